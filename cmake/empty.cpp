@@ -1,0 +1,1 @@
+// Placeholder unit for an area that has no code yet.

@@ -1,0 +1,23 @@
+// Entry point of the runtime executable.
+//
+// Host options (the stand-in's settings, never seen by the game) come first,
+// each "--name value"; everything else is the game's own command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        if (i + 1 >= argc)
+        {
+            std::fprintf(stderr, "game: host option %s needs a value\n", argv[i]);
+            return 2;
+        }
+        ++i;
+    }
+    return 0;
+}
