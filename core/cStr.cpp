@@ -1,5 +1,6 @@
 #include "core/cStr.h"
 
+#include "core/cInStream.h"
 #include "core/cSaturate.h"
 
 #include <cstdarg>
@@ -469,6 +470,27 @@ void cStr::Append(const char* format, ...)
     va_start(args, format);
     FormatV(m_str + len, SIZE - len, format, args);
     va_end(args);
+}
+
+// --- cStrW ----------------------------------------------------------------
+
+void cStrW::Read(cInStream& stream)
+{
+    unsigned length = 0;
+    stream.Read(length, 16, true);
+    unsigned kept = 0;
+    for (unsigned i = 0; i < length; ++i)
+    {
+        // Past the end every read gives 0; a corrupt length need not be
+        // walked to its end.
+        if (stream.HasOverrun())
+            break;
+        unsigned c = 0;
+        stream.Read(c, 16, false);
+        if (kept < SIZE - 1)
+            m_str[kept++] = static_cast<char16_t>(c);
+    }
+    m_str[kept] = 0;
 }
 
 // --- free functions --------------------------------------------------------
