@@ -1,5 +1,6 @@
 #include "sdk/vi/VI.h"
 
+#include "sdk/os/OSTime.h"
 #include "sdk/vi/VIHost.h"
 
 #include <atomic>
@@ -39,6 +40,9 @@ struct State
     VIRetraceHook hook = nullptr;
     void* hookContext = nullptr;
 
+    // Manual clock: retraces so far, to keep a manual time base in step.
+    uint64_t manualRetraces = 0;
+
     // Real-time clock: retrace n happens at epoch + n periods.
     Clock::time_point epoch = Clock::now();
     uint64_t retracesSinceEpoch = 0;
@@ -57,9 +61,22 @@ const Clock::duration kPeriod = std::chrono::duration_cast<Clock::duration>(
 // a longer stall (a debugger, a slow loader) is skipped over.
 constexpr uint64_t kMaxCatchUp = 8;
 
+// Time-base ticks from manual retrace 0 to retrace n: n x 1001/60000 s,
+// rounded down, so the steps add up without drift.
+OSTime ManualTicks(uint64_t n)
+{
+    return static_cast<OSTime>(n * OS_TIMER_CLOCK * 1001 / 60000);
+}
+
 void Retrace()
 {
     State& s = S();
+    if (s.clockMode == VIClockMode::Manual)
+    {
+        ++s.manualRetraces;
+        if (OSIsManualTime())
+            OSAdvanceTime(ManualTicks(s.manualRetraces) - ManualTicks(s.manualRetraces - 1));
+    }
     const uint32_t count = s.retraceCount.load(std::memory_order_relaxed) + 1;
     s.retraceCount.store(count, std::memory_order_release);
     if (s.pre)

@@ -6,7 +6,9 @@
 enum class VIClockMode
 {
     RealTime, // retraces follow the wall clock at about 59.94 Hz
-    Manual,   // retraces happen only when stepped (or waited for)
+    Manual,   // retraces happen only when stepped (or waited for); when the
+              // time base is manual too, each retrace advances it by one
+              // retrace period (1001/60000 s)
 };
 
 // Retraces a second (NTSC): 60 / 1.001.

@@ -1,6 +1,7 @@
 // The video interface: settings latched at retraces, the manual retrace clock
 // and its callbacks, and the cable and scan-mode answers.
 #include "sdk/gx/GX.h"
+#include "sdk/os/OSTime.h"
 #include "sdk/vi/VI.h"
 #include "sdk/vi/VIHost.h"
 
@@ -100,6 +101,22 @@ TEST_F(VITest, RetraceHookFollowsEveryRetrace)
     VIWaitForRetrace();
     VIHostStepRetrace(3);
     EXPECT_EQ(hooks, 4);
+}
+
+TEST_F(VITest, ManualRetracesMoveAManualTimeBase)
+{
+    OSSetManualTime(true);
+    OSSetTime(1000);
+    VIWaitForRetrace();
+    // One retrace is 1001/60000 s; it is shorter than half a 29.97 Hz frame,
+    // which is what makes a capped flip wait for a second one.
+    const OSTime one = OSGetTime() - 1000;
+    EXPECT_TRUE(one == 1013512 || one == 1013513) << one;
+    EXPECT_LT(static_cast<double>(one) / OS_TIMER_CLOCK, 0.033366700033366704 / 2);
+    VIHostStepRetrace(59);
+    // Sixty retraces: 1.001 s exactly, with no drift from the rounding.
+    EXPECT_EQ(OSGetTime() - 1000, OS_TIMER_CLOCK + OS_TIMER_CLOCK / 1000);
+    OSSetManualTime(false);
 }
 
 TEST_F(VITest, ScanModeAndCable)
