@@ -156,6 +156,10 @@ GXVtxLayout GXVtxState::Layout(uint8_t vtxFmt) const
             l.valid = false;
         offset = uint16_t(offset + out.size);
     }
+    // Every vertex has a position; a draw without one means the vertex state
+    // is not what the commands were written for.
+    if (desc[GX_VA_POS] == GX_NONE)
+        l.valid = false;
     l.size = offset;
     return l;
 }

@@ -19,7 +19,8 @@ struct GXVtxAttrLayout
 
 struct GXVtxLayout
 {
-    bool valid;    // false when a format names a component type that does not exist
+    bool valid;    // false without a position, or when a format names a component
+                   // type that does not exist
     uint16_t size; // bytes per vertex
     GXVtxAttrLayout attr[GX_VA_MAX_ATTR];
 };

@@ -222,6 +222,15 @@ TEST_F(GXDrawTest, DecoderStopsCleanlyOnBadBytes)
         EXPECT_EQ(GXDecodeAll(p, c.bytes.size(), vtx, true, &calls), c.status);
         delete[] p;
     }
+
+    // Decoded with the wrong starting state (no descriptors), a draw is caught
+    // instead of its vertices being read as commands.
+    GXVtxState none{};
+    none.Reset();
+    const uint8_t draw[] = {0x90, 0, 1, 0xFF, kGXCallSetCullMode, 0};
+    std::vector<GXCall> calls;
+    EXPECT_EQ(GXDecodeAll(draw, sizeof draw, none, true, &calls), GXDecodeStatus::BadVertex);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(GXDrawTest, ListMayNotNamePointersOrNest)

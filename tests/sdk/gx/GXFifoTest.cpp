@@ -323,3 +323,65 @@ TEST_F(GXFifoTest, FifoObjectsCopyAndReset)
     EXPECT_TRUE(st.readIdle && st.cmdIdle);
 }
 } // namespace
+
+namespace
+{
+int g_frameDone = 0;
+void FrameDone() { ++g_frameDone; }
+
+// Start-up and flips as the video code drives them: a linked FIFO at first,
+// then two FIFO objects whose roles swap at every flip.
+TEST(GXFlipTest, TwoFifosSwapAndEachFlipExecutesTheFrameJustRecorded)
+{
+    constexpr uint32_t kSize = 4096;
+    alignas(32) static uint8_t bufA[kSize];
+    alignas(32) static uint8_t bufB[kSize];
+    alignas(32) static uint8_t xfb[2][64];
+    alignas(32) static GXFifoObj objs[2];
+
+    g_frameDone = 0;
+    GXInit(bufA, kSize);
+    GXSetCullMode(GX_CULL_NONE);
+    GXDrawDone(); // linked: executed at once
+    EXPECT_EQ(GXHostGetStats().commands, 2u);
+
+    GXFifoObj* a = &objs[0];
+    GXFifoObj* b = &objs[1];
+    GXInitFifoBase(a, bufA, kSize);
+    GXInitFifoBase(b, bufB, kSize);
+    GXSetCPUFifo(a);
+    GXSetGPFifo(b);
+    GXSetDrawDoneCallback(FrameDone);
+
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        GXCopyDisp(xfb[frame & 1], true);
+        GXSetDrawDone();
+        GXFlush();
+        EXPECT_EQ(g_frameDone, frame) << "recorded, not yet executed";
+
+        // Flip: the recorded FIFO goes to the GP, the other one is rewound for
+        // the CPU.
+        GXGetCPUFifo(a);
+        GXGetGPFifo(b);
+        std::swap(a, b);
+        GXSetGPFifo(b);
+        EXPECT_EQ(g_frameDone, frame + 1);
+        GXInitFifoPtrs(a, GXGetFifoBase(a), GXGetFifoBase(a));
+        GXSetCPUFifo(a);
+        EXPECT_EQ(GXGetCurrentCPUFifo(), a);
+        EXPECT_EQ(GXGetCurrentGPFifo(), b);
+        EXPECT_NE(GXGetFifoBase(a), GXGetFifoBase(b));
+    }
+
+    size_t n = 0;
+    const GXCopyRecord* c = GXHostGetCopies(&n);
+    ASSERT_EQ(n, 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(c[i].dest, xfb[i & 1]);
+        EXPECT_EQ(c[i].drawDone, i + 1) << "after start-up's token, one per frame";
+    }
+    GXHostReset();
+}
+} // namespace
