@@ -2,12 +2,15 @@
 
 #include "core/cEndian.h"
 #include "core/cFileSystem.h"
-#include "core/cFileSupport.h"
+#include "core/cPlatformMalloc.h"
 #include "core/cLZF.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
+
+#include "sdk/os/OSThread.h"
 
 cFileHandle* cFileHandlePlatform::s_pOpenFileList = nullptr;
 
@@ -23,6 +26,37 @@ std::mutex& OpenListMutex()
 }
 
 constexpr unsigned kMaxPath = 255;
+
+// Static initialisers run on the main thread: the one whose waits report
+// disc errors.
+const std::thread::id s_primaryThread = std::this_thread::get_id();
+
+bool IsPrimaryThread()
+{
+    return std::this_thread::get_id() == s_primaryThread;
+}
+
+// Windows, the expanded block and the table come from the main heap.
+void* FileAlloc(unsigned size)
+{
+    return cPlatformMalloc(size, 32, false);
+}
+
+void FileFree(void* p)
+{
+    cPlatformFree(p, false);
+}
+
+// One round of a wait: the thread steps down to the lowest priority so that
+// every other thread may run, yields, and takes its priority back.
+void YieldForDrive()
+{
+    OSThread* thread = OSGetCurrentThread();
+    const int priority = OSGetThreadPriority(thread);
+    OSSetThreadPriority(thread, OS_PRIORITY_MAX);
+    OSYieldThread();
+    OSSetThreadPriority(thread, priority);
+}
 
 unsigned RoundUp32(unsigned n)
 {
@@ -154,8 +188,8 @@ bool cFileHandle::Open(const char* path, unsigned flags)
 
     if (doubleBuffered)
     {
-        m_pBuffers[0] = static_cast<uint8_t*>(cFileAlloc(kWindowSize));
-        m_pBuffers[1] = static_cast<uint8_t*>(cFileAlloc(kWindowSize));
+        m_pBuffers[0] = static_cast<uint8_t*>(FileAlloc(kWindowSize));
+        m_pBuffers[1] = static_cast<uint8_t*>(FileAlloc(kWindowSize));
         if (!m_pBuffers[0] || !m_pBuffers[1])
         {
             Close();
@@ -185,11 +219,11 @@ bool cFileHandle::Create(const char* path, unsigned flags)
 
 void cFileHandle::FreeAll()
 {
-    cFileFree(m_pBlockTable);
+    FileFree(m_pBlockTable);
     m_pBlockTable = nullptr;
     for (uint8_t*& buffer : m_pBuffers)
     {
-        cFileFree(buffer);
+        FileFree(buffer);
         buffer = nullptr;
     }
 }
@@ -227,13 +261,13 @@ void cFileHandle::WaitForDrive()
 {
     while (DVDGetCommandBlockStatus(&m_fileInfo.cb) != DVD_STATE_END)
     {
-        if (cFileIsPrimaryThread())
+        if (IsPrimaryThread())
         {
             cFileSystem::cFileStatus status = cFileSystem::GetFileStatus();
             if (status != cFileSystem::kFileStatusOk && cFileSystem::s_errorNotify)
                 cFileSystem::s_errorNotify(status);
         }
-        cFileYield();
+        YieldForDrive();
     }
 }
 
@@ -387,8 +421,8 @@ bool cFileHandle::CheckCompressed()
     if (dataStart > m_discSize)
         return false;
 
-    m_pBlockTable = static_cast<uint32_t*>(cFileAlloc(count * 4));
-    m_pBuffers[2] = static_cast<uint8_t*>(cFileAlloc(kBlockSize));
+    m_pBlockTable = static_cast<uint32_t*>(FileAlloc(count * 4));
+    m_pBuffers[2] = static_cast<uint8_t*>(FileAlloc(kBlockSize));
     if (!m_pBlockTable || !m_pBuffers[2])
         return false;
     if (ReadRaw(m_pBlockTable, count * 4) != count * 4)

@@ -1,5 +1,6 @@
 #include "core/cFileSystem.h"
 
+#include "core/cCommandLine.h"
 #include "core/cFileHandle.h"
 #include "core/cUpdateOS.h"
 #include "sdk/dvd/DVD.h"
@@ -12,8 +13,9 @@ cFileSystem::ErrorHook cFileSystem::s_errorBegin = nullptr;
 cFileSystem::ErrorHook cFileSystem::s_errorEnd = nullptr;
 cFileSystem::cFileStatus cFileSystem::s_lastStatus = cFileSystem::kFileStatusOk;
 
-bool cFileSystem::Initialize(const char*)
+bool cFileSystem::Initialize(const char* commandLine)
 {
+    cSetCommandLine(commandLine);
     DVDInit();
     DVDSetAutoFatalMessaging(false);
     return true;

@@ -1,7 +1,11 @@
 #include "core/cUpdateOS.h"
 
+#include "core/cBuildInfo.h"
 #include "core/cFileSystem.h"
+#include "core/cPlatformMalloc.h"
+#include "sdk/os/OSArena.h"
 #include "sdk/os/OSReset.h"
+#include "sdk/os/OSThread.h"
 
 #include <cstring>
 
@@ -19,11 +23,12 @@ std::atomic<cResetNotifyFunc> s_resetNotify{nullptr};
 
 bool cUpdateOS()
 {
+    OSCheckActiveThreads();
     const cFileSystem::cFileStatus status = cFileSystem::GetFileStatus();
     if (status != cFileSystem::kFileStatusOk && cFileSystem::s_errorNotify)
         cFileSystem::s_errorNotify(status);
     cCheckResetState();
-    return !s_bQuit;
+    return !s_bQuit && !cIsAppRestarting();
 }
 
 void cQuitApp()
@@ -117,8 +122,9 @@ cResetNotifyFunc cSetResetNotify(cResetNotifyFunc notify)
 
 void cHandleReset()
 {
-    uint8_t* region = OSHostGetSaveRegion();
-    OSSetSaveRegion(region, region + kOSSaveRegionSize);
+    uint8_t* region = static_cast<uint8_t*>(OSGetSaveRegion());
+    std::memcpy(region, s_resetSaveRegion, OS_SAVE_REGION_SIZE);
+    OSSetSaveRegion(region, region + OS_SAVE_REGION_SIZE);
     OSRestart(1);
     cQuitApp();
 }

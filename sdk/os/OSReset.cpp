@@ -23,8 +23,6 @@ OSHostRequest& Request()
     return request;
 }
 
-uint8_t s_saveRegion[kOSSaveRegionSize];
-
 void Record(OSHostRequestKind kind, uint32_t resetCode)
 {
     std::lock_guard<std::mutex> lock(RequestMutex());
@@ -84,11 +82,6 @@ bool OSSetSaveRegion(void* start, void* end)
     Request().saveStart = start;
     Request().saveEnd = end;
     return true;
-}
-
-uint8_t* OSHostGetSaveRegion()
-{
-    return s_saveRegion;
 }
 
 OSHostRequest OSHostGetRequest()

@@ -26,10 +26,6 @@ bool OSSetSaveRegion(void* start, void* end);
 
 // --- Host side ---
 
-// The 128 bytes that stand for the console's save region at 0x80700000.
-constexpr uint32_t kOSSaveRegionSize = 128;
-uint8_t* OSHostGetSaveRegion();
-
 enum OSHostRequestKind
 {
     kOSHostRequestNone = 0,

@@ -1,10 +1,14 @@
 #include "core/cUpdateOS.h"
 
+#include "core/cBuildInfo.h"
 #include "core/cFileSystem.h"
+#include "core/cPlatformMalloc.h"
 #include "sdk/dvd/DVD.h"
+#include "sdk/os/OSArena.h"
 #include "sdk/os/OSReset.h"
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -44,6 +48,7 @@ protected:
         DVDHostSetDriveStatus(DVD_STATE_END);
         cFileSystem::GetFileStatus();
         OSHostClearRequest();
+        cRestartApp(false);
         s_notified.clear();
         s_errors.clear();
     }
@@ -119,6 +124,11 @@ TEST_F(SystemRequestTest, QuitEndsEveryUpdate)
     cQuitApp();
     EXPECT_FALSE(cUpdateOS());
     EXPECT_FALSE(cUpdateOS());
+    s_bQuit = false;
+    cRestartApp(true); // a soft restart ends the loops the same way
+    EXPECT_FALSE(cUpdateOS());
+    cRestartApp(false);
+    EXPECT_TRUE(cUpdateOS());
 }
 
 TEST_F(SystemRequestTest, UpdateReportsDiscErrorsEveryFrame)
@@ -163,12 +173,18 @@ TEST_F(SystemRequestTest, LeavingCallsAreRecordedAndEndTheLoops)
         EXPECT_EQ(request.count, 1u);
         EXPECT_FALSE(cUpdateOS());
     }
+    // A restart hands the save region captured at start-up back unchanged.
     Clear();
+    cHandleMemInit::Ensure();
+    uint8_t* region = static_cast<uint8_t*>(OSGetSaveRegion());
+    std::vector<uint8_t> kept(s_resetSaveRegion, s_resetSaveRegion + OS_SAVE_REGION_SIZE);
+    std::memset(region, 0xEE, OS_SAVE_REGION_SIZE);
     cHandleReset();
     const OSHostRequest request = OSHostGetRequest();
     EXPECT_EQ(request.resetCode, 1u);
-    EXPECT_EQ(request.saveStart, OSHostGetSaveRegion());
-    EXPECT_EQ(request.saveEnd, OSHostGetSaveRegion() + kOSSaveRegionSize);
+    EXPECT_EQ(request.saveStart, region);
+    EXPECT_EQ(request.saveEnd, region + OS_SAVE_REGION_SIZE);
+    EXPECT_EQ(std::vector<uint8_t>(region, region + OS_SAVE_REGION_SIZE), kept);
 }
 
 TEST_F(SystemRequestTest, HostSignalsPressThePowerButton)
