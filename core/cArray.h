@@ -4,6 +4,7 @@
 // the word before the first element. Every change of count replaces the whole
 // block; an empty array owns no block.
 #include "core/cArrayStorage.h"
+#include "core/cMemPool.h"
 
 #include <new>
 #include <utility>
@@ -103,4 +104,6 @@ public:
         this->AssignFrom(source);
         return *this;
     }
+    // An array object made on its own is freed to the pool that holds it.
+    static void operator delete(void* p) { cMemPool::FreePtr(p); }
 };
