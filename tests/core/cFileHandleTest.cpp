@@ -222,12 +222,9 @@ TEST_F(FileErrorTest, CoverOpenDuringAReadCallsTheCallbackUntilCleared)
     std::vector<uint8_t> got(1000);
     EXPECT_EQ(file.Read(got.data(), 1000), 1000u);
     EXPECT_EQ(0, std::memcmp(got.data(), bytes.data() + 80000, 1000));
-    // Once the cover closes the drive is busy with the read, which keeps the
-    // last status: the reports go on until the read ends, all of them 2.
-    EXPECT_GE(s_errorCalls, 5);
+    EXPECT_EQ(s_errorCalls, 5);
     EXPECT_EQ(s_otherErrors, 0);
     EXPECT_EQ(s_lastError, cFileSystem::kFileStatusCoverOpen);
-    DVDHostFlush(); // the read-ahead of the next window may still be running
     EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kFileStatusOk);
 }
 
