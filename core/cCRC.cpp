@@ -72,9 +72,17 @@ uint32_t cCRC::Calc(const void* data, int firstBit, int endBit, uint32_t crc)
     }
     else
     {
-        // Each group spans two bytes, both inside the range.
-        for (int i = 0; i < groups; ++i, ++p)
-            crc = Update(crc, ((uint32_t(p[0]) >> shift) | (uint32_t(p[1]) << (8 - shift))) & 0xFFu);
+        // Each group spans two bytes, both inside the range. The groups are
+        // assembled a chunk at a time and then run through the fast path.
+        uint8_t chunk[256];
+        for (int left = groups; left > 0;)
+        {
+            const int count = left < int(sizeof chunk) ? left : int(sizeof chunk);
+            for (int i = 0; i < count; ++i, ++p)
+                chunk[i] = static_cast<uint8_t>((uint32_t(p[0]) >> shift) | (uint32_t(p[1]) << (8 - shift)));
+            crc = UpdateAligned(crc, chunk, count);
+            left -= count;
+        }
     }
     uint32_t last = 0;
     if (rest != 0)

@@ -81,12 +81,13 @@ void cInStream::SkipCheck()
     }
 }
 
-uint32_t cInStream::ReadValue(int n, bool compact)
+uint32_t cInStream::ReadValue(int n, bool compact, bool& isShort)
 {
     n = ClampBits(n);
+    isShort = false;
     if (compact && n > 2)
     {
-        const bool isShort = ReadBit();
+        isShort = ReadBit();
         SkipCheck();
         if (isShort)
         {
@@ -110,15 +111,17 @@ void cInStream::Read(bool& value)
 
 void cInStream::Read(unsigned int& value, int n, bool compact)
 {
-    value = ReadValue(n, compact);
+    bool isShort;
+    value = ReadValue(n, compact, isShort);
 }
 
 void cInStream::Read(int& value, int n, bool compact)
 {
-    uint32_t v = ReadValue(n, compact);
+    bool isShort;
+    uint32_t v = ReadValue(n, compact, isShort);
     n = ClampBits(n);
     // The short form's 0x01000000 is not sign-extended.
-    if (n > 0 && n < 32 && v != 0x01000000u && ((v >> (n - 1)) & 1u))
+    if (!isShort && n > 0 && n < 32 && ((v >> (n - 1)) & 1u))
         v |= ~0u << n;
     value = static_cast<int>(v);
 }

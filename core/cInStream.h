@@ -46,6 +46,6 @@ private:
     bool Take(int n, int& start);
     bool ReadBit();
     void SkipCheck();
-    uint32_t ReadValue(int n, bool compact);
+    uint32_t ReadValue(int n, bool compact, bool& isShort);
     float ReadBigEndianFloat();
 };

@@ -97,6 +97,16 @@ TEST(cOutStream, SignedAndUnsignedReadsOfTheSameBits)
     a.Read(ch, 8, true);
     EXPECT_EQ(ch, 200);
 
+    // The same bits as the short form's value, in a plain field, are signed.
+    Streams big(8);
+    big.out.Write(0x01000000, 25, false);
+    big.out.Write(0x01000000, 25, true);
+    cInStream c = big.Reader();
+    c.Read(i, 25, false);
+    EXPECT_EQ(i, -0x01000000);
+    c.Read(i, 25, true);
+    EXPECT_EQ(i, 0x01000000);
+
     cInStream b = s.Reader();
     unsigned u;
     b.Read(u, 8, false);
