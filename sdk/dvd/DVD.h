@@ -92,3 +92,5 @@ const char* DVDHostGetRoot();
 void DVDHostSetDriveStatus(int32_t status);
 // Waits until every queued command has ended (or the drive is stalled).
 void DVDHostFlush();
+// Reads the drive has carried out since the process started.
+uint32_t DVDHostGetReadCount();
