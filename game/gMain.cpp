@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/dvd/DVD.h"
+#include "sdk/os/OSReset.h"
+
 int main(int argc, char** argv)
 {
+    OSHostInstallSignalHandlers(); // SIGINT and SIGTERM press the power button
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp(argv[i], "--", 2) != 0)
@@ -17,6 +21,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "game: host option %s needs a value\n", argv[i]);
             return 2;
         }
+        if (std::strcmp(argv[i], "--disc") == 0)
+            DVDHostSetRoot(argv[i + 1]);
         ++i;
     }
     return 0;

@@ -1,0 +1,98 @@
+#pragma once
+// Base of the allocators that manage the memory of one pool: one contiguous
+// range taken from a platform heap or supplied by the caller.
+#include "sdk/os/OSMutex.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class cMemBlockAllocation;
+
+class cMemAllocator
+{
+public:
+    // Flag bits.
+    static constexpr unsigned kKindMask = 0x7;   // memory kind; 4 takes the aux (MEM1) heap
+    static constexpr unsigned kKindAux = 4;
+    static constexpr unsigned kLocking = 0x8;    // every operation holds the lock
+    static constexpr unsigned kSupplied = 0x10;  // memory given by the caller, never freed to a heap
+    static constexpr unsigned kInactive = 0x20;  // ignored by pool look-ups from a pointer
+    static constexpr unsigned kExactSize = 0x40; // no size factor
+
+    cMemAllocator(const char* name, unsigned flags, float sizeFactor);
+    cMemAllocator(const cMemAllocator&) = delete;
+    cMemAllocator& operator=(const cMemAllocator&) = delete;
+    virtual ~cMemAllocator() = default;
+
+    virtual void Reset() = 0;
+    virtual void LogAllocations() const {}
+    virtual unsigned GetUsedSize() const = 0;
+    virtual void* Malloc(unsigned size, int alignment, const char* file, int line) = 0;
+    virtual void Free(void* p) = 0;
+    virtual cMemBlockAllocation* BeginBlock(cMemBlockAllocation*) { return nullptr; }
+    virtual void EndBlock(cMemBlockAllocation*, cMemBlockAllocation*) {}
+    virtual void StopBlock(bool) {}
+    virtual float GetSizeScale() const = 0;
+
+    // Takes memory for the allocator: the size rounded down to 256, scaled
+    // (unless kExactSize) and rounded down to 32; the given memory, or a
+    // 16-aligned block of the heap of the allocator's kind. Then Reset.
+    void AllocPoolMemory(unsigned size, void* memory);
+    void FreePoolMemory();
+
+    char* GetStart() const { return m_start; }
+    unsigned GetSize() const { return m_size; }
+    unsigned GetAllocatedSize() const { return m_start ? m_allocatedSize : 0; }
+    unsigned GetFlags() const { return m_flags; }
+    const char* GetName() const { return m_name; }
+    void SetName(const char* name) { m_name = name; }
+    void SetFlagsOnOff(unsigned on, unsigned off) { m_flags = on | (m_flags & ~off); }
+    bool Contains(const void* p) const
+    {
+        const char* c = static_cast<const char*>(p);
+        return m_start && c >= m_start && c < m_start + m_allocatedSize;
+    }
+
+    void Lock() const
+    {
+        if (m_flags & kLocking)
+            OSLockMutex(&m_lock);
+    }
+    void Unlock() const
+    {
+        if (m_flags & kLocking)
+            OSUnlockMutex(&m_lock);
+    }
+
+protected:
+    // Scoped hold of the lock while the allocator is locking. The flag is read
+    // once, so switching it on or off inside the scope stays balanced.
+    class cScopedLock
+    {
+    public:
+        explicit cScopedLock(const cMemAllocator& a) : m_a(a), m_held((a.m_flags & kLocking) != 0)
+        {
+            if (m_held)
+                OSLockMutex(&a.m_lock);
+        }
+        ~cScopedLock()
+        {
+            if (m_held)
+                OSUnlockMutex(&m_a.m_lock);
+        }
+        cScopedLock(const cScopedLock&) = delete;
+        cScopedLock& operator=(const cScopedLock&) = delete;
+
+    private:
+        const cMemAllocator& m_a;
+        bool m_held;
+    };
+
+    unsigned m_size = 0;
+    unsigned m_allocatedSize = 0;
+    char* m_start = nullptr;
+    unsigned m_flags = 0;
+    const char* m_name = nullptr;
+    float m_sizeFactor = 1.0f;
+    mutable OSMutex m_lock;
+};

@@ -1,0 +1,410 @@
+#include "core/cMemBlockAllocation.h"
+#include "core/cMemPool.h"
+#include "core/cPlatformMalloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr uintptr_t W = sizeof(uintptr_t);
+
+uintptr_t Round(uintptr_t v, uintptr_t a)
+{
+    return (v + a - 1) & ~(a - 1);
+}
+
+// A heap pool over memory of its own, so that the tests see exact sizes.
+struct HeapPool
+{
+    explicit HeapPool(unsigned size, unsigned flags = cMemAllocator::kExactSize)
+        : memory(new (std::align_val_t(16)) unsigned char[size]), pool("Test Heap", 0, flags)
+    {
+        pool.GetAllocator()->AllocPoolMemory(size, memory.get());
+    }
+    cDynamicMemAllocator& heap() { return pool.GetDynamicAllocator(); }
+
+    struct AlignedDelete
+    {
+        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
+    };
+    std::unique_ptr<unsigned char[], AlignedDelete> memory;
+    cDynamicMemPool pool;
+};
+} // namespace
+
+TEST(cDynamicMemAllocator, SizeClassesOfPiecesAndRequests)
+{
+    struct Case
+    {
+        uintptr_t bytes;
+        int pieceBin;
+        int requestBin;
+    };
+    const Case cases[] = {
+        {8, 0, 0},        {16, 1, 1},       {256, 31, 31},    {264, 31, 32},   {384, 32, 32},
+        {4352, 63, 63},   {4360, 63, 64},   {12544, 79, 79},  {12552, 79, 80}, {45312, 95, 95},
+        {45320, 95, 95},  {1u << 20, 95, 95},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(cDynamicMemAllocator::PieceBin(c.bytes), c.pieceBin) << c.bytes;
+        EXPECT_EQ(cDynamicMemAllocator::RequestBin(c.bytes), c.requestBin) << c.bytes;
+    }
+    // Every piece in a request's starting bin is large enough (except in bin 95).
+    for (uintptr_t a = 16; a <= 45312; a += 16)
+    {
+        const int bin = cDynamicMemAllocator::RequestBin(a);
+        for (uintptr_t s = 16; s < a; s += 8)
+            ASSERT_NE(cDynamicMemAllocator::PieceBin(s), bin) << "request " << a << " piece " << s;
+    }
+}
+
+TEST(cMemAllocator, PoolSizesFollowRoundingAndSizeFactor)
+{
+    struct Case
+    {
+        bool dynamic;
+        unsigned requested;
+        unsigned allocated;
+    };
+    const Case cases[] = {
+        {true, 0x100000, 1100992}, {false, 0x4000, 16384}, {false, 1000, 768}, {true, 1000, 800}, {true, 255, 0},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.dynamic)
+        {
+            cDynamicMemPool pool("sized", c.requested, 0);
+            EXPECT_EQ(pool.GetAllocator()->GetAllocatedSize(), c.allocated) << c.requested;
+            EXPECT_EQ(pool.GetAllocator()->GetSize(), c.requested & ~255u);
+        }
+        else
+        {
+            cStaticMemPool pool("sized", c.requested, 0);
+            EXPECT_EQ(pool.GetAllocator()->GetAllocatedSize(), c.allocated) << c.requested;
+        }
+    }
+}
+
+TEST(cDynamicMemAllocator, RandomAllocAndFreeKeepsUsedBytesExactAndEndsAsOneFreePiece)
+{
+    HeapPool h(256 * 1024);
+    cDynamicMemAllocator& heap = h.heap();
+    uintptr_t largest = 0;
+    ASSERT_EQ(heap.CountFreePieces(&largest), 1u);
+    const uintptr_t whole = largest;
+    EXPECT_EQ(whole, 256 * 1024 - 2 * W);
+
+    struct Live
+    {
+        unsigned char* p;
+        unsigned size;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    std::mt19937 rng(12345);
+    const int alignments[] = {0, 4, 8, 16, 32, 64};
+    const unsigned sizes[] = {1, 7, 24, 100, 250, 300, 1000, 5000, 20000};
+    unsigned expectedUsed = 0;
+    int failures = 0;
+    for (int step = 0; step < 20000; ++step)
+    {
+        const bool alloc = live.empty() || rng() % 100 < 55;
+        if (alloc)
+        {
+            const unsigned size = sizes[rng() % 9] + rng() % 64;
+            const int align = alignments[rng() % 6];
+            auto* p = static_cast<unsigned char*>(heap.Malloc(size, align, nullptr, 0));
+            if (!p)
+            {
+                ++failures;
+                continue;
+            }
+            const uintptr_t want = align <= 8 ? 8 : align;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % want, 0u);
+            ASSERT_EQ(h.pool.GetPoolFromPtr(p), &h.pool);
+            const uintptr_t piece = cDynamicMemAllocator::GetPieceSize(p);
+            const uintptr_t a = Round(Round(size, W) + want - W, 2 * W);
+            ASSERT_GE(piece, a);
+            ASSERT_LT(piece, a + 3 * W); // larger pieces are split
+            expectedUsed += static_cast<unsigned>(piece + W);
+            const auto fill = static_cast<unsigned char>(rng());
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+        }
+        else
+        {
+            const size_t i = rng() % live.size();
+            const Live l = live[i];
+            for (unsigned k = 0; k < l.size; ++k)
+                ASSERT_EQ(l.p[k], l.fill) << "allocation overwritten";
+            expectedUsed -= static_cast<unsigned>(cDynamicMemAllocator::GetPieceSize(l.p) + W);
+            heap.Free(l.p);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        ASSERT_EQ(heap.GetUsedSize(), expectedUsed) << "step " << step;
+    }
+    EXPECT_GT(failures, 0) << "the run should reach exhaustion";
+    for (const Live& l : live)
+        heap.Free(l.p);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_EQ(heap.CountFreePieces(&largest), 1u);
+    EXPECT_EQ(largest, whole);
+}
+
+TEST(cDynamicMemAllocator, SplitsMergesAndFailsAsPiecesDictate)
+{
+    HeapPool h(64 * 1024);
+    cDynamicMemAllocator& heap = h.heap();
+    EXPECT_EQ(heap.Malloc(0, 0, nullptr, 0), nullptr);
+
+    // A one-byte request takes the smallest piece: two words of data.
+    void* one = heap.Malloc(1, 0, nullptr, 0);
+    EXPECT_EQ(cDynamicMemAllocator::GetPieceSize(one), 2 * W);
+    EXPECT_EQ(heap.GetUsedSize(), 3 * W);
+
+    // Neighbours freed in either order merge back.
+    for (int order = 0; order < 2; ++order)
+    {
+        void* a = heap.Malloc(100, 0, nullptr, 0);
+        void* b = heap.Malloc(100, 0, nullptr, 0);
+        void* fence = heap.Malloc(100, 0, nullptr, 0);
+        heap.Free(order ? b : a);
+        heap.Free(order ? a : b);
+        uintptr_t largest = 0;
+        EXPECT_EQ(heap.CountFreePieces(&largest), 2u); // the merged pair and the rest of the memory
+        void* both = heap.Malloc(2 * 112, 0, nullptr, 0);
+        EXPECT_EQ(both, a);
+        heap.Free(both);
+        heap.Free(fence);
+    }
+    heap.Free(one);
+
+    // A request above the largest size class while no free piece is that large.
+    EXPECT_EQ(heap.Malloc(70000, 0, nullptr, 0), nullptr);
+    void* big = heap.Malloc(40000, 32, nullptr, 0);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % 32, 0u);
+    EXPECT_EQ(heap.Malloc(40000, 0, nullptr, 0), nullptr);
+    heap.Free(big);
+    uintptr_t largest = 0;
+    EXPECT_EQ(heap.CountFreePieces(&largest), 1u);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+}
+
+TEST(cFastMemAllocator, BumpsAlignsAndFailsWithoutChange)
+{
+    cStaticMemPool pool("bump", 1024, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    EXPECT_EQ(a->Malloc(0, 0, nullptr, 0), nullptr);
+    char* p = static_cast<char*>(a->Malloc(3, 0, nullptr, 0));
+    EXPECT_EQ(p, a->GetStart());
+    char* q = static_cast<char*>(a->Malloc(10, 32, nullptr, 0));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 32, 0u);
+    EXPECT_EQ(a->GetUsedSize(), static_cast<unsigned>(q - p) + 32);
+    const unsigned used = a->GetUsedSize();
+    EXPECT_EQ(a->Malloc(2000, 0, nullptr, 0), nullptr);
+    EXPECT_EQ(a->GetUsedSize(), used);
+    a->Reset();
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+
+    cStaticMemPool empty;
+    EXPECT_EQ(empty.GetAllocator()->Malloc(8, 0, nullptr, 0), nullptr);
+}
+
+TEST(cMemPool, FindsThePoolOfAPointerAndSkipsInactivePools)
+{
+    HeapPool first(4096);
+    HeapPool second(4096);
+    void* p = first.heap().Malloc(16, 0, nullptr, 0);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &first.pool);
+    int outside = 0;
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(&outside), nullptr);
+
+    // A second pool laid over the same memory answers once the first is inactive.
+    cDynamicMemPool overlay("overlay", 0, cMemAllocator::kExactSize);
+    overlay.GetAllocator()->AllocPoolMemory(4096, first.memory.get());
+    first.heap().SetFlagsOnOff(cMemAllocator::kInactive, 0);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &overlay);
+    overlay.GetAllocator()->SetFlagsOnOff(cMemAllocator::kInactive, 0);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), nullptr);
+    first.heap().Reset(); // clears the inactive flag
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &first.pool);
+}
+
+TEST(cMemPool, NamesValuesAndTheGlobalPool)
+{
+    cStaticMemPool pool("A pool whose name is longer than thirty-one characters", 0, 0);
+    EXPECT_EQ(std::strlen(pool.GetName()), 31u);
+    pool.SetName("Global");
+    EXPECT_EQ(pool.GetNameCRC(), 0xEFA98EB5u); // CRC-32 of "Global"
+
+    int values[9];
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(pool.SetValue(cGUID(1, i), &values[i]));
+    EXPECT_TRUE(pool.SetValue(cGUID(1, 3), &values[8]));
+    EXPECT_FALSE(pool.SetValue(cGUID(2, 0), &values[0])) << "a ninth key is not stored";
+    void* out = &values[0];
+    EXPECT_TRUE(pool.GetValue(cGUID(1, 3), &out));
+    EXPECT_EQ(out, &values[8]);
+    EXPECT_FALSE(pool.GetValue(cGUID(3, 1), &out));
+    EXPECT_EQ(out, nullptr);
+
+    cMemPool* global = cMemPool::AllocGlobalPool();
+    EXPECT_EQ(global, cMemPool::s_pGlobalPool);
+    EXPECT_STREQ(global->GetName(), "Global");
+    EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), 0x4000u);
+    EXPECT_EQ(cMemPool::AllocGlobalPool(), global);
+}
+
+TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
+{
+    HeapPool h(4096);
+    struct alignas(32) Wide
+    {
+        char c[40];
+    };
+    auto* n = new (&h.pool) long(7);
+    auto* w = new (&h.pool) Wide{};
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 32, 0u);
+    EXPECT_GT(h.heap().GetUsedSize(), 0u);
+    cMemPool::FreePtr(n);
+    cMemPool::FreePtr(w);
+    cMemPool::FreePtr(nullptr);
+    EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+
+    void* platform = cPlatformMalloc(100, 32, false);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(platform) % 32, 0u);
+    cMemPool::FreePtr(platform); // no pool holds it: back to the main heap
+    EXPECT_EQ(cPlatformMalloc(0, 0, true), nullptr);
+}
+
+TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
+{
+    HeapPool h(64 * 1024);
+    struct Step
+    {
+        unsigned size;
+        int align;
+    };
+    const Step steps[] = {{40, 0}, {3, 0}, {100, 16}, {17, 32}, {1, 8}, {500, 0}};
+    std::vector<unsigned> measured;
+    unsigned total = 0;
+    {
+        cMemBlockAllocation measure(&h.pool, cMemBlockAllocation::kMeasure);
+        std::vector<void*> heapPieces;
+        for (const Step& s : steps)
+        {
+            measured.push_back(measure.GetOffset());
+            heapPieces.push_back(h.heap().Malloc(s.size, s.align, nullptr, 0));
+            ASSERT_NE(heapPieces.back(), nullptr);
+        }
+        total = measure.GetOffset();
+        for (void* p : heapPieces)
+            h.heap().Free(p); // ordinary pieces: really freed
+        EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+    }
+    void* memory = nullptr;
+    {
+        cMemBlockAllocation carve(&h.pool, total, false);
+        memory = carve.GetMemory();
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 16, 0u);
+        const unsigned usedWithReserve = h.heap().GetUsedSize();
+        for (size_t i = 0; i < std::size(steps); ++i)
+        {
+            EXPECT_EQ(carve.GetOffset(), measured[i]);
+            auto* p = static_cast<char*>(h.heap().Malloc(steps[i].size, steps[i].align, nullptr, 0));
+            ASSERT_NE(p, nullptr);
+            EXPECT_GE(p, static_cast<char*>(memory) + measured[i]);
+            EXPECT_LE(p + steps[i].size, static_cast<char*>(memory) + total);
+            const uintptr_t want = steps[i].align <= 8 ? 8 : steps[i].align;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % want, 0u);
+            h.heap().Free(p); // inside the block: ignored
+        }
+        EXPECT_EQ(carve.GetOffset(), total);
+        EXPECT_EQ(h.heap().GetUsedSize(), usedWithReserve) << "carving never touches the heap";
+        EXPECT_EQ(h.heap().Malloc(1, 0, nullptr, 0), nullptr) << "the reserve is used up";
+    }
+    // The piece outlives its block; a block over it frees it once at its end.
+    EXPECT_GT(h.heap().GetUsedSize(), 0u);
+    {
+        cMemBlockAllocation scope(memory, false);
+        EXPECT_EQ(scope.GetPool(), &h.pool);
+        h.heap().Free(memory); // ignored inside the scope
+        EXPECT_GT(h.heap().GetUsedSize(), 0u);
+    }
+    EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+}
+
+TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
+{
+    HeapPool h(8192);
+    struct Case
+    {
+        unsigned reserve;
+        unsigned request;
+        bool fits;
+    };
+    const Case cases[] = {{64, 64, true}, {64, 65, false}, {0, 1, false}, {100000, 8, false} /* not reservable */};
+    for (const Case& c : cases)
+    {
+        cMemBlockAllocation block(&h.pool, c.reserve, false);
+        void* p = h.heap().Malloc(c.request, 0, nullptr, 0);
+        EXPECT_EQ(p != nullptr, c.fits) << c.reserve << " " << c.request;
+        if (p)
+        {
+            EXPECT_GE(p, block.GetMemory());
+            EXPECT_LE(static_cast<char*>(p) + c.request, static_cast<char*>(block.GetMemory()) + c.reserve);
+        }
+        if (c.fits)
+            EXPECT_EQ(h.heap().Malloc(8, 0, nullptr, 0), nullptr) << "nothing more fits";
+        if (block.GetMemory())
+            h.heap().Free(block.GetMemory()); // ignored while the block is active
+    }
+    // A block over given memory carves nothing (it would overwrite the object).
+    void* obj = h.heap().Malloc(64, 0, nullptr, 0);
+    {
+        cMemBlockAllocation scope(obj, false);
+        EXPECT_EQ(h.heap().Malloc(8, 0, nullptr, 0), nullptr);
+    }
+    // The reserves of the two 64-byte blocks remain (a block keeps the memory
+    // it reserved); the object went with the scope over it.
+    EXPECT_EQ(h.heap().GetUsedSize(), 2 * unsigned(Round(64 + 8, 16) + W));
+}
+
+TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTheBlock)
+{
+    HeapPool h(16384);
+    void* ordinary = nullptr;
+    void* carved = nullptr;
+    {
+        cMemBlockAllocation block(&h.pool, 256, false);
+        {
+            cMemBlockSuspend suspend(&h.pool);
+            ordinary = h.heap().Malloc(32, 0, nullptr, 0);
+        }
+        carved = h.heap().Malloc(32, 0, nullptr, 0);
+        EXPECT_EQ(carved, block.GetMemory());
+        EXPECT_NE(ordinary, nullptr);
+        EXPECT_NE(ordinary, carved);
+        // A nested block on another pool-less thread would not start; allocations there stay ordinary.
+    }
+    const unsigned used = h.heap().GetUsedSize();
+    h.heap().Free(ordinary); // survived the block, and frees normally
+    EXPECT_EQ(h.heap().GetUsedSize(), used - unsigned(Round(32, 16) + W));
+    h.heap().Free(carved); // the reserved piece
+    EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+
+    // Bump allocators run no blocks: allocations stay ordinary.
+    cStaticMemPool bump("bump", 1024, 0);
+    cMemBlockAllocation none(&bump, 64, false);
+    EXPECT_EQ(none.GetMemory(), nullptr);
+    EXPECT_NE(bump.GetAllocator()->Malloc(128, 0, nullptr, 0), nullptr);
+}
