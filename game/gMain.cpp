@@ -2,6 +2,8 @@
 //
 // Host options (the stand-in's settings, never seen by the game) come first,
 // each "--name value"; everything else is the game's own command line.
+#include "core/cCoreInit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,5 +27,6 @@ int main(int argc, char** argv)
             DVDHostSetRoot(argv[i + 1]);
         ++i;
     }
-    return 0;
+    // Until the start-up sequence exists, the runtime initialises the core and stops.
+    return cCoreInit::Run() ? 0 : -1;
 }
