@@ -92,6 +92,8 @@ public:
 
     bool operator==(const T* object) const { return Get() == object; }
     bool operator!=(const T* object) const { return Get() != object; }
+    bool operator==(T* object) const { return Get() == object; }
+    bool operator!=(T* object) const { return Get() != object; }
     bool operator==(const cHandleT& other) const { return m_value == other.m_value; }
     bool operator!=(const cHandleT& other) const { return m_value != other.m_value; }
 
