@@ -6,6 +6,8 @@
 #include "core/cArrayStorage.h"
 #include "core/cBase.h"
 
+class cReadBlock;
+
 class cBaseArray
 {
 public:
@@ -41,6 +43,18 @@ public:
     void Set(int i, cBase* obj);
     // The first slot holding obj, -1 when none does.
     int Find(const cBase* obj) const;
+    // The stored form: a u32 count, then each element as a polymorphic
+    // sub-object (type id, 0xFFFFFFFF for none, then its blocks). Resizes to
+    // the count and reads each slot in the pool that holds the array with the
+    // array's owner; an element of the same type already in a slot is read
+    // in place. A count that the block cannot hold, or a table that cannot be
+    // had, leaves the array as it was and answers false (the stored elements
+    // are passed over when the count fits). False too when the data ends
+    // before the last element.
+    bool Read(cReadBlock& block);
+    // Passes over a stored array without creating anything; false when the
+    // data ends first.
+    bool SkipRead(cReadBlock& block);
     // Passes the reset on to every element.
     void Reset(cMemPool* pool);
 
