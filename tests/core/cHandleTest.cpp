@@ -518,3 +518,17 @@ TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
 }
 
 } // namespace
+
+TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
+{
+    const cType* type = cType::GetTypeFromId(3);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, cObject::Type());
+    EXPECT_STREQ(type->GetDisplayName(), "Object");
+    EXPECT_EQ(type->GetFactory(), nullptr);
+    cTestThing thing;
+    EXPECT_EQ(thing.GetGUID(), cGUID());
+    EXPECT_EQ(thing.GetFlags(), 0u);
+    EXPECT_EQ(thing.GetHandleValue(), 0u);
+    EXPECT_STREQ(thing.GetNameText(), "");
+}
