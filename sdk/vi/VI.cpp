@@ -1,0 +1,285 @@
+#include "sdk/vi/VI.h"
+
+#include "sdk/os/OSTime.h"
+#include "sdk/vi/VIHost.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct Registers
+{
+    void* frameBuffer;
+    bool black;
+    const GXRenderModeObj* mode;
+};
+
+struct State
+{
+    // Settings the caller made, those flushed and waiting for the retrace,
+    // and those the display shows.
+    Registers pending{};
+    Registers flushed{};
+    bool haveFlushed = false;
+    Registers shown{nullptr, true, nullptr};
+    bool dimming = false;
+    uint32_t flushes = 0;
+    uint32_t framesShown = 0;
+
+    std::atomic<uint32_t> retraceCount{0};
+    VIRetraceCallback pre = nullptr;
+    VIRetraceCallback post = nullptr;
+
+    // Host settings.
+    VIClockMode clockMode = VIClockMode::RealTime;
+    uint32_t dtvStatus = 0;
+    VIRetraceHook hook = nullptr;
+    void* hookContext = nullptr;
+
+    // Manual clock: retraces so far, to keep a manual time base in step.
+    uint64_t manualRetraces = 0;
+
+    // Real-time clock: retrace n happens at epoch + n periods.
+    Clock::time_point epoch = Clock::now();
+    uint64_t retracesSinceEpoch = 0;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+const Clock::duration kPeriod = std::chrono::duration_cast<Clock::duration>(
+    std::chrono::duration<double>(1.0 / kVIRetracesPerSecond));
+
+// Retraces behind the wall clock are caught up at most this many at a time;
+// a longer stall (a debugger, a slow loader) is skipped over.
+constexpr uint64_t kMaxCatchUp = 8;
+
+// Time-base ticks from manual retrace 0 to retrace n: n x 1001/60000 s,
+// rounded down, so the steps add up without drift.
+OSTime ManualTicks(uint64_t n)
+{
+    return static_cast<OSTime>(n * OS_TIMER_CLOCK * 1001 / 60000);
+}
+
+void Retrace()
+{
+    State& s = S();
+    if (s.clockMode == VIClockMode::Manual)
+    {
+        ++s.manualRetraces;
+        if (OSIsManualTime())
+            OSAdvanceTime(ManualTicks(s.manualRetraces) - ManualTicks(s.manualRetraces - 1));
+    }
+    const uint32_t count = s.retraceCount.load(std::memory_order_relaxed) + 1;
+    s.retraceCount.store(count, std::memory_order_release);
+    if (s.pre)
+        s.pre(count);
+    if (s.haveFlushed)
+    {
+        if (s.flushed.frameBuffer != s.shown.frameBuffer)
+            ++s.framesShown;
+        s.shown = s.flushed;
+        s.haveFlushed = false;
+    }
+    if (s.post)
+        s.post(count);
+    if (s.hook)
+        s.hook(count, s.hookContext);
+}
+
+// Real-time mode: lets the retraces that the wall clock has passed happen.
+void CatchUp()
+{
+    State& s = S();
+    if (s.clockMode != VIClockMode::RealTime)
+        return;
+    const uint64_t due = static_cast<uint64_t>((Clock::now() - s.epoch) / kPeriod);
+    if (due <= s.retracesSinceEpoch)
+        return;
+    if (due - s.retracesSinceEpoch > kMaxCatchUp)
+        s.retracesSinceEpoch = due - kMaxCatchUp;
+    while (s.retracesSinceEpoch < due)
+    {
+        ++s.retracesSinceEpoch;
+        Retrace();
+    }
+}
+} // namespace
+
+void VIInit()
+{
+    State& s = S();
+    s.pending = {nullptr, true, nullptr};
+    s.flushed = s.pending;
+    s.shown = s.pending;
+    s.haveFlushed = false;
+    s.epoch = Clock::now();
+    s.retracesSinceEpoch = 0;
+}
+
+void VIConfigure(const GXRenderModeObj* mode)
+{
+    S().pending.mode = mode;
+}
+
+void VIFlush()
+{
+    State& s = S();
+    CatchUp();
+    s.flushed = s.pending;
+    s.haveFlushed = true;
+    ++s.flushes;
+}
+
+void VISetNextFrameBuffer(void* frameBuffer)
+{
+    S().pending.frameBuffer = frameBuffer;
+}
+
+void VISetBlack(bool black)
+{
+    S().pending.black = black;
+}
+
+void VIEnableDimming(bool enable)
+{
+    S().dimming = enable;
+}
+
+void VIWaitForRetrace()
+{
+    State& s = S();
+    if (s.clockMode == VIClockMode::Manual)
+    {
+        Retrace();
+        return;
+    }
+    CatchUp();
+    const uint64_t next = s.retracesSinceEpoch + 1;
+    std::this_thread::sleep_until(s.epoch + kPeriod * static_cast<Clock::rep>(next));
+    CatchUp();
+    if (s.retracesSinceEpoch < next)
+    {
+        // The sleep came back a hair early: the retrace is due now.
+        s.retracesSinceEpoch = next;
+        Retrace();
+    }
+}
+
+uint32_t VIGetRetraceCount()
+{
+    CatchUp();
+    return S().retraceCount.load(std::memory_order_acquire);
+}
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb)
+{
+    VIRetraceCallback old = S().pre;
+    S().pre = cb;
+    return old;
+}
+
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb)
+{
+    VIRetraceCallback old = S().post;
+    S().post = cb;
+    return old;
+}
+
+uint32_t VIGetDTVStatus()
+{
+    return S().dtvStatus;
+}
+
+uint32_t VIGetScanMode()
+{
+    const GXRenderModeObj* mode = S().shown.mode;
+    if (!mode)
+        return VI_INTERLACE;
+    return mode->viTVmode == VI_TVMODE_NTSC_PROG ? VI_PROGRESSIVE
+           : mode->viTVmode == VI_TVMODE_NTSC_DS ? VI_NON_INTERLACE
+                                                  : VI_INTERLACE;
+}
+
+void* VIGetCurrentFrameBuffer()
+{
+    return S().shown.frameBuffer;
+}
+
+void* VIGetNextFrameBuffer()
+{
+    return S().pending.frameBuffer;
+}
+
+void VIHostSetClockMode(VIClockMode mode)
+{
+    State& s = S();
+    if (mode == s.clockMode)
+        return;
+    s.clockMode = mode;
+    s.epoch = Clock::now();
+    s.retracesSinceEpoch = 0;
+}
+
+VIClockMode VIHostGetClockMode()
+{
+    return S().clockMode;
+}
+
+void VIHostStepRetrace(uint32_t n)
+{
+    if (S().clockMode != VIClockMode::Manual)
+        return;
+    for (uint32_t i = 0; i < n; ++i)
+        Retrace();
+}
+
+void VIHostSetDTVStatus(uint32_t status)
+{
+    S().dtvStatus = status;
+}
+
+VIHostDisplay VIHostGetDisplay()
+{
+    const State& s = S();
+    VIHostDisplay d{};
+    d.frameBuffer = s.shown.frameBuffer;
+    d.black = s.shown.black;
+    d.dimming = s.dimming;
+    d.mode = s.shown.mode;
+    d.scanMode = VIGetScanMode();
+    d.retraceCount = s.retraceCount.load(std::memory_order_acquire);
+    d.flushes = s.flushes;
+    d.framesShown = s.framesShown;
+    return d;
+}
+
+void VIHostSetRetraceHook(VIRetraceHook hook, void* context)
+{
+    S().hook = hook;
+    S().hookContext = context;
+}
+
+void VIHostReset()
+{
+    State& s = S();
+    s.pending = {nullptr, true, nullptr};
+    s.flushed = s.pending;
+    s.shown = s.pending;
+    s.haveFlushed = false;
+    s.dimming = false;
+    s.flushes = 0;
+    s.framesShown = 0;
+    s.retraceCount.store(0);
+    s.pre = nullptr;
+    s.post = nullptr;
+    s.epoch = Clock::now();
+    s.retracesSinceEpoch = 0;
+}
