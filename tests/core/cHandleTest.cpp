@@ -424,7 +424,7 @@ TEST_F(StoredHandleTest, ReferencesResolveLoadOrMakePlaceholders)
             continue;
         EXPECT_EQ(object->GetGUID(), c.stored.guid);
         EXPECT_EQ(object->value, c.value);
-        EXPECT_STREQ(object->GetNameText(), c.name);
+        EXPECT_STREQ(object->GetName(), c.name);
         EXPECT_EQ(object->GetFlags(), c.flags);
         EXPECT_EQ(object->GetType()->GetTypeId(), c.stored.typeId);
     }
@@ -530,5 +530,5 @@ TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
     EXPECT_EQ(thing.GetGUID(), cGUID());
     EXPECT_EQ(thing.GetFlags(), 0u);
     EXPECT_EQ(thing.GetHandleValue(), 0u);
-    EXPECT_STREQ(thing.GetNameText(), "");
+    EXPECT_STREQ(thing.GetName(), "");
 }
