@@ -16,6 +16,7 @@ cReadBlock::cReadBlock(cFile& file, unsigned newestVersion, bool)
     : m_file(file), m_parent(file.GetCurrentBlock()), m_newestVersion(newestVersion)
 {
     file.SetCurrentBlock(this);
+    m_depth = m_parent ? m_parent->m_depth + 1 : 0;
     m_start = Align4(file.GetCurrentPos());
     file.SetCurrentPos(m_start);
 
@@ -31,7 +32,7 @@ cReadBlock::cReadBlock(cFile& file, unsigned newestVersion, bool)
     uint64_t limit = file.GetSize();
     if (m_parent)
         limit = m_parent->m_valid ? m_parent->m_end : 0;
-    m_valid = got == kHeaderSize && m_end % 4 == 0 && uint64_t(m_end) >= uint64_t(m_start) + kHeaderSize &&
+    m_valid = got == kHeaderSize && m_depth < kMaxDepth && m_end % 4 == 0 && uint64_t(m_end) >= uint64_t(m_start) + kHeaderSize &&
               uint64_t(m_end) + 4 <= limit;
     if (m_valid)
     {

@@ -19,7 +19,8 @@
 //
 // A block whose header does not hold together (trailer before its contents,
 // past the end of the block that holds it or of the file, not on a multiple
-// of 4, or a header cut off by the end of the file) reports version
+// of 4, or a header cut off by the end of the file, or nested deeper than
+// kMaxDepth blocks, which no stored object needs) reports version
 // 0xFFFFFFFF, so every reader rejects it; skipping it moves to the end of the
 // file, so nothing after it is misread.
 //
@@ -54,6 +55,9 @@ class cReadBlock
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFF;
     static constexpr uint32_t kHeaderSize = 12;
+    // Blocks nest at most this deep; a deeper one is treated as broken, so a
+    // file of endless nesting cannot exhaust the reader's stack.
+    static constexpr int kMaxDepth = 256;
 
     // Opens the block at the position rounded up to 4. The newest version
     // the caller reads and the flag only record what the caller knows.
@@ -179,6 +183,7 @@ private:
     uint32_t m_version = kNone;
     uint32_t m_limit = 0; // where Skip goes
     unsigned m_newestVersion;
+    int m_depth = 0;
     bool m_valid = false;
 };
 

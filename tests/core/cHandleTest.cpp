@@ -424,7 +424,7 @@ TEST_F(StoredHandleTest, ReferencesResolveLoadOrMakePlaceholders)
             continue;
         EXPECT_EQ(object->GetGUID(), c.stored.guid);
         EXPECT_EQ(object->value, c.value);
-        EXPECT_STREQ(object->GetNameText(), c.name);
+        EXPECT_STREQ(object->GetName(), c.name);
         EXPECT_EQ(object->GetFlags(), c.flags);
         EXPECT_EQ(object->GetType()->GetTypeId(), c.stored.typeId);
     }
@@ -518,3 +518,17 @@ TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
 }
 
 } // namespace
+
+TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
+{
+    const cType* type = cType::GetTypeFromId(3);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, cObject::Type());
+    EXPECT_STREQ(type->GetDisplayName(), "Object");
+    EXPECT_EQ(type->GetFactory(), nullptr);
+    cTestThing thing;
+    EXPECT_EQ(thing.GetGUID(), cGUID());
+    EXPECT_EQ(thing.GetFlags(), 0u);
+    EXPECT_EQ(thing.GetHandleValue(), 0u);
+    EXPECT_STREQ(thing.GetName(), "");
+}

@@ -473,6 +473,29 @@ TEST_F(ObjectFileTest, BrokenBlocksAndTruncatedFilesFailCleanly)
     }
 }
 
+// Nesting beyond the block depth limit is rejected instead of recursing on.
+TEST_F(ObjectFileTest, DeepNestingStopsAtTheDepthLimit)
+{
+    const int levels = cReadBlock::kMaxDepth + 40;
+    ObjectFileWriter w;
+    for (int i = 0; i < levels; ++i)
+        w.BeginBlock(1).S32(i + 1).TypeId(i + 1 < levels ? kTestNodeId : 0xFFFFFFFF);
+    for (int i = 0; i < levels; ++i)
+        w.S32(-1).EndBlock();
+    ASSERT_TRUE(Open(w.Finish()));
+    cTestNode root;
+    EXPECT_TRUE(root.Read(m_file, &m_pool));
+    int depth = 1;
+    for (const cTestNode* node = &root; node->child; node = static_cast<const cTestNode*>(node->child))
+    {
+        if (static_cast<const cTestNode*>(node->child)->first == 0)
+            break; // rejected
+        ++depth;
+    }
+    EXPECT_EQ(depth, cReadBlock::kMaxDepth);
+    EXPECT_LE(m_file.GetCurrentPos(), m_file.GetSize());
+}
+
 // The block writer only moves the position, as writing the layout would.
 TEST(cWriteBlock, MovesThePositionAsTheLayoutDoes)
 {
