@@ -168,7 +168,7 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
     return *this;
 }
 
-bool cBaseArray::Read(cReadBlock& block)
+bool cBaseArray::ReadCount(cReadBlock& block, int& n)
 {
     uint32_t count = 0;
     if (!block.Read(count))
@@ -176,19 +176,16 @@ bool cBaseArray::Read(cReadBlock& block)
     // Every element takes at least its 4-byte type id.
     if (count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
         return false;
-    const int n = static_cast<int>(count);
+    n = static_cast<int>(count);
     SetSize(n);
     if (GetSize() != n)
     {
+        // No table: pass over the stored elements.
         for (int i = 0; i < n; ++i)
             if (!block.SkipBase())
                 break;
         return false;
     }
-    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-    for (int i = 0; i < n; ++i)
-        if (!block.ReadBase(pool, m_owner, m_pData[i]))
-            return false;
     return true;
 }
 
