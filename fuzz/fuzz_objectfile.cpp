@@ -9,10 +9,12 @@
 //                      value and a GUID
 //   node  (0x7E5C0002) block v1: s32 n, min(n, 4) polymorphic children, one
 //                      skipped polymorphic sub-object, a stored handle, an
-//                      array of s32, an array of stored handles
+//                      array of s32, an array of stored handles, an array
+//                      of leaves
 //   thing (0x7E5C0003, 0x7E5C0004 external) block v1: s32, string
 #include "core/cArray.h"
 #include "core/cBase.h"
+#include "core/cBaseArray.h"
 #include "core/cFactory.h"
 #include "core/cFile.h"
 #include "core/cHandle.h"
@@ -128,6 +130,7 @@ public:
         m_thing.Read(block, pool);
         block.Read(m_values);
         block.Read(m_things);
+        block.Read(m_leaves);
         return true;
     }
 
@@ -136,6 +139,7 @@ private:
     cHandleT<cFuzzThing> m_thing;
     cArray<int> m_values;
     cArray<cHandleT<cFuzzThing>> m_things;
+    cBaseArrayT<cFuzzLeaf> m_leaves{this};
 };
 
 C_REFLECTED_TYPE(cFuzzLeaf, "Fuzz Leaf", 0x7E5C0001, &cFuzzLeaf::New, nullptr, nullptr, 0)

@@ -2,6 +2,8 @@
 // version rule, primitive reads at the end of the file, strings, polymorphic
 // sub-objects, broken headers and counts, and the block writer's positions.
 #include "core/cArray.h"
+#include "core/cBaseArray.h"
+#include "core/cBasePtr.h"
 #include "core/cFile.h"
 #include "core/cName.h"
 #include "core/cFilename.h"
@@ -554,6 +556,70 @@ TEST_F(ObjectFileTest, ArraysReadTheirCountAndElements)
     delete floats;
     delete shorts;
     delete nested;
+}
+
+// Owning pointers and arrays of polymorphic objects: objects come from the
+// pool that holds the holder, with the holder's owner; an object of the same
+// type is read in place; other types leave the slot empty.
+TEST_F(ObjectFileTest, OwningPointersAndArraysReadSubObjects)
+{
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    w.TypeId(kTestLeafId).BeginBlock(1).S32(10).EndBlock(); // pointer
+    w.S32(4);                                                // array
+    w.TypeId(kTestLeafId).BeginBlock(1).S32(11).EndBlock();
+    w.TypeId(0xFFFFFFFF);
+    w.TypeId(kTestNodeId).BeginBlock(1).S32(1).TypeId(0xFFFFFFFF).S32(2).EndBlock(); // not a leaf
+    w.TypeId(kTestLeafId).BeginBlock(2).S32(12).F32(1.0f).EndBlock();
+    w.S32(0xAB).EndBlock();
+    w.BeginBlock(1).S32(0x7FFFFFFF).EndBlock(); // an array count that nothing can hold
+    const std::vector<uint8_t> bytes = w.Finish();
+
+    cTestNode owner;
+    void* ptrMemory = ::operator new(sizeof(cBasePtrT<cTestLeaf>), &m_pool);
+    ASSERT_NE(ptrMemory, nullptr);
+    auto* ptr = new (ptrMemory) cBasePtrT<cTestLeaf>(&owner);
+    auto* array = new (&m_pool) cBaseArrayT<cTestLeaf>(&owner);
+    const cTestLeaf* firstLeaf = nullptr;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Open(bytes));
+        {
+            cReadBlock block(m_file, 1, false);
+            EXPECT_TRUE(block.Read(*ptr));
+            EXPECT_TRUE(block.Read(*array));
+            int tail = 0;
+            EXPECT_TRUE(block.Read(tail));
+            EXPECT_EQ(tail, 0xAB);
+        }
+        ASSERT_NE(ptr->Get(), nullptr);
+        EXPECT_EQ(ptr->Get()->a, 10);
+        EXPECT_EQ(ptr->Get()->GetOwner(), &owner);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(ptr->Get()), &m_pool);
+        ASSERT_EQ(array->GetSize(), 4);
+        ASSERT_NE((*array)[0], nullptr);
+        EXPECT_EQ((*array)[0]->a, 11);
+        EXPECT_EQ((*array)[0]->GetOwner(), &owner);
+        EXPECT_EQ((*array)[1], nullptr);
+        EXPECT_EQ((*array)[2], nullptr);
+        ASSERT_NE((*array)[3], nullptr);
+        EXPECT_EQ((*array)[3]->b, 1.0f);
+        if (round == 0)
+            firstLeaf = (*array)[0];
+        else
+            EXPECT_EQ((*array)[0], firstLeaf); // same type: read in place
+        // A count past the block fails and leaves the array as it is.
+        {
+            cReadBlock huge(m_file, 1, false);
+            EXPECT_FALSE(huge.Read(*array));
+        }
+        EXPECT_EQ(array->GetSize(), 4);
+        m_file.Close();
+    }
+    delete array;
+    ptr->~cBasePtrT<cTestLeaf>();
+    cMemPool::FreePtr(ptrMemory);
 }
 
 // Nesting beyond the block depth limit is rejected instead of recursing on.
