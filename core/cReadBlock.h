@@ -35,11 +35,8 @@
 // type.
 #include "core/cArray.h"
 #include "core/cBase.h"
-#include "core/cBaseArray.h"
-#include "core/cBasePtr.h"
 #include "core/cFile.h"
 #include "core/cGUID.h"
-#include "core/cName.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -172,14 +169,13 @@ public:
     }
     // Passes over one stored polymorphic sub-object.
     bool SkipBase();
-    // The first step of a polymorphic read for holders that manage their own
-    // slot: reads the type id and answers the type whose object follows.
-    // type is null, with any stored block passed over, for no object, an
-    // unregistered id, a type without a factory or one that does not derive
-    // from required (when given). False when the file ended before the id.
-    bool ReadBaseType(const cType* required, const cType*& type);
 
 private:
+    // Reads the type id and answers the type whose object follows: null,
+    // with any stored block passed over, for no object, an unregistered id,
+    // a type without a factory or one that does not derive from required
+    // (when given). False when the file ended before the id.
+    bool ReadBaseType(const cType* required, const cType*& type);
     bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
     bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required, bool& failed);
     // Reads width bytes over the big-endian image of the value's bytes.
@@ -203,13 +199,6 @@ template <>
 struct cBlockReader<cTimeValue>
 {
     static bool Read(cReadBlock& block, cTimeValue& value);
-};
-
-// Names: s32 count, the characters, s16 length, 16-bit checksum (rebuilt).
-template <>
-struct cBlockReader<cName>
-{
-    static bool Read(cReadBlock& block, cName& value) { return value.ReadFields(block.GetFile()); }
 };
 
 // The fewest bytes one stored element of T can take; arrays check their
@@ -263,80 +252,3 @@ struct cBlockReader<cArray<T>>
         }
     }
 };
-
-namespace cReadBlockDetail
-{
-// Makes the holder's slot hold an object of type (keeping one of exactly
-// that type) and reads it; an object that cannot be created leaves the slot
-// empty and its stored block is passed over.
-template <class Held, class SetSlot>
-void ReadInto(cReadBlock& block, const cType* type, cBase* held, cMemPool* pool, cBase* owner, SetSlot setSlot)
-{
-    if (!type)
-    {
-        setSlot(nullptr);
-        return;
-    }
-    cBase* object = held;
-    if (!object || object->GetType() != type)
-    {
-        setSlot(nullptr);
-        object = type->New(pool, owner);
-        if (!object)
-        {
-            cReadBlock skipped(block.GetFile(), 0, false);
-            skipped.Skip();
-            return;
-        }
-        setSlot(static_cast<Held*>(object));
-    }
-    object->Read(block.GetFile(), pool);
-}
-} // namespace cReadBlockDetail
-
-// Owning pointers: one polymorphic sub-object, created in the pool that
-// holds the pointer with the pointer's owner; none leaves it empty.
-template <class T>
-struct cBlockReader<cBasePtrT<T>>
-{
-    static bool Read(cReadBlock& block, cBasePtrT<T>& ptr)
-    {
-        const cType* type = nullptr;
-        if (!block.ReadBaseType(T::Type(), type))
-            return false;
-        cReadBlockDetail::ReadInto<T>(block, type, ptr.Get(), cMemPool::GetPoolFromPtr(&ptr), ptr.GetOwner(),
-                                      [&](T* object) { ptr.Set(object); });
-        return true;
-    }
-};
-
-// Owning arrays: a 32-bit count n, then n polymorphic sub-objects, one per
-// slot, created in the pool that holds the array with the array's owner. A
-// count that the rest of the block cannot hold fails with the array as it
-// was.
-template <class T>
-struct cBlockReader<cBaseArrayT<T>>
-{
-    static bool Read(cReadBlock& block, cBaseArrayT<T>& array)
-    {
-        int n = 0;
-        if (!block.Read(n))
-            return false;
-        if (n > 0 && !block.CanHold(static_cast<uint64_t>(n), 4))
-            return false;
-        array.SetSize(n > 0 ? n : 0);
-        if (array.GetSize() != (n > 0 ? n : 0))
-            return false;
-        cMemPool* pool = cMemPool::GetPoolFromPtr(&array);
-        for (int i = 0; i < n; ++i)
-        {
-            const cType* type = nullptr;
-            if (!block.ReadBaseType(T::Type(), type))
-                return false;
-            cReadBlockDetail::ReadInto<T>(block, type, array[i], pool, array.GetOwner(),
-                                          [&](T* object) { array.Set(i, object); });
-        }
-        return true;
-    }
-};
-
