@@ -557,6 +557,8 @@ TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
     EXPECT_EQ(type, cObject::Type());
     EXPECT_STREQ(type->GetDisplayName(), "Object");
     EXPECT_EQ(type->GetFactory(), nullptr);
+    ASSERT_NE(type->GetParent(), nullptr);
+    EXPECT_EQ(type->GetParent()->GetTypeId(), 2u); // Named
     cTestThing thing;
     EXPECT_EQ(thing.GetGUID(), cGUID());
     EXPECT_EQ(thing.GetFlags(), 0u);
