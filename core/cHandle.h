@@ -112,3 +112,10 @@ struct cBlockReader<cHandleT<T>>
         return value.Read(block, cMemPool::GetPoolFromPtr(&value));
     }
 };
+
+// A stored handle takes at least its short type id and record version.
+template <class T>
+struct cStoredSize<cHandleT<T>>
+{
+    static constexpr unsigned kMin = 4;
+};

@@ -227,29 +227,38 @@ void cReadBlock::SkipOneBlock()
     skipped.Skip();
 }
 
+bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
+{
+    type = nullptr;
+    uint32_t id = kNone;
+    if (!ReadU32Or(id, kNone))
+        return false;
+    if (id == kNone)
+        return true;
+    const cType* found = cType::GetTypeFromId(id);
+    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)))
+    {
+        SkipOneBlock();
+        return true;
+    }
+    type = found;
+    return true;
+}
+
 bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
                                   bool& failed)
 {
-    failed = false;
-    uint32_t id = kNone;
-    if (!ReadU32Or(id, kNone))
+    const cType* type = nullptr;
+    failed = !ReadBaseType(required, type);
+    if (!type)
     {
-        // The file ended before the type id: nothing follows.
-        failed = true;
-        return false;
-    }
-    if (id == kNone)
-    {
-        delete object;
-        object = nullptr;
-        return false;
-    }
-    const cType* type = cType::GetTypeFromId(id);
-    if (!type || !type->GetFactory() || (required && !type->IsDerivedFrom(required)))
-    {
-        SkipOneBlock();
-        delete object;
-        object = nullptr;
+        // None, unknown or unusable (its block passed over), or the file
+        // ended before the type id.
+        if (!failed)
+        {
+            delete object;
+            object = nullptr;
+        }
         return false;
     }
     if (object && object->GetType() == type)

@@ -8,9 +8,13 @@
 //   leaf  (0x7E5C0001) block v1-2: s32, f32, string; v2 adds 3 bools, a time
 //                      value and a GUID
 //   node  (0x7E5C0002) block v1: s32 n, min(n, 4) polymorphic children, one
-//                      skipped polymorphic sub-object, a stored handle
+//                      skipped polymorphic sub-object, a stored handle, an
+//                      array of s32, an array of stored handles, an array
+//                      of leaves
 //   thing (0x7E5C0003, 0x7E5C0004 external) block v1: s32, string
+#include "core/cArray.h"
 #include "core/cBase.h"
+#include "core/cBaseArray.h"
 #include "core/cFactory.h"
 #include "core/cFile.h"
 #include "core/cHandle.h"
@@ -124,12 +128,18 @@ public:
         block.SkipBase();
         m_thing.Empty();
         m_thing.Read(block, pool);
+        block.Read(m_values);
+        block.Read(m_things);
+        block.Read(m_leaves);
         return true;
     }
 
 private:
     cBase* m_children[4] = {};
     cHandleT<cFuzzThing> m_thing;
+    cArray<int> m_values;
+    cArray<cHandleT<cFuzzThing>> m_things;
+    cBaseArrayT<cFuzzLeaf> m_leaves{this};
 };
 
 C_REFLECTED_TYPE(cFuzzLeaf, "Fuzz Leaf", 0x7E5C0001, &cFuzzLeaf::New, nullptr, nullptr, 0)

@@ -1,5 +1,6 @@
 // GUIDs, the instance manager, handles (plain, typed, sub-handles and
 // pairs), their bit-stream forms and stored handles in object files.
+#include "core/cArray.h"
 #include "core/cFile.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
@@ -519,6 +520,36 @@ TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
 
 } // namespace
 
+TEST_F(StoredHandleTest, ArraysOfHandlesReadInThePoolThatHoldsThem)
+{
+    Stored a;
+    a.isInline = true;
+    a.nested = true;
+    Stored none;
+    none.shortId = -1;
+    ObjectFileWriter w;
+    w.BeginBlock(1).S32(2);
+    Write(w, a, false);
+    Write(w, none, false);
+    w.S32(0x5A5A).EndBlock();
+    m_disc.Write("a.bin", w.Finish());
+    cFile file;
+    ASSERT_TRUE(file.Open("a.bin"));
+    auto* array = new (&m_factory.Pool()) cArray<cHandleT<cTestThing>>;
+    {
+        cReadBlock block(file, 1, false);
+        EXPECT_TRUE(block.Read(*array));
+        int marker = 0;
+        block.Read(marker);
+        EXPECT_EQ(marker, 0x5A5A);
+    }
+    ASSERT_EQ(array->GetSize(), 2);
+    ASSERT_NE((*array)[0].Get(), nullptr);
+    EXPECT_EQ((*array)[0]->value, 4321);
+    EXPECT_EQ((*array)[1].GetValue(), 0u);
+    delete array;
+}
+
 TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
 {
     const cType* type = cType::GetTypeFromId(3);
@@ -526,6 +557,8 @@ TEST(cObject, IsRegisteredAtStartUpAndStartsEmpty)
     EXPECT_EQ(type, cObject::Type());
     EXPECT_STREQ(type->GetDisplayName(), "Object");
     EXPECT_EQ(type->GetFactory(), nullptr);
+    ASSERT_NE(type->GetParent(), nullptr);
+    EXPECT_EQ(type->GetParent()->GetTypeId(), 2u); // Named
     cTestThing thing;
     EXPECT_EQ(thing.GetGUID(), cGUID());
     EXPECT_EQ(thing.GetFlags(), 0u);

@@ -91,11 +91,19 @@ TEST(cObjectFileCorpus, SeedsMatchTheFormat)
                          w.TypeId(kNode).BeginBlock(1).S32(3);
                          Leaf(w, 2, false);
                          w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
-                         w.StoredHandle(-1, kNone, 0, 0, 0, "", false).EndBlock();
+                         w.StoredHandle(-1, kNone, 0, 0, 0, "", false).S32(0).S32(0).S32(0).EndBlock();
                          w.TypeId(0x7E5CFFFF).BeginBlock(1).S32(5).EndBlock(); // unknown type
                          Leaf(w, 1, false);                                    // skipped
                          w.StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", true);
                          Thing(w, 11);
+                         w.S32(3).S32(1).S32(-2).S32(3);
+                         w.S32(2).StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", false);
+                         w.StoredHandle(0, kThing, 0, 5, 16, "Second", true);
+                         Thing(w, 14);
+                         w.S32(3);
+                         Leaf(w, 1, false);
+                         w.TypeId(kNone);
+                         Leaf(w, 2, true);
                          w.EndBlock();
                      },
                      [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 2, 16, "Placeholder", false); }));
@@ -106,6 +114,7 @@ TEST(cObjectFileCorpus, SeedsMatchTheFormat)
                          w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
                          w.StoredHandle(0, kExternal, 0, 3, 16, "", true);
                          Thing(w, 12);
+                         w.S32(1).S32(9).S32(0).S32(0);
                          w.EndBlock();
                      },
                      [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 3, 0, "", true); Thing(w, 13); }));

@@ -1,7 +1,11 @@
 // Object files and block reading: the header check, nested blocks, the
 // version rule, primitive reads at the end of the file, strings, polymorphic
 // sub-objects, broken headers and counts, and the block writer's positions.
+#include "core/cArray.h"
+#include "core/cBaseArray.h"
+#include "core/cBasePtr.h"
 #include "core/cFile.h"
+#include "core/cName.h"
 #include "core/cFilename.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
@@ -471,6 +475,151 @@ TEST_F(ObjectFileTest, BrokenBlocksAndTruncatedFilesFailCleanly)
         EXPECT_LE(m_file.GetCurrentPos(), m_file.GetSize());
         m_file.Close();
     }
+}
+
+// Arrays: counts, one read for numbers, nested arrays, and counts that the
+// block cannot hold, which leave the array as it was.
+TEST_F(ObjectFileTest, ArraysReadTheirCountAndElements)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ObjectFileWriter&)> write;
+        bool ok;
+        std::vector<int> ints;
+    };
+    const Case cases[] = {
+        {"count 0 empties", [](ObjectFileWriter& w) { w.S32(0); }, true, {}},
+        {"negative count empties", [](ObjectFileWriter& w) { w.S32(-4); }, true, {}},
+        {"three values", [](ObjectFileWriter& w) { w.S32(3).S32(-1).S32(2).S32(3); }, true, {-1, 2, 3}},
+        {"count past the block", [](ObjectFileWriter& w) { w.S32(4).S32(1).S32(2).S32(3); }, false, {7, 8}},
+        {"huge count", [](ObjectFileWriter& w) { w.U32(0x7FFFFFFF).S32(1); }, false, {7, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        c.write(w);
+        w.EndBlock().U32(0xABCD);
+        ASSERT_TRUE(Open(w.Finish()));
+        cArray<int>* array = new (&m_pool) cArray<int>;
+        array->SetSize(2);
+        (*array)[0] = 7;
+        (*array)[1] = 8;
+        {
+            cReadBlock block(m_file, 1, false);
+            EXPECT_EQ(block.Read(*array), c.ok);
+            block.Skip();
+        }
+        ASSERT_EQ(array->GetSize(), static_cast<int>(c.ints.size()));
+        for (int i = 0; i < array->GetSize(); ++i)
+            EXPECT_EQ((*array)[i], c.ints[static_cast<size_t>(i)]);
+        EXPECT_EQ(NextWord(), 0xABCDu);
+        delete array;
+        m_file.Close();
+    }
+
+    // Other element types, nested arrays and a name, read in sequence.
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    w.S32(2).F32(0.5f).F32(-2.0f);
+    w.S32(3).U16(1).U16(0xFFFF).U16(3);
+    w.S32(2).S32(3).U8(1).U8(2).U8(3).S32(0);
+    w.Name("Lamp Post", 0x1234);
+    w.S32(600);
+    w.EndBlock();
+    ASSERT_TRUE(Open(w.Finish()));
+    cArray<float>* floats = new (&m_pool) cArray<float>;
+    cArray<unsigned short>* shorts = new (&m_pool) cArray<unsigned short>;
+    cArray<cArray<unsigned char>>* nested = new (&m_pool) cArray<cArray<unsigned char>>;
+    cName name;
+    cTimeValue time;
+    {
+        cReadBlock block(m_file, 1, false);
+        EXPECT_TRUE(block.Read(*floats));
+        EXPECT_TRUE(block.Read(*shorts));
+        EXPECT_TRUE(block.Read(*nested));
+        EXPECT_TRUE(block.Read(name));
+        EXPECT_TRUE(block.Read(time));
+    }
+    ASSERT_EQ(floats->GetSize(), 2);
+    EXPECT_EQ((*floats)[1], -2.0f);
+    ASSERT_EQ(shorts->GetSize(), 3);
+    EXPECT_EQ((*shorts)[1], 0xFFFF);
+    ASSERT_EQ(nested->GetSize(), 2);
+    ASSERT_EQ((*nested)[0].GetSize(), 3);
+    EXPECT_EQ((*nested)[0][2], 3);
+    EXPECT_EQ((*nested)[1].GetSize(), 0);
+    EXPECT_STREQ(name.Get(), "Lamp Post");
+    EXPECT_EQ(static_cast<int>(time), 600);
+    delete floats;
+    delete shorts;
+    delete nested;
+}
+
+// Owning pointers and arrays of polymorphic objects: objects come from the
+// pool that holds the holder, with the holder's owner; an object of the same
+// type is read in place; other types leave the slot empty.
+TEST_F(ObjectFileTest, OwningPointersAndArraysReadSubObjects)
+{
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    w.TypeId(kTestLeafId).BeginBlock(1).S32(10).EndBlock(); // pointer
+    w.S32(4);                                                // array
+    w.TypeId(kTestLeafId).BeginBlock(1).S32(11).EndBlock();
+    w.TypeId(0xFFFFFFFF);
+    w.TypeId(kTestNodeId).BeginBlock(1).S32(1).TypeId(0xFFFFFFFF).S32(2).EndBlock(); // not a leaf
+    w.TypeId(kTestLeafId).BeginBlock(2).S32(12).F32(1.0f).EndBlock();
+    w.S32(0xAB).EndBlock();
+    w.BeginBlock(1).S32(0x7FFFFFFF).EndBlock(); // an array count that nothing can hold
+    const std::vector<uint8_t> bytes = w.Finish();
+
+    cTestNode owner;
+    void* ptrMemory = ::operator new(sizeof(cBasePtrT<cTestLeaf>), &m_pool);
+    ASSERT_NE(ptrMemory, nullptr);
+    auto* ptr = new (ptrMemory) cBasePtrT<cTestLeaf>(&owner);
+    auto* array = new (&m_pool) cBaseArrayT<cTestLeaf>(&owner);
+    const cTestLeaf* firstLeaf = nullptr;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Open(bytes));
+        {
+            cReadBlock block(m_file, 1, false);
+            EXPECT_TRUE(block.Read(*ptr));
+            EXPECT_TRUE(block.Read(*array));
+            int tail = 0;
+            EXPECT_TRUE(block.Read(tail));
+            EXPECT_EQ(tail, 0xAB);
+        }
+        ASSERT_NE(ptr->Get(), nullptr);
+        EXPECT_EQ(ptr->Get()->a, 10);
+        EXPECT_EQ(ptr->Get()->GetOwner(), &owner);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(ptr->Get()), &m_pool);
+        ASSERT_EQ(array->GetSize(), 4);
+        ASSERT_NE((*array)[0], nullptr);
+        EXPECT_EQ((*array)[0]->a, 11);
+        EXPECT_EQ((*array)[0]->GetOwner(), &owner);
+        EXPECT_EQ((*array)[1], nullptr);
+        EXPECT_EQ((*array)[2], nullptr);
+        ASSERT_NE((*array)[3], nullptr);
+        EXPECT_EQ((*array)[3]->b, 1.0f);
+        if (round == 0)
+            firstLeaf = (*array)[0];
+        else
+            EXPECT_EQ((*array)[0], firstLeaf); // same type: read in place
+        // A count past the block fails and leaves the array as it is.
+        {
+            cReadBlock huge(m_file, 1, false);
+            EXPECT_FALSE(huge.Read(*array));
+        }
+        EXPECT_EQ(array->GetSize(), 4);
+        m_file.Close();
+    }
+    delete array;
+    ptr->~cBasePtrT<cTestLeaf>();
+    cMemPool::FreePtr(ptrMemory);
 }
 
 // Nesting beyond the block depth limit is rejected instead of recursing on.
