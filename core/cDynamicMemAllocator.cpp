@@ -247,6 +247,8 @@ void cDynamicMemAllocator::FreeData(void* p)
     if (below & 1)
         data -= below >> 1;
     Word* tag = reinterpret_cast<Word*>(data) - 2;
+    if (tag[1] & kFree)
+        return; // already free: a second free would corrupt the bins
     uintptr_t size = TAG_SIZE(tag);
     m_lastAlloc = nullptr;
     m_usedBytes -= static_cast<unsigned>(size + W);

@@ -364,7 +364,9 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
             EXPECT_LE(static_cast<char*>(p) + c.request, static_cast<char*>(block.GetMemory()) + c.reserve);
         }
         if (c.fits)
+        {
             EXPECT_EQ(h.heap().Malloc(8, 0, nullptr, 0), nullptr) << "nothing more fits";
+        }
         if (block.GetMemory())
             h.heap().Free(block.GetMemory()); // ignored while the block is active
     }
