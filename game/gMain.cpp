@@ -10,6 +10,7 @@
 
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSReset.h"
+#include "sdk/sc/SCHost.h"
 
 int main(int argc, char** argv)
 {
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--disc") == 0)
             DVDHostSetRoot(argv[i + 1]);
+        else if (SCHostApplyOption(argv[i], argv[i + 1]) < 0)
+        {
+            std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
+            return 2;
+        }
         ++i;
     }
     // Until the start-up sequence exists, the runtime initialises the core and stops.
