@@ -83,7 +83,7 @@ protected:
 
     cBase** NewTable(int n);
     // Gives an object its owner (cBase keeps the field to itself).
-    static void GiveOwner(cBase* obj, cBase* owner);
+
 
     cBase** m_pData = nullptr;
     cBase* m_owner;
