@@ -44,8 +44,14 @@ bool SweepSegment(const mVec3& centre, float r, const mVec3& m, const mVec3& a, 
     mVec3 mp, sp;
     mp.AddScaled(m, e, -(m.Dot(e) / e2));
     sp.AddScaled(s, e, -(s.Dot(e) / e2));
+    float c = sp.LengthSquared() - r * r;
+    // A sweep that starts inside the segment's infinite cylinder meets its
+    // side only on the way out; that exit is no contact (the ends are the
+    // vertex tests' business, an overlap at the start the callers').
+    if (c < 0.0f)
+        return false;
     float t;
-    if (!FirstRoot(mp.LengthSquared(), 2.0f * sp.Dot(mp), sp.LengthSquared() - r * r, &t))
+    if (!FirstRoot(mp.LengthSquared(), 2.0f * sp.Dot(mp), c, &t))
         return false;
     mVec3 st;
     st.AddScaled(s, m, t);
@@ -324,49 +330,41 @@ bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHi
         }
     }
 
+    // Edges and vertices: the earliest contact of those the flags enable.
+    // (Vertices are tried even when an edge was hit: a sweep can meet a
+    // vertex first and reach another edge only after passing the corner.)
     mVec3 m;
     m.Sub(info.end, c);
     const mVec3* verts[3] = {&tri.P0, &tri.P1, &tri.P2};
-    if (tri.flags & 7u)
+    bool found = false;
+    hit->distance = info.length;
+    for (int i = 0; i < 3; ++i)
     {
-        bool found = false;
-        hit->distance = info.length;
-        for (int i = 0; i < 3; ++i)
+        if (!(tri.flags & (1u << i)))
+            continue;
+        mCollideHit h;
+        if (SweepSegment(c, radius, m, *verts[i], *verts[(i + 1) % 3], &h) && h.distance < hit->distance)
         {
-            if (!(tri.flags & (1u << i)))
-                continue;
-            mCollideHit h;
-            if (SweepSegment(c, radius, m, *verts[i], *verts[(i + 1) % 3], &h) && h.distance < hit->distance)
-            {
-                *hit = h;
-                *feature = 2u << i;
-                found = true;
-            }
+            *hit = h;
+            *feature = 2u << i;
+            found = true;
         }
-        if (found)
-            return true;
     }
-    if (tri.flags & 0x38u)
+    for (int i = 0; i < 3; ++i)
     {
-        bool found = false;
-        hit->distance = info.length;
-        for (int i = 0; i < 3; ++i)
+        if (!(tri.flags & (8u << i)))
+            continue;
+        float t;
+        if (SweepPoint(c, radius, info, *verts[i], &t) && t < hit->distance)
         {
-            if (!(tri.flags & (8u << i)))
-                continue;
-            float t;
-            if (SweepPoint(c, radius, info, *verts[i], &t) && t < hit->distance)
-            {
-                hit->position.AddScaled(c, info.direction, t);
-                hit->distance = t;
-                hit->point = *verts[i];
-                hit->normal.Sub(hit->position, hit->point);
-                hit->normal.Normalize();
-                *feature = 16u << i;
-                found = true;
-            }
+            hit->position.AddScaled(c, info.direction, t);
+            hit->distance = t;
+            hit->point = *verts[i];
+            hit->normal.Sub(hit->position, hit->point);
+            hit->normal.Normalize();
+            *feature = 16u << i;
+            found = true;
         }
-        return found;
     }
-    return false;
+    return found;
 }
