@@ -1,0 +1,217 @@
+#include "core/cOutStream.h"
+
+#include "core/cCRC.h"
+#include "core/cEndian.h"
+#include "core/cSaturate.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint8_t kCheckByte = 0xBB;
+// Positions stop short of the largest int so that byte counts stay exact.
+constexpr int64_t kMaxBitPos = INT_MAX - 7;
+
+int ClampBits(int n)
+{
+    return n < 0 ? 0 : (n > 32 ? 32 : n);
+}
+}  // namespace
+
+bool cOutStream::Claim(int n, int& start)
+{
+    start = bitPos;
+    int64_t end = static_cast<int64_t>(bitPos) + n;
+    if (end > kMaxBitPos)
+        end = kMaxBitPos;
+    bitPos = static_cast<int>(end);
+    if (!overflowed && static_cast<int64_t>(capacity) < (end + 7) / 8)
+        overflowed = true;
+    return !overflowed;
+}
+
+void cOutStream::StoreBits(int start, const uint8_t* src, int n)
+{
+    uint8_t* p = data + start / 8;
+    const int shift = start % 8;
+    if (shift == 0)
+    {
+        const int whole = n / 8;
+        std::memcpy(p, src, static_cast<size_t>(whole));
+        const int rest = n % 8;
+        if (rest != 0)
+        {
+            const uint8_t mask = static_cast<uint8_t>((1u << rest) - 1u);
+            p[whole] = static_cast<uint8_t>((p[whole] & ~mask) | (src[whole] & mask));
+        }
+        return;
+    }
+    for (int done = 0; done < n; done += 8, ++src, ++p)
+    {
+        const int bits = n - done < 8 ? n - done : 8;
+        const uint32_t mask = ((1u << bits) - 1u) << shift;  // up to 15 bits wide
+        const uint32_t value = (uint32_t(*src) << shift) & mask;
+        p[0] = static_cast<uint8_t>((p[0] & ~mask) | value);
+        if (shift + bits > 8)
+            p[1] = static_cast<uint8_t>((p[1] & ~(mask >> 8)) | (value >> 8));
+    }
+}
+
+void cOutStream::WriteBits(const void* src, int n)
+{
+    if (n <= 0)
+        return;
+    int start;
+    if (Claim(n, start))
+        StoreBits(start, static_cast<const uint8_t*>(src), n);
+}
+
+void cOutStream::WriteBit(bool bit)
+{
+    int start;
+    if (!Claim(1, start))
+        return;
+    const uint8_t mask = static_cast<uint8_t>(1u << (start % 8));
+    uint8_t& b = data[start / 8];
+    b = bit ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+}
+
+void cOutStream::WriteCheck()
+{
+    if (checkBytes)
+        WriteBits(&kCheckByte, 8);
+}
+
+void cOutStream::WriteBigEndianFloat(float value)
+{
+    uint8_t image[4];
+    cStoreBEFloat(image, value);
+    WriteBits(image, 32);
+}
+
+void cOutStream::Write(bool value)
+{
+    WriteBit(value);
+    WriteCheck();
+}
+
+void cOutStream::Write(unsigned int value, int n, bool compact)
+{
+    n = ClampBits(n);
+    if (compact && n > 2)
+    {
+        // The short form covers the values whose byte-reversed image is 0 or 1.
+        const bool isShort = value == 0u || value == 0x01000000u;
+        WriteBit(isShort);
+        WriteCheck();
+        if (isShort)
+        {
+            WriteBit(value != 0u);
+            WriteCheck();
+            WriteCheck();
+            return;
+        }
+    }
+    const uint8_t image[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    WriteBits(image, n);
+    WriteCheck();
+}
+
+void cOutStream::Write(int value, int n, bool compact)
+{
+    Write(static_cast<unsigned int>(value), n, compact);
+}
+
+void cOutStream::Write(float value, bool compact)
+{
+    if (compact)
+    {
+        const bool isShort = value == 0.0f || value == 1.0f;
+        WriteBit(isShort);
+        WriteCheck();
+        if (isShort)
+        {
+            WriteBit(value == 1.0f);
+            WriteCheck();
+            return;
+        }
+    }
+    WriteBigEndianFloat(value);
+}
+
+void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
+{
+    if (compact)
+    {
+        const bool isShort = value == 0.0f || value == 1.0f;
+        WriteBit(isShort);
+        WriteCheck();
+        if (isShort)
+        {
+            // Note: the opposite of the plain float's short form.
+            WriteBit(value == 0.0f);
+            WriteCheck();
+            return;
+        }
+    }
+    if (fullFloats)
+    {
+        WriteBigEndianFloat(value);
+        return;
+    }
+    const float scaled = value * std::ldexp(1.0f, fracBits);
+    const int fixed = scaled >= 0.0f ? cFloatToInt(scaled + 0.5f) : cFloatToInt(scaled - 0.5f);
+    Write(fixed, intBits + fracBits, false);
+}
+
+void cOutStream::Write(int count, const float* values, int intBits, int fracBits, bool compact)
+{
+    for (int i = 0; i < count; ++i)
+        Write(values[i], intBits, fracBits, compact);
+}
+
+void cOutStream::WriteRaw(int length, const void* src)
+{
+    if (length < 0)
+        length = 0;
+    const int pad = (8 - bitPos % 8) % 8;
+    if (pad != 0)
+    {
+        static const uint8_t kZero = 0;
+        WriteBits(&kZero, pad);
+    }
+    int start;
+    if (Claim(static_cast<int>(static_cast<int64_t>(length) * 8 > kMaxBitPos ? kMaxBitPos : int64_t(length) * 8), start)
+        && length > 0)
+        std::memcpy(data + start / 8, src, static_cast<size_t>(length));
+}
+
+void cOutStream::EnableCRC(bool on)
+{
+    if (on && !crcEnabled)
+        crcPos = bitPos;
+    crcEnabled = on;
+}
+
+void cOutStream::PauseCRC()
+{
+    GetCRC();
+    crcEnabled = false;
+}
+
+uint32_t cOutStream::GetCRC() const
+{
+    if (!crcEnabled || crcPos == bitPos)
+        return crc;
+    // Only bits that were stored are covered: after an overflow the counted
+    // but unstored bits lie past the buffer.
+    const int64_t stored = static_cast<int64_t>(capacity > 0 ? capacity : 0) * 8;
+    const int end = bitPos < stored ? bitPos : static_cast<int>(stored);
+    const int first = crcPos < end ? crcPos : end;
+    crc = cCRC::Calc(data, first, end, crc);
+    crcPos = bitPos;
+    return crc;
+}

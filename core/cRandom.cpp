@@ -1,0 +1,44 @@
+#include "core/cRandom.h"
+
+#include <ctime>
+
+namespace
+{
+unsigned s_nRandSeed = static_cast<unsigned>(std::time(nullptr));
+unsigned s_nRandCounter = 0;
+}  // namespace
+
+unsigned cRandomNumber(unsigned& counter, unsigned seed)
+{
+    const unsigned c = counter++;
+    unsigned x = c * 59u + seed * 60u;
+    x ^= x << 13;
+    const unsigned d = ((c + 1u) & 0xFFFFFu) | 1u;
+    return 1376317711u / d + x * (x * x * 15731u + 790753u);
+}
+
+unsigned cRand()
+{
+    return cRandomNumber(s_nRandCounter, s_nRandSeed);
+}
+
+unsigned cIRand()
+{
+    static unsigned nIRandSeed = static_cast<unsigned>(std::time(nullptr));
+    static unsigned nIRandCounter = 0;
+    return cRandomNumber(nIRandCounter, nIRandSeed);
+}
+
+void cGetRandomSeed(unsigned* seed, unsigned* counter)
+{
+    if (seed != nullptr)
+        *seed = s_nRandSeed;
+    if (counter != nullptr)
+        *counter = s_nRandCounter;
+}
+
+void cSetRandomSeed(unsigned seed, unsigned counter)
+{
+    s_nRandSeed = seed;
+    s_nRandCounter = counter;
+}

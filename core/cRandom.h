@@ -1,0 +1,14 @@
+#pragma once
+// Pseudo-random numbers from one integer noise hash of (counter, seed).
+//
+// cRand is the synchronized generator that network peers keep in step;
+// cIRand the independent one for local choices that must not disturb it;
+// cRandomNumber gives an object a repeatable sequence from its own counter.
+
+// The noise hash of (counter, seed); increments counter.
+unsigned cRandomNumber(unsigned& counter, unsigned seed);
+unsigned cRand();
+// Seeds itself from the clock on its first call.
+unsigned cIRand();
+void cGetRandomSeed(unsigned* seed, unsigned* counter);
+void cSetRandomSeed(unsigned seed, unsigned counter);
