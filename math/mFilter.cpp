@@ -240,3 +240,59 @@ bool mFilter::OptimumAccelDecel(float accelTime, float decelTime, float maxSpeed
 {
     return OptimumAccelDecel(accelTime, decelTime, maxSpeed, pos, vel, targetPos, 0.0f, dt, outPos, outVel);
 }
+
+bool mFilter::OptimumAccelDecel(float accelTime, float decelTime, float maxSpeed, const mVec3& pos, const mVec3& vel,
+                                const mVec3& targetPos, const mVec3& targetVel, float dt, mVec3* outPos,
+                                mVec3* outVel)
+{
+    mVec3 dp, dv;
+    dp.Sub(pos, targetPos);
+    dv.Sub(vel, targetVel);
+    if (dp.ApproxEqual(mVec3::Zero(), 0.00001f) && dv.ApproxEqual(mVec3::Zero(), 0.00001f))
+    {
+        *outPos = targetPos;
+        *outVel = targetVel;
+        return true;
+    }
+    // Axis 0 toward the target (or against the velocity), axis 1 across it in
+    // the plane of the velocity difference, axis 2 normal to both.
+    mVec3 axes[3];
+    axes[0].Sub(targetPos, pos);
+    if (axes[0].Normalize() == 0.0f)
+    {
+        axes[0].Negate(vel);
+        if (axes[0].Normalize() == 0.0f)
+        {
+            *outPos = targetPos;
+            *outVel = targetVel;
+            return true;
+        }
+    }
+    mVec3 across;
+    across.Sub(targetVel, vel);
+    if (across.Normalize() == 0.0f || mAbs(across.Dot(axes[0])) > 0.99619f)
+        across.RandDir(180.0f);
+    axes[2].Cross(axes[0], across);
+    axes[2].Normalize();
+    axes[1].Cross(axes[2], axes[0]);
+
+    bool done = true;
+    mVec3 newPos = pos, newVel = vel;
+    for (const mVec3& a : axes)
+    {
+        float p = pos.Dot(a), v = vel.Dot(a), np, nv;
+        done &= OptimumAccelDecel(accelTime, decelTime, maxSpeed, p, v, targetPos.Dot(a), targetVel.Dot(a), dt,
+                                  &np, &nv);
+        newPos.AddScaled(a, np - p);
+        newVel.AddScaled(a, nv - v);
+    }
+    if (done)
+    {
+        *outPos = targetPos;
+        *outVel = targetVel;
+        return true;
+    }
+    *outPos = newPos;
+    *outVel = newVel;
+    return false;
+}
