@@ -6,6 +6,7 @@
 // +Z (counter-clockwise seen from above), pitch raises forward toward +Z, roll
 // turns about forward.
 #include "math/mQuat.h"
+#include "math/mSimd.h"
 #include "math/mVec3.h"
 
 struct mBasis
@@ -69,12 +70,12 @@ struct mBasis
     void Orthonormalize();
 };
 
+// v.x*right + v.y*forward + v.z*up, the three components at once.
 inline void mVec3::Xform(const mVec3& v, const mBasis& b)
 {
-    float rx = v.x * b.right.x + v.y * b.forward.x + v.z * b.up.x;
-    float ry = v.x * b.right.y + v.y * b.forward.y + v.z * b.up.y;
-    float rz = v.x * b.right.z + v.y * b.forward.z + v.z * b.up.z;
-    x = rx; y = ry; z = rz;
+    mSimd4 r = mSimdXYZ(mSimdLoad(&b.right)) * mSimdSplat<0>(&v) + mSimdXYZ(mSimdLoad(&b.forward)) * mSimdSplat<1>(&v) +
+               mSimdXYZ(mSimdLoad(&b.up)) * mSimdSplat<2>(&v);
+    mSimdStore(this, r);
 }
 
 inline void mVec3::XformInv(const mVec3& v, const mBasis& b)

@@ -3,6 +3,7 @@
 // multiplied on the left, row 3 holds the translation and column 3 the
 // projective part.
 #include "math/mOCS.h"
+#include "math/mSimd.h"
 #include "math/mVec4.h"
 
 #include <cstring>
@@ -52,12 +53,12 @@ struct alignas(16) mMatrix4
     }
 
 private:
+    // out = x*b0 + y*b1 + z*b2 + w*b3, four lanes at once.
     static void RowTimes(mVec4& out, float x, float y, float z, float w, const mMatrix4& b)
     {
-        out.x = x * b.row[0].x + y * b.row[1].x + z * b.row[2].x + w * b.row[3].x;
-        out.y = x * b.row[0].y + y * b.row[1].y + z * b.row[2].y + w * b.row[3].y;
-        out.z = x * b.row[0].z + y * b.row[1].z + z * b.row[2].z + w * b.row[3].z;
-        out.w = x * b.row[0].w + y * b.row[1].w + z * b.row[2].w + w * b.row[3].w;
+        mSimd4 r = mSimdLoad(&b.row[0]) * x + mSimdLoad(&b.row[1]) * y + mSimdLoad(&b.row[2]) * z +
+                   mSimdLoad(&b.row[3]) * w;
+        mSimdStore(&out, r);
     }
 };
 

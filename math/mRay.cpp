@@ -21,33 +21,22 @@ bool mRay::IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch f
         float py = dir.z * e2x - dir.x * e2z;
         float pz = dir.x * e2y - dir.y * e2x;
         float det = e1x * px + e1y * py + e1z * pz;
+        // A back face (two-sided only) runs the same tests with every
+        // inequality reversed: negating det, U and V is exact, so compare
+        // the negated values instead. The tests are combined without
+        // short-circuits: one branch, taken rarely, instead of several that
+        // are hard to predict.
+        const float sign = det > 0.00001f ? 1.0f : ((det < -0.00001f && twoSided) ? -1.0f : 0.0f);
+        const float sdet = sign * det;
         float tx = origin.x - p0->x, ty = origin.y - p0->y, tz = origin.z - p0->z;
-        float U, V, qx, qy, qz;
-        if (det > 0.00001f)
-        {
-            U = tx * px + ty * py + tz * pz;
-            if (U < 0.0f || U > det)
-                continue;
-            qx = ty * e1z - tz * e1y;
-            qy = tz * e1x - tx * e1z;
-            qz = tx * e1y - ty * e1x;
-            V = dir.x * qx + dir.y * qy + dir.z * qz;
-            if (V < 0.0f || U + V > det)
-                continue;
-        }
-        else if (det < -0.00001f && twoSided)
-        {
-            U = tx * px + ty * py + tz * pz;
-            if (U > 0.0f || U < det)
-                continue;
-            qx = ty * e1z - tz * e1y;
-            qy = tz * e1x - tx * e1z;
-            qz = tx * e1y - ty * e1x;
-            V = dir.x * qx + dir.y * qy + dir.z * qz;
-            if (V > 0.0f || U + V < det)
-                continue;
-        }
-        else
+        float U = tx * px + ty * py + tz * pz;
+        float qx = ty * e1z - tz * e1y;
+        float qy = tz * e1x - tx * e1z;
+        float qz = tx * e1y - ty * e1x;
+        float V = dir.x * qx + dir.y * qy + dir.z * qz;
+        float sU = sign * U, sV = sign * V;
+        bool inside = (sign != 0.0f) & !(sU < 0.0f) & !(sU > sdet) & !(sV < 0.0f) & !(sU + sV > sdet);
+        if (!inside)
             continue;
         float t = (e2x * qx + e2y * qy + e2z * qz) / det;
         if (t < 0.0f || t > hit->t)
