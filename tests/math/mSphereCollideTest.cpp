@@ -286,6 +286,13 @@ TEST(mSphereCollide, BoxFaceOrderOverlapAndPointBox)
     EXPECT_EQ(hit.distance, 0.0f);
     EXPECT_EQ(hit.normal, mVec3(-1, 0, 0));
 
+    // Centre on a face counts as inside; with allowOverlap that face is reported.
+    mSphere onFace(mVec3(0, 1, 1), 0.5f);
+    EXPECT_FALSE(onFace.Collide(mCollideInfo(mVec3(0, 1, 1), mVec3(1, 1, 1)), box, &hit, false));
+    ASSERT_TRUE(onFace.Collide(mCollideInfo(mVec3(0, 1, 1), mVec3(1, 1, 1)), box, &hit, true));
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_EQ(hit.normal, mVec3(-1, 0, 0));
+
     // Centre inside: only with allowOverlap; the nearest face opposing the motion.
     mSphere in(mVec3(0.2f, 1, 1.5f), 0.5f);
     EXPECT_FALSE(in.Collide(mCollideInfo(mVec3(0.2f, 1, 1.5f), mVec3(1, 1, 0.5f)), box, &hit, false));
@@ -351,6 +358,13 @@ TEST(mSphereCollide, TriangleRulesAndFlags)
     ASSERT_TRUE(corner.Collide(mCollideInfo(mVec3(6, -2, 0.5f), mVec3(2, 2, -0.5f)), vertsOnly, &hit, &feature));
     EXPECT_EQ(feature, unsigned(mTriangle::kVertex1));
     EXPECT_EQ(hit.point, tri.P1);
+
+    // Centre on the face itself: distance 0 with the plane's normal.
+    mSphere onPlane(mVec3(1, 1, 0), 0.5f);
+    ASSERT_TRUE(onPlane.Collide(mCollideInfo(mVec3(1, 1, 0), mVec3(1, 1, -1)), tri, &hit, &feature));
+    EXPECT_EQ(feature, 1u);
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_EQ(hit.normal, mVec3(0, 0, 1));
 
     // A triangle of no area never collides.
     mTriangle flat;
