@@ -35,10 +35,16 @@ struct alignas(16) mMatrix4
     // The product a * b (a applied first to a row vector).
     void Xform(const mMatrix4& a, const mMatrix4& b)
     {
-        mMatrix4 r;
+        const mSimd4 b0 = mSimdLoad(&b.row[0]), b1 = mSimdLoad(&b.row[1]), b2 = mSimdLoad(&b.row[2]),
+                     b3 = mSimdLoad(&b.row[3]);
+        mSimd4 r[4];
         for (int i = 0; i < 4; ++i)
-            RowTimes(r.row[i], a.row[i].x, a.row[i].y, a.row[i].z, a.row[i].w, b);
-        *this = r;
+        {
+            const void* ai = &a.row[i];
+            r[i] = b0 * mSimdSplat<0>(ai) + b1 * mSimdSplat<1>(ai) + b2 * mSimdSplat<2>(ai) + b3 * mSimdSplat<3>(ai);
+        }
+        for (int i = 0; i < 4; ++i)
+            mSimdStore(&row[i], r[i]);
     }
     // diag(sx, sy, sz, 1) * a * b.
     void ScaleXform(float sx, float sy, float sz, const mMatrix4& a, const mMatrix4& b)
