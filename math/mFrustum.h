@@ -48,22 +48,25 @@ struct mFrustum
 
     unsigned Clip(const mBox& b, unsigned mask) const
     {
+        // Every plane is tested without early exits (fewer mispredicted
+        // branches); the result is the one of testing them in order: 0 when
+        // the box is wholly behind some tested plane, else the mask with the
+        // planes it is wholly in front of added.
+        unsigned inside = 0, outside = 0;
         for (int i = 0; i < kPlaneCount; ++i)
         {
-            unsigned bit = 1u << i;
-            if (mask & bit)
-                continue;
             const mPlane& p = planes[i];
             // The corner furthest behind the plane and the one furthest in front.
             float nearX = p.nx < 0.0f ? b.max.x : b.min.x, farX = p.nx < 0.0f ? b.min.x : b.max.x;
             float nearY = p.ny < 0.0f ? b.max.y : b.min.y, farY = p.ny < 0.0f ? b.min.y : b.max.y;
             float nearZ = p.nz < 0.0f ? b.max.z : b.min.z, farZ = p.nz < 0.0f ? b.min.z : b.max.z;
-            if (p.nx * nearX + p.ny * nearY + p.nz * nearZ >= p.offset)
-                mask |= bit;
-            else if (p.nx * farX + p.ny * farY + p.nz * farZ < p.offset)
-                return 0;
+            inside |= static_cast<unsigned>(p.nx * nearX + p.ny * nearY + p.nz * nearZ >= p.offset) << i;
+            outside |= static_cast<unsigned>(p.nx * farX + p.ny * farY + p.nz * farZ < p.offset) << i;
         }
-        return mask;
+        const unsigned tested = ~mask & 0x3Fu;
+        if (outside & ~inside & tested)
+            return 0;
+        return mask | (inside & tested);
     }
 
     // Separating-axis test against another frustum; the mask comes back
