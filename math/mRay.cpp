@@ -2,6 +2,8 @@
 
 #include "math/mLine.h"
 
+#include <cstring>
+
 template <class Fetch>
 bool mRay::IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch fetch) const
 {
@@ -253,8 +255,11 @@ bool mRay::Intersect(const mPlane& p, mRayVolHit* hit, bool copyPlane, bool back
     hit->t = t;
     if (t < 0.0f || (length >= 0.0f && t > length))
         return false;
+    // The whole plane goes into the normal's slot: the normal in x, y, z and
+    // the offset in the word that holds no component. (The offset is also
+    // normal . point of the hit.)
     if (copyPlane)
-        hit->normal = p.GetNormal();
+        std::memcpy(static_cast<void*>(&hit->normal), &p, sizeof(mPlane));
     hit->point.AddScaled(origin, direction, t);
     return true;
 }

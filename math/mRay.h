@@ -60,7 +60,8 @@ struct mRay
     // reported at distance 0.
     bool Intersect(const mSphere& s, mRayVolHit* hit, bool exitAhead, bool insideAllowed) const;
     bool Intersect(const mBox& b, mRayVolHit* hit, bool exitAhead, bool insideAllowed) const;
-    // copyPlane puts the plane's normal into hit.normal; backFaces lets a
+    // copyPlane copies the plane into hit.normal's slot (the normal, with the
+    // offset in the fourth word); backFaces lets a
     // plane approached from behind be hit.
     bool Intersect(const mPlane& p, mRayVolHit* hit, bool copyPlane, bool backFaces) const;
     // cylinderOnly skips the end spheres; useLimit and insideAllowed govern a

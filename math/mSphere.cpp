@@ -281,7 +281,8 @@ bool mSphere::Collide(const mCollideInfo& info, const mBox& box, mCollideHit* hi
     return found;
 }
 
-bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHit* hit, unsigned* feature) const
+bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHit* hit,
+                      mTriangle::mTriColPos* feature) const
 {
     const mVec3 c = GetCenter();
     const mVec3 n = tri.plane.GetNormal();
@@ -314,7 +315,7 @@ bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHi
         mVec3 onPlane, closest;
         onPlane.AddScaled(c, n, -D);
         bool degenerate;
-        unsigned code = tri.FindClosestPoint(c, onPlane, &closest, &degenerate);
+        mTriangle::mTriColPos code = tri.FindClosestPoint(c, onPlane, &closest, &degenerate);
         *feature = code;
         if (degenerate || code == 0 || !tri.IsEnabled(code))
             return false;
@@ -346,7 +347,7 @@ bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHi
         if (SweepSegment(c, radius, m, *verts[i], *verts[(i + 1) % 3], &h) && h.distance < hit->distance)
         {
             *hit = h;
-            *feature = 2u << i;
+            *feature = static_cast<mTriangle::mTriColPos>(2u << i);
             found = true;
         }
     }
@@ -362,7 +363,7 @@ bool mSphere::Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHi
             hit->point = *verts[i];
             hit->normal.Sub(hit->position, hit->point);
             hit->normal.Normalize();
-            *feature = 16u << i;
+            *feature = static_cast<mTriangle::mTriColPos>(16u << i);
             found = true;
         }
     }

@@ -2,11 +2,11 @@
 // A sphere: centre and radius in one 16-byte slot (the radius is the fourth
 // float). The swept tests treat this sphere as the moving one: it is placed at
 // the start of the sweep and its motion runs to the sweep's end.
+#include "math/mTriangle.h"
 #include "math/mVec3.h"
 
 struct mCapsule;
 struct mBox;
-struct mTriangle;
 struct mCollideInfo;
 struct mCollideHit;
 
@@ -31,6 +31,7 @@ struct alignas(16) mSphere
     bool Collide(const mCollideInfo& info, const mVec3& a, const mVec3& b, mCollideHit* hit) const;
     bool Collide(const mCollideInfo& info, const mCapsule& capsule, mCollideHit* hit, bool allowOverlap) const;
     bool Collide(const mCollideInfo& info, const mBox& box, mCollideHit* hit, bool allowOverlap) const;
-    bool Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHit* hit, unsigned* feature) const;
+    bool Collide(const mCollideInfo& info, const mTriangle& tri, mCollideHit* hit,
+                 mTriangle::mTriColPos* feature) const;
 };
 static_assert(sizeof(mSphere) == 16, "the radius sits in the centre's fourth word");

@@ -24,8 +24,9 @@ bool mTriangle::GetBarycentricCoordinate(const mVec3& p, float* u, float* v, flo
 
 // The point of edge a-b nearest p, with the code of the edge or of the end it
 // clamps to.
-static unsigned ClosestOnEdge(const mVec3& a, const mVec3& b, unsigned edgeCode, unsigned aCode,
-                              unsigned bCode, const mVec3& p, mVec3* out)
+static mTriangle::mTriColPos ClosestOnEdge(const mVec3& a, const mVec3& b, mTriangle::mTriColPos edgeCode,
+                                           mTriangle::mTriColPos aCode, mTriangle::mTriColPos bCode, const mVec3& p,
+                                           mVec3* out)
 {
     mVec3 dir, ap;
     dir.Sub(b, a);
@@ -46,7 +47,7 @@ static unsigned ClosestOnEdge(const mVec3& a, const mVec3& b, unsigned edgeCode,
     return edgeCode;
 }
 
-unsigned mTriangle::FindClosestPoint(const mVec3& p, const mVec3& q, mVec3* out, bool* degenerate) const
+mTriangle::mTriColPos mTriangle::FindClosestPoint(const mVec3& p, const mVec3& q, mVec3* out, bool* degenerate) const
 {
     float u, v, w;
     if (!GetBarycentricCoordinate(q, &u, &v, &w))

@@ -40,5 +40,5 @@ struct mTriangle
     // The point of the triangle nearest p, where q is p projected onto the
     // plane; returns the feature code of that point (kDegenerate, with
     // degenerate set, for a triangle of no area).
-    unsigned FindClosestPoint(const mVec3& p, const mVec3& q, mVec3* out, bool* degenerate) const;
+    mTriColPos FindClosestPoint(const mVec3& p, const mVec3& q, mVec3* out, bool* degenerate) const;
 };

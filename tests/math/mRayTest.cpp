@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -225,6 +226,9 @@ TEST(mRay, PlanesFrontBackAndCopy)
     EXPECT_EQ(hit.point, mVec3(0, 0, 2));
     ASSERT_TRUE(down.Intersect(p, &hit, true, false));
     EXPECT_EQ(hit.normal, mVec3(0, 0, 1));
+    float slot[4];
+    std::memcpy(slot, &hit.normal, sizeof(slot));
+    EXPECT_EQ(slot[3], 2.0f); // the offset rides in the fourth word
     mRay up(mVec3(0, 0, -5), mVec3(0, 0, 1), 10.0f);
     EXPECT_FALSE(up.Intersect(p, &hit, false, false));
     ASSERT_TRUE(up.Intersect(p, &hit, false, true));

@@ -195,7 +195,7 @@ TEST(mSphereCollide, SweepsMatchDoubleReference)
     hits = CompareSweeps(
         4545, 4000, [&](const V3d& p) { return DistToTriangle(p, D(tri.P0), D(tri.P1), D(tri.P2)); },
         [&](const mSphere& s, const mCollideInfo& info, mCollideHit* hit) {
-            unsigned feature = 0;
+            mTriangle::mTriColPos feature = mTriangle::kDegenerate;
             bool got = s.Collide(info, tri, hit, &feature);
             if (got)
             {
@@ -315,7 +315,7 @@ TEST(mSphereCollide, TriangleRulesAndFlags)
     tri.Set(mVec3(0, 0, 0), mVec3(4, 0, 0), mVec3(0, 4, 0), 0x3F);
     tri.plane.Set(mVec3(0, 0, 1), 0.0f);
     mCollideHit hit;
-    unsigned feature = 0;
+    mTriangle::mTriColPos feature = mTriangle::kDegenerate;
 
     mSphere s(mVec3(1, 1, 3), 1.0f);
     ASSERT_TRUE(s.Collide(mCollideInfo(mVec3(1, 1, 3), mVec3(1, 1, -3)), tri, &hit, &feature));
