@@ -4,13 +4,15 @@
 // and a coordinate system shares the layout of a 4x4 matrix.
 //
 // Two-operand forms Op(a, b) write their result into this; one-operand forms
-// Op(b) combine this with b.
+// Op(b) combine this with b. The four-lane transforms store the whole slot, so
+// the type is final: a derived class could otherwise place a member in the
+// fourth word.
 #include "math/mMath.h"
 
 struct mBasis;
 struct mOCS;
 
-struct alignas(16) mVec3
+struct alignas(16) mVec3 final
 {
     float x, y, z;
 
