@@ -1,6 +1,8 @@
 #include "core/cStr.h"
 
+#include "core/cEndian.h"
 #include "core/cInStream.h"
+#include "core/cReadBlock.h"
 #include "core/cSaturate.h"
 
 #include <cstdarg>
@@ -691,4 +693,43 @@ int cSwapEndianess(int value)
 unsigned int cSwapEndianess(unsigned int value)
 {
     return __builtin_bswap32(value);
+}
+
+bool cStr::Read(cReadBlock& block)
+{
+    cFile& file = block.GetFile();
+    const uint32_t start = file.GetCurrentPos();
+    const uint32_t aligned = (start + 3u) & ~3u;
+    file.SetCurrentPos(aligned);
+    uint8_t head[4] = {0, 0, 0, 0};
+    const bool haveHead = file.ReadBytes(head, 4) == 4;
+    file.SetCurrentPos(start);
+
+    if (haveHead && cLoadBE32(head) == 0xBBBBBBBBu)
+    {
+        cReadBlock strBlock(file, 1, false);
+        uint32_t length = 0;
+        if (!strBlock.IsValid() || !strBlock.Read(length))
+        {
+            m_str[0] = 0;
+            strBlock.Skip();
+            return false;
+        }
+        const unsigned remaining = strBlock.GetRemaining();
+        unsigned want = length < static_cast<uint32_t>(SIZE - 1) ? length : SIZE - 1;
+        bool ok = length <= remaining;
+        if (want > remaining)
+            want = remaining;
+        const unsigned got = file.ReadBytes(m_str, want);
+        m_str[got] = 0;
+        if (got != want)
+            ok = false;
+        if (length > want)
+            strBlock.Skip();
+        return ok;
+    }
+
+    const bool ok = file.ReadBytes(m_str, SIZE) == static_cast<unsigned>(SIZE);
+    m_str[SIZE - 1] = 0;
+    return ok;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class cInStream;
+class cReadBlock;
 
 #define C_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 
@@ -31,6 +32,14 @@ public:
     // Formats after the current text into the room that is left; a null
     // format changes nothing.
     void Append(const char* format, ...) C_PRINTF_FORMAT(2, 3);
+
+    // Reads the string from an object-file block: a string block (head word
+    // 0xBBBBBBBB at the position rounded up to 4, a 32-bit length, the
+    // characters) or else the older fixed form, 256 bytes at the position. A
+    // stored length of 256 or more keeps the first 255 characters and skips
+    // the rest of the block. False when the data ended or the string block is
+    // broken (the text then holds what was read).
+    bool Read(cReadBlock& block);
 
     char* Get() { return m_str; }
     const char* Get() const { return m_str; }

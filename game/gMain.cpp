@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/dvd/DVD.h"
+#include "sdk/os/OSReset.h"
+
 int main(int argc, char** argv)
 {
+    OSHostInstallSignalHandlers(); // SIGINT and SIGTERM press the power button
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp(argv[i], "--", 2) != 0)
@@ -19,6 +23,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "game: host option %s needs a value\n", argv[i]);
             return 2;
         }
+        if (std::strcmp(argv[i], "--disc") == 0)
+            DVDHostSetRoot(argv[i + 1]);
         ++i;
     }
     // Until the start-up sequence exists, the runtime initialises the core and stops.

@@ -1,0 +1,196 @@
+// Reading a 64 MB file through the file handle: as a compressed container and
+// as the plain file, sequentially and with seeks, against expanding the
+// container's blocks with liblzf directly and against the host's own reads.
+#include "core/cEndian.h"
+#include "core/cFileHandle.h"
+#include "core/cLZF.h"
+#include "sdk/dvd/DVD.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <lzf.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr size_t kFileSize = size_t(64) << 20;
+constexpr size_t kBlock = 32768;
+
+// Game-like data: mostly repetitive records, every eighth block noise that is
+// stored raw.
+std::vector<uint8_t> MakeData()
+{
+    std::vector<uint8_t> data(kFileSize);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < kFileSize; i += 4)
+    {
+        state = state * 1103515245u + 12345u;
+        const bool noise = (i / kBlock) % 8 == 7;
+        const uint32_t word = noise ? state : (state >> 28) * 0x01010101u + static_cast<uint32_t>(i / 4096);
+        std::memcpy(&data[i], &word, 4);
+    }
+    return data;
+}
+
+std::vector<uint8_t> Pack(const std::vector<uint8_t>& data)
+{
+    const size_t blocks = (data.size() + kBlock - 1) / kBlock;
+    std::vector<uint8_t> out(16 + 4 * (blocks + 1));
+    std::vector<uint8_t> packed(kBlock);
+    std::vector<uint32_t> table;
+    for (size_t i = 0; i < blocks; ++i)
+    {
+        const size_t length = std::min(kBlock, data.size() - i * kBlock);
+        const unsigned n = cLZF::Compress(&data[i * kBlock], static_cast<unsigned>(length), packed.data(),
+                                          static_cast<unsigned>(length - 1));
+        table.push_back(static_cast<uint32_t>(out.size()) | (n ? 0 : 0x80000000u));
+        if (n)
+            out.insert(out.end(), packed.begin(), packed.begin() + n);
+        else
+            out.insert(out.end(), data.begin() + i * kBlock, data.begin() + i * kBlock + length);
+    }
+    table.push_back(static_cast<uint32_t>(out.size()));
+    cStoreBE32(&out[0], cFileHandle::kContainerMagic0);
+    cStoreBE32(&out[4], cFileHandle::kContainerMagic1);
+    cStoreBE32(&out[8], static_cast<uint32_t>(data.size()));
+    cStoreBE32(&out[12], static_cast<uint32_t>(table.size()));
+    for (size_t i = 0; i < table.size(); ++i)
+        cStoreBE32(&out[16 + 4 * i], table[i]);
+    return out;
+}
+
+// The disc folder with both files, built once per process.
+struct Disc
+{
+    std::string root;
+    std::vector<uint8_t> container;
+
+    Disc()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-disc-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        root = ::mkdtemp(buffer.data()) ? buffer.data() : ".";
+        const std::vector<uint8_t> data = MakeData();
+        container = Pack(data);
+        std::ofstream(root + "/plain.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        std::ofstream(root + "/packed.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(container.data()), static_cast<std::streamsize>(container.size()));
+        DVDInit();
+        DVDHostSetRoot(root.c_str());
+    }
+    ~Disc()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+Disc& GetDisc()
+{
+    static Disc disc;
+    return disc;
+}
+
+void ReadSequential(benchmark::State& state, const char* name)
+{
+    GetDisc();
+    std::vector<uint8_t> buffer(65536);
+    for (auto _ : state)
+    {
+        cFileHandle file;
+        if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
+        {
+            state.SkipWithError("open failed");
+            return;
+        }
+        while (file.Read(buffer.data(), static_cast<unsigned>(buffer.size())) > 0)
+            benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+void ReadSeeks(benchmark::State& state, const char* name)
+{
+    GetDisc();
+    constexpr unsigned kSeeks = 256;
+    constexpr unsigned kPiece = 16384;
+    std::vector<uint8_t> buffer(kPiece);
+    cFileHandle file;
+    if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
+    {
+        state.SkipWithError("open failed");
+        return;
+    }
+    std::mt19937 random(1);
+    for (auto _ : state)
+    {
+        for (unsigned i = 0; i < kSeeks; ++i)
+        {
+            file.SetCurrentPos(random() % (kFileSize - kPiece));
+            file.Read(buffer.data(), kPiece);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSeeks * kPiece);
+}
+
+void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "packed.bin"); }
+void BM_PlainSequential(benchmark::State& state) { ReadSequential(state, "plain.bin"); }
+void BM_ContainerSeeks(benchmark::State& state) { ReadSeeks(state, "packed.bin"); }
+void BM_PlainSeeks(benchmark::State& state) { ReadSeeks(state, "plain.bin"); }
+
+// liblzf on the blocks already in memory: the floor under the container reader.
+void BM_LzfBlocksInMemory(benchmark::State& state)
+{
+    const std::vector<uint8_t>& container = GetDisc().container;
+    const uint32_t count = cLoadBE32(&container[12]);
+    std::vector<uint8_t> out(kBlock);
+    for (auto _ : state)
+    {
+        for (uint32_t i = 0; i + 1 < count; ++i)
+        {
+            const uint32_t entry = cLoadBE32(&container[16 + 4 * i]);
+            const uint32_t start = entry & 0x7FFFFFFF;
+            const uint32_t end = cLoadBE32(&container[16 + 4 * (i + 1)]) & 0x7FFFFFFF;
+            if (entry & 0x80000000u)
+                std::memcpy(out.data(), &container[start], end - start);
+            else
+                lzf_decompress(&container[start], end - start, out.data(), kBlock);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+// The host's own reads of the plain file, without the disc stand-in.
+void BM_HostReadSequential(benchmark::State& state)
+{
+    const std::string path = GetDisc().root + "/plain.bin";
+    std::vector<uint8_t> buffer(65536);
+    for (auto _ : state)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        while (::read(fd, buffer.data(), buffer.size()) > 0)
+            benchmark::DoNotOptimize(buffer.data());
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+BENCHMARK(BM_ContainerSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzfBlocksInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostReadSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerSeeks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSeeks)->Unit(benchmark::kMillisecond);
+
+} // namespace

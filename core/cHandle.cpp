@@ -1,0 +1,209 @@
+#include "core/cHandle.h"
+
+#include "core/cFactory.h"
+#include "core/cFile.h"
+#include "core/cInStream.h"
+#include "core/cMemPool.h"
+#include "core/cOutStream.h"
+#include "core/cReadBlock.h"
+#include "core/cStr.h"
+#include "core/cType.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// A stored name: signed 32-bit count, the characters, signed 16-bit length,
+// 16-bit checksum. Keeps at most 35 characters, cut at the length. False
+// when the data ended or the count exceeds what remains of the block.
+bool ReadStoredName(cReadBlock& block, char (&out)[cObject::kNameCapacity])
+{
+    std::memset(out, 0, sizeof out);
+    int count = 0;
+    if (!block.Read(count))
+        return false;
+    if (count > 0)
+    {
+        if (static_cast<unsigned>(count) > block.GetRemaining())
+            return false;
+        const unsigned keep = count < cObject::kNameCapacity - 1 ? static_cast<unsigned>(count)
+                                                                 : cObject::kNameCapacity - 1;
+        cFile& file = block.GetFile();
+        file.ReadBytes(out, keep);
+        file.SetCurrentPos(file.GetCurrentPos() + (static_cast<unsigned>(count) - keep));
+    }
+    short length = 0;
+    unsigned short checksum = 0;
+    if (!block.Read(length) || !block.Read(checksum))
+        return false;
+    const int cut = length < 0 ? 0 : length;
+    if (cut < cObject::kNameCapacity)
+        std::memset(out + cut, 0, sizeof out - static_cast<size_t>(cut));
+    return true;
+}
+
+void SkipNestedBlock(cReadBlock& block)
+{
+    cReadBlock nested(block.GetFile(), 0, false);
+    nested.Skip();
+}
+} // namespace
+
+void cHandle::GetName(char* out) const
+{
+    if (m_value == 0)
+    {
+        std::strcpy(out, "<none>");
+        return;
+    }
+    const cObject* object = Get();
+    if (!object)
+    {
+        std::strcpy(out, "[???]");
+        return;
+    }
+    char name[cObject::kNameCapacity];
+    object->GetName(name);
+    name[cObject::kNameCapacity - 1] = 0;
+    if (name[0])
+        std::strcpy(out, name);
+    else
+        std::strcpy(out, "( Unnamed )");
+}
+
+bool cHandle::SkipRead(cReadBlock& block, cMemPool* pool)
+{
+    cHandle dropped;
+    return dropped.Read(block, pool);
+}
+
+bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* required)
+{
+    cFile& file = block.GetFile();
+    short shortId = -1;
+    short recordVersion = 0;
+    if (!block.Read(shortId) || !block.Read(recordVersion))
+        return false;
+    uint32_t typeId = static_cast<uint32_t>(static_cast<uint16_t>(shortId));
+    if (recordVersion >= 2 && !block.Read(typeId))
+        return false;
+    if (shortId < 0)
+        return true;
+
+    cGUID guid;
+    unsigned size = 0;
+    if (!block.Read(guid))
+        return false;
+    if (recordVersion >= 1 && !block.Read(size))
+        return false;
+    const bool packed = file.IsPacked();
+    char storedName[cObject::kNameCapacity] = {};
+    if (!packed && !ReadStoredName(block, storedName))
+        return false;
+    bool isInline = false;
+    if (!block.Read(isInline))
+        return false;
+
+    const cType* type = cType::GetTypeFromId(typeId);
+    // The object's data is stored in place when the file is packed or the
+    // type is not external; an unknown type's inline flag always means a
+    // block follows.
+    const bool inPlace = !type || packed || !type->IsExternal();
+    cFactory* factory = pool ? pool->GetFactory() : nullptr;
+    if (!type || (required && !type->IsDerivedFrom(required)) || !factory)
+    {
+        if (isInline && inPlace)
+            SkipNestedBlock(block);
+        return true;
+    }
+
+    cObject* object = factory->FindObject(type, guid, true);
+    bool made = false;
+    if (object)
+    {
+        if (inPlace && isInline)
+            SkipNestedBlock(block);
+    }
+    else if (isInline)
+    {
+        if (packed && size == 0)
+        {
+            SkipNestedBlock(block);
+        }
+        else
+        {
+            const unsigned nestedStart = file.GetCurrentPos();
+            object = factory->LoadObject(type, guid, size, &file, false);
+            if (object)
+            {
+                made = true;
+            }
+            else if (inPlace)
+            {
+                // Whatever the failed load read, pass over the block whole.
+                file.SetCurrentPos(nestedStart);
+                SkipNestedBlock(block);
+            }
+        }
+    }
+    else if (inPlace && !(packed && size == 0))
+    {
+        object = factory->CreateObject(type, guid, false, size, true);
+        if (object)
+        {
+            object->AddFlags(cObject::kFlagLoadFailed);
+            made = true;
+        }
+    }
+
+    if (!object)
+        return true;
+    if (required && !object->IsA(required))
+        return true;
+    if (made && object->DidLoadFail())
+    {
+        char name[cObject::kNameCapacity];
+        std::snprintf(name, sizeof name, "%.18s*", packed ? "" : storedName);
+        object->SetName(name);
+    }
+    m_value = object->GetHandleValue();
+    return true;
+}
+
+void cHandle::Write(cOutStream& stream) const
+{
+    const cObject* object = Get();
+    const unsigned key = object ? object->GetKey().GetKey() : 0;
+    stream.Write(key, 32, true);
+}
+
+void cHandle::ReadStream(cInStream& stream, const cType* required)
+{
+    unsigned key = 0;
+    stream.Read(key, 32, true);
+    m_value = 0;
+    if (key == 0)
+        return;
+    const cObjectKey wanted(key);
+    cObject* found = nullptr;
+    {
+        cLockRef hold(cManager::GetLock(), true);
+        cObject* head = cManager::s_bins[key & 0xFF];
+        for (cObject* object = head; object;)
+        {
+            if (object->GetKey() == wanted && (!required || object->IsA(required)))
+            {
+                found = object;
+                break;
+            }
+            object = object->m_binNext;
+            if (object == head)
+                break;
+        }
+        if (found && found->IsLoaded())
+            m_value = found->GetHandleValue();
+    }
+    if (m_value == 0)
+        stream.missingObject = true;
+}

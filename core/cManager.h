@@ -1,0 +1,58 @@
+#pragma once
+// The instance manager: the table through which handles resolve, and 256
+// GUID bins of live objects. It owns nothing; objects belong to their pools.
+//
+// Registration, removal and the lookups hold the manager's lock; resolving a
+// handle takes none (it reads one table word and the object's handle field).
+// An object must not be destroyed while another thread may still resolve
+// handles to it.
+#include "core/cLock.h"
+#include "core/cObject.h"
+#include "core/cObjectKey.h"
+
+#include <cstdint>
+
+class cGUID;
+class cType;
+
+class cManager
+{
+public:
+    static constexpr int kMaxInstances = 30000;
+    static constexpr int kNumBins = 256;
+
+    // Registers the object: a free slot, a random odd magic, the tail of its
+    // GUID bin. False, with nothing changed, when the table is full.
+    static bool Add(cObject* object);
+    // Frees the object's slot and unlinks it from its bin; its handle field
+    // keeps its value, but no handle resolves to it any more.
+    static void Remove(cObject* object);
+    // The first live object of exactly this type (not a derived one) with
+    // this GUID; null for a null type or GUID.
+    static cObject* Find(const cType* type, const cGUID& guid);
+    // The first live object with this key; null for key 0.
+    static cObject* Find(const cObjectKey& key);
+
+    // The object in the slot a handle names when its handle field equals the
+    // whole handle value; null otherwise.
+    static cObject* Resolve(uint32_t handle);
+
+    static cLock& GetLock();
+
+    static cObject* s_pInstances[kMaxInstances];
+    static cObject* s_bins[kNumBins];
+    static int32_t s_nNextAvailable;
+
+private:
+    static cObject* FindKeyLocked(const cObjectKey& key);
+    friend class cHandle;
+};
+
+inline cObject* cManager::Resolve(uint32_t handle)
+{
+    const uint32_t index = handle & 0xFFFFu;
+    if (handle == 0 || index >= static_cast<uint32_t>(kMaxInstances))
+        return nullptr;
+    cObject* object = s_pInstances[index];
+    return object && object->m_handle == handle ? object : nullptr;
+}

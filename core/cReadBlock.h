@@ -1,0 +1,190 @@
+#pragma once
+// Versioned blocks of an object file.
+//
+// A block frames the fields of one class: at the file position rounded up
+// to 4 it holds a head word (0xBBBBBBBB for a string block, otherwise
+// ignored), the absolute offset of its trailer word, its version, then the
+// contents, padding to 4 and the trailer word. A cReadBlock lives on the
+// reader's stack for one class's read:
+//
+//   bool cFoo::Read(cFile& file, cMemPool* pool)
+//   {
+//       cReadBlock block(file, 2, true);
+//       if (!block.IsVersionKnown(2)) { block.Skip(); return false; }
+//       if (!tParent::Read(file, pool)) ...
+//       block.Read(m_count);
+//       if (block.GetVersion() >= 2) block.Read(m_scale);
+//       return true;
+//   }
+//
+// A block whose header does not hold together (trailer before its contents,
+// past the end of the block that holds it or of the file, not on a multiple
+// of 4, or a header cut off by the end of the file) reports version
+// 0xFFFFFFFF, so every reader rejects it; skipping it moves to the end of the
+// file, so nothing after it is misread.
+//
+// Primitive reads never pass the end of the file. A value cut off by the end
+// keeps the bytes it did not get (the stored bytes replace its leading
+// big-endian bytes), and the read answers false.
+//
+// Stored types outside the primitives read through Read<T>, which asks
+// cBlockReader<T>. Its default calls the type's own member
+// `bool Read(cReadBlock&)`; a layer that owns a type without such a member
+// (math values, for instance) specialises cBlockReader for it next to the
+// type.
+#include "core/cBase.h"
+#include "core/cFile.h"
+#include "core/cGUID.h"
+
+#include <cstdint>
+
+class cMemPool;
+class cTimeValue;
+
+class cReadBlock;
+
+template <class T>
+struct cBlockReader
+{
+    static bool Read(cReadBlock& block, T& value) { return value.Read(block); }
+};
+
+class cReadBlock
+{
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFF;
+    static constexpr uint32_t kHeaderSize = 12;
+
+    // Opens the block at the position rounded up to 4. The newest version
+    // the caller reads and the flag only record what the caller knows.
+    explicit cReadBlock(cFile& file, unsigned newestVersion = 0, bool flag = false);
+    // Moves to the position rounded up to 4 and reads the trailer word.
+    ~cReadBlock();
+    cReadBlock(const cReadBlock&) = delete;
+    cReadBlock& operator=(const cReadBlock&) = delete;
+
+    uint32_t GetVersion() const { return m_version; }
+    uint32_t GetEndOffset() const { return m_end; }
+    uint32_t GetStart() const { return m_start; }
+    bool IsValid() const { return m_valid; }
+    // The reader convention: versions 1 to newest are known.
+    bool IsVersionKnown(unsigned newest) const { return m_version >= 1 && m_version <= newest; }
+    cFile& GetFile() const { return m_file; }
+    unsigned GetNewestVersion() const { return m_newestVersion; }
+
+    // Moves to the trailer word, so the destructor reads it next (for a
+    // broken block: to the end of the file).
+    void Skip();
+
+    // Bytes from the position to the block's trailer word (for a broken
+    // block, to the end of the file). Readers check stored counts with it.
+    unsigned GetRemaining() const;
+    // True when count elements of at least elementSize bytes each fit in
+    // what remains.
+    bool CanHold(uint64_t count, unsigned elementSize) const
+    {
+        return count * elementSize <= GetRemaining();
+    }
+
+    // Primitives; false when the file ended first.
+    bool Read(int& value);
+    bool Read(unsigned int& value);
+    bool Read(short& value);
+    bool Read(unsigned short& value);
+    bool Read(unsigned char& value);
+    bool Read(float& value);
+    // One byte, any non-zero value is true; false when the file ended.
+    bool Read(bool& value);
+    // n booleans; when the file ends the later ones repeat the last one read
+    // (false when none was).
+    bool Read(int n, bool* values);
+    // 4n bytes in one read; nothing for n <= 0.
+    bool Read(int n, int* values);
+    bool Read(int n, float* values);
+    bool Read(int n, unsigned char* values);
+    bool Read(int n, unsigned short* values);
+    // The GUID's high word, then its low word.
+    bool Read(cGUID& guid);
+
+    // A 32-bit enumeration value; 0 when the file ended.
+    template <class E>
+    bool ReadEnum(E& value)
+    {
+        uint32_t raw = 0;
+        const bool ok = ReadU32Or(raw, 0);
+        value = static_cast<E>(raw);
+        return ok;
+    }
+    // n values; when the file ends the later ones repeat the last one read.
+    template <class E>
+    bool ReadEnums(int n, E* values)
+    {
+        uint32_t last = 0;
+        bool ok = true;
+        for (int i = 0; i < n; ++i)
+        {
+            if (ok)
+                ok = ReadU32Or(last, last);
+            values[i] = static_cast<E>(last);
+        }
+        return ok;
+    }
+
+    // Any other stored type (see cBlockReader).
+    template <class T>
+    bool Read(T& value)
+    {
+        return cBlockReader<T>::Read(*this, value);
+    }
+
+    // Polymorphic sub-objects: a u32 type id (0xFFFFFFFF for none), then the
+    // object's own stored form, which begins with its class's block.
+    //
+    // CreateBase reads the id and makes the slot hold an object of that type
+    // without reading its fields: none deletes what the slot held; an
+    // unregistered id, a type without a factory, or a failed creation skips
+    // the stored block and leaves the slot empty; an object of that very
+    // type already in the slot is kept. Answers true when the slot now holds
+    // an object whose fields follow.
+    bool CreateBase(cMemPool* pool, cBase* owner, cBase*& object);
+    // CreateBase, then the object's Read with this block's file and the pool.
+    // Answers false when the data ended or was broken before an object could
+    // be read; the object's own Read result is not passed on.
+    bool ReadBase(cMemPool* pool, cBase* owner, cBase*& object);
+    // A typed slot: a stored object whose type does not derive from T is
+    // skipped and leaves the slot empty.
+    template <class T>
+    bool ReadBase(cMemPool* pool, cBase* owner, T*& object)
+    {
+        cBase* slot = object;
+        const bool ok = ReadBaseOfType(pool, owner, slot, T::Type());
+        object = static_cast<T*>(slot);
+        return ok;
+    }
+    // Passes over one stored polymorphic sub-object.
+    bool SkipBase();
+
+private:
+    bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
+    bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required, bool& failed);
+    // Reads width bytes over the big-endian image of the value's bytes.
+    unsigned ReadInto(uint8_t* image, unsigned width) { return m_file.ReadBytes(image, width); }
+    bool ReadU32Or(uint32_t& value, uint32_t fallback);
+    void SkipOneBlock();
+
+    cFile& m_file;
+    cReadBlock* m_parent;
+    uint32_t m_start = 0;
+    uint32_t m_end = kNone;
+    uint32_t m_version = kNone;
+    uint32_t m_limit = 0; // where Skip goes
+    unsigned m_newestVersion;
+    bool m_valid = false;
+};
+
+// Time values: 4 bytes of ticks.
+template <>
+struct cBlockReader<cTimeValue>
+{
+    static bool Read(cReadBlock& block, cTimeValue& value);
+};

@@ -1,0 +1,88 @@
+// Any bytes as a disc file: the handle recognises a container or a plain
+// file, and reads it whole, in pieces and after seeks, in both reading modes.
+// Every read lands in a buffer of exactly the size asked for.
+#include "core/cFileHandle.h"
+#include "sdk/dvd/DVD.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+char s_folder[4096];
+
+void RemoveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(s_folder, ignored);
+}
+
+// A folder of its own is the disc, made on the first input.
+const char* DiscFolder()
+{
+    if (!s_folder[0])
+    {
+        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-disc-XXXXXX").string();
+        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
+        if (!::mkdtemp(s_folder))
+            std::snprintf(s_folder, sizeof s_folder, ".");
+        else
+            std::atexit(RemoveFolder);
+        DVDInit();
+        DVDHostSetRoot(s_folder);
+    }
+    return s_folder;
+}
+
+void Exercise(unsigned flags, const uint8_t* data, size_t size)
+{
+    cFileHandle file;
+    if (!file.Open("input.bin", flags))
+        return;
+    const unsigned total = file.GetSize();
+    // Whole, in pieces of varying size, bounded so that huge claimed sizes
+    // cost no more than the input itself.
+    unsigned budget = 1u << 20;
+    size_t k = 0;
+    while (budget > 0)
+    {
+        const unsigned n = 1 + (size ? data[k++ % size] : 0) * 257u;
+        std::vector<uint8_t> piece(n);
+        const unsigned got = file.Read(piece.data(), n);
+        if (got == 0)
+            break;
+        if (got > n)
+            std::abort();
+        budget = got < budget ? budget - got : 0;
+    }
+    for (size_t i = 0; i + 4 <= size && i < 64; i += 4)
+    {
+        const unsigned pos = (static_cast<unsigned>(data[i]) << 16 | data[i + 1] << 8 | data[i + 2]) % (total + 2);
+        file.SetCurrentPos(pos);
+        const unsigned n = 1 + data[i + 3] * 131u;
+        std::vector<uint8_t> piece(n);
+        if (file.Read(piece.data(), n) > n)
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = std::string(DiscFolder()) + "/input.bin";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return 0;
+    if (size)
+        std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    Exercise(cFileHandle::kFlagDoubleBuffered, data, size);
+    Exercise(0, data, size);
+    return 0;
+}

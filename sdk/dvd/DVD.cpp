@@ -1,0 +1,368 @@
+// Disc library of the console stand-in: a host folder is the disc.
+#include "sdk/dvd/DVD.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+struct Command
+{
+    DVDFileInfo* fileInfo;
+    void* addr;
+    int32_t length;
+    int32_t offset;
+    DVDCallback callback;
+    bool synchronous;
+    bool done;
+    int32_t result;
+};
+
+// The drive: its settings, its table of files and the thread that reads.
+struct Drive
+{
+    std::mutex mutex;
+    std::condition_variable wake;   // the drive thread waits here for work
+    std::condition_variable ended;  // callers wait here for their commands
+    std::deque<Command*> queue;
+    bool running = false;           // a command is being executed
+    bool stop = false;
+    int32_t scriptedStatus = DVD_STATE_END;
+    std::string root = "disc";
+    std::vector<std::string> entries; // host path of each entry number
+    std::unordered_map<std::string, int32_t> entryIndex;
+    std::thread thread;
+
+    ~Drive()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Drive& GetDrive()
+{
+    static Drive drive;
+    return drive;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Finds the entry of folder whose name matches name without regard to case.
+bool FindFolded(const std::string& folder, const std::string& name, std::string* found)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool ok = false;
+    while (dirent* entry = ::readdir(dir))
+    {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0)
+        {
+            *found = entry->d_name;
+            ok = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// Turns a disc path into the host path of a regular file below the root.
+bool Resolve(const std::string& root, const char* path, std::string* hostPath)
+{
+    if (!path)
+        return false;
+    std::vector<std::string> parts;
+    const char* p = path;
+    while (*p)
+    {
+        const char* end = p;
+        while (*end && *end != '/')
+            ++end;
+        std::string part(p, end);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        p = *end ? end + 1 : end;
+    }
+    if (parts.empty())
+        return false;
+
+    std::string exact = root;
+    for (const std::string& part : parts)
+        exact += "/" + part;
+    if (IsRegularFile(exact))
+    {
+        *hostPath = exact;
+        return true;
+    }
+
+    std::string folded = root;
+    for (const std::string& part : parts)
+    {
+        std::string name;
+        if (!FindFolded(folded, part, &name))
+            return false;
+        folded += "/" + name;
+    }
+    if (!IsRegularFile(folded))
+        return false;
+    *hostPath = folded;
+    return true;
+}
+
+int32_t Execute(const Command& cmd)
+{
+    uint8_t* dst = static_cast<uint8_t*>(cmd.addr);
+    size_t want = static_cast<size_t>(cmd.length);
+    size_t got = 0;
+    while (got < want)
+    {
+        ssize_t n = ::pread(cmd.fileInfo->hostFile, dst + got, want - got,
+                            static_cast<off_t>(cmd.offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            std::memset(dst + got, 0, want - got);
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    std::memset(dst + got, 0, want - got);
+    return cmd.length;
+}
+
+void DriveThread(Drive* drive)
+{
+    std::unique_lock<std::mutex> lock(drive->mutex);
+    for (;;)
+    {
+        drive->wake.wait(lock, [drive] {
+            return drive->stop || (!drive->queue.empty() && drive->scriptedStatus == DVD_STATE_END);
+        });
+        if (drive->stop)
+            return;
+        Command* cmd = drive->queue.front();
+        drive->queue.pop_front();
+        drive->running = true;
+        lock.unlock();
+
+        int32_t result = Execute(*cmd);
+        if (cmd->synchronous)
+        {
+            lock.lock();
+            cmd->result = result;
+            cmd->done = true;
+            drive->running = false;
+            cmd->fileInfo->cb.state.store(DVD_STATE_END);
+            drive->ended.notify_all();
+            continue;
+        }
+        // The callback runs before the command reads as ended, so that a
+        // waiter that sees the end also sees what the callback did.
+        DVDFileInfo* fileInfo = cmd->fileInfo;
+        DVDCallback callback = cmd->callback;
+        delete cmd;
+        if (callback)
+            callback(result, fileInfo);
+        lock.lock();
+        drive->running = false;
+        fileInfo->cb.state.store(DVD_STATE_END);
+        drive->ended.notify_all();
+    }
+}
+
+void StartLocked(Drive& drive)
+{
+    if (!drive.thread.joinable())
+        drive.thread = std::thread(DriveThread, &drive);
+}
+
+bool ValidRead(const DVDFileInfo* fileInfo, const void* addr, int32_t length, int32_t offset)
+{
+    if (!fileInfo || fileInfo->hostFile < 0 || !addr || length <= 0 || offset < 0)
+        return false;
+    if (reinterpret_cast<uintptr_t>(addr) % 32 != 0 || length % 32 != 0 || offset % 4 != 0)
+        return false;
+    return static_cast<uint32_t>(offset) <= fileInfo->length;
+}
+
+} // namespace
+
+void DVDInit()
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    StartLocked(drive);
+}
+
+void DVDSetAutoFatalMessaging(bool) {}
+
+int32_t DVDConvertPathToEntrynum(const char* path)
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    std::string hostPath;
+    if (!Resolve(drive.root, path, &hostPath))
+        return -1;
+    auto it = drive.entryIndex.find(hostPath);
+    if (it != drive.entryIndex.end())
+        return it->second;
+    int32_t entry = static_cast<int32_t>(drive.entries.size());
+    drive.entries.push_back(hostPath);
+    drive.entryIndex.emplace(hostPath, entry);
+    return entry;
+}
+
+bool DVDFastOpen(int32_t entrynum, DVDFileInfo* fileInfo)
+{
+    if (!fileInfo || entrynum < 0)
+        return false;
+    Drive& drive = GetDrive();
+    std::string hostPath;
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        if (static_cast<size_t>(entrynum) >= drive.entries.size())
+            return false;
+        hostPath = drive.entries[static_cast<size_t>(entrynum)];
+    }
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFE0)
+    {
+        ::close(fd);
+        return false;
+    }
+    fileInfo->cb.state.store(DVD_STATE_END);
+    fileInfo->cb.userData = nullptr;
+    fileInfo->startAddr = static_cast<uint32_t>(entrynum + 1) << 15;
+    fileInfo->length = static_cast<uint32_t>(st.st_size);
+    fileInfo->callback = nullptr;
+    fileInfo->hostFile = fd;
+    return true;
+}
+
+bool DVDOpen(const char* path, DVDFileInfo* fileInfo)
+{
+    int32_t entry = DVDConvertPathToEntrynum(path);
+    return entry >= 0 && DVDFastOpen(entry, fileInfo);
+}
+
+bool DVDClose(DVDFileInfo* fileInfo)
+{
+    if (!fileInfo || fileInfo->hostFile < 0)
+        return false;
+    ::close(fileInfo->hostFile);
+    fileInfo->hostFile = -1;
+    return true;
+}
+
+int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset, int32_t)
+{
+    if (!ValidRead(fileInfo, addr, length, offset))
+        return -1;
+    Drive& drive = GetDrive();
+    Command cmd{fileInfo, addr, length, offset, nullptr, true, false, 0};
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    StartLocked(drive);
+    fileInfo->cb.state.store(DVD_STATE_BUSY);
+    drive.queue.push_back(&cmd);
+    drive.wake.notify_all();
+    drive.ended.wait(lock, [&cmd] { return cmd.done; });
+    return cmd.result;
+}
+
+bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset,
+                      DVDCallback callback, int32_t)
+{
+    if (!ValidRead(fileInfo, addr, length, offset))
+        return false;
+    Drive& drive = GetDrive();
+    Command* cmd = new Command{fileInfo, addr, length, offset, callback, false, false, 0};
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    StartLocked(drive);
+    fileInfo->callback = callback;
+    fileInfo->cb.state.store(DVD_STATE_BUSY);
+    drive.queue.push_back(cmd);
+    drive.wake.notify_all();
+    return true;
+}
+
+int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block)
+{
+    return block ? block->state.load() : DVD_STATE_END;
+}
+
+int32_t DVDGetDriveStatus()
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.scriptedStatus != DVD_STATE_END)
+        return drive.scriptedStatus;
+    return (drive.running || !drive.queue.empty()) ? DVD_STATE_BUSY : DVD_STATE_END;
+}
+
+void DVDHostSetRoot(const char* folder)
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    // An empty setting is the current folder, never the host's root.
+    drive.root = (folder && *folder) ? folder : ".";
+    drive.entries.clear();
+    drive.entryIndex.clear();
+}
+
+const char* DVDHostGetRoot()
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    return drive.root.c_str();
+}
+
+void DVDHostSetDriveStatus(int32_t status)
+{
+    Drive& drive = GetDrive();
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        drive.scriptedStatus = status;
+    }
+    drive.wake.notify_all();
+    drive.ended.notify_all();
+}
+
+void DVDHostFlush()
+{
+    Drive& drive = GetDrive();
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    drive.ended.wait(lock, [&drive] {
+        return (drive.queue.empty() && !drive.running) || drive.scriptedStatus != DVD_STATE_END;
+    });
+}

@@ -1,0 +1,123 @@
+#include "sdk/dvd/DVD.h"
+
+#include "tests/support/TempDisc.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+
+struct DVDFile : DVDFileInfo
+{
+    ~DVDFile() { DVDClose(this); }
+};
+
+TEST(DVD, PathsStayInsideTheDiscFolder)
+{
+    TempDisc disc;
+    disc.Write("Data/File.bin", {1, 2, 3});
+    disc.Write("../outside.bin", {9}); // a sibling of the disc folder
+    const int32_t entry = DVDConvertPathToEntrynum("Data/File.bin");
+    ASSERT_GE(entry, 0);
+
+    struct Case
+    {
+        const char* path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"/Data/File.bin", true},      // "/" is the disc root
+        {"Data//./File.bin", true},
+        {"data/file.BIN", true},       // the disc's names match without regard to case
+        {"Data/../Data/File.bin", false},
+        {"../outside.bin", false},
+        {"/../outside.bin", false},
+        {"Data", false},               // a folder is no file
+        {"", false},
+        {"/", false},
+        {"Data/Missing.bin", false},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t found = DVDConvertPathToEntrynum(c.path);
+        EXPECT_EQ(found >= 0, c.found) << c.path;
+        if (c.found)
+        {
+            EXPECT_EQ(found, entry) << c.path;
+        }
+    }
+    EXPECT_EQ(DVDConvertPathToEntrynum(nullptr), -1);
+    std::filesystem::remove(disc.Root() + "/../outside.bin");
+}
+
+TEST(DVD, ReadsFollowTheDriveRulesAndPadPastTheEnd)
+{
+    TempDisc disc;
+    std::vector<uint8_t> bytes = NoiseBytes(100, 1);
+    disc.Write("a.bin", bytes);
+    DVDFile file;
+    ASSERT_TRUE(DVDOpen("a.bin", &file));
+    EXPECT_EQ(file.length, 100u);
+
+    alignas(32) uint8_t buffer[160];
+    std::memset(buffer, 0xCC, sizeof buffer);
+    EXPECT_EQ(DVDReadPrio(&file, buffer, 128, 0, 2), 128);
+    EXPECT_EQ(0, std::memcmp(buffer, bytes.data(), 100));
+    for (int i = 100; i < 128; ++i)
+        EXPECT_EQ(buffer[i], 0) << i;
+    EXPECT_EQ(buffer[128], 0xCC); // nothing past the transfer
+
+    EXPECT_EQ(DVDReadPrio(&file, buffer + 1, 32, 0, 2), -1);  // misaligned memory
+    EXPECT_EQ(DVDReadPrio(&file, buffer, 33, 0, 2), -1);      // length not a multiple of 32
+    EXPECT_EQ(DVDReadPrio(&file, buffer, 32, 2, 2), -1);      // offset not a multiple of 4
+    EXPECT_EQ(DVDReadPrio(&file, buffer, 32, 104, 2), -1);    // past the file
+    EXPECT_FALSE(DVDReadAsyncPrio(&file, buffer, 33, 0, nullptr, 2));
+}
+
+std::atomic<int> s_callbacks{0};
+std::atomic<int32_t> s_lastResult{0};
+
+void CountCallback(int32_t result, DVDFileInfo*)
+{
+    s_lastResult = result;
+    ++s_callbacks;
+}
+
+TEST(DVD, ScriptedStatusStallsReadsUntilCleared)
+{
+    TempDisc disc;
+    std::vector<uint8_t> bytes = NoiseBytes(64, 2);
+    disc.Write("a.bin", bytes);
+    DVDFile file;
+    ASSERT_TRUE(DVDOpen("a.bin", &file));
+    alignas(32) uint8_t buffer[64];
+
+    const int32_t stalls[] = {DVD_STATE_COVER_OPEN, DVD_STATE_NO_DISK, DVD_STATE_WRONG_DISK,
+                              DVD_STATE_RETRY, DVD_STATE_FATAL_ERROR, DVD_STATE_BUSY};
+    for (int32_t status : stalls)
+    {
+        s_callbacks = 0;
+        std::memset(buffer, 0, sizeof buffer);
+        DVDHostSetDriveStatus(status);
+        ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 64, 0, CountCallback, 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(DVDGetDriveStatus(), status);
+        EXPECT_NE(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
+        EXPECT_EQ(s_callbacks, 0);
+
+        DVDHostSetDriveStatus(DVD_STATE_END);
+        DVDHostFlush();
+        EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
+        EXPECT_EQ(s_callbacks, 1);
+        EXPECT_EQ(s_lastResult, 64);
+        EXPECT_EQ(0, std::memcmp(buffer, bytes.data(), 64));
+    }
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// A temporary host folder used as the disc for one test: it becomes the disc
+// root while the object lives and is removed afterwards.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TempDisc
+{
+public:
+    TempDisc();
+    ~TempDisc();
+    TempDisc(const TempDisc&) = delete;
+    TempDisc& operator=(const TempDisc&) = delete;
+
+    const std::string& Root() const { return m_root; }
+    // Writes a file below the root (folders are created) and answers its host path.
+    std::string Write(const std::string& discPath, const std::vector<uint8_t>& bytes) const;
+
+private:
+    std::string m_root;
+    std::string m_previousRoot;
+};
+
+// size bytes that LZF cannot shrink (seeded, repeatable).
+std::vector<uint8_t> NoiseBytes(size_t size, uint32_t seed);
+// size bytes of repetitive text that LZF shrinks well.
+std::vector<uint8_t> TextBytes(size_t size, uint32_t seed);
