@@ -3,12 +3,12 @@
 #include "core/cEndian.h"
 #include "core/cFileSystem.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cThread.h"
 #include "core/cLZF.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "sdk/os/OSThread.h"
 
@@ -27,13 +27,10 @@ std::mutex& OpenListMutex()
 
 constexpr unsigned kMaxPath = 255;
 
-// Static initialisers run on the main thread: the one whose waits report
-// disc errors.
-const std::thread::id s_primaryThread = std::this_thread::get_id();
-
+// Only the main thread's waits report disc errors.
 bool IsPrimaryThread()
 {
-    return std::this_thread::get_id() == s_primaryThread;
+    return reinterpret_cast<uintptr_t>(OSGetCurrentThread()) == cThread::s_nPrimaryThreadId;
 }
 
 // Windows, the expanded block and the table come from the main heap.

@@ -227,6 +227,7 @@ TEST_F(FileErrorTest, CoverOpenDuringAReadCallsTheCallbackUntilCleared)
     EXPECT_GE(s_errorCalls, 5);
     EXPECT_EQ(s_otherErrors, 0);
     EXPECT_EQ(s_lastError, cFileSystem::kFileStatusCoverOpen);
+    DVDHostFlush(); // the read-ahead of the next window may still be running
     EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kFileStatusOk);
 }
 

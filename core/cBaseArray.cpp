@@ -1,0 +1,167 @@
+#include "core/cBaseArray.h"
+
+#include <cstring>
+
+namespace
+{
+// Reaches cBase's protected owner field.
+struct OwnerAccess : cBase
+{
+    static void Set(cBase* obj, cBase* owner) { obj->*(&OwnerAccess::m_owner) = owner; }
+};
+} // namespace
+
+void cBaseArray::GiveOwner(cBase* obj, cBase* owner)
+{
+    OwnerAccess::Set(obj, owner);
+}
+
+cBase** cBaseArray::NewTable(int n)
+{
+    cBase** table = static_cast<cBase**>(
+        cArrayStorage::Allocate(this, static_cast<size_t>(n), sizeof(cBase*), alignof(cBase*), __LINE__));
+    if (table)
+        std::memset(table, 0, sizeof(cBase*) * static_cast<size_t>(n));
+    return table;
+}
+
+void cBaseArray::SetSize(int n)
+{
+    const int count = GetSize();
+    if (n < 0)
+        n = 0;
+    if (n == count)
+        return;
+    cBase** table = nullptr;
+    if (n > 0)
+    {
+        table = NewTable(n);
+        if (!table)
+        {
+            if (n > count)
+                return;
+            // No room for a smaller table: shrink this one in place.
+            for (int i = n; i < count; ++i)
+            {
+                cBase* obj = m_pData[i];
+                m_pData[i] = nullptr;
+                delete obj;
+            }
+            reinterpret_cast<uint32_t*>(m_pData)[-1] =
+                (cArrayStorage::CountWord(m_pData) & ~cArrayStorage::kCountMask) | static_cast<uint32_t>(n);
+            return;
+        }
+    }
+    const int kept = n < count ? n : count;
+    for (int i = 0; i < kept; ++i)
+        table[i] = m_pData[i];
+    for (int i = n; i < count; ++i)
+    {
+        cBase* obj = m_pData[i];
+        m_pData[i] = nullptr;
+        delete obj;
+    }
+    cArrayStorage::Free(m_pData);
+    m_pData = table;
+}
+
+void cBaseArray::RemoveAt(int i)
+{
+    const int count = GetSize();
+    if (i < 0 || i >= count)
+        return;
+    cBase** table = count > 1 ? NewTable(count - 1) : nullptr;
+    cBase* obj = m_pData[i];
+    m_pData[i] = nullptr;
+    delete obj;
+    if (count > 1 && !table)
+    {
+        // No room for a smaller table: close the gap in place.
+        std::memmove(&m_pData[i], &m_pData[i + 1], sizeof(cBase*) * static_cast<size_t>(count - 1 - i));
+        reinterpret_cast<uint32_t*>(m_pData)[-1] =
+            (cArrayStorage::CountWord(m_pData) & ~cArrayStorage::kCountMask) | static_cast<uint32_t>(count - 1);
+        return;
+    }
+    for (int k = 0, out = 0; k < count; ++k)
+        if (k != i)
+            table[out++] = m_pData[k];
+    cArrayStorage::Free(m_pData);
+    m_pData = table;
+}
+
+bool cBaseArray::InsertAt(int i, cBase* obj)
+{
+    const int count = GetSize();
+    if (i < 0)
+        i = 0;
+    if (i > count)
+        return false;
+    cBase** table = NewTable(count + 1);
+    if (!table)
+        return false;
+    for (int k = 0, in = 0; k <= count; ++k)
+        table[k] = k == i ? obj : m_pData[in++];
+    cArrayStorage::Free(m_pData);
+    m_pData = table;
+    return true;
+}
+
+void cBaseArray::RemoveAll()
+{
+    const int count = GetSize();
+    for (int i = 0; i < count; ++i)
+    {
+        cBase* obj = m_pData[i];
+        m_pData[i] = nullptr;
+        delete obj;
+    }
+    cArrayStorage::Free(m_pData);
+    m_pData = nullptr;
+}
+
+void cBaseArray::Set(int i, cBase* obj)
+{
+    if (m_pData[i] == obj)
+        return;
+    cBase* old = m_pData[i];
+    m_pData[i] = nullptr;
+    delete old;
+    m_pData[i] = obj;
+    if (obj)
+        GiveOwner(obj, m_owner);
+}
+
+int cBaseArray::Find(const cBase* obj) const
+{
+    const int count = GetSize();
+    for (int i = 0; i < count; ++i)
+        if (m_pData[i] == obj)
+            return i;
+    return -1;
+}
+
+void cBaseArray::Reset(cMemPool* pool)
+{
+    const int count = GetSize();
+    for (int i = 0; i < count; ++i)
+        if (m_pData[i])
+            m_pData[i]->Reset(pool, true);
+}
+
+cBaseArray& cBaseArray::operator=(const cBaseArray& source)
+{
+    if (&source == this)
+        return *this;
+    RemoveAll();
+    const int count = source.GetSize();
+    if (count == 0)
+        return *this;
+    cBase** table = NewTable(count);
+    if (!table)
+        return *this;
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    for (int k = 0; k < count; ++k)
+        table[k] = source.m_pData[k] ? source.m_pData[k]->Copy(pool, m_owner) : nullptr;
+    m_pData = table;
+    return *this;
+}
