@@ -10,6 +10,8 @@
 
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSReset.h"
+#include "sdk/os/OSTime.h"
+#include "sdk/vi/VIHost.h"
 
 int main(int argc, char** argv)
 {
@@ -24,7 +26,29 @@ int main(int argc, char** argv)
             return 2;
         }
         if (std::strcmp(argv[i], "--disc") == 0)
+        {
             DVDHostSetRoot(argv[i + 1]);
+        }
+        else if (std::strcmp(argv[i], "--retrace") == 0)
+        {
+            // "real" (the default) paces frames by the wall clock; "manual"
+            // runs them as fast as they are made, with the time base moved by
+            // one retrace period at every retrace.
+            if (std::strcmp(argv[i + 1], "manual") == 0)
+            {
+                OSSetManualTime(true);
+                VIHostSetClockMode(VIClockMode::Manual);
+            }
+            else if (std::strcmp(argv[i + 1], "real") == 0)
+            {
+                VIHostSetClockMode(VIClockMode::RealTime);
+            }
+            else
+            {
+                std::fprintf(stderr, "game: --retrace takes real or manual\n");
+                return 2;
+            }
+        }
         ++i;
     }
     // Until the start-up sequence exists, the runtime initialises the core and stops.
