@@ -18,6 +18,8 @@
 //   C_REFLECTED_TYPE(cFoo, "Foo", 0x123, &cFoo::New, "Foos", "foo", cType::kExternal)
 //
 // C_REFLECTED_CLASS goes first in the class body and leaves the access public.
+// Class may be a nested name (C_REFLECTED_TYPE(cOuter::cInner, ...)); the
+// record's class name is then "cOuter::cInner".
 // C_REFLECTED_TYPE takes the display name (or nullptr), the type id, the
 // factory stored in the record (&cFoo::New, or nullptr for classes that are
 // not created by type), directory and extension (nullptr: the parent's) and
@@ -125,4 +127,4 @@ public:                                                                         
     {                                                                                                        \
         return cNewReflected<Class>(pool, owner);                                                            \
     }                                                                                                        \
-    [[maybe_unused]] static const cType* const C_REFLECTED_CONCAT(s_registered_, Class) = Class::Type();
+    [[maybe_unused]] static const cType* const C_REFLECTED_CONCAT(s_registeredType, __COUNTER__) = Class::Type();

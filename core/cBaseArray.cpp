@@ -1,5 +1,7 @@
 #include "core/cBaseArray.h"
 
+#include "core/cReadBlock.h"
+
 #include <cstring>
 
 namespace
@@ -164,4 +166,36 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
         table[k] = source.m_pData[k] ? source.m_pData[k]->Copy(pool, m_owner) : nullptr;
     m_pData = table;
     return *this;
+}
+
+bool cBaseArray::ReadCount(cReadBlock& block, int& n)
+{
+    uint32_t count = 0;
+    if (!block.Read(count))
+        return false;
+    // Every element takes at least its 4-byte type id.
+    if (count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
+        return false;
+    n = static_cast<int>(count);
+    SetSize(n);
+    if (GetSize() != n)
+    {
+        // No table: pass over the stored elements.
+        for (int i = 0; i < n; ++i)
+            if (!block.SkipBase())
+                break;
+        return false;
+    }
+    return true;
+}
+
+bool cBaseArray::SkipRead(cReadBlock& block)
+{
+    uint32_t count = 0;
+    if (!block.Read(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!block.SkipBase())
+            return false;
+    return true;
 }

@@ -5,6 +5,7 @@
 // when removed, replaced or when the array goes. A null element is allowed.
 #include "core/cArrayStorage.h"
 #include "core/cBase.h"
+#include "core/cReadBlock.h"
 
 class cBaseArray
 {
@@ -41,10 +42,45 @@ public:
     void Set(int i, cBase* obj);
     // The first slot holding obj, -1 when none does.
     int Find(const cBase* obj) const;
+    // The stored form: a u32 count, then each element as a polymorphic
+    // sub-object (type id, 0xFFFFFFFF for none, then its blocks). Resizes to
+    // the count and reads each slot in the pool that holds the array with the
+    // array's owner; an element of the same type already in a slot is read
+    // in place. A count that the block cannot hold, or a table that cannot be
+    // had, leaves the array as it was and answers false (the stored elements
+    // are passed over when the count fits). False too when the data ends
+    // before the last element.
+    bool Read(cReadBlock& block) { return ReadTyped<cBase>(block); }
+    // Passes over a stored array without creating anything; false when the
+    // data ends first.
+    bool SkipRead(cReadBlock& block);
     // Passes the reset on to every element.
     void Reset(cMemPool* pool);
 
 protected:
+    // Read with every element required to derive from T: a stored element of
+    // another type is passed over and leaves its slot null.
+    template <class T>
+    bool ReadTyped(cReadBlock& block)
+    {
+        int n = 0;
+        if (!ReadCount(block, n))
+            return false;
+        cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+        for (int i = 0; i < n; ++i)
+        {
+            T* slot = static_cast<T*>(m_pData[i]);
+            const bool ok = block.ReadBase(pool, m_owner, slot);
+            m_pData[i] = slot;
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+    // Reads the count and resizes to it; false (array unchanged) when the
+    // block cannot hold that many elements or the table cannot be had.
+    bool ReadCount(cReadBlock& block, int& n);
+
     cBase** NewTable(int n);
     // Gives an object its owner (cBase keeps the field to itself).
     static void GiveOwner(cBase* obj, cBase* owner);
@@ -66,4 +102,7 @@ public:
     T* operator[](int i) const { return static_cast<T*>(m_pData[i]); }
     bool InsertAt(int i, T* obj) { return cBaseArray::InsertAt(i, obj); }
     void Set(int i, T* obj) { cBaseArray::Set(i, obj); }
+    // As cBaseArray::Read; a stored element whose type does not derive from
+    // T is passed over and leaves its slot null.
+    bool Read(cReadBlock& block) { return ReadTyped<T>(block); }
 };

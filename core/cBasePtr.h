@@ -3,6 +3,7 @@
 // when it holds one, otherwise its owner's address with bit 0 set, so that an
 // object created or read into the slot later gets the right owner.
 #include "core/cBase.h"
+#include "core/cReadBlock.h"
 
 #include <cstdint>
 
@@ -32,6 +33,30 @@ public:
     // Deletes the held object; the slot keeps its owner.
     void Clear();
 
+    // The stored form: one polymorphic sub-object, read in the pool that
+    // holds this pointer with the slot's owner (an object of the same type
+    // already held is read in place). When no object results the slot is
+    // empty with its owner. False when the data ended or broke first.
+    bool Read(cReadBlock& block) { return ReadTyped<cBase>(block); }
+
+protected:
+    // Read with the stored type required to derive from T; an object of
+    // another type is passed over.
+    template <class T>
+    bool ReadTyped(cReadBlock& block)
+    {
+        cBase* owner = GetOwner();
+        T* obj = static_cast<T*>(Get());
+        const bool ok = block.ReadBase(cMemPool::GetPoolFromPtr(this), owner, obj);
+        Adopt(obj, owner);
+        return ok;
+    }
+    // Holds obj (or is empty with owner) without deleting anything.
+    void Adopt(cBase* obj, cBase* owner)
+    {
+        m_word = obj ? reinterpret_cast<uintptr_t>(obj) : reinterpret_cast<uintptr_t>(owner) | 1;
+    }
+
 private:
     uintptr_t m_word;
 };
@@ -50,4 +75,7 @@ public:
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     void Set(T* obj) { cBasePtr::Set(obj); }
+    // As cBasePtr::Read; a stored object whose type does not derive from T
+    // is passed over and leaves the slot empty.
+    bool Read(cReadBlock& block) { return ReadTyped<T>(block); }
 };

@@ -225,9 +225,12 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
         cMemBlockAllocation* block = m_block;
         if (block->m_carve)
         {
-            // Carve only inside what the block reserved.
+            // Carve only inside what the block reserved. Reserves are sizes
+            // recorded by the data, measured where pointers were 4 bytes, so
+            // an object can outgrow its reserve here: what does not fit gets
+            // an ordinary piece, which its owner frees as usual.
             if (!block->m_memory || uint64_t(block->m_offset) + r > block->m_capacity)
-                return nullptr;
+                return MallocData(r, align);
             const uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(block->m_memory) + block->m_offset, align);
             block->m_offset += static_cast<unsigned>(r);
             return reinterpret_cast<void*>(at);
@@ -247,6 +250,8 @@ void cDynamicMemAllocator::FreeData(void* p)
     if (below & 1)
         data -= below >> 1;
     Word* tag = reinterpret_cast<Word*>(data) - 2;
+    if (tag[1] & kFree)
+        return; // already free: a second free would corrupt the bins
     uintptr_t size = TAG_SIZE(tag);
     m_lastAlloc = nullptr;
     m_usedBytes -= static_cast<unsigned>(size + W);

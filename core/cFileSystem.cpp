@@ -1,6 +1,7 @@
 #include "core/cFileSystem.h"
 
 #include "core/cCommandLine.h"
+#include "core/cFile.h"
 #include "core/cFileHandle.h"
 #include "core/cUpdateOS.h"
 #include "sdk/dvd/DVD.h"
@@ -16,6 +17,7 @@ cFileSystem::cFileStatus cFileSystem::s_lastStatus = cFileSystem::kFileStatusOk;
 bool cFileSystem::Initialize(const char* commandLine)
 {
     cSetCommandLine(commandLine);
+    cFile::SetDataDirectory("");
     DVDInit();
     DVDSetAutoFatalMessaging(false);
     return true;

@@ -4,6 +4,7 @@
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
+#include "core/cName.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
@@ -14,35 +15,6 @@
 
 namespace
 {
-// A stored name: signed 32-bit count, the characters, signed 16-bit length,
-// 16-bit checksum. Keeps at most 35 characters, cut at the length. False
-// when the data ended or the count exceeds what remains of the block.
-bool ReadStoredName(cReadBlock& block, char (&out)[cObject::kNameCapacity])
-{
-    std::memset(out, 0, sizeof out);
-    int count = 0;
-    if (!block.Read(count))
-        return false;
-    if (count > 0)
-    {
-        if (static_cast<unsigned>(count) > block.GetRemaining())
-            return false;
-        const unsigned keep = count < cObject::kNameCapacity - 1 ? static_cast<unsigned>(count)
-                                                                 : cObject::kNameCapacity - 1;
-        cFile& file = block.GetFile();
-        file.ReadBytes(out, keep);
-        file.SetCurrentPos(file.GetCurrentPos() + (static_cast<unsigned>(count) - keep));
-    }
-    short length = 0;
-    unsigned short checksum = 0;
-    if (!block.Read(length) || !block.Read(checksum))
-        return false;
-    const int cut = length < 0 ? 0 : length;
-    if (cut < cObject::kNameCapacity)
-        std::memset(out + cut, 0, sizeof out - static_cast<size_t>(cut));
-    return true;
-}
-
 void SkipNestedBlock(cReadBlock& block)
 {
     cReadBlock nested(block.GetFile(), 0, false);
@@ -63,9 +35,7 @@ void cHandle::GetName(char* out) const
         std::strcpy(out, "[???]");
         return;
     }
-    char name[cObject::kNameCapacity];
-    object->GetName(name);
-    name[cObject::kNameCapacity - 1] = 0;
+    const char* name = object->GetName();
     if (name[0])
         std::strcpy(out, name);
     else
@@ -98,8 +68,8 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     if (recordVersion >= 1 && !block.Read(size))
         return false;
     const bool packed = file.IsPacked();
-    char storedName[cObject::kNameCapacity] = {};
-    if (!packed && !ReadStoredName(block, storedName))
+    cName storedName;
+    if (!packed && !storedName.ReadFields(file))
         return false;
     bool isInline = false;
     if (!block.Read(isInline))
@@ -163,8 +133,8 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
         return true;
     if (made && object->DidLoadFail())
     {
-        char name[cObject::kNameCapacity];
-        std::snprintf(name, sizeof name, "%.18s*", packed ? "" : storedName);
+        char name[cName::kFieldSize];
+        std::snprintf(name, sizeof name, "%.18s*", packed ? "" : storedName.Get());
         object->SetName(name);
     }
     m_value = object->GetHandleValue();

@@ -92,6 +92,8 @@ public:
 
     bool operator==(const T* object) const { return Get() == object; }
     bool operator!=(const T* object) const { return Get() != object; }
+    bool operator==(T* object) const { return Get() == object; }
+    bool operator!=(T* object) const { return Get() != object; }
     bool operator==(const cHandleT& other) const { return m_value == other.m_value; }
     bool operator!=(const cHandleT& other) const { return m_value != other.m_value; }
 
@@ -109,4 +111,11 @@ struct cBlockReader<cHandleT<T>>
         value.Empty();
         return value.Read(block, cMemPool::GetPoolFromPtr(&value));
     }
+};
+
+// A stored handle takes at least its short type id and record version.
+template <class T>
+struct cStoredSize<cHandleT<T>>
+{
+    static constexpr unsigned kMin = 4;
 };

@@ -128,3 +128,10 @@ struct cBlockReader<cHandlePairT<O, S>>
         return value.Read(block, cMemPool::GetPoolFromPtr(&value));
     }
 };
+
+// A stored pair takes at least a minimal stored handle and the sub-handle.
+template <class O, class S>
+struct cStoredSize<cHandlePairT<O, S>>
+{
+    static constexpr unsigned kMin = 8;
+};

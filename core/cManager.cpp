@@ -23,6 +23,8 @@ cLock& cManager::GetLock()
 
 bool cManager::Add(cObject* object)
 {
+    if (!object)
+        return false;
     cLockRef hold(GetLock(), true);
     int start = s_nNextAvailable;
     if (start < 0 || start >= kMaxInstances)

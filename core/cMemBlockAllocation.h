@@ -14,9 +14,11 @@
 //       delete obj;                                  // inner frees ignored
 //   }   // the whole piece is freed once here
 //
-// A carve that would go past the reserved size fails (null), as does any carve
-// from a block that reserved nothing (size 0, or the heap could not supply it),
-// or from a block over given memory.
+// A carve never goes past the reserved size. Reserves are sizes recorded by
+// the data, measured where pointers were 4 bytes, so objects can outgrow them
+// on this host: an allocation that does not fit (or any allocation from a
+// block that reserved nothing, or from a block over given memory) gets an
+// ordinary heap piece instead, which is freed as usual.
 //
 // A measuring block (cMemBlockAllocation::kMeasure) reserves nothing: the
 // allocations go to the heap as usual, and the offset counts what they would

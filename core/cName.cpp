@@ -4,6 +4,7 @@
 #include "core/cFileHandle.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "core/cReadBlock.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -72,13 +73,31 @@ bool cName::operator==(const cName& other) const
 
 bool cName::ReadFields(cFileHandle& file)
 {
+    return ReadFieldsUpTo(file, file.GetSize());
+}
+
+bool cName::Read(cReadBlock& block)
+{
+    cFile& file = block.GetFile();
+    return ReadFieldsUpTo(file, file.GetCurrentPos() + block.GetRemaining());
+}
+
+bool cName::ReadFieldsUpTo(cFileHandle& file, unsigned end)
+{
     std::memset(m_text, 0, sizeof m_text);
     m_length = 0;
+    if (end > file.GetSize())
+        end = file.GetSize();
+    // Bytes left before the end; reads never pass it.
+    auto left = [&file, end]() {
+        const unsigned pos = file.GetCurrentPos();
+        return pos < end ? end - pos : 0u;
+    };
     bool complete = true;
 
     uint8_t word[4];
     int32_t count = 0;
-    if (file.Read(word, 4) == 4)
+    if (left() >= 4 && file.Read(word, 4) == 4)
         count = static_cast<int32_t>(cLoadBE32(word));
     else
         complete = false;
@@ -87,29 +106,32 @@ bool cName::ReadFields(cFileHandle& file)
     if (complete && count > 0)
     {
         const unsigned wanted = static_cast<unsigned>(count);
-        const unsigned kept = wanted < kFieldSize ? wanted : kFieldSize;
+        unsigned kept = wanted < kFieldSize ? wanted : kFieldSize;
+        if (kept > left())
+        {
+            kept = left();
+            complete = false;
+        }
         present = file.Read(m_text, kept);
         if (present < kept)
             complete = false;
-        else if (wanted > kept)
+        else if (complete && wanted > kept)
         {
-            // Text beyond the field: move past it, as far as the file goes.
-            const unsigned pos = file.GetCurrentPos();
-            const unsigned size = file.GetSize();
+            // Text beyond the field: move past it, as far as the data goes.
             const unsigned skip = wanted - kept;
-            if (skip > size - pos)
+            if (skip > left())
             {
-                file.SetCurrentPos(size);
+                file.SetCurrentPos(end);
                 complete = false;
             }
             else
-                file.SetCurrentPos(pos + skip);
+                file.SetCurrentPos(file.GetCurrentPos() + skip);
         }
     }
 
     int length = 0;
     uint8_t tail[4];
-    if (complete && file.Read(tail, 4) == 4)
+    if (complete && left() >= 4 && file.Read(tail, 4) == 4)
         length = static_cast<int16_t>(cLoadBE16(tail));
     else
         complete = false;

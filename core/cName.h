@@ -7,6 +7,7 @@
 
 class cFileHandle;
 class cInStream;
+class cReadBlock;
 class cOutStream;
 
 class cName
@@ -43,6 +44,9 @@ public:
     // bytes actually present, is cut. False when the file ends before the
     // fields do (the name is then built from what was there).
     bool ReadFields(cFileHandle& file);
+    // The same stored form inside a block: the fields must lie inside the
+    // block (a count reaching past it reads what the block holds and fails).
+    bool Read(cReadBlock& block);
 
     // Bit-stream form: the character count as a compact 16-bit value, then
     // each character as 8 bits. Reading keeps the first 35 characters and
@@ -51,6 +55,9 @@ public:
     void Read(cInStream& stream);
 
 private:
+    // Reads the stored form with end as the position nothing is read at or past.
+    bool ReadFieldsUpTo(cFileHandle& file, unsigned end);
+
     char m_text[kFieldSize];
     int16_t m_length;
     uint16_t m_checksum;

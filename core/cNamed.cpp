@@ -1,6 +1,7 @@
 #include "core/cNamed.h"
 
 #include "core/cRandom.h"
+#include "core/cReadBlock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,25 @@ void cNamed::AssignCopy(const cBase* source)
     cBase::AssignCopy(source);
     if (source && source->IsA(cNamed::Type()))
         m_name = static_cast<const cNamed*>(source)->m_name;
+}
+
+bool cNamed::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1, true);
+    if (block.GetVersion() != 1 || !cBase::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    cName name;
+    if (!block.Read(name))
+    {
+        block.Skip();
+        return false;
+    }
+    m_name = name;
+    OnNameChanged();
+    return true;
 }
 
 void cNamed::GenerateName(const char* base)

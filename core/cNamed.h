@@ -12,6 +12,10 @@ public:
 
     // The whole name of a source that derives from cNamed; not the owner.
     void AssignCopy(const cBase* source) override;
+    // A block of version 1: the name, then OnNameChanged. Any other version
+    // is skipped; a name cut off by the end of the block leaves the name as
+    // it was. False in both cases.
+    bool Read(cFile& file, cMemPool* pool) override;
     // A new name made from base: its trailing digits dropped, at most 32
     // characters kept, and three random digits appended.
     virtual void GenerateName(const char* base);

@@ -2,8 +2,9 @@
 // The base of every object with an identity of its own: a GUID, a
 // registration in the instance manager (its handle) and a place in a GUID
 // bin of the manager. The manager reads and links these fields; the rest of
-// a stored object's data and behaviour grows here with the loaders.
-#include "core/cBase.h"
+// a stored object's data and behaviour grows here with the loaders. Its
+// name is the cNamed part.
+#include "core/cNamed.h"
 #include "core/cGUID.h"
 #include "core/cObjectKey.h"
 
@@ -12,14 +13,13 @@
 class cHandle;
 class cManager;
 
-class cObject : public cBase
+class cObject : public cNamed
 {
-    C_REFLECTED_CLASS(cObject, cBase)
+    C_REFLECTED_CLASS(cObject, cNamed)
 public:
     // Flag bits.
     static constexpr unsigned kFlagLoadFailed = 0x8; // a placeholder, or a load that failed
     static constexpr unsigned kFlagLoaded = 0x10;    // read or loaded
-    static constexpr int kNameCapacity = 36;         // at most 35 characters
 
     explicit cObject(cBase* owner = nullptr);
     // Leaves the instance manager when registered.
@@ -44,11 +44,6 @@ public:
     cHandle GetHandle() const;
     uint32_t GetHandleValue() const { return m_handle; }
 
-    // The object's name: at most 35 characters are kept.
-    void SetName(const char* name);
-    const char* GetNameText() const { return m_name; }
-    void GetName(char* out) const override;
-
 protected:
     cObject(const cObject&) = default;
     cObject& operator=(const cObject&) = default;
@@ -57,7 +52,6 @@ private:
     friend class cManager;
     friend class cHandle;
 
-    char m_name[kNameCapacity] = {};
     cGUID m_guid;
     unsigned m_flags = 0;
     uint32_t m_handle = 0;

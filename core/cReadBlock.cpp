@@ -16,6 +16,7 @@ cReadBlock::cReadBlock(cFile& file, unsigned newestVersion, bool)
     : m_file(file), m_parent(file.GetCurrentBlock()), m_newestVersion(newestVersion)
 {
     file.SetCurrentBlock(this);
+    m_depth = m_parent ? m_parent->m_depth + 1 : 0;
     m_start = Align4(file.GetCurrentPos());
     file.SetCurrentPos(m_start);
 
@@ -31,7 +32,7 @@ cReadBlock::cReadBlock(cFile& file, unsigned newestVersion, bool)
     uint64_t limit = file.GetSize();
     if (m_parent)
         limit = m_parent->m_valid ? m_parent->m_end : 0;
-    m_valid = got == kHeaderSize && m_end % 4 == 0 && uint64_t(m_end) >= uint64_t(m_start) + kHeaderSize &&
+    m_valid = got == kHeaderSize && m_depth < kMaxDepth && m_end % 4 == 0 && uint64_t(m_end) >= uint64_t(m_start) + kHeaderSize &&
               uint64_t(m_end) + 4 <= limit;
     if (m_valid)
     {
@@ -226,29 +227,38 @@ void cReadBlock::SkipOneBlock()
     skipped.Skip();
 }
 
+bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
+{
+    type = nullptr;
+    uint32_t id = kNone;
+    if (!ReadU32Or(id, kNone))
+        return false;
+    if (id == kNone)
+        return true;
+    const cType* found = cType::GetTypeFromId(id);
+    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)))
+    {
+        SkipOneBlock();
+        return true;
+    }
+    type = found;
+    return true;
+}
+
 bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
                                   bool& failed)
 {
-    failed = false;
-    uint32_t id = kNone;
-    if (!ReadU32Or(id, kNone))
+    const cType* type = nullptr;
+    failed = !ReadBaseType(required, type);
+    if (!type)
     {
-        // The file ended before the type id: nothing follows.
-        failed = true;
-        return false;
-    }
-    if (id == kNone)
-    {
-        delete object;
-        object = nullptr;
-        return false;
-    }
-    const cType* type = cType::GetTypeFromId(id);
-    if (!type || !type->GetFactory() || (required && !type->IsDerivedFrom(required)))
-    {
-        SkipOneBlock();
-        delete object;
-        object = nullptr;
+        // None, unknown or unusable (its block passed over), or the file
+        // ended before the type id.
+        if (!failed)
+        {
+            delete object;
+            object = nullptr;
+        }
         return false;
     }
     if (object && object->GetType() == type)

@@ -19,7 +19,8 @@
 //
 // A block whose header does not hold together (trailer before its contents,
 // past the end of the block that holds it or of the file, not on a multiple
-// of 4, or a header cut off by the end of the file) reports version
+// of 4, or a header cut off by the end of the file, or nested deeper than
+// kMaxDepth blocks, which no stored object needs) reports version
 // 0xFFFFFFFF, so every reader rejects it; skipping it moves to the end of the
 // file, so nothing after it is misread.
 //
@@ -32,11 +33,13 @@
 // `bool Read(cReadBlock&)`; a layer that owns a type without such a member
 // (math values, for instance) specialises cBlockReader for it next to the
 // type.
+#include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cFile.h"
 #include "core/cGUID.h"
 
 #include <cstdint>
+#include <type_traits>
 
 class cMemPool;
 class cTimeValue;
@@ -54,6 +57,9 @@ class cReadBlock
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFF;
     static constexpr uint32_t kHeaderSize = 12;
+    // Blocks nest at most this deep; a deeper one is treated as broken, so a
+    // file of endless nesting cannot exhaust the reader's stack.
+    static constexpr int kMaxDepth = 256;
 
     // Opens the block at the position rounded up to 4. The newest version
     // the caller reads and the flag only record what the caller knows.
@@ -165,6 +171,11 @@ public:
     bool SkipBase();
 
 private:
+    // Reads the type id and answers the type whose object follows: null,
+    // with any stored block passed over, for no object, an unregistered id,
+    // a type without a factory or one that does not derive from required
+    // (when given). False when the file ended before the id.
+    bool ReadBaseType(const cType* required, const cType*& type);
     bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
     bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required, bool& failed);
     // Reads width bytes over the big-endian image of the value's bytes.
@@ -179,6 +190,7 @@ private:
     uint32_t m_version = kNone;
     uint32_t m_limit = 0; // where Skip goes
     unsigned m_newestVersion;
+    int m_depth = 0;
     bool m_valid = false;
 };
 
@@ -187,4 +199,56 @@ template <>
 struct cBlockReader<cTimeValue>
 {
     static bool Read(cReadBlock& block, cTimeValue& value);
+};
+
+// The fewest bytes one stored element of T can take; arrays check their
+// stored count against what remains of the block with it. Types whose
+// stored form has a larger minimum specialise it.
+template <class T>
+struct cStoredSize
+{
+    static constexpr unsigned kMin = std::is_arithmetic_v<T> ? sizeof(T) : 1;
+};
+template <class T>
+struct cStoredSize<cArray<T>>
+{
+    static constexpr unsigned kMin = 4;
+};
+
+// Arrays: a 32-bit count n, then n elements. The array is resized to n (a
+// count of 0 or less empties it) and each element read with its own reader;
+// ints, floats, unsigned shorts and bytes are read in one piece. A count
+// that the rest of the block cannot hold, or storage the pool cannot supply,
+// fails with the array unchanged.
+template <class T>
+struct cBlockReader<cArray<T>>
+{
+    static bool Read(cReadBlock& block, cArray<T>& array)
+    {
+        int n = 0;
+        if (!block.Read(n))
+            return false;
+        if (n <= 0)
+        {
+            array.RemoveAll();
+            return true;
+        }
+        if (!block.CanHold(static_cast<uint64_t>(n), cStoredSize<T>::kMin))
+            return false;
+        array.SetSize(n);
+        if (array.GetSize() != n)
+            return false;
+        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, unsigned short> ||
+                      std::is_same_v<T, unsigned char>)
+        {
+            return block.Read(n, array.GetData());
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                if (!cBlockReader<T>::Read(block, array[i]))
+                    return false;
+            return true;
+        }
+    }
 };

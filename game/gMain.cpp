@@ -11,6 +11,7 @@
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSReset.h"
 #include "sdk/os/OSTime.h"
+#include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 
 int main(int argc, char** argv)
@@ -26,9 +27,7 @@ int main(int argc, char** argv)
             return 2;
         }
         if (std::strcmp(argv[i], "--disc") == 0)
-        {
             DVDHostSetRoot(argv[i + 1]);
-        }
         else if (std::strcmp(argv[i], "--retrace") == 0)
         {
             // "real" (the default) paces frames by the wall clock; "manual"
@@ -48,6 +47,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "game: --retrace takes real or manual\n");
                 return 2;
             }
+        }
+        else if (SCHostApplyOption(argv[i], argv[i + 1]) < 0)
+        {
+            std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
+            return 2;
         }
         ++i;
     }

@@ -79,8 +79,8 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
                       DVDCallback callback, int32_t prio);
 
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
-// DVD_STATE_END when idle, DVD_STATE_BUSY while commands are queued, or the
-// status a test has scripted.
+// The status a test has scripted; DVD_STATE_END otherwise (the host's drive
+// never reports itself busy: its reads end without delay worth reporting).
 int32_t DVDGetDriveStatus();
 
 // --- Host settings (the executable's "--disc DIR" option, and tests) ---
@@ -92,3 +92,5 @@ const char* DVDHostGetRoot();
 void DVDHostSetDriveStatus(int32_t status);
 // Waits until every queued command has ended (or the drive is stalled).
 void DVDHostFlush();
+// Reads the drive has carried out since the process started.
+uint32_t DVDHostGetReadCount();

@@ -1,10 +1,17 @@
 #include "core/cBaseArray.h"
 
 #include "core/cBasePtr.h"
+#include "core/cEndian.h"
+#include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
+#include "core/cReadBlock.h"
+#include "tests/support/ObjectFileWriter.h"
+#include "tests/support/TempDisc.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -226,6 +233,203 @@ TEST_F(OwningTest, EmptyPointerKeepsItsOwner)
     EXPECT_EQ(s_deleted, 1);
     delete empty;
     delete shelf;
+}
+
+constexpr uint32_t kItemId = 0x7E570101;
+constexpr uint32_t kShelfId = 0x7E570102;
+constexpr uint32_t kUnknownId = 0x7E57FFFF;
+constexpr uint32_t kEnd = 0xE0DE0DE0;
+
+// One stored element: its type id and, unless none, a named object's block.
+void StoredItem(ObjectFileWriter& w, uint32_t id, const char* name = "")
+{
+    w.TypeId(id);
+    if (id == 0xFFFFFFFF)
+        return;
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+}
+
+class ArrayReadTest : public OwningTest
+{
+protected:
+    // The bytes become a block of version 1 in a file that holds kEnd after
+    // it; the call reads inside that block.
+    template <class F>
+    bool ReadInBlock(const std::function<void(ObjectFileWriter&)>& contents, F read)
+    {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        contents(w);
+        w.EndBlock().U32(kEnd);
+        disc.Write("array.bin", w.Finish());
+        cFile file;
+        EXPECT_TRUE(file.Open("array.bin"));
+        bool ok = false;
+        {
+            cReadBlock block(file, 1, true);
+            ok = read(block);
+            block.Skip();
+        }
+        uint8_t next[4] = {};
+        file.ReadBytes(next, 4);
+        EXPECT_EQ(cLoadBE32(next), kEnd);
+        return ok;
+    }
+    std::string Names(const cBaseArray& array)
+    {
+        std::string out;
+        for (int i = 0; i < array.GetSize(); ++i)
+        {
+            out += array[i] ? static_cast<const cNamed*>(array[i])->GetName() : "-";
+            out += ' ';
+        }
+        return out;
+    }
+    TempDisc disc;
+};
+
+TEST_F(ArrayReadTest, ArraysReadTheirElementsFromBlocks)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ObjectFileWriter&)> contents;
+        int before;  // elements already in the array
+        bool ok;
+        std::string names;
+    };
+    using Items = std::vector<std::pair<uint32_t, const char*>>;
+    auto stored = [](Items items, int count = -1) {
+        return [items, count](ObjectFileWriter& w) {
+            w.U32(count < 0 ? static_cast<uint32_t>(items.size()) : static_cast<uint32_t>(count));
+            for (const auto& [id, name] : items)
+                StoredItem(w, id, name);
+        };
+    };
+    const Case cases[] = {
+        {"items, none and an unknown type", stored({{kItemId, "a"}, {0xFFFFFFFF, ""}, {kUnknownId, "x"},
+                                                   {kItemId, "b"}}),
+         0, true, "a - - b "},
+        {"all none", stored({{0xFFFFFFFF, ""}, {0xFFFFFFFF, ""}}), 0, true, "- - "},
+        {"another type in a typed array", stored({{kShelfId, "s"}, {kItemId, "i"}}), 0, true, "- i "},
+        {"count 0 empties", stored({}), 3, true, ""},
+        {"fewer stored than held", stored({{kItemId, "n"}}), 3, true, "n "},
+        {"count beyond the block", stored({{kItemId, "a"}}, 1000), 2, false, "old0 old1 "},
+        {"count beyond the count field", stored({}, 0x40000000), 2, false, "old0 old1 "},
+        {"data ends inside the elements", stored({{kItemId, "a"}}, 3), 0, false, "a - - "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cTestShelf* shelf = Shelf(poolA);
+        for (int i = 0; i < c.before; ++i)
+        {
+            cTestItem* item = Item(poolA, shelf, i);
+            item->SetName(("old" + std::to_string(i)).c_str());
+            ASSERT_TRUE(shelf->items.InsertAt(i, item));
+        }
+        EXPECT_EQ(ReadInBlock(c.contents, [&](cReadBlock& b) { return b.Read(shelf->items); }), c.ok);
+        EXPECT_EQ(Names(shelf->items), c.names);
+        for (int i = 0; i < shelf->items.GetSize(); ++i)
+            if (shelf->items[i])
+            {
+                EXPECT_EQ(shelf->items[i]->GetOwner(), shelf);
+                EXPECT_EQ(cMemPool::GetPoolFromPtr(shelf->items[i]), &poolA);
+                EXPECT_TRUE(shelf->items[i]->IsExactlyA(cTestItem::Type()));
+            }
+        delete shelf;
+    }
+}
+
+TEST_F(ArrayReadTest, ElementOfTheSameTypeIsReadInPlace)
+{
+    cTestShelf* shelf = Shelf(poolA);
+    cTestItem* kept = Item(poolA, shelf, 5);
+    ASSERT_TRUE(shelf->items.InsertAt(0, kept));
+    auto w = [](ObjectFileWriter& w) {
+        w.U32(1);
+        StoredItem(w, kItemId, "renamed");
+    };
+    s_deleted = 0;
+    EXPECT_TRUE(ReadInBlock(w, [&](cReadBlock& b) { return b.Read(shelf->items); }));
+    EXPECT_EQ(shelf->items[0], kept);
+    EXPECT_EQ(kept->value, 5);
+    EXPECT_STREQ(kept->GetName(), "renamed");
+    EXPECT_EQ(s_deleted, 0);
+    delete shelf;
+}
+
+TEST_F(ArrayReadTest, SkipReadPassesOverAStoredArray)
+{
+    auto w = [](ObjectFileWriter& w) {
+        w.U32(3);
+        StoredItem(w, kItemId, "a");
+        StoredItem(w, 0xFFFFFFFF);
+        StoredItem(w, kShelfId, "b");
+        w.U32(0x1234);
+    };
+    cTestShelf* shelf = Shelf(poolA);
+    EXPECT_TRUE(ReadInBlock(w, [&](cReadBlock& b) {
+        const bool skipped = shelf->items.SkipRead(b);
+        unsigned after = 0;
+        b.Read(after);
+        EXPECT_EQ(after, 0x1234u);
+        return skipped;
+    }));
+    EXPECT_EQ(shelf->items.GetSize(), 0);
+
+    auto cut = [](ObjectFileWriter& w) {
+        w.U32(5);
+        StoredItem(w, kItemId, "a");
+    };
+    EXPECT_FALSE(ReadInBlock(cut, [&](cReadBlock& b) { return shelf->items.SkipRead(b); }));
+    delete shelf;
+}
+
+TEST_F(ArrayReadTest, PointersReadOneObjectAndKeepTheirOwnerWhenEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        bool held; // an item is in the pointer before
+        bool ok;
+        const char* name; // null: empty afterwards
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"into an empty pointer", kItemId, false, true, "one", false},
+        {"same type read in place", kItemId, true, true, "one", true},
+        {"none empties", 0xFFFFFFFF, true, true, nullptr, false},
+        {"unknown type empties", kUnknownId, true, true, nullptr, false},
+        {"another type in a typed pointer", kShelfId, false, true, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cTestShelf* shelf = Shelf(poolA);
+        cTestItem* before = nullptr;
+        if (c.held)
+        {
+            before = Item(poolA, shelf, 9);
+            shelf->single.Set(before);
+        }
+        auto w = [&c](ObjectFileWriter& w) { StoredItem(w, c.id, "one"); };
+        EXPECT_EQ(ReadInBlock(w, [&](cReadBlock& b) { return b.Read(shelf->single); }), c.ok);
+        EXPECT_EQ(shelf->single.GetOwner(), shelf);
+        if (c.name)
+        {
+            ASSERT_NE(shelf->single.Get(), nullptr);
+            EXPECT_STREQ(shelf->single->GetName(), c.name);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(shelf->single.Get()), &poolA);
+            EXPECT_EQ(shelf->single.Get() == before, c.inPlace);
+        }
+        else
+        {
+            EXPECT_EQ(shelf->single.Get(), nullptr);
+        }
+        delete shelf;
+    }
 }
 
 } // namespace

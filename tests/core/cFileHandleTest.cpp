@@ -70,6 +70,35 @@ TEST_F(FileHandleTest, SeeksAndReadsMatchTheFileInEveryMode)
     }
 }
 
+// The two windows: moving inside the current one or into the next costs no
+// disc read; a jump elsewhere reads both again.
+TEST_F(FileHandleTest, SeeksInsideTheWindowsReadNoDisc)
+{
+    const std::vector<uint8_t> bytes = NoiseBytes(200000, 9);
+    disc.Write("w.bin", bytes);
+    cFileHandle file;
+    ASSERT_TRUE(file.Open("w.bin", cFileHandle::kFlagDoubleBuffered));
+    DVDHostFlush();
+    uint8_t byte = 0;
+    auto readsFor = [&](unsigned pos) {
+        const uint32_t before = DVDHostGetReadCount();
+        file.SetCurrentPos(pos);
+        EXPECT_EQ(file.Read(&byte, 1), 1u);
+        EXPECT_EQ(byte, bytes[pos]) << pos;
+        DVDHostFlush();
+        return DVDHostGetReadCount() - before;
+    };
+    EXPECT_EQ(readsFor(100), 0u);     // current window
+    EXPECT_EQ(readsFor(32766), 0u);
+    EXPECT_EQ(readsFor(5), 0u);       // back inside the current one
+    EXPECT_EQ(readsFor(32767), 1u);   // reading its last byte moves on to the next
+    EXPECT_EQ(readsFor(40000), 0u);   // already current
+    EXPECT_EQ(readsFor(70000), 1u);   // the next window: only the one after it is read
+    EXPECT_EQ(readsFor(66000), 0u);
+    EXPECT_EQ(readsFor(150000), 2u);  // elsewhere: both windows
+    EXPECT_EQ(readsFor(10), 2u);      // backwards out of the windows
+}
+
 // Reads into memory with guard bytes around it, at odd addresses and
 // positions: the handle writes exactly the bytes it reports.
 TEST_F(FileHandleTest, ReadsNeverWritePastWhatWasAsked)
@@ -222,12 +251,9 @@ TEST_F(FileErrorTest, CoverOpenDuringAReadCallsTheCallbackUntilCleared)
     std::vector<uint8_t> got(1000);
     EXPECT_EQ(file.Read(got.data(), 1000), 1000u);
     EXPECT_EQ(0, std::memcmp(got.data(), bytes.data() + 80000, 1000));
-    // Once the cover closes the drive is busy with the read, which keeps the
-    // last status: the reports go on until the read ends, all of them 2.
-    EXPECT_GE(s_errorCalls, 5);
+    EXPECT_EQ(s_errorCalls, 5);
     EXPECT_EQ(s_otherErrors, 0);
     EXPECT_EQ(s_lastError, cFileSystem::kFileStatusCoverOpen);
-    DVDHostFlush(); // the read-ahead of the next window may still be running
     EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kFileStatusOk);
 }
 

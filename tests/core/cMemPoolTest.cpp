@@ -330,7 +330,12 @@ TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
         }
         EXPECT_EQ(carve.GetOffset(), total);
         EXPECT_EQ(h.heap().GetUsedSize(), usedWithReserve) << "carving never touches the heap";
-        EXPECT_EQ(h.heap().Malloc(1, 0, nullptr, 0), nullptr) << "the reserve is used up";
+        // The reserve is used up: one more object gets an ordinary piece.
+        void* extra = h.heap().Malloc(1, 0, nullptr, 0);
+        ASSERT_NE(extra, nullptr);
+        EXPECT_GT(h.heap().GetUsedSize(), usedWithReserve);
+        h.heap().Free(extra);
+        EXPECT_EQ(h.heap().GetUsedSize(), usedWithReserve);
     }
     // The piece outlives its block; a block over it frees it once at its end.
     EXPECT_GT(h.heap().GetUsedSize(), 0u);
@@ -350,21 +355,32 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
     {
         unsigned reserve;
         unsigned request;
-        bool fits;
+        bool carved; // inside the reserve; otherwise an ordinary piece
     };
     const Case cases[] = {{64, 64, true}, {64, 65, false}, {0, 1, false}, {100000, 8, false} /* not reservable */};
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.reserve << " " << c.request);
         cMemBlockAllocation block(&h.pool, c.reserve, false);
-        void* p = h.heap().Malloc(c.request, 0, nullptr, 0);
-        EXPECT_EQ(p != nullptr, c.fits) << c.reserve << " " << c.request;
-        if (p)
+        char* p = static_cast<char*>(h.heap().Malloc(c.request, 0, nullptr, 0));
+        ASSERT_NE(p, nullptr);
+        char* lo = static_cast<char*>(block.GetMemory());
+        const bool inside = lo && p >= lo && p + c.request <= lo + c.reserve;
+        EXPECT_EQ(inside, c.carved);
+        if (c.carved)
         {
-            EXPECT_GE(p, block.GetMemory());
-            EXPECT_LE(static_cast<char*>(p) + c.request, static_cast<char*>(block.GetMemory()) + c.reserve);
+            // The reserve is used up: the next object lands outside it, whole.
+            char* q = static_cast<char*>(h.heap().Malloc(8, 0, nullptr, 0));
+            ASSERT_NE(q, nullptr);
+            EXPECT_TRUE(q + 8 <= lo || q >= lo + c.reserve);
+            h.heap().Free(q);
         }
-        if (c.fits)
-            EXPECT_EQ(h.heap().Malloc(8, 0, nullptr, 0), nullptr) << "nothing more fits";
+        else
+        {
+            const unsigned used = h.heap().GetUsedSize();
+            h.heap().Free(p); // an ordinary piece frees as usual, block or not
+            EXPECT_LT(h.heap().GetUsedSize(), used);
+        }
         if (block.GetMemory())
             h.heap().Free(block.GetMemory()); // ignored while the block is active
     }
@@ -372,7 +388,9 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
     void* obj = h.heap().Malloc(64, 0, nullptr, 0);
     {
         cMemBlockAllocation scope(obj, false);
-        EXPECT_EQ(h.heap().Malloc(8, 0, nullptr, 0), nullptr);
+        void* p = h.heap().Malloc(8, 0, nullptr, 0);
+        EXPECT_TRUE(p < obj || p >= static_cast<char*>(obj) + 64);
+        h.heap().Free(p);
     }
     // The reserves of the two 64-byte blocks remain (a block keeps the memory
     // it reserved); the object went with the scope over it.

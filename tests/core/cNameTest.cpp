@@ -1,9 +1,13 @@
 #include "core/cName.h"
 
 #include "core/cEndian.h"
+#include "core/cFile.h"
 #include "core/cFileHandle.h"
 #include "core/cInStream.h"
+#include "core/cNamed.h"
 #include "core/cOutStream.h"
+#include "core/cReadBlock.h"
+#include "tests/support/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <cstring>
@@ -161,6 +165,120 @@ TEST(cName, FileFieldsAreCheckedAndNeverOverrun)
     EXPECT_FALSE(name.ReadFields(file));
     EXPECT_LE(name.GetLength(), 35);
     EXPECT_EQ(static_cast<int>(std::strlen(name.Get())), name.GetLength());
+}
+
+// A name inside a block of version 1, then a word that tells where the
+// reader stands after the block.
+constexpr uint32_t kAfterBlock = 0x5EC0DE77;
+
+TEST(cName, ReadFromABlockStaysInsideIt)
+{
+    TempDisc disc;
+    struct Case
+    {
+        const char* what;
+        ObjectFileWriter contents; // what the block holds
+        bool ok;
+        std::string name;
+    };
+    auto block = [](auto fill) {
+        ObjectFileWriter w = ObjectFileWriter::Raw();
+        fill(w);
+        return w;
+    };
+    const std::string forty(40, 'q');
+    const Case cases[] = {
+        {"stored checksum is replaced", block([](ObjectFileWriter& w) { w.Name("crate", 0xBEEF); }), true,
+         "crate"},
+        {"empty", block([](ObjectFileWriter& w) { w.Name("", 0); }), true, ""},
+        {"count above 36 keeps 35", block([&](ObjectFileWriter& w) { w.Name(forty, 0); }), true,
+         std::string(35, 'q')},
+        {"length cuts the text", block([](ObjectFileWriter& w) { w.Name(std::string("abcdef", 6), 0, 2); }), true,
+         "ab"},
+        {"count reaching past the block", block([](ObjectFileWriter& w) { w.S32(200).Bytes("abcdefgh", 8); }),
+         false, ""},
+        {"block ends before the length", block([](ObjectFileWriter& w) { w.S32(3).Bytes("xyz", 3); }), false,
+         ""},
+        {"block ends inside the count", block([](ObjectFileWriter& w) { w.U16(0); }), false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        const auto& inner = c.contents.Bytes();
+        w.Bytes(inner.data(), inner.size());
+        w.EndBlock().U32(kAfterBlock);
+        disc.Write("name.bin", w.Finish());
+        cFile file;
+        ASSERT_TRUE(file.Open("name.bin"));
+        cName name("previous");
+        {
+            cReadBlock b(file, 1, true);
+            EXPECT_EQ(b.Read(name), c.ok);
+            EXPECT_LE(file.GetCurrentPos(), b.GetEndOffset());
+            b.Skip();
+        }
+        if (c.ok)
+        {
+            EXPECT_EQ(name, cName(c.name.c_str()));
+        }
+        EXPECT_EQ(name.GetChecksum(), cName(name.Get()).GetChecksum());
+        EXPECT_EQ(static_cast<int>(std::strlen(name.Get())), name.GetLength());
+        uint8_t next[4] = {};
+        ASSERT_EQ(file.ReadBytes(next, 4), 4u);
+        EXPECT_EQ(cLoadBE32(next), kAfterBlock);
+    }
+}
+
+int s_namedChanges = 0;
+
+class cWatchedNamed : public cNamed
+{
+public:
+    void OnNameChanged() override { ++s_namedChanges; }
+};
+
+TEST(cNamed, ReadsItsNameFromABlockOfVersionOne)
+{
+    TempDisc disc;
+    struct Case
+    {
+        const char* what;
+        uint32_t version;
+        bool cut; // the name breaks off at the end of the block
+        bool ok;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"version 1", 1, false, true, "Lantern"},
+        {"version 0 is skipped", 0, false, false, "previous"},
+        {"version 2 is skipped", 2, false, false, "previous"},
+        {"a cut-off name leaves the name", 1, true, false, "previous"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectFileWriter w;
+        w.BeginBlock(c.version);
+        if (c.cut)
+            w.S32(7).Bytes("Lan", 3);
+        else
+            w.Name("Lantern", 0);
+        w.EndBlock().U32(kAfterBlock);
+        disc.Write("named.bin", w.Finish());
+        cFile file;
+        ASSERT_TRUE(file.Open("named.bin"));
+        cWatchedNamed named;
+        named.SetName("previous");
+        s_namedChanges = 0;
+        EXPECT_EQ(named.Read(file, nullptr), c.ok);
+        EXPECT_STREQ(named.GetName(), c.name);
+        EXPECT_EQ(s_namedChanges, c.ok ? 1 : 0);
+        uint8_t next[4] = {};
+        ASSERT_EQ(file.ReadBytes(next, 4), 4u);
+        EXPECT_EQ(cLoadBE32(next), kAfterBlock);
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-ObjectFileWriter::ObjectFileWriter(bool packed, uint32_t version)
+ObjectFileWriter::ObjectFileWriter(bool packed, uint32_t version) : m_packed(packed)
 {
     U32(packed ? kPackedMagic : kPlainMagic);
     U32(version);
@@ -104,6 +104,18 @@ ObjectFileWriter& ObjectFileWriter::Name(std::string_view text, uint16_t checksu
     Bytes(text.data(), text.size());
     S16(length < 0 ? static_cast<int16_t>(text.size()) : length);
     return U16(checksum);
+}
+
+ObjectFileWriter& ObjectFileWriter::StoredHandle(int16_t shortId, uint32_t typeId, uint32_t high, uint32_t low,
+                                                 uint32_t size, std::string_view name, bool isInline)
+{
+    S16(shortId).S16(2).U32(typeId);
+    if (shortId < 0)
+        return *this;
+    Guid(high, low).U32(size);
+    if (!m_packed)
+        Name(name, 0);
+    return Bool(isInline);
 }
 
 std::vector<uint8_t> ObjectFileWriter::Finish(uint32_t trailer) const

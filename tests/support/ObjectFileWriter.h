@@ -49,6 +49,12 @@ public:
     ObjectFileWriter& StrFixed(std::string_view text);
     // A name: s32 count, the characters, s16 length, u16 checksum.
     ObjectFileWriter& Name(std::string_view text, uint16_t checksum, int16_t length = -1);
+    // A stored handle (record version 2) naming an object of typeId; the
+    // name is stored only in unpacked files. A negative shortId stores no
+    // reference. Any inline object data is written by the caller after it.
+    ObjectFileWriter& StoredHandle(int16_t shortId, uint32_t typeId, uint32_t high, uint32_t low, uint32_t size,
+                                   std::string_view name, bool isInline);
+    bool IsPacked() const { return m_packed; }
     // A polymorphic sub-object header: its type id (0xFFFFFFFF for none).
     ObjectFileWriter& TypeId(uint32_t id) { return U32(id); }
 
@@ -67,6 +73,7 @@ private:
     explicit ObjectFileWriter(RawTag) {}
 
     std::vector<uint8_t> m_bytes;
+    bool m_packed = false;
     std::vector<size_t> m_open;  // offsets of the end-offset words of open blocks
 };
 

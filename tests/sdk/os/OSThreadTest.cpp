@@ -1,0 +1,70 @@
+#include "sdk/os/OSThread.h"
+#include "sdk/os/OSTime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+struct Shared
+{
+    OSThread thread;
+    std::atomic<int> stage{0};
+};
+
+int Body(void* arg)
+{
+    auto* s = static_cast<Shared*>(arg);
+    s->stage.store(1);
+    OSSuspendThread(&s->thread);
+    s->stage.store(2);
+    return 0;
+}
+
+void WaitFor(const std::atomic<int>& v, int want)
+{
+    while (v.load() != want)
+        OSYieldThread();
+}
+} // namespace
+
+TEST(OSThread, CreatedSuspendedResumedAndAResumeIsNeverLost)
+{
+    Shared s;
+    ASSERT_TRUE(OSCreateThread(&s.thread, Body, &s, nullptr, 0, 15, OS_THREAD_ATTR_DETACH));
+    EXPECT_EQ(OSGetThreadPriority(&s.thread), 15);
+    for (int i = 0; i < 1000; ++i)
+        OSYieldThread();
+    EXPECT_EQ(s.stage.load(), 0) << "a new thread waits for its first resume";
+    EXPECT_EQ(OSResumeThread(&s.thread), 1);
+    WaitFor(s.stage, 1);
+    // This resume may come before or after the thread suspends itself; either way it runs on.
+    OSResumeThread(&s.thread);
+    WaitFor(s.stage, 2);
+
+    EXPECT_FALSE(OSCreateThread(&s.thread, Body, &s, nullptr, 0, 32, 0));
+    EXPECT_NE(OSGetCurrentThread(), nullptr);
+    EXPECT_EQ(OSGetCurrentThread(), OSGetCurrentThread());
+    EXPECT_TRUE(OSSetThreadPriority(OSGetCurrentThread(), 20));
+    EXPECT_EQ(OSGetThreadPriority(OSGetCurrentThread()), 20);
+    EXPECT_FALSE(OSSetThreadPriority(OSGetCurrentThread(), -1));
+    OSSetThreadPriority(OSGetCurrentThread(), 16);
+}
+
+TEST(OSTime, ManualModeMovesOnlyWhenDriven)
+{
+    const OSTime before = OSGetTime();
+    OSSetManualTime(true);
+    OSSetTime(1000);
+    EXPECT_EQ(OSGetTime(), 1000);
+    EXPECT_EQ(OSGetTime(), 1000);
+    OSAdvanceTime(OSSecondsToTicks(2));
+    EXPECT_EQ(OSGetTime(), 1000 + 2 * OSTime(OS_TIMER_CLOCK));
+    OSSetManualTime(false);
+    EXPECT_GE(OSGetTime(), before);
+    EXPECT_EQ(OS_TIMER_CLOCK * 4, OSGetBusClock());
+    EXPECT_EQ(OSMillisecondsToTicks(1000), OSSecondsToTicks(1));
+    EXPECT_EQ(OSNanosecondsToTicks(6666667), 405000) ; // 6.67 ms
+    EXPECT_EQ(OSTicksToMilliseconds(OSSecondsToTicks(3)), 3000);
+}
