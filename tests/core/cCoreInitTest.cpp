@@ -17,6 +17,10 @@ TEST(cCoreInit, EveryCoreTypeIsRegisteredAtStartUp)
     };
     const Expected expected[] = {
         {1, "cBase", "Base", 0},
+        {2, "cNamed", "Named", 1},
+        {0x187, "cListSubscriber", "List Subscriber", 1},
+        {0xEF, "cLanguageSubscriber", "Language Subscriber", 0x187},
+        {0x28A, "cConfigBase", "Core Config", 1},
     };
     for (const Expected& e : expected)
     {
