@@ -55,6 +55,14 @@ bool ReadFloatArray(cReadBlock& block, cArray<float>& array)
     return block.Read(static_cast<int>(count), array.GetData());
 }
 
+bool ReadMask(cReadBlock& block, cBitmask& mask)
+{
+    uint32_t bits = mask;
+    const bool ok = block.Read(bits);
+    mask = cBitmask(bits);
+    return ok;
+}
+
 bool ReadSafeFrame(cReadBlock& block, mVec2& v)
 {
     const bool x = block.Read(v.x);
@@ -269,7 +277,7 @@ bool eConfigBase::Read(cFile& file, cMemPool* pool)
         if (v >= 15)
         {
             ok &= block.Read(m_nAudioMemPoolSize);
-            ok &= block.Read(m_nSoundOcclusionBitmask);
+            ok &= ReadMask(block, m_nSoundOcclusionBitmask);
         }
         if (v >= 30)
             ok &= block.ReadEnum(m_eAudioDopplerPref);
@@ -341,8 +349,8 @@ bool eConfigBase::Read(cFile& file, cMemPool* pool)
     if (v >= 33)
     {
         ok &= block.Read(m_nNavMeshMemPoolSize);
-        ok &= block.Read(m_nNavMeshWalkableMask);
-        ok &= block.Read(m_nNavMeshColliderMask);
+        ok &= ReadMask(block, m_nNavMeshWalkableMask);
+        ok &= ReadMask(block, m_nNavMeshColliderMask);
         ok &= block.Read(m_fNavMeshProjectDistance);
         ok &= block.Read(m_fNavMeshPadding);
     }

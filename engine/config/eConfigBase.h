@@ -10,6 +10,7 @@
 // rate.
 #include "core/cArray.h"
 #include "core/cBase.h"
+#include "core/cBitmask.h"
 #include "core/cTimeValue.h"
 #include "math/mVec2.h"
 
@@ -112,7 +113,7 @@ public:
     float m_fLowBatteryWarningTime;
     int32_t m_nAudioStreamerCount;
     int32_t m_nAudioMemPoolSize;
-    uint32_t m_nSoundOcclusionBitmask; // a collision mask
+    cBitmask m_nSoundOcclusionBitmask;
     eAudioDopplerPref m_eAudioDopplerPref;
     int32_t m_nPhysicsMemPoolBaseSize;
     int32_t m_nMaxSolverRows;
@@ -138,8 +139,8 @@ public:
     bool m_bReserved3;
     float m_fReserved7;
     int32_t m_nNavMeshMemPoolSize;
-    uint32_t m_nNavMeshWalkableMask; // a collision mask
-    uint32_t m_nNavMeshColliderMask; // a collision mask
+    cBitmask m_nNavMeshWalkableMask;
+    cBitmask m_nNavMeshColliderMask;
     float m_fNavMeshProjectDistance;
     float m_fNavMeshPadding;
     eMeshBakeMode m_eStaticMeshBakeMode;

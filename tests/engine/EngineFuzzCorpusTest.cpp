@@ -58,6 +58,7 @@ ObjectFileWriter DataGraphObject(uint32_t version)
     ObjectFileWriter w;
     w.BeginBlock(version);
     w.BeginBlock(version);
+    w.BeginBlock(1).Name("flame", 0).EndBlock();
     if (version == 1)
         Keys(w, true);
     w.EndBlock();

@@ -161,7 +161,7 @@ void eVideo::GetBufferWidthHeight(int* width, int* height)
 
 bool eVideo::IsWidescreen()
 {
-    return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9;
+    return SCGetAspectRatio() == SC_ASPECT_RATIO_16_9;
 }
 
 void eVideo::GetOutputWidthHeight(int* width, int* height)

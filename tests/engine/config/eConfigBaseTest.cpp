@@ -260,7 +260,7 @@ TEST_F(ConfigTest, EveryVersionReadsItsFieldsAndFillsTheRest)
         expect("low battery", 19, c.m_fLowBatteryWarningTime, s.lowBattery, defaults.m_fLowBatteryWarningTime);
         expect("streamers", 7, c.m_nAudioStreamerCount, s.streamers, 4);
         expect("audio pool", 15, c.m_nAudioMemPoolSize, s.audioPool, defaults.m_nAudioMemPoolSize);
-        expect("occlusion mask", 15, c.m_nSoundOcclusionBitmask, s.occlusionMask, 0u);
+        expect("occlusion mask", 15, static_cast<uint32_t>(c.m_nSoundOcclusionBitmask), s.occlusionMask, 0u);
         expect("doppler", 30, static_cast<uint32_t>(c.m_eAudioDopplerPref), s.doppler, 0u);
         expect("physics base", 4, c.m_nPhysicsMemPoolBaseSize, s.physicsBase, defaults.m_nPhysicsMemPoolBaseSize);
         expect("solver rows", 37, c.m_nMaxSolverRows, s.solver[0], 5000);
@@ -282,7 +282,7 @@ TEST_F(ConfigTest, EveryVersionReadsItsFieldsAndFillsTheRest)
         expect("bool reserved 3", 32, c.m_bReserved3, s.bReserved3, true);
         expect("list 2", 32, Values(c.m_reservedList2), s.list2, (std::vector<float>{0.01f, 0.018f, 0.035f}));
         expect("nav pool", 33, c.m_nNavMeshMemPoolSize, s.navPool, 0x40000);
-        expect("nav collider", 33, c.m_nNavMeshColliderMask, s.collider, 0u);
+        expect("nav collider", 33, static_cast<uint32_t>(c.m_nNavMeshColliderMask), s.collider, 0u);
         expect("nav padding", 33, c.m_fNavMeshPadding, s.navPadding, 0.1f);
         expect("static bake", 34, c.m_eStaticMeshBakeMode, s.bakeStatic, 2);
         expect("dynamic bake", 34, c.m_eDynamicMeshBakeMode, s.bakeDynamic, 1);

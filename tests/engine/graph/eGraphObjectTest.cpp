@@ -40,11 +40,12 @@ void WriteGraphBlock(ObjectFileWriter& w, uint32_t version, const Curve& c)
     w.EndBlock();
 }
 
-// The graph-object block: the object part, and in version 1 the keys with
-// word-sized curve types.
+// The graph-object block: the object part (its name), and in version 1 the
+// keys with word-sized curve types.
 void WriteGraphObjectBlock(ObjectFileWriter& w, uint32_t version, const Curve& c)
 {
     w.BeginBlock(version);
+    w.BeginBlock(1).Name("curve", 0).EndBlock(); // the object's name
     if (version == 1)
     {
         w.U32(static_cast<uint32_t>(c.keys.size()));
@@ -127,6 +128,7 @@ TEST_F(GraphObjectTest, OldAndNewDataGraphFilesEvaluateAlike)
     auto newFile = Open(GraphFile(2, current, values));
     ASSERT_TRUE(oldObject.Read(*oldFile, nullptr));
     ASSERT_TRUE(newObject.Read(*newFile, nullptr));
+    EXPECT_STREQ(oldObject.GetName(), "curve");
     EXPECT_EQ(ReadMarker(*oldFile), kMarker);
     EXPECT_EQ(ReadMarker(*newFile), kMarker);
     EXPECT_EQ(oldObject.m_graph.m_curveTypes[1], eGraph::kCurveLinear);

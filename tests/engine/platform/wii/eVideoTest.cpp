@@ -12,7 +12,7 @@
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
 #include "sdk/os/OSTime.h"
-#include "sdk/sc/SC.h"
+#include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ protected:
         VIHostSetClockMode(VIClockMode::Manual);
         OSSetManualTime(true);
         SCHostSetProgressiveMode(0);
-        SCHostSetAspectRatio(SC_ASPECT_RATIO_4x3);
+        SCHostSetAspectRatio(SC_ASPECT_RATIO_4_3);
         VIHostSetDTVStatus(0);
         ASSERT_TRUE(eVideoPlatform::Preinitialize());
         GXHostClearCopies();
@@ -92,7 +92,7 @@ protected:
         VIHostSetClockMode(VIClockMode::RealTime);
         OSSetManualTime(false);
         SCHostSetProgressiveMode(0);
-        SCHostSetAspectRatio(SC_ASPECT_RATIO_4x3);
+        SCHostSetAspectRatio(SC_ASPECT_RATIO_4_3);
         VIHostSetDTVStatus(0);
     }
 
@@ -491,11 +491,11 @@ TEST(VideoSizesTest, OutputAspectAndSafeFrame)
         int aspectOutW;
         int aspectOutH;
     };
-    const Case cases[] = {{SC_ASPECT_RATIO_16x9, 854, 16, 9, 853, 480}, {SC_ASPECT_RATIO_4x3, 640, 4, 3, 640, 480}};
+    const Case cases[] = {{SC_ASPECT_RATIO_16_9, 854, 16, 9, 853, 480}, {SC_ASPECT_RATIO_4_3, 640, 4, 3, 640, 480}};
     for (const Case& c : cases)
     {
         SCHostSetAspectRatio(c.aspect);
-        EXPECT_EQ(eVideo::IsWidescreen(), c.aspect == SC_ASPECT_RATIO_16x9);
+        EXPECT_EQ(eVideo::IsWidescreen(), c.aspect == SC_ASPECT_RATIO_16_9);
         int w = 0;
         int h = 0;
         eVideo::GetOutputWidthHeight(&w, &h);
@@ -510,7 +510,7 @@ TEST(VideoSizesTest, OutputAspectAndSafeFrame)
         EXPECT_EQ(aw, c.aspectOutW);
         EXPECT_EQ(ah, c.aspectOutH);
     }
-    SCHostSetAspectRatio(SC_ASPECT_RATIO_4x3);
+    SCHostSetAspectRatio(SC_ASPECT_RATIO_4_3);
     // A wide rectangle in a 4:3 aspect keeps its width.
     int aw = 4;
     int ah = 3;
