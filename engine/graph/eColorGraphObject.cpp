@@ -32,6 +32,9 @@ bool eColorGraphObject::Read(cFile& file, cMemPool* pool)
 void eColorGraphObject::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
 {
     eGraphObject::VisitReferences(mark, from, callback, user, pass);
+    // The embedded curve is owned, not stored: it is always walked (it holds
+    // no references of its own).
+    m_graph.VisitReferences(mark, this, callback, user, pass);
 }
 
 void eColorGraphObject::AssignCopy(const cBase* source)

@@ -32,6 +32,9 @@ bool eDataGraphObject::Read(cFile& file, cMemPool* pool)
 void eDataGraphObject::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
 {
     eGraphObject::VisitReferences(mark, from, callback, user, pass);
+    // The embedded curve is owned, not stored: it is always walked (it holds
+    // no references of its own).
+    m_graph.VisitReferences(mark, this, callback, user, pass);
 }
 
 void eDataGraphObject::AssignCopy(const cBase* source)

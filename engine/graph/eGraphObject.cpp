@@ -36,5 +36,6 @@ bool eGraphObject::Read(cFile& file, cMemPool* pool)
 
 void eGraphObject::AssignCopy(const cBase* source)
 {
-    cBase::AssignCopy(source);
+    // The object part: its name (identity and registration stay).
+    cNamed::AssignCopy(source);
 }

@@ -289,6 +289,17 @@ TEST_F(GraphObjectTest, StoredTypes)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(static_cast<eDataGraphObject*>(copy)->m_graph.GetNumKeys(), 1);
     EXPECT_EQ(static_cast<eDataGraphObject*>(copy)->m_graph.GetOwner(), copy) << "the embedded curve keeps its owner";
+
+    // The walk reports the object, then the curve it owns.
+    std::vector<std::pair<cBase*, cBase*>> edges;
+    object->VisitReferences(
+        0x40000, nullptr,
+        [](cBase* from, cBase* to, void* user) {
+            static_cast<std::vector<std::pair<cBase*, cBase*>>*>(user)->emplace_back(from, to);
+        },
+        &edges, 0);
+    const std::vector<std::pair<cBase*, cBase*>> expected = {{nullptr, object}, {object, &object->m_graph}};
+    EXPECT_EQ(edges, expected);
     delete copy;
     delete object;
 }

@@ -11,6 +11,7 @@
 #include "engine/render/eRendererConfig.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
+#include "sdk/os/OSCache.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
@@ -135,6 +136,10 @@ TEST_F(VideoTest, OneFrameGivesTwoHalfCopiesWhoseSecondReplaysTheFirstPassBytes)
     const uint8_t* replay = std::search(end, written, start, end);
     ASSERT_NE(replay, written) << "the first pass's bytes appear again after it";
     EXPECT_EQ(0, std::memcmp(replay, start, static_cast<size_t>(end - start)));
+    // The replayed bytes were written out of the data cache for the GP.
+    const OSHostCacheStats cache = OSHostGetCacheStats();
+    EXPECT_EQ(cache.lastStore, replay);
+    EXPECT_GE(cache.lastStoreBytes, static_cast<uint32_t>(end - start));
 
     // Both ranges decode to the same calls, and the range names its vertex
     // layout before it draws.
