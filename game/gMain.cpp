@@ -6,6 +6,8 @@
 //   --sc-language NAME     console language (english, german, ..., or 0-255)
 //   --sc-aspect 4:3|16:9   --sc-progressive on|off
 //   --sc-sound mono|stereo|surround
+//   --retrace real|manual  retraces follow the wall clock (the default), or
+//                          come as fast as frames are made
 #include "core/cCoreInit.h"
 
 #include <cstdio>
