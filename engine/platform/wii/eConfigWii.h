@@ -13,8 +13,12 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
 
-    // The configuration singleton (the same object as s_pInstance).
-    static eConfigBase* Get() { return s_pInstance; }
+    // The configuration singleton (s_pInstance) with its console fields;
+    // null when there is none or it is not a console configuration.
+    static eConfigWii* Get()
+    {
+        return s_pInstance && s_pInstance->IsA(eConfigWii::Type()) ? static_cast<eConfigWii*>(s_pInstance) : nullptr;
+    }
 
     // A Classic Controller is read as an input device and drives the
     // HOME-button menu's cursor.

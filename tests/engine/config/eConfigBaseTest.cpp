@@ -424,6 +424,11 @@ TEST_F(ConfigTest, DefaultsAndDerivedValues)
             EXPECT_EQ(c.GetAudioBytesPerSecond(static_cast<unsigned>(r[0])), r[1]) << r[0];
     }
     EXPECT_EQ(eConfigBase::s_pInstance, nullptr);
+    EXPECT_EQ(eConfigWii::Get(), nullptr);
+    {
+        eConfigBase plain;
+        EXPECT_EQ(eConfigWii::Get(), nullptr) << "no console fields to give";
+    }
     EXPECT_EQ(eGetPlatformDefaultSafeFrame(5), mVec2(99.0f, 99.0f));
     EXPECT_EQ(eGetPlatformDefaultSafeFrame(3), mVec2(85.0f, 85.0f));
     int32_t w = 0;
