@@ -249,6 +249,28 @@ TEST_F(VideoTest, FifosSwapAtEveryFlipAndTheGpRunsTheFrameJustRecorded)
     }
 }
 
+TEST_F(VideoTest, FlushPresentsTwoEmptyFramesIntoAlternateBuffers)
+{
+    const int32_t frame = eVideo::s_nCurFrame;
+    uint8_t* const first = CurrentBuffer();
+    eVideo::Flush();
+    EXPECT_EQ(eVideo::s_nCurFrame, frame + 2);
+    const std::vector<GXCopyRecord> copies = Copies();
+    ASSERT_EQ(copies.size(), 4u);
+    uint8_t* const second = static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[0]) == first
+                                ? static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[1])
+                                : static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[0]);
+    const uint8_t* const expected[] = {first, first + eVideoPlatform::kHalfOffset, second,
+                                       second + eVideoPlatform::kHalfOffset};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(copies[i].dest, expected[i]) << i;
+        EXPECT_TRUE(copies[i].clear);
+        EXPECT_EQ(copies[i].clearColor.a, 0);
+    }
+    EXPECT_EQ(GXHostGetStats().draws, 0u);
+}
+
 TEST_F(VideoTest, FrameTakesTwoVramBlocksAndGivesThemBack)
 {
     eDrawContext dc;
