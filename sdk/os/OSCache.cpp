@@ -27,13 +27,6 @@ void DCStoreRangeNoSync(void* start, uint32_t bytes)
     Store(start, bytes);
 }
 
-void DCFlushRange(void* start, uint32_t bytes)
-{
-    Store(start, bytes);
-    std::lock_guard<std::mutex> hold(s_lock);
-    ++s_stats.flushCalls;
-}
-
 void DCInvalidateRange(void*, uint32_t bytes)
 {
     std::lock_guard<std::mutex> hold(s_lock);

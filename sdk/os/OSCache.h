@@ -7,7 +7,6 @@
 
 void DCStoreRange(void* start, uint32_t bytes);
 void DCStoreRangeNoSync(void* start, uint32_t bytes);
-void DCFlushRange(void* start, uint32_t bytes);
 void DCInvalidateRange(void* start, uint32_t bytes);
 void PPCSync();
 
@@ -15,7 +14,6 @@ struct OSHostCacheStats
 {
     uint32_t storeCalls;      // DCStoreRange and DCStoreRangeNoSync
     uint64_t storeBytes;
-    uint32_t flushCalls;      // DCFlushRange
     uint32_t invalidateCalls; // DCInvalidateRange
     uint64_t invalidateBytes;
     uint32_t syncs;           // PPCSync
