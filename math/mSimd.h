@@ -33,6 +33,5 @@ inline mSimd4 mSimdSplat(const void* p)
 {
     mSimd4i v;
     std::memcpy(&v, p, sizeof(v));
-    const mSimd4i lanes = {i, i, i, i};
-    return reinterpret_cast<mSimd4>(__builtin_shuffle(v, lanes));
+    return reinterpret_cast<mSimd4>(__builtin_shufflevector(v, v, i, i, i, i));
 }
