@@ -54,10 +54,19 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
-        else if (SCHostApplyOption(argv[i], argv[i + 1]) < 0)
+        else
         {
-            std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
-            return 2;
+            const int applied = SCHostApplyOption(argv[i], argv[i + 1]);
+            if (applied == 0)
+            {
+                std::fprintf(stderr, "game: unknown host option %s\n", argv[i]);
+                return 2;
+            }
+            if (applied < 0)
+            {
+                std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
+                return 2;
+            }
         }
         ++i;
     }
