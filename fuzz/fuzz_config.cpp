@@ -12,13 +12,10 @@
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
 #include "core/cReadBlock.h"
-#include "sdk/dvd/DVD.h"
+#include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace
 {
@@ -33,30 +30,6 @@ public:
     cBaseArrayT<cNamed> items;
     cBasePtrT<cNamed> single;
 };
-
-char s_folder[256];
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
-const char* DiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-config-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
-}
 
 void ReadFile()
 {
@@ -103,13 +76,8 @@ C_REFLECTED_TYPE(cFuzzShelf, "Fuzz Shelf", 0x7E5D0001, &cFuzzShelf::New, nullptr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = std::string(DiscFolder()) + "/input.obj";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!FuzzWriteDiscFile("input.obj", data, size))
         return 0;
-    if (size)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
     ReadFile();
     return 0;
 }

@@ -2,42 +2,14 @@
 // file, and reads it whole, in pieces and after seeks, in both reading modes.
 // Every read lands in a buffer of exactly the size asked for.
 #include "core/cFileHandle.h"
-#include "sdk/dvd/DVD.h"
+#include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace
 {
-
-char s_folder[4096];
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
-// A folder of its own is the disc, made on the first input.
-const char* DiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-disc-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
-}
 
 void Exercise(unsigned flags, const uint8_t* data, size_t size)
 {
@@ -75,13 +47,8 @@ void Exercise(unsigned flags, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = std::string(DiscFolder()) + "/input.bin";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!FuzzWriteDiscFile("input.bin", data, size))
         return 0;
-    if (size)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
     Exercise(cFileHandle::kFlagDoubleBuffered, data, size);
     Exercise(0, data, size);
     return 0;

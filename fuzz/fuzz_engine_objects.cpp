@@ -6,41 +6,12 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/platform/wii/eConfigWii.h"
-#include "sdk/dvd/DVD.h"
+#include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace
 {
-char s_folder[4096];
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
-const char* DiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-engine-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
-}
-
 template <class Graph>
 void Exercise(Graph& graph)
 {
@@ -59,11 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const std::filesystem::path path = std::filesystem::path(DiscFolder()) / "input.bin";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    if (!FuzzWriteDiscFile("input.bin", data + 1, size - 1))
+        return 0;
     cFile file;
     if (!file.Open("input.bin"))
         return 0;

@@ -24,13 +24,10 @@
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
 #include "core/cTimeValue.h"
-#include "sdk/dvd/DVD.h"
+#include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace
@@ -203,30 +200,6 @@ private:
     std::vector<cObject*> m_objects;
 };
 
-char s_folder[4096];
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
-const char* DiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-objects-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
-}
-
 void ReadObjectFile()
 {
     cDynamicMemPool pool("fuzz objects", 512 * 1024, 0);
@@ -257,13 +230,8 @@ void ReadObjectFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = std::string(DiscFolder()) + "/input.obj";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!FuzzWriteDiscFile("input.obj", data, size))
         return 0;
-    if (size)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
     ReadObjectFile();
     return 0;
 }

@@ -100,6 +100,22 @@ bool mRay::Intersect(const mSphere& s) const
     return !(length >= 0.0f && t > length);
 }
 
+// The direction a volume test runs along: from inside, the exit behind is
+// found by running backwards. False when the test cannot hit: a ray inside
+// without insideAllowed, or one of zero length.
+bool mRay::CastDirection(bool inside, bool exitAhead, bool insideAllowed, mVec3* dir) const
+{
+    *dir = direction;
+    if (inside)
+    {
+        if (!insideAllowed)
+            return false;
+        if (!exitAhead)
+            dir->Negate();
+    }
+    return length != 0.0f;
+}
+
 bool mRay::Intersect(const mSphere& s, mRayVolHit* hit, bool exitAhead, bool insideAllowed) const
 {
     hit->t = Limit();
@@ -108,15 +124,8 @@ bool mRay::Intersect(const mSphere& s, mRayVolHit* hit, bool exitAhead, bool ins
     L.Sub(c, origin);
     float l2 = L.LengthSquared(), r2 = s.radius * s.radius;
     bool inside = l2 <= r2;
-    mVec3 dir = direction;
-    if (inside)
-    {
-        if (!insideAllowed)
-            return false;
-        if (!exitAhead)
-            dir.Negate();
-    }
-    if (length == 0.0f)
+    mVec3 dir;
+    if (!CastDirection(inside, exitAhead, insideAllowed, &dir))
         return false;
     float tca = L.Dot(dir);
     if (!inside && tca < 0.0f)
@@ -210,15 +219,8 @@ bool mRay::Intersect(const mBox& b, mRayVolHit* hit, bool exitAhead, bool inside
 {
     hit->t = Limit();
     bool inside = b.Contains(origin) == 2;
-    mVec3 dir = direction;
-    if (inside)
-    {
-        if (!insideAllowed)
-            return false;
-        if (!exitAhead)
-            dir.Negate();
-    }
-    if (length == 0.0f)
+    mVec3 dir;
+    if (!CastDirection(inside, exitAhead, insideAllowed, &dir))
         return false;
     float tmin;
     int axis;

@@ -74,4 +74,5 @@ private:
     template <class Fetch>
     bool IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch fetch) const;
     bool Slab(const mBox& b, bool inside, const mVec3& dir, float* tmin, int* axis) const;
+    bool CastDirection(bool inside, bool exitAhead, bool insideAllowed, mVec3* dir) const;
 };

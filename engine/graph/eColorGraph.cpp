@@ -21,7 +21,7 @@ eColor eColorGraph::Blend(eColor c0, eColor c1, float w)
     return eColor(out);
 }
 
-bool eColorGraph::ReadColors(cReadBlock& block, cArray<eColor>& out)
+bool eColorGraph::ReadValues(cReadBlock& block, cArray<eColor>& out)
 {
     uint32_t count = 0;
     if (!block.Read(count) || count > 0x3FFFFFFFu || !block.CanHold(count, 4))
@@ -37,32 +37,4 @@ bool eColorGraph::ReadColors(cReadBlock& block, cArray<eColor>& out)
         out[static_cast<int>(i)] = eColor(argb);
     }
     return ok;
-}
-
-bool eColorGraph::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock outer(file, 1, true);
-    if (outer.GetVersion() != 1)
-    {
-        outer.Skip();
-        return false;
-    }
-    bool ok = false;
-    {
-        cReadBlock inner(file, 1, true);
-        ok = inner.GetVersion() == 1 && eGraph::Read(file, pool) && ReadColors(inner, m_colors);
-        if (!ok)
-            inner.Skip();
-    }
-    if (!ok)
-        outer.Skip();
-    return ok;
-}
-
-void eColorGraph::AssignCopy(const cBase* source)
-{
-    if (!source || source->GetType() != GetType())
-        return;
-    eGraph::AssignCopy(source);
-    m_colors = static_cast<const eColorGraph*>(source)->m_colors;
 }

@@ -3,16 +3,10 @@
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eGraphObject.h"
 
-class eColorGraphObject : public eGraphObject
+class eColorGraphObject : public eGraphObjectT<eColorGraph>
 {
     C_REFLECTED_CLASS(eColorGraphObject, eGraphObject)
 public:
-    explicit eColorGraphObject(cBase* owner = nullptr) : eGraphObject(owner), m_graph(this) {}
+    explicit eColorGraphObject(cBase* owner = nullptr) : eGraphObjectT(owner) {}
     ~eColorGraphObject() override;
-
-    bool Read(cFile& file, cMemPool* pool) override;
-    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
-    void AssignCopy(const cBase* source) override;
-
-    eColorGraph m_graph;
 };

@@ -1,40 +1,10 @@
 #include "engine/graph/eDataGraph.h"
 
-#include "core/cReadBlock.h"
-
 C_REFLECTED_TYPE(eDataGraph, "Data Graph", 0x4EB3AE7D, &eDataGraph::New, nullptr, nullptr, 0)
 
 eDataGraph::eDataGraph(cBase* owner) : eGraphT(owner) {}
 
 eDataGraph::~eDataGraph() = default;
-
-bool eDataGraph::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock outer(file, 1, true);
-    if (outer.GetVersion() != 1)
-    {
-        outer.Skip();
-        return false;
-    }
-    bool ok = false;
-    {
-        cReadBlock inner(file, 1, true);
-        ok = inner.GetVersion() == 1 && eGraph::Read(file, pool) && ReadFloats(inner, m_values);
-        if (!ok)
-            inner.Skip();
-    }
-    if (!ok)
-        outer.Skip();
-    return ok;
-}
-
-void eDataGraph::AssignCopy(const cBase* source)
-{
-    if (!source || source->GetType() != GetType())
-        return;
-    eGraph::AssignCopy(source);
-    m_values = static_cast<const eDataGraph*>(source)->m_values;
-}
 
 float eDataGraph::EvaluateDeriv(float x) const
 {

@@ -9,19 +9,15 @@ public:
     explicit eDataGraph(cBase* owner = nullptr);
     ~eDataGraph() override;
 
-    bool Read(cFile& file, cMemPool* pool) override;
-    void AssignCopy(const cBase* source) override;
-
     // The slope of the segment at x: per unit of x for a linear segment, per
     // unit of the smooth step's own parameter for the smooth shapes; 0
     // without keys, at a single key and for a constant segment.
     float EvaluateDeriv(float x) const;
 
     const cArray<float>& GetValues() const { return m_values; }
+    cArray<float>& GetValues() { return m_values; }
     static float Blend(float y0, float y1, float w) { return y0 + w * (y1 - y0); }
+    static bool ReadValues(cReadBlock& block, cArray<float>& out) { return ReadFloats(block, out); }
 
     cArray<float> m_values;
-
-private:
-    friend class eDataGraphObject;
 };

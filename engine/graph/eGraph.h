@@ -10,10 +10,9 @@
 // without a stored curve type is linear.
 #include "core/cArray.h"
 #include "core/cBase.h"
+#include "core/cReadBlock.h"
 
 #include <cstdint>
-
-class cReadBlock;
 
 class eGraph : public cBase
 {
@@ -100,12 +99,44 @@ private:
     float MapIntoRegion(float x, const eLoopRegion& r) const;
 };
 
-// A curve with one value of type T per key.
+// A curve with one value of type T per key. Derived holds the values
+// (GetValues), blends two of them (Blend) and reads them from a block
+// (ReadValues).
 template <class T, class Derived>
 class eGraphT : public eGraph
 {
 public:
     explicit eGraphT(cBase* owner = nullptr) : eGraph(owner) {}
+
+    // An outer and an inner block (both version 1) around the key block; the
+    // values follow the keys in the inner block. A rejected block is skipped.
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        cReadBlock outer(file, 1, true);
+        if (outer.GetVersion() != 1)
+        {
+            outer.Skip();
+            return false;
+        }
+        bool ok = false;
+        {
+            cReadBlock inner(file, 1, true);
+            ok = inner.GetVersion() == 1 && eGraph::Read(file, pool) && Derived::ReadValues(inner, Values());
+            if (!ok)
+                inner.Skip();
+        }
+        if (!ok)
+            outer.Skip();
+        return ok;
+    }
+
+    void AssignCopy(const cBase* source) override
+    {
+        if (!source || source->GetType() != GetType())
+            return;
+        eGraph::AssignCopy(source);
+        Values() = static_cast<const Derived*>(source)->GetValues();
+    }
 
     // The value at x: the left key's value blended towards the right key's by
     // the segment's weight. No keys give T's zero value.
@@ -126,4 +157,7 @@ public:
         const float w = eGraph::Evaluate(x, x0, x1, GetCurveType(i0));
         return Derived::Blend(values[i0], values[i1], w);
     }
+
+private:
+    cArray<T>& Values() { return static_cast<Derived*>(this)->GetValues(); }
 };

@@ -10,15 +10,13 @@
 #include "core/cLanguageSubscriber.h"
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,21 +62,6 @@ std::vector<uint8_t> Seed(uint32_t configVersion, int count, int arrayCount)
     return w.Finish();
 }
 
-void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(committed, bytes) << path;
-}
-
 } // namespace
 
 // The seeds are what the readers accept: each part reads successfully.
@@ -120,11 +103,11 @@ TEST(cConfigCorpus, SeedsReadBack)
 
 TEST(cConfigCorpus, SeedsMatchTheFormat)
 {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    if (source == nullptr)
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
-    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_config";
-    CheckOrWrite(dir / "config_v2_all", Seed(2, 14, 3));
-    CheckOrWrite(dir / "config_v1_short", Seed(1, 3, 0));
-    CheckOrWrite(dir / "config_v2_long", Seed(2, 16, 5));
+    const std::filesystem::path dir = corpus / "fuzz_config";
+    CheckOrWriteSeed(dir / "config_v2_all", Seed(2, 14, 3));
+    CheckOrWriteSeed(dir / "config_v1_short", Seed(1, 3, 0));
+    CheckOrWriteSeed(dir / "config_v2_long", Seed(2, 16, 5));
 }

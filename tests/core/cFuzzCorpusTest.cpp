@@ -3,12 +3,11 @@
 // format. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
 #include "core/cOutStream.h"
 #include "core/cTimeValue.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,32 +48,18 @@ std::vector<uint8_t> StreamSeed(uint8_t flags, int rounds)
     return seed;
 }
 
-void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(committed, bytes) << path;
-}
 }  // namespace
 
 TEST(cFuzzCorpus, SeedsMatchTheFormat)
 {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    if (source == nullptr)
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
-    const std::filesystem::path corpus = std::filesystem::path(source) / "fuzz" / "corpus";
     for (uint8_t flags = 0; flags < 4; ++flags)
     {
-        CheckOrWrite(corpus / "fuzz_instream" / ("round_flags" + std::to_string(flags)), StreamSeed(flags, 1));
-        CheckOrWrite(corpus / "fuzz_instream" / ("three_rounds_flags" + std::to_string(flags)), StreamSeed(flags, 3));
+        CheckOrWriteSeed(corpus / "fuzz_instream" / ("round_flags" + std::to_string(flags)), StreamSeed(flags, 1));
+        CheckOrWriteSeed(corpus / "fuzz_instream" / ("three_rounds_flags" + std::to_string(flags)),
+                         StreamSeed(flags, 3));
     }
     const char* lines[] = {
         "map\ngame /map 3 /language=\"spanish\"",
@@ -85,7 +70,7 @@ TEST(cFuzzCorpus, SeedsMatchTheFormat)
     for (size_t i = 0; i < std::size(lines); ++i)
     {
         const std::string text = lines[i];
-        CheckOrWrite(corpus / "fuzz_commandline" / ("line" + std::to_string(i)),
-                     std::vector<uint8_t>(text.begin(), text.end()));
+        CheckOrWriteSeed(corpus / "fuzz_commandline" / ("line" + std::to_string(i)),
+                         std::vector<uint8_t>(text.begin(), text.end()));
     }
 }

@@ -1,15 +1,13 @@
 // Builds the seed files of the object-file fuzz target and checks that the
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them. The stored forms are those the fuzz target's types read.
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,70 +54,55 @@ void NullHandle(ObjectFileWriter& w)
     w.StoredHandle(-1, kNone, 0, 0, 0, "", false);
 }
 
-void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(committed, bytes) << path;
-}
-
 } // namespace
 
 TEST(cObjectFileCorpus, SeedsMatchTheFormat)
 {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    if (source == nullptr)
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
-    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_objectfile";
+    const std::filesystem::path dir = corpus / "fuzz_objectfile";
 
-    CheckOrWrite(dir / "leaf_v1", Seed(false, [](ObjectFileWriter& w) { Leaf(w, 1, false); }, NullHandle));
-    CheckOrWrite(dir / "leaf_v2_fixed", Seed(false, [](ObjectFileWriter& w) { Leaf(w, 2, true); }, NullHandle));
-    CheckOrWrite(dir / "leaf_newer_version",
-                 Seed(false, [](ObjectFileWriter& w) { Leaf(w, 3, false); }, NullHandle));
-    CheckOrWrite(dir / "node_tree",
-                 Seed(
-                     false,
-                     [](ObjectFileWriter& w) {
-                         w.TypeId(kNode).BeginBlock(1).S32(3);
-                         Leaf(w, 2, false);
-                         w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
-                         w.StoredHandle(-1, kNone, 0, 0, 0, "", false).S32(0).S32(0).S32(0).EndBlock();
-                         w.TypeId(0x7E5CFFFF).BeginBlock(1).S32(5).EndBlock(); // unknown type
-                         Leaf(w, 1, false);                                    // skipped
-                         w.StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", true);
-                         Thing(w, 11);
-                         w.S32(3).S32(1).S32(-2).S32(3);
-                         w.S32(2).StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", false);
-                         w.StoredHandle(0, kThing, 0, 5, 16, "Second", true);
-                         Thing(w, 14);
-                         w.S32(3);
-                         Leaf(w, 1, false);
-                         w.TypeId(kNone);
-                         Leaf(w, 2, true);
-                         w.EndBlock();
-                     },
-                     [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 2, 16, "Placeholder", false); }));
-    CheckOrWrite(dir / "packed_handles",
-                 Seed(
-                     true,
-                     [](ObjectFileWriter& w) {
-                         w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
-                         w.StoredHandle(0, kExternal, 0, 3, 16, "", true);
-                         Thing(w, 12);
-                         w.S32(1).S32(9).S32(0).S32(0);
-                         w.EndBlock();
-                     },
-                     [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 3, 0, "", true); Thing(w, 13); }));
-    CheckOrWrite(dir / "external_unpacked",
-                 Seed(
-                     false, [](ObjectFileWriter& w) { w.TypeId(kNone); },
-                     [](ObjectFileWriter& w) { w.StoredHandle(0, kExternal, 0, 4, 16, "Outside", true); }));
+    CheckOrWriteSeed(dir / "leaf_v1", Seed(false, [](ObjectFileWriter& w) { Leaf(w, 1, false); }, NullHandle));
+    CheckOrWriteSeed(dir / "leaf_v2_fixed", Seed(false, [](ObjectFileWriter& w) { Leaf(w, 2, true); }, NullHandle));
+    CheckOrWriteSeed(dir / "leaf_newer_version",
+                     Seed(false, [](ObjectFileWriter& w) { Leaf(w, 3, false); }, NullHandle));
+    CheckOrWriteSeed(dir / "node_tree",
+                     Seed(
+                         false,
+                         [](ObjectFileWriter& w) {
+                             w.TypeId(kNode).BeginBlock(1).S32(3);
+                             Leaf(w, 2, false);
+                             w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
+                             w.StoredHandle(-1, kNone, 0, 0, 0, "", false).S32(0).S32(0).S32(0).EndBlock();
+                             w.TypeId(0x7E5CFFFF).BeginBlock(1).S32(5).EndBlock(); // unknown type
+                             Leaf(w, 1, false);                                    // skipped
+                             w.StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", true);
+                             Thing(w, 11);
+                             w.S32(3).S32(1).S32(-2).S32(3);
+                             w.S32(2).StoredHandle(0, kThing, 0, 1, 16, "Inline Thing", false);
+                             w.StoredHandle(0, kThing, 0, 5, 16, "Second", true);
+                             Thing(w, 14);
+                             w.S32(3);
+                             Leaf(w, 1, false);
+                             w.TypeId(kNone);
+                             Leaf(w, 2, true);
+                             w.EndBlock();
+                         },
+                         [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 2, 16, "Placeholder", false); }));
+    CheckOrWriteSeed(dir / "packed_handles",
+                     Seed(
+                         true,
+                         [](ObjectFileWriter& w) {
+                             w.TypeId(kNode).BeginBlock(1).S32(0).TypeId(kNone);
+                             w.StoredHandle(0, kExternal, 0, 3, 16, "", true);
+                             Thing(w, 12);
+                             w.S32(1).S32(9).S32(0).S32(0);
+                             w.EndBlock();
+                         },
+                         [](ObjectFileWriter& w) { w.StoredHandle(0, kThing, 0, 3, 0, "", true); Thing(w, 13); }));
+    CheckOrWriteSeed(dir / "external_unpacked",
+                     Seed(
+                         false, [](ObjectFileWriter& w) { w.TypeId(kNone); },
+                         [](ObjectFileWriter& w) { w.StoredHandle(0, kExternal, 0, 4, 16, "Outside", true); }));
 }

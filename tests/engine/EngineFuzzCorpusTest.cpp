@@ -5,13 +5,11 @@
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,20 +86,6 @@ ObjectFileWriter ColorGraph()
     return w;
 }
 
-void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(committed, bytes) << path;
-}
 } // namespace
 
 // The seeds are files the readers take whole.
@@ -131,12 +115,12 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
 {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    if (source == nullptr)
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
-    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_engine_objects";
-    CheckOrWrite(dir / "config_v1", Seed(0, ConfigVersion1()));
-    CheckOrWrite(dir / "data_graph_object_v1", Seed(1, DataGraphObject(1)));
-    CheckOrWrite(dir / "data_graph_object_v2", Seed(1, DataGraphObject(2)));
-    CheckOrWrite(dir / "color_graph", Seed(4, ColorGraph()));
+    const std::filesystem::path dir = corpus / "fuzz_engine_objects";
+    CheckOrWriteSeed(dir / "config_v1", Seed(0, ConfigVersion1()));
+    CheckOrWriteSeed(dir / "data_graph_object_v1", Seed(1, DataGraphObject(1)));
+    CheckOrWriteSeed(dir / "data_graph_object_v2", Seed(1, DataGraphObject(2)));
+    CheckOrWriteSeed(dir / "color_graph", Seed(4, ColorGraph()));
 }

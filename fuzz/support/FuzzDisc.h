@@ -1,0 +1,10 @@
+#pragma once
+// A temporary host folder of its own is the disc of a fuzz target: it is
+// made and becomes the disc root on first use, and is removed at exit.
+#include <cstddef>
+#include <cstdint>
+
+// The folder ("." when none could be made).
+const char* FuzzDiscFolder();
+// Writes size bytes as the disc file name; false when it cannot be written.
+bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size);

@@ -1,0 +1,30 @@
+#include "tests/support/FuzzCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+std::filesystem::path FuzzCorpusRoot()
+{
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    if (source == nullptr)
+        return {};
+    return std::filesystem::path(source) / "fuzz" / "corpus";
+}
+
+void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(committed, bytes) << path;
+}

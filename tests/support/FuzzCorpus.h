@@ -1,0 +1,12 @@
+#pragma once
+// The committed seed inputs of the fuzz targets (fuzz/corpus/<target>/),
+// built by tests so that they follow the formats.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// fuzz/corpus of the source tree; empty when GAME_SOURCE_DIR is not set.
+std::filesystem::path FuzzCorpusRoot();
+// Expects the committed seed file at path to hold exactly bytes; with
+// GAME_UPDATE_CORPUS set it (re)writes the file instead.
+void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
