@@ -17,13 +17,22 @@ TEST(cCoreInit, EveryCoreTypeIsRegisteredAtStartUp)
     };
     const Expected expected[] = {
         {1, "cBase", "Base", 0},
+        {3, "cObject", "Object", 2},
+        {4, "cGroup", "Group", 1},
+        {5, "cFactory", "Factory", 3},
+        {0xAA, "cEnumerationEntry", "Enumeration Entry", 2},
+        {0xAB, "cEnumeration", "Enumeration", 3},
+        {0xAC, "cEnumerationGroup", nullptr, 4},
     };
     for (const Expected& e : expected)
     {
         const cType* t = cType::GetTypeFromId(e.id);
         ASSERT_NE(t, nullptr) << e.className;
         EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName(), e.displayName);
+        if (e.displayName)
+            EXPECT_STREQ(t->GetDisplayName(), e.displayName);
+        else
+            EXPECT_EQ(t->GetDisplayName(), nullptr);
         EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId);
     }
 }
