@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -368,6 +369,240 @@ TEST_F(GameTree, ObjectsWhoseOwnFilesBreakPartWayLeaveEmptyPlaceholders)
         else
             EXPECT_EQ(static_cast<cTestSound*>(object)->value, 0);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+constexpr unsigned kTestSubItemId = 0x7E5D0030;
+constexpr unsigned kTestOnDemandId = 0x7E5D0031;
+constexpr unsigned kTestOnDemandGroupId = 0x7E5D0032;
+
+class cTestSubItem : public cTestItem
+{
+    C_REFLECTED_CLASS(cTestSubItem, cTestItem)
+public:
+    explicit cTestSubItem(cBase* owner = nullptr) : cTestItem(owner) {}
+};
+
+// A managed type whose group is made only when a factory asks for flagged groups.
+class cTestOnDemand : public cObject
+{
+    C_REFLECTED_CLASS(cTestOnDemand, cObject)
+public:
+    explicit cTestOnDemand(cBase* owner = nullptr) : cObject(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+class cTestOnDemandGroup : public cGroup
+{
+    C_REFLECTED_CLASS(cTestOnDemandGroup, cGroup)
+public:
+    explicit cTestOnDemandGroup(cBase* owner = nullptr) : cGroup(owner) {}
+    const cType* GetManagedType() const override { return cTestOnDemand::Type(); }
+    const char* GetDataDirectory() const override { return ""; }
+    const char* GetFileExtension() const override { return ""; }
+    bool IsManagedTypeExternal() const override { return false; }
+    void AssignCopy(const cBase* source) override { cGroup::AssignCopy(source); }
+};
+
+} // namespace
+
+C_REFLECTED_TYPE(cTestSubItem, "Test Sub Item", kTestSubItemId, &cTestSubItem::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cTestOnDemand, "Test On Demand", kTestOnDemandId, &cTestOnDemand::New, nullptr, nullptr, 0x20)
+C_REFLECTED_TYPE(cTestOnDemandGroup, nullptr, kTestOnDemandGroupId, &cTestOnDemandGroup::New, nullptr, nullptr,
+                 cGroup::GroupTypeFlags(cTestOnDemand::Type()))
+
+namespace
+{
+
+std::vector<unsigned> ManagedIds(const cFactory& factory)
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; i < factory.GetNumGroups(); ++i)
+        if (const cGroup* g = factory.GetGroup(i))
+            ids.push_back(g->GetManagedType()->GetTypeId());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
+{
+    EXPECT_EQ(cEnumerationGroup::Type()->GetFlags(), cType::kGroupOfExternal);
+    EXPECT_EQ(cTestOnDemandGroup::Type()->GetFlags(), cType::kOnDemandGroup);
+    struct Case
+    {
+        const char* what;
+        bool internal, external, flagged;
+        std::vector<unsigned> managed;
+    };
+    const Case cases[] = {
+        {"internal", true, false, false, {kTestItemId}},
+        {"external", false, true, false, {0xAB, kTestSoundId}},
+        {"both", true, true, false, {0xAB, kTestItemId, kTestSoundId}},
+        {"internal and flagged", true, false, true, {kTestItemId, kTestOnDemandId}},
+        {"none", false, false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cDynamicMemPool pool("groups", 64 * 1024, 0);
+        cFactory* factory = new (&pool) cFactory(nullptr);
+        factory->CreateGroups(c.internal, c.external, c.flagged);
+        std::vector<unsigned> expected = c.managed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ManagedIds(*factory), expected);
+        for (int i = 0; i < factory->GetNumGroups(); ++i)
+        {
+            EXPECT_EQ(factory->GetGroup(i)->GetOwner(), factory);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(factory->GetGroup(i)), &pool);
+        }
+        factory->DeleteGroups();
+        for (int i = 0; i < factory->GetNumGroups(); ++i)
+            EXPECT_EQ(factory->GetGroup(i), nullptr);
+        delete factory;
+    }
+}
+
+class FactoryGroups : public ::testing::Test
+{
+protected:
+    TempDisc disc;
+    PooledFactory<cTestGame> game{"game"};
+    PooledFactory<cTestStoredMap> map{"map", game.factory};
+    PooledFactory<cTestStoredRegion> region{"region", map.factory};
+};
+
+TEST_F(FactoryGroups, GroupsAreFoundByTypeUpTheTree)
+{
+    EXPECT_EQ(region->GetParentFactory(), map.factory);
+    EXPECT_EQ(map->GetParentFactory(), game.factory);
+    EXPECT_EQ(game->GetParentFactory(), nullptr);
+    cGroup* regionItems = region->FindGroup(cTestItem::Type());
+    ASSERT_NE(regionItems, nullptr);
+    EXPECT_EQ(regionItems->GetOwner(), region.factory);
+    // A derived type finds its managed type's group.
+    EXPECT_EQ(region->FindGroup(cTestSubItem::Type()), regionItems);
+    // The region has no external groups: the map's answer.
+    ASSERT_NE(region->FindGroup(cEnumeration::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(cEnumeration::Type())->GetOwner(), map.factory);
+    // No factory of the tree manages these.
+    EXPECT_EQ(region->FindGroup(cObject::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(cTestOnDemand::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(nullptr), nullptr);
+}
+
+TEST_F(FactoryGroups, ObjectsAreFoundByGuidInTheirGroup)
+{
+    cObject* mapItem = map->CreateObject(cTestItem::Type(), cGUID(1, 1), false, 0, false);
+    cObject* first = region->CreateObject(cTestSubItem::Type(), cGUID(2, 2), true, 0, true);
+    cObject* second = region->CreateObject(cTestItem::Type(), cGUID(2, 2), false, 0, false);
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetFlags(), cObject::kFlagPlatform | cObject::kFlagListed);
+    EXPECT_EQ(second->GetFlags(), 0u);
+    // Two objects with one GUID: the one added first, whatever the type asked.
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(2, 2), false), first);
+    EXPECT_EQ(region->FindGroup(cTestItem::Type())->FindObject(cGUID(2, 2)), first);
+    // The region's own item group does not hold the map's item ...
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(1, 1), false), nullptr);
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(1, 1), true), mapItem);
+    // ... while a group the region finds in the map is searched either way.
+    cObject* e = map->CreateObject(cEnumeration::Type(), cGUID(3, 3), false, 0, false);
+    EXPECT_EQ(region->FindObject(cEnumeration::Type(), cGUID(3, 3), false), e);
+    // Ring order and removal.
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    EXPECT_EQ(items->GetHead(), first);
+    EXPECT_EQ(first->GetGroupNext(), second);
+    delete first;
+    EXPECT_EQ(items->GetHead(), second);
+    EXPECT_EQ(items->GetCount(), 1);
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(2, 2), false), second);
+    // A type no group manages.
+    EXPECT_EQ(region->CreateObject(cTestOnDemand::Type(), cGUID(4, 4), false, 0, false), nullptr);
+    EXPECT_EQ(region->LoadObject(cTestOnDemand::Type(), cGUID(4, 4), 0, nullptr, false), nullptr);
+}
+
+TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
+{
+    const cGUID kind(0xE7, 7);
+    disc.Write(PathOf(cEnumeration::Type(), kind), File(kind, 0xAB, [](ObjectFileWriter& w) {
+                   Enumeration e;
+                   for (int i = 0; i < 20; ++i)
+                       e.entries.push_back({"Entry" + std::to_string(i), 0x30000u + i});
+                   EnumerationBlock(w, e);
+               }));
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    ItemBlock(w, 12, kind, 0x30003);
+    w.EndBlock();
+    disc.Write("item.bin", w.Finish());
+    cFile file;
+    ASSERT_TRUE(file.Open("item.bin"));
+    cReadBlock outer(file, 1, false);
+    const size_t usedBefore = region.pool.GetDynamicAllocator().GetUsedSize();
+    cTestItem* item = static_cast<cTestItem*>(region->LoadObject(cTestItem::Type(), cGUID(9, 9), 4096, &file, false));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, 12);
+    EXPECT_EQ(item->GetFlags() & (cObject::kFlagLoaded | cObject::kFlagLoadFailed), cObject::kFlagLoaded);
+    EXPECT_GT(item->GetMemorySize(), 0u);
+    EXPECT_LE(item->GetMemorySize(), 4096u);
+    // The enumeration it names was loaded from its own file, in its own piece.
+    cEnumeration* e = item->kind.Get();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetSize(), 20);
+    ASSERT_NE(e->GetSubObject(item->kind.GetSubHandle(), 0), nullptr);
+    EXPECT_STREQ(e->GetSubObject(item->kind.GetSubHandle(), 0)->GetName(), "Entry3");
+    // Deleting the item gives its piece back whole.
+    delete item;
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(9, 9), false), nullptr);
+    EXPECT_EQ(region.pool.GetDynamicAllocator().GetUsedSize(), usedBefore);
+    // An enumeration whose entries outgrow its reserve is still whole and
+    // goes back cleanly.
+    // goes back cleanly: with a reserve smaller than the enumeration itself,
+    // the enumeration gets an ordinary piece while its smaller parts are
+    // carved from the reserve.
+    const size_t mapUsed = map.pool.GetDynamicAllocator().GetUsedSize();
+    const unsigned reserve = static_cast<unsigned>(sizeof(cEnumeration)) - 8;
+    ASSERT_GT(reserve, static_cast<unsigned>(sizeof(cEnumerationEntry)));
+    cObject* tight = map->LoadObject(cEnumeration::Type(), cGUID(0xE7, 8), reserve, nullptr, false);
+    disc.Write(PathOf(cEnumeration::Type(), cGUID(0xE7, 8)), File(cGUID(0xE7, 8), 0xAB, [](ObjectFileWriter& w) {
+                   EnumerationBlock(w, TwoEntries("P", "Q"));
+               }));
+    delete tight;
+    tight = map->LoadObject(cEnumeration::Type(), cGUID(0xE7, 8), reserve, nullptr, false);
+    ASSERT_NE(tight, nullptr);
+    EXPECT_FALSE(tight->DidLoadFail());
+    EXPECT_EQ(static_cast<cEnumeration*>(tight)->GetSize(), 2);
+    EXPECT_GT(tight->GetMemorySize(), 0u);
+    delete tight;
+    EXPECT_EQ(map.pool.GetDynamicAllocator().GetUsedSize(), mapUsed);
+    delete e;
+    EXPECT_LT(map.pool.GetDynamicAllocator().GetUsedSize(), mapUsed);
+    cObject* created = map->CreateObject(cEnumeration::Type(), cGUID(8, 8), false, 1024, false);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetMemorySize(), 0u);
+    delete created;
+}
+
+TEST_F(FactoryGroups, AFullInstanceTableLeavesNothingBehind)
+{
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    std::unique_ptr<cTestItem[]> fillers(new cTestItem[cManager::kMaxInstances]);
+    int added = 0;
+    while (added < cManager::kMaxInstances && cManager::Add(&fillers[added]))
+        ++added;
+    EXPECT_EQ(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 0, false), nullptr);
+    EXPECT_EQ(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 512, false), nullptr);
+    EXPECT_EQ(items->GetCount(), 0);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), cGUID(5, 5)), nullptr);
+    for (int i = 0; i < added; ++i)
+        cManager::Remove(&fillers[i]);
+    EXPECT_NE(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 0, false), nullptr);
+    EXPECT_EQ(items->GetCount(), 1);
 }
 
 } // namespace
