@@ -2,6 +2,10 @@
 //
 // Host options (the stand-in's settings, never seen by the game) come first,
 // each "--name value"; everything else is the game's own command line.
+//   --disc FOLDER          the host folder that is the disc
+//   --sc-language NAME     console language (english, german, ..., or 0-255)
+//   --sc-aspect 4:3|16:9   --sc-progressive on|off
+//   --sc-sound mono|stereo|surround
 #include "core/cCoreInit.h"
 
 #include <cstdio>

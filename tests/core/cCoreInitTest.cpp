@@ -17,12 +17,16 @@ TEST(cCoreInit, EveryCoreTypeIsRegisteredAtStartUp)
     };
     const Expected expected[] = {
         {1, "cBase", "Base", 0},
+        {2, "cNamed", "Named", 1},
         {3, "cObject", "Object", 2},
         {4, "cGroup", "Group", 1},
         {5, "cFactory", "Factory", 3},
         {0xAA, "cEnumerationEntry", "Enumeration Entry", 2},
         {0xAB, "cEnumeration", "Enumeration", 3},
         {0xAC, "cEnumerationGroup", nullptr, 4},
+        {0x187, "cListSubscriber", "List Subscriber", 1},
+        {0xEF, "cLanguageSubscriber", "Language Subscriber", 0x187},
+        {0x28A, "cConfigBase", "Core Config", 1},
     };
     for (const Expected& e : expected)
     {

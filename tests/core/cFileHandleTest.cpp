@@ -1,6 +1,8 @@
 #include "core/cFileHandle.h"
 
 #include "core/cAlign.h"
+#include "core/cCommandLine.h"
+#include "core/cFile.h"
 #include "core/cFileSystem.h"
 #include "core/cFilename.h"
 #include "core/cUpdateOS.h"
@@ -178,6 +180,17 @@ TEST_F(FileHandleTest, ExistsReadsBackslashesAsSlashes)
     EXPECT_FALSE(cFileSystem::Exists("Sounds\\English"));
     EXPECT_FALSE(cFileSystem::Exists("Sounds\\..\\Sounds\\English\\voice.str"));
     EXPECT_FALSE(cFileSystem::Exists(nullptr));
+}
+
+TEST(cFileSystem, InitializeKeepsTheCommandLineAndEmptiesTheDataDirectory)
+{
+    const char* const previous = cGetCommandLine();
+    cFile::SetDataDirectory("Data");
+    const char* line = "/language german";
+    EXPECT_TRUE(cFileSystem::Initialize(line));
+    EXPECT_STREQ(cFile::s_dataDir, "");
+    EXPECT_EQ(cGetCommandLine(), line);
+    cSetCommandLine(previous);
 }
 
 TEST_F(FileHandleTest, OpenListLinksEveryOpenHandle)
