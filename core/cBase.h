@@ -72,6 +72,7 @@ public:
     }
     bool IsExactlyA(const cType* type) const { return GetType() == type; }
     cBase* GetOwner() const { return m_owner; }
+    void SetOwner(cBase* owner) { m_owner = owner; }
     // The first object up the owner chain, starting with the owner (never
     // this object), whose type derives from type; null when none does.
     cBase* GetFirstOwner(const cType* type) const;

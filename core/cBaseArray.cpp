@@ -4,20 +4,6 @@
 
 #include <cstring>
 
-namespace
-{
-// Reaches cBase's protected owner field.
-struct OwnerAccess : cBase
-{
-    static void Set(cBase* obj, cBase* owner) { obj->*(&OwnerAccess::m_owner) = owner; }
-};
-} // namespace
-
-void cBaseArray::GiveOwner(cBase* obj, cBase* owner)
-{
-    OwnerAccess::Set(obj, owner);
-}
-
 cBase** cBaseArray::NewTable(int n)
 {
     cBase** table = static_cast<cBase**>(
@@ -130,7 +116,7 @@ void cBaseArray::Set(int i, cBase* obj)
     delete old;
     m_pData[i] = obj;
     if (obj)
-        GiveOwner(obj, m_owner);
+        obj->SetOwner(m_owner);
 }
 
 int cBaseArray::Find(const cBase* obj) const

@@ -82,8 +82,6 @@ protected:
     bool ReadCount(cReadBlock& block, int& n);
 
     cBase** NewTable(int n);
-    // Gives an object its owner (cBase keeps the field to itself).
-    static void GiveOwner(cBase* obj, cBase* owner);
 
     cBase** m_pData = nullptr;
     cBase* m_owner;

@@ -69,7 +69,7 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
         return false;
     const bool packed = file.IsPacked();
     cName storedName;
-    if (!packed && !storedName.ReadFields(file))
+    if (!packed && !block.Read(storedName))
         return false;
     bool isInline = false;
     if (!block.Read(isInline))

@@ -26,8 +26,7 @@ const char* const kShortNames[cLanguage::kNumLanguages] = {
     "eng", "spa", "fre", "ger", "dut", "ita", "dan", "swe", "jap", "chi", "kor", "rus", "nor", "fin",
 };
 const char* const kLocalizedNames[cLanguage::kNumLanguages] = {
-    "English",  "Espa\xF1ol", "Fran\xE7"
-                              "ais",
+    "English",  "Espa\xF1ol", "Fran\347ais",
     "Deutsch",  "Nederlands", "Italiano", "Dansk", "Svenska", "Japanese", "Chinese", "Korean", "Russian",
     "Norsk",    "Suomi",
 };

@@ -6,6 +6,8 @@
 //   --sc-language NAME     console language (english, german, ..., or 0-255)
 //   --sc-aspect 4:3|16:9   --sc-progressive on|off
 //   --sc-sound mono|stereo|surround
+//   --retrace real|manual  retraces follow the wall clock (the default), or
+//                          come as fast as frames are made
 #include "core/cCoreInit.h"
 
 #include <cstdio>
@@ -14,7 +16,9 @@
 
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSReset.h"
+#include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
+#include "sdk/vi/VIHost.h"
 
 int main(int argc, char** argv)
 {
@@ -30,10 +34,39 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--disc") == 0)
             DVDHostSetRoot(argv[i + 1]);
-        else if (SCHostApplyOption(argv[i], argv[i + 1]) < 0)
+        else if (std::strcmp(argv[i], "--retrace") == 0)
         {
-            std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
-            return 2;
+            // "real" (the default) paces frames by the wall clock; "manual"
+            // runs them as fast as they are made, with the time base moved by
+            // one retrace period at every retrace.
+            if (std::strcmp(argv[i + 1], "manual") == 0)
+            {
+                OSSetManualTime(true);
+                VIHostSetClockMode(VIClockMode::Manual);
+            }
+            else if (std::strcmp(argv[i + 1], "real") == 0)
+            {
+                VIHostSetClockMode(VIClockMode::RealTime);
+            }
+            else
+            {
+                std::fprintf(stderr, "game: --retrace takes real or manual\n");
+                return 2;
+            }
+        }
+        else
+        {
+            const int applied = SCHostApplyOption(argv[i], argv[i + 1]);
+            if (applied == 0)
+            {
+                std::fprintf(stderr, "game: unknown host option %s\n", argv[i]);
+                return 2;
+            }
+            if (applied < 0)
+            {
+                std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
+                return 2;
+            }
         }
         ++i;
     }

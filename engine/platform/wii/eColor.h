@@ -1,0 +1,35 @@
+#pragma once
+// A packed colour: the 32-bit value 0xAARRGGBB. Files and streams store it as
+// that value, big-endian (bytes alpha, red, green, blue).
+#include <cstdint>
+
+class eColor
+{
+public:
+    constexpr eColor() = default;
+    constexpr eColor(uint32_t argb) : m_color(argb) {}
+    constexpr eColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
+        : m_color((uint32_t{a} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b)
+    {
+    }
+
+    constexpr uint32_t GetARGB() const { return m_color; }
+    constexpr uint8_t A() const { return static_cast<uint8_t>(m_color >> 24); }
+    constexpr uint8_t R() const { return static_cast<uint8_t>(m_color >> 16); }
+    constexpr uint8_t G() const { return static_cast<uint8_t>(m_color >> 8); }
+    constexpr uint8_t B() const { return static_cast<uint8_t>(m_color); }
+
+    // Red, green, blue, alpha as fractions of 255.
+    void GetRGBA(float out[4]) const
+    {
+        out[0] = static_cast<float>(R()) / 255.0f;
+        out[1] = static_cast<float>(G()) / 255.0f;
+        out[2] = static_cast<float>(B()) / 255.0f;
+        out[3] = static_cast<float>(A()) / 255.0f;
+    }
+
+    constexpr bool operator==(const eColor& o) const { return m_color == o.m_color; }
+    constexpr bool operator!=(const eColor& o) const { return m_color != o.m_color; }
+
+    uint32_t m_color = 0;
+};

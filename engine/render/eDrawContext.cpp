@@ -1,0 +1,24 @@
+#include "engine/render/eDrawContext.h"
+
+#include "engine/platform/wii/eVideo.h"
+
+unsigned eDrawContext::s_nDefaultRenderFlags = 0xFFFD9FFFu;
+eColor eDrawContext::s_nDefaultBackgroundColor = eColor(0xFF808080u);
+bool eDrawContext::s_bDefaultWireframeEnabled = false;
+bool eDrawContext::s_bDefaultLowLODShadows = true;
+bool eDrawContext::s_bDefaultEnableForceLOD = false;
+int eDrawContext::s_nDefaultForceLOD = 0;
+
+eDrawContext::eDrawContext()
+    : m_nRenderFlags(s_nDefaultRenderFlags),
+      m_backgroundColor(s_nDefaultBackgroundColor),
+      m_bWireframe(s_bDefaultWireframeEnabled),
+      m_bLowLODShadows(s_bDefaultLowLODShadows),
+      m_bEnableForceLOD(s_bDefaultEnableForceLOD),
+      m_nForceLOD(s_nDefaultForceLOD)
+{
+    for (eViewport& v : m_viewports)
+        v = eVideo::GetFullscreenViewport();
+}
+
+eDrawContext::~eDrawContext() = default;

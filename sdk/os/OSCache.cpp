@@ -1,0 +1,53 @@
+#include "sdk/os/OSCache.h"
+
+#include <mutex>
+
+namespace
+{
+std::mutex s_lock;
+OSHostCacheStats s_stats{};
+
+void Store(void* start, uint32_t bytes)
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    ++s_stats.storeCalls;
+    s_stats.storeBytes += bytes;
+    s_stats.lastStore = start;
+    s_stats.lastStoreBytes = bytes;
+}
+} // namespace
+
+void DCStoreRange(void* start, uint32_t bytes)
+{
+    Store(start, bytes);
+}
+
+void DCStoreRangeNoSync(void* start, uint32_t bytes)
+{
+    Store(start, bytes);
+}
+
+void DCInvalidateRange(void*, uint32_t bytes)
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    ++s_stats.invalidateCalls;
+    s_stats.invalidateBytes += bytes;
+}
+
+void PPCSync()
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    ++s_stats.syncs;
+}
+
+OSHostCacheStats OSHostGetCacheStats()
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_stats;
+}
+
+void OSHostResetCacheStats()
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_stats = OSHostCacheStats{};
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Data-cache and processor-synchronisation calls. The host has no separate
+// data cache that the graphics side reads behind the processor's back, so
+// these change nothing; they count what was asked so that tests can see
+// that memory handed to the hardware was written out first.
+#include <cstdint>
+
+void DCStoreRange(void* start, uint32_t bytes);
+void DCStoreRangeNoSync(void* start, uint32_t bytes);
+void DCInvalidateRange(void* start, uint32_t bytes);
+void PPCSync();
+
+struct OSHostCacheStats
+{
+    uint32_t storeCalls;      // DCStoreRange and DCStoreRangeNoSync
+    uint64_t storeBytes;
+    uint32_t invalidateCalls; // DCInvalidateRange
+    uint64_t invalidateBytes;
+    uint32_t syncs;           // PPCSync
+    const void* lastStore;    // start of the last range written out
+    uint32_t lastStoreBytes;
+};
+
+OSHostCacheStats OSHostGetCacheStats();
+void OSHostResetCacheStats();

@@ -1,0 +1,142 @@
+// Builds the seed inputs of the engine-object fuzz target (the reader's
+// selector byte, then an object file) and checks that the committed corpus
+// matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "engine/graph/eColorGraph.h"
+#include "engine/graph/eDataGraphObject.h"
+#include "engine/platform/wii/eConfigWii.h"
+#include "tests/engine/ObjectFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Seed(uint8_t reader, const ObjectFileWriter& w)
+{
+    std::vector<uint8_t> out{reader};
+    const std::vector<uint8_t> file = w.Finish();
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+// The oldest configuration block: version 1 holds the fewest fields.
+ObjectFileWriter ConfigVersion1()
+{
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.S32(1).S32(0x6000).S32(0x4800);  // rate, display list, skin cache
+    w.Bool(false).S32(0).F32(85).F32(85); // reserved, resolution, safe frame
+    for (float f : {7.0f, 75.0f, 0.05f, 600.0f, 1024.0f})
+        w.F32(f);
+    w.U8(25).U8(10);
+    w.EndBlock();
+    w.Bool(true).S32(2).Bool(false);
+    w.EndBlock();
+    return w;
+}
+
+void Keys(ObjectFileWriter& w, bool wordTypes)
+{
+    w.U32(3).F32(0).F32(1).F32(3);
+    w.U32(2);
+    if (wordTypes)
+        w.U32(1).U32(257);
+    else
+        w.U8(1).U8(2);
+    w.U32(1).S32(0).S32(1).S32(2);
+}
+
+ObjectFileWriter DataGraphObject(uint32_t version)
+{
+    ObjectFileWriter w;
+    w.BeginBlock(version);
+    w.BeginBlock(version);
+    w.BeginBlock(1).Name("flame", 0).EndBlock();
+    if (version == 1)
+        Keys(w, true);
+    w.EndBlock();
+    if (version == 2)
+    {
+        w.BeginBlock(1).BeginBlock(1).BeginBlock(2);
+        Keys(w, false);
+        w.Bool(true);
+        w.EndBlock();
+    }
+    w.U32(3).F32(0).F32(10).F32(30);
+    if (version == 2)
+        w.EndBlock().EndBlock();
+    w.EndBlock();
+    return w;
+}
+
+ObjectFileWriter ColorGraph()
+{
+    ObjectFileWriter w;
+    w.BeginBlock(1).BeginBlock(1).BeginBlock(2);
+    Keys(w, false);
+    w.Bool(false);
+    w.EndBlock();
+    w.U32(3).U32(0xFF000000u).U32(0x80FF0000u).U32(0xFFFFFFFFu);
+    w.EndBlock().EndBlock();
+    return w;
+}
+
+void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(committed, bytes) << path;
+}
+} // namespace
+
+// The seeds are files the readers take whole.
+using EngineFuzzSeeds = ObjectFileFixture;
+TEST_F(EngineFuzzSeeds, ReadWhole)
+{
+    {
+        eConfigWii config;
+        EXPECT_TRUE(config.Read(*Open(ConfigVersion1()), nullptr));
+        EXPECT_EQ(config.m_nMaxControllers, 2);
+        EXPECT_EQ(config.m_eUpdateRate, eConfigBase::kUpdateRate60);
+    }
+    eConfigBase::s_updateTime = cTimeValue(20);
+    eConfigBase::s_fMaxFrameTime = 0.033366700033366704;
+    for (uint32_t version : {1u, 2u})
+    {
+        eDataGraphObject object;
+        EXPECT_TRUE(object.Read(*Open(DataGraphObject(version)), nullptr));
+        EXPECT_EQ(object.m_graph.GetNumKeys(), 3);
+        EXPECT_EQ(object.m_graph.m_values.GetSize(), 3);
+        EXPECT_EQ(object.m_graph.m_bLooping, version == 2);
+    }
+    eColorGraph graph;
+    EXPECT_TRUE(graph.Read(*Open(ColorGraph()), nullptr));
+    EXPECT_EQ(graph.m_colors.GetSize(), 3);
+}
+
+TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
+{
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    if (source == nullptr)
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_engine_objects";
+    CheckOrWrite(dir / "config_v1", Seed(0, ConfigVersion1()));
+    CheckOrWrite(dir / "data_graph_object_v1", Seed(1, DataGraphObject(1)));
+    CheckOrWrite(dir / "data_graph_object_v2", Seed(1, DataGraphObject(2)));
+    CheckOrWrite(dir / "color_graph", Seed(4, ColorGraph()));
+}

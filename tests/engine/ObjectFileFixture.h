@@ -1,0 +1,29 @@
+#pragma once
+// Opens bytes built with ObjectFileWriter as an object file on a temporary
+// disc, so readers see exactly what they would read from the game disc.
+#include "core/cFile.h"
+#include "tests/support/ObjectFileWriter.h"
+#include "tests/support/TempDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class ObjectFileFixture : public ::testing::Test
+{
+protected:
+    // The file is written under a new name each time.
+    std::unique_ptr<cFile> Open(const ObjectFileWriter& writer)
+    {
+        const std::string name = "obj" + std::to_string(m_files++) + ".bin";
+        m_disc.Write(name, writer.Finish());
+        auto file = std::make_unique<cFile>();
+        if (!file->Open(name.c_str()))
+            ADD_FAILURE() << "cannot open " << name;
+        return file;
+    }
+
+    TempDisc m_disc;
+    int m_files = 0;
+};
