@@ -154,21 +154,27 @@ bool cObject::Save()
     file.AddDependency(this);
     {
         cWriteBlock outer(file, 1);
-        {
-            cWriteBlock header(file, 2);
-            m_fileStamp = static_cast<uint16_t>(cIRand());
-            header.Write(0);
-            header.Write(static_cast<unsigned>(m_fileStamp));
-            header.Write(m_guid);
-            file.SetCurrentPos(file.GetCurrentPos() + 4 + static_cast<unsigned>(m_name.GetLength()) + 4);
-            header.Write(GetType()->GetTypeId());
-            header.Write(GetUserData());
-            header.Write(m_memorySize);
-        }
+        WriteHeader(file);
         Write(file);
     }
     m_flags &= ~(kFlagDirty | kFlagSaveClears);
     return true;
+}
+
+unsigned cObject::WriteHeader(cFile& file)
+{
+    const unsigned position = file.GetCurrentPos();
+    cWriteBlock header(file, 2);
+    m_fileStamp = static_cast<uint16_t>(cIRand());
+    header.Write(0);
+    header.Write(static_cast<unsigned>(m_fileStamp));
+    header.Write(m_guid);
+    // The name: s32 count, the characters, s16 length, u16 checksum.
+    file.SetCurrentPos(file.GetCurrentPos() + 4 + static_cast<unsigned>(m_name.GetLength()) + 4);
+    header.Write(GetType()->GetTypeId());
+    header.Write(GetUserData());
+    header.Write(m_memorySize);
+    return position;
 }
 
 bool cObject::Load()

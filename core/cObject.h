@@ -101,6 +101,9 @@ public:
     // The same layout at version 2 (only moves the position: nothing is
     // written on this console).
     void Write(cFile& file) const;
+    // The header block with a new random file stamp (kept by the object);
+    // answers the position it starts at.
+    unsigned WriteHeader(cFile& file);
     // A new name: the prefix of base as cNamed makes it and the number
     // (GUID high ^ GUID low) % 1000 as "%03u".
     void GenerateName(const char* base) override;
