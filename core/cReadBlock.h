@@ -41,8 +41,14 @@
 #include <cstdint>
 #include <type_traits>
 
+class cEnumeration;
+class cEnumerationEntry;
 class cMemPool;
 class cTimeValue;
+template <class O, class S>
+class cHandlePairT;
+template <class T>
+class cSubHandleT;
 
 class cReadBlock;
 
@@ -111,6 +117,11 @@ public:
     bool Read(int n, unsigned short* values);
     // The GUID's high word, then its low word.
     bool Read(cGUID& guid);
+    // n enumeration values, each a stored handle (read in the pool that
+    // holds the values) and a u32 sub-handle, with the stored-value rule of
+    // enumerations applied after each (defined with cEnumeration). False
+    // when the data ends or breaks first.
+    bool Read(int n, cHandlePairT<cEnumeration, cSubHandleT<cEnumerationEntry>>* values);
 
     // A 32-bit enumeration value; 0 when the file ended.
     template <class E>

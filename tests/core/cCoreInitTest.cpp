@@ -18,6 +18,12 @@ TEST(cCoreInit, EveryCoreTypeIsRegisteredAtStartUp)
     const Expected expected[] = {
         {1, "cBase", "Base", 0},
         {2, "cNamed", "Named", 1},
+        {3, "cObject", "Object", 2},
+        {4, "cGroup", "Group", 1},
+        {5, "cFactory", "Factory", 3},
+        {0xAA, "cEnumerationEntry", "Enumeration Entry", 2},
+        {0xAB, "cEnumeration", "Enumeration", 3},
+        {0xAC, "cEnumerationGroup", nullptr, 4},
         {0x187, "cListSubscriber", "List Subscriber", 1},
         {0xEF, "cLanguageSubscriber", "Language Subscriber", 0x187},
         {0x28A, "cConfigBase", "Core Config", 1},
@@ -27,7 +33,10 @@ TEST(cCoreInit, EveryCoreTypeIsRegisteredAtStartUp)
         const cType* t = cType::GetTypeFromId(e.id);
         ASSERT_NE(t, nullptr) << e.className;
         EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName(), e.displayName);
+        if (e.displayName)
+            EXPECT_STREQ(t->GetDisplayName(), e.displayName);
+        else
+            EXPECT_EQ(t->GetDisplayName(), nullptr);
         EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId);
     }
 }

@@ -56,7 +56,9 @@ ObjectFileWriter DataGraphObject(uint32_t version)
     ObjectFileWriter w;
     w.BeginBlock(version);
     w.BeginBlock(version);
+    w.BeginBlock(1);
     w.BeginBlock(1).Name("flame", 0).EndBlock();
+    w.EndBlock();
     if (version == 1)
         Keys(w, true);
     w.EndBlock();

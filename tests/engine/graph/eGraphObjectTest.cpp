@@ -45,7 +45,10 @@ void WriteGraphBlock(ObjectFileWriter& w, uint32_t version, const Curve& c)
 void WriteGraphObjectBlock(ObjectFileWriter& w, uint32_t version, const Curve& c)
 {
     w.BeginBlock(version);
-    w.BeginBlock(1).Name("curve", 0).EndBlock(); // the object's name
+    // The stored-object part: its block holding the name's block.
+    w.BeginBlock(1);
+    w.BeginBlock(1).Name("curve", 0).EndBlock();
+    w.EndBlock();
     if (version == 1)
     {
         w.U32(static_cast<uint32_t>(c.keys.size()));
@@ -285,7 +288,11 @@ TEST_F(GraphObjectTest, StoredTypes)
     EXPECT_EQ(object->m_graph.GetOwner(), object);
     EXPECT_EQ(object->m_graph.GetNumKeys(), 0);
     object->m_graph.AddPoint(1.0f);
-    cBase* copy = object->Copy(&pool, nullptr);
+    // (A stored object's Copy goes through the group of its type; assign
+    // into a new object directly.)
+    cBase* copy = eDataGraphObject::Type()->New(&pool, nullptr);
+    if (copy)
+        copy->AssignCopy(object);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(static_cast<eDataGraphObject*>(copy)->m_graph.GetNumKeys(), 1);
     EXPECT_EQ(static_cast<eDataGraphObject*>(copy)->m_graph.GetOwner(), copy) << "the embedded curve keeps its owner";

@@ -1,0 +1,229 @@
+#include "core/cGroup.h"
+
+#include "core/cFile.h"
+#include "core/cHandle.h"
+#include "core/cManager.h"
+#include "core/cObject.h"
+#include "core/cReadBlock.h"
+
+C_REFLECTED_TYPE(cGroup, "Group", 4, nullptr, nullptr, nullptr, 0)
+
+cGroup::~cGroup()
+{
+    RemoveAll();
+}
+
+void cGroup::AssignCopy(const cBase* source)
+{
+    cBase::AssignCopy(source);
+    if (source && source->IsA(cGroup::Type()))
+        m_forceRefed = static_cast<const cGroup*>(source)->m_forceRefed;
+}
+
+void cGroup::Unlink(cObject* object)
+{
+    if (!object->m_groupNext || !object->m_groupPrev)
+        return;
+    if (object->m_groupNext == object)
+    {
+        m_head = nullptr;
+    }
+    else
+    {
+        object->m_groupPrev->m_groupNext = object->m_groupNext;
+        object->m_groupNext->m_groupPrev = object->m_groupPrev;
+        if (m_head == object)
+            m_head = object->m_groupNext;
+    }
+    object->m_groupNext = nullptr;
+    object->m_groupPrev = nullptr;
+}
+
+void cGroup::RemoveAll(unsigned keepFlags)
+{
+    if (keepFlags == 0)
+    {
+        while (cObject* object = m_head)
+        {
+            Unlink(object);
+            delete object;
+        }
+        return;
+    }
+    int count = GetCount();
+    cObject* object = m_head;
+    while (count-- > 0)
+    {
+        cObject* next = object->m_groupNext;
+        if ((object->m_flags & keepFlags) == 0)
+        {
+            Unlink(object);
+            delete object;
+        }
+        object = next;
+    }
+}
+
+int cGroup::GetCount() const
+{
+    int count = 0;
+    if (cObject* object = m_head)
+    {
+        do
+        {
+            ++count;
+            object = object->m_groupNext;
+        } while (object != m_head);
+    }
+    return count;
+}
+
+cObject* cGroup::CreateObject(const cType* type, const cGUID& guid, cMemPool* pool, bool platformSpecific,
+                              bool listed)
+{
+    if (!type || !type->IsDerivedFrom(cObject::Type()))
+        return nullptr;
+    cBase* made = type->New(pool, this);
+    if (!made)
+        return nullptr;
+    cObject* object = static_cast<cObject*>(made);
+    if (!AddObject(object, guid, platformSpecific, listed))
+    {
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
+
+bool cGroup::AddObject(cObject* object, const cGUID& guid, bool platformSpecific, bool listed)
+{
+    object->m_guid = guid;
+    object->m_owner = this;
+    if (platformSpecific)
+        object->m_flags |= cObject::kFlagPlatform;
+    if (listed || m_forceRefed)
+        object->m_flags |= cObject::kFlagListed;
+    if (!cManager::Add(object))
+        return false;
+    if (!m_head)
+    {
+        m_head = object;
+        object->m_groupNext = object;
+        object->m_groupPrev = object;
+    }
+    else
+    {
+        cObject* tail = m_head->m_groupPrev;
+        object->m_groupPrev = tail;
+        object->m_groupNext = m_head;
+        tail->m_groupNext = object;
+        m_head->m_groupPrev = object;
+    }
+    return true;
+}
+
+cObject* cGroup::FindObject(const cGUID& guid) const
+{
+    cObject* object = m_head;
+    if (!object)
+        return nullptr;
+    do
+    {
+        if (object->m_guid == guid)
+            return object;
+        object = object->m_groupNext;
+    } while (object != m_head);
+    return nullptr;
+}
+
+namespace
+{
+// Entries (bool true, stored handle) up to bool false; each object resolved
+// gets flag.
+bool ReadHandleList(cReadBlock& block, cMemPool* pool, unsigned flag)
+{
+    for (;;)
+    {
+        bool more = false;
+        if (block.GetRemaining() == 0 || !block.Read(more))
+            return false;
+        if (!more)
+            return true;
+        cHandle handle;
+        if (!handle.Read(block, pool))
+            return false;
+        if (cObject* object = handle.Get())
+            object->AddFlags(flag);
+    }
+}
+} // namespace
+
+bool cGroup::ReadObjects(cFile& file, cMemPool* pool)
+{
+    cReadBlock outer(file, 0, false);
+    if (!outer.IsValid())
+    {
+        outer.Skip();
+        return false;
+    }
+    bool ok;
+    {
+        cReadBlock inner(file, 0, false);
+        ok = inner.IsValid() && ReadHandleList(inner, pool, cObject::kFlagListed);
+        inner.Skip();
+    }
+    outer.Skip();
+    return ok;
+}
+
+bool cGroup::ReadLocalized(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 0, false);
+    const bool ok = block.IsValid() && ReadHandleList(block, pool, cObject::kFlagLocalized);
+    block.Skip();
+    return ok;
+}
+
+void cGroup::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    if ((pass & 1) && IsManagedTypeExternal() && !m_forceRefed)
+        return;
+    cObject* object = m_head;
+    if (!object)
+        return;
+    do
+    {
+        cObject* next = object->m_groupNext;
+        if (object->WasReferenceVisited(mark))
+        {
+            if (callback)
+                callback(this, object, user);
+        }
+        else
+        {
+            object->VisitReferences(mark, this, callback, user, pass);
+        }
+        object = next;
+    } while (object != m_head);
+}
+
+bool cGroup::Clean(unsigned mark, bool dryRun)
+{
+    if (!IsManagedTypeExternal() || m_forceRefed || dryRun)
+        return true;
+    cObject* object = m_head;
+    if (!object)
+        return true;
+    // Walk a fixed count: destroyed objects leave the ring as we go.
+    int count = GetCount();
+    while (count-- > 0)
+    {
+        cObject* next = object->m_groupNext;
+        object->m_flags &= ~(mark & cObject::kMarkMask);
+        if (object->m_flags < 0x40000u)
+            delete object;
+        object = next;
+    }
+    return true;
+}

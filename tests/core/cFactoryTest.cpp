@@ -1,0 +1,608 @@
+// Factories and groups over a small game tree of files on a disc folder:
+// shared and localized enumerations, cleaning, failed loads, and the group
+// operations themselves.
+#include "core/cEnumeration.h"
+#include "core/cEnumerationGroup.h"
+#include "core/cFactory.h"
+#include "core/cFile.h"
+#include "core/cGroup.h"
+#include "core/cHandle.h"
+#include "core/cManager.h"
+#include "tests/support/TempDisc.h"
+#include "tests/support/TestStored.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+using namespace StoredWriter;
+
+namespace
+{
+
+const cGUID kMapGuid(0x11, 0x1);
+const cGUID kRegionGuid(0x22, 0x2);
+const cGUID kColours(0xE1, 0x1);  // referenced by the map and the region
+const cGUID kShapes(0xE2, 0x2);   // referenced by the region only
+const cGUID kSpare(0xE3, 0x3);    // referenced by nothing
+const cGUID kLoose(0xE4, 0x4);    // referenced by nothing, in the game's group
+const cGUID kSound(0x55, 0x5);
+const cGUID kMapItem(0x1000, 1);
+const cGUID kRegionItem(0x2000, 1);
+const cGUID kRegionShapeItem(0x2000, 2);
+const cGUID kBrokenItem(0x2000, 3);
+const cGUID kAfterBroken(0x2000, 4);
+
+Enumeration TwoEntries(const char* first, const char* second)
+{
+    Enumeration e;
+    e.entries = {{first, 0x30000}, {second, 0x30001}};
+    return e;
+}
+
+std::vector<uint8_t> EnumerationFile(const cGUID& guid, const Enumeration& e)
+{
+    return File(guid, 0xAB, [&](ObjectFileWriter& w) { EnumerationBlock(w, e); });
+}
+
+cObject* Find(cFactory* factory, const cType* type, const cGUID& guid)
+{
+    return factory->FindObject(type, guid, true);
+}
+
+int CountWithGuid(const cGroup* group, const cGUID& guid)
+{
+    int n = 0;
+    if (cObject* o = group->GetHead())
+        do
+        {
+            n += o->GetGUID() == guid;
+            o = o->GetGroupNext();
+        } while (o != group->GetHead());
+    return n;
+}
+
+// The game in code, a map loaded from "Maps", a region loaded from
+// "Regions", each in its own pool and each the child of the one before.
+class GameTree : public ::testing::Test
+{
+protected:
+    struct Options
+    {
+        bool localized = true;
+        bool brokenItem = false;
+    };
+
+    void WriteTree(const Options& o)
+    {
+        // The map: an empty group record, then the item list.
+        disc.Write(PathOf(cTestStoredMap::Type(), kMapGuid), File(kMapGuid, kTestStoredMapId, [&](ObjectFileWriter& w) {
+                       w.BeginBlock(1);
+                       w.BeginBlock(1);
+                       ObjectPart(w, "Map");
+                       w.EndBlock();
+                       w.S32(2);
+                       w.Bool(false);
+                       w.Bool(true).U32(kTestItemGroupId);
+                       w.BeginBlock(1).BeginBlock(1);
+                       w.Bool(true);
+                       Reference(w, kTestItemId, kMapItem, true, 0, "MapItem");
+                       ItemBlock(w, 1, kColours, 0x30001);
+                       w.Bool(false);
+                       w.EndBlock().EndBlock();
+                       w.EndBlock();
+                   }));
+        // The region: a record of an unknown group type (skipped), then items.
+        disc.Write(PathOf(cTestStoredRegion::Type(), kRegionGuid),
+                   File(kRegionGuid, kTestStoredRegionId, [&](ObjectFileWriter& w) {
+                       w.BeginBlock(1);
+                       w.BeginBlock(1);
+                       ObjectPart(w, "Region");
+                       w.EndBlock();
+                       w.S32(2);
+                       w.Bool(true).U32(0x7E5DFFFF);
+                       w.BeginBlock(1).S32(77).EndBlock();
+                       w.Bool(true).U32(kTestItemGroupId);
+                       w.BeginBlock(1).BeginBlock(1);
+                       w.Bool(true);
+                       Reference(w, kTestItemId, kRegionItem, true, 0, "RegionItem");
+                       ItemBlock(w, 2, kColours, 0x30000);
+                       w.Bool(true);
+                       Reference(w, kTestItemId, kRegionShapeItem, true, 0, "ShapeItem");
+                       ItemBlock(w, 3, kShapes, 0x30000);
+                       if (o.brokenItem)
+                       {
+                           w.Bool(true);
+                           Reference(w, kTestItemId, kBrokenItem, true, 0, "Broken");
+                           ItemBlock(w, 66, kSpare, 0x30000, 0xBAD);
+                           w.Bool(true);
+                           Reference(w, kTestItemId, kAfterBroken, true, 0, "After");
+                           ItemBlock(w, 4, kColours, 0x30000);
+                       }
+                       w.Bool(false);
+                       w.EndBlock().EndBlock();
+                       w.EndBlock();
+                   }));
+        disc.Write(PathOf(cEnumeration::Type(), kColours), EnumerationFile(kColours, TwoEntries("Red", "Green")));
+        disc.Write(PathOf(cEnumeration::Type(), kShapes), EnumerationFile(kShapes, TwoEntries("Round", "Square")));
+        disc.Write(PathOf(cEnumeration::Type(), kSpare), EnumerationFile(kSpare, TwoEntries("A", "B")));
+        disc.Write(PathOf(cEnumeration::Type(), kLoose), EnumerationFile(kLoose, TwoEntries("C", "D")));
+        disc.Write(PathOf(cTestSound::Type(), kSound), File(kSound, kTestSoundId, [](ObjectFileWriter& w) {
+                       w.BeginBlock(1);
+                       ObjectPart(w, "Boom");
+                       w.S32(9);
+                       w.EndBlock();
+                   }));
+        if (o.localized)
+        {
+            // The map's localized file (packed): the colours, inline.
+            ObjectFileWriter w(true);
+            w.BeginBlock(1);
+            w.Bool(true);
+            w.BeginBlock(1);
+            w.Bool(true);
+            Reference(w, 0xAB, kColours, true, 4096);
+            EnumerationBlock(w, TwoEntries("Rouge", "Vert"));
+            w.Bool(false);
+            w.EndBlock();
+            w.Bool(false);
+            w.EndBlock();
+            disc.Write(PathOf(cTestStoredMap::Type(), kMapGuid, true), w.Finish());
+        }
+    }
+
+    void LoadTree(const Options& o)
+    {
+        WriteTree(o);
+        map->SetGUID(kMapGuid);
+        region->SetGUID(kRegionGuid);
+        game->children = {map.factory};
+        map->children = {region.factory};
+        ASSERT_TRUE(map->Load());
+        ASSERT_TRUE(region->Load());
+    }
+
+    cTestItem* Item(const cGUID& guid) { return static_cast<cTestItem*>(Find(region.factory, cTestItem::Type(), guid)); }
+    cEnumeration* Enum(const cGUID& guid)
+    {
+        return static_cast<cEnumeration*>(Find(region.factory, cEnumeration::Type(), guid));
+    }
+
+    TempDisc disc;
+    PooledFactory<cTestGame> game{"game"};
+    PooledFactory<cTestStoredMap> map{"map", game.factory};
+    PooledFactory<cTestStoredRegion> region{"region", map.factory};
+};
+
+TEST_F(GameTree, SharedEnumerationLoadsOnceAndItsLocalizedCopyWins)
+{
+    struct Case
+    {
+        const char* what;
+        bool localized;
+        const char* secondName;
+        unsigned localizedFlag;
+    };
+    const Case cases[] = {
+        {"without a localized file", false, "Green", 0},
+        {"with the map's localized file", true, "Vert", cObject::kFlagLocalized},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        map->DeleteGroups();
+        map->CreateGroups(true, true, false);
+        region->DeleteGroups();
+        region->CreateGroups(true, false, false);
+        LoadTree({c.localized, false});
+
+        cTestItem* mapItem = static_cast<cTestItem*>(Find(map.factory, cTestItem::Type(), kMapItem));
+        cTestItem* regionItem = Item(kRegionItem);
+        ASSERT_NE(mapItem, nullptr);
+        ASSERT_NE(regionItem, nullptr);
+        EXPECT_EQ(mapItem->value, 1);
+        EXPECT_EQ(regionItem->value, 2);
+        // Items live in the group of the factory whose file lists them.
+        EXPECT_EQ(mapItem->GetOwner()->GetOwner(), map.factory);
+        EXPECT_EQ(regionItem->GetOwner()->GetOwner(), region.factory);
+        EXPECT_NE(mapItem->GetFlags() & cObject::kFlagListed, 0u);
+
+        // Both references name one enumeration, held by the map.
+        cEnumeration* colours = mapItem->kind.Get();
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(regionItem->kind.Get(), colours);
+        cGroup* enumerations = map->FindGroup(cEnumeration::Type());
+        ASSERT_NE(enumerations, nullptr);
+        EXPECT_EQ(colours->GetOwner(), enumerations);
+        EXPECT_EQ(CountWithGuid(enumerations, kColours), 1);
+
+        char name[cEnumeration::kEntryNameCapacity] = {};
+        colours->GetEntryName(1, name);
+        EXPECT_STREQ(name, c.secondName);
+        EXPECT_EQ(colours->GetFlags() & cObject::kFlagLocalized, c.localizedFlag);
+        EXPECT_TRUE(colours->IsLoaded());
+        EXPECT_FALSE(colours->DidLoadFail());
+        ASSERT_NE(mapItem->kind.GetSubObject(0), nullptr);
+        EXPECT_STREQ(mapItem->kind.GetSubObject(0)->GetName(), c.secondName);
+
+        // The region's own reference resolved through the map's group.
+        cTestItem* shapeItem = Item(kRegionShapeItem);
+        ASSERT_NE(shapeItem, nullptr);
+        ASSERT_NE(shapeItem->kind.Get(), nullptr);
+        EXPECT_EQ(shapeItem->kind.Get()->GetOwner(), enumerations);
+    }
+}
+
+TEST_F(GameTree, CleaningKeepsReferencedAndForceReferencedObjects)
+{
+    LoadTree({});
+    cEnumeration* spare = static_cast<cEnumeration*>(map->LoadObject(cEnumeration::Type(), kSpare, 0, nullptr, false));
+    cEnumeration* loose = static_cast<cEnumeration*>(game->LoadObject(cEnumeration::Type(), kLoose, 0, nullptr, false));
+    cGroup* sounds = game->FindGroup(cTestSound::Type());
+    ASSERT_NE(sounds, nullptr);
+    sounds->SetForceRefed(true);
+    cTestSound* sound = static_cast<cTestSound*>(game->LoadObject(cTestSound::Type(), kSound, 0, nullptr, false));
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->value, 9);
+    EXPECT_NE(sound->GetFlags() & cObject::kFlagListed, 0u);
+    const cHandle spareHandle = spare->GetHandle();
+    const cHandle looseHandle = loose->GetHandle();
+    const cHandle soundHandle = sound->GetHandle();
+    const cHandle colours = Enum(kColours)->GetHandle();
+    const cHandle shapes = Enum(kShapes)->GetHandle();
+
+    // A dry run changes nothing.
+    EXPECT_TRUE(game->Clean(true));
+    for (const cHandle& h : {spareHandle, looseHandle, soundHandle, colours, shapes})
+        EXPECT_NE(h.Get(), nullptr);
+
+    EXPECT_TRUE(game->Clean(false));
+    EXPECT_NE(colours.Get(), nullptr);
+    EXPECT_NE(shapes.Get(), nullptr);
+    EXPECT_NE(soundHandle.Get(), nullptr);
+    EXPECT_EQ(spareHandle.Get(), nullptr);
+    EXPECT_EQ(looseHandle.Get(), nullptr);
+    EXPECT_EQ(Find(map.factory, cEnumeration::Type(), kSpare), nullptr);
+    EXPECT_EQ(cManager::Find(cEnumeration::Type(), kLoose), nullptr);
+    EXPECT_EQ(CountWithGuid(map->FindGroup(cEnumeration::Type()), kColours), 1);
+    // Items of internal types are never cleaned.
+    EXPECT_NE(Item(kRegionItem), nullptr);
+}
+
+TEST_F(GameTree, CleaningARegionsGroupsDropsWhatOnlyTheRegionMarked)
+{
+    region->SetCleanMark(0x200000);
+    LoadTree({});
+    const cHandle colours = Enum(kColours)->GetHandle();
+    const cHandle shapes = Enum(kShapes)->GetHandle();
+    EXPECT_TRUE(Enum(kColours)->WasReferenceVisited(0x100000));
+    EXPECT_TRUE(Enum(kColours)->WasReferenceVisited(0x200000));
+    EXPECT_FALSE(Enum(kShapes)->WasReferenceVisited(0x100000));
+
+    EXPECT_TRUE(region->CleanGroups(0x200000, false, true));
+    EXPECT_NE(colours.Get(), nullptr);
+    EXPECT_EQ(shapes.Get(), nullptr);
+    // The region's item still holds its (now stale) reference.
+    ASSERT_NE(Item(kRegionShapeItem), nullptr);
+    EXPECT_EQ(Item(kRegionShapeItem)->kind.Get(), nullptr);
+}
+
+TEST_F(GameTree, AnItemThatFailsPartWayIsReplacedByAnEmptyPlaceholder)
+{
+    LoadTree({true, true});
+    cTestItem* broken = Item(kBrokenItem);
+    ASSERT_NE(broken, nullptr);
+    // The half-read item is gone: its old handle resolves to nothing.
+    ASSERT_NE(cTestItem::s_lastFailedHandle, 0u);
+    EXPECT_EQ(cHandle::FromValue(cTestItem::s_lastFailedHandle).Get(), nullptr);
+    EXPECT_NE(broken->GetHandleValue(), cTestItem::s_lastFailedHandle);
+    EXPECT_EQ(broken->value, 0);
+    EXPECT_EQ(broken->kind.Get(), nullptr);
+    EXPECT_EQ(broken->GetFlags() & (cObject::kFlagLoadFailed | cObject::kFlagLoaded),
+              cObject::kFlagLoadFailed | cObject::kFlagLoaded);
+    EXPECT_STREQ(broken->GetName(), "Broken*");
+    // The list reads on after it, and the group holds each GUID once.
+    ASSERT_NE(Item(kAfterBroken), nullptr);
+    EXPECT_EQ(Item(kAfterBroken)->value, 4);
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    EXPECT_EQ(items->GetCount(), 4);
+    EXPECT_EQ(CountWithGuid(items, kBrokenItem), 1);
+    // What the broken item loaded before failing is whole and stays.
+    cEnumeration* spare = Enum(kSpare);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(spare->GetSize(), 2);
+}
+
+// Objects loaded from their own files whose data breaks part-way.
+TEST_F(GameTree, ObjectsWhoseOwnFilesBreakPartWayLeaveEmptyPlaceholders)
+{
+    WriteTree({});
+    const cGUID halfSound(0x55, 0x6);
+    const cGUID shortEnum(0xE9, 0x9);
+    const cGUID missing(0xE9, 0xA);
+    // A sound whose value is cut off after its name was read.
+    std::vector<uint8_t> sound = File(halfSound, kTestSoundId, [](ObjectFileWriter& w) {
+        w.BeginBlock(1);
+        ObjectPart(w, "Half");
+        w.EndBlock();
+    });
+    disc.Write(PathOf(cTestSound::Type(), halfSound), sound);
+    // An enumeration that announces three entries and holds one.
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    Header(w, shortEnum, 0xAB, "");
+    w.BeginBlock(3);
+    ObjectPart(w, "Short");
+    w.U32(3).TypeId(0xAA).BeginBlock(2).BeginBlock(1).Name("X", 0).EndBlock().U32(0x30000).U8(0).EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+    disc.Write(PathOf(cEnumeration::Type(), shortEnum), w.Finish());
+
+    struct Case
+    {
+        const char* what;
+        const cType* type;
+        cGUID guid;
+    };
+    const Case cases[] = {
+        {"sound cut off after its name", cTestSound::Type(), halfSound},
+        {"enumeration with fewer entries than announced", cEnumeration::Type(), shortEnum},
+        {"enumeration without a file", cEnumeration::Type(), missing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cObject* object = game->LoadObject(c.type, c.guid, 256, nullptr, false);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetFlags() & (cObject::kFlagLoadFailed | cObject::kFlagLoaded),
+                  cObject::kFlagLoadFailed | cObject::kFlagLoaded);
+        EXPECT_STREQ(object->GetName(), "");
+        EXPECT_EQ(cManager::Find(c.type, c.guid), object);
+        EXPECT_EQ(game->FindObject(c.type, c.guid, false), object);
+        EXPECT_EQ(CountWithGuid(game->FindGroup(c.type), c.guid), 1);
+        if (c.type == cEnumeration::Type())
+            EXPECT_EQ(static_cast<cEnumeration*>(object)->GetSize(), 0);
+        else
+            EXPECT_EQ(static_cast<cTestSound*>(object)->value, 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+constexpr unsigned kTestSubItemId = 0x7E5D0030;
+constexpr unsigned kTestOnDemandId = 0x7E5D0031;
+constexpr unsigned kTestOnDemandGroupId = 0x7E5D0032;
+
+class cTestSubItem : public cTestItem
+{
+    C_REFLECTED_CLASS(cTestSubItem, cTestItem)
+public:
+    explicit cTestSubItem(cBase* owner = nullptr) : cTestItem(owner) {}
+};
+
+// A managed type whose group is made only when a factory asks for flagged groups.
+class cTestOnDemand : public cObject
+{
+    C_REFLECTED_CLASS(cTestOnDemand, cObject)
+public:
+    explicit cTestOnDemand(cBase* owner = nullptr) : cObject(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+class cTestOnDemandGroup : public cGroup
+{
+    C_REFLECTED_CLASS(cTestOnDemandGroup, cGroup)
+public:
+    explicit cTestOnDemandGroup(cBase* owner = nullptr) : cGroup(owner) {}
+    const cType* GetManagedType() const override { return cTestOnDemand::Type(); }
+    const char* GetDataDirectory() const override { return ""; }
+    const char* GetFileExtension() const override { return ""; }
+    bool IsManagedTypeExternal() const override { return false; }
+    void AssignCopy(const cBase* source) override { cGroup::AssignCopy(source); }
+};
+
+} // namespace
+
+C_REFLECTED_TYPE(cTestSubItem, "Test Sub Item", kTestSubItemId, &cTestSubItem::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cTestOnDemand, "Test On Demand", kTestOnDemandId, &cTestOnDemand::New, nullptr, nullptr, 0x20)
+C_REFLECTED_TYPE(cTestOnDemandGroup, nullptr, kTestOnDemandGroupId, &cTestOnDemandGroup::New, nullptr, nullptr,
+                 cGroup::GroupTypeFlags(cTestOnDemand::Type()))
+
+namespace
+{
+
+std::vector<unsigned> ManagedIds(const cFactory& factory)
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; i < factory.GetNumGroups(); ++i)
+        if (const cGroup* g = factory.GetGroup(i))
+            ids.push_back(g->GetManagedType()->GetTypeId());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
+{
+    EXPECT_EQ(cEnumerationGroup::Type()->GetFlags(), cType::kGroupOfExternal);
+    EXPECT_EQ(cTestOnDemandGroup::Type()->GetFlags(), cType::kOnDemandGroup);
+    struct Case
+    {
+        const char* what;
+        bool internal, external, flagged;
+        std::vector<unsigned> managed;
+    };
+    const Case cases[] = {
+        {"internal", true, false, false, {kTestItemId}},
+        {"external", false, true, false, {0xAB, kTestSoundId}},
+        {"both", true, true, false, {0xAB, kTestItemId, kTestSoundId}},
+        {"internal and flagged", true, false, true, {kTestItemId, kTestOnDemandId}},
+        {"none", false, false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cDynamicMemPool pool("groups", 64 * 1024, 0);
+        cFactory* factory = new (&pool) cFactory(nullptr);
+        factory->CreateGroups(c.internal, c.external, c.flagged);
+        std::vector<unsigned> expected = c.managed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ManagedIds(*factory), expected);
+        for (int i = 0; i < factory->GetNumGroups(); ++i)
+        {
+            EXPECT_EQ(factory->GetGroup(i)->GetOwner(), factory);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(factory->GetGroup(i)), &pool);
+        }
+        factory->DeleteGroups();
+        for (int i = 0; i < factory->GetNumGroups(); ++i)
+            EXPECT_EQ(factory->GetGroup(i), nullptr);
+        delete factory;
+    }
+}
+
+class FactoryGroups : public ::testing::Test
+{
+protected:
+    TempDisc disc;
+    PooledFactory<cTestGame> game{"game"};
+    PooledFactory<cTestStoredMap> map{"map", game.factory};
+    PooledFactory<cTestStoredRegion> region{"region", map.factory};
+};
+
+TEST_F(FactoryGroups, GroupsAreFoundByTypeUpTheTree)
+{
+    EXPECT_EQ(region->GetParentFactory(), map.factory);
+    EXPECT_EQ(map->GetParentFactory(), game.factory);
+    EXPECT_EQ(game->GetParentFactory(), nullptr);
+    cGroup* regionItems = region->FindGroup(cTestItem::Type());
+    ASSERT_NE(regionItems, nullptr);
+    EXPECT_EQ(regionItems->GetOwner(), region.factory);
+    // A derived type finds its managed type's group.
+    EXPECT_EQ(region->FindGroup(cTestSubItem::Type()), regionItems);
+    // The region has no external groups: the map's answer.
+    ASSERT_NE(region->FindGroup(cEnumeration::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(cEnumeration::Type())->GetOwner(), map.factory);
+    // No factory of the tree manages these.
+    EXPECT_EQ(region->FindGroup(cObject::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(cTestOnDemand::Type()), nullptr);
+    EXPECT_EQ(region->FindGroup(nullptr), nullptr);
+}
+
+TEST_F(FactoryGroups, ObjectsAreFoundByGuidInTheirGroup)
+{
+    cObject* mapItem = map->CreateObject(cTestItem::Type(), cGUID(1, 1), false, 0, false);
+    cObject* first = region->CreateObject(cTestSubItem::Type(), cGUID(2, 2), true, 0, true);
+    cObject* second = region->CreateObject(cTestItem::Type(), cGUID(2, 2), false, 0, false);
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetFlags(), cObject::kFlagPlatform | cObject::kFlagListed);
+    EXPECT_EQ(second->GetFlags(), 0u);
+    // Two objects with one GUID: the one added first, whatever the type asked.
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(2, 2), false), first);
+    EXPECT_EQ(region->FindGroup(cTestItem::Type())->FindObject(cGUID(2, 2)), first);
+    // The region's own item group does not hold the map's item ...
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(1, 1), false), nullptr);
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(1, 1), true), mapItem);
+    // ... while a group the region finds in the map is searched either way.
+    cObject* e = map->CreateObject(cEnumeration::Type(), cGUID(3, 3), false, 0, false);
+    EXPECT_EQ(region->FindObject(cEnumeration::Type(), cGUID(3, 3), false), e);
+    // Ring order and removal.
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    EXPECT_EQ(items->GetHead(), first);
+    EXPECT_EQ(first->GetGroupNext(), second);
+    delete first;
+    EXPECT_EQ(items->GetHead(), second);
+    EXPECT_EQ(items->GetCount(), 1);
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(2, 2), false), second);
+    // A type no group manages.
+    EXPECT_EQ(region->CreateObject(cTestOnDemand::Type(), cGUID(4, 4), false, 0, false), nullptr);
+    EXPECT_EQ(region->LoadObject(cTestOnDemand::Type(), cGUID(4, 4), 0, nullptr, false), nullptr);
+}
+
+TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
+{
+    const cGUID kind(0xE7, 7);
+    disc.Write(PathOf(cEnumeration::Type(), kind), File(kind, 0xAB, [](ObjectFileWriter& w) {
+                   Enumeration e;
+                   for (int i = 0; i < 20; ++i)
+                       e.entries.push_back({"Entry" + std::to_string(i), 0x30000u + i});
+                   EnumerationBlock(w, e);
+               }));
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    ItemBlock(w, 12, kind, 0x30003);
+    w.EndBlock();
+    disc.Write("item.bin", w.Finish());
+    cFile file;
+    ASSERT_TRUE(file.Open("item.bin"));
+    cReadBlock outer(file, 1, false);
+    const size_t usedBefore = region.pool.GetDynamicAllocator().GetUsedSize();
+    cTestItem* item = static_cast<cTestItem*>(region->LoadObject(cTestItem::Type(), cGUID(9, 9), 4096, &file, false));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, 12);
+    EXPECT_EQ(item->GetFlags() & (cObject::kFlagLoaded | cObject::kFlagLoadFailed), cObject::kFlagLoaded);
+    EXPECT_GT(item->GetMemorySize(), 0u);
+    EXPECT_LE(item->GetMemorySize(), 4096u);
+    // The enumeration it names was loaded from its own file, in its own piece.
+    cEnumeration* e = item->kind.Get();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetSize(), 20);
+    ASSERT_NE(e->GetSubObject(item->kind.GetSubHandle(), 0), nullptr);
+    EXPECT_STREQ(e->GetSubObject(item->kind.GetSubHandle(), 0)->GetName(), "Entry3");
+    // Deleting the item gives its piece back whole.
+    delete item;
+    EXPECT_EQ(region->FindObject(cTestItem::Type(), cGUID(9, 9), false), nullptr);
+    EXPECT_EQ(region.pool.GetDynamicAllocator().GetUsedSize(), usedBefore);
+    // An enumeration whose entries outgrow its reserve is still whole and
+    // goes back cleanly.
+    // goes back cleanly: with a reserve smaller than the enumeration itself,
+    // the enumeration gets an ordinary piece while its smaller parts are
+    // carved from the reserve.
+    const size_t mapUsed = map.pool.GetDynamicAllocator().GetUsedSize();
+    const unsigned reserve = static_cast<unsigned>(sizeof(cEnumeration)) - 8;
+    ASSERT_GT(reserve, static_cast<unsigned>(sizeof(cEnumerationEntry)));
+    cObject* tight = map->LoadObject(cEnumeration::Type(), cGUID(0xE7, 8), reserve, nullptr, false);
+    disc.Write(PathOf(cEnumeration::Type(), cGUID(0xE7, 8)), File(cGUID(0xE7, 8), 0xAB, [](ObjectFileWriter& w) {
+                   EnumerationBlock(w, TwoEntries("P", "Q"));
+               }));
+    delete tight;
+    tight = map->LoadObject(cEnumeration::Type(), cGUID(0xE7, 8), reserve, nullptr, false);
+    ASSERT_NE(tight, nullptr);
+    EXPECT_FALSE(tight->DidLoadFail());
+    EXPECT_EQ(static_cast<cEnumeration*>(tight)->GetSize(), 2);
+    EXPECT_GT(tight->GetMemorySize(), 0u);
+    delete tight;
+    EXPECT_EQ(map.pool.GetDynamicAllocator().GetUsedSize(), mapUsed);
+    delete e;
+    EXPECT_LT(map.pool.GetDynamicAllocator().GetUsedSize(), mapUsed);
+    cObject* created = map->CreateObject(cEnumeration::Type(), cGUID(8, 8), false, 1024, false);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetMemorySize(), 0u);
+    delete created;
+}
+
+TEST_F(FactoryGroups, AFullInstanceTableLeavesNothingBehind)
+{
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    std::unique_ptr<cTestItem[]> fillers(new cTestItem[cManager::kMaxInstances]);
+    int added = 0;
+    while (added < cManager::kMaxInstances && cManager::Add(&fillers[added]))
+        ++added;
+    EXPECT_EQ(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 0, false), nullptr);
+    EXPECT_EQ(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 512, false), nullptr);
+    EXPECT_EQ(items->GetCount(), 0);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), cGUID(5, 5)), nullptr);
+    for (int i = 0; i < added; ++i)
+        cManager::Remove(&fillers[i]);
+    EXPECT_NE(region->CreateObject(cTestItem::Type(), cGUID(5, 5), false, 0, false), nullptr);
+    EXPECT_EQ(items->GetCount(), 1);
+}
+
+} // namespace

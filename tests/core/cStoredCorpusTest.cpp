@@ -1,0 +1,122 @@
+// Builds the seed files of the stored-factory fuzz target and checks that
+// the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
+// (re)write them. The fuzz target's map type is 0x7E5C0101; every seed is at
+// once the map's file, its localized file and enumeration (1, 1)'s file.
+#include "tests/support/ObjectFileWriter.h"
+#include "tests/support/TestStored.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace StoredWriter;
+
+namespace
+{
+
+constexpr uint32_t kFuzzMap = 0x7E5C0101;
+constexpr uint32_t kEnumeration = 0xAB;
+
+void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(committed, bytes) << path;
+}
+
+Enumeration Colours()
+{
+    Enumeration e;
+    e.entries = {{"Red", 0x30000, 1}, {"", 0, 0, false}, {"Blue", 0x30002}};
+    e.flags = cEnumeration::kFlagSequentialIds;
+    return e;
+}
+
+// The map's block around a list of groups.
+template <class Groups>
+std::vector<uint8_t> MapFile(bool packed, Groups groups)
+{
+    return File(
+        cGUID(1, 1), kFuzzMap,
+        [&](ObjectFileWriter& w) {
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            ObjectPart(w, "Map");
+            w.EndBlock();
+            groups(w);
+            w.EndBlock();
+        },
+        packed);
+}
+
+} // namespace
+
+TEST(cStoredCorpus, SeedsMatchTheFormat)
+{
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    if (source == nullptr)
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_stored";
+
+    CheckOrWrite(dir / "map_unpacked", MapFile(false, [](ObjectFileWriter& w) {
+                     w.S32(3);
+                     w.Bool(false);
+                     w.Bool(true).U32(0x7E5CFFFF).BeginBlock(1).S32(1).EndBlock();
+                     w.Bool(true).U32(0xAC);
+                     w.BeginBlock(1).BeginBlock(1);
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 1), true, 0, "Self");
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 2), true, 0, "Missing");
+                     w.Bool(false);
+                     w.EndBlock().EndBlock();
+                 }));
+    CheckOrWrite(dir / "map_packed_inline", MapFile(true, [](ObjectFileWriter& w) {
+                     w.S32(1);
+                     w.Bool(true).U32(0xAC);
+                     w.BeginBlock(1).BeginBlock(1);
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 3), true, 256);
+                     EnumerationBlock(w, Colours(), "Colours");
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 4), true, 256);
+                     Enumeration indexed;
+                     indexed.version = 2;
+                     indexed.flags = cEnumeration::kFlagIndexed;
+                     indexed.indexedCount = 4;
+                     EnumerationBlock(w, indexed, "Indexed");
+                     w.Bool(false);
+                     w.EndBlock().EndBlock();
+                 }));
+    CheckOrWrite(dir / "enumeration_based", File(cGUID(1, 1), kEnumeration, [](ObjectFileWriter& w) {
+                     Enumeration e = Colours();
+                     e.base = cGUID(1, 1);
+                     EnumerationBlock(w, e, "Based");
+                 }));
+    {
+        ObjectFileWriter w(true);
+        w.BeginBlock(1);
+        w.Bool(true);
+        w.BeginBlock(1);
+        w.Bool(true);
+        Reference(w, kEnumeration, cGUID(1, 5), true, 512);
+        EnumerationBlock(w, Colours(), "Localized");
+        w.Bool(false);
+        w.EndBlock();
+        w.Bool(false);
+        w.EndBlock();
+        CheckOrWrite(dir / "localized", w.Finish());
+    }
+}
