@@ -54,6 +54,14 @@ cObject& cObject::operator=(const cObject& source)
     return *this;
 }
 
+void cObject::AssignCopy(const cBase* source)
+{
+    if (source && source->IsA(cObject::Type()))
+        *this = *static_cast<const cObject*>(source);
+    else
+        cNamed::AssignCopy(source);
+}
+
 cHandle cObject::GetHandle() const
 {
     return cHandle(this);

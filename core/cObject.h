@@ -98,6 +98,8 @@ public:
     // (flags & 0xFF9F) | stored. Another version of either block is skipped
     // and the read fails with name and flags as they were.
     bool Read(cFile& file, cMemPool* pool) override;
+    // The object part of a copy: the assignment below, for any stored source.
+    void AssignCopy(const cBase* source) override;
     // The same layout at version 2 (only moves the position: nothing is
     // written on this console).
     void Write(cFile& file) const;

@@ -36,6 +36,7 @@ bool eGraphObject::Read(cFile& file, cMemPool* pool)
 
 void eGraphObject::AssignCopy(const cBase* source)
 {
-    // The object part: its name (identity and registration stay).
-    cNamed::AssignCopy(source);
+    // The object part: its name and assigned flag (identity and
+    // registration stay).
+    cObject::AssignCopy(source);
 }

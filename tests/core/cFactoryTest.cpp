@@ -453,7 +453,13 @@ TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
         factory->CreateGroups(c.internal, c.external, c.flagged);
         std::vector<unsigned> expected = c.managed;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(ManagedIds(*factory), expected);
+        // Groups of the higher layers' types are registered in this program
+        // too: only the ones this test knows are compared.
+        std::vector<unsigned> known;
+        for (unsigned id : ManagedIds(*factory))
+            if (id == 0xAB || id == kTestItemId || id == kTestSoundId || id == kTestOnDemandId)
+                known.push_back(id);
+        EXPECT_EQ(known, expected);
         for (int i = 0; i < factory->GetNumGroups(); ++i)
         {
             EXPECT_EQ(factory->GetGroup(i)->GetOwner(), factory);

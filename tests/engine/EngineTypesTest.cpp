@@ -26,13 +26,14 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x8, "eGraphObject", "Graph Object", 3, "Graphs", "gr", 5, false},
         {0xD, "eDataGraphObject", "Data Graph Object", 0x8, "DataGraphs", "dgr", 5, true},
         {0x15, "eColorGraphObject", "Color Graph Object", 0x8, "ColorGraphs", "cgr", 5, true},
+        {0x9, "eGraphObjectGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     for (const Expected& e : expected)
     {
         const cType* t = cType::GetTypeFromId(e.id);
         ASSERT_NE(t, nullptr) << e.className;
         EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName(), e.displayName);
+        EXPECT_STREQ(t->GetDisplayName() ? t->GetDisplayName() : "", e.displayName ? e.displayName : "") << e.className;
         EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
         EXPECT_STREQ(t->GetDataDirectory() ? t->GetDataDirectory() : "", e.directory ? e.directory : "") << e.className;
         EXPECT_STREQ(t->GetFileExtension() ? t->GetFileExtension() : "", e.extension ? e.extension : "") << e.className;

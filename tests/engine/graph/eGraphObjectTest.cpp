@@ -3,8 +3,11 @@
 #include "engine/graph/eGraphObject.h"
 
 #include "core/cEndian.h"
+#include "core/cFactory.h"
+#include "core/cGroup.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/graph/eGraphObjectGroup.h"
 #include "tests/engine/ObjectFileFixture.h"
 
 #include <array>
@@ -311,3 +314,37 @@ TEST_F(GraphObjectTest, StoredTypes)
     delete object;
 }
 } // namespace
+
+TEST(eGraphObjectGroup, AFactoryFindsBothCurveKindsInOneExternalGroup)
+{
+    cDynamicMemPool pool("graph groups", 64 * 1024, 0);
+    cFactory* factory = new (&pool) cFactory(nullptr);
+    factory->CreateGroups(false, true, false);
+    cGroup* data = factory->FindGroup(eDataGraphObject::Type());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetType(), eGraphObjectGroup::Type());
+    EXPECT_EQ(factory->FindGroup(eColorGraphObject::Type()), data);
+    EXPECT_STREQ(data->GetDataDirectory(), "Graphs");
+    EXPECT_STREQ(data->GetFileExtension(), "gr");
+    EXPECT_TRUE(data->IsManagedTypeExternal());
+    EXPECT_FALSE(data->IsForceRefed());
+    factory->DeleteGroups();
+    delete factory;
+}
+
+TEST(eGraphObjectCopy, TakesTheNameAndTheAssignedFlagButNotTheIdentity)
+{
+    cDynamicMemPool pool("graph copies", 64 * 1024, 0);
+    eDataGraphObject* source = new (&pool) eDataGraphObject(nullptr);
+    eDataGraphObject* copy = new (&pool) eDataGraphObject(nullptr);
+    source->SetName("Curve");
+    source->AddFlags(cObject::kFlagAssigned | 0x100);
+    source->SetGUID(cGUID(1, 2));
+    copy->AssignCopy(source);
+    EXPECT_STREQ(copy->GetName(), "Curve");
+    EXPECT_EQ(copy->GetFlags() & cObject::kFlagAssigned, cObject::kFlagAssigned);
+    EXPECT_EQ(copy->GetFlags() & 0x100, 0u);
+    EXPECT_FALSE(copy->GetGUID().IsValid());
+    delete copy;
+    delete source;
+}
