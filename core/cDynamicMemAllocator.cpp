@@ -84,6 +84,14 @@ void cDynamicMemAllocator::Reset()
         return;
     for (auto& b : m_bins)
         b = nullptr;
+    for (auto& firsts : m_sizeFirst)
+        for (auto& f : firsts)
+            f = nullptr;
+    for (int k = 0; k < kSlottedBins; ++k)
+    {
+        m_sizeMask[k] = 0;
+        m_slottedTail[k] = nullptr;
+    }
     m_binMask[0] = m_binMask[1] = m_binMask[2] = 0;
     m_usedBytes = 0;
     m_lastAlloc = nullptr;
@@ -124,7 +132,25 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
     // before the first one of equal or larger size.
     Word* prev = nullptr;
     Word* after = m_bins[bin];
-    if (bin >= 32)
+    const int k = bin - kFirstSlottedBin;
+    if (k >= 0 && k < kSlottedBins)
+    {
+        // Before the first piece of this size, else before the first piece
+        // of the next larger size present, else at the end.
+        const int slot = static_cast<int>(size % 128 / W);
+        after = m_sizeFirst[k][slot];
+        if (!after)
+        {
+            const uint32_t larger = m_sizeMask[k] & ~((2u << slot) - 1);
+            after = larger ? m_sizeFirst[k][__builtin_ctz(larger)] : nullptr;
+        }
+        prev = after ? TAG_PREVFREE(after) : m_slottedTail[k];
+        m_sizeFirst[k][slot] = tag;
+        m_sizeMask[k] |= 1u << slot;
+        if (!after)
+            m_slottedTail[k] = tag;
+    }
+    else if (bin >= 32)
     {
         while (after && TAG_SIZE(after) < size)
         {
@@ -150,7 +176,8 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
 
 void cDynamicMemAllocator::Unlink(Word* tag)
 {
-    const int bin = PieceBin(TAG_SIZE(tag));
+    const uintptr_t size = TAG_SIZE(tag);
+    const int bin = PieceBin(size);
     Word* after = TAG_NEXTFREE(tag);
     if (bin >= kFirstLinkedBin)
     {
@@ -161,6 +188,21 @@ void cDynamicMemAllocator::Unlink(Word* tag)
             m_bins[bin] = after;
         if (after)
             after[3] = reinterpret_cast<Word>(prev);
+        const int k = bin - kFirstSlottedBin;
+        if (k >= 0 && k < kSlottedBins)
+        {
+            const int slot = static_cast<int>(size % 128 / W);
+            if (m_sizeFirst[k][slot] == tag)
+            {
+                // The next piece of the same size, if any, becomes the first.
+                Word* same = after && TAG_SIZE(after) == size ? after : nullptr;
+                m_sizeFirst[k][slot] = same;
+                if (!same)
+                    m_sizeMask[k] &= ~(1u << slot);
+            }
+            if (!after)
+                m_slottedTail[k] = prev;
+        }
     }
     else
     {
