@@ -6,9 +6,17 @@
 //   tag[0]  size of the piece below (meaningful while that piece is free)
 //   tag[1]  (size << 1) | flags
 //   tag[2]  next free piece in the bin (the first data word while in use)
+//   tag[3]  previous free piece in the bin, null for the first one (only in
+//           bins from kFirstLinkedBin up, see below)
 // The next piece's tag begins one word before the end of the data, so a piece
 // in use costs one word. An aligned allocation stores (distance << 1) | 1 in
 // the first data word and in the word just below the pointer handed out.
+//
+// The smallest piece has two data words, and its second one is the next tag's
+// size-below word, so it has no room for a back link. Such pieces all sit in
+// the exact bins below kFirstLinkedBin, which stay singly linked and are
+// walked to unlink a piece; every larger piece keeps a back link, so taking
+// it out of its bin does not walk.
 
 namespace
 {
@@ -27,6 +35,14 @@ uintptr_t AlignUp(uintptr_t v, uintptr_t a)
 #define TAG_DATA(t) (reinterpret_cast<char*>((t) + 2))
 #define TAG_NEXT(t) (reinterpret_cast<Word*>(TAG_DATA(t) + TAG_SIZE(t) - W))
 #define TAG_NEXTFREE(t) (reinterpret_cast<Word*>((t)[2]))
+#define TAG_PREVFREE(t) (reinterpret_cast<Word*>((t)[3]))
+
+namespace
+{
+// The bin just above the one of the smallest piece (two words): from here up
+// every piece is at least three words long.
+constexpr int kFirstLinkedBin = 2 * sizeof(uintptr_t) / 8;
+} // namespace
 
 int cDynamicMemAllocator::PieceBin(uintptr_t s)
 {
@@ -68,6 +84,14 @@ void cDynamicMemAllocator::Reset()
         return;
     for (auto& b : m_bins)
         b = nullptr;
+    for (auto& firsts : m_sizeFirst)
+        for (auto& f : firsts)
+            f = nullptr;
+    for (int k = 0; k < kSlottedBins; ++k)
+    {
+        m_sizeMask[k] = 0;
+        m_slottedTail[k] = nullptr;
+    }
     m_binMask[0] = m_binMask[1] = m_binMask[2] = 0;
     m_usedBytes = 0;
     m_lastAlloc = nullptr;
@@ -104,18 +128,46 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
     tag[1] = (size << 1) | (tag[1] & kBelowFree) | kFree;
     const int bin = PieceBin(size);
     m_binMask[bin / 32] |= 1u << (bin % 32);
-    if (bin < 32)
+    // Exact bins are stacks; the others are sorted by size, and a piece goes
+    // before the first one of equal or larger size.
+    Word* prev = nullptr;
+    Word* after = m_bins[bin];
+    const int k = bin - kFirstSlottedBin;
+    if (k >= 0 && k < kSlottedBins)
     {
-        tag[2] = reinterpret_cast<Word>(m_bins[bin]);
-        m_bins[bin] = tag;
+        // Before the first piece of this size, else before the first piece
+        // of the next larger size present, else at the end.
+        const int slot = static_cast<int>(size % 128 / W);
+        after = m_sizeFirst[k][slot];
+        if (!after)
+        {
+            const uint32_t larger = m_sizeMask[k] & ~((2u << slot) - 1);
+            after = larger ? m_sizeFirst[k][__builtin_ctz(larger)] : nullptr;
+        }
+        prev = after ? TAG_PREVFREE(after) : m_slottedTail[k];
+        m_sizeFirst[k][slot] = tag;
+        m_sizeMask[k] |= 1u << slot;
+        if (!after)
+            m_slottedTail[k] = tag;
     }
-    else
+    else if (bin >= 32)
     {
-        Word** link = &m_bins[bin];
-        while (*link && TAG_SIZE(*link) < size)
-            link = reinterpret_cast<Word**>(&(*link)[2]);
-        tag[2] = reinterpret_cast<Word>(*link);
-        *link = tag;
+        while (after && TAG_SIZE(after) < size)
+        {
+            prev = after;
+            after = TAG_NEXTFREE(after);
+        }
+    }
+    tag[2] = reinterpret_cast<Word>(after);
+    if (prev)
+        prev[2] = reinterpret_cast<Word>(tag);
+    else
+        m_bins[bin] = tag;
+    if (bin >= kFirstLinkedBin)
+    {
+        tag[3] = reinterpret_cast<Word>(prev);
+        if (after)
+            after[3] = reinterpret_cast<Word>(tag);
     }
     Word* next = TAG_NEXT(tag);
     next[0] = size;
@@ -124,12 +176,42 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
 
 void cDynamicMemAllocator::Unlink(Word* tag)
 {
-    const int bin = PieceBin(TAG_SIZE(tag));
-    Word** link = &m_bins[bin];
-    while (*link && *link != tag)
-        link = reinterpret_cast<Word**>(&(*link)[2]);
-    if (*link)
-        *link = TAG_NEXTFREE(tag);
+    const uintptr_t size = TAG_SIZE(tag);
+    const int bin = PieceBin(size);
+    Word* after = TAG_NEXTFREE(tag);
+    if (bin >= kFirstLinkedBin)
+    {
+        Word* prev = TAG_PREVFREE(tag);
+        if (prev)
+            prev[2] = reinterpret_cast<Word>(after);
+        else
+            m_bins[bin] = after;
+        if (after)
+            after[3] = reinterpret_cast<Word>(prev);
+        const int k = bin - kFirstSlottedBin;
+        if (k >= 0 && k < kSlottedBins)
+        {
+            const int slot = static_cast<int>(size % 128 / W);
+            if (m_sizeFirst[k][slot] == tag)
+            {
+                // The next piece of the same size, if any, becomes the first.
+                Word* same = after && TAG_SIZE(after) == size ? after : nullptr;
+                m_sizeFirst[k][slot] = same;
+                if (!same)
+                    m_sizeMask[k] &= ~(1u << slot);
+            }
+            if (!after)
+                m_slottedTail[k] = prev;
+        }
+    }
+    else
+    {
+        Word** link = &m_bins[bin];
+        while (*link && *link != tag)
+            link = reinterpret_cast<Word**>(&(*link)[2]);
+        if (*link)
+            *link = after;
+    }
     if (!m_bins[bin])
         m_binMask[bin / 32] &= ~(1u << (bin % 32));
 }

@@ -3,7 +3,9 @@
 // go. Every piece carries a tag of three pointer-sized words (size of the
 // piece below, own size with flags, next free piece); a piece in use costs one
 // word. Free pieces sit in 96 size-class bins: bins 0-31 are exact classes
-// kept as stacks, bins 32-95 are kept sorted by size.
+// kept as stacks, bins 32-95 are kept sorted by size. Free pieces of three
+// words or more also link back to the piece before them in their bin, so
+// that one is taken out of its bin without a walk.
 #include "core/cMemAllocator.h"
 #include "sdk/os/OSThread.h"
 
@@ -52,4 +54,15 @@ private:
     Word* m_lastAlloc = nullptr;
     cMemBlockAllocation* m_block = nullptr;
     OSThread* m_blockThread = nullptr; // null when no thread owns the block
+
+    // Sorted bins 32-62 each span 128 bytes of sizes, one word apart. For
+    // these the heap also keeps the first piece of each size, a mask of the
+    // sizes present and the last piece, so a freed piece finds its place in
+    // the sorted list without walking it.
+    static constexpr int kFirstSlottedBin = 32;
+    static constexpr int kSlottedBins = 31;
+    static constexpr int kSlots = 128 / W;
+    Word* m_sizeFirst[kSlottedBins][kSlots] = {};
+    uint32_t m_sizeMask[kSlottedBins] = {};
+    Word* m_slottedTail[kSlottedBins] = {};
 };

@@ -1,0 +1,153 @@
+#include "core/cDynamicMemAllocator.h"
+#include "core/cMemBlockAllocation.h"
+#include "core/cMemPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace
+{
+// FNV-1a over 64-bit values.
+struct Digest
+{
+    uint64_t h = 14695981039346656037ull;
+    void Add(uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+// A heap over 16-aligned memory of its own, so that offsets from its start
+// repeat from run to run.
+struct OwnHeap
+{
+    explicit OwnHeap(unsigned size)
+        : memory(new (std::align_val_t(16)) unsigned char[size]), pool("Digest Heap", 0, cMemAllocator::kExactSize)
+    {
+        pool.GetAllocator()->AllocPoolMemory(size, memory.get());
+    }
+    cDynamicMemAllocator& heap() { return pool.GetDynamicAllocator(); }
+    uint64_t Offset(const void* p) const
+    {
+        return p ? static_cast<uint64_t>(static_cast<const unsigned char*>(p) - memory.get()) : ~uint64_t(0);
+    }
+
+    struct AlignedDelete
+    {
+        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
+    };
+    std::unique_ptr<unsigned char[], AlignedDelete> memory;
+    cDynamicMemPool pool;
+};
+
+// A long seeded script of mixed allocations and frees in random order,
+// reaching into every kind of bin (exact, sorted, the open top bin), running
+// into exhaustion, and now and then reserving a block. The digest covers every
+// address handed out (as an offset from the memory) and, at checkpoints, the
+// used bytes, the number of free pieces and the largest one.
+uint64_t RunScript(unsigned poolSize, uint32_t seed, int steps, int* failures)
+{
+    OwnHeap h(poolSize);
+    cDynamicMemAllocator& heap = h.heap();
+    std::mt19937 rng(seed);
+    Digest d;
+    std::vector<void*> live;
+    const int alignments[] = {0, 4, 8, 16, 32, 64, 128};
+    auto checkpoint = [&] {
+        uintptr_t largest = 0;
+        d.Add(heap.CountFreePieces(&largest));
+        d.Add(largest);
+        d.Add(heap.GetUsedSize());
+    };
+    for (int step = 0; step < steps; ++step)
+    {
+        // Phases of growth and shrinkage so that pieces split and merge often.
+        const unsigned allocPercent = (step / 5000) % 2 ? 42 : 60;
+        const unsigned roll = rng() % 1000;
+        if (roll == 0)
+        {
+            // A block reserve: its memory is a heap piece, carved allocations are not.
+            cMemBlockAllocation block(&h.pool, 200 + rng() % 3000, false);
+            d.Add(h.Offset(block.GetMemory()));
+            for (int k = 0; k < 5; ++k)
+                d.Add(h.Offset(heap.Malloc(1 + rng() % 100, 0, nullptr, 0)));
+            d.Add(block.GetOffset());
+        }
+        else if (live.empty() || rng() % 100 < allocPercent)
+        {
+            const unsigned kind = rng() % 100;
+            unsigned size;
+            if (kind < 65)
+                size = 1 + rng() % 256;
+            else if (kind < 88)
+                size = 257 + rng() % 4096;
+            else if (kind < 98)
+                size = 4353 + rng() % 41000;
+            else
+                size = 45000 + rng() % 60000;
+            void* p = heap.Malloc(size, alignments[rng() % 7], nullptr, 0);
+            d.Add(h.Offset(p));
+            if (p)
+                live.push_back(p);
+            else
+                ++*failures;
+        }
+        else
+        {
+            const size_t i = rng() % live.size();
+            heap.Free(live[i]);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        if (step % 500 == 0)
+            checkpoint();
+    }
+    checkpoint();
+    // Free what is left in random order.
+    while (!live.empty())
+    {
+        const size_t i = rng() % live.size();
+        heap.Free(live[i]);
+        live[i] = live.back();
+        live.pop_back();
+    }
+    checkpoint();
+    return d.h;
+}
+} // namespace
+
+// The heap's choices (which free piece, how it splits, how frees merge) are
+// part of its behaviour: the same calls must give the same addresses. The
+// constants were recorded from the heap as it is and must only change when
+// its placement is meant to change.
+TEST(cDynamicMemAllocator, SameCallsGiveTheSameAddresses)
+{
+    if (sizeof(uintptr_t) != 8)
+        GTEST_SKIP() << "digests recorded with 8-byte words";
+    struct Case
+    {
+        unsigned poolSize;
+        uint32_t seed;
+        int steps;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {2 << 20, 1, 120000, 12844064018015220516ull},
+        {512 << 10, 2, 60000, 654069881258852670ull},
+    };
+    for (const Case& c : cases)
+    {
+        int failures = 0;
+        EXPECT_EQ(RunScript(c.poolSize, c.seed, c.steps, &failures), c.digest) << "pool " << c.poolSize << " seed " << c.seed;
+        EXPECT_GT(failures, 0) << "the script should run into exhaustion";
+    }
+}
