@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +23,9 @@ void Put(std::vector<uint8_t>& out, uint32_t v)
 {
     uint8_t b[4];
     cStoreBE32(b, v);
-    out.insert(out.end(), b, b + 4);
+    const size_t at = out.size();
+    out.resize(at + sizeof b);
+    std::memcpy(out.data() + at, b, sizeof b);
 }
 
 std::vector<uint8_t> MakeFile()

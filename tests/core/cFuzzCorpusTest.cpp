@@ -4,6 +4,7 @@
 #include "core/cOutStream.h"
 #include "core/cTimeValue.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::vector<uint8_t> StreamSeed(uint8_t flags, int rounds)
     }
     std::vector<uint8_t> seed;
     seed.push_back(flags);
-    seed.insert(seed.end(), buffer.begin(), buffer.begin() + out.NumBytesWritten());
+    AppendBytes(seed, buffer.data(), static_cast<size_t>(out.NumBytesWritten()));
     return seed;
 }
 

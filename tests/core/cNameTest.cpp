@@ -1,6 +1,7 @@
 #include "core/cName.h"
 
 #include "core/cEndian.h"
+#include "tests/support/ObjectFileWriter.h"
 #include "core/cFile.h"
 #include "core/cFileHandle.h"
 #include "core/cInStream.h"
@@ -113,7 +114,7 @@ std::vector<uint8_t> Fields(int32_t count, const std::string& text, int16_t leng
 {
     std::vector<uint8_t> bytes(4);
     cStoreBE32(bytes.data(), static_cast<uint32_t>(count));
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    AppendBytes(bytes, text.data(), text.size());
     uint8_t tail[4];
     cStoreBE16(tail, static_cast<uint16_t>(length));
     cStoreBE16(tail + 2, checksum);

@@ -45,8 +45,7 @@ ObjectFileWriter& ObjectFileWriter::F32(float v)
 
 ObjectFileWriter& ObjectFileWriter::Bytes(const void* data, size_t size)
 {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    m_bytes.insert(m_bytes.end(), p, p + size);
+    AppendBytes(m_bytes, data, size);
     return *this;
 }
 
@@ -123,13 +122,22 @@ std::vector<uint8_t> ObjectFileWriter::Finish(uint32_t trailer) const
     std::vector<uint8_t> out = m_bytes;
     uint8_t b[4];
     cStoreBE32(b, trailer);
-    out.insert(out.end(), b, b + 4);
+    AppendBytes(out, b, sizeof b);
     return out;
 }
 
 void ObjectFileWriter::WriteTo(const std::filesystem::path& root, const std::string& relative) const
 {
     WriteFileBytes(root / relative, Finish());
+}
+
+void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)

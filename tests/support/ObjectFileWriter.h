@@ -77,5 +77,9 @@ private:
     std::vector<size_t> m_open;  // offsets of the end-offset words of open blocks
 };
 
+// Appends size bytes to out (in place of vector::insert, which GCC 12 at -O3
+// wrongly warns about for short ranges).
+void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t size);
+
 // Writes bytes as a file below root, creating folders.
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
