@@ -17,14 +17,9 @@
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
-#include "sdk/dvd/DVD.h"
+#include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 class cFuzzMap : public cFactory
 {
@@ -50,30 +45,6 @@ C_REFLECTED_TYPE(cFuzzMap, "Fuzz Map", 0x7E5C0101, nullptr, "Maps", "map", 5)
 namespace
 {
 
-char s_folder[4096];
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
-const char* DiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-stored-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
-}
-
 const cGUID kGuid(1, 1);
 
 void WriteAs(const cType* type, bool localized, const uint8_t* data, size_t size)
@@ -83,15 +54,7 @@ void WriteAs(const cType* type, bool localized, const uint8_t* data, size_t size
         cObject::GetLocalizedFilename(type, kGuid, &path);
     else
         cObject::BuildFilename(type, kGuid, false, false, &path);
-    const std::filesystem::path host = std::filesystem::path(DiscFolder()) / (path.Get() + 1);
-    std::error_code ignored;
-    std::filesystem::create_directories(host.parent_path(), ignored);
-    FILE* out = std::fopen(host.c_str(), "wb");
-    if (!out)
-        return;
-    if (size)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    FuzzWriteDiscFile(path.Get() + 1, data, size);
 }
 
 void Query(const cEnumeration* e)

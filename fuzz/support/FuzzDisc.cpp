@@ -36,7 +36,9 @@ const char* FuzzDiscFolder()
 
 bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size)
 {
-    const std::string path = std::string(FuzzDiscFolder()) + "/" + name;
+    const std::filesystem::path path = std::filesystem::path(FuzzDiscFolder()) / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return false;

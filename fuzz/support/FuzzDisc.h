@@ -6,5 +6,6 @@
 
 // The folder ("." when none could be made).
 const char* FuzzDiscFolder();
-// Writes size bytes as the disc file name; false when it cannot be written.
+// Writes size bytes as the disc file name (a path below the disc root, its
+// folders made as needed); false when it cannot be written.
 bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size);
