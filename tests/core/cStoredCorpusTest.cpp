@@ -2,15 +2,13 @@
 // the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them. The fuzz target's map type is 0x7E5C0101; every seed is at
 // once the map's file, its localized file and enumeration (1, 1)'s file.
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/ObjectFileWriter.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace StoredWriter;
@@ -20,21 +18,6 @@ namespace
 
 constexpr uint32_t kFuzzMap = 0x7E5C0101;
 constexpr uint32_t kEnumeration = 0xAB;
-
-void CheckOrWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(committed, bytes) << path;
-}
 
 Enumeration Colours()
 {
@@ -65,12 +48,12 @@ std::vector<uint8_t> MapFile(bool packed, Groups groups)
 
 TEST(cStoredCorpus, SeedsMatchTheFormat)
 {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    if (source == nullptr)
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
-    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "fuzz_stored";
+    const std::filesystem::path dir = corpus / "fuzz_stored";
 
-    CheckOrWrite(dir / "map_unpacked", MapFile(false, [](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "map_unpacked", MapFile(false, [](ObjectFileWriter& w) {
                      w.S32(3);
                      w.Bool(false);
                      w.Bool(true).U32(0x7E5CFFFF).BeginBlock(1).S32(1).EndBlock();
@@ -83,7 +66,7 @@ TEST(cStoredCorpus, SeedsMatchTheFormat)
                      w.Bool(false);
                      w.EndBlock().EndBlock();
                  }));
-    CheckOrWrite(dir / "map_packed_inline", MapFile(true, [](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "map_packed_inline", MapFile(true, [](ObjectFileWriter& w) {
                      w.S32(1);
                      w.Bool(true).U32(0xAC);
                      w.BeginBlock(1).BeginBlock(1);
@@ -100,7 +83,7 @@ TEST(cStoredCorpus, SeedsMatchTheFormat)
                      w.Bool(false);
                      w.EndBlock().EndBlock();
                  }));
-    CheckOrWrite(dir / "enumeration_based", File(cGUID(1, 1), kEnumeration, [](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "enumeration_based", File(cGUID(1, 1), kEnumeration, [](ObjectFileWriter& w) {
                      Enumeration e = Colours();
                      e.base = cGUID(1, 1);
                      EnumerationBlock(w, e, "Based");
@@ -117,6 +100,6 @@ TEST(cStoredCorpus, SeedsMatchTheFormat)
         w.EndBlock();
         w.Bool(false);
         w.EndBlock();
-        CheckOrWrite(dir / "localized", w.Finish());
+        CheckOrWriteSeed(dir / "localized", w.Finish());
     }
 }
