@@ -5,6 +5,7 @@
 #include "core/cManager.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cRing.h"
 
 C_REFLECTED_TYPE(cGroup, "Group", 4, nullptr, nullptr, nullptr, 0)
 
@@ -22,21 +23,8 @@ void cGroup::AssignCopy(const cBase* source)
 
 void cGroup::Unlink(cObject* object)
 {
-    if (!object->m_groupNext || !object->m_groupPrev)
-        return;
-    if (object->m_groupNext == object)
-    {
-        m_head = nullptr;
-    }
-    else
-    {
-        object->m_groupPrev->m_groupNext = object->m_groupNext;
-        object->m_groupNext->m_groupPrev = object->m_groupPrev;
-        if (m_head == object)
-            m_head = object->m_groupNext;
-    }
-    object->m_groupNext = nullptr;
-    object->m_groupPrev = nullptr;
+    using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    GroupRing::Unlink(m_head, object);
 }
 
 void cGroup::RemoveAll(unsigned keepFlags)
@@ -105,20 +93,8 @@ bool cGroup::AddObject(cObject* object, const cGUID& guid, bool platformSpecific
         object->m_flags |= cObject::kFlagListed;
     if (!cManager::Add(object))
         return false;
-    if (!m_head)
-    {
-        m_head = object;
-        object->m_groupNext = object;
-        object->m_groupPrev = object;
-    }
-    else
-    {
-        cObject* tail = m_head->m_groupPrev;
-        object->m_groupPrev = tail;
-        object->m_groupNext = m_head;
-        tail->m_groupNext = object;
-        m_head->m_groupPrev = object;
-    }
+    using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    GroupRing::Append(m_head, object);
     return true;
 }
 

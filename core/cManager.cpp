@@ -2,6 +2,7 @@
 
 #include "core/cObject.h"
 #include "core/cRandom.h"
+#include "core/cRing.h"
 
 cObject* cManager::s_pInstances[kMaxInstances] = {};
 cObject* cManager::s_bins[kNumBins] = {};
@@ -44,21 +45,8 @@ bool cManager::Add(cObject* object)
     object->m_handle = static_cast<uint32_t>(slot) | magic << 16;
     s_pInstances[slot] = object;
 
-    cObject*& head = s_bins[BinOf(object->m_guid)];
-    if (!head)
-    {
-        head = object;
-        object->m_binNext = object;
-        object->m_binPrev = object;
-    }
-    else
-    {
-        cObject* tail = head->m_binPrev;
-        object->m_binNext = head;
-        object->m_binPrev = tail;
-        tail->m_binNext = object;
-        head->m_binPrev = object;
-    }
+    using BinRing = cRing<cObject, &cObject::m_binNext, &cObject::m_binPrev>;
+    BinRing::Append(s_bins[BinOf(object->m_guid)], object);
     return true;
 }
 
@@ -70,24 +58,8 @@ void cManager::Remove(cObject* object)
     const uint32_t index = object->m_handle & 0xFFFFu;
     if (index < static_cast<uint32_t>(kMaxInstances) && s_pInstances[index] == object)
         s_pInstances[index] = nullptr;
-    if (object->m_binNext && object->m_binPrev)
-    {
-        cObject*& head = s_bins[BinOf(object->m_guid)];
-        if (object->m_binNext == object)
-        {
-            if (head == object)
-                head = nullptr;
-        }
-        else
-        {
-            object->m_binPrev->m_binNext = object->m_binNext;
-            object->m_binNext->m_binPrev = object->m_binPrev;
-            if (head == object)
-                head = object->m_binNext;
-        }
-        object->m_binNext = nullptr;
-        object->m_binPrev = nullptr;
-    }
+    using BinRing = cRing<cObject, &cObject::m_binNext, &cObject::m_binPrev>;
+    BinRing::Unlink(s_bins[BinOf(object->m_guid)], object);
 }
 
 cObject* cManager::Find(const cType* type, const cGUID& guid)
