@@ -4,6 +4,9 @@
 #include "core/cTimeValue.h"
 #include "core/cType.h"
 
+#include <bit>
+#include <type_traits>
+
 namespace
 {
 uint32_t Align4(uint32_t pos)
@@ -84,40 +87,42 @@ bool cReadBlock::ReadU32Or(uint32_t& value, uint32_t fallback)
     return true;
 }
 
+template <class T>
+bool cReadBlock::ReadKeeping(T& value)
+{
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    using Bits = std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>;
+    uint8_t image[sizeof(T)];
+    if constexpr (sizeof(T) == 2)
+        cStoreBE16(image, std::bit_cast<Bits>(value));
+    else
+        cStoreBE32(image, std::bit_cast<Bits>(value));
+    const bool ok = ReadInto(image, sizeof(T)) == sizeof(T);
+    if constexpr (sizeof(T) == 2)
+        value = std::bit_cast<T>(cLoadBE16(image));
+    else
+        value = std::bit_cast<T>(cLoadBE32(image));
+    return ok;
+}
+
 bool cReadBlock::Read(int& value)
 {
-    uint8_t image[4];
-    cStoreBE32(image, static_cast<uint32_t>(value));
-    const bool ok = ReadInto(image, 4) == 4;
-    value = static_cast<int>(cLoadBE32(image));
-    return ok;
+    return ReadKeeping(value);
 }
 
 bool cReadBlock::Read(unsigned int& value)
 {
-    uint8_t image[4];
-    cStoreBE32(image, value);
-    const bool ok = ReadInto(image, 4) == 4;
-    value = cLoadBE32(image);
-    return ok;
+    return ReadKeeping(value);
 }
 
 bool cReadBlock::Read(short& value)
 {
-    uint8_t image[2];
-    cStoreBE16(image, static_cast<uint16_t>(value));
-    const bool ok = ReadInto(image, 2) == 2;
-    value = static_cast<short>(cLoadBE16(image));
-    return ok;
+    return ReadKeeping(value);
 }
 
 bool cReadBlock::Read(unsigned short& value)
 {
-    uint8_t image[2];
-    cStoreBE16(image, value);
-    const bool ok = ReadInto(image, 2) == 2;
-    value = cLoadBE16(image);
-    return ok;
+    return ReadKeeping(value);
 }
 
 bool cReadBlock::Read(unsigned char& value)
@@ -127,11 +132,7 @@ bool cReadBlock::Read(unsigned char& value)
 
 bool cReadBlock::Read(float& value)
 {
-    uint8_t image[4];
-    cStoreBEFloat(image, value);
-    const bool ok = ReadInto(image, 4) == 4;
-    value = cLoadBEFloat(image);
-    return ok;
+    return ReadKeeping(value);
 }
 
 bool cReadBlock::Read(bool& value)

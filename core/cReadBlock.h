@@ -192,6 +192,10 @@ private:
     // Reads width bytes over the big-endian image of the value's bytes.
     unsigned ReadInto(uint8_t* image, unsigned width) { return m_file.ReadBytes(image, width); }
     bool ReadU32Or(uint32_t& value, uint32_t fallback);
+    // Reads a big-endian value of sizeof(T) bytes over value; bytes past
+    // the end of the file keep what value held (its own big-endian image).
+    template <class T>
+    bool ReadKeeping(T& value);
     void SkipOneBlock();
 
     cFile& m_file;
