@@ -15,11 +15,11 @@ bool eMaterialLayer::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    // The draw order, then what versions 2-4 hold and nothing reads: four
-    // words, and one or two bytes.
+    // The draw order, then what versions 2-4 hold and nothing reads (four
+    // words, and one or two bytes), or the render state's type id.
     const bool oldValues = v >= 2 && v <= 4;
     const unsigned oldBytes = (v >= 3 && v <= 4 ? 1 : 0) + (v == 4 ? 1 : 0);
-    if (block.GetRemaining() < 4 + (oldValues ? 16 : 0) + oldBytes)
+    if (block.GetRemaining() < 4 + (oldValues ? 16 : 0) + oldBytes + (v == 5 ? 4 : 0))
     {
         block.Skip();
         return false;

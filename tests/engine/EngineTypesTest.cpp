@@ -27,6 +27,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0xD, "eDataGraphObject", "Data Graph Object", 0x8, "DataGraphs", "dgr", 5, true},
         {0x15, "eColorGraphObject", "Color Graph Object", 0x8, "ColorGraphs", "cgr", 5, true},
         {0x9, "eGraphObjectGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x1FBFA496, "eMaterialRenderState", "MaterialRenderState", 1, nullptr, nullptr, 0, true},
+        {0x26E, "eMaterialLayer", "Material Layer", 3, "MaterialLayers", "mly", 5, true},
+        {0x10, "eMaterial", "Material", 3, "Materials", "mtl", 5, true},
+        {0xE11B2A4A, "eMaterialTemplate", "MaterialTemplate", 3, "MaterialTemplates", "mtt", 5, true},
+        {0x31A, "eEnvironment", "Environment", 3, "Environments", "env", 5, true},
     };
     for (const Expected& e : expected)
     {
