@@ -109,7 +109,9 @@ TEST_F(MaterialLayerTest, ReadsTheDrawOrderOfEveryVersionAndTheStateOfTheNewest)
             EXPECT_EQ(layer->IsAlphaBlendForced(), c.state == State::Stored);
         }
         if (c.ok)
+        {
             EXPECT_STREQ(layer->GetName(), "glow");
+        }
         delete layer;
     }
 }
