@@ -12,8 +12,8 @@
 // engine's axes: +X right, +Y forward, +Z up; angles are in degrees.
 //
 // Whether a camera is orthographic is decided by its frustum alone: the
-// left and right planes face each other exactly (IsOrtho). There is no
-// flag.
+// normals of the left and right planes are opposite, within 1e-5 (IsOrtho);
+// a frustum with no horizontal angle counts. There is no flag.
 //
 // The matrices are a cache that the frustum and frame setters mark stale
 // (kFlagStale) and the matrix queries refresh, const as they are: the
