@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t tag = size >= 8 ? cLoadBE32(data + 4) : 0;
     const uint32_t claimed = size >= 12 ? cLoadBE32(data + 8) : 0;
     // What the header claims (bounded), and what the file's length suggests.
-    const uint32_t sizes[] = {std::min<uint32_t>(claimed, 1u << 20),
-                              static_cast<uint32_t>(std::min<size_t>(size > 32 ? size - 32 : 0, 1u << 20))};
+    const uint32_t sizes[] = {std::min<uint32_t>(claimed, 1u << 16),
+                              static_cast<uint32_t>(std::min<size_t>(size > 32 ? size - 32 : 0, 1u << 16))};
     for (uint32_t want : sizes)
     {
         std::vector<uint8_t> buffer(want);

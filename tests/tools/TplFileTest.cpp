@@ -77,7 +77,8 @@ TEST(TplPpm, ReadsBinaryPicturesAndRefusesOthers)
 {
     const std::string text = "P6\n# made by hand\n2 1 # two pixels\n15\n";
     std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.insert(bytes.end(), {15, 0, 5, 0, 15, 20});
+    for (uint8_t sample : {15, 0, 5, 0, 15, 20})
+        bytes.push_back(sample);
     TplImage image;
     std::string error;
     ASSERT_TRUE(ParsePpm(bytes, &image, &error)) << error;

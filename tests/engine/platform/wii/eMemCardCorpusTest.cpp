@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ namespace
 
 std::vector<uint8_t> Listing(uint16_t count, const std::string& names)
 {
-    std::vector<uint8_t> seed{static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
-    seed.insert(seed.end(), names.begin(), names.end());
+    std::vector<uint8_t> seed(2 + names.size());
+    seed[0] = static_cast<uint8_t>(count >> 8);
+    seed[1] = static_cast<uint8_t>(count);
+    std::copy(names.begin(), names.end(), seed.begin() + 2);
     return seed;
 }
 
