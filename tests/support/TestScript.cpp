@@ -16,6 +16,7 @@ C_REFLECTED_TYPE(cTestCallAction, "Test Call", kTestCallActionId, &cTestCallActi
 C_REFLECTED_TYPE(cTestCountingValue, "Test Counting", kTestCountingValueId, &cTestCountingValue::New, nullptr,
                  nullptr, 0)
 
+int TestScriptBudget::s_remaining = -1;
 cTestRecordAction::Entry cTestRecordAction::s_log[kLogCapacity];
 int cTestRecordAction::s_logCount = 0;
 
@@ -124,6 +125,8 @@ float cTestLoopAction::Evaluate() const
     {
         if (const gcValue* value = condition.Get(); value && value->Evaluate() == 0.0f)
             break;
+        if (!TestScriptBudget::Take())
+            break;
         if (!loop.Pass(const_cast<cTestLoopAction*>(this), body))
             break;
     }
@@ -175,7 +178,7 @@ void cTestBlockAction::VisitReferences(unsigned mark, cBase* from, cVisitCallbac
 float cTestCallAction::Evaluate() const
 {
     const gcFunction* called = function.Get();
-    if (!called)
+    if (!called || !TestScriptBudget::Take())
         return 0.0f;
     gcEventParams params;
     if (const gcEventParams* calling = gcEvent::GetCurParams())

@@ -33,6 +33,22 @@ constexpr unsigned kTestBlockActionId = 0x7E5E0006;
 constexpr unsigned kTestCallActionId = 0x7E5E0007;
 constexpr unsigned kTestCountingValueId = 0x7E5E0008;
 
+// The loop passes and calls the test nodes may still make (negative: no
+// limit). Fuzz targets bound the work of any input with it.
+struct TestScriptBudget
+{
+    static int s_remaining;
+    // Takes one unit; false when none is left.
+    static bool Take()
+    {
+        if (s_remaining == 0)
+            return false;
+        if (s_remaining > 0)
+            --s_remaining;
+        return true;
+    }
+};
+
 // Appends (tag, the frame's iterator object) to the log, then writes its tag
 // into local 0 and itself into object slot 0 of the frame's stack data;
 // answers 1.0.
