@@ -20,3 +20,13 @@ public:
 
     void AssignCopy(const cBase* source) override { cGroup::AssignCopy(source); }
 };
+
+// Declares the group class of one managed type (registered with
+// C_REFLECTED_TYPE and the group flags of the managed type).
+#define GC_GROUP_CLASS(Group, Managed)                                                                       \
+    class Group : public gcGroupT<Managed>                                                                   \
+    {                                                                                                        \
+        C_REFLECTED_CLASS(Group, gcGroupT<Managed>)                                                          \
+    public:                                                                                                  \
+        using gcGroupT::gcGroupT;                                                                            \
+    };

@@ -2,7 +2,6 @@
 // nested lists and loops, the event switch, the frame limit, copies.
 #include "game/script/gcEvent.h"
 
-#include "core/cEndian.h"
 #include "game/script/gcEventDisable.h"
 #include "game/script/gcFunction.h"
 #include "tests/game/script/ScriptFixture.h"
@@ -39,12 +38,6 @@ ScriptWriter::Event Sample(uint32_t version)
     return e;
 }
 
-uint32_t ReadMarker(cFile& file)
-{
-    uint8_t bytes[4] = {};
-    file.ReadBytes(bytes, 4);
-    return cLoadBE32(bytes);
-}
 
 using EventTest = ScriptFixture;
 

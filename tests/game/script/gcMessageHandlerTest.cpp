@@ -2,7 +2,6 @@
 // their stored form with the serial rule and typed slots, copies.
 #include "game/script/gcMessageHandler.h"
 
-#include "core/cEndian.h"
 #include "game/script/gcConstant.h"
 #include "game/script/gcEventDisable.h"
 #include "tests/game/script/ScriptFixture.h"
@@ -33,12 +32,6 @@ protected:
         e->SetEnumerationFlags(flags);
         e->SetName(name);
         return e;
-    }
-    uint32_t ReadMarker(cFile& file)
-    {
-        uint8_t bytes[4] = {};
-        file.ReadBytes(bytes, 4);
-        return cLoadBE32(bytes);
     }
 
     PooledFactory<cTestGame> game{"game"};
