@@ -71,7 +71,11 @@ std::string cTestRecordAction::LogTags()
 {
     std::string text;
     for (int i = 0; i < std::min(s_logCount, kLogCapacity); ++i)
-        text += (i ? " " : "") + std::to_string(s_log[i].tag);
+    {
+        if (i > 0)
+            text += ' ';
+        text += std::to_string(s_log[i].tag);
+    }
     return text;
 }
 
