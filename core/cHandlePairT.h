@@ -13,6 +13,7 @@
 #include "core/cSubHandleT.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 template <class O, class S>
@@ -70,8 +71,9 @@ public:
 
     // The owner's display name (withOwner) or, without it, "" when the owner
     // resolves and "<none>" when not; then, when it resolves, "." (withOwner)
-    // and the entry's name, "<any>"/"<none>" for sub-handle 0, or "???".
-    // out holds at least 80 characters.
+    // and the entry's name, "<any>"/"<none>" for sub-handle 0, "<%i>" with
+    // the index for a valid entry that has no object (an indexed
+    // enumeration's numbers), or "???". out holds at least 80 characters.
     void GetName(char* out, bool any, bool withOwner) const
     {
         const bool resolves = Get() != nullptr;
@@ -95,6 +97,12 @@ public:
             name[cHandle::kNameCapacity - 1] = 0;
             std::strcat(out, name);
         }
+        else if (NamesEntryWithoutObject())
+        {
+            char index[16];
+            std::snprintf(index, sizeof index, "<%i>", m_sub.GetIndex());
+            std::strcat(out, index);
+        }
         else
         {
             std::strcat(out, "???");
@@ -113,6 +121,21 @@ public:
     }
 
 private:
+    // Whether the sub-handle names a valid entry of an owner that can have
+    // entries without objects (owners that answer IsValid).
+    bool NamesEntryWithoutObject() const
+    {
+        if constexpr (requires(const O& owner, S sub) { owner.IsValid(sub, 0); })
+        {
+            const O* owner = Get();
+            return owner && owner->IsValid(m_sub, 0);
+        }
+        else
+        {
+            return false;
+        }
+    }
+
     cHandleT<O> m_owner;
     S m_sub;
 };

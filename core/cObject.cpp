@@ -126,6 +126,20 @@ void cObject::VisitReferences(unsigned mark, cBase* from, cVisitCallback callbac
         m_flags |= mark & kMarkMask;
 }
 
+void cObject::VisitReference(cBase* target, unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                             unsigned pass)
+{
+    if (!target)
+        return;
+    if (target->IsA(cObject::Type()) && static_cast<cObject*>(target)->WasReferenceVisited(mark))
+    {
+        if (callback)
+            callback(from, target, user);
+        return;
+    }
+    target->VisitReferences(mark, from, callback, user, pass);
+}
+
 cBase* cObject::Copy(cMemPool* pool, cBase*) const
 {
     cGUID guid;

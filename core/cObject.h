@@ -112,6 +112,12 @@ public:
     // Callback (from, this, user) when given; then, when registered, the
     // mark bits of mark are added to the flags.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+    // Visits one object that from refers to or owns: a stored object that
+    // already carries a bit of mark is only reported (callback(from, target,
+    // user) when there is a callback); anything else walks its own
+    // references with from as origin. Null is ignored.
+    static void VisitReference(cBase* target, unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                               unsigned pass);
     // A copy with a new random GUID in the group that manages the type,
     // found from pool's factory upward, in the pool of that group (owner is
     // not used). Null when no group manages the type or the copy cannot be

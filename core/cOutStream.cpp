@@ -4,6 +4,7 @@
 #include "core/cEndian.h"
 #include "core/cSaturate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -163,7 +164,15 @@ void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
         return;
     }
     const float scaled = value * std::ldexp(1.0f, fracBits);
-    const int fixed = scaled >= 0.0f ? cFloatToInt(scaled + 0.5f) : cFloatToInt(scaled - 0.5f);
+    int fixed = scaled >= 0.0f ? cFloatToInt(scaled + 0.5f) : cFloatToInt(scaled - 0.5f);
+    // A value beyond the field keeps the field's largest value of its sign;
+    // packing the low bits of a larger number would flip or wrap it.
+    const int bits = ClampBits(intBits + fracBits);
+    if (bits > 0 && bits < 32)
+    {
+        const int64_t top = (int64_t(1) << (bits - 1)) - 1;
+        fixed = static_cast<int>(std::clamp<int64_t>(fixed, -top - 1, top));
+    }
     Write(fixed, intBits + fracBits, false);
 }
 

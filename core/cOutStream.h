@@ -32,8 +32,8 @@ public:
     // A plain float: 32 raw bits, or with compact 2 bits for 0.0 and 1.0.
     void Write(float value, bool compact);
     // A fixed-point float of intBits (sign included) + fracBits bits, rounded
-    // half away from zero; raw 32 bits when `fullFloats` is set. With
-    // compact, 0.0 and 1.0 take 2 bits.
+    // half away from zero and saturated to the field; raw 32 bits when
+    // `fullFloats` is set. With compact, 0.0 and 1.0 take 2 bits.
     void Write(float value, int intBits, int fracBits, bool compact);
     void Write(int count, const float* values, int intBits, int fracBits, bool compact);
     // A byte-aligned block; the bits skipped to reach the boundary are

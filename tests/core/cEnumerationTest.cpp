@@ -100,6 +100,12 @@ TEST_F(Enumerations, IndexedValuesAreNumbers)
         EXPECT_EQ(e->IsValid(tSub(c.sub), c.offset), c.valid);
         EXPECT_EQ(e->GetSubObjectHandle(tSub(c.sub), c.offset), cEnumerationValue(e, tSub(c.neighbour)));
     }
+    // A number has no entry object: values name it by its index.
+    char name[80];
+    cEnumerationValue(e, tSub(0x10003)).GetName(name, false, true);
+    EXPECT_STREQ(name, "Enum.<3>");
+    cEnumerationValue(e, tSub(0x10005)).GetName(name, false, true);
+    EXPECT_STREQ(name, "Enum.???");
 }
 
 TEST_F(Enumerations, PlainEntriesEmptySlotsAndForeignMagics)

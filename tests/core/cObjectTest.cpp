@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace StoredWriter;
 
@@ -376,6 +378,34 @@ TEST(cObject, CopiesJoinTheGroupOfTheirTypeWithANewGuid)
     cTestItem alone(game.factory);
     EXPECT_EQ(cObject::GetExternalOwner(&alone), nullptr);
     EXPECT_EQ(cObject::GetExternalOwner(nullptr), nullptr);
+}
+
+// A reference already carrying a bit of the mark is only reported; anything
+// else walks its own references with the holder as origin.
+TEST(cObject, ReferencesAreWalkedOrOnlyReported)
+{
+    cTestItem marked;
+    cTestItem unmarked;
+    cTestLeaf plain;
+    ASSERT_TRUE(cManager::Add(&marked));
+    ASSERT_TRUE(cManager::Add(&unmarked));
+    marked.SetFlags(0x80000);
+    cTestItem holder;
+    std::vector<std::pair<cBase*, cBase*>> calls;
+    const cVisitCallback record = [](cBase* from, cBase* to, void* user) {
+        static_cast<std::vector<std::pair<cBase*, cBase*>>*>(user)->push_back({from, to});
+    };
+    for (cBase* target : {static_cast<cBase*>(&marked), static_cast<cBase*>(&unmarked), static_cast<cBase*>(&plain),
+                          static_cast<cBase*>(nullptr)})
+        cObject::VisitReference(target, 0xC0000, &holder, record, &calls, 0);
+    const std::vector<std::pair<cBase*, cBase*>> expected = {{&holder, &marked}, {&holder, &unmarked}, {&holder, &plain}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(marked.GetFlags(), 0x80000u) << "only reported";
+    EXPECT_EQ(unmarked.GetFlags(), 0xC0000u) << "walked: it took the mark";
+    cManager::Remove(&marked);
+    cManager::Remove(&unmarked);
+    marked.SetFlags(0);
+    unmarked.SetFlags(0);
 }
 
 } // namespace

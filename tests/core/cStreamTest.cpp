@@ -171,7 +171,9 @@ TEST(cOutStream, FixedPointFloats)
         {0.75f, 2, 18, true, 21, 196608u << 1, 0.75f},
         {1.25f, 4, 1, false, 5, 3u, 1.5f},        // 2.5 rounds half away from zero
         {-1.25f, 4, 1, false, 5, static_cast<unsigned>(-3) & 0x1Fu, -1.5f},
-        {1e10f, 4, 4, false, 8, 0xFFu, -0.0625f},  // saturates, low 8 bits kept
+        {1e10f, 4, 4, false, 8, 0x7Fu, 7.9375f},   // saturates to the field
+        {-1e10f, 4, 4, false, 8, 0x80u, -8.0f},
+        {9000.0f, 14, 11, false, 25, 0xFFFFFFu, 8191.99951171875f},
     };
     for (const Case& c : cases)
     {

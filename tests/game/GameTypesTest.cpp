@@ -1,0 +1,60 @@
+// The game types registered before main (looked up by id only, so the
+// static registrations are what is tested). Add each new game type here.
+#include "core/cType.h"
+
+#include <gtest/gtest.h>
+
+TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
+{
+    struct Expected
+    {
+        unsigned id;
+        const char* className;
+        const char* displayName;
+        unsigned parentId;
+        const char* directory;
+        const char* extension;
+        unsigned flags;
+        bool factory;
+    };
+    const Expected expected[] = {
+        {0x6A, "gcExpression", "Expression", 1, nullptr, nullptr, 0, false},
+        {0x6B, "gcAction", "Action", 0x6A, nullptr, nullptr, 0, false},
+        {0x6C, "gcValue", "Value", 0x6A, nullptr, nullptr, 0x80, false},
+        {0x6D, "gcLValue", "L-Value", 0x6C, nullptr, nullptr, 0x80, false},
+        {0x69, "gcEvent", "Event", 1, nullptr, nullptr, 0, true},
+        {0x116, "gcMessageHandler", "Message Handler", 1, nullptr, nullptr, 0, true},
+        {0x7B, "gcConstant", "Constant", 3, "Constants", "k", 5, true},
+        {0x165, "gcExternalVariable", "External Variable", 3, "External Variables", "ekv", 0x21, true},
+        {0x74, "gcFunction", "Function", 3, "Functions", "fn", 5, true},
+        {0xB6, "gcStateMachine", "State Machine", 3, "StateMachines", "sm", 5, true},
+        {0x2C6, "gcPlannerTask", "Planner Task", 3, "Planner Tasks", "tsk", 5, false},
+        {0x11C, "gcStringTable", "StringTable", 3, "StringTables", "stb", 5, true},
+        {0x216, "gcTableTemplate", "TableTemplate", 3, "TableTemplates", "tt", 5, true},
+        {0x79, "gcVariable", "Variable", 3, "Variables", "kv", 4, true},
+        {0xDD, "gcTimer", "Timer", 3, "Timers", "tim", 4, true},
+        {0x9B, "gcTrigger", "Trigger", 3, "Triggers", "trg", 0, true},
+        {0x7C, "gcConstantGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x167, "gcExternalVariableGroup", nullptr, 4, nullptr, nullptr, 0x30, true},
+        {0x75, "gcFunctionGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x7A, "gcVariableGroup", nullptr, 4, nullptr, nullptr, 0, true},
+        {0xDE, "gcTimerGroup", nullptr, 4, nullptr, nullptr, 0, true},
+        {0x9C, "gcTriggerGroup", nullptr, 4, nullptr, nullptr, 0, true},
+        {0xB7, "gcStateMachineGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x2C7, "gcPlannerTaskGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x88, "gcStringTableGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x217, "gcTableTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+    };
+    for (const Expected& e : expected)
+    {
+        const cType* t = cType::GetTypeFromId(e.id);
+        ASSERT_NE(t, nullptr) << e.className;
+        EXPECT_STREQ(t->GetClassName(), e.className);
+        EXPECT_STREQ(t->GetDisplayName() ? t->GetDisplayName() : "", e.displayName ? e.displayName : "") << e.className;
+        EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
+        EXPECT_STREQ(t->GetDataDirectory() ? t->GetDataDirectory() : "", e.directory ? e.directory : "") << e.className;
+        EXPECT_STREQ(t->GetFileExtension() ? t->GetFileExtension() : "", e.extension ? e.extension : "") << e.className;
+        EXPECT_EQ(t->GetFlags(), e.flags) << e.className;
+        EXPECT_EQ(t->GetFactory() != nullptr, e.factory) << e.className;
+    }
+}
