@@ -429,6 +429,18 @@ TEST_F(VideoTest, ProgressiveConsoleSwitchesWithTheScreenHeldBlack)
 
 int g_calls[3];
 std::vector<int> g_order;
+
+// Sets the engine's own initializers aside, so that a test sees a ring of
+// its own records only; they come back when it ends.
+class RingSetAside
+{
+public:
+    RingSetAside() : m_first(eEngine::s_pFirst) { eEngine::s_pFirst = nullptr; }
+    ~RingSetAside() { eEngine::s_pFirst = m_first; }
+
+private:
+    eEngine::eInitializer* m_first;
+};
 bool InitOk() { g_order.push_back(1); ++g_calls[0]; return true; }
 bool InitFails() { g_order.push_back(2); ++g_calls[0]; return false; }
 void Uninit() { g_order.push_back(-1); ++g_calls[1]; }
@@ -438,6 +450,7 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 {
     g_order.clear();
     std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    RingSetAside aside;
     {
         eEngine::eInitializer a(&InitOk, &Uninit, &FlipHook);
         eEngine::eInitializer empty(nullptr, nullptr, nullptr);
@@ -467,6 +480,7 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 
 TEST(EngineInitializerTest, RingKeepsRegistrationOrderAndUnlinksInAnyOrder)
 {
+    RingSetAside aside;
     auto* a = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* b = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* c = new eEngine::eInitializer(nullptr, nullptr, nullptr);
