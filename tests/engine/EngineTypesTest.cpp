@@ -27,6 +27,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0xD, "eDataGraphObject", "Data Graph Object", 0x8, "DataGraphs", "dgr", 5, true},
         {0x15, "eColorGraphObject", "Color Graph Object", 0x8, "ColorGraphs", "cgr", 5, true},
         {0x9, "eGraphObjectGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x4C, "eSprite", "Sprite", 3, "Sprites", "spr", 5, false},
     };
     for (const Expected& e : expected)
     {

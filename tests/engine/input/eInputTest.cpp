@@ -2,6 +2,8 @@
 // presses and auto-repeat, frame by frame on the input clock.
 #include "engine/input/eInput.h"
 
+#include "engine/platform/wii/eEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,9 +85,13 @@ TEST(eInputButtonState, TheRule)
                 EXPECT_EQ(b.repeated, e.find('T') != std::string::npos);
             }
             if (!std::isnan(s.value))
+            {
                 EXPECT_FLOAT_EQ(b.value, s.value);
+            }
             if (s.rawAfter >= 0)
+            {
                 EXPECT_EQ(b.raw, s.rawAfter);
+            }
         }
     }
     eInput::s_curTime = 0;
@@ -107,4 +113,19 @@ TEST(eInputButtonState, HoldTimeRunsFromThePressAndStopsAtRest)
     }
     EXPECT_EQ(static_cast<int>(b.pressTime), 500);
     eInput::s_curTime = 0;
+}
+
+TEST(eInput, VideoStartsAndStopsTheInputDevices)
+{
+    int found = 0;
+    const eEngine::eInitializer* first = eEngine::s_pFirst;
+    const eEngine::eInitializer* e = first;
+    do
+    {
+        ASSERT_NE(e, nullptr);
+        if (e->m_initialize == &eInput::Initialize && e->m_uninitialize == &eInput::Uninitialize && !e->m_flip)
+            ++found;
+        e = e->m_next;
+    } while (e != first);
+    EXPECT_EQ(found, 1);
 }
