@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstdio>
 
 namespace
 {
@@ -22,14 +22,14 @@ void BM_InputUpdateFourRemotesWithMotionPlus(benchmark::State& state)
     OSSetTime(0);
     eConfigWii config;
     config.m_nMaxControllers = 4;
-    std::string script;
+    char script[1024];
+    size_t used = 0;
     for (int c = 0; c < 4; ++c)
-    {
-        const std::string ch = " " + std::to_string(c) + " ";
-        script += "0" + ch + "connect mpls\n0" + ch + "gyro speed 0.1 0.2 0.05\n0" + ch +
-                  "accel remote 0.1 -1 0.2\n0" + ch + "pointer 0.2 0.3 1.5\n";
-    }
-    WPADHostLoadScript(script.data(), script.size(), nullptr);
+        used += static_cast<size_t>(std::snprintf(script + used, sizeof(script) - used,
+                                                  "0 %d connect mpls\n0 %d gyro speed 0.1 0.2 0.05\n"
+                                                  "0 %d accel remote 0.1 -1 0.2\n0 %d pointer 0.2 0.3 1.5\n",
+                                                  c, c, c, c));
+    WPADHostLoadScript(script, used, nullptr);
     if (!eInput::Initialize())
     {
         state.SkipWithError("input did not start");
