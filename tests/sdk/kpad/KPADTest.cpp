@@ -1,37 +1,13 @@
 // Reading the remote stand-in: 200 samples a second of time-base time,
 // newest first and each as the script had the remote at its time; exact
 // queued samples; the pointer switch; settings and the calibration.
-#include "sdk/kpad/KPAD.h"
-#include "sdk/kpad/KPADHost.h"
-#include "sdk/os/OSTime.h"
-#include "sdk/wpad/WPADHost.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
+#include "tests/sdk/wpad/RemoteFixture.h"
 
 namespace
 {
-class KPADTest : public ::testing::Test
+class KPADTest : public RemoteFixture
 {
 protected:
-    void SetUp() override
-    {
-        KPADHostReset();
-        OSSetManualTime(true);
-        OSSetTime(0);
-    }
-    void TearDown() override { KPADHostReset(); }
-
-    void Start(const std::string& script)
-    {
-        WPADScriptError error{};
-        ASSERT_TRUE(WPADHostLoadScript(script.data(), script.size(), &error)) << error.message;
-        KPADInit();
-    }
-
-    static void AdvanceMs(int64_t ms) { OSAdvanceTime(OSMillisecondsToTicks(ms)); }
-
     KPADStatus samples[32];
 };
 

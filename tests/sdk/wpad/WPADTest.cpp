@@ -1,15 +1,11 @@
 // The remote stand-in's channels: the default remote, scripted connections,
 // reports delivered from inside the next call on the calling thread, the
 // record of calls, battery and the game's own disconnect.
-#include "sdk/kpad/KPAD.h"
-#include "sdk/kpad/KPADHost.h"
-#include "sdk/os/OSTime.h"
 #include "sdk/wpad/WPAD.h"
-#include "sdk/wpad/WPADHost.h"
+#include "tests/sdk/wpad/RemoteFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,26 +45,14 @@ void OnConnectStartSpeaker(int32_t channel, int32_t result)
     WPADControlSpeaker(channel, WPAD_SPEAKER_ON, &OnSpeaker);
 }
 
-class WPADTest : public ::testing::Test
+class WPADTest : public RemoteFixture
 {
 protected:
     void SetUp() override
     {
-        KPADHostReset();
-        OSSetManualTime(true);
-        OSSetTime(0);
+        RemoteFixture::SetUp();
         g_heard.clear();
     }
-    void TearDown() override { KPADHostReset(); }
-
-    void Start(const std::string& script)
-    {
-        WPADScriptError error{};
-        ASSERT_TRUE(WPADHostLoadScript(script.data(), script.size(), &error)) << error.message;
-        KPADInit();
-    }
-
-    static void AdvanceMs(int64_t ms) { OSAdvanceTime(OSMillisecondsToTicks(ms)); }
 
     static int32_t Probe(int32_t channel, uint32_t* device = nullptr) { return WPADProbe(channel, device); }
 };
