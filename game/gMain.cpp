@@ -9,6 +9,7 @@
 //   --sc-sound mono|stereo|surround
 //   --retrace real|manual  retraces follow the wall clock (the default), or
 //                          come as fast as frames are made
+//   --input FILE           a controller script plays the remotes
 #include "core/cCoreInit.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
+#include "sdk/wpad/WPADHost.h"
 
 int main(int argc, char** argv)
 {
@@ -55,6 +57,18 @@ int main(int argc, char** argv)
             else
             {
                 std::fprintf(stderr, "game: --retrace takes real or manual\n");
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--input") == 0)
+        {
+            WPADScriptError error;
+            if (!WPADHostLoadScriptFile(argv[i + 1], &error))
+            {
+                if (error.line)
+                    std::fprintf(stderr, "game: input script %s, line %u: %s\n", argv[i + 1], error.line, error.message);
+                else
+                    std::fprintf(stderr, "game: input script %s: %s\n", argv[i + 1], error.message);
                 return 2;
             }
         }

@@ -1,12 +1,24 @@
 #pragma once
 // The HOME-button menu (console half). The frame start and end give it a
 // chance to update and to draw its not-available icon.
+#include <cstdint>
+
 class eHomeButton
 {
 public:
+    // (channel, result): the remotes' connection report, which the menu
+    // passes on for the controllers it reconnects.
+    using eControllerCallback = void (*)(int32_t channel, int32_t result);
+
     // The menu's state; 3 while the menu itself is drawing the frame.
     static int s_state;
+    // The menu is on the screen (remotes beyond the game's count are then
+    // read and kept).
+    static bool s_bHomeMenuShown;
+    static eControllerCallback s_controllerCallback;
 
     static void Update();
     static void Draw();
+    // Once per input update, before the remotes are read.
+    static void CheckHomeButtonPressed();
 };

@@ -1,0 +1,49 @@
+#pragma once
+// Host side of the remote stand-in: the controller script, the record of the
+// calls that reach the remotes (motor, speaker, data format, shutdown,
+// disconnect) and the motor state.
+#include "sdk/wpad/WPAD.h"
+#include "sdk/wpad/WPADScript.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class WPADHostCallKind : uint8_t
+{
+    Motor,      // value: the motor command
+    Speaker,    // value: the speaker command
+    DataFormat, // value: the format
+    Shutdown,   // channel -1
+    Disconnect,
+};
+
+struct WPADHostCall
+{
+    WPADHostCallKind kind;
+    int32_t channel;
+    uint32_t value;
+
+    bool operator==(const WPADHostCall&) const = default;
+};
+
+// Replaces the script (WPADScript.h). Its clock starts when the remote
+// library starts (KPADInit); a script loaded while the library runs starts
+// at once, from a fresh state. With no script loaded, channel 0 holds a bare
+// remote at rest and the other channels are empty; with one, every channel
+// starts empty and the script connects what it wants. On failure nothing
+// changes and error names the line.
+bool WPADHostLoadScript(const char* text, size_t size, WPADScriptError* error);
+// The same from a file; a file that cannot be read is refused with line 0.
+bool WPADHostLoadScriptFile(const char* path, WPADScriptError* error);
+
+// The calls recorded since the last clear, oldest first (the newest 4096).
+std::vector<WPADHostCall> WPADHostGetCalls();
+void WPADHostClearCalls();
+
+// What the channel's motor was last told (WPAD_MOTOR_*).
+uint32_t WPADHostGetMotor(int32_t channel);
+
+// Back to the state before the library started, with no script, no
+// callbacks and an empty record. KPADHostReset resets both libraries.
+void WPADHostReset();
