@@ -1,6 +1,7 @@
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
+#include "tests/support/TestHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,6 @@ uintptr_t Round(uintptr_t v, uintptr_t a)
 {
     return (v + a - 1) & ~(a - 1);
 }
-
-// A heap pool over memory of its own, so that the tests see exact sizes.
-struct HeapPool
-{
-    explicit HeapPool(unsigned size, unsigned flags = cMemAllocator::kExactSize)
-        : memory(new (std::align_val_t(16)) unsigned char[size]), pool("Test Heap", 0, flags)
-    {
-        pool.GetAllocator()->AllocPoolMemory(size, memory.get());
-    }
-    cDynamicMemAllocator& heap() { return pool.GetDynamicAllocator(); }
-
-    struct AlignedDelete
-    {
-        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
-    };
-    std::unique_ptr<unsigned char[], AlignedDelete> memory;
-    cDynamicMemPool pool;
-};
 } // namespace
 
 TEST(cDynamicMemAllocator, SizeClassesOfPiecesAndRequests)
@@ -92,7 +75,7 @@ TEST(cMemAllocator, PoolSizesFollowRoundingAndSizeFactor)
 
 TEST(cDynamicMemAllocator, RandomAllocAndFreeKeepsUsedBytesExactAndEndsAsOneFreePiece)
 {
-    HeapPool h(256 * 1024);
+    TestHeap h(256 * 1024);
     cDynamicMemAllocator& heap = h.heap();
     uintptr_t largest = 0;
     ASSERT_EQ(heap.CountFreePieces(&largest), 1u);
@@ -159,7 +142,7 @@ TEST(cDynamicMemAllocator, RandomAllocAndFreeKeepsUsedBytesExactAndEndsAsOneFree
 
 TEST(cDynamicMemAllocator, SplitsMergesAndFailsAsPiecesDictate)
 {
-    HeapPool h(64 * 1024);
+    TestHeap h(64 * 1024);
     cDynamicMemAllocator& heap = h.heap();
     EXPECT_EQ(heap.Malloc(0, 0, nullptr, 0), nullptr);
 
@@ -219,8 +202,8 @@ TEST(cFastMemAllocator, BumpsAlignsAndFailsWithoutChange)
 
 TEST(cMemPool, FindsThePoolOfAPointerAndSkipsInactivePools)
 {
-    HeapPool first(4096);
-    HeapPool second(4096);
+    TestHeap first(4096);
+    TestHeap second(4096);
     void* p = first.heap().Malloc(16, 0, nullptr, 0);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &first.pool);
     int outside = 0;
@@ -264,7 +247,7 @@ TEST(cMemPool, NamesValuesAndTheGlobalPool)
 
 TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
 {
-    HeapPool h(4096);
+    TestHeap h(4096);
     struct alignas(32) Wide
     {
         char c[40];
@@ -287,7 +270,7 @@ TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
 
 TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
 {
-    HeapPool h(64 * 1024);
+    TestHeap h(64 * 1024);
     struct Step
     {
         unsigned size;
@@ -350,7 +333,7 @@ TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
 
 TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 {
-    HeapPool h(8192);
+    TestHeap h(8192);
     struct Case
     {
         unsigned reserve;
@@ -399,7 +382,7 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 
 TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTheBlock)
 {
-    HeapPool h(16384);
+    TestHeap h(16384);
     void* ordinary = nullptr;
     void* carved = nullptr;
     {
