@@ -468,5 +468,11 @@ TEST_F(ConfigTest, CopyTakesEveryFieldAndDeepArrays)
     eConfigBase plain;
     plain.AssignCopy(&source);
     EXPECT_EQ(plain.m_nMaxDrawInfos, 99);
+    // A console configuration copies from console configurations only.
+    eConfigWii untouched;
+    const int32_t drawInfos = untouched.m_nMaxDrawInfos;
+    untouched.AssignCopy(&plain);
+    EXPECT_EQ(untouched.m_nMaxDrawInfos, drawInfos);
+    EXPECT_EQ(untouched.m_lodDistances.GetSize(), 0);
 }
 } // namespace
