@@ -1,7 +1,10 @@
+#include "core/cArray.h"
+#include "core/cBaseArray.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
 #include "tests/support/TestHeap.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +269,62 @@ TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(platform) % 32, 0u);
     cMemPool::FreePtr(platform); // no pool holds it: back to the main heap
     EXPECT_EQ(cPlatformMalloc(0, 0, true), nullptr);
+}
+
+namespace
+{
+struct alignas(64) cTestWideLeaf : cTestLeaf
+{
+    using cTestLeaf::cTestLeaf;
+    char wide[64] = {};
+};
+
+// Makes one T in the pool and one with plain new, and deletes both: each
+// piece goes back where it came from. A plain new whose delete went nowhere
+// would leave the main heap short (it is the console's heap, which the host's
+// leak checker does not see into).
+template <class T, class... Args>
+void CheckPairs(TestHeap& h, Args... args)
+{
+    SCOPED_TRACE(typeid(T).name());
+    T* inPool = new (&h.pool) T(args...);
+    ASSERT_NE(inPool, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(inPool), &h.pool);
+    EXPECT_GT(h.heap().GetUsedSize(), 0u);
+    delete inPool;
+    EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+
+    ASSERT_TRUE(cHandleMemInit::Ensure());
+    const size_t mainFree = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+    T* onHeap = new T(args...);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(onHeap), nullptr);
+    EXPECT_TRUE(MEMIsInExpHeap(s_hMainHeap, onHeap));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(onHeap) % alignof(T), 0u);
+    EXPECT_LT(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+    delete onHeap;
+    EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+
+    alignas(T) unsigned char memory[sizeof(T)];
+    T* inPlace = new (memory) T(args...);
+    EXPECT_EQ(static_cast<void*>(inPlace), memory);
+    inPlace->~T();
+}
+
+template <class T>
+struct cFilled : cArray<T>
+{
+    explicit cFilled(int n) { this->SetSize(n, T()); }
+};
+} // namespace
+
+TEST(cMemPool, EveryWayOfMakingAPoolObjectPairsWithDelete)
+{
+    TestHeap h(16384);
+    CheckPairs<cTestLeaf>(h, nullptr);
+    CheckPairs<cTestWideLeaf>(h, nullptr);
+    CheckPairs<cTestThing>(h, nullptr); // a stored object: its own destroying delete
+    CheckPairs<cFilled<int>>(h, 10);    // the array's storage follows it
+    CheckPairs<cBaseArray>(h, nullptr);
 }
 
 TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
