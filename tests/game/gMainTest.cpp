@@ -39,7 +39,8 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     }
     // The help gives every option one line.
     const ProgramRun help = RunProgram("game", {"--help"});
-    for (const char* option : {"--disc DIR ", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--help"})
+    for (const char* option :
+         {"--disc DIR ", "--retrace", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--help"})
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
