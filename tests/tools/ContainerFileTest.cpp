@@ -117,6 +117,32 @@ TEST_P(ContainerReadTest, ReadsBackInSmallPiecesAndAfterSeeks)
     }
 }
 
+// Moving inside the expanded block reads no disc; without the windows
+// another block is read from the disc.
+TEST_P(ContainerReadTest, SeeksInsideTheExpandedBlockReadNoDisc)
+{
+    const std::vector<uint8_t> bytes = TextBytes(200000, 6);
+    disc.Write("seek.bin", Pack(bytes));
+    cFileHandle file;
+    ASSERT_TRUE(file.Open("seek.bin", GetParam()));
+    uint8_t byte = 0;
+    auto readsFor = [&](unsigned pos) {
+        DVDHostFlush();
+        const uint32_t before = DVDHostGetReadCount();
+        file.SetCurrentPos(pos);
+        EXPECT_EQ(file.Read(&byte, 1), 1u);
+        EXPECT_EQ(byte, bytes[pos]) << pos;
+        DVDHostFlush();
+        return DVDHostGetReadCount() - before;
+    };
+    readsFor(40000); // block 1
+    EXPECT_EQ(readsFor(32768), 0u);
+    EXPECT_EQ(readsFor(65534), 0u);
+    EXPECT_EQ(readsFor(50000), 0u);
+    if (GetParam() == 0)
+        EXPECT_GT(readsFor(150000), 0u) << "another block: read from the disc";
+}
+
 // The reader's bytes equal what liblzf itself expands from each stored block.
 TEST_P(ContainerReadTest, ReaderMatchesLiblzfOnEveryBlock)
 {
