@@ -140,7 +140,9 @@ TEST_P(ContainerReadTest, SeeksInsideTheExpandedBlockReadNoDisc)
     EXPECT_EQ(readsFor(65534), 0u);
     EXPECT_EQ(readsFor(50000), 0u);
     if (GetParam() == 0)
+    {
         EXPECT_GT(readsFor(150000), 0u) << "another block: read from the disc";
+    }
 }
 
 // The reader's bytes equal what liblzf itself expands from each stored block.
