@@ -2,6 +2,7 @@
 
 #include "core/cEndian.h"
 #include "core/cFileHandle.h"
+#include "tests/support/ObjectFileWriter.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 
@@ -336,7 +337,7 @@ TEST(ContainerTool, OutputGrowsFromCheckedBlocksNotFromTheHeader)
     cStoreBE32(&claim[8], size);
     cStoreBE32(&claim[12], entries);
     const uint32_t blockStart = static_cast<uint32_t>(claim.size());
-    claim.insert(claim.end(), first.begin() + firstStart, first.begin() + firstEnd);
+    AppendBytes(claim, first.data() + firstStart, firstEnd - firstStart);
     const uint32_t end = static_cast<uint32_t>(claim.size());
     cStoreBE32(&claim[16], blockStart);
     for (uint32_t i = 1; i < entries; ++i)
