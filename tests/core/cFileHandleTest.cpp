@@ -81,15 +81,7 @@ TEST_F(FileHandleTest, SeeksInsideTheWindowsReadNoDisc)
     cFileHandle file;
     ASSERT_TRUE(file.Open("w.bin", cFileHandle::kFlagDoubleBuffered));
     DVDHostFlush();
-    uint8_t byte = 0;
-    auto readsFor = [&](unsigned pos) {
-        const uint32_t before = DVDHostGetReadCount();
-        file.SetCurrentPos(pos);
-        EXPECT_EQ(file.Read(&byte, 1), 1u);
-        EXPECT_EQ(byte, bytes[pos]) << pos;
-        DVDHostFlush();
-        return DVDHostGetReadCount() - before;
-    };
+    auto readsFor = [&](unsigned pos) { return DiscReadsToReadAt(file, bytes, pos); };
     EXPECT_EQ(readsFor(100), 0u);     // current window
     EXPECT_EQ(readsFor(32766), 0u);
     EXPECT_EQ(readsFor(5), 0u);       // back inside the current one

@@ -126,16 +126,7 @@ TEST_P(ContainerReadTest, SeeksInsideTheExpandedBlockReadNoDisc)
     disc.Write("seek.bin", Pack(bytes));
     cFileHandle file;
     ASSERT_TRUE(file.Open("seek.bin", GetParam()));
-    uint8_t byte = 0;
-    auto readsFor = [&](unsigned pos) {
-        DVDHostFlush();
-        const uint32_t before = DVDHostGetReadCount();
-        file.SetCurrentPos(pos);
-        EXPECT_EQ(file.Read(&byte, 1), 1u);
-        EXPECT_EQ(byte, bytes[pos]) << pos;
-        DVDHostFlush();
-        return DVDHostGetReadCount() - before;
-    };
+    auto readsFor = [&](unsigned pos) { return DiscReadsToReadAt(file, bytes, pos); };
     readsFor(40000); // block 1
     EXPECT_EQ(readsFor(32768), 0u);
     EXPECT_EQ(readsFor(65534), 0u);

@@ -10,7 +10,6 @@
 
 #include <bit>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -517,8 +516,7 @@ TEST_F(ConfigTest, OldVersionsFromHandAssembledImages)
     v13.Word(0).Word(0);                                   // 276
     ASSERT_EQ(v13.bytes.size(), 284u);
 
-    const float list1[] = {75.0f, 50.0f, 25.0f};
-    const float lods[] = {2.0f, 4.0f, 9.0f};
+    auto floats = [](const cArray<float>& a) { return std::vector<float>(a.GetData(), a.GetData() + a.GetSize()); };
     for (int version : {1, 13})
     {
         SCOPED_TRACE(version);
@@ -539,11 +537,8 @@ TEST_F(ConfigTest, OldVersionsFromHandAssembledImages)
         EXPECT_EQ(config.m_fCameraFarAlternate, 2048.0f);
         EXPECT_EQ(config.m_nStickDeadZone, 20);
         EXPECT_EQ(config.m_nButtonDeadZone, 8);
-        EXPECT_EQ(std::vector<float>(config.m_reservedList1.GetData(), config.m_reservedList1.GetData() + 3),
-                  std::vector<float>(std::begin(list1), std::end(list1)));
-        ASSERT_EQ(config.m_lodDistances.GetSize(), 3);
-        EXPECT_EQ(std::vector<float>(config.m_lodDistances.GetData(), config.m_lodDistances.GetData() + 3),
-                  std::vector<float>(std::begin(lods), std::end(lods)));
+        EXPECT_EQ(floats(config.m_reservedList1), std::vector<float>({75.0f, 50.0f, 25.0f}));
+        EXPECT_EQ(floats(config.m_lodDistances), std::vector<float>({2.0f, 4.0f, 9.0f}));
         EXPECT_EQ(config.m_reservedList2.GetSize(), 3);
         EXPECT_TRUE(config.m_bClassicControllerSupport);
         EXPECT_EQ(config.m_nMaxControllers, 3);
