@@ -5,6 +5,7 @@
 // block; an empty array owns no block.
 #include "core/cArrayStorage.h"
 #include "core/cMemPool.h"
+#include "core/cPoolObject.h"
 
 #include <new>
 #include <utility>
@@ -85,7 +86,7 @@ protected:
 };
 
 template <class T>
-class cArray : public cArrayBase<T>
+class cArray : public cArrayBase<T>, public cPoolObject
 {
 public:
     cArray() = default;
@@ -104,6 +105,4 @@ public:
         this->AssignFrom(source);
         return *this;
     }
-    // An array object made on its own is freed to the pool that holds it.
-    static void operator delete(void* p) { cMemPool::FreePtr(p); }
 };

@@ -28,6 +28,7 @@
 // pool and constructs with the owner; for an abstract class, or one without a
 // constructor taking the owner, it returns null.
 #include "core/cMemPool.h"
+#include "core/cPoolObject.h"
 #include "core/cType.h"
 
 #include <type_traits>
@@ -36,7 +37,7 @@ class cFile;
 
 using cVisitCallback = void (*)(cBase* from, cBase* to, void* user);
 
-class cBase
+class cBase : public cPoolObject
 {
 public:
     explicit cBase(cBase* owner = nullptr) : m_owner(owner) {}
@@ -76,9 +77,6 @@ public:
     // The first object up the owner chain, starting with the owner (never
     // this object), whose type derives from type; null when none does.
     cBase* GetFirstOwner(const cType* type) const;
-
-    // Objects are freed through the pool that holds them.
-    static void operator delete(void* p) { cMemPool::FreePtr(p); }
 
 protected:
     cBase(const cBase&) = default;

@@ -5,9 +5,10 @@
 // when removed, replaced or when the array goes. A null element is allowed.
 #include "core/cArrayStorage.h"
 #include "core/cBase.h"
+#include "core/cPoolObject.h"
 #include "core/cReadBlock.h"
 
-class cBaseArray
+class cBaseArray : public cPoolObject
 {
 public:
     explicit cBaseArray(cBase* owner = nullptr) : m_owner(owner) {}
@@ -17,9 +18,6 @@ public:
     // this array's owner. Empty when the table cannot be had; a slot whose
     // copy fails is null.
     cBaseArray& operator=(const cBaseArray& source);
-
-    // An array object made on its own is freed to the pool that holds it.
-    static void operator delete(void* p) { cMemPool::FreePtr(p); }
 
     int GetSize() const { return cArrayStorage::Count(m_pData); }
     cBase* operator[](int i) const { return m_pData[i]; }

@@ -64,6 +64,8 @@ public:
     // Deletes through the pool that holds the object; an object made inside
     // a reserved piece is destroyed inside a block over that piece.
     static void operator delete(cObject* object, std::destroying_delete_t);
+    // The plain forms free the memory of a constructor that failed.
+    using cPoolObject::operator delete;
 
     const cGUID& GetGUID() const { return m_guid; }
     void SetGUID(const cGUID& guid) { m_guid = guid; }

@@ -29,7 +29,10 @@ bool cOutStream::Claim(int n, int& start)
         end = kMaxBitPos;
     bitPos = static_cast<int>(end);
     if (!overflowed && static_cast<int64_t>(capacity) < (end + 7) / 8)
+    {
         overflowed = true;
+        overflowPos = start;
+    }
     return !overflowed;
 }
 
@@ -215,10 +218,9 @@ uint32_t cOutStream::GetCRC() const
 {
     if (!crcEnabled || crcPos == bitPos)
         return crc;
-    // Only bits that were stored are covered: after an overflow the counted
-    // but unstored bits lie past the buffer.
-    const int64_t stored = static_cast<int64_t>(capacity > 0 ? capacity : 0) * 8;
-    const int end = bitPos < stored ? bitPos : static_cast<int>(stored);
+    // Only bits that were stored are covered: from the write that overflowed
+    // on, bits are counted but the buffer holds whatever it held before.
+    const int end = overflowed ? overflowPos : bitPos;
     const int first = crcPos < end ? crcPos : end;
     crc = cCRC::Calc(data, first, end, crc);
     crcPos = bitPos;

@@ -27,7 +27,9 @@ public:
     // first and the values 0 and 0x01000000 take one more bit instead of n.
     void Write(int value, int n, bool compact);
     void Write(unsigned int value, int n, bool compact);
-    void Write(char value, int n, bool compact) { Write(static_cast<int>(value), n, compact); }
+    // A char is sign-extended as the signed byte it is on the wire, whatever
+    // the build's char.
+    void Write(char value, int n, bool compact) { Write(static_cast<int>(static_cast<signed char>(value)), n, compact); }
     void Write(short value, int n, bool compact) { Write(static_cast<int>(value), n, compact); }
     // A plain float: 32 raw bits, or with compact 2 bits for 0.0 and 1.0.
     void Write(float value, bool compact);
@@ -67,6 +69,8 @@ public:
     bool checkBytes = false;
     bool fullFloats = false;
     mutable int crcPos = 0;
+    // Where the write that overflowed began: the bits stored end here.
+    int overflowPos = 0;
 
 private:
     // Advances bitPos by n and answers whether the bits may be stored.

@@ -1,93 +1,167 @@
 // Entry point of the runtime executable.
 //
-// Host options (the stand-in's settings, never seen by the game) come first,
-// each "--name value"; everything else is the game's own command line.
-//   --disc FOLDER          the host folder that is the disc
-//   --flash FOLDER         the host folder that is the flash (made when missing)
-//   --sc-language NAME     console language (english, german, ..., or 0-255)
-//   --sc-aspect 4:3|16:9   --sc-progressive on|off
-//   --sc-sound mono|stereo|surround
-//   --retrace real|manual  retraces follow the wall clock (the default), or
-//                          come as fast as frames are made
-//   --input FILE           a controller script plays the remotes
+// Host options (the stand-in's settings, never seen by the game) are the
+// arguments "--name value"; `game --help` lists them. Everything else is the
+// game's own command line.
 #include "core/cCoreInit.h"
+#include "core/cPlatformMalloc.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include <dirent.h>
 
 #include "sdk/dvd/DVD.h"
 #include "sdk/nand/NANDHost.h"
+#include "sdk/os/OSArena.h"
 #include "sdk/os/OSReset.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "sdk/wpad/WPADHost.h"
 
+namespace
+{
+// A handler applies an option's value; it answers null, or why it refuses the
+// value (and then changes nothing). The reason completes "'value' ...".
+using HostOptionHandler = const char* (*)(const char* name, const char* value);
+
+struct HostOption
+{
+    const char* name;
+    const char* value; // how the value looks, for the help
+    const char* help;
+    HostOptionHandler apply;
+};
+
+const char* ApplyDisc(const char*, const char* folder)
+{
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return "is not a readable folder";
+    closedir(dir);
+    DVDHostSetRoot(folder);
+    return nullptr;
+}
+
+const char* ApplyFlash(const char*, const char* folder)
+{
+    NANDHostSetRoot(folder);
+    return nullptr;
+}
+
+const char* ApplyRetrace(const char*, const char* mode)
+{
+    if (std::strcmp(mode, "manual") == 0)
+    {
+        OSSetManualTime(true);
+        VIHostSetClockMode(VIClockMode::Manual);
+    }
+    else if (std::strcmp(mode, "real") == 0)
+        VIHostSetClockMode(VIClockMode::RealTime);
+    else
+        return "is neither real nor manual";
+    return nullptr;
+}
+
+const char* ApplyConsoleSetting(const char* name, const char* value)
+{
+    return SCHostApplyOption(name, value) > 0 ? nullptr : "is not one of its values";
+}
+
+// A bad script names its line; the reason is kept here for the refusal.
+char g_inputError[320];
+
+const char* ApplyInput(const char*, const char* file)
+{
+    WPADScriptError error;
+    if (WPADHostLoadScriptFile(file, &error))
+        return nullptr;
+    if (error.line)
+        std::snprintf(g_inputError, sizeof g_inputError, "is a bad input script: line %u: %s", error.line, error.message);
+    else
+        std::snprintf(g_inputError, sizeof g_inputError, "is a bad input script: %s", error.message);
+    return g_inputError;
+}
+
+const HostOption kHostOptions[] = {
+    {"--disc", "DIR", "the host folder that is the disc (default ./disc)", ApplyDisc},
+    {"--flash", "DIR", "the host folder that is the flash memory (default ./flash, made when missing)", ApplyFlash},
+    {"--input", "FILE", "a controller script plays the remotes (see the README)", ApplyInput},
+    {"--retrace", "real|manual", "retraces follow the wall clock (default), or come as fast as frames are made",
+     ApplyRetrace},
+    {"--sc-language", "NAME", "the console's language: english, french, ... or a setting number 0-255",
+     ApplyConsoleSetting},
+    {"--sc-aspect", "4:3|16:9", "the console's aspect ratio", ApplyConsoleSetting},
+    {"--sc-progressive", "on|off", "the console's progressive-scan setting", ApplyConsoleSetting},
+    {"--sc-sound", "mono|stereo|surround", "the console's sound mode", ApplyConsoleSetting},
+};
+
+void PrintHelp()
+{
+    std::printf("usage: game [host options] [the game's command line]\n\nhost options:\n");
+    for (const HostOption& option : kHostOptions)
+    {
+        char usage[64];
+        std::snprintf(usage, sizeof usage, "%s %s", option.name, option.value);
+        std::printf("  %-32s %s\n", usage, option.help);
+    }
+    std::printf("  %-32s %s\n", "--help", "lists the host options and stops");
+}
+
+const HostOption* FindHostOption(const char* name)
+{
+    for (const HostOption& option : kHostOptions)
+        if (std::strcmp(option.name, name) == 0)
+            return &option;
+    return nullptr;
+}
+
+bool IsHostOption(const char* arg)
+{
+    return std::strncmp(arg, "--", 2) == 0;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     OSHostInstallSignalHandlers(); // SIGINT and SIGTERM press the power button
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strncmp(argv[i], "--", 2) != 0)
+        if (!IsHostOption(argv[i]))
             continue;
-        if (i + 1 >= argc)
+        if (std::strcmp(argv[i], "--help") == 0)
         {
-            std::fprintf(stderr, "game: host option %s needs a value\n", argv[i]);
+            PrintHelp();
+            return 0;
+        }
+        const HostOption* option = FindHostOption(argv[i]);
+        if (!option)
+        {
+            std::fprintf(stderr, "game: unknown host option %s (--help lists them)\n", argv[i]);
             return 2;
         }
-        if (std::strcmp(argv[i], "--disc") == 0)
-            DVDHostSetRoot(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--flash") == 0)
-            NANDHostSetRoot(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--retrace") == 0)
+        if (i + 1 >= argc || IsHostOption(argv[i + 1]))
         {
-            // "real" (the default) paces frames by the wall clock; "manual"
-            // runs them as fast as they are made, with the time base moved by
-            // one retrace period at every retrace.
-            if (std::strcmp(argv[i + 1], "manual") == 0)
-            {
-                OSSetManualTime(true);
-                VIHostSetClockMode(VIClockMode::Manual);
-            }
-            else if (std::strcmp(argv[i + 1], "real") == 0)
-            {
-                VIHostSetClockMode(VIClockMode::RealTime);
-            }
-            else
-            {
-                std::fprintf(stderr, "game: --retrace takes real or manual\n");
-                return 2;
-            }
+            std::fprintf(stderr, "game: host option %s needs a value: %s\n", option->name, option->value);
+            return 2;
         }
-        else if (std::strcmp(argv[i], "--input") == 0)
+        if (const char* refusal = option->apply(option->name, argv[i + 1]))
         {
-            WPADScriptError error;
-            if (!WPADHostLoadScriptFile(argv[i + 1], &error))
-            {
-                if (error.line)
-                    std::fprintf(stderr, "game: input script %s, line %u: %s\n", argv[i + 1], error.line, error.message);
-                else
-                    std::fprintf(stderr, "game: input script %s: %s\n", argv[i + 1], error.message);
-                return 2;
-            }
-        }
-        else
-        {
-            const int applied = SCHostApplyOption(argv[i], argv[i + 1]);
-            if (applied == 0)
-            {
-                std::fprintf(stderr, "game: unknown host option %s\n", argv[i]);
-                return 2;
-            }
-            if (applied < 0)
-            {
-                std::fprintf(stderr, "game: host option %s does not take the value %s\n", argv[i], argv[i + 1]);
-                return 2;
-            }
+            std::fprintf(stderr, "game: host option %s: '%s' %s\n", option->name, argv[i + 1], refusal);
+            return 2;
         }
         ++i;
     }
     // Until the start-up sequence exists, the runtime initialises the core and stops.
-    return cCoreInit::Run() ? 0 : -1;
+    if (!cCoreInit::Run())
+    {
+        if (!cHandleMemInit::Ensure())
+            std::fprintf(stderr, "game: the host did not give the console's %zu MB of memory\n",
+                         (OS_MEM1_ARENA_SIZE + OS_MEM2_ARENA_SIZE) >> 20);
+        else
+            std::fprintf(stderr, "game: the core did not start\n");
+        return -1;
+    }
+    return 0;
 }

@@ -2,6 +2,9 @@
 // Four-component vector; also the row type of mMatrix4.
 #include "math/mMath.h"
 
+class cInStream;
+class cOutStream;
+
 struct alignas(16) mVec4
 {
     float x, y, z, w;
@@ -32,6 +35,11 @@ struct alignas(16) mVec4
         x /= l; y /= l; z /= l; w /= l;
         return l;
     }
+
+    // Stream form: a byte-aligned raw block of the four floats' big-endian
+    // images, so that a stream is the same bytes on every host.
+    void Write(cOutStream& stream) const;
+    void Read(cInStream& stream);
 
     bool operator==(const mVec4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }

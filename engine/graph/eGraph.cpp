@@ -96,7 +96,8 @@ float eGraph::Evaluate(float x, float x0, float x1, int curveType)
 bool eGraph::IsUsableRegion(const eLoopRegion& r) const
 {
     const int n = m_xValues.GetSize();
-    return r.m_nFirstKey >= 0 && r.m_nLastKey < n && r.m_nFirstKey < r.m_nLastKey && Span(r) > 0.0f;
+    return r.m_nFirstKey >= 0 && r.m_nLastKey < n && r.m_nFirstKey < r.m_nLastKey && r.m_nRepeatCount >= 1 &&
+           Span(r) > 0.0f;
 }
 
 float eGraph::End(const eLoopRegion& r) const

@@ -5,9 +5,9 @@
 // curves add one value per key (eGraphT).
 //
 // Stored graphs are read as they are; the evaluation never reads outside the
-// arrays whatever they hold: a region whose keys are not in the key list or
-// that does not span a positive length counts as no region, and a segment
-// without a stored curve type is linear.
+// arrays whatever they hold: a region whose keys are not in the key list,
+// that does not span a positive length or that plays fewer than once counts
+// as no region, and a segment without a stored curve type is linear.
 #include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cReadBlock.h"

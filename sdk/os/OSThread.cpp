@@ -1,10 +1,10 @@
 #include "sdk/os/OSThread.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 struct OSThreadHost
 {
@@ -18,8 +18,22 @@ struct OSThreadHost
 
 namespace
 {
-std::atomic<int> s_liveThreads{0};
+// The host state of every thread that has not ended. A thread deletes its own
+// state when it ends, while its record may still point at it (or be gone),
+// so calls on a record find the state here first; the lock keeps the state
+// alive while a call uses it.
+std::mutex s_hostsMutex;
+std::unordered_set<OSThreadHost*> s_hosts;
 thread_local OSThread* t_current = nullptr;
+
+// The record's state when its thread has not ended; call with s_hostsMutex
+// held. A pointer left behind by an ended thread never matches: the state now
+// at that address (if any) belongs to a record that was given it since.
+OSThreadHost* LiveHost(const OSThread* thread)
+{
+    OSThreadHost* host = thread ? thread->host : nullptr;
+    return host && s_hosts.count(host) && host->record == thread ? host : nullptr;
+}
 
 void WaitUntilRunnable(OSThreadHost* host)
 {
@@ -34,8 +48,9 @@ void ThreadMain(OSThreadHost* host)
     host->func(host->arg);
     // The record may be gone once func has returned: touch only host state.
     t_current = nullptr;
+    std::lock_guard<std::mutex> hosts(s_hostsMutex);
+    s_hosts.erase(host);
     delete host;
-    s_liveThreads.fetch_sub(1);
 }
 } // namespace
 
@@ -51,6 +66,8 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
     thread->host = host;
     thread->priority = priority;
     thread->attributes = attributes;
+    std::lock_guard<std::mutex> hosts(s_hostsMutex);
+    s_hosts.insert(host);
     // Every host thread is detached: nothing joins console threads.
     try
     {
@@ -59,35 +76,35 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
     }
     catch (const std::system_error&)
     {
+        s_hosts.erase(host);
         thread->host = nullptr;
         delete host;
         return false;
     }
-    s_liveThreads.fetch_add(1);
     return true;
 }
 
 int OSResumeThread(OSThread* thread)
 {
-    OSThreadHost* host = thread ? thread->host : nullptr;
+    std::lock_guard<std::mutex> hosts(s_hostsMutex);
+    OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
-    int before;
-    {
-        std::lock_guard<std::mutex> lock(host->mutex);
-        before = host->suspendCount;
-        --host->suspendCount;
-    }
+    std::lock_guard<std::mutex> lock(host->mutex);
+    const int before = host->suspendCount--;
     host->wake.notify_all();
     return before;
 }
 
 int OSSuspendThread(OSThread* thread)
 {
-    OSThreadHost* host = thread ? thread->host : nullptr;
+    std::unique_lock<std::mutex> hosts(s_hostsMutex);
+    OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
     std::unique_lock<std::mutex> lock(host->mutex);
+    // The caller is the thread itself, so its state outlives the wait.
+    hosts.unlock();
     const int before = host->suspendCount++;
     host->wake.wait(lock, [host] { return host->suspendCount <= 0; });
     return before;
@@ -123,5 +140,6 @@ void OSYieldThread()
 
 int OSCheckActiveThreads()
 {
-    return s_liveThreads.load();
+    std::lock_guard<std::mutex> hosts(s_hostsMutex);
+    return static_cast<int>(s_hosts.size());
 }

@@ -35,7 +35,9 @@ constexpr uint32_t OS_THREAD_ATTR_DETACH = 1;
 bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void* stackTop,
                     uint32_t stackSize, int priority, uint32_t attributes);
 
-// Returns the suspend count before the call.
+// Returns the suspend count before the call. A record may outlive its
+// thread: resuming or suspending one whose thread has ended does nothing and
+// answers 0.
 int OSResumeThread(OSThread* thread);
 // Suspends the given thread, which must be the calling one (a thread only
 // ever suspends itself). Returns the suspend count before the call.

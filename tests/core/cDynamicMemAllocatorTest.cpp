@@ -1,12 +1,11 @@
 #include "core/cDynamicMemAllocator.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
+#include "tests/support/TestHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -26,30 +25,6 @@ struct Digest
     }
 };
 
-// A heap over page-aligned memory of its own, so that offsets from its start
-// repeat from run to run: the start is aligned past every alignment the
-// script asks for, wherever the host's allocator puts it.
-struct OwnHeap
-{
-    explicit OwnHeap(unsigned size)
-        : memory(new (std::align_val_t(4096)) unsigned char[size]), pool("Digest Heap", 0, cMemAllocator::kExactSize)
-    {
-        pool.GetAllocator()->AllocPoolMemory(size, memory.get());
-    }
-    cDynamicMemAllocator& heap() { return pool.GetDynamicAllocator(); }
-    uint64_t Offset(const void* p) const
-    {
-        return p ? static_cast<uint64_t>(static_cast<const unsigned char*>(p) - memory.get()) : ~uint64_t(0);
-    }
-
-    struct AlignedDelete
-    {
-        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
-    };
-    std::unique_ptr<unsigned char[], AlignedDelete> memory;
-    cDynamicMemPool pool;
-};
-
 // A long seeded script of mixed allocations and frees in random order,
 // reaching into every kind of bin (exact, sorted, the open top bin), running
 // into exhaustion, and now and then reserving a block. The digest covers every
@@ -57,7 +32,7 @@ struct OwnHeap
 // used bytes, the number of free pieces and the largest one.
 uint64_t RunScript(unsigned poolSize, uint32_t seed, int steps, int* failures)
 {
-    OwnHeap h(poolSize);
+    TestHeap h(poolSize);
     cDynamicMemAllocator& heap = h.heap();
     std::mt19937 rng(seed);
     Digest d;

@@ -81,15 +81,7 @@ TEST_F(FileHandleTest, SeeksInsideTheWindowsReadNoDisc)
     cFileHandle file;
     ASSERT_TRUE(file.Open("w.bin", cFileHandle::kFlagDoubleBuffered));
     DVDHostFlush();
-    uint8_t byte = 0;
-    auto readsFor = [&](unsigned pos) {
-        const uint32_t before = DVDHostGetReadCount();
-        file.SetCurrentPos(pos);
-        EXPECT_EQ(file.Read(&byte, 1), 1u);
-        EXPECT_EQ(byte, bytes[pos]) << pos;
-        DVDHostFlush();
-        return DVDHostGetReadCount() - before;
-    };
+    auto readsFor = [&](unsigned pos) { return DiscReadsToReadAt(file, bytes, pos); };
     EXPECT_EQ(readsFor(100), 0u);     // current window
     EXPECT_EQ(readsFor(32766), 0u);
     EXPECT_EQ(readsFor(5), 0u);       // back inside the current one
@@ -292,6 +284,40 @@ TEST_F(FileErrorTest, OtherThreadsWaitSilently)
     loader.join();
     EXPECT_EQ(s_errorCalls, 0);
     EXPECT_EQ(0, std::memcmp(got.data(), bytes.data(), 1000));
+}
+
+// Closing (or destroying) a handle while its read-ahead is queued behind a
+// stalled drive: the main thread keeps waiting, reporting the status each
+// round, and the windows go only once the read into them has ended.
+TEST_F(FileErrorTest, CloseWaitsForAQueuedReadBeforeTheWindowsGo)
+{
+    const std::vector<uint8_t> bytes = NoiseBytes(100000, 9);
+    disc.Write("a.bin", bytes);
+    for (bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        s_errorCalls = 0;
+        s_clearAfter = 4;
+        uint32_t readsBefore = 0;
+        {
+            cFileHandle file;
+            ASSERT_TRUE(file.Open("a.bin", cFileHandle::kFlagDoubleBuffered));
+            DVDHostFlush();
+            DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+            readsBefore = DVDHostGetReadCount();
+            // Moving into the second window queues the read of the third.
+            file.SetCurrentPos(40000);
+            uint8_t byte = 0;
+            ASSERT_EQ(file.Read(&byte, 1), 1u);
+            EXPECT_EQ(byte, bytes[40000]);
+            EXPECT_EQ(DVDHostGetReadCount(), readsBefore) << "the drive is stalled";
+            if (!destroy)
+                file.Close();
+        }
+        EXPECT_EQ(s_errorCalls, 4);
+        EXPECT_EQ(s_lastError, cFileSystem::kFileStatusCoverOpen);
+        EXPECT_EQ(DVDHostGetReadCount(), readsBefore + 1) << "the read ended before the handle let go";
+    }
 }
 
 TEST_F(FileErrorTest, DriveStatusMapsToFileStatus)

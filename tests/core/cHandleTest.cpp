@@ -407,6 +407,25 @@ TEST_F(StoredHandleTest, ReferencesResolveLoadOrMakePlaceholders)
          "Stored Name*", cObject::kFlagLoaded | cObject::kFlagLoadFailed},
         {"external type without inline is not created here",
          make([](Stored& s) { s.typeId = kTestExternalThingId; }), false, false, 0, "", 0},
+        // Old records: the short type id is the type id; version 0 stores no size.
+        {"version 1 names its type in the short id",
+         make([](Stored& s) {
+             s.shortId = kTestShortThingId, s.version = 1, s.typeId = kTestShortThingId, s.isInline = true,
+             s.nested = true;
+         }),
+         false, true, 4321, "", cObject::kFlagLoaded},
+        {"version 0 placeholder",
+         make([](Stored& s) { s.shortId = kTestShortThingId, s.version = 0, s.typeId = kTestShortThingId; }), false,
+         true, 0, "Stored Name*", cObject::kFlagLoadFailed},
+        {"packed version 0 has no size: nothing is made",
+         make([](Stored& s) { s.shortId = kTestShortThingId, s.version = 0, s.typeId = kTestShortThingId; }), true,
+         false, 0, "", 0},
+        // A version above 2 reads like 2: the type id follows.
+        {"version 3 reads like 2",
+         make([](Stored& s) {
+             s.shortId = 7, s.version = 3, s.typeId = kTestShortThingId, s.isInline = true, s.nested = true;
+         }),
+         false, true, 4321, "", cObject::kFlagLoaded},
         {"external type in a packed file is read in place",
          make([](Stored& s) { s.typeId = kTestExternalThingId, s.isInline = true, s.nested = true; }), true, true,
          4321, "", cObject::kFlagLoaded},

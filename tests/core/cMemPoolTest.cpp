@@ -1,6 +1,10 @@
+#include "core/cArray.h"
+#include "core/cBaseArray.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
+#include "tests/support/TestHeap.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +20,6 @@ uintptr_t Round(uintptr_t v, uintptr_t a)
 {
     return (v + a - 1) & ~(a - 1);
 }
-
-// A heap pool over memory of its own, so that the tests see exact sizes.
-struct HeapPool
-{
-    explicit HeapPool(unsigned size, unsigned flags = cMemAllocator::kExactSize)
-        : memory(new (std::align_val_t(16)) unsigned char[size]), pool("Test Heap", 0, flags)
-    {
-        pool.GetAllocator()->AllocPoolMemory(size, memory.get());
-    }
-    cDynamicMemAllocator& heap() { return pool.GetDynamicAllocator(); }
-
-    struct AlignedDelete
-    {
-        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
-    };
-    std::unique_ptr<unsigned char[], AlignedDelete> memory;
-    cDynamicMemPool pool;
-};
 } // namespace
 
 TEST(cDynamicMemAllocator, SizeClassesOfPiecesAndRequests)
@@ -92,7 +78,7 @@ TEST(cMemAllocator, PoolSizesFollowRoundingAndSizeFactor)
 
 TEST(cDynamicMemAllocator, RandomAllocAndFreeKeepsUsedBytesExactAndEndsAsOneFreePiece)
 {
-    HeapPool h(256 * 1024);
+    TestHeap h(256 * 1024);
     cDynamicMemAllocator& heap = h.heap();
     uintptr_t largest = 0;
     ASSERT_EQ(heap.CountFreePieces(&largest), 1u);
@@ -159,7 +145,7 @@ TEST(cDynamicMemAllocator, RandomAllocAndFreeKeepsUsedBytesExactAndEndsAsOneFree
 
 TEST(cDynamicMemAllocator, SplitsMergesAndFailsAsPiecesDictate)
 {
-    HeapPool h(64 * 1024);
+    TestHeap h(64 * 1024);
     cDynamicMemAllocator& heap = h.heap();
     EXPECT_EQ(heap.Malloc(0, 0, nullptr, 0), nullptr);
 
@@ -219,8 +205,8 @@ TEST(cFastMemAllocator, BumpsAlignsAndFailsWithoutChange)
 
 TEST(cMemPool, FindsThePoolOfAPointerAndSkipsInactivePools)
 {
-    HeapPool first(4096);
-    HeapPool second(4096);
+    TestHeap first(4096);
+    TestHeap second(4096);
     void* p = first.heap().Malloc(16, 0, nullptr, 0);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &first.pool);
     int outside = 0;
@@ -264,7 +250,7 @@ TEST(cMemPool, NamesValuesAndTheGlobalPool)
 
 TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
 {
-    HeapPool h(4096);
+    TestHeap h(4096);
     struct alignas(32) Wide
     {
         char c[40];
@@ -285,9 +271,65 @@ TEST(cMemPool, OperatorNewAndFreeGoThroughTheHoldingPool)
     EXPECT_EQ(cPlatformMalloc(0, 0, true), nullptr);
 }
 
+namespace
+{
+struct alignas(64) cTestWideLeaf : cTestLeaf
+{
+    using cTestLeaf::cTestLeaf;
+    char wide[64] = {};
+};
+
+// Makes one T in the pool and one with plain new, and deletes both: each
+// piece goes back where it came from. A plain new whose delete went nowhere
+// would leave the main heap short (it is the console's heap, which the host's
+// leak checker does not see into).
+template <class T, class... Args>
+void CheckPairs(TestHeap& h, Args... args)
+{
+    SCOPED_TRACE(typeid(T).name());
+    T* inPool = new (&h.pool) T(args...);
+    ASSERT_NE(inPool, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(inPool), &h.pool);
+    EXPECT_GT(h.heap().GetUsedSize(), 0u);
+    delete inPool;
+    EXPECT_EQ(h.heap().GetUsedSize(), 0u);
+
+    ASSERT_TRUE(cHandleMemInit::Ensure());
+    const size_t mainFree = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+    T* onHeap = new T(args...);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(onHeap), nullptr);
+    EXPECT_TRUE(MEMIsInExpHeap(s_hMainHeap, onHeap));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(onHeap) % alignof(T), 0u);
+    EXPECT_LT(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+    delete onHeap;
+    EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+
+    alignas(T) unsigned char memory[sizeof(T)];
+    T* inPlace = new (memory) T(args...);
+    EXPECT_EQ(static_cast<void*>(inPlace), memory);
+    inPlace->~T();
+}
+
+template <class T>
+struct cFilled : cArray<T>
+{
+    explicit cFilled(int n) { this->SetSize(n, T()); }
+};
+} // namespace
+
+TEST(cMemPool, EveryWayOfMakingAPoolObjectPairsWithDelete)
+{
+    TestHeap h(16384);
+    CheckPairs<cTestLeaf>(h, nullptr);
+    CheckPairs<cTestWideLeaf>(h, nullptr);
+    CheckPairs<cTestThing>(h, nullptr); // a stored object: its own destroying delete
+    CheckPairs<cFilled<int>>(h, 10);    // the array's storage follows it
+    CheckPairs<cBaseArray>(h, nullptr);
+}
+
 TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
 {
-    HeapPool h(64 * 1024);
+    TestHeap h(64 * 1024);
     struct Step
     {
         unsigned size;
@@ -350,7 +392,7 @@ TEST(cMemBlockAllocation, MeasuringThenCarvingGivesTheSameOffsets)
 
 TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 {
-    HeapPool h(8192);
+    TestHeap h(8192);
     struct Case
     {
         unsigned reserve;
@@ -399,7 +441,7 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 
 TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTheBlock)
 {
-    HeapPool h(16384);
+    TestHeap h(16384);
     void* ordinary = nullptr;
     void* carved = nullptr;
     {

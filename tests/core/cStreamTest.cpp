@@ -3,6 +3,7 @@
 #include "core/cOutStream.h"
 #include "core/cStr.h"
 #include "core/cTimeValue.h"
+#include "math/mVec4.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -113,6 +114,27 @@ TEST(cOutStream, SignedAndUnsignedReadsOfTheSameBits)
     EXPECT_EQ(u, 255u);
     b.Read(u, 12, false);
     EXPECT_EQ(u, static_cast<unsigned>(-300) & 0xFFFu);
+
+    // A char is a signed byte on the wire: wider fields carry its sign
+    // (the build's plain char is unsigned).
+    struct Case { char value; int n; unsigned stored; };
+    const Case cases[] = {
+        {char(0xFF), 16, 0xFFFFu}, {char(0x80), 12, 0xF80u}, {char(0x7F), 16, 0x7Fu}, {char(0xFE), 32, 0xFFFFFFFEu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(static_cast<unsigned char>(c.value)) << " in " << c.n << " bits");
+        Streams w(8);
+        w.out.Write(c.value, c.n, false);
+        cInStream in = w.Reader();
+        unsigned bits = 0;
+        in.Read(bits, c.n, false);
+        EXPECT_EQ(bits, c.stored);
+        cInStream again = w.Reader();
+        char back = 0;
+        again.Read(back, c.n, false);
+        EXPECT_EQ(back, c.value);
+    }
 }
 
 TEST(cOutStream, BitsLandLeastSignificantFirstAndKeepTheirNeighbours)
@@ -158,6 +180,20 @@ TEST(cOutStream, FloatsAndRawBlocksAreBigEndianImages)
     uint8_t back[3] = {};
     in.ReadRaw(3, back);
     EXPECT_EQ(std::memcmp(back, block, 3), 0);
+
+    // A four-float vector is a byte-aligned block of four big-endian floats.
+    Streams v(24, 0xFF);
+    v.out.WriteBits(&bit, 3);
+    v.out.Write(mVec4(1.0f, -2.0f, 0.5f, 0.0f));
+    EXPECT_EQ(v.out.GetCurrentOffset(), 8 + 128);
+    const uint8_t image[16] = {0x3F, 0x80, 0, 0, 0xC0, 0, 0, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(v.buffer.data() + 1, image, 16), 0);
+    cInStream vin = v.Reader();
+    vin.ReadBits(&first, 3);
+    mVec4 vec(9.0f);
+    vin.Read(vec);
+    EXPECT_EQ(vec, mVec4(1.0f, -2.0f, 0.5f, 0.0f));
+    EXPECT_FALSE(vin.HasOverrun());
 }
 
 TEST(cOutStream, FixedPointFloats)
@@ -525,4 +561,17 @@ TEST(cOutStream, RunningCRCNeverReadsPastAnOverflowedBuffer)
     out.Write(0x12345678u, 32, false);  // overflows: counted, not stored
     EXPECT_TRUE(out.HasBufferOverflowed());
     EXPECT_EQ(out.GetCRC(), cCRC::Calc(bytes.data(), 0, 16, 0));
+
+    // An overflow that begins inside the buffer: the CRC stops where the
+    // stored bits end, not at the buffer's end, whose bytes are the caller's.
+    std::vector<uint8_t> filled(4, 0xA5);
+    cOutStream part(filled.data(), 4);
+    part.Write(0x3u, 2, false);
+    part.EnableCRC(true);
+    part.Write(0xABCDEu, 20, false);
+    part.Write(0x12345678u, 32, false);  // overflows at bit 22
+    part.Write(true);
+    EXPECT_TRUE(part.HasBufferOverflowed());
+    EXPECT_EQ(part.GetCRC(), cCRC::Calc(filled.data(), 2, 22, 0));
+    EXPECT_EQ(filled[3], 0xA5) << "nothing stored after the overflow";
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ ObjectFileWriter ConfigVersion1()
     return w;
 }
 
-void Keys(ObjectFileWriter& w, bool wordTypes)
+void Keys(ObjectFileWriter& w, bool wordTypes, int32_t repeats = 2)
 {
     w.U32(3).F32(0).F32(1).F32(3);
     w.U32(2);
@@ -51,7 +52,7 @@ void Keys(ObjectFileWriter& w, bool wordTypes)
         w.U32(1).U32(257);
     else
         w.U8(1).U8(2);
-    w.U32(1).S32(0).S32(1).S32(2);
+    w.U32(1).S32(0).S32(1).S32(repeats);
 }
 
 ObjectFileWriter DataGraphObject(uint32_t version)
@@ -79,12 +80,12 @@ ObjectFileWriter DataGraphObject(uint32_t version)
     return w;
 }
 
-ObjectFileWriter ColorGraph()
+ObjectFileWriter ColorGraph(int32_t repeats = 2, bool looping = false)
 {
     ObjectFileWriter w;
     w.BeginBlock(1).BeginBlock(1).BeginBlock(2);
-    Keys(w, false);
-    w.Bool(false);
+    Keys(w, false, repeats);
+    w.Bool(looping);
     w.EndBlock();
     w.U32(3).U32(0xFF000000u).U32(0x80FF0000u).U32(0xFFFFFFFFu);
     w.EndBlock().EndBlock();
@@ -146,6 +147,11 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
         EXPECT_EQ(layer->m_renderState.Get() != nullptr, version == 5);
         delete layer;
     }
+    // Found by fuzzing: a looping curve whose region repeats INT32_MIN times.
+    eColorGraph fewest;
+    EXPECT_TRUE(fewest.Read(*Open(ColorGraph(INT32_MIN, true)), nullptr));
+    EXPECT_EQ(fewest.m_loopRegions[0].m_nRepeatCount, INT32_MIN);
+    EXPECT_EQ(fewest.GetMaxXLooped(), 3.0f) << "no region";
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -161,4 +167,5 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "material_render_state", Seed(5, RenderState()));
     CheckOrWriteSeed(dir / "material_layer_v3", Seed(6, Layer(3)));
     CheckOrWriteSeed(dir / "material_layer_v5", Seed(6, Layer(5)));
+    CheckOrWriteSeed(dir / "color_graph_repeats_int_min", Seed(4, ColorGraph(INT32_MIN, true)));
 }

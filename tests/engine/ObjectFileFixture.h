@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The next four bytes of the file as a big-endian word: tests put a marker
 // after a block to see that a reader stopped exactly at its end.
@@ -24,10 +25,11 @@ class ObjectFileFixture : public ::testing::Test
 {
 protected:
     // The file is written under a new name each time.
-    std::unique_ptr<cFile> Open(const ObjectFileWriter& writer)
+    std::unique_ptr<cFile> Open(const ObjectFileWriter& writer) { return Open(writer.Finish()); }
+    std::unique_ptr<cFile> Open(const std::vector<uint8_t>& bytes)
     {
         const std::string name = "obj" + std::to_string(m_files++) + ".bin";
-        m_disc.Write(name, writer.Finish());
+        m_disc.Write(name, bytes);
         auto file = std::make_unique<cFile>();
         if (!file->Open(name.c_str()))
             ADD_FAILURE() << "cannot open " << name;

@@ -1,6 +1,9 @@
 #include "tests/support/TempDisc.h"
 
+#include "core/cFileHandle.h"
 #include "sdk/dvd/DVD.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +55,18 @@ std::string TempDisc::Write(const std::string& discPath, const std::vector<uint8
     const std::string path = (std::filesystem::path(m_root) / discPath).string();
     WriteHostFile(path, bytes);
     return path;
+}
+
+uint32_t DiscReadsToReadAt(cFileHandle& file, const std::vector<uint8_t>& bytes, unsigned pos)
+{
+    DVDHostFlush();
+    const uint32_t before = DVDHostGetReadCount();
+    file.SetCurrentPos(pos);
+    uint8_t byte = 0;
+    EXPECT_EQ(file.Read(&byte, 1), 1u) << pos;
+    EXPECT_EQ(byte, bytes.at(pos)) << pos;
+    DVDHostFlush();
+    return DVDHostGetReadCount() - before;
 }
 
 std::vector<uint8_t> NoiseBytes(size_t size, uint32_t seed)

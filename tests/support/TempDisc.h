@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class cFileHandle;
+
 class TempDisc
 {
 public:
@@ -28,6 +30,10 @@ std::string MakeTempFolder(const char* prefix);
 // Writes a host file, making its folders; reads one whole (empty when missing).
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadHostFile(const std::string& path);
+// Moves file to pos and reads one byte, checking it against the file's bytes;
+// answers how many disc reads that took (the drive's queue is drained before
+// and after).
+uint32_t DiscReadsToReadAt(cFileHandle& file, const std::vector<uint8_t>& bytes, unsigned pos);
 
 // size bytes that LZF cannot shrink (seeded, repeatable).
 std::vector<uint8_t> NoiseBytes(size_t size, uint32_t seed);

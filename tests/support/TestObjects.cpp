@@ -10,6 +10,7 @@ C_REFLECTED_TYPE(cTestNoFactory, "Test No Factory", kTestNoFactoryId, nullptr, n
 C_REFLECTED_TYPE(cTestThing, "Test Thing", kTestThingId, &cTestThing::New, "Things", "thg", 0)
 C_REFLECTED_TYPE(cTestOtherThing, "Test Other Thing", kTestOtherThingId, &cTestOtherThing::New, nullptr, nullptr,
                  0)
+C_REFLECTED_TYPE(cTestShortThing, "Test Short Thing", kTestShortThingId, &cTestShortThing::New, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(cTestExternalThing, "Test External Thing", kTestExternalThingId, &cTestExternalThing::New,
                  nullptr, nullptr, cType::kExternal)
 

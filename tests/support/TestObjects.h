@@ -3,7 +3,7 @@
 // handles read and resolve. Their stored forms:
 //   cTestLeaf   block (versions 1-2): s32 a; version 2 adds f32 b
 //   cTestNode   block (version 1): s32 first, one polymorphic sub-object, s32 last
-//   cTestThing, cTestOtherThing, cTestExternalThing (stored objects)
+//   cTestThing, cTestOtherThing, cTestShortThing, cTestExternalThing (stored objects)
 //               block (version 1): s32 value
 #include "core/cBase.h"
 #include "core/cFactory.h"
@@ -18,6 +18,8 @@ constexpr unsigned kTestThingId = 0x7E5B0003;
 constexpr unsigned kTestOtherThingId = 0x7E5B0004;
 constexpr unsigned kTestExternalThingId = 0x7E5B0005;
 constexpr unsigned kTestNoFactoryId = 0x7E5B0006;
+// Fits the short type id of old stored-handle records.
+constexpr unsigned kTestShortThingId = 0x7E5B;
 
 class cTestLeaf : public cBase
 {
@@ -67,6 +69,13 @@ class cTestOtherThing : public cTestThing
     C_REFLECTED_CLASS(cTestOtherThing, cTestThing)
 public:
     explicit cTestOtherThing(cBase* owner = nullptr) : cTestThing(owner) {}
+};
+
+class cTestShortThing : public cTestThing
+{
+    C_REFLECTED_CLASS(cTestShortThing, cTestThing)
+public:
+    explicit cTestShortThing(cBase* owner = nullptr) : cTestThing(owner) {}
 };
 
 class cTestExternalThing : public cTestThing

@@ -2,6 +2,8 @@
 
 #include "core/cEndian.h"
 #include "core/cFileHandle.h"
+#include "tests/support/ObjectFileWriter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <iterator>
 #include <lzf.h>
 #include <random>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -111,6 +115,25 @@ TEST_P(ContainerReadTest, ReadsBackInSmallPiecesAndAfterSeeks)
         ASSERT_EQ(file.Read(piece.data(), n), expected) << at << "+" << n;
         ASSERT_EQ(0, std::memcmp(piece.data(), bytes.data() + at, expected)) << at << "+" << n;
         ASSERT_EQ(piece[n], 0xEE);
+    }
+}
+
+// Moving inside the expanded block reads no disc; without the windows
+// another block is read from the disc.
+TEST_P(ContainerReadTest, SeeksInsideTheExpandedBlockReadNoDisc)
+{
+    const std::vector<uint8_t> bytes = TextBytes(200000, 6);
+    disc.Write("seek.bin", Pack(bytes));
+    cFileHandle file;
+    ASSERT_TRUE(file.Open("seek.bin", GetParam()));
+    auto readsFor = [&](unsigned pos) { return DiscReadsToReadAt(file, bytes, pos); };
+    readsFor(40000); // block 1
+    EXPECT_EQ(readsFor(32768), 0u);
+    EXPECT_EQ(readsFor(65534), 0u);
+    EXPECT_EQ(readsFor(50000), 0u);
+    if (GetParam() == 0)
+    {
+        EXPECT_GT(readsFor(150000), 0u) << "another block: read from the disc";
     }
 }
 
@@ -240,6 +263,89 @@ TEST(ContainerTool, PacksAndUnpacksFiles)
     EXPECT_FALSE(UnpackContainerFile(disc.Root() + "/missing.bin", out, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(PackContainerFile(disc.Root() + "/missing.bin", out, &error));
+}
+
+// The program as a user meets it: every failure says what went wrong and
+// ends with a non-zero exit; host paths follow the host's rules, not the
+// disc's (no folded case, no '\\' separator).
+TEST(ContainerTool, FailuresSaySoAndHostPathsAreHostPaths)
+{
+    TempDisc disc;
+    const std::vector<uint8_t> bytes = MixedFile();
+    const std::string plain = disc.Write("plain.bin", bytes);
+    const std::string packed = disc.Write("small.ctr", Pack(bytes));
+    const std::string odd = disc.Write("odd\\name.ctr", Pack(bytes));
+    disc.Write("odd/name.ctr", Pack(TextBytes(100, 3)));
+    const std::string out = disc.Root() + "/out.bin";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"pack", disc.Root(), out}, 1, "Is a directory"},
+        {{"pack", plain, "/dev/full"}, 1, "No space left on device"},
+        {{"pack", plain, disc.Root() + "/no/such/folder/x"}, 1, "cannot write"},
+        {{"unpack", "", out}, 1, "cannot read ''"},
+        {{"unpack", disc.Root(), out}, 1, "not a file"},
+        {{"unpack", packed, "/dev/full"}, 1, "No space left on device"},
+        {{"unpack", disc.Root() + "/SMALL.CTR", out}, 1, "No such file"},
+        {{"unpack", odd, out}, 0, ""},
+        {{"unpack", packed}, 2, "usage"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::filesystem::remove(out);
+        const ProgramRun run = RunProgram("container", c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        std::ifstream in(out, std::ios::binary);
+        std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(back, bytes) << "the file named with a backslash, not odd/name.ctr";
+    }
+}
+
+// A container whose header claims nearly 4 GiB in 512 KB of file: unpacking
+// reads the first block, finds the second damaged and stops, holding no more
+// memory than the blocks it read.
+TEST(ContainerTool, OutputGrowsFromCheckedBlocksNotFromTheHeader)
+{
+    TempDisc disc;
+    const uint32_t size = 0xFFFF0000u;
+    const uint32_t entries = size / kBlock + 1;
+    const std::vector<uint8_t> first = Pack(TextBytes(kBlock, 4));
+    const uint32_t firstStart = Entry(first, 0), firstEnd = Entry(first, 1);
+    std::vector<uint8_t> claim(16 + 4 * size_t(entries));
+    cStoreBE32(&claim[0], 0x2FA9C056u);
+    cStoreBE32(&claim[4], 0xCD332E57u);
+    cStoreBE32(&claim[8], size);
+    cStoreBE32(&claim[12], entries);
+    const uint32_t blockStart = static_cast<uint32_t>(claim.size());
+    AppendBytes(claim, first.data() + firstStart, firstEnd - firstStart);
+    const uint32_t end = static_cast<uint32_t>(claim.size());
+    cStoreBE32(&claim[16], blockStart);
+    for (uint32_t i = 1; i < entries; ++i)
+        cStoreBE32(&claim[16 + 4 * size_t(i)], end); // empty blocks: damaged
+    ASSERT_LT(claim.size(), 600u * 1024);
+    const std::string source = disc.Write("claim.ctr", claim);
+    const std::string out = disc.Root() + "/out.bin";
+
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string error;
+    EXPECT_FALSE(UnpackContainerFile(source, out, &error));
+    EXPECT_NE(error.find("damaged block at byte 32768"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes of peak memory";
 }
 
 } // namespace

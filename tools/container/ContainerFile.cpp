@@ -6,10 +6,13 @@
 #include "sdk/dvd/DVD.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,20 +21,64 @@ constexpr size_t kBlockSize = 32768;
 constexpr uint32_t kMagic0 = 0x2FA9C056;
 constexpr uint32_t kMagic1 = 0xCD332E57;
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
+void SetError(std::string* error, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    if (error)
+        *error = text;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// Reads a whole host file; false with a message when it cannot.
+bool ReadHostFile(const std::string& path, std::vector<uint8_t>* data, std::string* error)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+    {
+        SetError(error, "cannot read " + Quoted(path) + ": " + std::strerror(errno));
         return false;
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    }
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        data->insert(data->end(), chunk, chunk + n);
+    const bool failed = std::ferror(in);
+    const int code = errno;
+    std::fclose(in);
+    if (failed)
+        SetError(error, "cannot read " + Quoted(path) + ": " + std::strerror(code));
+    return !failed;
+}
+
+// Writes a whole host file, checking that every byte reached it.
+bool WriteHostFile(const std::string& path, const uint8_t* data, size_t size, std::string* error)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+    {
+        SetError(error, "cannot write " + Quoted(path) + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
+    int code = errno;
+    if (std::fclose(out) != 0 && ok)
+    {
+        ok = false;
+        code = errno;
+    }
+    if (!ok)
+        SetError(error, "cannot write " + Quoted(path) + ": " + std::strerror(code));
+    return ok;
 }
 
 } // namespace
 
 bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
 {
-    if (!out || (size && !data) || size > 0x7FFFFFFF)
+    if (!out || (size && !data) || size > kMaxPlainSize)
         return false;
     const size_t blocks = (size + kBlockSize - 1) / kBlockSize;
     const size_t entries = blocks + 1;
@@ -44,7 +91,7 @@ bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
     {
         const size_t start = i * kBlockSize;
         const size_t length = std::min(kBlockSize, size - start);
-        if (result.size() > 0x7FFFFFFF)
+        if (result.size() > kMaxStoredSize)
             return false;
         // A compressed block must come out shorter than the raw one.
         const unsigned limit = static_cast<unsigned>(length - 1);
@@ -62,7 +109,7 @@ bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
         }
         table[i] = entry;
     }
-    if (result.size() > 0x7FFFFFFF)
+    if (result.size() > kMaxStoredSize)
         return false;
     table[entries - 1] = static_cast<uint32_t>(result.size());
 
@@ -78,68 +125,78 @@ bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
 
 bool PackContainerFile(const std::string& source, const std::string& target, std::string* error)
 {
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-    {
-        if (error)
-            *error = "cannot read " + source;
+    std::vector<uint8_t> data;
+    if (!ReadHostFile(source, &data, error))
         return false;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<uint8_t> container;
     if (!PackContainer(data.data(), data.size(), &container))
     {
-        if (error)
-            *error = source + " is too large for a container";
+        SetError(error, Quoted(source) + " is too large for a container");
         return false;
     }
-    if (!WriteFile(target, container.data(), container.size()))
-    {
-        if (error)
-            *error = "cannot write " + target;
-        return false;
-    }
-    return true;
+    return WriteHostFile(target, container.data(), container.size(), error);
 }
 
 bool UnpackContainerFile(const std::string& source, const std::string& target, std::string* error)
 {
+    // The runtime reads the file from a disc of its own: a fresh folder that
+    // holds one link to it under a plain name, so that the disc's rules for
+    // names (folded case, '\' as a separator) never apply to the host path.
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0)
+    {
+        SetError(error, "cannot read " + Quoted(source) + ": " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        SetError(error, "cannot read " + Quoted(source) + ": not a file");
+        return false;
+    }
     namespace fs = std::filesystem;
-    const fs::path path = fs::absolute(fs::path(source));
+    std::error_code code;
+    const fs::path file = fs::absolute(fs::path(source), code);
+    std::string folder = (fs::temp_directory_path(code) / "container-XXXXXX").string();
+    if (code || !::mkdtemp(folder.data()))
+    {
+        SetError(error, "cannot make a disc folder for " + Quoted(source));
+        return false;
+    }
+    const fs::path link = fs::path(folder) / "file";
+    fs::create_symlink(file, link, code);
+
     const std::string previousRoot = DVDHostGetRoot();
     DVDInit();
-    DVDHostSetRoot(path.parent_path().c_str());
-
+    DVDHostSetRoot(folder.c_str());
     bool ok = false;
     std::vector<uint8_t> data;
     {
         cFileHandle handle;
-        if (!handle.Open(path.filename().c_str(), cFileHandle::kFlagDoubleBuffered))
+        if (code || !handle.Open("file", cFileHandle::kFlagDoubleBuffered))
         {
-            if (error)
-                *error = "cannot open " + source + " (missing, or a damaged container header)";
+            SetError(error, "cannot open " + Quoted(source) + " (a damaged container header?)");
         }
         else
         {
-            data.resize(handle.GetSize());
-            const unsigned got = handle.Read(data.data(), handle.GetSize());
-            if (got != handle.GetSize())
+            // The output grows only by blocks that were read and checked, never
+            // by what the header claims.
+            const size_t size = handle.GetSize();
+            uint8_t block[kBlockSize];
+            while (data.size() < size)
             {
-                if (error)
-                    *error = source + " has a damaged block at byte " + std::to_string(got);
+                const unsigned want = static_cast<unsigned>(std::min(kBlockSize, size - data.size()));
+                const unsigned got = handle.Read(block, want);
+                data.insert(data.end(), block, block + got);
+                if (got != want)
+                    break;
             }
-            else
-            {
-                ok = true;
-            }
+            ok = data.size() == size;
+            if (!ok)
+                SetError(error, Quoted(source) + " has a damaged block at byte " + std::to_string(data.size()));
         }
     }
     DVDHostSetRoot(previousRoot.c_str());
-    if (ok && !WriteFile(target, data.data(), data.size()))
-    {
-        if (error)
-            *error = "cannot write " + target;
-        ok = false;
-    }
-    return ok;
+    fs::remove(link, code);
+    fs::remove(folder, code);
+    return ok && WriteHostFile(target, data.data(), data.size(), error);
 }

@@ -15,9 +15,17 @@
 #include <string>
 #include <vector>
 
+// The format's limits: the plain size is a 32-bit word, and the stored data
+// must end below 2 GiB, where the raw flag of the 31-bit offsets begins.
+constexpr size_t kMaxPlainSize = 0xFFFFFFFFu;
+constexpr size_t kMaxStoredSize = 0x7FFFFFFFu;
+
 // Packs size bytes into a container. False when the data is too large for
-// the format's 31-bit offsets.
+// the format.
 bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out);
+
+// The file tools below answer false with a message in error when they fail;
+// target is written only when everything before it succeeded.
 
 // Packs the host file source into the container file target.
 bool PackContainerFile(const std::string& source, const std::string& target, std::string* error);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 int main(int argc, char** argv)
@@ -18,8 +19,16 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
-    const bool ok = std::strcmp(argv[1], "pack") == 0 ? PackContainerFile(argv[2], argv[3], &error)
-                                                      : UnpackContainerFile(argv[2], argv[3], &error);
+    bool ok = false;
+    try
+    {
+        ok = std::strcmp(argv[1], "pack") == 0 ? PackContainerFile(argv[2], argv[3], &error)
+                                               : UnpackContainerFile(argv[2], argv[3], &error);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what(); // out of memory for a file this large
+    }
     if (!ok)
     {
         std::fprintf(stderr, "container: %s\n", error.c_str());

@@ -26,11 +26,10 @@ bool eConfigWii::Read(cFile& file, cMemPool* pool)
 
 void eConfigWii::AssignCopy(const cBase* source)
 {
-    if (!source || !source->IsA(eConfigBase::Type()))
+    // A configuration of another class, even the plain engine one, is not copied.
+    if (!source || !source->IsA(eConfigWii::Type()))
         return;
     eConfigBase::AssignCopy(source);
-    if (!source->IsA(eConfigWii::Type()))
-        return;
     const eConfigWii* s = static_cast<const eConfigWii*>(source);
     m_bClassicControllerSupport = s->m_bClassicControllerSupport;
     m_nMaxControllers = s->m_nMaxControllers;

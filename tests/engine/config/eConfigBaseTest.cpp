@@ -8,6 +8,7 @@
 #include "engine/platform/wii/eConfigWii.h"
 #include "tests/engine/ObjectFileFixture.h"
 
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -442,6 +443,132 @@ TEST_F(ConfigTest, DefaultsAndDerivedValues)
     EXPECT_EQ(base->GetParent(), cBase::Type());
 }
 
+// Two old versions assembled byte by byte, with the offsets worked out by
+// hand, so that a misreading shared by the test writer and the reader cannot
+// hide: the console block (version 1) around engine blocks of versions 1 and
+// 13, each field a value unlike its default.
+struct ByteImage
+{
+    std::vector<uint8_t> bytes;
+    ByteImage& Word(uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
+        return *this;
+    }
+    ByteImage& Float(float v) { return Word(std::bit_cast<uint32_t>(v)); }
+    ByteImage& Byte(uint8_t v)
+    {
+        bytes.push_back(v);
+        return *this;
+    }
+    ByteImage& Pad() // to the next multiple of 4
+    {
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+        return *this;
+    }
+};
+
+TEST_F(ConfigTest, OldVersionsFromHandAssembledImages)
+{
+    // Version 1: 100 bytes.
+    ByteImage v1;
+    v1.Word(0xFBBFFBBF).Word(3);                  // 0: the file header
+    v1.Word(0).Word(92).Word(1);                  // 8: the console block, its trailer at 92
+    v1.Word(0).Word(80).Word(1);                  // 20: the engine block, version 1, its trailer at 80
+    v1.Word(1).Word(0x5000).Word(0x4000);         // 32: rate, display list, skin cache
+    v1.Byte(1).Word(7).Float(80.0f).Float(90.0f); // 44: reserved bool, resolution, safe frame
+    v1.Float(3.0f).Float(60.0f).Float(0.5f).Float(500.0f).Float(2048.0f); // 57: camera
+    v1.Byte(20).Byte(8).Pad();                    // 77: dead zones
+    v1.Word(0);                                   // 80: the engine block's trailer
+    v1.Byte(1).Word(3).Byte(1).Pad();             // 84: the console fields
+    v1.Word(0).Word(0);                           // 92: the console block's trailer, the file's
+    ASSERT_EQ(v1.bytes.size(), 100u);
+
+    // Version 13: discarded words, the older resolution form and audio group.
+    ByteImage v13;
+    v13.Word(0xFBBFFBBF).Word(3);
+    v13.Word(0).Word(276).Word(1);                         // 8: the console block, its trailer at 276
+    v13.Word(0).Word(264).Word(13);                        // 20: the engine block, its trailer at 264
+    v13.Word(1).Word(0x5000).Word(0x4000);                 // 32: rate, display list, skin cache
+    v13.Word(0x1234).Word(kJunk);                          // 44: reserved word, a discarded one
+    v13.Byte(1).Word(2).Float(80.0f).Float(90.0f);         // 52: reserved bool, resolution, safe frame
+    v13.Byte(1);                                           // 65: a discarded bool
+    v13.Word(3);                                           // 66: image format
+    v13.Byte(1).Byte(0).Byte(0).Word(7);                   // 70: virtual-resolution flags, its older form
+    v13.Float(3.0f).Float(60.0f).Float(0.5f).Float(500.0f).Float(2048.0f); // 77: camera
+    v13.Word(4000).Word(3);                                // 97: draw infos, primary culls
+    v13.Byte(20).Byte(8).Float(0.25f);                     // 105: dead zones, pointer speed
+    v13.Word(6).Word(kJunk);                               // 111: streamers, a discarded word
+    for (int i = 0; i < 32; ++i)
+        v13.Word(kJunk);                                   // 119: 32 discarded floats
+    v13.Word(0x90000).Word(0x9000).Word(12000).Word(600);  // 247: physics, animation, particles, reserved
+    v13.Pad().Word(0);                                     // 264: the engine block's trailer
+    v13.Byte(1).Word(3).Byte(1).Pad();                     // 268: the console fields
+    v13.Word(0).Word(0);                                   // 276
+    ASSERT_EQ(v13.bytes.size(), 284u);
+
+    auto floats = [](const cArray<float>& a) { return std::vector<float>(a.GetData(), a.GetData() + a.GetSize()); };
+    for (int version : {1, 13})
+    {
+        SCOPED_TRACE(version);
+        eConfigWii config;
+        config.m_nAudioStreamerCount = 9;
+        config.m_eAudioDopplerPref = static_cast<eConfigBase::eAudioDopplerPref>(5);
+        ASSERT_TRUE(config.Read(*Open(version == 1 ? v1.bytes : v13.bytes), nullptr));
+        EXPECT_EQ(config.m_eUpdateRate, eConfigBase::kUpdateRate60);
+        EXPECT_EQ(eConfigBase::s_updateTime, cTimeValue(10));
+        EXPECT_EQ(config.m_nDisplayListSize, 0x5000);
+        EXPECT_EQ(config.m_nSkinnedVertexCacheSize, 0x4000);
+        EXPECT_TRUE(config.m_bReserved1);
+        EXPECT_EQ(config.m_vSafeFrame, mVec2(85.0f, 85.0f)) << "older versions take the platform's safe frame";
+        EXPECT_EQ(config.m_fReserved3, 3.0f);
+        EXPECT_EQ(config.m_fCameraFOV, 60.0f);
+        EXPECT_EQ(config.m_fCameraNear, 0.5f);
+        EXPECT_EQ(config.m_fCameraFar, 500.0f);
+        EXPECT_EQ(config.m_fCameraFarAlternate, 2048.0f);
+        EXPECT_EQ(config.m_nStickDeadZone, 20);
+        EXPECT_EQ(config.m_nButtonDeadZone, 8);
+        EXPECT_EQ(floats(config.m_reservedList1), std::vector<float>({75.0f, 50.0f, 25.0f}));
+        EXPECT_EQ(floats(config.m_lodDistances), std::vector<float>({2.0f, 4.0f, 9.0f}));
+        EXPECT_EQ(config.m_reservedList2.GetSize(), 3);
+        EXPECT_TRUE(config.m_bClassicControllerSupport);
+        EXPECT_EQ(config.m_nMaxControllers, 3);
+        EXPECT_TRUE(config.m_bCropWideMovies);
+        if (version == 1)
+        {
+            EXPECT_EQ(config.m_eResolution, 7);
+            EXPECT_EQ(config.m_nReserved1, 0x1400000);
+            EXPECT_EQ(config.m_nAudioStreamerCount, 9) << "version 1 has no audio group";
+            EXPECT_EQ(config.m_eAudioDopplerPref, 5);
+            EXPECT_EQ(config.m_nMaxDrawInfos, 5000);
+            EXPECT_EQ(config.m_nPhysicsMemPoolBaseSize, 0x80000);
+            continue;
+        }
+        EXPECT_EQ(config.m_nReserved1, 0x1234);
+        EXPECT_EQ(config.m_nReserved2, 0x1400000);
+        EXPECT_EQ(config.m_eResolution, 2);
+        EXPECT_EQ(config.m_eImageFileFormat, 3);
+        EXPECT_TRUE(config.m_bUseVirtualResolution);
+        EXPECT_FALSE(config.m_bVirtualResolutionKeepsAspect);
+        EXPECT_FALSE(config.m_bScreenRectIsVirtualResolution);
+        EXPECT_EQ(config.m_nVirtualWidth, 1280);
+        EXPECT_EQ(config.m_nVirtualHeight, 720);
+        EXPECT_EQ(config.m_nMaxDrawInfos, 4000);
+        EXPECT_EQ(config.m_nMaxPrimaryCulls, 3);
+        EXPECT_EQ(config.m_fSimulatedPointerSpeed, 0.25f);
+        EXPECT_EQ(config.m_nAudioStreamerCount, 6);
+        EXPECT_EQ(config.m_nAudioMemPoolSize, 0x10000);
+        EXPECT_EQ(config.m_eAudioDopplerPref, 0) << "set by versions 7-29";
+        EXPECT_EQ(config.m_nPhysicsMemPoolBaseSize, 0x90000);
+        EXPECT_EQ(config.m_nAnimationMemPoolSize, 0x9000);
+        EXPECT_EQ(config.m_nMaxParticles, 12000);
+        EXPECT_EQ(config.m_nReserved4, 600);
+        EXPECT_EQ(config.m_nMaxDecals, 100);
+    }
+}
+
 TEST_F(ConfigTest, CopyTakesEveryFieldAndDeepArrays)
 {
     eConfigWii source;
@@ -461,5 +588,11 @@ TEST_F(ConfigTest, CopyTakesEveryFieldAndDeepArrays)
     eConfigBase plain;
     plain.AssignCopy(&source);
     EXPECT_EQ(plain.m_nMaxDrawInfos, 99);
+    // A console configuration copies from console configurations only.
+    eConfigWii untouched;
+    const int32_t drawInfos = untouched.m_nMaxDrawInfos;
+    untouched.AssignCopy(&plain);
+    EXPECT_EQ(untouched.m_nMaxDrawInfos, drawInfos);
+    EXPECT_EQ(untouched.m_lodDistances.GetSize(), 0);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -58,6 +59,8 @@ TEST(GraphTest, KeyLookupThroughRegionsAndLooping)
     MakeGraph(looping, {0, 4}, {0, 40}, {}, true);
     eDataGraph region; // keys 0, 1, 5; keys 0-1 play three times
     MakeGraph(region, {0, 1, 5}, {0, 10, 50}, {{0, 1, 3}}, false);
+    eDataGraph loopingRegion; // the same, looping: one loop is 7 long
+    MakeGraph(loopingRegion, {0, 1, 5}, {0, 10, 50}, {{0, 1, 3}}, true);
 
     struct Case
     {
@@ -80,6 +83,10 @@ TEST(GraphTest, KeyLookupThroughRegionsAndLooping)
         {&region, 2.0f, 1.0f, 0, 1, 0, 1, 10},
         {&region, 3.5f, 3.5f, 1, 2, 3, 5, 20}, // the segment leaving the region starts at its end, 3
         {&region, 6.0f, 6.0f, 2, 2, 5, 5, 50},
+        {&loopingRegion, 9.25f, 0.25f, 0, 1, 0, 1, 2.5f}, // wraps to 2.25: the region's third pass
+        {&loopingRegion, 10.5f, 3.5f, 1, 2, 3, 5, 20},    // wraps to 3.5: the stretched leaving segment
+        {&loopingRegion, 13.0f, 6.0f, 2, 2, 5, 5, 50},
+        {&loopingRegion, 14.0f, 7.0f, 2, 2, 5, 5, 50},    // whole loops end on the last key
     };
     for (const Case& c : cases)
     {
@@ -97,6 +104,7 @@ TEST(GraphTest, KeyLookupThroughRegionsAndLooping)
         EXPECT_FLOAT_EQ(c.graph->Evaluate(c.x), c.value) << c.x;
     }
     EXPECT_FLOAT_EQ(region.GetMaxXLooped(), 7.0f);
+    EXPECT_FLOAT_EQ(loopingRegion.GetMaxXLooped(), 7.0f);
     EXPECT_EQ(region.FindLoopRegion(2.9f), 0);
     EXPECT_EQ(region.FindLoopRegion(3.0f), -1);
     EXPECT_EQ(region.FindLoopRegion(1), 0);
@@ -280,6 +288,8 @@ TEST(GraphTest, InconsistentStoredGraphsStayInsideTheirArrays)
         {{2, 1, 0}, {{0, 2, 3}}, 2, true},       // keys out of order
         {{0, 1, 2, 3}, {}, 0, false},            // no curve types
         {{0, 1, 2}, {{0, 1, 1000000}}, 2, true}, // a huge repeat count
+        {{0, 1, 2}, {{0, 1, INT32_MIN}}, 2, true}, // repeat counts below 1
+        {{0, 1, 2}, {{0, 1, 0}}, 2, true},
         {{0, 0, 0}, {}, 2, false},               // all keys at one place
     };
     for (const Case& c : cases)
@@ -300,7 +310,17 @@ TEST(GraphTest, InconsistentStoredGraphsStayInsideTheirArrays)
         g.AddPoint(1e9f);
         g.RemovePoint(1);
     }
-    // Fewer values than keys: the value of a missing key is never read.
+    // A region that plays fewer than once is no region.
+    for (int32_t repeats : {0, -1, INT32_MIN})
+    {
+        eDataGraph g;
+        MakeGraph(g, {0, 1, 5}, {0, 10, 50}, {{0, 1, repeats}}, true);
+        EXPECT_EQ(g.GetMaxXLooped(), 5.0f) << repeats;
+        EXPECT_EQ(g.FindLoopRegion(0.5f), -1) << repeats;
+        EXPECT_EQ(g.FindLoopRegion(0), -1) << repeats;
+        EXPECT_FLOAT_EQ(g.Evaluate(8.0f), 30.0f) << repeats; // 3 on the plain keys
+    }
+        // Fewer values than keys: the value of a missing key is never read.
     eDataGraph shortValues;
     MakeGraph(shortValues, {0, 1, 2}, {5}, {}, false);
     EXPECT_EQ(shortValues.Evaluate(0.0f), 5.0f);

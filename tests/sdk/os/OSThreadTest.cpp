@@ -52,6 +52,25 @@ TEST(OSThread, CreatedSuspendedResumedAndAResumeIsNeverLost)
     OSSetThreadPriority(OSGetCurrentThread(), 16);
 }
 
+// A thread may end while it is being resumed, and its record outlives it:
+// resuming or suspending the record of an ended thread does nothing. The same
+// record is used again and again for new threads.
+TEST(OSThread, ARecordOutlivesItsThreadSafely)
+{
+    const int alive = OSCheckActiveThreads();
+    OSThread record;
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(OSCreateThread(&record, [](void*) { return 0; }, nullptr, nullptr, 0, 15, OS_THREAD_ATTR_DETACH));
+        EXPECT_EQ(OSCheckActiveThreads(), alive + 1);
+        EXPECT_EQ(OSResumeThread(&record), 1); // the thread may end before this returns
+        while (OSCheckActiveThreads() > alive)
+            OSYieldThread();
+        EXPECT_EQ(OSResumeThread(&record), 0);
+        EXPECT_EQ(OSSuspendThread(&record), 0);
+    }
+}
+
 TEST(OSTime, ManualModeMovesOnlyWhenDriven)
 {
     const OSTime before = OSGetTime();

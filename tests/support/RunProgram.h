@@ -1,0 +1,15 @@
+#pragma once
+// Runs one of the build's programs (they sit beside the test executables) as
+// a user would, and gives back what it printed and how it ended.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ProgramRun
+{
+    int exitCode = -1;  // 128 + the signal when a signal ended it
+    std::string output; // standard output and standard error together
+};
+
+// addressLimit, when not 0, caps the program's address space in bytes.
+ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit = 0);
