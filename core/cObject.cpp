@@ -126,6 +126,20 @@ void cObject::VisitReferences(unsigned mark, cBase* from, cVisitCallback callbac
         m_flags |= mark & kMarkMask;
 }
 
+void cObject::VisitReference(cObject* object, unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                             unsigned pass)
+{
+    if (!object)
+        return;
+    if (object->WasReferenceVisited(mark))
+    {
+        if (callback)
+            callback(from, object, user);
+        return;
+    }
+    object->VisitReferences(mark, from, callback, user, pass);
+}
+
 cBase* cObject::Copy(cMemPool* pool, cBase*) const
 {
     cGUID guid;

@@ -112,6 +112,12 @@ public:
     // Callback (from, this, user) when given; then, when registered, the
     // mark bits of mark are added to the flags.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+    // Visits an object that from references, by the rule every class
+    // follows for its references: an object already carrying a bit of mark
+    // is only reported (callback(from, object, user)); any other runs its own
+    // visit with from as the origin. Null is ignored.
+    static void VisitReference(cObject* object, unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                               unsigned pass);
     // A copy with a new random GUID in the group that manages the type,
     // found from pool's factory upward, in the pool of that group (owner is
     // not used). Null when no group manages the type or the copy cannot be

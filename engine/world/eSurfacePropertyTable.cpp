@@ -1,0 +1,205 @@
+#include "engine/world/eSurfacePropertyTable.h"
+
+#include "core/cRandom.h"
+#include "core/cReadBlock.h"
+
+C_REFLECTED_TYPE(eSurfacePropertyTable, "Surface Property Table", 0x2B8, &eSurfacePropertyTable::New,
+                 "SurfaceProperties", "spt", 3)
+
+eSurfacePropertyTable* eSurfacePropertyTable::s_pInstance = nullptr;
+
+namespace
+{
+// The pair order: ascending (first index, second index), signed; empty
+// slots last.
+bool PairBefore(const cBase* a, const cBase* b)
+{
+    if (!a || !b)
+        return a && !b;
+    const eSurfacePropertyPair* p = static_cast<const eSurfacePropertyPair*>(a);
+    const eSurfacePropertyPair* q = static_cast<const eSurfacePropertyPair*>(b);
+    if (p->m_firstIndex != q->m_firstIndex)
+        return p->m_firstIndex < q->m_firstIndex;
+    return p->m_secondIndex < q->m_secondIndex;
+}
+
+// An enumeration value that names an entry of its enumeration.
+bool NamesEntry(const cEnumerationValue& value)
+{
+    const cEnumeration* e = value.Get();
+    return e && static_cast<uint32_t>(value.GetSubHandle()) != 0 && e->GetSubObject(value.GetSubHandle(), 0);
+}
+} // namespace
+
+eSurfacePropertyTable::eSurfacePropertyTable(cBase* owner) : cObject(owner)
+{
+    if (!s_pInstance)
+        s_pInstance = this;
+}
+
+eSurfacePropertyTable::~eSurfacePropertyTable()
+{
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+bool eSurfacePropertyTable::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    if (block.GetVersion() != kVersion || !cObject::Read(file, pool) || !m_entries.Read(block) ||
+        !m_defaultPair.Read(block) || !m_pairs.Read(block))
+    {
+        block.Skip();
+        return false;
+    }
+    Reset(pool, false);
+    return true;
+}
+
+void eSurfacePropertyTable::Reset(cMemPool* pool, bool full)
+{
+    if (full)
+        cObject::Reset(pool, full);
+    OnEntrySet();
+}
+
+void eSurfacePropertyTable::OnEntrySet()
+{
+    const int numPairs = m_pairs.GetSize();
+    // Empty pair slots go with the retired pairs, so every slot left holds
+    // a pair.
+    int removed = 0;
+    for (int k = 0; k < numPairs; ++k)
+        if (!m_pairs[k])
+            ++removed;
+    for (int i = 0; i < m_entries.GetSize(); ++i)
+    {
+        eSurfaceProperty* entry = m_entries[i];
+        if (entry)
+        {
+            if (entry->m_id == 0)
+                entry->m_id = static_cast<uint32_t>(i) | (((cIRand() & 0x7FFFu) | 1u) << 16);
+            continue;
+        }
+        for (int k = 0; k < numPairs; ++k)
+        {
+            eSurfacePropertyPair* pair = m_pairs[k];
+            if (pair && (pair->m_firstIndex == i || pair->m_secondIndex == i))
+            {
+                pair->Retire();
+                ++removed;
+            }
+        }
+    }
+    if (removed == 0)
+        return;
+    m_pairs.Sort(PairBefore);
+    m_pairs.SetSize(numPairs - removed);
+}
+
+void eSurfacePropertyTable::AssignCopy(const cBase* source)
+{
+    if (!source || !source->IsA(Type()))
+        return;
+    const eSurfacePropertyTable* other = static_cast<const eSurfacePropertyTable*>(source);
+    cObject::operator=(*other);
+    m_entries = other->m_entries;
+    m_defaultPair = other->m_defaultPair;
+    m_pairs = other->m_pairs;
+}
+
+void eSurfacePropertyTable::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                            unsigned pass)
+{
+    cObject::VisitReferences(mark, from, callback, user, pass);
+    for (int i = 0; i < m_entries.GetSize(); ++i)
+        if (eSurfaceProperty* entry = m_entries[i])
+            entry->VisitReferences(mark, this, callback, user, pass);
+    for (int k = 0; k < m_pairs.GetSize(); ++k)
+        if (eSurfacePropertyPair* pair = m_pairs[k])
+            pair->VisitReferences(mark, this, callback, user, pass);
+    if (eSurfacePropertyPair* pair = m_defaultPair.Get())
+        pair->VisitReferences(mark, this, callback, user, pass);
+}
+
+eSurfacePropertyRef eSurfacePropertyTable::Get(int i) const
+{
+    const eSurfaceProperty* entry = GetSubObject(i);
+    return eSurfacePropertyRef(this, tSubHandle(entry ? entry->m_id : 0));
+}
+
+eSurfaceProperty* eSurfacePropertyTable::GetSubObject(tSubHandle sub, int offset) const
+{
+    const int index = sub.GetIndex();
+    if (offset < 0 || static_cast<uint32_t>(sub) == 0 || static_cast<int64_t>(index) + offset >= m_entries.GetSize())
+        return nullptr;
+    const eSurfaceProperty* named = m_entries[index];
+    if (!named || named->m_id != static_cast<uint32_t>(sub))
+        return nullptr;
+    return m_entries[index + offset];
+}
+
+eSurfacePropertyRef eSurfacePropertyTable::GetSubObjectHandle(tSubHandle sub, int offset) const
+{
+    const eSurfaceProperty* entry = GetSubObject(sub, offset);
+    return eSurfacePropertyRef(this, tSubHandle(entry ? entry->m_id : 0));
+}
+
+int eSurfacePropertyTable::FindPair(int a, int b) const
+{
+    if (b < a)
+    {
+        const int t = a;
+        a = b;
+        b = t;
+    }
+    int lo = 0;
+    int hi = m_pairs.GetSize() - 1;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) >> 1;
+        const eSurfacePropertyPair* pair = m_pairs[mid];
+        if (!pair)
+            return -1; // only before the fix-up has run
+        if (pair->m_firstIndex < a || (pair->m_firstIndex == a && pair->m_secondIndex < b))
+            lo = mid + 1;
+        else if (a < pair->m_firstIndex || (a == pair->m_firstIndex && b < pair->m_secondIndex))
+            hi = mid - 1;
+        else
+            return mid;
+    }
+    return -1;
+}
+
+const eSurfacePropertyPair* eSurfacePropertyTable::GetPairProperties(const eSurfacePropertyRef& a,
+                                                                     const eSurfacePropertyRef& b,
+                                                                     cEnumerationValue* outA, cEnumerationValue* outB)
+{
+    const eSurfacePropertyTable* table = s_pInstance;
+    if (!table)
+        return nullptr;
+    const eSurfaceProperty* propertyA = a.GetSubObject(0);
+    const eSurfaceProperty* propertyB = b.GetSubObject(0);
+    const eSurfacePropertyPair* pair = nullptr;
+    if (propertyA && propertyB)
+    {
+        const int k = table->FindPair(a.GetSubHandle().GetIndex(), b.GetSubHandle().GetIndex());
+        if (k >= 0)
+            pair = table->m_pairs[k];
+    }
+    if (!pair)
+        pair = table->m_defaultPair.Get();
+    if (!outA || !outB)
+        return pair;
+    if (pair && !pair->IsRetired() && (NamesEntry(pair->m_firstValue) || NamesEntry(pair->m_secondValue)))
+    {
+        *outA = pair->m_firstValue;
+        *outB = pair->m_secondValue;
+    }
+    else
+    {
+        *outA = propertyA ? propertyA->m_enumeration : cEnumerationValue();
+        *outB = propertyB ? propertyB->m_enumeration : cEnumerationValue();
+    }
+    return pair;
+}
