@@ -99,9 +99,9 @@ void SetBlock(ObjectFileWriter& w, const std::vector<Ref>& refs, uint32_t versio
     w.EndBlock();
 }
 
-void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name)
+void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name, uint32_t version)
 {
-    w.BeginBlock(2);
+    w.BeginBlock(version);
     StoredWriter::ObjectPart(w, name);
     w.U32(static_cast<uint32_t>(p.rows.size()));
     for (const std::vector<PathPoint>& row : p.rows)

@@ -90,8 +90,9 @@ void PairBlock(ObjectFileWriter& w, const Pair& p);
 void TableBlock(ObjectFileWriter& w, const Table& t, const std::string& name = "");
 // A surface set of references to tables.
 void SetBlock(ObjectFileWriter& w, const std::vector<Ref>& refs, uint32_t version = 1);
-// Version 2: the four arrays as given.
-void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name = "");
+// Version 2 (the block's version word may say another): the four arrays
+// as given.
+void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name = "", uint32_t version = 2);
 // Version 1: one row of positions with distances, and its length.
 void PathBlockVersion1(ObjectFileWriter& w, const std::vector<PathPoint>& points, float length);
 void PointBlock(ObjectFileWriter& w, const PathPoint& frame, uint32_t spare, uint32_t version = 2,
