@@ -57,6 +57,13 @@ bool ePath::GetRow(int r, Row* row) const
     return true;
 }
 
+void ePath::EvaluateSpline(const Row& row, float t, bool derivative, mVec3* out)
+{
+    const auto evaluate = derivative ? mCubicHermiteCurve::TangentSplineDerivative : mCubicHermiteCurve::TangentSpline;
+    evaluate(t, &row.points[0].frame.position, row.n, sizeof(ePathPoint), &row.segments[0].startTangent,
+             &row.segments[0].endTangent, sizeof(ePathSplineSegment), out);
+}
+
 bool ePath::IsConsistent() const
 {
     const int rows = m_points.GetSize();
@@ -301,9 +308,7 @@ void ePath::GetPosAtT(float t, int r, mVec3* out) const
             *out = row.points[0].frame.position;
             return;
         }
-        mCubicHermiteCurve::TangentSpline(t, &row.points[0].frame.position, row.n, sizeof(ePathPoint),
-                                          &row.segments[0].startTangent, &row.segments[0].endTangent,
-                                          sizeof(ePathSplineSegment), out);
+        EvaluateSpline(row, t, false, out);
         return;
     }
     const int i = cFloatToInt(t);
@@ -328,9 +333,7 @@ void ePath::GetTangentAtT(float t, int r, mVec3* out) const
     {
         if (!row.segments)
             return;
-        mCubicHermiteCurve::TangentSplineDerivative(t, &row.points[0].frame.position, row.n, sizeof(ePathPoint),
-                                                    &row.segments[0].startTangent, &row.segments[0].endTangent,
-                                                    sizeof(ePathSplineSegment), out);
+        EvaluateSpline(row, t, true, out);
     }
     else
     {

@@ -113,6 +113,8 @@ private:
     };
     // False for a row the path does not have or that does not hold n points.
     bool GetRow(int r, Row* row) const;
+    // The Hermite curve of a row with its segments at t, or its derivative.
+    static void EvaluateSpline(const Row& row, float t, bool derivative, mVec3* out);
     // True when the arrays hold together as the rules above say.
     bool IsConsistent() const;
     bool ReadVersion1(cReadBlock& block);

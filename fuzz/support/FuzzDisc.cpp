@@ -1,5 +1,6 @@
 #include "fuzz/support/FuzzDisc.h"
 
+#include "core/cFile.h"
 #include "sdk/dvd/DVD.h"
 
 #include <cstdio>
@@ -46,4 +47,9 @@ bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, out);
     std::fclose(out);
     return true;
+}
+
+bool FuzzOpenDiscFile(cFile& file, const uint8_t* data, size_t size)
+{
+    return FuzzWriteDiscFile("input.bin", data, size) && file.Open("input.bin");
 }
