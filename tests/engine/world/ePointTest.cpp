@@ -78,4 +78,21 @@ TEST_F(Points, RejectedOrCutOffBlocksLeaveThePointAsItWas)
         EXPECT_EQ(point.m_spare, 0x00FF4000u) << c.what;
     }
 }
+
+TEST(PointsInPools, AreAlignedForTheirFrames)
+{
+    PooledFactory<cTestStoredMap> map{"map"};
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        // Pieces of odd sizes in between, so that the heap's next piece is not
+        // 16-byte aligned by chance.
+        cMemPool::FreePtr(map.pool.GetAllocator()->Malloc(8 + 8 * i, 0, nullptr, 0));
+        void* spacer = map.pool.GetAllocator()->Malloc(24, 0, nullptr, 0);
+        cObject* point = map->CreateObject(ePoint::Type(), cGUID(0x44, i + 1), false, 0, false);
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(point) % 16, 0u) << i;
+        EXPECT_EQ(static_cast<ePoint*>(point)->m_frame, mOCS::Identity());
+        cMemPool::FreePtr(spacer);
+    }
+}
 } // namespace
