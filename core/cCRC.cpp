@@ -26,12 +26,12 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeTables()
 
 constexpr std::array<std::array<uint32_t, 256>, 8> kTables = MakeTables();
 
-inline uint32_t Update(uint32_t crc, uint32_t byte)
+inline uint32_t UpdateByte(uint32_t crc, uint32_t byte)
 {
     return (crc >> 8) ^ kTables[0][(crc ^ byte) & 0xFFu];
 }
 
-uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, int count)
+uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, size_t count)
 {
     for (; count >= 8; count -= 8, p += 8)
     {
@@ -40,7 +40,7 @@ uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, int count)
               kTables[4][lo >> 24] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]];
     }
     for (; count > 0; --count)
-        crc = Update(crc, *p++);
+        crc = UpdateByte(crc, *p++);
     return crc;
 }
 }  // namespace
@@ -55,6 +55,11 @@ const uint32_t cCRC::s_nCRCTable[256] = {
 #undef C_CRC_ROWS
 #undef C_CRC_ROW
 };
+
+uint32_t cCRC::Update(uint32_t crc, const void* data, size_t size)
+{
+    return size ? UpdateAligned(crc, static_cast<const uint8_t*>(data), size) : crc;
+}
 
 uint32_t cCRC::Calc(const void* data, int firstBit, int endBit, uint32_t crc)
 {
@@ -94,5 +99,5 @@ uint32_t cCRC::Calc(const void* data, int firstBit, int endBit, uint32_t crc)
             bits |= uint32_t(p[1]) << (8 - shift);
         last = bits & ((1u << rest) - 1u);
     }
-    return ~Update(crc, last);
+    return ~UpdateByte(crc, last);
 }

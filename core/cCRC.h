@@ -1,6 +1,7 @@
 #pragma once
 // The reflected CRC-32 (polynomial 0xEDB88320) over bit ranges of a bit
 // stream.
+#include <cstddef>
 #include <cstdint>
 
 class cCRC
@@ -13,6 +14,8 @@ public:
     // complemented, so a CRC brought up to date in several calls differs from
     // one computed in a single call. An empty range returns crc unchanged.
     static uint32_t Calc(const void* data, int firstBit, int endBit, uint32_t crc);
+    // Runs the register crc over size whole bytes: nothing is complemented.
+    static uint32_t Update(uint32_t crc, const void* data, size_t size);
 
     static const uint32_t s_nCRCTable[256];
 };

@@ -1,10 +1,16 @@
-// Any bytes as the object file of an engine configuration or a curve: the
-// first byte picks the reader, the rest is the file. Whatever it holds, the
-// reader answers without reading or writing out of bounds, and the curve
-// read evaluates and edits safely.
+// Any bytes as the object file of an engine configuration, a curve, a
+// material's render state or a material layer: the first byte picks the
+// reader, the rest is the file. Whatever it holds, the reader answers
+// without reading or writing out of bounds, a curve read evaluates and edits
+// safely, and what a render state or layer read resolves and copies.
 #include "core/cFile.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialLayer.h"
+#include "engine/material/eMaterialTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "fuzz/support/FuzzDisc.h"
 
@@ -24,6 +30,53 @@ void Exercise(Graph& graph)
     for (float x : xs)
         (void)graph.Evaluate(x);
 }
+
+cMemPool& Pool()
+{
+    static cDynamicMemPool pool("fuzz materials", 256 * 1024, 0);
+    return pool;
+}
+
+// A registered template whose render state a material's state inherits
+// from.
+eMaterialTemplate* Template()
+{
+    static eMaterialTemplate* materialTemplate = [] {
+        auto* t = new (&Pool()) eMaterialTemplate(nullptr);
+        t->m_renderState->m_nFlags = 0x1F7;
+        t->m_renderState->m_nCullMode = 2;
+        cManager::Add(t);
+        return t;
+    }();
+    return materialTemplate;
+}
+
+void ReadMaterialState(cFile& file)
+{
+    eMaterialTemplate* materialTemplate = Template();
+    auto* material = new (&Pool()) eMaterial(nullptr);
+    material->m_template = materialTemplate;
+    auto* state = new (&Pool()) eMaterialRenderState(material);
+    material->m_renderState.Set(state);
+    state->Read(file, &Pool());
+    eMaterialRenderState effective;
+    eMaterialRenderState::GetEffective(state, state, *materialTemplate->m_renderState.Get(), &effective);
+    delete material;
+}
+
+void ReadLayer(cFile& file)
+{
+    auto* layer = new (&Pool()) eMaterialLayer(nullptr);
+    layer->Read(file, &Pool());
+    layer->Reset(&Pool(), false);
+    (void)layer->IsAlphaBlendForced();
+    auto* copy = new (&Pool()) eMaterialLayer(nullptr);
+    copy->AssignCopy(layer);
+    eMaterialRenderState effective;
+    eMaterialRenderState::GetEffective(copy->m_renderState, nullptr, *Template()->m_renderState.Get(), &effective);
+    delete copy;
+    delete layer;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -33,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    switch (data[0] % 5)
+    switch (data[0] % 7)
     {
     case 0:
     {
@@ -63,13 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Exercise(graph);
         break;
     }
-    default:
+    case 4:
     {
         eColorGraph graph;
         graph.Read(file, nullptr);
         Exercise(graph);
         break;
     }
+    case 5:
+        ReadMaterialState(file);
+        break;
+    default:
+        ReadLayer(file);
+        break;
     }
     file.Close(false);
     eConfigBase::s_updateTime = cTimeValue(20);

@@ -3,6 +3,7 @@
 // Host options (the stand-in's settings, never seen by the game) come first,
 // each "--name value"; everything else is the game's own command line.
 //   --disc FOLDER          the host folder that is the disc
+//   --flash FOLDER         the host folder that is the flash (made when missing)
 //   --sc-language NAME     console language (english, german, ..., or 0-255)
 //   --sc-aspect 4:3|16:9   --sc-progressive on|off
 //   --sc-sound mono|stereo|surround
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "sdk/dvd/DVD.h"
+#include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSReset.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--disc") == 0)
             DVDHostSetRoot(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--flash") == 0)
+            NANDHostSetRoot(argv[i + 1]);
         else if (std::strcmp(argv[i], "--retrace") == 0)
         {
             // "real" (the default) paces frames by the wall clock; "manual"

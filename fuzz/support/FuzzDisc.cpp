@@ -2,6 +2,7 @@
 
 #include "core/cFile.h"
 #include "sdk/dvd/DVD.h"
+#include "sdk/nand/NANDHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,34 +11,29 @@
 
 namespace
 {
-char s_folder[4096];
+char s_discFolder[4096];
+char s_flashFolder[4096];
 
-void RemoveFolder()
+void RemoveFolders()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-} // namespace
-
-const char* FuzzDiscFolder()
-{
-    if (!s_folder[0])
-    {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-disc-XXXXXX").string();
-        std::snprintf(s_folder, sizeof s_folder, "%s", pattern.c_str());
-        if (!::mkdtemp(s_folder))
-            std::snprintf(s_folder, sizeof s_folder, ".");
-        else
-            std::atexit(RemoveFolder);
-        DVDInit();
-        DVDHostSetRoot(s_folder);
-    }
-    return s_folder;
+    for (const char* folder : {s_discFolder, s_flashFolder})
+        if (folder[0] && std::string(folder) != ".")
+            std::filesystem::remove_all(folder, ignored);
 }
 
-bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size)
+// Makes a folder named prefix-XXXXXX in the host's temporary folder.
+bool MakeFolder(char (&folder)[4096], const char* prefix)
 {
-    const std::filesystem::path path = std::filesystem::path(FuzzDiscFolder()) / name;
+    static const bool registered = std::atexit(RemoveFolders) == 0;
+    (void)registered;
+    const std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    std::snprintf(folder, sizeof folder, "%s", pattern.c_str());
+    return ::mkdtemp(folder) != nullptr;
+}
+
+bool WriteHostFile(const std::filesystem::path& path, const uint8_t* data, size_t size)
+{
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -47,6 +43,45 @@ bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, out);
     std::fclose(out);
     return true;
+}
+} // namespace
+
+const char* FuzzDiscFolder()
+{
+    if (!s_discFolder[0])
+    {
+        if (!MakeFolder(s_discFolder, "fuzz-disc"))
+            std::snprintf(s_discFolder, sizeof s_discFolder, ".");
+        DVDInit();
+        DVDHostSetRoot(s_discFolder);
+    }
+    return s_discFolder;
+}
+
+bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size)
+{
+    return WriteHostFile(std::filesystem::path(FuzzDiscFolder()) / name, data, size);
+}
+
+const char* FuzzFlashFolder()
+{
+    if (!s_flashFolder[0])
+    {
+        if (!MakeFolder(s_flashFolder, "fuzz-flash"))
+        {
+            s_flashFolder[0] = 0;
+            return nullptr;
+        }
+        NANDHostSetRoot(s_flashFolder);
+        NANDInit();
+    }
+    return s_flashFolder;
+}
+
+bool FuzzWriteFlashFile(const char* path, const uint8_t* data, size_t size)
+{
+    const char* folder = FuzzFlashFolder();
+    return folder && WriteHostFile(std::string(folder) + path, data, size);
 }
 
 bool FuzzOpenDiscFile(cFile& file, const uint8_t* data, size_t size)

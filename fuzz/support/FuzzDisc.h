@@ -1,12 +1,12 @@
 #pragma once
-// A temporary host folder of its own is the disc of a fuzz target: it is
-// made and becomes the disc root on first use, and is removed at exit.
+// Temporary host folders of their own are the disc and the flash of a fuzz
+// target: each is made and installed on first use, and removed at exit.
 #include <cstddef>
 #include <cstdint>
 
 class cFile;
 
-// The folder ("." when none could be made).
+// The disc folder ("." when none could be made).
 const char* FuzzDiscFolder();
 // Writes size bytes as the disc file name (a path below the disc root, its
 // folders made as needed); false when it cannot be written.
@@ -14,3 +14,9 @@ bool FuzzWriteDiscFile(const char* name, const uint8_t* data, size_t size);
 // Writes size bytes as the disc file "input.bin" and opens it as an object
 // file; false when it cannot be written or opened.
 bool FuzzOpenDiscFile(cFile& file, const uint8_t* data, size_t size);
+
+// The flash folder, started with NANDInit (null when none could be made).
+const char* FuzzFlashFolder();
+// Writes size bytes as the flash file path ("/tmp/a.bin"); false when it
+// cannot be written.
+bool FuzzWriteFlashFile(const char* path, const uint8_t* data, size_t size);

@@ -26,12 +26,13 @@ struct Digest
     }
 };
 
-// A heap over 16-aligned memory of its own, so that offsets from its start
-// repeat from run to run.
+// A heap over page-aligned memory of its own, so that offsets from its start
+// repeat from run to run: the start is aligned past every alignment the
+// script asks for, wherever the host's allocator puts it.
 struct OwnHeap
 {
     explicit OwnHeap(unsigned size)
-        : memory(new (std::align_val_t(16)) unsigned char[size]), pool("Digest Heap", 0, cMemAllocator::kExactSize)
+        : memory(new (std::align_val_t(4096)) unsigned char[size]), pool("Digest Heap", 0, cMemAllocator::kExactSize)
     {
         pool.GetAllocator()->AllocPoolMemory(size, memory.get());
     }
@@ -43,7 +44,7 @@ struct OwnHeap
 
     struct AlignedDelete
     {
-        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(16)); }
+        void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
     };
     std::unique_ptr<unsigned char[], AlignedDelete> memory;
     cDynamicMemPool pool;

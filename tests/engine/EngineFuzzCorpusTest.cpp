@@ -1,10 +1,13 @@
 // Builds the seed inputs of the engine-object fuzz target (the reader's
 // selector byte, then an object file) and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "core/cMemPool.h"
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eMaterialLayer.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/material/MaterialFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +91,23 @@ ObjectFileWriter ColorGraph()
     return w;
 }
 
+// A material's render state that sets its blend and cull groups.
+const StoredRenderState kSeedState{2, 1, 3, 0x60, 1, 0x020, 64};
+
+ObjectFileWriter RenderState()
+{
+    ObjectFileWriter w;
+    WriteRenderStateBlock(w, kSeedState);
+    return w;
+}
+
+ObjectFileWriter Layer(uint32_t version)
+{
+    ObjectFileWriter w;
+    WriteLayerBlock(w, version, 3, &kSeedState);
+    return w;
+}
+
 } // namespace
 
 // The seeds are files the readers take whole.
@@ -113,6 +133,19 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
     eColorGraph graph;
     EXPECT_TRUE(graph.Read(*Open(ColorGraph()), nullptr));
     EXPECT_EQ(graph.m_colors.GetSize(), 3);
+
+    eMaterialRenderState state;
+    EXPECT_TRUE(state.Read(*Open(RenderState()), nullptr));
+    EXPECT_EQ(state.m_nOverrideMask, 0x60);
+    cDynamicMemPool pool("seed layers", 16 * 1024, 0);
+    for (uint32_t version : {3u, 5u})
+    {
+        auto* layer = new (&pool) eMaterialLayer(nullptr);
+        EXPECT_TRUE(layer->Read(*Open(Layer(version)), &pool));
+        EXPECT_EQ(layer->m_nDrawOrder, 3);
+        EXPECT_EQ(layer->m_renderState.Get() != nullptr, version == 5);
+        delete layer;
+    }
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -125,4 +158,7 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "data_graph_object_v1", Seed(1, DataGraphObject(1)));
     CheckOrWriteSeed(dir / "data_graph_object_v2", Seed(1, DataGraphObject(2)));
     CheckOrWriteSeed(dir / "color_graph", Seed(4, ColorGraph()));
+    CheckOrWriteSeed(dir / "material_render_state", Seed(5, RenderState()));
+    CheckOrWriteSeed(dir / "material_layer_v3", Seed(6, Layer(3)));
+    CheckOrWriteSeed(dir / "material_layer_v5", Seed(6, Layer(5)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Opens bytes built with ObjectFileWriter as an object file on a temporary
 // disc, so readers see exactly what they would read from the game disc.
+#include "core/cEndian.h"
 #include "core/cFile.h"
 #include "tests/support/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
@@ -9,6 +10,15 @@
 
 #include <memory>
 #include <string>
+
+// The next four bytes of the file as a big-endian word: tests put a marker
+// after a block to see that a reader stopped exactly at its end.
+inline uint32_t ReadMarker(cFile& file)
+{
+    uint8_t bytes[4] = {};
+    file.ReadBytes(bytes, 4);
+    return cLoadBE32(bytes);
+}
 
 class ObjectFileFixture : public ::testing::Test
 {

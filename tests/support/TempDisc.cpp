@@ -5,15 +5,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
-TempDisc::TempDisc()
+std::string MakeTempFolder(const char* prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "disc-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
-    if (::mkdtemp(buffer.data()))
-        m_root = buffer.data();
+    return ::mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TempDisc::TempDisc() : m_root(MakeTempFolder("disc"))
+{
     m_previousRoot = DVDHostGetRoot();
     DVDInit();
     DVDHostSetRoot(m_root.c_str());
@@ -32,11 +49,9 @@ TempDisc::~TempDisc()
 
 std::string TempDisc::Write(const std::string& discPath, const std::vector<uint8_t>& bytes) const
 {
-    std::filesystem::path path = std::filesystem::path(m_root) / discPath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    const std::string path = (std::filesystem::path(m_root) / discPath).string();
+    WriteHostFile(path, bytes);
+    return path;
 }
 
 std::vector<uint8_t> NoiseBytes(size_t size, uint32_t seed)

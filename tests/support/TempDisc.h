@@ -22,6 +22,13 @@ private:
     std::string m_previousRoot;
 };
 
+// A new, empty folder in the host's temporary folder, named prefix-XXXXXX
+// (empty when none could be made).
+std::string MakeTempFolder(const char* prefix);
+// Writes a host file, making its folders; reads one whole (empty when missing).
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadHostFile(const std::string& path);
+
 // size bytes that LZF cannot shrink (seeded, repeatable).
 std::vector<uint8_t> NoiseBytes(size_t size, uint32_t seed);
 // size bytes of repetitive text that LZF shrinks well.

@@ -176,13 +176,6 @@ std::vector<float> Values(const cArray<float>& a)
     return std::vector<float>(a.GetData(), a.GetData() + a.GetSize());
 }
 
-uint32_t ReadMarker(cFile& file)
-{
-    uint8_t bytes[4] = {};
-    file.ReadBytes(bytes, 4);
-    return cLoadBE32(bytes);
-}
-
 class ConfigTest : public ObjectFileFixture
 {
 protected:

@@ -110,13 +110,6 @@ std::vector<uint32_t> Floats(std::initializer_list<float> values)
     return out;
 }
 
-uint32_t ReadMarker(cFile& file)
-{
-    uint8_t bytes[4] = {};
-    file.ReadBytes(bytes, 4);
-    return cLoadBE32(bytes);
-}
-
 using GraphObjectTest = ObjectFileFixture;
 
 TEST_F(GraphObjectTest, OldAndNewDataGraphFilesEvaluateAlike)

@@ -429,6 +429,20 @@ TEST_F(VideoTest, ProgressiveConsoleSwitchesWithTheScreenHeldBlack)
 
 int g_calls[3];
 std::vector<int> g_order;
+
+// Sets the services the program registered aside while a test builds a ring
+// of its own records.
+class IsolatedRing
+{
+public:
+    IsolatedRing() : m_saved(eEngine::s_pFirst) { eEngine::s_pFirst = nullptr; }
+    ~IsolatedRing() { eEngine::s_pFirst = m_saved; }
+    IsolatedRing(const IsolatedRing&) = delete;
+    IsolatedRing& operator=(const IsolatedRing&) = delete;
+
+private:
+    eEngine::eInitializer* m_saved;
+};
 bool InitOk() { g_order.push_back(1); ++g_calls[0]; return true; }
 bool InitFails() { g_order.push_back(2); ++g_calls[0]; return false; }
 void Uninit() { g_order.push_back(-1); ++g_calls[1]; }
@@ -436,6 +450,7 @@ void FlipHook() { ++g_calls[2]; }
 
 TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 {
+    IsolatedRing ring;
     g_order.clear();
     std::fill(std::begin(g_calls), std::end(g_calls), 0);
     {
@@ -467,6 +482,7 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 
 TEST(EngineInitializerTest, RingKeepsRegistrationOrderAndUnlinksInAnyOrder)
 {
+    IsolatedRing ring;
     auto* a = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* b = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* c = new eEngine::eInitializer(nullptr, nullptr, nullptr);

@@ -1,0 +1,6 @@
+#include "engine/world/eWorld.h"
+
+eRoom* eWorld::GetRoomFromPos(const eRoom*, const mVec3&, bool) const
+{
+    return nullptr;
+}
