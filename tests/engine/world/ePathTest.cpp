@@ -3,7 +3,6 @@
 // search, the stored versions and the files that are refused.
 #include "engine/world/ePath.h"
 
-#include "core/cEndian.h"
 #include "core/cFile.h"
 #include "math/mCubicHermiteCurve.h"
 #include "tests/engine/ObjectFileFixture.h"
@@ -21,13 +20,6 @@
 namespace
 {
 constexpr uint32_t kMarker = 0x600DF00D;
-
-uint32_t ReadMarker(cFile& file)
-{
-    uint8_t bytes[4] = {};
-    file.ReadBytes(bytes, 4);
-    return cLoadBE32(bytes);
-}
 
 // The samples a segment's fit is made from: parameter and length fraction.
 void Samples(const ePath& path, int s, std::vector<float>* u, std::vector<float>* a)

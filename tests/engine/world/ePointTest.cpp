@@ -2,7 +2,6 @@
 // blocks, copies.
 #include "engine/world/ePoint.h"
 
-#include "core/cEndian.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/world/WorldFiles.h"
 #include "tests/support/TestStored.h"
@@ -27,9 +26,7 @@ TEST_F(Points, StoredPointsPutThePositionFirst)
     auto file = Open(w);
     ePoint point;
     ASSERT_TRUE(point.Read(*file, nullptr));
-    uint8_t marker[4];
-    file->ReadBytes(marker, 4);
-    EXPECT_EQ(cLoadBE32(marker), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kMarker);
     EXPECT_STREQ(point.GetName(), "Spawn");
     EXPECT_EQ(point.m_frame.position, mVec3(1, 2, 3));
     EXPECT_EQ(point.m_frame.basis.right, mVec3(0, 1, 0));
@@ -71,9 +68,7 @@ TEST_F(Points, RejectedOrCutOffBlocksLeaveThePointAsItWas)
         auto file = Open(w);
         ePoint point;
         EXPECT_FALSE(point.Read(*file, nullptr)) << c.what;
-        uint8_t marker[4];
-        file->ReadBytes(marker, 4);
-        EXPECT_EQ(cLoadBE32(marker), kMarker) << c.what;
+        EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
         EXPECT_EQ(point.m_frame, mOCS::Identity()) << c.what;
         EXPECT_EQ(point.m_spare, 0x00FF4000u) << c.what;
     }

@@ -8,8 +8,8 @@
 #include "core/cFile.h"
 #include "engine/world/eSurfacePropertySet.h"
 #include "math/mBasis.h"
+#include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/world/WorldFiles.h"
-#include "tests/support/TempDisc.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ using tSub = eSurfacePropertyTable::tSubHandle;
 using tEnumSub = cEnumeration::tSubHandle;
 constexpr uint32_t kMarker = 0x600DF00D;
 
-class SurfaceProperties : public ::testing::Test
+class SurfaceProperties : public ObjectFileFixture
 {
 protected:
     void SetUp() override { ASSERT_EQ(eSurfacePropertyTable::s_pInstance, nullptr); }
@@ -87,14 +87,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<cFile> Open(const ObjectFileWriter& w)
-    {
-        const std::string name = "obj" + std::to_string(m_files++) + ".bin";
-        disc.Write(name, w.Finish());
-        auto file = std::make_unique<cFile>();
-        EXPECT_TRUE(file->Open(name.c_str()));
-        return file;
-    }
     // A file holding one block written by body, then the marker.
     template <class Body>
     std::unique_ptr<cFile> OpenBlock(Body body)
@@ -104,16 +96,8 @@ protected:
         w.U32(kMarker);
         return Open(w);
     }
-    static uint32_t Marker(cFile& file)
-    {
-        uint8_t bytes[4] = {};
-        file.ReadBytes(bytes, 4);
-        return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-    }
 
-    TempDisc disc;
     PooledFactory<cTestGame> game{"game"};
-    int m_files = 0;
 };
 
 TEST_F(SurfaceProperties, ReferencesResolveOnlyThroughTheNamedSlotsOwnId)
@@ -339,7 +323,7 @@ TEST_F(SurfaceProperties, PropertiesAndPairsReadEveryVersion)
         auto file = OpenBlock([&](ObjectFileWriter& w) { WorldFiles::PropertyBlock(w, stored); });
         auto* p = static_cast<eSurfaceProperty*>(eSurfaceProperty::New(&game.pool, nullptr));
         ASSERT_TRUE(p->Read(*file, &game.pool)) << version;
-        EXPECT_EQ(Marker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kMarker);
         EXPECT_STREQ(p->GetName(), "ice");
         EXPECT_EQ(p->m_id, 0x00230004u);
         EXPECT_EQ(p->m_spare, version >= 2 ? 7 : -1);
@@ -368,7 +352,7 @@ TEST_F(SurfaceProperties, PropertiesAndPairsReadEveryVersion)
         auto file = OpenBlock([&](ObjectFileWriter& w) { WorldFiles::PairBlock(w, pair); });
         auto* p = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(&game.pool, nullptr));
         ASSERT_TRUE(p->Read(*file, &game.pool)) << version;
-        EXPECT_EQ(Marker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kMarker);
         EXPECT_EQ(p->m_firstValue, cEnumerationValue(sequential, tEnumSub(0x10001)));
         EXPECT_EQ(p->m_secondValue, cEnumerationValue());
         EXPECT_EQ(p->m_firstIndex, 2);
@@ -420,7 +404,7 @@ TEST_F(SurfaceProperties, RejectedBlocksAreSkipped)
     {
         auto file = OpenBlock(c.write);
         EXPECT_FALSE(c.object->Read(*file, &game.pool)) << c.what;
-        EXPECT_EQ(Marker(*file), kMarker) << c.what;
+        EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
     }
     EXPECT_EQ(p.m_spare, -1);
     EXPECT_EQ(q.m_bounce, 0.3f);
@@ -448,7 +432,7 @@ TEST_F(SurfaceProperties, StoredTablesAreFixedUpAndSetsKeepTheirReferences)
     auto* table = static_cast<eSurfacePropertyTable*>(
         game->CreateObject(eSurfacePropertyTable::Type(), cGUID(1, 1), false, 0, false));
     ASSERT_TRUE(table->Read(*file, &game.pool));
-    EXPECT_EQ(Marker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kMarker);
     EXPECT_STREQ(table->GetName(), "Surfaces");
     ASSERT_EQ(table->m_entries.GetSize(), 3);
     EXPECT_EQ(table->m_entries[0]->GetOwner(), table);
@@ -469,7 +453,7 @@ TEST_F(SurfaceProperties, StoredTablesAreFixedUpAndSetsKeepTheirReferences)
     auto* set = static_cast<eSurfacePropertySet*>(
         game->CreateObject(eSurfacePropertySet::Type(), cGUID(2, 1), false, 0, false));
     ASSERT_TRUE(set->Read(*setFile, &game.pool));
-    EXPECT_EQ(Marker(*setFile), kMarker);
+    EXPECT_EQ(ReadMarker(*setFile), kMarker);
     ASSERT_EQ(set->GetSize(), 4);
     EXPECT_EQ(set->Get(0).GetSubObject(0), table->m_entries[0]);
     EXPECT_EQ(set->Get(1).GetSubObject(0), table->m_entries[2]);
