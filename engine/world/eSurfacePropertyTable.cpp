@@ -10,17 +10,25 @@ eSurfacePropertyTable* eSurfacePropertyTable::s_pInstance = nullptr;
 
 namespace
 {
+// The pair order as one signed number: first index, then second index.
+int64_t PairKey(int32_t first, int32_t second)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(first)) << 32 |
+                                (static_cast<uint32_t>(second) ^ 0x80000000u));
+}
+int64_t PairKey(const eSurfacePropertyPair& pair)
+{
+    return PairKey(pair.m_firstIndex, pair.m_secondIndex);
+}
+
 // The pair order: ascending (first index, second index), signed; empty
 // slots last.
 bool PairBefore(const cBase* a, const cBase* b)
 {
     if (!a || !b)
         return a && !b;
-    const eSurfacePropertyPair* p = static_cast<const eSurfacePropertyPair*>(a);
-    const eSurfacePropertyPair* q = static_cast<const eSurfacePropertyPair*>(b);
-    if (p->m_firstIndex != q->m_firstIndex)
-        return p->m_firstIndex < q->m_firstIndex;
-    return p->m_secondIndex < q->m_secondIndex;
+    return PairKey(*static_cast<const eSurfacePropertyPair*>(a)) <
+           PairKey(*static_cast<const eSurfacePropertyPair*>(b));
 }
 
 // An enumeration value that names an entry of its enumeration.
@@ -153,22 +161,26 @@ int eSurfacePropertyTable::FindPair(int a, int b) const
         a = b;
         b = t;
     }
+    const int count = m_pairs.GetSize();
+    if (count == 0)
+        return -1;
+    // A binary search over the sorted pairs without branches on the keys
+    // (contacts ask for pairs in no order a branch predictor could learn):
+    // it ends on the last pair not above the key.
+    const int64_t key = PairKey(a, b);
+    cBase* const* pairs = m_pairs.GetData();
     int lo = 0;
-    int hi = m_pairs.GetSize() - 1;
-    while (lo <= hi)
+    for (int n = count; n > 1;)
     {
-        const int mid = (lo + hi) >> 1;
-        const eSurfacePropertyPair* pair = m_pairs[mid];
-        if (!pair)
+        const int half = n >> 1;
+        const cBase* probe = pairs[lo + half];
+        if (!probe)
             return -1; // only before the fix-up has run
-        if (pair->m_firstIndex < a || (pair->m_firstIndex == a && pair->m_secondIndex < b))
-            lo = mid + 1;
-        else if (a < pair->m_firstIndex || (a == pair->m_firstIndex && b < pair->m_secondIndex))
-            hi = mid - 1;
-        else
-            return mid;
+        lo = PairKey(*static_cast<const eSurfacePropertyPair*>(probe)) <= key ? lo + half : lo;
+        n -= half;
     }
-    return -1;
+    const cBase* found = pairs[lo];
+    return found && PairKey(*static_cast<const eSurfacePropertyPair*>(found)) == key ? lo : -1;
 }
 
 const eSurfacePropertyPair* eSurfacePropertyTable::GetPairProperties(const eSurfacePropertyRef& a,
