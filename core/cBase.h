@@ -25,8 +25,9 @@
 // not created by type), directory and extension (nullptr: the parent's) and
 // the flags (0: the parent's). It defines the members and registers the type
 // from a static initialiser of that unit, parents first. New allocates in the
-// pool and constructs with the owner; for an abstract class, or one without a
-// constructor taking the owner, it returns null.
+// pool (aligned as the class needs) and constructs with the owner; for an
+// abstract class, or one without a constructor taking the owner, it returns
+// null.
 #include "core/cMemPool.h"
 #include "core/cPoolObject.h"
 #include "core/cType.h"
@@ -90,7 +91,7 @@ template <class T>
 cBase* cNewReflected(cMemPool* pool, cBase* owner)
 {
     if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, cBase*>)
-        return new (pool) T(owner);
+        return cPoolNew<T>(pool, owner);
     else
         return nullptr;
 }

@@ -8,6 +8,8 @@
 #include "core/cPoolObject.h"
 #include "core/cReadBlock.h"
 
+#include <algorithm>
+
 class cBaseArray : public cPoolObject
 {
 public:
@@ -54,6 +56,14 @@ public:
     bool SkipRead(cReadBlock& block);
     // Passes the reset on to every element.
     void Reset(cMemPool* pool);
+    // Reorders the slots (null ones included) so that less holds between
+    // neighbours; the order of equal elements is not kept.
+    template <class Less>
+    void Sort(Less less)
+    {
+        if (m_pData)
+            std::sort(m_pData, m_pData + GetSize(), less);
+    }
 
 protected:
     // Read with every element required to derive from T: a stored element of

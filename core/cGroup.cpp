@@ -171,15 +171,7 @@ void cGroup::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback
     do
     {
         cObject* next = object->m_groupNext;
-        if (object->WasReferenceVisited(mark))
-        {
-            if (callback)
-                callback(this, object, user);
-        }
-        else
-        {
-            object->VisitReferences(mark, this, callback, user, pass);
-        }
+        cObject::VisitReference(object, mark, this, callback, user, pass);
         object = next;
     } while (object != m_head);
 }

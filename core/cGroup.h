@@ -90,3 +90,19 @@ private:
     bool m_forceRefed = false;
     cObject* m_head = nullptr;
 };
+
+// A group whose managed type is Managed: the four answers come from
+// Managed's type record. A concrete group derives from it and registers
+// itself with GroupTypeFlags(Managed::Type()).
+template <class Managed>
+class cGroupT : public cGroup
+{
+public:
+    explicit cGroupT(cBase* owner = nullptr) : cGroup(owner) {}
+
+    const cType* GetManagedType() const override { return Managed::Type(); }
+    const char* GetDataDirectory() const override { return Managed::Type()->GetDataDirectory(); }
+    const char* GetFileExtension() const override { return Managed::Type()->GetFileExtension(); }
+    bool IsManagedTypeExternal() const override { return Managed::Type()->IsExternal(); }
+    void AssignCopy(const cBase* source) override { cGroup::AssignCopy(source); }
+};

@@ -105,8 +105,21 @@ private:
 };
 
 // Allocation in a pool: 8-byte alignment, or the type's own when larger. Null
-// when the pool is exhausted (constructors are then not run).
+// when the pool is exhausted (constructors are then not run). The compiler
+// passes the type's alignment only above the host's default new alignment
+// (16): a type aligned to 16 is made with new (std::align_val_t(16), pool),
+// as cPoolNew does.
 void* operator new(std::size_t size, cMemPool* pool) noexcept;
 void* operator new(std::size_t size, std::align_val_t align, cMemPool* pool) noexcept;
 void operator delete(void* p, cMemPool* pool) noexcept;
 void operator delete(void* p, std::align_val_t align, cMemPool* pool) noexcept;
+
+// new (pool) T(args...) with T's own alignment, whatever it is.
+template <class T, class... Args>
+T* cPoolNew(cMemPool* pool, Args&&... args)
+{
+    if constexpr (alignof(T) > 8 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        return new (std::align_val_t(alignof(T)), pool) T(static_cast<Args&&>(args)...);
+    else
+        return new (pool) T(static_cast<Args&&>(args)...);
+}

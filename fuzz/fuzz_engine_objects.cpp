@@ -83,10 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    if (!FuzzWriteDiscFile("input.bin", data + 1, size - 1))
-        return 0;
     cFile file;
-    if (!file.Open("input.bin"))
+    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
     switch (data[0] % 7)
     {

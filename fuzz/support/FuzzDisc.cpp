@@ -1,5 +1,6 @@
 #include "fuzz/support/FuzzDisc.h"
 
+#include "core/cFile.h"
 #include "sdk/dvd/DVD.h"
 #include "sdk/nand/NANDHost.h"
 
@@ -81,4 +82,9 @@ bool FuzzWriteFlashFile(const char* path, const uint8_t* data, size_t size)
 {
     const char* folder = FuzzFlashFolder();
     return folder && WriteHostFile(std::string(folder) + path, data, size);
+}
+
+bool FuzzOpenDiscFile(cFile& file, const uint8_t* data, size_t size)
+{
+    return FuzzWriteDiscFile("input.bin", data, size) && file.Open("input.bin");
 }

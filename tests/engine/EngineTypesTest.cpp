@@ -33,6 +33,16 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0xE11B2A4A, "eMaterialTemplate", "MaterialTemplate", 3, "MaterialTemplates", "mtt", 5, true},
         {0x31A, "eEnvironment", "Environment", 3, "Environments", "env", 5, true},
         {0x4C, "eSprite", "Sprite", 3, "Sprites", "spr", 5, false},
+        {0x2B7, "eSurfaceProperty", "Surface Property", 2, nullptr, nullptr, 0, true},
+        {0x46275ED8, "eSurfacePropertyPair", "Surface Property Pair", 1, nullptr, nullptr, 0, true},
+        {0x2B8, "eSurfacePropertyTable", "Surface Property Table", 3, "SurfaceProperties", "spt", 3, true},
+        {0x2B9, "eSurfacePropertyTableGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x5245EFE1, "eSurfacePropertySet", "Surface Set", 3, "SurfaceSets", "ss", 5, true},
+        {0x811B48D6, "eSurfacePropertySetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x18, "ePath", "Path", 3, "Paths", "pth", 0, true},
+        {0x19, "ePathGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
+        {0x43, "ePoint", "Point", 3, "Points", "pnt", 0, true},
+        {0x44, "ePointGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
     };
     for (const Expected& e : expected)
     {

@@ -1,0 +1,150 @@
+// Any bytes as the object block of a surface-property table, a surface set,
+// a path or a point: the first byte picks the reader, the rest is the file
+// (read in a pool whose factory resolves references). Whatever was read,
+// complete or not, every query and operation on the object stays inside its
+// arrays: pair lookups, references, visits and copies of tables; slots of
+// sets; evaluation, measuring, closest points and a follower on paths.
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "core/cReadBlock.h"
+#include "engine/world/ePath.h"
+#include "engine/world/ePathController.h"
+#include "engine/world/ePoint.h"
+#include "engine/world/eSurfacePropertySet.h"
+#include "engine/world/eSurfacePropertyTable.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "fuzz/support/FuzzFactory.h"
+
+#include <cstdint>
+
+namespace
+{
+void CountVisit(cBase*, cBase*, void* user)
+{
+    ++*static_cast<int*>(user);
+}
+
+void ExerciseTable(eSurfacePropertyTable* table, cMemPool* pool)
+{
+    const int n = table->m_entries.GetSize();
+    cEnumerationValue a, b;
+    for (int i = -1; i <= n && i < 40; ++i)
+    {
+        const eSurfacePropertyRef ref = table->Get(i);
+        table->GetSubObject(ref.GetSubHandle(), 1);
+        table->GetSubObjectHandle(ref.GetSubHandle(), 2);
+        for (int j = -1; j <= n && j < 40; ++j)
+        {
+            table->FindPair(i, j);
+            eSurfacePropertyTable::GetPairProperties(ref, table->Get(j), &a, &b);
+        }
+        if (const eSurfaceProperty* p = ref.GetSubObject(0))
+        {
+            mVec3 v;
+            p->GetSurfaceVelocity(mVec3(1, 2, 3), mBasis::Identity(), &v);
+        }
+    }
+    int visits = 0;
+    table->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
+    auto* copy = new (pool) eSurfacePropertyTable(nullptr);
+    copy->AssignCopy(table);
+    copy->OnEntrySet();
+    delete copy;
+}
+
+void ExerciseSet(const eSurfacePropertySet* set)
+{
+    for (int slot = -1; slot <= set->GetSize() && slot < 64; ++slot)
+        set->Get(slot).GetSubObject(0);
+}
+
+void ExercisePath(ePath* path)
+{
+    const int rows = path->GetNumRows();
+    const float last = static_cast<float>(path->GetNumPoints() - 1);
+    const float ts[] = {-1.0f, 0.0f, 0.3f, 1.0f, 1.7f, last - 0.5f, last, last + 2.0f, 1e30f};
+    for (int r = -1; r <= rows && r < 8; ++r)
+    {
+        const float length = path->GetLength(r);
+        for (float t : ts)
+        {
+            mVec3 p;
+            mBasis basis;
+            path->GetPosAtT(t, r, &p);
+            path->GetTangentAtT(t, r, &p);
+            path->GetBasisAtT(t, r, &basis);
+            (void)path->GetDistance(t, r);
+            (void)path->GetPathT(t * length, r);
+        }
+        float d2;
+        path->FindClosestPoint(mVec3(1, 2, 3), r, 0.0f, length, true, length, &d2);
+        path->FindClosestPoint(mVec3(1, 2, 3), r, length, 0.0f, false, 1.0f, &d2);
+        path->CalcSplineSegmentLengthData(0, r);
+    }
+    path->CalculateDistances(-1);
+    ePathController follower;
+    follower.Reset(path, mVec3(0, 0, 0), 0.0f, 1.0f, true, false);
+    for (int frame = 0; frame < 4; ++frame)
+        follower.Update(cTimeValue(20), 3.0f, mVec3(1.0f * frame, 0, 0), 0.5f, false, true, 0.01f);
+    path->Reset(nullptr, true);
+    mVec3 p;
+    path->GetPosAtT(0.0f, 0, &p);
+}
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz world", 1024 * 1024, 0);
+    cFuzzFactory* world = new (&pool) cFuzzFactory(nullptr);
+    pool.SetFactory(world);
+    const cGUID guid(0x600D, 1);
+    switch (selector % 4)
+    {
+    case 0:
+    {
+        auto* table = static_cast<eSurfacePropertyTable*>(
+            world->CreateObject(eSurfacePropertyTable::Type(), guid, false, 0, false));
+        if (table && table->Read(file, &pool))
+            ExerciseTable(table, &pool);
+        break;
+    }
+    case 1:
+    {
+        auto* set = static_cast<eSurfacePropertySet*>(
+            world->CreateObject(eSurfacePropertySet::Type(), guid, false, 0, false));
+        if (set && set->Read(file, &pool))
+            ExerciseSet(set);
+        break;
+    }
+    case 2:
+    {
+        auto* path = static_cast<ePath*>(world->CreateObject(ePath::Type(), guid, false, 0, false));
+        if (path)
+        {
+            path->Read(file, &pool);
+            ExercisePath(path);
+        }
+        break;
+    }
+    default:
+    {
+        auto* point = static_cast<ePoint*>(world->CreateObject(ePoint::Type(), guid, false, 0, false));
+        if (point)
+            point->Read(file, &pool);
+        break;
+    }
+    }
+    delete world;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    cFile file;
+    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
+        return 0;
+    ReadAndExercise(data[0], file);
+    file.Close(false);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "tests/engine/world/WorldFiles.h"
+
+#include "tests/support/TestStored.h"
+
+namespace WorldFiles
+{
+namespace
+{
+void WriteVec(ObjectFileWriter& w, const Vec& v)
+{
+    w.Vec3(v[0], v[1], v[2]);
+}
+
+// The point's frame as stored: position first, then the rows.
+void WriteFrame(ObjectFileWriter& w, const PathPoint& p)
+{
+    WriteVec(w, p.position);
+    WriteVec(w, p.right);
+    WriteVec(w, p.forward);
+    WriteVec(w, p.up);
+}
+} // namespace
+
+void RefRecord(ObjectFileWriter& w, const Ref& ref, uint32_t typeId)
+{
+    if (ref.guid.IsValid())
+        StoredWriter::Reference(w, typeId, ref.guid, false);
+    else
+        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+    w.U32(ref.sub);
+}
+
+void PropertyBlock(ObjectFileWriter& w, const Property& p)
+{
+    w.BeginBlock(p.version);
+    w.BeginBlock(1).Name(p.name, 0).EndBlock();
+    w.U32(p.id);
+    if (p.version >= 2)
+        w.S32(p.spare).U32(p.flags);
+    if (p.version >= 3)
+        RefRecord(w, p.enumeration, 0xAB);
+    if (p.version >= 4)
+        w.F32(p.speed).F32(p.heading).F32(p.pitch);
+    w.EndBlock();
+}
+
+void PairBlock(ObjectFileWriter& w, const Pair& p)
+{
+    w.BeginBlock(p.version);
+    RefRecord(w, p.first, 0xAB);
+    RefRecord(w, p.second, 0xAB);
+    w.S32(p.firstIndex).S32(p.secondIndex);
+    w.F32(p.bounce).F32(p.friction).F32(p.rollingFriction).F32(p.frictionFloor);
+    if (p.version >= 2)
+        w.Bytes(p.spare.data(), p.spare.size());
+    w.EndBlock();
+}
+
+void TableBlock(ObjectFileWriter& w, const Table& t, const std::string& name)
+{
+    w.BeginBlock(t.version);
+    StoredWriter::ObjectPart(w, name);
+    w.U32(static_cast<uint32_t>(t.entries.size()));
+    for (const std::optional<Property>& entry : t.entries)
+    {
+        if (!entry)
+        {
+            w.TypeId(0xFFFFFFFF);
+            continue;
+        }
+        w.TypeId(0x2B7);
+        PropertyBlock(w, *entry);
+    }
+    if (t.defaultPair)
+    {
+        w.TypeId(0x46275ED8);
+        PairBlock(w, *t.defaultPair);
+    }
+    else
+    {
+        w.TypeId(0xFFFFFFFF);
+    }
+    w.U32(static_cast<uint32_t>(t.pairs.size()));
+    for (const Pair& pair : t.pairs)
+    {
+        w.TypeId(0x46275ED8);
+        PairBlock(w, pair);
+    }
+    w.EndBlock();
+}
+
+void SetBlock(ObjectFileWriter& w, const std::vector<Ref>& refs, uint32_t version)
+{
+    w.BeginBlock(version);
+    StoredWriter::ObjectPart(w, "");
+    w.U32(static_cast<uint32_t>(refs.size()));
+    for (const Ref& ref : refs)
+        RefRecord(w, ref, 0x2B8);
+    w.EndBlock();
+}
+
+void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name, uint32_t version)
+{
+    w.BeginBlock(version);
+    StoredWriter::ObjectPart(w, name);
+    w.U32(static_cast<uint32_t>(p.rows.size()));
+    for (const std::vector<PathPoint>& row : p.rows)
+    {
+        w.U32(static_cast<uint32_t>(row.size()));
+        for (const PathPoint& point : row)
+        {
+            WriteFrame(w, point);
+            w.F32(point.distance);
+        }
+    }
+    w.U32(static_cast<uint32_t>(p.segments.size()));
+    for (const std::vector<PathSegment>& row : p.segments)
+    {
+        w.U32(static_cast<uint32_t>(row.size()));
+        for (const PathSegment& s : row)
+        {
+            w.F32(s.parameterToFraction[0]).F32(s.parameterToFraction[1]);
+            w.F32(s.fractionToParameter[0]).F32(s.fractionToParameter[1]);
+            WriteVec(w, s.startTangent);
+            WriteVec(w, s.endTangent);
+            w.U8(s.flags[0]).U8(s.flags[1]);
+        }
+    }
+    w.U32(static_cast<uint32_t>(p.lengths.size()));
+    for (float length : p.lengths)
+        w.F32(length);
+    w.U32(static_cast<uint32_t>(p.types.size()));
+    for (int32_t type : p.types)
+        w.S32(type);
+    w.EndBlock();
+}
+
+void PathBlockVersion1(ObjectFileWriter& w, const std::vector<PathPoint>& points, float length)
+{
+    w.BeginBlock(1);
+    StoredWriter::ObjectPart(w, "");
+    w.U32(static_cast<uint32_t>(points.size()));
+    for (const PathPoint& point : points)
+    {
+        WriteVec(w, point.position);
+        w.U32(0xDEADBEEF);
+        w.F32(point.distance);
+    }
+    w.F32(length);
+    w.EndBlock();
+}
+
+void PointBlock(ObjectFileWriter& w, const PathPoint& frame, uint32_t spare, uint32_t version,
+                const std::string& name)
+{
+    w.BeginBlock(version);
+    StoredWriter::ObjectPart(w, name);
+    WriteFrame(w, frame);
+    w.U32(spare);
+    w.EndBlock();
+}
+} // namespace WorldFiles

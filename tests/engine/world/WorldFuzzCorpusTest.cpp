@@ -1,0 +1,159 @@
+// Builds the seed inputs of the world fuzz targets and checks that the
+// committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
+// them.
+//   fuzz_world_objects: the reader's selector byte (0 table, 1 set, 2 path,
+//     3 point), then an object file.
+//   fuzz_path_controller: the stream's flag byte, then follower records.
+#include "core/cOutStream.h"
+#include "engine/world/ePathController.h"
+#include "engine/world/ePoint.h"
+#include "engine/world/eSurfacePropertySet.h"
+#include "engine/world/eSurfacePropertyTable.h"
+#include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/world/TestPaths.h"
+#include "tests/engine/world/WorldFiles.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestStored.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Seed(uint8_t selector, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> out{selector};
+    AppendBytes(out, body.data(), body.size());
+    return out;
+}
+
+template <class Body>
+std::vector<uint8_t> ObjectFile(Body body)
+{
+    ObjectFileWriter w;
+    body(w);
+    return w.Finish();
+}
+
+std::vector<uint8_t> TableFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::Property ice{"ice", 0x00030000, -1, 1, {}};
+        WorldFiles::Property belt{"belt", 0, 3, 4, {cGUID(9, 1), 0x00010002}, 2.0f, 90.0f, 10.0f};
+        WorldFiles::Property old{"old", 0x00050003, -1, 0, {}, 0, 0, 0, 1};
+        WorldFiles::Pair iceBelt;
+        iceBelt.firstIndex = 0;
+        iceBelt.secondIndex = 2;
+        WorldFiles::Pair emptied = iceBelt;
+        emptied.secondIndex = 1;
+        emptied.version = 1;
+        WorldFiles::TableBlock(w, {{ice, std::nullopt, belt, old}, WorldFiles::Pair{}, {emptied, iceBelt}}, "Surfaces");
+    });
+}
+
+std::vector<uint8_t> SetFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::SetBlock(w, {{cGUID(0x600D, 1), 0x00030000}, {}, {cGUID(0x600D, 1), 0x80010001}});
+    });
+}
+
+std::vector<uint8_t> PathFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::PathPoint a{{0, 0, 0}}, b{{4, 3, 0}, {}, {}, {}, 5}, c{{8, 0, 0}, {}, {}, {}, 10};
+        WorldFiles::PathSegment s;
+        s.startTangent = {4, 6, 0};
+        s.endTangent = {4, 0, 0};
+        s.flags = {0, 2};
+        WorldFiles::PathBlock(w, {{{a, b, c}, {a, b, c}}, {{}, {s, s}}, {10, 10}, {0, 1}}, "Route");
+    });
+}
+
+std::vector<uint8_t> PathFileVersion1()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::PathBlockVersion1(w, {{{0, 0, 0}}, {{3, 4, 0}, {}, {}, {}, 5}}, 5);
+    });
+}
+
+std::vector<uint8_t> PointFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::PointBlock(w, {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, 0x00FF4000, 2, "Spawn");
+    });
+}
+
+// The path the follower target knows.
+const cGUID kFollowedPath(0x5A7B0000, 1);
+
+using WorldFuzzSeeds = ObjectFileFixture;
+
+// The seeds are files the readers take whole.
+TEST_F(WorldFuzzSeeds, ReadWhole)
+{
+    auto open = [&](const std::vector<uint8_t>& bytes) {
+        m_disc.Write("seed.bin", bytes);
+        auto file = std::make_unique<cFile>();
+        EXPECT_TRUE(file->Open("seed.bin"));
+        return file;
+    };
+    PooledFactory<cTestGame> game{"game"};
+    auto* table = static_cast<eSurfacePropertyTable*>(
+        game->CreateObject(eSurfacePropertyTable::Type(), cGUID(0x600D, 1), false, 0, false));
+    EXPECT_TRUE(table->Read(*open(TableFile()), &game.pool));
+    EXPECT_EQ(table->m_pairs.GetSize(), 1);
+    auto* set = static_cast<eSurfacePropertySet*>(
+        game->CreateObject(eSurfacePropertySet::Type(), cGUID(0x600D, 2), false, 0, false));
+    EXPECT_TRUE(set->Read(*open(SetFile()), &game.pool));
+    EXPECT_EQ(set->Get(0).GetSubObject(0), table->m_entries[0]);
+    for (const auto& bytes : {PathFile(), PathFileVersion1()})
+    {
+        ePath path;
+        EXPECT_TRUE(path.Read(*open(bytes), nullptr));
+    }
+    ePoint point;
+    EXPECT_TRUE(point.Read(*open(PointFile()), nullptr));
+}
+
+std::vector<uint8_t> FollowerStream(uint8_t flags, const std::vector<ePathController>& followers)
+{
+    uint8_t buffer[256] = {};
+    cOutStream out(buffer, sizeof buffer);
+    out.checkBytes = (flags & 1) != 0;
+    out.fullFloats = (flags & 2) != 0;
+    for (const ePathController& f : followers)
+        f.Write(out);
+    EXPECT_FALSE(out.HasBufferOverflowed());
+    std::vector<uint8_t> bytes{flags};
+    AppendBytes(bytes, buffer, static_cast<size_t>(out.NumBytesWritten()));
+    return bytes;
+}
+
+TEST(WorldFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path objects = corpus / "fuzz_world_objects";
+    CheckOrWriteSeed(objects / "table", Seed(0, TableFile()));
+    CheckOrWriteSeed(objects / "set", Seed(1, SetFile()));
+    CheckOrWriteSeed(objects / "path_v2", Seed(2, PathFile()));
+    CheckOrWriteSeed(objects / "path_v1", Seed(2, PathFileVersion1()));
+    CheckOrWriteSeed(objects / "point", Seed(3, PointFile()));
+
+    PooledFactory<cTestStoredMap> map{"map"};
+    auto* path = static_cast<ePath*>(map->CreateObject(ePath::Type(), kFollowedPath, false, 0, false));
+    BuildPath(*path, {StraightRow({0, 4, 8})});
+    path->AddFlags(cObject::kFlagLoaded);
+    ePathController on, unknown;
+    on.Reset(path, mVec3(3, 0.1f, 0), 0.0f, 1.0f, true, false);
+    const std::filesystem::path followers = corpus / "fuzz_path_controller";
+    CheckOrWriteSeed(followers / "one", FollowerStream(0, {on}));
+    CheckOrWriteSeed(followers / "three_checked", FollowerStream(1, {on, unknown, on}));
+    CheckOrWriteSeed(followers / "full_floats", FollowerStream(2, {on, on}));
+}
+} // namespace
