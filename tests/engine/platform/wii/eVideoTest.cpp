@@ -438,11 +438,15 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 {
     g_order.clear();
     std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    // The console unit's own records come first.
+    eEngine::eInitializer* const first = eEngine::s_pFirst;
+    ASSERT_NE(first, nullptr);
     {
         eEngine::eInitializer a(&InitOk, &Uninit, &FlipHook);
         eEngine::eInitializer empty(nullptr, nullptr, nullptr);
         eEngine::eInitializer b(&InitOk, nullptr, &FlipHook);
-        EXPECT_EQ(eEngine::s_pFirst, &a);
+        EXPECT_EQ(eEngine::s_pFirst, first);
+        EXPECT_EQ(first->m_prev, &b);
         ASSERT_TRUE(eVideoPlatform::Initialize());
         EXPECT_NE(eRendererConfig::s_pRendererConfig, nullptr);
         EXPECT_EQ(eVideo::s_nRenderThreadId, eVideo::s_nUpdateThreadId);
@@ -462,28 +466,46 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
         EXPECT_EQ(g_order, (std::vector<int>{1, 1, 2}));
         eVideo::Uninitialize();
     }
-    EXPECT_EQ(eEngine::s_pFirst, nullptr);
+    EXPECT_EQ(eEngine::s_pFirst, first);
 }
 
 TEST(EngineInitializerTest, RingKeepsRegistrationOrderAndUnlinksInAnyOrder)
 {
+    // New records join at the end of the ring the units registered.
+    eEngine::eInitializer* const first = eEngine::s_pFirst;
+    ASSERT_NE(first, nullptr);
+    eEngine::eInitializer* const last = first->m_prev;
     auto* a = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* b = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* c = new eEngine::eInitializer(nullptr, nullptr, nullptr);
-    EXPECT_EQ(eEngine::s_pFirst, a);
+    EXPECT_EQ(eEngine::s_pFirst, first);
+    EXPECT_EQ(last->m_next, a);
     EXPECT_EQ(a->m_next, b);
     EXPECT_EQ(b->m_next, c);
-    EXPECT_EQ(c->m_next, a);
-    EXPECT_EQ(a->m_prev, c);
-    delete a; // the first: the ring starts at the next
-    EXPECT_EQ(eEngine::s_pFirst, b);
-    EXPECT_EQ(c->m_next, b);
-    EXPECT_EQ(b->m_prev, c);
-    delete c;
-    EXPECT_EQ(b->m_next, b);
-    EXPECT_EQ(b->m_prev, b);
-    delete b; // the only one
+    EXPECT_EQ(c->m_next, first);
+    EXPECT_EQ(a->m_prev, last);
+    EXPECT_EQ(first->m_prev, c);
+    delete b; // one in the middle
+    EXPECT_EQ(a->m_next, c);
+    EXPECT_EQ(c->m_prev, a);
+    delete a;
+    delete c; // the last: the ring closes on the units' records again
+    EXPECT_EQ(last->m_next, first);
+    EXPECT_EQ(first->m_prev, last);
+
+    // Unlinking the first moves the ring's start on; the only one empties it.
+    eEngine::eInitializer* const saved = eEngine::s_pFirst;
+    eEngine::s_pFirst = nullptr;
+    auto* only = new eEngine::eInitializer(nullptr, nullptr, nullptr);
+    auto* next = new eEngine::eInitializer(nullptr, nullptr, nullptr);
+    EXPECT_EQ(eEngine::s_pFirst, only);
+    delete only;
+    EXPECT_EQ(eEngine::s_pFirst, next);
+    EXPECT_EQ(next->m_next, next);
+    EXPECT_EQ(next->m_prev, next);
+    delete next;
     EXPECT_EQ(eEngine::s_pFirst, nullptr);
+    eEngine::s_pFirst = saved;
 }
 
 TEST_F(VideoTest, ViewportAndScissorAreSentOnlyWhenTheyChange)
