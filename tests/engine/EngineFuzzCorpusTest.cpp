@@ -5,6 +5,7 @@
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterialLayer.h"
+#include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +110,31 @@ ObjectFileWriter Layer(uint32_t version)
     return w;
 }
 
+// A flip-book, and a transform with a scrolling and a rotating channel.
+StoredTexCoordGen SeedTexCoordGen(uint32_t mode)
+{
+    StoredTexCoordGen g;
+    g.mode = mode;
+    if (mode == 1)
+    {
+        const uint8_t bytes[5] = {4, 2, 0, 7, 10};
+        std::copy(bytes, bytes + 5, g.bytes);
+    }
+    else
+    {
+        g.channels[0] = {1, 0.25f};
+        g.channels[4] = {1, -0.5f};
+    }
+    return g;
+}
+
+ObjectFileWriter TexCoordGen(uint32_t mode)
+{
+    ObjectFileWriter w;
+    WriteTexCoordGenBlock(w, SeedTexCoordGen(mode));
+    return w;
+}
+
 } // namespace
 
 // The seeds are files the readers take whole.
@@ -146,6 +173,13 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
         EXPECT_EQ(layer->m_renderState.Get() != nullptr, version == 5);
         delete layer;
     }
+    for (uint32_t mode : {0u, 1u})
+    {
+        eTexCoordGen generator;
+        EXPECT_TRUE(generator.Read(*Open(TexCoordGen(mode)), &pool));
+        EXPECT_EQ(generator.m_eMode, mode);
+        EXPECT_EQ(generator.m_nColumns, mode == 1 ? 4 : 1);
+    }
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -161,4 +195,6 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "material_render_state", Seed(5, RenderState()));
     CheckOrWriteSeed(dir / "material_layer_v3", Seed(6, Layer(3)));
     CheckOrWriteSeed(dir / "material_layer_v5", Seed(6, Layer(5)));
+    CheckOrWriteSeed(dir / "texcoordgen_transform", Seed(7, TexCoordGen(0)));
+    CheckOrWriteSeed(dir / "texcoordgen_flipbook", Seed(7, TexCoordGen(1)));
 }

@@ -32,6 +32,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x10, "eMaterial", "Material", 3, "Materials", "mtl", 5, true},
         {0xE11B2A4A, "eMaterialTemplate", "MaterialTemplate", 3, "MaterialTemplates", "mtt", 5, true},
         {0x31A, "eEnvironment", "Environment", 3, "Environments", "env", 5, true},
+        {0xBF0CB776, "eTexCoordGen", "Texture Coordinate Generator", 1, nullptr, nullptr, 0, true},
+        {0xA, "eTexture", "Texture", 3, "Textures", "txr", 5, false},
+        {0x27A, "eTexture2D", "2D Texture", 0xA, "Textures", "txr", 5, false},
+        {0xC, "eTextureMap", "Texture Map", 0x27A, "Textures", "txr", 5, true},
+        {0x35A1D483, "eRenderer", "Renderer", 3, "Renderers", "ren", 5, true},
     };
     for (const Expected& e : expected)
     {
