@@ -19,6 +19,18 @@ struct StoredRenderState
     uint8_t ref = 64;
 };
 
+// Gives a render state the stored settings.
+inline void SetRenderState(eMaterialRenderState* state, const StoredRenderState& s)
+{
+    state->m_eBlendMode = static_cast<eMaterialRenderState::eBlendMode>(s.blend);
+    state->m_nCullMode = s.cull;
+    state->m_nDepthFunc = s.depth;
+    state->m_nOverrideMask = s.mask;
+    state->m_nCullFlags = s.cullFlags;
+    state->m_nFlags = s.flags;
+    state->m_nAlphaRef = s.ref;
+}
+
 // The render state's own block.
 inline ObjectFileWriter& WriteRenderStateBlock(ObjectFileWriter& w, const StoredRenderState& s, uint32_t version = 1)
 {

@@ -32,10 +32,15 @@ inline std::string Describe(const GXCall& c)
 {
     const GXCallInfo* info = GXGetCallInfo(c.id);
     std::string s = info ? info->name : (c.id == kGXCallDraw ? "Draw" : "?");
-    s += "(";
+    s += '(';
     for (int i = 0; i < c.argc; ++i)
-        s += (i ? "," : "") + std::to_string(c.args[i]);
-    return s + ")";
+    {
+        if (i)
+            s += ',';
+        s += std::to_string(c.args[i]);
+    }
+    s += ')';
+    return s;
 }
 
 class GXRecordingTest : public GXFixture

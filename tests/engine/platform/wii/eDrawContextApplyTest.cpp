@@ -25,17 +25,6 @@ namespace
 {
 using Cache = eVideoPlatform;
 
-void Set(eMaterialRenderState* state, const StoredRenderState& s)
-{
-    state->m_eBlendMode = static_cast<eMaterialRenderState::eBlendMode>(s.blend);
-    state->m_nCullMode = s.cull;
-    state->m_nDepthFunc = s.depth;
-    state->m_nOverrideMask = s.mask;
-    state->m_nCullFlags = s.cullFlags;
-    state->m_nFlags = s.flags;
-    state->m_nAlphaRef = s.ref;
-}
-
 class DrawContextApplyTest : public GXRecordingTest
 {
 protected:
@@ -66,19 +55,19 @@ protected:
     void SetStates(const StoredRenderState& templateState, const std::optional<StoredRenderState>& material,
                    const std::optional<StoredRenderState>& layer)
     {
-        Set(m_template->m_renderState.Get(), templateState);
+        SetRenderState(m_template->m_renderState.Get(), templateState);
         m_material->m_renderState.Clear();
         if (material)
         {
             auto* state = new (&m_pool) eMaterialRenderState(m_material);
-            Set(state, *material);
+            SetRenderState(state, *material);
             m_material->m_renderState.Set(state);
         }
         m_layer->m_renderState.Clear();
         if (layer)
         {
             auto* state = new (&m_pool) eMaterialRenderState(m_layer);
-            Set(state, *layer);
+            SetRenderState(state, *layer);
             m_layer->m_renderState.Set(state);
         }
     }
