@@ -97,6 +97,8 @@ protected:
                 return &*it;
         return nullptr;
     }
+    // A pointer into a temporary list would dangle.
+    static const GXCall* Last(std::vector<GXCall>&& calls, uint8_t id) = delete;
 
     static int Count(const std::vector<GXCall>& calls, uint8_t id)
     {

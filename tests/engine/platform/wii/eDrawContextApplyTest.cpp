@@ -346,7 +346,8 @@ TEST_F(DrawContextApplyTest, EnvironmentMatrixMapsCameraSpaceNormals)
         m_dc.m_localToWorldFrame.basis.SetH(r.objectHeading);
         Mark();
         m_dc.ApplyStatePlatform(m_camera, m_material, m_template, 3, 1, 0, 0, 0);
-        const GXCall* m = Last(Since(), kGXCallLoadTexMtxImm);
+        const std::vector<GXCall> calls = Since();
+        const GXCall* m = Last(calls, kGXCallLoadTexMtxImm);
         ASSERT_NE(m, nullptr) << r.name;
         EXPECT_EQ(m->U(12), GX_TEXMTX0);
         EXPECT_EQ(m->U(13), GX_MTX2x4);

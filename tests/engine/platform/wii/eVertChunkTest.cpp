@@ -274,7 +274,8 @@ TEST_F(VertChunkTest, ColoursGoRedFirstAndStreamsStopAtTheDeclaredVertices)
 
     Mark();
     chunk.Draw(m_dc);
-    const GXCall* draw = Last(Since(true), kGXCallDraw);
+    const std::vector<GXCall> calls = Since(true);
+    const GXCall* draw = Last(calls, kGXCallDraw);
     ASSERT_NE(draw, nullptr);
     ASSERT_EQ(draw->U(2), 3u);
     for (int i = 0; i < 3; ++i)
