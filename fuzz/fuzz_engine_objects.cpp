@@ -1,8 +1,9 @@
 // Any bytes as the object file of an engine configuration, a curve, a
-// material's render state or a material layer: the first byte picks the
-// reader, the rest is the file. Whatever it holds, the reader answers
-// without reading or writing out of bounds, a curve read evaluates and edits
-// safely, and what a render state or layer read resolves and copies.
+// material's render state, a material layer or a texture-coordinate
+// generator: the first byte picks the reader, the rest is the file. Whatever
+// it holds, the reader answers without reading or writing out of bounds, a
+// curve read evaluates and edits safely, what a render state or layer read
+// resolves and copies, and a generator read gives matrices at any time.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -11,6 +12,7 @@
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "fuzz/support/FuzzDisc.h"
 
@@ -77,6 +79,22 @@ void ReadLayer(cFile& file)
     delete copy;
     delete layer;
 }
+
+void ReadTexCoordGen(cFile& file)
+{
+    eTexCoordGen generator;
+    generator.Read(file, &Pool());
+    eTexCoordGen copy;
+    copy.AssignCopy(&generator);
+    const float times[] = {-3.5f, 0.0f, 0.35f, 2.0f, 1e9f, -1e30f};
+    for (float t : times)
+    {
+        mMatrix4 m;
+        m.MakeIdentity();
+        copy.GetTextureMatrix(t, &m);
+    }
+    generator.VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -86,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    switch (data[0] % 7)
+    switch (data[0] % 8)
     {
     case 0:
     {
@@ -126,8 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 5:
         ReadMaterialState(file);
         break;
-    default:
+    case 6:
         ReadLayer(file);
+        break;
+    default:
+        ReadTexCoordGen(file);
         break;
     }
     file.Close(false);

@@ -91,7 +91,7 @@ eConfigBase::eConfigBase(cBase* owner)
       m_nRendererConfigVideoMemPoolSize(kDefaultRendererConfigMemPoolSize),
       m_nGeomMemPoolSize(0x200000),
       m_eUpdateRate(kUpdateRate30),
-      m_nDisplayListSize(0x6000),
+      m_nDisplayListSize(kDefaultDisplayListSize),
       m_nSkinnedVertexCacheSize(0x4800),
       m_nReserved1(0x1400000),
       m_nReserved2(0x1400000),

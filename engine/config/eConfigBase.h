@@ -52,6 +52,8 @@ public:
 
     static constexpr int kNewestVersion = 39;
     static constexpr int32_t kDefaultRendererConfigMemPoolSize = 0x100000;
+    // Vertices each per-frame display-list block holds.
+    static constexpr int32_t kDefaultDisplayListSize = 0x6000;
 
     explicit eConfigBase(cBase* owner = nullptr);
     ~eConfigBase() override;

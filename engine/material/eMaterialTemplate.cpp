@@ -15,5 +15,7 @@ void eMaterialTemplate::AssignCopy(const cBase* source)
     if (!source || !source->IsA(Type()))
         return;
     cObject::AssignCopy(source);
-    m_renderState = static_cast<const eMaterialTemplate*>(source)->m_renderState;
+    const auto* from = static_cast<const eMaterialTemplate*>(source);
+    m_renderState = from->m_renderState;
+    m_bEngineTime = from->m_bEngineTime;
 }

@@ -15,9 +15,11 @@ public:
     explicit eMaterialTemplate(cBase* owner = nullptr);
     ~eMaterialTemplate() override;
 
-    // The object part and a copy of the render state (made in this
-    // template's pool and owned by it).
+    // The object part, a copy of the render state (made in this template's
+    // pool and owned by it) and the engine-time flag.
     void AssignCopy(const cBase* source) override;
 
     cBasePtrT<eMaterialRenderState> m_renderState;
+    // The material time runs on the engine clock instead of the game clock.
+    bool m_bEngineTime = false;
 };

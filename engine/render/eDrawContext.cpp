@@ -19,6 +19,11 @@ eDrawContext::eDrawContext()
 {
     for (eViewport& v : m_viewports)
         v = eVideo::GetFullscreenViewport();
+    m_localToWorldFrame.MakeIdentity();
+    for (mVec4& v : m_fixedPointInvScale)
+        v = mVec4::Zero();
+    m_opacity = mVec4::Zero();
+    m_materialConstant = mVec4::Zero();
 }
 
 eDrawContext::~eDrawContext() = default;

@@ -5,6 +5,7 @@
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterialLayer.h"
+#include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +111,31 @@ ObjectFileWriter Layer(uint32_t version)
     return w;
 }
 
+// A flip-book, and a transform with a scrolling and a rotating channel.
+StoredTexCoordGen SeedTexCoordGen(uint32_t mode)
+{
+    StoredTexCoordGen g;
+    g.mode = mode;
+    if (mode == 1)
+    {
+        const uint8_t bytes[5] = {4, 2, 0, 7, 10};
+        std::copy(bytes, bytes + 5, g.bytes);
+    }
+    else
+    {
+        g.channels[0] = {1, 0.25f};
+        g.channels[4] = {1, -0.5f};
+    }
+    return g;
+}
+
+ObjectFileWriter TexCoordGen(uint32_t mode)
+{
+    ObjectFileWriter w;
+    WriteTexCoordGenBlock(w, SeedTexCoordGen(mode));
+    return w;
+}
+
 } // namespace
 
 // The seeds are files the readers take whole.
@@ -152,6 +179,13 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
     EXPECT_TRUE(fewest.Read(*Open(ColorGraph(INT32_MIN, true)), nullptr));
     EXPECT_EQ(fewest.m_loopRegions[0].m_nRepeatCount, INT32_MIN);
     EXPECT_EQ(fewest.GetMaxXLooped(), 3.0f) << "no region";
+    for (uint32_t mode : {0u, 1u})
+    {
+        eTexCoordGen generator;
+        EXPECT_TRUE(generator.Read(*Open(TexCoordGen(mode)), &pool));
+        EXPECT_EQ(generator.m_eMode, mode);
+        EXPECT_EQ(generator.m_nColumns, mode == 1 ? 4 : 1);
+    }
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -168,4 +202,6 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "material_layer_v3", Seed(6, Layer(3)));
     CheckOrWriteSeed(dir / "material_layer_v5", Seed(6, Layer(5)));
     CheckOrWriteSeed(dir / "color_graph_repeats_int_min", Seed(4, ColorGraph(INT32_MIN, true)));
+    CheckOrWriteSeed(dir / "texcoordgen_transform", Seed(7, TexCoordGen(0)));
+    CheckOrWriteSeed(dir / "texcoordgen_flipbook", Seed(7, TexCoordGen(1)));
 }

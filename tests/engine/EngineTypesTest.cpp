@@ -43,6 +43,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x19, "ePathGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
         {0x43, "ePoint", "Point", 3, "Points", "pnt", 0, true},
         {0x44, "ePointGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
+        {0xBF0CB776, "eTexCoordGen", "Texture Coordinate Generator", 1, nullptr, nullptr, 0, true},
+        {0xA, "eTexture", "Texture", 3, "Textures", "txr", 5, false},
+        {0x27A, "eTexture2D", "2D Texture", 0xA, "Textures", "txr", 5, false},
+        {0xC, "eTextureMap", "Texture Map", 0x27A, "Textures", "txr", 5, true},
+        {0x35A1D483, "eRenderer", "Renderer", 3, "Renderers", "ren", 5, true},
     };
     for (const Expected& e : expected)
     {

@@ -1,6 +1,8 @@
 #pragma once
 // A packed colour: the 32-bit value 0xAARRGGBB. Files and streams store it as
 // that value, big-endian (bytes alpha, red, green, blue).
+#include "core/cSaturate.h"
+
 #include <cstdint>
 
 class eColor
@@ -28,8 +30,34 @@ public:
         out[3] = static_cast<float>(A()) / 255.0f;
     }
 
+    // The same colour with red in the most significant byte: red, green,
+    // blue, alpha, the byte order of vertex colours.
+    constexpr uint32_t GetABGR() const
+    {
+        return (uint32_t{R()} << 24) | (uint32_t{G()} << 16) | (uint32_t{B()} << 8) | A();
+    }
+
+    // Alpha scaled by a factor in single precision, 255 x (alpha / 255 x f),
+    // truncated; the low 8 bits of the result are kept.
+    void ModulateAlpha(float f)
+    {
+        const float a = static_cast<float>(A()) * (1.0f / 255.0f) * f;
+        SetA(static_cast<uint8_t>(cFloatToInt(255.0f * a) & 0xFF));
+    }
+    // Alpha scaled by m / 255 in integers, truncated.
+    void ModulateAlpha(uint8_t m) { SetA(static_cast<uint8_t>(A() * m / 255)); }
+    // Each of the four bytes times the other colour's, over 255, truncated.
+    void Modulate(eColor c)
+    {
+        *this = eColor(static_cast<uint8_t>(A() * c.A() / 255), static_cast<uint8_t>(R() * c.R() / 255),
+                       static_cast<uint8_t>(G() * c.G() / 255), static_cast<uint8_t>(B() * c.B() / 255));
+    }
+
     constexpr bool operator==(const eColor& o) const { return m_color == o.m_color; }
     constexpr bool operator!=(const eColor& o) const { return m_color != o.m_color; }
 
     uint32_t m_color = 0;
+
+private:
+    void SetA(uint8_t a) { m_color = (m_color & 0x00FFFFFFu) | (uint32_t{a} << 24); }
 };

@@ -36,7 +36,6 @@ bool eVideoPlatform::s_bSwitchToProgressive = false;
 namespace
 {
 constexpr GXColor kClearBlack = {0, 0, 0, 0};
-constexpr GXColor kWhite = {255, 255, 255, 255};
 constexpr uint32_t kClearDepth = 0xFFFFFF;
 constexpr int kEmptyFramesAfterModeSwitch = 50; // flushes of two frames each
 
@@ -99,90 +98,6 @@ void InitScreenTexture(GXTexObj* obj, const eVideoPlatform::cVRAMAllocator::cTag
     GXInitTexObjLOD(obj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
 }
 
-void SetBlend(eMaterialRenderState::eBlendMode mode)
-{
-    switch (mode)
-    {
-    case eMaterialRenderState::kBlendAlpha:
-        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
-        break;
-    case eMaterialRenderState::kBlendAdditive:
-        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_COPY);
-        break;
-    case eMaterialRenderState::kBlendSubtractive:
-        GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY);
-        break;
-    default:
-        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
-        break;
-    }
-}
-
-// One white quad with texture coordinates 0 to 1 that fills the viewport,
-// textured by `texture` (colour and alpha multiplied), optionally replacing
-// each pixel's depth from `depth`.
-void DrawTexturedQuad(const GXTexObj* texture, const GXTexObj* depth, eMaterialRenderState::eBlendMode blend)
-{
-    // Orthographic projection of the square -1..1, near 0, far 1.
-    const float proj[4][4] = {
-        {1.0f, 0.0f, 0.0f, 0.0f},
-        {0.0f, 1.0f, 0.0f, 0.0f},
-        {0.0f, 0.0f, -1.0f, -1.0f},
-        {0.0f, 0.0f, 0.0f, 1.0f},
-    };
-    GXSetProjection(proj, GX_ORTHOGRAPHIC);
-    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(identity, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-
-    SetBlend(blend);
-    GXSetZMode(false, GX_ALWAYS, false);
-    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
-    GXSetNumChans(1);
-    GXSetChanCtrl(GX_COLOR0A0, false, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-    GXSetChanMatColor(GX_COLOR0A0, kWhite);
-    GXSetColorUpdate(true);
-    GXSetAlphaUpdate(true);
-
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXLoadTexObj(texture, GX_TEXMAP0);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-    if (depth)
-    {
-        GXLoadTexObj(depth, GX_TEXMAP1);
-        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
-        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
-        GXSetNumTevStages(2);
-        GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
-        GXSetZCompLoc(false);
-    }
-    else
-    {
-        GXSetNumTevStages(1);
-    }
-
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
-    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
-    for (const auto& c : corners)
-    {
-        GXPosition3f32(c[0], c[1], 0.0f);
-        GXColor4u8(255, 255, 255, 255);
-        GXTexCoord2f32(c[2], c[3]);
-    }
-    GXEnd();
-
-    if (depth)
-    {
-        GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
-        GXSetZCompLoc(true);
-    }
-}
 } // namespace
 
 bool eVideoPlatform::Preinitialize()
@@ -361,9 +276,7 @@ void eVideoPlatform::EndScene(eDrawContext&)
 {
     if (!s_pRenderMode->aa)
     {
-        GXSetZMode(true, GX_LEQUAL, true);
-        GXSetColorUpdate(true);
-        GXSetAlphaUpdate(true);
+        SetCopyState(true, GX_LEQUAL);
         GXSetCopyClear(kClearBlack, kClearDepth);
         GXCopyDisp(s_pBuffer[s_nCurBuffer], true);
     }
@@ -379,9 +292,7 @@ void eVideoPlatform::EndScene(eDrawContext&)
     else
     {
         // The stencil composite left a full-height image.
-        GXSetZMode(true, GX_LEQUAL, true);
-        GXSetAlphaUpdate(true);
-        GXSetColorUpdate(true);
+        SetCopyState(true, GX_LEQUAL);
         GXSetCopyClear(kClearBlack, kClearDepth);
         GXSetCopyClamp(GX_CLAMP_TOP);
         GXSetDispCopySrc(0, 0, 640, 480);
@@ -404,9 +315,7 @@ void eVideoPlatform::BeginStencil()
         s_pFifoStencilStart = CpuWritePos();
         return;
     }
-    GXSetZMode(false, GX_ALWAYS, false);
-    GXSetColorUpdate(true);
-    GXSetAlphaUpdate(true);
+    SetCopyState(false, GX_ALWAYS);
     GXSetTexCopySrc(0, 0, 640, 480);
     GXSetTexCopyDst(640, 480, GX_TF_RGB565, false);
     if (s_pFrameBuffer)
@@ -454,9 +363,7 @@ void eVideoPlatform::EndStencil(eDrawContext& dc)
 
 void eVideoPlatform::CopyEFB(bool top, bool clearDepth, bool toDisplay, cVRAMAllocator::cTag* block)
 {
-    GXSetZMode(clearDepth, GX_LEQUAL, clearDepth);
-    GXSetColorUpdate(true);
-    GXSetAlphaUpdate(true);
+    SetCopyState(clearDepth, GX_LEQUAL);
     GXSetCopyClear(kClearBlack, kClearDepth);
 
     GXSetCopyClamp(top ? GX_CLAMP_TOP : GX_CLAMP_BOTTOM);
@@ -529,11 +436,11 @@ void eVideoPlatform::AppendCmdBuffer(void* start, void* end)
     DCStoreRange(w0, static_cast<uint32_t>(reserved));
 }
 
-void eVideoPlatform::RestoreCopyBuffer(eDrawContext&, GXTexObj* colour, GXTexObj* depth)
+void eVideoPlatform::RestoreCopyBuffer(eDrawContext& dc, GXTexObj* colour, GXTexObj* depth)
 {
     if (!colour)
         return;
-    DrawTexturedQuad(colour, depth, eMaterialRenderState::kBlendNone);
+    DrawTexturedQuad(dc, colour, depth, eMaterialRenderState::kBlendNone);
 }
 
 void eVideoPlatform::DrawQuad(eDrawContext& dc, GXTexObj* texture, int x, int y, int w, int h,
@@ -543,7 +450,76 @@ void eVideoPlatform::DrawQuad(eDrawContext& dc, GXTexObj* texture, int x, int y,
         return;
     const eViewport viewport(x, y, w, h);
     dc.SetViewport(&viewport, false);
-    DrawTexturedQuad(texture, nullptr, blendMode);
+    DrawTexturedQuad(dc, texture, nullptr, blendMode);
+}
+
+// One white quad with texture coordinates 0 to 1 that fills the viewport,
+// textured by `texture` (colour and alpha multiplied), optionally replacing
+// each pixel's depth from `depth`.
+void eVideoPlatform::DrawTexturedQuad(eDrawContext& dc, const GXTexObj* texture, const GXTexObj* depth,
+                                      eMaterialRenderState::eBlendMode blend)
+{
+    const eRenderState saved = s_rstate;
+
+    // Orthographic projection of the square -1..1, near 0, far 1.
+    const float projection[4][4] = {
+        {1.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, -1.0f, -1.0f},
+        {0.0f, 0.0f, 0.0f, 1.0f},
+    };
+    GXSetProjection(projection, GX_ORTHOGRAPHIC);
+    GXGetProjectionv(s_rstate.m_projection);
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+
+    SetBlendMode(blend);
+    SetAlphaBlendEnable(true);
+    SetZMode(false, false, GX_ALWAYS);
+    SetAlphaRef(false, 0);
+    SetCullMode(GX_CULL_NONE, false);
+    // White vertices, nothing added, a white material.
+    EnableLighting(false);
+    SetAmbientColorVC(eColor());
+    SetMaterialColor(eColor(0xFFFFFFFFu));
+    EnableColorWrite(true);
+    EnableAlphaWrite(true);
+
+    s_rstate.m_texGenType[0] = GX_TG_MTX2x4;
+    s_rstate.m_texGenMtx[0] = GX_IDENTITY;
+    s_rstate.m_texGenSrc[0] = GX_TG_TEX0;
+    SetTextures(texture, true);
+    if (depth)
+    {
+        GXLoadTexObj(depth, GX_TEXMAP1);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+        GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP0);
+        GXSetNumTevStages(2);
+        GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+        GXSetZCompLoc(false);
+    }
+
+    SetVertexFormat(kVertexFormatDirect);
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    for (const auto& c : corners)
+    {
+        GXPosition3f32(c[0], c[1], 0.0f);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+
+    if (depth)
+    {
+        GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+        GXSetZCompLoc(true);
+    }
+    // Back to the state before the quad; the texture stages are built again
+    // (the quad's texture belongs to the caller).
+    RestoreState(dc, saved);
 }
 
 void eVideoPlatform::DrawDoneCallback()
@@ -551,7 +527,7 @@ void eVideoPlatform::DrawDoneCallback()
     OSSignalSemaphore(&s_drawDoneSema);
 }
 
-void eVideoPlatform::ResetState(eDrawContext&)
+void eVideoPlatform::ResetState(eDrawContext& dc)
 {
     const GXRenderModeObj* mode = s_pRenderMode;
     GXSetDispCopySrc(0, 0, 640, mode->efbHeight);
@@ -563,45 +539,7 @@ void eVideoPlatform::ResetState(eDrawContext&)
     GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA);
     GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_GREEN);
     GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_GREEN);
-
-    // Every recorded range starts by naming its vertex layout, so a replay
-    // decodes the same way.
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
-
-    GXSetFog(GX_FOG_LIN, 0.0f, 1000.0f, 0.0f, 1000.0f, kWhite);
-    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
-    GXSetZMode(false, GX_NEVER, false);
-    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
-    GXSetCullMode(GX_CULL_NONE);
-    GXSetChanMatColor(GX_COLOR0A0, kClearBlack);
-    GXSetChanAmbColor(GX_COLOR0A0, kClearBlack);
-    GXSetTevColor(GX_TEVREG0, kClearBlack);
-    GXSetTevColor(GX_TEVREG1, kClearBlack);
-    GXSetChanCtrl(GX_COLOR0A0, false, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-    GXLightObj light{};
-    GXInitLightColor(&light, {0, 0, 0, 255});
-    GXLoadLightObjImm(&light, GX_LIGHT0);
-    GXSetColorUpdate(true);
-    GXSetAlphaUpdate(true);
-
-    for (int s = GX_TEVSTAGE0; s <= GX_TEVSTAGE3; ++s)
-    {
-        const GXTevStageID stage = static_cast<GXTevStageID>(s);
-        GXSetTevColorIn(stage, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO);
-        GXSetTevAlphaIn(stage, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
-        GXSetTevColorOp(stage, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-        GXSetTevAlphaOp(stage, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-        GXSetTevOrder(stage, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
-    }
-    GXSetNumChans(1);
-    GXSetNumTexGens(0);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_C0, GX_CC_RASC, GX_CC_ZERO);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_A0);
+    ResetPipeState(dc);
 }
 
 void eVideoPlatform::ConfigureVertexFormats()

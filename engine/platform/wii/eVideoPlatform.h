@@ -9,20 +9,95 @@
 // library (nothing is written past the buffer); such a frame is dropped at
 // the flip, the last finished frame stays on screen, and the next frame
 // records from the start of the FIFO again.
+//
+// Graphics state goes through the cached setters below: the render-state
+// cache s_rstate holds what the pipe was last given, and a setter sends a
+// command only when its value changes. The cache is right only while every
+// state change goes through it; code that programs the pipe directly
+// brackets itself with SaveState / RestoreState or ends with ResetState.
+// Used only by the thread that draws.
 #include "core/cMemPool.h"
 #include "core/cRemoteAllocatorT.h"
 #include "engine/material/eMaterialRenderState.h"
+#include "engine/platform/wii/eColor.h"
+#include "math/mMatrix4.h"
 #include "sdk/gx/GXTypes.h"
 #include "sdk/os/OSSemaphore.h"
 
 #include <cstdint>
 
 class eDrawContext;
+class eTexture;
 
 class eVideoPlatform
 {
 public:
     using cVRAMAllocator = cRemoteAllocatorT<64>;
+
+    // The vertex layouts of ConfigureVertexFormats (GX vertex formats 0-5).
+    // Any other value selects no attributes.
+    enum eVertexFormat : int32_t
+    {
+        kVertexFormatNone = -1,
+        kVertexFormatRigid = 0,       // 16-bit positions and coordinates, 8-bit normals, all indexed
+        kVertexFormatRigidFloatN = 1, // as 0 with float normals by 8-bit index
+        kVertexFormatDirect = 2,      // floats with a full colour, direct (vertex chunks)
+        kVertexFormatIndexed = 3,     // floats with a full colour, indexed
+        kVertexFormatScreen = 4,      // 16-bit positions with 4 fraction bits, whole texel coordinates
+        kVertexFormatWhole = 5,       // 16-bit whole positions, float coordinates
+    };
+
+    // The graphics state the pipe was last given.
+    struct eRenderState
+    {
+        float m_projection[7];   // type, then the six terms
+        mMatrix4 m_worldToView;  // the applied camera's
+        mMatrix4 m_texMatrix[2]; // per texture slot, as given (before transposing)
+        uint32_t m_texMatrixId[2];
+        // The texture-stage builder: stages and coordinate generators in use,
+        // and the next stage, texture map and coordinate to take.
+        int32_t m_nTevStages;
+        int32_t m_nTexGens;
+        int32_t m_nNextTevStage;
+        int32_t m_nNextTexMap;
+        int32_t m_nNextTexCoord;
+        float m_fFogStart;
+        float m_fFogEnd;
+        float m_fFogNear;
+        float m_fFogFar;
+        GXColor m_fogColor;
+        bool m_bFogWanted; // the camera asks for fog
+        bool m_bFogOn;     // fog is on for the draw
+        eMaterialRenderState::eBlendMode m_eBlendMode;
+        bool m_bBlendEnabled;
+        eVertexFormat m_eVertexFormat;
+        bool m_bZUpdate;
+        bool m_bZCompare;
+        uint8_t m_zFunc; // GXCompare
+        eColor m_materialColor;
+        eColor m_tevColor0;
+        eColor m_ambientColor;
+        eColor m_ambientColorVC; // light 0's colour
+        // The two textures last applied; after a raw texture object, the
+        // object (and no textures).
+        const eTexture* m_pTextures[2];
+        const GXTexObj* m_pRawTexture;
+        // Per texture slot, how SetTevStages generates the coordinates of
+        // the slot's next stage (not a record of what was sent).
+        uint8_t m_texGenType[2]; // GXTexGenType
+        uint8_t m_texGenMtx[2];  // matrix id
+        uint8_t m_texGenSrc[2];  // GXTexGenSrc
+        bool m_bAlphaTest;
+        uint8_t m_nAlphaRef;
+        bool m_bLighting;
+        bool m_bColorUpdate;
+        bool m_bAlphaUpdate;
+        uint8_t m_cullMode; // GXCullMode, or another value only recorded
+        // How slot 1 combines with slot 0: 0 adds register 2 x texture, 1
+        // mixes by texture alpha, 2 subtracts register 2 x texture, 3
+        // multiplies.
+        int32_t m_nCombineMode;
+    };
 
     static constexpr uint32_t kPoolSize = 0x584400;
     static constexpr uint32_t kFifoSize = 0x100000;
@@ -59,11 +134,74 @@ public:
                          eMaterialRenderState::eBlendMode blendMode);
     static void DrawDoneCallback();
 
-    // The default graphics state of a frame start (vertex descriptors, copy
-    // path, pixel pipe).
+    // The default graphics state of a frame start: the copy path, then the
+    // cache cleared and every cached item sent with its default, the
+    // texture stages set to register 0 x the rasterised colour.
     static void ResetState(eDrawContext& dc);
     // Defines vertex formats 0-5.
     static void ConfigureVertexFormats();
+
+    // Cached setters: each sends only when its value differs from the
+    // cache, then records it.
+    // On: the blend mode's equation; off: replace.
+    static void SetAlphaBlendEnable(bool enable);
+    // The mode's equation while blending is on, else replace; the mode is
+    // recorded either way.
+    static void SetBlendMode(eMaterialRenderState::eBlendMode mode);
+    static void SetZMode(bool update, bool compare, GXCompare func);
+    // On: alpha at least ref passes, and depth is tested after texturing.
+    static void SetAlphaRef(bool enable, uint8_t ref);
+    static void EnableColorWrite(bool enable);
+    static void EnableAlphaWrite(bool enable);
+    // On: light 0 lights the material colour over the ambient register.
+    // Off: the vertex colour plus light 0's colour, times the material
+    // colour.
+    static void EnableLighting(bool enable);
+    // Light 0's colour (with lighting off it is added to the vertex colour).
+    static void SetAmbientColorVC(eColor color);
+    static void SetMaterialColor(eColor color);
+    // Values other than none, front and back are only recorded.
+    static void SetCullMode(GXCullMode mode, bool force);
+    static void SetVertexFormat(eVertexFormat format);
+
+    // Not cached: the object's matrix times the cached world-to-view
+    // matrix, loaded as position and normal matrix 0; a scale other than
+    // (1, 1, 1) scales the position matrix's object axes only.
+    static void SetLocalToWorld(const mOCS& localToWorld, const mVec3& scale);
+    // Loads the matrix transposed (two or three rows) and records it for
+    // the slot.
+    static void SetTextureMatrix(int slot, const mMatrix4& matrix, uint32_t id, GXTexMtxType type);
+
+    // Builds the texture stages: t0 on slot 0, then t1 on slot 1 (either may
+    // be null). Nothing is sent when the two are the ones last applied.
+    static void SetTextures(eDrawContext& dc, const eTexture* t0, const eTexture* t1);
+    // One raw texture object on slot 0. Always applied: the caller's
+    // object may hold another image at the same address.
+    static void SetTextures(const GXTexObj* texture, bool useTextureAlpha);
+    // Appends the stage of one texture for a slot (textures call these from
+    // Apply). A stage past the pipe's limits is dropped.
+    static void SetTevStages(int slot, const GXTexObj* texture, bool useTextureAlpha);
+    // A colour stage (when colour is given) and an alpha stage (when alpha
+    // is given) that multiplies the alpha by the alpha texture's green,
+    // or, with alphaFromSwap2, its alpha as colour and green as alpha.
+    static void SetTevStages(int slot, const GXTexObj* colour, const GXTexObj* alpha, bool alphaFromSwap2,
+                             bool useTextureAlpha);
+
+    // s_prevState = s_rstate.
+    static void SaveState();
+    // Sends the saved value of every item that differs from the cache
+    // (blend, vertex format, depth, material colour, register 0, light 0,
+    // ambient colour, alpha test, lighting, writes, cull, textures,
+    // projection).
+    static void RestoreState(eDrawContext& dc);
+    // The graphics library's 3 x 4 form of a row-vector matrix: row i is
+    // column i of the upper 3 x 3 block and element i of the fourth row.
+    static void OCSTo34Matrix(const mMatrix4& m, float out[3][4]);
+
+    static eRenderState s_rstate;
+    static eRenderState s_prevState;
+    // Non-zero while SetTextures applies textures.
+    static int s_nInsideApplyTex;
 
     // True when the frame being recorded no longer fits in its FIFO.
     static bool IsFrameCut();
@@ -93,5 +231,18 @@ public:
 
 private:
     friend class eVideo;
+    // RestoreState from a copy of the cache.
+    static void RestoreState(eDrawContext& dc, const eRenderState& saved);
+    // ResetState without the copy path: the cache cleared and every cached
+    // item sent with its default.
+    static void ResetPipeState(eDrawContext& dc);
+    // The depth mode (compare and update both on or both off) and colour
+    // and alpha writes of a frame-buffer copy, sent whatever the cache
+    // holds and recorded: a replayed range may have changed them behind it.
+    static void SetCopyState(bool depth, GXCompare func);
+    // The full-screen quad of the stencil composite, bracketed by a copy
+    // of the cache that is restored after it.
+    static void DrawTexturedQuad(eDrawContext& dc, const GXTexObj* texture, const GXTexObj* depth,
+                                 eMaterialRenderState::eBlendMode blend);
     static bool s_bSwitchToProgressive;
 };

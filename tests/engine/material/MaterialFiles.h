@@ -1,6 +1,7 @@
 #pragma once
-// Stored forms of render states and material layers, for the tests that
-// read them and for the seeds of the engine-object fuzz target.
+// Stored forms of render states, material layers and texture-coordinate
+// generators, for the tests that read them and for the seeds of the
+// engine-object fuzz target.
 #include "engine/material/eMaterialRenderState.h"
 #include "tests/support/ObjectFileWriter.h"
 
@@ -17,6 +18,18 @@ struct StoredRenderState
     uint16_t flags = 0;
     uint8_t ref = 64;
 };
+
+// Gives a render state the stored settings.
+inline void SetRenderState(eMaterialRenderState* state, const StoredRenderState& s)
+{
+    state->m_eBlendMode = static_cast<eMaterialRenderState::eBlendMode>(s.blend);
+    state->m_nCullMode = s.cull;
+    state->m_nDepthFunc = s.depth;
+    state->m_nOverrideMask = s.mask;
+    state->m_nCullFlags = s.cullFlags;
+    state->m_nFlags = s.flags;
+    state->m_nAlphaRef = s.ref;
+}
 
 // The render state's own block.
 inline ObjectFileWriter& WriteRenderStateBlock(ObjectFileWriter& w, const StoredRenderState& s, uint32_t version = 1)
@@ -61,5 +74,29 @@ inline ObjectFileWriter& WriteLayerBlock(ObjectFileWriter& w, uint32_t version, 
         else
             w.TypeId(0xFFFFFFFFu);
     }
+    return w.EndBlock();
+}
+
+// A texture-coordinate generator's block: mode, columns, rows, first and
+// last frame, rate, then five channels (wave, value, and a stored handle
+// naming no graph).
+struct StoredTexCoordGen
+{
+    uint32_t mode = 0;
+    uint8_t bytes[5] = {1, 1, 0, 0, 1};
+    struct Channel
+    {
+        uint32_t wave;
+        float value;
+    } channels[5] = {{0, 0.0f}, {0, 0.0f}, {0, 1.0f}, {0, 1.0f}, {0, 0.0f}};
+};
+
+inline ObjectFileWriter& WriteTexCoordGenBlock(ObjectFileWriter& w, const StoredTexCoordGen& g, uint32_t version = 1)
+{
+    w.BeginBlock(version).U32(g.mode);
+    for (uint8_t b : g.bytes)
+        w.U8(b);
+    for (const StoredTexCoordGen::Channel& c : g.channels)
+        w.U32(c.wave).F32(c.value).StoredHandle(-1, 0, 0, 0, 0, "", false);
     return w.EndBlock();
 }

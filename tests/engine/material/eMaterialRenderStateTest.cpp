@@ -18,17 +18,6 @@ namespace
 {
 constexpr uint32_t kMarker = 0x600DF00D;
 
-void Set(eMaterialRenderState* state, const StoredRenderState& s)
-{
-    state->m_eBlendMode = static_cast<eMaterialRenderState::eBlendMode>(s.blend);
-    state->m_nCullMode = s.cull;
-    state->m_nDepthFunc = s.depth;
-    state->m_nOverrideMask = s.mask;
-    state->m_nCullFlags = s.cullFlags;
-    state->m_nFlags = s.flags;
-    state->m_nAlphaRef = s.ref;
-}
-
 // Every setting but the override mask.
 void ExpectSettings(const eMaterialRenderState& state, const StoredRenderState& s)
 {
@@ -46,7 +35,7 @@ protected:
     eMaterialRenderState* Make(cBase* owner, const StoredRenderState& s)
     {
         auto* state = new (&m_pool) eMaterialRenderState(owner);
-        Set(state, s);
+        SetRenderState(state, s);
         return state;
     }
 
@@ -114,7 +103,7 @@ TEST_F(RenderStateTest, EachGroupComesFromTheHighestLevelThatSetsIt)
         SCOPED_TRACE(row.name);
         auto* materialTemplate = new (&m_pool) eMaterialTemplate(nullptr);
         ASSERT_NE(materialTemplate->m_renderState.Get(), nullptr);
-        Set(materialTemplate->m_renderState, row.templateState);
+        SetRenderState(materialTemplate->m_renderState, row.templateState);
         if (row.templateResolves)
         {
             ASSERT_TRUE(cManager::Add(materialTemplate));
@@ -182,7 +171,7 @@ TEST_F(RenderStateTest, ReadsItsBlockAndPassesOverAnyOther)
         w.U32(kMarker);
         auto file = Open(w);
         eMaterialRenderState state;
-        Set(&state, before);
+        SetRenderState(&state, before);
         EXPECT_EQ(state.Read(*file, &m_pool), c.ok);
         EXPECT_EQ(ReadMarker(*file), kMarker) << "the block is passed over whole";
         const StoredRenderState& expected = c.ok ? stored : before;
@@ -193,7 +182,7 @@ TEST_F(RenderStateTest, ReadsItsBlockAndPassesOverAnyOther)
     // A material's state read from its file takes what it does not set
     // from the template.
     auto* materialTemplate = new (&m_pool) eMaterialTemplate(nullptr);
-    Set(materialTemplate->m_renderState, {1, 2, 5, 0, 8, 0x0C1, 128});
+    SetRenderState(materialTemplate->m_renderState, {1, 2, 5, 0, 8, 0x0C1, 128});
     ASSERT_TRUE(cManager::Add(materialTemplate));
     auto* material = new (&m_pool) eMaterial(nullptr);
     material->m_template = materialTemplate;
@@ -211,7 +200,7 @@ TEST_F(RenderStateTest, ReadsItsBlockAndPassesOverAnyOther)
 TEST_F(RenderStateTest, CopiesTakeEverySettingIntoTheirOwnPool)
 {
     auto* source = new (&m_pool) eMaterialTemplate(nullptr);
-    Set(source->m_renderState, {3, 2, 1, 0x41, 5, 0x0C0, 17});
+    SetRenderState(source->m_renderState, {3, 2, 1, 0x41, 5, 0x0C0, 17});
     source->SetName("Stone");
     auto* copy = new (&m_pool) eMaterialTemplate(nullptr);
     copy->AssignCopy(source);

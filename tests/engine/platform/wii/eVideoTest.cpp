@@ -486,20 +486,34 @@ TEST(EngineInitializerTest, RingKeepsRegistrationOrderAndUnlinksInAnyOrder)
     auto* a = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* b = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* c = new eEngine::eInitializer(nullptr, nullptr, nullptr);
-    EXPECT_EQ(eEngine::s_pFirst, a);
+    EXPECT_EQ(eEngine::s_pFirst, first);
+    EXPECT_EQ(last->m_next, a);
     EXPECT_EQ(a->m_next, b);
     EXPECT_EQ(b->m_next, c);
-    EXPECT_EQ(c->m_next, a);
-    EXPECT_EQ(a->m_prev, c);
-    delete a; // the first: the ring starts at the next
-    EXPECT_EQ(eEngine::s_pFirst, b);
-    EXPECT_EQ(c->m_next, b);
-    EXPECT_EQ(b->m_prev, c);
-    delete c;
-    EXPECT_EQ(b->m_next, b);
-    EXPECT_EQ(b->m_prev, b);
-    delete b; // the only one
+    EXPECT_EQ(c->m_next, first);
+    EXPECT_EQ(a->m_prev, last);
+    EXPECT_EQ(first->m_prev, c);
+    delete b; // one in the middle
+    EXPECT_EQ(a->m_next, c);
+    EXPECT_EQ(c->m_prev, a);
+    delete a;
+    delete c; // the last: the ring closes on the units' records again
+    EXPECT_EQ(last->m_next, first);
+    EXPECT_EQ(first->m_prev, last);
+
+    // Unlinking the first moves the ring's start on; the only one empties it.
+    eEngine::eInitializer* const saved = eEngine::s_pFirst;
+    eEngine::s_pFirst = nullptr;
+    auto* only = new eEngine::eInitializer(nullptr, nullptr, nullptr);
+    auto* next = new eEngine::eInitializer(nullptr, nullptr, nullptr);
+    EXPECT_EQ(eEngine::s_pFirst, only);
+    delete only;
+    EXPECT_EQ(eEngine::s_pFirst, next);
+    EXPECT_EQ(next->m_next, next);
+    EXPECT_EQ(next->m_prev, next);
+    delete next;
     EXPECT_EQ(eEngine::s_pFirst, nullptr);
+    eEngine::s_pFirst = saved;
 }
 
 TEST_F(VideoTest, ViewportAndScissorAreSentOnlyWhenTheyChange)

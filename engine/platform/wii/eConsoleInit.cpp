@@ -1,0 +1,15 @@
+#include "engine/platform/wii/eConsoleInit.h"
+
+#include "engine/platform/wii/eDisplayList.h"
+#include "engine/platform/wii/eEngine.h"
+#include "engine/platform/wii/eVertChunk.h"
+
+bool eConsoleInit::Run()
+{
+    static eEngine::eInitializer s_displayList(&eDisplayList::Initialize, &eDisplayList::Uninitialize,
+                                               &eDisplayList::Flip);
+    static eEngine::eInitializer s_vertChunk(&eVertChunk::Initialize, &eVertChunk::Uninitialize, &eVertChunk::Flip);
+    return true;
+}
+
+[[maybe_unused]] static const bool s_consoleInitialized = eConsoleInit::Run();
