@@ -482,7 +482,10 @@ TEST_F(VideoTest, InitializeBuildsTheRendererConfigAndRunsTheInitializerRing)
 
 TEST(EngineInitializerTest, RingKeepsRegistrationOrderAndUnlinksInAnyOrder)
 {
-    IsolatedRing ring;
+    // New records join at the end of the ring the units registered.
+    eEngine::eInitializer* const first = eEngine::s_pFirst;
+    ASSERT_NE(first, nullptr);
+    eEngine::eInitializer* const last = first->m_prev;
     auto* a = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* b = new eEngine::eInitializer(nullptr, nullptr, nullptr);
     auto* c = new eEngine::eInitializer(nullptr, nullptr, nullptr);
