@@ -168,27 +168,31 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     }
 }
 
+void ReadInPool(cFile& file)
+{
+    cDynamicMemPool pool("fuzz references", 2 * 1024 * 1024, 0);
+    auto* factory = static_cast<cFuzzFactory*>(cFuzzFactory::New(&pool, nullptr));
+    if (!factory)
+        return;
+    pool.SetFactory(factory);
+    {
+        World world(&pool);
+        ReadAsEachKind(file, &pool, world);
+        if (gcEvent::gcStack::s_pCurStackItem != nullptr)
+            std::abort();
+    }
+    delete factory;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TestScriptBudget::s_remaining = 20000;
-    cDynamicMemPool pool("fuzz references", 2 * 1024 * 1024, 0);
-    cFuzzFactory* factory = new (&pool) cFuzzFactory(nullptr);
-    if (!factory)
+    cFile file;
+    if (!FuzzOpenDiscFile(file, data, size))
         return 0;
-    pool.SetFactory(factory);
-    {
-        World world(&pool);
-        cFile file;
-        if (FuzzOpenDiscFile(file, data, size))
-        {
-            ReadAsEachKind(file, &pool, world);
-            file.Close(false);
-        }
-        if (gcEvent::gcStack::s_pCurStackItem != nullptr)
-            std::abort();
-    }
-    delete factory;
+    ReadInPool(file);
+    file.Close(false);
     return 0;
 }

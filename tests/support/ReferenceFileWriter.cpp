@@ -10,6 +10,15 @@ namespace
 {
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kEnumerationId = 0xAB;
+
+// A polymorphic object that body writes, or none.
+void Object(ObjectFileWriter& w, const Body& body)
+{
+    if (body)
+        body(w);
+    else
+        w.TypeId(kNone);
+}
 } // namespace
 
 void Handle(ObjectFileWriter& w, const Explicit& e)
@@ -23,10 +32,7 @@ void Handle(ObjectFileWriter& w, const Explicit& e)
 void Base(ObjectFileWriter& w, const Body& relationship, uint32_t version)
 {
     w.BeginBlock(version);
-    if (relationship)
-        relationship(w);
-    else
-        w.TypeId(kNone);
+    Object(w, relationship);
     w.EndBlock();
 }
 
@@ -49,10 +55,7 @@ void CommonBlock(ObjectFileWriter& w, const Common& c)
 void Value(ObjectFileWriter& w, const Body& expression, uint32_t version)
 {
     w.BeginBlock(version);
-    if (expression)
-        expression(w);
-    else
-        w.TypeId(kNone);
+    Object(w, expression);
     w.EndBlock();
 }
 
@@ -106,10 +109,7 @@ void EntityTemplateBlock(ObjectFileWriter& w, const EntityTemplate& t)
     w.BeginBlock(t.version);
     Base(w, t.relationship, t.baseVersion);
     Selection(w, t.primary, t.object);
-    if (t.entity)
-        t.entity(w);
-    else
-        w.TypeId(kNone);
+    Object(w, t.entity);
     w.EndBlock();
 }
 
