@@ -1,22 +1,12 @@
 // The engine types registered before main (looked up by id only, so the
 // static registrations are what is tested). Add each new engine type here.
-#include "core/cType.h"
+#include "tests/support/TypeTable.h"
 
 #include <gtest/gtest.h>
 
 TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
 {
-    struct Expected
-    {
-        unsigned id;
-        const char* className;
-        const char* displayName;
-        unsigned parentId;
-        const char* directory;
-        const char* extension;
-        unsigned flags;
-        bool factory;
-    };
+    using Expected = ExpectedType;
     const Expected expected[] = {
         {0x28B, "eConfigBase", "Engine Config", 1, nullptr, nullptr, 0, true},
         {0x6, "eConfigWii", "Engine Config (wii)", 0x28B, nullptr, nullptr, 0, true},
@@ -48,17 +38,12 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x27A, "eTexture2D", "2D Texture", 0xA, "Textures", "txr", 5, false},
         {0xC, "eTextureMap", "Texture Map", 0x27A, "Textures", "txr", 5, true},
         {0x35A1D483, "eRenderer", "Renderer", 3, "Renderers", "ren", 5, true},
+        {0x21E, "ePortal", "Portal", 3, "Portals", "prt", 3, true},
+        {0x45, "eSkin", "Skin", 3, "Skins", "skn", 5, true},
+        {0xA41FB74F, "eSoundGroup", "Sound Group", 3, "SoundGroups", "sgp", 5, true},
+        {0x308, "eSoundEffect", "Sound Effect", 3, "SoundEffects", "sfx", 5, true},
+        {0x196, "eAnimation", "Animation", 3, "Animations", "ani", 5, true},
+        {0x5E8A5E00, "eLightInstance", "Light", 3, "Lights", "lte", 0x26, true},
     };
-    for (const Expected& e : expected)
-    {
-        const cType* t = cType::GetTypeFromId(e.id);
-        ASSERT_NE(t, nullptr) << e.className;
-        EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName() ? t->GetDisplayName() : "", e.displayName ? e.displayName : "") << e.className;
-        EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
-        EXPECT_STREQ(t->GetDataDirectory() ? t->GetDataDirectory() : "", e.directory ? e.directory : "") << e.className;
-        EXPECT_STREQ(t->GetFileExtension() ? t->GetFileExtension() : "", e.extension ? e.extension : "") << e.className;
-        EXPECT_EQ(t->GetFlags(), e.flags) << e.className;
-        EXPECT_EQ(t->GetFactory() != nullptr, e.factory) << e.className;
-    }
+    ExpectTypesRegistered(expected);
 }

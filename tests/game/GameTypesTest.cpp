@@ -1,22 +1,12 @@
 // The game types registered before main (looked up by id only, so the
 // static registrations are what is tested). Add each new game type here.
-#include "core/cType.h"
+#include "tests/support/TypeTable.h"
 
 #include <gtest/gtest.h>
 
 TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
 {
-    struct Expected
-    {
-        unsigned id;
-        const char* className;
-        const char* displayName;
-        unsigned parentId;
-        const char* directory;
-        const char* extension;
-        unsigned flags;
-        bool factory;
-    };
+    using Expected = ExpectedType;
     const Expected expected[] = {
         {0x6A, "gcExpression", "Expression", 1, nullptr, nullptr, 0, false},
         {0x6B, "gcAction", "Action", 0x6A, nullptr, nullptr, 0, false},
@@ -44,17 +34,36 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x2C7, "gcPlannerTaskGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
         {0x88, "gcStringTableGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
         {0x217, "gcTableTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x12C, "gcDesiredObject", "Desired Object", 1, nullptr, nullptr, 0, false},
+        {0x131, "gcObjectRelationship", "Object Relationship", 1, nullptr, nullptr, 0, false},
+        {0x1A5, "gcDesiredEnumerationEntry", "Desired Enumeration Entry", 1, nullptr, nullptr, 0, true},
+        {0x2C1, "gcDesiredEnumeration", "Desired Enumeration", 0x12C, nullptr, nullptr, 0, true},
+        {0x225, "gcDesiredPortal", "Desired Portal", 0x12C, nullptr, nullptr, 0, true},
+        {0x212, "gcDesiredSkin", "Desired Skin", 0x12C, nullptr, nullptr, 0, true},
+        {0x12E, "gcDesiredTrigger", "Desired Trigger", 0x12C, nullptr, nullptr, 0, true},
+        {0x12F, "gcDesiredTimer", "Desired Timer", 0x12C, nullptr, nullptr, 0, true},
+        {0xEB, "gcDesiredTableTemplate", "Desired TableTemplate", 0x12C, nullptr, nullptr, 0, true},
+        {0x1D0, "gcDesiredStringTable", "Desired StringTable", 0x12C, nullptr, nullptr, 0, true},
+        {0x16E, "gcDesiredSprite", "Desired Sprite", 0x12C, nullptr, nullptr, 0, true},
+        {0xCE4110A0, "gcDesiredSoundGroup", "Desired SoundGroup", 0x12C, nullptr, nullptr, 0, true},
+        {0x1FC, "gcDesiredSoundEffect", "Desired SoundEffect", 0x12C, nullptr, nullptr, 0, true},
+        {0x14D, "gcDesiredPoint", "Desired Point", 0x12C, nullptr, nullptr, 0, true},
+        {0x13F, "gcDesiredPath", "Desired Path", 0x12C, nullptr, nullptr, 0, true},
+        {0x1CF, "gcDesiredEntityAttack", "Desired EntityAttack", 0x12C, nullptr, nullptr, 0, true},
+        {0x1FF, "gcDesiredEntityAnimation", "Desired EntityAnimation", 0x12C, nullptr, nullptr, 0, true},
+        {0x286, "gcDesiredLight", "Desired Light", 0x12C, nullptr, nullptr, 0, true},
+        {0x2528, "gcDesiredGraph", "Desired Graph", 0x12C, nullptr, nullptr, 0, true},
+        {0x169300C5, "gcDesiredScoreboard", "Desired Scoreboard", 0x12C, nullptr, nullptr, 0, true},
+        {0x12D, "gcDesiredEntity", "Desired Entity", 0x12C, nullptr, nullptr, 0, true},
+        {0x1A6, "gcDesiredEntityTemplate", "Desired EntityTemplate", 0x12C, nullptr, nullptr, 0, true},
+        {0xA6, "gcDesiredCamera", "Desired Camera", 1, nullptr, nullptr, 0, true},
+        {0x8C, "gcEntity", "Entity", 3, "Entities", "ent", 4, true},
+        {0x8E, "gcEntityTemplate", "Entity Template", 3, "EntityTemplates", "et", 5, true},
+        {0x1CD, "gcEntityAttack", "Entity Attack", 3, "EntityAttack", "eat", 5, true},
+        {0xBE, "gcPlayer", "Player", 1, nullptr, nullptr, 0, true},
+        {0xEE, "gcViewport", "Viewport", 1, nullptr, nullptr, 0, true},
+        {0xB3, "gcRegionBase", "Region Base", 5, nullptr, nullptr, 0, false},
+        {0x65, "gcMap", "Map", 0xB3, "Maps", "map", 1, true},
     };
-    for (const Expected& e : expected)
-    {
-        const cType* t = cType::GetTypeFromId(e.id);
-        ASSERT_NE(t, nullptr) << e.className;
-        EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName() ? t->GetDisplayName() : "", e.displayName ? e.displayName : "") << e.className;
-        EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
-        EXPECT_STREQ(t->GetDataDirectory() ? t->GetDataDirectory() : "", e.directory ? e.directory : "") << e.className;
-        EXPECT_STREQ(t->GetFileExtension() ? t->GetFileExtension() : "", e.extension ? e.extension : "") << e.className;
-        EXPECT_EQ(t->GetFlags(), e.flags) << e.className;
-        EXPECT_EQ(t->GetFactory() != nullptr, e.factory) << e.className;
-    }
+    ExpectTypesRegistered(expected);
 }

@@ -1,0 +1,3 @@
+#include "game/camera/gcCamera.h"
+
+gcCamera* gcCamera::s_pCurCamera = nullptr;

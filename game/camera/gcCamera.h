@@ -1,0 +1,65 @@
+#pragma once
+// The game camera of one viewport: a stack of blend states, each driven by
+// one of ten camera modes, that places the viewport's engine cameras every
+// frame. So far the state stack's modes and the entities they are about, the
+// entity bound by a camera operation and the current camera; modes, motions,
+// blending and the update come with the game camera.
+#include "core/cHandle.h"
+
+#include <cstdint>
+
+class gcEntity;
+
+class gcCamera
+{
+public:
+    enum gcMode : int32_t
+    {
+        kModeNone = 0,
+        kModeLookFromPoint = 1,
+        kModeLookFromPointAtEntity = 2,
+        kModeLookFromEntityNode = 3,
+        kModeFollowFixedDirection = 4,
+        kModeFollow = 5,
+        kModeFollowWithAvoidance = 6,
+        kModeLookFromPath = 7,
+        kModeLookFromPathAtEntity = 8,
+        kModeTrackEntityOnPath = 9,
+        kModeTrackAndLookAtEntityOnPath = 10,
+    };
+    static constexpr int kMaxStates = 6;
+
+    // What a state's mode follows or looks at.
+    class gcEntityFollowState
+    {
+    public:
+        cHandleT<gcEntity> m_hEntity;
+        int32_t m_nEntityNode = -1;
+    };
+
+    // One blend state of the stack.
+    class gcState
+    {
+    public:
+        gcMode m_eMode = kModeNone;
+        gcEntityFollowState m_followState;
+    };
+
+    // The top state of the stack: the one in use now.
+    gcState* GetCurrentState() { return &m_states[m_nStates - 1]; }
+    const gcState* GetCurrentState() const { return &m_states[m_nStates - 1]; }
+
+    // The entity a camera operation bound to the camera: its entity
+    // messages go there instead of to the state's entity.
+    const cHandleT<gcEntity>& GetMessageEntity() const { return m_hMessageEntity; }
+    void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
+
+    // The camera whose update or transition is running, for script
+    // references to the current camera; null when none.
+    static gcCamera* s_pCurCamera;
+
+private:
+    int32_t m_nStates = 1;
+    gcState m_states[kMaxStates];
+    cHandleT<gcEntity> m_hMessageEntity;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The run-time game object, one per placed or spawned thing of the world
+// ("Entities", "ent"; stored inside the files of the regions that own it).
+// So far what scripts resolve through it: its template, parent, originator,
+// player, who controls it, its relationships and categories. Reading,
+// resetting, the update, messages, attachment proper and replication come
+// with the entities.
+#include "core/cArray.h"
+#include "core/cEnumeration.h"
+#include "core/cHandle.h"
+#include "core/cObject.h"
+
+#include <cstdint>
+
+class gcEntityTemplate;
+class gcPlayer;
+
+class gcEntity : public cObject
+{
+    C_REFLECTED_CLASS(gcEntity, cObject)
+public:
+    // Entity flag bits (GetEntityFlags).
+    static constexpr uint32_t kFlagNetReliable = 0x4000;
+    static constexpr uint32_t kFlagNetReplicated = 0x8000;
+    static constexpr uint32_t kFlagControlledOnEveryPeer = 0x10000;
+
+    // In a lock-step network game the entity starts out owned by this peer.
+    explicit gcEntity(cBase* owner = nullptr);
+
+    // The object part, the template and the relationship table of an entity
+    // source; the entity flags become 0.
+    void AssignCopy(const cBase* source) override;
+    // The object part, then the template and every relationship.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+
+    cHandleT<gcEntityTemplate> GetTemplate() const { return m_template; }
+    void SetTemplate(cHandleT<gcEntityTemplate> entityTemplate) { m_template = entityTemplate; }
+
+    // The entity this one is attached to, or null.
+    gcEntity* GetParent() const { return m_pParent; }
+    // Sets the attachment link alone (the ring of children, the node and the
+    // peers' notice come with attachment).
+    void SetParent(gcEntity* parent) { m_pParent = parent; }
+
+    // The entity named when this one was spawned; null when none or gone.
+    gcEntity* GetOriginator() const;
+    void SetOriginator(cHandleT<gcEntity> originator) { m_originator = originator; }
+
+    // The player of this entity or of its nearest ancestor that has one;
+    // null when none.
+    gcPlayer* GetPlayer() const;
+    // The player slot (0-7) that owns the entity; -1 for none.
+    int GetPlayerIndex() const { return m_nPlayerIndex; }
+    void SetPlayerIndex(int index) { m_nPlayerIndex = static_cast<int8_t>(index); }
+
+    // True when this machine controls the entity: outside a network game,
+    // for an entity controlled on every peer or not replicated, else when
+    // its owner client is this peer.
+    bool IsLocallyControlled() const;
+    uint32_t GetEntityFlags() const { return m_nEntityFlags; }
+    void SetEntityFlags(uint32_t flags) { m_nEntityFlags = flags; }
+    int GetNetClientId() const { return m_nNetClientId; }
+
+    // Categories and relationships: every lookup answers absent (false, -1,
+    // 0 or null) when the template does not resolve.
+    bool HasCategory(const cEnumerationValue& value) const;
+    bool HasRelationshipSet(cHandleT<cEnumeration> enumeration) const;
+    // As gcEntityTemplate::FindRelationshipSet over the entity's template.
+    void FindRelationshipSet(const cEnumerationValue& value, bool flag, int* set, int* entry) const;
+    // The entity's own object of a slot when its handle resolves, else the
+    // template's default; null for a negative position.
+    cObject* GetRelationship(int set, int entry) const;
+    // For each of the first min(max, slots of the entity's array for that
+    // set) slots the own object or the template's default (null when
+    // neither resolves); answers how many. 0 when the template has no set of
+    // that enumeration.
+    int GetRelationships(cHandleT<cEnumeration> enumeration, int max, cObject** out) const;
+
+    // The per-instance relationship slots, [set][entry]; a null handle means
+    // the template's default applies.
+    cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
+
+private:
+    gcEntityTemplate* ResolveTemplate() const;
+
+    cHandleT<gcEntityTemplate> m_template;
+    uint32_t m_nEntityFlags = 0;
+    int8_t m_nPlayerIndex = -1;
+    int8_t m_nNetClientId = 0;
+    cHandleT<gcEntity> m_originator;
+    cArray<cArray<cHandle>> m_relationships;
+    gcEntity* m_pParent = nullptr;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// A reference to a graph object (eGraphObject), resolved from the running frame, the
+// explicit object or an owned relationship. Default source: the explicit object.
+// Reference block version 1.
+// Get with a type answers only an object of that type (callers ask for the
+// kinds they can use).
+#include "engine/graph/eGraphObject.h"
+#include "game/ref/gcDesiredObjectT.h"
+
+GC_DESIRED_OBJECT_CLASS(gcDesiredGraph, eGraphObject, gcDesiredObjectHelper::kExplicit, (1u << 1), false,
+                        // As GetObject, the object kept only when it derives from type.
+                        cObject* Get(const cType* type, bool flag) const { return Resolve(type, flag); }
+                        using gcDesiredObjectT::Get;)

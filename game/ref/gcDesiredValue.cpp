@@ -1,0 +1,31 @@
+#include "game/ref/gcDesiredValue.h"
+
+#include "core/cReadBlock.h"
+
+gcDesiredValue& gcDesiredValue::operator=(const gcDesiredValue& other)
+{
+    m_value = other.m_value;
+    return *this;
+}
+
+bool gcDesiredValue::Read(cReadBlock& block)
+{
+    cReadBlock nested(block.GetFile(), 1, false);
+    if (!nested.IsValid())
+    {
+        nested.Skip();
+        return false;
+    }
+    const bool ok = m_value.Read(nested);
+    if (!ok)
+        nested.Skip();
+    return ok;
+}
+
+bool gcDesiredValue::SkipRead(cReadBlock& block)
+{
+    cReadBlock nested(block.GetFile(), 1, false);
+    const bool valid = nested.IsValid();
+    nested.Skip();
+    return valid;
+}

@@ -1,0 +1,28 @@
+#include "game/ref/gcObjectRelationship.h"
+
+#include "core/cObject.h"
+#include "game/script/gcReadBlockOf.h"
+
+C_REFLECTED_TYPE(gcObjectRelationship, "Object Relationship", 0x131, nullptr, nullptr, nullptr, 0)
+
+bool gcObjectRelationship::Read(cFile& file, cMemPool* pool)
+{
+    // The entry's own result does not decide the relationship's.
+    return gcReadBlockOf(file, 2, [&](cReadBlock&) {
+        m_entry.Read(file, pool);
+        return true;
+    });
+}
+
+void gcObjectRelationship::AssignCopy(const cBase* source)
+{
+    if (source && source->IsA(gcObjectRelationship::Type()))
+        m_entry = static_cast<const gcObjectRelationship*>(source)->m_entry;
+}
+
+void gcObjectRelationship::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                           unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(&m_entry, mark, this, callback, user, pass);
+}

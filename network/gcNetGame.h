@@ -1,0 +1,24 @@
+#pragma once
+// The game's control of a network game: static state only. So far the flags
+// and the client id that tell who controls an entity; starting, updating and
+// sending come with the network game.
+#include <cstdint>
+
+class gcNetGame
+{
+public:
+    // Flag bits of s_nFlags.
+    static constexpr uint32_t kFlagNetworkGame = 0x1;
+    static constexpr uint32_t kFlagClient = 0x2;
+    static constexpr uint32_t kFlagServer = 0x4;
+    static constexpr uint32_t kFlagLockStep = 0x8;
+    static constexpr uint32_t kFlagSynchronised = 0x10;
+
+    gcNetGame() = delete;
+
+    static bool IsNetworkGame() { return (s_nFlags & kFlagNetworkGame) != 0; }
+
+    static uint32_t s_nFlags;
+    // This peer's client id: 0 for the host and outside a network game.
+    static int32_t s_nClientId;
+};

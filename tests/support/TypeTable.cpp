@@ -1,0 +1,34 @@
+#include "tests/support/TypeTable.h"
+
+#include "core/cType.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* Text(const char* text)
+{
+    return text ? text : "";
+}
+} // namespace
+
+void ExpectTypesRegistered(const ExpectedType* types, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ExpectedType& e = types[i];
+        const cType* t = cType::GetTypeFromId(e.id);
+        if (!t)
+        {
+            ADD_FAILURE() << e.className << " is not registered";
+            continue;
+        }
+        EXPECT_STREQ(t->GetClassName(), e.className);
+        EXPECT_STREQ(Text(t->GetDisplayName()), Text(e.displayName)) << e.className;
+        EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
+        EXPECT_STREQ(Text(t->GetDataDirectory()), Text(e.directory)) << e.className;
+        EXPECT_STREQ(Text(t->GetFileExtension()), Text(e.extension)) << e.className;
+        EXPECT_EQ(t->GetFlags(), e.flags) << e.className;
+        EXPECT_EQ(t->GetFactory() != nullptr, e.factory) << e.className;
+    }
+}
