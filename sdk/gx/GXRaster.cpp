@@ -735,7 +735,7 @@ void RasterExecute(const GXCall& c)
     case kGXCallSetPixelFmt: r.zFmt = static_cast<uint8_t>(c.U(1)); break;
     case kGXCallSetCopyFilter:
         for (int i = 0; i < 7; ++i)
-            r.copyTaps[i] = static_cast<uint8_t>(c.U(26 + i) & 63);
+            r.copyTaps[i] = static_cast<uint8_t>(c.U(26 + i));
         break;
     case kGXCallSetDispCopyGamma: r.copyGamma = static_cast<uint8_t>(c.U(0)); break;
     case kGXCallCopyDisp: CopyDisplay(static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0); break;
