@@ -442,9 +442,9 @@ uint32_t EfbHeight()
     return PixelFormat() == GX_PF_RGB565_Z16 ? kEfbHeight16 : kEfbHeight24;
 }
 
-uint32_t QuantizeColor(uint32_t c)
+uint32_t QuantizeColor(uint32_t c, uint8_t pixelFmt)
 {
-    switch (PixelFormat())
+    switch (pixelFmt)
     {
     case GX_PF_RGB565_Z16:
     {
@@ -463,11 +463,6 @@ uint32_t QuantizeColor(uint32_t c)
     }
     default: return c | 0xFF; // no alpha is kept
     }
-}
-
-uint32_t QuantizeDepth(uint32_t z)
-{
-    return PixelFormat() == GX_PF_RGB565_Z16 ? (z & 0xFFFF00) | (z >> 16) : z;
 }
 
 void RasterReset()

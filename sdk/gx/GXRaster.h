@@ -143,9 +143,12 @@ void Unsupported(uint32_t what);
 uint8_t PixelFormat();
 uint32_t EfbHeight();
 
-// Colour and depth as the format in force stores them.
-uint32_t QuantizeColor(uint32_t rgba);
-uint32_t QuantizeDepth(uint32_t z);
+// Colour and depth as a pixel format stores them.
+uint32_t QuantizeColor(uint32_t rgba, uint8_t pixelFmt);
+inline uint32_t QuantizeDepth(uint32_t z, uint8_t pixelFmt)
+{
+    return pixelFmt == GX_PF_RGB565_Z16 ? (z & 0xFFFF00) | (z >> 16) : z;
+}
 
 // A vertex after transform, lighting and coordinate generation, in clip
 // space, with the values that are interpolated across a primitive: clip x y

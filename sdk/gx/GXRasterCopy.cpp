@@ -34,9 +34,11 @@ void Clear(const Rect& rect)
 {
     Raster& r = R();
     const GpCopyState& cs = S().copy;
+    const uint8_t fmt = PixelFormat();
     const uint32_t color = QuantizeColor((uint32_t(cs.clearColor.r) << 24) | (uint32_t(cs.clearColor.g) << 16) |
-                                         (uint32_t(cs.clearColor.b) << 8) | cs.clearColor.a);
-    const uint32_t depth = QuantizeDepth(cs.clearZ & 0xFFFFFF);
+                                             (uint32_t(cs.clearColor.b) << 8) | cs.clearColor.a,
+                                         fmt);
+    const uint32_t depth = QuantizeDepth(cs.clearZ & 0xFFFFFF, fmt);
     const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
     const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, int(kEfbWidth));
     const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, int(EfbHeight()));
@@ -44,7 +46,7 @@ void Clear(const Rect& rect)
         for (int x = x0; x < x1; ++x)
         {
             const size_t i = size_t(y) * kEfbWidth + size_t(x);
-            r.efbColor[i] = QuantizeColor((color & ~keep) | (r.efbColor[i] & keep));
+            r.efbColor[i] = QuantizeColor((color & ~keep) | (r.efbColor[i] & keep), fmt);
             if (r.zUpdate)
                 r.efbDepth[i] = depth;
         }

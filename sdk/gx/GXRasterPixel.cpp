@@ -34,8 +34,12 @@ struct DrawSetup
     int clipX0, clipY0, clipX1, clipY1; // pixels that may be written, EFB coordinates, end exclusive
     float offX, offY;
     uint32_t efbHeight;
+    uint8_t pixelFmt;
     bool alphaTest;
     bool fog;
+    bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
+    GXHostStats* stats;
+    Raster* raster;
 };
 
 DrawSetup g_setup;
@@ -62,12 +66,25 @@ void BeginSetup()
     d.clipY1 = static_cast<int>(std::clamp<int64_t>(y1, 0, d.efbHeight));
     d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
     d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
+    d.pixelFmt = PixelFormat();
+    d.stats = &S().stats;
+    d.raster = &R();
+    // Without levels and with one filter for both ways, the level of detail
+    // changes nothing.
+    for (int n = 0; n < kMaxTevStages; ++n)
+    {
+        const uint8_t map = r.stage[n].map;
+        const TexImage* t = map < kMaxTexMaps ? &r.texMap[map] : nullptr;
+        const bool minLinear = t && (t->minFilter == GX_LINEAR || t->minFilter == GX_LIN_MIP_NEAR ||
+                                     t->minFilter == GX_LIN_MIP_LIN);
+        d.lod[n] = t && t->image && (t->levels > 1 || minLinear != (t->magFilter != GX_NEAR));
+    }
 }
 
 // Perspective divide and viewport; false when the position is not usable.
 bool ToScreen(const ClipVertex& v, ScreenVertex* out)
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     const float w = v.f[3];
     if (!(w > 0.0f))
         return false;
@@ -152,6 +169,9 @@ int ClipPolygon(ClipVertex* poly, int n, uint32_t planes)
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
+// Depth held to its range; NaN is 0.
+float ClampDepth(float z) { return z > 0.0f ? (z < kDepthMax ? z : kDepthMax) : 0.0f; }
+
 bool Compare(uint8_t func, uint32_t a, uint32_t b)
 {
     switch (func)
@@ -169,7 +189,7 @@ bool Compare(uint8_t func, uint32_t a, uint32_t b)
 
 bool AlphaTest(int alpha)
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     const bool a = Compare(r.alphaComp0, uint32_t(alpha), r.alphaRef0);
     const bool b = Compare(r.alphaComp1, uint32_t(alpha), r.alphaRef1);
     switch (r.alphaOp)
@@ -187,7 +207,7 @@ int KonstFraction(uint8_t sel) { return sel == 0 ? 255 : (8 - sel) * 32; }
 
 void KonstColor(uint8_t sel, int out[3])
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     if (sel < 8)
     {
         out[0] = out[1] = out[2] = KonstFraction(sel);
@@ -215,7 +235,7 @@ int KonstAlpha(uint8_t sel)
     if (sel < 8)
         return KonstFraction(sel);
     if (sel >= 16 && sel < 32)
-        return (&R().konst[(sel - 16) & 3].r)[(sel - 16) >> 2];
+        return (&(*g_setup.raster).konst[(sel - 16) & 3].r)[(sel - 16) >> 2];
     return 0;
 }
 
@@ -268,9 +288,9 @@ float TextureLod(const PixelVary& p, int coord, float w, float h)
     return 0.5f * std::log2(rho2);
 }
 
-void SampleStage(const TevStage& s, const PixelVary& p, int tex[4])
+void SampleStage(const TevStage& s, bool needLod, const PixelVary& p, int tex[4])
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     tex[0] = tex[1] = tex[2] = tex[3] = 0;
     if (s.map >= kMaxTexMaps)
         return;
@@ -287,7 +307,8 @@ void SampleStage(const TevStage& s, const PixelVary& p, int tex[4])
             u = p.at[i] / Q;
             v = p.at[i + 1] / Q;
         }
-        lod = TextureLod(p, s.coord, t.width, t.height);
+        if (needLod)
+            lod = TextureLod(p, s.coord, t.width, t.height);
     }
     TexSample(t, u, v, lod, tex);
 }
@@ -301,7 +322,7 @@ void Swap(const uint8_t table[4], const int in[4], int out[4])
 // The texture stages for one pixel: the colour that leaves the last stage.
 void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     int reg[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -312,7 +333,7 @@ void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
         const TevStage& s = r.stage[n];
         last = &s;
         int texRaw[4], tex[4], rasC[4] = {0, 0, 0, 0}, rasSw[4];
-        SampleStage(s, p, texRaw);
+        SampleStage(s, g_setup.lod[n], p, texRaw);
         Swap(r.swapTable[s.texSwap], texRaw, tex);
         switch (s.chan)
         {
@@ -325,30 +346,36 @@ void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
         default: break;
         }
         Swap(r.swapTable[s.rasSwap], rasC, rasSw);
-        int konst[3];
-        KonstColor(s.kcsel, konst);
+        int konst[3] = {0, 0, 0};
+        if (s.colorIn[0] == GX_CC_KONST || s.colorIn[1] == GX_CC_KONST || s.colorIn[2] == GX_CC_KONST ||
+            s.colorIn[3] == GX_CC_KONST)
+            KonstColor(s.kcsel, konst);
 
-        // Colour inputs.
-        auto colorArg = [&](uint8_t arg, int ch) -> int {
+        // Each input once: three channels for colour, one for alpha.
+        auto colorArg = [&](uint8_t arg, int out[3]) {
+            const int* src = nullptr;
+            int splat = 0;
             switch (arg)
             {
-            case GX_CC_CPREV: return reg[0][ch];
-            case GX_CC_APREV: return reg[0][3];
-            case GX_CC_C0: return reg[1][ch];
-            case GX_CC_A0: return reg[1][3];
-            case GX_CC_C1: return reg[2][ch];
-            case GX_CC_A1: return reg[2][3];
-            case GX_CC_C2: return reg[3][ch];
-            case GX_CC_A2: return reg[3][3];
-            case GX_CC_TEXC: return tex[ch];
-            case GX_CC_TEXA: return tex[3];
-            case GX_CC_RASC: return rasSw[ch];
-            case GX_CC_RASA: return rasSw[3];
-            case GX_CC_ONE: return 255;
-            case GX_CC_HALF: return 128;
-            case GX_CC_KONST: return konst[ch];
-            default: return 0;
+            case GX_CC_CPREV: src = reg[0]; break;
+            case GX_CC_APREV: splat = reg[0][3]; break;
+            case GX_CC_C0: src = reg[1]; break;
+            case GX_CC_A0: splat = reg[1][3]; break;
+            case GX_CC_C1: src = reg[2]; break;
+            case GX_CC_A1: splat = reg[2][3]; break;
+            case GX_CC_C2: src = reg[3]; break;
+            case GX_CC_A2: splat = reg[3][3]; break;
+            case GX_CC_TEXC: src = tex; break;
+            case GX_CC_TEXA: splat = tex[3]; break;
+            case GX_CC_RASC: src = rasSw; break;
+            case GX_CC_RASA: splat = rasSw[3]; break;
+            case GX_CC_ONE: splat = 255; break;
+            case GX_CC_HALF: splat = 128; break;
+            case GX_CC_KONST: src = konst; break;
+            default: break;
             }
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = src ? src[ch] : splat;
         };
         auto alphaArg = [&](uint8_t arg) -> int {
             switch (arg)
@@ -363,11 +390,13 @@ void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
             default: return 0;
             }
         };
+        int in[4][3];
+        for (int i = 0; i < 4; ++i)
+            colorArg(s.colorIn[i], in[i]);
         int color[3];
         for (int ch = 0; ch < 3; ++ch)
-            color[ch] = TevCombine(Clamp255(colorArg(s.colorIn[0], ch)), Clamp255(colorArg(s.colorIn[1], ch)),
-                                   Clamp255(colorArg(s.colorIn[2], ch)), colorArg(s.colorIn[3], ch), s.colorOp,
-                                   s.colorBias, s.colorScale, s.colorClamp);
+            color[ch] = TevCombine(Clamp255(in[0][ch]), Clamp255(in[1][ch]), Clamp255(in[2][ch]), in[3][ch],
+                                   s.colorOp, s.colorBias, s.colorScale, s.colorClamp);
         const int alpha = TevCombine(Clamp255(alphaArg(s.alphaIn[0])), Clamp255(alphaArg(s.alphaIn[1])),
                                      Clamp255(alphaArg(s.alphaIn[2])), alphaArg(s.alphaIn[3]), s.alphaOp, s.alphaBias,
                                      s.alphaScale, s.alphaClamp);
@@ -397,7 +426,7 @@ int BlendFactor(uint8_t f, bool forSource, const int src[4], const int dst[4], i
 
 void Blend(const int src[4], uint32_t stored, int out[4])
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     const int dst[4] = {int(stored >> 24), int((stored >> 16) & 255), int((stored >> 8) & 255), int(stored & 255)};
     switch (r.blendType)
     {
@@ -419,7 +448,7 @@ void Blend(const int src[4], uint32_t stored, int out[4])
 
 void Fog(float depth, int color[4])
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     const float d = depth * (1.0f / kDepthMax);
     float eye;
     if (r.fogType == GX_FOG_ORTHO_LIN)
@@ -443,27 +472,34 @@ uint32_t Pack(const int c[4])
     return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]);
 }
 
-// Everything after scan conversion for one pixel (x, y inside the clip
-// rectangle), `depth` 0-2^24-1.
-void ShadePixel(int x, int y, float depth, const PixelVary& p)
+// The depth test before texturing; false when the pixel is rejected.
+bool EarlyDepth(size_t index, float depth)
 {
-    Raster& r = R();
-    const size_t index = size_t(y) * kEfbWidth + size_t(x);
-    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth));
+    Raster& r = (*g_setup.raster);
+    if (!r.zBeforeTex)
+        return true;
+    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
+    uint32_t& storedZ = r.efbDepth[index];
+    if (r.zCompare && !Compare(r.zFunc, z, storedZ))
+        return false;
+    if (r.zUpdate)
+        storedZ = z;
+    return true;
+}
+
+// Everything after scan conversion and the early depth test for one pixel
+// (x, y inside the clip rectangle), `depth` 0-2^24-1.
+void ShadePixel(size_t index, float depth, const PixelVary& p)
+{
+    Raster& r = (*g_setup.raster);
+    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
     uint32_t& storedZ = r.efbDepth[index];
     const bool early = r.zBeforeTex;
-    if (early)
-    {
-        if (r.zCompare && !Compare(r.zFunc, z, storedZ))
-            return;
-        if (r.zUpdate)
-            storedZ = z;
-    }
 
     const float w = p.invW != 0.0f ? 1.0f / p.invW : 0.0f;
     int ras[2][4] = {};
     for (int i = 0; i < g_setup.colorVary; ++i)
-        ras[i >> 2][i & 3] = Clamp255(static_cast<int>(p.at[i] * w + 0.5f));
+        ras[i >> 2][i & 3] = Clamp255(SafeFloor(p.at[i] * w + 0.5f));
     int color[4];
     RunTev(p, ras, color);
     if (g_setup.alphaTest && !AlphaTest(color[3]))
@@ -484,8 +520,8 @@ void ShadePixel(int x, int y, float depth, const PixelVary& p)
     uint32_t out = Pack(blended);
     const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
     out = (out & ~keep) | (stored & keep);
-    stored = QuantizeColor(out);
-    ++S().stats.pixelsWritten;
+    stored = QuantizeColor(out, g_setup.pixelFmt);
+    ++g_setup.stats->pixelsWritten;
 }
 
 // --- Scan conversion -------------------------------------------------------------
@@ -509,7 +545,7 @@ Plane MakePlane(const ScreenVertex* v[3], float a, float b, float c, double det)
 
 void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc)
 {
-    const Raster& r = R();
+    const Raster& r = (*g_setup.raster);
     int64_t X[3] = {std::llround(va.x * kSubpixel), std::llround(vb.x * kSubpixel), std::llround(vc.x * kSubpixel)};
     int64_t Y[3] = {std::llround(va.y * kSubpixel), std::llround(vb.y * kSubpixel), std::llround(vc.y * kSubpixel)};
     const ScreenVertex* v[3] = {&va, &vb, &vc};
@@ -577,11 +613,16 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
             if ((e0 | e1 | e2) >= 0)
             {
                 const float fx = static_cast<float>(x) + 0.5f;
-                for (int i = 0; i < n; ++i)
-                    at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
-                PixelVary p{at, ddx, ddy, wPlane.base + wPlane.dx * fx + wPlane.dy * fy, wPlane.dx, wPlane.dy};
-                const float z = zPlane.base + zPlane.dx * fx + zPlane.dy * fy;
-                ShadePixel(static_cast<int>(x), static_cast<int>(y), std::clamp(z, 0.0f, kDepthMax), p);
+                const size_t index = size_t(y) * kEfbWidth + size_t(x);
+                const float z = ClampDepth(zPlane.base + zPlane.dx * fx + zPlane.dy * fy);
+                if (EarlyDepth(index, z))
+                {
+                    for (int i = 0; i < n; ++i)
+                        at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
+                    const PixelVary p{at, ddx, ddy, wPlane.base + wPlane.dx * fx + wPlane.dy * fy, wPlane.dx,
+                                      wPlane.dy};
+                    ShadePixel(index, z, p);
+                }
             }
             e0 += stepX[0];
             e1 += stepX[1];
@@ -610,7 +651,10 @@ void ShadeAlong(int x, int y, const ScreenVertex& a, const ScreenVertex& b, floa
     for (int i = 0; i < g_setup.varyCount; ++i)
         at[i] = a.vary[i] + (b.vary[i] - a.vary[i]) * t;
     const PixelVary p{at, kZero, kZero, a.invW + (b.invW - a.invW) * t, 0.0f, 0.0f};
-    ShadePixel(x, y, std::clamp(a.z + (b.z - a.z) * t, 0.0f, kDepthMax), p);
+    const size_t index = size_t(y) * kEfbWidth + size_t(x);
+    const float z = ClampDepth(a.z + (b.z - a.z) * t);
+    if (EarlyDepth(index, z))
+        ShadePixel(index, z, p);
 }
 
 // Clips a segment to the six planes; false when nothing is left.
@@ -644,8 +688,8 @@ bool ClipSegment(ClipVertex* a, ClipVertex* b)
 
 void CheckDrawState()
 {
-    const Raster& r = R();
     BeginSetup();
+    const Raster& r = *g_setup.raster;
     const uint8_t fmt = PixelFormat();
     if (fmt != GX_PF_RGB8_Z24 && fmt != GX_PF_RGBA6_Z24 && fmt != GX_PF_RGB565_Z16)
         Unsupported(kGXUnsupportedPixelFmt);

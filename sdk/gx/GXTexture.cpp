@@ -42,6 +42,8 @@ TexelPlace Place(const TexFormatInfo& f, uint32_t w, uint32_t x, uint32_t y)
     return {tileIndex * tileBytes, (y % f.tileH) * f.tileW + x % f.tileW};
 }
 
+uint8_t Log2(uint32_t v) { return static_cast<uint8_t>(31 - __builtin_clz(v)); }
+
 void Cmpr(const uint8_t* tile, uint32_t x, uint32_t y, int rgba[4])
 {
     // Four 4 x 4 blocks of 8 bytes in reading order.
@@ -93,21 +95,20 @@ int Wrap(int i, int size, uint8_t mode)
 
 struct Level
 {
-    const uint8_t* base;
+    int index;
     uint32_t w, h;
 };
 
 Level LevelOf(const TexImage& t, int level)
 {
-    return {t.image + t.levelOffset[level], std::max(1u, uint32_t(t.width) >> level),
-            std::max(1u, uint32_t(t.height) >> level)};
+    return {level, std::max(1u, uint32_t(t.width) >> level), std::max(1u, uint32_t(t.height) >> level)};
 }
 
 void Nearest(const TexImage& t, const Level& l, float s, float u, int rgba[4])
 {
     const int x = Wrap(SafeFloor(s * static_cast<float>(l.w)), static_cast<int>(l.w), t.wrapS);
     const int y = Wrap(SafeFloor(u * static_cast<float>(l.h)), static_cast<int>(l.h), t.wrapT);
-    TexReadTexel(t.format, l.base, l.w, static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgba);
+    TexReadTexel(t, l.index, static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgba);
 }
 
 void Bilinear(const TexImage& t, const Level& l, float s, float u, int rgba[4])
@@ -124,10 +125,10 @@ void Bilinear(const TexImage& t, const Level& l, float s, float u, int rgba[4])
     const int y0 = Wrap(iy >> 8, static_cast<int>(l.h), t.wrapT);
     const int y1 = Wrap((iy >> 8) + 1, static_cast<int>(l.h), t.wrapT);
     int c00[4], c10[4], c01[4], c11[4];
-    TexReadTexel(t.format, l.base, l.w, uint32_t(x0), uint32_t(y0), c00);
-    TexReadTexel(t.format, l.base, l.w, uint32_t(x1), uint32_t(y0), c10);
-    TexReadTexel(t.format, l.base, l.w, uint32_t(x0), uint32_t(y1), c01);
-    TexReadTexel(t.format, l.base, l.w, uint32_t(x1), uint32_t(y1), c11);
+    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y0), c00);
+    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y0), c10);
+    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y1), c01);
+    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y1), c11);
     for (int i = 0; i < 4; ++i)
     {
         const int top = c00[i] * (256 - wx) + c10[i] * wx;
@@ -151,14 +152,6 @@ uint8_t Luma(uint32_t rgba)
     return static_cast<uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
 }
 } // namespace
-
-int SafeFloor(float v)
-{
-    if (!(v == v))
-        return 0;
-    constexpr float kLimit = 16777216.0f;
-    return static_cast<int>(std::floor(std::clamp(v, -kLimit, kLimit)));
-}
 
 TexFormatInfo TexFormat(uint8_t format)
 {
@@ -213,25 +206,33 @@ void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t 
         levels = std::min(levels, byLod);
     }
     out->levels = levels;
+    const TexFormatInfo f = TexFormat(format);
+    out->known = f.known;
+    out->tileShiftW = Log2(f.tileW);
+    out->tileShiftH = Log2(f.tileH);
+    out->tileShiftBytes = Log2(uint32_t(f.tileW) * f.tileH * f.bits / 8);
     size_t offset = 0;
     for (int l = 0; l < levels; ++l)
     {
+        const uint32_t w = std::max(1u, uint32_t(width) >> l);
         out->levelOffset[l] = offset;
-        offset += TexLevelSize(format, std::max(1u, uint32_t(width) >> l), std::max(1u, uint32_t(height) >> l));
+        out->tilesPerRow[l] = (w + f.tileW - 1) / f.tileW;
+        offset += TexLevelSize(format, w, std::max(1u, uint32_t(height) >> l));
     }
 }
 
-void TexReadTexel(uint8_t format, const uint8_t* level, uint32_t w, uint32_t x, uint32_t y, int rgba[4])
+void TexReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
 {
-    const TexFormatInfo f = TexFormat(format);
-    if (!f.known)
+    if (!t.known)
     {
         Set(rgba, 255, 0, 255, 255);
         return;
     }
-    const TexelPlace p = Place(f, w, x, y);
-    const uint8_t* tile = level + p.tile;
-    switch (format)
+    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
+    const TexelPlace p{tileIndex << t.tileShiftBytes,
+                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
+    const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
+    switch (t.format)
     {
     case GX_TF_I4:
     {

@@ -48,6 +48,10 @@ struct TexImage
     float minLod, maxLod, lodBias;
     int levels; // levels that may be read (at least 1)
     size_t levelOffset[kTexMaxLevels];
+    uint32_t tilesPerRow[kTexMaxLevels];
+    // Tile shape as shifts: texels across and down, bytes a tile.
+    uint8_t tileShiftW, tileShiftH, tileShiftBytes;
+    bool known;
 };
 
 // Fills `out` from the parameters of a texture-object load.
@@ -55,9 +59,9 @@ void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t 
                   uint8_t wrapT, bool mipmap, uint8_t minFilter, uint8_t magFilter, float minLod, float maxLod,
                   float lodBias);
 
-// The texel at (x, y) of a level that is `w` texels wide (x, y inside it),
-// red, green, blue and alpha 0-255. Unknown formats read magenta.
-void TexReadTexel(uint8_t format, const uint8_t* level, uint32_t w, uint32_t x, uint32_t y, int rgba[4]);
+// The texel at (x, y) of a level (x, y inside it), red, green, blue and
+// alpha 0-255. Unknown formats read magenta.
+void TexReadTexel(const TexImage& tex, int level, uint32_t x, uint32_t y, int rgba[4]);
 
 // Samples at normalised coordinates (s, t) with `lod` the level of detail
 // (log2 of level-0 texels per pixel) before the texture's bias and clamps.
@@ -71,5 +75,14 @@ void TexEncode(uint8_t format, const uint32_t* rgba, uint32_t w, uint32_t h, uin
 
 // Floor of a float as an int, with NaN as 0 and huge values held to +-2^24
 // (so that coordinate arithmetic never overflows).
-int SafeFloor(float v);
+inline int SafeFloor(float v)
+{
+    constexpr float kLimit = 16777216.0f;
+    if (!(v > -kLimit))
+        return v == v ? -16777216 : 0;
+    if (!(v < kLimit))
+        return 16777216;
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
 } // namespace gx
