@@ -13,6 +13,13 @@
 #include <cstdlib>
 #include <vector>
 
+// OSMesa keeps a few allocations of its own until the process ends; the
+// leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\n";
+}
+
 namespace
 {
 constexpr int kTriangles = 2000;
