@@ -6,12 +6,15 @@
 #include "core/cCoreInit.h"
 #include "core/cPlatformMalloc.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 
 #include "sdk/dvd/DVD.h"
+#include "sdk/gx/GXHost.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSArena.h"
 #include "sdk/os/OSReset.h"
@@ -84,6 +87,32 @@ const char* ApplyInput(const char*, const char* file)
     return g_inputError;
 }
 
+// Captured frames: the folder (empty: no capture) and every how many shown frames.
+const char* g_captureDir = "";
+uint32_t g_captureEvery = 1;
+
+const char* ApplyCapture(const char*, const char* folder)
+{
+    if (!VIHostSetCapture(folder, g_captureEvery))
+        return "is not a folder that can be made or written";
+    g_captureDir = folder;
+    GXHostSetRasterize(true); // frames are drawn only to be looked at
+    return nullptr;
+}
+
+const char* ApplyCaptureEvery(const char*, const char* count)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(count, &end, 10);
+    if (end == count || *end != '\0' || *count == '-' || errno != 0 || n < 1 || n > 1000000)
+        return "is not a number from 1 to 1000000";
+    g_captureEvery = static_cast<uint32_t>(n);
+    if (*g_captureDir)
+        VIHostSetCapture(g_captureDir, g_captureEvery);
+    return nullptr;
+}
+
 const HostOption kHostOptions[] = {
     {"--disc", "DIR", "the host folder that is the disc (default ./disc)", ApplyDisc},
     {"--flash", "DIR", "the host folder that is the flash memory (default ./flash, made when missing)", ApplyFlash},
@@ -95,6 +124,8 @@ const HostOption kHostOptions[] = {
     {"--sc-aspect", "4:3|16:9", "the console's aspect ratio", ApplyConsoleSetting},
     {"--sc-progressive", "on|off", "the console's progressive-scan setting", ApplyConsoleSetting},
     {"--sc-sound", "mono|stereo|surround", "the console's sound mode", ApplyConsoleSetting},
+    {"--capture", "DIR", "shown frames are drawn and written as DIR/frame-NNNNNN.png (made when missing)", ApplyCapture},
+    {"--capture-every", "N", "with --capture, only every Nth shown frame (default 1)", ApplyCaptureEvery},
 };
 
 void PrintHelp()

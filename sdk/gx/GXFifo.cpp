@@ -2,6 +2,7 @@
 // and immediate primitives.
 #include "sdk/gx/GXBytes.h"
 #include "sdk/gx/GXInternal.h"
+#include "sdk/gx/GXRaster.h"
 
 #include <cstring>
 
@@ -115,13 +116,16 @@ using gx::S;
 
 GXFifoObj* GXInit(void* base, uint32_t size)
 {
-    // The execute hook is a host setting and survives the reset.
+    // The execute hook and the rasteriser's settings are host settings and
+    // survive the reset.
     const GXExecuteHook hook = S().hook;
     void* const hookContext = S().hookContext;
+    const gx::RasterHost raster = gx::RasterGetHost();
     GXHostReset();
     gx::State& s = S();
     s.hook = hook;
     s.hookContext = hookContext;
+    gx::RasterSetHost(raster);
     GXInitFifoBase(&s.defaultFifo, base, size);
     s.cpu = &s.defaultFifo;
     s.gp = &s.defaultFifo;

@@ -1,6 +1,7 @@
 // The graphics-processor side of the stand-in: executes FIFO contents call by
 // call, keeps the copy state, records copies and raises the token callbacks.
 #include "sdk/gx/GXInternal.h"
+#include "sdk/gx/GXRaster.h"
 
 #include <cstring>
 
@@ -102,6 +103,8 @@ void Execute(const GXCall& c)
         break;
     default: break;
     }
+    if (R().enabled)
+        RasterExecute(c);
     if (s.hook)
         s.hook(c, s.hookContext);
 }
@@ -206,4 +209,5 @@ void GXHostReset()
     std::memset(static_cast<void*>(&s), 0, sizeof s);
     s.copy.yScale = 1.0f;
     s.projection[0] = GX_PERSPECTIVE;
+    gx::RasterReset();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the graphics stand-in lets the host and tests see: the copies the GP
-// executed, counters, and a hook that receives every executed call (where a
-// software rasteriser will attach).
+// executed, counters, a hook that receives every executed call, and the
+// software rasteriser that draws what the GP executes.
 #include "sdk/gx/GXCommand.h"
 #include "sdk/gx/GXTypes.h"
 
@@ -36,6 +36,30 @@ struct GXHostStats
     uint32_t decodeErrors;    // ranges the GP stopped executing early
     GXDecodeStatus lastError; // status that stopped the last of those
     uint32_t copiesDropped;   // copies executed while the record list was full
+    // Rasteriser (GXHostSetRasterize).
+    uint32_t pixelsWritten;   // pixels that passed every test and were written
+    uint32_t unsupported;     // things it could not honour (one a draw or call each)
+    uint32_t unsupportedMask; // GXUnsupported bits of those
+};
+
+// What the rasteriser could not honour. It draws the nearest supported case
+// and counts the event.
+enum GXUnsupported : uint32_t
+{
+    kGXUnsupportedTexGen = 1u << 0,      // generation type or source, normalising, post matrices
+    kGXUnsupportedTexFormat = 1u << 1,   // texture format it cannot read (samples magenta)
+    kGXUnsupportedTev = 1u << 2,         // compare operations, constant selections without meaning
+    kGXUnsupportedLighting = 1u << 3,    // attenuation functions (lit without attenuation)
+    kGXUnsupportedBlend = 1u << 4,       // logic operations (written as replace)
+    kGXUnsupportedPixelFmt = 1u << 5,    // frame-buffer formats and depth compression (drawn as RGB8/Z24)
+    kGXUnsupportedFog = 1u << 6,         // fog other than linear (no fog)
+    kGXUnsupportedZTexture = 1u << 7,    // depth from a texture (ignored)
+    kGXUnsupportedCopy = 1u << 8,        // texture-copy formats other than RGB565, RGBA8, I8 (nothing written),
+                                         // display-copy gamma other than 1.0
+    kGXUnsupportedMatrix = 1u << 9,      // matrix loads or indices outside matrix memory
+    kGXUnsupportedIndex = 1u << 10,      // indexed reads without an array or past its limit (read as zero)
+    kGXUnsupportedChannel = 1u << 11,    // TEV orders that name no colour channel (read as zero)
+    kGXUnsupportedPrimitive = 1u << 12,  // primitive codes that name no primitive (drawn as quads)
 };
 
 constexpr size_t kGXMaxCopyRecords = 64;
@@ -55,6 +79,22 @@ const GXVtxState& GXHostGetGpVtxState();
 // Every call the GP executes is handed to the hook, in order.
 using GXExecuteHook = void (*)(const GXCall& call, void* context);
 void GXHostSetExecuteHook(GXExecuteHook hook, void* context);
+
+// The software rasteriser (off by default): while on, the GP side draws every
+// executed call into its embedded frame buffer and copies write memory
+// (display copies the 4:2:2 buffer, texture copies tiled textures). Off, the
+// GP only records, as above. GXInit keeps this setting and the limits below.
+void GXHostSetRasterize(bool on);
+bool GXHostGetRasterize();
+
+// Bytes of an attribute's array that indexed reads may touch (tests and
+// fuzzing; the hardware has no such bound: mesh loaders check their indices).
+// A read past it gives zero. SIZE_MAX (the default) is no bound.
+void GXHostSetArrayLimit(GXAttr attr, size_t bytes);
+
+// One pixel of the embedded frame buffer as stored (at the format's
+// precision; depth 24-bit). False outside the buffer of the current format.
+bool GXHostPeekEfb(uint32_t x, uint32_t y, GXColor* color, uint32_t* depth);
 
 // Puts the whole library back to its state before GXInit (tests).
 void GXHostReset();

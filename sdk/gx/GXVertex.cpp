@@ -148,10 +148,8 @@ GXVtxLayout GXVtxState::Layout(uint8_t vtxFmt) const
             const uint16_t one = out.type == GX_INDEX8 ? 1 : 2;
             out.size = (a == GX_VA_NRM && f.cnt == GX_NRM_NBT3) ? uint16_t(3 * one) : one;
         }
-        else if (a == GX_VA_CLR0 || a == GX_VA_CLR1)
-            out.size = ColorSize(f.comp);
         else
-            out.size = uint16_t(ComponentCount(uint8_t(a), f.cnt) * ScalarSize(f.comp));
+            out.size = GXAttrValueSize(uint8_t(a), f.cnt, f.comp);
         if (out.size == 0)
             l.valid = false;
         offset = uint16_t(offset + out.size);
@@ -190,20 +188,37 @@ bool GXReadVertex(const GXVtxLayout& layout, const uint8_t* data, GXVertex* out)
             out->index[a] = gx::LoadBE16(p);
             continue;
         }
-        if (a == GX_VA_CLR0 || a == GX_VA_CLR1)
-        {
-            out->color[a - GX_VA_CLR0] = ReadColor(p, at.comp);
-            continue;
-        }
-        const uint16_t n = ComponentCount(uint8_t(a), at.cnt);
-        const uint16_t step = ScalarSize(at.comp);
-        float* dst = a == GX_VA_POS ? out->pos : a == GX_VA_NRM ? out->nrm : out->tex[a - GX_VA_TEX0];
-        // Normals carry a fixed number of fraction bits: 6 for 8-bit, 14 for 16-bit.
-        uint8_t frac = at.frac;
-        if (a == GX_VA_NRM)
-            frac = at.comp == GX_S8 ? 6 : at.comp == GX_S16 ? 14 : 0;
-        for (uint16_t i = 0; i < n; ++i)
-            dst[i] = ReadScalar(p + i * step, at.comp, frac);
+        GXReadAttrValue(uint8_t(a), at.cnt, at.comp, at.frac, p, out);
     }
     return true;
+}
+
+uint16_t GXAttrValueSize(uint8_t attr, uint8_t cnt, uint8_t comp)
+{
+    if (attr < GX_VA_POS)
+        return 1;
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+        return ColorSize(comp);
+    if (attr >= GX_VA_MAX_ATTR)
+        return 0;
+    return uint16_t(ComponentCount(attr, cnt) * ScalarSize(comp));
+}
+
+void GXReadAttrValue(uint8_t a, uint8_t cnt, uint8_t comp, uint8_t frac, const uint8_t* p, GXVertex* out)
+{
+    if (a < GX_VA_POS || a >= GX_VA_MAX_ATTR)
+        return;
+    if (a == GX_VA_CLR0 || a == GX_VA_CLR1)
+    {
+        out->color[a - GX_VA_CLR0] = ReadColor(p, comp);
+        return;
+    }
+    const uint16_t n = ComponentCount(a, cnt);
+    const uint16_t step = ScalarSize(comp);
+    float* dst = a == GX_VA_POS ? out->pos : a == GX_VA_NRM ? out->nrm : out->tex[a - GX_VA_TEX0];
+    // Normals carry a fixed number of fraction bits: 6 for 8-bit, 14 for 16-bit.
+    if (a == GX_VA_NRM)
+        frac = comp == GX_S8 ? 6 : comp == GX_S16 ? 14 : 0;
+    for (uint16_t i = 0; i < n; ++i)
+        dst[i] = ReadScalar(p + i * step, comp, frac);
 }

@@ -54,3 +54,10 @@ struct GXVertex
 // Reads the vertex at `data` (layout.size bytes must be readable).
 // False when the layout is not valid.
 bool GXReadVertex(const GXVtxLayout& layout, const uint8_t* data, GXVertex* out);
+
+// Bytes one value of an attribute takes when it is given directly (the size
+// of an element of its array); 0 when the format names no such type.
+uint16_t GXAttrValueSize(uint8_t attr, uint8_t cnt, uint8_t comp);
+// Reads one value of a position, normal, colour or texture coordinate in the
+// given format from `p` (GXAttrValueSize bytes) into its place in `out`.
+void GXReadAttrValue(uint8_t attr, uint8_t cnt, uint8_t comp, uint8_t frac, const uint8_t* p, GXVertex* out);

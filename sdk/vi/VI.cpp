@@ -1,6 +1,7 @@
 #include "sdk/vi/VI.h"
 
 #include "sdk/os/OSTime.h"
+#include "sdk/vi/VICapture.h"
 #include "sdk/vi/VIHost.h"
 
 #include <atomic>
@@ -83,10 +84,13 @@ void Retrace()
         s.pre(count);
     if (s.haveFlushed)
     {
-        if (s.flushed.frameBuffer != s.shown.frameBuffer)
+        const bool newFrame = s.flushed.frameBuffer != s.shown.frameBuffer;
+        if (newFrame)
             ++s.framesShown;
         s.shown = s.flushed;
         s.haveFlushed = false;
+        if (newFrame)
+            vi::CaptureShownFrame(s.framesShown, s.shown.frameBuffer, s.shown.black, s.shown.mode);
     }
     if (s.post)
         s.post(count);

@@ -44,5 +44,13 @@ VIHostDisplay VIHostGetDisplay();
 using VIRetraceHook = void (*)(uint32_t retraceCount, void* context);
 void VIHostSetRetraceHook(VIRetraceHook hook, void* context);
 
+// Shown frames (a new frame buffer latched at a retrace) to PNG files: every
+// Nth, counting shown frames from 1, to DIR/frame-NNNNNN.png (NNNNNN the
+// frame's number). DIR is made when missing; false when it cannot be, and
+// capture is then off. A null or empty DIR turns capture off.
+bool VIHostSetCapture(const char* dir, uint32_t every);
+// Pictures written so far.
+uint32_t VIHostGetCapturedFrames();
+
 // Back to the state before VIInit; the clock mode, the cable and the hook stay.
 void VIHostReset();

@@ -1,0 +1,177 @@
+#pragma once
+// The software rasteriser of the graphics stand-in: the GP side's pipeline
+// state, its embedded frame buffer, and the stages a draw goes through
+// (vertex fetch and transform, lighting, coordinate generation, clipping,
+// scan conversion, texture stages, pixel tests, fog, blending, copies).
+// Not for callers of the graphics library.
+#include "sdk/gx/GXCommand.h"
+#include "sdk/gx/GXTexture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gx
+{
+constexpr uint32_t kEfbWidth = 640;
+constexpr uint32_t kEfbHeight24 = 528; // 24-bit colour formats
+constexpr uint32_t kEfbHeight16 = 264; // RGB565 with 16-bit depth
+constexpr int kMaxTevStages = 16;
+constexpr int kMaxTexGens = 8;
+constexpr int kMaxTexMaps = 8;
+constexpr int kMatrixRows = 64;    // position and texture matrices, 4 floats a row
+constexpr int kNormalRows = 32;    // normal matrices, 3 floats a row
+constexpr int kIdentityRow = 60;   // rows 60-62 hold the identity, read only
+
+struct ChanCtrl
+{
+    bool enable;
+    uint8_t ambSrc, matSrc;
+    uint8_t lightMask;
+    uint8_t diffFn, attnFn;
+};
+
+struct Light
+{
+    float color[4]; // 0-1
+    float pos[3];
+};
+
+struct TexGen
+{
+    uint8_t type, src, mtx;
+    bool normalize;
+    uint8_t postMtx;
+};
+
+struct TevStage
+{
+    uint8_t coord, map, chan;
+    uint8_t colorIn[4], alphaIn[4];
+    uint8_t colorOp, colorBias, colorScale, colorDest;
+    bool colorClamp;
+    uint8_t alphaOp, alphaBias, alphaScale, alphaDest;
+    bool alphaClamp;
+    uint8_t kcsel, kasel;
+    uint8_t rasSwap, texSwap;
+};
+
+struct Raster
+{
+    // Host settings (kept by GXInit).
+    bool enabled;
+    size_t arrayLimit[GX_VA_MAX_ATTR];
+
+    // Transform.
+    float viewport[6]; // x y w h near far
+    float proj[6];
+    bool ortho;
+    uint32_t scissor[4]; // x y w h, screen coordinates
+    float matrix[kMatrixRows][4];
+    float normal[kNormalRows][3];
+    uint8_t currentMtx;
+
+    // Vertex arrays.
+    const uint8_t* arrayBase[GX_VA_MAX_ATTR];
+    uint8_t arrayStride[GX_VA_MAX_ATTR];
+
+    // Colour channels: COLOR0, COLOR1, ALPHA0, ALPHA1.
+    uint8_t numChans;
+    ChanCtrl chan[4];
+    GXColor matColor[2], ambColor[2];
+    Light light[8];
+
+    uint8_t numTexGens;
+    TexGen texGen[kMaxTexGens];
+    TexImage texMap[kMaxTexMaps];
+
+    // Texture stages.
+    uint8_t numStages;
+    TevStage stage[kMaxTevStages];
+    int16_t reg[4][4]; // PREV, REG0-2: signed, red green blue alpha
+    GXColor konst[4];
+    uint8_t swapTable[4][4];
+
+    // Pixel pipe.
+    uint8_t alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
+    bool zCompare, zUpdate, zBeforeTex;
+    uint8_t zFunc;
+    uint8_t zTexOp;
+    uint8_t blendType, blendSrc, blendDst, logicOp;
+    bool colorUpdate, alphaUpdate;
+    uint8_t cullMode;
+    uint8_t fogType;
+    float fogStart, fogEnd, fogNear, fogFar;
+    GXColor fogColor;
+    uint8_t zFmt;
+    uint8_t copyTaps[7];
+    uint8_t copyGamma;
+
+    // Embedded frame buffer: 0xRRGGBBAA and 24-bit depth per pixel, stored
+    // at the precision of the format in force.
+    std::vector<uint32_t> efbColor;
+    std::vector<uint32_t> efbDepth;
+
+    // What the draw being executed could not honour.
+    bool inDraw;
+    uint32_t drawUnsupported;
+};
+
+struct RasterHost
+{
+    bool enabled;
+    size_t arrayLimit[GX_VA_MAX_ATTR];
+};
+
+Raster& R();
+
+// Everything back to its state before GXInit: rasteriser off, no limits.
+void RasterReset();
+// The pipeline back to its start-up state (host settings stay).
+void RasterResetPipe();
+// Host settings, kept across GXInit.
+RasterHost RasterGetHost();
+void RasterSetHost(const RasterHost& host);
+// Handles one executed call while the rasteriser is on.
+void RasterExecute(const GXCall& call);
+
+// Counts something the rasteriser could not honour: at once outside a draw,
+// once per kind at the end of a draw.
+void Unsupported(uint32_t what);
+
+// Pixel format in force (from the GP's copy state) and what follows from it.
+uint8_t PixelFormat();
+uint32_t EfbHeight();
+
+// Colour and depth as a pixel format stores them.
+uint32_t QuantizeColor(uint32_t rgba, uint8_t pixelFmt);
+inline uint32_t QuantizeDepth(uint32_t z, uint8_t pixelFmt)
+{
+    return pixelFmt == GX_PF_RGB565_Z16 ? (z & 0xFFFF00) | (z >> 16) : z;
+}
+
+// A vertex after transform, lighting and coordinate generation, in clip
+// space, with the values that are interpolated across a primitive: clip x y
+// z w, colour channels 0 and 1 (red green blue alpha, 0-255), then s t q of
+// each generated coordinate.
+struct ClipVertex
+{
+    static constexpr int kPos = 0;
+    static constexpr int kColor = 4;
+    static constexpr int kTex = 12;
+    static constexpr int kCount = kTex + 3 * kMaxTexGens;
+    float f[kCount];
+};
+
+// Scan conversion and the pixel pipeline (GXRasterPixel.cpp). Positions are
+// clip coordinates; these clip, divide, cull and draw.
+void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+void DrawLine(const ClipVertex& a, const ClipVertex& b);
+void DrawPoint(const ClipVertex& a);
+// Checks the state a draw uses for what cannot be honoured.
+void CheckDrawState();
+
+// Copies out of the embedded frame buffer (GXRasterCopy.cpp).
+void CopyDisplay(uint8_t* dest, bool clear);
+void CopyTexture(uint8_t* dest, bool clear);
+} // namespace gx

@@ -1,0 +1,773 @@
+// Clipping, scan conversion and the pixel pipeline of the rasteriser:
+// texture stages, alpha compare, depth before or after texturing, fog,
+// blending and the update masks.
+#include "sdk/gx/GXRaster.h"
+
+#include "sdk/gx/GXInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace gx
+{
+namespace
+{
+constexpr int kSubpixel = 16; // vertex positions snap to 1/16 pixel
+constexpr float kMaxScreen = 1048576.0f;
+constexpr float kDepthMax = 16777215.0f;
+
+// A vertex after the divide: EFB position, depth (0-2^24-1), 1/w, and each
+// interpolated value times 1/w.
+struct ScreenVertex
+{
+    float x, y, z, invW;
+    float vary[ClipVertex::kCount - ClipVertex::kColor];
+};
+constexpr int kVary = ClipVertex::kCount - ClipVertex::kColor;
+
+// What one draw needs, worked out once.
+struct DrawSetup
+{
+    int colorVary; // interpolated colour values (4 per channel)
+    int varyCount; // colour values, then 3 per generated coordinate
+    int clipX0, clipY0, clipX1, clipY1; // pixels that may be written, EFB coordinates, end exclusive
+    float offX, offY;
+    uint32_t efbHeight;
+    uint8_t pixelFmt;
+    bool alphaTest;
+    bool fog;
+    bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
+    GXHostStats* stats;
+    Raster* raster;
+};
+
+DrawSetup g_setup;
+
+// --- Setup ---------------------------------------------------------------
+
+void BeginSetup()
+{
+    const Raster& r = R();
+    DrawSetup& d = g_setup;
+    d.colorVary = 4 * std::min<int>(r.numChans, 2);
+    d.varyCount = 8 + 3 * std::min<int>(r.numTexGens, kMaxTexGens);
+    const GpCopyState& cs = S().copy;
+    d.offX = static_cast<float>(cs.offsetX);
+    d.offY = static_cast<float>(cs.offsetY);
+    d.efbHeight = EfbHeight();
+    const int64_t x0 = int64_t(r.scissor[0]) - cs.offsetX;
+    const int64_t y0 = int64_t(r.scissor[1]) - cs.offsetY;
+    const int64_t x1 = x0 + r.scissor[2];
+    const int64_t y1 = y0 + r.scissor[3];
+    d.clipX0 = static_cast<int>(std::clamp<int64_t>(x0, 0, kEfbWidth));
+    d.clipY0 = static_cast<int>(std::clamp<int64_t>(y0, 0, d.efbHeight));
+    d.clipX1 = static_cast<int>(std::clamp<int64_t>(x1, 0, kEfbWidth));
+    d.clipY1 = static_cast<int>(std::clamp<int64_t>(y1, 0, d.efbHeight));
+    d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
+    d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
+    d.pixelFmt = PixelFormat();
+    d.stats = &S().stats;
+    d.raster = &R();
+    // Without levels and with one filter for both ways, the level of detail
+    // changes nothing.
+    for (int n = 0; n < kMaxTevStages; ++n)
+    {
+        const uint8_t map = r.stage[n].map;
+        const TexImage* t = map < kMaxTexMaps ? &r.texMap[map] : nullptr;
+        const bool minLinear = t && (t->minFilter == GX_LINEAR || t->minFilter == GX_LIN_MIP_NEAR ||
+                                     t->minFilter == GX_LIN_MIP_LIN);
+        d.lod[n] = t && t->image && (t->levels > 1 || minLinear != (t->magFilter != GX_NEAR));
+    }
+}
+
+// Perspective divide and viewport; false when the position is not usable.
+bool ToScreen(const ClipVertex& v, ScreenVertex* out)
+{
+    const Raster& r = (*g_setup.raster);
+    const float w = v.f[3];
+    if (!(w > 0.0f))
+        return false;
+    const float invW = 1.0f / w;
+    const float* vp = r.viewport;
+    const float x = vp[0] + vp[2] * 0.5f + v.f[0] * invW * vp[2] * 0.5f - g_setup.offX;
+    const float y = vp[1] + vp[3] * 0.5f - v.f[1] * invW * vp[3] * 0.5f - g_setup.offY;
+    const float z = vp[5] + v.f[2] * invW * (vp[5] - vp[4]);
+    if (!(std::fabs(x) < kMaxScreen && std::fabs(y) < kMaxScreen) || !(z == z))
+        return false;
+    out->x = x;
+    out->y = y;
+    out->z = std::clamp(z, 0.0f, 1.0f) * kDepthMax;
+    out->invW = invW;
+    for (int i = 0; i < g_setup.varyCount; ++i)
+        out->vary[i] = v.f[ClipVertex::kColor + i] * invW;
+    return true;
+}
+
+// --- Clipping ----------------------------------------------------------------
+
+// Signed distance of a clip position from plane p (inside when >= 0):
+// -w <= x <= w, -w <= y <= w, -w <= z <= 0.
+float PlaneDistance(const float* c, int p)
+{
+    switch (p)
+    {
+    case 0: return c[3] + c[0];
+    case 1: return c[3] - c[0];
+    case 2: return c[3] + c[1];
+    case 3: return c[3] - c[1];
+    case 4: return c[2] + c[3];
+    default: return -c[2];
+    }
+}
+
+uint32_t Outcode(const ClipVertex& v)
+{
+    uint32_t code = 0;
+    for (int p = 0; p < 6; ++p)
+        if (!(PlaneDistance(v.f, p) >= 0.0f))
+            code |= 1u << p;
+    return code;
+}
+
+void Lerp(const ClipVertex& a, const ClipVertex& b, float t, ClipVertex* out)
+{
+    for (int i = 0; i < ClipVertex::kCount; ++i)
+        out->f[i] = a.f[i] + (b.f[i] - a.f[i]) * t;
+}
+
+// Clips a polygon against the planes in `planes`; returns its vertex count.
+constexpr int kMaxPolygon = 9;
+int ClipPolygon(ClipVertex* poly, int n, uint32_t planes)
+{
+    ClipVertex tmp[kMaxPolygon];
+    for (int p = 0; p < 6 && n > 0; ++p)
+    {
+        if (!(planes & (1u << p)))
+            continue;
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const ClipVertex& a = poly[i];
+            const ClipVertex& b = poly[(i + 1) % n];
+            const float da = PlaneDistance(a.f, p);
+            const float db = PlaneDistance(b.f, p);
+            const bool ina = da >= 0.0f;
+            const bool inb = db >= 0.0f;
+            if (ina && m < kMaxPolygon)
+                tmp[m++] = a;
+            if (ina != inb && m < kMaxPolygon)
+                Lerp(a, b, da / (da - db), &tmp[m++]);
+        }
+        n = m;
+        std::copy(tmp, tmp + n, poly);
+    }
+    return n;
+}
+
+// --- Pixels ----------------------------------------------------------------
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// Depth held to its range; NaN is 0.
+float ClampDepth(float z) { return z > 0.0f ? (z < kDepthMax ? z : kDepthMax) : 0.0f; }
+
+bool Compare(uint8_t func, uint32_t a, uint32_t b)
+{
+    switch (func)
+    {
+    case GX_NEVER: return false;
+    case GX_LESS: return a < b;
+    case GX_EQUAL: return a == b;
+    case GX_LEQUAL: return a <= b;
+    case GX_GREATER: return a > b;
+    case GX_NEQUAL: return a != b;
+    case GX_GEQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+bool AlphaTest(int alpha)
+{
+    const Raster& r = (*g_setup.raster);
+    const bool a = Compare(r.alphaComp0, uint32_t(alpha), r.alphaRef0);
+    const bool b = Compare(r.alphaComp1, uint32_t(alpha), r.alphaRef1);
+    switch (r.alphaOp)
+    {
+    case GX_AOP_AND: return a && b;
+    case GX_AOP_OR: return a || b;
+    case GX_AOP_XOR: return a != b;
+    default: return a == b;
+    }
+}
+
+// Constant selections: 0-7 are 8/8 .. 1/8, 12-15 a constant's colour, 16-31
+// one channel of a constant (red of 0-3, green, blue, alpha).
+int KonstFraction(uint8_t sel) { return sel == 0 ? 255 : (8 - sel) * 32; }
+
+void KonstColor(uint8_t sel, int out[3])
+{
+    const Raster& r = (*g_setup.raster);
+    if (sel < 8)
+    {
+        out[0] = out[1] = out[2] = KonstFraction(sel);
+        return;
+    }
+    if (sel >= 12 && sel < 16)
+    {
+        const GXColor& k = r.konst[sel - 12];
+        out[0] = k.r;
+        out[1] = k.g;
+        out[2] = k.b;
+        return;
+    }
+    if (sel >= 16 && sel < 32)
+    {
+        const GXColor& k = r.konst[(sel - 16) & 3];
+        out[0] = out[1] = out[2] = (&k.r)[(sel - 16) >> 2];
+        return;
+    }
+    out[0] = out[1] = out[2] = 0;
+}
+
+int KonstAlpha(uint8_t sel)
+{
+    if (sel < 8)
+        return KonstFraction(sel);
+    if (sel >= 16 && sel < 32)
+        return (&(*g_setup.raster).konst[(sel - 16) & 3].r)[(sel - 16) >> 2];
+    return 0;
+}
+
+// One stage's operation: d +- lerp(a, b, c), bias, scale, clamp. a, b, c
+// are 0-255; d is signed.
+int TevCombine(int a, int b, int c, int d, uint8_t op, uint8_t bias, uint8_t scale, bool clamp)
+{
+    const int c1 = c + (c >> 7);
+    const int lerp = a * (256 - c1) + b * c1;
+    int v = (d << 8) + (op == GX_TEV_SUB ? -lerp : lerp);
+    if (bias == GX_TB_ADDHALF)
+        v += 128 << 8;
+    else if (bias == GX_TB_SUBHALF)
+        v -= 128 << 8;
+    switch (scale)
+    {
+    case GX_CS_SCALE_2: v *= 2; break;
+    case GX_CS_SCALE_4: v *= 4; break;
+    case GX_CS_DIVIDE_2: v /= 2; break;
+    default: break;
+    }
+    v = (v + 128) >> 8;
+    return clamp ? Clamp255(v) : std::clamp(v, -1024, 1023);
+}
+
+struct PixelVary
+{
+    const float* at; // values times 1/w at the pixel
+    const float* dx; // their change per pixel along x and y
+    const float* dy;
+    float invW;
+    float invWdx, invWdy;
+};
+
+// Level of detail for a texture of w x h texels at coordinate `coord`.
+float TextureLod(const PixelVary& p, int coord, float w, float h)
+{
+    const int i = 8 + 3 * coord;
+    const float S = p.at[i], T = p.at[i + 1], Q = p.at[i + 2];
+    if (Q == 0.0f)
+        return 0.0f;
+    const float q2 = 1.0f / (Q * Q);
+    const float dsdx = (p.dx[i] * Q - S * p.dx[i + 2]) * q2 * w;
+    const float dtdx = (p.dx[i + 1] * Q - T * p.dx[i + 2]) * q2 * h;
+    const float dsdy = (p.dy[i] * Q - S * p.dy[i + 2]) * q2 * w;
+    const float dtdy = (p.dy[i + 1] * Q - T * p.dy[i + 2]) * q2 * h;
+    const float rho2 = std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
+    if (!(rho2 > 0.0f))
+        return -16.0f;
+    return 0.5f * std::log2(rho2);
+}
+
+void SampleStage(const TevStage& s, bool needLod, const PixelVary& p, int tex[4])
+{
+    const Raster& r = (*g_setup.raster);
+    tex[0] = tex[1] = tex[2] = tex[3] = 0;
+    if (s.map >= kMaxTexMaps)
+        return;
+    const TexImage& t = r.texMap[s.map];
+    if (!t.image)
+        return;
+    float u = 0.0f, v = 0.0f, lod = 0.0f;
+    if (s.coord < r.numTexGens)
+    {
+        const int i = 8 + 3 * s.coord;
+        const float Q = p.at[i + 2];
+        if (Q != 0.0f)
+        {
+            u = p.at[i] / Q;
+            v = p.at[i + 1] / Q;
+        }
+        if (needLod)
+            lod = TextureLod(p, s.coord, t.width, t.height);
+    }
+    TexSample(t, u, v, lod, tex);
+}
+
+void Swap(const uint8_t table[4], const int in[4], int out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = in[table[i]];
+}
+
+// The texture stages for one pixel: the colour that leaves the last stage.
+void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
+{
+    const Raster& r = (*g_setup.raster);
+    int reg[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            reg[i][j] = r.reg[i][j];
+    const TevStage* last = &r.stage[0];
+    for (int n = 0; n < r.numStages; ++n)
+    {
+        const TevStage& s = r.stage[n];
+        last = &s;
+        int texRaw[4], tex[4], rasC[4] = {0, 0, 0, 0}, rasSw[4];
+        SampleStage(s, g_setup.lod[n], p, texRaw);
+        Swap(r.swapTable[s.texSwap], texRaw, tex);
+        switch (s.chan)
+        {
+        case GX_COLOR0:
+        case GX_ALPHA0:
+        case GX_COLOR0A0: std::copy(ras[0], ras[0] + 4, rasC); break;
+        case GX_COLOR1:
+        case GX_ALPHA1:
+        case GX_COLOR1A1: std::copy(ras[1], ras[1] + 4, rasC); break;
+        default: break;
+        }
+        Swap(r.swapTable[s.rasSwap], rasC, rasSw);
+        int konst[3] = {0, 0, 0};
+        if (s.colorIn[0] == GX_CC_KONST || s.colorIn[1] == GX_CC_KONST || s.colorIn[2] == GX_CC_KONST ||
+            s.colorIn[3] == GX_CC_KONST)
+            KonstColor(s.kcsel, konst);
+
+        // Each input once: three channels for colour, one for alpha.
+        auto colorArg = [&](uint8_t arg, int out[3]) {
+            const int* src = nullptr;
+            int splat = 0;
+            switch (arg)
+            {
+            case GX_CC_CPREV: src = reg[0]; break;
+            case GX_CC_APREV: splat = reg[0][3]; break;
+            case GX_CC_C0: src = reg[1]; break;
+            case GX_CC_A0: splat = reg[1][3]; break;
+            case GX_CC_C1: src = reg[2]; break;
+            case GX_CC_A1: splat = reg[2][3]; break;
+            case GX_CC_C2: src = reg[3]; break;
+            case GX_CC_A2: splat = reg[3][3]; break;
+            case GX_CC_TEXC: src = tex; break;
+            case GX_CC_TEXA: splat = tex[3]; break;
+            case GX_CC_RASC: src = rasSw; break;
+            case GX_CC_RASA: splat = rasSw[3]; break;
+            case GX_CC_ONE: splat = 255; break;
+            case GX_CC_HALF: splat = 128; break;
+            case GX_CC_KONST: src = konst; break;
+            default: break;
+            }
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = src ? src[ch] : splat;
+        };
+        auto alphaArg = [&](uint8_t arg) -> int {
+            switch (arg)
+            {
+            case GX_CA_APREV: return reg[0][3];
+            case GX_CA_A0: return reg[1][3];
+            case GX_CA_A1: return reg[2][3];
+            case GX_CA_A2: return reg[3][3];
+            case GX_CA_TEXA: return tex[3];
+            case GX_CA_RASA: return rasSw[3];
+            case GX_CA_KONST: return KonstAlpha(s.kasel);
+            default: return 0;
+            }
+        };
+        int in[4][3];
+        for (int i = 0; i < 4; ++i)
+            colorArg(s.colorIn[i], in[i]);
+        int color[3];
+        for (int ch = 0; ch < 3; ++ch)
+            color[ch] = TevCombine(Clamp255(in[0][ch]), Clamp255(in[1][ch]), Clamp255(in[2][ch]), in[3][ch],
+                                   s.colorOp, s.colorBias, s.colorScale, s.colorClamp);
+        const int alpha = TevCombine(Clamp255(alphaArg(s.alphaIn[0])), Clamp255(alphaArg(s.alphaIn[1])),
+                                     Clamp255(alphaArg(s.alphaIn[2])), alphaArg(s.alphaIn[3]), s.alphaOp, s.alphaBias,
+                                     s.alphaScale, s.alphaClamp);
+        for (int ch = 0; ch < 3; ++ch)
+            reg[s.colorDest][ch] = color[ch];
+        reg[s.alphaDest][3] = alpha;
+    }
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = Clamp255(reg[last->colorDest][ch]);
+    out[3] = Clamp255(reg[last->alphaDest][3]);
+}
+
+int BlendFactor(uint8_t f, bool forSource, const int src[4], const int dst[4], int ch)
+{
+    switch (f)
+    {
+    case GX_BL_ZERO: return 0;
+    case GX_BL_ONE: return 255;
+    case GX_BL_SRCCLR: return forSource ? dst[ch] : src[ch]; // source factor 2 is the destination colour
+    case GX_BL_INVSRCCLR: return 255 - (forSource ? dst[ch] : src[ch]);
+    case GX_BL_SRCALPHA: return src[3];
+    case GX_BL_INVSRCALPHA: return 255 - src[3];
+    case GX_BL_DSTALPHA: return dst[3];
+    default: return 255 - dst[3];
+    }
+}
+
+void Blend(const int src[4], uint32_t stored, int out[4])
+{
+    const Raster& r = (*g_setup.raster);
+    const int dst[4] = {int(stored >> 24), int((stored >> 16) & 255), int((stored >> 8) & 255), int(stored & 255)};
+    switch (r.blendType)
+    {
+    case GX_BM_BLEND:
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            const int v = src[ch] * BlendFactor(r.blendSrc, true, src, dst, ch) +
+                          dst[ch] * BlendFactor(r.blendDst, false, src, dst, ch);
+            out[ch] = Clamp255((v + 127) / 255);
+        }
+        break;
+    case GX_BM_SUBTRACT:
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = Clamp255(dst[ch] - src[ch]);
+        break;
+    default: std::copy(src, src + 4, out); break;
+    }
+}
+
+void Fog(float depth, int color[4])
+{
+    const Raster& r = (*g_setup.raster);
+    const float d = depth * (1.0f / kDepthMax);
+    float eye;
+    if (r.fogType == GX_FOG_ORTHO_LIN)
+        eye = r.fogNear + d * (r.fogFar - r.fogNear);
+    else
+    {
+        const float den = r.fogFar - d * (r.fogFar - r.fogNear);
+        eye = den != 0.0f ? r.fogNear * r.fogFar / den : r.fogFar;
+    }
+    const float range = r.fogEnd - r.fogStart;
+    float f = range != 0.0f ? (eye - r.fogStart) / range : (eye >= r.fogEnd ? 1.0f : 0.0f);
+    f = f == f ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+    const int w = static_cast<int>(f * 256.0f + 0.5f);
+    const uint8_t fog[3] = {r.fogColor.r, r.fogColor.g, r.fogColor.b};
+    for (int ch = 0; ch < 3; ++ch)
+        color[ch] = (color[ch] * (256 - w) + fog[ch] * w + 128) >> 8;
+}
+
+uint32_t Pack(const int c[4])
+{
+    return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]);
+}
+
+// The depth test before texturing; false when the pixel is rejected.
+bool EarlyDepth(size_t index, float depth)
+{
+    Raster& r = (*g_setup.raster);
+    if (!r.zBeforeTex)
+        return true;
+    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
+    uint32_t& storedZ = r.efbDepth[index];
+    if (r.zCompare && !Compare(r.zFunc, z, storedZ))
+        return false;
+    if (r.zUpdate)
+        storedZ = z;
+    return true;
+}
+
+// Everything after scan conversion and the early depth test for one pixel
+// (x, y inside the clip rectangle), `depth` 0-2^24-1.
+void ShadePixel(size_t index, float depth, const PixelVary& p)
+{
+    Raster& r = (*g_setup.raster);
+    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
+    uint32_t& storedZ = r.efbDepth[index];
+    const bool early = r.zBeforeTex;
+
+    const float w = p.invW != 0.0f ? 1.0f / p.invW : 0.0f;
+    int ras[2][4] = {};
+    for (int i = 0; i < g_setup.colorVary; ++i)
+        ras[i >> 2][i & 3] = Clamp255(SafeFloor(p.at[i] * w + 0.5f));
+    int color[4];
+    RunTev(p, ras, color);
+    if (g_setup.alphaTest && !AlphaTest(color[3]))
+        return;
+    if (!early)
+    {
+        if (r.zCompare && !Compare(r.zFunc, z, storedZ))
+            return;
+        if (r.zUpdate)
+            storedZ = z;
+    }
+    if (g_setup.fog)
+        Fog(depth, color);
+
+    uint32_t& stored = r.efbColor[index];
+    int blended[4];
+    Blend(color, stored, blended);
+    uint32_t out = Pack(blended);
+    const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
+    out = (out & ~keep) | (stored & keep);
+    stored = QuantizeColor(out, g_setup.pixelFmt);
+    ++g_setup.stats->pixelsWritten;
+}
+
+// --- Scan conversion -------------------------------------------------------------
+
+// A value that varies linearly over the screen: v = base + dx * x + dy * y.
+struct Plane
+{
+    float dx, dy, base;
+};
+
+Plane MakePlane(const ScreenVertex* v[3], float a, float b, float c, double det)
+{
+    const double x0 = v[0]->x, y0 = v[0]->y;
+    const double x1 = v[1]->x - x0, y1 = v[1]->y - y0;
+    const double x2 = v[2]->x - x0, y2 = v[2]->y - y0;
+    const double fa = a, fb = double(b) - a, fc = double(c) - a;
+    const double dx = (fb * y2 - fc * y1) / det;
+    const double dy = (fc * x1 - fb * x2) / det;
+    return {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(fa - dx * x0 - dy * y0)};
+}
+
+void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc)
+{
+    const Raster& r = (*g_setup.raster);
+    int64_t X[3] = {std::llround(va.x * kSubpixel), std::llround(vb.x * kSubpixel), std::llround(vc.x * kSubpixel)};
+    int64_t Y[3] = {std::llround(va.y * kSubpixel), std::llround(vb.y * kSubpixel), std::llround(vc.y * kSubpixel)};
+    const ScreenVertex* v[3] = {&va, &vb, &vc};
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0)
+        return;
+    // Clockwise on screen (positive here, y down) faces the viewer.
+    const bool front = area > 0;
+    if (r.cullMode == GX_CULL_ALL || (r.cullMode == GX_CULL_FRONT && front) || (r.cullMode == GX_CULL_BACK && !front))
+        return;
+    if (!front)
+    {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+
+    const DrawSetup& d = g_setup;
+    const int64_t minX = std::max<int64_t>(d.clipX0, std::min({X[0], X[1], X[2]}) / kSubpixel - 1);
+    const int64_t maxX = std::min<int64_t>(d.clipX1 - 1, std::max({X[0], X[1], X[2]}) / kSubpixel + 1);
+    const int64_t minY = std::max<int64_t>(d.clipY0, std::min({Y[0], Y[1], Y[2]}) / kSubpixel - 1);
+    const int64_t maxY = std::min<int64_t>(d.clipY1 - 1, std::max({Y[0], Y[1], Y[2]}) / kSubpixel + 1);
+    if (minX > maxX || minY > maxY)
+        return;
+
+    // Edge i runs from vertex i to i + 1; inside is where every edge
+    // function is positive, or zero on a top or left edge.
+    int64_t stepX[3], stepY[3], row[3];
+    const int64_t px0 = minX * kSubpixel + kSubpixel / 2;
+    const int64_t py0 = minY * kSubpixel + kSubpixel / 2;
+    for (int e = 0; e < 3; ++e)
+    {
+        const int n = (e + 1) % 3;
+        const int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        stepX[e] = -dy * kSubpixel;
+        stepY[e] = dx * kSubpixel;
+        row[e] = dx * (py0 - Y[e]) - dy * (px0 - X[e]) - (topLeft ? 0 : 1);
+    }
+
+    // Interpolation planes in pixel units at pixel centres.
+    const double det = (double(v[1]->x) - v[0]->x) * (double(v[2]->y) - v[0]->y) -
+                       (double(v[2]->x) - v[0]->x) * (double(v[1]->y) - v[0]->y);
+    if (det == 0.0)
+        return;
+    const Plane zPlane = MakePlane(v, v[0]->z, v[1]->z, v[2]->z, det);
+    const Plane wPlane = MakePlane(v, v[0]->invW, v[1]->invW, v[2]->invW, det);
+    Plane planes[kVary];
+    float at[kVary], ddx[kVary], ddy[kVary];
+    const int n = d.varyCount;
+    for (int i = 0; i < n; ++i)
+    {
+        planes[i] = MakePlane(v, v[0]->vary[i], v[1]->vary[i], v[2]->vary[i], det);
+        ddx[i] = planes[i].dx;
+        ddy[i] = planes[i].dy;
+    }
+
+    for (int64_t y = minY; y <= maxY; ++y)
+    {
+        int64_t e0 = row[0], e1 = row[1], e2 = row[2];
+        const float fy = static_cast<float>(y) + 0.5f;
+        for (int64_t x = minX; x <= maxX; ++x)
+        {
+            if ((e0 | e1 | e2) >= 0)
+            {
+                const float fx = static_cast<float>(x) + 0.5f;
+                const size_t index = size_t(y) * kEfbWidth + size_t(x);
+                const float z = ClampDepth(zPlane.base + zPlane.dx * fx + zPlane.dy * fy);
+                if (EarlyDepth(index, z))
+                {
+                    for (int i = 0; i < n; ++i)
+                        at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
+                    const PixelVary p{at, ddx, ddy, wPlane.base + wPlane.dx * fx + wPlane.dy * fy, wPlane.dx,
+                                      wPlane.dy};
+                    ShadePixel(index, z, p);
+                }
+            }
+            e0 += stepX[0];
+            e1 += stepX[1];
+            e2 += stepX[2];
+        }
+        row[0] += stepY[0];
+        row[1] += stepY[1];
+        row[2] += stepY[2];
+    }
+}
+
+bool Inside(int x, int y)
+{
+    const DrawSetup& d = g_setup;
+    return x >= d.clipX0 && x < d.clipX1 && y >= d.clipY0 && y < d.clipY1;
+}
+
+// A pixel of a line or point: values interpolated between a and b at t,
+// with no change across the pixel.
+void ShadeAlong(int x, int y, const ScreenVertex& a, const ScreenVertex& b, float t)
+{
+    if (!Inside(x, y))
+        return;
+    static const float kZero[kVary] = {};
+    float at[kVary];
+    for (int i = 0; i < g_setup.varyCount; ++i)
+        at[i] = a.vary[i] + (b.vary[i] - a.vary[i]) * t;
+    const PixelVary p{at, kZero, kZero, a.invW + (b.invW - a.invW) * t, 0.0f, 0.0f};
+    const size_t index = size_t(y) * kEfbWidth + size_t(x);
+    const float z = ClampDepth(a.z + (b.z - a.z) * t);
+    if (EarlyDepth(index, z))
+        ShadePixel(index, z, p);
+}
+
+// Clips a segment to the six planes; false when nothing is left.
+bool ClipSegment(ClipVertex* a, ClipVertex* b)
+{
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int p = 0; p < 6; ++p)
+    {
+        const float da = PlaneDistance(a->f, p), db = PlaneDistance(b->f, p);
+        if (da < 0.0f && db < 0.0f)
+            return false;
+        if (!(da >= 0.0f && db >= 0.0f))
+        {
+            if (!(da == da) || !(db == db))
+                return false;
+            const float t = da / (da - db);
+            if (da < 0.0f)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+    }
+    if (t0 > t1)
+        return false;
+    const ClipVertex a0 = *a, b0 = *b;
+    Lerp(a0, b0, t0, a);
+    Lerp(a0, b0, t1, b);
+    return true;
+}
+} // namespace
+
+void CheckDrawState()
+{
+    BeginSetup();
+    const Raster& r = *g_setup.raster;
+    const uint8_t fmt = PixelFormat();
+    if (fmt != GX_PF_RGB8_Z24 && fmt != GX_PF_RGBA6_Z24 && fmt != GX_PF_RGB565_Z16)
+        Unsupported(kGXUnsupportedPixelFmt);
+    if (fmt == GX_PF_RGB565_Z16 && r.zFmt != GX_ZC_LINEAR)
+        Unsupported(kGXUnsupportedPixelFmt);
+    if (r.blendType == GX_BM_LOGIC)
+        Unsupported(kGXUnsupportedBlend);
+    if (r.fogType != GX_FOG_NONE && !g_setup.fog)
+        Unsupported(kGXUnsupportedFog);
+    if (r.zTexOp != GX_ZT_DISABLE)
+        Unsupported(kGXUnsupportedZTexture);
+    for (int i = 0; i < r.numTexGens; ++i)
+    {
+        const TexGen& g = r.texGen[i];
+        const bool source = g.src == GX_TG_POS || g.src == GX_TG_NRM || (g.src >= GX_TG_TEX0 && g.src <= GX_TG_TEX7);
+        if ((g.type != GX_TG_MTX2x4 && g.type != GX_TG_MTX3x4) || !source || g.normalize ||
+            g.postMtx != GX_PTIDENTITY)
+            Unsupported(kGXUnsupportedTexGen);
+    }
+    for (int n = 0; n < r.numStages; ++n)
+    {
+        const TevStage& s = r.stage[n];
+        if (s.colorOp > GX_TEV_SUB || s.alphaOp > GX_TEV_SUB || (s.kcsel >= 8 && s.kcsel < 12) ||
+            (s.kasel >= 8 && s.kasel < 16) || s.kcsel >= 32 || s.kasel >= 32)
+            Unsupported(kGXUnsupportedTev);
+        if (s.chan > GX_COLOR_ZERO && s.chan != GX_COLOR_NULL)
+            Unsupported(kGXUnsupportedChannel);
+        if (s.map < kMaxTexMaps && r.texMap[s.map].image && !TexFormat(r.texMap[s.map].format).known)
+            Unsupported(kGXUnsupportedTexFormat);
+    }
+}
+
+void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+{
+    const uint32_t ca = Outcode(a), cb = Outcode(b), cc = Outcode(c);
+    if (ca & cb & cc)
+        return; // wholly outside one plane
+    ClipVertex poly[kMaxPolygon] = {a, b, c};
+    int n = 3;
+    if (ca | cb | cc)
+        n = ClipPolygon(poly, n, ca | cb | cc);
+    if (n < 3)
+        return;
+    ScreenVertex s[kMaxPolygon];
+    for (int i = 0; i < n; ++i)
+        if (!ToScreen(poly[i], &s[i]))
+            return;
+    for (int i = 1; i + 1 < n; ++i)
+        FillTriangle(s[0], s[i], s[i + 1]);
+}
+
+void DrawLine(const ClipVertex& a, const ClipVertex& b)
+{
+    ClipVertex ca = a, cb = b;
+    ScreenVertex sa, sb;
+    if (!ClipSegment(&ca, &cb) || !ToScreen(ca, &sa) || !ToScreen(cb, &sb))
+        return;
+    // One pixel a step along the longer axis, the end pixel left to the
+    // next segment.
+    const float dx = sb.x - sa.x, dy = sb.y - sa.y;
+    const int steps = static_cast<int>(std::max(std::fabs(dx), std::fabs(dy)) + 0.5f);
+    if (steps == 0)
+    {
+        ShadeAlong(SafeFloor(sa.x), SafeFloor(sa.y), sa, sb, 0.0f);
+        return;
+    }
+    for (int i = 0; i < steps; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        ShadeAlong(SafeFloor(sa.x + dx * t), SafeFloor(sa.y + dy * t), sa, sb, t);
+    }
+}
+
+void DrawPoint(const ClipVertex& a)
+{
+    ScreenVertex s;
+    if (Outcode(a) || !ToScreen(a, &s))
+        return;
+    ShadeAlong(SafeFloor(s.x), SafeFloor(s.y), s, s, 0.0f);
+}
+} // namespace gx

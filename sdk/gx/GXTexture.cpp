@@ -1,0 +1,369 @@
+#include "sdk/gx/GXTexture.h"
+
+#include "sdk/gx/GXBytes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gx
+{
+namespace
+{
+int Expand3(unsigned v) { return static_cast<int>((v << 5) | (v << 2) | (v >> 1)); }
+int Expand4(unsigned v) { return static_cast<int>((v << 4) | v); }
+int Expand5(unsigned v) { return static_cast<int>((v << 3) | (v >> 2)); }
+int Expand6(unsigned v) { return static_cast<int>((v << 2) | (v >> 4)); }
+
+void Set(int rgba[4], int r, int g, int b, int a)
+{
+    rgba[0] = r;
+    rgba[1] = g;
+    rgba[2] = b;
+    rgba[3] = a;
+}
+
+void Rgb565(unsigned v, int rgba[4])
+{
+    Set(rgba, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31), 255);
+}
+
+// Byte offset of the tile that holds (x, y), and the texel's index inside it.
+struct TexelPlace
+{
+    size_t tile;
+    uint32_t inTile;
+};
+
+TexelPlace Place(const TexFormatInfo& f, uint32_t w, uint32_t x, uint32_t y)
+{
+    const uint32_t tilesPerRow = (w + f.tileW - 1) / f.tileW;
+    const size_t tileBytes = static_cast<size_t>(f.tileW) * f.tileH * f.bits / 8;
+    const size_t tileIndex = static_cast<size_t>(y / f.tileH) * tilesPerRow + x / f.tileW;
+    return {tileIndex * tileBytes, (y % f.tileH) * f.tileW + x % f.tileW};
+}
+
+uint8_t Log2(uint32_t v) { return static_cast<uint8_t>(31 - __builtin_clz(v)); }
+
+void Cmpr(const uint8_t* tile, uint32_t x, uint32_t y, int rgba[4])
+{
+    // Four 4 x 4 blocks of 8 bytes in reading order.
+    const uint8_t* block = tile + (((y & 7) >> 2) * 2 + ((x & 7) >> 2)) * 8;
+    const unsigned c0 = LoadBE16(block);
+    const unsigned c1 = LoadBE16(block + 2);
+    const unsigned index = (block[4 + (y & 3)] >> (6 - 2 * (x & 3))) & 3;
+    int a[4], b[4];
+    Rgb565(c0, a);
+    Rgb565(c1, b);
+    switch (index)
+    {
+    case 0: Set(rgba, a[0], a[1], a[2], 255); break;
+    case 1: Set(rgba, b[0], b[1], b[2], 255); break;
+    case 2:
+        if (c0 > c1)
+            Set(rgba, (2 * a[0] + b[0]) / 3, (2 * a[1] + b[1]) / 3, (2 * a[2] + b[2]) / 3, 255);
+        else
+            Set(rgba, (a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2, 255);
+        break;
+    default:
+        if (c0 > c1)
+            Set(rgba, (a[0] + 2 * b[0]) / 3, (a[1] + 2 * b[1]) / 3, (a[2] + 2 * b[2]) / 3, 255);
+        else
+            Set(rgba, 0, 0, 0, 0);
+        break;
+    }
+}
+
+// Coordinate of a texel along one axis of `size` texels under a wrap mode.
+int Wrap(int i, int size, uint8_t mode)
+{
+    switch (mode)
+    {
+    case GX_REPEAT:
+        i %= size;
+        return i < 0 ? i + size : i;
+    case GX_MIRROR:
+    {
+        const int period = 2 * size;
+        int m = i % period;
+        if (m < 0)
+            m += period;
+        return m < size ? m : period - 1 - m;
+    }
+    default: return std::clamp(i, 0, size - 1);
+    }
+}
+
+struct Level
+{
+    int index;
+    uint32_t w, h;
+};
+
+Level LevelOf(const TexImage& t, int level)
+{
+    return {level, std::max(1u, uint32_t(t.width) >> level), std::max(1u, uint32_t(t.height) >> level)};
+}
+
+void Nearest(const TexImage& t, const Level& l, float s, float u, int rgba[4])
+{
+    const int x = Wrap(SafeFloor(s * static_cast<float>(l.w)), static_cast<int>(l.w), t.wrapS);
+    const int y = Wrap(SafeFloor(u * static_cast<float>(l.h)), static_cast<int>(l.h), t.wrapT);
+    TexReadTexel(t, l.index, static_cast<uint32_t>(x), static_cast<uint32_t>(y), rgba);
+}
+
+void Bilinear(const TexImage& t, const Level& l, float s, float u, int rgba[4])
+{
+    // Texel centres at half-integers; weights in 1/256.
+    const float fx = s * static_cast<float>(l.w) * 256.0f - 128.0f;
+    const float fy = u * static_cast<float>(l.h) * 256.0f - 128.0f;
+    const int ix = SafeFloor(fx);
+    const int iy = SafeFloor(fy);
+    const int wx = ix & 255;
+    const int wy = iy & 255;
+    const int x0 = Wrap(ix >> 8, static_cast<int>(l.w), t.wrapS);
+    const int x1 = Wrap((ix >> 8) + 1, static_cast<int>(l.w), t.wrapS);
+    const int y0 = Wrap(iy >> 8, static_cast<int>(l.h), t.wrapT);
+    const int y1 = Wrap((iy >> 8) + 1, static_cast<int>(l.h), t.wrapT);
+    int c00[4], c10[4], c01[4], c11[4];
+    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y0), c00);
+    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y0), c10);
+    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y1), c01);
+    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y1), c11);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int top = c00[i] * (256 - wx) + c10[i] * wx;
+        const int bottom = c01[i] * (256 - wx) + c11[i] * wx;
+        rgba[i] = (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
+    }
+}
+
+void SampleLevel(const TexImage& t, int level, bool linear, float s, float u, int rgba[4])
+{
+    const Level l = LevelOf(t, level);
+    if (linear)
+        Bilinear(t, l, s, u, rgba);
+    else
+        Nearest(t, l, s, u, rgba);
+}
+
+uint8_t Luma(uint32_t rgba)
+{
+    const uint32_t r = rgba >> 24, g = (rgba >> 16) & 255, b = (rgba >> 8) & 255;
+    return static_cast<uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
+}
+} // namespace
+
+TexFormatInfo TexFormat(uint8_t format)
+{
+    switch (format)
+    {
+    case GX_TF_I4: return {8, 8, 4, true};
+    case GX_TF_I8:
+    case GX_TF_IA4: return {8, 4, 8, true};
+    case GX_TF_IA8:
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3: return {4, 4, 16, true};
+    case GX_TF_RGBA8: return {4, 4, 32, true};
+    case GX_TF_CMPR: return {8, 8, 4, true};
+    default: return {4, 4, 16, false};
+    }
+}
+
+size_t TexLevelSize(uint8_t format, uint32_t w, uint32_t h)
+{
+    const TexFormatInfo f = TexFormat(format);
+    if (!f.known)
+        return 0;
+    const size_t tilesX = (w + f.tileW - 1) / f.tileW;
+    const size_t tilesY = (h + f.tileH - 1) / f.tileH;
+    return tilesX * tilesY * f.tileW * f.tileH * f.bits / 8;
+}
+
+void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t height, uint8_t format, uint8_t wrapS,
+                  uint8_t wrapT, bool mipmap, uint8_t minFilter, uint8_t magFilter, float minLod, float maxLod,
+                  float lodBias)
+{
+    *out = {};
+    out->image = width && height ? image : nullptr;
+    out->width = width;
+    out->height = height;
+    out->format = format;
+    out->wrapS = wrapS;
+    out->wrapT = wrapT;
+    out->minFilter = minFilter;
+    out->magFilter = magFilter;
+    out->minLod = minLod == minLod ? minLod : 0.0f;
+    out->maxLod = maxLod == maxLod ? maxLod : 0.0f;
+    out->lodBias = lodBias == lodBias ? std::clamp(lodBias, -16.0f, 16.0f) : 0.0f;
+    // Levels down to 1 x 1, no further than the largest level of detail.
+    int levels = 1;
+    if (mipmap)
+    {
+        const uint32_t largest = std::max(width, height);
+        while (levels < kTexMaxLevels && (largest >> levels) > 0)
+            ++levels;
+        const int byLod = out->maxLod <= 0.0f ? 1 : static_cast<int>(std::min(std::ceil(out->maxLod), 16.0f)) + 1;
+        levels = std::min(levels, byLod);
+    }
+    out->levels = levels;
+    const TexFormatInfo f = TexFormat(format);
+    out->known = f.known;
+    out->tileShiftW = Log2(f.tileW);
+    out->tileShiftH = Log2(f.tileH);
+    out->tileShiftBytes = Log2(uint32_t(f.tileW) * f.tileH * f.bits / 8);
+    size_t offset = 0;
+    for (int l = 0; l < levels; ++l)
+    {
+        const uint32_t w = std::max(1u, uint32_t(width) >> l);
+        out->levelOffset[l] = offset;
+        out->tilesPerRow[l] = (w + f.tileW - 1) / f.tileW;
+        offset += TexLevelSize(format, w, std::max(1u, uint32_t(height) >> l));
+    }
+}
+
+void TexReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
+{
+    if (!t.known)
+    {
+        Set(rgba, 255, 0, 255, 255);
+        return;
+    }
+    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
+    const TexelPlace p{tileIndex << t.tileShiftBytes,
+                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
+    const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
+    switch (t.format)
+    {
+    case GX_TF_I4:
+    {
+        const uint8_t b = tile[p.inTile / 2];
+        const int i = Expand4((p.inTile & 1) ? b & 15u : b >> 4u);
+        Set(rgba, i, i, i, i);
+        break;
+    }
+    case GX_TF_I8:
+    {
+        const int i = tile[p.inTile];
+        Set(rgba, i, i, i, i);
+        break;
+    }
+    case GX_TF_IA4:
+    {
+        const uint8_t b = tile[p.inTile];
+        const int i = Expand4(b & 15u);
+        Set(rgba, i, i, i, Expand4(b >> 4u));
+        break;
+    }
+    case GX_TF_IA8:
+    {
+        const uint8_t* t = tile + p.inTile * 2;
+        Set(rgba, t[1], t[1], t[1], t[0]);
+        break;
+    }
+    case GX_TF_RGB565: Rgb565(LoadBE16(tile + p.inTile * 2), rgba); break;
+    case GX_TF_RGB5A3:
+    {
+        const unsigned v = LoadBE16(tile + p.inTile * 2);
+        if (v & 0x8000)
+            Set(rgba, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31), 255);
+        else
+            Set(rgba, Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand3((v >> 12) & 7));
+        break;
+    }
+    case GX_TF_RGBA8:
+    {
+        const uint8_t* ar = tile + p.inTile * 2;
+        const uint8_t* gb = tile + 32 + p.inTile * 2;
+        Set(rgba, ar[1], gb[0], gb[1], ar[0]);
+        break;
+    }
+    default: // CMPR: the tile offset is the 8 x 8 tile's
+        Cmpr(tile, x, y, rgba);
+        break;
+    }
+}
+
+void TexSample(const TexImage& t, float s, float u, float lod, int rgba[4])
+{
+    if (!t.image)
+    {
+        Set(rgba, 0, 0, 0, 0);
+        return;
+    }
+    if (!(lod == lod))
+        lod = 0.0f;
+    lod = std::clamp(lod + t.lodBias, t.minLod, std::max(t.minLod, t.maxLod));
+    if (lod <= 0.0f)
+    {
+        SampleLevel(t, 0, t.magFilter != GX_NEAR, s, u, rgba);
+        return;
+    }
+    const int last = t.levels - 1;
+    switch (t.minFilter)
+    {
+    case GX_NEAR:
+    case GX_LINEAR: SampleLevel(t, 0, t.minFilter == GX_LINEAR, s, u, rgba); return;
+    case GX_NEAR_MIP_NEAR:
+    case GX_LIN_MIP_NEAR:
+    {
+        const int level = std::min(last, SafeFloor(lod + 0.5f));
+        SampleLevel(t, level, t.minFilter == GX_LIN_MIP_NEAR, s, u, rgba);
+        return;
+    }
+    default:
+    {
+        const bool linear = t.minFilter == GX_LIN_MIP_LIN;
+        const int l0 = std::min(last, SafeFloor(lod));
+        const int l1 = std::min(last, l0 + 1);
+        const int w = std::clamp(SafeFloor((lod - static_cast<float>(l0)) * 256.0f), 0, 256);
+        int a[4], b[4];
+        SampleLevel(t, l0, linear, s, u, a);
+        if (l1 == l0 || w == 0)
+        {
+            std::copy(a, a + 4, rgba);
+            return;
+        }
+        SampleLevel(t, l1, linear, s, u, b);
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = (a[i] * (256 - w) + b[i] * w + 128) >> 8;
+        return;
+    }
+    }
+}
+
+bool TexCopyFormatSupported(uint8_t format)
+{
+    return format == GX_TF_RGB565 || format == GX_TF_RGBA8 || format == GX_TF_I8;
+}
+
+void TexEncode(uint8_t format, const uint32_t* rgba, uint32_t w, uint32_t h, uint8_t* dest)
+{
+    const TexFormatInfo f = TexFormat(format);
+    const uint32_t paddedW = (w + f.tileW - 1) / f.tileW * f.tileW;
+    const uint32_t paddedH = (h + f.tileH - 1) / f.tileH * f.tileH;
+    for (uint32_t y = 0; y < paddedH; ++y)
+        for (uint32_t x = 0; x < paddedW; ++x)
+        {
+            // The padding repeats the last row and column.
+            const uint32_t c = rgba[std::min(y, h - 1) * w + std::min(x, w - 1)];
+            const TexelPlace p = Place(f, w, x, y);
+            uint8_t* tile = dest + p.tile;
+            switch (format)
+            {
+            case GX_TF_I8: tile[p.inTile] = Luma(c); break;
+            case GX_TF_RGB565:
+            {
+                const uint32_t v = ((c >> 27) << 11) | (((c >> 18) & 63) << 5) | ((c >> 11) & 31);
+                StoreBE16(tile + p.inTile * 2, static_cast<uint16_t>(v));
+                break;
+            }
+            default: // RGBA8
+                tile[p.inTile * 2] = static_cast<uint8_t>(c);
+                tile[p.inTile * 2 + 1] = static_cast<uint8_t>(c >> 24);
+                tile[32 + p.inTile * 2] = static_cast<uint8_t>(c >> 16);
+                tile[32 + p.inTile * 2 + 1] = static_cast<uint8_t>(c >> 8);
+                break;
+            }
+        }
+}
+} // namespace gx
