@@ -10,11 +10,14 @@
 //   --retrace real|manual  retraces follow the wall clock (the default), or
 //                          come as fast as frames are made
 //   --input FILE           a controller script plays the remotes
-#include "core/cCoreInit.h"
+// The program returns 0 when the game ran to its end, -1 when start-up
+// failed.
+#include "game/runtime/gcGameCore.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "sdk/dvd/DVD.h"
 #include "sdk/nand/NANDHost.h"
@@ -27,10 +30,15 @@
 int main(int argc, char** argv)
 {
     OSHostInstallSignalHandlers(); // SIGINT and SIGTERM press the power button
+    // The program's name and every argument that is not a host option.
+    std::vector<char*> game{argv[0]};
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp(argv[i], "--", 2) != 0)
+        {
+            game.push_back(argv[i]);
             continue;
+        }
         if (i + 1 >= argc)
         {
             std::fprintf(stderr, "game: host option %s needs a value\n", argv[i]);
@@ -88,6 +96,5 @@ int main(int argc, char** argv)
         }
         ++i;
     }
-    // Until the start-up sequence exists, the runtime initialises the core and stops.
-    return cCoreInit::Run() ? 0 : -1;
+    return gcGameCore::Run(static_cast<int>(game.size()), game.data()) ? 0 : -1;
 }

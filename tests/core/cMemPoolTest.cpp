@@ -1,5 +1,7 @@
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
+
+#include "core/cHostMargin.h"
 #include "core/cPlatformMalloc.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +260,7 @@ TEST(cMemPool, NamesValuesAndTheGlobalPool)
     cMemPool* global = cMemPool::AllocGlobalPool();
     EXPECT_EQ(global, cMemPool::s_pGlobalPool);
     EXPECT_STREQ(global->GetName(), "Global");
-    EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), 0x4000u);
+    EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), cHostPoolSize(cMemPool::kGlobalPoolSize));
     EXPECT_EQ(cMemPool::AllocGlobalPool(), global);
 }
 
