@@ -282,12 +282,14 @@ void gcGameCore::DisplayFileError()
         text.Set(format, kProductTitle);
 
     eDrawContext dc;
-    dc.BeginFrame();
-    eVideoPlatform::ResetState(dc);
-    dc.Clear(0, kBlack, 1.0f, 0, nullptr);
-    eROMFont::Print(dc, "%s", text.Get());
-    dc.EndFrame();
-    eVideo::Flip();
+    if (dc.BeginFrame())
+    {
+        eVideoPlatform::ResetState(dc);
+        dc.Clear(0, kBlack, 1.0f, 0, nullptr);
+        eROMFont::Print(dc, "%s", text.Get());
+        dc.EndFrame();
+        eVideo::Flip();
+    }
 
     if (status != cFileSystem::kFileStatusFatal)
         cCheckResetState();

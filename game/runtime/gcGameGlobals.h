@@ -4,8 +4,8 @@
 // state-machine system messages (GUID (1, 2), 57 entries) and the network
 // connection errors (GUID (1, 3), 12 entries). Entry n of either is always
 // the value (enumeration, 0x10000 + n), so stored references to them keep
-// their meaning from run to run. The game and the current loading screen
-// are its children, so searches that climb the factory tree end here.
+// their meaning from run to run. The game is its child, so searches that
+// climb the factory tree end here.
 //
 // Made by gcConfiguration::Initialize once the configuration has loaded,
 // deleted by gcConfiguration::Uninitialize.
@@ -45,7 +45,7 @@ public:
     const cHandleT<cEnumeration>& GetSystemMessages() const { return m_systemMessages; }
     const cHandleT<cEnumeration>& GetConnectionErrors() const { return m_connectionErrors; }
 
-    // The game, then the current loading screen, when they exist.
+    // The game, when one exists.
     void GetChildFactories(cFactory** out, int& count) override;
     // The factory's references, then both enumerations.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;

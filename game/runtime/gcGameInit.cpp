@@ -46,6 +46,7 @@ bool gcGameInit::Run()
 }
 
 // The framework's statics, in this order; they are destroyed in the reverse.
+OSMutex gcEvent::s_eventReadsLock;
 cStaticMemPool gcGame::s_gamePool("Game", 0, 0);
 cTimeValue gcConfig::s_updateTimeScaled;
 gcSystemUI gcSystemUI::s_instance;

@@ -1,28 +1,17 @@
 // The game types registered before main (looked up by id only, so the
 // static registrations are what is tested) and the framework's statics.
 // Add each new game type and static here.
-#include "core/cType.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameInit.h"
 #include "game/runtime/gcSystemUI.h"
+#include "tests/support/TypeTable.h"
 
 #include <gtest/gtest.h>
 
 TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
 {
-    struct Expected
-    {
-        unsigned id;
-        const char* className;
-        const char* displayName;
-        unsigned parentId;
-        const char* directory;
-        const char* extension;
-        unsigned flags;
-        bool factory;
-    };
-    const Expected expected[] = {
+    ExpectRegisteredTypes({
         {0x6A, "gcExpression", "Expression", 1, nullptr, nullptr, 0, false},
         {0x6B, "gcAction", "Action", 0x6A, nullptr, nullptr, 0, false},
         {0x6C, "gcValue", "Value", 0x6A, nullptr, nullptr, 0x80, false},
@@ -53,19 +42,7 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
         {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
         {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
-    };
-    for (const Expected& e : expected)
-    {
-        const cType* t = cType::GetTypeFromId(e.id);
-        ASSERT_NE(t, nullptr) << e.className;
-        EXPECT_STREQ(t->GetClassName(), e.className);
-        EXPECT_STREQ(t->GetDisplayName() ? t->GetDisplayName() : "", e.displayName ? e.displayName : "") << e.className;
-        EXPECT_EQ(t->GetParent() ? t->GetParent()->GetTypeId() : 0u, e.parentId) << e.className;
-        EXPECT_STREQ(t->GetDataDirectory() ? t->GetDataDirectory() : "", e.directory ? e.directory : "") << e.className;
-        EXPECT_STREQ(t->GetFileExtension() ? t->GetFileExtension() : "", e.extension ? e.extension : "") << e.className;
-        EXPECT_EQ(t->GetFlags(), e.flags) << e.className;
-        EXPECT_EQ(t->GetFactory() != nullptr, e.factory) << e.className;
-    }
+    });
 }
 
 TEST(GameTypes, StartUpBuildsTheFrameworksStaticsAndMayRunAgain)

@@ -8,6 +8,7 @@
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eHomeButton.h"
 #include "engine/platform/wii/eVideoPlatform.h"
+#include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGameCore.h"
 #include "sdk/dvd/DVD.h"
@@ -56,6 +57,8 @@ protected:
         OSSetResetCallback(nullptr);
         OSSetPowerCallback(nullptr);
         eHomeButton::s_uiCallback = nullptr;
+        gcConfig::s_fUpdateTimeScale = 1.0f;
+        gcConfig::s_updateTimeScaled = cTimeValue(0);
         ClearRequests();
         VIHostReset();
         VIHostSetClockMode(VIClockMode::RealTime);
