@@ -1,5 +1,6 @@
 #include "core/cMemPool.h"
 
+#include "core/cHostMargin.h"
 #include "core/cPlatformMalloc.h"
 
 #include <cstring>
@@ -193,7 +194,7 @@ void cMemPool::OnFactoryDeleted(const cFactory* factory)
 
 cMemPool* cMemPool::AllocGlobalPool()
 {
-    static cStaticMemPool s_global("Global", 0x4000, 0);
+    static cStaticMemPool s_global("Global", cHostPoolSize(kGlobalPoolSize), 0);
     s_pGlobalPool = &s_global;
     return s_pGlobalPool;
 }

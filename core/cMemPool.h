@@ -24,6 +24,8 @@ class cMemPool
 public:
     static constexpr int kMaxValues = 8;
     static constexpr int kNameCapacity = 32;
+    // The Global pool's size as measured on the console.
+    static constexpr unsigned kGlobalPoolSize = 0x4000;
 
     cMemPool(cMemAllocator* allocator, const char* name);
     virtual ~cMemPool();
@@ -50,8 +52,10 @@ public:
     // back to the main platform heap. Null is ignored.
     static void FreePtr(void* p);
     static void OnFactoryDeleted(const cFactory* factory);
-    // Creates the "Global" pool on the first call (a 16 KB bump allocator over
-    // the main heap); every call returns it.
+    // Creates the "Global" pool on the first call (a bump allocator over the
+    // main heap of kGlobalPoolSize bytes with the host margin,
+    // core/cHostMargin.h); every call returns it. It holds the game's
+    // configuration and globals.
     static cMemPool* AllocGlobalPool();
     static OSMutex& GetPoolsListLock();
 

@@ -2,14 +2,16 @@
 //
 // Host options (the stand-in's settings, never seen by the game) are the
 // arguments "--name value"; `game --help` lists them. Everything else is the
-// game's own command line.
-#include "core/cCoreInit.h"
+// game's own command line. The program returns 0 when the game ran to its
+// end, -1 when start-up failed.
 #include "core/cPlatformMalloc.h"
+#include "game/runtime/gcGameCore.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <dirent.h>
 
@@ -157,10 +159,15 @@ bool IsHostOption(const char* arg)
 int main(int argc, char** argv)
 {
     OSHostInstallSignalHandlers(); // SIGINT and SIGTERM press the power button
+    // The program's name and every argument that is not a host option.
+    std::vector<char*> game{argv[0]};
     for (int i = 1; i < argc; ++i)
     {
         if (!IsHostOption(argv[i]))
+        {
+            game.push_back(argv[i]);
             continue;
+        }
         if (std::strcmp(argv[i], "--help") == 0)
         {
             PrintHelp();
@@ -184,15 +191,11 @@ int main(int argc, char** argv)
         }
         ++i;
     }
-    // Until the start-up sequence exists, the runtime initialises the core and stops.
-    if (!cCoreInit::Run())
+    if (!cHandleMemInit::Ensure())
     {
-        if (!cHandleMemInit::Ensure())
-            std::fprintf(stderr, "game: the host did not give the console's %zu MB of memory\n",
-                         (OS_MEM1_ARENA_SIZE + OS_MEM2_ARENA_SIZE) >> 20);
-        else
-            std::fprintf(stderr, "game: the core did not start\n");
+        std::fprintf(stderr, "game: the host did not give the console's %zu MB of memory\n",
+                     (OS_MEM1_ARENA_SIZE + OS_MEM2_ARENA_SIZE) >> 20);
         return -1;
     }
-    return 0;
+    return gcGameCore::Run(static_cast<int>(game.size()), game.data()) ? 0 : -1;
 }

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds the release runtime and runs it on the default data.
-# Arguments are passed to the executable: host options (--disc DIR, --frames N, ...)
-# first, then the game's own command line ("/map 2").
+# Builds the release runtime and the demo disc, writes the disc under the
+# build folder and runs the runtime on it.
+# Arguments are passed to the executable: host options (--retrace manual, ...)
+# first, then the game's own command line ("/map 2"). A --disc of the user's
+# replaces the demo disc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_TESTS=OFF -DGAME_BENCH=OFF
-cmake --build "$build" --target game
-exec "$build/bin/game" "$@"
+cmake --build "$build" --target game demodisc
+disc=(--disc "$build/disc")
+for arg in "$@"; do
+  if [ "$arg" = "--disc" ]; then
+    disc=()
+    break
+  fi
+done
+if [ ${#disc[@]} -gt 0 ]; then
+  "$build/bin/demodisc" "$build/disc"
+fi
+exec "$build/bin/game" "${disc[@]}" "$@"

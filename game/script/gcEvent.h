@@ -17,6 +17,7 @@
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "game/script/gcExpressionList.h"
+#include "sdk/os/OSMutex.h"
 
 #include <cstdint>
 
@@ -88,6 +89,10 @@ public:
 
     // 1 while events run; each gcEventDisable lowers it by one.
     static int32_t s_nEnableEvents;
+    // A lock for reading events from files; made at start-up (by the game
+    // area's start-up), taken by nothing: events are read on one thread at a
+    // time.
+    static OSMutex s_eventReadsLock;
 
 private:
     struct cSlotLabels

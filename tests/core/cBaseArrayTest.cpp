@@ -6,7 +6,7 @@
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
 #include "core/cReadBlock.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "core/cEndian.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
 #include "tests/support/FuzzCorpus.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/cOutStream.h"
 #include "core/cTimeValue.h"
 #include "tests/support/FuzzCorpus.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
 

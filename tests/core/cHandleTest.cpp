@@ -10,7 +10,7 @@
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
 #include "core/cSubHandleT.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TestObjects.h"
 

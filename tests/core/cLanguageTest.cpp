@@ -8,7 +8,7 @@
 #include "core/cLanguageSubscriber.h"
 #include "core/cMemPool.h"
 #include "sdk/sc/SCHost.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>

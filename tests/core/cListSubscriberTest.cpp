@@ -2,7 +2,7 @@
 // data source, the ring of subscribers and the stored form.
 #include "core/cFile.h"
 #include "core/cListSubscriber.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>

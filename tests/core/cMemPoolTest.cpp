@@ -2,6 +2,8 @@
 #include "core/cBaseArray.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
+
+#include "core/cHostMargin.h"
 #include "core/cPlatformMalloc.h"
 #include "tests/support/TestHeap.h"
 #include "tests/support/TestObjects.h"
@@ -244,7 +246,7 @@ TEST(cMemPool, NamesValuesAndTheGlobalPool)
     cMemPool* global = cMemPool::AllocGlobalPool();
     EXPECT_EQ(global, cMemPool::s_pGlobalPool);
     EXPECT_STREQ(global->GetName(), "Global");
-    EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), 0x4000u);
+    EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), cHostPoolSize(cMemPool::kGlobalPoolSize));
     EXPECT_EQ(cMemPool::AllocGlobalPool(), global);
 }
 

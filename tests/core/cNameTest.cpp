@@ -1,14 +1,14 @@
 #include "core/cName.h"
 
 #include "core/cEndian.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "core/cFile.h"
 #include "core/cFileHandle.h"
 #include "core/cInStream.h"
 #include "core/cNamed.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them. The stored forms are those the fuzz target's types read.
 #include "tests/support/FuzzCorpus.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
 

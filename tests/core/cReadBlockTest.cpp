@@ -11,7 +11,7 @@
 #include "core/cStr.h"
 #include "core/cTimeValue.h"
 #include "core/cWriteBlock.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TestObjects.h"
 

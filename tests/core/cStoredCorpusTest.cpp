@@ -3,7 +3,7 @@
 // (re)write them. The fuzz target's map type is 0x7E5C0101; every seed is at
 // once the map's file, its localized file and enumeration (1, 1)'s file.
 #include "tests/support/FuzzCorpus.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // disc, so readers see exactly what they would read from the game disc.
 #include "core/cEndian.h"
 #include "core/cFile.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>

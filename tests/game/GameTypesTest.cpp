@@ -1,5 +1,10 @@
 // The game types registered before main (looked up by id only, so the
-// static registrations are what is tested). Add each new game type here.
+// static registrations are what is tested) and the framework's statics.
+// Add each new game type and static here.
+#include "game/runtime/gcConfig.h"
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcGameInit.h"
+#include "game/runtime/gcSystemUI.h"
 #include "tests/support/TypeTable.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +69,30 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xEE, "gcViewport", "Viewport", 1, nullptr, nullptr, 0, true},
         {0xB3, "gcRegionBase", "Region Base", 5, nullptr, nullptr, 0, false},
         {0x65, "gcMap", "Map", 0xB3, "Maps", "map", 1, true},
+        {0x63, "gcGameGlobals", "Globals", 5, nullptr, nullptr, 0, true},
+        {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
+        {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
+        {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
     };
     ExpectTypesRegistered(expected);
+}
+
+TEST(GameTypes, StartUpBuildsTheFrameworksStaticsAndMayRunAgain)
+{
+    EXPECT_TRUE(gcGameInit::Run());
+    EXPECT_TRUE(gcGameInit::Run());
+    EXPECT_STREQ(gcGame::s_gamePool.GetName(), "Game");
+    EXPECT_EQ(gcGame::s_gamePool.GetAllocator()->GetStart(), nullptr) << "no memory until the game gives it some";
+    EXPECT_EQ(gcGame::s_gamePool.GetAllocator()->GetAllocatedSize(), 0u);
+    EXPECT_EQ(static_cast<int>(gcConfig::s_updateTimeScaled), 0);
+    EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 1.0f);
+    const gcSystemUI& ui = gcSystemUI::s_instance;
+    EXPECT_NE(ui.GetThreadId(), 0u);
+    EXPECT_FALSE(ui.IsBusy()) << "made suspended";
+    EXPECT_EQ(ui.GetUIType(), gcSystemUI::kUITypeNone);
+    EXPECT_EQ(ui.GetOptionCount(), 0);
+    EXPECT_EQ(ui.GetDefaultOption(), 0);
+    EXPECT_EQ(ui.GetShowEvent(), nullptr);
+    EXPECT_EQ(ui.GetResultEvent(), nullptr);
+    EXPECT_EQ(ui.GetObject().Get(), nullptr);
 }

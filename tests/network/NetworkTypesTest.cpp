@@ -8,6 +8,7 @@ TEST(NetworkTypes, EveryNetworkTypeIsRegisteredAtStartUp)
 {
     using Expected = ExpectedType;
     const Expected expected[] = {
+        {0x28C, "nwConfigBase", "Network Config", 1, nullptr, nullptr, 0, true},
         {0x5315C571, "nwScoreboard", "Scoreboard", 3, "Scoreboards", "sb", 5, true},
     };
     ExpectTypesRegistered(expected);

@@ -1,7 +1,7 @@
 #pragma once
 // Writers of the stored forms of script objects and of the test script
 // nodes (tests/support/TestScript.h), into an ObjectFileWriter.
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <functional>

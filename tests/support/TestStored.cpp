@@ -123,20 +123,13 @@ namespace StoredWriter
 
 void ObjectPart(ObjectFileWriter& w, const std::string& name, uint16_t flags)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1).Name(name, 0).EndBlock();
-    w.U16(flags);
-    w.EndBlock();
+    w.ObjectPart(name, flags);
 }
 
 void Header(ObjectFileWriter& w, const cGUID& guid, unsigned typeId, const std::string& name,
             unsigned memorySize, unsigned userData, uint32_t version)
 {
-    w.BeginBlock(version);
-    w.S32(0).U32(0x12345).Guid(guid.m_high, guid.m_low).Name(name, 0).U32(typeId).U32(userData);
-    if (version >= 2)
-        w.U32(memorySize);
-    w.EndBlock();
+    w.FileHeader(guid.m_high, guid.m_low, typeId, name, memorySize, userData, version);
 }
 
 void EnumerationBlock(ObjectFileWriter& w, const Enumeration& e, const std::string& name)

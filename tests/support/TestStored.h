@@ -16,7 +16,7 @@
 #include "core/cFactory.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,17 @@
 int eHomeButton::s_state = 0;
 bool eHomeButton::s_bHomeMenuShown = false;
 eHomeButton::eControllerCallback eHomeButton::s_controllerCallback = nullptr;
+eHomeButton::eUICallback eHomeButton::s_uiCallback = nullptr;
 
-// The menu is not there yet: no icon to update or draw, no button to check.
+// The menu is not there yet: no resources, no icon to update or draw, no
+// button to check.
+bool eHomeButton::Initialize()
+{
+    return true;
+}
+
+void eHomeButton::Uninitialize() {}
+
 void eHomeButton::Update() {}
 
 void eHomeButton::Draw() {}

@@ -9,6 +9,8 @@ public:
     // (channel, result): the remotes' connection report, which the menu
     // passes on for the controllers it reconnects.
     using eControllerCallback = void (*)(int32_t channel, int32_t result);
+    // Told 1 just before the menu opens and 0 after it has closed.
+    using eUICallback = void (*)(int open);
 
     // The menu's state; 3 while the menu itself is drawing the frame.
     static int s_state;
@@ -16,6 +18,11 @@ public:
     // read and kept).
     static bool s_bHomeMenuShown;
     static eControllerCallback s_controllerCallback;
+    static eUICallback s_uiCallback;
+
+    // Loads the menu's resources for the console language; true.
+    static bool Initialize();
+    static void Uninitialize();
 
     static void Update();
     static void Draw();

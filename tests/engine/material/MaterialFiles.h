@@ -3,7 +3,7 @@
 // generators, for the tests that read them and for the seeds of the
 // engine-object fuzz target.
 #include "engine/material/eMaterialRenderState.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <string_view>

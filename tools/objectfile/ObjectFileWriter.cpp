@@ -1,4 +1,4 @@
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include "core/cEndian.h"
 
@@ -115,6 +115,25 @@ ObjectFileWriter& ObjectFileWriter::StoredHandle(int16_t shortId, uint32_t typeI
     if (!m_packed)
         Name(name, 0);
     return Bool(isInline);
+}
+
+ObjectFileWriter& ObjectFileWriter::ObjectPart(std::string_view name, uint16_t flags)
+{
+    BeginBlock(2);
+    BeginBlock(1).Name(name, 0).EndBlock();
+    U16(flags);
+    return EndBlock();
+}
+
+ObjectFileWriter& ObjectFileWriter::FileHeader(uint32_t guidHigh, uint32_t guidLow, uint32_t typeId,
+                                               std::string_view name, uint32_t memorySize, uint32_t userData,
+                                               uint32_t version)
+{
+    BeginBlock(version);
+    S32(0).U32(kFileStamp).Guid(guidHigh, guidLow).Name(name, 0).U32(typeId).U32(userData);
+    if (version >= 2)
+        U32(memorySize);
+    return EndBlock();
 }
 
 std::vector<uint8_t> ObjectFileWriter::Finish(uint32_t trailer) const

@@ -17,6 +17,8 @@ public:
     static constexpr uint32_t kPackedMagic = 0xFAAFFAAF;
     static constexpr uint32_t kFileVersion = 3;
     static constexpr uint32_t kStringBlockHead = 0xBBBBBBBB;
+    // The file stamp FileHeader writes.
+    static constexpr uint32_t kFileStamp = 0x12345;
 
     // Starts a file with the given header; Raw() starts one with no header at all.
     explicit ObjectFileWriter(bool packed = false, uint32_t version = kFileVersion);
@@ -57,6 +59,14 @@ public:
     bool IsPacked() const { return m_packed; }
     // A polymorphic sub-object header: its type id (0xFFFFFFFF for none).
     ObjectFileWriter& TypeId(uint32_t id) { return U32(id); }
+    // The part every stored object's block starts with: a block of version
+    // 2 holding the name's block (version 1) and a 16-bit flags word.
+    ObjectFileWriter& ObjectPart(std::string_view name, uint16_t flags = 0);
+    // The header block of a stand-alone object file: no dependencies, a file
+    // stamp, the GUID, a name, the type id, the user-data word and, from
+    // version 2, the recorded memory size.
+    ObjectFileWriter& FileHeader(uint32_t guidHigh, uint32_t guidLow, uint32_t typeId, std::string_view name,
+                                 uint32_t memorySize = 0, uint32_t userData = 0, uint32_t version = 2);
 
     size_t Size() const { return m_bytes.size(); }
     size_t OpenBlocks() const { return m_open.size(); }

@@ -1,6 +1,6 @@
 // The writer every reader test leans on: its layout must be the one the
 // readers expect, so it is checked here against hand-computed bytes.
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include "core/cEndian.h"
 

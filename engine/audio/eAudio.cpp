@@ -1,0 +1,4 @@
+#include "engine/audio/eAudio.h"
+
+// No sound plays yet.
+void eAudio::StopAllSounds(bool) {}

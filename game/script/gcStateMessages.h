@@ -1,0 +1,17 @@
+#pragma once
+// The system messages that the program itself sends to state machines,
+// numbered 0 to 56. Their values are the entries of the built-in
+// system-message enumeration of the game globals, so scripts that name them
+// by entry keep their meaning from run to run.
+class gcStateMessages
+{
+public:
+    enum gcSystemMessage : int
+    {
+        kStateEnter = 0,
+        kStateExit = 1,
+        kStateUpdate = 2,
+        kStateTimer = 3,
+        kNumSystemMessages = 57,
+    };
+};

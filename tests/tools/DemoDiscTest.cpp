@@ -1,0 +1,69 @@
+// The demo disc: written into a folder of its own, read back by the runtime.
+#include "tools/demodisc/DemoDisc.h"
+
+#include "core/cConfigBase.h"
+#include "core/cMemPool.h"
+#include "engine/platform/wii/eConfigWii.h"
+#include "game/runtime/gcConfig.h"
+#include "game/runtime/gcConfiguration.h"
+#include "network/nwConfigBase.h"
+#include "sdk/dvd/DVD.h"
+#include "tests/support/TempDisc.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
+{
+    const std::string temp = MakeTempFolder("demodisc");
+    ASSERT_FALSE(temp.empty());
+    const std::string folder = temp + "/made/by/the/tool";
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(folder, &error)) << error;
+    EXPECT_EQ(ConfigurationPath(), "Configurations/0000000100000001.cfg");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(temp))
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), folder).string());
+    EXPECT_EQ(files, std::vector<std::string>{ConfigurationPath()}) << "only below the folder";
+
+    const std::string previous = DVDHostGetRoot();
+    DVDHostSetRoot(folder.c_str());
+    {
+        cDynamicMemPool pool("demo disc", 512 * 1024, 0);
+        gcConfiguration* configuration = new (&pool) gcConfiguration();
+        ASSERT_NE(configuration, nullptr);
+        EXPECT_TRUE(configuration->Load());
+        cDynamicMemPool defaults("defaults", 256 * 1024, 0);
+        const eConfigWii* engine = new (&defaults) eConfigWii();
+        const eConfigBase* loaded = configuration->GetEngineConfig();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->IsExactlyA(eConfigWii::Type()));
+        EXPECT_EQ(loaded->m_nMaxParticles, engine->m_nMaxParticles);
+        EXPECT_EQ(loaded->m_lodDistances.GetSize(), engine->m_lodDistances.GetSize());
+        EXPECT_EQ(loaded->m_fCameraFOV, engine->m_fCameraFOV);
+        delete engine;
+        EXPECT_STREQ(configuration->GetCoreConfig()->m_gameTitle.Get(), "Pellmoor");
+        EXPECT_EQ(configuration->GetNetworkConfig()->m_nPort, 9876);
+        EXPECT_EQ(configuration->GetGameConfig()->m_nGamePoolBudget, 0x300000u);
+        EXPECT_TRUE(configuration->GetGameConfig()->m_bMultithreaded);
+        delete configuration;
+    }
+    DVDHostSetRoot(previous.c_str());
+    fs::remove_all(temp);
+}
+
+TEST(DemoDisc, StopsWithAMessageWhenTheFolderCannotBeMade)
+{
+    const std::string temp = MakeTempFolder("demodisc");
+    ASSERT_FALSE(temp.empty());
+    WriteHostFile(temp + "/file", {1, 2, 3});
+    std::string error;
+    EXPECT_FALSE(WriteDemoDisc(temp + "/file/disc", &error));
+    EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+    EXPECT_FALSE(WriteDemoDisc("", &error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(temp);
+}
