@@ -19,7 +19,8 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     };
     const Case cases[] = {
         {{"--help"}, 0, "--retrace real|manual"},
-        {{"--disc", folder, "--retrace", "manual", "--sc-aspect", "16:9", "/map", "2"}, 0, ""},
+        // Accepted; the temporary folder holds no configuration, so start-up stops.
+        {{"--disc", folder, "--retrace", "manual", "--sc-aspect", "16:9", "/map", "2"}, 255, "Configurations/"},
         {{"--bogus"}, 2, "unknown host option --bogus"},
         {{"--bogus", "1"}, 2, "unknown host option --bogus"},
         {{"--disc"}, 2, "--disc needs a value"},

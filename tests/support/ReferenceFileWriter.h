@@ -3,7 +3,7 @@
 // holders and the test relationship (tests/support/TestReferences.h), into
 // an ObjectFileWriter.
 #include "core/cGUID.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "core/cEndian.h"
 #include "core/cFileHandle.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 

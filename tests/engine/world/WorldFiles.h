@@ -3,7 +3,7 @@
 // the world tests and the seeds of the world fuzz targets. Each writes the
 // object's block (inside whatever file or block holds it).
 #include "core/cGUID.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <array>
 #include <cstdint>
