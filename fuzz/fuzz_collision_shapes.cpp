@@ -86,32 +86,29 @@ void Exercise(const eShape& shape)
     shape.GetCollisionHandler(sweeps[0]);
     (void)sink;
 }
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz shapes", 64 * 1024, 0);
+    const cType* type = selector % 2 ? eSphereShape::Type() : eBoxShape::Type();
+    eShape* shape = static_cast<eShape*>(type->New(&pool, nullptr));
+    if (!shape)
+        return;
+    shape->Read(file, &pool);
+    shape->ComputeMinAxis();
+    Exercise(*shape);
+    if (eShape* copy = static_cast<eShape*>(type->New(&pool, nullptr)))
+    {
+        copy->AssignCopy(shape);
+        Exercise(*copy);
+        delete copy;
+    }
+    delete shape;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    cFile file;
-    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
-        return 0;
-    cDynamicMemPool pool("fuzz shapes", 64 * 1024, 0);
-    const cType* type = data[0] % 2 ? eSphereShape::Type() : eBoxShape::Type();
-    eShape* shape = static_cast<eShape*>(type->New(&pool, nullptr));
-    if (shape)
-    {
-        shape->Read(file, &pool);
-        shape->ComputeMinAxis();
-        Exercise(*shape);
-        eShape* copy = static_cast<eShape*>(type->New(&pool, nullptr));
-        if (copy)
-        {
-            copy->AssignCopy(shape);
-            Exercise(*copy);
-            delete copy;
-        }
-        delete shape;
-    }
-    file.Close(false);
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
     return 0;
 }

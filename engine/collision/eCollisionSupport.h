@@ -28,7 +28,8 @@ public:
         kCircle = 4,
     };
 
-    // A point with no ids, every edge flag set; nothing else is cleared.
+    // A point with no ids and an empty pool, every edge flag set; nothing
+    // else is cleared.
     eCollisionSupport() = default;
 
     // Each copies poolSize vertices (at most 64) into the pool.
@@ -49,7 +50,7 @@ public:
     int32_t faceId;         // the shape's number of the face (or cap) the feature is
     int32_t kind = kPoint;
     int32_t numIds = 0;
-    int32_t numPoints;
+    int32_t numPoints = 0;
     // An edge: 0 when it yields no contacts. A triangle or face: bit i set
     // when the edge from id i to id i + 1 (wrapping) is a real edge.
     uint32_t edgeFlags = 0xFFFFFFFFu;
