@@ -51,6 +51,28 @@ TEST_F(BoxShape, MeasuresFollowTheHalfExtentsRead)
     EXPECT_EQ(flat.GetVolume(), 0.0f);
 }
 
+TEST_F(BoxShape, BoxesMadeInAPoolAreAlignedForTheirVectors)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        // Pieces of odd sizes in between, so that the pool's next piece is
+        // not 16-byte aligned by chance.
+        cMemPool::FreePtr(game.pool.GetAllocator()->Malloc(8 + 8 * i, 0, nullptr, 0));
+        void* spacer = game.pool.GetAllocator()->Malloc(24, 0, nullptr, 0);
+        auto* made = new (&game.pool) eBoxShape(nullptr);
+        auto* created = static_cast<eBoxShape*>(eBoxShape::New(&game.pool, nullptr));
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(created) % 16, 0u) << i;
+        made->m_halfExtents.Set(1, 1, 1);
+        EXPECT_EQ(made->GetVolume(), 8.0f);
+        delete made;
+        delete created;
+        cMemPool::FreePtr(spacer);
+    }
+}
+
 // The feature extreme along -d: a face near an axis, an edge near
 // perpendicular to one, a corner otherwise; the pool holds the 8 corners.
 TEST(BoxSupport, FacesEdgesAndCornersAlongTheNegatedDirection)
