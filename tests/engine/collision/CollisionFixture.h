@@ -4,11 +4,13 @@
 // groups hold masks, sets and surface tables, frames, and shape doubles.
 #include "engine/collision/eMeshShape.h"
 #include "engine/physics/eCollisionInfo.h"
+#include "engine/world/eSurfacePropertyTable.h"
 #include "math/mCollideInfo.h"
 #include "math/mRay.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/TestStored.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace CollisionTest
@@ -66,6 +68,29 @@ protected:
         body(w);
         w.U32(CollisionTest::kMarker);
         return Open(w);
+    }
+
+    // A stored object of type T in its group of the game factory.
+    template <class T>
+    T* Make(const cGUID& guid)
+    {
+        return static_cast<T*>(game->CreateObject(T::Type(), guid, false, 0, false));
+    }
+
+    // A surface-property table whose entry i has flags[i].
+    eSurfacePropertyTable* MakeTable(const cGUID& guid, std::initializer_list<uint32_t> flags)
+    {
+        auto* table = Make<eSurfacePropertyTable>(guid);
+        table->m_entries.SetSize(static_cast<int>(flags.size()));
+        int i = 0;
+        for (uint32_t f : flags)
+        {
+            auto* property = static_cast<eSurfaceProperty*>(eSurfaceProperty::New(&game.pool, table));
+            property->m_flags = f;
+            table->m_entries.Set(i++, property);
+        }
+        table->OnEntrySet();
+        return table;
     }
 
     PooledFactory<cTestGame> game{"game"};

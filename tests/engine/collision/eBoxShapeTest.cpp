@@ -197,13 +197,7 @@ TEST_F(BoxShape, EverySweptSphereThatHitsFilesAContact)
     EXPECT_EQ(geom.lastSurface, 4);
 
     // A soft surface files into the soft list; a miss files nothing.
-    auto* table = static_cast<eSurfacePropertyTable*>(
-        game->CreateObject(eSurfacePropertyTable::Type(), cGUID(5, 1), false, 0, false));
-    table->m_entries.SetSize(1);
-    auto* soft = static_cast<eSurfaceProperty*>(eSurfaceProperty::New(&game.pool, table));
-    soft->m_flags = eSurfaceProperty::kFlagSoft;
-    table->m_entries.Set(0, soft);
-    table->OnEntrySet();
+    const eSurfacePropertyTable* table = MakeTable(cGUID(5, 1), {eSurfaceProperty::kFlagSoft});
     geom.property = table->Get(0);
     eContactCollector softer;
     EXPECT_TRUE(box.GetSweptContacts(1, &spheres[1], &sweeps[1], info, &softer));

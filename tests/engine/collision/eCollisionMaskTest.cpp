@@ -79,8 +79,7 @@ TEST_F(CollisionMasks, VersionsReadTheirLayouts)
         SCOPED_TRACE(testing::Message() << "version " << c.stored.version << ", nested " << c.stored.nestedVersion
                                         << ", passed " << c.stored.passed);
         auto file = OpenBlock([&](ObjectFileWriter& w) { CollisionFiles::MaskBlock(w, c.stored); });
-        auto* m = static_cast<eCollisionMask*>(
-            game->CreateObject(eCollisionMask::Type(), cGUID(1, c.stored.version), false, 0, false));
+        auto* m = Make<eCollisionMask>(cGUID(1, c.stored.version));
         EXPECT_EQ(m->Read(*file, &game.pool), c.read);
         EXPECT_EQ(ReadMarker(*file), kMarker);
         EXPECT_EQ(m->GetBits(), c.read ? 0x80000102u : 1u);
@@ -97,16 +96,15 @@ TEST_F(CollisionMasks, SetEntriesResolveOnlyToMasks)
     std::vector<eCollisionMask*> masks;
     for (uint32_t i = 1; i <= 3; ++i)
     {
-        auto* m = static_cast<eCollisionMask*>(game->CreateObject(eCollisionMask::Type(), cGUID(1, i), false, 0, false));
+        auto* m = Make<eCollisionMask>(cGUID(1, i));
         m->m_bits = 1u << i;
         masks.push_back(m);
     }
-    auto* other = game->CreateObject(eSurfacePropertySet::Type(), cGUID(2, 1), false, 0, false);
+    auto* other = Make<eSurfacePropertySet>(cGUID(2, 1));
     auto file = OpenBlock([&](ObjectFileWriter& w) {
         CollisionFiles::MaskSetBlock(w, {{cGUID(1, 1)}, {}, {cGUID(1, 3)}, {cGUID(2, 1), 0x5245EFE1}, {cGUID(1, 2)}});
     });
-    auto* set = static_cast<eCollisionMaskSet*>(
-        game->CreateObject(eCollisionMaskSet::Type(), cGUID(3, 1), false, 0, false));
+    auto* set = Make<eCollisionMaskSet>(cGUID(3, 1));
     ASSERT_TRUE(set->Read(*file, &game.pool));
     EXPECT_EQ(ReadMarker(*file), kMarker);
     EXPECT_STREQ(set->GetName(), "set");
@@ -150,8 +148,7 @@ TEST_F(CollisionMasks, SetsReadOnlyVersionOneAndCheckTheirCount)
     for (const Case& c : cases)
     {
         auto file = OpenBlock(c.write);
-        auto* set = static_cast<eCollisionMaskSet*>(
-            game->CreateObject(eCollisionMaskSet::Type(), cGUID(3, 1), false, 0, false));
+        auto* set = Make<eCollisionMaskSet>(cGUID(3, 1));
         set->m_masks.SetSize(2);
         EXPECT_FALSE(set->Read(*file, &game.pool)) << c.what;
         EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
@@ -164,10 +161,9 @@ TEST_F(CollisionMasks, SetsReadOnlyVersionOneAndCheckTheirCount)
 // own references and takes the mark.
 TEST_F(CollisionMasks, VisitingASetReportsMarkedMasksOnly)
 {
-    auto* marked = static_cast<eCollisionMask*>(game->CreateObject(eCollisionMask::Type(), cGUID(1, 1), false, 0, false));
-    auto* fresh = static_cast<eCollisionMask*>(game->CreateObject(eCollisionMask::Type(), cGUID(1, 2), false, 0, false));
-    auto* set = static_cast<eCollisionMaskSet*>(
-        game->CreateObject(eCollisionMaskSet::Type(), cGUID(3, 1), false, 0, false));
+    auto* marked = Make<eCollisionMask>(cGUID(1, 1));
+    auto* fresh = Make<eCollisionMask>(cGUID(1, 2));
+    auto* set = Make<eCollisionMaskSet>(cGUID(3, 1));
     set->m_masks.SetSize(3);
     set->m_masks[0] = marked;
     set->m_masks[2] = fresh;

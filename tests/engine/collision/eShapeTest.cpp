@@ -68,7 +68,8 @@ TEST_F(ShapeBaseBlock, VersionsReadTheirFieldsAndKeepDefaultsForTheRest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        auto file = OpenBlock([&](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Stored(c.version, c.subShapeByte), {1, 2, 3}); });
+        auto file = OpenBlock(
+            [&](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Stored(c.version, c.subShapeByte), {1, 2, 3}); });
         eBoxShape box;
         EXPECT_EQ(box.Read(*file, nullptr), c.read);
         EXPECT_EQ(ReadMarker(*file), kMarker);
@@ -77,7 +78,7 @@ TEST_F(ShapeBaseBlock, VersionsReadTheirFieldsAndKeepDefaultsForTheRest)
         EXPECT_EQ(box.m_surface, c.read ? 3 : 0);
         EXPECT_EQ(box.m_nodeIndex, c.read ? 7 : 0);
         const mOCS stored(mVec3(1, 2, 3), mBasis(mVec3(0, 1, 0), mVec3(-1, 0, 0), mVec3(0, 0, 1)));
-        EXPECT_EQ(box.m_localFrame == (c.read ? stored : mOCS::Identity()), true) << "the frame is stored position first";
+        EXPECT_TRUE(box.m_localFrame == (c.read ? stored : mOCS::Identity())) << "the frame is stored position first";
         EXPECT_EQ(box.m_mass, c.mass ? 2.0f : 5.0f);
         EXPECT_EQ(box.m_invMass, c.mass ? 0.5f : 0.2f);
         EXPECT_EQ(box.m_invInertia, c.mass ? mVec3(1, 2, 3) : mVec3::Zero());
@@ -144,30 +145,18 @@ using ShapeSurfaces = CollisionFixture;
 // two masks and a surface set of a hard and a soft property.
 TEST_F(ShapeSurfaces, IndicesOutsideTheSetsGiveNoBitsAndAHardSurface)
 {
-    auto* masks = static_cast<eCollisionMaskSet*>(
-        game->CreateObject(eCollisionMaskSet::Type(), cGUID(3, 1), false, 0, false));
+    auto* masks = Make<eCollisionMaskSet>(cGUID(3, 1));
     masks->m_masks.SetSize(2);
     const uint32_t bits[] = {0x5, 0x30};
     for (int i = 0; i < 2; ++i)
     {
-        auto* mask = static_cast<eCollisionMask*>(
-            game->CreateObject(eCollisionMask::Type(), cGUID(4, static_cast<uint32_t>(i + 1)), false, 0, false));
+        auto* mask = Make<eCollisionMask>(cGUID(4, static_cast<uint32_t>(i + 1)));
         mask->m_bits = bits[i];
         masks->m_masks[i] = mask;
     }
 
-    auto* table = static_cast<eSurfacePropertyTable*>(
-        game->CreateObject(eSurfacePropertyTable::Type(), cGUID(5, 1), false, 0, false));
-    table->m_entries.SetSize(2);
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* p = static_cast<eSurfaceProperty*>(eSurfaceProperty::New(&game.pool, table));
-        p->m_flags = i == 1 ? eSurfaceProperty::kFlagSoft : 0;
-        table->m_entries.Set(i, p);
-    }
-    table->OnEntrySet();
-    auto* surfaces = static_cast<eSurfacePropertySet*>(
-        game->CreateObject(eSurfacePropertySet::Type(), cGUID(6, 1), false, 0, false));
+    const eSurfacePropertyTable* table = MakeTable(cGUID(5, 1), {0, eSurfaceProperty::kFlagSoft});
+    auto* surfaces = Make<eSurfacePropertySet>(cGUID(6, 1));
     surfaces->m_properties.SetSize(2);
     surfaces->m_properties[0] = table->Get(0);
     surfaces->m_properties[1] = table->Get(1);
