@@ -88,3 +88,14 @@ bool FuzzOpenDiscFile(cFile& file, const uint8_t* data, size_t size)
 {
     return FuzzWriteDiscFile("input.bin", data, size) && file.Open("input.bin");
 }
+
+void FuzzSelectorAndFile(const uint8_t* data, size_t size, void (*read)(uint8_t selector, cFile& file))
+{
+    if (size < 1)
+        return;
+    cFile file;
+    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
+        return;
+    read(data[0], file);
+    file.Close(false);
+}

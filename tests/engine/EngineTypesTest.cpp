@@ -44,6 +44,14 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x308, "eSoundEffect", "Sound Effect", 3, "SoundEffects", "sfx", 5, true},
         {0x196, "eAnimation", "Animation", 3, "Animations", "ani", 5, true},
         {0x5E8A5E00, "eLightInstance", "Light", 3, "Lights", "lte", 0x26, true},
+        {0x16, "eGeom", "Geom", 1, nullptr, nullptr, 0, false},
+        {0x227, "eShape", "Shape", 1, nullptr, nullptr, 0, false},
+        {0x228, "eSphereShape", "SphereShape", 0x227, nullptr, nullptr, 0, true},
+        {0x229, "eBoxShape", "BoxShape", 0x227, nullptr, nullptr, 0, true},
+        {0x7E, "eCollisionMask", "Collision Mask", 3, "CollisionMasks", "srf", 5, true},
+        {0x3A, "eCollisionMaskGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x3B, "eCollisionMaskSet", "Collision Mask Set", 3, "CollisionMaskSets", "ss", 5, true},
+        {0x3C, "eCollisionMaskSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -1,0 +1,114 @@
+// Any bytes as a collision shape's block: the first byte picks the class
+// (box or sphere), the rest is the file. Whatever was read, complete or not,
+// every query on the shape stays inside its buffers: bounds, projections,
+// both supports, mass, ray and sphere casts, swept contacts, the volume
+// under planes with the drag area, the box test, the dispatch and a copy.
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/physics/eCollisionInfo.h"
+#include "engine/physics/eContactCollector.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "math/mCollideInfo.h"
+#include "math/mRay.h"
+
+#include <cstdint>
+
+namespace
+{
+mOCS Turned(const mVec3& pos, const mVec3& axis, float deg)
+{
+    mBasis basis;
+    basis.SetAxisAngle(axis, deg);
+    return mOCS(pos, basis);
+}
+
+void Exercise(const eShape& shape)
+{
+    const mOCS frames[] = {mOCS::Identity(), Turned(mVec3(3, -2, 1), mVec3(0, 0, 1), 90.0f),
+                           Turned(mVec3(-1, 4, 0.5f), mVec3(0.57735f, 0.57735f, 0.57735f), 33.0f)};
+    const mVec3 dirs[] = {mVec3(0, 0, 1), mVec3(0, 0, -1), mVec3(0.7071f, 0.7071f, 0),
+                          mVec3(0.57735f, -0.57735f, 0.57735f), mVec3(1, 0, 0)};
+    volatile float sink = shape.GetShapeRadius() + shape.GetVolume();
+    mVec3 v;
+    shape.GetInertialTensor(3.0f, &v);
+    float radius;
+    shape.NeedsRollingFriction(&radius);
+
+    eCollisionInfo info;
+    eContactCollector collector;
+    for (const mOCS& frame : frames)
+    {
+        mBox box;
+        shape.GetAABB(&box, frame);
+        collector.SetLocalToWorld(frame);
+        for (const mVec3& d : dirs)
+        {
+            float lo, hi;
+            shape.GetProjectedMinMax(d, frame, &lo, &hi);
+            shape.GetColliderSnapHeight(d, frame, &lo, &hi);
+            shape.GetSupport(d, frame, &v);
+            eCollisionSupport support;
+            shape.GetSupport(d, frame, &support);
+            support.Xform(frame);
+            for (float offset : {-2.0f, 0.0f, 0.3f, 5.0f})
+            {
+                eDragAreaUtil drag;
+                float volume = 0.0f;
+                mVec3 centre;
+                shape.GetVolumeUnderPlane(&drag, mPlane(d, offset), frame, &volume, &centre);
+                drag.frame = frame;
+                sink = sink + volume + drag.ComputeDrag(d);
+            }
+            eCollisionContactInfo contacts;
+            shape.Collide(&shape, 0, 0, frame, frames[0], &contacts);
+            sink = sink + (shape.TestAABBs(&shape, -1, -1, frame, frames[1], false) ? 1.0f : 0.0f);
+        }
+    }
+    for (int options = 0; options < 4; ++options)
+    {
+        info.checkBackfaces = (options & 1) != 0;
+        info.countEmbedded = (options & 2) != 0;
+        mVec3 point, normal;
+        float t;
+        shape.CastRay(mRay(mVec3(-6, 0.1f, 0.2f), mVec3(1, 0, 0), 12.0f), info, &point, &normal, &t);
+        shape.CastRay(mRay(mVec3::Zero(), mVec3(0, 1, 0), -1.0f), info, &point, &normal, &t);
+        const mSphere ball(mVec3(0.2f, -6, 0), 0.5f);
+        shape.CastSphere(ball, mCollideInfo(ball.GetCenter(), mVec3(0.2f, 6, 0)), info, &point, &normal, &t);
+    }
+    const mSphere spheres[3] = {{mVec3(-6, 0, 0), 0.5f}, {mVec3(0, 0, 6), 1.0f}, {mVec3::Zero(), 0.25f}};
+    const mCollideInfo sweeps[3] = {
+        {mVec3(-6, 0, 0), mVec3(6, 0, 0)}, {mVec3(0, 0, 6), mVec3(0, 0, -6)}, {mVec3::Zero(), mVec3::Zero()}};
+    shape.GetSweptContacts(3, spheres, sweeps, info, &collector);
+    shape.GetCollisionHandler(sweeps[0]);
+    (void)sink;
+}
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz shapes", 64 * 1024, 0);
+    const cType* type = selector % 2 ? eSphereShape::Type() : eBoxShape::Type();
+    eShape* shape = static_cast<eShape*>(type->New(&pool, nullptr));
+    if (!shape)
+        return;
+    shape->Read(file, &pool);
+    shape->ComputeMinAxis();
+    Exercise(*shape);
+    if (eShape* copy = static_cast<eShape*>(type->New(&pool, nullptr)))
+    {
+        copy->AssignCopy(shape);
+        Exercise(*copy);
+        delete copy;
+    }
+    delete shape;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
+    return 0;
+}

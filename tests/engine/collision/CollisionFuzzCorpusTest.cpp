@@ -1,0 +1,128 @@
+// Builds the seed inputs of the collision fuzz targets and checks that the
+// committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
+// them.
+//   fuzz_collision_shapes: the class's selector byte (0 box, 1 sphere), then
+//     an object file holding the shape's block.
+//   fuzz_collision_masks: the reader's selector byte (0 mask, 1 set), then
+//     an object file holding the block.
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionMaskSet.h"
+#include "engine/collision/eSphereShape.h"
+#include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/collision/CollisionFiles.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestStored.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using CollisionFiles::Mask;
+using CollisionFiles::ShapeBase;
+
+std::vector<uint8_t> File(const std::function<void(ObjectFileWriter&)>& body)
+{
+    ObjectFileWriter w;
+    body(w);
+    return w.Finish();
+}
+
+std::vector<uint8_t> Seed(uint8_t selector, const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> out{selector};
+    AppendBytes(out, file.data(), file.size());
+    return out;
+}
+
+ShapeBase Base(uint32_t version)
+{
+    ShapeBase b;
+    b.version = version;
+    b.position = {0.5f, 0, 0};
+    b.subShapeByte = 1;
+    return b;
+}
+
+struct ShapeSeed
+{
+    const char* name;
+    uint8_t selector;
+    std::vector<uint8_t> file;
+};
+
+std::vector<ShapeSeed> ShapeSeeds()
+{
+    return {
+        {"box_v7", 0, File([](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Base(7), {1, 2, 3}); })},
+        {"box_v1", 0, File([](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Base(1), {0.5f, 0.5f, 0.5f}); })},
+        {"sphere_v6", 1, File([](ObjectFileWriter& w) { CollisionFiles::SphereBlock(w, Base(6), 2.0f); })},
+        {"sphere_v3", 1, File([](ObjectFileWriter& w) { CollisionFiles::SphereBlock(w, Base(3), 0.25f); })},
+    };
+}
+
+struct MaskSeed
+{
+    const char* name;
+    uint8_t selector;
+    std::vector<uint8_t> file;
+};
+
+std::vector<MaskSeed> MaskSeeds()
+{
+    auto mask = [](uint32_t version, uint32_t nested = 7) {
+        Mask m;
+        m.version = version;
+        m.bits = 0x106;
+        m.nestedVersion = nested;
+        return File([m](ObjectFileWriter& w) { CollisionFiles::MaskBlock(w, m); });
+    };
+    return {
+        {"mask_v10", 0, mask(10)},
+        {"mask_v9", 0, mask(9)},
+        {"mask_v8", 0, mask(8)},
+        {"mask_v4_nested6", 0, mask(4, 6)},
+        {"mask_v6", 0, mask(6)},
+        {"set", 1, File([](ObjectFileWriter& w) {
+             CollisionFiles::MaskSetBlock(w, {{cGUID(0x600D, 1)}, {}, {cGUID(0x600D, 1)}});
+         })},
+    };
+}
+
+using CollisionFuzzSeeds = ObjectFileFixture;
+
+// The seeds are files the readers take whole.
+TEST_F(CollisionFuzzSeeds, ReadWhole)
+{
+    for (const ShapeSeed& s : ShapeSeeds())
+    {
+        eBoxShape box;
+        eSphereShape sphere;
+        eShape& shape = s.selector ? static_cast<eShape&>(sphere) : box;
+        EXPECT_TRUE(shape.Read(*Open(s.file), nullptr)) << s.name;
+    }
+    PooledFactory<cTestGame> game{"game"};
+    for (const MaskSeed& s : MaskSeeds())
+    {
+        const cType* type = s.selector ? eCollisionMaskSet::Type() : eCollisionMask::Type();
+        cObject* object = game->CreateObject(type, cGUID(0x600D, 2), false, 0, false);
+        EXPECT_TRUE(object->Read(*Open(s.file), &game.pool)) << s.name;
+        delete object;
+    }
+}
+
+TEST(CollisionFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    for (const ShapeSeed& s : ShapeSeeds())
+        CheckOrWriteSeed(corpus / "fuzz_collision_shapes" / s.name, Seed(s.selector, s.file));
+    for (const MaskSeed& s : MaskSeeds())
+        CheckOrWriteSeed(corpus / "fuzz_collision_masks" / s.name, Seed(s.selector, s.file));
+}
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// A geom double whose every surface index names one surface property.
+#include "engine/geom/eGeom.h"
+
+class TestGeom : public eGeom
+{
+public:
+    eSurfacePropertyRef GetSurfaceProperty(int surface) const override
+    {
+        lastSurface = surface;
+        return property;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    eSurfacePropertyRef property;
+    mutable int lastSurface = -1;
+};
