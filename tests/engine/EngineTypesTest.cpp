@@ -48,6 +48,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x27A, "eTexture2D", "2D Texture", 0xA, "Textures", "txr", 5, false},
         {0xC, "eTextureMap", "Texture Map", 0x27A, "Textures", "txr", 5, true},
         {0x35A1D483, "eRenderer", "Renderer", 3, "Renderers", "ren", 5, true},
+        {0x29F3415A, "eRenderPass", "Render Pass", 3, "RenderPasses", "rps", 5, true},
+        {0x2C282733, "eRenderPassGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     for (const Expected& e : expected)
     {
