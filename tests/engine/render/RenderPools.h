@@ -9,6 +9,17 @@
 
 #include <gtest/gtest.h>
 
+// Short names for the formats and types the tests ask for.
+namespace render_pools
+{
+using eFormat = eRenderSurface::eFormat;
+constexpr auto kNone = eRenderSurface::kFormatNone;
+constexpr auto kColor = eRenderSurface::kFormatColor;
+constexpr auto kDepth = eRenderSurface::kFormatDepth;
+constexpr auto k2D = eRenderSurface::kSurfaceType2D;
+constexpr auto kCube = eRenderSurface::kSurfaceTypeCube;
+} // namespace render_pools
+
 // The length of a pool list; -1 when a link does not hold (a neighbour that
 // does not link back, or a list longer than any pool).
 template <class T>

@@ -12,12 +12,7 @@
 
 namespace
 {
-using eFormat = eRenderSurface::eFormat;
-constexpr auto kNone = eRenderSurface::kFormatNone;
-constexpr auto kColor = eRenderSurface::kFormatColor;
-constexpr auto kDepth = eRenderSurface::kFormatDepth;
-constexpr auto k2D = eRenderSurface::kSurfaceType2D;
-constexpr auto kCube = eRenderSurface::kSurfaceTypeCube;
+using namespace render_pools;
 
 class RenderTargetCacheTest : public RenderPoolTest
 {
