@@ -232,7 +232,8 @@ struct cStoredSize<cArray<T>>
 
 // Arrays: a 32-bit count n, then n elements. The array is resized to n (a
 // count of 0 or less empties it) and each element read with its own reader;
-// ints, floats, unsigned shorts and bytes are read in one piece. A count
+// ints, floats, unsigned shorts, bytes and bools (a byte each) are read in
+// one piece. A count
 // that the rest of the block cannot hold, or storage the pool cannot supply,
 // fails with the array unchanged.
 template <class T>
@@ -254,7 +255,7 @@ struct cBlockReader<cArray<T>>
         if (array.GetSize() != n)
             return false;
         if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, unsigned short> ||
-                      std::is_same_v<T, unsigned char>)
+                      std::is_same_v<T, unsigned char> || std::is_same_v<T, bool>)
         {
             return block.Read(n, array.GetData());
         }

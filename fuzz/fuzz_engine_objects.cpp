@@ -1,9 +1,10 @@
 // Any bytes as the object file of an engine configuration, a curve, a
-// material's render state, a material layer or a texture-coordinate
-// generator: the first byte picks the reader, the rest is the file. Whatever
-// it holds, the reader answers without reading or writing out of bounds, a
-// curve read evaluates and edits safely, what a render state or layer read
-// resolves and copies, and a generator read gives matrices at any time.
+// material's render state, a material layer, a texture-coordinate generator
+// or a render pass: the first byte picks the reader, the rest is the file.
+// Whatever it holds, the reader answers without reading or writing out of
+// bounds, a curve read evaluates and edits safely, what a render state,
+// layer or pass read resolves and copies, and a generator read gives
+// matrices at any time.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -14,6 +15,7 @@
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eRenderPass.h"
 #include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
@@ -95,6 +97,17 @@ void ReadTexCoordGen(cFile& file)
     }
     generator.VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
 }
+
+void ReadRenderPass(cFile& file)
+{
+    auto* pass = new (&Pool()) eRenderPass(nullptr);
+    pass->Read(file, &Pool());
+    auto* copy = new (&Pool()) eRenderPass(nullptr);
+    copy->AssignCopy(pass);
+    copy->Reset(&Pool(), false);
+    delete copy;
+    delete pass;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    switch (data[0] % 8)
+    switch (data[0] % 9)
     {
     case 0:
     {
@@ -147,8 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6:
         ReadLayer(file);
         break;
-    default:
+    case 7:
         ReadTexCoordGen(file);
+        break;
+    default:
+        ReadRenderPass(file);
         break;
     }
     file.Close(false);

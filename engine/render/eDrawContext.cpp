@@ -15,7 +15,8 @@ eDrawContext::eDrawContext()
       m_bWireframe(s_bDefaultWireframeEnabled),
       m_bLowLODShadows(s_bDefaultLowLODShadows),
       m_bEnableForceLOD(s_bDefaultEnableForceLOD),
-      m_nForceLOD(s_nDefaultForceLOD)
+      m_nForceLOD(s_nDefaultForceLOD),
+      m_targetViewport(eVideo::GetFullscreenViewport())
 {
     for (eViewport& v : m_viewports)
         v = eVideo::GetFullscreenViewport();

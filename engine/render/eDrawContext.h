@@ -22,6 +22,12 @@ class eDrawContext
 public:
     static constexpr int kNumViewports = 4;
 
+    // One view that the context culls and draws.
+    struct ePrimaryCull
+    {
+        eRenderer* m_pRenderer = nullptr; // the view's renderer
+    };
+
     // Copies the drawing defaults below into the new context and sets its
     // viewport records to the full-screen viewport.
     eDrawContext();
@@ -75,6 +81,13 @@ public:
     const eViewport& GetCurViewport() const { return m_curViewport; }
     const eViewport& GetCurScissor() const { return m_curScissor; }
     const eViewport& GetViewport(int i) const { return m_viewports[i]; }
+    // The rectangle of the render target being drawn into; render targets
+    // save and restore it around their selection.
+    const eViewport& GetTargetViewport() const { return m_targetViewport; }
+    void SetTargetViewport(const eViewport& viewport) { m_targetViewport = viewport; }
+    // The view being culled or drawn; null outside one.
+    ePrimaryCull* GetCurPrimaryCull() const { return m_pCurPrimaryCull; }
+    void SetCurPrimaryCull(ePrimaryCull* view) { m_pCurPrimaryCull = view; }
 
     unsigned GetRenderFlags() const { return m_nRenderFlags; }
     eColor GetBackgroundColor() const { return m_backgroundColor; }
@@ -98,6 +111,7 @@ public:
     mVec4 m_materialConstant;      // (material time in seconds, 0, 0, 0)
 
 private:
+    ePrimaryCull* m_pCurPrimaryCull = nullptr;
     unsigned m_nRenderFlags;
     eColor m_backgroundColor;
     bool m_bWireframe;
@@ -109,4 +123,5 @@ private:
     // first set always sends.
     eViewport m_curViewport{-1, -1, -1, -1};
     eViewport m_curScissor{-1, -1, -1, -1};
+    eViewport m_targetViewport;
 };

@@ -19,8 +19,18 @@ public:
 
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
+    // The surface index the current view was begun with (the face of a cube
+    // being captured); render targets hand it back when they are released.
+    int GetSurfaceIndex() const { return m_nSurfaceIndex; }
+
+    // Console half: renderers need no memory or set-up of their own on this
+    // console.
+    static void AllocateRendererMemory(int bytes);
+    bool PlatformInitialize(int width, int height);
+    void PlatformUninitialize();
 
 private:
     int m_nWidth = 0;
     int m_nHeight = 0;
+    int m_nSurfaceIndex = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/config/eConfigBase.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eRenderPass.h"
 
 #include <new>
 
@@ -30,6 +31,18 @@ eRendererConfig::~eRendererConfig()
 void eRendererConfig::AssignCopy(const cBase* source)
 {
     cObject::AssignCopy(source);
+}
+
+int eRendererConfig::GetNumRenderPasses()
+{
+    return s_pRendererConfig ? s_pRendererConfig->m_renderPasses.GetSize() : 0;
+}
+
+void eRendererConfig::NumberRenderPasses()
+{
+    for (int i = 0; i < m_renderPasses.GetSize(); ++i)
+        if (eRenderPass* pass = m_renderPasses[i].Get())
+            pass->m_nIndex = i;
 }
 
 bool eRendererConfig::Initialize()

@@ -3,8 +3,12 @@
 // renderer what it works with. It lives from video start-up to video
 // shut-down in two bump-allocated pools of its own, whose memory is attached
 // afresh by every Initialize.
+#include "core/cArray.h"
 #include "core/cFactory.h"
+#include "core/cHandle.h"
 #include "core/cMemPool.h"
+
+class eRenderPass;
 
 class eRendererConfig : public cFactory
 {
@@ -19,6 +23,17 @@ public:
     static bool Initialize();
     // Destroys the configuration; the pools keep their memory.
     static void Uninitialize();
+
+    // The configuration, or null outside video start-up and shut-down.
+    static eRendererConfig* Get() { return s_pRendererConfig; }
+    // The number of render passes; 0 without a configuration.
+    static int GetNumRenderPasses();
+    // Gives every listed pass that resolves its position in the list as its
+    // index.
+    void NumberRenderPasses();
+
+    // A pass's position in this list is its index.
+    cArray<cHandleT<eRenderPass>> m_renderPasses;
 
     static eRendererConfig* s_pRendererConfig;
     static cStaticMemPool s_memPool;   // "RendererConfig"

@@ -7,8 +7,10 @@
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eRenderPass.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
+#include "tests/engine/render/RenderFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,13 @@ ObjectFileWriter TexCoordGen(uint32_t mode)
     return w;
 }
 
+ObjectFileWriter RenderPass(uint32_t version)
+{
+    ObjectFileWriter w;
+    WriteRenderPassBlock(w, version, {1, 0, 1, 0, 0, 1, 1, 1});
+    return w;
+}
+
 } // namespace
 
 // The seeds are files the readers take whole.
@@ -186,6 +195,14 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
         EXPECT_EQ(generator.m_eMode, mode);
         EXPECT_EQ(generator.m_nColumns, mode == 1 ? 4 : 1);
     }
+    for (uint32_t version : {1u, 2u})
+    {
+        auto* pass = new (&pool) eRenderPass(nullptr);
+        EXPECT_TRUE(pass->Read(*Open(RenderPass(version)), &pool));
+        EXPECT_EQ(pass->m_flags.GetSize(), 6);
+        EXPECT_EQ(pass->m_flags[0], version == 2);
+        delete pass;
+    }
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -204,4 +221,6 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "color_graph_repeats_int_min", Seed(4, ColorGraph(INT32_MIN, true)));
     CheckOrWriteSeed(dir / "texcoordgen_transform", Seed(7, TexCoordGen(0)));
     CheckOrWriteSeed(dir / "texcoordgen_flipbook", Seed(7, TexCoordGen(1)));
+    CheckOrWriteSeed(dir / "render_pass_v1", Seed(8, RenderPass(1)));
+    CheckOrWriteSeed(dir / "render_pass_v2", Seed(8, RenderPass(2)));
 }

@@ -52,6 +52,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x3A, "eCollisionMaskGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x3B, "eCollisionMaskSet", "Collision Mask Set", 3, "CollisionMaskSets", "ss", 5, true},
         {0x3C, "eCollisionMaskSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x29F3415A, "eRenderPass", "Render Pass", 3, "RenderPasses", "rps", 5, true},
+        {0x2C282733, "eRenderPassGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }

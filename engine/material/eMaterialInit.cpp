@@ -1,0 +1,13 @@
+#include "engine/material/eMaterialInit.h"
+
+#include "engine/platform/wii/eEngine.h"
+#include "engine/render/eRenderTargetCache.h"
+
+bool eMaterialInit::Run()
+{
+    static eEngine::eInitializer eRenderTargetCacheRegisterInitializer(
+        &eRenderTargetCache::Initialize, &eRenderTargetCache::Uninitialize, &eRenderTargetCache::Flip);
+    return true;
+}
+
+[[maybe_unused]] static const bool s_materialsInitialized = eMaterialInit::Run();
