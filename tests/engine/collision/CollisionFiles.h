@@ -3,7 +3,7 @@
 // the collision tests and the seeds of the collision fuzz targets. Each
 // writes the object's block (inside whatever file or block holds it).
 #include "core/cGUID.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Stored forms of render passes, for the tests that read them and for the
 // seeds of the engine-object fuzz target.
 #include "tests/engine/material/MaterialFiles.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <initializer_list>
