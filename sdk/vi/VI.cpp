@@ -1,5 +1,6 @@
 #include "sdk/vi/VI.h"
 
+#include "sdk/os/OSInterrupt.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/vi/VIHost.h"
 
@@ -79,8 +80,12 @@ void Retrace()
     }
     const uint32_t count = s.retraceCount.load(std::memory_order_relaxed) + 1;
     s.retraceCount.store(count, std::memory_order_release);
+    // The retrace callbacks are interrupt-context code.
     if (s.pre)
+    {
+        OSHostInterruptScope interrupts;
         s.pre(count);
+    }
     if (s.haveFlushed)
     {
         if (s.flushed.frameBuffer != s.shown.frameBuffer)
@@ -89,7 +94,10 @@ void Retrace()
         s.haveFlushed = false;
     }
     if (s.post)
+    {
+        OSHostInterruptScope interrupts;
         s.post(count);
+    }
     if (s.hook)
         s.hook(count, s.hookContext);
 }
