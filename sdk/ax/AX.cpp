@@ -172,7 +172,9 @@ int16_t DecodeNext(AXVPB& v)
     const int32_t c2 = static_cast<int16_t>(v.adpcm.a[predictor][1]);
     const int32_t h1 = static_cast<int16_t>(v.adpcm.yn1);
     const int32_t h2 = static_cast<int16_t>(v.adpcm.yn2);
-    const int16_t sample = Clamp16(nibble * (1 << scale) + ((1024 + c1 * h1 + c2 * h2) >> 11));
+    // Coefficients from data may be any 16-bit values: the sum needs 64 bits.
+    const int64_t predicted = (1024 + int64_t(c1) * h1 + int64_t(c2) * h2) >> 11;
+    const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(nibble * (1 << scale) + predicted, -32768, 32767));
     v.adpcm.yn2 = v.adpcm.yn1;
     v.adpcm.yn1 = static_cast<uint16_t>(sample);
     if (a == v.endAddress)

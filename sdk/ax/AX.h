@@ -5,8 +5,8 @@
 // nibble addresses: twice the physical byte address of OSArena.h (so the
 // high nibble of the byte at physical address p is nibble 2p, the low one
 // 2p + 1). The data is a run of 8-byte frames: a header byte (predictor
-// index in bits 4-6, scale in bits 0-3), a byte the decoder passes over, and
-// 14 signed nibbles, high nibble first. A voice walks from its current
+// index in bits 4-6, scale in bits 0-3; its two nibbles are not samples)
+// and 14 signed nibbles, high nibble first. A voice walks from its current
 // address to its end address, which is the last nibble it plays; there it
 // goes on at its loop address when it loops, and otherwise stops with its
 // current address at the loop address. A normal voice starts the loop with

@@ -33,6 +33,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0xE11B2A4A, "eMaterialTemplate", "MaterialTemplate", 3, "MaterialTemplates", "mtt", 5, true},
         {0x31A, "eEnvironment", "Environment", 3, "Environments", "env", 5, true},
         {0x4C, "eSprite", "Sprite", 3, "Sprites", "spr", 5, false},
+        {0x26, "eSoundData", "Sound Data", 3, "Sounds", "snd", 1, false},
     };
     for (const Expected& e : expected)
     {
