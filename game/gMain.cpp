@@ -10,12 +10,14 @@
 //   --retrace real|manual  retraces follow the wall clock (the default), or
 //                          come as fast as frames are made
 //   --input FILE           a controller script plays the remotes
+//   --audio-capture FILE   what the speakers play goes to a 32 kHz stereo WAV
 #include "core/cCoreInit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/ai/AIHost.h"
 #include "sdk/dvd/DVD.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSReset.h"
@@ -57,6 +59,14 @@ int main(int argc, char** argv)
             else
             {
                 std::fprintf(stderr, "game: --retrace takes real or manual\n");
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--audio-capture") == 0)
+        {
+            if (!AIHostSetCaptureFile(argv[i + 1]))
+            {
+                std::fprintf(stderr, "game: cannot write the audio capture %s\n", argv[i + 1]);
                 return 2;
             }
         }
