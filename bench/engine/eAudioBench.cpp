@@ -58,6 +58,7 @@ private:
     std::string m_previous;
 };
 
+// The audio started on a disc of its own, with a pool that names its sample pool.
 struct Audio
 {
     Audio()
@@ -88,6 +89,15 @@ struct Audio
         return s;
     }
 
+    // False (and the benchmark skipped) when the audio did not start.
+    bool Ready(benchmark::State& state) const
+    {
+        if (!started)
+            state.SkipWithError("audio did not start");
+        return started;
+    }
+
+    BenchDisc disc;
     cDynamicMemPool pool{"audio bench", 1 << 20, 0};
     cDynamicMemPool samples{"audio bench samples", 8 << 20, 0};
     std::vector<eSoundData*> sounds;
@@ -105,13 +115,9 @@ std::vector<int16_t> Tone(double hz, size_t count)
 
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
 {
-    BenchDisc disc;
     Audio audio;
-    if (!audio.started)
-    {
-        state.SkipWithError("audio did not start");
+    if (!audio.Ready(state))
         return;
-    }
     const std::vector<int16_t> left = Tone(440, 32000);
     const std::vector<int16_t> right = Tone(554, 32000);
     std::vector<AdpcmChannel> encoded = {AdpcmEncode(left.data(), left.size()),
@@ -120,7 +126,7 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
     const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
     file.insert(file.end(), block.begin(), block.end());
     file.insert(file.end(), 4, 0);
-    const std::string name = disc.Write("stereo.snd", file);
+    const std::string name = audio.disc.Write("stereo.snd", file);
     eSoundData* sound = audio.NewSound(1);
     sound->m_nChannels = 2;
     sound->m_bLoop = true;
@@ -154,20 +160,16 @@ BENCHMARK(BM_Mix32AdpcmVoicesForOneSecond)->Unit(benchmark::kMillisecond);
 
 void BM_StereoStreamFill(benchmark::State& state)
 {
-    BenchDisc disc;
     Audio audio;
-    if (!audio.started)
-    {
-        state.SkipWithError("audio did not start");
+    if (!audio.Ready(state))
         return;
-    }
     // 1 MB of looping stereo data (any bytes: the fill does not decode).
     std::vector<uint8_t> file(4 + 80 + (1 << 20));
     file[1] = 0x10; // data size 0x00100000
     std::mt19937 random(7);
     for (size_t i = 84; i < file.size(); ++i)
         file[i] = static_cast<uint8_t>(random());
-    disc.Write("Sounds/0000000100000002.str", file);
+    audio.disc.Write("Sounds/0000000100000002.str", file);
     eSoundData* sound = audio.NewSound(2);
     sound->m_nChannels = 2;
     sound->m_bLoop = true;

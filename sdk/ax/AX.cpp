@@ -299,6 +299,23 @@ AXVPB* Checked(AXVPB* voice)
 {
     return voice && voice->index < AX_MAX_VOICES && &S().voices[voice->index] == voice ? voice : nullptr;
 }
+
+// One setting of a voice, changed with the interrupt lock held.
+template <class T>
+void Set(AXVPB* voice, T AXVPB::*field, const T& value)
+{
+    OSHostInterruptScope interrupts;
+    if (AXVPB* v = Checked(voice))
+        v->*field = value;
+}
+
+// One record of a voice, copied from the caller's (nothing for null).
+template <class T>
+void SetFrom(AXVPB* voice, T AXVPB::*field, const T* value)
+{
+    if (value)
+        Set(voice, field, *value);
+}
 } // namespace
 
 void AXInit()
@@ -402,23 +419,17 @@ void AXSetVoiceState(AXVPB* voice, uint16_t state)
 
 void AXSetVoiceType(AXVPB* voice, uint16_t type)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->type = type;
+    Set(voice, &AXVPB::type, type);
 }
 
 void AXSetVoiceAdpcm(AXVPB* voice, const AXPBADPCM* adpcm)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice); v && adpcm)
-        v->adpcm = *adpcm;
+    SetFrom(voice, &AXVPB::adpcm, adpcm);
 }
 
 void AXSetVoiceAdpcmLoop(AXVPB* voice, const AXPBADPCMLOOP* loop)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice); v && loop)
-        v->adpcmLoop = *loop;
+    SetFrom(voice, &AXVPB::adpcmLoop, loop);
 }
 
 void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src)
@@ -436,9 +447,7 @@ void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src)
 
 void AXSetVoiceSrcType(AXVPB* voice, uint32_t type)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->srcType = type;
+    Set(voice, &AXVPB::srcType, type);
 }
 
 void AXSetVoiceSrcRatio(AXVPB* voice, float ratio)
@@ -454,23 +463,17 @@ void AXSetVoiceSrcRatio(AXVPB* voice, float ratio)
 
 void AXSetVoiceLoop(AXVPB* voice, uint16_t loop)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->loop = loop;
+    Set(voice, &AXVPB::loop, loop);
 }
 
 void AXSetVoiceLoopAddr(AXVPB* voice, uint32_t nibble)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->loopAddress = nibble;
+    Set(voice, &AXVPB::loopAddress, nibble);
 }
 
 void AXSetVoiceEndAddr(AXVPB* voice, uint32_t nibble)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->endAddress = nibble;
+    Set(voice, &AXVPB::endAddress, nibble);
 }
 
 void AXSetVoiceCurrentAddr(AXVPB* voice, uint32_t nibble)
@@ -487,23 +490,17 @@ void AXSetVoiceCurrentAddr(AXVPB* voice, uint32_t nibble)
 
 void AXSetVoiceMix(AXVPB* voice, const AXPBMIX* mix)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice); v && mix)
-        v->mix = *mix;
+    SetFrom(voice, &AXVPB::mix, mix);
 }
 
 void AXSetVoiceRmtOn(AXVPB* voice, uint16_t on)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice))
-        v->rmtOn = on;
+    Set(voice, &AXVPB::rmtOn, on);
 }
 
 void AXSetVoiceRmtMix(AXVPB* voice, const AXPBRMTMIX* mix)
 {
-    OSHostInterruptScope interrupts;
-    if (AXVPB* v = Checked(voice); v && mix)
-        v->rmtMix = *mix;
+    SetFrom(voice, &AXVPB::rmtMix, mix);
 }
 
 int32_t AXRmtGetSamples(int32_t remote, int16_t* samples, int32_t count)

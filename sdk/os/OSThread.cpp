@@ -72,12 +72,10 @@ int OSResumeThread(OSThread* thread)
     OSThreadHost* host = thread ? thread->host : nullptr;
     if (!host)
         return 0;
-    int before;
-    {
-        std::lock_guard<std::mutex> lock(host->mutex);
-        before = host->suspendCount;
-        --host->suspendCount;
-    }
+    // Woken under the lock: a thread that then ends frees its host state,
+    // which must not be touched once the lock is given back.
+    std::lock_guard<std::mutex> lock(host->mutex);
+    const int before = host->suspendCount--;
     host->wake.notify_all();
     return before;
 }

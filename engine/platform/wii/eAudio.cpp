@@ -26,9 +26,7 @@ using Channel = eAudioPlatformChannel;
 uint32_t StartNibble(cTimeValue offset, cTimeValue length, float ratio, uint32_t dataNibbles)
 {
     const double lengthSeconds = static_cast<double>(length.GetSeconds()) / ratio;
-    double seconds = offset.GetSeconds();
-    if (lengthSeconds > 0.0)
-        seconds = std::fmod(seconds, lengthSeconds);
+    const double seconds = lengthSeconds > 0.0 ? std::fmod(double(offset.GetSeconds()), lengthSeconds) : 0.0;
     const int64_t s = seconds > 0.0 ? cSaturate<int64_t>(32000.0 * seconds) : 0;
     const uint64_t nibble = 16 * uint64_t(s / 14) + uint64_t(s % 14) + 2;
     return dataNibbles ? static_cast<uint32_t>(nibble % dataNibbles) : 0;

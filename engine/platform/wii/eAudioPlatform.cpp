@@ -204,18 +204,19 @@ void eAudioPlatform::Uninitialize()
 
 void eAudioPlatform::Shutdown()
 {
-    for (int i = 0; i < s_nStreamers; ++i)
-        s_streamers[i].~eAudioPlatformStreamer();
-    s_streamers = nullptr;
-    s_nStreamers = 0;
-    s_streamPool.GetAllocator()->FreePoolMemory();
-
+    // The voices stop first: they read the stream rings and the zero buffer.
     OSCancelAlarm(&s_remoteSpeakerUpdateAlarm);
     AXRegisterCallback(nullptr);
     MIXQuit();
     AXQuit(); // gives back every voice
     for (eAudioPlatformChannel& c : s_platformChannel)
         c = eAudioPlatformChannel();
+
+    for (int i = 0; i < s_nStreamers; ++i)
+        s_streamers[i].~eAudioPlatformStreamer();
+    s_streamers = nullptr;
+    s_nStreamers = 0;
+    s_streamPool.GetAllocator()->FreePoolMemory();
     cPlatformFree(s_pZeroBuffer, false);
     s_pZeroBuffer = nullptr;
     eAudio::Uninitialize();

@@ -10,7 +10,9 @@
 #include "sdk/mix/MIX.h"
 #include "sdk/os/OSArena.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -204,5 +206,39 @@ TEST_F(eAudioPlatformStreamerTest, MissingEmptyAndShortFilesEnd)
         Stop(channel);
         Service();
     }
+}
+} // namespace
+
+namespace
+{
+// With the host clock the frames mix on the alarm thread while this thread
+// updates channels and streams; the stream threads fill halves meanwhile.
+TEST_F(eAudioPlatformStreamerTest, MixesOnTheHostClockWhileTheMainThreadUpdates)
+{
+    eAudioPlatform::Uninitialize();
+    OSSetManualTime(false);
+    ASSERT_TRUE(eAudioPlatform::Initialize());
+    const std::vector<uint8_t> file = StreamFile(Bytes(40 * 1024, 9), 2);
+    eAudioChannel& stream = Play(Streamed(30, 2, true, &file), 0, Centre());
+    eSoundData* data = Sample({Tone(440, 3200)}, true);
+    eSoundControls controls = Centre();
+    controls.m_fPitchRatio = 4.0f; // the stream's data wraps every 0.08 s
+    eAudioChannel& sample = Play(data, 0, controls);
+    ASSERT_NE(stream.m_pVoice, nullptr);
+    ASSERT_NE(sample.m_pVoice, nullptr);
+    const uint32_t before = AIHostGetStats().frames;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+    {
+        controls.m_fVolume = 0.5f + 0.5f * float(i % 2);
+        eAudio::UpdateChannel(&stream, controls);
+        eAudio::UpdateChannel(&sample, controls);
+        eAudio::PlatformUpdate(cTimeValue(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(AIHostGetStats().frames - before, 10u);
+    EXPECT_TRUE(eAudio::HasChannelStarted(&stream));
+    EXPECT_TRUE(eAudio::IsChannelPlaying(&stream));
+    EXPECT_TRUE(eAudio::IsChannelPlaying(&sample));
 }
 } // namespace

@@ -72,6 +72,13 @@ TEST_F(eAudioPlatformTest, ControlsBecomeRatioLevelPanAndStartPosition)
         Stop(channel);
     }
 
+    // A sample of no length starts at its beginning whatever the offset.
+    data->m_length = 0;
+    eAudioChannel& still = Play(data, 150, Centre());
+    ASSERT_NE(still.m_pVoice, nullptr);
+    EXPECT_EQ(AXGetVoiceCurrentAddr(Voice(still)) - start, 2u);
+    Stop(still);
+
     // Updates change only what changed, and a stereo sample gets a voice a side.
     eSoundData* stereo = Sample({Tone(440, 3200), Tone(660, 3200)}, true);
     eSoundControls controls;
