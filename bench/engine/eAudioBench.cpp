@@ -124,8 +124,8 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
                                          AdpcmEncode(right.data(), right.size())};
     std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
     const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
-    file.insert(file.end(), block.begin(), block.end());
-    file.insert(file.end(), 4, 0);
+    AdpcmAppend(file, block.data(), block.size());
+    file.resize(file.size() + 4, 0); // the file's trailer word
     const std::string name = audio.disc.Write("stereo.snd", file);
     eSoundData* sound = audio.NewSound(1);
     sound->m_nChannels = 2;

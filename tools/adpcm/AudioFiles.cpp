@@ -22,14 +22,14 @@ void PushBE32(std::vector<uint8_t>& out, uint32_t v)
 {
     uint8_t b[4];
     cStoreBE32(b, v);
-    out.insert(out.end(), b, b + 4);
+    AdpcmAppend(out, b, 4);
 }
 
 void PushHeader(std::vector<uint8_t>& out, const AdpcmChannel& c)
 {
     uint8_t header[AdpcmChannel::kHeaderBytes];
     c.StoreHeader(header);
-    out.insert(out.end(), header, header + sizeof(header));
+    AdpcmAppend(out, header, sizeof(header));
 }
 
 // The channel's data padded with zero bytes to size.
@@ -114,7 +114,7 @@ std::vector<uint8_t> BuildStream(const std::vector<AdpcmChannel>& channels)
     {
         PushBE32(out, static_cast<uint32_t>(channels[0].data.size()));
         PushHeader(out, channels[0]);
-        out.insert(out.end(), channels[0].data.begin(), channels[0].data.end());
+        AdpcmAppend(out, channels[0].data.data(), channels[0].data.size());
         return out;
     }
     const size_t longest = std::max(channels[0].data.size(), channels[1].data.size());
@@ -126,8 +126,8 @@ std::vector<uint8_t> BuildStream(const std::vector<AdpcmChannel>& channels)
     PushHeader(out, channels[1]);
     for (size_t at = 0; at < size; at += 16)
     {
-        out.insert(out.end(), left.begin() + at, left.begin() + at + 16);
-        out.insert(out.end(), right.begin() + at, right.begin() + at + 16);
+        AdpcmAppend(out, left.data() + at, 16);
+        AdpcmAppend(out, right.data() + at, 16);
     }
     return out;
 }
@@ -168,7 +168,7 @@ bool ParseStream(const std::vector<uint8_t>& file, std::vector<AdpcmChannel>* ch
         for (uint64_t at = 0; at < data; at += 16)
         {
             AdpcmChannel& c = (*channels)[(at / 16) % 2];
-            c.data.insert(c.data.end(), d + at, d + std::min<uint64_t>(at + 16, data));
+            AdpcmAppend(c.data, d + at, static_cast<size_t>(std::min<uint64_t>(16, data - at)));
         }
     }
     for (AdpcmChannel& c : *channels)
@@ -217,7 +217,7 @@ std::vector<uint8_t> BuildSoundDataBlock(uint32_t offset, const std::vector<Adpc
         {
             PushHeader(out, channels[k]);
             const std::vector<uint8_t> data = Padded(channels[k], size);
-            out.insert(out.end(), data.begin(), data.end());
+            AdpcmAppend(out, data.data(), data.size());
         }
     }
     out.resize((out.size() + 3) / 4 * 4, 0);

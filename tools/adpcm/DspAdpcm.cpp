@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -192,6 +193,15 @@ AdpcmChannel AdpcmChannel::FromHeader(const uint8_t (&in)[kHeaderBytes])
     return c;
 }
 
+void AdpcmAppend(std::vector<uint8_t>& out, const void* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
+}
+
 uint32_t AdpcmNibbleOfSample(uint32_t s)
 {
     return 16 * (s / AdpcmChannel::kSamplesPerFrame) + s % AdpcmChannel::kSamplesPerFrame + 2;
@@ -225,7 +235,7 @@ AdpcmChannel AdpcmEncode(const int16_t* pcm, size_t count)
         }
         if (first == 0)
             c.predScale = best.bytes[0];
-        c.data.insert(c.data.end(), best.bytes, best.bytes + AdpcmChannel::kFrameBytes);
+        AdpcmAppend(c.data, best.bytes, AdpcmChannel::kFrameBytes);
         h1 = best.h1;
         h2 = best.h2;
     }

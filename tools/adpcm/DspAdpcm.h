@@ -41,3 +41,6 @@ AdpcmChannel AdpcmEncode(const int16_t* pcm, size_t count);
 std::vector<int16_t> AdpcmDecode(const AdpcmChannel& channel, const uint8_t* data, size_t bytes, size_t count);
 // The nibble index of sample s from the data's start (2 header nibbles a frame).
 uint32_t AdpcmNibbleOfSample(uint32_t s);
+// Appends size bytes to out (in place of vector::insert, which GCC 12 at -O3
+// wrongly warns about for short ranges).
+void AdpcmAppend(std::vector<uint8_t>& out, const void* data, size_t size);
