@@ -1,8 +1,11 @@
 // Builds the seeds of the audio fuzz targets (a selector byte, then a sound
 // data object file or a stream file) and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
-#include "tests/engine/platform/wii/AudioFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/ObjectFileWriter.h"
+#include "tools/adpcm/AudioFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
