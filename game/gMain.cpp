@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 
+#include "sdk/ai/AIHost.h"
 #include "sdk/dvd/DVD.h"
 #include "sdk/gx/GXHost.h"
 #include "sdk/nand/NANDHost.h"
@@ -115,10 +116,16 @@ const char* ApplyCaptureEvery(const char*, const char* count)
     return nullptr;
 }
 
+const char* ApplyAudioCapture(const char*, const char* file)
+{
+    return AIHostSetCaptureFile(file) ? nullptr : "cannot be written";
+}
+
 const HostOption kHostOptions[] = {
     {"--disc", "DIR", "the host folder that is the disc (default ./disc)", ApplyDisc},
     {"--flash", "DIR", "the host folder that is the flash memory (default ./flash, made when missing)", ApplyFlash},
     {"--input", "FILE", "a controller script plays the remotes (see the README)", ApplyInput},
+    {"--audio-capture", "FILE", "what the speakers play goes to a 32 kHz stereo WAV file", ApplyAudioCapture},
     {"--retrace", "real|manual", "retraces follow the wall clock (default), or come as fast as frames are made",
      ApplyRetrace},
     {"--sc-language", "NAME", "the console's language: english, french, ... or a setting number 0-255",

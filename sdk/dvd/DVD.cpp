@@ -1,6 +1,8 @@
 // Disc library of the console stand-in: a host folder is the disc.
 #include "sdk/dvd/DVD.h"
 
+#include "sdk/os/OSInterrupt.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -192,7 +194,10 @@ void DriveThread(Drive* drive)
         DVDCallback callback = cmd->callback;
         delete cmd;
         if (callback)
+        {
+            OSHostInterruptScope interrupts; // completions are interrupt-context code
             callback(result, fileInfo);
+        }
         lock.lock();
         drive->running = false;
         fileInfo->cb.state.store(DVD_STATE_END);

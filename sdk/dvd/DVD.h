@@ -9,7 +9,8 @@
 //
 // Reads run on one drive thread in the order they were issued. A synchronous
 // read waits for its own command; an asynchronous one returns at once and its
-// callback runs on the drive thread when it ends. Bytes asked for past the
+// callback runs on the drive thread when it ends, as interrupt-context code
+// (holding the interrupt lock of OSInterrupt.h). Bytes asked for past the
 // end of a file read as zero, as the padding of a disc image would.
 //
 // Tests script the drive: while DVDHostSetDriveStatus holds a status other

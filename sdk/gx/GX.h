@@ -53,7 +53,8 @@ GXGPStatus GXGetGPStatus();
 using GXDrawDoneCallback = void (*)();
 using GXDrawSyncCallback = void (*)(uint16_t token);
 
-// Writes the draw-done token; the callback runs when the GP executes it.
+// Writes the draw-done token; the callback runs when the GP executes it, as
+// interrupt-context code (holding the interrupt lock of OSInterrupt.h).
 void GXSetDrawDone();
 // GXSetDrawDone, then wait until the GP executed it. Only a linked FIFO is
 // executed while the caller waits; with separate FIFOs the token is executed

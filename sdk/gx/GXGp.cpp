@@ -3,6 +3,8 @@
 #include "sdk/gx/GXInternal.h"
 #include "sdk/gx/GXRaster.h"
 
+#include "sdk/os/OSInterrupt.h"
+
 #include <cstring>
 
 namespace gx
@@ -94,12 +96,18 @@ void Execute(const GXCall& c)
     case kGXCallSetDrawDone:
         ++s.stats.drawDones;
         if (s.drawDoneCb)
+        {
+            OSHostInterruptScope interrupts; // token callbacks are interrupt-context code
             s.drawDoneCb();
+        }
         break;
     case kGXCallSetDrawSync:
         s.drawSyncToken = static_cast<uint16_t>(c.U(0));
         if (s.drawSyncCb)
+        {
+            OSHostInterruptScope interrupts;
             s.drawSyncCb(s.drawSyncToken);
+        }
         break;
     default: break;
     }

@@ -26,3 +26,16 @@ void OSSetMEM2ArenaLo(void* lo);
 
 // The 128 bytes of the save region.
 void* OSGetSaveRegion();
+
+// Physical addresses, as the console's devices (the audio DSP) take them:
+// MEM1 from 0, MEM2 from 0x10000000. Only memory of the two arenas has one.
+constexpr uint32_t OS_MEM1_PHYSICAL_BASE = 0x00000000u;
+constexpr uint32_t OS_MEM2_PHYSICAL_BASE = 0x10000000u;
+constexpr uint32_t OS_INVALID_PHYSICAL = 0xFFFFFFFFu;
+
+// OS_INVALID_PHYSICAL for a pointer outside the arenas.
+uint32_t OSCachedToPhysical(const void* p);
+// Null for an address outside the arenas.
+void* OSPhysicalToCached(uint32_t physical);
+// The memory at physical .. physical + size - 1 lies in one arena.
+bool OSHostIsPhysicalRange(uint32_t physical, uint32_t size);

@@ -46,6 +46,16 @@ OSHostCacheStats OSHostGetCacheStats()
     return s_stats;
 }
 
+void OSHostBeginDeviceRead()
+{
+    s_lock.lock();
+}
+
+void OSHostEndDeviceRead()
+{
+    s_lock.unlock();
+}
+
 void OSHostResetCacheStats()
 {
     std::lock_guard<std::mutex> hold(s_lock);

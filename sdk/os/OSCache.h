@@ -2,7 +2,10 @@
 // Data-cache and processor-synchronisation calls. The host has no separate
 // data cache that the graphics side reads behind the processor's back, so
 // these change nothing; they count what was asked so that tests can see
-// that memory handed to the hardware was written out first.
+// that memory handed to the hardware was written out first. The device
+// stand-ins that read memory on their own threads (the audio DSP) read it
+// between OSHostBeginDeviceRead and OSHostEndDeviceRead: what a thread wrote
+// out with DCStoreRange before is then seen whole.
 #include <cstdint>
 
 void DCStoreRange(void* start, uint32_t bytes);
@@ -22,4 +25,6 @@ struct OSHostCacheStats
 };
 
 OSHostCacheStats OSHostGetCacheStats();
+void OSHostBeginDeviceRead();
+void OSHostEndDeviceRead();
 void OSHostResetCacheStats();

@@ -1,5 +1,7 @@
 #include "sdk/os/OSTime.h"
 
+#include "sdk/os/OSTimeInternal.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -37,6 +39,7 @@ void OSSetManualTime(bool manual)
     if (manual)
         s_manualTime.store(HostTicks());
     s_manual.store(manual, std::memory_order_release);
+    OSTimeInternal::ClockModeChanged();
 }
 
 bool OSIsManualTime()
@@ -46,10 +49,20 @@ bool OSIsManualTime()
 
 void OSSetTime(OSTime time)
 {
-    s_manualTime.store(time, std::memory_order_release);
+    OSTimeInternal::MoveManualTime(time, false);
 }
 
 void OSAdvanceTime(OSTime ticks)
 {
-    s_manualTime.fetch_add(ticks, std::memory_order_acq_rel);
+    OSTimeInternal::MoveManualTime(ticks, true);
+}
+
+OSTime OSTimeInternal::LoadManualTime()
+{
+    return s_manualTime.load(std::memory_order_acquire);
+}
+
+void OSTimeInternal::StoreManualTime(OSTime time)
+{
+    s_manualTime.store(time, std::memory_order_release);
 }

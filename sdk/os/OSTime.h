@@ -22,7 +22,8 @@ constexpr int64_t OSTicksToMilliseconds(OSTime t) { return t / (OS_TIMER_CLOCK /
 constexpr int64_t OSTicksToMicroseconds(OSTime t) { return t * 8 / (OS_TIMER_CLOCK / 125000); }
 
 // Test control. In manual mode OSGetTime returns the set value; leaving manual
-// mode continues from the host clock.
+// mode continues from the host clock. Moving a manual time base runs the
+// alarms it reaches (OSAlarm.h) inside the call.
 void OSSetManualTime(bool manual);
 bool OSIsManualTime();
 void OSSetTime(OSTime time);

@@ -1,5 +1,6 @@
 #include "sdk/vi/VI.h"
 
+#include "sdk/os/OSInterrupt.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/vi/VICapture.h"
 #include "sdk/vi/VIHost.h"
@@ -80,8 +81,12 @@ void Retrace()
     }
     const uint32_t count = s.retraceCount.load(std::memory_order_relaxed) + 1;
     s.retraceCount.store(count, std::memory_order_release);
+    // The retrace callbacks are interrupt-context code.
     if (s.pre)
+    {
+        OSHostInterruptScope interrupts;
         s.pre(count);
+    }
     if (s.haveFlushed)
     {
         const bool newFrame = s.flushed.frameBuffer != s.shown.frameBuffer;
@@ -93,7 +98,10 @@ void Retrace()
             vi::CaptureShownFrame(s.framesShown, s.shown.frameBuffer, s.shown.black, s.shown.mode);
     }
     if (s.post)
+    {
+        OSHostInterruptScope interrupts;
         s.post(count);
+    }
     if (s.hook)
         s.hook(count, s.hookContext);
 }

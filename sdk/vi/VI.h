@@ -11,7 +11,8 @@
 //
 // Threading: configure and flip from one thread; the retrace count may be read
 // from any thread. Retrace callbacks run on the thread that waits for (or
-// steps, or asks after) the retrace.
+// steps, or asks after) the retrace, as interrupt-context code (holding the
+// interrupt lock of OSInterrupt.h).
 #include "sdk/gx/GXTypes.h"
 
 #include <cstdint>

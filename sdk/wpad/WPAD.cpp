@@ -5,6 +5,7 @@
 #include "sdk/wpad/WPADInternal.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -23,6 +24,8 @@ struct Channel
     WPADCallback extensionCallback = nullptr;
     uint32_t dataFormat = WPAD_FORMAT_NONE;
     uint32_t motor = WPAD_MOTOR_STOP;
+    bool speakerOn = false;      // switched on, and not off since
+    bool speakerPlaying = false; // told to play since it was switched on
 };
 
 enum class ReportKind : uint8_t
@@ -51,14 +54,17 @@ struct Library
     Channel channels[WPAD_MAX_CHANNELS];
     std::vector<Report> pending;
     std::deque<WPADHostCall> calls;
+    std::deque<WPADHostSpeakerPacket> packets;
     WPADAllocFunc alloc = nullptr;
     WPADFreeFunc free = nullptr;
 };
 
+// Never destroyed: the speaker stream is fed from an alarm, which may still
+// run while static destructors do.
 Library& Lib()
 {
-    static Library s_library;
-    return s_library;
+    static Library* s_library = new Library;
+    return *s_library;
 }
 
 thread_local bool t_inCallback = false;
@@ -146,7 +152,12 @@ int64_t CatchUp()
     {
         Channel& c = lib.channels[i];
         while (c.liveNext < c.events.size() && TicksOf(c.events[c.liveNext].timeMs) <= now)
-            QueueChange(i, WPADApplyScriptEvent(c.events[c.liveNext++], &c.live));
+        {
+            const WPADScriptChange change = WPADApplyScriptEvent(c.events[c.liveNext++], &c.live);
+            if (change == WPADScriptChange::Disconnected)
+                c.speakerOn = c.speakerPlaying = false;
+            QueueChange(i, change);
+        }
     }
     return now;
 }
@@ -188,6 +199,7 @@ void Start()
         c.connectCallback = c.extensionCallback = nullptr;
         c.dataFormat = WPAD_FORMAT_NONE;
         c.motor = WPAD_MOTOR_STOP;
+        c.speakerOn = c.speakerPlaying = false;
     }
 }
 
@@ -259,6 +271,7 @@ void WPADDisconnect(int32_t channel)
     while (c.sampleNext < c.liveNext)
         WPADApplyScriptEvent(c.events[c.sampleNext++], &c.sampled);
     c.sampled.connected = false;
+    c.speakerOn = c.speakerPlaying = false;
     if (c.live.connected)
     {
         c.live.connected = false;
@@ -309,8 +322,56 @@ int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callb
     if (!ValidChannel(channel))
         return WPAD_ERR_NO_DEVICE;
     Record(WPADHostCallKind::Speaker, channel, command);
+    Channel& c = Lib().channels[channel];
+    if (command == WPAD_SPEAKER_OFF)
+        c.speakerOn = c.speakerPlaying = false;
+    else if (command == WPAD_SPEAKER_ON)
+    {
+        c.speakerOn = Device(channel).connected;
+        c.speakerPlaying = false;
+    }
+    else if (command == WPAD_SPEAKER_PLAY)
+        c.speakerPlaying = c.speakerOn;
     if (callback)
         Queue(ReportKind::Speaker, channel, Device(channel).connected ? WPAD_ERR_OK : WPAD_ERR_NO_DEVICE, callback);
+    return WPAD_ERR_OK;
+}
+
+namespace
+{
+// Called with the lock held. The stream calls do not deliver reports: they
+// run in interrupt context, and reports belong to the calling thread of the
+// next ordinary call.
+bool TakesPackets(int32_t channel)
+{
+    CatchUp();
+    const Channel& c = Lib().channels[channel];
+    return c.live.connected && c.speakerOn && c.speakerPlaying;
+}
+} // namespace
+
+bool WPADCanSendStreamData(int32_t channel)
+{
+    std::lock_guard lock(Mutex());
+    return ValidChannel(channel) && TakesPackets(channel);
+}
+
+int32_t WPADSendStreamData(int32_t channel, const void* data, uint16_t size)
+{
+    std::lock_guard lock(Mutex());
+    if (!ValidChannel(channel) || !TakesPackets(channel))
+        return WPAD_ERR_NO_DEVICE;
+    if (!data || size == 0 || size > WPAD_SPEAKER_PACKET_BYTES)
+        return WPAD_ERR_BUSY;
+    Library& lib = Lib();
+    if (lib.packets.size() == kMaxCalls)
+        lib.packets.pop_front();
+    WPADHostSpeakerPacket packet{};
+    packet.channel = channel;
+    packet.time = OSGetTime();
+    packet.size = size;
+    std::memcpy(packet.data, data, size);
+    lib.packets.push_back(packet);
     return WPAD_ERR_OK;
 }
 
@@ -396,10 +457,23 @@ uint32_t WPADHostGetMotor(int32_t channel)
     return ValidChannel(channel) ? Lib().channels[channel].motor : WPAD_MOTOR_STOP;
 }
 
+std::vector<WPADHostSpeakerPacket> WPADHostGetSpeakerPackets()
+{
+    std::lock_guard lock(Mutex());
+    return std::vector<WPADHostSpeakerPacket>(Lib().packets.begin(), Lib().packets.end());
+}
+
+void WPADHostClearSpeakerPackets()
+{
+    std::lock_guard lock(Mutex());
+    Lib().packets.clear();
+}
+
 void WPADHostReset()
 {
     std::lock_guard lock(Mutex());
     Library& lib = Lib();
+    lib.packets.clear();
     lib.script.clear();
     lib.scripted = false;
     lib.started = false;
@@ -413,5 +487,6 @@ void WPADHostReset()
         c.connectCallback = c.extensionCallback = nullptr;
         c.dataFormat = WPAD_FORMAT_NONE;
         c.motor = WPAD_MOTOR_STOP;
+        c.speakerOn = c.speakerPlaying = false;
     }
 }

@@ -72,8 +72,12 @@ constexpr uint32_t WPAD_MOTOR_RUMBLE = 1;
 // Speaker commands.
 constexpr uint32_t WPAD_SPEAKER_OFF = 0;
 constexpr uint32_t WPAD_SPEAKER_ON = 1;
-constexpr uint32_t WPAD_SPEAKER_UNMUTE = 2;
+constexpr uint32_t WPAD_SPEAKER_MUTE = 2;
+constexpr uint32_t WPAD_SPEAKER_UNMUTE = 3;
 constexpr uint32_t WPAD_SPEAKER_PLAY = 4;
+
+// The most bytes one speaker packet carries.
+constexpr uint32_t WPAD_SPEAKER_PACKET_BYTES = 20;
 
 struct WPADInfo
 {
@@ -113,3 +117,13 @@ WPADCallback WPADSetExtensionCallback(int32_t channel, WPADCallback callback);
 // WPAD_ERR_NO_DEVICE when no remote is connected.
 int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callback);
 void WPADControlMotor(int32_t channel, uint32_t command);
+
+// The speaker stream: encoded sound (WENC.h) in packets of at most 20 bytes.
+// A remote takes packets while it is connected and its speaker is on and
+// playing (muting does not stop the stream). Both calls may be made from
+// interrupt-context code (a periodic alarm); they never run callbacks.
+bool WPADCanSendStreamData(int32_t channel);
+// WPAD_ERR_OK when the packet went out (it is recorded, WPADHost.h);
+// WPAD_ERR_NO_DEVICE when the remote does not take packets now; WPAD_ERR_BUSY
+// for an empty or oversized packet.
+int32_t WPADSendStreamData(int32_t channel, const void* data, uint16_t size);

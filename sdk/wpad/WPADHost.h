@@ -44,6 +44,19 @@ void WPADHostClearCalls();
 // What the channel's motor was last told (WPAD_MOTOR_*).
 uint32_t WPADHostGetMotor(int32_t channel);
 
+// One packet of the speaker stream as it went out.
+struct WPADHostSpeakerPacket
+{
+    int32_t channel;
+    int64_t time; // the time base when it was sent
+    uint16_t size;
+    uint8_t data[WPAD_SPEAKER_PACKET_BYTES];
+};
+
+// The speaker packets sent since the last clear, oldest first (the newest 4096).
+std::vector<WPADHostSpeakerPacket> WPADHostGetSpeakerPackets();
+void WPADHostClearSpeakerPackets();
+
 // Back to the state before the library started, with no script, no
 // callbacks and an empty record. KPADHostReset resets both libraries.
 void WPADHostReset();

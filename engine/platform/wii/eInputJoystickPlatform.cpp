@@ -6,8 +6,22 @@
 #include "engine/platform/wii/eHomeButton.h"
 #include "sdk/wpad/WPAD.h"
 
+#include <atomic>
+
 eInputJoystickPlatform::eController eInputJoystickPlatform::s_controllers[kMaxChannels];
 void* eInputJoystickPlatform::s_pMplsWork = nullptr;
+
+bool eInputJoystickPlatform::IsSpeakerReady(int channel)
+{
+    if (channel < 0 || channel >= kMaxChannels)
+        return false;
+    return std::atomic_ref<uint8_t>(s_controllers[channel].speakerReady).load(std::memory_order_relaxed) != 0;
+}
+
+void eInputJoystickPlatform::SetSpeakerReady(int channel, bool ready)
+{
+    std::atomic_ref<uint8_t>(s_controllers[channel].speakerReady).store(ready ? 1 : 0, std::memory_order_relaxed);
+}
 
 void* eInputJoystickPlatform::WPADAlloc(uint32_t size)
 {
@@ -108,11 +122,11 @@ void eInputJoystickPlatform::SpeakerOnCallback(int32_t channel, int32_t result)
     if (result == WPAD_ERR_OK)
     {
         WPADControlSpeaker(channel, WPAD_SPEAKER_PLAY, &SpeakerPlayCallback);
-        s_controllers[channel].speakerReady = 1;
+        SetSpeakerReady(channel, true);
         return;
     }
     WPADControlSpeaker(channel, WPAD_SPEAKER_OFF, nullptr);
-    s_controllers[channel].speakerReady = 0;
+    SetSpeakerReady(channel, false);
 }
 
 void eInputJoystickPlatform::SpeakerPlayCallback(int32_t channel, int32_t result)
@@ -121,9 +135,9 @@ void eInputJoystickPlatform::SpeakerPlayCallback(int32_t channel, int32_t result
         return;
     if (result == WPAD_ERR_OK)
     {
-        WPADControlSpeaker(channel, WPAD_SPEAKER_UNMUTE, nullptr);
+        WPADControlSpeaker(channel, WPAD_SPEAKER_MUTE, nullptr);
         return;
     }
     WPADControlSpeaker(channel, WPAD_SPEAKER_OFF, nullptr);
-    s_controllers[channel].speakerReady = 0;
+    SetSpeakerReady(channel, false);
 }

@@ -43,6 +43,11 @@ public:
     // The speaker's start-up chain: on, then play, then unmute.
     static void SpeakerOnCallback(int32_t channel, int32_t result);
     static void SpeakerPlayCallback(int32_t channel, int32_t result);
+    // The speaker-ready byte of a channel (false outside 0-3). The audio
+    // reads it from its remote-speaker alarm, so it is read and written as
+    // an atomic.
+    static bool IsSpeakerReady(int channel);
+    static void SetSpeakerReady(int channel, bool ready);
 
     // The data format for a device code (with the pointer when the
     // controller is present with its pointer on); *stored receives the

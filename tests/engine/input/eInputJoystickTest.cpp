@@ -142,10 +142,10 @@ TEST_F(ControllerTest, ABareRemoteReads255OnItsFirstFrameAndTheProbesCodeAfter)
     EXPECT_FALSE(J::s_state[1].presenceChanged);
     EXPECT_EQ(J::GetFirstPresentController(), 0);
 
-    // The speaker was switched on, started and unmuted.
+    // The speaker was switched on, started and muted (sounds unmute it).
     EXPECT_TRUE(Logged(WPADHostCallKind::Speaker, 0, WPAD_SPEAKER_ON));
     EXPECT_TRUE(Logged(WPADHostCallKind::Speaker, 0, WPAD_SPEAKER_PLAY));
-    EXPECT_TRUE(Logged(WPADHostCallKind::Speaker, 0, WPAD_SPEAKER_UNMUTE));
+    EXPECT_TRUE(Logged(WPADHostCallKind::Speaker, 0, WPAD_SPEAKER_MUTE));
     EXPECT_EQ(eInputJoystickPlatform::s_controllers[0].speakerReady, 1);
 }
 

@@ -1,4 +1,5 @@
 #include "sdk/dvd/DVD.h"
+#include "sdk/os/OSInterrupt.h"
 
 #include "tests/support/TempDisc.h"
 
@@ -82,8 +83,10 @@ TEST(DVD, ReadsFollowTheDriveRulesAndPadPastTheEnd)
 std::atomic<int> s_callbacks{0};
 std::atomic<int32_t> s_lastResult{0};
 
+// Completions are interrupt-context code: they hold the interrupt lock.
 void CountCallback(int32_t result, DVDFileInfo*)
 {
+    EXPECT_TRUE(OSHostInterruptsDisabled());
     s_lastResult = result;
     ++s_callbacks;
 }

@@ -2,6 +2,8 @@
 // copy records and tokens, and replay of a recorded range.
 #include "tests/sdk/gx/GXFixture.h"
 
+#include "sdk/os/OSInterrupt.h"
+
 namespace
 {
 using GXFifoTest = GXFixture;
@@ -84,9 +86,18 @@ TEST_F(GXFifoTest, NoFifoRefusesEverything)
 }
 
 int g_drawDones = 0;
-void CountDrawDone() { ++g_drawDones; }
+// Token callbacks are interrupt-context code: they hold the interrupt lock.
+void CountDrawDone()
+{
+    EXPECT_TRUE(OSHostInterruptsDisabled());
+    ++g_drawDones;
+}
 std::vector<uint16_t> g_syncs;
-void RecordSync(uint16_t token) { g_syncs.push_back(token); }
+void RecordSync(uint16_t token)
+{
+    EXPECT_TRUE(OSHostInterruptsDisabled());
+    g_syncs.push_back(token);
+}
 
 TEST_F(GXFifoTest, DrawDoneFiresWhenTheGpExecutesTheToken)
 {

@@ -1,6 +1,7 @@
 // The video interface: settings latched at retraces, the manual retrace clock
 // and its callbacks, and the cable and scan-mode answers.
 #include "sdk/gx/GX.h"
+#include "sdk/os/OSInterrupt.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/vi/VI.h"
 #include "sdk/vi/VIHost.h"
@@ -36,8 +37,17 @@ struct Seen
     bool pre;
 };
 std::vector<Seen> g_seen;
-void Pre(uint32_t n) { g_seen.push_back({n, VIGetCurrentFrameBuffer(), true}); }
-void Post(uint32_t n) { g_seen.push_back({n, VIGetCurrentFrameBuffer(), false}); }
+// Retrace callbacks are interrupt-context code: they hold the interrupt lock.
+void Pre(uint32_t n)
+{
+    EXPECT_TRUE(OSHostInterruptsDisabled());
+    g_seen.push_back({n, VIGetCurrentFrameBuffer(), true});
+}
+void Post(uint32_t n)
+{
+    EXPECT_TRUE(OSHostInterruptsDisabled());
+    g_seen.push_back({n, VIGetCurrentFrameBuffer(), false});
+}
 
 TEST_F(VITest, SettingsTakeEffectAtTheRetraceAfterTheFlush)
 {

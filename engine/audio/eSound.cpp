@@ -1,0 +1,3 @@
+#include "engine/audio/eSound.h"
+
+const float eSound::s_f12thRoot2 = 1.0594631f;

@@ -1,0 +1,11 @@
+#include "engine/audio/eVol_dB.h"
+
+#include <cmath>
+
+float eVol_dB::FromLinear(float v)
+{
+    // A NaN level counts as silence too.
+    if (!(v > fMinus96dB_Vol))
+        return fMinus96dB;
+    return 10.0f * std::log10(v);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Host side of the audio interface: the frame clock's hook for the voice
+// library, the capture of what the speakers play to a WAV file, and counts.
+#include "sdk/ai/AI.h"
+
+#include <cstdint>
+
+// 5 ms of the time base: 160 stereo samples at 32 kHz.
+constexpr int64_t kAIFrameTicks = 60750000 / 200;
+
+// The voice library's mixer, run at the start of every frame (AXInit sets it).
+using AIHostFrameHook = void (*)();
+void AIHostSetFrameHook(AIHostFrameHook hook);
+
+// Played frames go to a WAV file from now on (32 kHz, stereo, 16-bit): the
+// file is made at once, and its header stays valid as it grows (a stopped
+// process leaves a file a player reads). Null or "" stops capturing. False
+// (nothing captured) when the file cannot be made.
+bool AIHostSetCaptureFile(const char* path);
+
+struct AIHostStats
+{
+    uint32_t frames;          // frames the clock ran
+    uint32_t playedFrames;    // frames in which the speakers played a buffer
+    uint64_t playedSamples;   // stereo samples played
+    uint64_t capturedSamples; // stereo samples written to the capture file
+    uint32_t refusedDMA;      // AIInitDMA calls with a buffer it does not take
+};
+AIHostStats AIHostGetStats();
+
+// Stops the clock and the DMA, forgets the callbacks, the buffer and the
+// counts, and closes the capture file (the state before AIInit).
+void AIHostReset();

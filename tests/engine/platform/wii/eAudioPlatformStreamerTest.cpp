@@ -1,0 +1,244 @@
+// Streamed sounds on the stream threads, on a temporary disc with a manual
+// time base: the first fill, the end of data armed and played out, looping
+// inside a half, start offsets, the stream channels, stopping, and files
+// that are missing, empty or shorter than they say.
+#include "tests/engine/platform/wii/AudioFixture.h"
+
+#include "core/cFileHandle.h"
+#include "sdk/ax/AX.h"
+#include "sdk/dvd/DVD.h"
+#include "sdk/mix/MIX.h"
+#include "sdk/os/OSArena.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kHalf = eAudioPlatformStreamer::kHalfSize;
+
+std::vector<uint8_t> Bytes(size_t size, uint32_t seed)
+{
+    return NoiseBytes(size, seed);
+}
+
+class eAudioPlatformStreamerTest : public AudioFixture
+{
+protected:
+    static eAudioPlatformStreamer& Streamer(int i) { return *eAudioPlatform::GetStreamer(i); }
+
+    // The ring of channel k of stream 0, from byte `from`, as a vector.
+    static std::vector<uint8_t> Ring(int k, size_t from, size_t size)
+    {
+        const uint8_t* ring = Streamer(0).GetRing(k);
+        return std::vector<uint8_t>(ring + from, ring + from + size);
+    }
+
+    static std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t from, size_t size)
+    {
+        return std::vector<uint8_t>(v.begin() + static_cast<ptrdiff_t>(from),
+                                    v.begin() + static_cast<ptrdiff_t>(from + size));
+    }
+};
+
+TEST_F(eAudioPlatformStreamerTest, DataShorterThanAHalfFinishesInTheFirstFillAndIsArmedThere)
+{
+    const std::vector<uint8_t> data = Bytes(8000, 1); // 1000 frames: 0.4375 s
+    const std::vector<uint8_t> file = StreamFile(data, 1);
+    eAudioChannel& channel = Play(Streamed(2, 1, false, &file), 0, Centre());
+    ASSERT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+    EXPECT_FALSE(eAudio::HasChannelStarted(&channel));
+
+    Service(); // the thread opens the file and fills the first half
+    EXPECT_FALSE(eAudio::HasChannelStarted(&channel));
+    EXPECT_EQ(Ring(0, 0, data.size()), data);
+    EXPECT_EQ(Ring(0, data.size(), kHalf - data.size()), std::vector<uint8_t>(kHalf - data.size(), 0));
+
+    const uint32_t reads = DVDHostGetReadCount();
+    Service(); // the voices start; the data is all read, so the thread is not started again
+    EXPECT_TRUE(eAudio::HasChannelStarted(&channel));
+    EXPECT_EQ(DVDHostGetReadCount(), reads);
+    AXVPB* voice = Voice(channel);
+    EXPECT_EQ(AXGetVoiceState(voice), AX_PB_STATE_RUN);
+    EXPECT_EQ(AXGetVoiceCurrentAddr(voice), Streamer(0).GetRingNibble(0));
+    EXPECT_EQ(voice->type, AX_PB_TYPE_STREAM);
+    EXPECT_EQ(voice->loop, 1);
+    EXPECT_EQ(MIXGetPan(voice), 63) << "the pending controls apply at the start";
+
+    Service(); // playing in the half that holds the end: armed
+    EXPECT_EQ(voice->loop, 0);
+    EXPECT_EQ(voice->loopAddress, eAudioPlatform::GetZeroBufferNibble());
+
+    Advance(0.4);
+    Service();
+    EXPECT_TRUE(eAudio::IsChannelPlaying(&channel));
+    Advance(0.1);
+    Service();
+    EXPECT_FALSE(eAudio::IsChannelPlaying(&channel));
+    EXPECT_EQ(AXGetVoiceState(voice), AX_PB_STATE_STOP);
+    EXPECT_EQ(channel.m_pVoice->m_nFlags & eAudioPlatformChannel::kInUse, 0);
+}
+
+TEST_F(eAudioPlatformStreamerTest, LoopingDataWrapsInsideAHalf)
+{
+    // 160 KB a channel: the second fill takes the last 32 KB and then 96 KB
+    // from the start again.
+    const uint32_t size = 160 * 1024;
+    for (int channels : {1, 2})
+    {
+        const std::vector<uint8_t> left = Bytes(size, 10);
+        const std::vector<uint8_t> right = Bytes(size, 11);
+        std::vector<uint8_t> data;
+        if (channels == 1)
+            data = left;
+        else
+            for (uint32_t at = 0; at < size; at += 16)
+            {
+                AppendBytes(data, left.data() + at, 16);
+                AppendBytes(data, right.data() + at, 16);
+            }
+        const std::vector<uint8_t> file = StreamFile(data, channels);
+        eAudioChannel& channel = Play(Streamed(20 + channels, channels, true, &file), 0, Centre());
+        ASSERT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+        Service();
+        Service(); // the voices start and the second half fills
+        for (int k = 0; k < channels; ++k)
+        {
+            const std::vector<uint8_t>& mine = k == 0 ? left : right;
+            EXPECT_EQ(Ring(k, 0, kHalf), Slice(mine, 0, kHalf)) << channels;
+            EXPECT_EQ(Ring(k, kHalf, size - kHalf), Slice(mine, kHalf, size - kHalf)) << channels;
+            EXPECT_EQ(Ring(k, size, 2 * kHalf - size), Slice(mine, 0, 2 * kHalf - size)) << channels;
+        }
+        EXPECT_EQ(channel.m_pVoice->m_nVoiceCount, channels);
+        EXPECT_TRUE(eAudio::IsChannelPlaying(&channel));
+        Stop(channel);
+        Service(); // the thread closes its file
+    }
+}
+
+TEST_F(eAudioPlatformStreamerTest, AnOffsetPastTheDataWraps)
+{
+    const std::vector<uint8_t> data = Bytes(64 * 1024, 3);
+    const std::vector<uint8_t> file = StreamFile(data, 1);
+    // 5 s: sample 160000, nibble 16 * 11428 + 8 + 2, byte 91429 rounded down
+    // to 32: 91424, which wraps to 25888.
+    eAudioChannel& channel = Play(Streamed(4, 1, false, &file), 3000, Centre());
+    ASSERT_NE(channel.m_pVoice, nullptr);
+    Service();
+    EXPECT_EQ(Ring(0, 0, data.size() - 25888), Slice(data, 25888, data.size() - 25888));
+    EXPECT_EQ(Ring(0, data.size() - 25888, 64), std::vector<uint8_t>(64, 0));
+}
+
+TEST_F(eAudioPlatformStreamerTest, StreamsTakeTheStreamChannelsInOrderAndAFifthIsRefused)
+{
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        eAudioChannel& channel = Play(Streamed(100 + i, 1, true), 0, Centre());
+        EXPECT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[i]) << i;
+    }
+    EXPECT_EQ(Play(Streamed(104, 1, true), 0, Centre()).m_pVoice, nullptr);
+    // A sample held in memory never takes a stream channel.
+    eAudioChannel& memory = Play(Sample({Tone(440, 320)}, true), 0, Centre());
+    EXPECT_EQ(memory.m_pVoice, &eAudioPlatform::s_platformChannel[4]);
+}
+
+TEST_F(eAudioPlatformStreamerTest, StoppingClosesTheFile)
+{
+    const std::vector<uint8_t> file = StreamFile(Bytes(300 * 1024, 5), 1);
+    eAudioChannel& channel = Play(Streamed(6, 1, true, &file), 0, Centre());
+    Service();
+    Service();
+    EXPECT_NE(cFileHandle::s_pOpenFileList, nullptr);
+    Stop(channel);
+    EXPECT_EQ(AXGetVoiceState(eAudioPlatform::s_platformChannel[0].m_voices[0]), AX_PB_STATE_STOP);
+    Service();
+    EXPECT_EQ(cFileHandle::s_pOpenFileList, nullptr);
+    // The channel is free for the next stream.
+    EXPECT_EQ(Play(Streamed(7, 1, true), 0, Centre()).m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+}
+
+TEST_F(eAudioPlatformStreamerTest, MissingEmptyAndShortFilesEnd)
+{
+    const std::vector<uint8_t> data = Bytes(8000, 8);
+    const std::vector<uint8_t> empty = StreamFile({}, 1);
+    const std::vector<uint8_t> shorter = StreamFile(data, 1, 100000);
+    const std::vector<uint8_t> header = StreamFile({}, 2);
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>* file;
+        int channels;
+        bool loop;
+        bool starts;
+        double seconds; // how long it plays
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 1, true, false, 0},
+        {"records cut off", &empty, 2, false, false, 0}, // one record for a stereo sound
+        {"empty", &empty, 1, false, true, 0},
+        {"empty and looping", &header, 2, true, true, 0},
+        {"shorter than it says", &shorter, 1, false, true, 0.4375},
+    };
+    uint32_t guid = 200;
+    for (const Case& c : cases)
+    {
+        eAudioChannel& channel = Play(Streamed(guid++, c.channels, c.loop, c.file), 0, Centre());
+        ASSERT_NE(channel.m_pVoice, nullptr) << c.name;
+        Service();
+        Service();
+        EXPECT_EQ(eAudio::HasChannelStarted(&channel), c.starts) << c.name;
+        if (c.starts)
+        {
+            Service(); // armed
+            if (c.seconds > 0)
+            {
+                Advance(c.seconds - 0.05);
+                Service();
+                EXPECT_TRUE(eAudio::IsChannelPlaying(&channel)) << c.name;
+                EXPECT_EQ(Ring(0, data.size(), 64), std::vector<uint8_t>(64, 0)) << c.name;
+            }
+            Advance(0.1);
+            Service();
+        }
+        EXPECT_FALSE(eAudio::IsChannelPlaying(&channel)) << c.name;
+        EXPECT_EQ(channel.m_pVoice->m_nFlags & eAudioPlatformChannel::kInUse, 0) << c.name;
+        Stop(channel);
+        Service();
+    }
+}
+} // namespace
+
+namespace
+{
+// With the host clock the frames mix on the alarm thread while this thread
+// updates channels and streams; the stream threads fill halves meanwhile.
+TEST_F(eAudioPlatformStreamerTest, MixesOnTheHostClockWhileTheMainThreadUpdates)
+{
+    eAudioPlatform::Uninitialize();
+    OSSetManualTime(false);
+    ASSERT_TRUE(eAudioPlatform::Initialize());
+    const std::vector<uint8_t> file = StreamFile(Bytes(40 * 1024, 9), 2);
+    eAudioChannel& stream = Play(Streamed(30, 2, true, &file), 0, Centre());
+    eSoundData* data = Sample({Tone(440, 3200)}, true);
+    eSoundControls controls = Centre();
+    controls.m_fPitchRatio = 4.0f; // the stream's data wraps every 0.08 s
+    eAudioChannel& sample = Play(data, 0, controls);
+    ASSERT_NE(stream.m_pVoice, nullptr);
+    ASSERT_NE(sample.m_pVoice, nullptr);
+    const uint32_t before = AIHostGetStats().frames;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+    {
+        controls.m_fVolume = 0.5f + 0.5f * float(i % 2);
+        eAudio::UpdateChannel(&stream, controls);
+        eAudio::UpdateChannel(&sample, controls);
+        eAudio::PlatformUpdate(cTimeValue(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(AIHostGetStats().frames - before, 10u);
+    EXPECT_TRUE(eAudio::HasChannelStarted(&stream));
+    EXPECT_TRUE(eAudio::IsChannelPlaying(&stream));
+    EXPECT_TRUE(eAudio::IsChannelPlaying(&sample));
+}
+} // namespace
