@@ -24,7 +24,7 @@ function(game_test name dir)
   add_executable(${name} ${sources} ${ARGN})
   target_link_libraries(${name} PRIVATE runtime test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
 
 # game_bench(NAME DIR): one Google Benchmark executable from every .cpp below

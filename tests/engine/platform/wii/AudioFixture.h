@@ -18,7 +18,7 @@
 #include "sdk/ai/AIHost.h"
 #include "sdk/kpad/KPADHost.h"
 #include "sdk/os/OSTime.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
 #include "tools/adpcm/AudioFiles.h"
 

@@ -2,7 +2,7 @@
 // data object file or a stream file) and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
 #include "tests/support/FuzzCorpus.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/adpcm/AudioFiles.h"
 
 #include <gtest/gtest.h>
