@@ -195,7 +195,7 @@ void eGeom::CopyUpdateToDrawState()
     if (m_nGeomFlags & kFlagRemove)
     {
         m_nGeomFlags &= ~(kFlagRemove | kFlagTransformDirty);
-        if (m_drawState.m_pRoom)
+        if (m_drawState.m_pRoom || m_drawState.m_pRoomNodes)
         {
             eRoom::RemoveGeom(this);
             m_drawState.m_pRoom = nullptr;
@@ -219,7 +219,7 @@ void eGeom::CopyUpdateToDrawState()
     {
         if (m_drawState.m_pWorldNext && m_drawState.m_pWorldPrev)
             m_pWorld->RemoveGeom(this);
-        if (m_drawState.m_pRoom)
+        if (m_drawState.m_pRoom || m_drawState.m_pRoomNodes)
         {
             eRoom::RemoveGeom(this);
             m_drawState.m_pRoom = nullptr;
