@@ -2,7 +2,6 @@
 
 #include "core/cFactory.h"
 #include "core/cMemPool.h"
-#include "engine/collision/eShape.h"
 #include "engine/geom/eGeom.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/render/eCamera.h"
@@ -13,8 +12,8 @@
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
+#include "tests/engine/world/TestBoxShape.h"
 
-#include <cmath>
 
 // A drawable geom that draws nothing.
 class FuzzGeom : public eGeom
@@ -29,32 +28,6 @@ public:
 
 namespace
 {
-// A box of half extents h about its frame's origin.
-class FuzzBoxShape : public eShape
-{
-public:
-    explicit FuzzBoxShape(const mVec3& h) : m_half(h) {}
-    void AssignCopy(const cBase*) override {}
-    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override
-    {
-        const float c = axis.Dot(frame.position);
-        const float r = m_half.x * std::fabs(axis.Dot(frame.basis.right)) +
-                        m_half.y * std::fabs(axis.Dot(frame.basis.forward)) +
-                        m_half.z * std::fabs(axis.Dot(frame.basis.up));
-        *min = c - r;
-        *max = c + r;
-    }
-    void GetAABB(mBox* box, const mOCS& frame) const override
-    {
-        mVec3 h(m_half.x, m_half.y, m_half.z);
-        box->min.Sub(frame.position, h);
-        box->max.Add(frame.position, h);
-    }
-
-private:
-    mVec3 m_half;
-};
-
 // The box as six inward planes chained through their front children:
 // inside is the empty region, as a room's hull.
 void FillRoomHull(eBspTree& tree, const mVec3& lo, const mVec3& hi)
@@ -180,7 +153,7 @@ void FuzzLevel::ExerciseBsp(const eBspTree& tree)
 {
     for (const mVec3& p : kPoints)
         (void)tree.LocatePoint(p);
-    const FuzzBoxShape shape(mVec3(0.5f, 0.5f, 0.5f));
+    const TestBoxShape shape(mVec3(0.5f, 0.5f, 0.5f));
     mOCS treeFrame = mOCS::Identity();
     treeFrame.position.Set(1, 2, 3);
     for (const mVec3& p : kPoints)

@@ -1,11 +1,11 @@
 // BSP trees: the stored forms and their checks, point location, shape
 // classification with the surface probe, and walks over trees that are not
 // trees.
-#include "engine/collision/eShape.h"
 #include "core/cReadBlock.h"
 #include "engine/world/eBspTree.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/world/LevelFiles.h"
+#include "tests/engine/world/TestBoxShape.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +14,6 @@
 namespace
 {
 constexpr uint32_t kMarker = 0x600DF00D;
-
-// A box shape of the given half extents about its frame's origin.
-class TestBoxShape : public eShape
-{
-public:
-    explicit TestBoxShape(const mVec3& half) : m_half(half) {}
-    void AssignCopy(const cBase*) override {}
-    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override
-    {
-        const float c = axis.Dot(frame.position);
-        const float r = m_half.x * std::fabs(axis.Dot(frame.basis.right)) +
-                        m_half.y * std::fabs(axis.Dot(frame.basis.forward)) +
-                        m_half.z * std::fabs(axis.Dot(frame.basis.up));
-        *min = c - r;
-        *max = c + r;
-    }
-    void GetAABB(mBox* box, const mOCS& frame) const override
-    {
-        box->SetEmpty();
-        for (int i = 0; i < 8; ++i)
-        {
-            const mVec3 local((i & 4) ? m_half.x : -m_half.x, (i & 2) ? m_half.y : -m_half.y,
-                              (i & 1) ? m_half.z : -m_half.z);
-            mVec3 p;
-            p.Xform(local, frame);
-            box->Extend(p);
-        }
-    }
-
-private:
-    mVec3 m_half;
-};
 
 using BspTrees = ObjectFileFixture;
 
