@@ -29,8 +29,8 @@ public:
         const T& GetValue() const { return m_value; }
         cEntry* GetParent() const { return reinterpret_cast<cEntry*>(m_parent & ~uintptr_t(1)); }
         bool IsRed() const { return (m_parent & 1) != 0; }
-        cEntry* GetLeft() const { return m_left; }
-        cEntry* GetRight() const { return m_right; }
+        cEntry* GetLeft() const { return m_child[0]; }
+        cEntry* GetRight() const { return m_child[1]; }
 
     private:
         friend class cRedBlackTree;
@@ -38,11 +38,12 @@ public:
 
         void SetParent(cEntry* p) { m_parent = reinterpret_cast<uintptr_t>(p) | (m_parent & 1); }
         void SetRed(bool red) { m_parent = (m_parent & ~uintptr_t(1)) | (red ? 1 : 0); }
+        // The side (0 left, 1 right) on which child hangs.
+        int SideOf(const cEntry* child) const { return m_child[1] == child ? 1 : 0; }
 
         T m_value;
-        uintptr_t m_parent = 0; // parent address | 1 when red
-        cEntry* m_left = nullptr;
-        cEntry* m_right = nullptr;
+        uintptr_t m_parent = 0;            // parent address | 1 when red
+        cEntry* m_child[2] = {nullptr, nullptr}; // left, right
     };
 
     cRedBlackTree() = default;
@@ -62,9 +63,9 @@ public:
         {
             const Key& k = Traits::KeyOf(e->m_value);
             if (Traits::Less(key, k))
-                e = e->m_left;
+                e = e->m_child[0];
             else if (Traits::Less(k, key))
-                e = e->m_right;
+                e = e->m_child[1];
             else
                 return e;
         }
@@ -83,9 +84,9 @@ public:
             parent = *link;
             const Key& k = Traits::KeyOf(parent->m_value);
             if (Traits::Less(key, k))
-                link = &parent->m_left;
+                link = &parent->m_child[0];
             else if (Traits::Less(k, key))
-                link = &parent->m_right;
+                link = &parent->m_child[1];
             else
                 return nullptr;
         }
@@ -116,19 +117,14 @@ public:
         cEntry* e = m_root;
         while (e)
         {
-            if (e->m_left)
+            if (e->m_child[0] || e->m_child[1])
             {
-                e = e->m_left;
-                continue;
-            }
-            if (e->m_right)
-            {
-                e = e->m_right;
+                e = e->m_child[0] ? e->m_child[0] : e->m_child[1];
                 continue;
             }
             cEntry* parent = e->GetParent();
             if (parent)
-                (parent->m_left == e ? parent->m_left : parent->m_right) = nullptr;
+                parent->m_child[parent->SideOf(e)] = nullptr;
             e->~cEntry();
             Allocator::Free(e);
             e = parent;
@@ -142,21 +138,21 @@ public:
     cEntry* GetFirst() const
     {
         cEntry* e = m_root;
-        while (e && e->m_left)
-            e = e->m_left;
+        while (e && e->m_child[0])
+            e = e->m_child[0];
         return e;
     }
     static cEntry* GetNext(const cEntry* e)
     {
-        if (e->m_right)
+        if (e->m_child[1])
         {
-            cEntry* n = e->m_right;
-            while (n->m_left)
-                n = n->m_left;
+            cEntry* n = e->m_child[1];
+            while (n->m_child[0])
+                n = n->m_child[0];
             return n;
         }
         cEntry* p = e->GetParent();
-        while (p && e == p->m_right)
+        while (p && e == p->m_child[1])
         {
             e = p;
             p = p->GetParent();
@@ -171,35 +167,21 @@ private:
     {
         if (!parent)
             m_root = with;
-        else if (parent->m_left == old)
-            parent->m_left = with;
         else
-            parent->m_right = with;
+            parent->m_child[parent->SideOf(old)] = with;
     }
 
-    void RotateLeft(cEntry* x)
+    // Turns x down toward side dir (0: left): its other child takes its place.
+    void Rotate(cEntry* x, int dir)
     {
-        cEntry* y = x->m_right;
-        x->m_right = y->m_left;
-        if (y->m_left)
-            y->m_left->SetParent(x);
+        cEntry* y = x->m_child[1 - dir];
+        x->m_child[1 - dir] = y->m_child[dir];
+        if (y->m_child[dir])
+            y->m_child[dir]->SetParent(x);
         cEntry* p = x->GetParent();
         y->SetParent(p);
         Replace(p, x, y);
-        y->m_left = x;
-        x->SetParent(y);
-    }
-
-    void RotateRight(cEntry* x)
-    {
-        cEntry* y = x->m_left;
-        x->m_left = y->m_right;
-        if (y->m_right)
-            y->m_right->SetParent(x);
-        cEntry* p = x->GetParent();
-        y->SetParent(p);
-        Replace(p, x, y);
-        y->m_right = x;
+        y->m_child[dir] = x;
         x->SetParent(y);
     }
 
@@ -209,48 +191,25 @@ private:
         {
             cEntry* p = z->GetParent();
             cEntry* g = p->GetParent(); // a red entry is never the root
-            if (p == g->m_left)
+            const int side = g->SideOf(p);
+            cEntry* u = g->m_child[1 - side];
+            if (IsRed(u))
             {
-                cEntry* u = g->m_right;
-                if (IsRed(u))
-                {
-                    p->SetRed(false);
-                    u->SetRed(false);
-                    g->SetRed(true);
-                    z = g;
-                    continue;
-                }
-                if (z == p->m_right)
-                {
-                    z = p;
-                    RotateLeft(z);
-                    p = z->GetParent();
-                }
                 p->SetRed(false);
+                u->SetRed(false);
                 g->SetRed(true);
-                RotateRight(g);
+                z = g;
+                continue;
             }
-            else
+            if (z == p->m_child[1 - side])
             {
-                cEntry* u = g->m_left;
-                if (IsRed(u))
-                {
-                    p->SetRed(false);
-                    u->SetRed(false);
-                    g->SetRed(true);
-                    z = g;
-                    continue;
-                }
-                if (z == p->m_left)
-                {
-                    z = p;
-                    RotateRight(z);
-                    p = z->GetParent();
-                }
-                p->SetRed(false);
-                g->SetRed(true);
-                RotateLeft(g);
+                z = p;
+                Rotate(z, side);
+                p = z->GetParent();
             }
+            p->SetRed(false);
+            g->SetRed(true);
+            Rotate(g, 1 - side);
         }
         m_root->SetRed(false);
     }
@@ -263,9 +222,9 @@ private:
         cEntry* x;       // the entry that moves into the removed position (may be null)
         cEntry* xParent; // its parent after the move
         bool removedRed;
-        if (!z->m_left || !z->m_right)
+        if (!z->m_child[0] || !z->m_child[1])
         {
-            x = z->m_left ? z->m_left : z->m_right;
+            x = z->m_child[0] ? z->m_child[0] : z->m_child[1];
             xParent = z->GetParent();
             removedRed = z->IsRed();
             if (x)
@@ -274,11 +233,11 @@ private:
         }
         else
         {
-            cEntry* y = z->m_right;
-            while (y->m_left)
-                y = y->m_left;
+            cEntry* y = z->m_child[1];
+            while (y->m_child[0])
+                y = y->m_child[0];
             removedRed = y->IsRed();
-            x = y->m_right;
+            x = y->m_child[1];
             if (y->GetParent() == z)
             {
                 xParent = y;
@@ -286,20 +245,20 @@ private:
             else
             {
                 xParent = y->GetParent();
-                xParent->m_left = x;
+                xParent->m_child[0] = x;
                 if (x)
                     x->SetParent(xParent);
-                y->m_right = z->m_right;
-                y->m_right->SetParent(y);
+                y->m_child[1] = z->m_child[1];
+                y->m_child[1]->SetParent(y);
             }
             cEntry* zp = z->GetParent();
             Replace(zp, z, y);
             y->SetParent(zp);
-            y->m_left = z->m_left;
-            y->m_left->SetParent(y);
+            y->m_child[0] = z->m_child[0];
+            y->m_child[0]->SetParent(y);
             y->SetRed(z->IsRed());
         }
-        z->m_left = z->m_right = nullptr;
+        z->m_child[0] = z->m_child[1] = nullptr;
         z->m_parent = 0;
         if (!removedRed)
             FixAfterRemove(x, xParent);
@@ -309,65 +268,35 @@ private:
     {
         while (x != m_root && !IsRed(x))
         {
-            if (x == parent->m_left)
-            {
-                cEntry* w = parent->m_right;
-                if (IsRed(w))
-                {
-                    w->SetRed(false);
-                    parent->SetRed(true);
-                    RotateLeft(parent);
-                    w = parent->m_right;
-                }
-                if (!IsRed(w->m_left) && !IsRed(w->m_right))
-                {
-                    w->SetRed(true);
-                    x = parent;
-                    parent = x->GetParent();
-                    continue;
-                }
-                if (!IsRed(w->m_right))
-                {
-                    w->m_left->SetRed(false);
-                    w->SetRed(true);
-                    RotateRight(w);
-                    w = parent->m_right;
-                }
-                w->SetRed(parent->IsRed());
-                parent->SetRed(false);
-                w->m_right->SetRed(false);
-                RotateLeft(parent);
-                x = m_root;
-                break;
-            }
-            cEntry* w = parent->m_left;
+            // x may be null, so its side comes from the parent's other child.
+            const int side = parent->m_child[0] == x ? 0 : 1;
+            cEntry* w = parent->m_child[1 - side];
             if (IsRed(w))
             {
                 w->SetRed(false);
                 parent->SetRed(true);
-                RotateRight(parent);
-                w = parent->m_left;
+                Rotate(parent, side);
+                w = parent->m_child[1 - side];
             }
-            if (!IsRed(w->m_left) && !IsRed(w->m_right))
+            if (!IsRed(w->m_child[0]) && !IsRed(w->m_child[1]))
             {
                 w->SetRed(true);
                 x = parent;
                 parent = x->GetParent();
                 continue;
             }
-            if (!IsRed(w->m_left))
+            if (!IsRed(w->m_child[1 - side]))
             {
-                w->m_right->SetRed(false);
+                w->m_child[side]->SetRed(false);
                 w->SetRed(true);
-                RotateLeft(w);
-                w = parent->m_left;
+                Rotate(w, 1 - side);
+                w = parent->m_child[1 - side];
             }
             w->SetRed(parent->IsRed());
             parent->SetRed(false);
-            w->m_left->SetRed(false);
-            RotateRight(parent);
+            w->m_child[1 - side]->SetRed(false);
+            Rotate(parent, side);
             x = m_root;
-            break;
         }
         if (x)
             x->SetRed(false);

@@ -54,13 +54,8 @@ void eFluidVolume::AssignCopy(const cBase* source)
         return;
     const eFluidVolume* other = static_cast<const eFluidVolume*>(source);
     delete m_pHull;
-    m_pHull = nullptr;
-    if (other->m_pHull)
-    {
-        m_pHull = cPoolNew<eBspTree>(cMemPool::GetPoolFromPtr(this), this);
-        if (m_pHull)
-            m_pHull->AssignCopy(other->m_pHull);
-    }
+    m_pHull = other->m_pHull ? static_cast<eBspTree*>(other->m_pHull->Copy(cMemPool::GetPoolFromPtr(this), this))
+                             : nullptr;
     m_fDensity = other->m_fDensity;
     m_fDrag = other->m_fDrag;
 }

@@ -447,21 +447,31 @@ void eRoom::UpdateRoomGeoms(cHandleT<ePortal> portalHandle)
     }
 }
 
-void eRoom::BuildRoomGeomList(uint32_t cullId, eGeom* geom, const mSphere& sphere, const eRoom*, int& count)
+bool eRoom::JoinRoomList(uint32_t cullId, void* object, eRoomListNode*& roomRing, eRoomListNode*& objectRing,
+                         int& count, int limit)
 {
-    if (m_nLastVisitId == cullId || count >= eWorld::kMaxGeomRooms)
-        return;
+    if (m_nLastVisitId == cullId || count >= limit)
+        return false;
     m_nLastVisitId = cullId;
-    eRoomListNode* node = eRoomListNode::Allocate(geom, this);
+    eRoomListNode* node = eRoomListNode::Allocate(object, this);
     if (!node)
     {
-        count = eWorld::kMaxGeomRooms;
-        return;
+        count = limit;
+        return false;
     }
-    eRoomListNode::RoomRing::Append(m_pGeomNodes, node);
-    eRoomListNode::ObjectRing::Append(geom->GetGeomDrawState().m_pRoomNodes, node);
+    eRoomListNode::RoomRing::Append(roomRing, node);
+    eRoomListNode::ObjectRing::Append(objectRing, node);
+    ++count;
+    return true;
+}
+
+void eRoom::BuildRoomGeomList(uint32_t cullId, eGeom* geom, const mSphere& sphere, const eRoom*, int& count)
+{
+    if (!JoinRoomList(cullId, geom, m_pGeomNodes, geom->GetGeomDrawState().m_pRoomNodes, count,
+                      eWorld::kMaxGeomRooms))
+        return;
     eAddVisibleGeom(m_visibleGeomTree, geom);
-    if (++count >= eWorld::kMaxGeomRooms)
+    if (count >= eWorld::kMaxGeomRooms)
         return;
     const mVec3 centre = sphere.GetCenter();
     for (int i = 0; i < m_portals.GetSize(); ++i)
@@ -482,18 +492,8 @@ void eRoom::BuildRoomGeomList(uint32_t cullId, eGeom* geom, const mSphere& spher
 
 void eRoom::BuildRoomVolumeList(uint32_t cullId, eVolume* volume, const mSphere& sphere, const eRoom*, int& count)
 {
-    if (m_nLastVisitId == cullId || count >= eWorld::kMaxVolumeRooms)
+    if (!JoinRoomList(cullId, volume, m_pVolumeNodes, volume->m_pRoomNodes, count, eWorld::kMaxVolumeRooms))
         return;
-    m_nLastVisitId = cullId;
-    eRoomListNode* node = eRoomListNode::Allocate(volume, this);
-    if (!node)
-    {
-        count = eWorld::kMaxVolumeRooms;
-        return;
-    }
-    eRoomListNode::RoomRing::Append(m_pVolumeNodes, node);
-    eRoomListNode::ObjectRing::Append(volume->m_pRoomNodes, node);
-    ++count;
     for (int i = 0; i < m_portals.GetSize() && count < eWorld::kMaxVolumeRooms; ++i)
     {
         const ePortal* portal = m_portals[i].Get();
@@ -564,13 +564,8 @@ void eRoom::AssignCopy(const cBase* source)
     m_nFlags = other->m_nFlags;
     m_bounds = other->m_bounds;
     delete m_pHull;
-    m_pHull = nullptr;
-    if (other->m_pHull)
-    {
-        m_pHull = cPoolNew<eBspTree>(cMemPool::GetPoolFromPtr(this), this);
-        if (m_pHull)
-            m_pHull->AssignCopy(other->m_pHull);
-    }
+    m_pHull = other->m_pHull ? static_cast<eBspTree*>(other->m_pHull->Copy(cMemPool::GetPoolFromPtr(this), this))
+                             : nullptr;
     m_portals = other->m_portals;
     m_visibility = other->m_visibility;
     m_sides = other->m_sides;
@@ -586,14 +581,14 @@ void eRoom::AssignCopy(const cBase* source)
 void eRoom::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
 {
     cObject::VisitReferences(mark, from, callback, user, pass);
-    for (int i = 0; i < m_portals.GetSize(); ++i)
-        cObject::VisitReference(m_portals[i].Get(), mark, this, callback, user, pass);
-    for (int i = 0; i < m_materials.GetSize(); ++i)
-        cObject::VisitReference(m_materials[i].Get(), mark, this, callback, user, pass);
-    for (int i = 0; i < m_collisionMasks.GetSize(); ++i)
-        cObject::VisitReference(m_collisionMasks[i].Get(), mark, this, callback, user, pass);
-    for (int i = 0; i < m_surfaceProperties.GetSize(); ++i)
-        cObject::VisitReference(m_surfaceProperties[i].Get(), mark, this, callback, user, pass);
+    auto visitAll = [&](const auto& array) {
+        for (int i = 0; i < array.GetSize(); ++i)
+            cObject::VisitReference(array[i].Get(), mark, this, callback, user, pass);
+    };
+    visitAll(m_portals);
+    visitAll(m_materials);
+    visitAll(m_collisionMasks);
+    visitAll(m_surfaceProperties);
     cObject::VisitReference(m_geomTemplate.Get(), mark, this, callback, user, pass);
     cObject::VisitReference(m_roomData.Get(), mark, this, callback, user, pass);
 }

@@ -161,4 +161,10 @@ private:
     // Empties every stored field (after a failed read).
     void ClearFields();
     void RegisterRoomGeometry(eWorld* world);
+    // The start of a flood in this room: false when the room was visited
+    // with this id or the count has reached the limit; otherwise a node
+    // links the object into both rings (false, count at the limit, when
+    // none can be had) and the count grows.
+    bool JoinRoomList(uint32_t cullId, void* object, eRoomListNode*& roomRing, eRoomListNode*& objectRing, int& count,
+                      int limit);
 };

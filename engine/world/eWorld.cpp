@@ -1,5 +1,6 @@
 #include "engine/world/eWorld.h"
 
+#include "core/cRing.h"
 #include "core/cVector.h"
 #include "engine/geom/eGeom.h"
 #include "engine/world/eBspTree.h"
@@ -7,6 +8,18 @@
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
+
+namespace
+{
+// The world's ring of geoms outside all rooms runs through their draw state.
+struct eGeomWorldLinks
+{
+    static eGeom*& Next(eGeom* g) { return g->GetGeomDrawState().m_pWorldNext; }
+    static eGeom*& Prev(eGeom* g) { return g->GetGeomDrawState().m_pWorldPrev; }
+};
+using GeomRing = cRingOf<eGeom, eGeomWorldLinks>;
+using VolumeRing = cRing<eVolume, &eVolume::m_pRingNext, &eVolume::m_pRingPrev>;
+} // namespace
 
 uint32_t eWorld::s_nCullId = 1;
 cLock eWorld::s_cullIdLock;
@@ -24,44 +37,14 @@ void eWorld::AddGeom(eGeom* geom, const mSphere& sphere)
     eGeom::eGeomDrawState& ds = geom->m_drawState;
     if (!ds.IsDrawable() || sphere.radius < 0.0f)
         return;
-    if (!ds.m_pWorldNext || !ds.m_pWorldPrev)
-    {
-        if (!m_pGeomRing)
-        {
-            m_pGeomRing = geom;
-            ds.m_pWorldNext = ds.m_pWorldPrev = geom;
-        }
-        else
-        {
-            eGeom* tail = m_pGeomRing->m_drawState.m_pWorldPrev;
-            ds.m_pWorldNext = m_pGeomRing;
-            ds.m_pWorldPrev = tail;
-            tail->m_drawState.m_pWorldNext = geom;
-            m_pGeomRing->m_drawState.m_pWorldPrev = geom;
-        }
-    }
+    if (!GeomRing::IsLinked(geom))
+        GeomRing::Append(m_pGeomRing, geom);
     eAddVisibleGeom(m_visibleGeomTree, geom);
 }
 
 void eWorld::RemoveGeom(eGeom* geom)
 {
-    eGeom::eGeomDrawState& ds = geom->m_drawState;
-    if (ds.m_pWorldNext && ds.m_pWorldPrev)
-    {
-        if (ds.m_pWorldNext == geom)
-        {
-            if (m_pGeomRing == geom)
-                m_pGeomRing = nullptr;
-        }
-        else
-        {
-            ds.m_pWorldPrev->m_drawState.m_pWorldNext = ds.m_pWorldNext;
-            ds.m_pWorldNext->m_drawState.m_pWorldPrev = ds.m_pWorldPrev;
-            if (m_pGeomRing == geom)
-                m_pGeomRing = ds.m_pWorldNext;
-        }
-        ds.m_pWorldNext = ds.m_pWorldPrev = nullptr;
-    }
+    GeomRing::Unlink(m_pGeomRing, geom);
     m_visibleGeomTree.RemoveObject(eVisibleGeomAABBObject(geom), true);
 }
 
@@ -273,17 +256,7 @@ void eWorld::CleanGeomStateChangedList()
         // A geom that no longer names this world cannot leave its ring by
         // itself; take it out here so the hand-over always ends.
         if (m_pStateChangedList == g && g->IsInStateChangedList())
-        {
-            if (g->m_pStateChangedNext == g)
-                m_pStateChangedList = nullptr;
-            else
-            {
-                g->m_pStateChangedPrev->m_pStateChangedNext = g->m_pStateChangedNext;
-                g->m_pStateChangedNext->m_pStateChangedPrev = g->m_pStateChangedPrev;
-                m_pStateChangedList = g->m_pStateChangedPrev;
-            }
-            g->m_pStateChangedNext = g->m_pStateChangedPrev = nullptr;
-        }
+            cRing<eGeom, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev>::Unlink(m_pStateChangedList, g);
     }
 }
 
@@ -302,21 +275,7 @@ void eWorld::CleanGeomNeedsUpdateList()
 
 void eWorld::RemoveFromGeomNeedsUpdateList(eGeom* geom)
 {
-    if (!geom->m_pNeedsUpdateNext || !geom->m_pNeedsUpdatePrev)
-        return;
-    if (geom->m_pNeedsUpdateNext == geom)
-    {
-        if (m_pNeedsUpdateList == geom)
-            m_pNeedsUpdateList = nullptr;
-    }
-    else
-    {
-        geom->m_pNeedsUpdatePrev->m_pNeedsUpdateNext = geom->m_pNeedsUpdateNext;
-        geom->m_pNeedsUpdateNext->m_pNeedsUpdatePrev = geom->m_pNeedsUpdatePrev;
-        if (m_pNeedsUpdateList == geom)
-            m_pNeedsUpdateList = geom->m_pNeedsUpdateNext;
-    }
-    geom->m_pNeedsUpdateNext = geom->m_pNeedsUpdatePrev = nullptr;
+    cRing<eGeom, &eGeom::m_pNeedsUpdateNext, &eGeom::m_pNeedsUpdatePrev>::Unlink(m_pNeedsUpdateList, geom);
 }
 
 bool eWorld::TakeRoomSetSlot(eRoomSet* set)
@@ -346,36 +305,11 @@ void eWorld::LeaveRoomSetSlot(const eRoomSet* set)
 
 void eWorld::LinkVolume(eVolume* volume)
 {
-    if (volume->m_pRingNext && volume->m_pRingPrev)
-        return;
-    if (!m_pVolumeRing)
-    {
-        m_pVolumeRing = volume;
-        volume->m_pRingNext = volume->m_pRingPrev = volume;
-        return;
-    }
-    eVolume* tail = m_pVolumeRing->m_pRingPrev;
-    volume->m_pRingNext = m_pVolumeRing;
-    volume->m_pRingPrev = tail;
-    tail->m_pRingNext = volume;
-    m_pVolumeRing->m_pRingPrev = volume;
+    if (!VolumeRing::IsLinked(volume))
+        VolumeRing::Append(m_pVolumeRing, volume);
 }
 
 void eWorld::UnlinkVolume(eVolume* volume)
 {
-    if (!volume->m_pRingNext || !volume->m_pRingPrev)
-        return;
-    if (volume->m_pRingNext == volume)
-    {
-        if (m_pVolumeRing == volume)
-            m_pVolumeRing = nullptr;
-    }
-    else
-    {
-        volume->m_pRingPrev->m_pRingNext = volume->m_pRingNext;
-        volume->m_pRingNext->m_pRingPrev = volume->m_pRingPrev;
-        if (m_pVolumeRing == volume)
-            m_pVolumeRing = volume->m_pRingNext;
-    }
-    volume->m_pRingNext = volume->m_pRingPrev = nullptr;
+    VolumeRing::Unlink(m_pVolumeRing, volume);
 }

@@ -1,6 +1,7 @@
 #include "fuzz/support/FuzzLevel.h"
 
 #include "core/cFactory.h"
+#include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/geom/eGeom.h"
 #include "engine/physics/ePhysics.h"
@@ -12,6 +13,8 @@
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "fuzz/support/FuzzFactory.h"
 #include "tests/engine/world/TestBoxShape.h"
 
 
@@ -48,6 +51,30 @@ void FillRoomHull(eBspTree& tree, const mVec3& lo, const mVec3& hi)
 const mVec3 kPoints[] = {{5, 5, 5}, {10, 5, 5}, {15, 5, 5}, {25, 9, 1}, {-1, 5, 5},
                          {35, 5, 5}, {0, 0, 0}, {1e30f, 0, 0}, {5, -1e-30f, 5}};
 } // namespace
+
+void FuzzLevel::Run(const uint8_t* data, size_t size, const cType* type, void (*exercise)(FuzzLevel&, cBase&))
+{
+    cFile file;
+    if (!FuzzOpenDiscFile(file, data, size))
+        return;
+    cDynamicMemPool pool("fuzz level", 2 * 1024 * 1024, 0);
+    {
+        // The world outlives the factory's objects, which leave it as they go.
+        eWorld world;
+        cFuzzFactory* factory = new (&pool) cFuzzFactory(nullptr);
+        pool.SetFactory(factory);
+        {
+            FuzzLevel level(*factory, world);
+            if (cObject* object = factory->CreateObject(type, cGUID(kFuzzLevelGuid, 0x600D), false, 0, false))
+            {
+                object->Read(file, &pool);
+                exercise(level, *object);
+            }
+        }
+        delete factory;
+    }
+    file.Close(false);
+}
 
 FuzzLevel::FuzzLevel(cFactory& factory, eWorld& world) : m_world(world), m_factory(factory)
 {

@@ -5,6 +5,7 @@
 // portals and rooms by the GUIDs below, so their references resolve.
 #include "core/cGUID.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t kFuzzLevelGuid = 0x1E7E1000;
@@ -19,7 +20,9 @@ inline cGUID FuzzRoomGuid(int i)
     return cGUID(kFuzzLevelGuid, 0x200u + static_cast<uint32_t>(i));
 }
 
+class cBase;
 class cFactory;
+class cType;
 class eBspTree;
 class ePortal;
 class eRoom;
@@ -39,6 +42,10 @@ public:
     ~FuzzLevel();
     FuzzLevel(const FuzzLevel&) = delete;
     FuzzLevel& operator=(const FuzzLevel&) = delete;
+
+    // Reads the bytes as the file of a new object of the type, made in the
+    // factory of a fresh level, then hands it to exercise.
+    static void Run(const uint8_t* data, size_t size, const cType* type, void (*exercise)(FuzzLevel&, cBase&));
 
     // Point location, shape classification with and without the surface
     // probe, and segment walks over a grid of places.
