@@ -13,8 +13,13 @@
 #include "tests/engine/world/TestBoxShape.h"
 
 #include <benchmark/benchmark.h>
+// GCC warns inside Bullet's inline box classification once it is inlined
+// here (the switch over the sign cases fills both corners in every case).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstdlib>

@@ -292,8 +292,8 @@ TEST_F(Rooms, PointsInDynamicFluidsFiledInTheRoom)
 TEST_F(Rooms, EnvironmentMapsAndRoomData)
 {
     eRoom* room = level.MakeRoom({0, 0, 0}, {1, 1, 1});
-    auto* a = cPoolNew<eEnvironmentMap>(&level.map.pool, nullptr);
-    auto* b = cPoolNew<eEnvironmentMap>(&level.map.pool, nullptr);
+    auto* a = static_cast<eEnvironmentMap*>(eEnvironmentMap::New(&level.map.pool, nullptr));
+    auto* b = static_cast<eEnvironmentMap*>(eEnvironmentMap::New(&level.map.pool, nullptr));
     ASSERT_TRUE(cManager::Add(a));
     ASSERT_TRUE(cManager::Add(b));
     room->AddEnvironmentMap(a);
