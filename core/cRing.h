@@ -1,27 +1,31 @@
 #pragma once
-// Intrusive circular doubly linked rings: T holds its own two links, named by
-// Next and Prev. A ring is reached through its head; an object is in a ring
-// exactly when both links are set, and new objects go in just before the
-// head, so a ring lists its objects in the order they were added.
-template <class T, T* T::*Next, T* T::*Prev>
-struct cRing
+// Intrusive circular doubly linked rings: T holds its own two links. A ring
+// is reached through its head; an object is in a ring exactly when both links
+// are set, and new objects go in just before the head, so a ring lists its
+// objects in the order they were added.
+//
+// cRing names the links by member (Next, Prev); cRingOf takes a policy whose
+// static Next(T*) and Prev(T*) answer references to the links, for links
+// kept inside a member record.
+template <class T, class Links>
+struct cRingOf
 {
-    static bool IsLinked(const T* object) { return object->*Next && object->*Prev; }
+    static bool IsLinked(T* object) { return Links::Next(object) && Links::Prev(object); }
 
     static void Append(T*& head, T* object)
     {
         if (!head)
         {
             head = object;
-            object->*Next = object;
-            object->*Prev = object;
+            Links::Next(object) = object;
+            Links::Prev(object) = object;
             return;
         }
-        T* tail = head->*Prev;
-        object->*Next = head;
-        object->*Prev = tail;
-        tail->*Next = object;
-        head->*Prev = object;
+        T* tail = Links::Prev(head);
+        Links::Next(object) = head;
+        Links::Prev(object) = tail;
+        Links::Next(tail) = object;
+        Links::Prev(head) = object;
     }
 
     // Takes the object out of the ring of head (the head moves on when it
@@ -30,19 +34,31 @@ struct cRing
     {
         if (!IsLinked(object))
             return;
-        if (object->*Next == object)
+        if (Links::Next(object) == object)
         {
             if (head == object)
                 head = nullptr;
         }
         else
         {
-            (object->*Prev)->*Next = object->*Next;
-            (object->*Next)->*Prev = object->*Prev;
+            Links::Next(Links::Prev(object)) = Links::Next(object);
+            Links::Prev(Links::Next(object)) = Links::Prev(object);
             if (head == object)
-                head = object->*Next;
+                head = Links::Next(object);
         }
-        object->*Next = nullptr;
-        object->*Prev = nullptr;
+        Links::Next(object) = nullptr;
+        Links::Prev(object) = nullptr;
     }
+};
+
+template <class T, T* T::*NextLink, T* T::*PrevLink>
+struct cMemberLinks
+{
+    static T*& Next(T* object) { return object->*NextLink; }
+    static T*& Prev(T* object) { return object->*PrevLink; }
+};
+
+template <class T, T* T::*Next, T* T::*Prev>
+struct cRing : cRingOf<T, cMemberLinks<T, Next, Prev>>
+{
 };

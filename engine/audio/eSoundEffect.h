@@ -1,7 +1,5 @@
 #pragma once
-// A sound effect: tracks of sound data played together ("SoundEffects",
-// "sfx"). So far only its type record: tracks and playback come with the
-// sound effects.
+// A stored sound effect; rooms name their ambience by handle.
 #include "core/cObject.h"
 
 class eSoundEffect : public cObject
@@ -9,4 +7,8 @@ class eSoundEffect : public cObject
     C_REFLECTED_CLASS(eSoundEffect, cObject)
 public:
     explicit eSoundEffect(cBase* owner = nullptr) : cObject(owner) {}
+    ~eSoundEffect() override = default;
+
+    // The cObject part.
+    void AssignCopy(const cBase* source) override;
 };

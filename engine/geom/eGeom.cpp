@@ -2,7 +2,355 @@
 
 #include "engine/collision/eCollisionMask.h"
 
+#include "core/cReadBlock.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/geom/eGeomTemplate.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eWorld.h"
+
 C_REFLECTED_TYPE(eGeom, "Geom", 0x16, nullptr, nullptr, nullptr, 0)
+
+cDynamicMemPool eGeom::s_geomMgrPool("GeomMgr", 0, cMemAllocator::kLocking);
+
+namespace
+{
+constexpr unsigned kDefaultGeomMgrPoolSize = 0x200000;
+
+// Joins a ring whose head is head: an empty ring takes the geom as head,
+// otherwise it goes directly after the head.
+void JoinRing(eGeom*& head, eGeom* g, eGeom* eGeom::*next, eGeom* eGeom::*prev)
+{
+    if (!head)
+    {
+        head = g;
+        g->*next = g;
+        g->*prev = g;
+        return;
+    }
+    eGeom* after = head->*next;
+    g->*prev = head;
+    g->*next = after;
+    after->*prev = g;
+    head->*next = g;
+}
+
+// Leaves the ring: a head that leaves passes the head to its previous
+// element; a geom alone empties the ring.
+void LeaveRing(eGeom*& head, eGeom* g, eGeom* eGeom::*next, eGeom* eGeom::*prev)
+{
+    if (head == g)
+        head = g->*prev;
+    (g->*prev)->*next = g->*next;
+    (g->*next)->*prev = g->*prev;
+    g->*next = nullptr;
+    g->*prev = nullptr;
+    if (head == g)
+        head = nullptr;
+}
+} // namespace
+
+bool eGeom::Initialize()
+{
+    cMemAllocator* allocator = s_geomMgrPool.GetAllocator();
+    if (allocator->GetStart())
+        return true;
+    unsigned size = kDefaultGeomMgrPoolSize;
+    if (eConfigBase::s_pInstance && eConfigBase::s_pInstance->m_nGeomMemPoolSize > 0)
+        size = static_cast<unsigned>(eConfigBase::s_pInstance->m_nGeomMemPoolSize);
+    allocator->AllocPoolMemory(size, nullptr);
+    return true;
+}
+
+eGeom::~eGeom()
+{
+    if (m_pWorld)
+    {
+        SetGeomFlagsOnOff(kFlagRemove, 0);
+        OnRemovedFromWorld();
+        AddToStateChangedList();
+        CopyUpdateToDrawState();
+    }
+    if (m_nGeomFlags & kFlagTransformDirty)
+    {
+        UpdateLocalToWorld();
+        RemoveFromNeedsUpdateList();
+    }
+}
+
+bool eGeom::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, kVersion, true);
+    if (block.GetVersion() != kVersion)
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eGeom::AssignCopy(const cBase* source)
+{
+    if (!source || !source->IsA(Type()) || source == this)
+        return;
+    const eGeom* other = static_cast<const eGeom*>(source);
+    m_drawState.m_localToWorld = other->m_drawState.m_localToWorld;
+    m_drawState.m_worldVisVolume = other->m_drawState.m_worldVisVolume;
+    m_drawState.m_fScale = other->m_drawState.m_fScale;
+    m_drawState.m_nGeomFlags = other->m_drawState.m_nGeomFlags;
+    m_drawState.m_nCullFlags = other->m_drawState.m_nCullFlags;
+    m_localToWorld = other->m_localToWorld;
+    m_localVisVolume = other->m_localVisVolume;
+    m_fScale = other->m_fScale;
+    m_nGeomFlags = other->m_nGeomFlags;
+    m_nCullFlags = other->m_nCullFlags;
+    m_pTemplate = other->m_pTemplate;
+    m_fCollisionRadius = other->m_fCollisionRadius;
+}
+
+void eGeom::SetGeomFlagsOnOff(unsigned on, unsigned off)
+{
+    const uint16_t old = m_nGeomFlags;
+    const uint16_t flags = static_cast<uint16_t>((old | on) & ~off);
+    if (flags == old)
+        return;
+    m_nGeomFlags = flags;
+    if ((old ^ flags) & kFlagActive)
+    {
+        AddToStateChangedList();
+        if ((flags & kFlagActive) && GetVisRadius() > 0.0f)
+        {
+            m_nGeomFlags |= kFlagTransformDirty;
+        }
+        else
+        {
+            if (m_nGeomFlags & kFlagTransformDirty)
+                UpdateLocalToWorld();
+            RemoveFromNeedsUpdateList();
+            m_pPrimaryRoom = nullptr;
+        }
+    }
+    if ((m_nGeomFlags & kFlagTransformDirty) && m_pWorld)
+        AddToNeedsUpdateList();
+}
+
+void eGeom::GetOccluderVolume(int, mBox* box) const
+{
+    box->SetEmpty();
+}
+
+void eGeom::ApplyLocalToWorld(const mOCS& frame)
+{
+    m_localToWorld = frame;
+    SetGeomFlagsOnOff(kFlagTransformDirty, 0);
+}
+
+void eGeom::UpdateLocalToWorld()
+{
+    m_nGeomFlags &= ~kFlagTransformDirty;
+    if (m_pWorld)
+    {
+        m_pWorld->RemoveFromGeomNeedsUpdateList(this);
+        if (IsActive() && GetVisRadius() > 0.0f)
+            m_pPrimaryRoom = m_pWorld->GetRoomFromPos(m_pPrimaryRoom, m_localToWorld.position, false);
+    }
+    AddToStateChangedList();
+}
+
+mSphere eGeom::ComputeWorldVisVolume(const mOCS& frame, bool normalizeRows) const
+{
+    const float sx = (m_nGeomFlags & kFlagScaleX) ? m_fScale : 1.0f;
+    const float sy = (m_nGeomFlags & kFlagScaleY) ? m_fScale : 1.0f;
+    const float sz = (m_nGeomFlags & kFlagScaleZ) ? m_fScale : 1.0f;
+    mVec3 rows[3] = {frame.basis.right, frame.basis.forward, frame.basis.up};
+    float largest = 1.0f;
+    if (normalizeRows)
+    {
+        largest = 0.0f;
+        for (mVec3& row : rows)
+        {
+            const float length = row.Length();
+            if (length > largest)
+                largest = length;
+            row.Normalize();
+        }
+    }
+    const mSphere& l = m_localVisVolume;
+    mVec3 centre;
+    centre.AddScaled(rows[0], sx * l.x, rows[1], sy * l.y, rows[2], sz * l.z);
+    centre.Add(frame.position);
+    return mSphere(centre, largest * m_fScale * l.radius);
+}
+
+void eGeom::CopyUpdateToDrawState()
+{
+    if (m_nGeomFlags & kFlagRefile)
+    {
+        m_drawState.m_roomListSphere.radius = -1.0f;
+        m_nGeomFlags &= ~kFlagRefile;
+    }
+    bool moveIntoWorld = false;
+    if (m_nGeomFlags & kFlagMoveIntoWorld)
+    {
+        moveIntoWorld = true;
+        m_nGeomFlags &= ~kFlagMoveIntoWorld;
+    }
+    if (m_nGeomFlags & kFlagRemove)
+    {
+        m_nGeomFlags &= ~(kFlagRemove | kFlagTransformDirty);
+        if (m_drawState.m_pRoom || m_drawState.m_pRoomNodes)
+        {
+            eRoom::RemoveGeom(this);
+            m_drawState.m_pRoom = nullptr;
+        }
+        if (m_pWorld && m_drawState.m_pWorldNext && m_drawState.m_pWorldPrev)
+            m_pWorld->RemoveGeom(this);
+        m_pPrimaryRoom = nullptr;
+        RemoveFromStateChangedList();
+        RemoveFromNeedsUpdateList();
+        m_pWorld = nullptr;
+    }
+    m_drawState.m_localToWorld = m_localToWorld;
+    m_drawState.m_fScale = m_fScale;
+    m_drawState.m_nGeomFlags = m_nGeomFlags;
+    m_drawState.m_nCullFlags = m_nCullFlags;
+    m_drawState.m_worldVisVolume = ComputeWorldVisVolume(m_localToWorld, true);
+
+    if (!m_pWorld || (m_nGeomFlags & kFlagFixedInRoom))
+        return;
+    if (!IsActive())
+    {
+        if (m_drawState.m_pWorldNext && m_drawState.m_pWorldPrev)
+            m_pWorld->RemoveGeom(this);
+        if (m_drawState.m_pRoom || m_drawState.m_pRoomNodes)
+        {
+            eRoom::RemoveGeom(this);
+            m_drawState.m_pRoom = nullptr;
+        }
+        m_drawState.m_roomListSphere.radius = -1.0f;
+    }
+    else if (moveIntoWorld)
+    {
+        if (m_drawState.m_pRoom)
+        {
+            eRoom::RemoveGeom(this);
+            m_drawState.m_pRoom = nullptr;
+            m_drawState.m_roomListSphere = GetWorldVisVolume();
+            m_pWorld->AddGeom(this, m_drawState.m_roomListSphere);
+        }
+        m_pPrimaryRoom = nullptr;
+    }
+    else
+    {
+        m_pWorld->UpdateGeomLocation(this);
+    }
+}
+
+const mOCS& eGeom::GetLocalToWorld()
+{
+    if (m_nGeomFlags & kFlagTransformDirty)
+        UpdateLocalToWorld();
+    return m_localToWorld;
+}
+
+eRoom* eGeom::GetPrimaryRoom()
+{
+    if (m_nGeomFlags & kFlagTransformDirty)
+        UpdateLocalToWorld();
+    return m_pPrimaryRoom;
+}
+
+void eGeom::SetPrimaryRoom(eRoom* room)
+{
+    AddToStateChangedList();
+    m_pPrimaryRoom = room;
+}
+
+void eGeom::SetVisVolume(const mVec3& centre, float radius)
+{
+    if (!(m_localVisVolume.GetCenter() != centre) && m_localVisVolume.radius == radius)
+        return;
+    m_localVisVolume.Set(centre, radius);
+    SetGeomFlagsOnOff(kFlagTransformDirty, 0);
+    AddToStateChangedList();
+}
+
+void eGeom::SetScale(float scale, unsigned axisBits)
+{
+    m_fScale = scale > 0.00001f ? scale : 0.00001f;
+    m_nGeomFlags = static_cast<uint16_t>((m_nGeomFlags & ~kFlagScaleAxes) | (axisBits & 0xFFFF));
+    AddToStateChangedList();
+}
+
+void eGeom::SetLocalToWorld(const mOCS& frame)
+{
+    if (frame == m_localToWorld)
+        return;
+    ApplyLocalToWorld(frame);
+}
+
+mSphere eGeom::GetWorldVisVolume()
+{
+    if (m_nGeomFlags & kFlagTransformDirty)
+        UpdateLocalToWorld();
+    return ComputeWorldVisVolume(m_localToWorld, false);
+}
+
+void eGeom::SetTemplate(cHandleT<eGeomTemplate> geomTemplate, bool reset)
+{
+    const bool wasActive = IsActive();
+    if (wasActive)
+    {
+        SetGeomFlagsOnOff(0, kFlagActive);
+        CopyUpdateToDrawState();
+    }
+    m_pTemplate = geomTemplate.Get();
+    if (reset)
+        Reset(cMemPool::GetPoolFromPtr(this), true);
+    if (wasActive)
+    {
+        SetGeomFlagsOnOff(kFlagActive, 0);
+        CopyUpdateToDrawState();
+    }
+}
+
+void eGeom::AddToWorld(eWorld* world)
+{
+    m_pWorld = world;
+    SetGeomFlagsOnOff(kFlagTransformDirty, 0);
+    AddToStateChangedList();
+    AddToNeedsUpdateList();
+    OnAddedToWorld();
+}
+
+void eGeom::AddToNeedsUpdateList()
+{
+    if (!m_pWorld || IsInNeedsUpdateList())
+        return;
+    JoinRing(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext, &eGeom::m_pNeedsUpdatePrev);
+}
+
+void eGeom::RemoveFromNeedsUpdateList()
+{
+    if (m_nGeomFlags & kFlagTransformDirty)
+        UpdateLocalToWorld();
+    if (!m_pWorld || !m_pNeedsUpdateNext || !m_pNeedsUpdatePrev)
+        return;
+    LeaveRing(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext, &eGeom::m_pNeedsUpdatePrev);
+}
+
+void eGeom::AddToStateChangedList()
+{
+    if (!m_pWorld || IsInStateChangedList())
+        return;
+    JoinRing(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev);
+}
+
+void eGeom::RemoveFromStateChangedList()
+{
+    if (!m_pWorld || !m_pStateChangedNext || !m_pStateChangedPrev)
+        return;
+    LeaveRing(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev);
+}
 
 eSurfacePropertyRef eGeom::GetSurfaceProperty(int) const
 {

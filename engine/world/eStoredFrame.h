@@ -4,6 +4,7 @@
 // puts the position first and then the right, forward and up rows, while an
 // mOCS keeps the rows first. Both are read field by field.
 #include "core/cReadBlock.h"
+#include "math/mBox.h"
 #include "math/mOCS.h"
 
 struct eStoredFrame
@@ -13,6 +14,8 @@ struct eStoredFrame
 
     // False when the block ended first (the components read so far are kept).
     static bool ReadVec3(cReadBlock& block, mVec3& v) { return block.Read(v.x) && block.Read(v.y) && block.Read(v.z); }
+    // A box: its minimum, then its maximum.
+    static bool ReadBox(cReadBlock& block, mBox& box) { return ReadVec3(block, box.min) && ReadVec3(block, box.max); }
     static bool Read(cReadBlock& block, mOCS& frame)
     {
         return ReadVec3(block, frame.position) && ReadVec3(block, frame.basis.right) &&

@@ -55,6 +55,22 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x29F3415A, "eRenderPass", "Render Pass", 3, "RenderPasses", "rps", 5, true},
         {0x2C282733, "eRenderPassGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x26, "eSoundData", "Sound Data", 3, "Sounds", "snd", 1, false},
+        {0x1A, "eStaticGeom", "Static Geom", 0x16, nullptr, nullptr, 0, false},
+        {0x17, "eDynamicGeom", "Dynamic Geom", 0x16, nullptr, nullptr, 0, false},
+        {0x20, "eGeomTemplate", "Geom Template", 3, "GeomTemplates", "gt", 5, false},
+        {0x4A, "eEnvironmentMap", "Environment Map", 3, "EnvironmentMaps", "env", 0, true},
+        {0x30D, "eSoundDSP", "Sound DSP", 3, "SoundDSPs", "dsp", 5, false},
+        {0x25B, "eFluidVolume", "FluidVolume", 1, nullptr, nullptr, 0, true},
+        {0x259, "eDynamicFluid", "Dynamic Fluid", 0x17, nullptr, nullptr, 0, true},
+        {0x25A, "eBspTree", "BspTree", 1, nullptr, nullptr, 0, true},
+        {0x21F, "ePortalGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x21C, "eRoom", "Room", 3, "Rooms", "rm", 3, true},
+        {0x21D, "eRoomGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x31D, "eRoomData", "Room Data", 1, nullptr, nullptr, 0, true},
+        {0xC2692D74, "eRoomGeom", "RoomGeom", 0x1A, nullptr, nullptr, 0, true},
+        {0x222, "eRoomSet", "RoomSet", 3, "RoomSets", "rst", 3, true},
+        {0x223, "eRoomSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x38, "eVolume", "Volume", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

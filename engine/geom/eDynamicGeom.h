@@ -1,0 +1,12 @@
+#pragma once
+// The base of scene objects that move (models, lights, particles, fluids).
+// Every dynamic geom carries geom flag 0x2000.
+#include "engine/geom/eGeom.h"
+
+class eDynamicGeom : public eGeom
+{
+    C_REFLECTED_CLASS(eDynamicGeom, eGeom)
+public:
+    explicit eDynamicGeom(cBase* owner = nullptr) : eGeom(owner) { SetGeomFlagsOnOff(kFlagDynamic, 0); }
+    ~eDynamicGeom() override = default;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The physics broadphase's trees of collision geometry (static: room
+// geometry and static models; dynamic: models). A geom's box is its world
+// bounding sphere (as its draw state holds it) turned into a cube: centre
+// plus and minus the larger of the radius and 0.01 on every axis, so the box
+// holds the sphere that collision walks test. Nodes and map entries come
+// from the physics pool.
+#include "engine/physics/ePhysics.h"
+#include "engine/world/eDynamicAABBTree.h"
+
+#include <cstdint>
+
+class eGeom;
+
+class eCollisionGeomAABBObject
+{
+public:
+    using eAllocator = ePhysics::eAllocator;
+
+    eCollisionGeomAABBObject() = default;
+    explicit eCollisionGeomAABBObject(eGeom* geom) : m_pGeom(geom) {}
+
+    void GetAABB(mBox* box) const;
+    bool operator<(const eCollisionGeomAABBObject& o) const
+    {
+        return reinterpret_cast<uintptr_t>(m_pGeom) < reinterpret_cast<uintptr_t>(o.m_pGeom);
+    }
+
+    eGeom* m_pGeom = nullptr;
+};
+
+using eCollisionGeomAABBTree = eDynamicAABBTree<eCollisionGeomAABBObject,
+                                                eDynamicAABBTreeDefaultNode<eCollisionGeomAABBObject, 16>,
+                                                eCollisionGeomAABBObject::eAllocator>;

@@ -1,0 +1,33 @@
+#include "engine/world/eRoomGeom.h"
+
+#include "core/cReadBlock.h"
+#include "engine/world/eRoom.h"
+
+C_REFLECTED_TYPE(eRoomGeom, "RoomGeom", 0xC2692D74, &eRoomGeom::New, nullptr, nullptr, 0)
+
+bool eRoomGeom::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    if (block.GetVersion() != kVersion || !eStaticGeom::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eRoomGeom::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    eGeom::AssignCopy(source);
+    m_pRoom = static_cast<const eRoomGeom*>(source)->m_pRoom;
+}
+
+void eRoomGeom::Cull(eDrawContext&, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
+                     unsigned) const
+{
+    if (m_drawState.m_nLastCullId == cullId || !m_pRoom || !m_pRoom->IsEnclosed())
+        return;
+    m_drawState.m_nLastCullId = cullId;
+}

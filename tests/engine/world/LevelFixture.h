@@ -1,0 +1,36 @@
+#pragma once
+// Level geometry made in code for the level tests: portals, rooms with box
+// hulls and room sets, registered in a map factory (so handles resolve), a
+// world, and the pools the world's trees and lists need.
+#include "engine/geom/eGeom.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/world/eBspTree.h"
+#include "engine/world/ePortal.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eRoomSet.h"
+#include "engine/world/eWorld.h"
+#include "tests/engine/world/LevelFiles.h"
+#include "tests/support/TestStored.h"
+
+#include <vector>
+
+// Fills a tree from its stored description.
+void FillBsp(eBspTree& tree, const LevelFiles::Bsp& spec);
+
+struct LevelFixture
+{
+    LevelFixture();
+
+    ePortal* MakePortal(const LevelFiles::Portal& spec);
+    // A room with a box hull over its bounds and the given portals (side 1:
+    // the room is the portal's back room). Every portal sees every other.
+    eRoom* MakeRoom(const LevelFiles::Vec& min, const LevelFiles::Vec& max, const std::vector<ePortal*>& portals = {},
+                    const std::vector<uint8_t>& sides = {});
+    // A set whose tree is one leaf over all its rooms.
+    eRoomSet* MakeRoomSet(const std::vector<eRoom*>& rooms);
+
+    // The world outlives the map's objects, which leave it as they go.
+    eWorld world;
+    PooledFactory<cTestStoredMap> map{"level", nullptr, 4 * 1024 * 1024};
+    uint32_t nextGuid = 1;
+};
