@@ -6,7 +6,7 @@
 #include "engine/physics/eContactCollector.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/engine/collision/CollisionFixture.h"
-#include "tests/engine/collision/TestGeom.h"
+#include "tests/engine/collision/SurfaceTestGeom.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST_F(BoxShape, EverySweptSphereThatHitsFilesAContact)
 {
     eBoxShape box;
     box.m_halfExtents.Set(1, 1, 1);
-    TestGeom geom;
+    SurfaceTestGeom geom;
     eCollisionInfo info;
     info.geom = &geom;
     info.surfaceIndex = 4;

@@ -7,7 +7,7 @@
 #include "engine/physics/eSweptSphereCollisionHandler.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/engine/collision/CollisionFixture.h"
-#include "tests/engine/collision/TestGeom.h"
+#include "tests/engine/collision/SurfaceTestGeom.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(SphereCasts, EverySweptSphereIsTested)
 {
     eSphereShape sphere;
     sphere.m_shapeRadius = 1.0f;
-    TestGeom geom;
+    SurfaceTestGeom geom;
     eCollisionInfo info;
     info.geom = &geom;
     const mSphere spheres[3] = {{mVec3(-5, 0, 0), 0.5f}, {mVec3(-5, 5, 0), 0.5f}, {mVec3(0, -5, 0), 0.5f}};

@@ -4,7 +4,7 @@
 // fuzz targets. Each writes the object's block (inside whatever file or
 // block holds it); references are stored handles naming objects by GUID.
 #include "core/cGUID.h"
-#include "tests/support/ObjectFileWriter.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 
 #include <array>
 #include <cstdint>
