@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -467,4 +468,77 @@ TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTh
     cMemBlockAllocation none(&bump, 64, false);
     EXPECT_EQ(none.GetMemory(), nullptr);
     EXPECT_NE(bump.GetAllocator()->Malloc(128, 0, nullptr, 0), nullptr);
+}
+
+// A second free of a piece is ignored, also after the piece merged with a
+// free neighbour (below, above or both).
+TEST(cDynamicMemAllocator, ASecondFreeIsIgnoredAfterTheFirstMerged)
+{
+    struct Case
+    {
+        const char* name;
+        bool lowerFree;
+        bool upperFree;
+    };
+    const Case cases[] = {
+        {"alone", false, false}, {"into the piece below", true, false}, {"with the piece above", false, true}, {"both", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestHeap h(16384);
+        cDynamicMemAllocator& heap = h.heap();
+        void* lower = heap.Malloc(100, 0, nullptr, 0);
+        void* piece = heap.Malloc(100, 0, nullptr, 0);
+        void* upper = heap.Malloc(100, 0, nullptr, 0);
+        void* fence = heap.Malloc(100, 0, nullptr, 0);
+        if (c.lowerFree)
+            heap.Free(lower);
+        if (c.upperFree)
+            heap.Free(upper);
+        heap.Free(piece);
+        const unsigned used = heap.GetUsedSize();
+        heap.Free(piece);
+        EXPECT_EQ(heap.GetUsedSize(), used);
+        char fault[256] = "";
+        EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+        if (!c.lowerFree)
+            heap.Free(lower);
+        if (!c.upperFree)
+            heap.Free(upper);
+        heap.Free(fence);
+        EXPECT_EQ(heap.GetUsedSize(), 0u);
+        EXPECT_EQ(heap.CountFreePieces(nullptr), 1u);
+    }
+}
+
+// Taking memory again lets go of what the allocator held: heap memory goes
+// back to its heap (also after memory was once supplied), supplied memory is
+// only forgotten. A size whose scaled value does not fit 32 bits saturates.
+TEST(cMemAllocator, TakingMemoryAgainLetsGoOfTheOldRange)
+{
+    ASSERT_TRUE(cHandleMemInit::Ensure());
+    const size_t mainFree = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+    {
+        cDynamicMemPool pool("retaken", 64 * 1024, 0);
+        const size_t withOne = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+        EXPECT_LT(withOne, mainFree);
+        pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), withOne) << "the first range went back";
+
+        std::unique_ptr<unsigned char[]> supplied(new unsigned char[4096]);
+        pool.GetAllocator()->AllocPoolMemory(4096, supplied.get());
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+        EXPECT_EQ(pool.GetAllocator()->GetStart(), reinterpret_cast<char*>(supplied.get()));
+        pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), withOne);
+        EXPECT_FALSE(pool.GetAllocator()->GetFlags() & cMemAllocator::kSupplied);
+        EXPECT_NE(pool.GetAllocator()->Malloc(100, 0, nullptr, 0), nullptr);
+    }
+    EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree) << "heap memory taken after supplied memory went back";
+
+    cDynamicMemPool huge("huge", 0, 0);
+    huge.GetAllocator()->AllocPoolMemory(0xFFFFFF00u, nullptr); // 1.05 times that is above 32 bits
+    EXPECT_EQ(huge.GetAllocator()->GetSize(), 0xFFFFFF00u);
+    EXPECT_EQ(huge.GetAllocator()->GetAllocatedSize(), 0u) << "no heap holds the saturated size";
+    EXPECT_EQ(huge.GetAllocator()->Malloc(8, 0, nullptr, 0), nullptr);
 }

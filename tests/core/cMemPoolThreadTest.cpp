@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -175,4 +178,43 @@ TEST(cMemBlockAllocation, ThreadsMakeAndDeleteBlockMadeObjectsSideBySide)
     EXPECT_EQ(heap.GetReserveCount(), 0);
     char fault[256] = "";
     EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+}
+
+// Pool look-ups from one thread while another switches the pool's locking
+// on and off (as the loader does around a load): every look-up leaves the
+// lock as it found it, so afterwards a third thread can still take it.
+TEST(cMemPool, LookUpsStayBalancedWhileLockingIsSwitched)
+{
+    // Leaked if the lock was left held: the blocked thread below keeps using it.
+    auto* pool = new cDynamicMemPool("switched", 64 * 1024, 0);
+    cMemAllocator* heap = pool->GetAllocator();
+    void* p = heap->Malloc(16, 0, nullptr, 0);
+    std::atomic<bool> stop{false};
+    FunctionWorker looker([&] {
+        while (!stop.load())
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(cMemPool::GetPoolFromPtr(p), pool);
+    });
+    looker.Start();
+    for (int i = 0; i < 500000; ++i)
+        heap->SetFlagsOnOff((i & 1) ? cMemAllocator::kLocking : 0u, cMemAllocator::kLocking);
+    stop = true;
+    looker.WaitForFinish();
+
+    heap->SetFlagsOnOff(cMemAllocator::kLocking, 0);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        heap->Free(heap->Malloc(16, 0, nullptr, 0));
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done.load())
+    {
+        other.detach();
+        FAIL() << "a look-up left the pool's lock held";
+    }
+    other.join();
+    heap->Free(p);
+    delete pool;
 }
