@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -20,6 +21,12 @@ struct Registers
 
 struct State
 {
+    // Every call holds this while it reads or changes the state, the render
+    // thread's and the main thread's alike; a retrace's callbacks run inside
+    // it (as an interrupt handler runs with the others held off) and may call
+    // back into the library.
+    std::recursive_mutex lock;
+
     // Settings the caller made, those flushed and waiting for the retrace,
     // and those the display shows.
     Registers pending{};
@@ -53,6 +60,8 @@ State& S()
     static State s;
     return s;
 }
+
+using Hold = std::lock_guard<std::recursive_mutex>;
 
 const Clock::duration kPeriod = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(1.0 / kVIRetracesPerSecond));
@@ -115,6 +124,7 @@ void CatchUp()
 
 void VIInit()
 {
+    Hold hold(S().lock);
     State& s = S();
     s.pending = {nullptr, true, nullptr};
     s.flushed = s.pending;
@@ -126,11 +136,13 @@ void VIInit()
 
 void VIConfigure(const GXRenderModeObj* mode)
 {
+    Hold hold(S().lock);
     S().pending.mode = mode;
 }
 
 void VIFlush()
 {
+    Hold hold(S().lock);
     State& s = S();
     CatchUp();
     s.flushed = s.pending;
@@ -140,47 +152,56 @@ void VIFlush()
 
 void VISetNextFrameBuffer(void* frameBuffer)
 {
+    Hold hold(S().lock);
     S().pending.frameBuffer = frameBuffer;
 }
 
 void VISetBlack(bool black)
 {
+    Hold hold(S().lock);
     S().pending.black = black;
 }
 
 void VIEnableDimming(bool enable)
 {
+    Hold hold(S().lock);
     S().dimming = enable;
 }
 
 void VIWaitForRetrace()
 {
     State& s = S();
+    std::unique_lock<std::recursive_mutex> hold(s.lock);
     if (s.clockMode == VIClockMode::Manual)
     {
         Retrace();
         return;
     }
     CatchUp();
-    const uint64_t next = s.retracesSinceEpoch + 1;
-    std::this_thread::sleep_until(s.epoch + kPeriod * static_cast<Clock::rep>(next));
+    const uint32_t target = s.retraceCount.load(std::memory_order_relaxed) + 1;
+    const Clock::time_point due = s.epoch + kPeriod * static_cast<Clock::rep>(s.retracesSinceEpoch + 1);
+    hold.unlock();
+    std::this_thread::sleep_until(due);
+    hold.lock();
     CatchUp();
-    if (s.retracesSinceEpoch < next)
+    if (s.retraceCount.load(std::memory_order_relaxed) < target && s.clockMode == VIClockMode::RealTime)
     {
         // The sleep came back a hair early: the retrace is due now.
-        s.retracesSinceEpoch = next;
+        ++s.retracesSinceEpoch;
         Retrace();
     }
 }
 
 uint32_t VIGetRetraceCount()
 {
+    Hold hold(S().lock);
     CatchUp();
     return S().retraceCount.load(std::memory_order_acquire);
 }
 
 VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb)
 {
+    Hold hold(S().lock);
     VIRetraceCallback old = S().pre;
     S().pre = cb;
     return old;
@@ -188,6 +209,7 @@ VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb)
 
 VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb)
 {
+    Hold hold(S().lock);
     VIRetraceCallback old = S().post;
     S().post = cb;
     return old;
@@ -195,11 +217,13 @@ VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb)
 
 uint32_t VIGetDTVStatus()
 {
+    Hold hold(S().lock);
     return S().dtvStatus;
 }
 
 uint32_t VIGetScanMode()
 {
+    Hold hold(S().lock);
     const GXRenderModeObj* mode = S().shown.mode;
     if (!mode)
         return VI_INTERLACE;
@@ -210,16 +234,19 @@ uint32_t VIGetScanMode()
 
 void* VIGetCurrentFrameBuffer()
 {
+    Hold hold(S().lock);
     return S().shown.frameBuffer;
 }
 
 void* VIGetNextFrameBuffer()
 {
+    Hold hold(S().lock);
     return S().pending.frameBuffer;
 }
 
 void VIHostSetClockMode(VIClockMode mode)
 {
+    Hold hold(S().lock);
     State& s = S();
     if (mode == s.clockMode)
         return;
@@ -230,11 +257,13 @@ void VIHostSetClockMode(VIClockMode mode)
 
 VIClockMode VIHostGetClockMode()
 {
+    Hold hold(S().lock);
     return S().clockMode;
 }
 
 void VIHostStepRetrace(uint32_t n)
 {
+    Hold hold(S().lock);
     if (S().clockMode != VIClockMode::Manual)
         return;
     for (uint32_t i = 0; i < n; ++i)
@@ -243,11 +272,13 @@ void VIHostStepRetrace(uint32_t n)
 
 void VIHostSetDTVStatus(uint32_t status)
 {
+    Hold hold(S().lock);
     S().dtvStatus = status;
 }
 
 VIHostDisplay VIHostGetDisplay()
 {
+    Hold hold(S().lock);
     const State& s = S();
     VIHostDisplay d{};
     d.frameBuffer = s.shown.frameBuffer;
@@ -263,12 +294,14 @@ VIHostDisplay VIHostGetDisplay()
 
 void VIHostSetRetraceHook(VIRetraceHook hook, void* context)
 {
+    Hold hold(S().lock);
     S().hook = hook;
     S().hookContext = context;
 }
 
 void VIHostReset()
 {
+    Hold hold(S().lock);
     State& s = S();
     s.pending = {nullptr, true, nullptr};
     s.flushed = s.pending;
