@@ -19,6 +19,8 @@
 #if defined(C_POISON_MEMORY)
 #include <sanitizer/asan_interface.h>
 
+constexpr bool cPoisonsMemory = true;
+
 inline void cPoison(const void* p, size_t n)
 {
     __asan_poison_memory_region(p, n);
@@ -33,6 +35,8 @@ inline bool cIsPoisoned(const void* p)
     return __asan_address_is_poisoned(p) != 0;
 }
 #else
+constexpr bool cPoisonsMemory = false;
+
 inline void cPoison(const void*, size_t) {}
 inline void cUnpoison(const void*, size_t) {}
 inline bool cIsPoisoned(const void*)

@@ -1,3 +1,4 @@
+#include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,111 @@ void BM_PoolMallocFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kOps);
 }
 BENCHMARK(BM_PoolMallocFree)->Unit(benchmark::kMillisecond);
+
+// The same script on a pool that also holds a thousand pieces reserved by
+// blocks (objects loaded with recorded sizes), which every free must not
+// land in.
+void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    cDynamicMemPool pool("bench", 24 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    for (int i = 0; i < 1000; ++i)
+    {
+        cMemBlockAllocation block(&pool, 512 + 64 * (i % 16), false);
+        heap->Malloc(100, 0, nullptr, 0);
+    }
+    std::vector<void*> live(script.slots, nullptr);
+    for (auto _ : state)
+    {
+        for (const Script::Op& op : script.ops)
+        {
+            if (op.size)
+                live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
+            else
+            {
+                heap->Free(live[op.slot]);
+                live[op.slot] = nullptr;
+            }
+        }
+        for (void*& p : live)
+        {
+            heap->Free(p);
+            p = nullptr;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
+
+// The same script on a locking pool (one that the loader and the main thread
+// share), freeing through the pool look-up as delete does.
+void BM_LockingPoolNewDelete(benchmark::State& state)
+{
+    const Script& script = TheScript();
+    cDynamicMemPool pool("bench", 16 << 20, cMemAllocator::kLocking);
+    cMemAllocator* heap = pool.GetAllocator();
+    std::vector<void*> live(script.slots, nullptr);
+    for (auto _ : state)
+    {
+        for (const Script::Op& op : script.ops)
+        {
+            if (op.size)
+                live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
+            else
+            {
+                cMemPool::FreePtr(live[op.slot]);
+                live[op.slot] = nullptr;
+            }
+        }
+        for (void*& p : live)
+        {
+            cMemPool::FreePtr(p);
+            p = nullptr;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+BENCHMARK(BM_LockingPoolNewDelete)->Unit(benchmark::kMillisecond);
+
+// Making and deleting objects the way loading does: a block of a recorded
+// size around each, its parts carved, and a block over its piece when it goes.
+void BM_BlockMadeObjects(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 16 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    std::vector<void*> live(256, nullptr);
+    std::mt19937 rng(3);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 100000; ++i)
+        {
+            void*& slot = live[rng() % live.size()];
+            if (slot)
+            {
+                cMemBlockAllocation scope(slot, false);
+                heap->Free(static_cast<char*>(slot) + 128);
+                heap->Free(slot);
+                slot = nullptr;
+                continue;
+            }
+            cMemBlockAllocation block(&pool, 512, false);
+            slot = heap->Malloc(128, 0, nullptr, 0);
+            heap->Malloc(64, 0, nullptr, 0);
+            heap->Malloc(200, 0, nullptr, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+    for (void*& slot : live)
+        if (slot)
+        {
+            cMemBlockAllocation scope(slot, false);
+        }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_BlockMadeObjects)->Unit(benchmark::kMillisecond);
 
 void BM_GlibcMallocFree(benchmark::State& state)
 {

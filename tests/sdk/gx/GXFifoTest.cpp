@@ -344,7 +344,8 @@ TEST_F(GXFifoTest, ABadCalledListIsGivenUpAndTheFifoGoesOn)
         std::memset(list, 0, 64);
         const uint8_t cull[] = {0xFF, kGXCallSetCullMode, GX_CULL_ALL};
         std::memcpy(list, cull, sizeof cull);
-        std::memcpy(list + sizeof cull, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            std::memcpy(list + sizeof cull, c.bytes.data(), c.bytes.size());
         GXCallDisplayList(c.nullList ? nullptr : list, 64);
         GXSetDither(false);
         GXSetDrawDone();
