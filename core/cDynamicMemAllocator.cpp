@@ -471,17 +471,19 @@ cMemBlockAllocation* cDynamicMemAllocator::CallerBlock()
 
 int cDynamicMemAllocator::ReservesUpTo(uintptr_t v) const
 {
-    int lo = 0;
-    int hi = m_reserveCount;
-    while (lo < hi)
+    if (m_reserveCount == 0)
+        return 0;
+    // Halving without branches on the data: frees land anywhere, so the
+    // comparisons would not be predicted.
+    const cReserve* base = m_reserves;
+    int n = m_reserveCount;
+    while (n > 1)
     {
-        const int mid = (lo + hi) / 2;
-        if (m_reserves[mid].lo <= v)
-            lo = mid + 1;
-        else
-            hi = mid;
+        const int half = n / 2;
+        base = base[half].lo <= v ? base + half : base;
+        n -= half;
     }
-    return lo;
+    return static_cast<int>(base - m_reserves) + (base->lo <= v ? 1 : 0);
 }
 
 int cDynamicMemAllocator::FindReserve(const void* p) const

@@ -52,10 +52,12 @@ const Script& TheScript()
     return s_script;
 }
 
+// The argument is the pool's flags: 0, or locking (what taking the lock on
+// every call costs when no other thread contends).
 void BM_PoolMallocFree(benchmark::State& state)
 {
     const Script& script = TheScript();
-    cDynamicMemPool pool("bench", 16 << 20, 0);
+    cDynamicMemPool pool("bench", 16 << 20, static_cast<unsigned>(state.range(0)));
     cMemAllocator* heap = pool.GetAllocator();
     std::vector<void*> live(script.slots, nullptr);
     for (auto _ : state)
@@ -79,7 +81,7 @@ void BM_PoolMallocFree(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kOps);
 }
-BENCHMARK(BM_PoolMallocFree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchmark::kMillisecond);
 
 // The same script on a pool that also holds a thousand pieces reserved by
 // blocks (objects loaded with recorded sizes), which every free must not
