@@ -15,11 +15,9 @@
 
 namespace
 {
-int s_drawDones = 0;
-void OnDrawDone()
-{
-    ++s_drawDones;
-}
+// The last call the GP executed, and where.
+uint8_t s_lastCall = 0;
+uint8_t s_lastDepth = 0;
 
 // Reads every vertex of every draw the GP executes.
 void ReadVertices(const GXCall& call, void*)
@@ -28,6 +26,8 @@ void ReadVertices(const GXCall& call, void*)
     if (call.id == kGXCallDraw)
         for (uint32_t i = 0; i < call.U(2); ++i)
             call.ReadVertex(static_cast<int>(i), &v);
+    s_lastCall = call.id;
+    s_lastDepth = call.depth;
 }
 } // namespace
 
@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<uint8_t> fifo(4096);
     GXHostSetExecuteHook(&ReadVertices, nullptr);
     GXInit(fifo.data(), static_cast<uint32_t>(fifo.size()));
-    GXSetDrawDoneCallback(&OnDrawDone);
     if (data[0] == 0)
     {
         GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
@@ -61,12 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The list in a block of its own size, so that any overread shows.
     std::vector<uint8_t> list(data + 1, data + size);
-    s_drawDones = 0;
     GXCallDisplayList(list.data(), static_cast<uint32_t>(list.size()));
+    s_lastCall = 0;
     GXSetDrawDone();
     GXFlush();
-    if (s_drawDones != 1 || GXHostGetStats().decodeErrors != 0)
-        std::abort(); // the list stopped the FIFO: the frame would never end
+    // The frame's own token ran after the list (a token inside the list does
+    // not count): nothing the list holds stops the FIFO.
+    if (s_lastCall != kGXCallSetDrawDone || s_lastDepth != 0 || GXHostGetStats().decodeErrors != 0)
+        std::abort();
     const GXVtxState& cpu = GXHostGetCpuVtxState();
     const GXVtxState& gp = GXHostGetGpVtxState();
     if (std::memcmp(cpu.desc, gp.desc, sizeof cpu.desc) != 0 || std::memcmp(cpu.fmt, gp.fmt, sizeof cpu.fmt) != 0)

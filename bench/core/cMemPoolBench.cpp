@@ -52,13 +52,12 @@ const Script& TheScript()
     return s_script;
 }
 
-// The argument is the pool's flags: 0, or locking (what taking the lock on
-// every call costs when no other thread contends).
-void BM_PoolMallocFree(benchmark::State& state)
+// Runs the script on heap, each iteration ending with everything freed;
+// free(p) gives a piece back.
+template <class Free>
+void RunScript(benchmark::State& state, cMemAllocator* heap, Free free)
 {
     const Script& script = TheScript();
-    cDynamicMemPool pool("bench", 16 << 20, static_cast<unsigned>(state.range(0)));
-    cMemAllocator* heap = pool.GetAllocator();
     std::vector<void*> live(script.slots, nullptr);
     for (auto _ : state)
     {
@@ -68,18 +67,27 @@ void BM_PoolMallocFree(benchmark::State& state)
                 live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
             else
             {
-                heap->Free(live[op.slot]);
+                free(live[op.slot]);
                 live[op.slot] = nullptr;
             }
         }
         for (void*& p : live)
         {
-            heap->Free(p);
+            free(p);
             p = nullptr;
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kOps);
+}
+
+// The argument is the pool's flags: 0, or locking (what taking the lock on
+// every call costs when no other thread contends).
+void BM_PoolMallocFree(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 16 << 20, static_cast<unsigned>(state.range(0)));
+    cMemAllocator* heap = pool.GetAllocator();
+    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
 }
 BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +96,6 @@ BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchma
 // land in.
 void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
 {
-    const Script& script = TheScript();
     cDynamicMemPool pool("bench", 24 << 20, 0);
     cMemAllocator* heap = pool.GetAllocator();
     for (int i = 0; i < 1000; ++i)
@@ -96,27 +103,7 @@ void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
         cMemBlockAllocation block(&pool, 512 + 64 * (i % 16), false);
         heap->Malloc(100, 0, nullptr, 0);
     }
-    std::vector<void*> live(script.slots, nullptr);
-    for (auto _ : state)
-    {
-        for (const Script::Op& op : script.ops)
-        {
-            if (op.size)
-                live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
-            else
-            {
-                heap->Free(live[op.slot]);
-                live[op.slot] = nullptr;
-            }
-        }
-        for (void*& p : live)
-        {
-            heap->Free(p);
-            p = nullptr;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kOps);
+    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
 }
 BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
 
@@ -124,30 +111,8 @@ BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
 // share), freeing through the pool look-up as delete does.
 void BM_LockingPoolNewDelete(benchmark::State& state)
 {
-    const Script& script = TheScript();
     cDynamicMemPool pool("bench", 16 << 20, cMemAllocator::kLocking);
-    cMemAllocator* heap = pool.GetAllocator();
-    std::vector<void*> live(script.slots, nullptr);
-    for (auto _ : state)
-    {
-        for (const Script::Op& op : script.ops)
-        {
-            if (op.size)
-                live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
-            else
-            {
-                cMemPool::FreePtr(live[op.slot]);
-                live[op.slot] = nullptr;
-            }
-        }
-        for (void*& p : live)
-        {
-            cMemPool::FreePtr(p);
-            p = nullptr;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kOps);
+    RunScript(state, pool.GetAllocator(), [](void* p) { cMemPool::FreePtr(p); });
 }
 BENCHMARK(BM_LockingPoolNewDelete)->Unit(benchmark::kMillisecond);
 

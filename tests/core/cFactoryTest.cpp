@@ -476,6 +476,16 @@ TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
 class FactoryGroups : public ::testing::Test
 {
 protected:
+    // "item.bin": an item's block, inside an outer block the test opens.
+    void WriteItemFile(int value, const cGUID& kind, uint32_t sub)
+    {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        ItemBlock(w, value, kind, sub);
+        w.EndBlock();
+        disc.Write("item.bin", w.Finish());
+    }
+
     TempDisc disc;
     PooledFactory<cTestGame> game{"game"};
     PooledFactory<cTestStoredMap> map{"map", game.factory};
@@ -542,11 +552,7 @@ TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
                        e.entries.push_back({"Entry" + std::to_string(i), 0x30000u + i});
                    EnumerationBlock(w, e);
                }));
-    ObjectFileWriter w;
-    w.BeginBlock(1);
-    ItemBlock(w, 12, kind, 0x30003);
-    w.EndBlock();
-    disc.Write("item.bin", w.Finish());
+    WriteItemFile(12, kind, 0x30003);
     cFile file;
     ASSERT_TRUE(file.Open("item.bin"));
     cReadBlock outer(file, 1, false);
@@ -601,11 +607,7 @@ TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
 TEST_F(FactoryGroups, PlaceholdersAreMadeOutsideTheReserveOfTheObjectBeingLoaded)
 {
     const cGUID missing(0xE7, 0x99);
-    ObjectFileWriter w;
-    w.BeginBlock(1);
-    ItemBlock(w, 5, missing, 0x30000);
-    w.EndBlock();
-    disc.Write("item.bin", w.Finish());
+    WriteItemFile(5, missing, 0x30000);
     cFile file;
     ASSERT_TRUE(file.Open("item.bin"));
     cReadBlock outer(file, 1, false);
