@@ -119,6 +119,22 @@ TEST_F(VideoTest, StartUpLeavesTwoSeparateFifosAndAShownScreen)
     EXPECT_EQ(eVideoPlatform::s_vramAllocator.GetSize(), eVideoPlatform::kVRAMSize);
 }
 
+// Shutting video down detaches the FIFOs from the graphics library before
+// their memory goes: a call after it is refused instead of written into
+// freed memory.
+TEST_F(VideoTest, UninitializeDetachesTheFifosBeforeFreeingThem)
+{
+    RunFrame();
+    eVideoPlatform::Uninitialize();
+    EXPECT_EQ(GXGetCurrentCPUFifo(), nullptr);
+    EXPECT_EQ(GXGetCurrentGPFifo(), nullptr);
+    const uint32_t refused = GXHostGetStats().refused;
+    GXSetCullMode(GX_CULL_NONE);
+    GXFlush();
+    EXPECT_EQ(GXHostGetStats().refused, refused + 1);
+    ASSERT_TRUE(eVideoPlatform::Preinitialize()); // for the fixture's own shut-down
+}
+
 TEST_F(VideoTest, OneFrameGivesTwoHalfCopiesWhoseSecondReplaysTheFirstPassBytes)
 {
     uint8_t* const xfb = CurrentBuffer();
