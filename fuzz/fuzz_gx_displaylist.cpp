@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -38,25 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<uint8_t> fifo(4096);
     GXHostSetExecuteHook(&ReadVertices, nullptr);
     GXInit(fifo.data(), static_cast<uint32_t>(fifo.size()));
-    if (data[0] == 0)
+    struct Attr
     {
-        GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_S16, 11);
-        GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-        GXSetVtxDesc(GX_VA_NRM, GX_INDEX8);
-        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
-        GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
-    }
-    else
+        GXAttr attr;
+        GXAttrType type;
+        GXCompCnt cnt;
+        GXCompType comp;
+        uint8_t frac;
+    };
+    static const Attr kMesh[] = {{GX_VA_POS, GX_INDEX16, GX_POS_XYZ, GX_S16, 0},
+                                 {GX_VA_NRM, GX_INDEX8, GX_NRM_XYZ, GX_F32, 0},
+                                 {GX_VA_CLR0, GX_INDEX16, GX_CLR_RGB, GX_RGB565, 0},
+                                 {GX_VA_TEX0, GX_INDEX16, GX_TEX_ST, GX_S16, 11}};
+    static const Attr kChunk[] = {{GX_VA_POS, GX_DIRECT, GX_POS_XYZ, GX_F32, 0},
+                                  {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGBA, GX_RGBA8, 0},
+                                  {GX_VA_TEX0, GX_DIRECT, GX_TEX_ST, GX_F32, 0}};
+    const bool mesh = data[0] == 0;
+    const GXVtxFmt fmt = mesh ? GX_VTXFMT1 : GX_VTXFMT2;
+    for (const Attr* a = mesh ? kMesh : kChunk; a != (mesh ? std::end(kMesh) : std::end(kChunk)); ++a)
     {
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(fmt, a->attr, a->cnt, a->comp, a->frac);
+        GXSetVtxDesc(a->attr, a->type);
     }
     // The list in a block of its own size, so that any overread shows.
     std::vector<uint8_t> list(data + 1, data + size);
