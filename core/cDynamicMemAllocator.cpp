@@ -48,6 +48,15 @@ void UnpoisonInterior(const uintptr_t* from, const uintptr_t* to)
     if (to > from)
         cUnpoison(from, static_cast<size_t>(to - from) * sizeof(uintptr_t));
 }
+
+// The calling thread's key in the table of blocks: the address of a byte of
+// its own, which no two running threads share; cheaper on every allocation
+// than asking the operating system which thread runs.
+thread_local char t_threadKey;
+const void* CallerKey()
+{
+    return &t_threadKey;
+}
 } // namespace
 
 #define TAG_SIZE(t) (((t)[1] & ~kFlagMask) >> 1)
@@ -455,7 +464,7 @@ void cDynamicMemAllocator::Free(void* p)
     FreeData(p);
 }
 
-cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const OSThread* thread)
+cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const void* thread)
 {
     for (int i = 0; i < m_threadBlockCount; ++i)
         if (m_threadBlocks[i].thread == thread)
@@ -465,7 +474,7 @@ cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const 
 
 cMemBlockAllocation* cDynamicMemAllocator::CallerBlock()
 {
-    const cThreadBlock* entry = FindThreadBlock(OSGetCurrentThread());
+    const cThreadBlock* entry = FindThreadBlock(CallerKey());
     return entry ? entry->block : nullptr;
 }
 
@@ -547,7 +556,7 @@ int cDynamicMemAllocator::GetReserveCount() const
 cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block)
 {
     cScopedLock lock(*this);
-    OSThread* self = OSGetCurrentThread();
+    const void* self = CallerKey();
     cThreadBlock* entry = FindThreadBlock(self);
     if (!entry)
     {
@@ -567,7 +576,7 @@ cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block
 void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocation* previous)
 {
     cScopedLock lock(*this);
-    cThreadBlock* entry = m_threadBlockCount ? FindThreadBlock(OSGetCurrentThread()) : nullptr;
+    cThreadBlock* entry = m_threadBlockCount ? FindThreadBlock(CallerKey()) : nullptr;
     if (!entry || entry->block != block)
         return;
     char* memory = block->m_memory;

@@ -18,7 +18,6 @@
 // Free memory (outside the tag words) is poisoned for the sanitizer, as is
 // the part of a reserve that nothing was carved from yet.
 #include "core/cMemAllocator.h"
-#include "sdk/os/OSThread.h"
 
 #include <cstdint>
 
@@ -67,7 +66,7 @@ private:
 
     struct cThreadBlock
     {
-        OSThread* thread;
+        const void* thread; // the thread's key (see the source)
         cMemBlockAllocation* block; // the thread's innermost active block
     };
     // A live reserved piece: the carving range [lo, hi) of its block.
@@ -83,7 +82,7 @@ private:
     void AddToBin(Word* tag, uintptr_t size);
     void Unlink(Word* tag);
 
-    cThreadBlock* FindThreadBlock(const OSThread* thread);
+    cThreadBlock* FindThreadBlock(const void* thread);
     cMemBlockAllocation* CallerBlock();
     // Reserves the block's memory and records it as a live reserved piece.
     void Reserve(cMemBlockAllocation* block);
