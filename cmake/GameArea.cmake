@@ -22,7 +22,7 @@ function(game_test name dir)
     return()
   endif()
   add_executable(${name} ${sources} ${ARGN})
-  target_link_libraries(${name} PRIVATE runtime test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
 endfunction()

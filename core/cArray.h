@@ -34,10 +34,11 @@ public:
             if (!data)
                 return;
             const int kept = n < count ? n : count;
-            for (int i = 0; i < kept; ++i)
-                new (&data[i]) T(std::move(m_pData[i]));
+            // The new elements first: fill may be one of the old ones.
             for (int i = kept; i < n; ++i)
                 new (&data[i]) T(fill);
+            for (int i = 0; i < kept; ++i)
+                new (&data[i]) T(std::move(m_pData[i]));
         }
         RemoveAll();
         m_pData = data;

@@ -140,16 +140,17 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
 {
     if (&source == this)
         return *this;
-    RemoveAll();
+    // The copies are made before the old elements go: the source may lie
+    // inside one of them (a = a[0]->children).
     const int count = source.GetSize();
-    if (count == 0)
-        return *this;
-    cBase** table = NewTable(count);
-    if (!table)
-        return *this;
-    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-    for (int k = 0; k < count; ++k)
-        table[k] = source.m_pData[k] ? source.m_pData[k]->Copy(pool, m_owner) : nullptr;
+    cBase** table = count ? NewTable(count) : nullptr;
+    if (table)
+    {
+        cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+        for (int k = 0; k < count; ++k)
+            table[k] = source.m_pData[k] ? source.m_pData[k]->Copy(pool, m_owner) : nullptr;
+    }
+    RemoveAll();
     m_pData = table;
     return *this;
 }

@@ -22,13 +22,12 @@ cBasePtr& cBasePtr::operator=(const cBasePtr& source)
 {
     if (&source == this)
         return *this;
+    // The copy is made before the held object goes: the source may lie
+    // inside it (p = p->child).
     const cBase* from = source.Get();
+    cBase* copy = from ? from->Copy(cMemPool::GetPoolFromPtr(this), GetOwner()) : nullptr;
     Clear();
-    if (from)
-    {
-        cBase* copy = from->Copy(cMemPool::GetPoolFromPtr(this), GetOwner());
-        if (copy)
-            m_word = reinterpret_cast<uintptr_t>(copy);
-    }
+    if (copy)
+        m_word = reinterpret_cast<uintptr_t>(copy);
     return *this;
 }

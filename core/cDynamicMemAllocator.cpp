@@ -1,6 +1,11 @@
 #include "core/cDynamicMemAllocator.h"
 
 #include "core/cMemBlockAllocation.h"
+#include "core/cPlatformMalloc.h"
+#include "core/cPoison.h"
+
+#include <cstdio>
+#include <cstring>
 
 // A tag is addressed by its first word; the piece's data starts two words in.
 //   tag[0]  size of the piece below (meaningful while that piece is free)
@@ -28,6 +33,29 @@ constexpr uintptr_t kFlagMask = 7;
 uintptr_t AlignUp(uintptr_t v, uintptr_t a)
 {
     return (v + a - 1) & ~(a - 1);
+}
+
+// Free memory is poisoned except for a free piece's first four tag words
+// (sizes and bin links) and the size-below word of the tag after it, which
+// the heap reads and writes while the piece is free.
+void PoisonInterior(const uintptr_t* from, const uintptr_t* to)
+{
+    if (to > from)
+        cPoison(from, static_cast<size_t>(to - from) * sizeof(uintptr_t));
+}
+void UnpoisonInterior(const uintptr_t* from, const uintptr_t* to)
+{
+    if (to > from)
+        cUnpoison(from, static_cast<size_t>(to - from) * sizeof(uintptr_t));
+}
+
+// The calling thread's key in the table of blocks: the address of a byte of
+// its own, which no two running threads share; cheaper on every allocation
+// than asking the operating system which thread runs.
+thread_local char t_threadKey;
+const void* CallerKey()
+{
+    return &t_threadKey;
 }
 } // namespace
 
@@ -77,6 +105,11 @@ cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned size, unsi
         AllocPoolMemory(size, memory);
 }
 
+cDynamicMemAllocator::~cDynamicMemAllocator()
+{
+    cPlatformFree(m_reserves, false);
+}
+
 void cDynamicMemAllocator::Reset()
 {
     cScopedLock lock(*this);
@@ -95,11 +128,13 @@ void cDynamicMemAllocator::Reset()
     m_binMask[0] = m_binMask[1] = m_binMask[2] = 0;
     m_usedBytes = 0;
     m_lastAlloc = nullptr;
-    m_block = nullptr;
-    m_blockThread = nullptr;
-    m_flags &= ~kInactive;
+    m_threadBlockCount = 0;
+    m_reserveCount = 0;
+    m_flags = m_flags & ~kInactive;
+    m_unchecked = true;
     if (!m_start)
         return;
+    cUnpoison(m_start, m_allocatedSize);
     // One free piece over the whole memory, closed by a tag that is in use.
     const uintptr_t begin = AlignUp(reinterpret_cast<uintptr_t>(m_start), 16);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(m_start) + m_allocatedSize) & ~uintptr_t(15);
@@ -110,17 +145,13 @@ void cDynamicMemAllocator::Reset()
     closing[1] = kBelowFree;
     first[1] = 0;
     AddToBin(first, end - begin - 2 * W);
+    PoisonInterior(first + 4, closing);
 }
 
 unsigned cDynamicMemAllocator::GetUsedSize() const
 {
     cScopedLock lock(*this);
     return m_usedBytes;
-}
-
-bool cDynamicMemAllocator::BlockActiveForCaller() const
-{
-    return m_block && (m_blockThread == nullptr || m_blockThread == OSGetCurrentThread());
 }
 
 void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
@@ -270,14 +301,22 @@ void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
         }
     }
     Unlink(piece);
+    m_unchecked = true;
     uintptr_t size = TAG_SIZE(piece);
     if (size >= a + 3 * W)
     {
+        // The data handed out and the tag words of the rest become usable;
+        // the rest's interior stays poisoned.
+        UnpoisonInterior(piece + 4, piece + 5 + a / W);
         piece[1] = (a << 1) | (piece[1] & kFlagMask);
         Word* rest = TAG_NEXT(piece);
         rest[1] = 0;
         AddToBin(rest, size - a - W);
         size = a;
+    }
+    else
+    {
+        UnpoisonInterior(piece + 4, TAG_NEXT(piece));
     }
     piece[1] &= ~(kFree | kAligned);
     TAG_NEXT(piece)[1] &= ~kBelowFree;
@@ -295,6 +334,28 @@ void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
     return reinterpret_cast<void*>(user);
 }
 
+void* cDynamicMemAllocator::Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment)
+{
+    if (!block->m_carve)
+    {
+        // A measuring block: ordinary pieces, counted as they would be carved.
+        void* p = MallocData(r, alignment);
+        if (p)
+            block->m_offset += static_cast<unsigned>(r);
+        return p;
+    }
+    // Carve only inside what the block reserved. Reserves are sizes recorded
+    // by the data, measured where pointers were 4 bytes, so an object can
+    // outgrow its reserve here: what does not fit gets an ordinary piece,
+    // which its owner frees as usual.
+    if (!block->m_memory || uint64_t(block->m_offset) + r > block->m_capacity)
+        return MallocData(r, alignment);
+    const uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(block->m_memory) + block->m_offset, alignment);
+    block->m_offset += static_cast<unsigned>(r);
+    cUnpoison(reinterpret_cast<void*>(at), size);
+    return reinterpret_cast<void*>(at);
+}
+
 void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, int)
 {
     if (size == 0)
@@ -302,46 +363,43 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     const uintptr_t align = alignment <= int(W) ? W : static_cast<uintptr_t>(alignment);
     const uintptr_t r = AlignUp(size, W) + align - W;
     cScopedLock lock(*this);
-    if (BlockActiveForCaller() && m_block->m_stopCount == 0)
+    if (m_threadBlockCount != 0)
     {
-        cMemBlockAllocation* block = m_block;
-        if (block->m_carve)
-        {
-            // Carve only inside what the block reserved. Reserves are sizes
-            // recorded by the data, measured where pointers were 4 bytes, so
-            // an object can outgrow its reserve here: what does not fit gets
-            // an ordinary piece, which its owner frees as usual.
-            if (!block->m_memory || uint64_t(block->m_offset) + r > block->m_capacity)
-                return MallocData(r, align);
-            const uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(block->m_memory) + block->m_offset, align);
-            block->m_offset += static_cast<unsigned>(r);
-            return reinterpret_cast<void*>(at);
-        }
-        void* p = MallocData(r, align);
-        if (p)
-            block->m_offset += static_cast<unsigned>(r);
-        return p;
+        cMemBlockAllocation* block = CallerBlock();
+        if (block && block->m_stopCount == 0)
+            return Carve(block, size, r, align);
     }
     return MallocData(r, align);
 }
 
 void cDynamicMemAllocator::FreeData(void* p)
 {
-    const Word below = reinterpret_cast<Word*>(p)[-1];
+    Word* const user = static_cast<Word*>(p);
+    // A pointer into free memory was freed before (it may since have merged
+    // into a neighbour).
+    if (cIsPoisoned(user - 1))
+        return;
+    const Word below = user[-1];
     char* data = static_cast<char*>(p);
     if (below & 1)
         data -= below >> 1;
     Word* tag = reinterpret_cast<Word*>(data) - 2;
-    if (tag[1] & kFree)
+    if (cIsPoisoned(tag + 1) || (tag[1] & kFree))
         return; // already free: a second free would corrupt the bins
+    Word* const freed = tag;
     uintptr_t size = TAG_SIZE(tag);
     m_lastAlloc = nullptr;
+    m_unchecked = true;
     m_usedBytes -= static_cast<unsigned>(size + W);
+    // The newly free memory ends at the next tag, or inside the next piece's
+    // tag words when that piece joins (its interior is poisoned already).
     Word* next = TAG_NEXT(tag);
+    Word* newlyFreeEnd = next;
     if (next[1] & kFree)
     {
         Unlink(next);
         size += TAG_SIZE(next) + W;
+        newlyFreeEnd = next + 4 < TAG_NEXT(next) ? next + 4 : TAG_NEXT(next);
     }
     if (tag[1] & kBelowFree)
     {
@@ -349,9 +407,13 @@ void cDynamicMemAllocator::FreeData(void* p)
         Word* low = reinterpret_cast<Word*>(reinterpret_cast<char*>(tag) - belowSize - W);
         Unlink(low);
         size += belowSize + W;
+        // The tag stays behind inside the merged piece, marked free, so that
+        // a second free of this piece is still seen as one.
+        tag[1] |= kFree;
         tag = low;
     }
     AddToBin(tag, size);
+    PoisonInterior(freed > tag + 4 ? freed : tag + 4, newlyFreeEnd);
 }
 
 uintptr_t cDynamicMemAllocator::GetPieceSize(const void* p)
@@ -371,59 +433,175 @@ void cDynamicMemAllocator::Free(void* p)
     cScopedLock lock(*this);
     if (!Contains(p))
         return;
-    if (BlockActiveForCaller() && m_block->m_carve && m_block->m_memory)
+    if (m_threadBlockCount != 0)
     {
-        // Frees inside the block's own piece (from its tag to the next tag) are ignored.
-        const char* mem = m_block->m_memory;
-        const Word below = reinterpret_cast<const Word*>(mem)[-1];
-        const char* data = (below & 1) ? mem - (below >> 1) : mem;
-        const char* lo = data - 2 * W;
-        const char* hi = data + GetPieceSize(mem) - W;
-        if (static_cast<char*>(p) >= lo && static_cast<char*>(p) < hi)
+        const cMemBlockAllocation* block = CallerBlock();
+        if (block && block->m_carve && block->m_memory)
+        {
+            // Frees inside the piece of the caller's block (from its tag to
+            // the next tag) are ignored.
+            const char* mem = block->m_memory;
+            const Word below = reinterpret_cast<const Word*>(mem)[-1];
+            const char* data = (below & 1) ? mem - (below >> 1) : mem;
+            const char* lo = data - 2 * W;
+            const char* hi = data + GetPieceSize(mem) - W;
+            if (static_cast<char*>(p) >= lo && static_cast<char*>(p) < hi)
+                return;
+        }
+    }
+    if (m_reserveCount != 0)
+    {
+        const int i = FindReserve(p);
+        if (i >= 0)
+        {
+            // Inside a live reserved piece: ignored, unless it is the
+            // piece's owner, with which the whole piece goes.
+            if (reinterpret_cast<uintptr_t>(p) == m_reserves[i].lo)
+                ReleaseReserve(i);
             return;
+        }
     }
     FreeData(p);
+}
+
+cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const void* thread)
+{
+    for (int i = 0; i < m_threadBlockCount; ++i)
+        if (m_threadBlocks[i].thread == thread)
+            return &m_threadBlocks[i];
+    return nullptr;
+}
+
+cMemBlockAllocation* cDynamicMemAllocator::CallerBlock()
+{
+    const cThreadBlock* entry = FindThreadBlock(CallerKey());
+    return entry ? entry->block : nullptr;
+}
+
+int cDynamicMemAllocator::ReservesUpTo(uintptr_t v) const
+{
+    if (m_reserveCount == 0)
+        return 0;
+    // Halving without branches on the data: frees land anywhere, so the
+    // comparisons would not be predicted.
+    const cReserve* base = m_reserves;
+    int n = m_reserveCount;
+    while (n > 1)
+    {
+        const int half = n / 2;
+        base = base[half].lo <= v ? base + half : base;
+        n -= half;
+    }
+    return static_cast<int>(base - m_reserves) + (base->lo <= v ? 1 : 0);
+}
+
+int cDynamicMemAllocator::FindReserve(const void* p) const
+{
+    const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    const int n = ReservesUpTo(v);
+    return n > 0 && v < m_reserves[n - 1].hi ? n - 1 : -1;
+}
+
+void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
+{
+    const unsigned size = block->m_offset;
+    // The extra word covers the step from the data start up to 16.
+    char* memory = static_cast<char*>(MallocData(AlignUp(size, W) + 16 - W, 16));
+    if (memory && m_reserveCount == m_reserveCapacity)
+    {
+        const int capacity = m_reserveCapacity ? 2 * m_reserveCapacity : 64;
+        auto* grown = static_cast<cReserve*>(cPlatformMalloc(sizeof(cReserve) * static_cast<size_t>(capacity), 16, false));
+        if (grown)
+        {
+            if (m_reserveCount)
+                std::memcpy(grown, m_reserves, sizeof(cReserve) * static_cast<size_t>(m_reserveCount));
+            cPlatformFree(m_reserves, false);
+            m_reserves = grown;
+            m_reserveCapacity = capacity;
+        }
+        else
+        {
+            // No room to remember the piece: the block reserves nothing.
+            FreeData(memory);
+            memory = nullptr;
+        }
+    }
+    block->m_memory = memory;
+    block->m_capacity = memory ? size : 0;
+    if (!memory)
+        return;
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(memory);
+    const int i = ReservesUpTo(lo);
+    std::memmove(&m_reserves[i + 1], &m_reserves[i], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i));
+    m_reserves[i] = {lo, lo + size};
+    ++m_reserveCount;
+    cPoison(memory, size);
+}
+
+void cDynamicMemAllocator::ReleaseReserve(int i)
+{
+    const cReserve reserve = m_reserves[i];
+    std::memmove(&m_reserves[i], &m_reserves[i + 1], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i - 1));
+    --m_reserveCount;
+    cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.hi - reserve.lo);
+    FreeData(reinterpret_cast<void*>(reserve.lo));
+}
+
+int cDynamicMemAllocator::GetReserveCount() const
+{
+    cScopedLock lock(*this);
+    return m_reserveCount;
 }
 
 cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block)
 {
     cScopedLock lock(*this);
-    OSThread* self = OSGetCurrentThread();
-    if (m_block && m_blockThread != self)
-        return nullptr;
-    if (block->m_carve && !block->m_ownsMemory && block->m_offset != 0)
+    const void* self = CallerKey();
+    cThreadBlock* entry = FindThreadBlock(self);
+    if (!entry)
     {
-        const unsigned size = block->m_offset;
-        // The extra word covers the step from the data start up to 16.
-        block->m_memory = static_cast<char*>(MallocData(AlignUp(size, W) + 16 - W, 16));
-        block->m_capacity = block->m_memory ? size : 0;
+        if (m_threadBlockCount == kMaxBlockThreads)
+            return nullptr; // the block stays inactive
+        entry = &m_threadBlocks[m_threadBlockCount++];
+        *entry = {self, nullptr};
     }
+    if (block->m_carve && !block->m_ownsMemory && block->m_offset != 0)
+        Reserve(block);
     block->m_offset = 0;
-    cMemBlockAllocation* previous = m_block;
-    m_block = block;
-    m_blockThread = self;
+    cMemBlockAllocation* previous = entry->block;
+    entry->block = block;
     return previous;
 }
 
 void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocation* previous)
 {
     cScopedLock lock(*this);
-    if (!m_block || m_block != block || m_blockThread != OSGetCurrentThread())
+    cThreadBlock* entry = m_threadBlockCount ? FindThreadBlock(CallerKey()) : nullptr;
+    if (!entry || entry->block != block)
         return;
-    if (block->m_carve && block->m_ownsMemory && block->m_memory && Contains(block->m_memory))
-        FreeData(block->m_memory);
-    m_block = previous;
+    char* memory = block->m_memory;
+    if (block->m_carve && block->m_ownsMemory && memory && Contains(memory))
+    {
+        // A block over an object's memory gives the piece back. A reserved
+        // piece goes whole; memory carved inside one is ignored like any
+        // other free there.
+        const int i = m_reserveCount ? FindReserve(memory) : -1;
+        if (i < 0)
+            FreeData(memory);
+        else if (m_reserves[i].lo == reinterpret_cast<uintptr_t>(memory))
+            ReleaseReserve(i);
+    }
+    entry->block = previous;
     if (!previous)
-        m_blockThread = nullptr;
+        *entry = m_threadBlocks[--m_threadBlockCount];
 }
 
 void cDynamicMemAllocator::StopBlock(bool stop)
 {
     cScopedLock lock(*this);
-    // Only the owner's allocations run in the block, so only the owner suspends it.
-    if (!m_block || m_blockThread != OSGetCurrentThread())
-        return;
-    m_block->m_stopCount += stop ? 1 : -1;
+    // Only the owner's allocations run in its block, so only the owner suspends it.
+    if (cMemBlockAllocation* block = m_threadBlockCount ? CallerBlock() : nullptr)
+        block->m_stopCount += stop ? 1 : -1;
 }
 
 unsigned cDynamicMemAllocator::CountFreePieces(uintptr_t* largest) const
@@ -443,4 +621,109 @@ unsigned cDynamicMemAllocator::CountFreePieces(uintptr_t* largest) const
     if (largest)
         *largest = big;
     return count;
+}
+
+bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
+{
+    cScopedLock lock(*this);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_start);
+    auto fail = [&](const char* what, const void* at, uintptr_t value) {
+        if (capacity)
+            std::snprintf(fault, capacity, "%s (piece at offset %zu, value %zu)", what,
+                          static_cast<size_t>(reinterpret_cast<uintptr_t>(at) - base), static_cast<size_t>(value));
+        return false;
+    };
+    if (!m_start || m_size == 0)
+        return true;
+    const uintptr_t begin = AlignUp(base, 16);
+    const uintptr_t end = (base + m_allocatedSize) & ~uintptr_t(15);
+    if (end < begin + 4 * W)
+        return true;
+    Word* const first = reinterpret_cast<Word*>(begin - W);
+    Word* const closing = reinterpret_cast<Word*>(end - 2 * W);
+
+    // Every piece, in address order.
+    unsigned used = 0;
+    unsigned freePieces = 0;
+    bool belowFree = false;
+    uintptr_t belowSize = 0;
+    for (Word* tag = first;; tag = TAG_NEXT(tag))
+    {
+        if (((tag[1] & kBelowFree) != 0) != belowFree)
+            return fail("the flag of the piece below is wrong", tag, tag[1]);
+        if (belowFree && tag[0] != belowSize)
+            return fail("the size-below word is wrong", tag, tag[0]);
+        if (tag == closing)
+        {
+            if (TAG_SIZE(tag) != 0 || (tag[1] & kFree))
+                return fail("the closing tag is broken", tag, tag[1]);
+            break;
+        }
+        const uintptr_t size = TAG_SIZE(tag);
+        if (size < 2 * W || size % W != 0 || TAG_NEXT(tag) > closing)
+            return fail("a piece has a bad size", tag, size);
+        const bool isFree = (tag[1] & kFree) != 0;
+        if (isFree && belowFree)
+            return fail("two free pieces lie side by side", tag, size);
+        if (isFree && (tag[1] & kAligned))
+            return fail("a free piece is marked aligned", tag, tag[1]);
+        if (isFree)
+            ++freePieces;
+        else
+            used += static_cast<unsigned>(size + W);
+        belowFree = isFree;
+        belowSize = size;
+    }
+    if (used != m_usedBytes)
+        return fail("the used count differs from the pieces in use", first, m_usedBytes);
+
+    // Every bin.
+    unsigned binned = 0;
+    for (int b = 0; b < kBinCount; ++b)
+    {
+        const bool masked = (m_binMask[b / 32] >> (b % 32)) & 1;
+        if (masked != (m_bins[b] != nullptr))
+            return fail("a bin's mask bit is wrong", m_bins[b] ? m_bins[b] : first, static_cast<uintptr_t>(b));
+        const int k = b - kFirstSlottedBin;
+        const bool slotted = k >= 0 && k < kSlottedBins;
+        uint32_t sizesSeen = 0;
+        Word* prev = nullptr;
+        for (Word* t = m_bins[b]; t; t = TAG_NEXTFREE(t))
+        {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(t);
+            if (at < reinterpret_cast<uintptr_t>(first) || at >= reinterpret_cast<uintptr_t>(closing) ||
+                (at - reinterpret_cast<uintptr_t>(first)) % W != 0)
+                return fail("a bin links outside the memory", first, at - base);
+            if (++binned > freePieces)
+                return fail("the bins hold more pieces than are free", t, static_cast<uintptr_t>(b));
+            const uintptr_t size = TAG_SIZE(t);
+            if (!(t[1] & kFree) || PieceBin(size) != b)
+                return fail("a bin holds a piece that does not belong there", t, static_cast<uintptr_t>(b));
+            if (b >= 32 && prev && TAG_SIZE(prev) > size)
+                return fail("a sorted bin is out of order", t, static_cast<uintptr_t>(b));
+            if (b >= kFirstLinkedBin && TAG_PREVFREE(t) != prev)
+                return fail("a back link is wrong", t, static_cast<uintptr_t>(b));
+            if (slotted && (!prev || TAG_SIZE(prev) != size))
+            {
+                const int slot = static_cast<int>(size % 128 / W);
+                if (m_sizeFirst[k][slot] != t)
+                    return fail("the first piece of a size is wrong", t, static_cast<uintptr_t>(b));
+                sizesSeen |= 1u << slot;
+            }
+            prev = t;
+        }
+        if (slotted && (m_sizeMask[k] != sizesSeen || m_slottedTail[k] != prev))
+            return fail("a sorted bin's sizes or last piece are wrong", prev ? prev : first, static_cast<uintptr_t>(b));
+    }
+    if (binned != freePieces)
+        return fail("free pieces are missing from the bins", first, freePieces - binned);
+
+    // Reserved pieces: in order, apart, inside the memory.
+    for (int i = 0; i < m_reserveCount; ++i)
+    {
+        const cReserve& r = m_reserves[i];
+        if (r.lo >= r.hi || r.lo < begin || r.hi > end || (i > 0 && m_reserves[i - 1].hi > r.lo))
+            return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.hi - r.lo);
+    }
+    return true;
 }

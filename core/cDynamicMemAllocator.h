@@ -6,8 +6,18 @@
 // kept as stacks, bins 32-95 are kept sorted by size. Free pieces of three
 // words or more also link back to the piece before them in their bin, so
 // that one is taken out of its bin without a walk.
+//
+// Block allocations (cMemBlockAllocation) belong to the thread that began
+// them: each thread has its own active block, so threads never keep each
+// other from carving. A reserved piece (the memory a block reserved for an
+// object and everything it allocates while it is made) lives on after its
+// block; every free of a pointer inside a live reserved piece is ignored,
+// whichever thread makes it, and the piece goes back whole when the pointer
+// at its start (its owner) is freed, or when a block over it ends.
+//
+// Free memory (outside the tag words) is poisoned for the sanitizer, as is
+// the part of a reserve that nothing was carved from yet.
 #include "core/cMemAllocator.h"
-#include "sdk/os/OSThread.h"
 
 #include <cstdint>
 
@@ -15,8 +25,13 @@ class cDynamicMemAllocator : public cMemAllocator
 {
 public:
     static constexpr int kBinCount = 96;
+    // Threads that can hold blocks on one allocator at the same time; a
+    // block begun by a thread beyond these stays inactive (its allocations
+    // are ordinary pieces).
+    static constexpr int kMaxBlockThreads = 16;
 
     cDynamicMemAllocator(const char* name, unsigned size, unsigned flags, void* memory);
+    ~cDynamicMemAllocator() override;
 
     void Reset() override;
     unsigned GetUsedSize() const override;
@@ -28,32 +43,68 @@ public:
     void EndBlock(cMemBlockAllocation* block, cMemBlockAllocation* previous) override;
     void StopBlock(bool stop) override;
     float GetSizeScale() const override { return 1.0f; }
+    // Walks every piece from the first to the closing tag (sizes, the flag of
+    // the piece below, the size-below words, used bytes, no two free pieces
+    // side by side) and every bin (flags, size classes, order, back links,
+    // masks, the per-size heads), and checks that the two agree.
+    bool CheckHeap(char* fault, size_t capacity) const override;
 
     // Bins of a free piece of s bytes and of a request of a bytes.
     static int PieceBin(uintptr_t s);
     static int RequestBin(uintptr_t a);
 
     // Inspection for tests and tools: the number of free pieces and the size
-    // of the largest one; bytes of a piece handed out for p.
+    // of the largest one; bytes of a piece handed out for p; the number of
+    // live reserved pieces.
     unsigned CountFreePieces(uintptr_t* largest) const;
     static uintptr_t GetPieceSize(const void* p);
+    int GetReserveCount() const;
 
 private:
     using Word = uintptr_t;
     static constexpr uintptr_t W = sizeof(Word);
 
+    struct cThreadBlock
+    {
+        const void* thread; // the thread's key (see the source)
+        cMemBlockAllocation* block; // the thread's innermost active block
+    };
+    // A live reserved piece: the carving range [lo, hi) of its block.
+    struct cReserve
+    {
+        uintptr_t lo;
+        uintptr_t hi;
+    };
+
     void* MallocData(uintptr_t r, uintptr_t alignment);
+    void* Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment);
     void FreeData(void* p);
     void AddToBin(Word* tag, uintptr_t size);
     void Unlink(Word* tag);
-    bool BlockActiveForCaller() const;
+
+    cThreadBlock* FindThreadBlock(const void* thread);
+    cMemBlockAllocation* CallerBlock();
+    // Reserves the block's memory and records it as a live reserved piece.
+    void Reserve(cMemBlockAllocation* block);
+    // The number of reserves that start at or below v; the reserve that
+    // holds p, or -1.
+    int ReservesUpTo(uintptr_t v) const;
+    int FindReserve(const void* p) const;
+    // Forgets reserve i and frees its piece.
+    void ReleaseReserve(int i);
 
     Word* m_bins[kBinCount] = {};
     uint32_t m_binMask[3] = {};
     unsigned m_usedBytes = 0;
     Word* m_lastAlloc = nullptr;
-    cMemBlockAllocation* m_block = nullptr;
-    OSThread* m_blockThread = nullptr; // null when no thread owns the block
+
+    cThreadBlock m_threadBlocks[kMaxBlockThreads] = {};
+    int m_threadBlockCount = 0;
+    // Live reserved pieces sorted by address, in storage from the main
+    // platform heap (it outlives Reset and is freed with the allocator).
+    cReserve* m_reserves = nullptr;
+    int m_reserveCount = 0;
+    int m_reserveCapacity = 0;
 
     // Sorted bins 32-62 each span 128 bytes of sizes, one word apart. For
     // these the heap also keeps the first piece of each size, a mask of the

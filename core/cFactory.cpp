@@ -152,7 +152,12 @@ cObject* cFactory::CreateObject(const cType* type, const cGUID& guid, bool platf
         return nullptr;
     cMemPool* pool = cMemPool::GetPoolFromPtr(group);
     if (size == 0)
+    {
+        // Made outside any block of the caller's (an object being loaded
+        // there), whose reserved piece it would otherwise share and outlive.
+        cMemBlockSuspend outside(pool);
         return group->CreateObject(type, guid, pool, platformSpecific, listed);
+    }
     cObject* object;
     void* piece;
     unsigned measured;
@@ -215,8 +220,10 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned siz
             stored.Skip();
         }
         // The half-read object goes (leaving its group and the instance
-        // manager); an empty placeholder takes its place.
+        // manager); an empty placeholder takes its place, made outside any
+        // block the caller is loading in.
         delete object;
+        cMemBlockSuspend outside(pool);
         object = group->CreateObject(type, guid, pool, false, listed);
         if (!object)
             return nullptr;

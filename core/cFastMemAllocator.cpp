@@ -1,5 +1,9 @@
 #include "core/cFastMemAllocator.h"
 
+#include "core/cPoison.h"
+
+#include <cstdio>
+
 cFastMemAllocator::cFastMemAllocator(const char* name, unsigned size, unsigned flags, void* memory)
     : cMemAllocator(name, flags, 1.0f)
 {
@@ -11,7 +15,10 @@ void cFastMemAllocator::Reset()
 {
     cScopedLock lock(*this);
     m_cursor = m_start;
-    m_flags &= ~kInactive;
+    m_flags = m_flags & ~kInactive;
+    m_unchecked = true;
+    if (m_start)
+        cPoison(m_start, m_allocatedSize);
 }
 
 unsigned cFastMemAllocator::GetUsedSize() const
@@ -35,5 +42,17 @@ void* cFastMemAllocator::Malloc(unsigned size, int alignment, const char*, int)
     if (result < cursor || end < result || end > base + m_allocatedSize)
         return nullptr;
     m_cursor = m_start + (end - base);
-    return m_start + (result - base);
+    m_unchecked = true;
+    char* p = m_start + (result - base);
+    cUnpoison(p, size);
+    return p;
+}
+
+bool cFastMemAllocator::CheckHeap(char* fault, size_t capacity) const
+{
+    cScopedLock lock(*this);
+    const bool sound = m_start ? m_cursor >= m_start && m_cursor <= m_start + m_allocatedSize : m_cursor == nullptr;
+    if (!sound && capacity)
+        std::snprintf(fault, capacity, "the cursor lies outside the memory");
+    return sound;
 }

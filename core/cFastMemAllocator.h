@@ -1,6 +1,7 @@
 #pragma once
 // Bump allocator: hands out memory from a cursor that only moves forward;
-// nothing is freed until the whole range is reset.
+// nothing is freed until the whole range is reset. The memory past the
+// cursor is poisoned for the sanitizer.
 #include "core/cMemAllocator.h"
 
 class cFastMemAllocator : public cMemAllocator
@@ -15,6 +16,7 @@ public:
     void* Malloc(unsigned size, int alignment, const char* file, int line) override;
     void Free(void*) override {}
     float GetSizeScale() const override { return 1.0f; }
+    bool CheckHeap(char* fault, size_t capacity) const override;
 
 private:
     char* m_cursor = nullptr;

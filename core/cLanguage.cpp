@@ -10,6 +10,7 @@
 #include "sdk/sc/SC.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 cLanguage::cLanguages cLanguage::s_textLanguage = cLanguage::kEnglish;
@@ -193,15 +194,27 @@ bool cLanguage::FindPlatformLanguageFile(const char* directory, const char* name
     cStr local;
     cStr& out = path ? *path : local;
     const int chosen = voice ? GetSupportedVoiceLanguage(s_textLanguage) : s_textLanguage;
+    const char* dir = directory ? directory : "";
+    const char* file = name ? name : "";
 
-    out.Set("%s/%s/%s/%s", cFile::s_dataDir, directory ? directory : "", GetLanguageShortName(chosen),
-            name ? name : "");
-    if (DiscHas(out))
+    // A path that does not fit is refused, never cut: a cut path can name
+    // another file.
+    char full[cStr::SIZE];
+    const int localized =
+        std::snprintf(full, sizeof full, "%s/%s/%s/%s", cFile::s_dataDir, dir, GetLanguageShortName(chosen), file);
+    if (localized >= 0 && localized < cStr::SIZE && DiscHas(full))
     {
+        out.Set("%s", full);
         if (language)
             *language = chosen;
         return true;
     }
-    out.Set("%s/%s/%s", cFile::s_dataDir, directory ? directory : "", name ? name : "");
-    return DiscHas(out);
+    const int plain = std::snprintf(full, sizeof full, "%s/%s/%s", cFile::s_dataDir, dir, file);
+    if (plain < 0 || plain >= cStr::SIZE)
+    {
+        out.Set("%s", "");
+        return false;
+    }
+    out.Set("%s", full);
+    return DiscHas(full);
 }

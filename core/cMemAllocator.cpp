@@ -1,6 +1,15 @@
 #include "core/cMemAllocator.h"
 
 #include "core/cPlatformMalloc.h"
+#include "core/cPoison.h"
+#include "core/cSaturate.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<cMemAllocator::tFaultHandler> s_faultHandler{nullptr};
+}
 
 cMemAllocator::cMemAllocator(const char* name, unsigned flags, float sizeFactor)
     : m_flags(flags), m_name(name), m_sizeFactor(sizeFactor)
@@ -8,39 +17,94 @@ cMemAllocator::cMemAllocator(const char* name, unsigned flags, float sizeFactor)
     OSInitMutex(&m_lock);
 }
 
+cMemAllocator::~cMemAllocator()
+{
+    if (m_start)
+        cUnpoison(m_start, m_allocatedSize);
+}
+
+void cMemAllocator::SetFlagsOnOff(unsigned on, unsigned off)
+{
+    OSLockMutex(&m_lock);
+    m_flags = on | (m_flags & ~off);
+    OSUnlockMutex(&m_lock);
+}
+
+bool cMemAllocator::HoldsActive(const void* p) const
+{
+    cScopedLock lock(*this);
+    return !(m_flags & kInactive) && Contains(p);
+}
+
+void cMemAllocator::ReleaseMemory()
+{
+    if (m_start)
+    {
+        cUnpoison(m_start, m_allocatedSize);
+        if (!(m_flags & kSupplied))
+            cPlatformFree(m_start, (m_flags & kKindMask) == kKindAux);
+    }
+    m_start = nullptr;
+}
+
 void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
 {
     cScopedLock lock(*this);
+    if (m_start)
+    {
+        CheckIfChanged();
+        ReleaseMemory();
+    }
     m_size = size & ~255u;
     if (m_flags & kExactSize)
         m_allocatedSize = m_size;
     else
-        m_allocatedSize = static_cast<unsigned>(static_cast<double>(m_size) * 1.0 * m_sizeFactor);
+        m_allocatedSize = cSaturate<unsigned>(static_cast<double>(m_size) * 1.0 * m_sizeFactor);
     m_allocatedSize &= ~31u;
     if (memory)
     {
         m_start = static_cast<char*>(memory);
-        m_flags |= kSupplied;
-    }
-    else if (m_allocatedSize == 0)
-    {
-        m_start = nullptr;
+        m_flags = m_flags | kSupplied;
     }
     else
     {
-        m_start = static_cast<char*>(cPlatformMalloc(m_allocatedSize, 16, (m_flags & kKindMask) == kKindAux));
+        // Memory taken from a heap goes back to it, whatever was given before.
+        m_flags = m_flags & ~kSupplied;
+        m_start = m_allocatedSize == 0
+                      ? nullptr
+                      : static_cast<char*>(cPlatformMalloc(m_allocatedSize, 16, (m_flags & kKindMask) == kKindAux));
     }
     Reset();
 }
 
 void cMemAllocator::FreePoolMemory()
 {
+    CheckIfChanged();
     LogAllocations();
     Reset();
     cScopedLock lock(*this);
-    if (!(m_flags & kSupplied) && m_start)
-        cPlatformFree(m_start, (m_flags & kKindMask) == kKindAux);
-    m_start = nullptr;
+    ReleaseMemory();
     m_size = 0;
     m_allocatedSize = 0;
+}
+
+void cMemAllocator::SetFaultHandler(tFaultHandler handler)
+{
+    s_faultHandler = handler;
+}
+
+bool cMemAllocator::CheckIfChanged() const
+{
+    const tFaultHandler handler = s_faultHandler;
+    if (!handler)
+        return true;
+    cScopedLock lock(*this);
+    if (!m_unchecked)
+        return true;
+    m_unchecked = false;
+    char fault[256];
+    if (CheckHeap(fault, sizeof fault))
+        return true;
+    handler(m_name ? m_name : "", fault);
+    return false;
 }

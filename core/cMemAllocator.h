@@ -1,6 +1,7 @@
 #pragma once
 // Base of the allocators that manage the memory of one pool: one contiguous
 // range taken from a platform heap or supplied by the caller.
+#include "core/cRelaxed.h"
 #include "sdk/os/OSMutex.h"
 
 #include <cstddef>
@@ -22,7 +23,9 @@ public:
     cMemAllocator(const char* name, unsigned flags, float sizeFactor);
     cMemAllocator(const cMemAllocator&) = delete;
     cMemAllocator& operator=(const cMemAllocator&) = delete;
-    virtual ~cMemAllocator() = default;
+    // Does not give the memory back (the owning pool does), but lets the
+    // sanitizer see all of it as usable again.
+    virtual ~cMemAllocator();
 
     virtual void Reset() = 0;
     virtual void LogAllocations() const {}
@@ -33,10 +36,14 @@ public:
     virtual void EndBlock(cMemBlockAllocation*, cMemBlockAllocation*) {}
     virtual void StopBlock(bool) {}
     virtual float GetSizeScale() const = 0;
+    // Walks the allocator's bookkeeping; false, with the first fault found
+    // described in fault (capacity bytes), when it is broken.
+    virtual bool CheckHeap(char* fault, size_t capacity) const = 0;
 
     // Takes memory for the allocator: the size rounded down to 256, scaled
     // (unless kExactSize) and rounded down to 32; the given memory, or a
-    // 16-aligned block of the heap of the allocator's kind. Then Reset.
+    // 16-aligned block of the heap of the allocator's kind. Memory it held
+    // before is let go first. Then Reset.
     void AllocPoolMemory(unsigned size, void* memory);
     void FreePoolMemory();
 
@@ -46,23 +53,26 @@ public:
     unsigned GetFlags() const { return m_flags; }
     const char* GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name; }
-    void SetFlagsOnOff(unsigned on, unsigned off) { m_flags = on | (m_flags & ~off); }
+    // flags = on | (flags & ~off), changed under the lock, so that turning
+    // locking off waits for an operation that holds it.
+    void SetFlagsOnOff(unsigned on, unsigned off);
     bool Contains(const void* p) const
     {
         const char* c = static_cast<const char*>(p);
         return m_start && c >= m_start && c < m_start + m_allocatedSize;
     }
+    // Contains, for an allocator not flagged inactive: what a pool look-up
+    // from a pointer asks, in one hold of the lock.
+    bool HoldsActive(const void* p) const;
 
-    void Lock() const
-    {
-        if (m_flags & kLocking)
-            OSLockMutex(&m_lock);
-    }
-    void Unlock() const
-    {
-        if (m_flags & kLocking)
-            OSUnlockMutex(&m_lock);
-    }
+    // Heap checks of test and fuzz builds. Once a fault handler is installed,
+    // an allocator checks itself before it lets its memory go, and
+    // CheckIfChanged checks one that changed since its last check; every
+    // fault found goes to the handler with the allocator's name.
+    using tFaultHandler = void (*)(const char* allocator, const char* fault);
+    static void SetFaultHandler(tFaultHandler handler);
+    // False when a check found a fault. Without a handler nothing is checked.
+    bool CheckIfChanged() const;
 
 protected:
     // Scoped hold of the lock while the allocator is locking. The flag is read
@@ -70,7 +80,7 @@ protected:
     class cScopedLock
     {
     public:
-        explicit cScopedLock(const cMemAllocator& a) : m_a(a), m_held((a.m_flags & kLocking) != 0)
+        explicit cScopedLock(const cMemAllocator& a) : m_a(a), m_held((a.m_flags.Load() & kLocking) != 0)
         {
             if (m_held)
                 OSLockMutex(&a.m_lock);
@@ -88,11 +98,16 @@ protected:
         bool m_held;
     };
 
+    // Lets go of the memory held (to its heap unless it was supplied).
+    void ReleaseMemory();
+
     unsigned m_size = 0;
     unsigned m_allocatedSize = 0;
     char* m_start = nullptr;
-    unsigned m_flags = 0;
+    cRelaxed<unsigned> m_flags;
     const char* m_name = nullptr;
     float m_sizeFactor = 1.0f;
     mutable OSMutex m_lock;
+    // The bookkeeping changed since the last check (heap checks only).
+    mutable bool m_unchecked = false;
 };

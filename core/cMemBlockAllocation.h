@@ -3,7 +3,12 @@
 // every allocation of the thread that began it is carved from one reserved
 // heap piece, one after another, and frees of pointers inside that piece are
 // ignored; so an object and everything it allocates while it is created lie
-// together and go away with one free.
+// together and go away with one free. Each thread has its own active block
+// (blocks nest per thread, innermost first); other threads' allocations are
+// not affected. The reserved piece stays known to the heap after its block
+// ends: frees inside it are ignored from any thread, and it goes back whole
+// when the pointer at its start (the object made first) is freed or a block
+// over it ends.
 //
 //   {
 //       cMemBlockAllocation block(pool, recordedSize, false);

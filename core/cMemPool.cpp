@@ -155,17 +155,27 @@ cMemPool* cMemPool::GetPoolFromPtr(const void* p)
         return nullptr;
     do
     {
-        if (const cMemAllocator* a = pool->m_allocator)
-        {
-            a->Lock();
-            const bool holds = !(a->GetFlags() & cMemAllocator::kInactive) && a->Contains(p);
-            a->Unlock();
-            if (holds)
-                return pool;
-        }
+        if (const cMemAllocator* a = pool->m_allocator; a && a->HoldsActive(p))
+            return pool;
         pool = pool->m_next;
     } while (pool != s_pPoolList);
     return nullptr;
+}
+
+bool cMemPool::CheckPools()
+{
+    cPoolsListHold hold;
+    bool sound = true;
+    cMemPool* pool = s_pPoolList;
+    if (!pool)
+        return true;
+    do
+    {
+        if (const cMemAllocator* a = pool->m_allocator; a && !a->CheckIfChanged())
+            sound = false;
+        pool = pool->m_next;
+    } while (pool != s_pPoolList);
+    return sound;
 }
 
 void cMemPool::FreePtr(void* p)

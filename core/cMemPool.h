@@ -52,6 +52,10 @@ public:
     // back to the main platform heap. Null is ignored.
     static void FreePtr(void* p);
     static void OnFactoryDeleted(const cFactory* factory);
+    // Heap checks of test and fuzz builds: checks every pool whose allocator
+    // changed since its last check (cMemAllocator::CheckIfChanged); false
+    // when one is broken.
+    static bool CheckPools();
     // Creates the "Global" pool on the first call (a bump allocator over the
     // main heap of kGlobalPoolSize bytes with the host margin,
     // core/cHostMargin.h); every call returns it. It holds the game's

@@ -5,6 +5,7 @@
 #include "core/cReadBlock.h"
 #include "core/cSaturate.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -181,8 +182,8 @@ struct WideOut
     }
     void Pad(int count, char16_t c)
     {
-        for (; count > 0; --count)
-            Put(c);
+        for (; count > 0 && pos < last; --count)
+            *pos++ = c;
     }
 };
 
@@ -252,8 +253,10 @@ int FormatWideV(char16_t* dst, int capacity, const char16_t* format, va_list arg
                 width = va_arg(args, int);
                 if (width < 0)
                 {
+                    // A negative width means left-aligned (INT_MIN has no
+                    // positive counterpart: the largest width stands for it).
                     left = true;
-                    width = -width;
+                    width = width == INT_MIN ? INT_MAX : -width;
                     spec[specLen++] = '-';
                 }
                 ++f;

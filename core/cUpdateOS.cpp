@@ -15,6 +15,7 @@ std::atomic<bool> s_bResetPressed{false};
 std::atomic<bool> s_bPowerPressed{false};
 std::atomic<bool> s_bSysMenu{false};
 std::atomic<bool> s_bDataMenu{false};
+std::atomic<bool> s_bRequestHandled{false};
 
 namespace
 {
@@ -105,7 +106,8 @@ bool cCheckResetState()
         kind = kResetKindDataMenu;
     else
         return false;
-    if (cResetNotifyFunc notify = s_resetNotify.load())
+    // Once handled, a request is not handed over again on every update.
+    if (cResetNotifyFunc notify = s_resetNotify.load(); notify && !s_bRequestHandled)
         notify(kind);
     return true;
 }
@@ -126,23 +128,27 @@ void cHandleReset()
     std::memcpy(region, s_resetSaveRegion, OS_SAVE_REGION_SIZE);
     OSSetSaveRegion(region, region + OS_SAVE_REGION_SIZE);
     OSRestart(1);
+    s_bRequestHandled = true;
     cQuitApp();
 }
 
 void cHandleShutdown()
 {
     OSShutdownSystem();
+    s_bRequestHandled = true;
     cQuitApp();
 }
 
 void cHandleSysMenu()
 {
     OSReturnToMenu();
+    s_bRequestHandled = true;
     cQuitApp();
 }
 
 void cHandleDataMenu()
 {
     OSReturnToDataManager();
+    s_bRequestHandled = true;
     cQuitApp();
 }

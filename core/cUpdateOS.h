@@ -27,6 +27,9 @@ extern std::atomic<bool> s_bResetPressed;
 extern std::atomic<bool> s_bPowerPressed;
 extern std::atomic<bool> s_bSysMenu;
 extern std::atomic<bool> s_bDataMenu;
+// A request was handled (cHandleReset and its kin ran). On the console that
+// call does not return; here it does, and the notifier is not called again.
+extern std::atomic<bool> s_bRequestHandled;
 
 // The frame's system update; false when the program's loops should end
 // (quit or soft restart requested).
@@ -51,8 +54,9 @@ void cForceDataMenu();
 // No request is honoured again (after a fatal disc or flash error).
 void cDisableReset();
 
-// Hands the first pending request to the notifier; answers whether one is
-// pending (false, doing nothing, while reset is disabled).
+// Hands the first pending request to the notifier (unless a request was
+// already handled); answers whether one is pending (false, doing nothing,
+// while reset is disabled).
 bool cCheckResetState();
 bool cCheckPowerButton();
 // Installs the notifier and answers the one it replaces (null holds requests

@@ -35,9 +35,19 @@ public:
     // False, with nothing changed, when the storage cannot grow.
     bool Append(const T& value)
     {
-        if (m_size + 1 > m_capacity && !Grow(m_size + 1))
-            return false;
-        new (&m_pData[m_size]) T(value);
+        if (m_size + 1 > m_capacity)
+        {
+            // value may be an element of this vector: it is copied before the
+            // old storage goes.
+            T copy(value);
+            if (!Grow(m_size + 1))
+                return false;
+            new (&m_pData[m_size]) T(static_cast<T&&>(copy));
+        }
+        else
+        {
+            new (&m_pData[m_size]) T(value);
+        }
         ++m_size;
         return true;
     }
@@ -48,8 +58,18 @@ public:
     {
         if (n < 0)
             n = 0;
-        if (n > m_capacity && !Reallocate(n))
-            return false;
+        if (n > m_capacity)
+        {
+            // fill may be an element of this vector: copied before the old
+            // storage goes.
+            const T copy(fill);
+            if (!Reallocate(n))
+                return false;
+            for (int i = m_size; i < n; ++i)
+                new (&m_pData[i]) T(copy);
+            m_size = n;
+            return true;
+        }
         for (int i = n; i < m_size; ++i)
             m_pData[i].~T();
         for (int i = m_size; i < n; ++i)

@@ -1,57 +1,85 @@
-// A display list as it comes from data, called from the FIFO and decoded the
-// way the graphics stand-in executes it, then executed by the stand-in with
-// its rasteriser on, vertex arrays and a texture bound, and the arrays'
-// limits set to their sizes. The first byte picks the vertex set-up: 0 the
-// indexed static-mesh format 1, otherwise the direct format 2 of the
-// immediate vertex chunks; its top bit picks the RGB565 frame buffer.
+// A display list as it comes from data, called from a FIFO and executed by
+// the graphics stand-in, then the frame's draw-done token: whatever the list
+// holds, the token must still run and the CPU and GP sides must agree on the
+// vertex state afterwards. Then the same list is executed with the
+// rasteriser on, vertex arrays and a texture bound, and the arrays' limits
+// set to their sizes. The first byte picks the vertex set-up: 0 the indexed
+// static-mesh format 1, otherwise the direct format 2 of the immediate vertex
+// chunks; its top bit picks the RGB565 frame buffer.
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXBytes.h"
 #include "sdk/gx/GXCommand.h"
 #include "sdk/gx/GXHost.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+namespace
+{
+// The last call the GP executed, and where.
+uint8_t s_lastCall = 0;
+uint8_t s_lastDepth = 0;
+
+// Reads every vertex of every draw the GP executes.
+void ReadVertices(const GXCall& call, void*)
+{
+    GXVertex v;
+    if (call.id == kGXCallDraw)
+        for (uint32_t i = 0; i < call.U(2); ++i)
+            call.ReadVertex(static_cast<int>(i), &v);
+    s_lastCall = call.id;
+    s_lastDepth = call.depth;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    GXVtxState vtx{};
-    vtx.Reset();
-    if (data[0] == 0)
+    static std::vector<uint8_t> fifo(4096);
+    GXHostSetExecuteHook(&ReadVertices, nullptr);
+    GXInit(fifo.data(), static_cast<uint32_t>(fifo.size()));
+    struct Attr
     {
-        vtx.SetFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
-        vtx.SetFmt(GX_VTXFMT1, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
-        vtx.SetFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0);
-        vtx.SetFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_S16, 11);
-        vtx.SetDesc(GX_VA_POS, GX_INDEX16);
-        vtx.SetDesc(GX_VA_NRM, GX_INDEX8);
-        vtx.SetDesc(GX_VA_CLR0, GX_INDEX16);
-        vtx.SetDesc(GX_VA_TEX0, GX_INDEX16);
-    }
-    else
+        GXAttr attr;
+        GXAttrType type;
+        GXCompCnt cnt;
+        GXCompType comp;
+        uint8_t frac;
+    };
+    static const Attr kMesh[] = {{GX_VA_POS, GX_INDEX16, GX_POS_XYZ, GX_S16, 0},
+                                 {GX_VA_NRM, GX_INDEX8, GX_NRM_XYZ, GX_F32, 0},
+                                 {GX_VA_CLR0, GX_INDEX16, GX_CLR_RGB, GX_RGB565, 0},
+                                 {GX_VA_TEX0, GX_INDEX16, GX_TEX_ST, GX_S16, 11}};
+    static const Attr kChunk[] = {{GX_VA_POS, GX_DIRECT, GX_POS_XYZ, GX_F32, 0},
+                                  {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGBA, GX_RGBA8, 0},
+                                  {GX_VA_TEX0, GX_DIRECT, GX_TEX_ST, GX_F32, 0}};
+    const bool mesh = data[0] == 0;
+    const GXVtxFmt fmt = mesh ? GX_VTXFMT1 : GX_VTXFMT2;
+    for (const Attr* a = mesh ? kMesh : kChunk; a != (mesh ? std::end(kMesh) : std::end(kChunk)); ++a)
     {
-        vtx.SetFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        vtx.SetFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        vtx.SetFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        vtx.SetDesc(GX_VA_POS, GX_DIRECT);
-        vtx.SetDesc(GX_VA_CLR0, GX_DIRECT);
-        vtx.SetDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(fmt, a->attr, a->cnt, a->comp, a->frac);
+        GXSetVtxDesc(a->attr, a->type);
     }
+    const GXVtxState vtx = GXHostGetCpuVtxState();
     // The list in a block of its own size, so that any overread shows.
     std::vector<uint8_t> list(data + 1, data + size);
-    uint8_t fifo[32] = {};
-    const uint64_t args[] = {gx::PtrBits(list.data()), static_cast<uint64_t>(list.size())};
-    const uint32_t n = GXEncodeCall(kGXCallCallDisplayList, args, 2, fifo, sizeof fifo);
-
-    GXDecoder decoder(fifo, n, vtx, true);
-    GXCall call;
-    GXVertex v;
-    while (decoder.Next(&call) == GXDecodeStatus::Ok)
-        if (call.id == kGXCallDraw)
-            for (uint32_t i = 0; i < call.U(2); ++i)
-                call.ReadVertex(static_cast<int>(i), &v);
+    GXCallDisplayList(list.data(), static_cast<uint32_t>(list.size()));
+    s_lastCall = 0;
+    GXSetDrawDone();
+    GXFlush();
+    // The frame's own token ran after the list (a token inside the list does
+    // not count): nothing the list holds stops the FIFO.
+    if (s_lastCall != kGXCallSetDrawDone || s_lastDepth != 0 || GXHostGetStats().decodeErrors != 0)
+        std::abort();
+    const GXVtxState& cpu = GXHostGetCpuVtxState();
+    const GXVtxState& gp = GXHostGetGpVtxState();
+    if (std::memcmp(cpu.desc, gp.desc, sizeof cpu.desc) != 0 || std::memcmp(cpu.fmt, gp.fmt, sizeof cpu.fmt) != 0)
+        std::abort(); // a primitive after the list would be sized differently on the two sides
+    GXHostSetExecuteHook(nullptr, nullptr);
 
     // The same list through the rasteriser. Arrays and the texture are
     // blocks of exactly their size, filled from the input.

@@ -1,3 +1,4 @@
+#include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 
 #include <benchmark/benchmark.h>
@@ -51,11 +52,12 @@ const Script& TheScript()
     return s_script;
 }
 
-void BM_PoolMallocFree(benchmark::State& state)
+// Runs the script on heap, each iteration ending with everything freed;
+// free(p) gives a piece back.
+template <class Free>
+void RunScript(benchmark::State& state, cMemAllocator* heap, Free free)
 {
     const Script& script = TheScript();
-    cDynamicMemPool pool("bench", 16 << 20, 0);
-    cMemAllocator* heap = pool.GetAllocator();
     std::vector<void*> live(script.slots, nullptr);
     for (auto _ : state)
     {
@@ -65,20 +67,91 @@ void BM_PoolMallocFree(benchmark::State& state)
                 live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
             else
             {
-                heap->Free(live[op.slot]);
+                free(live[op.slot]);
                 live[op.slot] = nullptr;
             }
         }
         for (void*& p : live)
         {
-            heap->Free(p);
+            free(p);
             p = nullptr;
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kOps);
 }
-BENCHMARK(BM_PoolMallocFree)->Unit(benchmark::kMillisecond);
+
+// The argument is the pool's flags: 0, or locking (what taking the lock on
+// every call costs when no other thread contends).
+void BM_PoolMallocFree(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 16 << 20, static_cast<unsigned>(state.range(0)));
+    cMemAllocator* heap = pool.GetAllocator();
+    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
+}
+BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchmark::kMillisecond);
+
+// The same script on a pool that also holds a thousand pieces reserved by
+// blocks (objects loaded with recorded sizes), which every free must not
+// land in.
+void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 24 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    for (int i = 0; i < 1000; ++i)
+    {
+        cMemBlockAllocation block(&pool, 512 + 64 * (i % 16), false);
+        heap->Malloc(100, 0, nullptr, 0);
+    }
+    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
+}
+BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
+
+// The same script on a locking pool (one that the loader and the main thread
+// share), freeing through the pool look-up as delete does.
+void BM_LockingPoolNewDelete(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 16 << 20, cMemAllocator::kLocking);
+    RunScript(state, pool.GetAllocator(), [](void* p) { cMemPool::FreePtr(p); });
+}
+BENCHMARK(BM_LockingPoolNewDelete)->Unit(benchmark::kMillisecond);
+
+// Making and deleting objects the way loading does: a block of a recorded
+// size around each, its parts carved, and a block over its piece when it goes.
+void BM_BlockMadeObjects(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 16 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    std::vector<void*> live(256, nullptr);
+    std::mt19937 rng(3);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 100000; ++i)
+        {
+            void*& slot = live[rng() % live.size()];
+            if (slot)
+            {
+                cMemBlockAllocation scope(slot, false);
+                heap->Free(static_cast<char*>(slot) + 128);
+                heap->Free(slot);
+                slot = nullptr;
+                continue;
+            }
+            cMemBlockAllocation block(&pool, 512, false);
+            slot = heap->Malloc(128, 0, nullptr, 0);
+            heap->Malloc(64, 0, nullptr, 0);
+            heap->Malloc(200, 0, nullptr, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+    for (void*& slot : live)
+        if (slot)
+        {
+            cMemBlockAllocation scope(slot, false);
+        }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_BlockMadeObjects)->Unit(benchmark::kMillisecond);
 
 void BM_GlibcMallocFree(benchmark::State& state)
 {

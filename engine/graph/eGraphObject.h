@@ -53,7 +53,11 @@ public:
             return true;
         }
         // A rejected curve block leaves the curve as it was; the object loads.
-        m_graph.Read(file, pool);
+        // The curve is read aside and replaces the object's only whole, so a
+        // block rejected part-way never leaves new keys with old values.
+        Graph read(this);
+        if (read.Read(file, pool))
+            m_graph.AssignCopy(&read);
         return true;
     }
 

@@ -33,6 +33,10 @@ void* GXGetFifoBase(const GXFifoObj* fifo);
 uint32_t GXGetFifoSize(const GXFifoObj* fifo);
 uint32_t GXGetFifoCount(const GXFifoObj* fifo); // bytes between read and write position
 bool GXIsFifoOverflowed(const GXFifoObj* fifo);
+// The GP stopped executing the FIFO at bytes it could not decode, so the rest
+// of its range (a frame's draw-done token with it) never ran. Cleared with the
+// positions.
+bool GXDidFifoEndEarly(const GXFifoObj* fifo);
 
 // The FIFO the CPU writes into. The library keeps the object and updates its
 // write position in place.
@@ -73,6 +77,9 @@ void GXPixModeSync();
 // Commands go into `list` (size bytes, 32-byte aligned) until GXEndDisplayList,
 // which pads with no-operation bytes to a multiple of 32 and returns the size;
 // 0 when the list did not fit or a command that carries a pointer was made.
+// Vertex-state commands in a list take effect, on both the CPU and the GP
+// side, when the list is called. A called list that does not decode is given
+// up where it breaks and the FIFO goes on after the call.
 void GXBeginDisplayList(void* list, uint32_t size);
 uint32_t GXEndDisplayList();
 void GXCallDisplayList(const void* list, uint32_t size);

@@ -145,6 +145,19 @@ GXDecoder::GXDecoder(const void* data, size_t size, const GXVtxState& start, boo
 
 GXDecodeStatus GXDecoder::Next(GXCall* out)
 {
+    m_errorInList = false;
+    const GXDecodeStatus status = Step(out);
+    if (status != GXDecodeStatus::Ok && status != GXDecodeStatus::End && (m_depth > 0 || m_errorInList))
+    {
+        // The rest of the called list is given up; the range goes on after it.
+        m_errorInList = true;
+        m_depth = 0;
+    }
+    return status;
+}
+
+GXDecodeStatus GXDecoder::Step(GXCall* out)
+{
     for (;;)
     {
         Range& r = m_stack[m_depth];
@@ -225,7 +238,10 @@ GXDecodeStatus GXDecoder::Next(GXCall* out)
             {
                 const uint8_t* list = static_cast<const uint8_t*>(out->P(0));
                 if (!list)
+                {
+                    m_errorInList = true; // a list that is not there
                     return GXDecodeStatus::Refused;
+                }
                 m_depth = 1;
                 m_stack[1] = {list, list + out->U(1)};
             }

@@ -153,6 +153,11 @@ enum class GXDecodeStatus
 // Walks a byte range call by call, following the vertex state so that draws
 // can be stepped over. With expandLists, a display-list call is reported and
 // then the list's own calls follow (at depth 1). No-operation bytes are skipped.
+//
+// A status other than Ok or End ends the walk where it was found, except in a
+// called list: then ErrorWasInList() is true, the rest of the list is given up
+// (with the vertex state as the list left it) and the next call to Next goes
+// on after the list call, as the GP does.
 class GXDecoder
 {
 public:
@@ -161,6 +166,8 @@ public:
     GXDecodeStatus Next(GXCall* out);
 
     const GXVtxState& VtxState() const { return m_vtx; }
+    // The last status other than Ok and End came from inside a called list.
+    bool ErrorWasInList() const { return m_errorInList; }
     // Offset of the next top-level byte from the start of the range.
     size_t Offset() const { return static_cast<size_t>(m_stack[0].pos - m_start); }
 
@@ -170,10 +177,12 @@ private:
         const uint8_t* pos;
         const uint8_t* end;
     };
+    GXDecodeStatus Step(GXCall* out);
     const uint8_t* m_start;
     Range m_stack[2];
     int m_depth = 0;
     bool m_expand;
+    bool m_errorInList = false;
     GXVtxState m_vtx;
 };
 

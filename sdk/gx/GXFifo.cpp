@@ -85,30 +85,31 @@ void Commit(size_t n)
         RunGp();
 }
 
-void EmitArgs(uint8_t id, const uint64_t* args, int argc)
+bool EmitArgs(uint8_t id, const uint64_t* args, int argc)
 {
     State& s = S();
     if (s.inBegin)
     {
         // A command inside a primitive would break the vertex stream.
         ++s.stats.vertexMismatch;
-        return;
+        return false;
     }
     const GXCallInfo* info = GXGetCallInfo(id);
     if (!info)
-        return;
+        return false;
     if (s.listActive && info->pointer)
     {
         Refuse();
-        return;
+        return false;
     }
     uint8_t* p = Reserve(info->size);
     if (!p)
-        return;
+        return false;
     const uint32_t n = GXEncodeCall(id, args, argc, p, info->size);
     if (n == 0)
-        return;
+        return false;
     Commit(n);
+    return true;
 }
 } // namespace gx
 
@@ -153,6 +154,7 @@ void GXInitFifoPtrs(GXFifoObj* fifo, void* readPtr, void* writePtr)
     if (fifo->readPtr > fifo->writePtr)
         fifo->readPtr = fifo->writePtr;
     fifo->overflowed = 0;
+    fifo->endedEarly = 0;
     fifo->refused = 0;
 }
 
@@ -171,6 +173,7 @@ uint32_t GXGetFifoCount(const GXFifoObj* fifo)
     return static_cast<uint32_t>(fifo->writePtr - fifo->readPtr);
 }
 bool GXIsFifoOverflowed(const GXFifoObj* fifo) { return fifo->overflowed != 0; }
+bool GXDidFifoEndEarly(const GXFifoObj* fifo) { return fifo->endedEarly != 0; }
 
 void GXSetCPUFifo(GXFifoObj* fifo)
 {
@@ -229,6 +232,8 @@ void GXBeginDisplayList(void* list, uint32_t size)
     gx::State& s = S();
     s.listActive = true;
     s.listFailed = list == nullptr;
+    // The list's vertex-state commands change nothing until it is called.
+    s.vtxBeforeList = s.cpuVtx;
     s.listBase = static_cast<uint8_t*>(list);
     s.listPos = s.listBase;
     s.listEnd = s.listBase ? s.listBase + size : nullptr;
@@ -240,6 +245,7 @@ uint32_t GXEndDisplayList()
     if (!s.listActive)
         return 0;
     s.listActive = false;
+    s.cpuVtx = s.vtxBeforeList;
     if (s.listFailed)
         return 0;
     size_t n = static_cast<size_t>(s.listPos - s.listBase);
@@ -252,7 +258,23 @@ uint32_t GXEndDisplayList()
 
 void GXCallDisplayList(const void* list, uint32_t size)
 {
-    gx::Emit(kGXCallCallDisplayList, gx::PtrBits(list), size);
+    const uint64_t args[] = {gx::PtrBits(list), size};
+    if (!gx::EmitArgs(kGXCallCallDisplayList, args, 2))
+        return;
+    // The list's vertex-state commands change the GP's state when it runs
+    // the list; the CPU side follows them now, decoding the call exactly as
+    // the GP will, so that both sides size the vertices that follow alike.
+    uint8_t call[32];
+    const uint32_t n = GXEncodeCall(kGXCallCallDisplayList, args, 2, call, sizeof call);
+    GXDecoder d(call, n, S().cpuVtx, true);
+    GXCall c;
+    for (;;)
+    {
+        const GXDecodeStatus st = d.Next(&c);
+        if (st == GXDecodeStatus::End || (st != GXDecodeStatus::Ok && !d.ErrorWasInList()))
+            break;
+    }
+    S().cpuVtx = d.VtxState();
 }
 
 void GXBegin(GXPrimitive prim, GXVtxFmt fmt, uint16_t count)

@@ -133,15 +133,30 @@ void RunGp()
         uint8_t* end = f->writePtr;
         GXDecoder d(f->readPtr, static_cast<size_t>(end - f->readPtr), s.gpVtx, true);
         GXCall call;
-        GXDecodeStatus st;
-        while ((st = d.Next(&call)) == GXDecodeStatus::Ok)
-            Execute(call);
-        s.gpVtx = d.VtxState();
-        if (st != GXDecodeStatus::End)
+        for (;;)
         {
-            ++s.stats.decodeErrors;
+            const GXDecodeStatus st = d.Next(&call);
+            if (st == GXDecodeStatus::Ok)
+            {
+                Execute(call);
+                continue;
+            }
+            if (st == GXDecodeStatus::End)
+                break;
             s.stats.lastError = st;
+            if (d.ErrorWasInList())
+            {
+                // A list that does not decode is given up; the range goes on.
+                ++s.stats.listErrors;
+                continue;
+            }
+            // Nothing after bytes that are no command can be decoded: the
+            // rest of the range, its draw-done token included, is lost.
+            ++s.stats.decodeErrors;
+            f->endedEarly = 1;
+            break;
         }
+        s.gpVtx = d.VtxState();
         f->readPtr = end;
     }
     s.executing = false;

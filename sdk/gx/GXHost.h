@@ -34,7 +34,8 @@ struct GXHostStats
     uint32_t refused;         // commands refused by a full FIFO or display list
     uint32_t vertexMismatch;  // immediate primitives not filled with exactly their vertices
     uint32_t decodeErrors;    // ranges the GP stopped executing early
-    GXDecodeStatus lastError; // status that stopped the last of those
+    uint32_t listErrors;      // called display lists the GP gave up part-way (the range went on)
+    GXDecodeStatus lastError; // status of the last of those errors
     uint32_t copiesDropped;   // copies executed while the record list was full
     // Rasteriser (GXHostSetRasterize).
     uint32_t pixelsWritten;   // pixels that passed every test and were written

@@ -41,6 +41,7 @@ struct State
     uint8_t* primEnd;
 
     GXVtxState cpuVtx;
+    GXVtxState vtxBeforeList; // the CPU side's state when the list being built began
     float projection[7];
     uint16_t cpuDispSrcHeight; // display-copy source height last sent
 
@@ -61,8 +62,8 @@ struct State
 State& S();
 
 // Encodes one stand-in command at the current write target; refused commands
-// are counted and dropped.
-void EmitArgs(uint8_t id, const uint64_t* args, int argc);
+// are counted and dropped (false).
+bool EmitArgs(uint8_t id, const uint64_t* args, int argc);
 template <typename... A>
 inline void Emit(uint8_t id, A... args)
 {

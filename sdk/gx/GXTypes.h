@@ -246,7 +246,8 @@ struct alignas(32) GXFifoObj
     uint32_t size;
     uint32_t refused;   // commands refused since the write position was last reset
     uint8_t overflowed; // set by the first refused command, cleared with the positions
-    uint8_t pad[GX_FIFO_OBJ_SIZE - 4 * sizeof(uint8_t*) - 2 * sizeof(uint32_t) - 1];
+    uint8_t endedEarly; // the GP stopped at bytes it could not decode; cleared with the positions
+    uint8_t pad[GX_FIFO_OBJ_SIZE - 4 * sizeof(uint8_t*) - 2 * sizeof(uint32_t) - 2];
 };
 static_assert(sizeof(GXFifoObj) == GX_FIFO_OBJ_SIZE);
 

@@ -56,6 +56,40 @@ State& S()
     return s;
 }
 
+// The state is shared with the retrace handler, so every call, the render
+// thread's and the main thread's alike, holds the interrupt lock while it
+// reads or changes it, as console code disables interrupts around such data.
+// A retrace's callbacks run inside it and may call back into the library.
+using Hold = OSHostInterruptScope;
+
+// A hold that a waiting caller can give up while it sleeps.
+class WaitHold
+{
+public:
+    WaitHold() : m_level(OSDisableInterrupts()) {}
+    ~WaitHold()
+    {
+        if (m_held)
+            OSRestoreInterrupts(m_level);
+    }
+    WaitHold(const WaitHold&) = delete;
+    WaitHold& operator=(const WaitHold&) = delete;
+    void unlock()
+    {
+        OSRestoreInterrupts(m_level);
+        m_held = false;
+    }
+    void lock()
+    {
+        m_level = OSDisableInterrupts();
+        m_held = true;
+    }
+
+private:
+    bool m_level;
+    bool m_held = true;
+};
+
 const Clock::duration kPeriod = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(1.0 / kVIRetracesPerSecond));
 
@@ -127,6 +161,7 @@ void CatchUp()
 
 void VIInit()
 {
+    Hold hold;
     State& s = S();
     s.pending = {nullptr, true, nullptr};
     s.flushed = s.pending;
@@ -138,11 +173,13 @@ void VIInit()
 
 void VIConfigure(const GXRenderModeObj* mode)
 {
+    Hold hold;
     S().pending.mode = mode;
 }
 
 void VIFlush()
 {
+    Hold hold;
     State& s = S();
     CatchUp();
     s.flushed = s.pending;
@@ -152,47 +189,56 @@ void VIFlush()
 
 void VISetNextFrameBuffer(void* frameBuffer)
 {
+    Hold hold;
     S().pending.frameBuffer = frameBuffer;
 }
 
 void VISetBlack(bool black)
 {
+    Hold hold;
     S().pending.black = black;
 }
 
 void VIEnableDimming(bool enable)
 {
+    Hold hold;
     S().dimming = enable;
 }
 
 void VIWaitForRetrace()
 {
     State& s = S();
+    WaitHold hold;
     if (s.clockMode == VIClockMode::Manual)
     {
         Retrace();
         return;
     }
     CatchUp();
-    const uint64_t next = s.retracesSinceEpoch + 1;
-    std::this_thread::sleep_until(s.epoch + kPeriod * static_cast<Clock::rep>(next));
+    const uint32_t target = s.retraceCount.load(std::memory_order_relaxed) + 1;
+    const Clock::time_point due = s.epoch + kPeriod * static_cast<Clock::rep>(s.retracesSinceEpoch + 1);
+    hold.unlock();
+    std::this_thread::sleep_until(due);
+    hold.lock();
     CatchUp();
-    if (s.retracesSinceEpoch < next)
+    if (s.retraceCount.load(std::memory_order_relaxed) < target && s.clockMode == VIClockMode::RealTime)
     {
         // The sleep came back a hair early: the retrace is due now.
-        s.retracesSinceEpoch = next;
+        ++s.retracesSinceEpoch;
         Retrace();
     }
 }
 
 uint32_t VIGetRetraceCount()
 {
+    Hold hold;
     CatchUp();
     return S().retraceCount.load(std::memory_order_acquire);
 }
 
 VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb)
 {
+    Hold hold;
     VIRetraceCallback old = S().pre;
     S().pre = cb;
     return old;
@@ -200,6 +246,7 @@ VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb)
 
 VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb)
 {
+    Hold hold;
     VIRetraceCallback old = S().post;
     S().post = cb;
     return old;
@@ -207,11 +254,13 @@ VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb)
 
 uint32_t VIGetDTVStatus()
 {
+    Hold hold;
     return S().dtvStatus;
 }
 
 uint32_t VIGetScanMode()
 {
+    Hold hold;
     const GXRenderModeObj* mode = S().shown.mode;
     if (!mode)
         return VI_INTERLACE;
@@ -222,16 +271,19 @@ uint32_t VIGetScanMode()
 
 void* VIGetCurrentFrameBuffer()
 {
+    Hold hold;
     return S().shown.frameBuffer;
 }
 
 void* VIGetNextFrameBuffer()
 {
+    Hold hold;
     return S().pending.frameBuffer;
 }
 
 void VIHostSetClockMode(VIClockMode mode)
 {
+    Hold hold;
     State& s = S();
     if (mode == s.clockMode)
         return;
@@ -242,11 +294,13 @@ void VIHostSetClockMode(VIClockMode mode)
 
 VIClockMode VIHostGetClockMode()
 {
+    Hold hold;
     return S().clockMode;
 }
 
 void VIHostStepRetrace(uint32_t n)
 {
+    Hold hold;
     if (S().clockMode != VIClockMode::Manual)
         return;
     for (uint32_t i = 0; i < n; ++i)
@@ -255,11 +309,13 @@ void VIHostStepRetrace(uint32_t n)
 
 void VIHostSetDTVStatus(uint32_t status)
 {
+    Hold hold;
     S().dtvStatus = status;
 }
 
 VIHostDisplay VIHostGetDisplay()
 {
+    Hold hold;
     const State& s = S();
     VIHostDisplay d{};
     d.frameBuffer = s.shown.frameBuffer;
@@ -275,12 +331,14 @@ VIHostDisplay VIHostGetDisplay()
 
 void VIHostSetRetraceHook(VIRetraceHook hook, void* context)
 {
+    Hold hold;
     S().hook = hook;
     S().hookContext = context;
 }
 
 void VIHostReset()
 {
+    Hold hold;
     State& s = S();
     s.pending = {nullptr, true, nullptr};
     s.flushed = s.pending;

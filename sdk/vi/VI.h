@@ -9,10 +9,11 @@
 // only when the host steps them or a caller waits for one, so tests run frames
 // without waiting on wall time.
 //
-// Threading: configure and flip from one thread; the retrace count may be read
-// from any thread. Retrace callbacks run on the thread that waits for (or
-// steps, or asks after) the retrace, as interrupt-context code (holding the
-// interrupt lock of OSInterrupt.h).
+// Threading: every call may come from any thread (the render thread flips
+// while the main thread waits for retraces); calls are serialised. Retrace
+// callbacks run on the thread that waits for (or steps, or asks after) the
+// retrace, as interrupt-context code (holding the interrupt lock of
+// OSInterrupt.h), with the library held, and may call it again.
 #include "sdk/gx/GXTypes.h"
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include "core/cVector.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -143,6 +145,57 @@ TEST(cVector, GrowsByHalfAgainAboveMultiplesOfFour)
     v.Clear();
     EXPECT_EQ(v.GetSize(), 0);
     EXPECT_EQ(v.GetCapacity(), 0);
+}
+
+// Storage that is scribbled over when it is freed, so that a read of freed
+// storage shows in every build.
+struct ScribblingAllocator
+{
+    static void* Alloc(size_t bytes, size_t)
+    {
+        auto* p = static_cast<size_t*>(std::malloc(bytes + 16));
+        *p = bytes;
+        return p + 2;
+    }
+    static void Free(void* data)
+    {
+        if (!data)
+            return;
+        size_t* p = static_cast<size_t*>(data) - 2;
+        std::memset(data, 0xDD, *p);
+        std::free(p);
+    }
+};
+
+struct Name
+{
+    char text[24];
+};
+
+TEST(cVector, AppendingAndFillingFromItsOwnElementsWhileGrowing)
+{
+    cVector<Name, ScribblingAllocator> v;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(v.Append(Name{"first"}));
+    ASSERT_EQ(v.GetCapacity(), 6);
+    ASSERT_TRUE(v.Append(*v[0])); // the storage grows under the element
+    EXPECT_STREQ(v[6]->text, "first");
+    ASSERT_TRUE(v.SetSize(40, *v[1]));
+    EXPECT_STREQ(v[39]->text, "first");
+}
+
+TEST_F(ArrayTest, FillingFromItsOwnElementWhileGrowing)
+{
+    Holder* h = Make(poolA);
+    h->nested.SetSize(1, cArray<uint16_t>());
+    h->nested[0].SetSize(3, 7);
+    h->nested.SetSize(3, h->nested[0]);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(h->nested[i].GetSize(), 3) << i;
+        EXPECT_EQ(h->nested[i][2], 7) << i;
+    }
+    Destroy(h);
 }
 
 } // namespace

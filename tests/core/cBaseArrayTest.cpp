@@ -53,9 +53,30 @@ public:
     cBasePtrT<cTestItem> single;
 };
 
+// A tree whose nodes hold their children through an owning pointer and an
+// owning array.
+class cTestTree : public cNamed
+{
+    C_REFLECTED_CLASS(cTestTree, cNamed)
+public:
+    explicit cTestTree(cBase* owner) : cNamed(owner), child(this), children(this) {}
+    void AssignCopy(const cBase* source) override
+    {
+        cNamed::AssignCopy(source);
+        const cTestTree* from = static_cast<const cTestTree*>(source);
+        value = from->value;
+        child = from->child;
+        children = from->children;
+    }
+    int value = 0;
+    cBasePtrT<cTestTree> child;
+    cBaseArrayT<cTestTree> children;
+};
+
 } // namespace
 
 C_REFLECTED_TYPE(cTestItem, "Test Item", 0x7E570101, &cTestItem::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cTestTree, "Test Tree", 0x7E570103, &cTestTree::New, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(cTestShelf, "Test Shelf", 0x7E570102, &cTestShelf::New, nullptr, nullptr, 0)
 
 namespace
@@ -233,6 +254,44 @@ TEST_F(OwningTest, EmptyPointerKeepsItsOwner)
     EXPECT_EQ(s_deleted, 1);
     delete empty;
     delete shelf;
+}
+
+// Assigning a part of the held object to its holder (p = p->child,
+// a = a[0]->children) copies the part before the old contents go.
+TEST_F(OwningTest, AssigningAPartOfTheHeldObjectToItsHolder)
+{
+    auto node = [this](cBase* owner, int value) {
+        cTestTree* t = static_cast<cTestTree*>(cTestTree::New(&poolA, owner));
+        t->value = value;
+        return t;
+    };
+    cTestTree* root = node(nullptr, 0);
+    cTestTree* a = node(root, 1);
+    root->child.Set(a);
+    a->child.Set(node(a, 2));
+    a->child->child.Set(node(a->child.Get(), 3));
+    root->child = root->child->child;
+    ASSERT_NE(root->child.Get(), nullptr);
+    EXPECT_EQ(root->child->value, 2);
+    EXPECT_EQ(root->child->GetOwner(), root);
+    ASSERT_NE(root->child->child.Get(), nullptr);
+    EXPECT_EQ(root->child->child->value, 3);
+
+    root->children.SetSize(2);
+    cTestTree* first = node(root, 10);
+    root->children.Set(0, first);
+    first->children.SetSize(3);
+    for (int i = 0; i < 3; ++i)
+        first->children.Set(i, node(first, 20 + i));
+    root->children = root->children[0]->children;
+    ASSERT_EQ(root->children.GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(root->children[i]->value, 20 + i);
+        EXPECT_EQ(root->children[i]->GetOwner(), root);
+    }
+    delete root;
+    EXPECT_EQ(poolA.GetAllocator()->GetUsedSize(), 0u);
 }
 
 constexpr uint32_t kItemId = 0x7E570101;

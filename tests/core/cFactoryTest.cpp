@@ -8,6 +8,7 @@
 #include "core/cGroup.h"
 #include "core/cHandle.h"
 #include "core/cManager.h"
+#include "core/cMemBlockAllocation.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TestStored.h"
 
@@ -475,6 +476,16 @@ TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
 class FactoryGroups : public ::testing::Test
 {
 protected:
+    // "item.bin": an item's block, inside an outer block the test opens.
+    void WriteItemFile(int value, const cGUID& kind, uint32_t sub)
+    {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        ItemBlock(w, value, kind, sub);
+        w.EndBlock();
+        disc.Write("item.bin", w.Finish());
+    }
+
     TempDisc disc;
     PooledFactory<cTestGame> game{"game"};
     PooledFactory<cTestStoredMap> map{"map", game.factory};
@@ -541,11 +552,7 @@ TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
                        e.entries.push_back({"Entry" + std::to_string(i), 0x30000u + i});
                    EnumerationBlock(w, e);
                }));
-    ObjectFileWriter w;
-    w.BeginBlock(1);
-    ItemBlock(w, 12, kind, 0x30003);
-    w.EndBlock();
-    disc.Write("item.bin", w.Finish());
+    WriteItemFile(12, kind, 0x30003);
     cFile file;
     ASSERT_TRUE(file.Open("item.bin"));
     cReadBlock outer(file, 1, false);
@@ -592,6 +599,86 @@ TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetMemorySize(), 0u);
     delete created;
+}
+
+// Placeholders are never carved from the piece of the object being loaded:
+// they outlive it. An item loaded with a recorded size names an enumeration
+// whose file is missing; a size-0 creation runs inside a loader's block.
+TEST_F(FactoryGroups, PlaceholdersAreMadeOutsideTheReserveOfTheObjectBeingLoaded)
+{
+    const cGUID missing(0xE7, 0x99);
+    WriteItemFile(5, missing, 0x30000);
+    cFile file;
+    ASSERT_TRUE(file.Open("item.bin"));
+    cReadBlock outer(file, 1, false);
+    cDynamicMemAllocator& heap = map.pool.GetDynamicAllocator();
+    const unsigned usedBefore = heap.GetUsedSize();
+    constexpr unsigned kReserve = 4096;
+    cTestItem* item = static_cast<cTestItem*>(map->LoadObject(cTestItem::Type(), cGUID(9, 9), kReserve, &file, false));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, 5);
+    cEnumeration* placeholder = item->kind.Get();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->DidLoadFail());
+    const char* piece = reinterpret_cast<const char*>(item); // made first, at the start of its piece
+    const char* at = reinterpret_cast<const char*>(placeholder);
+    EXPECT_TRUE(at < piece || at >= piece + kReserve) << "the placeholder lies in the item's piece";
+    delete item;
+    EXPECT_STREQ(placeholder->GetName(), "*");
+    EXPECT_EQ(map->Clean(false), true); // nothing references the placeholder any more
+    EXPECT_EQ(map->FindObject(cEnumeration::Type(), missing, true), nullptr);
+    EXPECT_EQ(heap.GetUsedSize(), usedBefore);
+    char fault[256] = "";
+    EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+
+    void* reserve = nullptr;
+    cObject* made = nullptr;
+    {
+        cMemBlockAllocation loading(&map.pool, kReserve, false);
+        reserve = loading.GetMemory();
+        made = map->CreateObject(cEnumeration::Type(), cGUID(0xE7, 0x98), false, 0, true);
+    }
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(reserve, nullptr);
+    at = reinterpret_cast<const char*>(made);
+    EXPECT_TRUE(at < static_cast<char*>(reserve) || at >= static_cast<char*>(reserve) + kReserve);
+    cMemPool::FreePtr(reserve);
+    delete made;
+    EXPECT_EQ(heap.GetUsedSize(), usedBefore);
+}
+
+// An enumeration loaded with a reserve grows, is read again and is copied
+// into: the parts carved from its reserve that these replace are freed
+// outside any block, and the heap must stay whole.
+TEST_F(FactoryGroups, AnObjectLoadedWithAReserveGrowsAndIsReadAgain)
+{
+    const cGUID guid(0xE7, 0x20);
+    disc.Write(PathOf(cEnumeration::Type(), guid), EnumerationFile(guid, TwoEntries("A", "B")));
+    cDynamicMemAllocator& heap = map.pool.GetDynamicAllocator();
+    const unsigned usedBefore = heap.GetUsedSize();
+    auto* e = static_cast<cEnumeration*>(map->LoadObject(cEnumeration::Type(), guid, 2048, nullptr, false));
+    ASSERT_NE(e, nullptr);
+    ASSERT_FALSE(e->DidLoadFail());
+    ASSERT_EQ(e->GetSize(), 2);
+    char fault[256] = "";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(e->CreateSubObject(cEnumerationEntry::Type(), nullptr), nullptr);
+    EXPECT_EQ(e->GetSize(), 5);
+    EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+    ASSERT_TRUE(e->Load());
+    EXPECT_EQ(e->GetSize(), 2);
+    EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+    cEnumeration* other = static_cast<cEnumeration*>(map->CreateObject(cEnumeration::Type(), cGUID(0xE7, 0x21), false, 0, false));
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 4; ++i)
+        other->CreateSubObject(cEnumerationEntry::Type(), nullptr);
+    e->AssignCopy(other);
+    EXPECT_EQ(e->GetSize(), 4);
+    EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+    delete other;
+    delete e;
+    EXPECT_EQ(heap.GetUsedSize(), usedBefore);
+    EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
 }
 
 TEST_F(FactoryGroups, AFullInstanceTableLeavesNothingBehind)

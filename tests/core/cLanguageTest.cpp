@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -258,6 +259,31 @@ TEST_F(LanguageTest, FindsTheLocalizedFileFirstThenTheUnlocalized)
     EXPECT_STREQ(path, "Data/Sounds\\eng/voice.dsp");
     // Paths stay on the disc.
     EXPECT_FALSE(cLanguage::FindPlatformLanguageFile("..", "x.dsp", &path, false, nullptr, nullptr));
+    cFile::SetDataDirectory("");
+}
+
+// Paths longer than 255 characters are refused, never cut: a cut path can
+// name another file (here one is put where each cut path would lead).
+TEST_F(LanguageTest, LanguageFilePathsThatDoNotFitAreRefused)
+{
+    TempDisc disc;
+    cFile::SetDataDirectory("Data");
+    Configure({0, 1, 2});
+    cLanguage::SetLanguage(L::kFrench);
+    const std::string localizedTooLong(242, 'a'); // "Data/Sounds/fre/" + 242 > 255; "Data/Sounds/" + 242 fits
+    disc.Write("Data/Sounds/fre/" + localizedTooLong.substr(0, 255 - 16), {1});
+    disc.Write("Data/Sounds/" + localizedTooLong, {2});
+    const std::string neitherFits(250, 'b');
+    disc.Write("Data/Sounds/" + neitherFits.substr(0, 255 - 12), {3});
+
+    cStr path;
+    int language = 77;
+    EXPECT_TRUE(cLanguage::FindPlatformLanguageFile("Sounds", localizedTooLong.c_str(), &path, false, &language, nullptr));
+    EXPECT_EQ(std::string(path.Get()), "Data/Sounds/" + localizedTooLong);
+    EXPECT_EQ(language, -1);
+    EXPECT_FALSE(cLanguage::FindPlatformLanguageFile("Sounds", neitherFits.c_str(), &path, false, &language, nullptr));
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(language, -1);
     cFile::SetDataDirectory("");
 }
 

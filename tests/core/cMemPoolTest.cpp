@@ -5,12 +5,14 @@
 
 #include "core/cHostMargin.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cPoison.h"
 #include "tests/support/TestHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -469,4 +471,151 @@ TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTh
     cMemBlockAllocation none(&bump, 64, false);
     EXPECT_EQ(none.GetMemory(), nullptr);
     EXPECT_NE(bump.GetAllocator()->Malloc(128, 0, nullptr, 0), nullptr);
+}
+
+// A second free of a piece is ignored, also after the piece merged with a
+// free neighbour (below, above or both).
+TEST(cDynamicMemAllocator, ASecondFreeIsIgnoredAfterTheFirstMerged)
+{
+    struct Case
+    {
+        const char* name;
+        bool lowerFree;
+        bool upperFree;
+    };
+    const Case cases[] = {
+        {"alone", false, false}, {"into the piece below", true, false}, {"with the piece above", false, true}, {"both", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestHeap h(16384);
+        cDynamicMemAllocator& heap = h.heap();
+        void* lower = heap.Malloc(100, 0, nullptr, 0);
+        void* piece = heap.Malloc(100, 0, nullptr, 0);
+        void* upper = heap.Malloc(100, 0, nullptr, 0);
+        void* fence = heap.Malloc(100, 0, nullptr, 0);
+        if (c.lowerFree)
+            heap.Free(lower);
+        if (c.upperFree)
+            heap.Free(upper);
+        heap.Free(piece);
+        const unsigned used = heap.GetUsedSize();
+        heap.Free(piece);
+        EXPECT_EQ(heap.GetUsedSize(), used);
+        char fault[256] = "";
+        EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+        if (!c.lowerFree)
+            heap.Free(lower);
+        if (!c.upperFree)
+            heap.Free(upper);
+        heap.Free(fence);
+        EXPECT_EQ(heap.GetUsedSize(), 0u);
+        EXPECT_EQ(heap.CountFreePieces(nullptr), 1u);
+    }
+}
+
+// Taking memory again lets go of what the allocator held: heap memory goes
+// back to its heap (also after memory was once supplied), supplied memory is
+// only forgotten. A size whose scaled value does not fit 32 bits saturates.
+TEST(cMemAllocator, TakingMemoryAgainLetsGoOfTheOldRange)
+{
+    ASSERT_TRUE(cHandleMemInit::Ensure());
+    const size_t mainFree = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+    {
+        cDynamicMemPool pool("retaken", 64 * 1024, 0);
+        const size_t withOne = MEMGetTotalFreeSizeForExpHeap(s_hMainHeap);
+        EXPECT_LT(withOne, mainFree);
+        pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), withOne) << "the first range went back";
+
+        std::unique_ptr<unsigned char[]> supplied(new unsigned char[4096]);
+        pool.GetAllocator()->AllocPoolMemory(4096, supplied.get());
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
+        EXPECT_EQ(pool.GetAllocator()->GetStart(), reinterpret_cast<char*>(supplied.get()));
+        pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);
+        EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), withOne);
+        EXPECT_FALSE(pool.GetAllocator()->GetFlags() & cMemAllocator::kSupplied);
+        EXPECT_NE(pool.GetAllocator()->Malloc(100, 0, nullptr, 0), nullptr);
+    }
+    EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree) << "heap memory taken after supplied memory went back";
+
+    cDynamicMemPool huge("huge", 0, 0);
+    huge.GetAllocator()->AllocPoolMemory(0xFFFFFF00u, nullptr); // 1.05 times that is above 32 bits
+    EXPECT_EQ(huge.GetAllocator()->GetSize(), 0xFFFFFF00u);
+    EXPECT_EQ(huge.GetAllocator()->GetAllocatedSize(), 0u) << "no heap holds the saturated size";
+    EXPECT_EQ(huge.GetAllocator()->Malloc(8, 0, nullptr, 0), nullptr);
+}
+
+// Under AddressSanitizer the pools mark unused memory: free heap pieces
+// (past their tag words), the rest of a bump allocator and the uncarved part
+// of a block's reserve. Memory handed out is usable, and memory a pool lets
+// go of is usable again by its owner. Other builds mark nothing.
+TEST(cMemPool, UnusedPoolMemoryIsPoisonedForTheSanitizer)
+{
+    constexpr bool kMarks = cPoisonsMemory;
+    {
+        TestHeap h(16384);
+        char* a = static_cast<char*>(h.heap().Malloc(200, 0, nullptr, 0));
+        char* b = static_cast<char*>(h.heap().Malloc(200, 0, nullptr, 0));
+        EXPECT_FALSE(cIsPoisoned(a + 199));
+        h.heap().Free(a);
+        EXPECT_EQ(cIsPoisoned(a + 64), kMarks) << "a free piece";
+        EXPECT_EQ(cIsPoisoned(b + 1000), kMarks) << "the free rest of the memory";
+        EXPECT_FALSE(cIsPoisoned(b));
+        {
+            cMemBlockAllocation block(&h.pool, 256, false);
+            char* carved = static_cast<char*>(h.heap().Malloc(40, 0, nullptr, 0));
+            EXPECT_FALSE(cIsPoisoned(carved + 39));
+            EXPECT_EQ(cIsPoisoned(carved + 100), kMarks) << "the uncarved reserve";
+        }
+        h.heap().Free(b);
+    }
+    cStaticMemPool bump("bump", 1024, 0);
+    char* p = static_cast<char*>(bump.GetAllocator()->Malloc(24, 0, nullptr, 0));
+    EXPECT_FALSE(cIsPoisoned(p + 23));
+    EXPECT_EQ(cIsPoisoned(p + 24 + 8), kMarks) << "past the cursor";
+
+    std::unique_ptr<unsigned char[]> memory(new unsigned char[4096]);
+    {
+        cDynamicMemPool over("over given memory", 0, cMemAllocator::kExactSize);
+        over.GetAllocator()->AllocPoolMemory(4096, memory.get());
+        EXPECT_EQ(cIsPoisoned(memory.get() + 2048), kMarks);
+    }
+    EXPECT_FALSE(cIsPoisoned(memory.get() + 2048)) << "given back to its owner";
+    memory[2048] = 1;
+}
+
+// The heap check finds what an overrun or a stray write leaves behind.
+TEST(cDynamicMemAllocator, TheHeapCheckFindsBrokenTags)
+{
+    TestHeap h(16384);
+    cDynamicMemAllocator& heap = h.heap();
+    uintptr_t* a = static_cast<uintptr_t*>(heap.Malloc(40, 0, nullptr, 0));
+    uintptr_t* b = static_cast<uintptr_t*>(heap.Malloc(40, 0, nullptr, 0));
+    uintptr_t* c = static_cast<uintptr_t*>(heap.Malloc(40, 0, nullptr, 0));
+    heap.Free(b);
+    struct Case
+    {
+        const char* name;
+        uintptr_t* word;
+        uintptr_t value;
+    };
+    const Case cases[] = {
+        {"an overrun into the next piece's size", a + 6, 0x12345},
+        {"a free piece's link", b, reinterpret_cast<uintptr_t>(c)},
+        {"a free piece's flags", b - 1, b[-1] & ~uintptr_t(4)},
+        {"the size below a piece", c - 2, 8},
+    };
+    char fault[256] = "";
+    ASSERT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+    for (const Case& k : cases)
+    {
+        const uintptr_t kept = *k.word;
+        *k.word = k.value;
+        EXPECT_FALSE(heap.CheckHeap(fault, sizeof fault)) << k.name;
+        *k.word = kept;
+        EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << k.name << ": " << fault;
+    }
+    heap.Free(a);
+    heap.Free(c);
 }

@@ -102,4 +102,36 @@ TEST(cStoredCorpus, SeedsMatchTheFormat)
         w.EndBlock();
         CheckOrWriteSeed(dir / "localized", w.Finish());
     }
+    // Recorded sizes with files that are missing: references load from their
+    // own files (enumeration (1, 1) exists, (1, 6) does not) inside reserves.
+    CheckOrWriteSeed(dir / "map_unpacked_sized_missing", MapFile(false, [](ObjectFileWriter& w) {
+                     w.S32(1);
+                     w.Bool(true).U32(0xAC);
+                     w.BeginBlock(1).BeginBlock(1);
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 1), true, 512, "Self");
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 6), true, 256, "Missing");
+                     w.Bool(false);
+                     w.EndBlock().EndBlock();
+                 }));
+    // A packed enumeration read in place with a recorded size, whose own
+    // inline base enumeration (also with a size) fails to read: the base's
+    // placeholder must not be carved from the outer enumeration's reserve.
+    CheckOrWriteSeed(dir / "map_packed_failing_base", MapFile(true, [](ObjectFileWriter& w) {
+                     w.S32(1);
+                     w.Bool(true).U32(0xAC);
+                     w.BeginBlock(1).BeginBlock(1);
+                     w.Bool(true);
+                     Reference(w, kEnumeration, cGUID(1, 7), true, 512);
+                     w.BeginBlock(3);
+                     ObjectPart(w, "Outer");
+                     w.U32(0);
+                     w.U8(0).S32(0);
+                     Reference(w, kEnumeration, cGUID(1, 8), true, 128);
+                     w.BeginBlock(9).U32(0).EndBlock(); // no enumeration reads version 9
+                     w.EndBlock();
+                     w.Bool(false);
+                     w.EndBlock().EndBlock();
+                 }));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -167,6 +168,15 @@ TEST(cStrFormat, BoundedNarrowAndWideFormatting)
     char16_t tiny[4];
     EXPECT_EQ(cStrFormat(tiny, u"%ls", u"abcdef"), 3);
     EXPECT_EQ(W(tiny), u"abc");
+
+    // A width taken from the arguments: negative aligns left, and the most
+    // negative one pads as far as the buffer goes.
+    cStrFormat(w, u"%*s|", -4, "ab");
+    EXPECT_EQ(W(w), u"ab  |");
+    cStrFormat(w, u"%*s|", INT_MIN, "ab");
+    EXPECT_EQ(W(w), u"ab" + std::u16string(29, u' '));
+    cStrFormat(w, u"%*c|", INT_MIN, 'a');
+    EXPECT_EQ(W(w), u"a" + std::u16string(30, u' '));
 }
 
 TEST(cStrChr, FindsSixteenBitValuesAndTheTerminator)

@@ -41,7 +41,7 @@ protected:
     static void Clear()
     {
         for (std::atomic<bool>* flag : {&s_bQuit, &s_bResetDisabled, &s_bResetPressed, &s_bPowerPressed,
-                                         &s_bSysMenu, &s_bDataMenu})
+                                         &s_bSysMenu, &s_bDataMenu, &s_bRequestHandled})
             *flag = false;
         cSetResetNotify(nullptr);
         cFileSystem::SetFileErrorNotify(nullptr);
@@ -185,6 +185,45 @@ TEST_F(SystemRequestTest, LeavingCallsAreRecordedAndEndTheLoops)
     EXPECT_EQ(request.saveStart, region);
     EXPECT_EQ(request.saveEnd, region + OS_SAVE_REGION_SIZE);
     EXPECT_EQ(std::vector<uint8_t>(region, region + OS_SAVE_REGION_SIZE), kept);
+}
+
+// A notifier that handles the request (as the game's does) is called once:
+// here the handling call returns, and later updates must not start the
+// shut-down over again.
+TEST_F(SystemRequestTest, AHandledRequestIsHandedOverOnce)
+{
+    struct Case
+    {
+        void (*raise)();
+        OSHostRequestKind kind;
+    };
+    const Case cases[] = {{cForceRestart, kOSHostRequestRestart},
+                          {cForceShutdown, kOSHostRequestShutdown},
+                          {cForceSysMenu, kOSHostRequestMenu},
+                          {cForceDataMenu, kOSHostRequestDataManager}};
+    static int s_calls;
+    for (const Case& c : cases)
+    {
+        Clear();
+        s_calls = 0;
+        cSetResetNotify([](int kind) {
+            ++s_calls;
+            const cResetKind handled[] = {kResetKindRestart, kResetKindShutdown, kResetKindSysMenu, kResetKindDataMenu};
+            void (*const handle[])() = {cHandleReset, cHandleShutdown, cHandleSysMenu, cHandleDataMenu};
+            for (int i = 0; i < 4; ++i)
+                if (handled[i] == kind)
+                    handle[i]();
+        });
+        c.raise();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            EXPECT_FALSE(cUpdateOS()) << "the handled request ends the loops";
+            EXPECT_TRUE(cCheckResetState());
+        }
+        EXPECT_EQ(s_calls, 1);
+        EXPECT_EQ(OSHostGetRequest().kind, c.kind);
+        EXPECT_EQ(OSHostGetRequest().count, 1u);
+    }
 }
 
 TEST_F(SystemRequestTest, HostSignalsPressThePowerButton)

@@ -101,6 +101,7 @@ void eVideo::Flip()
     GXFifoObj*& b = eVideoPlatform::s_pFifoObjB;
     if (a && b)
     {
+        bool dropped = cut;
         if (!cut)
         {
             GXGetCPUFifo(a);
@@ -108,11 +109,19 @@ void eVideo::Flip()
             std::swap(a, b);
             std::swap(eVideoPlatform::s_pFifoA, eVideoPlatform::s_pFifoB);
             GXSetGPFifo(b);
+            // A frame whose commands stopped at bytes that do not decode is
+            // dropped as well: its copies are not shown and its draw-done
+            // token, the last command, never ran.
+            if (GXDidFifoEndEarly(b))
+            {
+                dropped = true;
+                eVideoPlatform::s_nCurBuffer = 1 - eVideoPlatform::s_nCurBuffer;
+            }
         }
-        else
+        if (dropped)
         {
             ++eVideoPlatform::s_nDroppedFrames;
-            // Its draw-done token never made it into the FIFO.
+            // The frame's draw-done token never ran: signal for it.
             OSSignalSemaphore(&eVideoPlatform::s_drawDoneSema);
         }
         GXInitFifoPtrs(a, GXGetFifoBase(a), GXGetFifoBase(a));

@@ -170,6 +170,16 @@ bool eVideoPlatform::Initialize()
 
 void eVideoPlatform::Uninitialize()
 {
+    // The graphics library lets go of the FIFOs (the objects, or the one it
+    // made over FIFO A at start-up) before their memory goes.
+    auto ours = [](const GXFifoObj* f) {
+        return f && (f == s_pFifoObjA || f == s_pFifoObjB || GXGetFifoBase(f) == s_pFifoA ||
+                     GXGetFifoBase(f) == s_pFifoB);
+    };
+    if (ours(GXGetCurrentCPUFifo()))
+        GXSetCPUFifo(nullptr);
+    if (ours(GXGetCurrentGPFifo()))
+        GXSetGPFifo(nullptr);
     FreeVideo(s_pFifoA);
     FreeVideo(s_pFifoB);
     void* objA = s_pFifoObjA;

@@ -6,8 +6,10 @@
 // recorded commands) and the emulated stencil pass.
 //
 // A frame whose commands do not fit in its FIFO is cut by the graphics
-// library (nothing is written past the buffer); such a frame is dropped at
-// the flip, the last finished frame stays on screen, and the next frame
+// library (nothing is written past the buffer), and one whose commands the
+// graphics processor stops at (bytes that do not decode) loses the rest;
+// such a frame is dropped at the flip, the last finished frame stays on
+// screen, the flip signals the frame's draw done itself, and the next frame
 // records from the start of the FIFO again.
 //
 // Graphics state goes through the cached setters below: the render-state
@@ -113,7 +115,8 @@ public:
     static bool Preinitialize();
     // eVideo::Initialize, then one empty frame shown after a black screen.
     static bool Initialize();
-    // Frees the FIFOs, their objects, the frame buffers and the VRAM block.
+    // Detaches the FIFOs from the graphics library, then frees them, their
+    // objects, the frame buffers and the VRAM block.
     static void Uninitialize();
     // Chooses progressive or interlaced anti-aliased NTSC and configures the
     // display and the copy path.

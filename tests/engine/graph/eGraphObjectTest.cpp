@@ -204,6 +204,35 @@ TEST_F(GraphObjectTest, RejectedBlocks)
     }
 }
 
+// A curve block that is rejected after its keys were read leaves the
+// object's curve whole: the keys and values it held before.
+TEST_F(GraphObjectTest, ACurveRejectedPartWayLeavesTheOldCurveWhole)
+{
+    const Curve c;
+    ObjectFileWriter w;
+    w.BeginBlock(2);
+    WriteGraphObjectBlock(w, 2, c);
+    w.BeginBlock(1).BeginBlock(1);
+    WriteGraphBlock(w, 2, c);
+    w.U32(0x40); // more values than the block holds
+    for (uint32_t v : Floats({1, 2, 3}))
+        w.U32(v);
+    w.EndBlock().EndBlock();
+    w.EndBlock();
+    w.U32(kMarker);
+    auto file = Open(w);
+
+    eDataGraphObject object;
+    object.m_graph.AddPoint(5.0f);
+    object.m_graph.m_values.SetSize(1, 50.0f);
+    EXPECT_TRUE(object.Read(*file, nullptr)) << "the object loads";
+    EXPECT_EQ(ReadMarker(*file), kMarker);
+    ASSERT_EQ(object.m_graph.GetNumKeys(), 1);
+    EXPECT_EQ(object.m_graph.m_xValues[0], 5.0f);
+    ASSERT_EQ(object.m_graph.m_values.GetSize(), 1);
+    EXPECT_EQ(object.m_graph.Evaluate(5.0f), 50.0f);
+}
+
 TEST_F(GraphObjectTest, CountsBeyondTheBlockAreRefused)
 {
     struct Case

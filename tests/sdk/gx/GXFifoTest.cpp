@@ -1,6 +1,9 @@
 // FIFO overflow, the linked start-up FIFO, execution by the GP side with its
 // copy records and tokens, and replay of a recorded range.
 #include "tests/sdk/gx/GXFixture.h"
+#include "sdk/gx/GXBytes.h"
+
+#include <utility>
 
 #include "sdk/os/OSInterrupt.h"
 
@@ -312,6 +315,103 @@ TEST_F(GXFifoTest, GpStopsAtBadBytesAndCountsIt)
     EXPECT_EQ(GXHostGetStats().decodeErrors, 1u);
     EXPECT_EQ(GXHostGetStats().lastError, GXDecodeStatus::Unknown);
     EXPECT_EQ(GXGetFifoCount(&m_cpu), 0u);
+    EXPECT_TRUE(GXDidFifoEndEarly(&m_cpu));
+    GXInitFifoPtrs(&m_cpu, m_cpuMem, m_cpuMem);
+    EXPECT_FALSE(GXDidFifoEndEarly(&m_cpu));
+}
+
+// A called list that does not decode is given up where it breaks, counted,
+// and the FIFO goes on after the call: the frame's draw-done token still runs.
+TEST_F(GXFifoTest, ABadCalledListIsGivenUpAndTheFifoGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes; // after a cull-mode command
+        GXDecodeStatus status;
+        bool nullList;
+    };
+    const uint64_t copyArgs[] = {0x1000, 1};
+    std::vector<uint8_t> copy(64);
+    copy.resize(GXEncodeCall(kGXCallCopyDisp, copyArgs, 2, copy.data(), copy.size()));
+    const std::vector<Case> cases = {
+        {"a byte that is no command", {0x61}, GXDecodeStatus::Unknown, false},
+        {"a draw in a format without a vertex layout", {0x90 | GX_VTXFMT3, 0, 1}, GXDecodeStatus::BadVertex, false},
+        {"a draw cut by the list's end", {0x90 | GX_VTXFMT0, 0, 9}, GXDecodeStatus::Truncated, false},
+        {"a command that names memory", copy, GXDecodeStatus::Refused, false},
+        {"no list at all", {}, GXDecodeStatus::Refused, true},
+    };
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, static_cast<GXCompType>(9), 0); // no such component type
+    HookLog log;
+    GXHostSetExecuteHook(LogCall, &log);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.calls.clear();
+        const GXHostStats before = GXHostGetStats();
+        uint8_t* list = Alloc(64);
+        std::memset(list, 0, 64);
+        const uint8_t cull[] = {0xFF, kGXCallSetCullMode, GX_CULL_ALL};
+        std::memcpy(list, cull, sizeof cull);
+        if (!c.bytes.empty())
+            std::memcpy(list + sizeof cull, c.bytes.data(), c.bytes.size());
+        GXCallDisplayList(c.nullList ? nullptr : list, 64);
+        GXSetDither(false);
+        GXSetDrawDone();
+        Execute();
+        EXPECT_EQ(GXHostGetStats().listErrors, before.listErrors + 1);
+        EXPECT_EQ(GXHostGetStats().lastError, c.status);
+        EXPECT_EQ(GXHostGetStats().decodeErrors, before.decodeErrors);
+        EXPECT_EQ(GXHostGetStats().drawDones, before.drawDones + 1);
+        EXPECT_FALSE(GXDidFifoEndEarly(&m_cpu));
+        ASSERT_GE(log.calls.size(), 2u);
+        EXPECT_EQ(log.calls[log.calls.size() - 2], std::make_pair(uint8_t(kGXCallSetDither), uint8_t(0)));
+        GXInitFifoPtrs(&m_cpu, m_cpuMem, m_cpuMem);
+    }
+    GXHostSetExecuteHook(nullptr, nullptr);
+}
+
+// The vertex state a list sets takes effect on both sides when the list is
+// called, also when the list breaks after setting it; building it changes
+// nothing.
+TEST_F(GXFifoTest, AListsVertexStateReachesBothSidesWhenItIsCalled)
+{
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    const GXVtxState before = GXHostGetCpuVtxState();
+    uint8_t* list = Alloc(64);
+    GXBeginDisplayList(list, 64);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    const uint32_t size = GXEndDisplayList();
+    ASSERT_EQ(size, 32u);
+    EXPECT_EQ(std::memcmp(&GXHostGetCpuVtxState(), &before, sizeof before), 0) << "built, not yet called";
+    // A second copy of the list that breaks after its state commands.
+    uint8_t* broken = Alloc(64);
+    std::memcpy(broken, list, 32);
+    std::memset(broken + 32, 0, 32);
+    broken[40] = 0x61;
+    for (uint8_t* called : {list, broken})
+    {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+        GXCallDisplayList(called, called == list ? size : 64);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT2, 3);
+        for (int i = 0; i < 3; ++i)
+            GXPosition3f32(float(i), 1.0f, 2.0f);
+        GXEnd();
+    }
+    GXSetDrawDone();
+    Execute();
+    EXPECT_EQ(GXHostGetStats().draws, 2u);
+    EXPECT_EQ(GXHostGetStats().vertices, 6u);
+    EXPECT_EQ(GXHostGetStats().decodeErrors, 0u);
+    EXPECT_EQ(GXHostGetStats().listErrors, 1u);
+    EXPECT_EQ(GXHostGetStats().drawDones, 1u);
+    EXPECT_EQ(std::memcmp(&GXHostGetCpuVtxState(), &GXHostGetGpVtxState(), sizeof(GXVtxState)), 0);
 }
 
 TEST_F(GXFifoTest, FifoObjectsCopyAndReset)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace
@@ -160,3 +161,30 @@ TEST_F(VITest, RealTimeClockIgnoresStepsAndWaitsForTheNextRetrace)
     EXPECT_GE(VIGetRetraceCount(), atWait + 1);
 }
 } // namespace
+
+// The render thread flips and waits for retraces while the main thread waits
+// and asks too: no retrace is lost and every setting shown is one that was
+// flushed.
+TEST_F(VITest, ARenderThreadAndTheMainThreadShareTheDisplay)
+{
+    static int buffers[2];
+    constexpr int kEach = 100000;
+    std::thread render([] {
+        for (int i = 0; i < kEach; ++i)
+        {
+            VISetNextFrameBuffer(&buffers[i & 1]);
+            VIFlush();
+            VIWaitForRetrace();
+        }
+    });
+    const uint32_t before = VIGetRetraceCount();
+    for (int i = 0; i < kEach; ++i)
+    {
+        VIHostStepRetrace();
+        void* shown = VIGetCurrentFrameBuffer();
+        ASSERT_TRUE(shown == nullptr || shown == &buffers[0] || shown == &buffers[1]);
+    }
+    render.join();
+    EXPECT_EQ(VIGetRetraceCount(), before + 2 * kEach);
+    EXPECT_EQ(VIHostGetDisplay().flushes, uint32_t(kEach));
+}

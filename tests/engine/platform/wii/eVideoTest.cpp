@@ -119,6 +119,22 @@ TEST_F(VideoTest, StartUpLeavesTwoSeparateFifosAndAShownScreen)
     EXPECT_EQ(eVideoPlatform::s_vramAllocator.GetSize(), eVideoPlatform::kVRAMSize);
 }
 
+// Shutting video down detaches the FIFOs from the graphics library before
+// their memory goes: a call after it is refused instead of written into
+// freed memory.
+TEST_F(VideoTest, UninitializeDetachesTheFifosBeforeFreeingThem)
+{
+    RunFrame();
+    eVideoPlatform::Uninitialize();
+    EXPECT_EQ(GXGetCurrentCPUFifo(), nullptr);
+    EXPECT_EQ(GXGetCurrentGPFifo(), nullptr);
+    const uint32_t refused = GXHostGetStats().refused;
+    GXSetCullMode(GX_CULL_NONE);
+    GXFlush();
+    EXPECT_EQ(GXHostGetStats().refused, refused + 1);
+    ASSERT_TRUE(eVideoPlatform::Preinitialize()); // for the fixture's own shut-down
+}
+
 TEST_F(VideoTest, OneFrameGivesTwoHalfCopiesWhoseSecondReplaysTheFirstPassBytes)
 {
     uint8_t* const xfb = CurrentBuffer();
@@ -399,6 +415,105 @@ TEST_F(VideoTest, FrameThatDoesNotFitItsFifoIsDropped)
         eVideo::Flip();
         EXPECT_EQ(Copies().size(), 2u) << c.name;
         EXPECT_EQ(GXHostGetStats().decodeErrors, 0u) << c.name;
+    }
+}
+
+// Bad bytes never leave the next flip waiting for a draw done that cannot
+// come. A called list that does not decode is given up and the frame goes on
+// (the list's vertex state reaching both sides alike); bytes in the frame
+// itself that do not decode lose the rest of it, so it is dropped like a cut
+// frame, and the flip signals for it.
+TEST_F(VideoTest, BadDisplayListsAndBadBytesDoNotStopTheNextFlip)
+{
+    alignas(32) static uint8_t list[64];
+    struct Case
+    {
+        const char* name;
+        void (*draw)();
+        bool dropped;
+        uint32_t listErrors; // lists given up (both passes run the list)
+    };
+    const Case cases[] = {
+        {"a list with a byte that is no command",
+         [] {
+             std::memset(list, 0, sizeof list);
+             const uint8_t bytes[] = {0xFF, kGXCallSetCullMode, GX_CULL_NONE, 0x61};
+             std::memcpy(list, bytes, sizeof bytes);
+             GXCallDisplayList(list, sizeof list);
+             DrawTriangle(0.0f);
+         },
+         false, 2},
+        {"a list with a cut draw",
+         [] {
+             std::memset(list, 0, sizeof list);
+             const uint8_t bytes[] = {0x90 | GX_VTXFMT2, 0, 200};
+             std::memcpy(list + sizeof list - sizeof bytes, bytes, sizeof bytes);
+             GXCallDisplayList(list, sizeof list);
+             DrawTriangle(0.0f);
+         },
+         false, 2},
+        {"a list that names the vertices, then vertices sent by its rules",
+         [] {
+             // Made as a mesh would make it; the frame's own vertex layout
+             // stays in force until the list runs.
+             GXBeginDisplayList(list, sizeof list);
+             GXClearVtxDesc();
+             GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+             const uint32_t size = GXEndDisplayList();
+             GXClearVtxDesc();
+             GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+             GXCallDisplayList(list, size);
+             GXBegin(GX_TRIANGLES, GX_VTXFMT2, 3);
+             for (int i = 0; i < 3; ++i)
+                 GXPosition3f32(float(i), 0.0f, 0.0f);
+             GXEnd();
+         },
+         false, 0},
+        {"bytes in the frame that are no command",
+         [] {
+             DrawTriangle(0.0f);
+             void* r = nullptr;
+             void* w = nullptr;
+             GXGetFifoPtrs(GXGetCurrentCPUFifo(), &r, &w);
+             static_cast<uint8_t*>(w)[0] = 0x61;
+             GXInitFifoPtrs(GXGetCurrentCPUFifo(), r, static_cast<uint8_t*>(w) + 1);
+         },
+         true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RunFrame();
+        void* const shown = eVideoPlatform::s_pBuffer[1 - eVideoPlatform::s_nCurBuffer];
+        const int buffer = eVideoPlatform::s_nCurBuffer;
+        const uint32_t dropped = eVideoPlatform::s_nDroppedFrames;
+        const GXHostStats before = GXHostGetStats();
+        GXHostClearCopies();
+
+        eDrawContext dc;
+        ASSERT_TRUE(dc.BeginFrame()) << c.name;
+        c.draw();
+        dc.EndFrame();
+        eVideo::Flip();
+        EXPECT_EQ(GXHostGetStats().listErrors, before.listErrors + c.listErrors) << c.name;
+        EXPECT_EQ(eVideoPlatform::s_nDroppedFrames, dropped + (c.dropped ? 1 : 0)) << c.name;
+        EXPECT_EQ(GXHostGetStats().decodeErrors, before.decodeErrors + (c.dropped ? 1 : 0)) << c.name;
+        EXPECT_EQ(eVideoPlatform::s_nCurBuffer, c.dropped ? buffer : 1 - buffer) << c.name;
+        EXPECT_EQ(VIHostGetDisplay().frameBuffer, shown) << c.name;
+        if (!c.dropped)
+        {
+            EXPECT_EQ(Copies().size(), 2u) << c.name;
+            EXPECT_EQ(GXHostGetStats().draws, before.draws + 2) << c.name << ": the draw in both passes";
+        }
+        ASSERT_EQ(OSGetSemaphoreCount(&eVideoPlatform::s_drawDoneSema), 1) << c.name << ": the next flip does not wait forever";
+        const GXVtxState& cpu = GXHostGetCpuVtxState();
+        const GXVtxState& gp = GXHostGetGpVtxState();
+        EXPECT_EQ(std::memcmp(cpu.desc, gp.desc, sizeof cpu.desc), 0) << c.name;
+
+        // The frame after it is whole.
+        RunFrame();
+        GXHostClearCopies();
+        RunFrame();
+        EXPECT_EQ(Copies().size(), 2u) << c.name;
     }
 }
 
