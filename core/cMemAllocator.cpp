@@ -86,6 +86,7 @@ void cMemAllocator::FreePoolMemory()
     ReleaseMemory();
     m_size = 0;
     m_allocatedSize = 0;
+    Reset(); // no cursor or bin may still point into the memory just let go
 }
 
 void cMemAllocator::SetFaultHandler(tFaultHandler handler)

@@ -203,6 +203,14 @@ TEST(cFastMemAllocator, BumpsAlignsAndFailsWithoutChange)
     a->Reset();
     EXPECT_EQ(a->GetUsedSize(), 0u);
 
+    // Letting the memory go leaves no cursor into it: the pool is empty and sound.
+    a->Malloc(100, 0, nullptr, 0);
+    a->FreePoolMemory();
+    char fault[128] = "";
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    EXPECT_TRUE(a->CheckHeap(fault, sizeof fault)) << fault;
+    EXPECT_EQ(a->Malloc(8, 0, nullptr, 0), nullptr);
+
     cStaticMemPool empty;
     EXPECT_EQ(empty.GetAllocator()->Malloc(8, 0, nullptr, 0), nullptr);
 }
