@@ -133,15 +133,26 @@ cObject* cFactory::FindObject(const cType* type, const cGUID& guid, bool parents
     return nullptr;
 }
 
-void cFactory::AdoptBlock(cObject* object, void* piece, unsigned measured)
+template <class Make>
+cObject* cFactory::MakeInBlock(cMemPool* pool, unsigned size, unsigned* measured, Make make)
 {
-    if (piece && measured == 0)
+    cObject* object;
+    void* piece;
     {
-        // Nothing was carved: the reserve goes back at once.
+        cMemBlockAllocation block(pool, size, false);
+        object = make();
+        piece = block.GetMemory();
+        *measured = block.GetOffset();
+    }
+    if (!object || (piece && *measured == 0))
+    {
+        // Nothing was made, or nothing was carved: the reserve goes back at once.
         cMemPool::FreePtr(piece);
         piece = nullptr;
     }
-    object->m_blockMemory = piece;
+    if (object)
+        object->m_blockMemory = piece;
+    return object;
 }
 
 cObject* cFactory::CreateObject(const cType* type, const cGUID& guid, bool platformSpecific, unsigned size,
@@ -158,22 +169,9 @@ cObject* cFactory::CreateObject(const cType* type, const cGUID& guid, bool platf
         cMemBlockSuspend outside(pool);
         return group->CreateObject(type, guid, pool, platformSpecific, listed);
     }
-    cObject* object;
-    void* piece;
     unsigned measured;
-    {
-        cMemBlockAllocation block(pool, size, false);
-        object = group->CreateObject(type, guid, pool, platformSpecific, listed);
-        piece = block.GetMemory();
-        measured = block.GetOffset();
-    }
-    if (!object)
-    {
-        cMemPool::FreePtr(piece);
-        return nullptr;
-    }
-    AdoptBlock(object, piece, measured);
-    return object;
+    return MakeInBlock(pool, size, &measured,
+                       [&] { return group->CreateObject(type, guid, pool, platformSpecific, listed); });
 }
 
 cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned size, cFile* file, bool listed)
@@ -187,24 +185,16 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned siz
         return nullptr;
     cMemPool* pool = cMemPool::GetPoolFromPtr(group);
     const unsigned start = file ? file->GetCurrentPos() : 0;
-    cObject* object;
     bool ok = false;
-    void* piece;
     unsigned measured;
-    {
-        cMemBlockAllocation block(pool, size, false);
-        object = group->CreateObject(type, guid, pool, false, listed);
-        if (object)
-            ok = inPlace ? object->Read(*file, pool) : object->Load();
-        piece = block.GetMemory();
-        measured = block.GetOffset();
-    }
+    cObject* object = MakeInBlock(pool, size, &measured, [&] {
+        cObject* made = group->CreateObject(type, guid, pool, false, listed);
+        if (made)
+            ok = inPlace ? made->Read(*file, pool) : made->Load();
+        return made;
+    });
     if (!object)
-    {
-        cMemPool::FreePtr(piece);
         return nullptr;
-    }
-    AdoptBlock(object, piece, measured);
     if (ok)
     {
         object->m_memorySize = measured;

@@ -103,9 +103,12 @@ public:
 private:
     // Walks every group type with a factory into list; answers the count.
     int CollectGroupTypes(bool internal, bool external, bool flagged, const cType** list) const;
-    // Closes the block the object was made in: records the measured size and
-    // the reserved piece with the object, or returns an unused piece.
-    static void AdoptBlock(cObject* object, void* piece, unsigned measured);
+    // Makes an object inside a block of size bytes from pool: make() creates
+    // it (and may read it). The reserved piece becomes the object's, or goes
+    // back when nothing was carved or nothing was made; measured answers the
+    // bytes carved.
+    template <class Make>
+    static cObject* MakeInBlock(cMemPool* pool, unsigned size, unsigned* measured, Make make);
 
     unsigned m_factoryFlags = kFlagReloaded;
     unsigned m_cleanMark = kDefaultCleanMark;

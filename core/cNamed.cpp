@@ -36,6 +36,11 @@ bool cNamed::Read(cFile& file, cMemPool* pool)
 
 void cNamed::GenerateName(const char* base)
 {
+    SetGeneratedName(base, cIRand() % 1000u);
+}
+
+void cNamed::SetGeneratedName(const char* base, unsigned number)
+{
     size_t n = base ? std::strlen(base) : 0;
     while (n > 0 && base[n - 1] >= '0' && base[n - 1] <= '9')
         --n;
@@ -43,7 +48,7 @@ void cNamed::GenerateName(const char* base)
         n = 32;
     char text[40];
     std::memcpy(text, base ? base : "", n);
-    std::snprintf(text + n, sizeof text - n, "%03u", cIRand() % 1000u);
+    std::snprintf(text + n, sizeof text - n, "%03u", number % 1000u);
     m_name.SetText(text);
     OnNameChanged();
 }

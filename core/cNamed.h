@@ -30,5 +30,9 @@ public:
     const cName& GetNameRecord() const { return m_name; }
 
 protected:
+    // Base with its trailing digits dropped and at most 32 characters kept,
+    // then number as three digits; OnNameChanged follows.
+    void SetGeneratedName(const char* base, unsigned number);
+
     cName m_name;
 };

@@ -107,16 +107,7 @@ void cObject::Write(cFile& file) const
 
 void cObject::GenerateName(const char* base)
 {
-    size_t n = base ? std::strlen(base) : 0;
-    while (n > 0 && base[n - 1] >= '0' && base[n - 1] <= '9')
-        --n;
-    if (n > 32)
-        n = 32;
-    char text[40];
-    std::memcpy(text, base ? base : "", n);
-    std::snprintf(text + n, sizeof text - n, "%03u", (m_guid.m_high ^ m_guid.m_low) % 1000u);
-    m_name.SetText(text);
-    OnNameChanged();
+    SetGeneratedName(base, m_guid.m_high ^ m_guid.m_low);
 }
 
 void cObject::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
