@@ -1,6 +1,7 @@
 #include "engine/render/eOcclusionBuffer.h"
 
 #include "core/cMemPool.h"
+#include "engine/anim/eDynamicModel.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/render/eCamera.h"
@@ -182,7 +183,13 @@ void eOcclusionBuffer::CullOcclusionGeom(eOcclusionCmdBuffer& cmds, const eGeom*
         if (const eOcclusionMesh* occluder = mesh ? mesh->GetOcclusionMesh() : nullptr)
             CullOcclusionMesh(cmds, occluder, geom->GetGeomDrawState().m_localToWorld, clipMask);
     }
-    (void)index;
+    else if (geom->GetType() == eDynamicModel::Type())
+    {
+        const mOCS* frame = nullptr;
+        const eOcclusionMesh* occluder = static_cast<const eDynamicModel*>(geom)->GetOccluder(index, &frame);
+        if (occluder && occluder->m_vertices.GetSize() > 0)
+            CullOcclusionMesh(cmds, occluder, *frame, clipMask);
+    }
 }
 
 void eOcclusionBuffer::CullOcclusionMesh(eOcclusionCmdBuffer& cmds, const eOcclusionMesh* mesh,

@@ -2,6 +2,9 @@
 // max downsampling, the hidden / partly visible / visible answers, the walk
 // over the occluder tree, the buffer slots and the occluder reader.
 #include "core/cReadBlock.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
@@ -283,6 +286,70 @@ TEST_F(OcclusionBuffer, OnlyOccludersInTheFrustumAreRecorded)
     EXPECT_EQ(at(0.5f, 0.5f), 1.0f);
     EXPECT_EQ(at(0.5f, 0.1f), 1.0f);
     scene.tree.RemoveAll();
+}
+
+// The first local-to-world matrix of a stream; row 3 is the position.
+mMatrix4 FirstLocalToWorld(const eOcclusionCmdBuffer& cmds)
+{
+    mMatrix4 m = mMatrix4::Identity();
+    for (const eQuadWord* q = cmds.GetFirstChunk() + 1; q->w[0] != eOcclusionCmdBuffer::kEnd; ++q)
+    {
+        if (q->w[0] == eOcclusionCmdBuffer::kSetLocalToWorld)
+        {
+            std::memcpy(&m, q + 1, sizeof m);
+            break;
+        }
+    }
+    return m;
+}
+
+TEST_F(OcclusionBuffer, DynamicModelsFrameEachOccluderByItsNode)
+{
+    // Two mesh states; state 1 has two occluders framed by nodes 3 and 4,
+    // the second without vertices.
+    eDynamicMesh mesh;
+    ASSERT_TRUE(cManager::Add(&mesh));
+    mesh.SetFirstOccluderNode(3);
+    auto& states = mesh.GetOcclusionMeshes();
+    states.SetSize(2);
+    states[1].SetSize(2);
+    eOcclusionMesh* square = NewSquare();
+    states[1][0] = *square;
+    square->~eOcclusionMesh();
+    cMemPool::FreePtr(square);
+    eDynamicModelTemplate modelTemplate;
+    modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
+    eDynamicModel model;
+    model.SetTemplatePointer(&modelTemplate);
+    auto& draw = model.GetDynamicModelDrawState();
+    draw.m_nodeFrames.SetSize(5, mOCS::Identity());
+    draw.m_nodeFrames[3].position = mVec3(7, 8, 9);
+
+    struct Case
+    {
+        int state, index;
+        int strips;
+    } cases[] = {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {-1, 0, 0}};
+    eOcclusionBuffer buffer;
+    for (const Case& c : cases)
+    {
+        draw.m_nMeshState = c.state;
+        eOcclusionCmdBuffer cmds;
+        cmds.Begin();
+        buffer.CullOcclusionGeom(cmds, &model, c.index, 0x7F);
+        cmds.End();
+        EXPECT_EQ(CountCommands(cmds, eOcclusionCmdBuffer::kStrip), c.strips) << c.state << " " << c.index;
+        if (c.strips)
+        {
+            EXPECT_EQ(FirstLocalToWorld(cmds)[3].x, 7.0f);
+            EXPECT_EQ(FirstLocalToWorld(cmds)[3].w, 1.0f);
+        }
+    }
+    mBox box;
+    draw.m_nMeshState = 1;
+    model.GetOccluderVolume(0, &box);
+    EXPECT_EQ(box.min.x, 6.0f);
+    EXPECT_EQ(box.max.z, 10.0f);
 }
 
 TEST_F(OcclusionBuffer, ObjectsReachingBehindTheCameraAreNeverHidden)
