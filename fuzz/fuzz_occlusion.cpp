@@ -65,7 +65,9 @@ void RunScript(const uint8_t* data, size_t size)
     cmds.Begin();
     cmds.SetTarget(target, width, height);
     cmds.SetClear(1.0f);
-    for (int commands = 0; !in.AtEnd() && commands < 4096; ++commands)
+    // A budget of vertices keeps each input quick.
+    int vertices = 0;
+    for (int commands = 0; !in.AtEnd() && commands < 4096 && vertices < 8192; ++commands)
     {
         switch (in.Byte() % 6)
         {
@@ -89,6 +91,7 @@ void RunScript(const uint8_t* data, size_t size)
             for (int i = 0; i < n; ++i)
                 strip.push_back(in.Vec());
             cmds.AddStrip(strip.data(), n, mask);
+            vertices += n;
             break;
         }
         case 4:
@@ -106,6 +109,7 @@ void RunScript(const uint8_t* data, size_t size)
                 strip.push_back(v);
             }
             cmds.AddStrip(strip.data(), n, mask);
+            vertices += n;
             break;
         }
         default:
