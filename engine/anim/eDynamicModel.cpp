@@ -1,0 +1,46 @@
+#include "engine/anim/eDynamicModel.h"
+
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/render/eOcclusionMesh.h"
+
+C_REFLECTED_TYPE(eDynamicModel, "Dynamic Model", 0x2D, nullptr, nullptr, nullptr, 0)
+
+const eDynamicMesh* eDynamicModel::GetDynamicMesh() const
+{
+    const eGeomTemplate* t = GetTemplate();
+    if (!t || !t->IsA(eDynamicModelTemplate::Type()))
+        return nullptr;
+    const eMesh* mesh = static_cast<const eDynamicModelTemplate*>(t)->GetMesh().Get();
+    return mesh && mesh->IsA(eDynamicMesh::Type()) ? static_cast<const eDynamicMesh*>(mesh) : nullptr;
+}
+
+const eOcclusionMesh* eDynamicModel::GetOccluder(int index, const mOCS** frame) const
+{
+    const eDynamicMesh* mesh = GetDynamicMesh();
+    if (!mesh)
+        return nullptr;
+    const auto& states = mesh->GetOcclusionMeshes();
+    const int state = m_dynamicDrawState.m_nMeshState;
+    if (state < 0 || state >= states.GetSize() || index < 0 || index >= states[state].GetSize())
+        return nullptr;
+    const int node = mesh->GetFirstOccluderNode() + index;
+    if (node < 0 || node >= m_dynamicDrawState.m_nodeFrames.GetSize())
+        return nullptr;
+    *frame = &m_dynamicDrawState.m_nodeFrames[node];
+    return &states[state][index];
+}
+
+void eDynamicModel::GetOccluderVolume(int index, mBox* box) const
+{
+    const mOCS* frame = nullptr;
+    const eOcclusionMesh* occluder = GetOccluder(index, &frame);
+    if (!occluder)
+    {
+        eDynamicGeom::GetOccluderVolume(index, box);
+        return;
+    }
+    mBox local;
+    local.Set(occluder->m_boundsMin, occluder->m_boundsMax);
+    box->Xform(local, *frame);
+}

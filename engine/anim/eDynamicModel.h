@@ -1,0 +1,43 @@
+#pragma once
+// An animated model: a skeletal mesh posed by its nodes' frames.
+#include "core/cArray.h"
+#include "engine/geom/eDynamicGeom.h"
+
+class eDynamicMesh;
+struct eOcclusionMesh;
+
+class eDynamicModel : public eDynamicGeom
+{
+    C_REFLECTED_CLASS(eDynamicModel, eDynamicGeom)
+public:
+    // What drawing reads of the model: its current mesh state and the
+    // world frames of its nodes.
+    class eDynamicModelDrawState
+    {
+    public:
+        int m_nMeshState = 0;
+        cArray<mOCS> m_nodeFrames;
+    };
+
+    explicit eDynamicModel(cBase* owner = nullptr) : eDynamicGeom(owner) {}
+    ~eDynamicModel() override = default;
+
+    const eDynamicModelDrawState& GetDynamicModelDrawState() const { return m_dynamicDrawState; }
+    eDynamicModelDrawState& GetDynamicModelDrawState() { return m_dynamicDrawState; }
+    // The skeletal mesh of the template; null without template or mesh.
+    const eDynamicMesh* GetDynamicMesh() const;
+    // Occluder index of the current mesh state and the frame of its node;
+    // null when the state, the occluder or the node does not exist.
+    const eOcclusionMesh* GetOccluder(int index, const mOCS** frame) const;
+
+    // The occluder's bounds carried into the world by its node's frame; the
+    // empty box when there is no such occluder.
+    void GetOccluderVolume(int index, mBox* box) const override;
+    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+    }
+
+private:
+    eDynamicModelDrawState m_dynamicDrawState;
+};

@@ -1,0 +1,3 @@
+#include "engine/geom/eMesh.h"
+
+C_REFLECTED_TYPE(eMesh, "Mesh", 0x0E, nullptr, "Meshes", "msh", 1)

@@ -1,0 +1,3 @@
+#include "engine/geom/eStaticGeomTemplate.h"
+
+C_REFLECTED_TYPE(eStaticGeomTemplate, "Static Geom Template", 0x21, nullptr, nullptr, nullptr, 0)
