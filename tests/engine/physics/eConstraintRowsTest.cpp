@@ -195,6 +195,8 @@ TEST_F(Builders, EachBuilderAddsItsRowsWithTheirTargetsModesAndLimits)
     surfaces.m_friction = 0.5f;
     surfaces.m_rollingFriction = 0.02f;
     R normal; // a normal row for the friction rows to tie to
+    float normalImpulse = 1.0f;
+    normal.m_pAccumulator = &normalImpulse;
     struct Case
     {
         const char* name;
@@ -328,6 +330,8 @@ TEST_F(Builders, RowsShapeTheirBodiesAndAxes)
     solver->Clear();
     a.m_linearVelocity = zero;
     R normal;
+    float normalImpulse = 1.0f;
+    normal.m_pAccumulator = &normalImpulse;
     solver->AddFrictionConstraint(&a, &ground, zero, zero, &surfaces, up, p, p, nullptr, 0, 0.1f, &normal, 1);
     mBasis basis;
     basis.SetDir(up);
