@@ -1,5 +1,6 @@
 #include "engine/physics/eBroadphase.h"
 
+#include "core/cRing.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eRigidBodyState.h"
 
@@ -9,16 +10,14 @@ void eBroadphase::UpdateRigidBody(eRigidBodyState*) {}
 
 void eBroadphase::RemoveGeomPairs(eGeom*) {}
 
+namespace
+{
+using PairRing = cRing<eCollisionPair, &eCollisionPair::m_pRingNext, &eCollisionPair::m_pRingPrev>;
+}
+
 void eBroadphase::UnlinkPair(eCollisionPair* pair)
 {
-    eCollisionPair*& head = (pair->m_flags & eCollisionPair::kFlagInSleepingRing) ? m_pSleepingPairs : m_pActivePairs;
-    if (!pair->m_pRingNext)
-        return;
-    if (head == pair)
-        head = pair->m_pRingNext == pair ? nullptr : pair->m_pRingNext;
-    pair->m_pRingPrev->m_pRingNext = pair->m_pRingNext;
-    pair->m_pRingNext->m_pRingPrev = pair->m_pRingPrev;
-    pair->m_pRingNext = pair->m_pRingPrev = nullptr;
+    PairRing::Unlink((pair->m_flags & eCollisionPair::kFlagInSleepingRing) ? m_pSleepingPairs : m_pActivePairs, pair);
 }
 
 void eBroadphase::LinkPair(eCollisionPair* pair)
@@ -29,14 +28,5 @@ void eBroadphase::LinkPair(eCollisionPair* pair)
                           (!b || (b->m_flags & eRigidBodyState::kFlagAsleep));
     pair->m_flags = sleeping ? (pair->m_flags | eCollisionPair::kFlagInSleepingRing)
                              : (pair->m_flags & ~eCollisionPair::kFlagInSleepingRing);
-    eCollisionPair*& head = sleeping ? m_pSleepingPairs : m_pActivePairs;
-    if (!head)
-    {
-        head = pair->m_pRingNext = pair->m_pRingPrev = pair;
-        return;
-    }
-    pair->m_pRingNext = head;
-    pair->m_pRingPrev = head->m_pRingPrev;
-    head->m_pRingPrev->m_pRingNext = pair;
-    head->m_pRingPrev = pair;
+    PairRing::Append(sleeping ? m_pSleepingPairs : m_pActivePairs, pair);
 }

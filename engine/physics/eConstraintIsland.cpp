@@ -1,5 +1,6 @@
 #include "engine/physics/eConstraintIsland.h"
 
+#include "core/cRing.h"
 #include "engine/physics/eRigidBodySolverData.h"
 #include "engine/physics/eSolverRow.h"
 
@@ -45,16 +46,8 @@ void SolveList(eSolverRow* head, int passes)
 
 void eConstraintIsland::AddRow(eSolverRow* row, bool correction)
 {
-    eSolverRow*& head = correction ? m_pCorrectionRows : m_pVelocityRows;
-    if (!head)
-    {
-        head = row->m_pNext = row->m_pPrev = row;
-        return;
-    }
-    row->m_pNext = head;
-    row->m_pPrev = head->m_pPrev;
-    head->m_pPrev->m_pNext = row;
-    head->m_pPrev = row;
+    cRing<eSolverRow, &eSolverRow::m_pNext, &eSolverRow::m_pPrev>::Append(
+        correction ? m_pCorrectionRows : m_pVelocityRows, row);
 }
 
 void eConstraintIsland::TransferRowsFrom(eConstraintIsland* other)

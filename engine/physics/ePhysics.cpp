@@ -1,5 +1,6 @@
 #include "engine/physics/ePhysics.h"
 
+#include "core/cRing.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/controller/eSimBipedContact.h"
 #include "engine/controller/eSimulatedContact.h"
@@ -19,6 +20,8 @@ uint16_t ePhysics::s_nPhysicsFrame = 0;
 
 namespace
 {
+using ControllerRing = cRing<eSimulatedController, &eSimulatedController::m_pNext, &eSimulatedController::m_pPrev>;
+
 eEngine::eInitializer s_physicsInitializer(&ePhysics::Initialize, &ePhysics::Uninitialize, nullptr);
 
 struct Capacities
@@ -147,16 +150,7 @@ void ePhysics::AddToUpdateList(eSimulatedController* controller)
     if (!m_enabled)
         return;
     const bool sleeping = controller->IsSleeping();
-    eSimulatedController*& head = sleeping ? m_pSleepingRing : m_pAwakeRing;
-    if (!head)
-        head = controller->m_pPrev = controller->m_pNext = controller;
-    else
-    {
-        controller->m_pNext = head;
-        controller->m_pPrev = head->m_pPrev;
-        head->m_pPrev->m_pNext = controller;
-        head->m_pPrev = controller;
-    }
+    ControllerRing::Append(sleeping ? m_pSleepingRing : m_pAwakeRing, controller);
     controller->SetInUpdateList(true);
     controller->SetInSleepList(sleeping);
 }
@@ -165,15 +159,7 @@ void ePhysics::RemoveFromUpdateList(eSimulatedController* controller)
 {
     if (!m_enabled)
         return;
-    eSimulatedController*& head = controller->IsInSleepList() ? m_pSleepingRing : m_pAwakeRing;
-    if (controller->m_pNext)
-    {
-        if (head == controller)
-            head = controller->m_pNext == controller ? nullptr : controller->m_pNext;
-        controller->m_pPrev->m_pNext = controller->m_pNext;
-        controller->m_pNext->m_pPrev = controller->m_pPrev;
-        controller->m_pPrev = controller->m_pNext = nullptr;
-    }
+    ControllerRing::Unlink(controller->IsInSleepList() ? m_pSleepingRing : m_pAwakeRing, controller);
     controller->SetInUpdateList(false);
 }
 

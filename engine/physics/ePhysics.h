@@ -125,6 +125,12 @@ public:
     int32_t m_nSubSteps = kDefaultSubSteps;
     int32_t m_nVelocityPasses = kDefaultPasses;
     int32_t m_nCorrectionPasses = kDefaultPasses;
+    // The wake-box queue: while the suppression count is positive no box is
+    // queued; the index is that of the box being handled, -1 otherwise.
+    int32_t m_nWakeBoxSuppression = 0;
+    int32_t m_nWakeBoxBeingHandled = -1;
+    int32_t m_nWakeBoxes = 0;
+    eWakeBox m_wakeBoxes[kMaxWakeBoxes];
 
 private:
     template <class F>
@@ -138,8 +144,4 @@ private:
     eConstraintSolver* m_pSolver = nullptr;
     int32_t m_nContactEvents = 0;
     eContactEvent m_contactEvents[kMaxContactEvents];
-    int32_t m_nWakeBoxSuppression = 0;
-    int32_t m_nWakeBoxBeingHandled = -1;
-    int32_t m_nWakeBoxes = 0;
-    eWakeBox m_wakeBoxes[kMaxWakeBoxes];
 };

@@ -78,88 +78,79 @@ void eSolverRow::GetErrcAngularVelocity(const eRigidBodySolverData* a, const eRi
         out->Sub(b->m_errcAngularVelocity);
 }
 
-void eSolverRow::ApplyImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row, float impulse)
-{
-    if (a->m_flags & kMoved)
-    {
-        a->m_linearVelocity.AddScaled(row->m_linearA, impulse);
-        a->m_angularVelocity.AddScaled(row->m_angularA, impulse);
-    }
-    if (b && (b->m_flags & kMoved))
-    {
-        b->m_linearVelocity.AddScaled(row->m_linearB, -impulse);
-        b->m_angularVelocity.AddScaled(row->m_angularB, -impulse);
-    }
-}
-
-void eSolverRow::ApplyAngularImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
-                                     float impulse)
-{
-    if (a->m_flags & kMoved)
-        a->m_angularVelocity.AddScaled(row->m_angularA, impulse);
-    if (b && (b->m_flags & kMoved))
-        b->m_angularVelocity.AddScaled(row->m_angularB, -impulse);
-}
-
 namespace
 {
+// One velocity field of each moved record changed by the row's vectors: A's
+// with the impulse, B's with its negation.
+template <mVec3 eRigidBodySolverData::*Field, mVec3 eSolverRow::*DeltaA, mVec3 eSolverRow::*DeltaB>
+void ApplyTo(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row, float impulse)
+{
+    if (a->m_flags & kMoved)
+        (a->*Field).AddScaled(row->*DeltaA, impulse);
+    if (b && (b->m_flags & kMoved))
+        (b->*Field).AddScaled(row->*DeltaB, -impulse);
+}
+
 // The linear part into the chosen field, the angular part into the shared
-// angular correction when rotating is allowed (always, or by flag 0x1000).
-template <mVec3 eRigidBodySolverData::*Linear, bool AlwaysRotates>
+// angular correction when the record may rotate (flag 0x1000).
+template <mVec3 eRigidBodySolverData::*Linear>
 void ApplyCorrection(eRigidBodySolverData* d, const mVec3& linear, const mVec3& angular, float impulse)
 {
     if (!(d->m_flags & kMoved))
         return;
     (d->*Linear).AddScaled(linear, impulse);
-    if (AlwaysRotates || (d->m_flags & kRotates))
+    if (d->m_flags & kRotates)
         d->m_errcAngularVelocity.AddScaled(angular, impulse);
 }
+
+using D = eRigidBodySolverData;
+using S = eSolverRow;
 } // namespace
+
+void eSolverRow::ApplyImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row, float impulse)
+{
+    ApplyTo<&D::m_linearVelocity, &S::m_linearA, &S::m_linearB>(a, b, row, impulse);
+    ApplyTo<&D::m_angularVelocity, &S::m_angularA, &S::m_angularB>(a, b, row, impulse);
+}
+
+void eSolverRow::ApplyAngularImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
+                                     float impulse)
+{
+    ApplyTo<&D::m_angularVelocity, &S::m_angularA, &S::m_angularB>(a, b, row, impulse);
+}
 
 void eSolverRow::ApplyErrcImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
                                   float impulse)
 {
-    ApplyCorrection<&eRigidBodySolverData::m_errcLinearVelocity, false>(a, row->m_linearA, row->m_angularA, impulse);
+    ApplyCorrection<&D::m_errcLinearVelocity>(a, row->m_linearA, row->m_angularA, impulse);
     if (b)
-        ApplyCorrection<&eRigidBodySolverData::m_errcLinearVelocity, false>(b, row->m_linearB, row->m_angularB,
-                                                                           -impulse);
+        ApplyCorrection<&D::m_errcLinearVelocity>(b, row->m_linearB, row->m_angularB, -impulse);
 }
 
 void eSolverRow::ApplyErrcLinearImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
                                         float impulse)
 {
-    if (a->m_flags & kMoved)
-        a->m_errcLinearVelocity.AddScaled(row->m_linearA, impulse);
-    if (b && (b->m_flags & kMoved))
-        b->m_errcLinearVelocity.AddScaled(row->m_linearB, -impulse);
+    ApplyTo<&D::m_errcLinearVelocity, &S::m_linearA, &S::m_linearB>(a, b, row, impulse);
 }
 
 void eSolverRow::ApplyErrcAngularImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
                                          float impulse)
 {
-    if (a->m_flags & kMoved)
-        a->m_errcAngularVelocity.AddScaled(row->m_angularA, impulse);
-    if (b && (b->m_flags & kMoved))
-        b->m_errcAngularVelocity.AddScaled(row->m_angularB, -impulse);
+    ApplyTo<&D::m_errcAngularVelocity, &S::m_angularA, &S::m_angularB>(a, b, row, impulse);
 }
 
 void eSolverRow::ApplyUnembedImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
                                      float impulse)
 {
-    ApplyCorrection<&eRigidBodySolverData::m_unembedLinearVelocity, false>(a, row->m_linearA, row->m_angularA,
-                                                                          impulse);
+    ApplyCorrection<&D::m_unembedLinearVelocity>(a, row->m_linearA, row->m_angularA, impulse);
     if (b)
-        ApplyCorrection<&eRigidBodySolverData::m_unembedLinearVelocity, false>(b, row->m_linearB, row->m_angularB,
-                                                                              -impulse);
+        ApplyCorrection<&D::m_unembedLinearVelocity>(b, row->m_linearB, row->m_angularB, -impulse);
 }
 
 void eSolverRow::ApplyUnembedLinearImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
                                            float impulse)
 {
-    if (a->m_flags & kMoved)
-        a->m_unembedLinearVelocity.AddScaled(row->m_linearA, impulse);
-    if (b && (b->m_flags & kMoved))
-        b->m_unembedLinearVelocity.AddScaled(row->m_linearB, -impulse);
+    ApplyTo<&D::m_unembedLinearVelocity, &S::m_linearA, &S::m_linearB>(a, b, row, impulse);
 }
 
 eSolverRow::tVelocityReader eSolverRow::GetReader(eSolverRowType type)
