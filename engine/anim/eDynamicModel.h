@@ -1,9 +1,16 @@
 #pragma once
-// An animated model: a skeletal mesh posed by its nodes' frames.
+// An animated model: a skeletal mesh posed by its nodes' frames. Its parts
+// move under animation or physics; it owns one rigid body per collider, and
+// physics reads the world it is in and its current collision-mask and
+// surface sets.
 #include "core/cArray.h"
+#include "core/cHandle.h"
 #include "engine/geom/eDynamicGeom.h"
 
+class eCollisionMaskSet;
 class eDynamicMesh;
+class eSurfacePropertySet;
+class eWorld;
 struct eOcclusionMesh;
 
 class eDynamicModel : public eDynamicGeom
@@ -37,6 +44,15 @@ public:
               unsigned) const override
     {
     }
+
+    // The world the model is in, or null.
+    eWorld* GetWorld() const { return m_pWorld; }
+    const cHandleT<eCollisionMaskSet>& GetCurrentCollisionMaskSet() const { return m_currentCollisionMaskSet; }
+    const cHandleT<eSurfacePropertySet>& GetCurrentSurfaceSet() const { return m_currentSurfaceSet; }
+
+    eWorld* m_pWorld = nullptr;
+    cHandleT<eCollisionMaskSet> m_currentCollisionMaskSet;
+    cHandleT<eSurfacePropertySet> m_currentSurfaceSet;
 
 private:
     eDynamicModelDrawState m_dynamicDrawState;

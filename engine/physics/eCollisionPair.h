@@ -1,0 +1,34 @@
+#pragma once
+// A candidate contact between two rigid bodies, or a rigid body and a
+// static geom. Each pair sits in the pair rings of its bodies and in one of
+// the broadphase's rings (active or sleeping).
+#include <cstdint>
+
+class eConstraintSolver;
+class eRigidBodyState;
+
+class eCollisionPair
+{
+public:
+    // Flag bits.
+    static constexpr uint32_t kFlagTouching = 0x1;
+    static constexpr uint32_t kFlagInSleepingRing = 0x2;
+
+    bool IsTouching() const { return (m_flags & kFlagTouching) != 0; }
+
+    // Whether the cached separating axis still keeps the bodies apart.
+    bool IsDisjoint() const;
+    // The narrow phase of the step with that stamp; its contacts become
+    // solver rows. True when the bodies touch.
+    bool Collide(uint16_t stamp, eConstraintSolver* solver, float dt);
+
+    eRigidBodyState* m_pBodyA = nullptr;
+    eRigidBodyState* m_pBodyB = nullptr; // null against a static geom
+    // The next pair of body A's ring and of body B's ring.
+    eCollisionPair* m_pNextA = nullptr;
+    eCollisionPair* m_pNextB = nullptr;
+    // Links of the broadphase ring the pair is in.
+    eCollisionPair* m_pRingNext = nullptr;
+    eCollisionPair* m_pRingPrev = nullptr;
+    uint32_t m_flags = 0;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// A simulated controller for physics tests and benchmarks. It records each
+// step hook it gets (into a shared log, when one is given) and moves its
+// bodies by explicit Euler: gravity and a per-body force, the shapes'
+// velocity scales, then the pose from the real and correction velocities.
+// The bodies belong to the caller; the controller keeps a state record for
+// each.
+#include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedState.h"
+
+#include <functional>
+#include <vector>
+
+class eRigidBodyState;
+
+class TestSimulatedController : public eSimulatedController
+{
+public:
+    enum Hook
+    {
+        kPrePhysicsStep,
+        kGenerateContinuousContacts,
+        kRemoveContinuousHits,
+        kGenerateExtraContacts,
+        kAddExternalForces,
+        kIntegrateVelocity,
+        kUpdatePreSolve,
+        kAddConstraints,
+        kUpdatePostSolve,
+        kAnalyzeReportedContacts,
+        kClearExternalForces,
+        kIntegrateLocalToWorld,
+        kCheckContinuousCollision,
+        kInvalidateCacheEntries,
+    };
+    struct Call
+    {
+        const TestSimulatedController* controller;
+        Hook hook;
+        float dt;
+        bool operator==(const Call&) const = default;
+    };
+    using Log = std::vector<Call>;
+    using AddConstraintsFunc = std::function<void(TestSimulatedController&, eConstraintSolver*, float)>;
+
+    // The bodies get this controller and their state indices; sleeping
+    // starts the controller asleep.
+    TestSimulatedController(eRigidBodyState* bodies, int count, Log* log = nullptr, bool sleeping = false);
+
+    eRigidBodyState& Body(int i) const { return *m_states[i].m_pRigidBody; }
+    // The force on each body, cleared at the end of the step; the constant
+    // forces are added to it (with gravity) every step.
+    std::vector<mVec3> m_forces;
+    std::vector<mVec3> m_constantForces;
+    AddConstraintsFunc m_addConstraints;
+    bool m_needsExtraContacts = false;
+    bool m_needsPreSolvePostSolve = false;
+
+    void InvalidateCacheEntries(eGeom*) override { Record(kInvalidateCacheEntries, 0.0f); }
+    void PrePhysicsStep(float dt) override { Record(kPrePhysicsStep, dt); }
+    void GenerateContinuousContacts(eConstraintSolver*, float dt) override { Record(kGenerateContinuousContacts, dt); }
+    void RemoveContinuousHits(eRayHit*) override { Record(kRemoveContinuousHits, 0.0f); }
+    bool NeedsExtraContacts() const override { return m_needsExtraContacts; }
+    void GenerateExtraContacts(float dt) override { Record(kGenerateExtraContacts, dt); }
+    void AddExternalForces(float dt, float gravity) override;
+    void IntegrateVelocity(float dt) override;
+    bool NeedsPreSolvePostSolve() const override { return m_needsPreSolvePostSolve; }
+    void UpdatePreSolve(float dt) override { Record(kUpdatePreSolve, dt); }
+    void AddConstraints(eConstraintSolver* solver, float dt) override;
+    void UpdatePostSolve(float dt) override { Record(kUpdatePostSolve, dt); }
+    void AnalyzeReportedContacts(float dt) override { Record(kAnalyzeReportedContacts, dt); }
+    void ClearExternalForces() override;
+    void IntegrateLocalToWorld(float dt) override;
+    void CheckContinuousCollision(float dt) override { Record(kCheckContinuousCollision, dt); }
+
+    int GetNumSubObjects() const override { return static_cast<int>(m_states.size()); }
+    eSimulatedState* GetState(int i) const override;
+
+private:
+    void Record(Hook hook, float dt)
+    {
+        if (m_log)
+            m_log->push_back({this, hook, dt});
+    }
+
+    Log* m_log;
+    mutable std::vector<eSimulatedState> m_states;
+};
