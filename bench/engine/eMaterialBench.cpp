@@ -2,6 +2,7 @@
 // a frame's material binding computes), and 1,000 materials read with their
 // template from one object file, each rebuilding its property list from the
 // template.
+#include "bench/BenchDisc.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -15,14 +16,10 @@
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
-#include "sdk/dvd/DVD.h"
 #include "tests/engine/material/MaterialFiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace
@@ -147,35 +144,9 @@ std::vector<uint8_t> MaterialFile()
     return w.Finish();
 }
 
-struct Disc
-{
-    Disc()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-materials-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        root = ::mkdtemp(buffer.data()) ? buffer.data() : ".";
-        const std::vector<uint8_t> bytes = MaterialFile();
-        std::FILE* out = std::fopen((root + "/materials.obj").c_str(), "wb");
-        if (out)
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
-        DVDInit();
-        DVDHostSetRoot(root.c_str());
-    }
-    ~Disc()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 void BM_MaterialLoadWithTemplate(benchmark::State& state)
 {
-    static Disc disc;
+    static BenchDisc disc("bench-materials", "materials.obj", MaterialFile());
     cDynamicMemPool pool("material load", 4 * 1024 * 1024, 0);
     std::vector<eMaterial*> materials(kMaterials, nullptr);
     for (auto _ : state)

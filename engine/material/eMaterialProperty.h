@@ -45,6 +45,16 @@ public:
     virtual int ComputeConstants(const eDrawContext& dc, const eCamera& camera, int slotCount,
                                  tConstant out[kMaxConstants]) const;
 
+    // Whether any property of a list is procedural.
+    template <class List>
+    static bool AnyProcedural(const List& properties)
+    {
+        for (int i = 0; i < properties.GetSize(); ++i)
+            if (properties[i] && properties[i]->IsProcedural())
+                return true;
+        return false;
+    }
+
     // Same class, property id and property index.
     bool Matches(const eMaterialProperty& other) const
     {

@@ -55,10 +55,7 @@ bool eMaterialTemplate::Read(cFile& file, cMemPool* pool)
 
 void eMaterialTemplate::Reset(cMemPool* pool, bool flag)
 {
-    m_bHasProcedural = false;
-    for (int i = 0; i < m_properties.GetSize(); ++i)
-        if (m_properties[i] && m_properties[i]->IsProcedural())
-            m_bHasProcedural = true;
+    m_bHasProcedural = eMaterialProperty::AnyProcedural(m_properties);
     if (eMaterialRenderState* state = m_renderState.Get())
         state->Reset(pool, flag);
 }

@@ -4,6 +4,7 @@
 
 #include "core/cMemBlockAllocation.h"
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/material/eMaterialPropertyTexture.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTexCoordGen.h"
@@ -14,11 +15,8 @@ bool eMaterial::PlatformRead(cFile& file, cMemPool* pool)
         pool = cMemPool::GetPoolFromPtr(this);
     cMemBlockSuspend suspend(pool);
     cReadBlock block(file, 1, true);
-    if (block.GetVersion() == 0 || block.GetVersion() == cReadBlock::kNone)
-    {
-        block.Skip();
+    if (!eOpenConsoleBlock(block))
         return false;
-    }
     PlatformFree();
     m_pPlatformData = cPoolNew<ePlatformData>(pool);
     ePlatformData* data = m_pPlatformData;

@@ -4,6 +4,7 @@
 
 #include "core/cMemBlockAllocation.h"
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/platform/wii/eShaderProgram.h"
 #include "engine/render/eRendererConfig.h"
 
@@ -53,11 +54,8 @@ bool eMaterialTemplate::PlatformRead(cFile& file, cMemPool* pool)
         pool = cMemPool::GetPoolFromPtr(this);
     cMemBlockSuspend suspend(pool);
     cReadBlock block(file, 1, true);
-    if (block.GetVersion() == 0 || block.GetVersion() == cReadBlock::kNone)
-    {
-        block.Skip();
+    if (!eOpenConsoleBlock(block))
         return false;
-    }
     const bool ok = m_properties.Read(block);
     if (!ok)
         block.Skip();

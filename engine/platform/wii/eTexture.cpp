@@ -7,6 +7,7 @@
 #include "engine/material/eTextureCube.h"
 
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eConsoleBlock.h"
 #include "math/mBasis.h"
 #include "math/mVec3.h"
 
@@ -17,8 +18,9 @@ namespace
 bool SkipConsoleBlock(cFile& file)
 {
     cReadBlock block(file, 1, true);
+    const bool holdsData = eOpenConsoleBlock(block);
     block.Skip();
-    return block.GetVersion() != 0 && block.GetVersion() != cReadBlock::kNone;
+    return holdsData;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/cMemBlockAllocation.h"
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "sdk/gx/GX.h"
@@ -50,12 +51,14 @@ bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)
 {
     cMemBlockSuspend suspend(pool);
     cReadBlock block(file, 1, true);
+    if (!eOpenConsoleBlock(block))
+        return false;
     uint8_t hasImage = 0;
-    if (block.GetVersion() == 0 || block.GetVersion() == cReadBlock::kNone || !block.Read(hasImage) || !hasImage ||
-        block.GetRemaining() < kImageHeaderSize)
+    const bool flagRead = block.Read(hasImage);
+    if (!flagRead || !hasImage || block.GetRemaining() < kImageHeaderSize)
     {
         block.Skip();
-        return hasImage == 0 && block.GetVersion() != cReadBlock::kNone;
+        return flagRead && hasImage == 0;
     }
     uint32_t width = 0;
     uint32_t height = 0;

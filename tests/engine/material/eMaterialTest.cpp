@@ -300,7 +300,9 @@ TEST_F(MaterialTest, MaterialBlocks)
         EXPECT_EQ(ReadMarker(*file), kMarker) << c.name;
         EXPECT_EQ(m->m_pPlatformData != nullptr, c.record) << c.name;
         if (c.ok)
+        {
             EXPECT_STREQ(m->GetName(), "wall") << c.name;
+        }
         if (c.version >= 16 && c.ok)
         {
             EXPECT_EQ(m->m_nRevisionStamp, 0u) << c.name << ": reset without a template";
