@@ -198,9 +198,13 @@ TEST_F(TextureTest, MipLevelNamesFollowTheSizeOfANamedMipMappedMap)
         ASSERT_EQ(map->m_mipLevelNames.GetSize(), c.names) << c.name;
         EXPECT_EQ(map->m_bCustomMipLevels, c.customAfter) << c.name;
         if (c.names > 0)
+        {
             EXPECT_STREQ(map->m_mipLevelNames[0].Get(), "kept") << c.name;
+        }
         if (c.names > 2)
+        {
             EXPECT_TRUE(map->m_mipLevelNames[2].IsEmpty()) << c.name;
+        }
         delete map;
     }
 }
