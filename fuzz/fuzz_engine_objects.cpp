@@ -1,16 +1,28 @@
 // Any bytes as the object file of an engine configuration, a curve, a
-// material's render state, a material layer, a texture-coordinate generator
-// or a render pass: the first byte picks the reader, the rest is the file.
-// Whatever it holds, the reader answers without reading or writing out of
-// bounds, a curve read evaluates and edits safely, what a render state,
-// layer or pass read resolves and copies, and a generator read gives
-// matrices at any time.
+// material's render state, a material layer, a texture-coordinate generator,
+// a render pass, a texture of any stored kind, a material type, template
+// (with its properties), material or material set: the first byte picks the
+// reader, the rest is the file. Whatever it holds, the reader answers
+// without reading or writing out of bounds, a curve read evaluates and edits
+// safely, what a render state, layer or pass read resolves and copies, a
+// generator read gives matrices at any time, and what a texture or material
+// read resets, copies, lists and computes safely.
 #include "core/cFile.h"
+#include "core/cFilename.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eCubeMap.h"
+#include "engine/material/eInstanceTexture.h"
+#include "engine/material/eInternalTexture.h"
 #include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialType.h"
+#include "engine/material/eTextureMap.h"
+#include "engine/platform/wii/eVideo.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTexCoordGen.h"
@@ -38,6 +50,9 @@ void Exercise(Graph& graph)
 cMemPool& Pool()
 {
     static cDynamicMemPool pool("fuzz materials", 256 * 1024, 0);
+    static cDynamicMemPool video("fuzz video", 256 * 1024, 0);
+    static const bool linked = pool.SetValue(eVideo::GetVideoPoolId(), &video);
+    (void)linked;
     return pool;
 }
 
@@ -108,6 +123,125 @@ void ReadRenderPass(cFile& file)
     delete copy;
     delete pass;
 }
+void ReadTextureMap(cFile& file)
+{
+    auto* map = new (&Pool()) eTextureMap(nullptr);
+    map->Read(file, &Pool());
+    map->Reset(&Pool(), false);
+    cVector<cFilename> files;
+    map->GetExternalDependencies(files);
+    eDrawContext dc;
+    int width = 0;
+    map->GetSizeFormat(dc, &width, nullptr, nullptr, nullptr);
+    auto* copy = new (&Pool()) eTextureMap(nullptr);
+    copy->AssignCopy(map);
+    delete copy;
+    delete map;
+}
+
+void ReadOtherTexture(cFile& file, uint8_t kind)
+{
+    eDrawContext dc;
+    int width = 0;
+    if (kind == 0)
+    {
+        auto* cube = new (&Pool()) eCubeMap(nullptr);
+        cube->Read(file, &Pool());
+        cVector<cFilename> files;
+        cube->GetExternalDependencies(files);
+        cube->GetSizeFormat(dc, &width, nullptr, nullptr, nullptr);
+        delete cube;
+    }
+    else if (kind == 1)
+    {
+        auto* texture = new (&Pool()) eInstanceTexture(nullptr);
+        texture->Read(file, &Pool());
+        texture->GetSizeFormat(dc, &width, nullptr, nullptr, nullptr);
+        delete texture;
+    }
+    else
+    {
+        eInternalTexture texture;
+        texture.Read(file, &Pool());
+    }
+}
+
+// Every constant the properties of a list compute.
+void ComputeAll(const cBaseArrayT<eMaterialProperty>& properties)
+{
+    eDrawContext dc;
+    eCamera camera;
+    const float times[] = {0.0f, 2.5f, -7.0f, 1e30f};
+    for (float t : times)
+    {
+        dc.m_materialConstant.x = t;
+        for (int i = 0; i < properties.GetSize(); ++i)
+            if (const eMaterialProperty* p = properties[i])
+            {
+                eMaterialProperty::tConstant out[eMaterialProperty::kMaxConstants];
+                for (int slots = 0; slots <= 5; ++slots)
+                    (void)p->ComputeConstants(dc, camera, slots, out);
+                (void)p->IsProcedural();
+            }
+    }
+}
+
+eMaterialTemplate* ReadTemplate(cFile& file)
+{
+    auto* materialTemplate = new (&Pool()) eMaterialTemplate(nullptr);
+    materialTemplate->Read(file, &Pool());
+    materialTemplate->Reset(&Pool(), false);
+    ComputeAll(materialTemplate->m_properties);
+    auto* copy = new (&Pool()) eMaterialTemplate(nullptr);
+    copy->AssignCopy(materialTemplate);
+    copy->VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+    (void)copy->HasPrograms(0, 0, 0);
+    delete copy;
+    return materialTemplate;
+}
+
+// A template, then a material of that template: a read material rebuilds
+// its properties from it.
+void ReadMaterial(cFile& file)
+{
+    eMaterialTemplate* materialTemplate = ReadTemplate(file);
+    materialTemplate->m_nRevisionStamp = 1;
+    cManager::Add(materialTemplate);
+    auto* material = new (&Pool()) eMaterial(nullptr);
+    material->m_template = materialTemplate;
+    material->Read(file, &Pool());
+    material->m_template = materialTemplate;
+    material->Reset(&Pool(), false);
+    ComputeAll(material->m_properties);
+    (void)material->GetCullFlags();
+    (void)material->GetPixelFormat();
+    (void)material->GetDiffuseMap();
+    auto* copy = new (&Pool()) eMaterial(nullptr);
+    copy->AssignCopy(material);
+    copy->Reset(&Pool(), false);
+    copy->VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+    delete copy;
+    delete material;
+    delete materialTemplate;
+}
+
+void ReadTypeOrSet(cFile& file, bool type)
+{
+    if (type)
+    {
+        auto* materialType = new (&Pool()) eMaterialType(nullptr);
+        materialType->Read(file, &Pool());
+        auto* copy = new (&Pool()) eMaterialType(nullptr);
+        copy->AssignCopy(materialType);
+        delete copy;
+        delete materialType;
+        return;
+    }
+    auto* set = new (&Pool()) eMaterialSet(nullptr);
+    set->Read(file, &Pool());
+    (void)set->GetCullFlags();
+    delete set;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -117,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    switch (data[0] % 9)
+    switch (data[0] % 17)
     {
     case 0:
     {
@@ -163,8 +297,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 7:
         ReadTexCoordGen(file);
         break;
-    default:
+    case 8:
         ReadRenderPass(file);
+        break;
+    case 9:
+        ReadTextureMap(file);
+        break;
+    case 10:
+    case 11:
+    case 12:
+        ReadOtherTexture(file, static_cast<uint8_t>(data[0] % 17 - 10));
+        break;
+    case 13:
+        delete ReadTemplate(file);
+        break;
+    case 14:
+        ReadMaterial(file);
+        break;
+    default:
+        ReadTypeOrSet(file, data[0] % 17 == 15);
         break;
     }
     file.Close(false);

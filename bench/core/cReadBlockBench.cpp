@@ -1,16 +1,14 @@
 // Reading an object file of 100,000 small nested blocks (an int and a float
 // each) inside one outer block: blocks per second.
+#include "bench/BenchDisc.h"
 #include "core/cEndian.h"
 #include "core/cFile.h"
 #include "core/cReadBlock.h"
-#include "sdk/dvd/DVD.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,31 +52,9 @@ std::vector<uint8_t> MakeFile()
     return out;
 }
 
-struct Disc
-{
-    Disc()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-blocks-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        root = ::mkdtemp(buffer.data()) ? buffer.data() : ".";
-        const std::vector<uint8_t> bytes = MakeFile();
-        std::ofstream(root + "/blocks.obj", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        DVDInit();
-        DVDHostSetRoot(root.c_str());
-    }
-    ~Disc()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 void BM_cReadBlock_NestedBlocks(benchmark::State& state)
 {
-    static Disc disc;
+    static BenchDisc disc("bench-blocks", "blocks.obj", MakeFile());
     long long sum = 0;
     for (auto _ : state)
     {

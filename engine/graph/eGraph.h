@@ -12,6 +12,7 @@
 #include "core/cBase.h"
 #include "core/cReadBlock.h"
 
+#include <cmath>
 #include <cstdint>
 
 class eGraph : public cBase
@@ -156,6 +157,15 @@ public:
             return values[i0];
         const float w = eGraph::Evaluate(x, x0, x1, GetCurveType(i0));
         return Derived::Blend(values[i0], values[i1], w);
+    }
+
+    // The value at time t with the curve looped over the time of its last
+    // key; a curve that ends at 0 gives its value there.
+    T EvaluateLooped(float t) const
+    {
+        const int keys = GetNumKeys();
+        const float period = keys > 0 ? m_xValues[keys - 1] : 0.0f;
+        return Evaluate(period != 0.0f ? std::fmod(t, period) : period);
     }
 
 private:

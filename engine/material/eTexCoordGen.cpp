@@ -104,11 +104,7 @@ float eTexCoordGen::Evaluate(float time, eWaveGen wave, float value, const cHand
         const eDataGraphObject* object = graph.Get();
         if (!object)
             return value;
-        const eDataGraph& curve = object->m_graph;
-        const int keys = curve.GetNumKeys();
-        const float period = keys > 0 ? curve.m_xValues[keys - 1] : 0.0f;
-        // A graph that ends at time 0 has no length to loop over: its end.
-        return curve.Evaluate(period != 0.0f ? std::fmod(time, period) : period);
+        return object->m_graph.EvaluateLooped(time);
     }
     default:
         return 0.0f;

@@ -34,6 +34,8 @@ public:
 
     // A pass's position in this list is its index.
     cArray<cHandleT<eRenderPass>> m_renderPasses;
+    // One default value per renderer variable, indexed by entry.
+    cArray<float> m_rendererVariableDefaults;
 
     static eRendererConfig* s_pRendererConfig;
     static cStaticMemPool s_memPool;   // "RendererConfig"

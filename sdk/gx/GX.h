@@ -154,6 +154,10 @@ void GXInitTexObj(GXTexObj* obj, const void* image, uint16_t width, uint16_t hei
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilter, GXTexFilter magFilter, float minLod,
                      float maxLod, float lodBias, bool biasClamp, bool edgeLod, GXAnisotropy maxAniso);
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID map);
+// Bytes of a texture image as the sampler reads it: the levels 0 to maxLod
+// (level 0 alone without mipmap), each padded to whole tiles; 0 for an
+// unknown format.
+uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool mipmap, uint8_t maxLod);
 void GXInvalidateTexAll();
 void GXSetNumTexGens(uint8_t n);
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType type, GXTexGenSrc src, uint32_t mtx,

@@ -1,6 +1,7 @@
 // The state calls: each encodes one command (GXCommand.h) at the write target.
 #include "sdk/gx/GXBytes.h"
 #include "sdk/gx/GXInternal.h"
+#include "sdk/gx/GXTexture.h"
 
 #include <cstring>
 
@@ -200,6 +201,23 @@ void GXInitTexObj(GXTexObj* obj, const void* image, uint16_t width, uint16_t hei
     obj->edgeLod = 0;
     obj->biasClamp = 0;
     obj->maxAniso = GX_ANISO_1;
+}
+
+uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool mipmap, uint8_t maxLod)
+{
+    if (format > 0xFF)
+        return 0;
+    uint64_t total = 0;
+    uint32_t w = width;
+    uint32_t h = height;
+    const int levels = mipmap ? (maxLod < gx::kTexMaxLevels ? maxLod + 1 : gx::kTexMaxLevels) : 1;
+    for (int level = 0; level < levels; ++level)
+    {
+        total += gx::TexLevelSize(static_cast<uint8_t>(format), w, h);
+        w = w > 1 ? w >> 1 : 1;
+        h = h > 1 ? h >> 1 : 1;
+    }
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
 }
 
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilter, GXTexFilter magFilter, float minLod, float maxLod,

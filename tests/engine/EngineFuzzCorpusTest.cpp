@@ -1,10 +1,26 @@
 // Builds the seed inputs of the engine-object fuzz target (the reader's
 // selector byte, then an object file) and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eCubeMap.h"
+#include "engine/material/eInstanceTexture.h"
+#include "engine/material/eInternalTexture.h"
+#include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
+#include "engine/material/eMaterialPropertyColor.h"
+#include "engine/material/eMaterialPropertyGraph.h"
+#include "engine/material/eMaterialPropertyRendererVariable.h"
+#include "engine/material/eMaterialPropertyTexGen.h"
+#include "engine/material/eMaterialPropertyTexture.h"
+#include "engine/material/eMaterialPropertyVec.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
+#include "engine/material/eTextureMap.h"
+#include "engine/platform/wii/eVideo.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/render/eRenderPass.h"
@@ -147,6 +163,93 @@ ObjectFileWriter RenderPass(uint32_t version)
 
 } // namespace
 
+// A texture map of a version with a 16 x 16 image of the storage kind.
+ObjectFileWriter TextureMap(uint32_t version, uint32_t kind)
+{
+    StoredTextureMap m;
+    m.version = version;
+    m.kind = kind;
+    m.customMips = true;
+    m.mipNames = {"brick_1"};
+    const int32_t levelBytes = kind == 3 ? 16 * 16 * 4 : kind >= 4 ? 16 * 16 : 16 * 16 / 2;
+    m.image = {1, true, 16, 16, 1, kind == 1 ? 2 * levelBytes : levelBytes};
+    ObjectFileWriter w;
+    WriteTextureMapBlock(w, m);
+    return w;
+}
+
+ObjectFileWriter OtherTexture(int kind)
+{
+    ObjectFileWriter w;
+    if (kind == 0)
+        WriteCubeMapBlock(w, {"sky", 0, 1, 1, 64, 32});
+    else if (kind == 1)
+        WriteInstanceTextureBlock(w, {"scene", 0, 0, 0, 16, 16}, 1);
+    else
+        w.BeginBlock(2).U32(1).U32(2).U32(3).U32(4).BeginBlock(1).EndBlock().EndBlock();
+    return w;
+}
+
+// One property of every kind, as a template's console block holds them.
+void EveryProperty(ObjectFileWriter& w)
+{
+    auto id = [](const cType* type) { return type->GetTypeId(); };
+    w.U32(10);
+    WriteProperty(w, id(eMaterialPropertyTexture::Type()), 1, 0, WriteNoHandle);
+    WriteProperty(w, id(eMaterialPropertyRendererVariable::Type()), 2, 0, [](ObjectFileWriter& o) {
+        WriteNoHandle(o);
+        o.U32(0x10001);
+    });
+    WriteProperty(w, id(eMaterialPropertyColor::Type()), 3, 0, [](ObjectFileWriter& o) { o.U32(0x80FF0000u); });
+    WriteProperty(w, id(eMaterialPropertyVec1::Type()), 4, 0, [](ObjectFileWriter& o) { o.F32(1); });
+    WriteProperty(w, id(eMaterialPropertyVec2::Type()), 5, 0, [](ObjectFileWriter& o) { o.F32(1).F32(2); });
+    WriteProperty(w, id(eMaterialPropertyVec3::Type()), 6, 0, [](ObjectFileWriter& o) { o.F32(1).F32(2).F32(3); });
+    WriteProperty(w, id(eMaterialPropertyVec4::Type()), 7, 0,
+                  [](ObjectFileWriter& o) { o.F32(1).F32(2).F32(3).F32(4); });
+    WriteProperty(w, id(eMaterialPropertyDataGraph::Type()), 8, 0, WriteNoHandle);
+    WriteProperty(w, id(eMaterialPropertyColorGraph::Type()), 9, 0, WriteNoHandle);
+    WriteProperty(w, id(eMaterialPropertyTexGen::Type()), 10, 0, [](ObjectFileWriter& o) {
+        o.TypeId(eTexCoordGen::Type()->GetTypeId());
+        WriteTexCoordGenBlock(o, StoredTexCoordGen{});
+    });
+}
+
+ObjectFileWriter Template()
+{
+    const StoredRenderState state{1, 2, 3, 0, 6, 0x10, 99};
+    ObjectFileWriter w;
+    WriteTemplateBlock(w, 2, &state, 10, 3, EveryProperty);
+    return w;
+}
+
+// A template, then a material of version 17 with three of its properties.
+ObjectFileWriter TemplateAndMaterial()
+{
+    ObjectFileWriter w = Template();
+    WriteMaterialBlock(
+        w, 17,
+        [](ObjectFileWriter& o) {
+            o.U32(3);
+            WriteProperty(o, eMaterialPropertyVec3::Type()->GetTypeId(), 6, 0,
+                          [](ObjectFileWriter& v) { v.F32(5).F32(6).F32(7); });
+            WriteProperty(o, eMaterialPropertyColor::Type()->GetTypeId(), 3, 0,
+                          [](ObjectFileWriter& v) { v.U32(0x11223344u); });
+            WriteProperty(o, eMaterialPropertyVec1::Type()->GetTypeId(), 99, 0, [](ObjectFileWriter& v) { v.F32(9); });
+        },
+        0x30);
+    return w;
+}
+
+ObjectFileWriter TypeOrSet(bool type)
+{
+    ObjectFileWriter w;
+    if (type)
+        WriteMaterialTypeBlock(w, 4, {true, false, true});
+    else
+        WriteMaterialSetBlock(w, 1, 2);
+    return w;
+}
+
 // The seeds are files the readers take whole.
 using EngineFuzzSeeds = ObjectFileFixture;
 TEST_F(EngineFuzzSeeds, ReadWhole)
@@ -203,6 +306,58 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
         EXPECT_EQ(pass->m_flags[0], version == 2);
         delete pass;
     }
+
+    cDynamicMemPool video("seed video", 16 * 1024, 0);
+    pool.SetValue(eVideo::GetVideoPoolId(), &video);
+    for (uint32_t kind : {0u, 1u, 3u, 5u})
+    {
+        auto* map = new (&pool) eTextureMap(nullptr);
+        EXPECT_TRUE(map->Read(*Open(TextureMap(7, kind)), &pool));
+        EXPECT_NE(map->m_pPlatformData, nullptr) << kind;
+        delete map;
+    }
+    {
+        auto* map = new (&pool) eTextureMap(nullptr);
+        EXPECT_TRUE(map->Read(*Open(TextureMap(4, 3)), &pool));
+        EXPECT_EQ(map->m_nStorageKind, 1u);
+        delete map;
+        auto* cube = new (&pool) eCubeMap(nullptr);
+        EXPECT_TRUE(cube->Read(*Open(OtherTexture(0)), &pool));
+        EXPECT_EQ(cube->m_nHeight, 64);
+        delete cube;
+        eInstanceTexture instance;
+        EXPECT_TRUE(instance.Read(*Open(OtherTexture(1)), &pool));
+        EXPECT_EQ(instance.m_nTargetSource, 1u);
+        eInternalTexture internal;
+        EXPECT_TRUE(internal.Read(*Open(OtherTexture(2)), &pool));
+        EXPECT_EQ(internal.m_nValues[3], 4u);
+    }
+    {
+        auto* materialTemplate = new (&pool) eMaterialTemplate(nullptr);
+        auto file = Open(TemplateAndMaterial());
+        EXPECT_TRUE(materialTemplate->Read(*file, &pool));
+        EXPECT_EQ(materialTemplate->m_properties.GetSize(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_NE(materialTemplate->m_properties[i], nullptr) << i;
+        cManager::Add(materialTemplate);
+        auto* material = new (&pool) eMaterial(nullptr);
+        material->m_template = materialTemplate;
+        EXPECT_TRUE(material->Read(*file, &pool));
+        material->m_template = materialTemplate;
+        material->Reset(&pool, false);
+        EXPECT_EQ(material->m_properties.GetSize(), 10);
+        EXPECT_NE(material->m_pPlatformData, nullptr);
+        delete material;
+        delete materialTemplate;
+    }
+    for (bool type : {true, false})
+    {
+        auto* object = type ? static_cast<cObject*>(new (&pool) eMaterialType(nullptr))
+                            : static_cast<cObject*>(new (&pool) eMaterialSet(nullptr));
+        EXPECT_TRUE(object->Read(*Open(TypeOrSet(type)), &pool)) << type;
+        delete object;
+    }
+    pool.SetValue(eVideo::GetVideoPoolId(), nullptr);
 }
 
 TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
@@ -223,4 +378,14 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "texcoordgen_flipbook", Seed(7, TexCoordGen(1)));
     CheckOrWriteSeed(dir / "render_pass_v1", Seed(8, RenderPass(1)));
     CheckOrWriteSeed(dir / "render_pass_v2", Seed(8, RenderPass(2)));
+    for (uint32_t kind : {0u, 1u, 3u, 5u})
+        CheckOrWriteSeed(dir / ("texture_map_v7_kind" + std::to_string(kind)), Seed(9, TextureMap(7, kind)));
+    CheckOrWriteSeed(dir / "texture_map_v4", Seed(9, TextureMap(4, 3)));
+    CheckOrWriteSeed(dir / "cube_map", Seed(10, OtherTexture(0)));
+    CheckOrWriteSeed(dir / "instance_texture", Seed(11, OtherTexture(1)));
+    CheckOrWriteSeed(dir / "internal_texture", Seed(12, OtherTexture(2)));
+    CheckOrWriteSeed(dir / "material_template", Seed(13, Template()));
+    CheckOrWriteSeed(dir / "material_with_template", Seed(14, TemplateAndMaterial()));
+    CheckOrWriteSeed(dir / "material_type", Seed(15, TypeOrSet(true)));
+    CheckOrWriteSeed(dir / "material_set", Seed(16, TypeOrSet(false)));
 }

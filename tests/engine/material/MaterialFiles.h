@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct StoredRenderState
 {
@@ -98,5 +99,215 @@ inline ObjectFileWriter& WriteTexCoordGenBlock(ObjectFileWriter& w, const Stored
         w.U8(b);
     for (const StoredTexCoordGen::Channel& c : g.channels)
         w.U32(c.wave).F32(c.value).StoredHandle(-1, 0, 0, 0, 0, "", false);
+    return w.EndBlock();
+}
+
+// --- Textures ----------------------------------------------------------------
+
+// The texture block (version 3): object part with its flags, wrap and
+// filter modes, width and height.
+struct StoredTexture
+{
+    std::string_view name = "brick";
+    uint16_t objectFlags = 0;
+    uint8_t wrap = 1;
+    uint8_t filter = 1;
+    uint16_t width = 64;
+    uint16_t height = 64;
+};
+
+inline ObjectFileWriter& WriteTextureBlock(ObjectFileWriter& w, const StoredTexture& t, uint32_t version = 3)
+{
+    w.BeginBlock(version).ObjectPart(t.name, t.objectFlags);
+    return w.U8(t.wrap).U8(t.filter).U16(t.width).U16(t.height).EndBlock();
+}
+
+// The console image block of a texture map. imageBytes bytes follow the
+// header (the stored size by default); byte i of the data is i & 0xFF.
+struct StoredImage
+{
+    uint32_t version = 1;
+    bool hasImage = true;
+    uint32_t width = 64;
+    uint32_t height = 64;
+    int32_t mipCount = 1;
+    int32_t byteSize = 2048;
+    int32_t imageBytes = -1;
+};
+
+inline ObjectFileWriter& WriteImageBlock(ObjectFileWriter& w, const StoredImage& image)
+{
+    w.BeginBlock(image.version).Bool(image.hasImage);
+    if (image.hasImage)
+    {
+        w.U32(image.width).U32(image.height).S32(image.mipCount).S32(image.byteSize);
+        const int32_t n = image.imageBytes >= 0 ? image.imageBytes : image.byteSize;
+        for (int32_t i = 0; i < n; ++i)
+            w.U8(static_cast<uint8_t>(i));
+    }
+    return w.EndBlock();
+}
+
+struct StoredTextureMap
+{
+    uint32_t version = 7;
+    StoredTexture texture;
+    uint32_t kind = 0;
+    bool extra = false;
+    bool mipMapped = true;
+    bool customMips = false;
+    std::vector<std::string_view> mipNames;
+    StoredImage image;
+};
+
+inline ObjectFileWriter& WriteTextureMapBlock(ObjectFileWriter& w, const StoredTextureMap& m)
+{
+    w.BeginBlock(m.version);
+    w.BeginBlock(1);
+    WriteTextureBlock(w, m.texture);
+    w.EndBlock();
+    w.U32(m.kind);
+    if (m.version == 7)
+        w.Bool(m.extra);
+    w.Bool(m.mipMapped);
+    if (m.version >= 6)
+    {
+        w.Bool(m.customMips).U32(static_cast<uint32_t>(m.mipNames.size()));
+        for (std::string_view name : m.mipNames)
+            w.Name(name, 0);
+    }
+    WriteImageBlock(w, m.image);
+    return w.EndBlock();
+}
+
+// A cube map (version 1): the cube block, kind, mip-mapped, an empty console
+// block.
+inline ObjectFileWriter& WriteCubeMapBlock(ObjectFileWriter& w, const StoredTexture& t, uint32_t kind = 2)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    WriteTextureBlock(w, t);
+    w.EndBlock();
+    w.U32(kind).Bool(true);
+    w.BeginBlock(1).EndBlock();
+    return w.EndBlock();
+}
+
+inline ObjectFileWriter& WriteInstanceTextureBlock(ObjectFileWriter& w, const StoredTexture& t, uint32_t source)
+{
+    w.BeginBlock(1);
+    WriteTextureBlock(w, t);
+    return w.U32(source).EndBlock();
+}
+
+// --- Material properties ---------------------------------------------------
+
+// A property's block: the header block (version 3) and the value the
+// caller writes.
+template <class Value>
+ObjectFileWriter& WritePropertyBlock(ObjectFileWriter& w, uint16_t id, uint8_t index, Value value,
+                                     uint32_t version = 1, uint32_t headerVersion = 3)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(headerVersion).U16(id).U8(0x5A).U8(index).EndBlock();
+    value(w);
+    return w.EndBlock();
+}
+
+// As a stored sub-object: the type id, then the block.
+template <class Value>
+ObjectFileWriter& WriteProperty(ObjectFileWriter& w, uint32_t typeId, uint16_t id, uint8_t index, Value value)
+{
+    w.TypeId(typeId);
+    return WritePropertyBlock(w, id, index, value);
+}
+
+inline void WriteNoHandle(ObjectFileWriter& w)
+{
+    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+
+// --- Material types, templates, materials and sets -------------------------
+
+inline ObjectFileWriter& WriteMaterialTypeBlock(ObjectFileWriter& w, uint32_t version, std::vector<bool> flags,
+                                                uint32_t typeValue = 7, bool typeFlag = true)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "opaque");
+    w.U32(static_cast<uint32_t>(flags.size()));
+    for (bool f : flags)
+        w.Bool(f);
+    if (version >= 3)
+        w.U32(typeValue);
+    if (version == 2 || version == 3)
+        w.U8(1).U8(2).U8(3).U16(4).U16(5);
+    if (version >= 2)
+        w.Bool(typeFlag);
+    return w.EndBlock();
+}
+
+// A template block; the console block holds the properties that
+// writeProperties writes (a count first).
+template <class Properties>
+ObjectFileWriter& WriteTemplateBlock(ObjectFileWriter& w, uint32_t version, const StoredRenderState* state,
+                                     uint16_t count, uint32_t stamp, Properties writeProperties)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "stone");
+    if (state)
+        WriteRenderState(w, *state);
+    else
+        w.TypeId(0xFFFFFFFFu);
+    WriteNoHandle(w);
+    w.U16(2).U16(3).Bool(true).U8(4).U8(5);
+    if (version == 2)
+        w.U16(count).U32(stamp);
+    w.BeginBlock(1);
+    writeProperties(w);
+    w.EndBlock();
+    return w.EndBlock();
+}
+
+// A material block of version 16 or 17 with no references; properties are
+// written by writeProperties (a count first); version 17 adds a console
+// block of the given flags word (a non-zero one with colours 0x80FF0000
+// and 0x11223344 and no generator).
+template <class Properties>
+ObjectFileWriter& WriteMaterialBlock(ObjectFileWriter& w, uint32_t version, Properties writeProperties,
+                                     uint32_t platformFlags = 0)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "wall");
+    if (version >= 16)
+    {
+        WriteNoHandle(w);
+        w.U32(1);
+        WriteNoHandle(w);
+        WriteNoHandle(w);
+        writeProperties(w);
+        w.TypeId(0xFFFFFFFFu);
+        if (version == 17)
+        {
+            w.BeginBlock(1).U32(platformFlags);
+            if (platformFlags)
+            {
+                WriteNoHandle(w);
+                w.U32(0x80FF0000u).U32(0x11223344u).TypeId(0xFFFFFFFFu);
+            }
+            w.EndBlock();
+        }
+    }
+    else
+        w.U32(0xDEAD).U32(0xBEEF);
+    return w.EndBlock();
+}
+
+inline ObjectFileWriter& WriteMaterialSetBlock(ObjectFileWriter& w, uint32_t version, int count)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "set");
+    w.U32(static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+        WriteNoHandle(w);
     return w.EndBlock();
 }
