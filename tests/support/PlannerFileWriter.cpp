@@ -33,7 +33,7 @@ void MethodBlock(ObjectFileWriter& w, const Method& m)
     ScriptWriter::EventBlock(w, m.precondition);
     w.U32(static_cast<uint32_t>(m.subTasks.size()));
     for (const TaskRef& task : m.subTasks)
-        w.StoredHandle(0, task.typeId, task.high, task.low, 0, "", false);
+        w.StoredHandle(0, task.typeId, task.high, task.low, 0, "", true);
     if (m.version >= 2)
     {
         w.Bool(m.parametersEnabled).U32(static_cast<uint32_t>(m.parameters.size()));

@@ -19,7 +19,8 @@ constexpr uint32_t kMethodId = 0x2C8;
 ScriptWriter::Event Returning(float value);
 ScriptWriter::Event Empty();
 
-// A reference to a task stored in its own file ("Planner Tasks").
+// A reference to a task stored in its own file ("Planner Tasks"), loaded
+// when it is read.
 struct TaskRef
 {
     uint32_t typeId = kPrimitiveTaskId;
