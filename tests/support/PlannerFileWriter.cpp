@@ -20,9 +20,9 @@ ScriptWriter::Event Empty()
 
 namespace
 {
-void TaskPart(ObjectFileWriter& w, const std::string& name)
+void TaskPart(ObjectFileWriter& w, const std::string& name, uint32_t version = 1)
 {
-    w.BeginBlock(1).ObjectPart(name).EndBlock();
+    w.BeginBlock(version).ObjectPart(name).EndBlock();
 }
 } // namespace
 
@@ -48,7 +48,7 @@ void MethodBlock(ObjectFileWriter& w, const Method& m)
 void PrimitiveBlock(ObjectFileWriter& w, const Primitive& p)
 {
     w.BeginBlock(p.version);
-    TaskPart(w, p.name);
+    TaskPart(w, p.name, p.taskPartVersion);
     w.Bool(p.fixedCost).F32(p.cost);
     ScriptWriter::EventBlock(w, p.costEvent);
     ScriptWriter::EventBlock(w, p.precondition);

@@ -43,6 +43,7 @@ void MethodBlock(ObjectFileWriter& w, const Method& m);
 struct Primitive
 {
     uint32_t version = 2;
+    uint32_t taskPartVersion = 1;
     std::string name = "Primitive";
     bool fixedCost = true;
     float cost = 10.0f;

@@ -57,13 +57,15 @@ TEST_F(PlannerTaskReading, PrimitiveTaskVersions)
     struct Case
     {
         uint32_t version;
+        uint32_t taskPart;
         bool reads;
     };
-    for (const Case c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{0, false}})
+    for (const Case c : {Case{1, 1, true}, Case{2, 1, true}, Case{3, 1, false}, Case{0, 1, false}, Case{2, 2, false}})
     {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.taskPart);
         Primitive p;
         p.version = c.version;
+        p.taskPartVersion = c.taskPart;
         p.name = "Walk";
         p.fixedCost = false;
         p.cost = 4.5f;
