@@ -1,5 +1,6 @@
 #include "game/entity/gcEntity.h"
 
+#include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
 #include "network/gcNetGame.h"
@@ -10,6 +11,11 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 {
     if (gcNetGame::s_nFlags & gcNetGame::kFlagLockStep)
         m_nNetClientId = static_cast<int8_t>(gcNetGame::s_nClientId);
+}
+
+gcEntity::~gcEntity()
+{
+    delete m_pPlanningState;
 }
 
 void gcEntity::AssignCopy(const cBase* source)
@@ -110,4 +116,34 @@ int gcEntity::GetRelationships(cHandleT<cEnumeration> enumeration, int max, cObj
         out[i] = own ? own : entityTemplate->GetRelationship(set, i);
     }
     return count > 0 ? count : 0;
+}
+
+bool gcEntity::EnablePlanning(bool enabled)
+{
+    if (!enabled)
+    {
+        delete m_pPlanningState;
+        m_pPlanningState = nullptr;
+        return true;
+    }
+    if (!m_pPlanningState)
+        m_pPlanningState = cPoolNew<gcEntityPlanningState>(cMemPool::GetPoolFromPtr(this));
+    return m_pPlanningState != nullptr;
+}
+
+void gcEntity::SetCurGoalTask(int8_t goal)
+{
+    m_pPlanningState->m_bExecuting = true;
+    m_pPlanningState->m_nCurGoal = goal;
+    m_nUpdateFlags |= kUpdatePlanning;
+}
+
+void gcEntity::AddPlanMethod(cHandleT<gcPlannerTask> task, int8_t method)
+{
+    gcEntityPlanningState& state = *m_pPlanningState;
+    if (state.m_nPlanCount < 0 || state.m_nPlanCount >= gcEntityPlanningState::kMaxPlanMethods)
+        return;
+    state.m_plan[state.m_nPlanCount].task = task;
+    state.m_plan[state.m_nPlanCount].method = method;
+    ++state.m_nPlanCount;
 }

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
+class gcEntityPlanningState;
 class gcEntityTemplate;
+class gcPlannerTask;
 class gcPlayer;
 
 class gcEntity : public cObject
@@ -26,6 +28,8 @@ public:
 
     // In a lock-step network game the entity starts out owned by this peer.
     explicit gcEntity(cBase* owner = nullptr);
+    // Deletes the planning state.
+    ~gcEntity() override;
 
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.
@@ -80,6 +84,27 @@ public:
     // the template's default applies.
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
 
+    // Update flag bits (GetUpdateFlags): what the entity's update has to do.
+    static constexpr uint32_t kUpdatePlanning = 0x0004;
+    uint32_t GetUpdateFlags() const { return m_nUpdateFlags; }
+
+    // Planning. The state exists only while the template enables planning:
+    // the reset makes it in the entity's pool (false when the pool is
+    // exhausted) or deletes it; a state that exists is kept as it is.
+    bool EnablePlanning(bool enabled);
+    bool HasPlanningEnabled() const { return m_pPlanningState != nullptr; }
+    gcEntityPlanningState* GetPlanningState() const { return m_pPlanningState; }
+    // Makes goal i current: the state executes, the current goal index
+    // becomes i and the planning update is due.
+    void SetCurGoalTask(int8_t goal);
+    // Appends a plan record (a compound task and its chosen method); a
+    // record past the sixteenth is refused.
+    void AddPlanMethod(cHandleT<gcPlannerTask> task, int8_t method);
+    // Moving on to the plan's next primitive task and starting it belong to
+    // the goal execution; until it comes they do nothing.
+    void AdvanceGoalTaskState() {}
+    void ExecuteCurSubTask() {}
+
 private:
     gcEntityTemplate* ResolveTemplate() const;
 
@@ -90,4 +115,6 @@ private:
     cHandleT<gcEntity> m_originator;
     cArray<cArray<cHandle>> m_relationships;
     gcEntity* m_pParent = nullptr;
+    uint32_t m_nUpdateFlags = 0;
+    gcEntityPlanningState* m_pPlanningState = nullptr;
 };

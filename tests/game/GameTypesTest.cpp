@@ -73,6 +73,9 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
         {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
         {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
+        {0x2CD, "gcPlannerPrimitiveTask", "Primitive Task", 0x2C6, "Planner Tasks", "tsk", 5, true},
+        {0x2CE, "gcPlannerCompoundTask", "Compound Task", 0x2C6, "Planner Tasks", "tsk", 5, true},
+        {0x2C8, "gcPlannerMethod", "Method", 2, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
