@@ -192,6 +192,9 @@ public:
 
     // s_prevState = s_rstate.
     static void SaveState();
+    // After drawing that loaded textures directly: the cache keeps no
+    // record of the two textures last applied.
+    static void ForgetAppliedTextures();
     // Sends the saved value of every item that differs from the cache
     // (blend, vertex format, depth, material colour, register 0, light 0,
     // ambient colour, alpha test, lighting, writes, cull, textures,

@@ -505,6 +505,13 @@ void eVideoPlatform::SaveState()
     s_prevState = s_rstate;
 }
 
+void eVideoPlatform::ForgetAppliedTextures()
+{
+    s_rstate.m_pTextures[0] = nullptr;
+    s_rstate.m_pTextures[1] = nullptr;
+    s_rstate.m_pRawTexture = nullptr;
+}
+
 void eVideoPlatform::RestoreState(eDrawContext& dc)
 {
     RestoreState(dc, s_prevState);
