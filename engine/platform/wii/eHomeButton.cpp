@@ -519,29 +519,18 @@ void eHomeButton::Draw()
     GXSetCurrentMtx(GX_PNMTX0);
     GXLoadTexMtxImm(s_matrix, GX_TEXMTX0, GX_MTX2x4);
 
-    GXInitTexObj(&s_notAvailIconTexObj, s_pNotAvailIconTexData, static_cast<uint16_t>(s_nIconWidth),
-                 static_cast<uint16_t>(s_nIconHeight), GX_TF_RGB5A3, GX_CLAMP, GX_CLAMP, false);
-    GXInitTexObjLOD(&s_notAvailIconTexObj, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
-    GXLoadTexObj(&s_notAvailIconTexObj, GX_TEXMAP0);
+    eVideoPlatform::LoadDirectTexture(&s_notAvailIconTexObj, s_pNotAvailIconTexData,
+                                      static_cast<uint16_t>(s_nIconWidth), static_cast<uint16_t>(s_nIconHeight),
+                                      GX_TF_RGB5A3);
 
     GXSetNumChans(0);
     GXSetNumTexGens(1);
     GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, false, GX_PTIDENTITY);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
     // Alpha: the texture's, times the icon's opacity held in register 0.
     GXSetTevColor(GX_TEVREG0, GXColor{255, 255, 255, static_cast<uint8_t>(255 - s_fadeAlpha)});
-    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_A0, GX_CA_ZERO);
-    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    eVideoPlatform::SetDirectTextureStage(GX_CA_ZERO, GX_CA_TEXA, GX_CA_A0, GX_CA_ZERO, true);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
-
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    eVideoPlatform::SetDirectVertexFormat(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32);
     const float x = s_fIconXPos;
     const float y = s_fIconYPos;
     const float w = static_cast<float>(s_nIconWidth);

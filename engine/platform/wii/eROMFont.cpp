@@ -44,10 +44,8 @@ mMatrix4 PrintView()
 
 void BindSheet(const OSFontHeader& font, const void* sheet)
 {
-    GXInitTexObj(&s_sheetTexObj, sheet, font.sheetWidth, font.sheetHeight, static_cast<GXTexFmt>(font.sheetFormat),
-                 GX_CLAMP, GX_CLAMP, false);
-    GXInitTexObjLOD(&s_sheetTexObj, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
-    GXLoadTexObj(&s_sheetTexObj, GX_TEXMAP0);
+    eVideoPlatform::LoadDirectTexture(&s_sheetTexObj, sheet, font.sheetWidth, font.sheetHeight,
+                                      static_cast<GXTexFmt>(font.sheetFormat));
     const float scale[2][4] = {{1.0f / font.sheetWidth, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f / font.sheetHeight, 0.0f, 0.0f}};
     GXLoadTexMtxImm(scale, GX_TEXMTX0, GX_MTX2x4);
 }
@@ -133,13 +131,8 @@ void eROMFont::BeginPrint(eDrawContext& dc)
     eVideoPlatform::SetZMode(false, false, GX_ALWAYS);
     eVideoPlatform::EnableLighting(false);
 
-    GXSetNumTevStages(1);
+    eVideoPlatform::SetDirectTextureStage(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA, true);
     GXSetNumTexGens(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
-    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
-    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
     GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, false, GX_PTIDENTITY);
     // The stages above are not the cache's: the restore rebuilds its own.
     eVideoPlatform::s_rstate.m_pTextures[0] = nullptr;

@@ -240,26 +240,13 @@ void eSafetyScreen::AnimTick()
 void eSafetyScreen::DrawWarning()
 {
     const Page page = CurrentPage();
-    GXInitTexObj(page.object, page.texels, static_cast<uint16_t>(page.width), static_cast<uint16_t>(page.height),
-                 GX_TF_RGB5A3, GX_CLAMP, GX_CLAMP, false);
-    GXInitTexObjLOD(page.object, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
-    GXLoadTexObj(page.object, GX_TEXMAP0);
-
+    eVideoPlatform::LoadDirectTexture(page.object, page.texels, static_cast<uint16_t>(page.width),
+                                      static_cast<uint16_t>(page.height), GX_TF_RGB5A3);
     GXSetNumChans(0);
     GXSetNumTexGens(1);
-    GXSetNumTevStages(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
-    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
-    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, false, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, false, GX_TEVPREV);
+    eVideoPlatform::SetDirectTextureStage(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA, false);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
-
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    eVideoPlatform::SetDirectVertexFormat(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32);
     static const float kTexCoords[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     Quad(static_cast<float>(page.width), static_cast<float>(page.height), kTexCoords, 0);
 }
@@ -276,10 +263,6 @@ void eSafetyScreen::DrawFade()
     GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
 
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    eVideoPlatform::SetDirectVertexFormat(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8);
     Quad(static_cast<float>(page.width), static_cast<float>(page.height), nullptr, s_fadeAlpha);
 }

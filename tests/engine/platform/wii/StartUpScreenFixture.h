@@ -21,6 +21,7 @@
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "sdk/wpad/WPADHost.h"
+#include "tests/support/SystemRequests.h"
 #include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>
@@ -95,17 +96,7 @@ protected:
         eAudio::s_nAllPausedCount = 0;
     }
 
-    static void ClearRequests()
-    {
-        s_bQuit = false;
-        s_bResetDisabled = false;
-        s_bResetPressed = false;
-        s_bPowerPressed = false;
-        s_bSysMenu = false;
-        s_bDataMenu = false;
-        s_bRequestHandled = false;
-        OSHostClearRequest();
-    }
+    static void ClearRequests() { ClearSystemRequests(); }
 
     // A remote sample with these buttons held, for the next read of channel 0.
     static void QueueButtons(uint32_t hold, int32_t channel = 0)
