@@ -16,14 +16,9 @@
 #include "sdk/gx/GX.h"
 #include "sdk/mtx/MTX.h"
 
-namespace
-{
-constexpr int kHomeButtonDrawing = 3;
-}
-
 bool eDrawContext::BeginFrame()
 {
-    if (eHomeButton::s_state != kHomeButtonDrawing)
+    if (eHomeButton::s_state != eHomeButton::kIconHidden)
         eHomeButton::Update();
     eVideoPlatform::BeginScene(*this);
     const eViewport viewport = m_curViewport;
@@ -35,7 +30,7 @@ bool eDrawContext::BeginFrame()
 
 void eDrawContext::EndFrame()
 {
-    if (eHomeButton::s_state != kHomeButtonDrawing)
+    if (eHomeButton::s_state != eHomeButton::kIconHidden)
         eHomeButton::Draw();
     eVideoPlatform::EndScene(*this);
 }

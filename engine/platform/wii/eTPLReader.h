@@ -33,6 +33,13 @@ public:
     uint32_t GetHeight() const { return m_height; }
     uint32_t GetFormat() const { return m_format; }
 
+    // Bytes of a width x height RGB5A3 image in its tiled layout (tiles of
+    // 4 x 4 texels, two bytes a texel).
+    static uint64_t RGB5A3Size(uint32_t width, uint32_t height)
+    {
+        return uint64_t((width + 3) & ~3u) * ((height + 3) & ~3u) * 2;
+    }
+
     // Reads size bytes of texel data into out; false when they do not lie
     // inside the file (out is then untouched) or could not all be read.
     bool ReadData(void* out, uint32_t size);

@@ -190,8 +190,22 @@ public:
     static void SetTevStages(int slot, const GXTexObj* colour, const GXTexObj* alpha, bool alphaFromSwap2,
                              bool useTextureAlpha);
 
+    // Direct programming for screens drawn outside the cache (the system
+    // font, the start-up screens, the HOME-button icon); their callers
+    // restore or reset the cache afterwards.
+    // The image as texture map 0: clamped, no mipmaps, linear filtering.
+    static void LoadDirectTexture(GXTexObj* obj, const void* image, uint16_t width, uint16_t height, GXTexFmt format);
+    // One stage of texture coordinate 0 on map 0 without a colour channel:
+    // the texture's colour, and the alpha of the four alpha inputs.
+    static void SetDirectTextureStage(GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d, bool clamp);
+    // Float positions (x, y, z) and one more attribute, both direct.
+    static void SetDirectVertexFormat(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType type);
+
     // s_prevState = s_rstate.
     static void SaveState();
+    // After drawing that loaded textures directly: the cache keeps no
+    // record of the two textures last applied.
+    static void ForgetAppliedTextures();
     // Sends the saved value of every item that differs from the cache
     // (blend, vertex format, depth, material colour, register 0, light 0,
     // ambient colour, alpha test, lighting, writes, cull, textures,

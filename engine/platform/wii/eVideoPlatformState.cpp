@@ -505,6 +505,41 @@ void eVideoPlatform::SaveState()
     s_prevState = s_rstate;
 }
 
+void eVideoPlatform::LoadDirectTexture(GXTexObj* obj, const void* image, uint16_t width, uint16_t height,
+                                       GXTexFmt format)
+{
+    GXInitTexObj(obj, image, width, height, format, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(obj, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
+    GXLoadTexObj(obj, GX_TEXMAP0);
+}
+
+void eVideoPlatform::SetDirectTextureStage(GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d,
+                                           bool clamp)
+{
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, a, b, c, d);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, clamp, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, clamp, GX_TEVPREV);
+}
+
+void eVideoPlatform::SetDirectVertexFormat(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType type)
+{
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(attr, GX_DIRECT);
+    GXSetVtxAttrFmt(format, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(format, attr, count, type, 0);
+}
+
+void eVideoPlatform::ForgetAppliedTextures()
+{
+    s_rstate.m_pTextures[0] = nullptr;
+    s_rstate.m_pTextures[1] = nullptr;
+    s_rstate.m_pRawTexture = nullptr;
+}
+
 void eVideoPlatform::RestoreState(eDrawContext& dc)
 {
     RestoreState(dc, s_prevState);

@@ -18,6 +18,7 @@
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "sdk/wpad/WPADHost.h"
+#include "tests/support/SystemRequests.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TempFlash.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -67,16 +68,7 @@ protected:
     }
 
     // No request pending, none served, reset handling on.
-    static void ClearRequests()
-    {
-        s_bQuit = false;
-        s_bResetDisabled = false;
-        s_bResetPressed = false;
-        s_bPowerPressed = false;
-        s_bSysMenu = false;
-        s_bDataMenu = false;
-        OSHostClearRequest();
-    }
+    static void ClearRequests() { ClearSystemRequests(); }
 
     static void EmptyGlobalPool() { cMemPool::AllocGlobalPool()->GetAllocator()->Reset(); }
 
