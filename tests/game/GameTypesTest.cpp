@@ -73,6 +73,12 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
         {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
         {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
+        {0xB5, "gcState", "State", 2, nullptr, nullptr, 0, true},
+        {0xC8, "gcStateFunction", "State Function", 2, nullptr, nullptr, 0, true},
+        {0xD9, "gcStateHandlerBase", "State HandlerBase", 1, nullptr, nullptr, 0, true},
+        {0xD1, "gcStateHandler", "State Handler", 0xD9, nullptr, nullptr, 0, true},
+        {0xDA, "gcStateDefaultHandler", "State Default Handler", 0xD9, nullptr, nullptr, 0, true},
+        {0x71, "gcDoComment", "Comment", 0x6B, nullptr, nullptr, 0, false},
     };
     ExpectTypesRegistered(expected);
 }
