@@ -162,6 +162,48 @@ TEST_F(StateMachineTest, ReadsTheCurrentLayoutWithABase)
     delete copy;
 }
 
+// Copies of a machine point their references into the machine itself at
+// the copy; references to other machines stay.
+TEST_F(StateMachineTest, CopiesPointIntoTheirOwnMachine)
+{
+    gcStateMachine* other = NewMachine("O");
+    const gcStatePair elsewhere = AddState(other, "e");
+    other->Reset(&game.pool, false);
+    gcStateMachine* m = NewMachine("M");
+    const gcStatePair x = AddState(m, "x");
+    const gcStatePair y = AddState(m, "y", x);
+    AddHandler(x, Message(20), gcStateHandlerBase::kChangeState)->SetTarget(y);
+    AddHandler(x, Message(21), gcStateHandlerBase::kChangeState)->SetTarget(elsewhere);
+    m->SetDefaultState(y);
+    m->Reset(&game.pool, false);
+
+    auto* copy = static_cast<gcStateMachine*>(m->Copy(&game.pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDefaultState().Get(), copy);
+    const gcState* copied = copy->GetStates()[0];
+    ASSERT_EQ(copied->GetHandlers().GetSize(), 2);
+    EXPECT_EQ(copied->GetHandlers()[0]->GetTarget().Get(), copy);
+    EXPECT_EQ(copied->GetHandlers()[0]->GetTarget().GetSubHandle(), y.GetSubHandle());
+    EXPECT_EQ(copied->GetHandlers()[1]->GetTarget(), elsewhere);
+    EXPECT_EQ(copy->GetStates()[1]->GetLink().Get(), copy);
+    delete copy;
+
+    // Handler names: the message, or the enumeration's state alone.
+    char name[128];
+    const gcStateHandler* handler = StateOf(x)->GetHandlers()[0];
+    handler->GetName(name);
+    EXPECT_STREQ(name, "???.???");
+    gcStateHandler* unnamed = AddHandler(x, cEnumerationValue(), 4);
+    unnamed->GetName(name);
+    EXPECT_STREQ(name, "<none>");
+    cEnumerationValue stale;
+    stale.GetOwnerHandle() = cHandleT<cEnumeration>(cHandle::FromValue(0x7FFF0001));
+    stale.SetSubHandle(0x10001);
+    unnamed->SetMessage(stale);
+    unnamed->GetName(name);
+    EXPECT_STREQ(name, "[???]");
+}
+
 TEST_F(StateMachineTest, RejectsBrokenBlocks)
 {
     struct Case
