@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -33,15 +34,24 @@ gcStateMachine* Machine()
                 factory->CreateObject(gcStateMachine::Type(), cGUID(0, i + 1), false, 0, false));
             machines[i]->AddFlags(cObject::kFlagLoaded);
         }
-        gcStatePair top, child, over;
-        static_cast<gcState*>(machines[0]->CreateSubObject(gcState::Type(), &top));
-        static_cast<gcState*>(machines[0]->CreateSubObject(gcState::Type(), &child))->SetParentState(top);
+        // Fixed serials (index | 0x10000), so that stored pairs name them.
+        auto add = [](gcStateMachine* m) {
+            gcStatePair pair;
+            auto* state = static_cast<gcState*>(m->CreateSubObject(gcState::Type(), &pair));
+            pair.SetSubHandle(static_cast<uint32_t>(pair.GetSubHandle().GetIndex()) | 0x10000u);
+            state->SetSubHandle(pair.GetSubHandle());
+            return std::make_pair(state, pair);
+        };
+        const auto top = add(machines[0]);
+        const auto child = add(machines[0]);
+        child.first->SetParentState(top.second);
         machines[0]->Reset(&pool, false);
         machines[1]->SetBaseHandle(machines[0]);
-        static_cast<gcState*>(machines[1]->CreateSubObject(gcState::Type(), &over))->SetBaseState(child);
-        gcStatePair extra;
-        static_cast<gcState*>(machines[1]->CreateSubObject(gcState::Type(), &extra))->SetParentState(over);
-        machines[1]->SetDefaultState(extra);
+        const auto over = add(machines[1]);
+        over.first->SetBaseState(child.second);
+        const auto extra = add(machines[1]);
+        extra.first->SetParentState(over.second);
+        machines[1]->SetDefaultState(extra.second);
         machines[1]->Reset(&pool, false);
         return machines[1];
     }();

@@ -66,10 +66,18 @@ TEST_F(StateMachineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "alone", TwoFiles({}, MachineFile(kDerived, base)));
 
     // Streams: a record in its default state, and one with states and
-    // timers of a machine with the keys the target makes.
-    gcStateMachine* machine = NewMachine("M");
-    const gcStatePair top = AddState(machine, "top");
-    const gcStatePair child = AddState(machine, "child", top);
+    // timers, of a machine with the key and sub-handles the target makes.
+    auto* machine = static_cast<gcStateMachine*>(
+        game->CreateObject(gcStateMachine::Type(), cGUID(0, 2), false, 0, false));
+    ASSERT_NE(machine, nullptr);
+    machine->AddFlags(cObject::kFlagLoaded);
+    gcStatePair top = AddState(machine, "top");
+    gcStatePair child = AddState(machine, "child", top);
+    top.SetSubHandle(0x10000);
+    child.SetSubHandle(0x10001);
+    StateOf(machine->GetState(0))->SetSubHandle(top.GetSubHandle());
+    StateOf(machine->GetState(1))->SetSubHandle(child.GetSubHandle());
+    StateOf(child)->SetParentState(top);
     machine->SetDefaultState(top);
     machine->Reset(&game.pool, false);
     gcStateInfo record;
