@@ -42,15 +42,6 @@ public:
     void Set(int i, cBase* obj);
     // The first slot holding obj, -1 when none does.
     int Find(const cBase* obj) const;
-    // Takes element i out without deleting it; the slot becomes null.
-    cBase* Detach(int i)
-    {
-        cBase* obj = m_pData[i];
-        m_pData[i] = nullptr;
-        return obj;
-    }
-    // Exchanges elements i and j.
-    void Swap(int i, int j) { std::swap(m_pData[i], m_pData[j]); }
     // The stored form: a u32 count, then each element as a polymorphic
     // sub-object (type id, 0xFFFFFFFF for none, then its blocks). Resizes to
     // the count and reads each slot in the pool that holds the array with the
@@ -115,7 +106,6 @@ public:
         return *this;
     }
     T* operator[](int i) const { return static_cast<T*>(m_pData[i]); }
-    T* Detach(int i) { return static_cast<T*>(cBaseArray::Detach(i)); }
     bool InsertAt(int i, T* obj) { return cBaseArray::InsertAt(i, obj); }
     void Set(int i, T* obj) { cBaseArray::Set(i, obj); }
     // As cBaseArray::Read; a stored element whose type does not derive from

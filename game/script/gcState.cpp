@@ -112,7 +112,11 @@ float gcState::ProcessMessage(const cEnumerationValue& message, gcStateInfo* inf
         // Handlers that match often move towards the front, one place a
         // match; the definition is shared, so every object sees the order.
         if (i > 0)
-            m_handlers.Swap(i, i - 1);
+        {
+            cBase** slots = const_cast<cBase**>(m_handlers.GetData());
+            slots[i] = slots[i - 1];
+            slots[i - 1] = handler;
+        }
         *handled = true;
         return handler->Process(info, params, stackData);
     }

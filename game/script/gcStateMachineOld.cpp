@@ -15,6 +15,16 @@
 namespace
 {
 
+// Takes element i out of an owning array without deleting it.
+template <class T>
+T* TakeOut(cBaseArrayT<T>& array, int i)
+{
+    cBase** slots = const_cast<cBase**>(array.GetData());
+    T* element = static_cast<T*>(slots[i]);
+    slots[i] = nullptr;
+    return element;
+}
+
 // An owning array read as the old layouts store it, held in the machine's
 // pool for as long as the conversion needs it.
 template <class T>
@@ -50,7 +60,7 @@ public:
     void PlaceInto(cBaseArrayT<T>& target)
     {
         for (int i = 0; i < GetSize(); ++i)
-            if (T* element = m_pArray->Detach(i))
+            if (T* element = TakeOut(*m_pArray, i))
                 target.Set(static_cast<int>(element->GetSubHandleValue() & 0xFFFFu), element);
     }
 

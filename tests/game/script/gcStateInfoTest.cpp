@@ -6,6 +6,7 @@
 #include "tests/game/script/StateMachineFixture.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace StateMachineTesting;
 
@@ -62,8 +63,9 @@ protected:
     {
         gcStateHandler* handler = AddProbe(state, message, std::move(run));
         cBaseArrayT<gcStateHandler>& handlers = StateOf(state)->GetHandlers();
+        cBase** slots = const_cast<cBase**>(handlers.GetData());
         for (int i = handlers.Find(handler); i > 0; --i)
-            handlers.Swap(i, i - 1);
+            std::swap(slots[i], slots[i - 1]);
     }
     static gcStateInfo& Current() { return *gcStateInfo::s_pCurProcessingStateInfo; }
     static void Change(const gcStatePair& target, cTimeValue timer = -1)
