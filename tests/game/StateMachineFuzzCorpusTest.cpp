@@ -20,9 +20,13 @@ const cGUID kBase(0xB0, 1), kDerived(0xB0, 2);
 
 std::vector<uint8_t> TwoFiles(const std::vector<uint8_t>& base, const std::vector<uint8_t>& derived)
 {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(base.size() >> 8), static_cast<uint8_t>(base.size())};
-    bytes.insert(bytes.end(), base.begin(), base.end());
-    bytes.insert(bytes.end(), derived.begin(), derived.end());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2 + base.size() + derived.size());
+    bytes.push_back(static_cast<uint8_t>(base.size() >> 8));
+    bytes.push_back(static_cast<uint8_t>(base.size()));
+    for (const std::vector<uint8_t>* part : {&base, &derived})
+        for (uint8_t byte : *part)
+            bytes.push_back(byte);
     return bytes;
 }
 

@@ -3,6 +3,8 @@
 #include "game/action/gcDoComment.h"
 #include "tests/game/script/StateMachineFixture.h"
 
+#include <cstdio>
+
 using namespace StateMachineTesting;
 
 namespace
@@ -276,7 +278,11 @@ TEST_F(StateMachineTest, ConvertsOldLayouts)
         for (uint32_t sub : c.table)
             m.oldTable.push_back({"", sub, {}, false, {}});
         for (uint32_t sub : c.states)
-            m.states.push_back({"S" + std::to_string(sub & 0xFFFF), sub, {}, false, {}});
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "S%u", sub & 0xFFFFu);
+            m.states.push_back({name, sub, {}, false, {}});
+        }
         ObjectFileWriter w;
         WriteMachineBlock(w, m);
         auto file = Open(w);
