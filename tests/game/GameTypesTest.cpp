@@ -76,6 +76,12 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x2CD, "gcPlannerPrimitiveTask", "Primitive Task", 0x2C6, "Planner Tasks", "tsk", 5, true},
         {0x2CE, "gcPlannerCompoundTask", "Compound Task", 0x2C6, "Planner Tasks", "tsk", 5, true},
         {0x2C8, "gcPlannerMethod", "Method", 2, nullptr, nullptr, 0, true},
+        {0xB5, "gcState", "State", 2, nullptr, nullptr, 0, true},
+        {0xC8, "gcStateFunction", "State Function", 2, nullptr, nullptr, 0, true},
+        {0xD9, "gcStateHandlerBase", "State HandlerBase", 1, nullptr, nullptr, 0, true},
+        {0xD1, "gcStateHandler", "State Handler", 0xD9, nullptr, nullptr, 0, true},
+        {0xDA, "gcStateDefaultHandler", "State Default Handler", 0xD9, nullptr, nullptr, 0, true},
+        {0x71, "gcDoComment", "Comment", 0x6B, nullptr, nullptr, 0, false},
     };
     ExpectTypesRegistered(expected);
 }
