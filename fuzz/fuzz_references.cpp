@@ -93,7 +93,7 @@ void Exercise(cBase* read, const World& world)
         const cType* wanted = reference->GetDesiredType();
         for (bool flag : {false, true})
         {
-            const cObject* object = reference->GetObject(flag);
+            const cBase* object = reference->GetObject(flag);
             if (object && (!wanted || !object->IsA(wanted)))
                 std::abort();
             reference->HasRelationship(value, flag);

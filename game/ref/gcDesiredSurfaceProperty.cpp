@@ -1,0 +1,84 @@
+#include "game/ref/gcDesiredSurfaceProperty.h"
+
+#include "core/cObject.h"
+#include "core/cReadBlock.h"
+#include "core/cSaturate.h"
+
+C_REFLECTED_TYPE(gcDesiredSurfaceProperty, "Desired Surface Property", 0xC6B2F8DB, &gcDesiredSurfaceProperty::New,
+                 nullptr, nullptr, 0)
+
+gcDesiredSurfaceProperty& gcDesiredSurfaceProperty::operator=(const gcDesiredSurfaceProperty& other)
+{
+    if (&other == this)
+        return *this;
+    m_selector = other.m_selector;
+    m_offset = other.m_offset;
+    return *this;
+}
+
+void gcDesiredSurfaceProperty::AssignCopy(const cBase* source)
+{
+    if (source && source->IsA(Type()))
+        *this = *static_cast<const gcDesiredSurfaceProperty*>(source);
+}
+
+bool gcDesiredSurfaceProperty::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1, true);
+    if (block.GetVersion() != 1)
+    {
+        block.Skip();
+        return false;
+    }
+    cReadBlock nested(file, 2, false);
+    gcDesiredSurfacePropertyHelper selector;
+    uint8_t source = 0;
+    uint8_t position = 0;
+    uint32_t entry = 0;
+    const bool ok = nested.IsValid() && nested.Read(source) && nested.Read(position) &&
+                    selector.m_explicit.GetOwnerHandle().Read(nested, cMemPool::GetPoolFromPtr(this)) &&
+                    nested.Read(entry);
+    if (!ok)
+    {
+        nested.Skip();
+        block.Skip();
+        return false;
+    }
+    selector.m_source = static_cast<int8_t>(source);
+    selector.m_position = static_cast<int8_t>(position);
+    selector.m_explicit.SetSubHandle(entry);
+    if (nested.GetVersion() < 2 && selector.m_source == gcDesiredSurfacePropertyHelper::kExplicit &&
+        !selector.m_explicit.Get())
+        selector.m_source = gcDesiredSurfacePropertyHelper::kNone;
+    m_selector = selector;
+    if (!m_offset.Read(block))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void gcDesiredSurfaceProperty::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                               unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_selector.m_explicit.GetOwnerHandle().cHandle::Get(), mark, this, callback, user, pass);
+    cObject::VisitReference(m_offset.GetValue(), mark, this, callback, user, pass);
+}
+
+void gcDesiredSurfaceProperty::GetSubObject(eSurfacePropertyRef* out) const
+{
+    out->Empty();
+    if (m_selector.m_source == gcDesiredSurfacePropertyHelper::kNone)
+        return;
+    m_selector.Get(out);
+    if (!m_offset.GetValue())
+        return;
+    const int offset = cFloatToInt(m_offset.Evaluate());
+    const eSurfacePropertyTable* table = out->Get();
+    if (table && static_cast<uint32_t>(out->GetSubHandle()) != 0)
+        *out = table->GetSubObjectHandle(out->GetSubHandle(), offset);
+    else
+        out->Empty();
+}
