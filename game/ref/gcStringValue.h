@@ -18,7 +18,7 @@
 // the kind's block too.
 #include "core/cBase.h"
 #include "core/cReadBlock.h"
-#include "game/ref/gcString.h"
+#include "game/ref/gcStringTable.h"
 
 #include <cstdint>
 
