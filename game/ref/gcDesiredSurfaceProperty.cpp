@@ -7,6 +7,31 @@
 C_REFLECTED_TYPE(gcDesiredSurfaceProperty, "Desired Surface Property", 0xC6B2F8DB, &gcDesiredSurfaceProperty::New,
                  nullptr, nullptr, 0)
 
+namespace
+{
+// The selector's nested block (closed before the offset follows).
+bool ReadSelector(cFile& file, cMemPool* pool, gcDesiredSurfacePropertyHelper& selector)
+{
+    cReadBlock nested(file, 2, false);
+    uint8_t source = 0;
+    uint8_t position = 0;
+    uint32_t entry = 0;
+    if (!nested.IsValid() || !nested.Read(source) || !nested.Read(position) ||
+        !selector.m_explicit.GetOwnerHandle().Read(nested, pool) || !nested.Read(entry))
+    {
+        nested.Skip();
+        return false;
+    }
+    selector.m_source = static_cast<int8_t>(source);
+    selector.m_position = static_cast<int8_t>(position);
+    selector.m_explicit.SetSubHandle(entry);
+    if (nested.GetVersion() < 2 && selector.m_source == gcDesiredSurfacePropertyHelper::kExplicit &&
+        !selector.m_explicit.Get())
+        selector.m_source = gcDesiredSurfacePropertyHelper::kNone;
+    return true;
+}
+} // namespace
+
 gcDesiredSurfaceProperty& gcDesiredSurfaceProperty::operator=(const gcDesiredSurfaceProperty& other)
 {
     if (&other == this)
@@ -30,26 +55,12 @@ bool gcDesiredSurfaceProperty::Read(cFile& file, cMemPool*)
         block.Skip();
         return false;
     }
-    cReadBlock nested(file, 2, false);
     gcDesiredSurfacePropertyHelper selector;
-    uint8_t source = 0;
-    uint8_t position = 0;
-    uint32_t entry = 0;
-    const bool ok = nested.IsValid() && nested.Read(source) && nested.Read(position) &&
-                    selector.m_explicit.GetOwnerHandle().Read(nested, cMemPool::GetPoolFromPtr(this)) &&
-                    nested.Read(entry);
-    if (!ok)
+    if (!ReadSelector(file, cMemPool::GetPoolFromPtr(this), selector))
     {
-        nested.Skip();
         block.Skip();
         return false;
     }
-    selector.m_source = static_cast<int8_t>(source);
-    selector.m_position = static_cast<int8_t>(position);
-    selector.m_explicit.SetSubHandle(entry);
-    if (nested.GetVersion() < 2 && selector.m_source == gcDesiredSurfacePropertyHelper::kExplicit &&
-        !selector.m_explicit.Get())
-        selector.m_source = gcDesiredSurfacePropertyHelper::kNone;
     m_selector = selector;
     if (!m_offset.Read(block))
     {

@@ -73,6 +73,13 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
         {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
         {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
+        {0x87, "gcString", "String", 1, nullptr, nullptr, 0, true},
+        {0x215, "gcDesiredString", "Desired String", 0x12C, nullptr, nullptr, 0, true},
+        {0x170, "gcStringValue", "String Value", 1, nullptr, nullptr, 0, false},
+        {0x171, "gcStringLValue", "String LValue", 0x170, nullptr, nullptr, 0, false},
+        {0xEA, "gcFormatString", "Format String", 0x170, nullptr, nullptr, 0, true},
+        {0x153, "gcDesiredEventParams", "Event Params", 1, nullptr, nullptr, 0, true},
+        {0xC6B2F8DB, "gcDesiredSurfaceProperty", "Desired Surface Property", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
