@@ -289,7 +289,9 @@ TEST_F(SurfacePropertyTest, StoredForms)
         EXPECT_EQ(file->GetCurrentPos() + 4, file->GetSize());
         EXPECT_EQ(reference->GetSelector().m_source, c.source);
         if (c.ok && c.source == 1 && c.table.guid == stored.guid)
-            EXPECT_EQ(Resolve(*reference), table->Get(3));
+        {
+                EXPECT_EQ(Resolve(*reference), table->Get(3));
+        }
         delete reference;
     }
 }

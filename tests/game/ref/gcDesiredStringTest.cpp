@@ -202,7 +202,9 @@ TEST_F(DesiredStringTest, StoredForms)
         EXPECT_EQ(static_cast<uint32_t>(reference->GetHelper().m_explicit.GetSubHandle()), d.sub);
         ASSERT_NE(reference->GetIndex().GetValue(), nullptr);
         if (c.primaryRead == 7 && c.table.guid == stored.guid)
-            EXPECT_EQ(reference->Get(false), c.positionRead == 2 ? nullptr : table->GetSubObject(4));
+        {
+                EXPECT_EQ(reference->Get(false), c.positionRead == 2 ? nullptr : table->GetSubObject(4));
+        }
         delete reference;
     }
     for (uint32_t version : {0u, 2u})

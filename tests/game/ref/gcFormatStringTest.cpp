@@ -183,7 +183,9 @@ TEST_F(FormatStringTest, NamesReadsAndCopies)
         EXPECT_EQ(read->Read(*file, Pool()), version == 1);
         EXPECT_EQ(file->GetCurrentPos() + 4, file->GetSize());
         if (version == 1)
-            EXPECT_EQ(Format(*static_cast<gcFormatString*>(read)), u"3 Al");
+        {
+                EXPECT_EQ(Format(*static_cast<gcFormatString*>(read)), u"3 Al");
+        }
         delete read;
     }
     delete format;
