@@ -11,8 +11,7 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cStr.h"
-#include "fuzz/support/FuzzDisc.h"
-#include "fuzz/support/FuzzFactory.h"
+#include "fuzz/support/FuzzScriptFile.h"
 #include "game/entity/gcEntity.h"
 #include "game/ref/gcDesiredEventParams.h"
 #include "game/ref/gcDesiredString.h"
@@ -112,7 +111,7 @@ void Exercise(cBase* read, const World& world)
                 AskString(*string);
                 const cSubHandleT<gcString> sub(string->GetSubHandleValue());
                 for (int offset : {-1, 0, 1, n})
-                    if (table->GetSubObjectHandle(sub, offset).Get() != table)
+                    if (table->GetSubObjectHandle(sub, offset).GetOwnerHandle() != cHandleT<gcStringTable>(table))
                         std::abort();
             }
         }
@@ -201,31 +200,9 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     }
 }
 
-void ReadInPool(cFile& file)
-{
-    cDynamicMemPool pool("fuzz strings", 2 * 1024 * 1024, 0);
-    auto* factory = static_cast<cFuzzFactory*>(cFuzzFactory::New(&pool, nullptr));
-    if (!factory)
-        return;
-    pool.SetFactory(factory);
-    {
-        World world(&pool);
-        ReadAsEachKind(file, &pool, world);
-        if (gcEvent::gcStack::s_pCurStackItem != nullptr)
-            std::abort();
-    }
-    delete factory;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TestScriptBudget::s_remaining = 20000;
-    cFile file;
-    if (!FuzzOpenDiscFile(file, data, size))
-        return 0;
-    ReadInPool(file);
-    file.Close(false);
-    return 0;
+    return FuzzReadScriptFile<World>(data, size, "fuzz strings", ReadAsEachKind);
 }

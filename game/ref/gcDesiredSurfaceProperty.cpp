@@ -2,7 +2,6 @@
 
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
-#include "core/cSaturate.h"
 
 C_REFLECTED_TYPE(gcDesiredSurfaceProperty, "Desired Surface Property", 0xC6B2F8DB, &gcDesiredSurfaceProperty::New,
                  nullptr, nullptr, 0)
@@ -84,12 +83,5 @@ void gcDesiredSurfaceProperty::GetSubObject(eSurfacePropertyRef* out) const
     if (m_selector.m_source == gcDesiredSurfacePropertyHelper::kNone)
         return;
     m_selector.Get(out);
-    if (!m_offset.GetValue())
-        return;
-    const int offset = cFloatToInt(m_offset.Evaluate());
-    const eSurfacePropertyTable* table = out->Get();
-    if (table && static_cast<uint32_t>(out->GetSubHandle()) != 0)
-        *out = table->GetSubObjectHandle(out->GetSubHandle(), offset);
-    else
-        out->Empty();
+    m_offset.Move(out);
 }

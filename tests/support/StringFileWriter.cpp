@@ -7,15 +7,7 @@ namespace StringWriter
 
 namespace
 {
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
-void Object(ObjectFileWriter& w, const Body& body)
-{
-    if (body)
-        body(w);
-    else
-        w.TypeId(kNone);
-}
+using RefWriter::Object;
 
 void Array(ObjectFileWriter& w, const std::vector<Body>& elements)
 {
