@@ -29,8 +29,10 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
         m_entries.SetSize(1);
         if (entry && m_entries.GetSize() == 1)
         {
+            // A rejected entry block is passed over; the entry stays as New
+            // made it.
             m_entries.Set(0, entry);
-            ok = entry->Read(file, pool);
+            entry->Read(file, pool);
         }
         else
         {

@@ -155,6 +155,22 @@ TEST_F(EventParamsTest, StoredForms)
         delete desired;
     }
 
+    // An old block whose entry block is rejected keeps a fresh entry.
+    Params rejectedEntry;
+    rejectedEntry.version = 2;
+    rejectedEntry.oldEntry = explicitEntry;
+    rejectedEntry.oldEntry.version = 6;
+    rejectedEntry.text = text;
+    {
+        bool read = false;
+        gcDesiredEventParams* desired = ReadParams(rejectedEntry, &read);
+        EXPECT_TRUE(read);
+        ASSERT_NE(desired->GetEntries()[0], nullptr);
+        EXPECT_EQ(desired->GetEntries()[0]->GetSelector().m_source, gcDesiredEnumerationEntryHelper::kNone);
+        EXPECT_NE(desired->GetText(), nullptr) << "the text after it is read";
+        delete desired;
+    }
+
     Params bad;
     bad.version = 4;
     bool ok = true;
