@@ -9,8 +9,7 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cType.h"
-#include "fuzz/support/FuzzDisc.h"
-#include "fuzz/support/FuzzFactory.h"
+#include "fuzz/support/FuzzScriptFile.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -93,7 +92,7 @@ void Exercise(cBase* read, const World& world)
         const cType* wanted = reference->GetDesiredType();
         for (bool flag : {false, true})
         {
-            const cObject* object = reference->GetObject(flag);
+            const cBase* object = reference->GetObject(flag);
             if (object && (!wanted || !object->IsA(wanted)))
                 std::abort();
             reference->HasRelationship(value, flag);
@@ -168,31 +167,9 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     }
 }
 
-void ReadInPool(cFile& file)
-{
-    cDynamicMemPool pool("fuzz references", 2 * 1024 * 1024, 0);
-    auto* factory = static_cast<cFuzzFactory*>(cFuzzFactory::New(&pool, nullptr));
-    if (!factory)
-        return;
-    pool.SetFactory(factory);
-    {
-        World world(&pool);
-        ReadAsEachKind(file, &pool, world);
-        if (gcEvent::gcStack::s_pCurStackItem != nullptr)
-            std::abort();
-    }
-    delete factory;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TestScriptBudget::s_remaining = 20000;
-    cFile file;
-    if (!FuzzOpenDiscFile(file, data, size))
-        return 0;
-    ReadInPool(file);
-    file.Close(false);
-    return 0;
+    return FuzzReadScriptFile<World>(data, size, "fuzz references", ReadAsEachKind);
 }

@@ -82,6 +82,13 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xD1, "gcStateHandler", "State Handler", 0xD9, nullptr, nullptr, 0, true},
         {0xDA, "gcStateDefaultHandler", "State Default Handler", 0xD9, nullptr, nullptr, 0, true},
         {0x71, "gcDoComment", "Comment", 0x6B, nullptr, nullptr, 0, false},
+        {0x87, "gcString", "String", 1, nullptr, nullptr, 0, true},
+        {0x215, "gcDesiredString", "Desired String", 0x12C, nullptr, nullptr, 0, true},
+        {0x170, "gcStringValue", "String Value", 1, nullptr, nullptr, 0, false},
+        {0x171, "gcStringLValue", "String LValue", 0x170, nullptr, nullptr, 0, false},
+        {0xEA, "gcFormatString", "Format String", 0x170, nullptr, nullptr, 0, true},
+        {0x153, "gcDesiredEventParams", "Event Params", 1, nullptr, nullptr, 0, true},
+        {0xC6B2F8DB, "gcDesiredSurfaceProperty", "Desired Surface Property", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
