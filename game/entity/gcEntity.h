@@ -27,6 +27,12 @@ public:
     // In a lock-step network game the entity starts out owned by this peer.
     explicit gcEntity(cBase* owner = nullptr);
 
+    // Once a frame: delivers the queued entity messages, and frees the
+    // entities destroyed during the frame. No entity queues messages or is
+    // destroyed during a frame yet.
+    static void ProcessQueuedMessages() {}
+    static void FreeAllDestroyed() {}
+
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.
     void AssignCopy(const cBase* source) override;

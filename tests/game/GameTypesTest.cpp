@@ -73,6 +73,13 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x64, "gcGame", "Game", 5, "Games", "gam", 1, true},
         {0x28D, "gcConfig", "GameCore Config", 1, nullptr, nullptr, 0, true},
         {0x1B8, "gcConfiguration", "Configuration", 3, "Configurations", "cfg", 1, true},
+        {0x18F, "gcLoadingScreen", "Loading Screen", 5, "LoadingScreens", "ls", 1, true},
+        {0x66, "gcRegion", "Region", 0xB3, "Regions", "rgn", 1, true},
+        {0xB48D79DF, "gcUITemplate", "UI Template", 3, "UITemplates", "ui", 5, true},
+        {0x170, "gcStringValue", "String Value", 1, nullptr, nullptr, 0, false},
+        {0x1B3, "gcGameSettings", "Game Settings", 1, nullptr, nullptr, 0, true},
+        {0x1DF, "gcDoConsoleOp", "ConsoleOp", 0x6B, nullptr, nullptr, 0, true},
+        {0x1E0, "gcValConsoleInfo", "Console Info", 0x6C, nullptr, nullptr, 0x80, true},
     };
     ExpectTypesRegistered(expected);
 }

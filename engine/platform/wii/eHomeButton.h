@@ -20,6 +20,14 @@ public:
     static eControllerCallback s_controllerCallback;
     static eUICallback s_uiCallback;
 
+    // Nests disables: disabling adds one to the counter, enabling takes one
+    // off (never below zero); the menu can open only while it is zero. The
+    // second argument asks for the not-available icon on a press while
+    // disabled.
+    static void EnableHomeButton(bool enable, bool showIcon);
+    static bool IsHomeButtonEnabled() { return s_nDisableCount == 0; }
+    static int s_nDisableCount;
+
     // Loads the menu's resources for the console language; true.
     static bool Initialize();
     static void Uninitialize();

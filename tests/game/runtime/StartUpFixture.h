@@ -75,6 +75,7 @@ protected:
         s_bPowerPressed = false;
         s_bSysMenu = false;
         s_bDataMenu = false;
+        s_bRequestHandled = false;
         OSHostClearRequest();
     }
 
