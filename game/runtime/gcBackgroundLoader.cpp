@@ -131,7 +131,9 @@ cMemPool* MapPoolOf(const gcMap* map)
     return map ? cMemPool::GetPoolFromPtr(map) : nullptr;
 }
 
-void YieldAtLowPriority()
+} // namespace
+
+void gcBackgroundLoader::YieldAtLowPriority()
 {
     OSThread* self = OSGetCurrentThread();
     const int priority = OSGetThreadPriority(self);
@@ -139,7 +141,6 @@ void YieldAtLowPriority()
     OSYieldThread();
     OSSetThreadPriority(self, priority);
 }
-} // namespace
 
 gcBackgroundLoader::gcBackgroundLoader() : cThread(0, kPriorityLoader, kStackSize, nullptr, 0) {}
 

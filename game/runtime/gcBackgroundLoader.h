@@ -61,6 +61,10 @@ public:
     // streamed cinematic, region 0, region 1.
     void OnExit();
 
+    // One slice of a polling wait: the calling thread yields at the lowest
+    // priority, so the loader and the render thread run meanwhile.
+    static void YieldAtLowPriority();
+
     // The request record.
     void RequestLoadGame() { m_bLoadGame = true; }
     void RequestMap(const cGUID& map) { m_mapRequest = map; }

@@ -36,7 +36,6 @@
 #include "network/gcProfile.h"
 #include "network/nwNetworkManager.h"
 #include "sdk/os/OSReport.h"
-#include "sdk/os/OSThread.h"
 
 #include <algorithm>
 
@@ -112,7 +111,6 @@ static_assert(sizeof(kStoredEvents) / sizeof(kStoredEvents[0]) == gcGame::kNumEv
 
 constexpr int kControllers = 4;
 constexpr int kUsers = 4;
-constexpr int kWaitPriority = 31;
 
 // A budget of the game configuration with the host margin; 0 without one.
 unsigned Budget(uint32_t gcConfig::*field)
@@ -147,15 +145,6 @@ void Carve(cStaticMemPool& pool, const cMemAllocator& parent, char*& cursor, con
     cStr name;
     name.Set(format, index);
     pool.SetName(name.Get());
-}
-
-void YieldAtLowPriority()
-{
-    OSThread* self = OSGetCurrentThread();
-    const int priority = OSGetThreadPriority(self);
-    OSSetThreadPriority(self, kWaitPriority);
-    OSYieldThread();
-    OSSetThreadPriority(self, priority);
 }
 } // namespace
 
@@ -482,7 +471,7 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
         {
             if (cFileSystem::s_errorDisplay)
                 cFileSystem::s_errorDisplay();
-            YieldAtLowPriority();
+            gcBackgroundLoader::YieldAtLowPriority();
         }
         if (cFileSystem::s_errorEnd)
             cFileSystem::s_errorEnd();
