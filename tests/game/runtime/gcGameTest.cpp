@@ -4,10 +4,14 @@
 #include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
+#include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,38 @@ TEST_F(GamePhaseTest, TheMapOptionPicksTheFirstMapAndOnlyThenTheController)
         EXPECT_EQ(gcPlayer::GetDefaultController(), c.controller == -1 ? -7 : c.controller) << c.commandLine;
     }
     gcPlayer::SetDefaultController(0);
+}
+
+TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)
+{
+    m_game.startedActionId = 0; // nothing quits at the start
+    WriteGame(m_game);
+    m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMap0), GameFile::MapFile(kMap0, 0));
+    cSetCommandLine("/map 1 "); // kMap1 has no file
+    OSHostClearReports();
+    const int before = eVideo::s_nCurFrame;
+    std::atomic<int> flipsAtSecondReport{-1};
+    std::thread watcher([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            int reports = 0;
+            for (const std::string& line : OSHostGetReports())
+                reports += line.find("failed to load") != std::string::npos;
+            if (reports >= 2)
+            {
+                flipsAtSecondReport = eVideo::s_nCurFrame - before;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        cQuitApp();
+    });
+    gcGame::Run();
+    watcher.join();
+    // Each pass ran the load's wait loop: at least one frame and the flush's
+    // two a pass, besides the front end's.
+    EXPECT_GE(flipsAtSecondReport.load(), 2 * 3);
 }
 
 TEST_F(GamePhaseTest, RegionOptionsPostRegionsOrARegionSet)
