@@ -89,6 +89,12 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xEA, "gcFormatString", "Format String", 0x170, nullptr, nullptr, 0, true},
         {0x153, "gcDesiredEventParams", "Event Params", 1, nullptr, nullptr, 0, true},
         {0xC6B2F8DB, "gcDesiredSurfaceProperty", "Desired Surface Property", 1, nullptr, nullptr, 0, true},
+        {0x18F, "gcLoadingScreen", "Loading Screen", 5, "LoadingScreens", "ls", 1, true},
+        {0x66, "gcRegion", "Region", 0xB3, "Regions", "rgn", 1, true},
+        {0xB48D79DF, "gcUITemplate", "UI Template", 3, "UITemplates", "ui", 5, true},
+        {0x1B3, "gcGameSettings", "Game Settings", 1, nullptr, nullptr, 0, true},
+        {0x1DF, "gcDoConsoleOp", "ConsoleOp", 0x6B, nullptr, nullptr, 0, true},
+        {0x1E0, "gcValConsoleInfo", "Console Info", 0x6C, nullptr, nullptr, 0x80, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -1,0 +1,3 @@
+#include "engine/platform/wii/eMovie.h"
+
+int eMovie::s_nPauseCount = 0;
