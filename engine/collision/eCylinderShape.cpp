@@ -23,7 +23,9 @@ eCylinderShape::~eCylinderShape()
 void eCylinderShape::RebuildHull(cMemPool* pool)
 {
     delete m_hull;
-    m_hull = new (pool) eConvexHullShape(this);
+    // A copy has no pool of its own to name: its prism comes from the
+    // default one.
+    m_hull = pool ? new (pool) eConvexHullShape(this) : new eConvexHullShape(this);
     if (m_hull)
         m_hull->MakeCylinder(m_radius, m_halfHeight);
 }
