@@ -86,8 +86,9 @@ bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
     uint32_t ids = 0, faces = 0, edges = 0;
     bool ok = ReadVectors(block, read.m_vertices) && read.m_vertices.GetSize() <= kMaxVertices &&
               ReadVectors(block, read.m_faceNormals) && ReadVectors(block, read.m_edgeDirections) &&
-              ReadBytes(block, 1, read.m_faceVertexIds, &ids) && ids <= kMaxVertices &&
-              ReadBytes(block, 4, faceBytes, &faces) && faces <= kMaxVertices && ReadBytes(block, 3, edgeBytes, &edges);
+              ReadBytes(block, 1, read.m_faceVertexIds, &ids) &&
+              ReadBytes(block, 4, faceBytes, &faces) && faces <= kMaxVertices &&
+              ReadBytes(block, 3, edgeBytes, &edges);
     if (ok)
     {
         const int v = read.m_vertices.GetSize();
@@ -95,12 +96,19 @@ bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
             ok = read.m_faceVertexIds[static_cast<int>(i)] < v;
         read.m_faces.SetSize(static_cast<int>(faces));
         read.m_edges.SetSize(static_cast<int>(edges));
-        ok = ok && read.m_faces.GetSize() == static_cast<int>(faces) && read.m_edges.GetSize() == static_cast<int>(edges);
+        ok = ok && read.m_faces.GetSize() == static_cast<int>(faces) &&
+             read.m_edges.GetSize() == static_cast<int>(edges);
+        // Each face's run lies in the ids, and so does the walk of the
+        // clipper and the drag area, which take the faces' runs one after
+        // another.
+        int walked = 0;
         for (int i = 0; ok && i < read.m_faces.GetSize(); ++i)
         {
             const unsigned char* b = &faceBytes[4 * i];
             read.m_faces[i] = eConvexHullFace{b[0], b[1], b[2], b[3]};
-            ok = b[0] + b[1] <= static_cast<int>(ids) && b[2] < read.m_faceNormals.GetSize();
+            walked += b[1];
+            ok = b[0] + b[1] <= static_cast<int>(ids) && walked <= static_cast<int>(ids) &&
+                 b[2] < read.m_faceNormals.GetSize();
         }
         for (int i = 0; ok && i < read.m_edges.GetSize(); ++i)
         {

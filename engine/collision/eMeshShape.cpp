@@ -139,7 +139,8 @@ bool eMeshShape::IsValid() const
     for (int i = 0; i < m_triLists.GetSize(); ++i)
     {
         const eMeshShapeTriList& list = m_triLists[i];
-        if (!Below(0, list.box, boxes) || !Below(list.firstTriangle, static_cast<uint64_t>(list.GetCount()), m_triangles.GetSize() + 1))
+        if (!Below(0, list.box, boxes) ||
+            !Below(list.firstTriangle, static_cast<uint64_t>(list.GetCount()), m_triangles.GetSize() + 1))
             return false;
         for (int k = 0; k < list.GetCount(); ++k)
         {
@@ -183,7 +184,8 @@ bool eMeshShape::IsValid() const
             continue;
         }
         const int children = node.GetChildCount();
-        if (!Below(node.GetIndex(), static_cast<uint64_t>(children), m_nodes.GetSize() + 1) || depth + children > kWalkStack)
+        if (!Below(node.GetIndex(), static_cast<uint64_t>(children), m_nodes.GetSize() + 1) ||
+            depth + children > kWalkStack)
             return false;
         for (int c = 0; c < children; ++c)
             stack[depth++] = node.GetIndex() + static_cast<uint32_t>(c);

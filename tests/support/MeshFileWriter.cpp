@@ -97,8 +97,10 @@ Layout Build(const std::vector<Triangle>& soup, int maxPerList)
                 corners.push_back(c);
             }
             const uint16_t plane = static_cast<uint16_t>(layout.planes.size() - list.planeBase);
-            layout.planes.push_back({n[0], n[1], n[2], n[0] * t.corners[0][0] + n[1] * t.corners[0][1] + n[2] * t.corners[0][2]});
-            layout.triangles.push_back({{v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2)}, {0, 0, 0}, plane, t.flags});
+            const Vec& p0 = t.corners[0];
+            layout.planes.push_back({n[0], n[1], n[2], n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2]});
+            const uint16_t corners3[3] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2)};
+            layout.triangles.push_back({{corners3[0], corners3[1], corners3[2]}, {0, 0, 0}, plane, t.flags});
         }
         list.countFlags = count;
         listBoxes.push_back(Bounds(corners.data(), corners.size()));

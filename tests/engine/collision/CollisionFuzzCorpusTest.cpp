@@ -119,7 +119,8 @@ std::vector<MeshSeed> MeshSeeds()
     soup.push_back({{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}, 1, 0x09});
     const MeshFile::Layout layout = MeshFile::Build(soup, 3);
     auto mesh = [&layout](uint32_t version) {
-        return File([&layout, version](ObjectFileWriter& w) { CollisionFiles::MeshBlock(w, Base(7), layout, version); });
+        return File(
+            [&layout, version](ObjectFileWriter& w) { CollisionFiles::MeshBlock(w, Base(7), layout, version); });
     };
     return {{"mesh_v8", mesh(8)}, {"mesh_v7", mesh(7)}, {"mesh_v6", mesh(6)}};
 }

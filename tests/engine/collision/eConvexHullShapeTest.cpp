@@ -333,6 +333,7 @@ TEST_F(ConvexHullRead, BlocksReadWholeAndBrokenOnesChangeNothing)
         {"a direction index past the directions", [](CollisionFiles::Hull& h) { h.edges[4][2] = 3; }, 1, false},
         {"an edge vertex past the vertices", [](CollisionFiles::Hull& h) { h.edges[0][1] = 200; }, 1, false},
         {"a face run past the ids", [](CollisionFiles::Hull& h) { h.faces[5][0] = 22; }, 1, false},
+        {"runs that together pass the ids", [](CollisionFiles::Hull& h) { h.faces[0][1] = 8; }, 1, false},
         {"a count past the block", [](CollisionFiles::Hull&) {}, 1, true},
     };
     for (const Case& c : cases)
