@@ -9,6 +9,7 @@
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/world/eSurfacePropertyPair.h"
+#include "tests/support/TestJointChain.h"
 #include "tests/support/TestSimulatedController.h"
 
 #include <benchmark/benchmark.h>
@@ -228,14 +229,7 @@ struct JointChains
 
     explicit JointChains(int chains) : scene(chains * kLinks), states(chains * kLinks), count(chains)
     {
-        joint.m_flags = eJoint::kFlagHardLimits | eJoint::kFlagSoftLimits;
-        joint.m_softUpper = mVec3(30, 30, 30);
-        joint.m_softLower = mVec3(-30, -30, -30);
-        joint.m_upperSpeeds = joint.m_lowerSpeeds = mVec3(1, 1, 1);
-        joint.m_upperStrengths = joint.m_lowerStrengths = mVec3(5, 5, 5);
-        joint.m_friction = 0.5f;
-        joint.m_localFrameA.position = mVec3(-0.5f, 0, 0);
-        joint.m_localFrameB.position = mVec3(0.5f, 0, 0);
+        TestSetChainJoint(joint);
         for (int c = 0; c < chains; ++c)
             for (int i = 0; i < kLinks; ++i)
             {

@@ -12,8 +12,6 @@ C_REFLECTED_TYPE(eBallSocketJoint, "BallSocketJoint", 0x2DB, &eBallSocketJoint::
 namespace
 {
 constexpr float kSoftZoneEpsilon = 0.00001f;
-// Older blocks store the friction per frame of a 60 Hz step.
-constexpr float kFrictionPerFrame = 60.0f;
 
 // Bytes of the block after the joint's block, by version.
 unsigned FieldBytes(uint32_t version)
@@ -106,11 +104,7 @@ bool eBallSocketJoint::Read(cFile& file, cMemPool* pool)
             eStoredFrame::ReadVec3(block, read.m_spare2);
         }
     }
-    block.Read(read.m_friction);
-    if (version <= 3)
-        read.m_friction *= kFrictionPerFrame;
-    if (version >= 2)
-        block.Read(read.m_stiffness);
+    ReadFrictionAndStiffness(block, version, &read.m_friction, &read.m_stiffness);
     AssignCopy(&read);
     return true;
 }

@@ -11,7 +11,6 @@ C_REFLECTED_TYPE(eHingeJoint, "HingeJoint", 0x2DC, &eHingeJoint::New, nullptr, n
 namespace
 {
 constexpr float kSoftZoneEpsilon = 0.00001f;
-constexpr float kFrictionPerFrame = 60.0f;
 
 unsigned FieldBytes(uint32_t version)
 {
@@ -60,11 +59,7 @@ bool eHingeJoint::Read(cFile& file, cMemPool* pool)
             block.Read(read.m_spare2);
         }
     }
-    block.Read(read.m_friction);
-    if (version <= 3)
-        read.m_friction *= kFrictionPerFrame;
-    if (version >= 2)
-        block.Read(read.m_stiffness);
+    ReadFrictionAndStiffness(block, version, &read.m_friction, &read.m_stiffness);
     AssignCopy(&read);
     return true;
 }

@@ -17,6 +17,7 @@ constexpr unsigned kFixedFieldBytes = 4 + 4 + 2 * eStoredFrame::kSize + 4;
 // three linear rows, a hinge's one follows its five.
 constexpr int kLockedBallSocketEntries = 6;
 constexpr int kLockedHingeEntries = 6;
+constexpr float kFramesPerSecond = 60.0f;
 } // namespace
 
 bool eJoint::Read(cFile& file, cMemPool*)
@@ -172,4 +173,13 @@ void eJoint::AddLinearRow(eConstraintSolver* solver, eRigidBodyState* a, eRigidB
                           const mVec3& pointB, const mVec3& axis, float dt, eJointState* state, int i)
 {
     solver->AddJointLinearConstraint(a, b, pointA, pointB, axis, dt, Accumulator(state, i), 0, true);
+}
+
+void eJoint::ReadFrictionAndStiffness(cReadBlock& block, uint32_t version, float* friction, float* stiffness)
+{
+    block.Read(*friction);
+    if (version <= 3)
+        *friction *= kFramesPerSecond;
+    if (version >= 2)
+        block.Read(*stiffness);
 }

@@ -100,6 +100,10 @@ protected:
                           const mOCS** q);
     // A's angular velocity less B's (negated A's without B).
     static mVec3 RelativeAngularVelocity(const eRigidBodyState* a, const eRigidBodyState* b);
+    // The friction and the stiffness that end a kind's block: blocks before
+    // version 4 store the friction per frame of a 60 Hz step, and version 1
+    // has no stiffness.
+    static void ReadFrictionAndStiffness(cReadBlock& block, uint32_t version, float* friction, float* stiffness);
     // A linear row joining pointA and pointB along the axis.
     static void AddLinearRow(eConstraintSolver* solver, eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA,
                              const mVec3& pointB, const mVec3& axis, float dt, eJointState* state, int i);

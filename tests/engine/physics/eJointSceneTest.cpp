@@ -4,6 +4,7 @@
 #include "engine/physics/eHingeJoint.h"
 #include "engine/physics/eJointState.h"
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/TestJointChain.h"
 
 #include <gtest/gtest.h>
 
@@ -131,15 +132,7 @@ TEST_F(JointScene, ChainHangsWithoutBlowingUp)
     constexpr int kLinks = 10;
     Start(kLinks);
     eBallSocketJoint joint;
-    joint.m_flags = eJoint::kFlagHardLimits | eJoint::kFlagSoftLimits;
-    joint.m_softUpper = mVec3(30, 30, 30);
-    joint.m_softLower = mVec3(-30, -30, -30);
-    joint.m_upperSpeeds = joint.m_lowerSpeeds = mVec3(1, 1, 1);
-    joint.m_upperStrengths = joint.m_lowerStrengths = mVec3(5, 5, 5);
-    joint.m_friction = 0.5f;
-    // Frame A half a link behind the body, frame B half a link ahead.
-    joint.m_localFrameA.position = mVec3(-0.5f, 0, 0);
-    joint.m_localFrameB.position = mVec3(0.5f, 0, 0);
+    TestSetChainJoint(joint);
     for (int i = 0; i < kLinks; ++i)
     {
         MakeBody(bodies[i], mVec3(0.5f + static_cast<float>(i), 0, 20));
