@@ -109,6 +109,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x28, "eMaterialSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x26F, "eMaterialLayerGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x46, "eSkinGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x2DA, "eJoint", "Joint", 1, nullptr, nullptr, 0, false},
+        {0x2DB, "eBallSocketJoint", "BallSocketJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2DC, "eHingeJoint", "HingeJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2E4, "eFixedJoint", "FixedJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2E2, "eJointState", "JointState", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
