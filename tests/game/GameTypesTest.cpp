@@ -89,6 +89,13 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xEA, "gcFormatString", "Format String", 0x170, nullptr, nullptr, 0, true},
         {0x153, "gcDesiredEventParams", "Event Params", 1, nullptr, nullptr, 0, true},
         {0xC6B2F8DB, "gcDesiredSurfaceProperty", "Desired Surface Property", 1, nullptr, nullptr, 0, true},
+        {0x241, "gcTableColumn", "TableColumn", 1, nullptr, nullptr, 0, false},
+        {0x242, "gcTableColumnByte", "TableColumnByte", 0x241, nullptr, nullptr, 0, true},
+        {0x243, "gcTableColumnShort", "TableColumnShort", 0x241, nullptr, nullptr, 0, true},
+        {0x244, "gcTableColumnFloat", "TableColumnFloat", 0x241, nullptr, nullptr, 0, true},
+        {0x245, "gcTableColumnStringTable", "TableColumnStringTable", 0x241, nullptr, nullptr, 0, true},
+        {0x246, "gcTableColumnStringBuffer", "TableColumnStringBuffer", 0x241, nullptr, nullptr, 0, true},
+        {0x247, "gcTableColumnGUID", "TableColumnGUID", 0x241, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
