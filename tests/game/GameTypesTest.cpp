@@ -95,6 +95,15 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x1B3, "gcGameSettings", "Game Settings", 1, nullptr, nullptr, 0, true},
         {0x1DF, "gcDoConsoleOp", "ConsoleOp", 0x6B, nullptr, nullptr, 0, true},
         {0x1E0, "gcValConsoleInfo", "Console Info", 0x6C, nullptr, nullptr, 0x80, true},
+        {0x241, "gcTableColumn", "TableColumn", 1, nullptr, nullptr, 0, false},
+        {0x242, "gcTableColumnByte", "TableColumnByte", 0x241, nullptr, nullptr, 0, true},
+        {0x243, "gcTableColumnShort", "TableColumnShort", 0x241, nullptr, nullptr, 0, true},
+        {0x244, "gcTableColumnFloat", "TableColumnFloat", 0x241, nullptr, nullptr, 0, true},
+        {0x245, "gcTableColumnStringTable", "TableColumnStringTable", 0x241, nullptr, nullptr, 0, true},
+        {0x246, "gcTableColumnStringBuffer", "TableColumnStringBuffer", 0x241, nullptr, nullptr, 0, true},
+        {0x247, "gcTableColumnGUID", "TableColumnGUID", 0x241, nullptr, nullptr, 0, true},
+        {0x219, "gcTableString", "Table String", 0x170, nullptr, nullptr, 0, true},
+        {0x17B, "gcStringTableValue", "StringTable Value", 0x170, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
