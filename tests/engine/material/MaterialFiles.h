@@ -311,3 +311,21 @@ inline ObjectFileWriter& WriteMaterialSetBlock(ObjectFileWriter& w, uint32_t ver
         WriteNoHandle(w);
     return w.EndBlock();
 }
+
+// A skin block with the given list counts of null references; the surface
+// list is written from version 2.
+inline ObjectFileWriter& WriteSkinBlock(ObjectFileWriter& w, uint32_t version, uint32_t materialSets,
+                                        uint32_t maskSets, uint32_t surfaceSets)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "skin");
+    const uint32_t counts[] = {materialSets, maskSets, surfaceSets};
+    for (int list = 0; list < (version >= 2 ? 3 : 2); ++list)
+    {
+        const uint32_t count = counts[list];
+        w.U32(count);
+        for (uint32_t i = 0; i < count; ++i)
+            WriteNoHandle(w);
+    }
+    return w.EndBlock();
+}
