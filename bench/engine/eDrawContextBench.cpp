@@ -9,6 +9,7 @@
 #include "engine/material/eMaterialType.h"
 #include "engine/platform/wii/eShaderProgram.h"
 #include "engine/render/eDrawContext.h"
+#include "tests/engine/material/MaterialFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,16 +27,6 @@ cDynamicMemPool& Pool()
     return pool;
 }
 
-eShaderPassRecord* FullRecord(cMemPool* pool)
-{
-    auto* record = cPoolNew<eShaderPassRecord>(pool);
-    for (auto& set : record->m_programs)
-        for (auto& row : set)
-            for (eShaderProgram& program : row)
-                program.m_pBuffer = static_cast<uint8_t*>(operator new(1, pool));
-    return record;
-}
-
 void BM_DrawContextAddInfo(benchmark::State& state)
 {
     cMemPool* pool = &Pool();
@@ -48,7 +39,7 @@ void BM_DrawContextAddInfo(benchmark::State& state)
         cManager::Add(type);
         auto* materialTemplate = new (pool) eMaterialTemplate(nullptr);
         materialTemplate->m_materialType = type;
-        materialTemplate->m_passRecords.SetSize(1, FullRecord(pool));
+        materialTemplate->m_passRecords.SetSize(1, MakeFullPassRecord(pool));
         cManager::Add(materialTemplate);
         for (int m = 0; m < 4; ++m)
         {

@@ -2,7 +2,9 @@
 // Stored forms of render states, material layers and texture-coordinate
 // generators, for the tests that read them and for the seeds of the
 // engine-object fuzz target.
+#include "core/cMemPool.h"
 #include "engine/material/eMaterialRenderState.h"
+#include "engine/platform/wii/eShaderProgram.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -328,4 +330,16 @@ inline ObjectFileWriter& WriteSkinBlock(ObjectFileWriter& w, uint32_t version, u
             WriteNoHandle(w);
     }
     return w.EndBlock();
+}
+
+// A shader record for one render pass whose programs are all present, made
+// in a pool as the console reader makes them.
+inline eShaderPassRecord* MakeFullPassRecord(cMemPool* pool)
+{
+    auto* record = cPoolNew<eShaderPassRecord>(pool);
+    for (auto& set : record->m_programs)
+        for (auto& row : set)
+            for (eShaderProgram& program : row)
+                program.m_pBuffer = static_cast<uint8_t*>(operator new(1, pool));
+    return record;
 }

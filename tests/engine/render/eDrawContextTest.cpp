@@ -17,6 +17,7 @@
 #include "engine/render/eCamera.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRendererConfig.h"
+#include "tests/engine/material/MaterialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ public: // the case tables act on the fixture
         m_template->m_materialType = m_type;
         m_template->m_passRecords.SetSize(2, nullptr);
         for (int pass = 0; pass < 2; ++pass)
-            m_template->m_passRecords[pass] = PassRecord();
+            m_template->m_passRecords[pass] = MakeFullPassRecord(&m_pool);
         m_material = Registered<eMaterial>();
         m_material->m_template = m_template;
         m_dc = std::make_unique<eDrawContext>();
@@ -77,17 +78,6 @@ public: // the case tables act on the fixture
         cManager::Add(object);
         m_objects.push_back(object);
         return object;
-    }
-
-    // A pass record holding every program.
-    eShaderPassRecord* PassRecord()
-    {
-        auto* record = cPoolNew<eShaderPassRecord>(&m_pool);
-        for (auto& set : record->m_programs)
-            for (auto& row : set)
-                for (eShaderProgram& program : row)
-                    program.m_pBuffer = static_cast<uint8_t*>(operator new(1, &m_pool));
-        return record;
     }
 
     // Takes away the programs of one format pair in one set of a pass.
