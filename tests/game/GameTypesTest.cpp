@@ -102,7 +102,7 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x245, "gcTableColumnStringTable", "TableColumnStringTable", 0x241, nullptr, nullptr, 0, true},
         {0x246, "gcTableColumnStringBuffer", "TableColumnStringBuffer", 0x241, nullptr, nullptr, 0, true},
         {0x247, "gcTableColumnGUID", "TableColumnGUID", 0x241, nullptr, nullptr, 0, true},
-        {0x219, "gcTableString", "Table String", 0x170, nullptr, nullptr, 0, true},
+        {0x219, "gcTableString", "Table String", 0x171, nullptr, nullptr, 0, true},
         {0x17B, "gcStringTableValue", "StringTable Value", 0x170, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
