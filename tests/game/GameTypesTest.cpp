@@ -89,6 +89,15 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xEA, "gcFormatString", "Format String", 0x170, nullptr, nullptr, 0, true},
         {0x153, "gcDesiredEventParams", "Event Params", 1, nullptr, nullptr, 0, true},
         {0xC6B2F8DB, "gcDesiredSurfaceProperty", "Desired Surface Property", 1, nullptr, nullptr, 0, true},
+        {0xB48D79DF, "gcUITemplate", "UI Template", 3, "UITemplates", "ui", 5, true},
+        {0x7ABC85D2, "gcUITemplateInstance", "UI Template Instance", 3, nullptr, nullptr, 0, true},
+        {0x4FFA0C5B, "gcUIDialogInstance", "Dialog Instance", 0x7ABC85D2, nullptr, nullptr, 0, true},
+        {0x84, "gcUIWidget", "UI Widget", 2, nullptr, nullptr, 0, false},
+        {0x1EC64893, "gcUIWidgetInstance", "UI Widget Instance", 1, nullptr, nullptr, 0, false},
+        {0x8CCAB06D, "gcUITemplateWidgetInstance", "UI Template Widget Instance", 0x1EC64893, nullptr, nullptr, 0, true},
+        {0x9FF938D2, "gcDesiredUITemplateInstance", "Desired UITemplateInstance", 0x12C, nullptr, nullptr, 0, true},
+        {0x16D, "gcDesiredUITemplate", "Desired UITemplate", 0x12C, nullptr, nullptr, 0, true},
+        {0x1E9, "gcDesiredUIWidget", "Desired UIWidget", 0x12C, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
