@@ -17,6 +17,8 @@
 #include "game/ref/gcDesiredCamera.h"
 #include "game/ref/gcDesiredEnumerationEntry.h"
 #include "game/ref/gcDesiredObject.h"
+#include "game/ref/gcDesiredUITemplateInstance.h"
+#include "game/ref/gcDesiredUIWidget.h"
 #include "game/ui/gcViewport.h"
 #include "tests/support/TestScript.h"
 
@@ -103,6 +105,17 @@ void Exercise(cBase* read, const World& world)
             std::abort();
         char name[gcDesiredObject::kNameCapacity] = "";
         reference->GetName(name);
+        if (read->IsA(gcDesiredUIWidget::Type()))
+        {
+            const gcDesiredUIWidget* widget = static_cast<const gcDesiredUIWidget*>(read);
+            widget->GetTemplate(true);
+            char small[10] = "";
+            widget->GetText(small, sizeof small);
+            char text[256] = "";
+            widget->GetText(text, sizeof text);
+        }
+        if (read->IsA(gcDesiredUITemplateInstance::Type()))
+            static_cast<const gcDesiredUITemplateInstance*>(read)->GetDialog(true);
     }
     else if (read->IsA(gcDesiredCamera::Type()))
     {

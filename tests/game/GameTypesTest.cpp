@@ -104,6 +104,14 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x247, "gcTableColumnGUID", "TableColumnGUID", 0x241, nullptr, nullptr, 0, true},
         {0x219, "gcTableString", "Table String", 0x171, nullptr, nullptr, 0, true},
         {0x17B, "gcStringTableValue", "StringTable Value", 0x170, nullptr, nullptr, 0, true},
+        {0x7ABC85D2, "gcUITemplateInstance", "UI Template Instance", 3, nullptr, nullptr, 0, true},
+        {0x4FFA0C5B, "gcUIDialogInstance", "Dialog Instance", 0x7ABC85D2, nullptr, nullptr, 0, true},
+        {0x84, "gcUIWidget", "UI Widget", 2, nullptr, nullptr, 0, false},
+        {0x1EC64893, "gcUIWidgetInstance", "UI Widget Instance", 1, nullptr, nullptr, 0, false},
+        {0x8CCAB06D, "gcUITemplateWidgetInstance", "UI Template Widget Instance", 0x1EC64893, nullptr, nullptr, 0, true},
+        {0x9FF938D2, "gcDesiredUITemplateInstance", "Desired UITemplateInstance", 0x12C, nullptr, nullptr, 0, true},
+        {0x16D, "gcDesiredUITemplate", "Desired UITemplate", 0x12C, nullptr, nullptr, 0, true},
+        {0x1E9, "gcDesiredUIWidget", "Desired UIWidget", 0x12C, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
