@@ -481,6 +481,11 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
     s_bInHandler = false;
 }
 
+// The game is made with the pool's operator new and deleted through the
+// class's destroying delete, which hands it back to that pool; GCC, inlining
+// the destructor here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void gcGame::Run()
 {
     gcViewport::Initialize();
@@ -509,6 +514,7 @@ void gcGame::Run()
         cRestartedApp(cIsAppRestarting());
     } while (cIsAppRestarting());
 }
+#pragma GCC diagnostic pop
 
 void gcGame::Loop()
 {
