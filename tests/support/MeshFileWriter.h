@@ -9,8 +9,14 @@
 #include <functional>
 #include <vector>
 
+class eConvexHullShape;
+
 namespace MeshFile
 {
+// Makes hull an upright prism of n sides (2n vertices, n quads and two caps)
+// around the z axis, radius 1, from z = -1 to 1.
+void MakePrism(eConvexHullShape* hull, int n);
+
 using Vec = std::array<float, 3>;
 
 struct Triangle

@@ -8,6 +8,8 @@
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/engine/collision/CollisionFixture.h"
 
+#include "tests/support/MeshFileWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -42,31 +44,6 @@ void MakeTetrahedron(eConvexHullShape* hull)
 }
 
 // An n-sided prism of radius 1 and half height 1: 2n vertices.
-void MakePrism(eConvexHullShape* hull, int n)
-{
-    std::vector<mVec3> v(static_cast<size_t>(2 * n));
-    std::vector<unsigned char> edges, ids, counts;
-    for (int i = 0; i < n; ++i)
-    {
-        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-        v[static_cast<size_t>(i)].Set(std::cos(a), std::sin(a), 1);
-        v[static_cast<size_t>(n + i)].Set(std::cos(a), std::sin(a), -1);
-        const int next = (i + 1) % n;
-        for (int e : {i, next, n + i, n + next, n + i, i})
-            edges.push_back(static_cast<unsigned char>(e));
-        for (int id : {i, n + i, n + next, next})
-            ids.push_back(static_cast<unsigned char>(id));
-        counts.push_back(4);
-    }
-    for (int i = 0; i < n; ++i)
-        ids.push_back(static_cast<unsigned char>(i));
-    for (int i = n - 1; i >= 0; --i)
-        ids.push_back(static_cast<unsigned char>(n + i));
-    counts.push_back(static_cast<unsigned char>(n));
-    counts.push_back(static_cast<unsigned char>(n));
-    hull->MakeShape(2 * n, 3 * n, static_cast<int>(ids.size()), n + 2, v.data(), edges.data(), ids.data(),
-                    counts.data());
-}
 
 TEST(ConvexHull, TheCylinderPrism)
 {
@@ -104,7 +81,7 @@ TEST(ConvexHull, VolumesAndSubmergedPartsMatchClosedForms)
     eConvexHullShape tetra, box, prism;
     MakeTetrahedron(&tetra);
     MakeBox(&box, mVec3(1, 2, 0.5f));
-    MakePrism(&prism, 6);
+    MeshFile::MakePrism(&prism, 6);
     const float hexagon = 1.5f * std::sqrt(3.0f); // area of the unit hexagon
 
     struct Case
@@ -206,7 +183,7 @@ TEST(ConvexHull, SupportsPickFacesEdgesAndTheLowestVertex)
 TEST(ConvexHull, HullsBeyondThePoolHandOverTheirFeatureOnly)
 {
     eConvexHullShape prism;
-    MakePrism(&prism, 50); // 100 vertices
+    MeshFile::MakePrism(&prism, 50); // 100 vertices
     for (const mVec3& d : {mVec3(0, 0, 1), mVec3(0.6f, 0.0f, 0.8f), mVec3(1, 0, 0)})
     {
         eCollisionSupport s;
