@@ -23,7 +23,9 @@ function(game_test name dir)
   endif()
   add_executable(${name} ${sources} ${ARGN})
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a large sanitizer build can take seconds on a
+  # loaded machine: give the listing time instead of failing the run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
 
