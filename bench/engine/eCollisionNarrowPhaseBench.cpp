@@ -1,0 +1,181 @@
+// The narrow phase beside libccd on the same pairs in the same run: each
+// case collides 10,000 random poses of two unit-sized shapes (about half of
+// them overlapping) with our pair test, then with the peer's GJK intersection
+// test and its GJK/EPA penetration test. Reported per call: ours_ns,
+// ccd_intersect_ns, ccd_penetration_ns and the ratios ours/peer. Our calls
+// also build the contacts; the peer's give a depth and a direction only.
+#include "engine/collision/eCollision.h"
+#include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/eContactResult.h"
+#include "tests/engine/collision/CcdPeer.h"
+#include "tests/engine/collision/NarrowPhaseShapes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+constexpr int kPoses = 10000;
+
+struct PosePair
+{
+    mOCS fa, fb;
+    CcdPeer::Shape pa, pb;
+};
+
+std::vector<PosePair> MakePoses(const eShape& a, const eShape& b, float spread)
+{
+    std::mt19937 rng(4);
+    std::vector<PosePair> poses(kPoses);
+    for (PosePair& p : poses)
+    {
+        p.fa = NarrowPhase::RandomPose(rng, spread);
+        p.fb = NarrowPhase::RandomPose(rng, spread);
+        p.pa = CcdPeer::Describe(a, p.fa);
+        p.pb = CcdPeer::Describe(b, p.fb);
+    }
+    return poses;
+}
+
+using PairFn = std::function<bool(const mOCS&, const mOCS&, eCollisionContactInfo*)>;
+
+void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, const PairFn& ours)
+{
+    const std::vector<PosePair> poses = MakePoses(a, b, 1.2f);
+    const ccd_t ccd = CcdPeer::Settings();
+    using Clock = std::chrono::steady_clock;
+    double oursNs = 0, intersectNs = 0, penetrationNs = 0;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (const PosePair& p : poses)
+        {
+            eCollisionContactInfo info;
+            hits += ours(p.fa, p.fb, &info);
+            benchmark::DoNotOptimize(info);
+        }
+        const auto t1 = Clock::now();
+        for (const PosePair& p : poses)
+            hits += ccdGJKIntersect(&p.pa, &p.pb, &ccd);
+        const auto t2 = Clock::now();
+        for (const PosePair& p : poses)
+        {
+            ccd_real_t depth;
+            ccd_vec3_t dir, pos;
+            hits += ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
+            benchmark::DoNotOptimize(depth);
+        }
+        const auto t3 = Clock::now();
+        oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        intersectNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        penetrationNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    benchmark::DoNotOptimize(hits);
+    const double calls = double(state.iterations()) * kPoses;
+    state.counters["ours_ns"] = oursNs / calls;
+    state.counters["ccd_intersect_ns"] = intersectNs / calls;
+    state.counters["ccd_penetration_ns"] = penetrationNs / calls;
+    state.counters["ours/intersect"] = oursNs / intersectNs;
+    state.counters["ours/penetration"] = oursNs / penetrationNs;
+}
+
+const NarrowPhase::Shapes& Get()
+{
+    static const NarrowPhase::Shapes shapes;
+    return shapes;
+}
+
+void BM_BoxBox(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.box, s.box, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::BoxBox(s.box, s.box, fa, fb, info);
+    });
+}
+BENCHMARK(BM_BoxBox)->UseManualTime();
+
+void BM_SphereSphere(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.sphere, s.sphere, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::SphereSphere(s.sphere, s.sphere, fa, fb, info);
+    });
+}
+BENCHMARK(BM_SphereSphere)->UseManualTime();
+
+void BM_CapsuleCapsule(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.capsule, s.capsule, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::CapsuleCapsule(s.capsule, s.capsule, fa, fb, info);
+    });
+}
+BENCHMARK(BM_CapsuleCapsule)->UseManualTime();
+
+// Four-sided prisms: few enough axes for the separating-axis test.
+void BM_HullHullAxes(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.cube, s.cube, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::ConvexHullConvexHull(s.cube, s.cube, fa, fb, info);
+    });
+}
+BENCHMARK(BM_HullHullAxes)->UseManualTime();
+
+// Ten-sided prisms: the hull test hands them to GJK and EPA.
+void BM_HullHullGjk(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.decagon, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::ConvexHullConvexHull(s.decagon, s.decagon, fa, fb, info);
+    });
+}
+BENCHMARK(BM_HullHullGjk)->UseManualTime();
+
+void BM_GenericCylinderHull(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.cylinder, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::GenericConvexCollide(s.cylinder, s.decagon, fa, fb, info);
+    });
+}
+BENCHMARK(BM_GenericCylinderHull)->UseManualTime();
+
+void BM_GenericHullHull(benchmark::State& state)
+{
+    const auto& s = Get();
+    RunBesidePeer(state, s.decagon, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+        return eCollision::GenericConvexCollide(s.decagon, s.decagon, fa, fb, info);
+    });
+}
+BENCHMARK(BM_GenericHullHull)->UseManualTime();
+
+// A box face resting on a larger turned face: eight crossings.
+void BM_ClipFaceFace(benchmark::State& state)
+{
+    const mVec3 big[4] = {mVec3(-2, -2, 0), mVec3(2, -2, 0), mVec3(2, 2, 0), mVec3(-2, 2, 0)};
+    mVec3 small[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float a = 0.785398f + 1.570796f * float(i);
+        small[i].Set(2.5f * std::cos(a), 2.5f * std::sin(a), -0.05f);
+    }
+    const unsigned char ids[4] = {0, 1, 2, 3};
+    eCollisionSupport f, g;
+    f.SetFace(4, big, 4, ids, 0);
+    g.SetFace(4, small, 4, ids, 1);
+    eContactResult results[eCollision::kMaxResults];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(eCollision::Clip(&f, &g, results, 0xFFFFFFFFu));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ClipFaceFace);
+} // namespace
