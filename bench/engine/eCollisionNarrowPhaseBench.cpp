@@ -91,70 +91,47 @@ const NarrowPhase::Shapes& Get()
     return shapes;
 }
 
-void BM_BoxBox(benchmark::State& state)
+// One case: the pair function on two of the shapes (built when it first
+// runs).
+template <class A, class B>
+void Register(const char* name, const A NarrowPhase::Shapes::*a, const B NarrowPhase::Shapes::*b,
+              bool (*pair)(const A&, const B&, const mOCS&, const mOCS&, eCollisionContactInfo*))
 {
-    const auto& s = Get();
-    RunBesidePeer(state, s.box, s.box, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::BoxBox(s.box, s.box, fa, fb, info);
-    });
+    benchmark::RegisterBenchmark(name, [a, b, pair](benchmark::State& state) {
+        const A& first = Get().*a;
+        const B& second = Get().*b;
+        RunBesidePeer(state, first, second, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+            return pair(first, second, fa, fb, info);
+        });
+    })->UseManualTime();
 }
-BENCHMARK(BM_BoxBox)->UseManualTime();
 
-void BM_SphereSphere(benchmark::State& state)
+// GenericConvexCollide takes any two shapes.
+template <class A, class B>
+void RegisterGeneric(const char* name, const A NarrowPhase::Shapes::*a, const B NarrowPhase::Shapes::*b)
 {
-    const auto& s = Get();
-    RunBesidePeer(state, s.sphere, s.sphere, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::SphereSphere(s.sphere, s.sphere, fa, fb, info);
-    });
+    benchmark::RegisterBenchmark(name, [a, b](benchmark::State& state) {
+        const A& first = Get().*a;
+        const B& second = Get().*b;
+        RunBesidePeer(state, first, second, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
+            return eCollision::GenericConvexCollide(first, second, fa, fb, info);
+        });
+    })->UseManualTime();
 }
-BENCHMARK(BM_SphereSphere)->UseManualTime();
 
-void BM_CapsuleCapsule(benchmark::State& state)
-{
-    const auto& s = Get();
-    RunBesidePeer(state, s.capsule, s.capsule, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::CapsuleCapsule(s.capsule, s.capsule, fa, fb, info);
-    });
-}
-BENCHMARK(BM_CapsuleCapsule)->UseManualTime();
-
-// Four-sided prisms: few enough axes for the separating-axis test.
-void BM_HullHullAxes(benchmark::State& state)
-{
-    const auto& s = Get();
-    RunBesidePeer(state, s.cube, s.cube, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::ConvexHullConvexHull(s.cube, s.cube, fa, fb, info);
-    });
-}
-BENCHMARK(BM_HullHullAxes)->UseManualTime();
-
-// Ten-sided prisms: the hull test hands them to GJK and EPA.
-void BM_HullHullGjk(benchmark::State& state)
-{
-    const auto& s = Get();
-    RunBesidePeer(state, s.decagon, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::ConvexHullConvexHull(s.decagon, s.decagon, fa, fb, info);
-    });
-}
-BENCHMARK(BM_HullHullGjk)->UseManualTime();
-
-void BM_GenericCylinderHull(benchmark::State& state)
-{
-    const auto& s = Get();
-    RunBesidePeer(state, s.cylinder, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::GenericConvexCollide(s.cylinder, s.decagon, fa, fb, info);
-    });
-}
-BENCHMARK(BM_GenericCylinderHull)->UseManualTime();
-
-void BM_GenericHullHull(benchmark::State& state)
-{
-    const auto& s = Get();
-    RunBesidePeer(state, s.decagon, s.decagon, [&](const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info) {
-        return eCollision::GenericConvexCollide(s.decagon, s.decagon, fa, fb, info);
-    });
-}
-BENCHMARK(BM_GenericHullHull)->UseManualTime();
+using S = NarrowPhase::Shapes;
+const int s_registered = [] {
+    Register("BM_BoxBox", &S::box, &S::box, &eCollision::BoxBox);
+    Register("BM_SphereSphere", &S::sphere, &S::sphere, &eCollision::SphereSphere);
+    Register("BM_CapsuleCapsule", &S::capsule, &S::capsule, &eCollision::CapsuleCapsule);
+    // Four-sided prisms have few enough axes for the separating-axis test;
+    // ten-sided ones go to GJK and EPA.
+    Register("BM_HullHullAxes", &S::cube, &S::cube, &eCollision::ConvexHullConvexHull);
+    Register("BM_HullHullGjk", &S::decagon, &S::decagon, &eCollision::ConvexHullConvexHull);
+    RegisterGeneric("BM_GenericCylinderHull", &S::cylinder, &S::decagon);
+    RegisterGeneric("BM_GenericHullHull", &S::decagon, &S::decagon);
+    return 0;
+}();
 
 // A box face resting on a larger turned face: eight crossings.
 void BM_ClipFaceFace(benchmark::State& state)
