@@ -312,6 +312,23 @@ bool eCollision::BoxCapsule(const eBoxShape& a, const eCapsuleShape& b, const mO
     for (const mVec3& end : ends)
         if (!TestBoxCapsuleAxis(test, BoxRegionAxis(a, fa, end), a, fa, b, fb))
             return false;
+    // A box corner nearest the middle of the segment is kept apart by none
+    // of the axes above: the directions from each corner to its nearest
+    // point on the segment close the list. Tested last, they replace an
+    // earlier axis only when strictly shallower.
+    mVec3 dir;
+    dir.Sub(ends[1], ends[0]);
+    const float length = dir.Normalize();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        mVec3 c = fa.position;
+        for (int i = 0; i < 3; ++i)
+            c.AddScaled(fa.basis[i], (corner >> i & 1) ? a.m_halfExtents[i] : -a.m_halfExtents[i]);
+        mVec3 axis;
+        axis.Sub(ClosestOnSegment(ends[0], dir, length, c), c);
+        if (axis.Normalize() != 0.0f && !TestBoxCapsuleAxis(test, axis, a, fa, b, fb))
+            return false;
+    }
     return Finish(a, b, fa, fb, test, info);
 }
 

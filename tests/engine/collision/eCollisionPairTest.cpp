@@ -110,6 +110,39 @@ TEST(ConvexPairs, CapsulesCrossingOrEndOnSegment)
     EXPECT_TRUE(apart.HasSeperationAxis());
 }
 
+// A capsule passing a box's corner at 0.05 beyond its radius, its ends far
+// out: none of the face, edge or end axes separates them, the direction from
+// the corner to the segment does.
+TEST(ConvexPairs, BoxCornerAgainstTheMiddleOfACapsule)
+{
+    Shapes s;
+    s.capsule.m_radius = 0.3f;
+    s.capsule.m_halfLength = 2;
+    mVec3 diagonal(1, 1, 1), along(1, -1, 0);
+    diagonal.Normalize();
+    along.Normalize();
+    mVec3 centre;
+    for (float gap : {0.05f, -0.05f})
+    {
+        centre.AddScaled(mVec3(1, 1, 1), diagonal, 0.3f + gap);
+        mVec3 side;
+        side.Cross(along, diagonal);
+        const mOCS fb(centre, mBasis(diagonal, side, along));
+        eCollisionContactInfo info;
+        EXPECT_EQ(eCollision::BoxCapsule(s.box, s.capsule, mOCS::Identity(), fb, &info), gap < 0) << gap;
+        if (gap > 0)
+        {
+            ASSERT_TRUE(info.HasSeperationAxis());
+            EXPECT_TRUE(info.GetSeperationAxis().ApproxEqual(diagonal, 1e-5f));
+        }
+        else
+        {
+            ASSERT_GE(info.GetNumContacts(), 1);
+            EXPECT_NEAR(info.GetContact(0).depth, 0.05f, 1e-4f);
+        }
+    }
+}
+
 TEST(ConvexPairs, CoincidingSpheresPushAlongZ)
 {
     Shapes s;
