@@ -7,20 +7,21 @@
 // operand's sub-shape index (a compound's child, a mesh's tri-list).
 //
 // The shape dispatch (eShape::Collide) chooses the function for a pair and
-// the order of its operands. The separating-axis and GJK/EPA tests, the
-// compound and the mesh tests are not built yet: their functions answer
-// false and leave the info untouched.
+// the order of its operands. The compound and the mesh tests are not built
+// yet: their functions answer false and leave the info untouched.
 #include "math/mBox.h"
 
 class eBoxShape;
 class eCapsuleShape;
 class eCollisionContactInfo;
+class eCollisionSupport;
 class eCompoundShape;
 class eConvexHullShape;
 class eMeshShape;
 class eMultiSphereShape;
 class eShape;
 class eSphereShape;
+struct eContactResult;
 
 class eCollision
 {
@@ -42,6 +43,103 @@ public:
     // True when the bounding box of the triangle's three vertices overlaps
     // the box (closed intervals on every axis).
     static bool AABBContainsTriangle(const mVec3* vertices, const mBox& box);
+
+    // Feature contacts. A feature function turns two support features into
+    // at most 32 contact points (first point on the first feature) and
+    // returns their number. The table is indexed by the kinds of the first
+    // and second feature; only pairs whose first kind is not above the
+    // second have a function.
+    using ContactFunc = int (*)(const eCollisionSupport* first, const eCollisionSupport* second,
+                                eContactResult* results);
+    static constexpr int kMaxResults = 32;
+    static ContactFunc s_contactFunc[5][5];
+    static void InitContactFunctions();
+
+    // Adds the contacts of A's and B's features to the info, every one with
+    // the given normal and depth, pointA on A's feature. With transform the
+    // features and the normal are in the frame's local space and the
+    // contacts are carried to world space; without it the frame is ignored.
+    static void GenerateContacts(const eCollisionSupport* a, const eCollisionSupport* b,
+                                 eCollisionContactInfo* info, const mVec3& normal, float depth, bool transform,
+                                 const mOCS& frame);
+    // The features of two placed shapes along the normal (A's toward B, B's
+    // toward A), made into contacts as GenerateContacts does.
+    static void GenerateShapeContacts(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb,
+                                      eCollisionContactInfo* info, const mVec3& normal, float depth, bool transform,
+                                      const mOCS& frame);
+
+    static int GetPointPointContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                     eContactResult* results);
+    static int GetPointEdgeContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                    eContactResult* results);
+    static int GetPointTriContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                   eContactResult* results);
+    static int GetPointFaceContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                    eContactResult* results);
+    static int GetPointCircleContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                      eContactResult* results);
+    static int GetEdgeEdgeContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                   eContactResult* results);
+    static int GetEdgeTriContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                  eContactResult* results);
+    static int GetEdgeFaceContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                   eContactResult* results);
+    static int GetEdgeCircleContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                     eContactResult* results);
+    static int GetTriTriContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                 eContactResult* results);
+    static int GetTriFaceContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                  eContactResult* results);
+    static int GetTriCircleContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                    eContactResult* results);
+    static int GetFaceFaceContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                   eContactResult* results);
+    static int GetFaceCircleContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                     eContactResult* results);
+    static int GetCircleCircleContacts(const eCollisionSupport* first, const eCollisionSupport* second,
+                                       eContactResult* results);
+
+    // Clips polygon G by the side planes of polygon F and projects what is
+    // left onto F's plane (first point on F, second on G). Points on an edge
+    // i of F whose bit is clear in edgeMask are dropped. Working polygons
+    // hold 32 entries; the surplus is dropped.
+    static int Clip(const eCollisionSupport* f, const eCollisionSupport* g, eContactResult* results,
+                    unsigned edgeMask);
+    // Points of polygon F inside the circle's cylinder, crossings of F's
+    // edges with it and the circle's four rim points inside F's sides; at
+    // most 32.
+    static int ClipCircle(const eCollisionSupport* f, const eCollisionSupport* circle, eContactResult* results,
+                          unsigned edgeMask);
+    // The ray origin + t * dir (dir a unit vector) against the infinite
+    // cylinder of the radius around the line through centre along the unit
+    // axis: the entry and exit parameters. A ray parallel to the axis never
+    // hits.
+    static bool IntersectCylinder(const mVec3& axis, const mVec3& centre, float radius, const mVec3& origin,
+                                  const mVec3& dir, float* entry, float* exit);
+
+    // GJK over the Minkowski difference A - B. True when the shapes overlap,
+    // with the enclosing tetrahedron in simplex (count 4); false when apart,
+    // with the last simplex and, when a direction proved the separation,
+    // that direction (pointing from A toward B) in closest, else zero.
+    // iterations receives the number of iterations run; each output may be
+    // null.
+    static bool GJK(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, const mVec3& initialDir,
+                    int iterationLimit, mVec3* simplex, mVec3* closest, int* simplexCount, int* iterations);
+    // The support of A - B along dir (normalised first when not zero).
+    static void GJKGetSupport(const mVec3& dir, const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb,
+                              mVec3* out);
+    // The simplex steps of GJK; the newest point is the last.
+    static void UpdateSimplexTri(mVec3* simplex, int* count, mVec3* dir);
+    static bool UpdateSimplexTetra(mVec3* simplex, int* count, mVec3* dir);
+    static bool UpdateClosestTri(const mVec3& u, const mVec3& v, const mVec3& a, const mVec3& p1, const mVec3& p2,
+                                 const mVec3& ao, float* bestSq, mVec3* bestSimplex, int* count, mVec3* dir);
+    // Expands GJK's enclosing tetrahedron to the face of A - B nearest the
+    // origin: its normal (from A toward B) and its distance (the depth).
+    static void EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, const mVec3* simplex,
+                    mVec3* normal, float* depth, int iterationLimit, int* iterations);
+    // A direction that separates A from B (not normalised); false when GJK
+    // finds none.
+    static bool GetSeperationAxis(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, mVec3* axis);
 
     // Convex pairs: separating axes with feature contacts.
     static bool BoxBox(const eBoxShape& a, const eBoxShape& b, const mOCS& fa, const mOCS& fb,

@@ -47,7 +47,7 @@ public:
     int32_t ids[kMaxPoints];
     mOCS circleFrame;       // circles: rows with the axis (the circle's normal) third, the centre as position
     float circleRadius;     // circles
-    int32_t faceId;         // the shape's number of the face (or cap) the feature is
+    int32_t faceId = 0;     // the shape's number of the face (or cap) the feature is
     int32_t kind = kPoint;
     int32_t numIds = 0;
     int32_t numPoints = 0;
