@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace movie_file_test
 {
@@ -124,8 +125,10 @@ TEST(MovieFileTest, SoundBlocksDecodeCloseToTheirSource)
         }
         EXPECT_LT(worst, 800) << channels << " channels";
         if (channels == 1)
+        {
             for (uint32_t i = 0; i < count; ++i)
                 ASSERT_EQ(out[i * 2], out[i * 2 + 1]) << "mono plays on both sides";
+        }
     }
 }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
-        m_sound = Tone(1000, 32000 / 60 * 12, 1);
+        m_sound = movie_test::Tone(1000, 32000 / 60 * 12, 1);
         m_disc.Write("Movies/tone.thp", Movie(12, 64, 48, &m_sound, 60.0f));
         ASSERT_TRUE(THPSimpleInit(1, nullptr));
         ASSERT_TRUE(THPSimpleOpen("Movies/tone.thp"));
