@@ -77,8 +77,13 @@ TEST(MovieFileTest, FramesOfAnotherSizeOrLayoutOrDamagedAreRefused)
     const std::vector<uint8_t> notHalved(full, full + fullSize);
     tjFree(full);
     tjDestroy(encoder);
+    // The coded data after the scan header lost.
     std::vector<uint8_t> damaged = jpeg;
-    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i)
+    size_t scan = 0;
+    while (scan + 1 < damaged.size() && !(damaged[scan] == 0xFF && damaged[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 20, damaged.size());
+    for (size_t i = scan + 20; i < damaged.size(); ++i)
         damaged[i] = 0xFF;
 
     struct Case

@@ -158,8 +158,13 @@ TEST_F(eMovieTest, DamagedFramesEndTheMovieCleanly)
     }
     {
         std::vector<uint8_t> f = good;
-        const size_t jpeg = FrameOffset(f, 2) + 12;
-        for (size_t i = jpeg + 200; i < jpeg + 400 && i < f.size(); ++i)
+        // Frame 2's picture loses its coded data after the scan header.
+        const size_t jpeg = FrameOffset(f, 2) + 12, end = jpeg + Get32(f, FrameOffset(f, 2) + 8);
+        size_t scan = jpeg;
+        while (scan + 1 < end && !(f[scan] == 0xFF && f[scan + 1] == 0xDA))
+            ++scan;
+        ASSERT_LT(scan + 20, end);
+        for (size_t i = scan + 20; i < end; ++i)
             f[i] = 0xFF;
         cases.push_back({"damaged picture", f, 2});
     }
