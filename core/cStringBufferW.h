@@ -14,6 +14,9 @@ public:
     void SkipToEnd();
 
     char16_t* GetPosition() const { return m_pos; }
+    // Places left from the position to the end of the buffer, the
+    // terminator's included.
+    int GetRoom() const { return static_cast<int>(m_end - m_pos); }
 
 private:
     void Put(char16_t c)

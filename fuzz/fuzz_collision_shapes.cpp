@@ -1,11 +1,16 @@
 // Any bytes as a collision shape's block: the first byte picks the class
-// (box or sphere), the rest is the file. Whatever was read, complete or not,
+// (box, sphere, convex hull, cylinder, capsule or multi-sphere), the rest is
+// the file. Whatever was read, complete or not,
 // every query on the shape stays inside its buffers: bounds, projections,
 // both supports, mass, ray and sphere casts, swept contacts, the volume
 // under planes with the drag area, the box test, the dispatch and a copy.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eConvexHullShape.h"
+#include "engine/collision/eCylinderShape.h"
+#include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eSphereShape.h"
@@ -54,6 +59,8 @@ void Exercise(const eShape& shape)
             eCollisionSupport support;
             shape.GetSupport(d, frame, &support);
             support.Xform(frame);
+            if (shape.IsA(eConvexHullShape::Type()))
+                static_cast<const eConvexHullShape&>(shape).GetLocalSupport(d, &support);
             for (float offset : {-2.0f, 0.0f, 0.3f, 5.0f})
             {
                 eDragAreaUtil drag;
@@ -90,7 +97,9 @@ void Exercise(const eShape& shape)
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz shapes", 64 * 1024, 0);
-    const cType* type = selector % 2 ? eSphereShape::Type() : eBoxShape::Type();
+    const cType* const types[] = {eBoxShape::Type(),      eSphereShape::Type(),  eConvexHullShape::Type(),
+                                  eCylinderShape::Type(), eCapsuleShape::Type(), eMultiSphereShape::Type()};
+    const cType* type = types[selector % 6];
     eShape* shape = static_cast<eShape*>(type->New(&pool, nullptr));
     if (!shape)
         return;

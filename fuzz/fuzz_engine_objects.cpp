@@ -18,6 +18,7 @@
 #include "engine/material/eInternalTexture.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialSet.h"
+#include "engine/material/eSkin.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/material/eTextureMap.h"
 #include "engine/platform/wii/eVideo.h"
@@ -242,6 +243,19 @@ void ReadTypeOrSet(cFile& file, bool type)
     (void)set->GetCullFlags();
     delete set;
 }
+void ReadSkin(cFile& file)
+{
+    auto* skin = new (&Pool()) eSkin(nullptr);
+    skin->Read(file, &Pool());
+    auto* copy = new (&Pool()) eSkin(nullptr);
+    copy->AssignCopy(skin);
+    copy->VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+    delete copy;
+    delete skin;
+}
+
+// The first byte picks the reader.
+constexpr int kNumReaders = 18;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -251,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    switch (data[0] % 17)
+    switch (data[0] % kNumReaders)
     {
     case 0:
     {
@@ -306,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 10:
     case 11:
     case 12:
-        ReadOtherTexture(file, static_cast<uint8_t>(data[0] % 17 - 10));
+        ReadOtherTexture(file, static_cast<uint8_t>(data[0] % kNumReaders - 10));
         break;
     case 13:
         delete ReadTemplate(file);
@@ -314,8 +328,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 14:
         ReadMaterial(file);
         break;
+    case 15:
+    case 16:
+        ReadTypeOrSet(file, data[0] % kNumReaders == 15);
+        break;
     default:
-        ReadTypeOrSet(file, data[0] % 17 == 15);
+        ReadSkin(file);
         break;
     }
     file.Close(false);

@@ -9,8 +9,7 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cType.h"
-#include "fuzz/support/FuzzDisc.h"
-#include "fuzz/support/FuzzFactory.h"
+#include "fuzz/support/FuzzScriptFile.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -18,6 +17,8 @@
 #include "game/ref/gcDesiredCamera.h"
 #include "game/ref/gcDesiredEnumerationEntry.h"
 #include "game/ref/gcDesiredObject.h"
+#include "game/ref/gcDesiredUITemplateInstance.h"
+#include "game/ref/gcDesiredUIWidget.h"
 #include "game/ui/gcViewport.h"
 #include "tests/support/TestScript.h"
 
@@ -93,7 +94,7 @@ void Exercise(cBase* read, const World& world)
         const cType* wanted = reference->GetDesiredType();
         for (bool flag : {false, true})
         {
-            const cObject* object = reference->GetObject(flag);
+            const cBase* object = reference->GetObject(flag);
             if (object && (!wanted || !object->IsA(wanted)))
                 std::abort();
             reference->HasRelationship(value, flag);
@@ -104,6 +105,17 @@ void Exercise(cBase* read, const World& world)
             std::abort();
         char name[gcDesiredObject::kNameCapacity] = "";
         reference->GetName(name);
+        if (read->IsA(gcDesiredUIWidget::Type()))
+        {
+            const gcDesiredUIWidget* widget = static_cast<const gcDesiredUIWidget*>(read);
+            widget->GetTemplate(true);
+            char small[10] = "";
+            widget->GetText(small, sizeof small);
+            char text[256] = "";
+            widget->GetText(text, sizeof text);
+        }
+        if (read->IsA(gcDesiredUITemplateInstance::Type()))
+            static_cast<const gcDesiredUITemplateInstance*>(read)->GetDialog(true);
     }
     else if (read->IsA(gcDesiredCamera::Type()))
     {
@@ -168,31 +180,9 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     }
 }
 
-void ReadInPool(cFile& file)
-{
-    cDynamicMemPool pool("fuzz references", 2 * 1024 * 1024, 0);
-    auto* factory = static_cast<cFuzzFactory*>(cFuzzFactory::New(&pool, nullptr));
-    if (!factory)
-        return;
-    pool.SetFactory(factory);
-    {
-        World world(&pool);
-        ReadAsEachKind(file, &pool, world);
-        if (gcEvent::gcStack::s_pCurStackItem != nullptr)
-            std::abort();
-    }
-    delete factory;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TestScriptBudget::s_remaining = 20000;
-    cFile file;
-    if (!FuzzOpenDiscFile(file, data, size))
-        return 0;
-    ReadInPool(file);
-    file.Close(false);
-    return 0;
+    return FuzzReadScriptFile<World>(data, size, "fuzz references", ReadAsEachKind);
 }

@@ -2,6 +2,8 @@
 // The game's control of a network game: static state only. So far the flags
 // and the client id that tell who controls an entity; starting, updating and
 // sending come with the network game.
+#include "core/cTimeValue.h"
+
 #include <cstdint>
 
 class gcNetGame
@@ -17,6 +19,17 @@ public:
     gcNetGame() = delete;
 
     static bool IsNetworkGame() { return (s_nFlags & kFlagNetworkGame) != 0; }
+    // Single player counts as the server.
+    static bool IsServer() { return !IsNetworkGame() || (s_nFlags & kFlagServer) != 0; }
+    static bool IsServerReady() { return IsServer(); }
+
+    // The network options of the game's command line; none is served on
+    // this console yet, so no server is joined.
+    static void HandleCommandLine() {}
+    // The network-only pass of the map loop; nothing to do offline.
+    static void Update(cTimeValue) {}
+    static void SendAllBufferedMessages() {}
+    static void Stop() {}
 
     static uint32_t s_nFlags;
     // This peer's client id: 0 for the host and outside a network game.

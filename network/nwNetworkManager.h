@@ -4,12 +4,29 @@
 // no transport. Only start-up and shut-down exist so far; the lobby, the
 // game socket, the session record and the per-frame update come with the
 // network game.
+#include "core/cTimeValue.h"
+
+class eDrawContext;
+
 class nwNetworkManager
 {
 public:
+    using tNotify = void (*)();
+
     // Clears the last error; true.
     static bool Initialize();
     static void Uninitialize();
+
+    // The per-frame update and the layer's overlay: nothing without a
+    // transport.
+    static void Update(cTimeValue) {}
+    static void Draw(eDrawContext&) {}
+
+    // The game's error and connection-established callbacks (null: none).
+    static void SetErrorNotify(tNotify notify) { s_errorNotify = notify; }
+    static void SetNetworkConnectionEstablishedCallback(tNotify notify) { s_connectionEstablished = notify; }
+    static tNotify s_errorNotify;
+    static tNotify s_connectionEstablished;
 
     // The last error of the layer; the layer itself only ever clears it.
     static int s_lastError;

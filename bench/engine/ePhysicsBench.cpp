@@ -1,11 +1,15 @@
 // The physics step's hot paths: the solver's sweeps over a full row array,
-// each row builder per row, and one frame of a world of awake controllers
-// that add no rows (the fixed cost of the step's phases and hooks).
+// each row builder per row, one frame of a world of awake controllers that
+// add no rows (the fixed cost of the step's phases and hooks), and the joint
+// rows of ball-and-socket chains.
 #include "engine/collision/eBoxShape.h"
+#include "engine/physics/eBallSocketJoint.h"
+#include "engine/physics/eJointState.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/world/eSurfacePropertyPair.h"
+#include "tests/support/TestJointChain.h"
 #include "tests/support/TestSimulatedController.h"
 
 #include <benchmark/benchmark.h>
@@ -216,4 +220,66 @@ void BM_UpdateAwakeControllers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_UpdateAwakeControllers)->Unit(benchmark::kMicrosecond);
+
+// Chains of ball-and-socket joints with hard and soft limits and friction,
+// each link bent past the limits of the one before, every link turning.
+struct JointChains
+{
+    static constexpr int kLinks = 20;
+
+    explicit JointChains(int chains) : scene(chains * kLinks), states(chains * kLinks), count(chains)
+    {
+        TestSetChainJoint(joint);
+        for (int c = 0; c < chains; ++c)
+            for (int i = 0; i < kLinks; ++i)
+            {
+                eRigidBodyState& body = scene.bodies[c * kLinks + i];
+                body.m_frame.position = mVec3(static_cast<float>(i), static_cast<float>(c) * 3.0f, 10.0f);
+                body.m_frame.basis.SetAxisAngle(mVec3(0.6f, 0.8f, 0.0f), 50.0f * static_cast<float>(i));
+                body.m_angularVelocity = mVec3(0.1f * static_cast<float>(i % 5), -0.2f, 0.3f);
+                eJointState& s = states[c * kLinks + i];
+                s.m_pJoint = &joint;
+                s.Reset(nullptr, true);
+                s.m_worldFrameB.Xform(joint.m_localFrameA, body.GetLocalToWorld());
+            }
+    }
+
+    // One step of chain c: the joints measure themselves and add their
+    // rows, and the solver solves them (chain by chain: the default solver
+    // holds 5,000 rows and fifty chains add up to 15,000).
+    void StepChain(int c)
+    {
+        scene.solver->Clear();
+        for (int i = 0; i < kLinks; ++i)
+        {
+            eRigidBodyState* a = &scene.bodies[c * kLinks + i];
+            eRigidBodyState* b = i > 0 ? a - 1 : nullptr;
+            eJointState& s = states[c * kLinks + i];
+            s.m_worldFrameA.Xform(joint.m_localFrameA, a->GetLocalToWorld());
+            if (b)
+                s.m_worldFrameB.Xform(joint.m_localFrameB, b->GetLocalToWorld());
+            joint.ComputeJointState(s.m_values, a, b, s.m_worldFrameA, s.m_worldFrameB, false, false);
+            joint.AddConstraints(scene.solver, a, b, &s, 1.0f / 120.0f);
+        }
+        scene.solver->Solve(ePhysics::kDefaultPasses, ePhysics::kDefaultPasses);
+    }
+
+    Scene scene;
+    eBallSocketJoint joint;
+    std::vector<eJointState> states;
+    int count;
+};
+
+void BM_JointChainStep(benchmark::State& state)
+{
+    JointChains chains(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        for (int c = 0; c < chains.count; ++c)
+            chains.StepChain(c);
+        benchmark::DoNotOptimize(chains.scene.bodies[0].m_angularVelocity);
+    }
+    state.SetItemsProcessed(state.iterations() * chains.count * JointChains::kLinks);
+}
+BENCHMARK(BM_JointChainStep)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class cMemPool;
 class eAudioChannel;
 class eAudioPlatformChannel;
 class eSoundControls;
@@ -34,6 +35,9 @@ public:
     // 4), ending with the platform's update.
     static void Update(cTimeValue step, int listeners, const mOCS* frames, const mVec3* velocities);
     // The key under which a memory pool stores its audio sample pool.
+    // A pool is being reset: the sounds let go of what the reset deletes.
+    // No sound keeps pool data across frames yet.
+    static void OnMemPoolReset(const cMemPool*, unsigned) {}
     static constexpr cGUID GetAudioPoolId() { return cGUID(0x912D2B72u, 0xB1E8A1FAu); }
 
     // Platform operations.

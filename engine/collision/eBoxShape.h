@@ -17,7 +17,6 @@ public:
     explicit eBoxShape(cBase* owner = nullptr) : eShape(owner) {}
     ~eBoxShape() override = default;
 
-    using eShape::Collide;
     using eShape::GetSupport;
 
     // A block of version 1: the base block, then the half extents; then the
@@ -36,22 +35,7 @@ public:
     float GetShapeRadius() const override;
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    bool Collide(const eShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
+    E_SHAPE_COLLIDE_ROWS
 
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

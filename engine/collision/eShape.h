@@ -214,6 +214,20 @@ protected:
     template <class Self>
     static bool CollideReversed(const Self* self, const eShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
                                 eCollisionContactInfo* info);
+    // A pair function that takes the other shape first, run for this shape
+    // (placed by fa) and the other (fb), its normals then turned to point
+    // from this shape toward the other.
+    template <class Other, class Self>
+    static bool CollideAsSecond(bool (*pair)(const Other&, const Self&, const mOCS&, const mOCS&,
+                                             eCollisionContactInfo*),
+                                const Other* other, const Self* self, const mOCS& fa, const mOCS& fb,
+                                eCollisionContactInfo* info)
+    {
+        if (!pair(*other, *self, fb, fa, info))
+            return false;
+        info->NegateNormals();
+        return true;
+    }
     // Files the contact of a swept-sphere hit taken in this shape's frame
     // (normal, point and distance), carried into the collector's frame, with
     // the geom, indices and surface of the collision info: in the soft list
@@ -224,6 +238,31 @@ protected:
     // axis.
     void SetDerivedValues(bool radiusFromShape);
 };
+
+// The Collide rows a concrete shape overrides, declared in one place: the
+// first step and the typed rows of every class but the cylinder (whose row
+// shapes override only where they have a pair function of their own).
+#define E_SHAPE_COLLIDE_ROWS                                                                                     \
+    using eShape::Collide;                                                                                      \
+    bool Collide(const eShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                            \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eBoxShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                         \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                      \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                 \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                     \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                  \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                    \
+                 eCollisionContactInfo* info) const override;                                                  \
+    bool Collide(const eMeshShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                        \
+                 eCollisionContactInfo* info) const override;
+#define E_SHAPE_COLLIDE_CYLINDER_ROW                                                                             \
+    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& fa, const mOCS& fb,                    \
+                 eCollisionContactInfo* info) const override;
 
 // Defined here so that every concrete shape's dispatch is the same code.
 template <class Self>

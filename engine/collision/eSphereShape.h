@@ -13,7 +13,6 @@ public:
     explicit eSphereShape(cBase* owner = nullptr) : eShape(owner) {}
     ~eSphereShape() override = default;
 
-    using eShape::Collide;
     using eShape::GetSupport;
 
     // A block of version 1: the base block, then the radius; then the
@@ -35,22 +34,7 @@ public:
     float GetShapeRadius() const override { return m_shapeRadius; }
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    bool Collide(const eShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& fa, const mOCS& fb,
-                 eCollisionContactInfo* info) const override;
+    E_SHAPE_COLLIDE_ROWS
 
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

@@ -60,6 +60,9 @@ public:
     // vertex format and a pixel format (0-2 each); false outside the
     // records.
     bool HasPrograms(int pass, int vertexFormat, int pixelFormat) const;
+    // The property indices that the programs of a pass and formats sample;
+    // null outside the records.
+    const cArray<uint16_t>* GetPropertyRefs(int pass, int vertexFormat, int pixelFormat) const;
 
     cBaseArrayT<eMaterialProperty> m_properties;
     cBasePtrT<eMaterialRenderState> m_renderState;

@@ -2,7 +2,9 @@
 // The per-frame draw context: the state of one frame's drawing. Made on the
 // stack of whoever draws a frame (the map, the video flush, full-screen
 // screens).
+#include "core/cGUID.h"
 #include "core/cHandle.h"
+#include "core/cMemPool.h"
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/platform/wii/eColor.h"
 #include "engine/render/eViewport.h"
@@ -12,15 +14,41 @@
 #include <cstdint>
 
 class eCamera;
+class eGeom;
 class eMaterial;
 class eMaterialLayer;
 class eMaterialTemplate;
+class eMaterialType;
+class eOcclusionBuffer;
+class eRenderBin;
+class eRenderPass;
+class eRenderTarget;
 class eRenderer;
+class eWorld;
 
 class eDrawContext
 {
 public:
-    static constexpr int kNumViewports = 4;
+    static constexpr int kMaxInfoGroups = 256;
+    static constexpr int kMaxCullGroups = 16;
+    static constexpr int kMaxScissors = 256;
+    static constexpr int kMaxSubCulls = 64;
+
+    // Sort-key bits of a record (bits 0-1 order records within one key).
+    static constexpr uint32_t kSortTranslucent = 0x400; // opacity below 1
+    static constexpr uint32_t kSortBlended = 0x800;     // blended, or asked to draw among the blended
+    static constexpr uint32_t kSortByDepth = 0x1000;    // farthest first
+    static constexpr int kSortLayerShift = 2;
+    static constexpr int32_t kSortLayerBias = 31;
+
+    // Record flag: the record carries sub-cull indices.
+    static constexpr uint32_t kInfoHasSubCulls = 0x1;
+
+    // Change flags of a draw state.
+    static constexpr uint32_t kChangeTemplate = 0x1;
+    static constexpr uint32_t kChangeObject = 0x2;
+    static constexpr uint32_t kChangeMaterial = 0x4;
+    static constexpr uint32_t kChangeAll = 0x7;
 
     // One view that the context culls and draws.
     struct ePrimaryCull
@@ -28,12 +56,168 @@ public:
         eRenderer* m_pRenderer = nullptr; // the view's renderer
     };
 
-    // Copies the drawing defaults below into the new context and sets its
-    // viewport records to the full-screen viewport.
+    // One draw record: one object, drawn with one material (or with none),
+    // in one render bin.
+    struct eInfo
+    {
+        // Bit 0x400 or 0x800 of the key, or a layer that forces blending.
+        bool NeedsAlphaBlend() const;
+
+        const eMaterial* m_pMaterial;
+        const eMaterialTemplate* m_pTemplate;
+        const eMaterialLayer* m_pLayer;
+        const eGeom* m_pGeom;
+        uint32_t m_nFlags;
+        uint32_t m_nSortKey;
+        float m_fOpacity;
+        float m_fDepth;
+        uint32_t m_nTieBreak;
+        int16_t m_nSubCulls[4]; // -1 for none
+        uint8_t m_nPassIndex;
+        uint8_t m_nVertexFormat;
+        uint8_t m_nVertexType;
+        uint8_t m_nPixelFormat; // 0 plain, 1 double-sided, 2 alpha-tested
+        uint8_t m_nScissorIndex; // 255: none
+        uint32_t m_nReserved;
+        eInfo* m_pNext;
+    };
+
+    struct eInfoGroup;
+    using tGroupDrawCallback = void (*)(eDrawContext& dc, eInfoGroup* group);
+
+    // The records of one render bin for one view. CreateInfoGroup fills it;
+    // a new group files nothing (its GUID is zero).
+    struct eInfoGroup
+    {
+        const eCamera* m_pCamera = nullptr;
+        const eGeom* m_pGeom = nullptr;
+        const eMaterialLayer* m_pLayerOverride = nullptr;
+        const eRenderPass* m_pRenderPass = nullptr;
+        const eMaterialType* m_pMaterialType = nullptr;
+        eRenderBin* m_pBin = nullptr;
+        eInfo* m_pInfos = nullptr; // newest first
+        tGroupDrawCallback m_pDrawCallback = nullptr;
+        eInfoGroup* m_pPrev = nullptr;
+        eInfoGroup* m_pNext = nullptr;
+        void* m_pUserData = nullptr;
+        cGUID m_materialTypeGUID;
+        // Records are not filed here for a render state whose flags share a
+        // bit with it.
+        uint32_t m_nExclusionMask = 0;
+        int32_t m_nPassIndex = 0;
+    };
+
+    // A deferred cull of one object. Filled when it is added; constructing
+    // one sets nothing.
+    struct eSubCullObject
+    {
+        const eGeom* m_pGeom;
+        int32_t m_nSubCullFlags;
+        uint32_t m_nCullType;
+        uint32_t m_nSubCullValue;
+    };
+
+    // The state one draw applies, made on the stack around the draw. With a
+    // template whose material or template has procedural properties, it
+    // references their textures and generates them when made, and releases
+    // them when destroyed.
+    class eState
+    {
+    public:
+        eState(eDrawContext& dc, const eCamera* camera, const eMaterial* material,
+               const eMaterialTemplate* materialTemplate, int pass, int vertexFormat, int vertexType,
+               int pixelFormat, const eMaterialLayer* layer, uint32_t changeFlags, uint32_t reserved = 0);
+        ~eState();
+        eState(const eState&) = delete;
+        eState& operator=(const eState&) = delete;
+
+        const eMaterial* m_pMaterial;
+        const eMaterialTemplate* m_pTemplate;
+        int32_t m_nPassIndex;
+        int32_t m_nVertexFormat;
+        int32_t m_nVertexType;
+        int32_t m_nPixelFormat;
+        const eMaterialLayer* m_pLayer;
+        const eCamera* m_pCamera;
+        // Applying a changed material state raises them to kChangeAll, on a
+        // state handed over as const.
+        mutable uint32_t m_nChangeFlags;
+        uint32_t m_nReserved;
+
+    private:
+        eDrawContext* m_pContext;
+        bool m_bReferenced;
+    };
+
+    // Reserves and frees the memory of every context's draw records and
+    // primary culls: the configured record and primary-cull capacities plus
+    // 4096 bytes.
+    static bool Initialize();
+    static void Uninitialize();
+
+    // An empty context: counts zero, pointers null, no scissor, the main and
+    // target viewports full-screen, the material-state cache empty, render
+    // flags 0xFFFD9FFF, low-LOD shadows on and the sprite pass the default
+    // render pass; the other settings (background colour too) zero until
+    // SetDefaults.
     eDrawContext();
+    // Gives the record array back to the pool.
     ~eDrawContext();
     eDrawContext(const eDrawContext&) = delete;
     eDrawContext& operator=(const eDrawContext&) = delete;
+
+    // Copies the class-wide defaults into the settings.
+    void SetDefaults();
+    // Starts a sequence: stores the flags and empties records, groups, cull
+    // groups, scissors, sub-culls, primary culls, the pre-draw list and the
+    // material-state cache. The arrays and settings stay.
+    void Reset(uint16_t geomCullFlags, uint32_t geomMaskFlags);
+    void ResetCullGroups(uint32_t geomMaskFlags);
+    // The index of the renderer configuration's default render pass; 0
+    // without a configuration or when that pass does not resolve.
+    static int GetDefaultRenderPassIndex();
+
+    // Files one record of a material into every cull group of its material
+    // type whose exclusion mask the material's render state passes. False
+    // when nothing was filed: no material or template, the caller's cull
+    // flags share no bit with the context's, no matching group, or every
+    // filing was refused.
+    bool AddInfo(const eMaterial* material, int vertexFormat, int vertexType, uint32_t cullFlags,
+                 uint16_t sortFlags, const eGeom* geom, uint32_t tieBreak, const int16_t* subCulls, float depth,
+                 float opacity);
+    // Records with no material and no template for objects that draw
+    // themselves, into every cull group of the material type.
+    bool AddInfo(cHandleT<eMaterialType> materialType, eMaterialRenderState::eBlendMode blendMode,
+                 int vertexFormat, int vertexType, int pixelFormat, uint32_t cullFlags, uint16_t sortFlags,
+                 const eGeom* geom, uint32_t tieBreak, float depth, float opacity);
+    // Files one record into one group. Refused when the records are used
+    // up or cannot be allocated, and for a material whose template has no
+    // programs for the group's pass and the two formats.
+    bool AddInfoEx(eInfoGroup* group, const eMaterial* material, const eMaterialTemplate* materialTemplate,
+                   eMaterialRenderState::eBlendMode blendMode, uint32_t reserved, int vertexFormat, int vertexType,
+                   int pixelFormat, uint16_t sortFlags, const eGeom* geom, uint32_t tieBreak,
+                   const int16_t* subCulls, float depth, float opacity);
+    // The key of a record: the sort flags, kSortTranslucent below opacity
+    // 1, kSortBlended for a blend mode, and the layer's draw order (31 when
+    // there is no layer) biased by 31 in bits 2 up.
+    static uint32_t MakeSortKey(uint16_t sortFlags, float opacity, int blendMode, const eMaterialLayer* layer);
+
+    // The procedural textures that the programs of a pass and formats
+    // sample: references, releases, generation for a camera.
+    void RefTextures(const eMaterial* material, const eMaterialTemplate* materialTemplate, int pass,
+                     int vertexFormat, int pixelFormat);
+    void UnrefTextures(const eMaterial* material, const eMaterialTemplate* materialTemplate, int pass,
+                       int vertexFormat, int pixelFormat);
+    void ApplyProcedural(const eMaterial* material, const eMaterialTemplate* materialTemplate, int pass,
+                         int vertexFormat, int pixelFormat, const eCamera& camera);
+
+    // The camera, then the material state, then the object constants.
+    void Apply(const eState& state);
+    // The material and layer state through the cache: nothing without a
+    // template or when nothing changed since the last applied state.
+    void ApplyMaterialState(const eState& state);
+    // The per-object constants; nothing without a template.
+    void ApplyConstantState(const eState& state);
 
     // Frame start and end (console half): false when nothing may be drawn.
     bool BeginFrame();
@@ -80,7 +264,6 @@ public:
 
     const eViewport& GetCurViewport() const { return m_curViewport; }
     const eViewport& GetCurScissor() const { return m_curScissor; }
-    const eViewport& GetViewport(int i) const { return m_viewports[i]; }
     // The rectangle of the render target being drawn into; render targets
     // save and restore it around their selection.
     const eViewport& GetTargetViewport() const { return m_targetViewport; }
@@ -91,6 +274,32 @@ public:
 
     unsigned GetRenderFlags() const { return m_nRenderFlags; }
     eColor GetBackgroundColor() const { return m_backgroundColor; }
+    uint16_t GetGeomCullFlags() const { return m_nGeomCullFlags; }
+    uint32_t GetGeomMaskFlags() const { return m_nGeomMaskFlags; }
+    const eViewport& GetMainViewport() const { return m_mainViewport; }
+    const eViewport& GetScissor() const { return m_curScissor; }
+    int GetSpriteRenderPass() const { return m_nSpriteRenderPass; }
+    uint32_t GetSpriteLayerOverride() const { return m_nSpriteLayerOverride; }
+    bool UseFullscreenLights() const { return m_bFullscreenLights; }
+    bool GetPreviewBakedLighting() const { return m_bPreviewBakedLighting; }
+    bool IsWireframeEnabled() const { return m_bWireframe; }
+    bool IsLowLODShadows() const { return m_bLowLODShadows; }
+    bool IsForceLODEnabled() const { return m_bEnableForceLOD; }
+    int GetForceLODLevel() const { return m_nForceLOD; }
+
+    int GetNumInfos() const { return m_nNumInfos; }
+    int GetNumInfoGroups() const { return m_nNumInfoGroups; }
+    int GetNumCullGroups() const { return m_nNumCullGroups; }
+    eInfoGroup* GetInfoGroup(int i) { return &m_infoGroups[i]; }
+    // The groups that records are filed into now. Culling sets them; so
+    // may a caller that builds its groups itself, within kMaxCullGroups.
+    void SetCullGroups(eInfoGroup* const* groups, int count);
+    int GetCurScissorIndex() const { return m_nCurScissorIndex; }
+    void SetCurScissorIndex(int index) { m_nCurScissorIndex = index; }
+
+    static cHandleT<eRenderer> s_hCurrentRenderer;
+    static void (*s_pOnRendererChanged)(cHandleT<eRenderer> oldRenderer, cHandleT<eRenderer> newRenderer);
+    static cDynamicMemPool s_cameraBinsPool; // "CameraBins"
 
     static unsigned s_nDefaultRenderFlags;
     static eColor s_nDefaultBackgroundColor;
@@ -98,6 +307,8 @@ public:
     static bool s_bDefaultLowLODShadows;
     static bool s_bDefaultEnableForceLOD;
     static int s_nDefaultForceLOD;
+
+    eWorld* m_pWorld = nullptr;
 
     // Front and back culling are exchanged while drawing mirrored.
     bool m_bFlipBFC = false;
@@ -110,18 +321,75 @@ public:
     eColor m_packedColor;          // the tint
     mVec4 m_materialConstant;      // (material time in seconds, 0, 0, 0)
 
+    // The console half's words about the vertex layout; the material-state
+    // cache clears them whenever the layout changes.
+    uint32_t m_nLayoutWords[2] = {0, 0};
+
+    // Written by the render bins while they draw.
+    uint8_t m_nRenderBinByte = 0;
+    uint32_t m_nRenderBinWords[2] = {0, 0};
+
 private:
+    // Takes the record array from the pool; false when it has no room.
+    bool AllocInfos();
+    // Walks the procedural properties that the programs of a pass and
+    // formats sample.
+    template <class Fn>
+    static void ForEachProcedural(const eMaterial* material, const eMaterialTemplate* materialTemplate, int pass,
+                                  int vertexFormat, int pixelFormat, Fn fn);
+    void ClearMaterialCache();
+
+    // Culling and records.
+    uint16_t m_nGeomCullFlags = 0;
+    uint32_t m_nGeomMaskFlags = 0;
+    eRenderBin* m_pCurBin = nullptr;
     ePrimaryCull* m_pCurPrimaryCull = nullptr;
-    unsigned m_nRenderFlags;
-    eColor m_backgroundColor;
-    bool m_bWireframe;
-    bool m_bLowLODShadows;
-    bool m_bEnableForceLOD;
-    int m_nForceLOD;
-    eViewport m_viewports[kNumViewports];
+    eRenderTarget* m_pCurRenderTarget = nullptr;
+    int32_t m_nCurTargetFace = 0;
+    int32_t m_nNumInfos = 0;
+    eInfo* m_pInfos = nullptr;
+    int32_t m_nInfoCapacity = 0; // of m_pInfos
+    int32_t m_nNumInfoGroups = 0;
+    eInfoGroup m_infoGroups[kMaxInfoGroups];
+    int32_t m_nNumCullGroups = 0;
+    eInfoGroup* m_pCullGroups[kMaxCullGroups] = {};
+    eInfoGroup* m_pPreDrawGroups = nullptr;
+    int32_t m_nNumPrimaryCulls = 0;
+    ePrimaryCull* m_pPrimaryCulls = nullptr;
+    int32_t m_nCurScissorIndex = -1;
+    int32_t m_nNumScissors = 0;
+    eViewport m_scissors[kMaxScissors];
+    int32_t m_nNumSubCulls = 0;
+    eSubCullObject m_subCulls[kMaxSubCulls];
+    eOcclusionBuffer* m_pOcclusionBuffer = nullptr;
+    bool m_bWorldCullBytes[2] = {false, false};
+    bool m_bSunMask = true;
+
+    eViewport m_mainViewport;
     // What was last sent to the pipe. Start unlike any real rectangle, so the
     // first set always sends.
     eViewport m_curViewport{-1, -1, -1, -1};
     eViewport m_curScissor{-1, -1, -1, -1};
     eViewport m_targetViewport;
+
+    // The material state last applied.
+    const eMaterial* m_pCachedMaterial = nullptr;
+    const eMaterialTemplate* m_pCachedTemplate = nullptr;
+    const eMaterialLayer* m_pCachedLayer = nullptr;
+    int32_t m_nCachedPass = -1;
+    int32_t m_nCachedVertexFormat = -1;
+    int32_t m_nCachedVertexType = -1;
+    int32_t m_nCachedPixelFormat = -1;
+
+    // Settings.
+    int32_t m_nSpriteRenderPass;
+    uint32_t m_nSpriteLayerOverride = 0;
+    unsigned m_nRenderFlags = 0xFFFD9FFFu;
+    eColor m_backgroundColor{0u};
+    bool m_bFullscreenLights = false;
+    bool m_bPreviewBakedLighting = false;
+    bool m_bWireframe = false;
+    bool m_bLowLODShadows = true;
+    bool m_bEnableForceLOD = false;
+    int m_nForceLOD = 0;
 };

@@ -34,6 +34,8 @@ public:
 
     // A pass's position in this list is its index.
     cArray<cHandleT<eRenderPass>> m_renderPasses;
+    // The pass that sprites and passless draws use.
+    cHandleT<eRenderPass> m_defaultRenderPass;
     // One default value per renderer variable, indexed by entry.
     cArray<float> m_rendererVariableDefaults;
 

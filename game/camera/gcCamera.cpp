@@ -1,3 +1,4 @@
 #include "game/camera/gcCamera.h"
 
 gcCamera* gcCamera::s_pCurCamera = nullptr;
+bool gcCamera::s_bPauseModeEnabled = false;

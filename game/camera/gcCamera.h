@@ -54,9 +54,15 @@ public:
     const cHandleT<gcEntity>& GetMessageEntity() const { return m_hMessageEntity; }
     void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
 
+    // Copies the update state to the state the render thread draws with;
+    // the draw state comes with the camera's update.
+    void CopyUpdateToDrawState() {}
+
     // The camera whose update or transition is running, for script
     // references to the current camera; null when none.
     static gcCamera* s_pCurCamera;
+    // The camera's pause mode (set by scripts).
+    static bool s_bPauseModeEnabled;
 
 private:
     int32_t m_nStates = 1;

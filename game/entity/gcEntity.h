@@ -31,6 +31,12 @@ public:
     // Deletes the planning state.
     ~gcEntity() override;
 
+    // Once a frame: delivers the queued entity messages, and frees the
+    // entities destroyed during the frame. No entity queues messages or is
+    // destroyed during a frame yet.
+    static void ProcessQueuedMessages() {}
+    static void FreeAllDestroyed() {}
+
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.
     void AssignCopy(const cBase* source) override;

@@ -17,6 +17,7 @@ gcEntity* AsEntity(cObject* object)
 } // namespace
 
 gcPlayer* const gcPlayer::s_players = s_playerList;
+int gcPlayer::s_nDefaultController = 0;
 
 void gcPlayer::AssignCopy(const cBase* source)
 {

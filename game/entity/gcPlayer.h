@@ -36,6 +36,11 @@ public:
     int GetSlot() const;
 
     // The eight slots, in slot order.
+    // The controller that players take when none is assigned (0-3).
+    static void SetDefaultController(int controller) { s_nDefaultController = controller; }
+    static int GetDefaultController() { return s_nDefaultController; }
+    static int s_nDefaultController;
+
     static gcPlayer* const s_players;
 
 private:

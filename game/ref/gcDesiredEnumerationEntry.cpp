@@ -2,7 +2,6 @@
 
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
-#include "core/cSaturate.h"
 #include "core/cStr.h"
 #include "game/ref/gcDesiredObjectHelper.h"
 #include "game/script/gcEvent.h"
@@ -140,14 +139,7 @@ void gcDesiredEnumerationEntry::Get(cEnumerationValue* out) const
     if (m_selector.m_source == gcDesiredEnumerationEntryHelper::kNone)
         return;
     m_selector.Get(out);
-    if (!m_offset.GetValue())
-        return;
-    const int offset = cFloatToInt(m_offset.Evaluate());
-    const cEnumeration* enumeration = out->Get();
-    if (enumeration && static_cast<uint32_t>(out->GetSubHandle()) != 0)
-        *out = enumeration->GetSubObjectHandle(out->GetSubHandle(), offset);
-    else
-        out->Empty();
+    m_offset.Move(out);
 }
 
 void gcDesiredEnumerationEntry::GetText(char* out, int capacity, bool any) const

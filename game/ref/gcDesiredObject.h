@@ -42,8 +42,10 @@ public:
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     // The referenced object, or null. The flag is handed to every step of
-    // the resolution and changes no result.
-    virtual cObject* GetObject(bool flag) const = 0;
+    // the resolution and changes no result. Kinds that name stored objects
+    // answer a cObject; kinds that name sub-objects (strings of a string
+    // table) answer those.
+    virtual cBase* GetObject(bool flag) const = 0;
     // The type the referenced objects derive from.
     virtual const cType* GetDesiredType() const = 0;
     // With flag false: whether the resolved object has the relationship set

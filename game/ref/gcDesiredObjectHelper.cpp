@@ -4,9 +4,8 @@
 #include "core/cReadBlock.h"
 #include "game/script/gcEvent.h"
 
-cObject* gcDesiredObjectHelper::GetDesiredObject(gcPrimary primary, cHandle explicitObject, const cType* wanted, bool)
+cBase* gcDesiredObjectHelper::GetFrameObject(int primary)
 {
-    cBase* candidate = nullptr;
     switch (primary)
     {
     case kParam0:
@@ -14,29 +13,32 @@ cObject* gcDesiredObjectHelper::GetDesiredObject(gcPrimary primary, cHandle expl
     case kParam2:
     case kParam3:
         if (const gcEventParams* params = gcEvent::GetCurParams())
-            candidate = params->m_pObjects[primary - kParam0];
+            return params->m_pObjects[primary - kParam0];
         break;
     case kIterator:
         if (const gcEventStackData* data = gcEvent::GetCurStackData())
-            candidate = data->m_pIterator;
+            return data->m_pIterator;
         break;
     case kObject0:
         if (const gcEventStackData* data = gcEvent::GetCurStackData())
-            candidate = data->m_pObjects[0];
+            return data->m_pObjects[0];
         break;
     case kObject1:
     case kObject2:
     case kObject3:
     case kObject4:
         if (const gcEventStackData* data = gcEvent::GetCurStackData())
-            candidate = data->m_pObjects[primary - kObject1 + 1];
-        break;
-    case kExplicit:
-        candidate = explicitObject.Get();
+            return data->m_pObjects[primary - kObject1 + 1];
         break;
     default:
         break;
     }
+    return nullptr;
+}
+
+cObject* gcDesiredObjectHelper::GetDesiredObject(gcPrimary primary, cHandle explicitObject, const cType* wanted, bool)
+{
+    cBase* candidate = primary == kExplicit ? explicitObject.Get() : GetFrameObject(primary);
     if (!candidate || !wanted || !candidate->IsA(wanted))
         return nullptr;
     // The frame's slots hold any script object; only stored objects are

@@ -66,6 +66,10 @@ public:
     // running event, and for sources outside 1-11. The flag changes
     // nothing.
     static cObject* GetDesiredObject(gcPrimary primary, cHandle explicitObject, const cType* wanted, bool flag);
+    // The object a frame source (1-6, 8-11) holds in the current frame,
+    // whatever its class; null for other sources and outside a running
+    // event.
+    static cBase* GetFrameObject(int primary);
     // The text of a primary source (table above); slot labels come from the
     // nearest event up context's owners (context itself excluded).
     static const char* GetPrimaryText(gcPrimary primary, const cBase* context);

@@ -3,6 +3,7 @@
 // demand, or nothing (0.0). Embedded by value in its owner; the empty holder
 // keeps the owner that an expression read or copied into it receives.
 #include "core/cBasePtr.h"
+#include "core/cSaturate.h"
 #include "game/script/gcExpression.h"
 
 class cReadBlock;
@@ -33,6 +34,22 @@ public:
         return value ? value->Evaluate() : 0.0f;
     }
     gcExpression* GetValue() const { return m_value.Get(); }
+    // Moves pair (an owner handle and the sub-handle of one of its entries)
+    // by the expression's value truncated toward zero, through the owner's
+    // GetSubObjectHandle; the empty pair when the owner does not resolve or
+    // names no entry. Without an expression the pair stays as it is.
+    template <class Pair>
+    void Move(Pair* pair) const
+    {
+        if (!GetValue())
+            return;
+        const int offset = cFloatToInt(Evaluate());
+        const auto* owner = pair->Get();
+        if (owner && static_cast<uint32_t>(pair->GetSubHandle()) != 0)
+            *pair = owner->GetSubObjectHandle(pair->GetSubHandle(), offset);
+        else
+            pair->Empty();
+    }
     // Takes value (deleting the one held before) and gives it the holder's
     // owner; null empties the holder.
     void SetValue(gcExpression* value)

@@ -1,62 +1,239 @@
 #pragma once
-// The game: the root of the game's content and memory, read from the game
-// file, owning the game's events. So far the game phase returns at once, and
-// only what start-up and the console's callbacks reach exists: the one game
-// (s_pGame), its pool, its events and the handler of disc errors.
+// The game: the root of the game's content and of its memory, read from the
+// game file. It owns the game's 45 events, the dialogs the runtime itself
+// opens, the list of maps and their loading screens, the pools of everything
+// loaded later (the game's own video and audio, the loading screen or
+// streamed cinematics with their two carved halves, the running map, the
+// objects made at run time), the game settings and the next-map request.
+//
+// The game phase (Run) makes a game in the game pool, has the background
+// loader read it behind its own loading screen, and runs the map loop
+// (Loop), once more with a fresh game after each soft restart. Update is the
+// game's part of every frame.
+#include "core/cArray.h"
+#include "core/cBaseArray.h"
 #include "core/cFactory.h"
 #include "core/cFileSystem.h"
+#include "core/cHandle.h"
 #include "core/cMemPool.h"
+#include "core/cTimeValue.h"
+#include "engine/sprite/eSprite.h"
+#include "engine/world/eSurfacePropertyTable.h"
+#include "game/runtime/gcConfig.h"
 #include "game/script/gcEvent.h"
+#include "game/ui/gcUITemplate.h"
+#include "network/gcGameSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+
+class gcStreamedCinematic;
 
 class gcGame : public cFactory
 {
     C_REFLECTED_CLASS(gcGame, cFactory)
 public:
+    static constexpr unsigned kOldestVersion = 30;
+    static constexpr unsigned kVersion = 46;
+    // Flag bits.
+    static constexpr uint32_t kFlagInitialCinematic = 0x1;
+    static constexpr int kCinematicSlots = 2;
+
     // The game events, by index.
     enum gcGameEvent : int
     {
         kOnGameStarted = 0,
+        kOnMapStarted = 1,
+        kOnMapEnded = 2,
+        kOnControllerChanged = 10,
+        kOnControllerBatteryLow = 11,
+        kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
+        kOnNetworkError = 39,
+        kOnNetworkConnectionEstablished = 40,
         kNumEvents = 45,
     };
 
-    // Named "Game" with GUID (1, 1); its 45 events are made with their
-    // names. Becomes the game.
+    // A UI template and the widget of it that shows text.
+    struct gcTextBox
+    {
+        cHandleT<gcUITemplate> uiTemplate;
+        uint32_t widget = 0;
+    };
+
+    // Named "Game" with GUID (1, 1); becomes the game. Its pools are made
+    // with the sizes of the game configuration (none without one): the
+    // cinematic pools each take half of the loading pools' memory.
     explicit gcGame(cBase* owner = nullptr);
-    // Deletes the groups; clears s_pGame when this is the game.
+    // Deletes the running map, the loading screen and the groups; clears
+    // s_pGame when this is the game.
     ~gcGame() override;
 
+    // The game block, versions 30 to 46; another version is skipped and the
+    // read fails, as does a failing factory part or broken data. Read at any
+    // time other than the loader's game load, it first deletes the running
+    // map and the loading screen. Then Reset.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Resets the settings.
+    void Reset(cMemPool* pool, bool full) override;
+    // The viewports, the user interfaces and audio let go of what a reset
+    // of pool under mark deletes.
+    void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // The factory's references, then the events, the text boxes, the dialog
+    // templates, the cursor, the surface-property table and the streamed-
+    // cinematic configurations.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
     // Copies nothing.
     void AssignCopy(const cBase*) override {}
+    // The running map, when there is one.
+    void GetChildFactories(cFactory** out, int& count) override;
+    // The one extra group: the external variables.
+    static int CreateGroupsExtra(const cType** list);
 
     static gcGame* Get() { return s_pGame; }
     const gcEvent& GetEvent(gcGameEvent event) const { return m_events[event]; }
     gcEvent& GetEvent(gcGameEvent event) { return m_events[event]; }
+    const gcEvent& GetEvent(int event) const { return m_events[event]; }
+    // Runs an event with empty parameters and the given stack data.
+    void RunEvent(gcGameEvent event, const gcEventStackData& stackData = gcEventStackData()) const;
     // Its name, as the game file's events carry it.
     static const char* GetEventName(int event);
 
-    // The game phase: runs games until the program is to end. Returns at
-    // once for now.
-    static void Run();
+    // The map's index in the map list; -1 for a null GUID or a map not
+    // listed.
+    int GetMapIndex(const cGUID& map) const;
+    void DeleteMap();
+    void DeleteLoadingScreen() { ResetLoadingCinematicPools(); }
+    // Deletes the streamed cinematics and the loading screen, resets the
+    // loading pools and marks the cinematic pools reset-pending; answers
+    // the loading pool.
+    cMemPool* ResetLoadingCinematicPools();
+    // Gives the three map pools fresh memory of the preset's sizes.
+    void RenewMapPools(gcConfig::gcMapRegionPreset preset);
 
-    // The file-error notifier: while the drive reports an error, shows the
-    // plain disc-error screen through the file system's display hooks until
-    // the error is gone (or the program is leaving). A call made while
-    // another runs returns at once. The status is not used: the handler
-    // reads the current one itself.
+    // The streamed-cinematic configuration of a GUID in any group, and the
+    // cinematic loaded from one: streamed cinematics come later, so none is
+    // found.
+    cBase* FindStreamedCinematicAll(const cGUID&) const { return nullptr; }
+    gcStreamedCinematic* LoadStreamedCinematic(cBase*) { return nullptr; }
+
+    // The game phase: runs games until the program is to end.
+    static void Run();
+    // The map loop of one game.
+    void Loop();
+    // The game's part of every frame: controller and user events, the
+    // background save, the system-UI result. The step is not used.
+    void Update(cTimeValue step);
+
+    // Next-map requests. A zero instance id gets a random odd one.
+    void SetNextMapToLoad(const cGUID& map, const cGUID& loadingScreen, const cGUID* regions, unsigned instanceId);
+    void SetNextMapToLoadRegionSetIndex(const cGUID& map, const cGUID& loadingScreen, int regionSetGroup,
+                                        int regionSet, unsigned instanceId);
+    const cGUID& GetNextMap() const { return m_nextMap; }
+    const cGUID& GetNextLoadingScreen() const { return m_nextLoadingScreen; }
+    unsigned GetNextMapInstanceId() const { return m_nNextMapInstanceId; }
+    // The network game and checkpoint restores set the request directly.
+    void SetNextMapRequest(const cGUID& map, const cGUID& loadingScreen, unsigned instanceId)
+    {
+        m_nextMap = map;
+        m_nextLoadingScreen = loadingScreen;
+        m_nNextMapInstanceId = instanceId;
+    }
+
+    // The map ended: "OnMapEnded", then no capture or restore is pending.
+    void OnMapEnded();
+
+    // The file-error notifier: while the drive reports an error, the disc-
+    // error dialog's loop (or the plain disc-error screen) runs with sound,
+    // movie and rumble stopped. A call made while another runs returns at
+    // once. The status is not used: the handler reads the current one.
     static void FileSystemError(cFileSystem::cFileStatus status);
+    // The network layer's callbacks: run their events (nothing without a
+    // game).
+    static void NetworkError();
+    static void OnNetworkConnectionEstablished();
+
+    // Queries of the stored members.
+    const cArray<cGUID>& GetMaps() const { return m_maps; }
+    const cArray<cGUID>& GetMapLoadingScreens() const { return m_mapLoadingScreens; }
+    const cGUID& GetStartMap() const { return m_startMap; }
+    const cGUID& GetSpareLoadingScreen() const { return m_spareLoadingScreen; }
+    const cGUID& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
+    uint32_t GetGameFlags() const { return m_nFlags; }
+    bool IsInitialCinematic() const { return (m_nFlags & kFlagInitialCinematic) != 0; }
+    void SetInitialCinematic(bool on) { m_nFlags = on ? (m_nFlags | kFlagInitialCinematic) : (m_nFlags & ~kFlagInitialCinematic); }
+    const gcTextBox& GetVOTextBox() const { return m_voTextBox; }
+    const gcTextBox& GetStreamedVOTextBox() const { return m_streamedVoTextBox; }
+    const cHandleT<gcUITemplate>& GetDiscErrorDialog() const { return m_discErrorDialog; }
+    const cHandleT<gcUITemplate>& GetRegionLoadingDialog() const { return m_regionLoadingDialog; }
+    const cHandleT<gcUITemplate>& GetRestoreDialog() const { return m_restoreDialog; }
+    const cHandleT<gcUITemplate>& GetCinematicSkipDialog() const { return m_cinematicSkipDialog; }
+    const cHandleT<eSprite>& GetCursor() const { return m_cursor; }
+    const cHandleT<eSurfacePropertyTable>& GetSurfacePropertyTable() const { return m_surfaceTable; }
+    const cBaseArray& GetStreamedCinematicConfigGroups() const { return m_configGroups; }
+    gcGameSettings& GetSettings() { return m_settings; }
+    const gcGameSettings& GetSettings() const { return m_settings; }
+
+    // The pools.
+    cStaticMemPool& GetGameVideoPool() { return m_gameVideoPool; }
+    cStaticMemPool& GetGameAudioPool() { return m_gameAudioPool; }
+    cStaticMemPool& GetLoadingPool() { return m_loadingPool; }
+    cStaticMemPool& GetLoadingVideoPool() { return m_loadingVideoPool; }
+    cStaticMemPool& GetLoadingAudioPool() { return m_loadingAudioPool; }
+    cStaticMemPool& GetCinematicPool(int i) { return m_cinematicPools[i]; }
+    cStaticMemPool& GetCinematicVideoPool(int i) { return m_cinematicVideoPools[i]; }
+    cStaticMemPool& GetCinematicAudioPool(int i) { return m_cinematicAudioPools[i]; }
+    cDynamicMemPool& GetMapPool() { return m_mapPool; }
+    cDynamicMemPool& GetMapAudioPool() { return m_mapAudioPool; }
+    cDynamicMemPool& GetMapVideoPool() { return m_mapVideoPool; }
+    cDynamicMemPool& GetDynamicInstancePool() { return m_dynamicInstancePool; }
 
     static gcGame* s_pGame;
-    // The pool named "Game" that holds the game; it owns no memory until the
-    // game phase gives it some. Built by the game area's start-up.
+    // The pool named "Game" that holds the game; the game phase gives it its
+    // memory. Built by the game area's start-up.
     static cStaticMemPool s_gamePool;
 
 private:
     template <size_t... I>
     gcGame(cBase* owner, std::index_sequence<I...>);
+    // Construction: the pools' companions and factories, and the cinematic
+    // halves.
+    void SetUpPools();
+    bool ReadStored(cReadBlock& block, cFile& file, cMemPool* pool);
 
     gcEvent m_events[kNumEvents];
+    gcTextBox m_voTextBox;
+    gcTextBox m_streamedVoTextBox;
+    cHandleT<gcUITemplate> m_discErrorDialog;
+    cHandleT<gcUITemplate> m_regionLoadingDialog;
+    cHandleT<gcUITemplate> m_restoreDialog;
+    cHandleT<gcUITemplate> m_cinematicSkipDialog;
+    cHandleT<eSprite> m_cursor;
+    cArray<cGUID> m_mapLoadingScreens;
+    cGUID m_spareLoadingScreen;
+    cGUID m_defaultLoadingScreen;
+    cHandleT<eSurfacePropertyTable> m_surfaceTable;
+    uint32_t m_nFlags = 0;
+    cArray<cGUID> m_maps;
+    cGUID m_startMap;
+    cStaticMemPool m_gameVideoPool;
+    cStaticMemPool m_gameAudioPool;
+    cStaticMemPool m_loadingPool;
+    cStaticMemPool m_loadingVideoPool;
+    cStaticMemPool m_loadingAudioPool;
+    cStaticMemPool m_cinematicPools[kCinematicSlots];
+    cStaticMemPool m_cinematicVideoPools[kCinematicSlots];
+    cStaticMemPool m_cinematicAudioPools[kCinematicSlots];
+    cDynamicMemPool m_mapPool;
+    cDynamicMemPool m_mapAudioPool;
+    cDynamicMemPool m_mapVideoPool;
+    cDynamicMemPool m_dynamicInstancePool;
+    unsigned m_nNextMapInstanceId = 0;
+    cGUID m_nextMap;
+    cGUID m_nextLoadingScreen;
+    gcGameSettings m_settings;
+    uint32_t m_replicationGroups[3][2] = {};
+    uint32_t m_nReplicationWord = 0;
+    cBaseArray m_configGroups;
 };

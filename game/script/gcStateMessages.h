@@ -12,6 +12,7 @@ public:
         kStateExit = 1,
         kStateUpdate = 2,
         kStateTimer = 3,
+        kStateCreated = 6,
         kNumSystemMessages = 57,
     };
 };

@@ -1,10 +1,30 @@
 #include "game/ui/gcViewport.h"
 
+#include "core/cObject.h"
 #include "game/entity/gcEntity.h"
 
 C_REFLECTED_TYPE(gcViewport, "Viewport", 0xEE, &gcViewport::New, nullptr, nullptr, 0)
 
 gcViewport* gcViewport::s_viewports = nullptr;
+bool gcViewport::s_bFullscreen = false;
+
+void gcViewport::CopyCamerasToDrawState()
+{
+    if (!s_viewports)
+        return;
+    for (int i = 0; i < kNumViewports; ++i)
+        if (s_viewports[i].m_bEnabled)
+            s_viewports[i].m_camera.CopyUpdateToDrawState();
+}
+
+void gcViewport::ClearScenesOnMemPoolReset(const cMemPool* pool, unsigned mark)
+{
+    if (!s_viewports)
+        return;
+    for (int i = 0; i < kNumViewports; ++i)
+        if (s_viewports[i].m_pScene && cObject::WillBeDeleted(s_viewports[i].m_pScene, pool, mark))
+            s_viewports[i].m_pScene = nullptr;
+}
 
 void gcViewport::AssignCopy(const cBase* source)
 {

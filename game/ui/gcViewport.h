@@ -5,8 +5,12 @@
 // lookups by index and by followed entity; layouts, pointers, the update and
 // drawing come with the viewports.
 #include "core/cBase.h"
+#include "core/cTimeValue.h"
 #include "game/camera/gcCamera.h"
 
+class cMemPool;
+class cObject;
+class eDrawContext;
 class gcEntity;
 
 class gcViewport : public cBase
@@ -36,11 +40,35 @@ public:
     void SetEnabled(bool enabled) { m_bEnabled = enabled; }
     bool IsEnabled3D() const { return m_b3D; }
 
+    // The scene the running map entered into the world for this viewport;
+    // null when none. Cleared when a pool reset deletes it.
+    cObject* GetScene() const { return m_pScene; }
+    void SetScene(cObject* scene) { m_pScene = scene; }
+
+    // The frame's work on every viewport and its user interface. Without
+    // interface content there is nothing to update, draw or close yet.
+    static void UpdateMouse() {}
+    static void UpdateAll(cTimeValue, bool, bool) {}
+    static void Draw(eDrawContext&) {}
+    static void ResetAll() {}
+    static void CloseAllDialogs(bool) {}
+    // One full-screen viewport (true) or the split layouts.
+    static void SetFullscreen(bool fullscreen) { s_bFullscreen = fullscreen; }
+    static bool IsFullscreen() { return s_bFullscreen; }
+    // The camera of every enabled viewport copies its update state to its
+    // draw state.
+    static void CopyCamerasToDrawState();
+    // Clears the scene of every viewport that a reset of pool under mark
+    // deletes.
+    static void ClearScenesOnMemPoolReset(const cMemPool* pool, unsigned mark);
+
     // The five viewports; null before Initialize.
     static gcViewport* s_viewports;
+    static bool s_bFullscreen;
 
 private:
     gcCamera m_camera;
     bool m_bEnabled = false;
     bool m_b3D = true;
+    cObject* m_pScene = nullptr;
 };

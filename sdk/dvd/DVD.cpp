@@ -3,6 +3,7 @@
 
 #include "sdk/os/OSInterrupt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -46,6 +47,8 @@ struct Drive
     std::string root = "disc";
     std::vector<std::string> entries; // host path of each entry number
     std::unordered_map<std::string, int32_t> entryIndex;
+    bool logOpens = false;
+    std::vector<std::string> openLog; // disc paths of the files opened while logging
     std::thread thread;
 
     ~Drive()
@@ -274,6 +277,16 @@ bool DVDFastOpen(int32_t entrynum, DVDFileInfo* fileInfo)
     fileInfo->length = static_cast<uint32_t>(st.st_size);
     fileInfo->callback = nullptr;
     fileInfo->hostFile = fd;
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.logOpens)
+    {
+        // The path below the disc folder (what the game asked for, as
+        // resolved on the disc).
+        const std::string& root = drive.root;
+        const bool below = hostPath.size() > root.size() && hostPath.compare(0, root.size(), root) == 0 &&
+                           hostPath[root.size()] == '/';
+        drive.openLog.push_back(below ? hostPath.substr(root.size() + 1) : hostPath);
+    }
     return true;
 }
 
@@ -407,6 +420,35 @@ void DVDHostFlush()
     drive.ended.wait(lock, [&drive] {
         return (drive.queue.empty() && !drive.running) || drive.scriptedStatus != DVD_STATE_END;
     });
+}
+
+void DVDHostLogOpens(bool on)
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    drive.logOpens = on;
+    if (on)
+        drive.openLog.clear();
+}
+
+int DVDHostGetOpenLog(char* out, int capacity)
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    std::string all;
+    for (const std::string& path : drive.openLog)
+    {
+        if (!all.empty())
+            all += '\n';
+        all += path;
+    }
+    if (out && capacity > 0)
+    {
+        const size_t n = std::min(all.size(), static_cast<size_t>(capacity - 1));
+        std::memcpy(out, all.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int>(drive.openLog.size());
 }
 
 uint32_t DVDHostGetReadCount()

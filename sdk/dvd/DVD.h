@@ -104,3 +104,10 @@ void DVDHostSetDriveStatus(int32_t status);
 void DVDHostFlush();
 // Reads the drive has carried out since the process started.
 uint32_t DVDHostGetReadCount();
+// The log of opened files: while on, every successful open (DVDOpen or
+// DVDFastOpen) appends its disc path (as asked for, or as resolved for an
+// entry number) to the log. Turning it on empties the log.
+void DVDHostLogOpens(bool on);
+// Copies the logged paths, oldest first, separated by '\n', into out
+// (capacity bytes, always terminated); answers how many paths are logged.
+int DVDHostGetOpenLog(char* out, int capacity);

@@ -22,17 +22,30 @@ namespace
 // state when it ends, while its record may still point at it (or be gone),
 // so calls on a record find the state here first; the lock keeps the state
 // alive while a call uses it.
-std::mutex s_hostsMutex;
-std::unordered_set<OSThreadHost*> s_hosts;
+//
+// Never destroyed: a detached thread may end, and erase itself here, while
+// static destructors run at process exit.
+struct Hosts
+{
+    std::mutex mutex;
+    std::unordered_set<OSThreadHost*> live;
+};
+
+Hosts& H()
+{
+    static Hosts* s_hosts = new Hosts;
+    return *s_hosts;
+}
+
 thread_local OSThread* t_current = nullptr;
 
-// The record's state when its thread has not ended; call with s_hostsMutex
+// The record's state when its thread has not ended; call with H().mutex
 // held. A pointer left behind by an ended thread never matches: the state now
 // at that address (if any) belongs to a record that was given it since.
 OSThreadHost* LiveHost(const OSThread* thread)
 {
     OSThreadHost* host = thread ? thread->host : nullptr;
-    return host && s_hosts.count(host) && host->record == thread ? host : nullptr;
+    return host && H().live.count(host) && host->record == thread ? host : nullptr;
 }
 
 void WaitUntilRunnable(OSThreadHost* host)
@@ -48,8 +61,8 @@ void ThreadMain(OSThreadHost* host)
     host->func(host->arg);
     // The record may be gone once func has returned: touch only host state.
     t_current = nullptr;
-    std::lock_guard<std::mutex> hosts(s_hostsMutex);
-    s_hosts.erase(host);
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    H().live.erase(host);
     delete host;
 }
 } // namespace
@@ -66,8 +79,8 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
     thread->host = host;
     thread->priority = priority;
     thread->attributes = attributes;
-    std::lock_guard<std::mutex> hosts(s_hostsMutex);
-    s_hosts.insert(host);
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    H().live.insert(host);
     // Every host thread is detached: nothing joins console threads.
     try
     {
@@ -76,7 +89,7 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
     }
     catch (const std::system_error&)
     {
-        s_hosts.erase(host);
+        H().live.erase(host);
         thread->host = nullptr;
         delete host;
         return false;
@@ -86,7 +99,7 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
 
 int OSResumeThread(OSThread* thread)
 {
-    std::lock_guard<std::mutex> hosts(s_hostsMutex);
+    std::lock_guard<std::mutex> hosts(H().mutex);
     OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
@@ -98,7 +111,7 @@ int OSResumeThread(OSThread* thread)
 
 int OSSuspendThread(OSThread* thread)
 {
-    std::unique_lock<std::mutex> hosts(s_hostsMutex);
+    std::unique_lock<std::mutex> hosts(H().mutex);
     OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
@@ -140,6 +153,6 @@ void OSYieldThread()
 
 int OSCheckActiveThreads()
 {
-    std::lock_guard<std::mutex> hosts(s_hostsMutex);
-    return static_cast<int>(s_hosts.size());
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    return static_cast<int>(H().live.size());
 }

@@ -17,6 +17,7 @@
 #include "engine/material/eMaterialPropertyTexture.h"
 #include "engine/material/eMaterialPropertyVec.h"
 #include "engine/material/eMaterialSet.h"
+#include "engine/material/eSkin.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/material/eTextureMap.h"
@@ -250,6 +251,13 @@ ObjectFileWriter TypeOrSet(bool type)
     return w;
 }
 
+ObjectFileWriter Skin(uint32_t version)
+{
+    ObjectFileWriter w;
+    WriteSkinBlock(w, version, 2, 1, 2);
+    return w;
+}
+
 // The seeds are files the readers take whole.
 using EngineFuzzSeeds = ObjectFileFixture;
 TEST_F(EngineFuzzSeeds, ReadWhole)
@@ -357,6 +365,13 @@ TEST_F(EngineFuzzSeeds, ReadWhole)
         EXPECT_TRUE(object->Read(*Open(TypeOrSet(type)), &pool)) << type;
         delete object;
     }
+    for (uint32_t version : {1u, 2u})
+    {
+        auto* skin = new (&pool) eSkin(nullptr);
+        EXPECT_TRUE(skin->Read(*Open(Skin(version)), &pool)) << version;
+        EXPECT_EQ(skin->m_surfacePropertySets.GetSize(), version == 2 ? 2 : 0);
+        delete skin;
+    }
     pool.SetValue(eVideo::GetVideoPoolId(), nullptr);
 }
 
@@ -388,4 +403,6 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "material_with_template", Seed(14, TemplateAndMaterial()));
     CheckOrWriteSeed(dir / "material_type", Seed(15, TypeOrSet(true)));
     CheckOrWriteSeed(dir / "material_set", Seed(16, TypeOrSet(false)));
+    CheckOrWriteSeed(dir / "skin_v1", Seed(17, Skin(1)));
+    CheckOrWriteSeed(dir / "skin_v2", Seed(17, Skin(2)));
 }

@@ -48,6 +48,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x227, "eShape", "Shape", 1, nullptr, nullptr, 0, false},
         {0x228, "eSphereShape", "SphereShape", 0x227, nullptr, nullptr, 0, true},
         {0x229, "eBoxShape", "BoxShape", 0x227, nullptr, nullptr, 0, true},
+        {0x22A, "eCapsuleShape", "CapsuleShape", 0x227, nullptr, nullptr, 0, true},
+        {0x22B, "eCylinderShape", "CylinderShape", 0x227, nullptr, nullptr, 0, true},
+        {0x22C, "eMeshShape", "MeshShape", 0x227, nullptr, nullptr, 0, true},
+        {0x22E, "eConvexHullShape", "ConvexHullShape", 0x227, nullptr, nullptr, 0, true},
+        {0x1DB, "eMultiSphereShape", "MultiSphereShape", 0x227, nullptr, nullptr, 0, true},
         {0x7E, "eCollisionMask", "Collision Mask", 3, "CollisionMasks", "srf", 5, true},
         {0x3A, "eCollisionMaskGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x3B, "eCollisionMaskSet", "Collision Mask Set", 3, "CollisionMaskSets", "ss", 5, true},
@@ -104,6 +109,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x28, "eMaterialSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x26F, "eMaterialLayerGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x46, "eSkinGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x2DA, "eJoint", "Joint", 1, nullptr, nullptr, 0, false},
+        {0x2DB, "eBallSocketJoint", "BallSocketJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2DC, "eHingeJoint", "HingeJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2E4, "eFixedJoint", "FixedJoint", 0x2DA, nullptr, nullptr, 0, true},
+        {0x2E2, "eJointState", "JointState", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -10,8 +10,8 @@ namespace
 {
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kEnumerationId = 0xAB;
+} // namespace
 
-// A polymorphic object that body writes, or none.
 void Object(ObjectFileWriter& w, const Body& body)
 {
     if (body)
@@ -19,7 +19,6 @@ void Object(ObjectFileWriter& w, const Body& body)
     else
         w.TypeId(kNone);
 }
-} // namespace
 
 void Handle(ObjectFileWriter& w, const Explicit& e)
 {

@@ -20,6 +20,8 @@ struct Explicit
     cGUID guid;
 };
 void Handle(ObjectFileWriter& w, const Explicit& e);
+// A polymorphic object that body writes, or none.
+void Object(ObjectFileWriter& w, const Body& body);
 
 // The base block around the owned relationship (relationship writes the
 // polymorphic object; none when null).

@@ -1,6 +1,8 @@
 #include "tests/support/TestSimulatedController.h"
 
 #include "engine/collision/eShape.h"
+#include "engine/physics/eJoint.h"
+#include "engine/physics/eJointState.h"
 #include "engine/physics/eRigidBodyState.h"
 
 TestSimulatedController::TestSimulatedController(eRigidBodyState* bodies, int count, Log* log, bool sleeping)
@@ -52,6 +54,7 @@ void TestSimulatedController::IntegrateVelocity(float dt)
 void TestSimulatedController::AddConstraints(eConstraintSolver* solver, float dt)
 {
     Record(kAddConstraints, dt);
+    DriveJoints(solver, dt);
     if (m_addConstraints)
         m_addConstraints(*this, solver, dt);
 }
@@ -92,5 +95,47 @@ void TestSimulatedController::IntegrateLocalToWorld(float dt)
         body.SetLastLocalToWorld(body.m_frame);
         body.SetLocalToWorld(frame, true);
         body.m_errcLinearVelocity = body.m_unembedLinearVelocity = body.m_errcAngularVelocity = mVec3::Zero();
+    }
+}
+
+eRigidBodyState* TestSimulatedController::JointBody(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_states.size()) ? m_states[index].m_pRigidBody : nullptr;
+}
+
+void TestSimulatedController::DriveJoints(eConstraintSolver* solver, float dt)
+{
+    for (eJointState* state : m_jointStates)
+    {
+        if (!state || !state->m_active || !state->m_pJoint)
+            continue;
+        eRigidBodyState* a = JointBody(state->m_bodyA);
+        eRigidBodyState* b = JointBody(state->m_bodyB);
+        if (!a)
+            continue;
+        if (b && !a->GetsPhysicsIntegration() && !b->GetsPhysicsIntegration())
+            continue;
+        if (a->CheckFlags(eRigidBodyState::kFlagAsleep) && (!b || b->CheckFlags(eRigidBodyState::kFlagAsleep)))
+            continue;
+        const eJoint& joint = *state->m_pJoint;
+        state->m_worldFrameA.Xform(joint.m_localFrameA, a->GetLocalToWorld());
+        if (b)
+            state->m_worldFrameB.Xform(joint.m_localFrameB, b->GetLocalToWorld());
+        joint.ComputeJointState(state->m_values, a, b, state->m_worldFrameA, state->m_worldFrameB, state->m_locked,
+                                state->m_capture && state->m_locked);
+        state->m_capture = false;
+        joint.AddConstraints(solver, a, b, state, dt);
+    }
+}
+
+void TestSimulatedController::LockJoints(bool lock, bool force)
+{
+    for (eJointState* state : m_jointStates)
+    {
+        if (state && (force || state->m_locked != lock))
+        {
+            state->m_capture = true;
+            state->m_locked = lock;
+        }
     }
 }

@@ -4,13 +4,17 @@
 // bodies by explicit Euler: gravity and a per-body force, the shapes'
 // velocity scales, then the pose from the real and correction velocities.
 // The bodies belong to the caller; the controller keeps a state record for
-// each.
+// each. It drives the joint states it is given as a model's controller does:
+// every step, before the rows of m_addConstraints, each active joint
+// measures itself from its bodies (by the state's body indices into the
+// controller's bodies) and adds its rows.
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 
 #include <functional>
 #include <vector>
 
+class eJointState;
 class eRigidBodyState;
 
 class TestSimulatedController : public eSimulatedController
@@ -53,6 +57,8 @@ public:
     std::vector<mVec3> m_forces;
     std::vector<mVec3> m_constantForces;
     AddConstraintsFunc m_addConstraints;
+    // Joint states, owned by the caller.
+    std::vector<eJointState*> m_jointStates;
     bool m_needsExtraContacts = false;
     bool m_needsPreSolvePostSolve = false;
 
@@ -73,10 +79,16 @@ public:
     void IntegrateLocalToWorld(float dt) override;
     void CheckContinuousCollision(float dt) override { Record(kCheckContinuousCollision, dt); }
 
+    // Every state whose lock differs from lock (every state when forced)
+    // takes it and captures its lock values at the next step.
+    void LockJoints(bool lock, bool force);
+
     int GetNumSubObjects() const override { return static_cast<int>(m_states.size()); }
     eSimulatedState* GetState(int i) const override;
 
 private:
+    void DriveJoints(eConstraintSolver* solver, float dt);
+    eRigidBodyState* JointBody(int index) const;
     void Record(Hook hook, float dt)
     {
         if (m_log)

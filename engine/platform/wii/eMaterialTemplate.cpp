@@ -93,3 +93,13 @@ bool eMaterialTemplate::HasPrograms(int pass, int vertexFormat, int pixelFormat)
     const eShaderPassRecord* record = m_passRecords[pass];
     return record && record->HasPrograms(vertexFormat, pixelFormat);
 }
+
+const cArray<uint16_t>* eMaterialTemplate::GetPropertyRefs(int pass, int vertexFormat, int pixelFormat) const
+{
+    if (pass < 0 || pass >= m_passRecords.GetSize() || vertexFormat < 0 ||
+        vertexFormat >= eShaderPassRecord::kNumVertexFormats || pixelFormat < 0 ||
+        pixelFormat >= eShaderPassRecord::kNumPixelFormats)
+        return nullptr;
+    const eShaderPassRecord* record = m_passRecords[pass];
+    return record ? &record->m_propertyRefs[vertexFormat][pixelFormat] : nullptr;
+}

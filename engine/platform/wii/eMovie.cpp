@@ -269,7 +269,9 @@ void eMovie::Pause()
 
 void eMovie::Resume()
 {
-    if (!s_pCurMovie)
+    // A Resume without its Pause is ignored: the count never goes below
+    // zero, so the next Pause still pauses.
+    if (!s_pCurMovie || s_nPauseCount <= 0)
         return;
     if (--s_nPauseCount == 0)
     {

@@ -42,4 +42,8 @@ struct eShaderPassRecord
     bool HasPrograms(int vertexFormat, int pixelFormat) const;
 
     eShaderProgram m_programs[kNumSets][kNumVertexFormats][kNumPixelFormats];
+    // Per format pair, the indices of the material properties its programs
+    // sample; the draw context references and generates the procedural
+    // textures among them.
+    cArray<uint16_t> m_propertyRefs[kNumVertexFormats][kNumPixelFormats];
 };

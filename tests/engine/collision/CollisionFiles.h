@@ -68,3 +68,25 @@ struct Entry
 };
 void MaskSetBlock(ObjectFileWriter& w, const std::vector<Entry>& entries, uint32_t version = 1);
 } // namespace CollisionFiles
+
+#include "tests/support/MeshFileWriter.h"
+
+namespace CollisionFiles
+{
+// A convex hull's arrays as stored.
+struct Hull
+{
+    std::vector<Vec> vertices;
+    std::vector<Vec> faceNormals;
+    std::vector<Vec> edgeDirections;
+    std::vector<uint8_t> ids;
+    std::vector<std::array<uint8_t, 4>> faces; // first id, id count, normal index, negated
+    std::vector<std::array<uint8_t, 3>> edges; // vertex A, vertex B, direction index
+};
+void HullBlock(ObjectFileWriter& w, const ShapeBase& base, const Hull& hull, uint32_t version = 1);
+// The capsule, cylinder and multi-sphere block: the base, a radius and a
+// half length (or half height).
+void RadiusLengthBlock(ObjectFileWriter& w, const ShapeBase& base, float radius, float halfLength,
+                       uint32_t version = 1);
+void MeshBlock(ObjectFileWriter& w, const ShapeBase& base, const MeshFile::Layout& layout, uint32_t version = 8);
+} // namespace CollisionFiles

@@ -1,11 +1,18 @@
 // Builds the seed inputs of the collision fuzz targets and checks that the
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
-//   fuzz_collision_shapes: the class's selector byte (0 box, 1 sphere), then
-//     an object file holding the shape's block.
+//   fuzz_collision_shapes: the class's selector byte (0 box, 1 sphere,
+//     2 convex hull, 3 cylinder, 4 capsule, 5 multi-sphere), then an object
+//     file holding the shape's block.
+//   fuzz_collision_mesh: an object file holding a mesh block.
 //   fuzz_collision_masks: the reader's selector byte (0 mask, 1 set), then
 //     an object file holding the block.
 #include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eConvexHullShape.h"
+#include "engine/collision/eCylinderShape.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eSphereShape.h"
 #include "tests/engine/ObjectFileFixture.h"
@@ -48,6 +55,8 @@ ShapeBase Base(uint32_t version)
     return b;
 }
 
+CollisionFiles::Hull PrismHull();
+
 struct ShapeSeed
 {
     const char* name;
@@ -62,7 +71,58 @@ std::vector<ShapeSeed> ShapeSeeds()
         {"box_v1", 0, File([](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Base(1), {0.5f, 0.5f, 0.5f}); })},
         {"sphere_v6", 1, File([](ObjectFileWriter& w) { CollisionFiles::SphereBlock(w, Base(6), 2.0f); })},
         {"sphere_v3", 1, File([](ObjectFileWriter& w) { CollisionFiles::SphereBlock(w, Base(3), 0.25f); })},
+        {"hull_prism", 2, File([](ObjectFileWriter& w) { CollisionFiles::HullBlock(w, Base(7), PrismHull()); })},
+        {"cylinder", 3, File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Base(7), 1, 2); })},
+        {"capsule", 4, File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Base(5), 0.5f, 1); })},
+        {"multi_sphere", 5,
+         File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Base(7), 0.4f, 0.4f); })},
     };
+}
+
+// The cylinder's prism in its stored form.
+CollisionFiles::Hull PrismHull()
+{
+    eConvexHullShape made;
+    made.MakeCylinder(1, 1);
+    CollisionFiles::Hull h;
+    for (int i = 0; i < made.m_vertices.GetSize(); ++i)
+        h.vertices.push_back({made.m_vertices[i].x, made.m_vertices[i].y, made.m_vertices[i].z});
+    for (int i = 0; i < made.GetFaceNormalCount(); ++i)
+        h.faceNormals.push_back({made.m_faceNormals[i].x, made.m_faceNormals[i].y, made.m_faceNormals[i].z});
+    for (int i = 0; i < made.GetEdgeNormalCount(); ++i)
+        h.edgeDirections.push_back(
+            {made.m_edgeDirections[i].x, made.m_edgeDirections[i].y, made.m_edgeDirections[i].z});
+    for (int i = 0; i < made.m_faceVertexIds.GetSize(); ++i)
+        h.ids.push_back(made.m_faceVertexIds[i]);
+    for (int i = 0; i < made.GetNumFaces(); ++i)
+    {
+        const eConvexHullFace& f = made.m_faces[i];
+        h.faces.push_back({f.firstId, f.idCount, f.normalIndex, f.negated});
+    }
+    for (int i = 0; i < made.GetNumEdges(); ++i)
+    {
+        const eConvexHullEdge& e = made.m_edges[i];
+        h.edges.push_back({e.vertexA, e.vertexB, e.directionIndex});
+    }
+    return h;
+}
+
+struct MeshSeed
+{
+    const char* name;
+    std::vector<uint8_t> file;
+};
+
+std::vector<MeshSeed> MeshSeeds()
+{
+    std::vector<MeshFile::Triangle> soup = MeshFile::Grid(3, 1.0f, 2);
+    soup.push_back({{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}, 1, 0x09});
+    const MeshFile::Layout layout = MeshFile::Build(soup, 3);
+    auto mesh = [&layout](uint32_t version) {
+        return File(
+            [&layout, version](ObjectFileWriter& w) { CollisionFiles::MeshBlock(w, Base(7), layout, version); });
+    };
+    return {{"mesh_v8", mesh(8)}, {"mesh_v7", mesh(7)}, {"mesh_v6", mesh(6)}};
 }
 
 struct MaskSeed
@@ -102,8 +162,17 @@ TEST_F(CollisionFuzzSeeds, ReadWhole)
     {
         eBoxShape box;
         eSphereShape sphere;
-        eShape& shape = s.selector ? static_cast<eShape&>(sphere) : box;
-        EXPECT_TRUE(shape.Read(*Open(s.file), nullptr)) << s.name;
+        eConvexHullShape hull;
+        eCylinderShape cylinder;
+        eCapsuleShape capsule;
+        eMultiSphereShape multi;
+        eShape* const shapes[] = {&box, &sphere, &hull, &cylinder, &capsule, &multi};
+        EXPECT_TRUE(shapes[s.selector]->Read(*Open(s.file), nullptr)) << s.name;
+    }
+    for (const MeshSeed& s : MeshSeeds())
+    {
+        eMeshShape mesh;
+        EXPECT_TRUE(mesh.Read(*Open(s.file), nullptr)) << s.name;
     }
     PooledFactory<cTestGame> game{"game"};
     for (const MaskSeed& s : MaskSeeds())
@@ -124,5 +193,7 @@ TEST(CollisionFuzzCorpus, SeedsMatchTheFormat)
         CheckOrWriteSeed(corpus / "fuzz_collision_shapes" / s.name, Seed(s.selector, s.file));
     for (const MaskSeed& s : MaskSeeds())
         CheckOrWriteSeed(corpus / "fuzz_collision_masks" / s.name, Seed(s.selector, s.file));
+    for (const MeshSeed& s : MeshSeeds())
+        CheckOrWriteSeed(corpus / "fuzz_collision_mesh" / s.name, s.file);
 }
 } // namespace

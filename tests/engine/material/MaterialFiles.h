@@ -2,7 +2,9 @@
 // Stored forms of render states, material layers and texture-coordinate
 // generators, for the tests that read them and for the seeds of the
 // engine-object fuzz target.
+#include "core/cMemPool.h"
 #include "engine/material/eMaterialRenderState.h"
+#include "engine/platform/wii/eShaderProgram.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -310,4 +312,34 @@ inline ObjectFileWriter& WriteMaterialSetBlock(ObjectFileWriter& w, uint32_t ver
     for (int i = 0; i < count; ++i)
         WriteNoHandle(w);
     return w.EndBlock();
+}
+
+// A skin block with the given list counts of null references; the surface
+// list is written from version 2.
+inline ObjectFileWriter& WriteSkinBlock(ObjectFileWriter& w, uint32_t version, uint32_t materialSets,
+                                        uint32_t maskSets, uint32_t surfaceSets)
+{
+    w.BeginBlock(version);
+    WriteObjectPart(w, "skin");
+    const uint32_t counts[] = {materialSets, maskSets, surfaceSets};
+    for (int list = 0; list < (version >= 2 ? 3 : 2); ++list)
+    {
+        const uint32_t count = counts[list];
+        w.U32(count);
+        for (uint32_t i = 0; i < count; ++i)
+            WriteNoHandle(w);
+    }
+    return w.EndBlock();
+}
+
+// A shader record for one render pass whose programs are all present, made
+// in a pool as the console reader makes them.
+inline eShaderPassRecord* MakeFullPassRecord(cMemPool* pool)
+{
+    auto* record = cPoolNew<eShaderPassRecord>(pool);
+    for (auto& set : record->m_programs)
+        for (auto& row : set)
+            for (eShaderProgram& program : row)
+                program.m_pBuffer = static_cast<uint8_t*>(operator new(1, pool));
+    return record;
 }

@@ -7,6 +7,8 @@
 #include "game/ref/gcDesiredPortal.h"
 #include "game/ref/gcDesiredSoundGroup.h"
 #include "game/ref/gcDesiredTimer.h"
+#include "game/ref/gcDesiredUITemplateInstance.h"
+#include "game/ref/gcDesiredUIWidget.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -72,6 +74,37 @@ std::vector<Seed> Seeds()
         {"entry_v5_nested_v1", gcDesiredEnumerationEntry::Type(),
          [nestedOld](ObjectFileWriter& w) { EntryBlock(w, nestedOld); }},
         {"entry_v3", gcDesiredEnumerationEntry::Type(), [old](ObjectFileWriter& w) { EntryBlock(w, old); }},
+        {"ui_instance_old_selector", gcDesiredUITemplateInstance::Type(),
+         [named](ObjectFileWriter& w) {
+             w.BeginBlock(1);
+             Base(w);
+             w.BeginBlock(3).U32(0x107);
+             Handle(w, {0x7ABC85D2, cGUID(0x51, 1)});
+             w.EndBlock();
+             EntryBlock(w, named);
+             w.EndBlock();
+         }},
+        {"ui_widget_v2", gcDesiredUIWidget::Type(),
+         [](ObjectFileWriter& w) {
+             w.BeginBlock(2);
+             Base(w);
+             w.BeginBlock(2).U8(7).U8(0);
+             Handle(w, {0xB48D79DF, cGUID(0x52, 1)});
+             w.U32(0x7FFFFFFF).EndBlock();
+             w.BeginBlock(4).U8(1).U8(1);
+             Handle(w, {});
+             w.EndBlock();
+             w.EndBlock();
+         }},
+        {"ui_widget_v1_old_selector", gcDesiredUIWidget::Type(),
+         [](ObjectFileWriter& w) {
+             w.BeginBlock(1);
+             Base(w);
+             w.BeginBlock(1).U32(0x206);
+             Handle(w, {});
+             w.U32(0x10001).EndBlock();
+             w.EndBlock();
+         }},
     };
 }
 

@@ -169,6 +169,7 @@ TEST_F(VITest, ARenderThreadAndTheMainThreadShareTheDisplay)
 {
     static int buffers[2];
     constexpr int kEach = 100000;
+    const uint32_t before = VIGetRetraceCount();
     std::thread render([] {
         for (int i = 0; i < kEach; ++i)
         {
@@ -177,7 +178,6 @@ TEST_F(VITest, ARenderThreadAndTheMainThreadShareTheDisplay)
             VIWaitForRetrace();
         }
     });
-    const uint32_t before = VIGetRetraceCount();
     for (int i = 0; i < kEach; ++i)
     {
         VIHostStepRetrace();

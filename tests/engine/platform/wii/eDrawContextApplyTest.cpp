@@ -450,4 +450,47 @@ TEST_F(DrawContextApplyTest, ANewRendererIsInitialisedForTheBuffer)
     m_dc.EnableAlphaBlend(true);
     EXPECT_TRUE(Cache::s_rstate.m_bBlendEnabled);
 }
+// The cache skips a state equal to the last applied one; a new layout
+// clears the layout words; Reset empties it.
+TEST_F(DrawContextApplyTest, AnUnchangedMaterialStateIsNotSentAgain)
+{
+    SetStates(StoredRenderState{0, 1}, {}, {});
+    eDrawContext::eState state(m_dc, &m_camera, m_material, m_template, 0, 0, 0, 0, m_layer, 0);
+    m_dc.m_nLayoutWords[0] = 5;
+    m_dc.m_nLayoutWords[1] = 6;
+    m_dc.ApplyMaterialState(state);
+    EXPECT_EQ(state.m_nChangeFlags, 7u);
+    EXPECT_EQ(m_dc.m_nLayoutWords[0], 0u) << "first layout";
+
+    m_dc.m_nLayoutWords[0] = 5;
+    m_dc.m_nLayoutWords[1] = 6;
+    state.m_nChangeFlags = 0;
+    Mark();
+    m_dc.ApplyMaterialState(state);
+    EXPECT_TRUE(Since().empty()) << "nothing changed";
+    EXPECT_EQ(state.m_nChangeFlags, 0u);
+
+    eDrawContext::eState layerless(m_dc, &m_camera, m_material, m_template, 0, 0, 0, 0, nullptr, 0);
+    m_dc.ApplyMaterialState(layerless);
+    EXPECT_EQ(layerless.m_nChangeFlags, 7u);
+    EXPECT_EQ(m_dc.m_nLayoutWords[0], 5u) << "same layout";
+    EXPECT_EQ(m_dc.m_nLayoutWords[1], 6u);
+
+    eDrawContext::eState rigid(m_dc, &m_camera, m_material, m_template, 0, 1, 0, 0, nullptr, 0);
+    m_dc.ApplyMaterialState(rigid);
+    EXPECT_EQ(rigid.m_nChangeFlags, 7u);
+    EXPECT_EQ(m_dc.m_nLayoutWords[0], 0u) << "a new vertex format";
+    EXPECT_EQ(m_dc.m_nLayoutWords[1], 0u);
+
+    rigid.m_nChangeFlags = 0;
+    m_dc.Reset(0, 0);
+    m_dc.ApplyMaterialState(rigid);
+    EXPECT_EQ(rigid.m_nChangeFlags, 7u) << "Reset empties the cache";
+
+    eDrawContext::eState bare(m_dc, &m_camera, m_material, nullptr, 0, 2, 0, 0, nullptr, 0);
+    Mark();
+    m_dc.Apply(bare);
+    m_dc.ApplyMaterialState(bare);
+    EXPECT_EQ(bare.m_nChangeFlags, 0u) << "no template: nothing";
+}
 } // namespace

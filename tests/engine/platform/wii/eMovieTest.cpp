@@ -204,6 +204,13 @@ TEST_F(eMovieTest, TheClockPausesWithTheGame)
     EXPECT_EQ(eMovie::s_nPauseCount, 0);
     OSAdvanceTime(OSMillisecondsToTicks(500));
     EXPECT_EQ(int(movie.UpdateTime()), 300) << "the paused time is not reported";
+
+    // An extra Resume is ignored, so the next Pause still pauses.
+    eMovie::Resume();
+    EXPECT_EQ(eMovie::s_nPauseCount, 0);
+    eMovie::Pause();
+    EXPECT_EQ(eMovie::s_nPauseCount, 1);
+    eMovie::Resume();
 }
 
 TEST_F(eMovieTest, PauseWithoutAMovieDoesNothing)

@@ -1,0 +1,94 @@
+// Any bytes as a mesh shape's block (an object file). Whatever was read, the
+// queries stay inside the mesh's arrays: bounds, the snap height, a walk of
+// the whole tree as the walkers make it (a stack of their depth), and the
+// ray and sphere casts and swept contacts on every tri-list.
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/physics/eCollisionInfo.h"
+#include "engine/physics/eContactCollector.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "math/mCollideInfo.h"
+#include "math/mRay.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+// Visits every node from the root as a walker does; aborts when the tree
+// needs more than the walkers' stack or names a node or tri-list that is not
+// there (the reader must have refused it).
+int WalkTree(const eMeshShape& mesh)
+{
+    if (mesh.m_nodes.GetSize() == 0)
+        return 0;
+    uint32_t stack[eMeshShape::kWalkStack];
+    int depth = 0, lists = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+        const uint32_t index = stack[--depth];
+        if (index >= static_cast<uint32_t>(mesh.m_nodes.GetSize()))
+            abort();
+        const eMeshShapeNode& node = mesh.m_nodes[static_cast<int>(index)];
+        if (node.IsLeaf())
+        {
+            for (int l = static_cast<int>(node.GetIndex());; ++l)
+            {
+                if (l >= mesh.m_triLists.GetSize() || !mesh.GetTriListBox(l))
+                    abort();
+                ++lists;
+                if (mesh.m_triLists[l].IsLastOfLeaf())
+                    break;
+            }
+            continue;
+        }
+        if (depth + node.GetChildCount() > eMeshShape::kWalkStack)
+            abort();
+        for (int c = 0; c < node.GetChildCount(); ++c)
+            stack[depth++] = node.GetIndex() + static_cast<uint32_t>(c);
+    }
+    return lists;
+}
+
+void ReadAndQuery(cFile& file)
+{
+    cDynamicMemPool pool("fuzz mesh", 256 * 1024, 0);
+    auto* mesh = static_cast<eMeshShape*>(eMeshShape::New(&pool, nullptr));
+    if (!mesh)
+        return;
+    mesh->Read(file, &pool);
+    mBox box;
+    mesh->GetAABB(&box, mOCS::Identity());
+    float lo, hi;
+    mesh->GetColliderSnapHeight(mVec3(0, 0, 1), mOCS::Identity(), &lo, &hi);
+    volatile int sink = WalkTree(*mesh);
+    eCollisionInfo info;
+    eContactCollector collector;
+    const mSphere ball(mVec3(0.5f, 0.5f, 4), 0.5f);
+    const mCollideInfo sweep(ball.GetCenter(), mVec3(0.5f, 0.5f, -4));
+    for (int l = 0; l <= mesh->m_triLists.GetSize(); ++l)
+    {
+        info.subShapeIndex = static_cast<uint32_t>(l);
+        mVec3 point, normal;
+        float t;
+        sink = sink + mesh->CastRay(mRay(mVec3(0.3f, 0.2f, 5), mVec3(0, 0, -1), 10), info, &point, &normal, &t);
+        sink = sink + mesh->CastSphere(ball, sweep, info, &point, &normal, &t);
+        sink = sink + mesh->GetSweptContacts(1, &ball, &sweep, info, &collector);
+    }
+    (void)sink;
+    delete mesh;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    cFile file;
+    if (FuzzOpenDiscFile(file, data, size))
+    {
+        ReadAndQuery(file);
+        file.Close(false);
+    }
+    return 0;
+}

@@ -1,0 +1,208 @@
+// Any bytes as the object file of a string table, a string, a string
+// reference, a format string, event parameters or a surface-property
+// reference, read as each in turn, then asked for their texts and objects
+// inside a frame and outside one, named, copied and visited. Whatever the
+// bytes, every reader stays inside the file, texts stay inside the buffers
+// they are given (a guard after each buffer must survive) and references
+// answer only objects of their classes. The expressions, relationships and
+// string values they may hold are the test doubles of tests/support; a
+// budget bounds the loops of any input.
+#include "core/cFile.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "core/cStr.h"
+#include "fuzz/support/FuzzScriptFile.h"
+#include "game/entity/gcEntity.h"
+#include "game/ref/gcDesiredEventParams.h"
+#include "game/ref/gcDesiredString.h"
+#include "game/ref/gcDesiredSurfaceProperty.h"
+#include "game/ref/gcFormatString.h"
+#include "game/script/gcEvent.h"
+#include "tests/support/TestScript.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+constexpr char16_t kGuard = 0xBEEF;
+
+void CountVisit(cBase*, cBase*, void* user)
+{
+    ++*static_cast<int*>(user);
+}
+
+// What a frame offers: a registered string table of three strings, a
+// surface-property table of three entries and an entity.
+struct World
+{
+    explicit World(cMemPool* pool)
+    {
+        strings = Register(new (pool) gcStringTable(nullptr));
+        strings->SetSize(4);
+        strings->Set(0, u"{0:i} and {0:s}");
+        strings->Set(1, u"Two");
+        strings->Set(3, u"{");
+        surfaces = Register(new (pool) eSurfacePropertyTable(nullptr));
+        surfaces->m_entries.SetSize(3);
+        for (int i = 0; i < 3; ++i)
+            surfaces->m_entries.Set(i, static_cast<eSurfaceProperty*>(eSurfaceProperty::New(pool, nullptr)));
+        surfaces->OnEntrySet();
+        entity = Register(new (pool) gcEntity(nullptr));
+    }
+    ~World()
+    {
+        delete entity;
+        delete surfaces;
+        delete strings;
+    }
+    template <class T>
+    static T* Register(T* object)
+    {
+        if (!object || !cManager::Add(object))
+            std::abort();
+        return object;
+    }
+
+    gcStringTable* strings;
+    eSurfacePropertyTable* surfaces;
+    gcEntity* entity;
+};
+
+// Asks value for its text with buffers of several lengths; each must stay
+// in its buffer and, when it wrote, terminate there.
+void AskText(const gcStringValue& value)
+{
+    for (int length : {-1, 0, 1, 2, 7, 64, gcStringValue::kBufferLength})
+    {
+        const int room = length > 0 ? length : 0;
+        std::vector<char16_t> buffer(static_cast<size_t>(room) + 2, kGuard);
+        value.Get(buffer.data(), length);
+        if (buffer[room] != kGuard || buffer[room + 1] != kGuard)
+            std::abort();
+        if (room > 0 && buffer[0] != kGuard && cStrLength(buffer.data()) >= room)
+            std::abort();
+    }
+    gcStringTableEntry entry;
+    value.Get(&entry);
+    char name[gcStringValue::kNameCapacity] = "";
+    value.GetName(name);
+}
+
+void AskString(const gcString& string)
+{
+    cStrLength(string.Get());
+    char name[gcString::kNameCapacity];
+    string.GetName(name);
+}
+
+void Exercise(cBase* read, const World& world)
+{
+    if (read->IsA(gcStringTable::Type()))
+    {
+        gcStringTable* table = static_cast<gcStringTable*>(read);
+        const int n = table->GetNumSubObjects();
+        for (int i = 0; i < n && i < 64; ++i)
+        {
+            if (const gcString* string = table->GetSubObject(i))
+            {
+                AskString(*string);
+                const cSubHandleT<gcString> sub(string->GetSubHandleValue());
+                for (int offset : {-1, 0, 1, n})
+                    if (table->GetSubObjectHandle(sub, offset).GetOwnerHandle() != cHandleT<gcStringTable>(table))
+                        std::abort();
+            }
+        }
+        for (int i : {-1, 0, n - 1, n})
+        {
+            table->Set(i, u"Set");
+            table->Set(i, u"");
+        }
+    }
+    else if (read->IsA(gcString::Type()))
+    {
+        AskString(*static_cast<const gcString*>(read));
+    }
+    else if (read->IsA(gcStringValue::Type()))
+    {
+        AskText(*static_cast<const gcStringValue*>(read));
+    }
+    else if (read->IsA(gcDesiredString::Type()))
+    {
+        const cBase* string = static_cast<const gcDesiredString*>(read)->GetObject(false);
+        if (string && !string->IsA(gcString::Type()))
+            std::abort();
+        char name[gcDesiredObject::kNameCapacity] = "";
+        static_cast<const gcDesiredString*>(read)->GetName(name);
+    }
+    else if (read->IsA(gcDesiredEventParams::Type()))
+    {
+        gcEventParams params(world.entity);
+        gcEventStackData data;
+        for (int length : {0, 1, 16})
+        {
+            std::vector<char16_t> buffer(static_cast<size_t>(length) + 1, kGuard);
+            static_cast<const gcDesiredEventParams*>(read)->Get(&params, &data, length ? buffer.data() : nullptr,
+                                                                 length);
+            if (buffer[length] != kGuard)
+                std::abort();
+        }
+    }
+    else if (read->IsA(gcDesiredSurfaceProperty::Type()))
+    {
+        eSurfacePropertyRef pair;
+        static_cast<const gcDesiredSurfaceProperty*>(read)->GetSubObject(&pair);
+        if (pair.Get() && !pair.Get()->IsA(eSurfacePropertyTable::Type()))
+            std::abort();
+    }
+}
+
+void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
+{
+    gcEvent owner;
+    const unsigned start = file.GetCurrentPos();
+    const cType* kinds[] = {gcStringTable::Type(),         gcString::Type(),
+                            gcDesiredString::Type(),       gcFormatString::Type(),
+                            gcDesiredEventParams::Type(), gcDesiredSurfaceProperty::Type()};
+    for (const cType* type : kinds)
+    {
+        cBase* read = type->New(pool, &owner);
+        if (!read)
+            continue;
+        file.SetCurrentPos(start);
+        read->Read(file, pool);
+        {
+            gcEventParams params(world.strings, world.strings->GetSubObject(1));
+            params.m_pObjects[2] = world.surfaces;
+            params.m_pObjects[3] = world.entity;
+            gcEventStackData data;
+            data.m_pIterator = world.strings->GetSubObject(0);
+            data.m_pObjects[0] = world.surfaces;
+            data.m_pObjects[1] = world.strings;
+            gcEvent::gcStack frame(&owner, params, data);
+            Exercise(read, world);
+        }
+        Exercise(read, world);
+        int visits = 0;
+        read->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
+        // A stored table copies by assignment (Copy makes stored objects in
+        // their group).
+        cBase* copy = type->New(pool, &owner);
+        if (copy)
+        {
+            copy->AssignCopy(read);
+            Exercise(copy, world);
+            delete copy;
+        }
+        delete read;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzReadScriptFile<World>(data, size, "fuzz strings", ReadAsEachKind);
+}

@@ -1,0 +1,3 @@
+#include "game/camera/gcStreamedCinematic.h"
+
+gcStreamedCinematic* gcStreamedCinematic::s_pStreamedCinematics[kSlots] = {};

@@ -1,0 +1,7 @@
+#include "network/gcBackgroundSave.h"
+
+gcBackgroundSave* gcBackgroundSave::Get()
+{
+    static gcBackgroundSave s_service;
+    return &s_service;
+}

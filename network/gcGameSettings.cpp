@@ -1,0 +1,91 @@
+#include "network/gcGameSettings.h"
+
+#include "core/cReadBlock.h"
+#include "game/runtime/gcGame.h"
+
+C_REFLECTED_TYPE(gcGameSettings, "Game Settings", 0x1B3, &gcGameSettings::New, nullptr, nullptr, 0)
+
+namespace
+{
+constexpr unsigned kOldestVersion = 4;
+} // namespace
+
+gcGameSettings::gcGameSettings(cBase* owner)
+    : cBase(owner), m_profileFloatSets(this), m_profileStringSets(this), m_saveGameFloatSets(this),
+      m_saveGameStringSets(this)
+{
+}
+
+gcGameSettings* gcGameSettings::Get()
+{
+    return gcGame::s_pGame ? &gcGame::s_pGame->GetSettings() : nullptr;
+}
+
+bool gcGameSettings::ReadCount(cReadBlock& block, int& count)
+{
+    int n = 0;
+    if (!block.Read(n))
+        return false;
+    count = n;
+    return true;
+}
+
+bool gcGameSettings::ReadSummary(cReadBlock& block, cArray<cEnumerationValue>& values)
+{
+    int n = 0;
+    if (!block.Read(n))
+        return false;
+    if (n <= 0)
+    {
+        values.RemoveAll();
+        return true;
+    }
+    // Each reference takes at least its handle record and its sub-handle.
+    if (!block.CanHold(static_cast<uint64_t>(n), 8))
+        return false;
+    values.SetSize(n);
+    return values.GetSize() == n && block.Read(n, values.GetData());
+}
+
+bool gcGameSettings::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion);
+    const unsigned version = block.GetVersion();
+    if (!block.IsValid() || version < kOldestVersion || version > kVersion)
+    {
+        block.Skip();
+        return false;
+    }
+    bool ok = ReadCount(block, m_nProfiles) && ReadCount(block, m_nSaveGames);
+    m_nCaptureBuffers = 1;
+    if (ok && version >= 8)
+        ok = ReadCount(block, m_nCaptureBuffers);
+    ok = ok && m_profileFloatSets.Read(block) && m_profileStringSets.Read(block);
+    if (ok && version >= 7)
+        ok = block.Read(m_profileTables);
+    if (ok && version >= 5)
+        ok = m_saveGameFloatSets.Read(block) && m_saveGameStringSets.Read(block);
+    if (ok && version >= 7)
+        ok = block.Read(m_saveGameTables);
+    ok = ok && ReadSummary(block, m_profileSummary);
+    if (ok && version >= 9)
+        ok = ReadSummary(block, m_saveGameSummary);
+    if (ok && version >= 6)
+    {
+        ok = m_saveTitle.Read(block, pool) && block.Read(m_nSaveTitleString) && m_secondTable.Read(block, pool) &&
+             block.Read(m_nSecondTableString);
+    }
+    if (!ok)
+    {
+        block.Skip();
+        return false;
+    }
+    Reset(pool, false);
+    return true;
+}
+
+void gcGameSettings::Reset(cMemPool*, bool)
+{
+    // The capture buffers, the work buffer and the listed profiles are sized
+    // here once the persistence has them.
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The game's persistence set-up, embedded in the game and read from the game
+// file: the variable sets a profile and a save game keep, the table
+// templates they store, the summary variables, the slot counts and the save
+// title, and the checkpoint request flags. So far its stored form and the
+// members the game loop uses; profiles, checkpoints and flash files come
+// with the persistence.
+#include "core/cArray.h"
+#include "core/cBase.h"
+#include "core/cBaseArray.h"
+#include "core/cEnumeration.h"
+#include "core/cHandle.h"
+#include "game/ref/gcStringTable.h"
+#include "game/ref/gcTableTemplate.h"
+
+#include <cstdint>
+
+class gcProfile;
+
+class gcGameSettings : public cBase
+{
+    C_REFLECTED_CLASS(gcGameSettings, cBase)
+public:
+    static constexpr unsigned kVersion = 9;
+    // Request flags.
+    static constexpr uint32_t kRequestCapture = 0x1;
+    static constexpr uint32_t kRequestRestore = 0x2;
+    static constexpr uint32_t kRestoreAtStart = 0x4;
+    static constexpr uint32_t kRestoreRunning = 0x8;
+
+    explicit gcGameSettings(cBase* owner = nullptr);
+
+    // The settings block, versions 4 to 9; another version is skipped and
+    // the read fails. Then Reset.
+    bool Read(cFile& file, cMemPool* pool) override;
+    void Reset(cMemPool* pool, bool full) override;
+    // Copies nothing yet (the sets and profiles come with the persistence).
+    void AssignCopy(const cBase*) override {}
+
+    // The game's settings; null without a game.
+    static gcGameSettings* Get();
+
+    uint32_t GetRequestFlags() const { return m_nFlags; }
+    void SetRequestFlags(uint32_t flags) { m_nFlags = flags; }
+    void ClearRequestFlags(uint32_t flags) { m_nFlags &= ~flags; }
+
+    int GetNumProfiles() const { return m_nProfiles; }
+    int GetNumSaveGames() const { return m_nSaveGames; }
+    int GetNumCaptureBuffers() const { return m_nCaptureBuffers; }
+    // The profile in a slot; none are made before the persistence lands.
+    gcProfile* GetProfile(int) const { return nullptr; }
+
+    // Profile listing: starts a listing (nothing to list here), takes its
+    // result.
+    void ProfileList(int) {}
+    void OnProfileListComplete() {}
+    int ProfileGetCount() const { return m_nListedProfiles; }
+    int ProfileGetLastModified() const { return m_nLastModified; }
+
+    const cArray<cHandleT<gcTableTemplate>>& GetProfileTables() const { return m_profileTables; }
+    const cArray<cHandleT<gcTableTemplate>>& GetSaveGameTables() const { return m_saveGameTables; }
+    const cArray<cEnumerationValue>& GetProfileSummary() const { return m_profileSummary; }
+    const cArray<cEnumerationValue>& GetSaveGameSummary() const { return m_saveGameSummary; }
+    const cHandleT<gcStringTable>& GetSaveTitle() const { return m_saveTitle; }
+    uint32_t GetSaveTitleString() const { return m_nSaveTitleString; }
+
+private:
+    bool ReadSummary(cReadBlock& block, cArray<cEnumerationValue>& values);
+    bool ReadCount(cReadBlock& block, int& count);
+
+    cBaseArray m_profileFloatSets;
+    cBaseArray m_profileStringSets;
+    cArray<cHandleT<gcTableTemplate>> m_profileTables;
+    cBaseArray m_saveGameFloatSets;
+    cBaseArray m_saveGameStringSets;
+    cArray<cHandleT<gcTableTemplate>> m_saveGameTables;
+    uint32_t m_nFlags = 0;
+    int32_t m_nListedProfiles = 0;
+    int32_t m_nLastModified = -1;
+    cArray<cEnumerationValue> m_profileSummary;
+    cArray<cEnumerationValue> m_saveGameSummary;
+    int32_t m_nProfiles = 0;
+    int32_t m_nSaveGames = 0;
+    int32_t m_nCaptureBuffers = 1;
+    cHandleT<gcStringTable> m_saveTitle;
+    uint32_t m_nSaveTitleString = 0;
+    cHandleT<gcStringTable> m_secondTable;
+    uint32_t m_nSecondTableString = 0;
+};

@@ -1,0 +1,87 @@
+#include "core/cStableSort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace cStableSortTest
+{
+// A key and the position it started at: the position tells whether equal
+// keys kept their order.
+struct Item
+{
+    int key;
+    int origin;
+    bool operator==(const Item&) const = default;
+};
+
+TEST(cStableSortTest, EqualsTheLibraryStableSort)
+{
+    std::mt19937 random(1234);
+    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    for (int round = 0; round < 400; ++round)
+    {
+        const int n = static_cast<int>(random() % 301);
+        const int distinct = 1 + static_cast<int>(random() % 6);
+        std::vector<Item> items(n);
+        for (int i = 0; i < n; ++i)
+            items[i] = {static_cast<int>(random() % distinct), i};
+        std::vector<Item> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), byKey);
+        cStableSort(items.data(), n, byKey);
+        ASSERT_EQ(items, expected) << "round " << round << ", " << n << " elements";
+    }
+}
+
+TEST(cStableSortTest, SortsOrderedReversedAndBoundarySizes)
+{
+    const auto less = [](int a, int b) { return a < b; };
+    for (int n : {0, 1, 2, 11, 12, 13, 64, 1000})
+    {
+        std::vector<int> reversed(n);
+        std::iota(reversed.rbegin(), reversed.rend(), 0);
+        std::vector<int> sorted(n);
+        std::iota(sorted.begin(), sorted.end(), 0);
+        std::vector<int> copy = sorted;
+        cStableSort(reversed.data(), n, less);
+        cStableSort(copy.data(), n, less);
+        EXPECT_EQ(reversed, sorted) << n;
+        EXPECT_EQ(copy, sorted) << n;
+    }
+}
+
+TEST(cStableSortTest, RotateAndBoundsEqualTheLibrary)
+{
+    const auto less = [](int a, int b) { return a < b; };
+    for (int last = 0; last <= 20; ++last)
+        for (int first = 0; first <= last; ++first)
+            for (int middle = first; middle <= last; ++middle)
+            {
+                std::vector<int> mine(last);
+                std::iota(mine.begin(), mine.end(), 0);
+                std::vector<int> theirs = mine;
+                cStableSortRotate(mine.data(), first, middle, last);
+                std::rotate(theirs.begin() + first, theirs.begin() + middle, theirs.begin() + last);
+                ASSERT_EQ(mine, theirs) << first << " " << middle << " " << last;
+
+                // Few distinct sorted values in [first, last); the probe
+                // lies anywhere in the array.
+                std::vector<int> values(last);
+                for (int i = 0; i < last; ++i)
+                    values[i] = i / 3;
+                for (int position = 0; position < last; ++position)
+                {
+                    const int value = values[position];
+                    const auto begin = values.begin() + first;
+                    const auto end = values.begin() + last;
+                    ASSERT_EQ(cStableSortLower(values.data(), first, last, position, less),
+                              std::lower_bound(begin, end, value) - values.begin());
+                    ASSERT_EQ(cStableSortUpper(values.data(), first, last, position, less),
+                              std::upper_bound(begin, end, value) - values.begin());
+                }
+            }
+}
+} // namespace cStableSortTest

@@ -1,0 +1,137 @@
+#include "tests/support/StringFileWriter.h"
+
+#include "tests/support/TestStringValues.h"
+
+namespace StringWriter
+{
+
+namespace
+{
+using RefWriter::Object;
+
+void Array(ObjectFileWriter& w, const std::vector<Body>& elements)
+{
+    w.U32(static_cast<uint32_t>(elements.size()));
+    for (const Body& element : elements)
+        Object(w, element);
+}
+
+void Text(ObjectFileWriter& w, const std::u16string& text, int64_t count, bool bytes)
+{
+    w.U32(static_cast<uint32_t>(count < 0 ? static_cast<int64_t>(text.size()) : count));
+    for (char16_t c : text)
+    {
+        if (bytes)
+            w.U8(static_cast<uint8_t>(c));
+        else
+            w.U16(c);
+    }
+}
+
+// The string-value block (version 1, no fields).
+void ValueBase(ObjectFileWriter& w)
+{
+    w.BeginBlock(1);
+    w.EndBlock();
+}
+} // namespace
+
+void StringBlock(ObjectFileWriter& w, const String& s)
+{
+    w.BeginBlock(s.version);
+    Text(w, s.text, s.count, s.version == 3);
+    w.U32(s.sub);
+    if (s.version == 5)
+    {
+        RefWriter::Handle(w, s.linked);
+        w.U32(s.linkedSub);
+        RefWriter::Handle(w, s.second);
+        w.U32(s.secondValue);
+        Text(w, s.secondText, -1, false);
+    }
+    w.EndBlock();
+}
+
+void StringObject(ObjectFileWriter& w, const String& s)
+{
+    w.TypeId(0x87);
+    StringBlock(w, s);
+}
+
+void TableBlock(ObjectFileWriter& w, const Table& t)
+{
+    w.BeginBlock(t.version);
+    w.ObjectPart("Table");
+    Array(w, t.entries);
+    if (t.version == 2)
+        w.U8(t.flag);
+    w.EndBlock();
+}
+
+void Entry(ObjectFileWriter& w, const Explicit& table, uint32_t sub)
+{
+    RefWriter::Handle(w, table);
+    w.U32(sub);
+}
+
+void DesiredBlock(ObjectFileWriter& w, const Desired& d)
+{
+    w.BeginBlock(d.version);
+    RefWriter::Base(w, d.relationship);
+    w.BeginBlock(d.selectionVersion);
+    if (d.selectionVersion >= 3)
+        w.U8(d.primary).U8(d.position);
+    else
+        w.U32(d.primary);
+    Entry(w, d.table, d.sub);
+    w.EndBlock();
+    RefWriter::Value(w, d.operand);
+    w.EndBlock();
+}
+
+void FormatObject(ObjectFileWriter& w, const Format& f)
+{
+    w.TypeId(0xEA);
+    w.BeginBlock(f.version);
+    ValueBase(w);
+    Entry(w, f.table, f.sub);
+    Array(w, f.numbers);
+    Array(w, f.texts);
+    w.EndBlock();
+}
+
+void FixedObject(ObjectFileWriter& w, bool writes, const std::string& text)
+{
+    w.TypeId(kTestFixedStringId);
+    w.BeginBlock(1);
+    ValueBase(w);
+    w.U8(writes ? 1 : 0).U8(static_cast<uint8_t>(text.size()));
+    w.Bytes(text.data(), text.size());
+    w.EndBlock();
+}
+
+void ParamsBlock(ObjectFileWriter& w, const Params& p)
+{
+    w.BeginBlock(p.version);
+    Array(w, p.objects);
+    if (p.version >= 3)
+        Array(w, p.entries);
+    else
+        RefWriter::EntryBlock(w, p.oldEntry);
+    if (p.version >= 2)
+        Object(w, p.text);
+    w.EndBlock();
+}
+
+void SurfaceBlock(ObjectFileWriter& w, const Surface& s)
+{
+    w.BeginBlock(s.version);
+    w.BeginBlock(s.selectorVersion);
+    w.U8(s.source).U8(s.position);
+    RefWriter::Handle(w, s.table);
+    w.U32(s.entry);
+    w.EndBlock();
+    RefWriter::Value(w, s.offset);
+    w.EndBlock();
+}
+} // namespace StringWriter

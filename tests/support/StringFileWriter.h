@@ -1,0 +1,98 @@
+#pragma once
+// Writers of the stored forms of string tables, strings, string references,
+// format strings, event parameters, surface-property references and the
+// test string values (tests/support/TestStringValues.h).
+#include "tests/support/ReferenceFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace StringWriter
+{
+using RefWriter::Body;
+using RefWriter::Explicit;
+
+// A string's block. Version 3 stores each character's low byte; count < 0
+// stores the text's own length.
+struct String
+{
+    uint32_t version = 4;
+    std::u16string text; // written as given: add the terminator yourself
+    int64_t count = -1;
+    uint32_t sub = 0;
+    Explicit linked;
+    uint32_t linkedSub = 0;
+    Explicit second;
+    uint32_t secondValue = 0;
+    std::u16string secondText;
+};
+void StringBlock(ObjectFileWriter& w, const String& s);
+// A polymorphic string (type id, then its block).
+void StringObject(ObjectFileWriter& w, const String& s);
+
+// A table's block: the cObject part, the entries (none for an empty
+// optional slot), the flag in version 2.
+struct Table
+{
+    uint32_t version = 2;
+    std::vector<Body> entries;
+    uint8_t flag = 0;
+};
+void TableBlock(ObjectFileWriter& w, const Table& t);
+
+// A string reference's block.
+struct Desired
+{
+    uint32_t version = 1;
+    uint32_t selectionVersion = 3;
+    uint8_t primary = 7;
+    uint8_t position = 0;
+    Explicit table;
+    uint32_t sub = 0;
+    Body operand;
+    Body relationship;
+};
+void DesiredBlock(ObjectFileWriter& w, const Desired& d);
+// The bare entry older owners stored.
+void Entry(ObjectFileWriter& w, const Explicit& table, uint32_t sub);
+
+// A format string as a polymorphic object.
+struct Format
+{
+    uint32_t version = 1;
+    Explicit table;
+    uint32_t sub = 0;
+    std::vector<Body> numbers;
+    std::vector<Body> texts;
+};
+void FormatObject(ObjectFileWriter& w, const Format& f);
+
+// The fixed test string as a polymorphic object.
+void FixedObject(ObjectFileWriter& w, bool writes, const std::string& text);
+
+// An event parameters block. Version 3 writes entries as an array; older
+// versions write oldEntry's plain block.
+struct Params
+{
+    uint32_t version = 3;
+    std::vector<Body> objects;
+    std::vector<Body> entries;
+    RefWriter::Entry oldEntry;
+    Body text;
+};
+void ParamsBlock(ObjectFileWriter& w, const Params& p);
+
+// A surface-property reference's block.
+struct Surface
+{
+    uint32_t version = 1;
+    uint32_t selectorVersion = 2;
+    uint8_t source = 1;
+    uint8_t position = 0;
+    Explicit table;
+    uint32_t entry = 0;
+    Body offset;
+};
+void SurfaceBlock(ObjectFileWriter& w, const Surface& s);
+} // namespace StringWriter
