@@ -4,12 +4,32 @@
 
 #include <turbojpeg.h>
 
+#include <cstring>
+
 namespace
 {
 tjhandle s_decoder = nullptr;
 
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Rearranges a plane decoded row after row into 8 x 4 tiles, in place: a
+// band of four rows holds the same bytes in either layout, so each band is
+// copied aside and written back tile by tile. width is a multiple of 8,
+// height of 4, width at most kTHPMaxSide.
+void TilePlane(uint8_t* plane, uint32_t width, uint32_t height)
+{
+    uint8_t band[4 * kTHPMaxSide];
+    const uint32_t bandBytes = 4 * width;
+    for (uint32_t y = 0; y < height; y += 4)
+    {
+        uint8_t* at = plane + size_t(y) * width;
+        std::memcpy(band, at, bandBytes);
+        for (uint32_t x = 0; x < width; x += 8)
+            for (uint32_t row = 0; row < 4; ++row, at += 8)
+                std::memcpy(at, band + row * width + x, 8);
+    }
+}
 } // namespace
 
 bool THPInit()
@@ -22,8 +42,7 @@ bool THPInit()
 bool THPVideoDecode(const void* data, uint32_t bytes, uint32_t width, uint32_t height, void* y, void* u, void* v,
                     void*)
 {
-    if (!s_decoder || !data || bytes == 0 || width == 0 || height == 0 || width % 2 || height % 2 || width > 1024 ||
-        height > 1024)
+    if (!s_decoder || !data || bytes == 0 || !THPVideoSizeFits(width, height))
         return false;
     auto* jpeg = static_cast<const unsigned char*>(data);
     int w = 0, h = 0, subsampling = -1, colourspace = -1;
@@ -35,7 +54,12 @@ bool THPVideoDecode(const void* data, uint32_t bytes, uint32_t width, uint32_t h
                                 static_cast<unsigned char*>(v)};
     int strides[3] = {w, w / 2, w / 2};
     // Any warning (a cut or damaged stream) counts as a failure.
-    return tjDecompressToYUVPlanes(s_decoder, jpeg, bytes, planes, w, strides, h, TJFLAG_STOPONWARNING) == 0;
+    if (tjDecompressToYUVPlanes(s_decoder, jpeg, bytes, planes, w, strides, h, TJFLAG_STOPONWARNING) != 0)
+        return false;
+    TilePlane(planes[0], width, height);
+    TilePlane(planes[1], width / 2, height / 2);
+    TilePlane(planes[2], width / 2, height / 2);
+    return true;
 }
 
 uint32_t THPAudioDecode(int16_t* out, const void* data, uint32_t bytes, uint32_t channels, uint32_t maxSamples)

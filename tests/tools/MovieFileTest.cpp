@@ -56,10 +56,13 @@ TEST(MovieFileTest, AFrameDecodesIntoItsThreePlanes)
     ASSERT_TRUE(EncodeMovieFrame(Halves(32, 16, 40, 200), 90, &jpeg, &error)) << error;
     std::vector<uint8_t> y(32 * 16), u(16 * 8), v(16 * 8);
     ASSERT_TRUE(THPVideoDecode(jpeg.data(), uint32_t(jpeg.size()), 32, 16, y.data(), u.data(), v.data(), nullptr));
-    EXPECT_NEAR(y[4 * 32 + 2], 40, 3);
-    EXPECT_NEAR(y[4 * 32 + 29], 200, 3);
-    EXPECT_NEAR(u[2 * 16 + 3], 128, 2);
-    EXPECT_NEAR(v[2 * 16 + 12], 128, 2);
+    // The planes are tiled textures: samples across the tiles of one band.
+    EXPECT_NEAR(THPTexel(y.data(), 32, 2, 4), 40, 3);
+    EXPECT_NEAR(THPTexel(y.data(), 32, 13, 5), 40, 3);
+    EXPECT_NEAR(THPTexel(y.data(), 32, 18, 6), 200, 3);
+    EXPECT_NEAR(THPTexel(y.data(), 32, 29, 7), 200, 3);
+    EXPECT_NEAR(THPTexel(u.data(), 16, 3, 2), 128, 2);
+    EXPECT_NEAR(THPTexel(v.data(), 16, 12, 2), 128, 2);
 }
 
 TEST(MovieFileTest, FramesOfAnotherSizeOrLayoutOrDamagedAreRefused)

@@ -1,5 +1,7 @@
 #include "tools/movie/MovieFile.h"
 
+#include "sdk/thp/THP.h"
+
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -109,8 +111,8 @@ bool BuildMovie(const MovieSource& source, std::vector<uint8_t>* file, std::stri
     if (source.frames.empty())
         return Fail(error, "a movie needs at least one frame");
     const uint32_t width = source.frames[0].width, height = source.frames[0].height;
-    if (width == 0 || height == 0 || width % 2 || height % 2 || width > 1024 || height > 1024)
-        return Fail(error, "frames must have even sides of at most 1024");
+    if (!THPVideoSizeFits(width, height))
+        return Fail(error, "frames must be a multiple of 16 wide and 8 high, at most 1024 a side");
     for (const TplImage& f : source.frames)
         if (f.width != width || f.height != height)
             return Fail(error, "every frame must have the first frame's size");

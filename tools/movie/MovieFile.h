@@ -18,7 +18,7 @@
 
 struct MovieSource
 {
-    std::vector<TplImage> frames; // all of one size: even sides, at most 1024
+    std::vector<TplImage> frames; // all of one size: a multiple of 16 wide and 8 high, at most 1024
     const PcmSound* sound = nullptr; // 32 kHz, one or two channels; null for none
     float fps = 30.0f;
     int quality = 90; // JPEG quality

@@ -2,7 +2,7 @@
 //
 //   movie pack OUT.thp FRAME.ppm... [--audio IN.wav] [--fps F]
 //
-// Frames are binary PPM pictures of one size (even sides, at most 1024);
+// Frames are binary PPM pictures of one size (a multiple of 16 wide and 8 high, at most 1024 a side);
 // the sound is a 16-bit 32 kHz WAV of one or two channels; 30 frames a
 // second unless --fps says otherwise.
 #include "tools/movie/MovieFile.h"

@@ -362,8 +362,7 @@ bool THPSimpleOpen(const char* path)
                 ok = false;
         }
         const THPVideoInfo& v = c.video;
-        ok = ok && video && v.xSize > 0 && v.ySize > 0 && v.xSize % 2 == 0 && v.ySize % 2 == 0 &&
-             v.xSize <= kTHPMaxSide && v.ySize <= kTHPMaxSide;
+        ok = ok && video && THPVideoSizeFits(v.xSize, v.ySize);
         const THPAudioInfo& a = c.audio;
         // A block of the largest frame cannot hold more samples than this.
         ok = ok && (!c.hasAudio || (a.sndChannels >= 1 && a.sndChannels <= 2 && a.sndNumTracks >= 1 &&

@@ -43,7 +43,6 @@ struct THPTextureSet
 constexpr uint32_t kTHPVersion = 0x00011000;
 constexpr uint32_t kTHPHeaderSize = 48;
 constexpr uint32_t kTHPMaxComponents = 16;
-constexpr uint32_t kTHPMaxSide = 1024;
 constexpr int kTHPReadBuffers = 10;
 constexpr int kTHPAudioBuffers = 3;
 // Stereo 16-bit samples mixed per audio frame.

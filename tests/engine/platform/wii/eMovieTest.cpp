@@ -1,6 +1,7 @@
 #include "engine/platform/wii/eMovie.h"
 
 #include "engine/platform/wii/eTHPSimple.h"
+#include "sdk/thp/THP.h"
 #include "engine/platform/wii/eVideo.h"
 #include "sdk/ai/AIHost.h"
 #include "sdk/dvd/DVD.h"
@@ -56,10 +57,11 @@ protected:
             if (!set || set->frameNumber != shown)
                 break;
             // A sample well inside each half: Y is the grey level, U and V grey.
-            EXPECT_NEAR(set->ytexture[8 * width + 4], LeftLevel(shown), 4) << shown;
-            EXPECT_NEAR(set->ytexture[8 * width + width - 4], RightLevel(shown), 4) << shown;
-            EXPECT_NEAR(set->utexture[2 * (width / 2) + 2], 128, 3) << shown;
-            EXPECT_NEAR(set->vtexture[2 * (width / 2) + 2], 128, 3) << shown;
+            const uint32_t w = uint32_t(width);
+            EXPECT_NEAR(THPTexel(set->ytexture, w, 4, 8), LeftLevel(shown), 4) << shown;
+            EXPECT_NEAR(THPTexel(set->ytexture, w, w - 4, 8), RightLevel(shown), 4) << shown;
+            EXPECT_NEAR(THPTexel(set->utexture, w / 2, 2, 2), 128, 3) << shown;
+            EXPECT_NEAR(THPTexel(set->vtexture, w / 2, 2, 2), 128, 3) << shown;
             ++shown;
         }
         return shown;
@@ -107,11 +109,14 @@ TEST_F(eMovieTest, AFailedOpenUndoesItsStepsAndLeavesTheMenuEnabled)
     std::vector<uint8_t> noSides = Movie(2);
     Put32(noSides, 48 + 20, 0); // width 0
     m_disc.Write("Movies/flat.thp", noSides);
+    std::vector<uint8_t> partTiles = Movie(2);
+    Put32(partTiles, 48 + 20, 40); // even, but not whole texture tiles
+    m_disc.Write("Movies/narrow.thp", partTiles);
     m_disc.Write("secret.thp", Movie(2));
 
     const AIDCallback engine = AIRegisterDMACallback(&EngineAudioStub);
     const int files = OpenFileCount();
-    for (const char* name : {"missing", "old", "big", "flat", "../secret", "Movies/../../secret"})
+    for (const char* name : {"missing", "old", "big", "flat", "narrow", "../secret", "Movies/../../secret"})
     {
         eMovie movie;
         EXPECT_FALSE(movie.Open(name)) << name;
