@@ -178,6 +178,11 @@ uint32_t AIGetDMALength()
     return S().length;
 }
 
+uint32_t AIGetDSPSampleRate()
+{
+    return 0;
+}
+
 void AIHostSetFrameHook(AIHostFrameHook hook)
 {
     OSHostInterruptScope interrupts;

@@ -30,3 +30,5 @@ void AIStopDMA();
 uint32_t AIGetDMAEnableFlag();
 const void* AIGetDMAStartAddr();
 uint32_t AIGetDMALength();
+// The DSP's rate setting: 0 for 32 kHz (the only rate here), 1 for 48 kHz.
+uint32_t AIGetDSPSampleRate();

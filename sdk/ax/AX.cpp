@@ -163,20 +163,7 @@ int16_t DecodeNext(AXVPB& v)
     if (!frame)
         return 0;
     const uint8_t byte = frame[(a & 15) >> 1];
-    int32_t nibble = (a & 1) ? (byte & 15) : (byte >> 4);
-    if (nibble >= 8)
-        nibble -= 16;
-    const uint32_t predictor = (v.adpcm.pred_scale >> 4) & 7;
-    const int32_t scale = v.adpcm.pred_scale & 15;
-    const int32_t c1 = static_cast<int16_t>(v.adpcm.a[predictor][0]);
-    const int32_t c2 = static_cast<int16_t>(v.adpcm.a[predictor][1]);
-    const int32_t h1 = static_cast<int16_t>(v.adpcm.yn1);
-    const int32_t h2 = static_cast<int16_t>(v.adpcm.yn2);
-    // Coefficients from data may be any 16-bit values: the sum needs 64 bits.
-    const int64_t predicted = (1024 + int64_t(c1) * h1 + int64_t(c2) * h2) >> 11;
-    const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(nibble * (1 << scale) + predicted, -32768, 32767));
-    v.adpcm.yn2 = v.adpcm.yn1;
-    v.adpcm.yn1 = static_cast<uint16_t>(sample);
+    const int16_t sample = AXDecodeAdpcmSample((a & 1) ? (byte & 15) : (byte >> 4), v.adpcm);
     if (a == v.endAddress)
         AtEnd(v, a);
     else
@@ -317,6 +304,25 @@ void SetFrom(AXVPB* voice, T AXVPB::*field, const T* value)
         Set(voice, field, *value);
 }
 } // namespace
+
+int16_t AXDecodeAdpcmSample(uint32_t nibble, AXPBADPCM& adpcm)
+{
+    int32_t value = static_cast<int32_t>(nibble & 15);
+    if (value >= 8)
+        value -= 16;
+    const uint32_t predictor = (adpcm.pred_scale >> 4) & 7;
+    const int32_t scale = adpcm.pred_scale & 15;
+    const int32_t c1 = static_cast<int16_t>(adpcm.a[predictor][0]);
+    const int32_t c2 = static_cast<int16_t>(adpcm.a[predictor][1]);
+    const int32_t h1 = static_cast<int16_t>(adpcm.yn1);
+    const int32_t h2 = static_cast<int16_t>(adpcm.yn2);
+    // Coefficients from data may be any 16-bit values: the sum needs 64 bits.
+    const int64_t predicted = (1024 + int64_t(c1) * h1 + int64_t(c2) * h2) >> 11;
+    const auto sample = static_cast<int16_t>(std::clamp<int64_t>(value * (1 << scale) + predicted, -32768, 32767));
+    adpcm.yn2 = adpcm.yn1;
+    adpcm.yn1 = static_cast<uint16_t>(sample);
+    return sample;
+}
 
 void AXInit()
 {

@@ -162,6 +162,10 @@ void AXSetVoiceType(AXVPB* voice, uint16_t type);
 // Also sets the predictor and scale and the history the voice goes on with.
 void AXSetVoiceAdpcm(AXVPB* voice, const AXPBADPCM* adpcm);
 void AXSetVoiceAdpcmLoop(AXVPB* voice, const AXPBADPCMLOOP* loop);
+// The decoder itself, for callers that decode data of their own (a movie's
+// sound): the sample of a 4-bit nibble (0-15, two's complement) with the
+// record's predictor and scale, whose history it moves on.
+int16_t AXDecodeAdpcmSample(uint32_t nibble, AXPBADPCM& adpcm);
 void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src);
 void AXSetVoiceSrcType(AXVPB* voice, uint32_t type);
 // The ratio as a float (0 up to 16; more plays at 16).

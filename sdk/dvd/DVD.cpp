@@ -336,6 +336,41 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
     return true;
 }
 
+int32_t DVDCancel(DVDCommandBlock* block)
+{
+    if (!block)
+        return -1;
+    Drive& drive = GetDrive();
+    std::vector<Command*> cancelled;
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    for (auto it = drive.queue.begin(); it != drive.queue.end();)
+    {
+        if (!(*it)->synchronous && &(*it)->fileInfo->cb == block)
+        {
+            cancelled.push_back(*it);
+            it = drive.queue.erase(it);
+        }
+        else
+            ++it;
+    }
+    // What is left busy is the command the drive is carrying out.
+    drive.ended.wait(lock, [&] { return cancelled.empty() ? block->state.load() != DVD_STATE_BUSY : true; });
+    lock.unlock();
+    for (Command* cmd : cancelled)
+    {
+        DVDFileInfo* fileInfo = cmd->fileInfo;
+        DVDCallback callback = cmd->callback;
+        delete cmd;
+        if (callback)
+        {
+            OSHostInterruptScope interrupts;
+            callback(DVD_RESULT_CANCELED, fileInfo);
+        }
+        fileInfo->cb.state.store(DVD_STATE_END);
+    }
+    return 0;
+}
+
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block)
 {
     return block ? block->state.load() : DVD_STATE_END;

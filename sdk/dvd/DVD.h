@@ -38,6 +38,10 @@ enum : int32_t
     DVD_STATE_RETRY = 11,
 };
 
+// Results given to a callback besides the byte count.
+constexpr int32_t DVD_RESULT_FATAL_ERROR = -1;
+constexpr int32_t DVD_RESULT_CANCELED = -3;
+
 struct DVDFileInfo;
 using DVDCallback = void (*)(int32_t result, DVDFileInfo* fileInfo);
 
@@ -79,6 +83,11 @@ int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t o
 bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset,
                       DVDCallback callback, int32_t prio);
 
+// Cancels the block's queued asynchronous reads (their callbacks receive
+// DVD_RESULT_CANCELED), or waits for the one the drive is carrying out to
+// end. 0, or -1 without a block. Not to be called with interrupts disabled:
+// the completions it waits for take the interrupt lock.
+int32_t DVDCancel(DVDCommandBlock* block);
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 // The status a test has scripted; DVD_STATE_END otherwise (the host's drive
 // never reports itself busy: its reads end without delay worth reporting).

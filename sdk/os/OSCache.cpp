@@ -40,6 +40,20 @@ void PPCSync()
     ++s_stats.syncs;
 }
 
+void LCEnable()
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_stats.lockedCacheEnabled = true;
+    ++s_stats.lockedCacheCalls;
+}
+
+void LCDisable()
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_stats.lockedCacheEnabled = false;
+    ++s_stats.lockedCacheCalls;
+}
+
 OSHostCacheStats OSHostGetCacheStats()
 {
     std::lock_guard<std::mutex> hold(s_lock);

@@ -12,6 +12,10 @@ void DCStoreRange(void* start, uint32_t bytes);
 void DCStoreRangeNoSync(void* start, uint32_t bytes);
 void DCInvalidateRange(void* start, uint32_t bytes);
 void PPCSync();
+// The locked half of the data cache, used as fast scratch memory on the
+// console. The host has none: the calls are only recorded.
+void LCEnable();
+void LCDisable();
 
 struct OSHostCacheStats
 {
@@ -22,6 +26,8 @@ struct OSHostCacheStats
     uint32_t syncs;           // PPCSync
     const void* lastStore;    // start of the last range written out
     uint32_t lastStoreBytes;
+    bool lockedCacheEnabled;  // LCEnable was called after the last LCDisable
+    uint32_t lockedCacheCalls; // LCEnable and LCDisable
 };
 
 OSHostCacheStats OSHostGetCacheStats();

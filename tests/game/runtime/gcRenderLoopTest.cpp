@@ -116,6 +116,7 @@ TEST_F(RenderLoopTest, ExitChecksFollowTheirRules)
     // it paused.
     eMoviePauseExitCheck movieCheck;
     movieCheck.m_nPausingDialogs = 0;
+    eMovie movie;
     eMovie::Pause();
     gcUIFullscreenRenderLoopT<eMoviePauseExitCheck> movieWait(&movieCheck, nullptr);
     EXPECT_TRUE(movieWait.ShouldContinue());
