@@ -1,0 +1,35 @@
+#pragma once
+// Seeds of the font, style, sprite and text fuzz target: the first byte
+// picks the reader, the rest is its input.
+#include "tests/support/FuzzCorpus.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace FontSeed
+{
+enum Reader : uint8_t
+{
+    kFont = 0,
+    kStyle = 1,
+    kSimpleSprite = 2,
+    kGridSprite = 3,
+    kText = 4, // big-endian 16-bit characters, then the parameter lists
+};
+
+inline void Write(const char* name, Reader reader, const std::vector<uint8_t>& input)
+{
+    const std::filesystem::path root = FuzzCorpusRoot();
+    if (root.empty())
+        return;
+    std::vector<uint8_t> bytes{reader};
+    bytes.insert(bytes.end(), input.begin(), input.end());
+    CheckOrWriteSeed(root / "fuzz_font" / name, bytes);
+}
+
+inline void Write(const char* name, Reader reader, const ObjectFileWriter& w)
+{
+    Write(name, reader, w.Finish());
+}
+} // namespace FontSeed
