@@ -6,6 +6,7 @@
 
 #include "engine/input/eInput.h"
 #include "engine/render/eRect.h"
+#include "tests/engine/sprite/SpriteFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -237,5 +238,38 @@ TEST_F(KeyboardMouseTest, TheConsoleHasNeitherDeviceButBothStayPresent)
     EXPECT_TRUE(M::s_state.present);
     EXPECT_FALSE(K::GetKeyState(K::kEnter)->pressed);
     EXPECT_EQ(M::s_state.x, 0);
+}
+class DragBoxDrawTest : public SpriteFixture
+{
+protected:
+    void TearDown() override
+    {
+        M::EndDrag();
+        SpriteFixture::TearDown();
+    }
+};
+
+TEST_F(DragBoxDrawTest, FourWhiteLinesAroundTheBox)
+{
+    M::BeginDrag(mVec2(1, 2), eColor(0xFF00FF00u), Material(0, 0));
+    M::UpdateDrag(mVec2(5, 7));
+    M::DrawDragBox(m_dc, m_camera);
+    const std::vector<Chunk> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].size(), 8u);
+    const float corners[8][2] = {{1, 2}, {1, 7}, {1, 7}, {5, 7}, {5, 7}, {5, 2}, {5, 2}, {1, 2}};
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(drawn[0][i].x, corners[i][0]) << i;
+        EXPECT_EQ(drawn[0][i].y, 0.0f);
+        EXPECT_EQ(drawn[0][i].z, corners[i][1]) << i;
+        EXPECT_EQ(drawn[0][i].r & drawn[0][i].g & drawn[0][i].b & drawn[0][i].a, 255);
+    }
+    EXPECT_EQ(m_dc.m_packedColor, eColor(0xFF00FF00u)) << "tinted with the box's colour";
+
+    M::EndDrag();
+    Mark();
+    M::DrawDragBox(m_dc, m_camera);
+    EXPECT_TRUE(Drawn().empty());
 }
 } // namespace eInputKeyboardMouseTestNs
