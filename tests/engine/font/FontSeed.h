@@ -15,7 +15,7 @@ enum Reader : uint8_t
     kStyle = 1,
     kSimpleSprite = 2,
     kGridSprite = 3,
-    kText = 4, // big-endian 16-bit characters, then the parameter lists
+    kText = 4, // flags, wrap width, big-endian 16-bit characters, a string parameter
 };
 
 inline void Write(const char* name, Reader reader, const std::vector<uint8_t>& input)

@@ -391,7 +391,7 @@ TEST_F(PrinterTest, AFontWithoutPagesLeavesTheDescriptionAlone)
     EXPECT_EQ(m_draw.info.lineCount, 77);
 }
 
-// Seeds of the text reader: the characters, then the parameter lists.
+// Seeds of the text reader: print flags, wrap width, then the characters.
 TEST(eFontTextSeeds, Written)
 {
     const char16_t* texts[] = {u"a{number:0:2}b {string:0}\n{sprite:0}{nbsp}{color:rgb(1,2,3)}x{color}",
@@ -399,7 +399,7 @@ TEST(eFontTextSeeds, Written)
     int n = 0;
     for (const char16_t* t : texts)
     {
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes{eFontDraw::kWrap | eFontDraw::kTruncate, 40};
         for (const char16_t* p = t; *p; ++p)
         {
             bytes.push_back(static_cast<uint8_t>(*p >> 8));
