@@ -5,7 +5,9 @@
 #include "engine/input/eInputMouse.h"
 
 #include "engine/input/eInput.h"
+#include "core/cManager.h"
 #include "engine/render/eRect.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "tests/engine/sprite/SpriteFixture.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +241,28 @@ TEST_F(KeyboardMouseTest, TheConsoleHasNeitherDeviceButBothStayPresent)
     EXPECT_FALSE(K::GetKeyState(K::kEnter)->pressed);
     EXPECT_EQ(M::s_state.x, 0);
 }
+TEST_F(KeyboardMouseTest, AHiddenCursorIsNotDrawnAndStartUpKeepsTheHideCount)
+{
+    eSpriteSimple cursor;
+    cManager::Add(&cursor);
+    M::SetCursor(&cursor);
+    struct Row
+    {
+        int32_t hideCount;
+        bool drawn;
+    };
+    for (const Row& r : {Row{0, true}, Row{1, false}, Row{-2, true}})
+    {
+        M::s_state.hideCount = r.hideCount;
+        EXPECT_EQ(eInput::WillDraw(), r.drawn) << r.hideCount;
+    }
+    M::s_state.hideCount = 3;
+    M::s_state.Reset();
+    EXPECT_EQ(M::s_state.hideCount, 3);
+    M::s_state.hideCount = 0;
+    M::SetCursor(cHandleT<eSprite>());
+}
+
 class DragBoxDrawTest : public SpriteFixture
 {
 protected:
