@@ -108,24 +108,37 @@ std::u16string TaggedText()
     return text;
 }
 
+// The text with its parameter lists, wrapped at 300 units from the top
+// left of the screen.
+struct TaggedDraw
+{
+    TaggedDraw() : text(TaggedText())
+    {
+        numbers.SetSize(1, 12.5f);
+        strings.SetSize(1);
+        strings[0].SetSize(6);
+        for (int i = 0; i < 6; ++i)
+            strings[0][i] = u"three"[i];
+        draw.flags = eFontDraw::kWrap | eFontDraw::kMeasureOnly;
+        draw.wrapWidth = 300;
+        draw.text = text.c_str();
+        draw.numbers = &numbers;
+        draw.strings = &strings;
+        draw.rect = eRect{-320, -240, 640, 480};
+        draw.anchor = eSprite::kOriginTopLeft;
+    }
+    std::u16string text;
+    cArray<float> numbers;
+    cArray<cArray<char16_t>> strings;
+    eFontDraw draw;
+};
+
 void BM_MeasureTaggedText(benchmark::State& state)
 {
     cDynamicMemPool pool("bench fonts", 64 * 1024, 0);
     BenchFont font(pool);
-    const std::u16string text = TaggedText();
-    cArray<float> numbers;
-    numbers.SetSize(1, 12.5f);
-    cArray<cArray<char16_t>> strings;
-    strings.SetSize(1);
-    strings[0].SetSize(6);
-    for (int i = 0; i < 6; ++i)
-        strings[0][i] = u"three"[i];
-    eFontDraw draw;
-    draw.flags = eFontDraw::kWrap | eFontDraw::kMeasureOnly;
-    draw.wrapWidth = 300;
-    draw.text = text.c_str();
-    draw.numbers = &numbers;
-    draw.strings = &strings;
+    TaggedDraw tagged;
+    eFontDraw& draw = tagged.draw;
     for (auto _ : state)
     {
         eFont::ePrinter printer;
@@ -133,7 +146,7 @@ void BM_MeasureTaggedText(benchmark::State& state)
         benchmark::DoNotOptimize(draw.info);
     }
     state.counters["lines"] = draw.info.lineCount;
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size() * 2));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(tagged.text.size() * 2));
 }
 BENCHMARK(BM_MeasureTaggedText)->Unit(benchmark::kMicrosecond);
 
@@ -142,22 +155,8 @@ void BM_DrawTaggedText(benchmark::State& state)
     cDynamicMemPool pool("bench fonts", 64 * 1024, 0);
     BenchFont font(pool);
     Frame frame(4 * 2048 + 64);
-    const std::u16string text = TaggedText();
-    cArray<float> numbers;
-    numbers.SetSize(1, 12.5f);
-    cArray<cArray<char16_t>> strings;
-    strings.SetSize(1);
-    strings[0].SetSize(6);
-    for (int i = 0; i < 6; ++i)
-        strings[0][i] = u"three"[i];
-    eFontDraw draw;
-    draw.flags = eFontDraw::kWrap | eFontDraw::kMeasureOnly;
-    draw.wrapWidth = 300;
-    draw.text = text.c_str();
-    draw.numbers = &numbers;
-    draw.strings = &strings;
-    draw.rect = eRect{-320, -240, 640, 480};
-    draw.anchor = eSprite::kOriginTopLeft;
+    TaggedDraw tagged;
+    eFontDraw& draw = tagged.draw;
     {
         eFont::ePrinter printer;
         printer.Print(nullptr, nullptr, &font.font, &draw);
@@ -171,7 +170,7 @@ void BM_DrawTaggedText(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["glyphs"] = draw.info.pageGlyphCounts[0];
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size() * 2));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(tagged.text.size() * 2));
 }
 BENCHMARK(BM_DrawTaggedText)->Unit(benchmark::kMicrosecond);
 

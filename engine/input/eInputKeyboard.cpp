@@ -1,5 +1,7 @@
 #include "engine/input/eInputKeyboard.h"
 
+#include "engine/input/eInputDevice.h"
+
 #include <algorithm>
 #include <array>
 
@@ -89,16 +91,7 @@ void eInputKeyboard::Update(cTimeValue step, bool readDevices, bool countIdle)
     PlatformPreUpdate();
     if (readDevices)
     {
-        const bool present = PlatformPresent();
-        s.presenceChanged = present != s.present;
-        s.present = present;
-        if (present || s.presenceChanged)
-        {
-            s_prev = s;
-            for (eInput::eButtonState& k : s.keys)
-                k = 0;
-        }
-        if (!present)
+        if (!eInputDevice::ReadPresence(s, s_prev, &eInputState::keys, PlatformPresent()))
             return;
         PlatformUpdate();
     }
@@ -137,13 +130,5 @@ void eInputKeyboard::Update(cTimeValue step, bool readDevices, bool countIdle)
         s.lastASCIIChar = c;
     }
 
-    if (std::equal(std::begin(s.keys), std::end(s.keys), std::begin(s_prev.keys)))
-    {
-        if (countIdle)
-            s.idleTime += step;
-    }
-    else
-    {
-        s.idleTime = 0;
-    }
+    eInputDevice::CountIdle(s.idleTime, s.keys, s_prev.keys, step, countIdle);
 }

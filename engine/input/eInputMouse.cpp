@@ -1,5 +1,6 @@
 #include "engine/input/eInputMouse.h"
 
+#include "engine/input/eInputDevice.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/platform/wii/eVertChunk.h"
@@ -45,16 +46,7 @@ void eInputMouse::Update(cTimeValue step, bool readDevices, bool countIdle)
     PlatformPreUpdate();
     if (readDevices)
     {
-        const bool present = PlatformPresent();
-        s.presenceChanged = present != s.present;
-        s.present = present;
-        if (present || s.presenceChanged)
-        {
-            s_prev = s;
-            for (eInput::eButtonState& b : s.buttons)
-                b = 0;
-        }
-        if (!present)
+        if (!eInputDevice::ReadPresence(s, s_prev, &eInputState::buttons, PlatformPresent()))
             return;
     }
     else
@@ -83,15 +75,7 @@ void eInputMouse::Update(cTimeValue step, bool readDevices, bool countIdle)
     s.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.y} + s.deltaY, -halfHeight, halfHeight));
     s.moved = s.deltaX != 0 || s.deltaY != 0;
 
-    if (std::equal(std::begin(s.buttons), std::end(s.buttons), std::begin(s_prev.buttons)))
-    {
-        if (countIdle)
-            s.idleTime += step;
-    }
-    else
-    {
-        s.idleTime = 0;
-    }
+    eInputDevice::CountIdle(s.idleTime, s.buttons, s_prev.buttons, step, countIdle);
 
     if (s.buttons[kButtonPrimary].released)
     {
