@@ -4,6 +4,7 @@
 #include "tests/support/FuzzCorpus.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,9 @@ inline void Write(const char* name, Reader reader, const std::vector<uint8_t>& i
     const std::filesystem::path root = FuzzCorpusRoot();
     if (root.empty())
         return;
-    std::vector<uint8_t> bytes{reader};
-    bytes.insert(bytes.end(), input.begin(), input.end());
+    std::vector<uint8_t> bytes(input.size() + 1);
+    bytes[0] = reader;
+    std::copy(input.begin(), input.end(), bytes.begin() + 1);
     CheckOrWriteSeed(root / "fuzz_font" / name, bytes);
 }
 
