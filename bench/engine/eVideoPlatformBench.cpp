@@ -12,6 +12,7 @@
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "bench/engine/GXBenchRecording.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
 
@@ -24,39 +25,7 @@ namespace
 {
 constexpr int kDraws = 10000;
 
-// A CPU FIFO large enough for a frame, recorded and never executed.
-struct Recording
-{
-    explicit Recording(uint32_t size) : size(size)
-    {
-        gp = static_cast<uint8_t*>(std::aligned_alloc(32, kGpSize));
-        cpu = static_cast<uint8_t*>(std::aligned_alloc(32, size));
-        GXInit(gp, kGpSize);
-        GXInitFifoBase(&fifo, cpu, size);
-        GXSetCPUFifo(&fifo);
-        eVideoPlatform::ConfigureVertexFormats();
-    }
-    ~Recording()
-    {
-        GXHostReset();
-        std::free(gp);
-        std::free(cpu);
-    }
-    void Rewind() { GXInitFifoPtrs(&fifo, cpu, cpu); }
-    size_t Used() const
-    {
-        void* r = nullptr;
-        void* w = nullptr;
-        GXGetFifoPtrs(&fifo, &r, &w);
-        return static_cast<size_t>(static_cast<uint8_t*>(w) - cpu);
-    }
-
-    static constexpr uint32_t kGpSize = 64 * 1024;
-    uint32_t size;
-    uint8_t* gp;
-    uint8_t* cpu;
-    GXFifoObj fifo{};
-};
+using Recording = GXBenchRecording;
 
 // A material with its template, a texture map of its own and a render
 // state that differs from the other one's.

@@ -41,7 +41,7 @@ bool MouseCursorShown(eSprite** sprite)
 {
     const eInputMouse::eInputState& mouse = eInputMouse::s_state;
     *sprite = mouse.cursor.Load().Get();
-    return mouse.present && *sprite;
+    return mouse.present && mouse.hideCount <= 0 && *sprite;
 }
 
 bool DragBoxShown()
@@ -74,6 +74,15 @@ float eInput::eButtonState::CentredValue(unsigned char raw, unsigned char deadZo
     if (value >= 1.0f)
         return 1.0f;
     return value;
+}
+
+bool eInput::eButtonState::operator==(const eButtonState& o) const
+{
+    return value == o.value && raw == o.raw && pressed == o.pressed && released == o.released &&
+           doublePressed == o.doublePressed && repeated == o.repeated &&
+           static_cast<int>(heldTime) == static_cast<int>(o.heldTime) &&
+           static_cast<int>(pressTime) == static_cast<int>(o.pressTime) &&
+           static_cast<int>(repeatTime) == static_cast<int>(o.repeatTime);
 }
 
 void eInput::eButtonState::Update(const eButtonState& previous, bool allowRepeat, bool centred, unsigned char deadZone)

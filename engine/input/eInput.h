@@ -34,6 +34,8 @@ public:
 
         // The value of a centred raw byte (-1..1) after the dead zone.
         static float CentredValue(unsigned char raw, unsigned char deadZone);
+        // Every field equal, the times included.
+        bool operator==(const eButtonState& o) const;
 
         float value = 0.0f;
         uint8_t raw = 0; // 0 released; centred axes rest at 128

@@ -1,5 +1,6 @@
 #pragma once
-// The mouse, with its cursor sprite and the drag box that scripts drive.
+// The mouse, with its cursor sprite and the rubber-band drag box that
+// scripts drive.
 // This console has none: its console half marks it unsupported, and an
 // unsupported mouse is never updated (buttons released, position at the
 // centre) while `present` keeps the value start-up and
@@ -17,11 +18,21 @@ class eCamera;
 class eDrawContext;
 class eMaterial;
 class eSprite;
+struct eRect;
 
 class eInputMouse
 {
 public:
     static constexpr int kNumButtons = 5;
+
+    enum eButton : int32_t
+    {
+        kButtonUnused = 0,
+        kButtonPrimary = 1,
+        kButtonSecondary = 2,
+        kButtonThird = 3,
+        kButtonWheel = 4, // a centred axis resting at 128
+    };
 
     struct eInputState
     {
@@ -43,6 +54,8 @@ public:
         int32_t deltaX = 0, deltaY = 0;
         int32_t x = 0, y = 0; // centred on the screen, X right, Y up
         cRelaxed<cHandleT<eSprite>> cursor;
+        // The cursor is drawn only at 0 or below; start-up leaves it alone.
+        int32_t hideCount = 0;
         mVec2 dragStart{0.0f, 0.0f}, dragEnd{0.0f, 0.0f};
         eColor dragColor{255, 0, 255, 0};
         cRelaxed<cHandleT<eMaterial>> dragMaterial;
@@ -51,8 +64,19 @@ public:
     // Returns at once while the mouse is unsupported.
     static void Update(cTimeValue step, bool readDevices, bool countIdle);
     static void SetCursor(cHandleT<eSprite> cursor) { s_state.cursor = cursor; }
-    // Draws the drag box; the box's drawing comes with the material draw
-    // states, until then it draws nothing.
+    // No range checks: button is one of eButton's five values.
+    static eInput::eButtonState* GetButtonState(eButton button) { return &s_state.buttons[button]; }
+
+    // The drag box: shown from BeginDrag (both corners at point) until
+    // EndDrag, or until the update after the primary button's release.
+    static void BeginDrag(const mVec2& point, eColor color, cHandleT<eMaterial> material);
+    static void UpdateDrag(const mVec2& point) { s_state.dragEnd = point; }
+    static void EndDrag();
+    static void GetDragRect(eRect* rect);
+    // Neither side longer than 1.
+    static bool IsDragEmpty();
+    // Four white lines around the box in the screen plane, tinted with the
+    // box's colour; nothing without a drag or a live material.
     static void DrawDragBox(eDrawContext& context, const eCamera& camera);
 
     // Console half.
@@ -61,6 +85,9 @@ public:
     static bool PlatformPresent();
     static void PlatformPreUpdate();
     static void PlatformUpdate();
+    // A stand-in device for host tests: while set, the device is present
+    // and this writes the raw state of each update. Null on the console.
+    static void (*s_pHostRawInput)();
 
     static eInputState s_state;
 };

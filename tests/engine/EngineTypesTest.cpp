@@ -114,6 +114,13 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x2DC, "eHingeJoint", "HingeJoint", 0x2DA, nullptr, nullptr, 0, true},
         {0x2E4, "eFixedJoint", "FixedJoint", 0x2DA, nullptr, nullptr, 0, true},
         {0x2E2, "eJointState", "JointState", 1, nullptr, nullptr, 0, true},
+        {0x3D, "eSpriteSimple", "Sprite", 0x4C, "Sprites", "spr", 5, true},
+        {0x4D, "eSpriteGrid", "Sprite Grid", 0x4C, "Sprites", "spr", 5, true},
+        {0x3E, "eSpriteGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x40, "eFont", "Font", 3, "Fonts", "fnt", 5, true},
+        {0x41, "eFontGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0xD7E6D82A, "eFontStyle", "Font Style", 3, "FontStyles", "fst", 5, true},
+        {0x1CCC5042, "eFontStyleGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -8,14 +8,21 @@ bool eInputKeyboard::PlatformInitialize()
 
 void eInputKeyboard::PlatformUninitialize() {}
 
+// Nothing sets it on the console; host tests stand in for a device with it.
+void (*eInputKeyboard::s_pHostRawInput)() = nullptr;
+
 bool eInputKeyboard::PlatformPresent()
 {
-    return false;
+    return s_pHostRawInput != nullptr;
 }
 
 void eInputKeyboard::PlatformPreUpdate() {}
 
-void eInputKeyboard::PlatformUpdate() {}
+void eInputKeyboard::PlatformUpdate()
+{
+    if (s_pHostRawInput)
+        s_pHostRawInput();
+}
 
 void eInputKeyboard::eInputState::PlatformReset()
 {

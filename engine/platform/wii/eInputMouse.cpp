@@ -8,14 +8,21 @@ bool eInputMouse::PlatformInitialize()
 
 void eInputMouse::PlatformUninitialize() {}
 
+// Nothing sets it on the console; host tests stand in for a device with it.
+void (*eInputMouse::s_pHostRawInput)() = nullptr;
+
 bool eInputMouse::PlatformPresent()
 {
-    return false;
+    return s_pHostRawInput != nullptr;
 }
 
 void eInputMouse::PlatformPreUpdate() {}
 
-void eInputMouse::PlatformUpdate() {}
+void eInputMouse::PlatformUpdate()
+{
+    if (s_pHostRawInput)
+        s_pHostRawInput();
+}
 
 void eInputMouse::eInputState::PlatformReset()
 {

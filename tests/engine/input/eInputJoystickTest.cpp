@@ -538,6 +538,7 @@ public:
     {
         calls.push_back({frame, size != nullptr, offset != nullptr, opacity, flags});
     }
+    void RefTextures(eDrawContext&, bool) override {}
     void AssignCopy(const cBase*) override {}
     std::vector<Call> calls;
 };

@@ -34,6 +34,7 @@ class TestSprite : public eSprite
 {
 public:
     void Draw(eDrawContext&, const eCamera&, const mOCS&, const mVec2*, const mVec2*, float, uint32_t) override {}
+    void RefTextures(eDrawContext&, bool) override {}
 };
 
 template <class K>
