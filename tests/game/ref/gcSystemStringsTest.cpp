@@ -87,18 +87,6 @@ protected:
         nwScoreboard::s_nRows = 0;
         ReferenceFixture::TearDown();
     }
-    // The value's text in a buffer of length characters preset to "#"; a
-    // guard after the buffer must survive.
-    static std::u16string Text(const gcStringValue& value, int length = 64)
-    {
-        std::vector<char16_t> buffer(length + 1, u'!');
-        buffer[0] = u'#';
-        if (length > 1)
-            buffer[1] = 0;
-        value.Get(buffer.data(), length);
-        EXPECT_EQ(buffer[length], u'!');
-        return std::u16string(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
-    }
     cTestConstantValue* Constant(float value) { return RefBuild::Constant(Pool(), value); }
     static std::string Name(const gcStringValue& value)
     {
@@ -204,12 +192,12 @@ TEST_F(SystemStringsTest, Texts)
         SCOPED_TRACE(k.what);
         nwNetworkManager::s_pLobby = k.withLobby ? &lobby : nullptr;
         gcStringValue* value = k.make();
-        EXPECT_EQ(Text(*value), k.text);
+        EXPECT_EQ(ValueText(*value), k.text);
         gcStringTableEntry entry(nullptr, cSubHandleT<gcString>(3));
         EXPECT_FALSE(value->Get(&entry));
         EXPECT_EQ(entry, gcStringTableEntry());
         // Texts stay inside a buffer of 3 characters.
-        const std::u16string cut = Text(*value, 3);
+        const std::u16string cut = ValueText(*value, 3);
         EXPECT_EQ(cut, k.text.substr(0, 2));
         delete value;
     }
@@ -224,9 +212,9 @@ TEST_F(SystemStringsTest, EventString)
     char16_t text[] = u"Hello";
     gcEventParams params;
     gcEventStackData data;
-    InFrame(params, data, [&] { EXPECT_EQ(Text(value), u""); });
+    InFrame(params, data, [&] { EXPECT_EQ(ValueText(value), u""); });
     params.m_pText = text;
-    InFrame(params, data, [&] { EXPECT_EQ(Text(value), u"Hello"); });
+    InFrame(params, data, [&] { EXPECT_EQ(ValueText(value), u"Hello"); });
 }
 
 // Operands evaluated only where needed, and in their order.
@@ -237,14 +225,14 @@ TEST_F(SystemStringsTest, OperandEvaluation)
     gcSessionStrings* session = New<gcSessionStrings>();
     cTestConstantValue* index = Constant(0.0f);
     session->GetSession().SetValue(index);
-    Text(*session);
+    ValueText(*session);
     EXPECT_EQ(index->evaluations, 0);
     ListingLobby lobby;
     nwNetworkManager::s_pLobby = &lobby;
-    Text(*session);
+    ValueText(*session);
     EXPECT_EQ(index->evaluations, 1);
     session->m_choice = gcSessionStrings::kCurrentSession;
-    Text(*session);
+    ValueText(*session);
     EXPECT_EQ(index->evaluations, 1);
     nwNetworkManager::s_pLobby = nullptr;
 
@@ -264,7 +252,7 @@ TEST_F(SystemStringsTest, OperandEvaluation)
     gcNetworkUserStrings* user = New<gcNetworkUserStrings>();
     user->GetFirst().SetValue(new (Pool()) OrderedValue(&log, 'a', 1.0f));
     user->GetSecond().SetValue(new (Pool()) OrderedValue(&log, 'b', 2.0f));
-    EXPECT_EQ(Text(*user), u"#");
+    EXPECT_EQ(ValueText(*user), u"#");
     user->Set(u"Name");
     EXPECT_EQ(log, "baba");
     user->m_selector = 1;
@@ -318,10 +306,10 @@ TEST_F(SystemStringsTest, ProfileString)
     key.m_source = gcDesiredEnumerationEntryHelper::kExplicit;
     key.m_value = Value(names, 0);
     value->GetVariable().GetOffset().SetValue(Constant(1.0f));
-    EXPECT_EQ(Text(*value), u"Onward") << "the offset moves to the next entry";
-    EXPECT_EQ(Text(*value, 4), u"Onw");
+    EXPECT_EQ(ValueText(*value), u"Onward") << "the offset moves to the next entry";
+    EXPECT_EQ(ValueText(*value, 4), u"Onw");
     value->Set(u"Ever on");
-    EXPECT_EQ(Text(*value), u"Ever on");
+    EXPECT_EQ(ValueText(*value), u"Ever on");
     gcStringTableEntry entry;
     EXPECT_FALSE(value->Get(&entry));
 
@@ -336,10 +324,10 @@ TEST_F(SystemStringsTest, ProfileString)
     // setting is ignored.
     value->GetVariable().GetOffset().SetValue(nullptr);
     key.m_value = Value(other, 0);
-    EXPECT_EQ(Text(*value), u"#");
+    EXPECT_EQ(ValueText(*value), u"#");
     value->Set(u"Lost");
     key.m_source = gcDesiredEnumerationEntryHelper::kNone;
-    EXPECT_EQ(Text(*value), u"#");
+    EXPECT_EQ(ValueText(*value), u"#");
 
     // Profiles outside the slots: the empty text, setting ignored.
     key.m_source = gcDesiredEnumerationEntryHelper::kExplicit;
@@ -348,7 +336,7 @@ TEST_F(SystemStringsTest, ProfileString)
     {
         SCOPED_TRACE(index);
         value->GetProfile().SetValue(Constant(index));
-        EXPECT_EQ(Text(*value), u"");
+        EXPECT_EQ(ValueText(*value), u"");
         value->Set(u"Lost");
     }
     char16_t kept[8] = u"#";
@@ -366,7 +354,7 @@ TEST_F(SystemStringsTest, ProfileString)
     delete game;
     ASSERT_EQ(gcGameSettings::Get(), nullptr);
     gcProfileString outside;
-    EXPECT_EQ(Text(outside), u"") << "no game";
+    EXPECT_EQ(ValueText(outside), u"") << "no game";
 }
 
 } // namespace gcSystemStringsTest

@@ -98,16 +98,6 @@ protected:
         value->SetMode(mode, index);
         return value;
     }
-    static std::u16string Text(const gcStringValue& value, int length = 64)
-    {
-        std::vector<char16_t> buffer(length + 1, u'!');
-        buffer[0] = u'#';
-        if (length > 1)
-            buffer[1] = 0;
-        value.Get(buffer.data(), length);
-        EXPECT_EQ(buffer[length], u'!');
-        return std::u16string(buffer.data());
-    }
 
     gcUITemplate* menu = nullptr;
     gcUIWidget button;
@@ -153,8 +143,8 @@ TEST_F(UIStringTest, TextBoxTexts)
         box.SetText(u"Lit", -1);
         box.SetEntry(k.entry);
         gcUITextString* value = OnBox(k.mode, k.index);
-        EXPECT_EQ(Text(*value), k.text);
-        EXPECT_EQ(Text(*value, 2), k.text.substr(0, 1));
+        EXPECT_EQ(ValueText(*value), k.text);
+        EXPECT_EQ(ValueText(*value, 2), k.text.substr(0, 1));
         gcStringTableEntry entry = play;
         EXPECT_EQ(value->Get(&entry), k.entryAnswer);
         EXPECT_EQ(entry, k.entryGiven);
@@ -166,7 +156,7 @@ TEST_F(UIStringTest, TextBoxTexts)
     plain.SetSubHandle(0x20001);
     inner->GetWidgets() = {nullptr, &plain};
     gcUITextString* value = OnBox(0, 0);
-    EXPECT_EQ(Text(*value), u"");
+    EXPECT_EQ(ValueText(*value), u"");
     gcStringTableEntry entry = play;
     EXPECT_TRUE(value->Get(&entry));
     EXPECT_EQ(entry, gcStringTableEntry());
@@ -201,14 +191,14 @@ TEST_F(UIStringTest, SettingTextBoxes)
     box.SetTextCapacity(0);
     text->Set(entrySource);
     EXPECT_EQ(box.GetEntry(), play) << "without a literal buffer the box binds to the entry";
-    EXPECT_EQ(Text(*text), u"Play");
+    EXPECT_EQ(ValueText(*text), u"Play");
     text->Set(static_cast<const gcStringValue*>(nullptr));
     EXPECT_EQ(box.GetEntry(), play);
 
     // A copy addresses the same text; the display text names the parameter.
     gcUITextString* copy = New<gcUITextString>();
     copy->AssignCopy(param);
-    EXPECT_EQ(Text(*copy), u"Typed");
+    EXPECT_EQ(ValueText(*copy), u"Typed");
     char name[gcStringValue::kNameCapacity] = "stale";
     gcUITextString* third = OnBox(1, 3);
     third->GetName(name);
@@ -294,7 +284,7 @@ TEST_F(UIStringTest, PropertyStrings)
 
     params.m_pObjects[0] = &holder;
     InFrame(params, data, [&] {
-        EXPECT_EQ(Text(*value), u"Title");
+        EXPECT_EQ(ValueText(*value), u"Title");
         EXPECT_EQ(title.asked, inner);
         gcStringTableEntry entry;
         EXPECT_TRUE(value->Get(&entry));
@@ -322,7 +312,7 @@ TEST_F(UIStringTest, PropertyStrings)
         key.m_value = k.key;
         title.given = nullptr;
         InFrame(params, data, [&] {
-            EXPECT_EQ(Text(*value), u"");
+            EXPECT_EQ(ValueText(*value), u"");
             gcStringTableEntry entry = play;
             EXPECT_TRUE(value->Get(&entry));
             EXPECT_EQ(entry, gcStringTableEntry());
@@ -348,7 +338,7 @@ TEST_F(UIStringTest, PropertyStrings)
     gcUIPropertyString* copy = New<gcUIPropertyString>();
     copy->AssignCopy(value);
     params.m_pObjects[0] = &holder;
-    InFrame(params, data, [&] { EXPECT_EQ(Text(*copy), u"New"); });
+    InFrame(params, data, [&] { EXPECT_EQ(ValueText(*copy), u"New"); });
     delete copy;
     delete source;
     delete value;
