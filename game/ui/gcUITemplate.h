@@ -45,7 +45,7 @@ public:
 
     // The first named property whose key equals key; null when none.
     gcUIProperty* FindProperty(const cEnumerationValue& key) const;
-    std::vector<gcUIProperty*>& GetProperties() { return m_properties; }
+    std::vector<gcUIProperty*>& GetNamedProperties() { return m_properties; }
 
 private:
     gcUIWidget* m_root = nullptr;

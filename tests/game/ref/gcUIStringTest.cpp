@@ -271,7 +271,7 @@ TEST_F(UIStringTest, PropertyStrings)
     TextProperty title;
     title.SetKey(Value(keys, 0));
     title.bound = play;
-    menu->GetProperties() = {&title};
+    menu->GetNamedProperties() = {&title};
     gcUIPropertyString* value = New<gcUIPropertyString>();
     gcDesiredEnumerationEntryHelper& key = value->GetProperty().GetSelector();
     key.m_source = gcDesiredEnumerationEntryHelper::kExplicit;
