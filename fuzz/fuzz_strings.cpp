@@ -1,7 +1,8 @@
 // Any bytes as the object file of a string table, a string, a string
-// reference, a format string, event parameters or a surface-property
-// reference, read as each in turn, then asked for their texts and objects
-// inside a frame and outside one, named, copied and visited. Whatever the
+// reference, a format string, event parameters, a surface-property
+// reference or one of the user-interface and system string values, read as
+// each in turn, then asked for their texts and objects inside a frame and
+// outside one, set (l-values), named, copied and visited. Whatever the
 // bytes, every reader stays inside the file, texts stay inside the buffers
 // they are given (a guard after each buffer must survive) and references
 // answer only objects of their classes. The expressions, relationships and
@@ -16,7 +17,18 @@
 #include "game/ref/gcDesiredEventParams.h"
 #include "game/ref/gcDesiredString.h"
 #include "game/ref/gcDesiredSurfaceProperty.h"
+#include "game/ref/gcEventString.h"
 #include "game/ref/gcFormatString.h"
+#include "game/ref/gcGameStrings.h"
+#include "game/ref/gcLanguageStrings.h"
+#include "game/ref/gcNetworkConfigStrings.h"
+#include "game/ref/gcNetworkUserStrings.h"
+#include "game/ref/gcProfileString.h"
+#include "game/ref/gcScoreboardStrings.h"
+#include "game/ref/gcSessionStrings.h"
+#include "game/ref/gcUIPropertyString.h"
+#include "game/ref/gcUITextString.h"
+#include "game/ref/gcUserStrings.h"
 #include "game/script/gcEvent.h"
 #include "tests/support/TestScript.h"
 
@@ -89,6 +101,12 @@ void AskText(const gcStringValue& value)
     value.Get(&entry);
     char name[gcStringValue::kNameCapacity] = "";
     value.GetName(name);
+    if (value.IsA(gcStringLValue::Type()))
+    {
+        const gcStringLValue& target = static_cast<const gcStringLValue&>(value);
+        target.Set(u"Fuzz");
+        target.Set(&value);
+    }
 }
 
 void AskString(const gcString& string)
@@ -165,7 +183,13 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     const unsigned start = file.GetCurrentPos();
     const cType* kinds[] = {gcStringTable::Type(),         gcString::Type(),
                             gcDesiredString::Type(),       gcFormatString::Type(),
-                            gcDesiredEventParams::Type(), gcDesiredSurfaceProperty::Type()};
+                            gcDesiredEventParams::Type(), gcDesiredSurfaceProperty::Type(),
+                            gcUITextString::Type(),        gcUIPropertyString::Type(),
+                            gcUserStrings::Type(),         gcGameStrings::Type(),
+                            gcLanguageStrings::Type(),     gcEventString::Type(),
+                            gcNetworkConfigStrings::Type(), gcNetworkUserStrings::Type(),
+                            gcSessionStrings::Type(),      gcScoreboardStrings::Type(),
+                            gcProfileString::Type()};
     for (const cType* type : kinds)
     {
         cBase* read = type->New(pool, &owner);

@@ -16,6 +16,12 @@ gcGameSettings::gcGameSettings(cBase* owner)
 {
 }
 
+gcProfile* gcGameSettings::AddProfile()
+{
+    m_profiles.push_back(std::make_unique<gcProfile>());
+    return m_profiles.back().get();
+}
+
 gcGameSettings* gcGameSettings::Get()
 {
     return gcGame::s_pGame ? &gcGame::s_pGame->GetSettings() : nullptr;

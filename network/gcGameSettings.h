@@ -13,9 +13,11 @@
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
 
-#include <cstdint>
+#include "network/gcProfile.h"
 
-class gcProfile;
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class gcGameSettings : public cBase
 {
@@ -47,8 +49,14 @@ public:
     int GetNumProfiles() const { return m_nProfiles; }
     int GetNumSaveGames() const { return m_nSaveGames; }
     int GetNumCaptureBuffers() const { return m_nCaptureBuffers; }
-    // The profile in a slot; none are made before the persistence lands.
-    gcProfile* GetProfile(int) const { return nullptr; }
+    // The profile in slot i; null when i is outside the slots made.
+    gcProfile* GetProfile(int i) const
+    {
+        return i >= 0 && static_cast<size_t>(i) < m_profiles.size() ? m_profiles[i].get() : nullptr;
+    }
+    // Makes the profile of the next slot, owned by the settings (the
+    // persistence's reset makes one per profile slot).
+    gcProfile* AddProfile();
 
     // Profile listing: starts a listing (nothing to list here), takes its
     // result.
@@ -86,4 +94,5 @@ private:
     uint32_t m_nSaveTitleString = 0;
     cHandleT<gcStringTable> m_secondTable;
     uint32_t m_nSecondTableString = 0;
+    std::vector<std::unique_ptr<gcProfile>> m_profiles;
 };

@@ -1,8 +1,12 @@
 #include "network/nwNetworkManager.h"
 
+#include "core/cStr.h"
+
 nwNetworkManager::tNotify nwNetworkManager::s_errorNotify = nullptr;
 nwNetworkManager::tNotify nwNetworkManager::s_connectionEstablished = nullptr;
 int nwNetworkManager::s_lastError = 0;
+nwLobby* nwNetworkManager::s_pLobby = nullptr;
+nwSession nwNetworkManager::s_session;
 
 bool nwNetworkManager::Initialize()
 {
@@ -11,3 +15,8 @@ bool nwNetworkManager::Initialize()
 }
 
 void nwNetworkManager::Uninitialize() {}
+
+void nwNetworkManager::GetLastErrorString(char* buffer, int size)
+{
+    cStrCopy(buffer, "", size);
+}

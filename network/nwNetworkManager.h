@@ -1,12 +1,14 @@
 #pragma once
 // The network layer's front: a class of static members that the game core
 // starts after audio and stops first at the end. On this console there is
-// no transport. Only start-up and shut-down exist so far; the lobby, the
-// game socket, the session record and the per-frame update come with the
-// network game.
+// no transport. So far start-up and shut-down, the last error's text, the
+// lobby and the current session's record; the game socket, connecting and
+// the per-frame update come with the network game.
 #include "core/cTimeValue.h"
+#include "network/nwSession.h"
 
 class eDrawContext;
+class nwLobby;
 
 class nwNetworkManager
 {
@@ -30,4 +32,12 @@ public:
 
     // The last error of the layer; the layer itself only ever clears it.
     static int s_lastError;
+    // The last error's text into buffer (size characters, terminator
+    // included): always the empty text on this console.
+    static void GetLastErrorString(char* buffer, int size);
+
+    // The lobby; null while none is connected.
+    static nwLobby* s_pLobby;
+    // The current session's record (all zero while there is none).
+    static nwSession s_session;
 };

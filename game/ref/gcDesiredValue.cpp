@@ -1,6 +1,7 @@
 #include "game/ref/gcDesiredValue.h"
 
 #include "core/cReadBlock.h"
+#include "core/cStr.h"
 
 gcDesiredValue& gcDesiredValue::operator=(const gcDesiredValue& other)
 {
@@ -28,4 +29,13 @@ bool gcDesiredValue::SkipRead(cReadBlock& block)
     const bool valid = nested.IsValid();
     nested.Skip();
     return valid;
+}
+
+void gcDesiredValue::AppendName(char* out, int capacity) const
+{
+    // Expressions name themselves in a 256-character buffer.
+    char name[256] = "0";
+    if (const gcExpression* value = GetValue())
+        value->GetName(name);
+    cStrCat(out, name, capacity);
 }

@@ -34,6 +34,9 @@ public:
         return value ? value->Evaluate() : 0.0f;
     }
     gcExpression* GetValue() const { return m_value.Get(); }
+    // Appends the expression's script name, or "0" without one, to out
+    // (capacity characters, terminator included).
+    void AppendName(char* out, int capacity) const;
     // Moves pair (an owner handle and the sub-handle of one of its entries)
     // by the expression's value truncated toward zero, through the owner's
     // GetSubObjectHandle; the empty pair when the owner does not resolve or

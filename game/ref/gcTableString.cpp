@@ -50,14 +50,10 @@ void gcTableString::GetName(char* out) const
     if (!m_table.GetRelationship())
         m_table.GetName(text);
     cStrCat(text, "[");
-    for (const gcDesiredValue* operand : {&m_row, &m_column})
-    {
-        char name[kNameCapacity] = "0";
-        if (const gcExpression* value = operand->GetValue())
-            value->GetName(name);
-        cStrCat(text, name);
-        cStrCat(text, operand == &m_row ? ", " : "]");
-    }
+    m_row.AppendName(text, kNameCapacity);
+    cStrCat(text, ", ");
+    m_column.AppendName(text, kNameCapacity);
+    cStrCat(text, "]");
     cStrCat(out, text, kNameCapacity);
 }
 

@@ -1,5 +1,6 @@
 #include "game/ui/gcUITemplate.h"
 
+#include "game/ui/gcUIProperty.h"
 #include "game/ui/gcUIWidget.h"
 
 C_REFLECTED_TYPE(gcUITemplate, "UI Template", 0xB48D79DF, &gcUITemplate::New, "UITemplates", "ui", 5)
@@ -21,4 +22,12 @@ int gcUITemplate::FindRelationshipSetIndex(cHandleT<cEnumeration> enumeration) c
         if (m_sets[i].m_enumeration == enumeration)
             return static_cast<int>(i);
     return -1;
+}
+
+gcUIProperty* gcUITemplate::FindProperty(const cEnumerationValue& key) const
+{
+    for (gcUIProperty* property : m_properties)
+        if (property && property->GetKey() == key)
+            return property;
+    return nullptr;
 }

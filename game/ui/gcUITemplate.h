@@ -1,8 +1,9 @@
 #pragma once
 // A UI template: the stored description UI template instances are made from.
-// So far its widget table, its root widget and its relationship sets (one
-// enumeration each, with a default object per entry); the widgets'
-// contents, properties, handlers and reading come with the templates.
+// So far its widget table, its root widget, its relationship sets (one
+// enumeration each, with a default object per entry) and its named
+// properties; the widgets' contents, handlers and reading come with the
+// templates.
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
 #include "core/cObject.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class gcUIProperty;
 class gcUIWidget;
 
 class gcUITemplate : public cObject
@@ -41,8 +43,13 @@ public:
     const std::vector<gcRelationshipSet>& GetRelationshipSets() const { return m_sets; }
     std::vector<gcRelationshipSet>& GetRelationshipSets() { return m_sets; }
 
+    // The first named property whose key equals key; null when none.
+    gcUIProperty* FindProperty(const cEnumerationValue& key) const;
+    std::vector<gcUIProperty*>& GetNamedProperties() { return m_properties; }
+
 private:
     gcUIWidget* m_root = nullptr;
     std::vector<gcUIWidget*> m_widgets;
     std::vector<gcRelationshipSet> m_sets;
+    std::vector<gcUIProperty*> m_properties;
 };

@@ -112,6 +112,18 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x9FF938D2, "gcDesiredUITemplateInstance", "Desired UITemplateInstance", 0x12C, nullptr, nullptr, 0, true},
         {0x16D, "gcDesiredUITemplate", "Desired UITemplate", 0x12C, nullptr, nullptr, 0, true},
         {0x1E9, "gcDesiredUIWidget", "Desired UIWidget", 0x12C, nullptr, nullptr, 0, true},
+        {0x6B1A8F96, "gcUITextBoxInstance", "UI Text Box Instance", 0x1EC64893, nullptr, nullptr, 0, true},
+        {0x17A, "gcUITextString", "UI Text String", 0x171, nullptr, nullptr, 0, true},
+        {0x23CD4D67, "gcUIPropertyString", "UI Property String", 0x171, nullptr, nullptr, 0, true},
+        {0xA3, "gcUserStrings", "Users", 0x170, nullptr, nullptr, 0, true},
+        {0x1CC, "gcGameStrings", "Game", 0x170, nullptr, nullptr, 0, true},
+        {0x1A9, "gcLanguageStrings", "Language Strings", 0x170, nullptr, nullptr, 0, true},
+        {0x24B, "gcEventString", "Event String", 0x170, nullptr, nullptr, 0, true},
+        {0xF8, "gcNetworkConfigStrings", "Network Config Strings", 0x170, nullptr, nullptr, 0, true},
+        {0x8BD96F7B, "gcNetworkUserStrings", "Network User Strings", 0x171, nullptr, nullptr, 0, true},
+        {0x71C4DED1, "gcSessionStrings", "Session Strings", 0x171, nullptr, nullptr, 0, true},
+        {0xFE10FB71, "gcScoreboardStrings", "Scoreboard Strings", 0x170, nullptr, nullptr, 0, true},
+        {0x1EE, "gcProfileString", "Profile String", 0x171, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

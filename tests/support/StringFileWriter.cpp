@@ -100,6 +100,15 @@ void FormatObject(ObjectFileWriter& w, const Format& f)
     w.EndBlock();
 }
 
+void BasePart(ObjectFileWriter& w, bool lvalue)
+{
+    if (!lvalue)
+        return ValueBase(w);
+    w.BeginBlock(1);
+    ValueBase(w);
+    w.EndBlock();
+}
+
 void FixedObject(ObjectFileWriter& w, bool writes, const std::string& text)
 {
     w.TypeId(kTestFixedStringId);

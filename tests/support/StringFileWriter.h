@@ -68,6 +68,10 @@ struct Format
 };
 void FormatObject(ObjectFileWriter& w, const Format& f);
 
+// The base part of a string value: the string-value block, inside the
+// string-l-value block for an l-value.
+void BasePart(ObjectFileWriter& w, bool lvalue);
+
 // The fixed test string as a polymorphic object.
 void FixedObject(ObjectFileWriter& w, bool writes, const std::string& text);
 

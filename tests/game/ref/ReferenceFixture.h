@@ -8,6 +8,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
+#include "game/ref/gcStringValue.h"
 #include "game/runtime/gcMap.h"
 #include "game/ui/gcViewport.h"
 #include "network/gcNetGame.h"
@@ -18,6 +19,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class ReferenceFixture : public ScriptFixture
 {
@@ -95,6 +97,20 @@ protected:
     }
     // Removes an object the test deletes itself from the factory's list.
     void Forget(cObject* object) { std::erase(factory.objects, object); }
+
+    // A string value's text in a buffer of length characters preset to "#"
+    // (so "#" means nothing was written); a guard after the buffer must
+    // survive.
+    static std::u16string ValueText(const gcStringValue& value, int length = 64)
+    {
+        std::vector<char16_t> buffer(length + 1, u'!');
+        buffer[0] = u'#';
+        if (length > 1)
+            buffer[1] = 0;
+        value.Get(buffer.data(), length);
+        EXPECT_EQ(buffer[length], u'!');
+        return std::u16string(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
+    }
 
     // Runs f in a frame of the parameters and stack data.
     template <class F>

@@ -1,13 +1,24 @@
 // Builds the seed inputs of the string fuzz targets (object files of one
-// string table, string, string reference, format string, event parameters
-// or surface-property reference each; and format inputs) and checks that
+// string table, string, string reference, format string, event parameters,
+// surface-property reference or string-value kind each; and format inputs) and checks that
 // the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
 #include "core/cEndian.h"
 #include "game/ref/gcDesiredEventParams.h"
 #include "game/ref/gcDesiredString.h"
 #include "game/ref/gcDesiredSurfaceProperty.h"
+#include "game/ref/gcEventString.h"
 #include "game/ref/gcFormatString.h"
+#include "game/ref/gcGameStrings.h"
+#include "game/ref/gcLanguageStrings.h"
+#include "game/ref/gcNetworkConfigStrings.h"
+#include "game/ref/gcNetworkUserStrings.h"
+#include "game/ref/gcProfileString.h"
+#include "game/ref/gcScoreboardStrings.h"
+#include "game/ref/gcSessionStrings.h"
+#include "game/ref/gcUIPropertyString.h"
+#include "game/ref/gcUITextString.h"
+#include "game/ref/gcUserStrings.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/StringFileWriter.h"
@@ -96,7 +107,82 @@ std::vector<Seed> Seeds()
     oldSurface.table = {0x2B8, cGUID(0xDEAD, 2)};
     oldSurface.entry = 0x10001;
 
+    // A widget reference of version 2: frame object 0, its next sibling;
+    // instances from the frame, parent rule on.
+    auto widget = [](ObjectFileWriter& w) {
+        w.BeginBlock(2);
+        RefWriter::Base(w);
+        w.BeginBlock(2).U8(1).U8(6);
+        RefWriter::Handle(w, {});
+        w.U32(0);
+        w.EndBlock();
+        w.BeginBlock(4).U8(1).U8(1);
+        RefWriter::Handle(w, {});
+        w.EndBlock();
+        w.EndBlock();
+    };
+    auto operand = [](ObjectFileWriter& w) { RefWriter::Value(w, [](ObjectFileWriter& c) { RefWriter::Constant(c, 1.5f); }); };
+    // A kind's block: the base part, then fields.
+    auto kind = [](uint32_t version, bool lvalue, std::function<void(ObjectFileWriter&)> fields) {
+        return [=](ObjectFileWriter& w) {
+            w.BeginBlock(version);
+            BasePart(w, lvalue);
+            fields(w);
+            w.EndBlock();
+        };
+    };
+    const uint32_t kTemplateId = 0xB48D79DF;
+    const uint32_t kScoreboardId = 0x5315C571;
+
     return {
+        {"ui_text_v2", gcUITextString::Type(), kind(2, true, [=](ObjectFileWriter& w) {
+             w.BeginBlock(1).U32(0x107);
+             RefWriter::Handle(w, {kTemplateId, cGUID(0xDEAD, 3)});
+             w.U32(0x7FFFFFFF);
+             w.EndBlock();
+             w.U32(1).U32(3);
+         })},
+        {"ui_text_v3", gcUITextString::Type(), kind(3, true, [=](ObjectFileWriter& w) {
+             widget(w);
+             w.U32(0).U32(0);
+         })},
+        {"ui_property", gcUIPropertyString::Type(), kind(1, true, [=](ObjectFileWriter& w) {
+             widget(w);
+             RefWriter::EntryBlock(w, entry);
+         })},
+        {"users", gcUserStrings::Type(), kind(2, false, [=](ObjectFileWriter& w) {
+             operand(w);
+             w.U32(0);
+         })},
+        {"game", gcGameStrings::Type(), kind(1, false, [](ObjectFileWriter& w) { w.U32(1); })},
+        {"language", gcLanguageStrings::Type(), kind(1, false, operand)},
+        {"event", gcEventString::Type(), kind(1, false, [](ObjectFileWriter&) {})},
+        {"network_config_v10", gcNetworkConfigStrings::Type(),
+         kind(10, false, [](ObjectFileWriter& w) { w.U32(0).U32(0xDEADBEEF); })},
+        {"network_config_v11", gcNetworkConfigStrings::Type(), kind(11, false, [](ObjectFileWriter& w) { w.U32(0); })},
+        {"network_user", gcNetworkUserStrings::Type(), kind(1, true, [=](ObjectFileWriter& w) {
+             operand(w);
+             RefWriter::Value(w);
+             w.U32(0);
+         })},
+        {"session", gcSessionStrings::Type(), kind(1, true, [=](ObjectFileWriter& w) {
+             w.U32(0);
+             operand(w);
+             w.U32(0);
+         })},
+        {"scoreboard", gcScoreboardStrings::Type(), kind(1, false, [=](ObjectFileWriter& w) {
+             w.U32(1);
+             RefWriter::CommonBlock(w, {.version = 1,
+                                        .baseVersion = 1,
+                                        .primary = 7,
+                                        .object = {kScoreboardId, cGUID(0xDEAD, 4)},
+                                        .relationship = nullptr});
+             operand(w);
+         })},
+        {"profile", gcProfileString::Type(), kind(2, true, [=](ObjectFileWriter& w) {
+             operand(w);
+             RefWriter::EntryBlock(w, entry);
+         })},
         {"table_v2", gcStringTable::Type(), [table](ObjectFileWriter& w) { TableBlock(w, table); }},
         {"table_v1", gcStringTable::Type(), [old](ObjectFileWriter& w) { TableBlock(w, old); }},
         {"string_v3", gcString::Type(), [latin](ObjectFileWriter& w) { StringBlock(w, latin); }},

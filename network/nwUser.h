@@ -1,0 +1,12 @@
+#pragma once
+// The network layer's online users, each named by two indices. This console
+// has no online service: names are neither given nor kept.
+class nwUser
+{
+public:
+    nwUser() = delete;
+
+    // Writes nothing: the caller's buffer stays as it was.
+    static void GetName(int, int, char16_t*, int) {}
+    static void SetName(int, int, const char16_t*) {}
+};
