@@ -24,6 +24,18 @@ constexpr uint32_t kMarker = 0x600DF00D;
 class RenderBinReadTest : public ObjectFileFixture
 {
 protected:
+    // Reads a bin of that version into bin; the marker after it must follow.
+    bool Read(eRenderBin* bin, uint32_t version, const Entry& e)
+    {
+        ObjectFileWriter w;
+        BinBlock(w, version, e);
+        w.U32(kMarker);
+        auto file = Open(w);
+        const bool ok = bin->Read(*file, &m_pool);
+        EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader stops at the block's end";
+        return ok;
+    }
+
     cDynamicMemPool m_pool{"render bins", 64 * 1024, 0};
 };
 
@@ -38,13 +50,8 @@ TEST_F(RenderBinReadTest, EveryVersionReadsTheFieldsItHolds)
     for (uint32_t version = 1; version <= 15; ++version)
     {
         SCOPED_TRACE(version);
-        ObjectFileWriter w;
-        BinBlock(w, version, e);
-        w.U32(kMarker);
-        auto file = Open(w);
         auto* bin = new (&m_pool) eRenderBin(nullptr);
-        ASSERT_TRUE(bin->Read(*file, &m_pool));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        ASSERT_TRUE(Read(bin, version, e));
         const bool entry = version >= 12;
         EXPECT_EQ(bin->m_nBufferId, entry ? 0x42u : 0u) << "older bins draw into the current target";
         EXPECT_EQ(bin->m_nClearFlags, version >= 2 ? 5u : 0u);
@@ -62,13 +69,8 @@ TEST_F(RenderBinReadTest, EveryVersionReadsTheFieldsItHolds)
     for (uint32_t version : {0u, 16u})
     {
         SCOPED_TRACE(version);
-        ObjectFileWriter w;
-        BinBlock(w, version, e);
-        w.U32(kMarker);
-        auto file = Open(w);
         auto* bin = new (&m_pool) eRenderBin(nullptr);
-        EXPECT_FALSE(bin->Read(*file, &m_pool));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_FALSE(Read(bin, version, e));
         delete bin;
     }
 }
