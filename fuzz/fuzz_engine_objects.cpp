@@ -1,7 +1,8 @@
 // Any bytes as the object file of an engine configuration, a curve, a
 // material's render state, a material layer, a texture-coordinate generator,
 // a render pass, a texture of any stored kind, a material type, template
-// (with its properties), material or material set: the first byte picks the
+// (with its properties), material or material set, a renderer, its
+// descriptions and steps, or a renderer light set: the first byte picks the
 // reader, the rest is the file. Whatever it holds, the reader answers
 // without reading or writing out of bounds, a curve read evaluates and edits
 // safely, what a render state, layer or pass read resolves and copies, a
@@ -28,7 +29,14 @@
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eRenderBin.h"
+#include "engine/render/eRenderFixedFunction.h"
 #include "engine/render/eRenderPass.h"
+#include "engine/render/eRenderQuad.h"
+#include "engine/render/eRenderSurfaceMgr.h"
+#include "engine/render/eRenderTargetMgr.h"
+#include "engine/render/eRenderer.h"
+#include "engine/render/eRendererLightSet.h"
 #include "fuzz/support/FuzzDisc.h"
 
 #include <cstdint>
@@ -254,8 +262,79 @@ void ReadSkin(cFile& file)
     delete skin;
 }
 
-// The first byte picks the reader.
-constexpr int kNumReaders = 18;
+// A renderer read, copied, visited, initialised and run through a view
+// with its bins and quads drawn; any kind of its parts read and copied.
+void ReadRendererObject(cFile& file, int kind)
+{
+    static const bool pools = (eRenderTargetMgr::InitializeFreeList(), true);
+    (void)pools;
+    cBase* object = nullptr;
+    switch (kind)
+    {
+    case 0:
+        object = new (&Pool()) eRenderBufferSurface(nullptr);
+        break;
+    case 1:
+        object = new (&Pool()) eRenderBuffer(nullptr);
+        break;
+    case 2:
+        object = new (&Pool()) eRenderBin(nullptr);
+        break;
+    case 3:
+        object = new (&Pool()) eRenderQuad(nullptr);
+        break;
+    case 4:
+        object = new (&Pool()) eRenderFixedFunction(nullptr);
+        break;
+    case 5:
+        object = new (&Pool()) eRendererLightSet(nullptr);
+        break;
+    default:
+        object = new (&Pool()) eRenderer(nullptr);
+        break;
+    }
+    object->Read(file, &Pool());
+    cBase* copy = object->GetType()->GetFactory()(&Pool(), nullptr);
+    copy->AssignCopy(object);
+    copy->VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+    delete copy;
+    if (object->IsA(eRenderer::Type()))
+    {
+        auto* renderer = static_cast<eRenderer*>(object);
+        eRenderSurface::s_bHostSurfaces = true;
+        renderer->Initialize(640, 480);
+        eDrawContext dc;
+        eCamera camera;
+        const eViewport viewports[] = {{0, 0, 640, 480}, {320, 0, 320, 240}};
+        for (const eViewport& viewport : viewports)
+        {
+            renderer->Begin(dc, nullptr, 0, viewport);
+            int group = 0;
+            for (int i = 0; i < renderer->m_steps.GetSize(); ++i)
+            {
+                const eRenderEntry* step = renderer->m_steps[i];
+                eRenderTarget* target = nullptr;
+                if (step && !step->IsA(eRenderFixedFunction::Type()) &&
+                    renderer->FindBufferTarget(step->m_nBufferId, &target))
+                    group = step->Draw(dc, true, camera, viewport, nullptr, group);
+            }
+            renderer->End(dc, nullptr, 0, viewport);
+        }
+        renderer->Uninitialize();
+        eRenderSurface::s_bHostSurfaces = false;
+    }
+    else if (object->IsA(eRendererLightSet::Type()))
+    {
+        for (int i = -1; i <= eRendererLightSet::kNumSlots; ++i)
+            (void)static_cast<eRendererLightSet*>(object)->GetSlot(i).Get();
+    }
+    delete object;
+}
+
+// The first byte picks the reader; for the renderer reader it also picks
+// the kind (the byte divided by the number of readers).
+constexpr int kNumReaders = 19;
+constexpr int kRendererReader = 18;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -331,6 +410,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 15:
     case 16:
         ReadTypeOrSet(file, data[0] % kNumReaders == 15);
+        break;
+    case kRendererReader:
+        ReadRendererObject(file, data[0] / kNumReaders);
         break;
     default:
         ReadSkin(file);

@@ -400,3 +400,10 @@ void eDrawContext::Apply(const eState& state)
     ApplyMaterialState(state);
     ApplyConstantState(state);
 }
+
+eDrawContext::eInfo* eDrawContext::DrawInfoList(eInfo* list, const eCamera&, bool, bool)
+{
+    return list;
+}
+
+void eDrawContext::DrawQuad(const eCamera&, const eMaterial*, const eViewport&, int, int, bool) {}

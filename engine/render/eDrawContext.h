@@ -2,6 +2,7 @@
 // The per-frame draw context: the state of one frame's drawing. Made on the
 // stack of whoever draws a frame (the map, the video flush, full-screen
 // screens).
+#include "core/cArray.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
@@ -24,6 +25,7 @@ class eRenderBin;
 class eRenderPass;
 class eRenderTarget;
 class eRenderer;
+class eTexture;
 class eWorld;
 
 class eDrawContext
@@ -219,6 +221,14 @@ public:
     // The per-object constants; nothing without a template.
     void ApplyConstantState(const eState& state);
 
+    // Sorts (when asked) and draws one record list with the camera; returns
+    // the head of the sorted list. Not drawn yet: returns the list as given.
+    eInfo* DrawInfoList(eInfo* list, const eCamera& camera, bool useScissor, bool sort);
+    // The material on a quad of the viewport's size placed at (x, y). Not
+    // drawn yet.
+    void DrawQuad(const eCamera& camera, const eMaterial* material, const eViewport& viewport, int x, int y,
+                  bool flag = false);
+
     // Frame start and end (console half): false when nothing may be drawn.
     bool BeginFrame();
     void EndFrame();
@@ -294,6 +304,9 @@ public:
     // The groups that records are filed into now. Culling sets them; so
     // may a caller that builds its groups itself, within kMaxCullGroups.
     void SetCullGroups(eInfoGroup* const* groups, int count);
+    // The bin of the info group being drawn.
+    eRenderBin* GetCurBin() const { return m_pCurBin; }
+    void SetCurBin(eRenderBin* bin) { m_pCurBin = bin; }
     int GetCurScissorIndex() const { return m_nCurScissorIndex; }
     void SetCurScissorIndex(int index) { m_nCurScissorIndex = index; }
 
@@ -325,9 +338,11 @@ public:
     // cache clears them whenever the layout changes.
     uint32_t m_nLayoutWords[2] = {0, 0};
 
-    // Written by the render bins while they draw.
-    uint8_t m_nRenderBinByte = 0;
-    uint32_t m_nRenderBinWords[2] = {0, 0};
+    // A render bin's texture override, published while the bin draws: the
+    // flag, the bin's override textures and its six switches.
+    uint8_t m_nRenderBinFlag = 0;
+    const cArray<cHandleT<eTexture>>* m_pRenderBinTextures = nullptr;
+    const bool* m_pRenderBinSwitches = nullptr;
 
 private:
     // Takes the record array from the pool; false when it has no room.

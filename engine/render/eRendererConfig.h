@@ -8,6 +8,7 @@
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 
+class eMaterial;
 class eRenderPass;
 
 class eRendererConfig : public cFactory
@@ -38,6 +39,8 @@ public:
     cHandleT<eRenderPass> m_defaultRenderPass;
     // One default value per renderer variable, indexed by entry.
     cArray<float> m_rendererVariableDefaults;
+    // Drawn over the frame to copy a view into it.
+    cHandleT<eMaterial> m_copyMaterial;
 
     static eRendererConfig* s_pRendererConfig;
     static cStaticMemPool s_memPool;   // "RendererConfig"

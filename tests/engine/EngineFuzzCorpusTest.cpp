@@ -28,6 +28,7 @@
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/render/RenderFiles.h"
+#include "tests/engine/render/RendererFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -405,4 +406,42 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "material_set", Seed(16, TypeOrSet(false)));
     CheckOrWriteSeed(dir / "skin_v1", Seed(17, Skin(1)));
     CheckOrWriteSeed(dir / "skin_v2", Seed(17, Skin(2)));
+
+    // Renderers and their parts: the selector byte also picks the kind.
+    using namespace renderer_files;
+    auto rendererPart = [](int kind, const std::function<void(ObjectFileWriter&)>& body) {
+        ObjectFileWriter w;
+        body(w);
+        return Seed(static_cast<uint8_t>(18 + 19 * kind), w);
+    };
+    Renderer renderer;
+    renderer.surfaces = {{0, 1, 1, true, 2, 1, 0xA}, {1, 0, 0, false, 21, 0, 0xB}, {2, 0, 0, false, 4, 0, 0xC}};
+    Buffer buffer;
+    buffer.colorIds[0] = 0xA;
+    buffer.colorIds[1] = 0xB;
+    buffer.depthId = 0xC;
+    buffer.id = 0x77;
+    renderer.buffers = {buffer};
+    renderer.numSteps = 4;
+    renderer.steps = [](ObjectFileWriter& w) {
+        Entry e;
+        e.bufferId = 0x77;
+        BinElement(w, 15, e);
+        BinElement(w, 11);
+        QuadElement(w, 1);
+        FixedFunctionElement(w, 1, e, 1);
+    };
+    CheckOrWriteSeed(dir / "renderer_v11", rendererPart(6, [&](ObjectFileWriter& w) { RendererBlock(w, renderer); }));
+    renderer.version = 8;
+    CheckOrWriteSeed(dir / "renderer_v8", rendererPart(6, [&](ObjectFileWriter& w) { RendererBlock(w, renderer); }));
+    CheckOrWriteSeed(dir / "render_surface_v1",
+                     rendererPart(0, [](ObjectFileWriter& w) { SurfaceBlock(w, {1, 0, 0, false, 3, 0, 5}, 1); }));
+    CheckOrWriteSeed(dir / "render_buffer", rendererPart(1, [&](ObjectFileWriter& w) { BufferBlock(w, buffer); }));
+    CheckOrWriteSeed(dir / "render_bin_v15", rendererPart(2, [](ObjectFileWriter& w) { BinBlock(w, 15); }));
+    CheckOrWriteSeed(dir / "render_bin_v4", rendererPart(2, [](ObjectFileWriter& w) { BinBlock(w, 4); }));
+    CheckOrWriteSeed(dir / "render_quad", rendererPart(3, [](ObjectFileWriter& w) { QuadBlock(w, 2); }));
+    CheckOrWriteSeed(dir / "render_fixed_function",
+                     rendererPart(4, [](ObjectFileWriter& w) { FixedFunctionBlock(w, 0, {}, 2); }));
+    CheckOrWriteSeed(dir / "renderer_light_set_v2",
+                     rendererPart(5, [](ObjectFileWriter& w) { LightSetBlock(w, 2, {}); }));
 }

@@ -121,6 +121,15 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x41, "eFontGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0xD7E6D82A, "eFontStyle", "Font Style", 3, "FontStyles", "fst", 5, true},
         {0x1CCC5042, "eFontStyleGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x4D69006B, "eRenderEntry", "Render Entry", 2, nullptr, nullptr, 0, false},
+        {0x5713E590, "eRenderBufferSurface", "Render Surface", 2, nullptr, nullptr, 0, true},
+        {0xDAABB8AF, "eRenderBuffer", "Render Buffer", 2, nullptr, nullptr, 0, true},
+        {0x2BC45880, "eRendererGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x8217718B, "eRenderBin", "Render Bin", 0x4D69006B, nullptr, nullptr, 0, true},
+        {0x2225728C, "eRenderQuad", "Fullscreen Quads", 0x4D69006B, nullptr, nullptr, 0, true},
+        {0x93DB055D, "eRenderFixedFunction", "Fixed Function Op", 0x4D69006B, nullptr, nullptr, 0, true},
+        {0x507E7DA2, "eRendererLightSet", "Renderer Light Set", 3, "RendererLightSet", "rls", 5, true},
+        {0x21122ABB, "eRendererLightSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -7,7 +7,9 @@
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideoPlatform.h"
+#include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eRenderFixedFunction.h"
 #include "engine/render/eRendererConfig.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
@@ -705,5 +707,38 @@ TEST(VideoSizesTest, OutputAspectAndSafeFrame)
         eVideo::GetSafeFrame(eRect{10, 20, 100, 200}, &safe);
         EXPECT_EQ(safe, (eRect{10, 70, 100, 100})) << "clipped to the input";
     }
+}
+// The renderer's fixed-function steps bracket the stencil pass, and only in
+// a view of the whole screen: a split-screen view draws its masks straight
+// into the scene.
+TEST_F(VideoTest, FixedFunctionStepsBracketTheStencilOnlyInAFullScreenView)
+{
+    eDrawContext dc;
+    ASSERT_TRUE(dc.BeginFrame());
+    eRenderFixedFunction step;
+    const eCamera camera;
+    const eViewport full(0, 0, 640, 480);
+    const eViewport split(0, 0, 320, 480);
+    auto run = [&](uint32_t operation, const eViewport& current) {
+        dc.SetViewport(&current, true);
+        step.m_nOperation = operation;
+        EXPECT_EQ(step.Draw(dc, false, camera, full, nullptr, 3), 3);
+        EXPECT_EQ(dc.GetCurViewport(), current);
+    };
+    eVideoPlatform::s_bStencilUsed = false;
+    run(0, split);
+    EXPECT_FALSE(eVideoPlatform::s_bStencilUsed) << "no stencil pass begun";
+    run(0, full);
+    EXPECT_TRUE(eVideoPlatform::s_bStencilUsed);
+    DrawTriangle(0.25f); // the mask
+    const auto held = eVideoPlatform::s_vramAllocator.GetUsedSize();
+    EXPECT_GT(held, 0u);
+    run(1, split);
+    run(2, full);
+    EXPECT_EQ(eVideoPlatform::s_vramAllocator.GetUsedSize(), held) << "no composite yet";
+    run(1, full);
+    EXPECT_EQ(eVideoPlatform::s_vramAllocator.GetUsedSize(), 0u) << "the composite gives both blocks back";
+    dc.EndFrame();
+    eVideo::Flip();
 }
 } // namespace
