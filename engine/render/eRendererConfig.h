@@ -8,6 +8,8 @@
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 
+class eGeom;
+class eMaterial;
 class eRenderPass;
 
 class eRendererConfig : public cFactory
@@ -38,6 +40,12 @@ public:
     cHandleT<eRenderPass> m_defaultRenderPass;
     // One default value per renderer variable, indexed by entry.
     cArray<float> m_rendererVariableDefaults;
+    // The sun geom of each sun type (1 to 3, at index type - 1), the decal
+    // system's geom and the material room hulls are drawn with; each may be
+    // missing.
+    eGeom* m_pSunGeoms[3] = {nullptr, nullptr, nullptr};
+    eGeom* m_pDecalSystemGeom = nullptr;
+    cHandleT<eMaterial> m_roomHullMaterial;
 
     static eRendererConfig* s_pRendererConfig;
     static cStaticMemPool s_memPool;   // "RendererConfig"

@@ -15,6 +15,10 @@
 #include <cstdint>
 
 class cBase;
+class eCamera;
+class eDrawContext;
+class eViewport;
+struct mFrustum;
 class cReadBlock;
 class eRoom;
 class eVolumeQuery;
@@ -52,6 +56,16 @@ public:
     // query's segment sphere reaches (each volume once per cull id; see
     // eWorld::TestVolume).
     void QueryVolumes(uint32_t cullId, eVolumeQuery* query, const cBase* querier) const;
+
+    // Culls the rooms of the leaves the frustum reaches, from outside all
+    // rooms: with ignorePortals each room's contents, otherwise a walk
+    // through the portals from each room that is not enclosed.
+    void Cull(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+              const mFrustum& frustum, const mVec3& eye, bool ignorePortals) const;
+    // Culls the hull geometry of the enclosed rooms the frustum reaches,
+    // each room once per cull id.
+    void CullRoomGeometry(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                          const mFrustum& frustum) const;
 
     // Walks the tree from node 0 with the stack rule: visit receives each
     // node index whose box passes enter (boxes as the nodes hold them).
