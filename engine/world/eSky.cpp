@@ -32,7 +32,12 @@ bool eSky::Read(cFile& file, cMemPool* pool)
 
 void eSky::Reset(cMemPool* pool, bool)
 {
-    eGeomTemplate::CreateAndResetInstance(pool, this, m_geometry.Get(), &m_pSkyGeom);
+    // A reference that resolves to anything but a geometry template counts
+    // as missing.
+    cObject* object = m_geometry.cHandle::Get();
+    const eGeomTemplate* geomTemplate =
+        object && object->IsA(eGeomTemplate::Type()) ? static_cast<const eGeomTemplate*>(object) : nullptr;
+    eGeomTemplate::CreateAndResetInstance(pool, this, geomTemplate, &m_pSkyGeom);
     if (!m_pSkyGeom)
         return;
     m_pSkyGeom->SetGeomFlagsOnOff(eGeom::kFlagViewerCentred, 0);
