@@ -4,6 +4,7 @@
 #include "core/cVector.h"
 #include "engine/geom/eGeom.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eEnvironmentMap.h"
 #include "engine/material/eEnvironmentMapCache.h"
 #include "engine/material/eIBLProbeTree.h"
 #include "engine/nav/eNavMesh.h"
@@ -249,10 +250,14 @@ void eWorld::TestVolume(uint32_t cullId, eVolumeQuery* query, const cBase* queri
 
 void eWorld::CleanGeomStateChangedList()
 {
+    bool setAdded = false;
     for (int i = 0; i < kNumRoomSets; ++i)
     {
         if (m_roomSets[i] && !m_roomSetSnapshot[i])
+        {
             m_roomSetSnapshot[i] = m_roomSets[i];
+            setAdded = true;
+        }
         else if (!m_roomSets[i] && m_roomSetSnapshot[i])
             m_roomSetSnapshot[i] = nullptr;
     }
@@ -267,6 +272,8 @@ void eWorld::CleanGeomStateChangedList()
         if (m_pStateChangedList == g && g->IsInStateChangedList())
             cRing<eGeom, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev>::Unlink(m_pStateChangedList, g);
     }
+    if (setAdded)
+        eEnvironmentMap::UpdateAll();
 }
 
 void eWorld::CleanGeomNeedsUpdateList()

@@ -72,6 +72,13 @@ TEST_F(Skies, TheSkyGeomIsMadeScaledAndReused)
     EXPECT_NE(copy->GetSkyGeom(), geom);
     delete copy;
 
+    // A reference to something that is not a geometry template makes none.
+    eSky* other = NewSky();
+    other->m_geometry = cHandle(sky);
+    other->Reset(&map.pool, false);
+    EXPECT_EQ(other->GetSkyGeom(), nullptr);
+    delete other;
+
     delete geomTemplate;
     sky->Reset(&map.pool, false);
     EXPECT_EQ(sky->GetSkyGeom(), nullptr) << "a stale template deletes the geom";
