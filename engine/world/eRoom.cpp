@@ -780,14 +780,14 @@ void SunPrism(const ePortal& portal, const mVec3& dir, const mVec3& eye, mFrustu
 }
 } // namespace
 
-bool eRoom::CanSeeOutside(const eCamera& camera, int depth)
+template <class Look>
+bool eRoom::WalkSunPortals(const eCamera& camera, int depth, Look look)
 {
     if (!IsEnclosed())
         return true;
     if (depth + 1 >= kMaxPortalDepth)
         return false;
     const mVec3 dir = SunDirection(camera);
-    const mVec3& eye = camera.GetCameraToWorld().position;
     bool seen = false;
     m_bVisiting = 1;
     for (int i = 0; i < m_portals.GetSize() && !seen; ++i)
@@ -800,43 +800,29 @@ bool eRoom::CanSeeOutside(const eCamera& camera, int depth)
         if (side ? !(along < 0.0f) : !(along >= 0.0f))
             continue;
         eRoom* beyond = (side ? portal->m_frontRoom : portal->m_backRoom).Get();
-        if (!beyond || beyond->m_bVisiting)
-            continue;
-        mFrustum prism;
-        SunPrism(*portal, dir, eye, &prism);
-        seen = beyond->CanSeeOutside(camera, camera.GetViewport(), prism, depth + 1);
+        if (beyond && !beyond->m_bVisiting)
+            seen = look(*portal, side, dir, *beyond);
     }
     m_bVisiting = 0;
     return seen;
 }
 
+bool eRoom::CanSeeOutside(const eCamera& camera, int depth)
+{
+    const mVec3& eye = camera.GetCameraToWorld().position;
+    return WalkSunPortals(camera, depth, [&](const ePortal& portal, bool, const mVec3& dir, eRoom& beyond) {
+        mFrustum prism;
+        SunPrism(portal, dir, eye, &prism);
+        return beyond.CanSeeOutside(camera, camera.GetViewport(), prism, depth + 1);
+    });
+}
+
 bool eRoom::CanSeeOutside(const eCamera& camera, const eViewport& viewport, const mFrustum& prism, int depth)
 {
-    if (!IsEnclosed())
-        return true;
-    if (depth + 1 >= kMaxPortalDepth)
-        return false;
-    const mVec3 dir = SunDirection(camera);
     const mVec3& eye = camera.GetCameraToWorld().position;
-    bool seen = false;
-    m_bVisiting = 1;
-    for (int i = 0; i < m_portals.GetSize() && !seen; ++i)
-    {
-        const ePortal* portal = m_portals[i].Get();
-        if (!portal || !portal->IsActive())
-            continue;
-        const bool side = m_sides[i] == 1;
-        const float along = portal->m_plane.NormalDot(dir);
-        if (side ? !(along < 0.0f) : !(along >= 0.0f))
-            continue;
-        eRoom* beyond = (side ? portal->m_frontRoom : portal->m_backRoom).Get();
-        if (!beyond || beyond->m_bVisiting)
-            continue;
+    return WalkSunPortals(camera, depth, [&](const ePortal& portal, bool side, const mVec3&, eRoom& beyond) {
         mFrustum narrowed;
-        if (!portal->Clip(camera, eye, viewport, prism, side, &narrowed, nullptr))
-            continue;
-        seen = beyond->CanSeeOutside(camera, viewport, prism, depth + 1);
-    }
-    m_bVisiting = 0;
-    return seen;
+        return portal.Clip(camera, eye, viewport, prism, side, &narrowed, nullptr) &&
+               beyond.CanSeeOutside(camera, viewport, prism, depth + 1);
+    });
 }

@@ -185,6 +185,11 @@ private:
     bool ReadFields(cReadBlock& block, cMemPool* pool);
     // Empties every stored field (after a failed read).
     void ClearFields();
+    // The sun's walk from an enclosed room: look(portal, side, sun
+    // direction, room beyond) for each active portal the sun shines
+    // through into a room not being visited, until one answers true.
+    template <class Look>
+    bool WalkSunPortals(const eCamera& camera, int depth, Look look);
     void RegisterRoomGeometry(eWorld* world);
     // The start of a flood in this room: false when the room was visited
     // with this id or the count has reached the limit; otherwise a node

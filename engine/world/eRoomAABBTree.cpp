@@ -2,7 +2,6 @@
 
 #include "core/cReadBlock.h"
 #include "engine/render/eViewport.h"
-#include "math/mFrustum.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomGeom.h"
@@ -11,6 +10,7 @@
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
+#include "math/mFrustum.h"
 
 bool eRoomAABBTree::Read(cReadBlock& block, cMemPool* pool, bool check)
 {

@@ -506,9 +506,12 @@ void eWorld::Cull(eDrawContext& dc, const eCamera& camera, const eViewport& view
         if (config && sunType >= 1 && sunType <= 3 && camera.GetSunIntensity() > 0.0f &&
             (dc.IsSunVisible() || !start))
             CullConfigGeom(config->m_pSunGeoms[sunType - 1], dc, camera, cullId, viewport, frustum);
-        const eSky* sky = static_cast<const eSky*>(camera.GetSky().Get());
-        if (sky && sky->IsA(eSky::Type()) && dc.IsOutsideVisible() && sky->GetSkyGeom())
-            sky->GetSkyGeom()->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+        const cObject* skyObject = camera.GetSky().Get();
+        if (skyObject && skyObject->IsA(eSky::Type()) && dc.IsOutsideVisible())
+        {
+            if (const eGeom* skyGeom = static_cast<const eSky*>(skyObject)->GetSkyGeom())
+                skyGeom->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+        }
         if ((dc.GetRenderFlags() & kRenderCameraEffects) && (cullType & 0x1))
             camera.GetEffects().AddDrawInfos(dc, camera);
     }

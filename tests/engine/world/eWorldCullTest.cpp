@@ -277,3 +277,41 @@ TEST_F(WorldCull, TheSkyIsCulledWhenOutsideIsSeen)
     delete geomTemplate;
 }
 } // namespace eWorldCullTest
+
+namespace eWorldCullTest
+{
+TEST_F(WorldCull, TheSunShinesIntoEnclosedRoomsThroughPortalsFacingIt)
+{
+    // A and B enclosed, C open, in a row along x; the doors face +x.
+    ePortal* ab = level.MakePortal(LevelFiles::PortalAtX(10, 0, 10, 0, 10));
+    ePortal* bc = level.MakePortal(LevelFiles::PortalAtX(20, 0, 10, 0, 10));
+    eRoom* a = Room(0, {ab}, {1});
+    eRoom* b = Room(10, {ab, bc}, {0, 1});
+    eRoom* c = Room(20, {bc}, {0});
+    a->m_nFlags |= eRoom::kFlagEnclosed;
+    b->m_nFlags |= eRoom::kFlagEnclosed;
+    AddSet({a, b, c});
+
+    struct Case
+    {
+        const char* what;
+        float heading, pitch;
+        bool bEnclosed;
+        bool seen;
+    } cases[] = {
+        {"light from +x and above, through both doors", 90.0f, -30.0f, true, true},
+        {"light from +x, B open", 90.0f, -30.0f, false, true},
+        {"light from -x never enters through doors facing +x", -90.0f, -30.0f, false, false},
+    };
+    for (const Case& k : cases)
+    {
+        b->m_nFlags = k.bEnclosed ? eRoom::kFlagEnclosed : 0;
+        eCamera camera = CameraAt(mVec3(5, 5, 5));
+        camera.SetSun(eEnvironment::kSunNone, 1.0f, k.heading, k.pitch, eColor(0u));
+        EXPECT_EQ(a->CanSeeOutside(camera), k.seen) << k.what;
+        EXPECT_TRUE(c->CanSeeOutside(camera)) << "an open room sees outside at once";
+        EXPECT_EQ(a->m_bVisiting, 0);
+        EXPECT_EQ(b->m_bVisiting, 0);
+    }
+}
+} // namespace eWorldCullTest
