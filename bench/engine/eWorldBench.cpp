@@ -6,6 +6,7 @@
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 #include "tests/engine/world/LevelFixture.h"
+#include "tests/engine/world/TestGeoms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,25 +16,6 @@
 
 namespace
 {
-class BenchGeom : public eGeom
-{
-public:
-    void Cull(eDrawContext&, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
-              unsigned) const override
-    {
-        m_drawState.m_nLastCullId = cullId;
-    }
-    void Place(const mVec3& centre, float radius)
-    {
-        SetVisVolume(mVec3::Zero(), radius);
-        mOCS frame = mOCS::Identity();
-        frame.position = centre;
-        SetLocalToWorld(frame);
-        SetGeomFlagsOnOff(kFlagActive, 0);
-        SetCullFlags(1);
-    }
-};
-
 constexpr float kRoom = 10.0f;
 
 // A portal filling the wall x = x0 (alongX false) or y = y0 of one grid
@@ -100,8 +82,9 @@ struct Grid
         std::mt19937 rng(7);
         for (int i = 0; i < count; ++i)
         {
-            geoms.push_back(std::make_unique<BenchGeom>());
+            geoms.push_back(std::make_unique<TestGeom>());
             geoms.back()->AddToWorld(&level.world);
+            geoms.back()->SetCullFlags(1);
             geoms.back()->Place(RandomPoint(rng), 0.5f);
         }
         level.world.CleanGeomNeedsUpdateList();
@@ -111,22 +94,8 @@ struct Grid
     int nx, ny;
     LevelFixture level;
     std::vector<eRoom*> rooms;
-    std::vector<std::unique_ptr<BenchGeom>> geoms;
+    std::vector<std::unique_ptr<TestGeom>> geoms;
 };
-
-eCamera CameraAt(const mVec3& eye, float heading)
-{
-    eCamera camera;
-    const eViewport full(0, 0, 640, 480);
-    camera.SetViewport(&full, true);
-    camera.SetFOV(90.0f, 0.1f, 1000.0f);
-    mOCS frame = mOCS::Identity();
-    frame.basis.SetH(heading);
-    frame.position = eye;
-    camera.SetCameraToWorld(frame, true, false);
-    camera.SetCullType(0x1);
-    return camera;
-}
 
 void CullView(benchmark::State& state, Grid& grid, const eCamera& camera)
 {
@@ -147,7 +116,7 @@ void BM_WorldCullGrid(benchmark::State& state)
     static Grid grid(20, 20);
     if (grid.geoms.empty())
         grid.AddGeoms(5000);
-    CullView(state, grid, CameraAt(mVec3(5, 5, 5), -45.0f));
+    CullView(state, grid, LevelCamera(mVec3(5, 5, 5), -45.0f, 0x1));
 }
 BENCHMARK(BM_WorldCullGrid)->Unit(benchmark::kMicrosecond);
 
@@ -158,7 +127,7 @@ void BM_WorldCullCluster(benchmark::State& state)
     static Grid grid(3, 3);
     if (grid.geoms.empty())
         grid.AddGeoms(500);
-    CullView(state, grid, CameraAt(mVec3(2, 2, 5), -45.0f));
+    CullView(state, grid, LevelCamera(mVec3(2, 2, 5), -45.0f, 0x1));
 }
 BENCHMARK(BM_WorldCullCluster)->Unit(benchmark::kMicrosecond);
 
@@ -174,7 +143,7 @@ void BM_WorldCopyStep(benchmark::State& state)
     {
         for (size_t i = 0; i < grid.geoms.size(); ++i)
         {
-            BenchGeom& g = *grid.geoms[i];
+            TestGeom& g = *grid.geoms[i];
             mOCS frame = g.GetUpdateLocalToWorld();
             frame.position.x += i < 500 ? dir * 100.0f : dir;
             g.SetLocalToWorld(frame);

@@ -100,4 +100,10 @@ public:
 
     cArray<eRoomAABBTreeNode> m_nodes;
     cArray<cHandleT<eRoom>> m_rooms;
+
+private:
+    // fn(room) for each live room of the leaves the frustum reaches whose
+    // box the frustum reaches too (each node clipped afresh).
+    template <class Fn>
+    void ForEachRoomInFrustum(const mFrustum& frustum, Fn fn) const;
 };

@@ -39,20 +39,8 @@ class WorldCull : public ObjectFileFixture
 protected:
     WorldCull() { dc.Reset(0xFFFF, 0xFFFFFFFF); }
 
-    // A camera at the eye looking along +x over a 640 x 480 view.
-    static eCamera CameraAt(const mVec3& eye, uint32_t cullType = 0x1)
-    {
-        eCamera camera;
-        const eViewport full(0, 0, 640, 480);
-        camera.SetViewport(&full, true);
-        camera.SetFOV(90.0f, 0.1f, 1000.0f);
-        mOCS frame = mOCS::Identity();
-        frame.basis.SetH(-90.0f);
-        frame.position = eye;
-        camera.SetCameraToWorld(frame, true, false);
-        camera.SetCullType(cullType);
-        return camera;
-    }
+    // A camera at the eye looking along +x.
+    static eCamera CameraAt(const mVec3& eye, uint32_t cullType = 0x1) { return LevelCamera(eye, -90.0f, cullType); }
     // A room 10 wide from x0, 10 deep and high.
     eRoom* Room(float x0, const std::vector<ePortal*>& portals = {}, const std::vector<uint8_t>& sides = {})
     {
