@@ -122,6 +122,11 @@ void ExerciseVolume(eVolume& volume)
     volume.m_pWorld = nullptr;
 }
 
+// The factory is made with the pool's operator new and deleted through the
+// class's destroying delete, which hands it back to that pool; GCC, inlining
+// the destructor here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz world", 1024 * 1024, 0);
@@ -199,6 +204,7 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     }
     delete world;
 }
+#pragma GCC diagnostic pop
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
