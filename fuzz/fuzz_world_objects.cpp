@@ -1,17 +1,24 @@
 // Any bytes as the object block of a surface-property table, a surface set,
-// a path or a point: the first byte picks the reader, the rest is the file
+// a path, a point, a volume, a sky or a sky geom template: the first byte
+// picks the reader, the rest is the file
 // (read in a pool whose factory resolves references). Whatever was read,
 // complete or not, every query and operation on the object stays inside its
 // arrays: pair lookups, references, visits and copies of tables; slots of
-// sets; evaluation, measuring, closest points and a follower on paths.
+// sets; evaluation, measuring, closest points and a follower on paths;
+// queries of volumes; resets and copies of skies.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "engine/world/ePath.h"
 #include "engine/world/ePathController.h"
 #include "engine/world/ePoint.h"
+#include "engine/world/eSky.h"
+#include "engine/world/eSkyGeomTemplate.h"
 #include "engine/world/eSurfacePropertySet.h"
 #include "engine/world/eSurfacePropertyTable.h"
+#include "engine/world/eVolume.h"
+#include "engine/world/eVolumeQuery.h"
+#include "engine/world/eWorld.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "fuzz/support/FuzzFactory.h"
 
@@ -91,13 +98,42 @@ void ExercisePath(ePath* path)
     path->GetPosAtT(0.0f, 0, &p);
 }
 
+void ExerciseVolume(eVolume& volume)
+{
+    eWorld world;
+    volume.m_nTypeMask = 1;
+    const mVec3 p = volume.m_frame.position;
+    const mVec3 ends[][2] = {{p, p}, {mVec3(p.x - 3, p.y, p.z), mVec3(p.x + 3, p.y, p.z)},
+                             {mVec3(p.x, p.y + 1, p.z), mVec3(p.x, p.y - 1, p.z)}};
+    for (uint32_t flags = 0; flags < 3; ++flags)
+    {
+        for (const auto& e : ends)
+        {
+            eVolumeQuery query(e[0], e[1], flags, 1);
+            query.m_pOnlyVolume = &volume;
+            world.QueryVolumes(&query, nullptr);
+        }
+    }
+    volume.m_pWorld = &world;
+    volume.SetVolumeFlagsOnOff(eVolume::kFlagActive, 0);
+    eVolumeQuery all(mVec3(0, 0, 0), p, 1, 1);
+    world.QueryVolumes(&all, nullptr);
+    volume.SetVolumeFlagsOnOff(0, eVolume::kFlagActive);
+    volume.m_pWorld = nullptr;
+}
+
+// The factory is made with the pool's operator new and deleted through the
+// class's destroying delete, which hands it back to that pool; GCC, inlining
+// the destructor here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz world", 1024 * 1024, 0);
     cFuzzFactory* world = new (&pool) cFuzzFactory(nullptr);
     pool.SetFactory(world);
     const cGUID guid(0x600D, 1);
-    switch (selector % 4)
+    switch (selector % 7)
     {
     case 0:
     {
@@ -125,6 +161,39 @@ void ReadAndExercise(uint8_t selector, cFile& file)
         }
         break;
     }
+    case 4:
+    {
+        eVolume volume;
+        volume.Read(file, &pool);
+        ExerciseVolume(volume);
+        break;
+    }
+    case 5:
+    {
+        auto* sky = static_cast<eSky*>(world->CreateObject(eSky::Type(), guid, false, 0, false));
+        if (sky && sky->Read(file, &pool))
+        {
+            sky->Reset(&pool, false);
+            auto* copy = static_cast<eSky*>(world->CreateObject(eSky::Type(), cGUID(0x600D, 2), false, 0, false));
+            if (copy)
+                copy->AssignCopy(sky);
+            int visits = 0;
+            sky->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
+        }
+        break;
+    }
+    case 6:
+    {
+        eSkyGeomTemplate geomTemplate;
+        if (geomTemplate.Read(file, &pool))
+        {
+            eSkyGeomTemplate copy;
+            copy.AssignCopy(&geomTemplate);
+            int visits = 0;
+            copy.VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
+        }
+        break;
+    }
     default:
     {
         auto* point = static_cast<ePoint*>(world->CreateObject(ePoint::Type(), guid, false, 0, false));
@@ -135,6 +204,7 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     }
     delete world;
 }
+#pragma GCC diagnostic pop
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

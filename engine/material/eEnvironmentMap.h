@@ -2,6 +2,8 @@
 // A placed environment map; rooms name theirs by handle.
 #include "core/cObject.h"
 
+class eCamera;
+
 class alignas(16) eEnvironmentMap : public cObject
 {
     C_REFLECTED_CLASS(eEnvironmentMap, cObject)
@@ -11,4 +13,10 @@ public:
 
     // The cObject part.
     void AssignCopy(const cBase* source) override;
+
+    // The per-view hook of a culled room's map: nothing to do per view.
+    void Cull(const eCamera&) const {}
+    // Gives the maps bound to a world that have no live room their room.
+    // Maps are not bound to worlds on this host yet, so none waits.
+    static void UpdateAll() {}
 };

@@ -5,7 +5,9 @@
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 
+class eCamera;
 class eCameraEffect;
+class eDrawContext;
 
 class eCameraEffectMgr
 {
@@ -23,6 +25,10 @@ public:
 
     // Every slot inactive; intensity, rate, fade time and effect stay.
     void Reset();
+    // Adds the camera's full-screen effects to the view being culled: the
+    // number of active slots whose effect resolves (their drawing belongs
+    // to the effects themselves).
+    int AddDrawInfos(eDrawContext& dc, const eCamera& camera) const;
 
     eSlot m_slots[kNumSlots];
 };

@@ -7,6 +7,7 @@
 #include "engine/material/eMaterialType.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRendererConfig.h"
 
@@ -407,3 +408,35 @@ eDrawContext::eInfo* eDrawContext::DrawInfoList(eInfo* list, const eCamera&, boo
 }
 
 void eDrawContext::DrawQuad(const eCamera&, const eMaterial*, const eViewport&, int, int, bool) {}
+int eDrawContext::FindOrAddScissor(const eViewport& viewport)
+{
+    for (int i = 0; i < m_nNumScissors; ++i)
+    {
+        if (m_scissors[i] == viewport)
+            return i;
+    }
+    if (m_nNumScissors >= kMaxScissors)
+        return -1;
+    m_scissors[m_nNumScissors] = viewport;
+    return m_nNumScissors++;
+}
+
+int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mBox& box) const
+{
+    if (!m_pOcclusionBuffer)
+        return 2;
+    mVec3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i].Set((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                       (i & 4) ? box.max.z : box.min.z);
+    return m_pOcclusionBuffer->IsOccluded(camera, frame, 8, corners);
+}
+
+int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mSphere& sphere) const
+{
+    const mVec3 r(sphere.radius, sphere.radius, sphere.radius);
+    mVec3 lo, hi;
+    lo.Sub(sphere.GetCenter(), r);
+    hi.Add(sphere.GetCenter(), r);
+    return IsOccluded(camera, frame, mBox(lo, hi));
+}

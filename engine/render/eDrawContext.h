@@ -9,7 +9,9 @@
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/platform/wii/eColor.h"
 #include "engine/render/eViewport.h"
+#include "math/mBox.h"
 #include "math/mOCS.h"
+#include "math/mSphere.h"
 #include "math/mVec4.h"
 
 #include <cstdint>
@@ -309,6 +311,27 @@ public:
     void SetCurBin(eRenderBin* bin) { m_pCurBin = bin; }
     int GetCurScissorIndex() const { return m_nCurScissorIndex; }
     void SetCurScissorIndex(int index) { m_nCurScissorIndex = index; }
+    // The screen rectangles of the views culled since the last Reset.
+    int GetNumScissors() const { return m_nNumScissors; }
+    eViewport& GetScissorRect(int index) { return m_scissors[index]; }
+    // The index of a rectangle equal to the viewport, appended when there
+    // is none and the table has room; -1 when it is full.
+    int FindOrAddScissor(const eViewport& viewport);
+
+    // The view's occlusion buffer, or none.
+    eOcclusionBuffer* GetOcclusionBuffer() const { return m_pOcclusionBuffer; }
+    void SetOcclusionBuffer(eOcclusionBuffer* buffer) { m_pOcclusionBuffer = buffer; }
+    // The occlusion test of a box or a sphere (its box) placed by a frame: 0
+    // hidden, 1 partly or undecided, 2 visible (and 2 without a buffer).
+    int IsOccluded(const eCamera& camera, const mOCS& frame, const mBox& box) const;
+    int IsOccluded(const eCamera& camera, const mOCS& frame, const mSphere& sphere) const;
+
+    // Set by the world's cull when a culled room sees outside (then the
+    // world's own geoms and the sky are culled) and when the sun is seen.
+    bool IsOutsideVisible() const { return m_bWorldCullBytes[0]; }
+    bool IsSunVisible() const { return m_bWorldCullBytes[1]; }
+    void SetOutsideVisible(bool on) { m_bWorldCullBytes[0] = on; }
+    void SetSunVisible(bool on) { m_bWorldCullBytes[1] = on; }
 
     static cHandleT<eRenderer> s_hCurrentRenderer;
     static void (*s_pOnRendererChanged)(cHandleT<eRenderer> oldRenderer, cHandleT<eRenderer> newRenderer);

@@ -8,6 +8,7 @@
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 
+class eGeom;
 class eMaterial;
 class eRenderPass;
 
@@ -41,6 +42,12 @@ public:
     cArray<float> m_rendererVariableDefaults;
     // Drawn over the frame to copy a view into it.
     cHandleT<eMaterial> m_copyMaterial;
+    // The sun geom of each sun type (1 to 3, at index type - 1), the decal
+    // system's geom and the material room hulls are drawn with; each may be
+    // missing.
+    eGeom* m_pSunGeoms[3] = {nullptr, nullptr, nullptr};
+    eGeom* m_pDecalSystemGeom = nullptr;
+    cHandleT<eMaterial> m_roomHullMaterial;
 
     static eRendererConfig* s_pRendererConfig;
     static cStaticMemPool s_memPool;   // "RendererConfig"

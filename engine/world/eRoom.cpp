@@ -12,6 +12,9 @@
 #include "engine/material/eMaterial.h"
 #include "engine/physics/eBroadphase.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
+#include "engine/render/eOcclusionBuffer.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoomAABBTree.h"
@@ -591,4 +594,235 @@ void eRoom::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback,
     visitAll(m_surfaceProperties);
     cObject::VisitReference(m_geomTemplate.Get(), mark, this, callback, user, pass);
     cObject::VisitReference(m_roomData.Get(), mark, this, callback, user, pass);
+}
+
+void eRoom::CullPortals(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const mFrustum& frustum,
+                        const mVec3& eye, const eViewport& viewport, cHandleT<ePortal> entryPortal,
+                        cHandleT<eRoom> sourceRoom, int depth)
+{
+    const int entryIndex = dc.GetCurScissorIndex();
+    if (m_nLastVisitId.Load() != cullId)
+    {
+        // First visit in this cull: the room's rectangle is the incoming
+        // viewport's, or the caller's when the table is full.
+        const int found = dc.FindOrAddScissor(viewport);
+        m_nRectIndex = found >= 0 ? found : entryIndex;
+        dc.SetCurScissorIndex(m_nRectIndex);
+    }
+    else if (m_nRectIndex >= 0)
+    {
+        // Reached again along another path: the rectangle grows to cover
+        // both.
+        eViewport& r = dc.GetScissorRect(m_nRectIndex);
+        const int32_t right = mMax(r.m_x + r.m_w, viewport.m_x + viewport.m_w);
+        const int32_t bottom = mMax(r.m_y + r.m_h, viewport.m_y + viewport.m_h);
+        r.m_x = mMin(r.m_x, viewport.m_x);
+        r.m_y = mMin(r.m_y, viewport.m_y);
+        r.m_w = right - r.m_x;
+        r.m_h = bottom - r.m_y;
+    }
+
+    Cull(dc, camera, cullId, viewport, frustum, false);
+
+    if (depth + 1 >= kMaxPortalDepth)
+    {
+        dc.SetCurScissorIndex(entryIndex);
+        return;
+    }
+    m_bOnStack = 1;
+    int entryPosition = -1;
+    if (const ePortal* entry = entryPortal.Get())
+    {
+        for (int i = 0; i < m_portals.GetSize(); ++i)
+        {
+            if (m_portals[i].Get() == entry)
+            {
+                entryPosition = i;
+                break;
+            }
+        }
+    }
+    const bool narrowRect = (camera.GetCullType() & 0x7) != 0;
+    eOcclusionBuffer* occlusion = dc.GetOcclusionBuffer();
+    for (int i = 0; i < m_portals.GetSize(); ++i)
+    {
+        if (entryPosition >= 0 && m_visibility[entryPosition][i] == 0)
+            continue;
+        const ePortal* portal = m_portals[i].Get();
+        if (!portal || !portal->IsActive())
+            continue;
+        const bool side = m_sides[i] == 1;
+        const float distance = portal->m_plane.Distance(eye);
+        if (side ? !(distance < 0.0f) : !(distance >= 0.0f))
+            continue;
+        mFrustum narrowed;
+        eViewport rect = viewport;
+        if (!portal->Clip(camera, eye, viewport, frustum, side, &narrowed, narrowRect ? &rect : nullptr))
+            continue;
+        if (occlusion && occlusion->IsOccluded(camera, mOCS::Identity(), ePortal::kNumCorners, portal->m_corners) == 0)
+            continue;
+        eRoom* beyond = (side ? portal->m_frontRoom : portal->m_backRoom).Get();
+        if (!beyond || beyond->m_bOnStack)
+            continue;
+        beyond->CullPortals(dc, camera, cullId, narrowed, eye, rect, m_portals[i], sourceRoom, depth + 1);
+    }
+    m_bOnStack = 0;
+    dc.SetCurScissorIndex(entryIndex);
+}
+
+void eRoom::Cull(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                 const mFrustum& frustum, bool)
+{
+    CullObjects(dc, camera, cullId, viewport, frustum);
+    if (m_pRoomGeom && eWorld::PassesMasks(dc, *m_pRoomGeom))
+        m_pRoomGeom->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+    if (m_nLastVisitId.Load() == cullId)
+        return;
+    m_nLastVisitId = cullId;
+    if ((camera.GetCullType() & 0x7) && camera.GetSunType() != eEnvironment::kSunNone && !dc.IsSunVisible() &&
+        CanSeeOutside(camera))
+        dc.SetSunVisible(true);
+    if (!IsEnclosed())
+        dc.SetOutsideVisible(true);
+    if (const eEnvironmentMap* map = m_environmentMap.Get())
+        map->Cull(camera);
+}
+
+void eRoom::CullObjects(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                        const mFrustum& frustum)
+{
+    if (m_visibleGeomTree.IsEmpty())
+        return;
+    const mOCS& identity = mOCS::Identity();
+    eVisibleGeomCullStack stack;
+    stack.Push(eVisibleGeomCullStackElem(m_visibleGeomTree.BalancedRoot(), 0x40, 1));
+    eVisibleGeomCullStackElem e;
+    while (stack.Pop(&e))
+    {
+        mBox box;
+        e.m_iterator.GetAABB(&box);
+        unsigned clip = e.m_nClipFlags;
+        if (clip != 0x7F)
+            clip = frustum.Clip(box, clip);
+        unsigned occlusion = e.m_nOcclusion;
+        if (clip != 0 && occlusion == 1)
+        {
+            occlusion = static_cast<unsigned>(dc.IsOccluded(camera, identity, box));
+            if (occlusion == 0)
+                clip = 0;
+        }
+        if (clip == 0)
+            continue;
+        for (auto it = e.m_iterator.FirstObject(); it; ++it)
+        {
+            const eGeom* geom = it->m_object.m_pGeom;
+            const eGeom::eGeomDrawState& ds = geom->GetGeomDrawState();
+            if (ds.m_nLastCullId == cullId || !eWorld::PassesMasks(dc, *geom))
+                continue;
+            const mSphere& sphere = ds.GetWorldVisVolume();
+            if (sphere.radius <= 0.0f)
+                continue;
+            unsigned geomClip = 0x7F;
+            if (clip != 0x7F && (geomClip = frustum.Clip(sphere, clip)) == 0)
+                continue;
+            unsigned geomOcclusion = occlusion;
+            if (occlusion == 1 && (geomOcclusion = static_cast<unsigned>(dc.IsOccluded(camera, identity, sphere))) == 0)
+                continue;
+            geom->Cull(dc, camera, cullId, viewport, frustum, geomClip, geomOcclusion);
+        }
+        for (int c = 0; c < e.m_iterator.GetNumChildren(); ++c)
+        {
+            const auto child = e.m_iterator.GetChild(c);
+            if (child && !stack.IsFull())
+                stack.Push(eVisibleGeomCullStackElem(child, clip, occlusion));
+        }
+    }
+}
+
+namespace
+{
+// The direction toward the sun, by the camera's heading and pitch (the
+// math library's sine and cosine take degrees).
+mVec3 SunDirection(const eCamera& camera)
+{
+    const float h = camera.GetSunHeading();
+    const float p = camera.GetSunPitch();
+    return mVec3(-mCos(p) * mSin(h), mCos(p) * mCos(h), mSin(p));
+}
+
+// The prism over a portal along the sun direction: one side plane per
+// portal edge, each through its first corner with the edge made
+// perpendicular to the direction as its normal.
+void SunPrism(const ePortal& portal, const mVec3& dir, const mVec3& eye, mFrustum* prism)
+{
+    static constexpr int kSides[ePortal::kNumCorners] = {mFrustum::kLeft, mFrustum::kRight, mFrustum::kTop,
+                                                          mFrustum::kBottom};
+    for (int k = 0; k < ePortal::kNumCorners; ++k)
+    {
+        const mVec3& a = portal.m_corners[k];
+        const mVec3& b = portal.m_corners[(k + 1) % ePortal::kNumCorners];
+        mVec3 edge;
+        edge.Sub(b, a);
+        edge.Normalize();
+        mVec3 across;
+        across.Cross(dir, edge);
+        across.Normalize();
+        mVec3 normal;
+        normal.Cross(across, dir);
+        normal.Normalize();
+        prism->planes[kSides[k]] = mPlane(normal, normal.Dot(a));
+    }
+    const float along = dir.Dot(eye);
+    mVec3 back = dir;
+    back.Negate();
+    prism->planes[mFrustum::kNear] = mPlane(back, -along - 512.0f);
+    prism->planes[mFrustum::kFar] = mPlane(dir, 512.0f + along);
+}
+} // namespace
+
+template <class Look>
+bool eRoom::WalkSunPortals(const eCamera& camera, int depth, Look look)
+{
+    if (!IsEnclosed())
+        return true;
+    if (depth + 1 >= kMaxPortalDepth)
+        return false;
+    const mVec3 dir = SunDirection(camera);
+    bool seen = false;
+    m_bVisiting = 1;
+    for (int i = 0; i < m_portals.GetSize() && !seen; ++i)
+    {
+        const ePortal* portal = m_portals[i].Get();
+        if (!portal || !portal->IsActive())
+            continue;
+        const bool side = m_sides[i] == 1;
+        const float along = portal->m_plane.NormalDot(dir);
+        if (side ? !(along < 0.0f) : !(along >= 0.0f))
+            continue;
+        eRoom* beyond = (side ? portal->m_frontRoom : portal->m_backRoom).Get();
+        if (beyond && !beyond->m_bVisiting)
+            seen = look(*portal, side, dir, *beyond);
+    }
+    m_bVisiting = 0;
+    return seen;
+}
+
+bool eRoom::CanSeeOutside(const eCamera& camera, int depth)
+{
+    const mVec3& eye = camera.GetCameraToWorld().position;
+    return WalkSunPortals(camera, depth, [&](const ePortal& portal, bool, const mVec3& dir, eRoom& beyond) {
+        mFrustum prism;
+        SunPrism(portal, dir, eye, &prism);
+        return beyond.CanSeeOutside(camera, camera.GetViewport(), prism, depth + 1);
+    });
+}
+
+bool eRoom::CanSeeOutside(const eCamera& camera, const eViewport& viewport, const mFrustum& prism, int depth)
+{
+    const mVec3& eye = camera.GetCameraToWorld().position;
+    return WalkSunPortals(camera, depth, [&](const ePortal& portal, bool side, const mVec3&, eRoom& beyond) {
+        mFrustum narrowed;
+        return portal.Clip(camera, eye, viewport, prism, side, &narrowed, nullptr) &&
+               beyond.CanSeeOutside(camera, viewport, prism, depth + 1);
+    });
 }

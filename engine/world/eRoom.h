@@ -27,6 +27,10 @@
 #include <cstdint>
 
 class eBspTree;
+class eCamera;
+class eDrawContext;
+class eViewport;
+struct mFrustum;
 class eCollisionMask;
 class eEnvironmentMap;
 class eFluidVolume;
@@ -117,6 +121,26 @@ public:
     // Drops the map when it is the room's.
     void RemoveEnvironmentMap(cHandleT<eEnvironmentMap> map);
 
+    // Culling. A walk enters rooms through portals, narrowing the frustum
+    // and the screen rectangle at each; a room on the walk's path is never
+    // entered again, and a path holds at most kMaxPortalDepth rooms.
+    static constexpr int kMaxPortalDepth = 64;
+    void CullPortals(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const mFrustum& frustum,
+                     const mVec3& eye, const eViewport& viewport, cHandleT<ePortal> entryPortal,
+                     cHandleT<eRoom> sourceRoom, int depth = 0);
+    // The room's geoms, its room geometry, and once per cull the sun and
+    // outside tests and its environment map.
+    void Cull(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+              const mFrustum& frustum, bool unused);
+    // The geoms filed in the room, each once per cull id.
+    void CullObjects(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                     const mFrustum& frustum);
+    // Whether the sun shines into the room: at once for a room that is not
+    // enclosed; else through the portals the sun direction passes, into
+    // rooms beyond along the prism over each portal.
+    bool CanSeeOutside(const eCamera& camera, int depth = 0);
+    bool CanSeeOutside(const eCamera& camera, const eViewport& viewport, const mFrustum& prism, int depth = 0);
+
     bool IsEnclosed() const { return (m_nFlags & kFlagEnclosed) != 0; }
     int GetNumPortals() const { return m_portals.GetSize(); }
     // The side byte of portal i: 1 when the room is the portal's back room.
@@ -145,6 +169,7 @@ public:
     // Cull and flood state. The last visit id is written by room floods on
     // the main thread and by culls on the render thread.
     cRelaxed<uint32_t> m_nLastVisitId = 0;
+    // Written by culls only (one at a time).
     uint8_t m_bOnStack = 0;
     uint8_t m_bVisiting = 0;
     int32_t m_nRectIndex = -1;
@@ -160,6 +185,11 @@ private:
     bool ReadFields(cReadBlock& block, cMemPool* pool);
     // Empties every stored field (after a failed read).
     void ClearFields();
+    // The sun's walk from an enclosed room: look(portal, side, sun
+    // direction, room beyond) for each active portal the sun shines
+    // through into a room not being visited, until one answers true.
+    template <class Look>
+    bool WalkSunPortals(const eCamera& camera, int depth, Look look);
     void RegisterRoomGeometry(eWorld* world);
     // The start of a flood in this room: false when the room was visited
     // with this id or the count has reached the limit; otherwise a node

@@ -1,12 +1,16 @@
 #include "engine/world/eRoomAABBTree.h"
 
 #include "core/cReadBlock.h"
+#include "engine/render/eViewport.h"
+#include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
+#include "engine/world/eRoomGeom.h"
 #include "engine/world/eRoomListNode.h"
 #include "engine/world/eStoredFrame.h"
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
+#include "math/mFrustum.h"
 
 bool eRoomAABBTree::Read(cReadBlock& block, cMemPool* pool, bool check)
 {
@@ -93,4 +97,47 @@ void eRoomAABBTree::QueryVolumes(uint32_t cullId, eVolumeQuery* query, const cBa
             }
             return false;
         });
+}
+
+template <class Fn>
+void eRoomAABBTree::ForEachRoomInFrustum(const mFrustum& frustum, Fn fn) const
+{
+    unsigned nodeClip = 0;
+    Walk(
+        [&](const mBox& box) {
+            nodeClip = frustum.Clip(box, 0x40);
+            return nodeClip != 0;
+        },
+        [&](const eRoomAABBTreeNode& leaf) {
+            for (int k = 0; k < leaf.GetCount(); ++k)
+            {
+                eRoom* room = m_rooms[leaf.m_nFirst + k].Get();
+                if (room && (nodeClip == 0x7F || frustum.Clip(room->m_bounds, nodeClip) != 0))
+                    fn(*room);
+            }
+            return false;
+        });
+}
+
+void eRoomAABBTree::Cull(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                         const mFrustum& frustum, const mVec3& eye, bool ignorePortals) const
+{
+    ForEachRoomInFrustum(frustum, [&](eRoom& room) {
+        if (ignorePortals)
+            room.Cull(dc, camera, cullId, viewport, frustum, false);
+        else if (!room.IsEnclosed())
+            room.CullPortals(dc, camera, cullId, frustum, eye, viewport, cHandleT<ePortal>(), cHandleT<eRoom>());
+    });
+}
+
+void eRoomAABBTree::CullRoomGeometry(eDrawContext& dc, const eCamera& camera, uint32_t cullId,
+                                     const eViewport& viewport, const mFrustum& frustum) const
+{
+    ForEachRoomInFrustum(frustum, [&](eRoom& room) {
+        if (room.m_nLastVisitId.Load() == cullId)
+            return;
+        room.m_nLastVisitId = cullId;
+        if (room.IsEnclosed() && room.m_pHullGeom)
+            room.m_pHullGeom->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+    });
 }

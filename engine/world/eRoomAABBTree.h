@@ -15,6 +15,10 @@
 #include <cstdint>
 
 class cBase;
+class eCamera;
+class eDrawContext;
+class eViewport;
+struct mFrustum;
 class cReadBlock;
 class eRoom;
 class eVolumeQuery;
@@ -53,6 +57,16 @@ public:
     // eWorld::TestVolume).
     void QueryVolumes(uint32_t cullId, eVolumeQuery* query, const cBase* querier) const;
 
+    // Culls the rooms of the leaves the frustum reaches, from outside all
+    // rooms: with ignorePortals each room's contents, otherwise a walk
+    // through the portals from each room that is not enclosed.
+    void Cull(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+              const mFrustum& frustum, const mVec3& eye, bool ignorePortals) const;
+    // Culls the hull geometry of the enclosed rooms the frustum reaches,
+    // each room once per cull id.
+    void CullRoomGeometry(eDrawContext& dc, const eCamera& camera, uint32_t cullId, const eViewport& viewport,
+                          const mFrustum& frustum) const;
+
     // Walks the tree from node 0 with the stack rule: visit receives each
     // node index whose box passes enter (boxes as the nodes hold them).
     template <class Enter, class Visit>
@@ -86,4 +100,10 @@ public:
 
     cArray<eRoomAABBTreeNode> m_nodes;
     cArray<cHandleT<eRoom>> m_rooms;
+
+private:
+    // fn(room) for each live room of the leaves the frustum reaches whose
+    // box the frustum reaches too (each node clipped afresh).
+    template <class Fn>
+    void ForEachRoomInFrustum(const mFrustum& frustum, Fn fn) const;
 };

@@ -1,6 +1,9 @@
 #include "engine/world/eRoomGeom.h"
 
 #include "core/cReadBlock.h"
+#include "engine/material/eMaterial.h"
+#include "engine/render/eDrawContext.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/world/eRoom.h"
 
 C_REFLECTED_TYPE(eRoomGeom, "RoomGeom", 0xC2692D74, &eRoomGeom::New, nullptr, nullptr, 0)
@@ -24,10 +27,15 @@ void eRoomGeom::AssignCopy(const cBase* source)
     m_pRoom = static_cast<const eRoomGeom*>(source)->m_pRoom;
 }
 
-void eRoomGeom::Cull(eDrawContext&, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
+void eRoomGeom::Cull(eDrawContext& dc, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
                      unsigned) const
 {
     if (m_drawState.m_nLastCullId == cullId || !m_pRoom || !m_pRoom->IsEnclosed())
         return;
     m_drawState.m_nLastCullId = cullId;
+    const eRendererConfig* config = eRendererConfig::Get();
+    const eMaterial* material = config ? config->m_roomHullMaterial.Get() : nullptr;
+    if (!material)
+        return;
+    dc.AddInfo(material, 0, 0, material->GetCullFlags(), 0, this, 0, nullptr, 0.0f, 1.0f);
 }

@@ -16,8 +16,9 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // The geom part and the room.
     void AssignCopy(const cBase* source) override;
-    // Once per cull id, and only for an enclosed room, the pass is recorded
-    // in the draw state.
+    // Once per cull id, and only for an enclosed room: one draw record with
+    // the renderer configuration's room-hull material, in the cull groups
+    // of the material's render state.
     void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
               const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
 

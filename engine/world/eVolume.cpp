@@ -1,6 +1,8 @@
 #include "engine/world/eVolume.h"
 
+#include "core/cReadBlock.h"
 #include "engine/world/eRoom.h"
+#include "engine/world/eStoredFrame.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
 
@@ -16,6 +18,61 @@ eVolume::~eVolume()
     else if (m_pWorld)
     {
         m_pWorld->UnlinkVolume(this);
+    }
+}
+
+bool eVolume::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, kVersion, true);
+    // Read aside, so that a cut-off block leaves the volume as it was.
+    uint32_t shape = 0;
+    float radius = 0.0f;
+    mVec3 size = mVec3::Zero();
+    mOCS frame = mOCS::Identity();
+    if (block.GetVersion() != kVersion || !block.Read(shape) || !block.Read(radius) ||
+        !eStoredFrame::ReadVec3(block, size) || !eStoredFrame::Read(block, frame))
+    {
+        block.Skip();
+        return false;
+    }
+    m_nShape = shape;
+    m_fRadius = radius;
+    m_size = size;
+    m_frame = frame;
+    return true;
+}
+
+void eVolume::SetLocalToWorld(const mOCS& frame)
+{
+    m_frame = frame;
+    if (m_pWorld)
+        m_pWorld->UpdateVolumeLocation(this);
+}
+
+void eVolume::SetVolumeFlagsOnOff(unsigned on, unsigned off)
+{
+    const uint8_t old = m_nVolumeFlags;
+    const uint8_t flags = static_cast<uint8_t>((old | on) & ~off);
+    if (flags == old)
+        return;
+    m_nVolumeFlags = flags;
+    const bool wasActive = (old & kFlagActive) != 0;
+    if (IsActive() && !wasActive)
+    {
+        if (m_pWorld)
+            m_pWorld->UpdateVolumeLocation(this);
+    }
+    else if (!IsActive() && wasActive)
+    {
+        if (m_pRoomNodes)
+        {
+            eRoom::ClearRoomVolumeList(this);
+            m_pRoom = nullptr;
+        }
+        else if (m_pWorld)
+        {
+            m_pWorld->UnlinkVolume(this);
+        }
     }
 }
 

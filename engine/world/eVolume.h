@@ -16,6 +16,7 @@ class alignas(16) eVolume : public cBase
 {
     C_REFLECTED_CLASS(eVolume, cBase)
 public:
+    static constexpr unsigned kVersion = 1;
     static constexpr uint8_t kFlagActive = 0x1;
     enum eShapeKind : uint32_t
     {
@@ -27,6 +28,16 @@ public:
     explicit eVolume(cBase* owner = nullptr) : cBase(owner) {}
     // Leaves the rooms it is filed in, or the world's ring.
     ~eVolume() override;
+
+    // One block of version 1: shape, radius, size, then the frame (position
+    // first, then the right, forward and up rows). Another version or a
+    // short block is skipped and leaves the volume as it was.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Places the volume; one in a world is filed again for its new place.
+    void SetLocalToWorld(const mOCS& frame);
+    // Sets and clears flag bits. Switching kFlagActive on files the volume
+    // in its world; switching it off takes it out.
+    void SetVolumeFlagsOnOff(unsigned on, unsigned off);
 
     // The shape, size, frame and settings of another volume; the copy is
     // filed nowhere.

@@ -3,9 +3,19 @@
 #include "core/cRing.h"
 #include "core/cVector.h"
 #include "engine/geom/eGeom.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eEnvironmentMap.h"
+#include "engine/material/eEnvironmentMapCache.h"
+#include "engine/material/eIBLProbeTree.h"
+#include "engine/nav/eNavMesh.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/world/eBspTree.h"
+#include "engine/world/ePortal.h"
 #include "engine/world/eRoomListNode.h"
 #include "engine/world/eRoomSet.h"
+#include "engine/world/eSky.h"
 #include "engine/world/eVolume.h"
 #include "engine/world/eVolumeQuery.h"
 
@@ -240,10 +250,14 @@ void eWorld::TestVolume(uint32_t cullId, eVolumeQuery* query, const cBase* queri
 
 void eWorld::CleanGeomStateChangedList()
 {
+    bool setAdded = false;
     for (int i = 0; i < kNumRoomSets; ++i)
     {
         if (m_roomSets[i] && !m_roomSetSnapshot[i])
+        {
             m_roomSetSnapshot[i] = m_roomSets[i];
+            setAdded = true;
+        }
         else if (!m_roomSets[i] && m_roomSetSnapshot[i])
             m_roomSetSnapshot[i] = nullptr;
     }
@@ -258,6 +272,8 @@ void eWorld::CleanGeomStateChangedList()
         if (m_pStateChangedList == g && g->IsInStateChangedList())
             cRing<eGeom, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev>::Unlink(m_pStateChangedList, g);
     }
+    if (setAdded)
+        eEnvironmentMap::UpdateAll();
 }
 
 void eWorld::CleanGeomNeedsUpdateList()
@@ -312,4 +328,208 @@ void eWorld::LinkVolume(eVolume* volume)
 void eWorld::UnlinkVolume(eVolume* volume)
 {
     VolumeRing::Unlink(m_pVolumeRing, volume);
+}
+
+bool eWorld::IsPointInFluidVolume(const eRoom* hint, const mVec3& point) const
+{
+    const eRoom* room = GetRoomFromPos(hint, point, false);
+    return room && room->IsPointInFluidVolume(point);
+}
+
+void eWorld::QueryVolumes(eVolumeQuery* query, const cBase* querier) const
+{
+    const uint32_t cullId = GetNewCullId();
+    if (query->m_pOnlyVolume)
+    {
+        TestVolume(cullId, query, querier, query->m_pOnlyVolume);
+        return;
+    }
+    if (eVolume* head = m_pVolumeRing)
+    {
+        eVolume* v = head;
+        do
+        {
+            // Read the next link first: a volume's test never unlinks it,
+            // but the ring is walked exactly once round.
+            eVolume* next = v->m_pRingNext;
+            TestVolume(cullId, query, querier, v);
+            v = next;
+        } while (v && v != head);
+    }
+    for (const eRoomSet* set : m_roomSets)
+    {
+        if (set)
+            set->m_roomTree.QueryVolumes(cullId, query, querier);
+    }
+}
+
+void eWorld::AddLightingEnvironment(cHandleT<eMeshInstanceDataManager> environment)
+{
+    if (!environment.cHandle::Get())
+        return;
+    for (cHandleT<eMeshInstanceDataManager>& slot : m_lightingEnvironments)
+    {
+        if (slot == environment)
+            return;
+        if (!slot.cHandle::Get())
+        {
+            slot = environment;
+            return;
+        }
+    }
+}
+
+int eWorld::GetIBLSamples(const mVec3& position, eIBLProbeSample* samples) const
+{
+    const eIBLProbeTree* trees[kNumLightingEnvironments];
+    bool anyTree = false;
+    for (int i = 0; i < kNumLightingEnvironments; ++i)
+    {
+        const eMeshInstanceDataManager* env = m_lightingEnvironments[i].Get();
+        trees[i] = env ? env->GetIBLProbeTree() : nullptr;
+        anyTree |= trees[i] != nullptr;
+    }
+    for (int i = 0; i < eIBLProbeSample::kMaxSamples; ++i)
+        samples[i] = eIBLProbeSample();
+    if (!anyTree)
+        return 0;
+    for (float scale = 1.0f; scale <= 4.0f; scale *= 2.0f)
+    {
+        float reach = 1.0f;
+        for (int i = 0; i < kNumLightingEnvironments; ++i)
+        {
+            if (trees[i])
+            {
+                trees[i]->GetClosestIBLProbes(position, i, samples, scale);
+                reach = scale * trees[i]->GetMaxDistance();
+            }
+        }
+        int count = 0;
+        float sum = 0.0f;
+        for (int i = 0; i < eIBLProbeSample::kMaxSamples; ++i)
+        {
+            if (samples[i].IsEmpty())
+                continue;
+            samples[i].m_fDistance = reach - mSqrt(samples[i].m_fDistance);
+            sum += samples[i].m_fDistance;
+            ++count;
+        }
+        if (sum > 0.0f)
+        {
+            for (int i = 0; i < count; ++i)
+                samples[i].m_fDistance /= sum;
+        }
+        if (count != 0)
+            return count;
+    }
+    int answered = 0;
+    for (int i = 0; i < kNumLightingEnvironments; ++i)
+    {
+        if (!trees[i] || trees[i]->m_probes.GetSize() == 0)
+            continue;
+        trees[i]->GetClosestIBLProbe(position, i, samples);
+        samples[0].m_fDistance = 1.0f;
+        answered = 1;
+    }
+    return answered;
+}
+
+bool eWorld::PassesMasks(const eDrawContext& dc, const eGeom& geom)
+{
+    const eGeom::eGeomDrawState& ds = geom.GetGeomDrawState();
+    return ((ds.m_nCullFlags & dc.GetGeomCullFlags()) && (ds.m_nGeomFlags & dc.GetGeomMaskFlags())) ||
+           (dc.GetRenderFlags() & kRenderCullAll);
+}
+
+void eWorld::CullObjects(const eGeom* head, eDrawContext& dc, const eCamera& camera, uint32_t cullId,
+                         const eViewport& viewport, const mFrustum& frustum)
+{
+    if (!head)
+        return;
+    const eGeom* g = head;
+    do
+    {
+        const eGeom::eGeomDrawState& ds = g->GetGeomDrawState();
+        const mSphere& sphere = ds.GetWorldVisVolume();
+        unsigned clip = 0;
+        if (PassesMasks(dc, *g) && sphere.radius > 0.0f && (clip = frustum.Clip(sphere, 0x40)) != 0 &&
+            dc.IsOccluded(camera, mOCS::Identity(), sphere) != 0)
+            g->Cull(dc, camera, cullId, viewport, frustum, clip, 1);
+        g = ds.m_pWorldNext;
+    } while (g && g != head);
+}
+
+namespace
+{
+// The geoms the renderer configuration culls itself: the sun of a type and
+// the decal system.
+void CullConfigGeom(const eGeom* geom, eDrawContext& dc, const eCamera& camera, uint32_t cullId,
+                    const eViewport& viewport, const mFrustum& frustum)
+{
+    if (geom)
+        geom->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+}
+} // namespace
+
+void eWorld::Cull(eDrawContext& dc, const eCamera& camera, const eViewport& viewport, const mFrustum& frustum,
+                  const mVec3& eye, bool ignorePortals) const
+{
+    const uint32_t cullId = GetNewCullId();
+    eRoom* start = camera.GetRoom();
+    if (!(start && start->m_pHull && start->ContainsPoint(eye) && cHandleT<eRoom>(start).Get() == start))
+        start = GetRoomFromPos(nullptr, eye, true);
+
+    if (start && !ignorePortals)
+    {
+        start->CullPortals(dc, camera, cullId, frustum, eye, viewport, cHandleT<ePortal>(), cHandleT<eRoom>());
+    }
+    else
+    {
+        for (const eRoomSet* set : m_roomSetSnapshot)
+        {
+            if (set)
+                set->m_roomTree.Cull(dc, camera, cullId, viewport, frustum, eye, ignorePortals);
+        }
+    }
+    if (!start || dc.IsOutsideVisible() || ignorePortals)
+        CullObjects(m_pGeomRing, dc, camera, cullId, viewport, frustum);
+
+    const uint32_t cullType = camera.GetCullType();
+    if ((cullType & 0x1) && (dc.GetRenderFlags() & kRenderNavMeshDebug) && !(cullType & 0x18))
+        eNavMesh::DrawDebugView(camera, frustum);
+
+    const eRendererConfig* config = eRendererConfig::Get();
+    if (cullType & 0x7)
+    {
+        // The sun of the camera's own type, when the configuration has one.
+        const int sunType = camera.GetSunType();
+        if (config && sunType >= 1 && sunType <= 3 && camera.GetSunIntensity() > 0.0f &&
+            (dc.IsSunVisible() || !start))
+            CullConfigGeom(config->m_pSunGeoms[sunType - 1], dc, camera, cullId, viewport, frustum);
+        const cObject* skyObject = camera.GetSky().Get();
+        if (skyObject && skyObject->IsA(eSky::Type()) && dc.IsOutsideVisible())
+        {
+            if (const eGeom* skyGeom = static_cast<const eSky*>(skyObject)->GetSkyGeom())
+                skyGeom->Cull(dc, camera, cullId, viewport, frustum, 0x40, 1);
+        }
+        if ((dc.GetRenderFlags() & kRenderCameraEffects) && (cullType & 0x1))
+            camera.GetEffects().AddDrawInfos(dc, camera);
+    }
+    if ((cullType & 0x5) && config)
+        CullConfigGeom(config->m_pDecalSystemGeom, dc, camera, cullId, viewport, frustum);
+    if (cullType & 0x1)
+        eEnvironmentMapCache::Cull(dc, camera);
+    dc.SetOutsideVisible(false);
+    dc.SetSunVisible(false);
+}
+
+void eWorld::CullRoomGeometry(eDrawContext& dc, const eCamera& camera, const eViewport& viewport,
+                              const mFrustum& frustum) const
+{
+    const uint32_t cullId = GetNewCullId();
+    for (const eRoomSet* set : m_roomSetSnapshot)
+    {
+        if (set)
+            set->m_roomTree.CullRoomGeometry(dc, camera, cullId, viewport, frustum);
+    }
 }

@@ -9,6 +9,7 @@
 // up to date at the frame hand-over. Rooms, geoms and volumes remember the
 // cull id of their last visit, so each pass visits each at most once; ids
 // are taken under s_cullIdLock and are never 0.
+#include "core/cHandle.h"
 #include "core/cLock.h"
 #include "engine/world/eOcclusionAABBObject.h"
 #include "engine/world/eRoom.h"
@@ -18,8 +19,14 @@
 
 #include <cstdint>
 
+class eCamera;
+class eDrawContext;
 class eGeom;
+class eMeshInstanceDataManager;
 class eRoomSet;
+class eViewport;
+struct eIBLProbeSample;
+struct mFrustum;
 class eVolume;
 class eVolumeQuery;
 class cBase;
@@ -34,6 +41,10 @@ public:
     static constexpr int kMaxVolumeRooms = 4;
     // The room-list sphere of a geom is its world sphere padded by this.
     static constexpr float kRoomListPadding = 2.0f;
+    // Render flags of the draw context the cull reads.
+    static constexpr unsigned kRenderCameraEffects = 0x800;
+    static constexpr unsigned kRenderCullAll = 0x2000;
+    static constexpr unsigned kRenderNavMeshDebug = 0x20000;
 
     eWorld() = default;
     // Frees the nodes and map entries of both trees; touches no geom, volume
@@ -64,6 +75,41 @@ public:
     // the first room found by the room sets' trees (of the snapshot when
     // useSnapshot is set); null outside every room.
     eRoom* GetRoomFromPos(const eRoom* hint, const mVec3& point, bool useSnapshot) const;
+
+    // The point lies in a fluid volume of its room (false outside every
+    // room).
+    bool IsPointInFluidVolume(const eRoom* hint, const mVec3& point) const;
+    // Reports to the query every volume its segment touches: the query's
+    // only volume when it names one, else the world's own volumes and those
+    // filed in the rooms of every room set.
+    void QueryVolumes(eVolumeQuery* query, const cBase* querier) const;
+
+    // Lighting environments: up to three live ones; a live one already held
+    // or a fourth is ignored, a stale slot is reused.
+    static constexpr int kNumLightingEnvironments = 3;
+    void AddLightingEnvironment(cHandleT<eMeshInstanceDataManager> environment);
+    cHandleT<eMeshInstanceDataManager> GetLightingEnvironment(int slot) const { return m_lightingEnvironments[slot]; }
+    // Fills up to seven samples (eIBLProbeSample::kMaxSamples) with weights
+    // summing to 1 from the probes near the position, searching farther
+    // twice; failing that the nearest probe of each environment with weight
+    // 1. Answers how many samples carry a weight.
+    int GetIBLSamples(const mVec3& position, eIBLProbeSample* samples) const;
+
+    // Culls one view: through the portals from the room of the eye (or the
+    // room trees when there is none or portals are ignored), the world's own
+    // geoms when outside is seen, then the sun, sky, camera effects, decals
+    // and environment-map faces the camera's cull type asks for.
+    void Cull(eDrawContext& dc, const eCamera& camera, const eViewport& viewport, const mFrustum& frustum,
+              const mVec3& eye, bool ignorePortals) const;
+    // Culls a ring of the world's own geoms from its head.
+    static void CullObjects(const eGeom* head, eDrawContext& dc, const eCamera& camera, uint32_t cullId,
+                            const eViewport& viewport, const mFrustum& frustum);
+    // Culls the hulls of the enclosed rooms (sun shadow views).
+    void CullRoomGeometry(eDrawContext& dc, const eCamera& camera, const eViewport& viewport,
+                          const mFrustum& frustum) const;
+    // The geom's cull groups share a bit with the context's cull flags and
+    // its draw flags with the mask flags, or the context culls everything.
+    static bool PassesMasks(const eDrawContext& dc, const eGeom& geom);
 
     // The test of one volume for a query: once per cull id (the volume's
     // stamp), when the type masks share a bit, the volume has no query
@@ -117,5 +163,6 @@ private:
     eGeom* m_pNeedsUpdateList = nullptr;
     eRoomSet* m_roomSets[kNumRoomSets] = {};
     eRoomSet* m_roomSetSnapshot[kNumRoomSets] = {};
+    cHandleT<eMeshInstanceDataManager> m_lightingEnvironments[kNumLightingEnvironments];
     eOcclusionAABBTree m_occluderTree;
 };

@@ -13,6 +13,20 @@ void FillBsp(eBspTree& tree, const LevelFiles::Bsp& spec)
     }
 }
 
+eCamera LevelCamera(const mVec3& eye, float heading, uint32_t cullType)
+{
+    eCamera camera;
+    const eViewport full(0, 0, 640, 480);
+    camera.SetViewport(&full, true);
+    camera.SetFOV(90.0f, 0.1f, 1000.0f);
+    mOCS frame = mOCS::Identity();
+    frame.basis.SetH(heading);
+    frame.position = eye;
+    camera.SetCameraToWorld(frame, true, false);
+    camera.SetCullType(cullType);
+    return camera;
+}
+
 LevelFixture::LevelFixture()
 {
     eGeom::Initialize();

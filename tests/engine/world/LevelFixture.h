@@ -4,6 +4,7 @@
 // world, and the pools the world's trees and lists need.
 #include "engine/geom/eGeom.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/render/eCamera.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
@@ -13,6 +14,10 @@
 #include "tests/support/TestStored.h"
 
 #include <vector>
+
+// A camera at the eye over a 640 x 480 view with a 90-degree field of view,
+// turned by the heading (0 looks along +y, -90 along +x).
+eCamera LevelCamera(const mVec3& eye, float heading, uint32_t cullType = 0);
 
 // Fills a tree from its stored description.
 void FillBsp(eBspTree& tree, const LevelFiles::Bsp& spec);

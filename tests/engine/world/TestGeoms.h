@@ -1,7 +1,8 @@
 #pragma once
 // Test doubles of scene objects for the level tests: a geom that draws
-// nothing, answers occluder boxes from a table and records the world calls
-// it gets; and a geom template that makes such geoms.
+// nothing (its cull only records the cull id), answers occluder boxes from a
+// table and records the world calls it gets; and a geom template that makes
+// such geoms.
 #include "engine/geom/eGeom.h"
 #include "engine/geom/eGeomTemplate.h"
 #include "math/mBox.h"
@@ -12,9 +13,11 @@ class TestGeom : public eGeom
 {
 public:
     explicit TestGeom(cBase* owner = nullptr) : eGeom(owner) {}
-    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+    // Records the cull id, as every geom kind does.
+    void Cull(eDrawContext&, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
               unsigned) const override
     {
+        m_drawState.m_nLastCullId = cullId;
     }
     void GetOccluderVolume(int index, mBox* box) const override
     {

@@ -159,4 +159,46 @@ void PointBlock(ObjectFileWriter& w, const PathPoint& frame, uint32_t spare, uin
     w.U32(spare);
     w.EndBlock();
 }
+
+void VolumeBlock(ObjectFileWriter& w, uint32_t shape, float radius, const Vec& size, const PathPoint& frame,
+                 uint32_t version)
+{
+    w.BeginBlock(version);
+    w.U32(shape).F32(radius);
+    WriteVec(w, size);
+    WriteFrame(w, frame);
+    w.EndBlock();
+}
+
+namespace
+{
+// A stored handle without the sub-handle word.
+void HandleRecord(ObjectFileWriter& w, const Ref& ref, uint32_t typeId)
+{
+    if (ref.guid.IsValid())
+        StoredWriter::Reference(w, typeId, ref.guid, false);
+    else
+        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+} // namespace
+
+void SkyBlock(ObjectFileWriter& w, const Ref& geometry, float scale, uint32_t version, const std::string& name)
+{
+    w.BeginBlock(version);
+    StoredWriter::ObjectPart(w, name);
+    HandleRecord(w, geometry, 0x20);
+    w.F32(scale);
+    w.EndBlock();
+}
+
+void SkyGeomTemplateBlock(ObjectFileWriter& w, const Ref& reference, bool flag, const Vec& vector,
+                          const Vec& values, uint32_t version)
+{
+    w.BeginBlock(version);
+    HandleRecord(w, reference, 0x20);
+    w.U8(flag ? 1 : 0);
+    WriteVec(w, vector);
+    WriteVec(w, values);
+    w.EndBlock();
+}
 } // namespace WorldFiles

@@ -95,6 +95,15 @@ void SetBlock(ObjectFileWriter& w, const std::vector<Ref>& refs, uint32_t versio
 void PathBlock(ObjectFileWriter& w, const Path& p, const std::string& name = "", uint32_t version = 2);
 // Version 1: one row of positions with distances, and its length.
 void PathBlockVersion1(ObjectFileWriter& w, const std::vector<PathPoint>& points, float length);
+// A volume's block: shape, radius, size, then the frame, position first.
+void VolumeBlock(ObjectFileWriter& w, uint32_t shape, float radius, const Vec& size, const PathPoint& frame,
+                 uint32_t version = 1);
+// A sky's block: the cObject part, the geometry reference, the scale.
+void SkyBlock(ObjectFileWriter& w, const Ref& geometry, float scale, uint32_t version = 6,
+              const std::string& name = "");
+// A sky geom template's block: reference, flag byte, vector, three values.
+void SkyGeomTemplateBlock(ObjectFileWriter& w, const Ref& reference, bool flag, const Vec& vector,
+                          const Vec& values, uint32_t version = 1);
 void PointBlock(ObjectFileWriter& w, const PathPoint& frame, uint32_t spare, uint32_t version = 2,
                 const std::string& name = "");
 } // namespace WorldFiles

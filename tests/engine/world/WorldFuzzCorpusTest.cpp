@@ -2,13 +2,16 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
 //   fuzz_world_objects: the reader's selector byte (0 table, 1 set, 2 path,
-//     3 point), then an object file.
+//     3 point, 4 volume, 5 sky, 6 sky geom template), then an object file.
 //   fuzz_path_controller: the stream's flag byte, then follower records.
 #include "core/cOutStream.h"
 #include "engine/world/ePathController.h"
 #include "engine/world/ePoint.h"
+#include "engine/world/eSky.h"
+#include "engine/world/eSkyGeomTemplate.h"
 #include "engine/world/eSurfacePropertySet.h"
 #include "engine/world/eSurfacePropertyTable.h"
+#include "engine/world/eVolume.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/world/TestPaths.h"
 #include "tests/engine/world/WorldFiles.h"
@@ -87,6 +90,25 @@ std::vector<uint8_t> PointFile()
     });
 }
 
+std::vector<uint8_t> VolumeFile(uint32_t shape)
+{
+    return ObjectFile([shape](ObjectFileWriter& w) {
+        WorldFiles::VolumeBlock(w, shape, 2.0f, {2, 2, 2}, {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}});
+    });
+}
+
+std::vector<uint8_t> SkyFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) { WorldFiles::SkyBlock(w, {cGUID(0x600D, 1)}, 0.0f, 6, "Dusk"); });
+}
+
+std::vector<uint8_t> SkyGeomTemplateFile()
+{
+    return ObjectFile([](ObjectFileWriter& w) {
+        WorldFiles::SkyGeomTemplateBlock(w, {cGUID(0x600D, 1)}, true, {1, 2, 3}, {4, 5, 6});
+    });
+}
+
 // The path the follower target knows.
 const cGUID kFollowedPath(0x5A7B0000, 1);
 
@@ -117,6 +139,15 @@ TEST_F(WorldFuzzSeeds, ReadWhole)
     }
     ePoint point;
     EXPECT_TRUE(point.Read(*open(PointFile()), nullptr));
+    for (uint32_t shape : {0u, 1u, 2u})
+    {
+        eVolume volume;
+        EXPECT_TRUE(volume.Read(*open(VolumeFile(shape)), nullptr));
+    }
+    auto* sky = static_cast<eSky*>(game->CreateObject(eSky::Type(), cGUID(0x600D, 3), false, 0, false));
+    EXPECT_TRUE(sky->Read(*open(SkyFile()), &game.pool));
+    eSkyGeomTemplate geomTemplate;
+    EXPECT_TRUE(geomTemplate.Read(*open(SkyGeomTemplateFile()), &game.pool));
 }
 
 std::vector<uint8_t> FollowerStream(uint8_t flags, const std::vector<ePathController>& followers)
@@ -144,6 +175,11 @@ TEST(WorldFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(objects / "path_v2", Seed(2, PathFile()));
     CheckOrWriteSeed(objects / "path_v1", Seed(2, PathFileVersion1()));
     CheckOrWriteSeed(objects / "point", Seed(3, PointFile()));
+    CheckOrWriteSeed(objects / "volume_sphere", Seed(4, VolumeFile(0)));
+    CheckOrWriteSeed(objects / "volume_box", Seed(4, VolumeFile(1)));
+    CheckOrWriteSeed(objects / "volume_rectangle", Seed(4, VolumeFile(2)));
+    CheckOrWriteSeed(objects / "sky", Seed(5, SkyFile()));
+    CheckOrWriteSeed(objects / "sky_geom_template", Seed(6, SkyGeomTemplateFile()));
 
     PooledFactory<cTestStoredMap> map{"map"};
     auto* path = static_cast<ePath*>(map->CreateObject(ePath::Type(), kFollowedPath, false, 0, false));

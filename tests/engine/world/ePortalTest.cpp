@@ -69,15 +69,7 @@ void MakeFacingPortal(ePortal& p)
 
 eCamera CameraAt(const mVec3& eye, float heading)
 {
-    eCamera camera;
-    const eViewport full(0, 0, 640, 480);
-    camera.SetViewport(&full, true);
-    camera.SetFOV(90.0f, 0.1f, 1000.0f);
-    mOCS frame = mOCS::Identity();
-    frame.basis.SetH(heading);
-    frame.position = eye;
-    camera.SetCameraToWorld(frame, true, false);
-    return camera;
+    return LevelCamera(eye, heading);
 }
 
 TEST(PortalClip, PolygonsAgainstAPlane)

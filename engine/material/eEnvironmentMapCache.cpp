@@ -1,0 +1,3 @@
+#include "engine/material/eEnvironmentMapCache.h"
+
+void eEnvironmentMapCache::Cull(eDrawContext&, const eCamera&) {}

@@ -1,0 +1,12 @@
+#pragma once
+// The cache of environment-map cube faces. Culling a colour view asks it for
+// the faces the view still misses.
+class eCamera;
+class eDrawContext;
+
+class eEnvironmentMapCache
+{
+public:
+    // Queues the cube faces the view misses; none are cached on this host.
+    static void Cull(eDrawContext& dc, const eCamera& camera);
+};
