@@ -137,6 +137,15 @@ std::vector<Triangle> Grid(int n, float cell, int surfaceCount)
     return soup;
 }
 
+std::vector<Triangle> HeightField(int n)
+{
+    std::vector<Triangle> soup = Grid(n);
+    for (Triangle& t : soup)
+        for (Vec& c : t.corners)
+            c[2] = 3.0f * std::sin(c[0] * 0.21f) * std::cos(c[1] * 0.17f) + 0.5f * std::sin(c[0] * 1.3f + c[1]);
+    return soup;
+}
+
 void Write(ObjectFileWriter& w, const Layout& layout, uint32_t version,
            const std::function<void(ObjectFileWriter&)>& base)
 {
