@@ -5,8 +5,9 @@
 // the same scene (the mesh as a btBvhTriangleMeshShape, the boxes as box
 // objects in a btDbvtBroadphase world, back faces skipped by both); the
 // ratio benchmark times both frames in each iteration and reports ours/peer.
-// Our mesh's tree is the mesh writer's: tri-lists of up to 32 triangles under
-// a ternary bounding tree.
+// Our mesh's tree is the mesh writer's: tri-lists of up to 8 triangles (four
+// cells, taken in Morton order) in leaves of two, under a ternary tree over
+// consecutive ranges of leaves.
 //
 // Also: a box cull into cull bins, 10,000 updates of a collision-geom tree,
 // and the first balanced walk of a 10,000-geom tree (every crowded node split
@@ -48,6 +49,7 @@ namespace
 constexpr int kTerrain = 224;
 constexpr int kModels = 200;
 constexpr int kRays = 1000;
+constexpr int kTriListSize = 8;
 
 // The physics world whose pool holds the scenes below; one for the run.
 struct World
@@ -95,7 +97,7 @@ struct RayScene
         // Our terrain: the block read from a disc, as the game reads it.
         const std::vector<MeshFile::Triangle> soup = MeshFile::HeightField(kTerrain);
         ObjectFileWriter w;
-        MeshFile::Write(w, MeshFile::Build(soup, 32));
+        MeshFile::Write(w, MeshFile::Build(soup, kTriListSize));
         BenchDisc disc("bench-raycast", "terrain.obj", w.Finish());
         cFile file;
         if (file.Open("terrain.obj"))

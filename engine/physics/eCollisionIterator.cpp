@@ -269,10 +269,11 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
         }
         for (int i = static_cast<int>(node.GetIndex()); i < mesh->m_triLists.GetSize(); ++i)
         {
+            // Both tests must pass; the box goes first as the cheaper one.
             const eMeshShapeTriList& list = mesh->m_triLists[i];
-            if (PassesSurface(geom, list.surface, isStatic) &&
-                (e.containment == mVolume::kInside ||
-                 Self().ContainsLocalBox(mesh->m_boxes[static_cast<int>(list.box)]) != mVolume::kOutside))
+            if ((e.containment == mVolume::kInside ||
+                 Self().ContainsLocalBox(mesh->m_boxes[static_cast<int>(list.box)]) != mVolume::kOutside) &&
+                PassesSurface(geom, list.surface, isStatic))
             {
                 ProcessCollisionInfo(geom, mesh, list.surface, static_cast<unsigned>(i), collider, isStatic);
                 if (IsLOSHit())
