@@ -2,7 +2,14 @@
 
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/collision/eCollisionMaskSet.h"
+#include "engine/collision/eShape.h"
+#include "engine/physics/eCollisionInfo.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/render/eOcclusionMesh.h"
+#include "engine/world/eSurfacePropertySet.h"
+#include "math/mCollideInfo.h"
+#include "math/mRay.h"
 
 C_REFLECTED_TYPE(eDynamicModel, "Dynamic Model", 0x2D, nullptr, nullptr, nullptr, 0)
 
@@ -43,4 +50,36 @@ void eDynamicModel::GetOccluderVolume(int index, mBox* box) const
     mBox local;
     local.Set(occluder->m_boundsMin, occluder->m_boundsMax);
     box->Xform(local, *frame);
+}
+
+bool eDynamicModel::HasMesh() const
+{
+    const eGeomTemplate* t = GetTemplate();
+    return t && t->IsA(eDynamicModelTemplate::Type()) && static_cast<const eDynamicModelTemplate*>(t)->GetMesh().Get();
+}
+
+void eDynamicModel::GetColliderToWorld(int index, mOCS* frame) const
+{
+    *frame = m_pColliderStates[index].GetLocalToWorld();
+}
+
+cHandleT<eCollisionMask> eDynamicModel::GetCollisionMask(int surface) const
+{
+    const cObject* set = m_currentCollisionMaskSet.cHandle::Get();
+    if (!set || !set->IsA(eCollisionMaskSet::Type()))
+        return cHandleT<eCollisionMask>();
+    return static_cast<const eCollisionMaskSet*>(set)->Get(surface);
+}
+
+eSurfacePropertyRef eDynamicModel::GetSurfaceProperty(int surface) const
+{
+    const cObject* set = m_currentSurfaceSet.cHandle::Get();
+    if (!set || !set->IsA(eSurfacePropertySet::Type()))
+        return eSurfacePropertyRef();
+    return static_cast<const eSurfacePropertySet*>(set)->Get(surface);
+}
+
+bool eDynamicModel::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const
+{
+    return info.shape && info.shape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
 }

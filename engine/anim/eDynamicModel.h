@@ -9,6 +9,7 @@
 
 class eCollisionMaskSet;
 class eDynamicMesh;
+class eRigidBodyState;
 class eSurfacePropertySet;
 class eWorld;
 struct eOcclusionMesh;
@@ -45,6 +46,28 @@ public:
     {
     }
 
+    // Whether the template names a mesh that resolves.
+    bool HasMesh() const;
+
+    // The collider bodies, index = collider index. The model does not own
+    // the array: whoever builds the colliders sets it and clears it before
+    // the bodies go.
+    eRigidBodyState* GetColliderState() const { return m_pColliderStates; }
+    int GetNumColliderStates() const { return m_nColliderStates; }
+    void SetColliderStates(eRigidBodyState* states, int count)
+    {
+        m_pColliderStates = states;
+        m_nColliderStates = states ? count : 0;
+    }
+    // The world frame of a collider body; the index is not checked.
+    void GetColliderToWorld(int index, mOCS* frame) const;
+
+    // The handles at a surface index of the current collision-mask set and
+    // surface set; empty without the set, or out of range.
+    cHandleT<eCollisionMask> GetCollisionMask(int surface) const override;
+    eSurfacePropertyRef GetSurfaceProperty(int surface) const override;
+    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+
     // The world the model is in, or null.
     eWorld* GetWorld() const { return m_pWorld; }
     const cHandleT<eCollisionMaskSet>& GetCurrentCollisionMaskSet() const { return m_currentCollisionMaskSet; }
@@ -56,4 +79,6 @@ public:
 
 private:
     eDynamicModelDrawState m_dynamicDrawState;
+    eRigidBodyState* m_pColliderStates = nullptr;
+    int m_nColliderStates = 0;
 };

@@ -4,6 +4,7 @@
 // owns them names the mask of each index (eCollisionMaskSet). Comparisons of
 // masks are bitwise AND tests.
 #include "core/cBitmask.h"
+#include "core/cHandle.h"
 #include "core/cObject.h"
 
 #include <cstdint>
@@ -32,6 +33,13 @@ public:
     void AssignCopy(const cBase* source) override;
 
     uint32_t GetBits() const { return m_bits; }
+    // The mask a handle names: null when it is empty, stale or names an
+    // object of another type.
+    static const eCollisionMask* Resolve(const cHandleT<eCollisionMask>& handle)
+    {
+        const cObject* object = handle.cHandle::Get();
+        return object && object->IsA(Type()) ? static_cast<const eCollisionMask*>(object) : nullptr;
+    }
 
     cBitmask m_bits = 1u;
     uint32_t m_secondWord = 0xFFA0A0A0u; // stored and copied, not interpreted

@@ -9,4 +9,11 @@ class eDynamicGeom : public eGeom
 public:
     explicit eDynamicGeom(cBase* owner = nullptr) : eGeom(owner) { SetGeomFlagsOnOff(kFlagDynamic, 0); }
     ~eDynamicGeom() override = default;
+
+    // The geom this one hangs below (the attachment chain); null at the top.
+    eDynamicGeom* GetParent() const { return m_pParent; }
+    void SetParent(eDynamicGeom* parent) { m_pParent = parent; }
+
+private:
+    eDynamicGeom* m_pParent = nullptr;
 };

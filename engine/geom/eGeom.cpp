@@ -361,3 +361,8 @@ cHandleT<eCollisionMask> eGeom::GetCollisionMask(int) const
 {
     return cHandleT<eCollisionMask>();
 }
+
+bool eGeom::CastRay(const eCollisionInfo&, const mRay&, mCollideHit*) const
+{
+    return false;
+}

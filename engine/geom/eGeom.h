@@ -34,8 +34,11 @@ class ePortal;
 class eRoom;
 class eViewport;
 class eWorld;
+struct eCollisionInfo;
 struct eRoomListNode;
+struct mCollideHit;
 struct mFrustum;
+struct mRay;
 
 class eGeom : public cBase
 {
@@ -115,6 +118,10 @@ public:
     virtual eSurfacePropertyRef GetSurfaceProperty(int surface) const;
     // The collision mask of a surface index; the base geom has none.
     virtual cHandleT<eCollisionMask> GetCollisionMask(int surface) const;
+    // The ray (in the frame of the info's shape) against the geom's piece of
+    // collision the info names; on a hit fills the point, normal and
+    // distance. Only models answer; the base geom never hits.
+    virtual bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const;
 
     const eGeomDrawState& GetGeomDrawState() const { return m_drawState; }
     eGeomDrawState& GetGeomDrawState() { return m_drawState; }

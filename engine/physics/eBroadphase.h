@@ -1,7 +1,8 @@
 #pragma once
-// The physics broadphase: the trees of collision geometry that rooms and
-// models file their geoms in, and the rings of collision pairs that the step
-// collides.
+// The physics broadphase: the tree of rigid bodies that take part in
+// collision, the trees of collision geometry that rooms and models file
+// their geoms in, and the rings of collision pairs that the step collides.
+#include "engine/physics/eRigidBodyStateAABBObject.h"
 #include "engine/world/eCollisionGeomAABBObject.h"
 
 class eCollisionPair;
@@ -15,6 +16,8 @@ public:
     eBroadphase(const eBroadphase&) = delete;
     eBroadphase& operator=(const eBroadphase&) = delete;
 
+    // The bodies that take part in collision.
+    eRigidBodyStateAABBTree& GetAABBTree() { return m_aabbTree; }
     // Room geometry and static models.
     eCollisionGeomAABBTree& GetStaticCollisionGeomTree() { return m_staticCollisionGeomTree; }
     // Dynamic models.
@@ -34,8 +37,9 @@ public:
     void RemoveGeomPairs(eGeom* geom);
 
 private:
-    eCollisionGeomAABBTree m_staticCollisionGeomTree;
-    eCollisionGeomAABBTree m_dynamicCollisionGeomTree;
     eCollisionPair* m_pActivePairs = nullptr;
     eCollisionPair* m_pSleepingPairs = nullptr;
+    eRigidBodyStateAABBTree m_aabbTree;
+    eCollisionGeomAABBTree m_staticCollisionGeomTree;
+    eCollisionGeomAABBTree m_dynamicCollisionGeomTree;
 };

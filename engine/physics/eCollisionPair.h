@@ -6,6 +6,8 @@
 
 class eConstraintSolver;
 class eRigidBodyState;
+class eShape;
+class eStaticModel;
 
 class eCollisionPair
 {
@@ -13,6 +15,7 @@ public:
     // Flag bits.
     static constexpr uint32_t kFlagTouching = 0x1;
     static constexpr uint32_t kFlagInSleepingRing = 0x2;
+    static constexpr uint32_t kFlagWholeMesh = 0x20; // body B is a mesh met tri-list by tri-list
 
     bool IsTouching() const { return (m_flags & kFlagTouching) != 0; }
 
@@ -24,6 +27,12 @@ public:
 
     eRigidBodyState* m_pBodyA = nullptr;
     eRigidBodyState* m_pBodyB = nullptr; // null against a static geom
+    // Against a static geom: the model and its mesh shape.
+    const eStaticModel* m_pStaticGeom = nullptr;
+    const eShape* m_pStaticShape = nullptr;
+    // The sub-shape on each side (for a static pair, B's is the tri-list).
+    uint32_t m_subShapeA = 0;
+    uint32_t m_subShapeB = 0;
     // The next pair of body A's ring and of body B's ring.
     eCollisionPair* m_pNextA = nullptr;
     eCollisionPair* m_pNextB = nullptr;

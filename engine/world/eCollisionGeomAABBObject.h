@@ -7,6 +7,7 @@
 // from the physics pool.
 #include "engine/physics/ePhysics.h"
 #include "engine/world/eDynamicAABBTree.h"
+#include "math/mSphere.h"
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ public:
     explicit eCollisionGeomAABBObject(eGeom* geom) : m_pGeom(geom) {}
 
     void GetAABB(mBox* box) const;
+    // The geom's world bounding sphere: the one its box is made from and
+    // the one collision walks test.
+    static const mSphere& GetSphere(const eGeom& geom);
     bool operator<(const eCollisionGeomAABBObject& o) const
     {
         return reinterpret_cast<uintptr_t>(m_pGeom) < reinterpret_cast<uintptr_t>(o.m_pGeom);

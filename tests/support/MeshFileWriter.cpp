@@ -137,6 +137,32 @@ std::vector<Triangle> Grid(int n, float cell, int surfaceCount)
     return soup;
 }
 
+std::vector<Triangle> HeightField(int n)
+{
+    const std::vector<Triangle> grid = Grid(n);
+    auto morton = [](uint32_t x, uint32_t y) {
+        uint64_t code = 0;
+        for (int b = 0; b < 16; ++b)
+            code |= (uint64_t{(x >> b) & 1u} << (2 * b)) | (uint64_t{(y >> b) & 1u} << (2 * b + 1));
+        return code;
+    };
+    std::vector<std::pair<uint64_t, int>> cells;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            cells.push_back({morton(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), y * n + x});
+    std::sort(cells.begin(), cells.end());
+    std::vector<Triangle> soup;
+    for (const auto& cell : cells)
+        for (int k = 0; k < 2; ++k)
+        {
+            Triangle t = grid[static_cast<size_t>(2 * cell.second + k)];
+            for (Vec& c : t.corners)
+                c[2] = 3.0f * std::sin(c[0] * 0.21f) * std::cos(c[1] * 0.17f) + 0.5f * std::sin(c[0] * 1.3f + c[1]);
+            soup.push_back(t);
+        }
+    return soup;
+}
+
 void Write(ObjectFileWriter& w, const Layout& layout, uint32_t version,
            const std::function<void(ObjectFileWriter&)>& base)
 {

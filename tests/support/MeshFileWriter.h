@@ -74,6 +74,12 @@ Layout Build(const std::vector<Triangle>& soup, int maxPerList = 32);
 // A grid of n by n quads (2 n^2 triangles) in the plane z = 0, surfaces
 // cycling through surfaceCount.
 std::vector<Triangle> Grid(int n, float cell = 1.0f, int surfaceCount = 1);
+// The grid of cell 1 raised into rolling hills (heights within about 3.5 of
+// z = 0), the same corner always at the same height. The cells' triangle
+// pairs come in Morton (Z) order of their cells, so consecutive tri-lists,
+// and the ranges of them that Build puts under one node, are compact
+// blocks of the grid.
+std::vector<Triangle> HeightField(int n);
 
 // Writes the block of the version; base writes the nested shape block (a
 // version-1 base block at the identity frame when empty).

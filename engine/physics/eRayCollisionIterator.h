@@ -1,0 +1,51 @@
+#pragma once
+// The cast of a ray segment: each candidate piece of collision is cast
+// against, in its own frame, and the nearest hit is recorded.
+//
+// A hit normally shortens the ray, so later tests use the shorter segment.
+// With a hit process function that is not closest-only, the function sees
+// every hit in visiting order and decides, hit by hit, whether it blocks the
+// rest of the ray (true) or the ray goes on through it (false); the nearest
+// hit is recorded either way. A closest-only function is called once at the
+// end with the recorded hit. With line of sight the walk ends at the first
+// hit found.
+#include "engine/physics/eCollisionIterator.h"
+#include "engine/physics/eRayHit.h"
+#include "math/mRay.h"
+
+class eRayCollisionIterator : public eCollisionIterator<eRayCollisionIterator, 1>
+{
+public:
+    // Collision mask, ignore mask, body mask, flags, the world ray and the
+    // record the nearest hit is written to.
+    eRayCollisionIterator(uint32_t collisionMask, uint32_t ignoreMask, uint32_t bodyMask, uint32_t flags,
+                          const mRay& ray, eRayHit* result);
+    // Over the records of cull bins (masks 0).
+    eRayCollisionIterator(eCollisionCullBins* bins, uint32_t flags, const mRay& ray, eRayHit* result);
+    // Over the contact pairs of one rigid body (masks 0).
+    eRayCollisionIterator(eRigidBodyState* body, uint32_t flags, const mRay& ray, eRayHit* result);
+
+    bool Hit() const { return m_bHit; }
+    const mRay& GetWorldRay() const { return m_worldRay; }
+    const mRay& GetLocalRay() const { return m_localRay; }
+
+    // The ray carried into the frame, its direction normalised again.
+    void SetLocalToWorld(const mOCS& frame);
+    // 1 when the segment meets the box (a start inside counts), else 0.
+    int ContainsWorldBox(const mBox& box) const { return m_worldRay.Intersect(box) ? 1 : 0; }
+    int ContainsLocalBox(const mBox& box) const { return m_localRay.Intersect(box) ? 1 : 0; }
+    int ContainsGeomSphere(const mSphere& sphere) const { return m_worldRay.Intersect(sphere) ? 1 : 0; }
+    mVec3 GetQueryCentre() const { return m_worldRay.origin; }
+    void PreTraverse() {}
+    // The closest-only hit process function gets the recorded hit.
+    void PostTraverse();
+    void ProcessCast(const eCollisionInfo& info);
+
+private:
+    bool m_bHit = false;
+    float m_bestDistance = 0.0f;
+    eRayHit* m_pResult;
+    mRay m_worldRay;
+    mRay m_localRay;
+    mOCS m_frame = mOCS::Identity();
+};
