@@ -236,6 +236,25 @@ bool FinishInHull(const eShape& a, const eConvexHullShape& hull, const mOCS& rel
     eCollision::GenerateShapeContacts(a, hull, rel, mOCS::Identity(), info, test.best, test.depth, true, hullFrame);
     return true;
 }
+
+// The axes from a point toward each hull edge: in the plane of the point and
+// the edge, perpendicular to the edge. False as soon as one separates.
+template <class AxisTest>
+bool PointEdgeAxes(const mVec3& point, const eConvexHullShape& b, AxisTest& axisTest)
+{
+    for (int i = 0; i < b.GetNumEdges(); ++i)
+    {
+        const mVec3& p = b.m_vertices[b.m_edges[i].vertexA];
+        const mVec3& q = b.m_vertices[b.m_edges[i].vertexB];
+        mVec3 n, edge, axis;
+        n.MakeNormal(point, p, q);
+        edge.Sub(q, p);
+        axis.Cross(n, edge);
+        if (!axisTest(axis, true))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool eCollision::SphereSphere(const eSphereShape& a, const eSphereShape& b, const mOCS& fa, const mOCS& fb,
@@ -489,17 +508,8 @@ bool eCollision::CapsuleConvexHull(const eCapsuleShape& a, const eConvexHullShap
             return HullSeparated(info, fb);
     }
     for (const mVec3& end : ends)
-        for (int i = 0; i < b.GetNumEdges(); ++i)
-        {
-            const mVec3& p = b.m_vertices[b.m_edges[i].vertexA];
-            const mVec3& q = b.m_vertices[b.m_edges[i].vertexB];
-            mVec3 n, edge, axis;
-            n.MakeNormal(end, p, q);
-            edge.Sub(q, p);
-            axis.Cross(n, edge);
-            if (!axisTest(axis, true))
-                return HullSeparated(info, fb);
-        }
+        if (!PointEdgeAxes(end, b, axisTest))
+            return HullSeparated(info, fb);
     return FinishInHull(a, b, rel, fb, test, info);
 }
 
@@ -520,17 +530,8 @@ bool eCollision::SphereConvexHull(const eSphereShape& a, const eConvexHullShape&
     for (int i = 0; i < b.GetFaceNormalCount(); ++i)
         if (!axisTest(b.m_faceNormals[i], false))
             return HullSeparated(info, fb);
-    for (int i = 0; i < b.GetNumEdges(); ++i)
-    {
-        const mVec3& p = b.m_vertices[b.m_edges[i].vertexA];
-        const mVec3& q = b.m_vertices[b.m_edges[i].vertexB];
-        mVec3 n, edge, axis;
-        n.MakeNormal(c, p, q);
-        edge.Sub(q, p);
-        axis.Cross(n, edge);
-        if (!axisTest(axis, true))
-            return HullSeparated(info, fb);
-    }
+    if (!PointEdgeAxes(c, b, axisTest))
+        return HullSeparated(info, fb);
     for (int i = 0; i < b.m_vertices.GetSize(); ++i)
     {
         mVec3 axis;

@@ -227,8 +227,15 @@ TEST_F(eAudioPlatformStreamerTest, MixesOnTheHostClockWhileTheMainThreadUpdates)
     ASSERT_NE(stream.m_pVoice, nullptr);
     ASSERT_NE(sample.m_pVoice, nullptr);
     const uint32_t before = AIHostGetStats().frames;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+    // At least 150 ms, and on a loaded machine until ten frames were mixed
+    // (at most five seconds).
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return (now - start >= std::chrono::milliseconds(150) && AIHostGetStats().frames - before >= 10u) ||
+               now - start >= std::chrono::seconds(5);
+    };
+    for (int i = 0; !enough(); ++i)
     {
         controls.m_fVolume = 0.5f + 0.5f * float(i % 2);
         eAudio::UpdateChannel(&stream, controls);
