@@ -53,6 +53,7 @@ public:
 
     cHandleT<eMeshInstanceDataManager> GetInstanceData() const { return m_instanceData; }
     cHandleT<eRoomSet> GetRoomSet() const { return m_roomSet; }
+    void SetRoomSet(cHandleT<eRoomSet> roomSet) { m_roomSet = roomSet; }
     eNavMesh* GetNavMesh() const { return m_pNavMesh; }
     eWorld* GetWorld() const { return m_pWorld; }
     void SetWorld(eWorld* world) { m_pWorld = world; }

@@ -4,6 +4,11 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "core/cManager.h"
+#include "engine/geom/eGeom.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/world/eRoomSet.h"
+#include "engine/world/eWorld.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/game/runtime/RegionFiles.h"
 #include "tests/support/TestStored.h"
@@ -325,5 +330,40 @@ TEST(MapRegionSets, FindRegionSetByIdAndByRegions)
     EXPECT_EQ(map->GetRegionSet(0, 0), nullptr);
     EXPECT_EQ(map->GetRegionSet(3, 0), nullptr);
     EXPECT_EQ(map->GetRegionSet(1, 2), nullptr);
+}
+
+TEST_F(RegionReadTest, RegionWithARoomSetEntersAndLeavesTheWorldOnce)
+{
+    eGeom::Initialize();
+    if (!ePhysics::s_physicsPool.GetAllocator()->GetStart())
+        ePhysics::s_physicsPool.GetAllocator()->AllocPoolMemory(1 << 20, nullptr);
+    eWorld world;
+    gcRegion* region = NewRegion();
+    std::unique_ptr<eRoomSet> held(new (&m_pool) eRoomSet(region));
+    eRoomSet* roomSet = held.get();
+    ASSERT_NE(roomSet, nullptr);
+    roomSet->SetGUID(cGUID(0x705, 1));
+    ASSERT_TRUE(cManager::Add(roomSet));
+    region->SetRoomSet(cHandleT<eRoomSet>(roomSet));
+    region->SetWorld(&world);
+
+    EXPECT_TRUE(region->AddToWorld());
+    EXPECT_TRUE(region->IsInWorld());
+    EXPECT_EQ(world.GetRoomSet(0), roomSet);
+    EXPECT_FALSE(region->AddToWorld());
+    EXPECT_EQ(world.GetRoomSet(1), nullptr);
+
+    EXPECT_TRUE(region->RemoveFromWorld());
+    EXPECT_FALSE(region->IsInWorld());
+    EXPECT_EQ(world.GetRoomSet(0), nullptr);
+    EXPECT_EQ(world.GetRoomSetSnapshot(0), nullptr) << "handed over before the removal returns";
+    EXPECT_FALSE(region->RemoveFromWorld());
+
+    // Without a room set only the flag changes.
+    region->SetRoomSet(cHandleT<eRoomSet>());
+    EXPECT_TRUE(region->AddToWorld());
+    EXPECT_EQ(world.GetRoomSet(0), nullptr);
+    EXPECT_TRUE(region->RemoveFromWorld());
+    delete region;
 }
 } // namespace gcRegionTestNs
