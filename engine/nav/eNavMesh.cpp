@@ -1,6 +1,16 @@
 #include "engine/nav/eNavMesh.h"
 
+#include "core/cReadBlock.h"
+
 cLock eNavMesh::s_lock;
+
+bool eNavMesh::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 0, true);
+    const bool ok = block.IsValid();
+    block.Skip();
+    return ok;
+}
 
 void eNavMesh::DrawDebugView(const eCamera&, const mFrustum&)
 {

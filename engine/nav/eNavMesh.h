@@ -1,17 +1,40 @@
 #pragma once
-// The shared navigation mesh. Its debug view is drawn by the world's cull
-// under the mesh's lock.
+// The shared navigation mesh, and the part of it that one map or region
+// brings (an eNavMesh object, owned by the region). Its debug view is drawn
+// by the world's cull under the mesh's lock.
 #include "core/cLock.h"
+#include "core/cPoolObject.h"
 
+class cBase;
+class cFile;
+class cMemPool;
 class eCamera;
+class eWorld;
 struct mFrustum;
 
-class eNavMesh
+class eNavMesh : public cPoolObject
 {
 public:
+    explicit eNavMesh(cBase* owner = nullptr) : m_pOwner(owner) {}
+    virtual ~eNavMesh() = default;
+    eNavMesh(const eNavMesh&) = delete;
+    eNavMesh& operator=(const eNavMesh&) = delete;
+
+    // A region's navigation block. The mesh keeps no triangles yet: the
+    // block is passed over. False when it is not a whole block.
+    bool Read(cFile& file, cMemPool* pool);
+    virtual void Reset(cMemPool*, bool) {}
+    // The triangles join the shared mesh when read: nothing to do.
+    void AddToWorld(eWorld*) {}
+    // Takes this part's triangles out of the shared mesh (none are kept yet).
+    void RemoveFromWorld() {}
+    cBase* GetOwner() const { return m_pOwner; }
+
     // Draws the walkable and collider triangles the frustum sees, then the
     // test points; the mesh holds no triangles yet, so nothing is drawn.
     static void DrawDebugView(const eCamera& camera, const mFrustum& frustum);
-
     static cLock s_lock;
+
+private:
+    cBase* m_pOwner;
 };

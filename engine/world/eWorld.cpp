@@ -367,6 +367,7 @@ void eWorld::AddLightingEnvironment(cHandleT<eMeshInstanceDataManager> environme
 {
     if (!environment.cHandle::Get())
         return;
+    cLockRef hold(m_lightingLock, true);
     for (cHandleT<eMeshInstanceDataManager>& slot : m_lightingEnvironments)
     {
         if (slot == environment)
@@ -385,7 +386,7 @@ int eWorld::GetIBLSamples(const mVec3& position, eIBLProbeSample* samples) const
     bool anyTree = false;
     for (int i = 0; i < kNumLightingEnvironments; ++i)
     {
-        const eMeshInstanceDataManager* env = m_lightingEnvironments[i].Get();
+        const eMeshInstanceDataManager* env = GetLightingEnvironment(i).Get();
         trees[i] = env ? env->GetIBLProbeTree() : nullptr;
         anyTree |= trees[i] != nullptr;
     }

@@ -85,10 +85,16 @@ public:
     void QueryVolumes(eVolumeQuery* query, const cBase* querier) const;
 
     // Lighting environments: up to three live ones; a live one already held
-    // or a fourth is ignored, a stale slot is reused.
+    // or a fourth is ignored, a stale slot is reused. The loader thread adds
+    // them while it reads a region as other threads read them: the slots are
+    // read and written under their own lock.
     static constexpr int kNumLightingEnvironments = 3;
     void AddLightingEnvironment(cHandleT<eMeshInstanceDataManager> environment);
-    cHandleT<eMeshInstanceDataManager> GetLightingEnvironment(int slot) const { return m_lightingEnvironments[slot]; }
+    cHandleT<eMeshInstanceDataManager> GetLightingEnvironment(int slot) const
+    {
+        cLockRef hold(m_lightingLock, true);
+        return m_lightingEnvironments[slot];
+    }
     // Fills up to seven samples (eIBLProbeSample::kMaxSamples) with weights
     // summing to 1 from the probes near the position, searching farther
     // twice; failing that the nearest probe of each environment with weight
@@ -164,5 +170,6 @@ private:
     eRoomSet* m_roomSets[kNumRoomSets] = {};
     eRoomSet* m_roomSetSnapshot[kNumRoomSets] = {};
     cHandleT<eMeshInstanceDataManager> m_lightingEnvironments[kNumLightingEnvironments];
+    cLock m_lightingLock;
     eOcclusionAABBTree m_occluderTree;
 };

@@ -3,6 +3,8 @@
 // what the frame loops and the game's pool resets ask of it: the two that
 // may be loaded (none is before streamed cinematics land) and whether one
 // plays full-screen.
+class cBase;
+
 class gcStreamedCinematic
 {
 public:
@@ -11,6 +13,9 @@ public:
     virtual ~gcStreamedCinematic() = default;
 
     static bool IsFullscreenPlaying() { return false; }
+    // Stops and deletes the loaded streamed cinematics that owner owns;
+    // none is loaded before streamed cinematics land.
+    static void Delete(cBase*) {}
 
     static gcStreamedCinematic* s_pStreamedCinematics[kSlots];
 };

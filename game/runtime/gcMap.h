@@ -10,6 +10,7 @@
 #include "core/cTimeValue.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegionBase.h"
+#include "game/runtime/gcRegionSetGroup.h"
 
 #include <cstdint>
 
@@ -52,6 +53,8 @@ public:
 
     // The factory part and the map entity of a map source.
     void AssignCopy(const cBase* source) override;
+    // The map's own block, a factory part for now.
+    bool Read(cFile& file, cMemPool* pool) override { return cFactory::Read(file, pool); }
     // The region preset.
     unsigned GetUserData() const override { return static_cast<unsigned>(m_nRegionPreset); }
 
@@ -82,6 +85,34 @@ public:
     void HandleMultiRegionLoading(bool) {}
     void HandleObjectLoading() {}
 
+    // Stores the state of a region base that leaves the world. Region
+    // states are not kept yet: nothing is stored.
+    void CaptureRegionState(gcRegionBase*) {}
+    // Drops the stored state of a region. No region has a stored state
+    // until region states are kept, so there is nothing to drop.
+    void ClearRegionState(const cGUID&) {}
+
+    // Region slots and region sets.
+    static constexpr int kNumRegionSlots = 2;
+    // The region in a slot (0 or 1); null when the slot is empty or out of
+    // range.
+    gcRegion* GetLoadedRegion(int slot) const;
+    // The GUIDs of the regions in slots 0 and 1, zero for an empty slot.
+    void GetLoadedRegions(cGUID* out) const;
+    // A region being deleted leaves the slot that holds it.
+    void ForgetRegion(const gcRegion* region);
+    // The first set with the id: its group and its index in that group.
+    // False when no group holds one.
+    bool FindRegionSet(uint32_t id, int* group, int* set) const;
+    // The first set each of whose two regions is one of the two GUIDs (in
+    // either order; a zero GUID in the set matches only a zero GUID).
+    bool FindRegionSet(const cGUID* regions, int* group, int* set) const;
+    // The set at the indices; null when either is out of range or the entry
+    // is null.
+    gcRegionSet* GetRegionSet(int group, int set) const;
+    cBaseArrayT<gcRegionSetGroup>& GetRegionSetGroups() { return m_regionSetGroups; }
+    const cBaseArrayT<gcRegionSetGroup>& GetRegionSetGroups() const { return m_regionSetGroups; }
+
     gcConfig::gcMapRegionPreset GetRegionPreset() const { return m_nRegionPreset; }
     uint32_t GetMapFlags() const { return m_nFlags; }
     void SetMapFlags(uint32_t flags) { m_nFlags = flags; }
@@ -105,6 +136,8 @@ public:
 
 private:
     cHandleT<gcEntity> m_entity;
+    gcRegion* m_pRegions[kNumRegionSlots] = {};
+    cBaseArrayT<gcRegionSetGroup> m_regionSetGroups;
     gcConfig::gcMapRegionPreset m_nRegionPreset = gcConfig::kRegionPreset0;
     uint32_t m_nFlags = kFlagLoading;
     unsigned m_nInstanceId = 0;

@@ -1,3 +1,192 @@
 #include "game/runtime/gcRegionBase.h"
 
+#include "core/cMemPool.h"
+#include "core/cReadBlock.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/nav/eNavMesh.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/world/eRoomSet.h"
+#include "engine/world/eWorld.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "game/runtime/gcMap.h"
+
 C_REFLECTED_TYPE(gcRegionBase, "Region Base", 0xB3, nullptr, nullptr, nullptr, 0)
+
+namespace
+{
+constexpr unsigned kOldestVersion = 3;
+constexpr unsigned kVersion = 11;
+
+// Geometry that enters or leaves the world with a region wakes no sleeping
+// body: the physics' wake-box suppression count is raised for the scope.
+class cWakeBoxSuppression
+{
+public:
+    cWakeBoxSuppression() : m_pPhysics(ePhysics::Get())
+    {
+        if (m_pPhysics)
+            ++m_pPhysics->m_nWakeBoxSuppression;
+    }
+    ~cWakeBoxSuppression()
+    {
+        if (m_pPhysics)
+            --m_pPhysics->m_nWakeBoxSuppression;
+    }
+    cWakeBoxSuppression(const cWakeBoxSuppression&) = delete;
+    cWakeBoxSuppression& operator=(const cWakeBoxSuppression&) = delete;
+
+private:
+    ePhysics* m_pPhysics;
+};
+} // namespace
+
+gcRegionBase::gcRegionBase(cBase* owner) : cFactory(owner), m_streamedCinematicGroups(this)
+{
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    if (pool)
+    {
+        pool->SetFactory(this);
+        m_pNavMesh = new (pool) eNavMesh(this);
+    }
+    else
+    {
+        m_pNavMesh = new eNavMesh(this);
+    }
+}
+
+gcRegionBase::~gcRegionBase()
+{
+    delete m_pNavMesh;
+    m_pNavMesh = nullptr;
+    m_streamedCinematicGroups.RemoveAll();
+}
+
+bool gcRegionBase::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    const unsigned version = block.GetVersion();
+    if (version < kOldestVersion || version > kVersion || !cFactory::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    gcStreamedCinematic::Delete(this);
+    if (version >= 8 && !m_instanceData.Read(block, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    if (m_pWorld)
+        m_pWorld->AddLightingEnvironment(m_instanceData);
+    bool ok = ReadGroups(block, pool);
+    if (ok && version == 3)
+    {
+        uint32_t count = 0;
+        ok = block.Read(count);
+        for (uint32_t i = 0; ok && i < count; ++i)
+            ok = block.SkipBase();
+    }
+    else if (ok)
+    {
+        ok = m_roomSet.Read(block, pool);
+        if (ok && version >= 5 && version <= 9)
+            ok = cHandle().SkipRead(block, pool);
+    }
+    ok = ok && ReadStreamedCinematics(block, version);
+    if (ok && (version == 7 || version == 8))
+    {
+        uint32_t ignored[2];
+        ok = block.Read(ignored[0]) && block.Read(ignored[1]);
+    }
+    if (ok && version >= 11)
+    {
+        uint8_t hasNavMesh = 0;
+        ok = block.Read(hasNavMesh);
+        if (ok && hasNavMesh && m_pNavMesh)
+            m_pNavMesh->Read(file, pool);
+    }
+    if (!ok)
+    {
+        block.Skip();
+        return false;
+    }
+    Reset(pool, false);
+    return true;
+}
+
+// Versions 3 to 5 stored one configuration list: it becomes the list of a
+// single group named "Main".
+bool gcRegionBase::ReadStreamedCinematics(cReadBlock& block, unsigned version)
+{
+    if (version >= 6)
+        return m_streamedCinematicGroups.Read(block);
+    cMemPool* pool = cMemPool::GetPoolFromPtr(&m_streamedCinematicGroups);
+    auto* group = pool ? new (pool) gcStreamedCinematicConfigGroup(this) : new gcStreamedCinematicConfigGroup(this);
+    m_streamedCinematicGroups.SetSize(1);
+    if (m_streamedCinematicGroups.GetSize() != 1)
+    {
+        delete group;
+        return false;
+    }
+    m_streamedCinematicGroups.Set(0, group);
+    if (!group)
+        return false;
+    group->SetName("Main");
+    return group->GetConfigs().Read(block);
+}
+
+void gcRegionBase::Reset(cMemPool* pool, bool)
+{
+    if (m_pNavMesh)
+        m_pNavMesh->Reset(pool, true);
+}
+
+void gcRegionBase::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+{
+    cFactory::VisitReferences(mark, from, callback, user, pass);
+    for (int i = 0; i < m_streamedCinematicGroups.GetSize(); ++i)
+    {
+        if (gcStreamedCinematicConfigGroup* group = m_streamedCinematicGroups[i])
+            cObject::VisitReference(group, mark, this, callback, user, pass);
+    }
+    if (eRoomSet* roomSet = m_roomSet.Get())
+        cObject::VisitReference(roomSet, mark, this, callback, user, pass);
+    if (eMeshInstanceDataManager* manager = m_instanceData.Get())
+        cObject::VisitReference(manager, mark, this, callback, user, pass);
+}
+
+void gcRegionBase::GetChildFactories(cFactory** out, int& count)
+{
+    count = 0;
+    out[count++] = m_instanceData.Get();
+}
+
+bool gcRegionBase::AddToWorld()
+{
+    if (m_nWorldFlags & kInWorld)
+        return false;
+    m_nWorldFlags |= kInWorld;
+    cWakeBoxSuppression suppress;
+    if (eRoomSet* roomSet = m_roomSet.Get())
+        roomSet->AddToWorld(m_pWorld);
+    if (m_pNavMesh)
+        m_pNavMesh->AddToWorld(m_pWorld);
+    return true;
+}
+
+bool gcRegionBase::RemoveFromWorld()
+{
+    if (!(m_nWorldFlags & kInWorld))
+        return false;
+    cWakeBoxSuppression suppress;
+    if (gcMap::s_pMap)
+        gcMap::s_pMap->CaptureRegionState(this);
+    m_nWorldFlags &= ~kInWorld;
+    if (m_pNavMesh)
+        m_pNavMesh->RemoveFromWorld();
+    if (eRoomSet* roomSet = m_roomSet.Get())
+        roomSet->RemoveFromWorld(m_pWorld);
+    if (m_pWorld)
+        m_pWorld->CleanGeomStateChangedList();
+    return true;
+}

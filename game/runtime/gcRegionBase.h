@@ -1,13 +1,77 @@
 #pragma once
 // The common base of the map and its regions: a factory that owns, in its
-// groups, the world content of its part of the world. So far only its type
-// record: the world-level objects and adding to the world come with the
-// regions.
+// groups, the world content of its part of the world, and holds a few
+// world-level objects of its own: a room set, a baked-lighting manager, a
+// navigation mesh and the streamed-cinematic configurations of its part of
+// the game. Only its subclasses can be copied.
+#include "core/cBaseArray.h"
 #include "core/cFactory.h"
+#include "core/cHandle.h"
+#include "game/camera/gcStreamedCinematicConfigGroup.h"
+
+#include <cstdint>
+
+class eMeshInstanceDataManager;
+class eNavMesh;
+class eRoomSet;
+class eWorld;
 
 class gcRegionBase : public cFactory
 {
     C_REFLECTED_CLASS(gcRegionBase, cFactory)
 public:
-    explicit gcRegionBase(cBase* owner = nullptr) : cFactory(owner) {}
+    // World flag: the content is in the world.
+    static constexpr uint32_t kInWorld = 0x1;
+
+    // Becomes the factory of its own pool and makes its navigation mesh
+    // there.
+    explicit gcRegionBase(cBase* owner = nullptr);
+    // Deletes the navigation mesh and the streamed-cinematic groups.
+    ~gcRegionBase() override;
+
+    void AssignCopy(const cBase* source) override = 0;
+    // A block of versions 3 to 11 (see the .cpp). Another version is skipped;
+    // false then and when the factory part, the groups or the data fail.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Lets the baked-lighting manager drop what nothing references, then
+    // resets the navigation mesh.
+    void Reset(cMemPool* pool, bool) override;
+    // The factory part, the streamed-cinematic groups, the room set and the
+    // baked-lighting manager.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+    // The baked-lighting manager when it resolves.
+    void GetChildFactories(cFactory** out, int& count) override;
+
+    // Puts the content into its world: the room set, then the navigation
+    // mesh. False when it is in the world already.
+    virtual bool AddToWorld();
+    // Takes the content out of its world, its state captured first: the
+    // navigation mesh, then the room set, and the world's pending geometry
+    // changes are applied before the memory can go. False when it is not in
+    // the world.
+    virtual bool RemoveFromWorld();
+
+    cHandleT<eMeshInstanceDataManager> GetInstanceData() const { return m_instanceData; }
+    cHandleT<eRoomSet> GetRoomSet() const { return m_roomSet; }
+    void SetRoomSet(cHandleT<eRoomSet> roomSet) { m_roomSet = roomSet; }
+    eNavMesh* GetNavMesh() const { return m_pNavMesh; }
+    eWorld* GetWorld() const { return m_pWorld; }
+    void SetWorld(eWorld* world) { m_pWorld = world; }
+    uint32_t GetWorldFlags() const { return m_nWorldFlags; }
+    bool IsInWorld() const { return (m_nWorldFlags & kInWorld) != 0; }
+    const cBaseArrayT<gcStreamedCinematicConfigGroup>& GetStreamedCinematicGroups() const
+    {
+        return m_streamedCinematicGroups;
+    }
+
+protected:
+    uint32_t m_nWorldFlags = 0;
+    eWorld* m_pWorld = nullptr;
+    cHandleT<eRoomSet> m_roomSet;
+    eNavMesh* m_pNavMesh = nullptr;
+    cHandleT<eMeshInstanceDataManager> m_instanceData;
+    cBaseArrayT<gcStreamedCinematicConfigGroup> m_streamedCinematicGroups;
+
+private:
+    bool ReadStreamedCinematics(cReadBlock& block, unsigned version);
 };

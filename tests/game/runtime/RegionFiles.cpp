@@ -1,0 +1,112 @@
+#include "tests/game/runtime/RegionFiles.h"
+
+#include "game/runtime/gcRegion.h"
+#include "game/runtime/gcRegionSet.h"
+#include "game/runtime/gcRegionSetGroup.h"
+#include "tests/support/ScriptFileWriter.h"
+#include "tests/support/TestStored.h"
+
+namespace RegionFiles
+{
+namespace
+{
+void NoHandle(ObjectFileWriter& w)
+{
+    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+
+void Event(ObjectFileWriter& w, uint32_t word)
+{
+    ScriptWriter::Event e;
+    e.wordA = word;
+    e.labels = false;
+    ScriptWriter::EventBlock(w, e);
+}
+} // namespace
+
+void BaseBlock(ObjectFileWriter& w, const Base& b)
+{
+    const uint32_t v = b.version;
+    w.BeginBlock(v);
+    w.BeginBlock(1);
+    StoredWriter::ObjectPart(w, "Region");
+    w.EndBlock();
+    if (v >= 8)
+        NoHandle(w); // instance data
+    w.S32(0);        // stored groups
+    if (v == 3)
+        w.U32(0); // skipped objects
+    else
+        NoHandle(w); // room set
+    if (v >= 5 && v <= 9)
+        NoHandle(w);
+    if (v >= 6)
+    {
+        w.U32(0); // streamed-cinematic groups
+    }
+    else
+    {
+        w.U32(static_cast<uint32_t>(b.cinematics.size()));
+        for (const cGUID& guid : b.cinematics)
+        {
+            w.TypeId(0x1BE);
+            w.BeginBlock(1).Guid(guid.m_high, guid.m_low).U8(0).EndBlock();
+        }
+    }
+    if (v == 7 || v == 8)
+        w.U32(7).U32(8);
+    if (v >= 11)
+    {
+        w.U8(b.navigation);
+        if (b.navigation)
+            w.BeginBlock(1).U32(0x4E41).EndBlock();
+    }
+    w.EndBlock();
+}
+
+void RegionBlock(ObjectFileWriter& w, const Region& r)
+{
+    w.BeginBlock(r.version);
+    BaseBlock(w, r.base);
+    Event(w, r.loadedWord);
+    if (r.version >= 4)
+        Event(w, r.unloadingWord);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> RegionFile(const cGUID& guid, const Region& r)
+{
+    return StoredWriter::File(guid, gcRegion::Type()->GetTypeId(), [&](ObjectFileWriter& w) { RegionBlock(w, r); });
+}
+
+void SetBlock(ObjectFileWriter& w, const Set& s)
+{
+    w.BeginBlock(s.version);
+    w.U32(s.id);
+    w.U32(s.count == UINT32_MAX ? static_cast<uint32_t>(s.regions.size()) : s.count);
+    for (const cGUID& guid : s.regions)
+        w.Guid(guid.m_high, guid.m_low);
+    w.EndBlock();
+}
+
+void GroupBlock(ObjectFileWriter& w, const Group& g)
+{
+    w.BeginBlock(g.version);
+    w.BeginBlock(1).Name(g.name, 0).EndBlock();
+    w.U32(static_cast<uint32_t>(g.sets.size() + (g.nullSet ? 1 : 0)));
+    for (const Set& s : g.sets)
+    {
+        w.TypeId(gcRegionSet::Type()->GetTypeId());
+        SetBlock(w, s);
+    }
+    if (g.nullSet)
+        w.TypeId(0xFFFFFFFF);
+    w.EndBlock();
+}
+
+void GroupObject(ObjectFileWriter& w, const Group& g)
+{
+    w.TypeId(gcRegionSetGroup::Type()->GetTypeId());
+    GroupBlock(w, g);
+}
+} // namespace RegionFiles

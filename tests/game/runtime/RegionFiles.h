@@ -1,0 +1,54 @@
+#pragma once
+// Writers of the stored forms of regions, region sets and region-set
+// groups, shared by the region tests and the seeds of their fuzz target.
+#include "core/cGUID.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace RegionFiles
+{
+struct Base
+{
+    uint32_t version = 11;
+    // Versions 3 to 5: the configuration GUIDs of the single stored list.
+    std::vector<cGUID> cinematics;
+    // Version 11: the navigation byte, and the block that follows it when
+    // it is not zero.
+    uint8_t navigation = 0;
+};
+void BaseBlock(ObjectFileWriter& w, const Base& b);
+
+struct Region
+{
+    uint32_t version = 4;
+    Base base;
+    uint32_t loadedWord = 0x1111;
+    uint32_t unloadingWord = 0x2222;
+};
+void RegionBlock(ObjectFileWriter& w, const Region& r);
+// A stand-alone region file.
+std::vector<uint8_t> RegionFile(const cGUID& guid, const Region& r);
+
+struct Set
+{
+    uint32_t id = 1;
+    std::vector<cGUID> regions;
+    uint32_t version = 2;
+    uint32_t count = UINT32_MAX; // the stored count; the number of regions when left
+};
+void SetBlock(ObjectFileWriter& w, const Set& s);
+
+struct Group
+{
+    std::string name;
+    std::vector<Set> sets;
+    bool nullSet = false; // a null entry after the sets
+    uint32_t version = 1;
+};
+void GroupBlock(ObjectFileWriter& w, const Group& g);
+// As a polymorphic element (type id, then the block).
+void GroupObject(ObjectFileWriter& w, const Group& g);
+} // namespace RegionFiles
