@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         eDrawContext::s_hCurrentRenderer.Empty();
+        m_savedCallback = eDrawContext::s_pOnRendererChanged;
         eDrawContext::s_pOnRendererChanged = &RecordChange;
         s_changes.clear();
         ASSERT_TRUE(eRendererConfig::Initialize());
@@ -48,7 +49,7 @@ protected:
     void TearDown() override
     {
         eRendererConfig::Uninitialize();
-        eDrawContext::s_pOnRendererChanged = nullptr;
+        eDrawContext::s_pOnRendererChanged = m_savedCallback;
         eDrawContext::s_hCurrentRenderer.Empty();
     }
     static void Keep(cObject* object)
@@ -68,6 +69,7 @@ protected:
     }
 
     static std::vector<std::pair<eRenderer*, eRenderer*>> s_changes;
+    void (*m_savedCallback)(cHandleT<eRenderer>, cHandleT<eRenderer>) = nullptr;
     eRendererConfig* config = nullptr;
     Content c;
     cDynamicMemPool m_templatePool{"config templates", 64 * 1024, 0};
