@@ -149,8 +149,9 @@ TEST_F(RendererConfigTest, DefaultsFollowTheEnumerationSize)
         static_cast<cEnumeration*>(config->CreateObject(cEnumeration::Type(), cGUID(0x24, 1), false, 0, false));
     Keep(variables);
     StoredWriter::Enumeration e;
+    const char* const names[5] = {"v0", "v1", "v2", "v3", "v4"};
     for (uint32_t i = 0; i < 5; ++i)
-        e.entries.push_back({"v" + std::to_string(i), i + 1});
+        e.entries.push_back({names[i], i + 1});
     ObjectFileWriter ew;
     StoredWriter::EnumerationBlock(ew, e);
     auto enumFile = Open(ew);
