@@ -36,6 +36,7 @@
 #include "engine/render/eRenderSurfaceMgr.h"
 #include "engine/render/eRenderTargetMgr.h"
 #include "engine/render/eRenderer.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/render/eRendererLightSet.h"
 #include "fuzz/support/FuzzDisc.h"
 
@@ -264,8 +265,26 @@ void ReadSkin(cFile& file)
 
 // A renderer read, copied, visited, initialised and run through a view
 // with its bins and quads drawn; any kind of its parts read and copied.
+// The renderer configuration, built afresh in its own pools (as video
+// start-up does), read, visited and destroyed.
+void ReadRendererConfig(cFile& file)
+{
+    if (!eRendererConfig::Initialize())
+        return;
+    eRendererConfig* config = eRendererConfig::Get();
+    config->Read(file, &eRendererConfig::s_memPool);
+    config->VisitReferences(0x40000, nullptr, nullptr, nullptr, 0);
+    eRendererConfig::Uninitialize();
+    eDrawContext::s_hCurrentRenderer.Empty();
+}
+
 void ReadRendererObject(cFile& file, int kind)
 {
+    if (kind == 7)
+    {
+        ReadRendererConfig(file);
+        return;
+    }
     static const bool pools = (eRenderTargetMgr::InitializeFreeList(), true);
     (void)pools;
     cBase* object = nullptr;

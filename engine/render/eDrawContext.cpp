@@ -1,5 +1,8 @@
 #include "engine/render/eDrawContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/config/eConfigBase.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
@@ -10,6 +13,9 @@
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eRenderer.h"
+#include "engine/render/eRendererLightSet.h"
 
 unsigned eDrawContext::s_nDefaultRenderFlags = 0xFFFD9FFFu;
 eColor eDrawContext::s_nDefaultBackgroundColor = eColor(0xFF808080u);
@@ -72,11 +78,22 @@ eDrawContext::eDrawContext()
       m_targetViewport(eVideo::GetFullscreenViewport()),
       m_nSpriteRenderPass(GetDefaultRenderPassIndex())
 {
+    m_orthoLocalToProjection.MakeIdentity();
+    m_localToWorld.MakeIdentity();
     m_localToWorldFrame.MakeIdentity();
-    for (mVec4& v : m_fixedPointInvScale)
-        v = mVec4::Zero();
-    m_opacity = mVec4::Zero();
-    m_materialConstant = mVec4::Zero();
+    m_textureProjection.MakeIdentity();
+    for (mMatrix4& m : m_lightShadowProjections)
+        m.MakeIdentity();
+    m_inverseZProjection.MakeIdentity();
+    m_lightPosition.Set(0.0f, 0.0f, 0.0f);
+    m_lightDir.Set(0.0f, 0.0f, 0.0f);
+    mVec4* zeroed[] = {&m_fixedPointInvScale[0], &m_fixedPointInvScale[1], &m_fixedPointInvScale[2],
+                       &m_fixedPointInvScale3, &m_opacity, &m_lightAngle, &m_lightColor, &m_lightColor2,
+                       &m_lightRadius, &m_lightRadius2, &m_texelSize, &m_color, &m_reservedVector,
+                       &m_lightEnvOffsetScale, &m_lightSpecAmount, &m_reservedVectors[0], &m_reservedVectors[1],
+                       &m_csmFades[0], &m_csmFades[1], &m_materialConstant, &m_instanceValue, &m_reservedVector2};
+    for (mVec4* v : zeroed)
+        *v = mVec4::Zero();
 }
 
 eDrawContext::~eDrawContext()
@@ -439,4 +456,115 @@ int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mSp
     lo.Sub(sphere.GetCenter(), r);
     hi.Add(sphere.GetCenter(), r);
     return IsOccluded(camera, frame, mBox(lo, hi));
+}
+
+void eDrawContext::SetLocalToWorld(const mOCS& frame, const mVec3& scale)
+{
+    m_localToWorldFrame = frame;
+    m_localToWorldFrame.basis.right.Scale(scale.x);
+    m_localToWorldFrame.basis.forward.Scale(scale.y);
+    m_localToWorldFrame.basis.up.Scale(scale.z);
+    m_localToWorld.Set(m_localToWorldFrame);
+    m_fLargestLocalScale = std::max(scale.x, std::max(scale.y, scale.z));
+}
+
+void eDrawContext::SetFixedPointInvScale(float a, float b, float c, float d)
+{
+    m_fixedPointInvScale[0].Set(a, a, a, 1.0f);
+    m_fixedPointInvScale[1].Set(b, b, 1.0f, 1.0f);
+    m_fixedPointInvScale[2].Set(c, c, c, 1.0f);
+    m_fixedPointInvScale3.Set(d, d, d, 1.0f);
+}
+
+void eDrawContext::SetColor(eColor color)
+{
+    m_packedColor = color;
+    color.GetRGBA(&m_color.x);
+}
+
+void eDrawContext::SetInverseZProjection(float nearDist, float farDist, bool ortho)
+{
+    eCamera::GetInvZProjection(nearDist, farDist, ortho, &m_inverseZProjection);
+}
+
+void eDrawContext::SetLightAngle(float degrees)
+{
+    m_lightAngle.Set(std::cos(degrees * 0.5f * 0.0174533f), 0.0f, 0.0f, 0.0f);
+}
+
+mVec4 eDrawContext::MakeLightRadius(float r, float a, float b)
+{
+    const float m = std::min(a * b - a, -1e-5f);
+    return mVec4(1.0f / r, a, 1.0f / m, 0.0f);
+}
+
+void eDrawContext::SetLightShadowProjection(const mMatrix4& m, int index)
+{
+    if (index >= 0 && index < kMaxShadowProjections)
+        m_lightShadowProjections[index] = m;
+}
+
+void eDrawContext::SetLightCSMDistance(const float* distances, int count)
+{
+    for (float& d : m_fCSMDistances)
+        d = 0.0f;
+    const int n = std::min(count, kMaxCascades);
+    for (int i = 0; i < n; ++i)
+        m_fCSMDistances[i] = distances[i];
+}
+
+void eDrawContext::SetLightCSMFade(float distance, float width, int cascade)
+{
+    if (cascade < 0 || cascade >= kMaxCascades)
+        return;
+    float* pair = &m_csmFades[cascade / 2].x + (cascade % 2) * 2;
+    pair[0] = distance - width * 0.5f;
+    pair[1] = 1.0f / width;
+}
+
+cHandleT<eMaterial> eDrawContext::GetLightSetMtl(int slot) const
+{
+    if (!eRendererConfig::s_pRendererConfig || !m_pCurPrimaryCull || !m_pCurPrimaryCull->m_pRenderer)
+        return cHandleT<eMaterial>();
+    const eRendererLightSet* lightSet = m_pCurPrimaryCull->m_pRenderer->m_lightSet.Get();
+    if (!lightSet)
+        return cHandleT<eMaterial>();
+    return cHandleT<eMaterial>(lightSet->GetSlot(slot).Get());
+}
+
+cHandleT<eMaterial> eDrawContext::GetOmniLightMtl(int i, bool variant) const
+{
+    return i >= 0 && i < 3 ? GetLightSetMtl((variant ? 3 : 0) + i) : cHandleT<eMaterial>();
+}
+
+cHandleT<eMaterial> eDrawContext::GetSurfaceLightMtl(int i, bool variant) const
+{
+    return i >= 0 && i < 3 ? GetLightSetMtl((variant ? 10 : 7) + i) : cHandleT<eMaterial>();
+}
+
+cHandleT<eMaterial> eDrawContext::GetSpotOmniLightMtl(int i, int j) const
+{
+    // The pairs of i = 0, 1 and 2 are not consecutive.
+    static constexpr int kSlots[3][2] = {{13, 16}, {14, 15}, {17, 18}};
+    if (j == 1 || i < 0 || i >= 3)
+        return cHandleT<eMaterial>();
+    return GetLightSetMtl(kSlots[i][j == 0 ? 0 : 1]);
+}
+
+cHandleT<eMaterial> eDrawContext::GetSpotLightMtl(int i) const
+{
+    return i >= 0 && i < 3 ? GetLightSetMtl(19 + i) : cHandleT<eMaterial>();
+}
+
+cHandleT<eMaterial> eDrawContext::GetDirLightMtl(int i) const
+{
+    return i >= 0 && i < 3 ? GetLightSetMtl(22 + i) : cHandleT<eMaterial>();
+}
+
+cHandleT<eMaterial> eDrawContext::GetSunLightMtl(eEnvironment::eSunType type) const
+{
+    if (m_bPreviewBakedLighting)
+        return GetLightSetMtl(28);
+    const int t = static_cast<int>(type);
+    return t >= 1 && t <= 3 ? GetLightSetMtl(24 + t) : cHandleT<eMaterial>();
 }

@@ -3,13 +3,19 @@
 // stack of whoever draws a frame (the map, the video flush, full-screen
 // screens).
 #include "core/cArray.h"
+#include "core/cBaseArray.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
+#include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/platform/wii/eColor.h"
 #include "engine/render/eViewport.h"
 #include "math/mBox.h"
+#include "math/mMatrix4.h"
+#include "math/mPlane.h"
+#include "math/mVec2.h"
+#include "math/mVec3.h"
 #include "math/mOCS.h"
 #include "math/mSphere.h"
 #include "math/mVec4.h"
@@ -17,7 +23,9 @@
 #include <cstdint>
 
 class eCamera;
+class eEnvironmentMap;
 class eGeom;
+class eInternalTexture;
 class eMaterial;
 class eMaterialLayer;
 class eMaterialTemplate;
@@ -37,6 +45,8 @@ public:
     static constexpr int kMaxCullGroups = 16;
     static constexpr int kMaxScissors = 256;
     static constexpr int kMaxSubCulls = 64;
+    static constexpr int kMaxShadowProjections = 4;
+    static constexpr int kMaxCascades = 4;
 
     // Sort-key bits of a record (bits 0-1 order records within one key).
     static constexpr uint32_t kSortTranslucent = 0x400; // opacity below 1
@@ -274,6 +284,67 @@ public:
     {
     }
 
+    // Shader-constant setters: plain stores with the conversions said.
+    // The frame with its right, forward and up rows scaled by x, y and z,
+    // also as a matrix; the largest local scale becomes the largest of them.
+    void SetLocalToWorld(const mOCS& frame, const mVec3& scale);
+    // (a, a, a, 1), (b, b, 1, 1), (c, c, c, 1) and (d, d, d, 1).
+    void SetFixedPointInvScale(float a, float b, float c, float d);
+    // The packed colour and its channels / 255.
+    void SetColor(eColor color);
+    void SetOpacity(float opacity) { m_opacity.Set(opacity, 0.0f, 0.0f, 0.0f); }
+    void SetTexelSize(const mVec2& size) { m_texelSize.Set(size.x, size.y, 0.0f, 0.0f); }
+    void SetInstanceValue(const mVec4& value) { m_instanceValue = value; }
+    void SetOrthoLocalToProjection(const mMatrix4& m) { m_orthoLocalToProjection = m; }
+    // The matrix eCamera::GetInvZProjection builds from the arguments.
+    void SetInverseZProjection(float nearDist, float farDist, bool ortho);
+    void SetLightEnvOffsetScale(const mVec4& value) { m_lightEnvOffsetScale = value; }
+    void SetUVAtlasTextureArray(const cBaseArrayT<eInternalTexture*>* textures, bool flag)
+    {
+        m_pUVAtlasTextures = textures;
+        m_bUVAtlas = flag;
+    }
+    void SetLightColor(const mVec4& color) { m_lightColor = color; }
+    void SetLightColor2(const mVec4& color) { m_lightColor2 = color; }
+    void SetLightPosition(const mVec3& position) { m_lightPosition = position; }
+    void SetLightDir(const mVec3& dir) { m_lightDir = dir; }
+    void SetLightSpecAmount(float amount) { m_lightSpecAmount.Set(amount, 0.0f, 0.0f, 0.0f); }
+    // (cos(degrees / 2), 0, 0, 0).
+    void SetLightAngle(float degrees);
+    // (1 / r, a, 1 / m, 0) with m = a * b - a, at most -1e-5.
+    void SetLightRadius(float r, float a, float b) { m_lightRadius = MakeLightRadius(r, a, b); }
+    void SetLightRadius2(float r, float a, float b) { m_lightRadius2 = MakeLightRadius(r, a, b); }
+    void SetShadowBiases(float a, float b)
+    {
+        m_fShadowBiases[0] = a;
+        m_fShadowBiases[1] = b;
+    }
+    void SetLightAttenuationTexture0(cHandleT<eTexture> texture) { m_lightAttenuationTexture0 = texture; }
+    void SetLightNearPlane(const mPlane& plane) { m_lightNearPlane = plane; }
+    // Projection index 0 to 3; another index changes nothing.
+    void SetLightShadowProjection(const mMatrix4& m, int index);
+    void SetTextureProjection(const mMatrix4& m) { m_textureProjection = m; }
+    // Zeroes the four split distances, then copies the first count (at most
+    // four) of distances.
+    void SetLightCSMDistance(const float* distances, int count);
+    // (distance - width / 2, 1 / width) into the pair of cascade 0 to 3;
+    // another cascade changes nothing.
+    void SetLightCSMFade(float distance, float width, int cascade);
+
+    // The light materials of the current renderer's light set: the slot's
+    // material handle, or the null handle without a configuration, a
+    // current view, a renderer or a light set, for a slot that does not
+    // resolve and for an argument out of range.
+    cHandleT<eMaterial> GetOmniLightMtl(int i, bool variant) const;
+    cHandleT<eMaterial> GetSurfaceLightMtl(int i, bool variant) const;
+    cHandleT<eMaterial> GetSpotOmniLightMtl(int i, int j) const;
+    cHandleT<eMaterial> GetSpotLightMtl(int i) const;
+    cHandleT<eMaterial> GetDirLightMtl(int i) const;
+    // Every sun type gets the baked-preview sun while preview baked
+    // lighting is on.
+    cHandleT<eMaterial> GetSunLightMtl(eEnvironment::eSunType type) const;
+    void SetPreviewBakedLighting(bool on) { m_bPreviewBakedLighting = on; }
+
     const eViewport& GetCurViewport() const { return m_curViewport; }
     const eViewport& GetCurScissor() const { return m_curScissor; }
     // The rectangle of the render target being drawn into; render targets
@@ -350,12 +421,46 @@ public:
     bool m_bFlipBFC = false;
 
     // Shader constants of the object being drawn, written by the draw code
-    // and read when its state is applied.
-    mOCS m_localToWorldFrame;
+    // through the setters below and read when its state is applied.
+    mMatrix4 m_orthoLocalToProjection;
+    mMatrix4 m_localToWorld; // the scaled frame as a matrix
+    mOCS m_localToWorldFrame; // the frame with its rows scaled
     mVec4 m_fixedPointInvScale[3]; // x of the first is the uniform scale
-    mVec4 m_opacity;               // x is the alpha factor
-    eColor m_packedColor;          // the tint
-    mVec4 m_materialConstant;      // (material time in seconds, 0, 0, 0)
+    float m_fLargestLocalScale = 1.0f;
+    mVec4 m_fixedPointInvScale3;
+    mVec4 m_opacity; // x is the alpha factor
+    float m_fReservedConstant = 1.0f;
+    mVec4 m_lightAngle; // x: cosine of the half cone
+    mVec3 m_lightPosition;
+    mVec3 m_lightDir;
+    mVec4 m_lightColor;
+    mVec4 m_lightColor2;
+    mPlane m_lightNearPlane{mVec3(0.0f, 0.0f, 0.0f), 0.0f};
+    cHandleT<eTexture> m_lightAttenuationTexture0;
+    mVec4 m_lightRadius; // (1 / range, a, 1 / m, 0)
+    mVec4 m_lightRadius2;
+    mMatrix4 m_textureProjection;
+    uint32_t m_nLightSetupWords[2][4] = {}; // written by the lights' draw set-up
+    mMatrix4 m_lightShadowProjections[kMaxShadowProjections];
+    mVec4 m_texelSize;
+    uint32_t m_nReservedWords[2] = {0, 0};
+    mVec4 m_color; // the packed colour in 0..1
+    eColor m_packedColor{0u}; // the tint
+    float m_fShadowBiases[2] = {0.0f, 0.0f};
+    mVec4 m_reservedVector;
+    const cBaseArrayT<eInternalTexture*>* m_pUVAtlasTextures = nullptr;
+    bool m_bUVAtlas = true;
+    mVec4 m_lightEnvOffsetScale;
+    mVec4 m_lightSpecAmount;
+    mVec4 m_reservedVectors[2];
+    float m_fCSMDistances[kMaxCascades] = {0.0f, 0.0f, 0.0f, 0.0f};
+    mVec4 m_csmFades[2]; // (start, 1 / width) of two cascades each
+    mVec4 m_materialConstant; // (material time in seconds, 0, 0, 0)
+    cHandleT<eEnvironmentMap> m_environmentMap;
+    mVec4 m_instanceValue;
+    mVec4 m_reservedVector2;
+    bool m_bReservedConstant = false;
+    mMatrix4 m_inverseZProjection;
 
     // The console half's words about the vertex layout; the material-state
     // cache clears them whenever the layout changes.
@@ -376,6 +481,9 @@ private:
     static void ForEachProcedural(const eMaterial* material, const eMaterialTemplate* materialTemplate, int pass,
                                   int vertexFormat, int pixelFormat, Fn fn);
     void ClearMaterialCache();
+    static mVec4 MakeLightRadius(float r, float a, float b);
+    // The material of a slot of the current renderer's light set.
+    cHandleT<eMaterial> GetLightSetMtl(int slot) const;
 
     // Culling and records.
     uint16_t m_nGeomCullFlags = 0;

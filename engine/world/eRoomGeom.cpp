@@ -34,7 +34,7 @@ void eRoomGeom::Cull(eDrawContext& dc, const eCamera&, unsigned cullId, const eV
         return;
     m_drawState.m_nLastCullId = cullId;
     const eRendererConfig* config = eRendererConfig::Get();
-    const eMaterial* material = config ? config->m_roomHullMaterial.Get() : nullptr;
+    const eMaterial* material = config ? config->m_roomMaterial.Get() : nullptr;
     if (!material)
         return;
     dc.AddInfo(material, 0, 0, material->GetCullFlags(), 0, this, 0, nullptr, 0.0f, 1.0f);

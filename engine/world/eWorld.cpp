@@ -10,6 +10,7 @@
 #include "engine/nav/eNavMesh.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/effects/eDecalSystem.h"
 #include "engine/render/eRendererConfig.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/ePortal.h"
@@ -506,7 +507,7 @@ void eWorld::Cull(eDrawContext& dc, const eCamera& camera, const eViewport& view
         const int sunType = camera.GetSunType();
         if (config && sunType >= 1 && sunType <= 3 && camera.GetSunIntensity() > 0.0f &&
             (dc.IsSunVisible() || !start))
-            CullConfigGeom(config->m_pSunGeoms[sunType - 1], dc, camera, cullId, viewport, frustum);
+            CullConfigGeom(config->m_pSunLights[sunType - 1], dc, camera, cullId, viewport, frustum);
         const cObject* skyObject = camera.GetSky().Get();
         if (skyObject && skyObject->IsA(eSky::Type()) && dc.IsOutsideVisible())
         {
@@ -517,7 +518,7 @@ void eWorld::Cull(eDrawContext& dc, const eCamera& camera, const eViewport& view
             camera.GetEffects().AddDrawInfos(dc, camera);
     }
     if ((cullType & 0x5) && config)
-        CullConfigGeom(config->m_pDecalSystemGeom, dc, camera, cullId, viewport, frustum);
+        CullConfigGeom(config->GetDecalSystem(), dc, camera, cullId, viewport, frustum);
     if (cullType & 0x1)
         eEnvironmentMapCache::Cull(dc, camera);
     dc.SetOutsideVisible(false);

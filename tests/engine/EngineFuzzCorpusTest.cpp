@@ -28,6 +28,7 @@
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/render/RenderFiles.h"
+#include "tests/engine/render/RendererConfigFile.h"
 #include "tests/engine/render/RendererFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -431,6 +432,17 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         QuadElement(w, 1);
         FixedFunctionElement(w, 1, e, 1);
     };
+    {
+        renderer_config_file::Content content;
+        content.passes = {cGUID(0x21, 1), cGUID(0x21, 2)};
+        content.renderer = cGUID(0x22, 1);
+        content.triple[0] = content.passes[0];
+        for (uint32_t version : {89u, 92u})
+            CheckOrWriteSeed(dir / ("renderer_config_v" + std::to_string(version)),
+                             rendererPart(7, [&](ObjectFileWriter& w) {
+                                 renderer_config_file::ConfigBlock(w, version, content, {1.0f, 2.0f}, 4);
+                             }));
+    }
     CheckOrWriteSeed(dir / "renderer_v11", rendererPart(6, [&](ObjectFileWriter& w) { RendererBlock(w, renderer); }));
     renderer.version = 8;
     CheckOrWriteSeed(dir / "renderer_v8", rendererPart(6, [&](ObjectFileWriter& w) { RendererBlock(w, renderer); }));

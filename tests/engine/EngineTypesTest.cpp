@@ -133,6 +133,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x93DB055D, "eRenderFixedFunction", "Fixed Function Op", 0x4D69006B, nullptr, nullptr, 0, true},
         {0x507E7DA2, "eRendererLightSet", "Renderer Light Set", 3, "RendererLightSet", "rls", 5, true},
         {0x21122ABB, "eRendererLightSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x279, "eRendererConfig", "Renderer Config", 5, "RenderConfig", "rcfg", 1, true},
+        {0x313, "eRendererConfigGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }
