@@ -188,7 +188,9 @@ TEST_F(CollisionFuzzSeeds, ReadWhole)
         eShape* const shapes[] = {&box, &sphere, &hull, &cylinder, &capsule, &multi, compound.get(), &triangle, &constrained};
         EXPECT_TRUE(shapes[s.selector]->Read(*Open(s.file), nullptr)) << s.name;
         if (s.selector == 6)
+        {
             EXPECT_EQ(compound->GetNumSubShapes(), 3);
+        }
     }
     for (const MeshSeed& s : MeshSeeds())
     {
