@@ -1,6 +1,6 @@
 // Any bytes as a collision shape's block: the first byte picks the class
-// (box, sphere, convex hull, cylinder, capsule or multi-sphere), the rest is
-// the file. Whatever was read, complete or not,
+// (box, sphere, convex hull, cylinder, capsule, multi-sphere, compound,
+// triangle or constrained shape), the rest is the file. Whatever was read, complete or not,
 // every query on the shape stays inside its buffers: bounds, projections,
 // both supports, mass, ray and sphere casts, swept contacts, the volume
 // under planes with the drag area, the box test, the dispatch and a copy.
@@ -8,12 +8,15 @@
 #include "core/cMemPool.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eCompoundShape.h"
+#include "engine/collision/eConstrainedShape.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eSphereShape.h"
+#include "engine/collision/eTriangleShape.h"
 #include "engine/physics/eCollisionInfo.h"
 #include "engine/physics/eContactCollector.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -91,6 +94,20 @@ void Exercise(const eShape& shape)
         {mVec3(-6, 0, 0), mVec3(6, 0, 0)}, {mVec3(0, 0, 6), mVec3(0, 0, -6)}, {mVec3::Zero(), mVec3::Zero()}};
     shape.GetSweptContacts(3, spheres, sweeps, info, &collector);
     shape.GetCollisionHandler(sweeps[0]);
+    // Every sub-shape of a compound against a sphere, both ways.
+    eSphereShape ball;
+    ball.m_shapeRadius = 0.75f;
+    for (int i = 0; i < shape.GetNumSubShapes(); ++i)
+    {
+        eCollisionContactInfo contacts;
+        ball.Collide(&shape, 0, i, frames[1], frames[2], &contacts);
+        shape.Collide(&ball, i, 0, frames[0], frames[1], &contacts);
+        info.subShapeIndex = static_cast<uint32_t>(i);
+        mVec3 point, normal;
+        float t;
+        shape.CastRay(mRay(mVec3(-6, 0.1f, 0.2f), mVec3(1, 0, 0), 12.0f), info, &point, &normal, &t);
+        shape.GetSweptContacts(3, spheres, sweeps, info, &collector);
+    }
     (void)sink;
 }
 
@@ -98,8 +115,9 @@ void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz shapes", 64 * 1024, 0);
     const cType* const types[] = {eBoxShape::Type(),      eSphereShape::Type(),  eConvexHullShape::Type(),
-                                  eCylinderShape::Type(), eCapsuleShape::Type(), eMultiSphereShape::Type()};
-    const cType* type = types[selector % 6];
+                                  eCylinderShape::Type(), eCapsuleShape::Type(), eMultiSphereShape::Type(),
+                                  eCompoundShape::Type(), eTriangleShape::Type(), eConstrainedShape::Type()};
+    const cType* type = types[selector % 9];
     eShape* shape = static_cast<eShape*>(type->New(&pool, nullptr));
     if (!shape)
         return;

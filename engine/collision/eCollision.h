@@ -7,8 +7,8 @@
 // operand's sub-shape index (a compound's child, a mesh's tri-list).
 //
 // The shape dispatch (eShape::Collide) chooses the function for a pair and
-// the order of its operands. The compound and the mesh tests are not built
-// yet: their functions answer false and leave the info untouched.
+// the order of its operands. The mesh tests are not built yet: their
+// functions answer false and leave the info untouched.
 #include "math/mBox.h"
 
 class eBoxShape;

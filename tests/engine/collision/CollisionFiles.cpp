@@ -149,4 +149,36 @@ void MeshBlock(ObjectFileWriter& w, const ShapeBase& base, const MeshFile::Layou
 {
     MeshFile::Write(w, layout, version, [&base](ObjectFileWriter& out) { BaseBlock(out, base); });
 }
+
+void TriangleBlock(ObjectFileWriter& w, const ShapeBase& base, uint32_t version)
+{
+    w.BeginBlock(version);
+    BaseBlock(w, base);
+    w.EndBlock();
+}
+
+void ConstrainedBlock(ObjectFileWriter& w, const ShapeBase& base, const std::vector<int32_t>& indices,
+                      std::optional<int32_t> count, uint32_t version)
+{
+    w.BeginBlock(version);
+    BaseBlock(w, base);
+    w.S32(count ? *count : static_cast<int32_t>(indices.size()));
+    for (int32_t i : indices)
+        w.S32(i);
+    w.EndBlock();
+}
+
+void CompoundBlock(ObjectFileWriter& w, const ShapeBase& base, const std::vector<SubShape>& subShapes,
+                   uint32_t version)
+{
+    w.BeginBlock(version);
+    BaseBlock(w, base);
+    w.U32(static_cast<uint32_t>(subShapes.size()));
+    for (const SubShape& s : subShapes)
+    {
+        w.TypeId(s.typeId);
+        s.write(w);
+    }
+    w.EndBlock();
+}
 } // namespace CollisionFiles

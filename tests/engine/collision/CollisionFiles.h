@@ -6,6 +6,8 @@
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,4 +91,19 @@ void HullBlock(ObjectFileWriter& w, const ShapeBase& base, const Hull& hull, uin
 void RadiusLengthBlock(ObjectFileWriter& w, const ShapeBase& base, float radius, float halfLength,
                        uint32_t version = 1);
 void MeshBlock(ObjectFileWriter& w, const ShapeBase& base, const MeshFile::Layout& layout, uint32_t version = 8);
+// The triangle's block: the base block only.
+void TriangleBlock(ObjectFileWriter& w, const ShapeBase& base, uint32_t version = 1);
+// The constrained shape's block: the base, the count (the number of indices
+// unless given), the indices.
+void ConstrainedBlock(ObjectFileWriter& w, const ShapeBase& base, const std::vector<int32_t>& indices,
+                      std::optional<int32_t> count = {}, uint32_t version = 1);
+// A compound's block: the base, then the sub-shapes as stored objects, each
+// its type id followed by what its writer writes.
+struct SubShape
+{
+    uint32_t typeId;
+    std::function<void(ObjectFileWriter&)> write;
+};
+void CompoundBlock(ObjectFileWriter& w, const ShapeBase& base, const std::vector<SubShape>& subShapes,
+                   uint32_t version = 1);
 } // namespace CollisionFiles

@@ -2,19 +2,23 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
 //   fuzz_collision_shapes: the class's selector byte (0 box, 1 sphere,
-//     2 convex hull, 3 cylinder, 4 capsule, 5 multi-sphere), then an object
-//     file holding the shape's block.
+//     2 convex hull, 3 cylinder, 4 capsule, 5 multi-sphere, 6 compound,
+//     7 triangle, 8 constrained shape), then an object file holding the
+//     shape's block.
 //   fuzz_collision_mesh: an object file holding a mesh block.
 //   fuzz_collision_masks: the reader's selector byte (0 mask, 1 set), then
 //     an object file holding the block.
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eCompoundShape.h"
+#include "engine/collision/eConstrainedShape.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eSphereShape.h"
+#include "engine/collision/eTriangleShape.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/support/FuzzCorpus.h"
@@ -24,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +81,15 @@ std::vector<ShapeSeed> ShapeSeeds()
         {"capsule", 4, File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Base(5), 0.5f, 1); })},
         {"multi_sphere", 5,
          File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Base(7), 0.4f, 0.4f); })},
+        {"compound", 6, File([](ObjectFileWriter& w) {
+             CollisionFiles::CompoundBlock(
+                 w, Base(7),
+                 {{0x228, [](ObjectFileWriter& o) { CollisionFiles::SphereBlock(o, Base(7), 0.5f); }},
+                  {0x229, [](ObjectFileWriter& o) { CollisionFiles::BoxBlock(o, Base(1), {1, 0.5f, 0.25f}); }},
+                  {0x22A, [](ObjectFileWriter& o) { CollisionFiles::RadiusLengthBlock(o, Base(7), 0.5f, 1); }}});
+         })},
+        {"triangle", 7, File([](ObjectFileWriter& w) { CollisionFiles::TriangleBlock(w, Base(7)); })},
+        {"constrained", 8, File([](ObjectFileWriter& w) { CollisionFiles::ConstrainedBlock(w, Base(7), {2, 0, 5}); })},
     };
 }
 
@@ -166,8 +180,17 @@ TEST_F(CollisionFuzzSeeds, ReadWhole)
         eCylinderShape cylinder;
         eCapsuleShape capsule;
         eMultiSphereShape multi;
-        eShape* const shapes[] = {&box, &sphere, &hull, &cylinder, &capsule, &multi};
+        eTriangleShape triangle;
+        eConstrainedShape constrained;
+        // A compound keeps its sub-shapes in the pool that holds it.
+        cDynamicMemPool pool("compound seed", 1 << 20, 0);
+        std::unique_ptr<eShape> compound(static_cast<eShape*>(eCompoundShape::New(&pool, nullptr)));
+        eShape* const shapes[] = {&box, &sphere, &hull, &cylinder, &capsule, &multi, compound.get(), &triangle, &constrained};
         EXPECT_TRUE(shapes[s.selector]->Read(*Open(s.file), nullptr)) << s.name;
+        if (s.selector == 6)
+        {
+            EXPECT_EQ(compound->GetNumSubShapes(), 3);
+        }
     }
     for (const MeshSeed& s : MeshSeeds())
     {
