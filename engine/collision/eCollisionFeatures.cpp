@@ -113,6 +113,10 @@ void eCollision::GenerateContacts(const eCollisionSupport* a, const eCollisionSu
 {
     if (unsigned(a->kind) > Kind::kCircle || unsigned(b->kind) > Kind::kCircle)
         return;
+    // A shape without vertices (a hull read with none) offers no feature:
+    // its support names no ids, so there is nothing to make contacts from.
+    if ((a->kind != Kind::kCircle && a->numIds == 0) || (b->kind != Kind::kCircle && b->numIds == 0))
+        return;
     bool swapped = false;
     ContactFunc fn = s_contactFunc[a->kind][b->kind];
     if (!fn)

@@ -4,9 +4,11 @@
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactResult.h"
+#include "engine/collision/eConvexHullShape.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -290,6 +292,25 @@ TEST(FeatureContacts, SwappedPairsKeepPointAOnA)
             EXPECT_TRUE(n.ApproxEqual(mVec3(0, 0, -1), 1e-6f));
             EXPECT_EQ(c.depth, 0.1f);
         }
+    }
+}
+// A hull read without vertices offers no feature: its support names no
+// ids (what the ids array holds is left over), and no contact is made from
+// it in either operand order.
+TEST(FeatureContacts, AShapeWithoutVerticesGivesNoContacts)
+{
+    const eConvexHullShape empty;
+    eCollisionSupport none;
+    std::fill(std::begin(none.ids), std::end(none.ids), 1 << 30);
+    empty.GetSupport(mVec3(0, 0, 1), mOCS::Identity(), &none);
+    EXPECT_EQ(none.numIds, 0);
+    const eCollisionSupport edge = Edge(mVec3(-1, 0, -0.1f), mVec3(1, 0, -0.1f));
+    for (bool emptyFirst : {true, false})
+    {
+        eCollisionContactInfo info;
+        eCollision::GenerateContacts(emptyFirst ? &none : &edge, emptyFirst ? &edge : &none, &info,
+                                     mVec3(0, 0, -1), 0.1f, false, mOCS::Identity());
+        EXPECT_EQ(info.GetNumContacts(), 0) << emptyFirst;
     }
 }
 } // namespace FeatureTest
