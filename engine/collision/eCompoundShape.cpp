@@ -323,14 +323,11 @@ bool eCompoundShape::Collide(const eShape* other, int a, int b, const mOCS& fa, 
     return CollideReversed(this, other, a, b, fa, fb, info);
 }
 
-#define E_COMPOUND_ROW(Class, Function)                                                                         \
-    bool eCompoundShape::Collide(const Class* other, int a, int, const mOCS& fa, const mOCS& fb,              \
-                                 eCollisionContactInfo* info) const                                           \
-    {                                                                                                         \
-        if (!eCollision::Function(*other, *this, a, fb, fa, info))                                            \
-            return false;                                                                                     \
-        info->NegateNormals();                                                                                \
-        return true;                                                                                          \
+#define E_COMPOUND_ROW(Class, Function)                                                                              \
+    bool eCompoundShape::Collide(const Class* other, int a, int, const mOCS& fa, const mOCS& fb,                     \
+                                 eCollisionContactInfo* info) const                                                  \
+    {                                                                                                                \
+        return CollideAsSecond(&eCollision::Function, other, this, a, fa, fb, info);                                 \
     }
 E_COMPOUND_ROW(eBoxShape, BoxCompound)
 E_COMPOUND_ROW(eSphereShape, SphereCompound)

@@ -408,14 +408,11 @@ bool eMeshShape::Collide(const eShape* other, int a, int b, const mOCS& fa, cons
     return CollideReversed(this, other, a, b, fa, fb, info);
 }
 
-#define E_MESH_ROW(Class, Function)                                                                             \
-    bool eMeshShape::Collide(const Class* other, int a, int, const mOCS& fa, const mOCS& fb,                  \
-                             eCollisionContactInfo* info) const                                               \
-    {                                                                                                         \
-        if (!eCollision::Function(*other, *this, a, fb, fa, info))                                            \
-            return false;                                                                                     \
-        info->NegateNormals();                                                                                \
-        return true;                                                                                          \
+#define E_MESH_ROW(Class, Function)                                                                                  \
+    bool eMeshShape::Collide(const Class* other, int a, int, const mOCS& fa, const mOCS& fb,                         \
+                             eCollisionContactInfo* info) const                                                      \
+    {                                                                                                                \
+        return CollideAsSecond(&eCollision::Function, other, this, a, fa, fb, info);                                 \
     }
 E_MESH_ROW(eBoxShape, BoxMesh)
 E_MESH_ROW(eSphereShape, SphereMesh)

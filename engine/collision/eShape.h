@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 class eBoxShape;
 class eCapsuleShape;
@@ -224,6 +225,19 @@ protected:
                                 eCollisionContactInfo* info)
     {
         if (!pair(*other, *self, fb, fa, info))
+            return false;
+        info->NegateNormals();
+        return true;
+    }
+    // The same for a pair function that also takes a sub-shape or tri-list
+    // index of this shape (a compound or a mesh).
+    template <class Other, class Self>
+    static bool CollideAsSecond(bool (*pair)(const Other&, const Self&, int, const mOCS&, const mOCS&,
+                                             eCollisionContactInfo*),
+                                std::type_identity_t<const Other*> other, std::type_identity_t<const Self*> self,
+                                int index, const mOCS& fa, const mOCS& fb, eCollisionContactInfo* info)
+    {
+        if (!pair(*other, *self, index, fb, fa, info))
             return false;
         info->NegateNormals();
         return true;
