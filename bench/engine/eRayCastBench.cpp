@@ -240,26 +240,21 @@ RayScene& Scene()
     return *scene;
 }
 
-void BM_RayCastFrame(benchmark::State& state)
+// One frame of rays per iteration, cast by ours or by the peer.
+void RunFrames(benchmark::State& state, int (RayScene::*frame)() const)
 {
     const RayScene& scene = Scene();
     int hits = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(hits = scene.OurFrame());
+        benchmark::DoNotOptimize(hits = (scene.*frame)());
     state.counters["hits"] = hits;
     state.SetItemsProcessed(state.iterations() * kRays);
 }
+
+void BM_RayCastFrame(benchmark::State& state) { RunFrames(state, &RayScene::OurFrame); }
 BENCHMARK(BM_RayCastFrame)->Unit(benchmark::kMillisecond);
 
-void BM_RayCastFrameBullet(benchmark::State& state)
-{
-    const RayScene& scene = Scene();
-    int hits = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hits = scene.PeerFrame());
-    state.counters["hits"] = hits;
-    state.SetItemsProcessed(state.iterations() * kRays);
-}
+void BM_RayCastFrameBullet(benchmark::State& state) { RunFrames(state, &RayScene::PeerFrame); }
 BENCHMARK(BM_RayCastFrameBullet)->Unit(benchmark::kMillisecond);
 
 // Both frames in every iteration; "ours/peer" is the ratio of their times.
