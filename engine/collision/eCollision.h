@@ -7,8 +7,7 @@
 // operand's sub-shape index (a compound's child, a mesh's tri-list).
 //
 // The shape dispatch (eShape::Collide) chooses the function for a pair and
-// the order of its operands. The mesh tests are not built yet: their
-// functions answer false and leave the info untouched.
+// the order of its operands.
 #include "math/mBox.h"
 
 class eBoxShape;
@@ -18,6 +17,7 @@ class eCollisionSupport;
 class eCompoundShape;
 class eConvexHullShape;
 class eMeshShape;
+struct mPlane;
 class eMultiSphereShape;
 class eShape;
 class eSphereShape;
@@ -211,4 +211,33 @@ public:
                              const mOCS& fb, eCollisionContactInfo* info);
     static bool ShapeMesh(const eShape& a, const eMeshShape& b, int triList, const mOCS& fa, const mOCS& fb,
                           eCollisionContactInfo* info);
+
+    // One mesh triangle against a shape placed by rel in the mesh's frame:
+    // a separating-axis test over the triangle's face, corners and edges.
+    // corners are the triangle's three corners; edgeDirs receives its unit
+    // edge directions (edge i from corner i + 1 to corner i) for its
+    // support; flags says which edges (bits 0-2) and corners (bits 3-5) are
+    // real: an axis of an inactive one still separates and still sets the
+    // depth, but reports the reversed face normal, as does a box's or hull's
+    // own axis where the triangle meets it with an inactive edge or corner
+    // (so nothing catches on the seams of a floor). depth starts at the
+    // largest float; depth and normal (from the shape into the triangle)
+    // receive the shallowest axis. False, with the axis in info, when an
+    // axis separates.
+    static bool SphereTriangle(const mVec3* corners, mVec3* edgeDirs, unsigned flags, const mPlane& plane,
+                               const eSphereShape& sphere, const mOCS& rel, float* depth, mVec3* normal,
+                               eCollisionContactInfo* info);
+    // boxMin and boxMax: the box's interval on each of its own three axes.
+    static bool BoxTriangle(const mVec3* corners, mVec3* edgeDirs, unsigned flags, const mPlane& plane,
+                            const eBoxShape& box, const mOCS& rel, const float* boxMin, const float* boxMax,
+                            float* depth, mVec3* normal, eCollisionContactInfo* info);
+    // ends: the capsule's two segment end points in the mesh's frame.
+    static bool CapsuleTriangle(const mVec3* corners, mVec3* edgeDirs, unsigned flags, const mPlane& plane,
+                                const eCapsuleShape& capsule, const mOCS& rel, const mVec3* ends, float* depth,
+                                mVec3* normal, eCollisionContactInfo* info);
+    // The hull's face normals and edge directions in the mesh's frame.
+    static bool ConvexHullTriangle(const mVec3* corners, mVec3* edgeDirs, unsigned flags, const mPlane& plane,
+                                   const eConvexHullShape& hull, const mOCS& rel, int faceCount, int edgeCount,
+                                   const mVec3* faceNormals, const mVec3* edgeNormals, float* depth, mVec3* normal,
+                                   eCollisionContactInfo* info);
 };
