@@ -1,10 +1,16 @@
 // Any bytes as a mesh shape's block (an object file). Whatever was read, the
 // queries stay inside the mesh's arrays: bounds, the snap height, a walk of
 // the whole tree as the walkers make it (a stack of their depth), and the
-// ray and sphere casts and swept contacts on every tri-list.
+// ray and sphere casts, swept contacts and pair tests of a few shapes
+// (each way round) on every tri-list.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/collision/eMultiSphereShape.h"
+#include "engine/collision/eSphereShape.h"
 #include "engine/physics/eCollisionInfo.h"
 #include "engine/physics/eContactCollector.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -52,6 +58,38 @@ int WalkTree(const eMeshShape& mesh)
     return lists;
 }
 
+// Shapes against the tri-list, standing on it at a slant so that faces,
+// edges and corners all take part.
+int CollidePairs(const eMeshShape& mesh, int triList)
+{
+    eBoxShape box;
+    box.m_halfExtents.Set(0.5f, 0.75f, 0.5f);
+    eSphereShape sphere;
+    sphere.m_shapeRadius = 0.6f;
+    eCapsuleShape capsule;
+    capsule.m_radius = 0.3f;
+    capsule.m_halfLength = 0.5f;
+    eCylinderShape cylinder;
+    cylinder.m_radius = 0.5f;
+    cylinder.m_halfHeight = 0.5f;
+    eMultiSphereShape multi;
+    multi.m_sphereCount = 2;
+    multi.m_spheres[0] = mSphere(mVec3(0, 0, 0.4f), 0.4f);
+    multi.m_spheres[1] = mSphere(mVec3(0, 0, -0.4f), 0.4f);
+    const eShape* shapes[] = {&box, &sphere, &capsule, &cylinder, &multi};
+    mBasis slant;
+    slant.SetAxisAngle(mVec3(0.6f, 0.8f, 0), 30.0f);
+    const mOCS at(mVec3(0.5f, 0.5f, 0.3f), slant);
+    int hits = 0;
+    for (const eShape* shape : shapes)
+    {
+        eCollisionContactInfo first, second;
+        hits += shape->Collide(&mesh, 0, triList, at, mOCS::Identity(), &first);
+        hits += mesh.Collide(shape, triList, 0, mOCS::Identity(), at, &second);
+    }
+    return hits;
+}
+
 void ReadAndQuery(cFile& file)
 {
     cDynamicMemPool pool("fuzz mesh", 256 * 1024, 0);
@@ -76,6 +114,7 @@ void ReadAndQuery(cFile& file)
         sink = sink + mesh->CastRay(mRay(mVec3(0.3f, 0.2f, 5), mVec3(0, 0, -1), 10), info, &point, &normal, &t);
         sink = sink + mesh->CastSphere(ball, sweep, info, &point, &normal, &t);
         sink = sink + mesh->GetSweptContacts(1, &ball, &sweep, info, &collector);
+        sink = sink + CollidePairs(*mesh, l);
     }
     (void)sink;
     delete mesh;

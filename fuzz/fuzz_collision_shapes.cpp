@@ -3,7 +3,8 @@
 // triangle or constrained shape), the rest is the file. Whatever was read, complete or not,
 // every query on the shape stays inside its buffers: bounds, projections,
 // both supports, mass, ray and sphere casts, swept contacts, the volume
-// under planes with the drag area, the box test, the dispatch and a copy.
+// under planes with the drag area, the box test, the dispatch (also against
+// a small mesh, both ways) and a copy.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/collision/eBoxShape.h"
@@ -15,6 +16,7 @@
 #include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eMeshShape.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eTriangleShape.h"
 #include "engine/physics/eCollisionInfo.h"
@@ -34,7 +36,29 @@ mOCS Turned(const mVec3& pos, const mVec3& axis, float deg)
     return mOCS(pos, basis);
 }
 
-void Exercise(const eShape& shape)
+// Two triangles of a unit square in z = 0 as one tri-list, their shared
+// edge inactive.
+void MakeFloor(eMeshShape* floor)
+{
+    floor->m_vertices.SetSize(4);
+    floor->m_vertices[0] = mVec3(-1, -1, 0);
+    floor->m_vertices[1] = mVec3(1, -1, 0);
+    floor->m_vertices[2] = mVec3(1, 1, 0);
+    floor->m_vertices[3] = mVec3(-1, 1, 0);
+    floor->m_planes.SetSize(1);
+    floor->m_planes[0] = mPlane(mVec3(0, 0, 1), 0);
+    floor->m_triangles.SetSize(2);
+    floor->m_triangles[0] = {{0, 1, 2}, {0, 0, 0}, 0, 0x3B};
+    floor->m_triangles[1] = {{0, 2, 3}, {0, 0, 0}, 0, 0x3E};
+    floor->m_boxes.SetSize(1);
+    floor->m_boxes[0] = mBox(mVec3(-1, -1, 0), mVec3(1, 1, 0));
+    floor->m_nodes.SetSize(1);
+    floor->m_nodes[0] = {0, 0};
+    floor->m_triLists.SetSize(1);
+    floor->m_triLists[0] = {0, 0, 0, 0, 0, eMeshShapeTriList::kLastOfLeaf | 2, 0};
+}
+
+void Exercise(const eShape& shape, const eMeshShape& floor)
 {
     const mOCS frames[] = {mOCS::Identity(), Turned(mVec3(3, -2, 1), mVec3(0, 0, 1), 90.0f),
                            Turned(mVec3(-1, 4, 0.5f), mVec3(0.57735f, 0.57735f, 0.57735f), 33.0f)};
@@ -73,8 +97,10 @@ void Exercise(const eShape& shape)
                 drag.frame = frame;
                 sink = sink + volume + drag.ComputeDrag(d);
             }
-            eCollisionContactInfo contacts;
+            eCollisionContactInfo contacts, onFloor, fromFloor;
             shape.Collide(&shape, 0, 0, frame, frames[0], &contacts);
+            shape.Collide(&floor, 0, 0, frame, frames[0], &onFloor);
+            floor.Collide(&shape, 0, 0, frames[0], frame, &fromFloor);
             sink = sink + (shape.TestAABBs(&shape, -1, -1, frame, frames[1], false) ? 1.0f : 0.0f);
         }
     }
@@ -102,6 +128,8 @@ void Exercise(const eShape& shape)
         eCollisionContactInfo contacts;
         ball.Collide(&shape, 0, i, frames[1], frames[2], &contacts);
         shape.Collide(&ball, i, 0, frames[0], frames[1], &contacts);
+        eCollisionContactInfo onFloor;
+        shape.Collide(&floor, i, 0, frames[1], frames[0], &onFloor);
         info.subShapeIndex = static_cast<uint32_t>(i);
         mVec3 point, normal;
         float t;
@@ -123,11 +151,13 @@ void ReadAndExercise(uint8_t selector, cFile& file)
         return;
     shape->Read(file, &pool);
     shape->ComputeMinAxis();
-    Exercise(*shape);
+    eMeshShape floor;
+    MakeFloor(&floor);
+    Exercise(*shape, floor);
     if (eShape* copy = static_cast<eShape*>(type->New(&pool, nullptr)))
     {
         copy->AssignCopy(shape);
-        Exercise(*copy);
+        Exercise(*copy, floor);
         delete copy;
     }
     delete shape;
