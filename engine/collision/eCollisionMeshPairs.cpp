@@ -161,19 +161,39 @@ struct eMeshTriangle
     }
 };
 
-// The tri-list and the other shape's bounds in the mesh's frame; null when
-// the index names no tri-list or its box and the bounds are apart.
-const eMeshShapeTriList* OverlappedTriList(const eShape& a, const eMeshShape& mesh, int triList, const mOCS& rel,
-                                           mBox* bounds)
+// One tri-list seen from the other shape: its frame relative to the mesh's
+// and its bounds there. list is null when the index names no tri-list or
+// the tri-list's box and the bounds are apart.
+struct eTriListWalk
 {
-    const mBox* listBox = mesh.GetTriListBox(triList);
-    if (!listBox)
-        return nullptr;
-    a.GetAABB(bounds, rel);
-    if (listBox->Contains(*bounds) == 0)
-        return nullptr;
-    return &mesh.m_triLists[triList];
-}
+    mOCS rel;
+    mBox bounds;
+    const eMeshShapeTriList* list = nullptr;
+
+    eTriListWalk(const eShape& a, const eMeshShape& mesh, int triList, const mOCS& fa, const mOCS& fb)
+    {
+        rel.XformInv(fa, fb);
+        const mBox* listBox = mesh.GetTriListBox(triList);
+        if (!listBox)
+            return;
+        a.GetAABB(&bounds, rel);
+        if (listBox->Contains(bounds) != 0)
+            list = &mesh.m_triLists[triList];
+    }
+
+    // Runs visit(triangle, t) for each triangle whose corners' box meets the
+    // bounds and whose plane the point does not lie behind.
+    template <class Visit>
+    void ForEachTriangle(const eMeshShape& mesh, const mVec3& point, Visit visit) const
+    {
+        for (int t = 0; list && t < list->GetCount(); ++t)
+        {
+            const eMeshTriangle tri(mesh, *list, t);
+            if (eCollision::AABBContainsTriangle(tri.corners, bounds) && tri.plane->Distance(point) >= 0.0f)
+                visit(tri, t);
+        }
+    }
+};
 
 // Contacts of one triangle: the shape's feature against the normal, the
 // triangle's along it, carried out by the mesh's frame, tagged and appended.
@@ -201,43 +221,23 @@ void AddTriangleContacts(const eShape& a, const mOCS& rel, const eMeshTriangle& 
 }
 
 // The walk of BoxMesh, SphereMesh and CapsuleMesh: test(tri, edgeDirs,
-// &depth, &normal) runs the per-triangle test.
+// &depth, &normal) runs the per-triangle test; the shape's position must not
+// lie behind a triangle.
 template <class Test>
-bool CollideTriList(const eShape& a, const eMeshShape& mesh, int triList, const mOCS& rel, const mOCS& fb,
-                    eCollisionContactInfo* info, Test test)
+bool CollideTriList(const eShape& a, const eMeshShape& mesh, int triList, const eTriListWalk& walk,
+                    const mOCS& fb, eCollisionContactInfo* info, Test test)
 {
-    mBox bounds;
-    const eMeshShapeTriList* list = OverlappedTriList(a, mesh, triList, rel, &bounds);
-    if (!list)
+    if (!walk.list)
         return false;
-    for (int t = 0; t < list->GetCount(); ++t)
-    {
-        const eMeshTriangle tri(mesh, *list, t);
-        if (!eCollision::AABBContainsTriangle(tri.corners, bounds) || tri.plane->Distance(rel.position) < 0.0f)
-            continue;
+    walk.ForEachTriangle(mesh, walk.rel.position, [&](const eMeshTriangle& tri, int t) {
         float depth = kNoDepth;
         mVec3 normal = mVec3::Zero();
         mVec3 edgeDirs[3];
-        if (!test(tri, edgeDirs, &depth, &normal))
-            continue;
-        AddTriangleContacts(a, rel, tri, edgeDirs, normal, depth, fb, t, triList, false, info);
-    }
+        if (test(tri, edgeDirs, &depth, &normal))
+            AddTriangleContacts(a, walk.rel, tri, edgeDirs, normal, depth, fb, t, triList, false, info);
+    });
     return info->GetNumContacts() > 0;
 }
-
-// The sphere k of a multi-sphere as a sphere shape with its frame.
-struct eMeshSubSphere
-{
-    eSphereShape shape;
-    mOCS frame;
-
-    eMeshSubSphere(const eMultiSphereShape& ms, const mOCS& msFrame, int k)
-    {
-        shape.m_shapeRadius = ms.m_spheres[k].radius;
-        frame.basis = msFrame.basis;
-        frame.position.AddScaled(msFrame.position, msFrame.basis.up, ms.m_spheres[k].z);
-    }
-};
 } // namespace
 
 bool eCollision::SphereTriangle(const mVec3* corners, mVec3* edgeDirs, unsigned flags, const mPlane& plane,
@@ -384,12 +384,12 @@ bool eCollision::ConvexHullTriangle(const mVec3* corners, mVec3* edgeDirs, unsig
 bool eCollision::BoxMesh(const eBoxShape& a, const eMeshShape& b, int triList, const mOCS& fa, const mOCS& fb,
                          eCollisionContactInfo* info)
 {
-    mOCS rel;
-    rel.XformInv(fa, fb);
+    const eTriListWalk walk(a, b, triList, fa, fb);
+    const mOCS& rel = walk.rel;
     float boxMin[3], boxMax[3];
     for (int k = 0; k < 3; ++k)
         a.GetProjectedMinMax(rel.basis[k], rel, &boxMin[k], &boxMax[k]);
-    return CollideTriList(a, b, triList, rel, fb, info,
+    return CollideTriList(a, b, triList, walk, fb, info,
                           [&](const eMeshTriangle& tri, mVec3* edgeDirs, float* depth, mVec3* normal) {
                               return BoxTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, rel, boxMin,
                                                  boxMax, depth, normal, info);
@@ -399,11 +399,10 @@ bool eCollision::BoxMesh(const eBoxShape& a, const eMeshShape& b, int triList, c
 bool eCollision::SphereMesh(const eSphereShape& a, const eMeshShape& b, int triList, const mOCS& fa,
                             const mOCS& fb, eCollisionContactInfo* info)
 {
-    mOCS rel;
-    rel.XformInv(fa, fb);
-    return CollideTriList(a, b, triList, rel, fb, info,
+    const eTriListWalk walk(a, b, triList, fa, fb);
+    return CollideTriList(a, b, triList, walk, fb, info,
                           [&](const eMeshTriangle& tri, mVec3* edgeDirs, float* depth, mVec3* normal) {
-                              return SphereTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, rel, depth,
+                              return SphereTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, walk.rel, depth,
                                                     normal, info);
                           });
 }
@@ -411,12 +410,12 @@ bool eCollision::SphereMesh(const eSphereShape& a, const eMeshShape& b, int triL
 bool eCollision::CapsuleMesh(const eCapsuleShape& a, const eMeshShape& b, int triList, const mOCS& fa,
                              const mOCS& fb, eCollisionContactInfo* info)
 {
-    mOCS rel;
-    rel.XformInv(fa, fb);
+    const eTriListWalk walk(a, b, triList, fa, fb);
+    const mOCS& rel = walk.rel;
     mVec3 ends[2];
     ends[0].AddScaled(rel.position, rel.basis.up, a.m_halfLength);
     ends[1].AddScaled(rel.position, rel.basis.up, -a.m_halfLength);
-    return CollideTriList(a, b, triList, rel, fb, info,
+    return CollideTriList(a, b, triList, walk, fb, info,
                           [&](const eMeshTriangle& tri, mVec3* edgeDirs, float* depth, mVec3* normal) {
                               return CapsuleTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, rel, ends,
                                                      depth, normal, info);
@@ -430,9 +429,12 @@ bool eCollision::MultiSphereMesh(const eMultiSphereShape& a, const eMeshShape& b
     const int count = mMin(mMax(a.m_sphereCount, 0), eMultiSphereShape::kMaxSpheres);
     for (int s = 0; s < count; ++s)
     {
-        const eMeshSubSphere sphere(a, fa, s);
+        eSphereShape sphere;
+        sphere.m_shapeRadius = a.m_spheres[s].radius;
+        mOCS sphereFrame = fa;
+        sphereFrame.position.AddScaled(fa.basis.up, a.m_spheres[s].z);
         eCollisionContactInfo local;
-        if (!SphereMesh(sphere.shape, b, triList, sphere.frame, fb, &local))
+        if (!SphereMesh(sphere, b, triList, sphereFrame, fb, &local))
             continue;
         for (int k = 0; k < local.GetNumContacts(); ++k)
         {
@@ -470,29 +472,21 @@ bool eCollision::CompoundMesh(const eCompoundShape& a, const eMeshShape& b, int 
 bool eCollision::ShapeMesh(const eShape& a, const eMeshShape& b, int triList, const mOCS& fa, const mOCS& fb,
                            eCollisionContactInfo* info)
 {
-    mOCS rel;
-    rel.XformInv(fa, fb);
-    mBox bounds;
-    const eMeshShapeTriList* list = OverlappedTriList(a, b, triList, rel, &bounds);
-    if (!list)
+    const eTriListWalk walk(a, b, triList, fa, fb);
+    if (!walk.list)
         return false;
-    const mVec3 centre = bounds.GetCenter();
     eTriangleShape triangle;
-    for (int t = 0; t < list->GetCount(); ++t)
-    {
-        const eMeshTriangle tri(b, *list, t);
-        if (!AABBContainsTriangle(tri.corners, bounds) || tri.plane->Distance(centre) < 0.0f)
-            continue;
+    walk.ForEachTriangle(b, walk.bounds.GetCenter(), [&](const eMeshTriangle& tri, int t) {
         for (int k = 0; k < 3; ++k)
             triangle.m_vertices[k] = tri.corners[k];
         triangle.m_triangleFlags = tri.flags;
         eCollisionContactInfo local;
-        if (!GenericConvexCollide(a, triangle, rel, mOCS::Identity(), &local))
+        if (!GenericConvexCollide(a, triangle, walk.rel, mOCS::Identity(), &local))
         {
             // The separating direction GJK found stays in the mesh's frame.
             if (local.HasSeperationAxis())
                 info->SetSeperationAxis(local.GetSeperationAxis());
-            continue;
+            return;
         }
         if (local.HasMaskedContact())
             info->SetMaskedContact(true);
@@ -501,7 +495,7 @@ bool eCollision::ShapeMesh(const eShape& a, const eMeshShape& b, int triList, co
         local.SetMeshIndex(0, static_cast<unsigned>(triList));
         for (int k = 0; k < local.GetNumContacts(); ++k)
             info->AddContact(local.GetContact(k));
-    }
+    });
     return info->GetNumContacts() > 0;
 }
 
@@ -520,31 +514,22 @@ bool eCollision::ConvexHullMesh(const eConvexHullShape& a, const eMeshShape& b, 
             return hit;
         info->SetMaskedContact(false);
     }
-    mOCS rel;
-    rel.XformInv(fa, fb);
-    mBox bounds;
-    const eMeshShapeTriList* list = OverlappedTriList(a, b, triList, rel, &bounds);
-    if (!list)
+    const eTriListWalk walk(a, b, triList, fa, fb);
+    if (!walk.list)
         return false;
-    const mVec3 centre = bounds.GetCenter();
     mVec3 faceNormals[kMaxHullNormals];
     mVec3 edgeNormals[kMaxHullNormals];
     for (int i = 0; i < faceCount; ++i)
-        a.GetFaceNormal(i, rel, &faceNormals[i]);
+        a.GetFaceNormal(i, walk.rel, &faceNormals[i]);
     for (int i = 0; i < edgeCount; ++i)
-        a.GetEdgeNormal(i, rel, &edgeNormals[i]);
-    for (int t = 0; t < list->GetCount(); ++t)
-    {
-        const eMeshTriangle tri(b, *list, t);
-        if (!AABBContainsTriangle(tri.corners, bounds) || tri.plane->Distance(centre) < 0.0f)
-            continue;
+        a.GetEdgeNormal(i, walk.rel, &edgeNormals[i]);
+    walk.ForEachTriangle(b, walk.bounds.GetCenter(), [&](const eMeshTriangle& tri, int t) {
         float depth = kNoDepth;
         mVec3 normal = mVec3::Zero();
         mVec3 edgeDirs[3];
-        if (!ConvexHullTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, rel, faceCount, edgeCount,
-                                faceNormals, edgeNormals, &depth, &normal, info))
-            continue;
-        AddTriangleContacts(a, rel, tri, edgeDirs, normal, depth, fb, t, triList, true, info);
-    }
+        if (ConvexHullTriangle(tri.corners, edgeDirs, tri.flags, *tri.plane, a, walk.rel, faceCount, edgeCount,
+                               faceNormals, edgeNormals, &depth, &normal, info))
+            AddTriangleContacts(a, walk.rel, tri, edgeDirs, normal, depth, fb, t, triList, true, info);
+    });
     return info->GetNumContacts() > 0;
 }
