@@ -287,6 +287,37 @@ TEST_F(MeshPairs, HullsChooseAxesOrGjkByTheirAxisCount)
     }
 }
 
+// A hull of too many axes whose GJK pass leaves a masked contact (here one
+// the caller's info already holds) goes on through the axes, the flag
+// cleared; one whose normals would not fit the axis path's arrays (more
+// than 256) keeps the GJK answer and the flag.
+TEST_F(MeshPairs, MaskedContactsRetryOnTheAxesWhenTheHullFits)
+{
+    eMeshShape mesh;
+    Load(&mesh, OneTriangleSoup());
+    const mOCS at = Frame(mVec3(0.6f, 0.6f, 0.875f), 10.0f);
+    eConvexHullShape decagon, crowded;
+    MeshFile::MakePrism(&decagon, 10);
+    MeshFile::MakePrism(&crowded, 10);
+    const mVec3 repeated = crowded.m_faceNormals[0];
+    crowded.m_faceNormals.SetSize(300, repeated);
+
+    eCollisionContactInfo gjk;
+    ASSERT_TRUE(eCollision::ShapeMesh(decagon, mesh, 0, at, mOCS::Identity(), &gjk));
+
+    eCollisionContactInfo retried;
+    retried.SetMaskedContact(true);
+    ASSERT_TRUE(eCollision::ConvexHullMesh(decagon, mesh, 0, at, mOCS::Identity(), &retried));
+    EXPECT_FALSE(retried.HasMaskedContact());
+    EXPECT_GT(retried.GetNumContacts(), gjk.GetNumContacts()) << "the axis path adds its contacts";
+
+    eCollisionContactInfo kept;
+    kept.SetMaskedContact(true);
+    ASSERT_TRUE(eCollision::ConvexHullMesh(crowded, mesh, 0, at, mOCS::Identity(), &kept));
+    EXPECT_TRUE(kept.HasMaskedContact());
+    EXPECT_EQ(kept.GetNumContacts(), gjk.GetNumContacts());
+}
+
 // Tags: triangle and tri-list in the low bytes, 8 bits each (triangle 299
 // of a 300-triangle tri-list is 43); a multi-sphere's sphere or a
 // compound's child in the high byte of the sub-objects.
