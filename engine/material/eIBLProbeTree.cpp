@@ -25,6 +25,18 @@ bool ReadVec2(cReadBlock& block, mVec2& v)
     return block.Read(v.y) && ok;
 }
 
+// Reads a count and sizes the array to it when that many elements of
+// elementSize bytes fit in the block.
+template <class T>
+bool ReadCount(cReadBlock& block, cArray<T>& array, unsigned elementSize)
+{
+    int count = 0;
+    if (!block.Read(count) || count < 0 || !block.CanHold(static_cast<uint64_t>(count), elementSize))
+        return false;
+    array.SetSize(count);
+    return array.GetSize() == count;
+}
+
 float Coordinate(const mVec3& v, int axis)
 {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
@@ -54,15 +66,10 @@ bool eIBLProbeTree::Read(cFile& file, cMemPool* pool)
 
 bool eIBLProbeTree::ReadNodes(cReadBlock& block, uint32_t version)
 {
-    int count = 0;
-    const unsigned nodeSize = version == 3 ? 10 : 12;
-    if (!block.Read(count) || count < 0 || !block.CanHold(static_cast<uint64_t>(count), nodeSize))
-        return false;
-    m_nodes.SetSize(count);
-    if (m_nodes.GetSize() != count)
+    if (!ReadCount(block, m_nodes, version == 3 ? 10 : 12))
         return false;
     bool ok = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < m_nodes.GetSize(); ++i)
     {
         eIBLProbeKDNode& node = m_nodes[i];
         ok &= block.Read(node.m_fSplit);
@@ -84,15 +91,10 @@ bool eIBLProbeTree::ReadNodes(cReadBlock& block, uint32_t version)
 
 bool eIBLProbeTree::ReadProbes(cReadBlock& block, uint32_t version)
 {
-    int count = 0;
-    const unsigned probeSize = version >= 5 ? 40 : 28;
-    if (!block.Read(count) || count < 0 || !block.CanHold(static_cast<uint64_t>(count), probeSize))
-        return false;
-    m_probes.SetSize(count);
-    if (m_probes.GetSize() != count)
+    if (!ReadCount(block, m_probes, version >= 5 ? 40 : 28))
         return false;
     bool ok = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < m_probes.GetSize(); ++i)
     {
         eIBLProbe& probe = m_probes[i];
         ok &= ReadVec3(block, probe.m_position);
