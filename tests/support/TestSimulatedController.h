@@ -10,7 +10,8 @@
 // controller's bodies) and adds its rows.
 //
 // For sleeping and contact events it keeps, per body, a still-step count
-// (steps with both speeds below m_stillSpeed) against m_stepsForSleep, and
+// (steps with both speeds below m_stillSpeed) against m_stepsForSleep
+// (by default out of reach), and
 // a contact record per reported contact (own body, other body or geom and
 // normal within 0.985), at most kMaxContacts: new records start events,
 // refreshed ones continue, records not refreshed in a step end and go.
@@ -20,6 +21,7 @@
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -100,8 +102,9 @@ public:
     void UpdateSleeping(float dt) override;
     bool IsReadyForModelSleep() const override { return m_readyForModelSleep; }
     void ForceSleepState(bool sleep, bool wakeNeighbours) override;
+    // The default never lets a body sleep.
     float m_stillSpeed = 0.05f;
-    int m_stepsForSleep = 10;
+    int m_stepsForSleep = INT32_MAX;
     bool m_readyForModelSleep = false;
     int m_sleepCalls = 0;
     int m_wakeCalls = 0;

@@ -89,6 +89,7 @@ protected:
         each({Hook::kAnalyzeReportedContacts});
         each({Hook::kClearExternalForces, Hook::kIntegrateLocalToWorld});
         each({Hook::kCheckContinuousCollision});
+        each({Hook::kUpdateSleeping});
     }
 };
 
@@ -96,6 +97,8 @@ TEST_F(PhysicsStep, OneUpdateRunsTwoSubStepsThroughEveryPhaseHeadFirstThenNewest
 {
     Ctl::Log log;
     eRigidBodyState bodies[3];
+    for (eRigidBodyState& body : bodies) // awake, so the sleep pass keeps them
+        body.m_flags = eRigidBodyState::kFlagSimulated;
     Ctl a(&bodies[0], 1, &log), b(&bodies[1], 1, &log), c(&bodies[2], 1, &log);
     b.m_needsExtraContacts = true;
     c.m_needsPreSolvePostSolve = true;
