@@ -31,10 +31,10 @@ uint32_t SiblingBit(unsigned index)
     return index < 32 ? (1u << index) : 0u;
 }
 
-// Whether model is ancestor or any of its attachment parents.
-bool IsInParentChain(const eDynamicGeom* ancestor, const eDynamicGeom* model)
+// Whether model is found up the chain of attachment parents of child.
+bool IsInParentChain(const eDynamicGeom* child, const eDynamicGeom* model)
 {
-    for (const eDynamicGeom* m = ancestor; m; m = m->GetParent())
+    for (const eDynamicGeom* m = child->GetParent(); m; m = m->GetParent())
         if (m == model)
             return true;
     return false;
