@@ -1,9 +1,14 @@
+#include "engine/physics/eBoxCullCollisionIterator.h"
+#include "engine/physics/eCollisionCullBins.h"
+#include "engine/physics/eCollisionHandler.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "tests/engine/physics/CollisionQueryScene.h"
 #include "tests/support/TestSimulatedController.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace eCollisionPairTestNs
 {
@@ -26,6 +31,26 @@ std::vector<MeshFile::Triangle> Quad(uint16_t surface)
         t.surface = surface;
     return soup;
 }
+// Records what the walk over the bins hands it: 'F' and the frame's x for
+// a frame, 'P' and the geom for a result.
+class RecordingHandler : public eCollisionHandler
+{
+public:
+    struct Call
+    {
+        char kind;
+        const eGeom* geom;
+        int collider;
+        float x;
+    };
+    RecordingHandler(uint32_t flags, eCollisionCullBins* bins) : eCollisionHandler(flags, bins) {}
+    void ProcessCollision(const eCollisionInfo& info) override
+    {
+        calls.push_back({'P', info.geom, info.colliderIndex, 0.0f});
+    }
+    void SetLocalToWorld(const mOCS& frame) override { calls.push_back({'F', nullptr, -1, frame.position.x}); }
+    std::vector<Call> calls;
+};
 } // namespace eCollisionPairTestNs
 
 using namespace eCollisionPairTestNs;
@@ -238,4 +263,52 @@ TEST_F(CollisionPairTest, ALargeMeshIsMetTriListByTriListOrThroughItsTree)
             EXPECT_EQ(pair.Collide(1, Solver(), 0.01f), place.touching) << place.at.x << " " << place.at.z;
         }
     }
+}
+
+TEST_F(CollisionPairTest, ProcessAllCollisionsWalksTheBinsItKeeps)
+{
+    auto quads = ReadMesh(MeshFile::Build(MeshFile::Grid(2), 2)); // four tri-lists
+    eStaticModel& floor = AddStatic(quads.get(), At(mVec3(-1, -1, 0)));
+    const eBoxShape& unit = Box(mVec3(0.5f, 0.5f, 0.5f));
+    auto& pair = AddDynamic({{&unit, At(mVec3(0.3f, 0, 0.5f))}, {&unit, At(mVec3(-0.3f, 0, 0.5f))}});
+    auto& other = AddDynamic({{&unit, At(mVec3(0, 0.4f, 0.5f))}});
+    eCollisionCullBins bins;
+    eBoxCullCollisionIterator cull(0xFFFFFFFFu, 0, 0, 0, &bins, mBox(mVec3(-2, -2, -1), mVec3(2, 2, 2)));
+    cull.Traverse();
+    ASSERT_EQ(bins.GetNumStatic(), 4);
+    ASSERT_EQ(bins.GetNumDynamic(), 3);
+
+    auto count = [](const RecordingHandler& h, char kind, const eGeom* geom) {
+        return std::count_if(h.calls.begin(), h.calls.end(),
+                             [&](const RecordingHandler::Call& c) { return c.kind == kind && (!geom || c.geom == geom); });
+    };
+    RecordingHandler all(0, &bins);
+    all.ProcessAllCollisions();
+    // One frame for the floor's four pieces, one per collider after that.
+    EXPECT_EQ(count(all, 'P', &floor), 4);
+    EXPECT_EQ(count(all, 'F', nullptr), 1 + 3);
+    EXPECT_EQ(all.calls.front().kind, 'F');
+    EXPECT_EQ(all.calls.front().x, -1.0f);
+
+    RecordingHandler ignoring(0, &bins);
+    ignoring.AddIgnoreGeom(&other.model, false, -1);
+    ignoring.AddIgnoreGeom(&pair.model, false, 1);
+    ignoring.ProcessAllCollisions();
+    EXPECT_EQ(count(ignoring, 'P', &other.model), 0);
+    EXPECT_EQ(count(ignoring, 'P', &pair.model), 1);
+    for (const RecordingHandler::Call& c : ignoring.calls)
+        if (c.geom == &pair.model)
+        {
+            EXPECT_EQ(c.collider, 0);
+        }
+
+    RecordingHandler staticOnly(eCollisionHandler::kFlagSkipDynamic, &bins);
+    staticOnly.ProcessAllCollisions();
+    EXPECT_EQ(count(staticOnly, 'P', nullptr), 4);
+    RecordingHandler dynamicOnly(eCollisionHandler::kFlagSkipStatic, &bins);
+    dynamicOnly.ProcessAllCollisions();
+    EXPECT_EQ(count(dynamicOnly, 'P', nullptr), 3);
+    RecordingHandler noBins(0, nullptr);
+    noBins.ProcessAllCollisions();
+    EXPECT_TRUE(noBins.calls.empty());
 }
