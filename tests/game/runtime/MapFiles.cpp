@@ -1,5 +1,6 @@
 #include "tests/game/runtime/MapFiles.h"
 
+#include "core/cOutStream.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegionSet.h"
 #include "tests/support/ScriptFileWriter.h"
@@ -57,5 +58,19 @@ std::vector<uint8_t> MapFile(const cGUID& guid, uint32_t preset, const Map& m)
     MapBlock(w, m);
     w.EndBlock();
     return w.Finish();
+}
+std::vector<uint8_t> StateStream(int used, const std::vector<int>& storedOffsets, int rawBytes)
+{
+    std::vector<uint8_t> bytes(64 + 4 * storedOffsets.size() + static_cast<size_t>(rawBytes > 0 ? rawBytes : 0));
+    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    out.Write(true);
+    out.Write(used, 32, false);
+    for (int offset : storedOffsets)
+        out.Write(offset, 32, false);
+    const std::vector<uint8_t> raw(static_cast<size_t>(rawBytes > 0 ? rawBytes : 0), 0x5A);
+    out.WriteRaw(rawBytes, raw.data());
+    out.Write(false);
+    bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+    return bytes;
 }
 } // namespace MapFiles

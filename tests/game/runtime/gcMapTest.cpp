@@ -380,24 +380,6 @@ TEST_F(MapTest, ARegionThatFailsToStreamIsPostedAgainOnlyAfterASecond)
     delete map;
 }
 
-// A replication stream of the map's region states as a save holds it: the
-// presence bit, the used length, the offsets plus one, the used bytes, then
-// the (absent) variable group.
-std::vector<uint8_t> StateStream(int used, const std::vector<int>& storedOffsets, int rawBytes)
-{
-    std::vector<uint8_t> bytes(1024);
-    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
-    out.Write(true);
-    out.Write(used, 32, false);
-    for (int offset : storedOffsets)
-        out.Write(offset, 32, false);
-    const std::vector<uint8_t> raw(static_cast<size_t>(rawBytes), 0x5A);
-    out.WriteRaw(rawBytes, raw.data());
-    out.Write(false);
-    bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
-    return bytes;
-}
-
 TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
 {
     gcMap* map = ReadMap(TwoGroups(), gcConfig::kRegionPreset1);
@@ -421,7 +403,7 @@ TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
     };
     for (const Case& c : lies)
     {
-        std::vector<uint8_t> bytes = StateStream(c.used, c.offsets, c.raw);
+        std::vector<uint8_t> bytes = MapFiles::StateStream(c.used, c.offsets, c.raw);
         // Only the bytes written: a reader that goes on would overrun.
         std::vector<uint8_t> exact(bytes);
         cInStream in(exact.data(), static_cast<int>(exact.size()));
@@ -433,7 +415,7 @@ TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
     }
 
     // The truth is taken, and written back as it came.
-    const std::vector<uint8_t> truth = StateStream(8, {1, 5, 0, 0, 0}, 8);
+    const std::vector<uint8_t> truth = MapFiles::StateStream(8, {1, 5, 0, 0, 0}, 8);
     cInStream in(truth.data(), static_cast<int>(truth.size()));
     gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
     map->Replicate(&reader);
