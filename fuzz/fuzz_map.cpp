@@ -41,7 +41,9 @@ cDynamicMemPool& Pool()
     return *pool;
 }
 
-void Exercise(gcMap& map)
+// With read, the map was read whole: its region list and its state
+// offsets agree.
+void Exercise(gcMap& map, bool read)
 {
     int visits = 0;
     map.VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
@@ -60,7 +62,7 @@ void Exercise(gcMap& map)
             if (const gcRegionSet* set = group->GetSet(s))
             {
                 const int index = map.GetRegionIndex(set->GetRegion(0));
-                if (index >= map.GetNumStateOffsets() && set->GetRegion(0).IsValid())
+                if (read && index >= map.GetNumStateOffsets() && set->GetRegion(0).IsValid())
                     std::abort();
             }
         }
@@ -75,17 +77,17 @@ void Exercise(gcMap& map)
 void ReadMap(uint8_t selector, cFile& file)
 {
     const auto preset = static_cast<gcConfig::gcMapRegionPreset>((selector >> 1) & 3);
-    gcMap* map = new (&Pool()) gcMap(nullptr, preset);
+    gcMap* map = cPoolNew<gcMap>(&Pool(), nullptr, preset);
     if (!map)
         return;
-    map->Read(file, &Pool());
-    Exercise(*map);
+    const bool read = map->Read(file, &Pool());
+    Exercise(*map, read);
     delete map;
 }
 
 void ReadStates(uint8_t selector, const uint8_t* data, size_t size)
 {
-    gcMap* map = new (&Pool()) gcMap(nullptr, gcConfig::kRegionPreset1);
+    gcMap* map = cPoolNew<gcMap>(&Pool(), nullptr, gcConfig::kRegionPreset1);
     if (!map)
         return;
     auto* group = new (&Pool()) gcRegionSetGroup(map);
@@ -120,7 +122,7 @@ void ReadStates(uint8_t selector, const uint8_t* data, size_t size)
         if (offset != -1 && (offset < 0 || offset >= used))
             std::abort();
     }
-    Exercise(*map);
+    Exercise(*map, true);
     delete map;
 }
 } // namespace

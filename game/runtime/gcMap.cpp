@@ -34,28 +34,6 @@ namespace
 constexpr unsigned kOldestVersion = 16;
 constexpr uint32_t kObjectStates = gcMap::kFlagObjectLoading | gcMap::kFlagObjectDeletingGroup | gcMap::kFlagObjectDeleting;
 
-// Geometry that enters or leaves the world with the map wakes no sleeping
-// body: the physics' wake-box suppression count is raised for the scope.
-class cMapWakeBoxSuppression
-{
-public:
-    cMapWakeBoxSuppression() : m_pPhysics(ePhysics::Get())
-    {
-        if (m_pPhysics)
-            ++m_pPhysics->m_nWakeBoxSuppression;
-    }
-    ~cMapWakeBoxSuppression()
-    {
-        if (m_pPhysics)
-            --m_pPhysics->m_nWakeBoxSuppression;
-    }
-    cMapWakeBoxSuppression(const cMapWakeBoxSuppression&) = delete;
-    cMapWakeBoxSuppression& operator=(const cMapWakeBoxSuppression&) = delete;
-
-private:
-    ePhysics* m_pPhysics;
-};
-
 // An event of a region request, kept only when it has something to run.
 const gcEvent* IfHandled(const gcEvent* event)
 {
@@ -339,7 +317,7 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 
 bool gcMap::AddToWorld()
 {
-    cMapWakeBoxSuppression suppress;
+    cWakeBoxSuppression suppress;
     if (!gcRegionBase::AddToWorld())
         return false;
     for (gcRegion* region : m_pRegions)
@@ -352,7 +330,7 @@ bool gcMap::AddToWorld()
 
 bool gcMap::RemoveFromWorld()
 {
-    cMapWakeBoxSuppression suppress;
+    cWakeBoxSuppression suppress;
     gcEntity::DestroyAllDynamic();
     for (gcRegion* region : m_pRegions)
     {
@@ -442,10 +420,12 @@ void gcMap::ReadRegionStates(cInStream& in)
     bool ok = !in.HasOverrun() && used >= 0 && used <= m_stateBuffer.GetSize() && count <= kMaxRegions;
     for (int i = 0; ok && i < count; ++i)
     {
-        int stored = 0;
+        unsigned stored = 0;
         in.Read(stored, 32, false);
-        offsets[i] = stored - 1;
-        ok = !in.HasOverrun() && offsets[i] >= -1 && offsets[i] < used;
+        // Stored as the offset plus one: 0 for none.
+        const int64_t offset = static_cast<int64_t>(stored) - 1;
+        ok = !in.HasOverrun() && offset < used;
+        offsets[i] = static_cast<int32_t>(offset);
     }
     if (!ok)
     {
@@ -578,7 +558,7 @@ gcRegion* gcMap::LoadRegion(const cGUID& guid, int slot, bool place)
             return loaded;
     }
     DeleteRegion(slot);
-    gcRegion* region = new (&m_regionPools[slot]) gcRegion(this);
+    gcRegion* region = cPoolNew<gcRegion>(&m_regionPools[slot], this);
     if (!region)
         return nullptr;
     region->SetGUID(guid);
@@ -800,7 +780,7 @@ void gcMap::ReleaseSlotsToFree(bool deleting)
             region->RemoveFromWorld();
             continue;
         }
-        cMapWakeBoxSuppression suppress;
+        cWakeBoxSuppression suppress;
         OnMemPoolReset(&m_regionPools[slot], region->GetCleanMark());
         DeleteRegion(slot);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace MapFuzzCorpusTestNs
@@ -53,6 +54,7 @@ TEST(MapFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "states_acknowledged", StateSeed(3, 4, {0, 1, 0, 0, 0, 0}, 4));
     CheckOrWriteSeed(dir / "states_used_too_large", StateSeed(1, 0x201, {1, 0, 0, 0, 0, 0}, 16));
     CheckOrWriteSeed(dir / "states_offset_at_used", StateSeed(1, 8, {1, 9, 0, 0, 0, 0}, 8));
+    CheckOrWriteSeed(dir / "states_offset_wraps", StateSeed(1, 8, {INT32_MIN, 0, 0, 0, 0, 0}, 8));
     CheckOrWriteSeed(dir / "states_cut_short", StateSeed(1, 8, {1, 5, 0, 0, 0, 0}, 3));
 }
 } // namespace MapFuzzCorpusTestNs

@@ -9,6 +9,7 @@
 #include "tests/game/runtime/RegionFiles.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace gcMapTestNs
@@ -56,7 +57,7 @@ protected:
     gcMap* ReadMap(const MapFiles::Map& m, gcConfig::gcMapRegionPreset preset, bool withRegions = false)
     {
         m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMapGuid), MapFiles::MapFile(kMapGuid, preset, m));
-        gcMap* map = new (&m_mapPool) gcMap(nullptr, preset);
+        gcMap* map = cPoolNew<gcMap>(&m_mapPool, nullptr, preset);
         map->SetGUID(kMapGuid);
         if (!map->Load(withRegions))
         {
@@ -398,6 +399,7 @@ TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
         {"negative used", -4, {0, 0, 0, 0, 0}, 0},
         {"offset at used", 8, {1, 9, 0, 0, 0}, 8},
         {"offset below -1", 8, {1, -1, 0, 0, 0}, 8},
+        {"offset that wraps when one is taken off", 8, {INT32_MIN, 0, 0, 0, 0}, 8},
         {"offsets cut short", 8, {1, 5}, 0},
         {"bytes cut short", 8, {1, 5, 0, 0, 0}, 3},
     };
