@@ -22,6 +22,7 @@ public:
     // Single player counts as the server.
     static bool IsServer() { return !IsNetworkGame() || (s_nFlags & kFlagServer) != 0; }
     static bool IsServerReady() { return IsServer(); }
+    static bool IsLockStep() { return IsNetworkGame() && (s_nFlags & kFlagLockStep) != 0; }
 
     // The network options of the game's command line; none is served on
     // this console yet, so no server is joined.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class cMemPool;
 class gcEntityPlanningState;
 class gcEntityTemplate;
 class gcPlannerTask;
@@ -36,6 +37,12 @@ public:
     // destroyed during a frame yet.
     static void ProcessQueuedMessages() {}
     static void FreeAllDestroyed() {}
+    // What maps and regions ask of the dynamic entities (those spawned
+    // during play): none is spawned yet, so there is nothing to destroy,
+    // clean or tell.
+    static void DestroyAllDynamic() {}
+    static void CleanDynamic(unsigned) {}
+    static void OnMemPoolResetAll(const cMemPool*, unsigned) {}
 
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.

@@ -74,6 +74,22 @@ public:
     void RequestObjects(int count, const gcMap::cObjectLoad* list);
     const gcMap::cObjectLoad* GetObjectRequests() const { return m_objectRequests; }
 
+    // Region request i (0 or 1): the region and the slot it goes to.
+    void RequestRegion(int i, const cGUID& region, int slot)
+    {
+        m_regionRequests[i] = region;
+        m_nRegionSlots[i] = slot;
+    }
+    const cGUID& GetRegionRequest(int i) const { return m_regionRequests[i]; }
+    const cGUID& GetMapRequest() const { return m_mapRequest; }
+    // Region result i; null when none was read.
+    gcRegion* GetRegion(int i) const { return m_pRegions[i]; }
+    // The region results, taken by the map (not deleted here).
+    void ClearRegions() { m_pRegions[0] = m_pRegions[1] = nullptr; }
+    void ClearFailed() { m_bFailed = false; }
+    // Waits until the thread is idle, nothing more.
+    void WaitForIdle() { cThread::WaitForFinish(); }
+
     bool IsLoadGameRequested() const { return m_bLoadGame; }
     bool HasFailed() const { return m_bFailed; }
     int GetStep() const { return m_nStep; }

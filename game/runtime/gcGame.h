@@ -161,6 +161,9 @@ public:
     const cGUID& GetSpareLoadingScreen() const { return m_spareLoadingScreen; }
     const cGUID& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
     uint32_t GetGameFlags() const { return m_nFlags; }
+    // Starts the map's initial cinematic when the game asks for one; true
+    // when it started. Streamed cinematics are not played yet: false.
+    bool PlayInitialCinematic() { return false; }
     bool IsInitialCinematic() const { return (m_nFlags & kFlagInitialCinematic) != 0; }
     void SetInitialCinematic(bool on) { m_nFlags = on ? (m_nFlags | kFlagInitialCinematic) : (m_nFlags & ~kFlagInitialCinematic); }
     const gcTextBox& GetVOTextBox() const { return m_voTextBox; }

@@ -1,20 +1,32 @@
 #pragma once
 // The running level ("Maps", "map"): exactly one runs at a time
-// (gcMap::s_pMap). So far the running map, the entity that scripts name as
-// the map's own, its region preset, flag word and instance id, the lists of
-// what loads with the next map, and what the background loader and the game
-// loop call: loading (the map's own file and its queued objects) and the
-// hand-over. The world, regions, events and the frame come with the map.
+// (gcMap::s_pMap). A region base of its own (the map's content), it owns the
+// world, the map's script events, the region-set groups and two region
+// slots, each with the pool its region lives in, the stored states of
+// unloaded regions and the flag word that the frame and the loaders share.
+//
+// Regions stream through the slots: a request (LoadRegionsBackground) queues
+// up to two regions, and the frame's handlers bring them in one at a time
+// while play goes on (HandleSingleRegionLoading) or both at once behind a
+// dialog (HandleMultiRegionLoading); the reading runs on the background
+// loader's thread.
+#include "core/cArray.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
+#include "core/cMemPool.h"
 #include "core/cTimeValue.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "game/script/gcEvent.h"
+#include "math/mVec3.h"
+#include "network/gcReplicationVisitor.h"
+#include "sdk/os/OSTime.h"
 
 #include <cstdint>
 
 class cType;
+class eEnvironment;
 class gcEntity;
 class gcRegion;
 
@@ -23,14 +35,22 @@ class gcMap : public gcRegionBase
     C_REFLECTED_CLASS(gcMap, gcRegionBase)
 public:
     // Flag bits (GetMapFlags).
+    static constexpr uint32_t kFlagRunning = 0x1;
     static constexpr uint32_t kFlagExiting = 0x2;
     static constexpr uint32_t kFlagRegionStreaming = 0x4;
     static constexpr uint32_t kFlagCinematicLoading = 0x8;
+    static constexpr uint32_t kFlagMultiRegionLoading = 0x10;
+    static constexpr uint32_t kFlagDeferredDialog = 0x20;
+    static constexpr uint32_t kFlagWaitingForNetwork = 0x80;
     static constexpr uint32_t kFlagLoading = 0x100;
+    static constexpr uint32_t kFlagCinematicState = 0x200 | 0x400 | 0x1000;
+    static constexpr uint32_t kFlagServerLoaded = 0x800;
     static constexpr uint32_t kFlagFastForward = 0x10000;
     static constexpr uint32_t kFlagObjectLoading = 0x20000;
+    static constexpr uint32_t kFlagObjectBatch = 0x40000;
     static constexpr uint32_t kFlagObjectDeleting = 0x80000;
     static constexpr uint32_t kFlagObjectDeletingGroup = 0x100000;
+    static constexpr uint32_t kFlagStarted = 0x400000;
 
     // One object to load into the running map: its type and GUID, the mark
     // it and what it references get, and the object once loaded (null until
@@ -44,61 +64,154 @@ public:
     };
     static constexpr int kMaxObjectLoads = 100;
 
+    static constexpr unsigned kVersion = 22;
+    static constexpr int kNumRegionSlots = 2;
+    // The map's region list holds at most this many regions.
+    static constexpr int kMaxRegions = 400;
+    // Clean mark of the regions: a region in slot s has kRegionMark << (s + 2).
+    static constexpr unsigned kRegionMark = 0x100000;
+    // A region that failed to stream is posted again after this long.
+    static constexpr OSTime kRegionRetryTicks = OSSecondsToTicks(1);
+
     // The new map is the running one, with region preset 0.
     explicit gcMap(cBase* owner = nullptr);
-    // The new map is the running one; it is being loaded (flag 0x100).
+    // The new map is the running one; it is being loaded (flag 0x100). It
+    // names its region pools (memory only under preset 1), makes its world
+    // in its own pool and the groups of world content, and, when there is a
+    // game, takes the game's map video and audio pools.
     gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset);
-    // A map that is the running one leaves no running map behind.
+    // Empties both slots, deletes the groups and the world; a map that is
+    // the running one leaves no running map behind.
     ~gcMap() override;
 
-    // The factory part and the map entity of a map source.
+    // Tests the source's type; copies nothing.
     void AssignCopy(const cBase* source) override;
-    // The map's own block, a factory part for now.
-    bool Read(cFile& file, cMemPool* pool) override { return cFactory::Read(file, pool); }
+    // A block of versions 16 to 22 (see the .cpp), then Reset. Another
+    // version, or a region-base part that fails, is skipped; false then.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // With full the region base's reset; then the preset, the state buffer
+    // (the configuration's size, its bytes kept) and one state offset per
+    // region of the region list, each -1.
+    void Reset(cMemPool* pool, bool full) override;
+    // Brings the region pools and the region-set groups in line with the
+    // preset: only preset 1 keeps groups and gives the pools memory.
+    void ResetPreset();
     // The region preset.
     unsigned GetUserData() const override { return static_cast<unsigned>(m_nRegionPreset); }
+    // The baked-lighting manager, the map's loaded streamed cinematics, then
+    // both region slots (null or not).
+    void GetChildFactories(cFactory** out, int& count) override;
+    // The factory part, the streamed-cinematic groups, the room set, the
+    // baked-lighting manager, the events, the region-set groups, the map
+    // entity and the environment.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+    // What the pool reset deletes of the streamed cinematics and region
+    // requests goes; the slots, the entities and the game are told.
+    void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
 
-    // On the loader thread: the map's own file, then the objects queued for
-    // it. The initial regions load with the regions. False when the map's
-    // file fails to load.
+    // The map's content, then the regions in the slots, into the world
+    // (viewports and audio get it). False when the map is in the world
+    // already.
+    bool AddToWorld() override;
+    // Dynamic entities go, the regions and then the map's content leave the
+    // world. False when the map is not in the world.
+    bool RemoveFromWorld() override;
+    // The start of the map's play: gravity, the world, the start events, the
+    // forgetting of stored region states.
+    void OnMapStarted();
+    // The stored states of regions (not in network operations), then the
+    // map's variables.
+    void Replicate(gcReplicationVisitor* visitor);
+
+    // On the loader thread: the map's own file, the objects queued for it,
+    // and with regions its initial regions. False when the map's file fails
+    // to load.
     bool Load(bool withRegions);
     // Loads the map behind its loading screen (the loader's wait loop) and
     // takes it from the loader: its instance id is set and it is no longer
     // being loaded. Null for a zero GUID or when no map came back.
     static gcMap* LoadBackground(const cGUID& map, const cGUID& loadingScreen, unsigned instanceId);
+    // Whether the loader reads a map (with the argument: the game's next
+    // one), and whether that map has loaded.
+    static bool IsMapLoading(bool onlyNextMap);
+    static bool IsMapLoaded(bool onlyNextMap);
+    // Whether objects are queued or the loader is busy.
+    static bool IsObjectLoading();
+    // Whether requested regions are still on their way.
+    bool AreRegionsLoading() const;
     // Runs the map's frames until it ends; returns at once until the map
     // frame exists.
     void Run() {}
 
-    // On the loader thread: a region made in the pool of a slot (0 or 1),
-    // placed in the slot when place is set; null when it could not be
-    // loaded. Regions come with the region slots: until then none loads.
-    gcRegion* LoadRegion(const cGUID&, int, bool) { return nullptr; }
-    // The pool of a region slot; null until the region slots exist.
-    cMemPool* GetRegionPool(int) const { return nullptr; }
+    // A region made in a slot's pool (0 or 1) and read; placed in the slot
+    // at once with place. A region that either slot holds already is the
+    // answer. Null for a zero GUID, a slot out of range, no memory or a
+    // failed read.
+    gcRegion* LoadRegion(const cGUID& guid, int slot, bool place);
+    // Empties a slot: its region leaves the world and is deleted, the slot's
+    // pool is reset, and what only the region held is cleaned.
+    void DeleteRegion(int slot);
+    // The pool of a region slot; null out of range.
+    cMemPool* GetRegionPool(int slot);
 
-    // The handlers that drive the map's pending loads; nothing is pending
-    // before regions, streamed cinematics and objects loaded during play
+    // Requests the regions of a set: deferred while regions are queued.
+    // False for a set that does not exist.
+    bool LoadRegionsBackground(int group, int set, const gcEvent* first, const gcEvent* second, bool dialog,
+                               bool force);
+    // Requests a pair of regions (zero for a slot to leave empty). True when
+    // something was queued.
+    bool LoadRegionsBackground(const cGUID* regions, const gcEvent* first, const gcEvent* second, bool dialog,
+                               bool force);
+    // Once a frame: one queued region in steps while play goes on.
+    void HandleSingleRegionLoading();
+    // Two queued regions (or any with the dialog, or force) at once behind
+    // the region-loading dialog.
+    void HandleMultiRegionLoading(bool force);
+
+    // The handlers that drive the map's other pending loads; nothing is
+    // pending before streamed cinematics and objects loaded during play
     // exist.
     void HandleStreamedCinematicLoading() {}
-    void HandleSingleRegionLoading() {}
-    void HandleMultiRegionLoading(bool) {}
     void HandleObjectLoading() {}
+    // Reports the objects loaded with the map; the objects loaded during
+    // play come with their handler.
+    void OnObjectsLoaded() {}
 
-    // Stores the state of a region base that leaves the world. Region
-    // states are not kept yet: nothing is stored.
-    void CaptureRegionState(gcRegionBase*) {}
-    // Drops the stored state of a region. No region has a stored state
-    // until region states are kept, so there is nothing to drop.
+    // The position of a region in the map's region list; -1 for a zero GUID
+    // or one the list does not hold.
+    int GetRegionIndex(const cGUID& guid) const;
+    // The bit of a region in a peer's 16-bit loaded-regions mask (bit 0 is
+    // the map): 2 << index for indices 0 to 14, none for the others.
+    static uint16_t GetLoadedRegionBit(int regionIndex);
+    // Stores the state of a region base that leaves the world. Region states
+    // are not captured yet: nothing is stored.
+    bool CaptureRegionState(gcRegionBase*) { return true; }
+    // Drops the stored state of a region. Until states are captured no
+    // region has one.
     void ClearRegionState(const cGUID&) {}
+    // Forgets every stored region state.
+    void ResetRegionStates();
+    // Replays a stored state into a region; a region's replication comes
+    // with region states.
+    static void MemCardReplicate(gcRegionBase*, gcReplicationVisitor&) {}
+    int GetStateOffset(int regionIndex) const
+    {
+        return regionIndex >= 0 && regionIndex < m_stateOffsets.GetSize() ? m_stateOffsets[regionIndex] : -1;
+    }
+    int GetNumStateOffsets() const { return m_stateOffsets.GetSize(); }
+    int GetStateUsed() const { return m_nUsed; }
+    int GetStateBufferSize() const { return m_stateBuffer.GetSize(); }
 
-    // Region slots and region sets.
-    static constexpr int kNumRegionSlots = 2;
     // The region in a slot (0 or 1); null when the slot is empty or out of
     // range.
     gcRegion* GetLoadedRegion(int slot) const;
     // The GUIDs of the regions in slots 0 and 1, zero for an empty slot.
     void GetLoadedRegions(cGUID* out) const;
+    // The GUIDs the slots will hold once the queued regions are in: each
+    // slot to free gets its queued GUID when that is not zero, every other
+    // zero entry the slot's region. out must be zeroed by the caller.
+    void GetLoadingRegions(cGUID* out) const;
+    int GetNumQueuedRegions() const { return m_nQueued; }
     // A region being deleted leaves the slot that holds it.
     void ForgetRegion(const gcRegion* region);
     // The first set with the id: its group and its index in that group.
@@ -112,16 +225,39 @@ public:
     gcRegionSet* GetRegionSet(int group, int set) const;
     cBaseArrayT<gcRegionSetGroup>& GetRegionSetGroups() { return m_regionSetGroups; }
     const cBaseArrayT<gcRegionSetGroup>& GetRegionSetGroups() const { return m_regionSetGroups; }
+    uint32_t GetInitialRegionSet() const { return m_nInitialRegionSet; }
+    void SetInitialRegionSet(uint32_t id) { m_nInitialRegionSet = id; }
 
     gcConfig::gcMapRegionPreset GetRegionPreset() const { return m_nRegionPreset; }
     uint32_t GetMapFlags() const { return m_nFlags; }
     void SetMapFlags(uint32_t flags) { m_nFlags = flags; }
+    bool GetFlag(uint32_t mask) const { return (m_nFlags & mask) != 0; }
+    void SetFlag(uint32_t mask, bool on) { m_nFlags = on ? (m_nFlags | mask) : (m_nFlags & ~mask); }
+    bool IsExiting() const { return GetFlag(kFlagExiting); }
     unsigned GetInstanceId() const { return m_nInstanceId; }
     void SetInstanceId(unsigned id) { m_nInstanceId = id; }
+    mVec3* GetGravity() { return &m_gravity; }
 
     // The map's own entity; null when none.
     cHandleT<gcEntity> GetEntity() const { return m_entity; }
     void SetEntity(cHandleT<gcEntity> entity) { m_entity = entity; }
+    cHandleT<eEnvironment> GetEnvironment() const { return m_environment; }
+
+    // The map's events: started, ended, object loaded, player assigned,
+    // joining, joined and left.
+    enum eMapEvent : int
+    {
+        kStarted,
+        kEnded,
+        kObjectLoaded,
+        kPlayerAssigned,
+        kPlayerJoining,
+        kPlayerJoined,
+        kPlayerLeft,
+        kNumMapEvents
+    };
+    const gcEvent& GetEvent(eMapEvent event) const { return m_events[event]; }
+    gcEvent& GetEvent(eMapEvent event) { return m_events[event]; }
 
     // The running map; null between maps.
     static gcMap* s_pMap;
@@ -135,10 +271,55 @@ public:
     static int s_nInitialRegionSetIndex;
 
 private:
-    cHandleT<gcEntity> m_entity;
-    gcRegion* m_pRegions[kNumRegionSlots] = {};
-    cBaseArrayT<gcRegionSetGroup> m_regionSetGroups;
+    // The distinct regions of the groups in order, at most kMaxRegions.
+    int BuildRegionList(cGUID* list) const;
+    // Empties both slots and loads a pair of regions into them, placed at
+    // once.
+    void LoadInitialRegions(const cGUID& first, const cGUID& second);
+    // The end of a single-region load: the region (null for none) into the
+    // first slot to free.
+    void FinishSingleRegionLoad(gcRegion* region);
+    // Runs the deferred set request, if any, and forgets it.
+    void RunDeferredRequest();
+    // The regions in the slots to free leave the world; with deleting their
+    // slots are emptied as well.
+    void ReleaseSlotsToFree(bool deleting);
+    void ClearRequests();
+    // Whether any set of the map names the region.
+    bool IsNamedBySet(const cGUID& guid) const;
+    void ReadRegionStates(cInStream& in);
+    void NameRegionPool(int slot);
+
+    gcEvent m_events[kNumMapEvents];
     gcConfig::gcMapRegionPreset m_nRegionPreset = gcConfig::kRegionPreset0;
     uint32_t m_nFlags = kFlagLoading;
     unsigned m_nInstanceId = 0;
+    cHandleT<gcEntity> m_entity;
+    cHandleT<eEnvironment> m_environment;
+    cArray<int32_t> m_stateOffsets;
+    cArray<uint8_t> m_stateBuffer;
+    int32_t m_nUsed = 0;
+    uint32_t m_nInitialRegionSet = 0;
+    gcRegion* m_pRegions[kNumRegionSlots] = {};
+    cStaticMemPool m_regionPools[kNumRegionSlots];
+    cBaseArrayT<gcRegionSetGroup> m_regionSetGroups;
+    // Region requests: the queued GUIDs, the slots they go to, the events.
+    int32_t m_nQueued = 0;
+    cGUID m_queued[kNumRegionSlots];
+    int32_t m_nFree = 0;
+    int32_t m_slotsToFree[kNumRegionSlots] = {};
+    const gcEvent* m_pFirstEvent = nullptr;
+    const gcEvent* m_pSecondEvent = nullptr;
+    int32_t m_nDeferredGroup = -1;
+    int32_t m_nDeferredSet = -1;
+    const gcEvent* m_pDeferredEvents[2] = {};
+    // A failed single-region load is posted again from this time on.
+    OSTime m_nRetryAt = 0;
+    // The streamed-cinematic configuration being played.
+    cBase* m_pCinematicConfig = nullptr;
+    cHandleT<gcEntity> m_objectLoadEntity;
+    cHandleT<gcEntity> m_deletionEntity;
+    gcReplicationGroup m_variableGroup;
+    gcReplicationGroup m_secondGroup;
+    mVec3 m_gravity{0.0f, 0.0f, -9.8f};
 };

@@ -17,28 +17,19 @@ namespace
 constexpr unsigned kOldestVersion = 3;
 constexpr unsigned kVersion = 11;
 
-// Geometry that enters or leaves the world with a region wakes no sleeping
-// body: the physics' wake-box suppression count is raised for the scope.
-class cWakeBoxSuppression
-{
-public:
-    cWakeBoxSuppression() : m_pPhysics(ePhysics::Get())
-    {
-        if (m_pPhysics)
-            ++m_pPhysics->m_nWakeBoxSuppression;
-    }
-    ~cWakeBoxSuppression()
-    {
-        if (m_pPhysics)
-            --m_pPhysics->m_nWakeBoxSuppression;
-    }
-    cWakeBoxSuppression(const cWakeBoxSuppression&) = delete;
-    cWakeBoxSuppression& operator=(const cWakeBoxSuppression&) = delete;
-
-private:
-    ePhysics* m_pPhysics;
-};
 } // namespace
+
+gcRegionBase::cWakeBoxSuppression::cWakeBoxSuppression() : m_pPhysics(ePhysics::Get())
+{
+    if (m_pPhysics)
+        ++m_pPhysics->m_nWakeBoxSuppression;
+}
+
+gcRegionBase::cWakeBoxSuppression::~cWakeBoxSuppression()
+{
+    if (m_pPhysics)
+        --m_pPhysics->m_nWakeBoxSuppression;
+}
 
 gcRegionBase::gcRegionBase(cBase* owner) : cFactory(owner), m_streamedCinematicGroups(this)
 {

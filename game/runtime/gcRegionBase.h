@@ -13,6 +13,7 @@
 
 class eMeshInstanceDataManager;
 class eNavMesh;
+class ePhysics;
 class eRoomSet;
 class eWorld;
 
@@ -22,6 +23,21 @@ class gcRegionBase : public cFactory
 public:
     // World flag: the content is in the world.
     static constexpr uint32_t kInWorld = 0x1;
+
+    // Geometry that enters or leaves the world with a region wakes no
+    // sleeping body: the physics' wake-box suppression count is raised for
+    // the guard's scope (nothing without physics).
+    class cWakeBoxSuppression
+    {
+    public:
+        cWakeBoxSuppression();
+        ~cWakeBoxSuppression();
+        cWakeBoxSuppression(const cWakeBoxSuppression&) = delete;
+        cWakeBoxSuppression& operator=(const cWakeBoxSuppression&) = delete;
+
+    private:
+        ePhysics* m_pPhysics;
+    };
 
     // Becomes the factory of its own pool and makes its navigation mesh
     // there.

@@ -120,7 +120,7 @@ struct PooledFactory
     explicit PooledFactory(const char* name, cBase* owner = nullptr, unsigned size = 512 * 1024)
         : pool(name, size, 0)
     {
-        factory = new (&pool) F(owner);
+        factory = cPoolNew<F>(&pool, owner);
         pool.SetFactory(factory);
     }
     ~PooledFactory() { delete factory; }

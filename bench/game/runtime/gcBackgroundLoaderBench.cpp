@@ -60,7 +60,7 @@ void BM_LoadObjects100(benchmark::State& state)
     {
         state.PauseTiming();
         cDynamicMemPool pool("bench map", 4 * 1024 * 1024, 0);
-        gcMap* map = new (&pool) gcMap();
+        gcMap* map = cPoolNew<gcMap>(&pool);
         pool.SetFactory(map);
         map->CreateGroups(false, true, false);
         for (int i = 0; i < kObjects; ++i)
@@ -81,7 +81,7 @@ void BM_LoadObjects100Present(benchmark::State& state)
 {
     cBenchDisc disc;
     cDynamicMemPool pool("bench map", 4 * 1024 * 1024, 0);
-    gcMap* map = new (&pool) gcMap();
+    gcMap* map = cPoolNew<gcMap>(&pool);
     pool.SetFactory(map);
     map->CreateGroups(false, true, false);
     gcMap::cObjectLoad list[kObjects];

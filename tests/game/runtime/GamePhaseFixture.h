@@ -19,6 +19,7 @@
 #include "sdk/gx/GXHost.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/vi/VIHost.h"
+#include "tests/game/runtime/MapFiles.h"
 #include "tests/support/ScriptFileWriter.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TestScript.h"
@@ -198,17 +199,10 @@ inline std::vector<uint8_t> LoadingScreenFile(const cGUID& guid, uint32_t versio
                               [&](ObjectFileWriter& w) { LoadingScreenBlock(w, version, tag); });
 }
 
-// A map file: the factory block with no groups, the preset in the header.
+// A map file with no region sets, the preset in the header.
 inline std::vector<uint8_t> MapFile(const cGUID& guid, uint32_t preset)
 {
-    ObjectFileWriter w;
-    w.BeginBlock(1);
-    StoredWriter::Header(w, guid, gcMap::Type()->GetTypeId(), "", 0, preset);
-    w.BeginBlock(1);
-    w.ObjectPart("Map");
-    w.EndBlock();
-    w.EndBlock();
-    return w.Finish();
+    return MapFiles::MapFile(guid, preset);
 }
 } // namespace GameFile
 

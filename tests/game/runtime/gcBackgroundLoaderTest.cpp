@@ -38,7 +38,7 @@ protected:
     // A running map of its own pool, with groups for the external types.
     gcMap* MakeMap()
     {
-        gcMap* map = new (&m_mapPool) gcMap();
+        gcMap* map = cPoolNew<gcMap>(&m_mapPool);
         m_mapPool.SetFactory(map);
         map->CreateGroups(false, true, false);
         return map;

@@ -1,0 +1,31 @@
+#pragma once
+// Writers of the stored form of a map, shared by the map tests, the game
+// phase fixture and the seeds of the map's fuzz target.
+#include "tests/game/runtime/RegionFiles.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace MapFiles
+{
+struct Map
+{
+    uint32_t version = 22;
+    RegionFiles::Base base;
+    uint32_t initialSet = 0;
+    // From version 17 the groups; version 16 stores the sets of the first
+    // group alone.
+    std::vector<RegionFiles::Group> groups;
+    // Each event carries one stored word: its index in the stored order
+    // (started, ended, object loaded, player assigned, joining, left, joined).
+    uint32_t eventWordBase = 0xE000;
+    float gravity[3] = {0.0f, 0.0f, -9.8f};
+};
+void MapBlock(ObjectFileWriter& w, const Map& m);
+// A stand-alone map file whose header holds the region preset.
+std::vector<uint8_t> MapFile(const cGUID& guid, uint32_t preset, const Map& m = Map());
+// The map's stored region states as a save holds them: the presence bit, the
+// used length, the stored offsets (each offset plus one), rawBytes bytes of
+// states, then an absent variable group.
+std::vector<uint8_t> StateStream(int used, const std::vector<int>& storedOffsets, int rawBytes);
+} // namespace MapFiles

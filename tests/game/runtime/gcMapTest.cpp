@@ -1,0 +1,455 @@
+// The map: its stored form and presets, its initial regions, entering and
+// leaving the world, the streaming of regions through its two slots, and
+// the stored region states it takes from saves and peers.
+#include "engine/physics/ePhysics.h"
+#include "game/runtime/gcRegion.h"
+#include "game/runtime/gcRegionSet.h"
+#include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/game/runtime/MapFiles.h"
+#include "tests/game/runtime/RegionFiles.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace gcMapTestNs
+{
+constexpr cGUID kMapGuid(0x3A9, 0x11);
+constexpr cGUID kA(0xA, 1);
+constexpr cGUID kB(0xB, 2);
+constexpr cGUID kC(0xC, 3);
+constexpr cGUID kD(0xD, 4);
+constexpr cGUID kMissing(0xE, 5); // named by a set, no file on the disc
+
+RegionFiles::Set MakeSet(uint32_t id, const cGUID& first, const cGUID& second)
+{
+    RegionFiles::Set set;
+    set.id = id;
+    set.regions = {first, second};
+    return set;
+}
+
+class MapTest : public GamePhaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        GamePhaseFixture::SetUp();
+        m_config->m_nRegionBudget = 0x40000;
+        m_config->m_nMapStateSize = 0x100;
+        for (const cGUID& guid : {kA, kB, kC, kD})
+            m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), guid), RegionFiles::RegionFile(guid, RegionFiles::Region()));
+    }
+
+    // Groups: "G0" with (A, B), (A, 0), (C, D); "G1" with (0, A), (A, C),
+    // (A, missing).
+    static MapFiles::Map TwoGroups()
+    {
+        MapFiles::Map m;
+        RegionFiles::Group g0{"G0", {MakeSet(11, kA, kB), MakeSet(13, kA, cGUID()), MakeSet(15, kC, kD)}};
+        RegionFiles::Group g1{"G1", {MakeSet(17, cGUID(), kA), MakeSet(19, kA, kC), MakeSet(21, kA, kMissing)}};
+        m.groups = {g0, g1};
+        return m;
+    }
+
+    // A map read from the disc, with its preset, not yet handed over (flag
+    // 0x100 set); null when its file failed.
+    gcMap* ReadMap(const MapFiles::Map& m, gcConfig::gcMapRegionPreset preset, bool withRegions = false)
+    {
+        m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMapGuid), MapFiles::MapFile(kMapGuid, preset, m));
+        gcMap* map = cPoolNew<gcMap>(&m_mapPool, nullptr, preset);
+        map->SetGUID(kMapGuid);
+        if (!map->Load(withRegions))
+        {
+            delete map;
+            return nullptr;
+        }
+        return map;
+    }
+
+    // A running map of preset 1 with the two groups and a pair in its
+    // slots, in the world and handed over.
+    gcMap* RunningMap(const cGUID& first, const cGUID& second)
+    {
+        gcMap::s_initialRegionsToLoad[0] = first;
+        gcMap::s_initialRegionsToLoad[1] = second;
+        gcMap* map = ReadMap(TwoGroups(), gcConfig::kRegionPreset1, true);
+        if (map)
+        {
+            map->SetMapFlags(map->GetMapFlags() & ~gcMap::kFlagLoading);
+            map->AddToWorld();
+        }
+        return map;
+    }
+
+    static void Slots(const gcMap* map, cGUID& first, cGUID& second)
+    {
+        cGUID loaded[2];
+        map->GetLoadedRegions(loaded);
+        first = loaded[0];
+        second = loaded[1];
+    }
+
+    // Calls the single-region handler until nothing is queued.
+    static void StreamToTheEnd(gcMap* map)
+    {
+        for (int i = 0; i < 20000 && map->GetNumQueuedRegions() > 0; ++i)
+        {
+            map->HandleSingleRegionLoading();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    cDynamicMemPool m_mapPool{"test map", 4 * 1024 * 1024, 0};
+};
+
+#define EXPECT_SLOTS(map, a, b)                                                                                      \
+    do                                                                                                               \
+    {                                                                                                                \
+        cGUID first_, second_;                                                                                       \
+        Slots(map, first_, second_);                                                                                 \
+        EXPECT_EQ(first_, a);                                                                                        \
+        EXPECT_EQ(second_, b);                                                                                       \
+    } while (0)
+
+TEST_F(MapTest, StoredFormAcrossVersions)
+{
+    struct Case
+    {
+        uint32_t version;
+        int groups;
+        const char* firstName;
+    };
+    for (const Case& c : {Case{16, 1, "Main"}, Case{17, 2, "G0"}, Case{19, 2, "G0"}, Case{21, 2, "G0"}, Case{22, 2, "G0"}})
+    {
+        MapFiles::Map m = TwoGroups();
+        m.version = c.version;
+        m.initialSet = 15;
+        m.gravity[2] = -3.0f;
+        gcMap* map = ReadMap(m, gcConfig::kRegionPreset1);
+        ASSERT_NE(map, nullptr) << c.version;
+        ASSERT_EQ(map->GetRegionSetGroups().GetSize(), c.groups) << c.version;
+        EXPECT_STREQ(map->GetRegionSetGroups()[0]->GetName(), c.firstName) << c.version;
+        EXPECT_EQ(map->GetRegionSetGroups()[0]->GetNumSets(), 3) << c.version;
+        EXPECT_EQ(map->GetInitialRegionSet(), 15u);
+        EXPECT_FLOAT_EQ(map->GetGravity()->z, -3.0f);
+        // Stored: started, ended, object loaded, assigned, joining, left, joined.
+        const uint32_t base = m.eventWordBase;
+        EXPECT_EQ(map->GetEvent(gcMap::kStarted).GetStoredWordA(), base + 0);
+        EXPECT_EQ(map->GetEvent(gcMap::kPlayerJoining).GetStoredWordA(), base + 4);
+        EXPECT_EQ(map->GetEvent(gcMap::kPlayerLeft).GetStoredWordA(), base + 5);
+        EXPECT_EQ(map->GetEvent(gcMap::kPlayerJoined).GetStoredWordA(), base + 6);
+        EXPECT_STREQ(map->GetEvent(gcMap::kPlayerJoined).GetEventName(), "onPlayerJoined");
+        // One state offset per distinct region: A, B, C, D (v16: A, B, C, D
+        // of the first group), and the missing one of the second group.
+        EXPECT_EQ(map->GetNumStateOffsets(), c.version == 16 ? 4 : 5) << c.version;
+        EXPECT_EQ(map->GetStateOffset(0), -1);
+        EXPECT_EQ(map->GetStateBufferSize(), 0x100);
+        delete map;
+    }
+    for (uint32_t version : {15u, 23u})
+    {
+        MapFiles::Map m;
+        m.version = version;
+        EXPECT_EQ(ReadMap(m, gcConfig::kRegionPreset1), nullptr) << version;
+    }
+}
+
+TEST_F(MapTest, OnlyPresetOneKeepsRegionSetsAndGivesTheRegionPoolsMemory)
+{
+    for (auto preset : {gcConfig::kRegionPreset0, gcConfig::kRegionPreset1, gcConfig::kRegionPreset2,
+                        gcConfig::kRegionPreset3})
+    {
+        gcMap* map = ReadMap(TwoGroups(), preset);
+        ASSERT_NE(map, nullptr);
+        const bool one = preset == gcConfig::kRegionPreset1;
+        EXPECT_EQ(map->GetRegionSetGroups().GetSize(), one ? 2 : 0) << preset;
+        EXPECT_EQ(map->GetNumStateOffsets(), one ? 5 : 0) << preset;
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+        {
+            const cMemAllocator* allocator = map->GetRegionPool(slot)->GetAllocator();
+            EXPECT_EQ(allocator->GetStart() != nullptr, one) << preset;
+            EXPECT_EQ((allocator->GetFlags() & cMemAllocator::kInactive) != 0, !one) << preset;
+            EXPECT_STREQ(map->GetRegionPool(slot)->GetName(), slot == 0 ? "Region 1" : "Region 2");
+        }
+        EXPECT_EQ(map->GetUserData(), static_cast<unsigned>(preset));
+        delete map;
+    }
+}
+
+TEST_F(MapTest, InitialRegionsPreferTheGuidsThenTheSetIndicesThenTheMapsOwnSet)
+{
+    struct Case
+    {
+        const char* what;
+        cGUID guids[2];
+        int group, set;
+        uint32_t initialSet;
+        cGUID expect[2];
+        int groupAfter;
+    };
+    const Case cases[] = {
+        {"guids win", {kB, kC}, 1, 1, 15, {kB, kC}, 1},
+        {"then the indices", {}, 1, 1, 15, {kA, kC}, -1},
+        {"indices of no set still reset", {}, 1, 7, 15, {}, -1},
+        {"then the map's own set", {}, -1, -1, 15, {kC, kD}, -1},
+        {"nothing", {}, -1, -1, 0, {}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        gcMap::s_initialRegionsToLoad[0] = c.guids[0];
+        gcMap::s_initialRegionsToLoad[1] = c.guids[1];
+        gcMap::s_nInitialRegionSetGroup = c.group;
+        gcMap::s_nInitialRegionSetIndex = c.set;
+        MapFiles::Map m = TwoGroups();
+        m.initialSet = c.initialSet;
+        gcMap* map = ReadMap(m, gcConfig::kRegionPreset1, true);
+        ASSERT_NE(map, nullptr) << c.what;
+        cGUID first, second;
+        Slots(map, first, second);
+        EXPECT_EQ(first, c.expect[0]) << c.what;
+        EXPECT_EQ(second, c.expect[1]) << c.what;
+        EXPECT_FALSE(gcMap::s_initialRegionsToLoad[0].IsValid()) << c.what;
+        EXPECT_EQ(gcMap::s_nInitialRegionSetGroup, c.groupAfter) << c.what;
+        if (gcRegion* region = map->GetLoadedRegion(0))
+        {
+            EXPECT_EQ(region->GetCleanMark(), gcMap::kRegionMark << 2);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(region), map->GetRegionPool(0));
+            EXPECT_EQ(region->GetWorld(), map->GetWorld());
+        }
+        cFactory* children[8] = {};
+        int count = -1;
+        map->GetChildFactories(children, count);
+        EXPECT_EQ(count, 3) << "both slots are listed, null or not";
+        EXPECT_EQ(children[1], map->GetLoadedRegion(0));
+        EXPECT_EQ(children[2], map->GetLoadedRegion(1));
+        delete map;
+        gcMap::s_nInitialRegionSetGroup = gcMap::s_nInitialRegionSetIndex = -1;
+    }
+}
+
+TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCount)
+{
+    ePhysics physics;
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(ePhysics::Get(), &physics);
+    const int count = physics.m_nWakeBoxSuppression;
+    EXPECT_TRUE(map->IsInWorld());
+    EXPECT_TRUE(map->GetLoadedRegion(0)->IsInWorld());
+    EXPECT_TRUE(map->GetLoadedRegion(1)->IsInWorld());
+    EXPECT_FALSE(map->AddToWorld());
+    EXPECT_EQ(physics.m_nWakeBoxSuppression, count);
+    EXPECT_TRUE(map->RemoveFromWorld());
+    EXPECT_FALSE(map->IsInWorld());
+    EXPECT_FALSE(map->GetLoadedRegion(0)->IsInWorld());
+    EXPECT_FALSE(map->GetLoadedRegion(1)->IsInWorld());
+    EXPECT_FALSE(map->RemoveFromWorld());
+    EXPECT_EQ(physics.m_nWakeBoxSuppression, count);
+    delete map;
+}
+
+TEST_F(MapTest, StreamingAZeroGuidOverTheLoadedPairEmptiesTheSecondSlotStepByStep)
+{
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    gcRegion* a = map->GetLoadedRegion(0);
+    gcRegion* b = map->GetLoadedRegion(1);
+    const cGUID request[2] = {kA, cGUID()};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    EXPECT_EQ(map->GetNumQueuedRegions(), 1);
+    EXPECT_FALSE(map->GetFlag(gcMap::kFlagMultiRegionLoading));
+
+    map->HandleSingleRegionLoading(); // step 0: out of the world
+    EXPECT_TRUE(map->GetFlag(gcMap::kFlagRegionStreaming));
+    EXPECT_EQ(map->GetLoadedRegion(1), b);
+    EXPECT_FALSE(b->IsInWorld());
+    EXPECT_TRUE(a->IsInWorld());
+    map->HandleSingleRegionLoading(); // step 1: deleted
+    EXPECT_EQ(map->GetLoadedRegion(1), nullptr);
+    EXPECT_EQ(map->GetNumQueuedRegions(), 1);
+    map->HandleSingleRegionLoading(); // step 2: nothing to load, done
+    EXPECT_EQ(map->GetNumQueuedRegions(), 0);
+    EXPECT_FALSE(map->GetFlag(gcMap::kFlagRegionStreaming));
+    EXPECT_SLOTS(map, kA, cGUID());
+    EXPECT_EQ(map->GetLoadedRegion(0), a);
+    EXPECT_TRUE(a->IsInWorld());
+    delete map;
+}
+
+TEST_F(MapTest, StreamingLoadsTheMissingRegionAndLeavesTheOtherWhereItIs)
+{
+    gcMap* map = RunningMap(cGUID(), kA);
+    ASSERT_NE(map, nullptr);
+    gcRegion* a = map->GetLoadedRegion(1);
+    const cGUID request[2] = {kA, kB};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    EXPECT_EQ(map->GetNumQueuedRegions(), 1);
+    cGUID loading[2];
+    map->GetLoadingRegions(loading);
+    EXPECT_EQ(loading[0], kB) << "the incoming region for the slot being filled";
+    EXPECT_EQ(loading[1], kA) << "the loaded one for the other";
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kB, kA);
+    EXPECT_EQ(map->GetLoadedRegion(1), a);
+    EXPECT_TRUE(map->GetLoadedRegion(0)->IsInWorld());
+    EXPECT_EQ(map->GetLoadedRegion(0)->GetCleanMark(), gcMap::kRegionMark << 2);
+
+    // The loaded pair again, without force, queues nothing.
+    const cGUID same[2] = {kB, kA};
+    EXPECT_FALSE(map->LoadRegionsBackground(same, nullptr, nullptr, false, false));
+    EXPECT_EQ(map->GetNumQueuedRegions(), 0);
+    // A region no set names is ignored.
+    const cGUID unnamed[2] = {kB, cGUID(0x77, 7)};
+    EXPECT_FALSE(map->LoadRegionsBackground(unnamed, nullptr, nullptr, false, false));
+    delete map;
+}
+
+TEST_F(MapTest, TwoQueuedRegionsAndForcedReloadsGoBehindTheDialog)
+{
+    MakeGame();
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    const cGUID request[2] = {kA, kB};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, true));
+    EXPECT_EQ(map->GetNumQueuedRegions(), 2);
+    EXPECT_TRUE(map->GetFlag(gcMap::kFlagMultiRegionLoading));
+    EXPECT_TRUE(map->AreRegionsLoading() == false) << "nothing is posted to the loader yet";
+    map->HandleSingleRegionLoading();
+    EXPECT_EQ(map->GetNumQueuedRegions(), 2) << "the single path leaves two regions alone";
+    map->HandleMultiRegionLoading(false);
+    EXPECT_EQ(map->GetNumQueuedRegions(), 0);
+    EXPECT_FALSE(map->GetFlag(gcMap::kFlagMultiRegionLoading));
+    EXPECT_SLOTS(map, kA, kB);
+    EXPECT_TRUE(map->GetLoadedRegion(0)->IsInWorld());
+    EXPECT_TRUE(map->GetLoadedRegion(1)->IsInWorld());
+
+    // Another pair: two regions queued without the dialog flag still take
+    // the multi path.
+    const cGUID other[2] = {kC, kD};
+    ASSERT_TRUE(map->LoadRegionsBackground(other, nullptr, nullptr, false, false));
+    EXPECT_TRUE(map->GetFlag(gcMap::kFlagMultiRegionLoading));
+    map->HandleMultiRegionLoading(false);
+    EXPECT_SLOTS(map, kC, kD);
+    delete map;
+}
+
+TEST_F(MapTest, ASetRequestWhileARegionIsQueuedRunsAfterIt)
+{
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    const cGUID request[2] = {kA, cGUID()};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    // Group 1, set 1: (A, C).
+    EXPECT_TRUE(map->LoadRegionsBackground(1, 1, nullptr, nullptr, false, false));
+    EXPECT_EQ(map->GetNumQueuedRegions(), 1) << "deferred, not queued";
+    EXPECT_FALSE(map->LoadRegionsBackground(1, 9, nullptr, nullptr, false, false)) << "no such set";
+    // The first request empties slot 1; the deferred one then fills it.
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kA, kC);
+    delete map;
+}
+
+TEST_F(MapTest, ARegionThatFailsToStreamIsPostedAgainOnlyAfterASecond)
+{
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    const cGUID request[2] = {kA, kMissing};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    // Until the loader has failed once.
+    for (int i = 0; i < 20000 && map->GetFlag(gcMap::kFlagRegionStreaming) == (i > 0); ++i)
+    {
+        map->HandleSingleRegionLoading();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_FALSE(map->GetFlag(gcMap::kFlagRegionStreaming)) << "nothing is pending while it waits";
+    EXPECT_EQ(map->GetNumQueuedRegions(), 1);
+    EXPECT_EQ(map->GetLoadedRegion(1), nullptr);
+    for (int i = 0; i < 10; ++i)
+        map->HandleSingleRegionLoading();
+    EXPECT_FALSE(map->GetFlag(gcMap::kFlagRegionStreaming));
+    gcBackgroundLoader::Get().WaitForFinish();
+    OSAdvanceTime(gcMap::kRegionRetryTicks);
+    map->HandleSingleRegionLoading();
+    EXPECT_TRUE(map->GetFlag(gcMap::kFlagRegionStreaming)) << "posted again";
+    // Another request replaces it.
+    gcBackgroundLoader::Get().WaitForIdle();
+    const cGUID other[2] = {kA, kB};
+    ASSERT_TRUE(map->LoadRegionsBackground(other, nullptr, nullptr, false, false));
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kA, kB);
+    delete map;
+}
+
+TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
+{
+    gcMap* map = ReadMap(TwoGroups(), gcConfig::kRegionPreset1);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->GetNumStateOffsets(), 5);
+    ASSERT_EQ(map->GetStateBufferSize(), 0x100);
+    struct Case
+    {
+        const char* what;
+        int used;
+        std::vector<int> offsets; // stored: offset + 1
+        int raw;
+    };
+    const Case lies[] = {
+        {"used beyond the buffer", 0x101, {0, 0, 0, 0, 0}, 0x101},
+        {"negative used", -4, {0, 0, 0, 0, 0}, 0},
+        {"offset at used", 8, {1, 9, 0, 0, 0}, 8},
+        {"offset below -1", 8, {1, -1, 0, 0, 0}, 8},
+        {"offset that wraps when one is taken off", 8, {INT32_MIN, 0, 0, 0, 0}, 8},
+        {"offsets cut short", 8, {1, 5}, 0},
+        {"bytes cut short", 8, {1, 5, 0, 0, 0}, 3},
+    };
+    for (const Case& c : lies)
+    {
+        std::vector<uint8_t> bytes = MapFiles::StateStream(c.used, c.offsets, c.raw);
+        // Only the bytes written: a reader that goes on would overrun.
+        std::vector<uint8_t> exact(bytes);
+        cInStream in(exact.data(), static_cast<int>(exact.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &in);
+        map->Replicate(&visitor);
+        EXPECT_EQ(map->GetStateUsed(), 0) << c.what;
+        EXPECT_EQ(map->GetStateOffset(0), -1) << c.what;
+        EXPECT_EQ(map->GetStateOffset(1), -1) << c.what;
+    }
+
+    // The truth is taken, and written back as it came.
+    const std::vector<uint8_t> truth = MapFiles::StateStream(8, {1, 5, 0, 0, 0}, 8);
+    cInStream in(truth.data(), static_cast<int>(truth.size()));
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+    map->Replicate(&reader);
+    EXPECT_EQ(map->GetStateUsed(), 8);
+    EXPECT_EQ(map->GetStateOffset(0), 0);
+    EXPECT_EQ(map->GetStateOffset(1), 4);
+    EXPECT_EQ(map->GetStateOffset(2), -1);
+    std::vector<uint8_t> written(truth.size() + 16);
+    cOutStream out(written.data(), static_cast<int>(written.size()));
+    gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+    map->Replicate(&writer);
+    ASSERT_FALSE(out.HasBufferOverflowed());
+    map->ResetRegionStates();
+    cInStream back(written.data(), out.NumBytesWritten());
+    gcReplicationVisitor rereader(gcReplicationVisitor::kMemCardRead, &back);
+    map->Replicate(&rereader);
+    EXPECT_FALSE(back.HasOverrun());
+    EXPECT_EQ(map->GetStateUsed(), 8);
+    EXPECT_EQ(map->GetStateOffset(0), 0);
+    EXPECT_EQ(map->GetStateOffset(1), 4);
+    delete map;
+}
+
+TEST(MapLoadedRegionBits, SixteenBitsWithTheMapInBitZero)
+{
+    struct Case
+    {
+        int index;
+        uint16_t bit;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 2}, Case{1, 4}, Case{14, 0x8000}, Case{15, 0}, Case{30, 0},
+                          Case{31, 0}, Case{32, 0}, Case{399, 0}})
+        EXPECT_EQ(gcMap::GetLoadedRegionBit(c.index), c.bit) << c.index;
+}
+} // namespace gcMapTestNs
