@@ -4,7 +4,6 @@
 // (awake and sleeping) and calls the step hooks below on the awake ones, in
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
-#include "core/cHandle.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mVec3.h"
 
@@ -80,8 +79,8 @@ public:
         const eGeom* otherGeom;
         eSurfacePropertyRef ownSurface;
         eSurfacePropertyRef otherSurface;
-        cHandleT<eCollisionMask> ownMask;
-        cHandleT<eCollisionMask> otherMask;
+        const eCollisionMask* ownMask;
+        const eCollisionMask* otherMask;
         eRigidBodyState* ownBody;
         eRigidBodyState* otherBody;
         eSolverRow* firstRow;

@@ -12,10 +12,14 @@
 class eCollisionContactInfo;
 class eCollisionMask;
 class eConstraintSolver;
+class eConsolidatedContact;
 class eContactAccumulator;
+struct eContactFeature;
 class eFrictionAccumulator;
 class eRigidBodyState;
 class eShape;
+class eSolverRow;
+class eSurfaceProperty;
 class eStaticModel;
 
 class eCollisionPair
@@ -77,6 +81,26 @@ public:
     // Frees the accumulators that the narrow phase did not refresh.
     void CleanupContactAccumulators();
 
+    // The most accumulators a pair keeps.
+    static constexpr int kMaxContactAccumulators = 127;
+    static constexpr int kMaxFrictionAccumulators = 31;
+    // The first accumulator of the feature (or key) not yet used in this
+    // step, or null.
+    eContactAccumulator* FindContactAccumulator(const eContactFeature& feature) const;
+    eFrictionAccumulator* FindFrictionAccumulator(int key) const;
+    // Pushes at the front; false when the pair already holds its most.
+    bool AddContactAccumulator(eContactAccumulator* accumulator);
+    bool AddFrictionAccumulator(eFrictionAccumulator* accumulator);
+    // Each group of contacts to the controllers of both simulated bodies
+    // (the last two arguments play no part).
+    void ReportContacts(const eConsolidatedContact* groups, int count, const eSurfacePropertyRef& surfaceA,
+                        const eSurfacePropertyRef& surfaceB, const eCollisionMask* maskA,
+                        const eCollisionMask* maskB, eSolverRow*, int) const;
+    // The velocities the two surfaces give along a contact of that normal
+    // (zero for a null surface).
+    void GetSurfaceVelocities(const mVec3& normal, const eSurfaceProperty* a, const eSurfaceProperty* b, mVec3* va,
+                              mVec3* vb) const;
+
     mVec3 m_separatingAxis = mVec3::Zero();
     eRigidBodyState* m_pBodyA = nullptr;
     eRigidBodyState* m_pBodyB = nullptr; // null against a static geom
@@ -110,4 +134,9 @@ private:
     // The temporary pair test and narrow phase of one tri-list of a large
     // mesh.
     bool CollideMeshTriList(int triList, const mOCS& fa, const mOCS& fb, eConstraintSolver* solver, float dt);
+    // The friction and rolling-friction rows of the groups that have normal
+    // rows, warm-started from the accumulator keyed by index.
+    void AddFrictionRows(const eCollisionContactInfo& contacts, eConsolidatedContact* groups, int used,
+                         const eSurfacePropertyPair* properties, const eSurfacePropertyRef& surfaceA,
+                         const eSurfacePropertyRef& surfaceB, eConstraintSolver* solver, int index);
 };
