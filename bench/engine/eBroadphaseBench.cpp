@@ -181,33 +181,25 @@ struct DriftScene
     std::vector<btBroadphaseProxy*> proxies;
 };
 
+// One refresh of every box per iteration: ours (argument 0) or the peer's (1).
 void BM_UpdatePairs(benchmark::State& state)
 {
     PhysicsScope physics;
     DriftScene scene;
+    const bool peer = state.range(0) != 0;
     for (auto _ : state)
     {
         scene.Move();
-        scene.Ours();
+        if (peer)
+            scene.Peer();
+        else
+            scene.Ours();
     }
-    state.counters["pairs"] = ePhysics::Get()->GetBroadphase()->GetPairs().GetCount();
+    state.counters["pairs"] = peer ? scene.peer.getOverlappingPairCache()->getNumOverlappingPairs()
+                                   : ePhysics::Get()->GetBroadphase()->GetPairs().GetCount();
     state.SetItemsProcessed(state.iterations() * kBodies);
 }
-BENCHMARK(BM_UpdatePairs)->Unit(benchmark::kMicrosecond);
-
-void BM_BulletDbvtUpdatePairs(benchmark::State& state)
-{
-    PhysicsScope physics;
-    DriftScene scene;
-    for (auto _ : state)
-    {
-        scene.Move();
-        scene.Peer();
-    }
-    state.counters["pairs"] = scene.peer.getOverlappingPairCache()->getNumOverlappingPairs();
-    state.SetItemsProcessed(state.iterations() * kBodies);
-}
-BENCHMARK(BM_BulletDbvtUpdatePairs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePairs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Both in every iteration; "ours/peer" is the ratio of their times.
 void BM_UpdatePairsRatio(benchmark::State& state)
