@@ -230,6 +230,9 @@ TEST_F(RegionContentTest, RemovalStopsOnlyTheTimersOfItsPoolAndUnlistsEveryStopp
     EXPECT_FALSE(m_scene.timer->IsListed());
     ASSERT_EQ(gcTimer::s_nActiveTimers, 1);
     EXPECT_EQ(gcTimer::s_pActiveTimers[0], &running);
+    // The list must not outlive the timers on this stack.
+    running.Activate(false, false);
+    gcTimer::CleanActiveTimers();
 }
 
 TEST_F(RegionContentTest, TimerRangeTestFollowsThePoolsAllocator)
