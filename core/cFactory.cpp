@@ -104,6 +104,16 @@ void cFactory::GetChildFactories(cFactory**, int& count)
     count = 0;
 }
 
+cGroup* cFactory::GetOwnGroup(const cType* type) const
+{
+    for (int i = 0; type && i < m_groups.GetSize(); ++i)
+    {
+        if (m_groups[i] && m_groups[i]->GetManagedType() == type)
+            return m_groups[i];
+    }
+    return nullptr;
+}
+
 cGroup* cFactory::FindGroup(const cType* type) const
 {
     if (!type)

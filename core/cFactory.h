@@ -50,6 +50,9 @@ public:
     // The first group, here or in a parent factory, whose managed type is
     // type or one of its ancestors; null when none.
     cGroup* FindGroup(const cType* type) const;
+    // The group of this factory alone whose managed type is exactly type;
+    // null when none.
+    cGroup* GetOwnGroup(const cType* type) const;
 
     // The object with that GUID in the group of the type (also in parent
     // factories when parents is set); null when none.

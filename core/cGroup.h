@@ -80,6 +80,11 @@ public:
     bool IsForceRefed() const { return m_forceRefed; }
     void SetForceRefed(bool on) { m_forceRefed = on; }
     cObject* GetHead() const { return m_head; }
+    // Calls visit with each object (as T, the managed type) from the head
+    // along the ring until the head comes up again. The visits leave the
+    // ring as it is.
+    template <class T, class Visit>
+    void ForEach(Visit visit) const;
     int GetCount() const;
 
 private:
@@ -106,3 +111,16 @@ public:
     bool IsManagedTypeExternal() const override { return Managed::Type()->IsExternal(); }
     void AssignCopy(const cBase* source) override { cGroup::AssignCopy(source); }
 };
+
+template <class T, class Visit>
+void cGroup::ForEach(Visit visit) const
+{
+    T* const first = static_cast<T*>(m_head);
+    T* object = first;
+    while (object)
+    {
+        T* next = static_cast<T*>(object->GetGroupNext());
+        visit(object);
+        object = next != first ? next : nullptr;
+    }
+}

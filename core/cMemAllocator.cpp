@@ -36,6 +36,15 @@ bool cMemAllocator::HoldsActive(const void* p) const
     return !(m_flags & kInactive) && Contains(p);
 }
 
+bool cMemAllocator::HoldsAddress(uintptr_t address) const
+{
+    cScopedLock lock(*this);
+    if (m_flags & (kInactive | kHoldsNothing))
+        return false;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(m_start);
+    return m_start && address >= start && address - start < m_size;
+}
+
 void cMemAllocator::ReleaseMemory()
 {
     if (m_start)

@@ -19,6 +19,7 @@ public:
     static constexpr unsigned kSupplied = 0x10;  // memory given by the caller, never freed to a heap
     static constexpr unsigned kInactive = 0x20;  // ignored by pool look-ups from a pointer
     static constexpr unsigned kExactSize = 0x40; // no size factor
+    static constexpr unsigned kHoldsNothing = 0x80; // address tests answer no
 
     cMemAllocator(const char* name, unsigned flags, float sizeFactor);
     cMemAllocator(const cMemAllocator&) = delete;
@@ -64,6 +65,10 @@ public:
     // Contains, for an allocator not flagged inactive: what a pool look-up
     // from a pointer asks, in one hold of the lock.
     bool HoldsActive(const void* p) const;
+    // Whether an address lies in the allocator's range (start inclusive,
+    // start plus size exclusive), read under the lock while allocation is
+    // locked. No for an allocator flagged inactive or kHoldsNothing.
+    bool HoldsAddress(uintptr_t address) const;
 
     // Heap checks of test and fuzz builds. Once a fault handler is installed,
     // an allocator checks itself before it lets its memory go, and

@@ -3,6 +3,7 @@
 #include "core/cObject.h"
 
 class eCamera;
+class eWorld;
 
 class alignas(16) eEnvironmentMap : public cObject
 {
@@ -19,4 +20,12 @@ public:
     // Gives the maps bound to a world that have no live room their room.
     // Maps are not bound to worlds on this host yet, so none waits.
     static void UpdateAll() {}
+
+    // Binds the map to a world (the ring of maps and the placement come
+    // with environment maps).
+    void SetWorld(const eWorld* world) { m_pWorld = world; }
+    const eWorld* GetWorld() const { return m_pWorld; }
+
+private:
+    const eWorld* m_pWorld = nullptr;
 };

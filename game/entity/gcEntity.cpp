@@ -1,5 +1,8 @@
 #include "game/entity/gcEntity.h"
 
+#include "core/cFactory.h"
+#include "core/cGroup.h"
+#include "core/cMemPool.h"
 #include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
@@ -16,6 +19,16 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 gcEntity::~gcEntity()
 {
     delete m_pPlanningState;
+}
+
+void gcEntity::DestroyAll(const cMemPool* pool)
+{
+    const cFactory* factory = pool ? pool->GetFactory() : nullptr;
+    cGroup* group = factory ? factory->GetOwnGroup(gcEntity::Type()) : nullptr;
+    if (!group)
+        return;
+    while (cObject* entity = group->GetHead())
+        delete entity;
 }
 
 void gcEntity::AssignCopy(const cBase* source)

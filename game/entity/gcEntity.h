@@ -17,6 +17,8 @@ class gcEntityPlanningState;
 class gcEntityTemplate;
 class gcPlannerTask;
 class gcPlayer;
+class cMemPool;
+class eWorld;
 
 class gcEntity : public cObject
 {
@@ -43,6 +45,19 @@ public:
     static void DestroyAllDynamic() {}
     static void CleanDynamic(unsigned) {}
     static void OnMemPoolResetAll(const cMemPool*, unsigned) {}
+    // Destroys at once every entity of the pool's entity group (the group
+    // of the factory that owns the pool). Dynamic entities come with the
+    // entities.
+    static void DestroyAll(const cMemPool* pool);
+
+    // Puts the entity into a world; for now it records the world (its model
+    // and controller enter it with the entities).
+    virtual void AddToWorld(eWorld* world) { m_pWorld = world; }
+    // The creation step, once its region's content is in the world and no
+    // stored state was restored; nothing to do until the entities' messages
+    // and events exist.
+    virtual void OnCreated() {}
+    eWorld* GetWorld() const { return m_pWorld; }
 
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.
@@ -130,4 +145,5 @@ private:
     gcEntity* m_pParent = nullptr;
     uint32_t m_nUpdateFlags = 0;
     gcEntityPlanningState* m_pPlanningState = nullptr;
+    eWorld* m_pWorld = nullptr;
 };

@@ -1,14 +1,22 @@
 #include "game/runtime/gcRegionBase.h"
 
+#include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "engine/geom/eLightInstance.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eEnvironmentMap.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntity.h"
 #include "game/runtime/gcMap.h"
+#include "game/runtime/gcPrefab.h"
+#include "game/runtime/gcStaticInstance.h"
+#include "game/runtime/gcTimer.h"
+#include "game/runtime/gcTrigger.h"
 
 C_REFLECTED_TYPE(gcRegionBase, "Region Base", 0xB3, nullptr, nullptr, nullptr, 0)
 
@@ -152,17 +160,87 @@ void gcRegionBase::GetChildFactories(cFactory** out, int& count)
     out[count++] = m_instanceData.Get();
 }
 
+namespace
+{
+// Calls visit with each object of the factory's own group of T, in ring
+// order; nothing when the factory has no such group.
+template <class T, class Visit>
+void ForEachOf(const cFactory* factory, Visit visit)
+{
+    if (const cGroup* group = factory ? factory->GetOwnGroup(T::Type()) : nullptr)
+        group->ForEach<T>(visit);
+}
+
+// Calls visit with each instance of each prefab of the factory.
+template <class Visit>
+void ForEachPrefabInstance(const cFactory* factory, Visit visit)
+{
+    ForEachOf<gcPrefab>(factory, [&](gcPrefab* prefab) {
+        const cBaseArrayT<gcPrefabInstance>& instances = prefab->GetInstances();
+        for (int i = 0; i < instances.GetSize(); ++i)
+        {
+            if (gcPrefabInstance* instance = instances[i])
+                visit(prefab, instance);
+        }
+    });
+}
+} // namespace
+
 bool gcRegionBase::AddToWorld()
 {
     if (m_nWorldFlags & kInWorld)
         return false;
     m_nWorldFlags |= kInWorld;
     cWakeBoxSuppression suppress;
+    eWorld* world = m_pWorld;
     if (eRoomSet* roomSet = m_roomSet.Get())
-        roomSet->AddToWorld(m_pWorld);
+        roomSet->AddToWorld(world);
+    ForEachOf<gcStaticInstance>(this, [world](gcStaticInstance* instance) { instance->AddToWorld(world); });
+    ForEachOf<eLightInstance>(m_instanceData.Get(), [world](eLightInstance* light) {
+        light->SetWorld(world);
+        light->Activate(light->GetInitiallyOn());
+    });
+    // Static prefab instances are in the world before the entities, the
+    // others after them.
+    ForEachOf<gcPrefab>(this, [world](gcPrefab* prefab) { prefab->SetWorld(world); });
+    ForEachPrefabInstance(this, [world](gcPrefab*, gcPrefabInstance* instance) {
+        if (instance->IsStatic())
+            instance->AddToWorld(world);
+    });
+    ForEachOf<eEnvironmentMap>(this, [world](eEnvironmentMap* map) { map->SetWorld(world); });
     if (m_pNavMesh)
-        m_pNavMesh->AddToWorld(m_pWorld);
+        m_pNavMesh->AddToWorld(world);
+    ForEachOf<gcEntity>(this, [world](gcEntity* entity) { entity->AddToWorld(world); });
+    ForEachOf<gcPrefab>(this, [world](gcPrefab* prefab) { prefab->SetWorld(world); });
+    ForEachPrefabInstance(this, [world](gcPrefab*, gcPrefabInstance* instance) {
+        if (!instance->IsStatic())
+            instance->AddToWorld(world);
+    });
+    ForEachOf<gcTrigger>(this, [world](gcTrigger* trigger) {
+        eVolume& volume = trigger->GetVolume();
+        if (volume.m_pWorld != world)
+        {
+            volume.m_pWorld = world;
+            volume.SetLocalToWorld(volume.m_frame);
+        }
+    });
+    // A restored state already says which entities exist and which
+    // triggers and timers run.
+    if (RestoreStoredState())
+        return true;
+    ForEachOf<gcEntity>(this, [](gcEntity* entity) { entity->OnCreated(); });
+    ForEachPrefabInstance(this, [](gcPrefab*, gcPrefabInstance* instance) { instance->OnCreated(); });
+    ForEachOf<gcTrigger>(this, [](gcTrigger* trigger) { trigger->Activate(trigger->GetStartActive()); });
+    ForEachOf<gcTimer>(this, [](gcTimer* timer) {
+        if (timer->GetTimerFlags() & gcTimer::kStartWithRegion)
+            timer->Activate(true, true);
+    });
     return true;
+}
+
+bool gcRegionBase::RestoreStoredState()
+{
+    return false;
 }
 
 bool gcRegionBase::RemoveFromWorld()
@@ -173,8 +251,18 @@ bool gcRegionBase::RemoveFromWorld()
     if (gcMap::s_pMap)
         gcMap::s_pMap->CaptureRegionState(this);
     m_nWorldFlags &= ~kInWorld;
+    // The entities and the timers live in this object's pool: they are
+    // destroyed, and unlisted, before the pool can go.
+    const cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    gcEntity::DestroyAll(pool);
+    gcTimer::DeactivateAll(pool);
+    ForEachOf<gcTrigger>(this, [](gcTrigger* trigger) { trigger->Activate(false); });
     if (m_pNavMesh)
         m_pNavMesh->RemoveFromWorld();
+    ForEachOf<gcPrefab>(this, [](gcPrefab* prefab) { prefab->SetWorld(nullptr); });
+    ForEachPrefabInstance(this, [](gcPrefab*, gcPrefabInstance* instance) { instance->RemoveFromWorld(); });
+    ForEachOf<eLightInstance>(m_instanceData.Get(), [](eLightInstance* light) { light->Activate(false); });
+    ForEachOf<gcStaticInstance>(this, [](gcStaticInstance* instance) { instance->RemoveFromWorld(); });
     if (eRoomSet* roomSet = m_roomSet.Get())
         roomSet->RemoveFromWorld(m_pWorld);
     if (m_pWorld)

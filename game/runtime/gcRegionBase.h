@@ -58,11 +58,18 @@ public:
     // The baked-lighting manager when it resolves.
     void GetChildFactories(cFactory** out, int& count) override;
 
-    // Puts the content into its world: the room set, then the navigation
-    // mesh. False when it is in the world already.
+    // Puts the content into its world, in this order: the room set, static
+    // instances, light instances, static prefab instances, environment maps,
+    // the navigation mesh, entities, the other prefab instances, trigger
+    // volumes. Then either the stored state is read back or everything is
+    // created: entities, prefab instances, triggers switched to their start
+    // state, timers that start with their region. False when it is in the
+    // world already.
     virtual bool AddToWorld();
-    // Takes the content out of its world, its state captured first: the
-    // navigation mesh, then the room set, and the world's pending geometry
+    // Takes the content out of its world, its state captured first while
+    // all is in: entities destroyed, the timers of its pool stopped and
+    // unlisted, triggers off, the navigation mesh, prefab instances, light
+    // and static instances, the room set; the world's pending geometry
     // changes are applied before the memory can go. False when it is not in
     // the world.
     virtual bool RemoveFromWorld();
@@ -89,5 +96,8 @@ protected:
     cBaseArrayT<gcStreamedCinematicConfigGroup> m_streamedCinematicGroups;
 
 private:
+    // Reads back the running map's stored state of this object; false when
+    // there is none. Region states are not kept yet, so there never is.
+    bool RestoreStoredState();
     bool ReadStreamedCinematics(cReadBlock& block, unsigned version);
 };

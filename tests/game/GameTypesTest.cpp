@@ -128,6 +128,12 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x71C4DED1, "gcSessionStrings", "Session Strings", 0x171, nullptr, nullptr, 0, true},
         {0xFE10FB71, "gcScoreboardStrings", "Scoreboard Strings", 0x170, nullptr, nullptr, 0, true},
         {0x1EE, "gcProfileString", "Profile String", 0x171, nullptr, nullptr, 0, true},
+        {0x67, "gcStaticInstance", "Static Instance", 3, "StaticInstances", "sti", 0, true},
+        {0x68, "gcStaticInstanceGroup", nullptr, 4, nullptr, nullptr, 0, true},
+        {0x57CB4092, "gcPrefab", "Prefab", 3, "Prefabs", "sti", 0, true},
+        {0x7BB69363, "gcPrefabGroup", nullptr, 4, nullptr, nullptr, 0, true},
+        {0x01B29A77, "gcPrefabInstance", "Prefab Instance", 1, nullptr, nullptr, 0, false},
+        {0x27C, "gcLightInstance", "Light", 0x5E8A5E00, "Lights", "lte", 0x24, true},
     };
     ExpectTypesRegistered(expected);
 }
