@@ -1,5 +1,6 @@
 #include "tests/support/TestSimulatedController.h"
 
+#include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eShape.h"
 #include "engine/physics/eJoint.h"
 #include "engine/physics/eJointState.h"
@@ -228,7 +229,6 @@ void TestSimulatedController::AnalyzeReportedContacts(float dt)
 {
     Record(kAnalyzeReportedContacts, dt);
     ePhysics* world = ePhysics::Get();
-    const eGeom* own = nullptr;
     size_t kept = 0;
     for (size_t i = 0; i < m_contacts.size(); ++i)
     {
@@ -245,7 +245,7 @@ void TestSimulatedController::AnalyzeReportedContacts(float dt)
             world->AddContactEvent(!c.refreshed ? eContactEvent::kTypeEnded
                                    : c.fresh    ? eContactEvent::kTypeStarted
                                                 : eContactEvent::kTypeContinuing,
-                                   own, c.contact);
+                                   c.ownBody->m_pModel, c.contact);
         if (!c.refreshed)
             continue;
         c.fresh = c.refreshed = false;
