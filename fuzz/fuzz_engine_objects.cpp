@@ -2,12 +2,13 @@
 // material's render state, a material layer, a texture-coordinate generator,
 // a render pass, a texture of any stored kind, a material type, template
 // (with its properties), material or material set, a renderer, its
-// descriptions and steps, or a renderer light set: the first byte picks the
-// reader, the rest is the file. Whatever it holds, the reader answers
-// without reading or writing out of bounds, a curve read evaluates and edits
-// safely, what a render state, layer or pass read resolves and copies, a
-// generator read gives matrices at any time, and what a texture or material
-// read resets, copies, lists and computes safely.
+// descriptions and steps, a renderer light set, or a light-probe tree: the
+// first byte picks the reader, the rest is the file. Whatever it holds, the
+// reader answers without reading or writing out of bounds, a curve read
+// evaluates and edits safely, what a render state, layer or pass read
+// resolves and copies, a generator read gives matrices at any time, what a
+// texture or material read resets, copies, lists and computes safely, and a
+// probe tree read answers its searches.
 #include "core/cFile.h"
 #include "core/cFilename.h"
 #include "core/cManager.h"
@@ -15,6 +16,7 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eCubeMap.h"
+#include "engine/material/eIBLProbeTree.h"
 #include "engine/material/eInstanceTexture.h"
 #include "engine/material/eInternalTexture.h"
 #include "engine/material/eMaterial.h"
@@ -350,10 +352,32 @@ void ReadRendererObject(cFile& file, int kind)
     delete object;
 }
 
+// A probe tree read answers both searches anywhere and copies.
+void ReadProbeTree(cFile& file)
+{
+    auto* tree = new (&Pool()) eIBLProbeTree(nullptr);
+    if (tree->Read(file, &Pool()))
+    {
+        const mVec3 points[] = {{0, 0, 0}, {1, -2, 3}, {-1e6f, 5, 1e6f}, {0.5f, 0.5f, 0.5f}};
+        for (const mVec3& at : points)
+        {
+            eIBLProbeSample samples[eIBLProbeSample::kMaxSamples];
+            for (float scale : {1.0f, 4.0f})
+                tree->GetClosestIBLProbes(at, 0, samples, scale);
+            tree->GetClosestIBLProbe(at, 1, samples);
+        }
+        eIBLProbeTree copy;
+        copy.AssignCopy(tree);
+    }
+    delete tree;
+}
+
 // The first byte picks the reader; for the renderer reader it also picks
-// the kind (the byte divided by the number of readers).
+// the kind (the byte divided by the number of readers). The byte 0xFF,
+// which no earlier seed uses, picks the probe-tree reader.
 constexpr int kNumReaders = 19;
 constexpr int kRendererReader = 18;
+constexpr uint8_t kProbeTreeReader = 0xFF;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -363,6 +387,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
+    if (data[0] == kProbeTreeReader)
+    {
+        ReadProbeTree(file);
+        return 0;
+    }
     switch (data[0] % kNumReaders)
     {
     case 0:

@@ -27,6 +27,7 @@
 #include "engine/render/eRenderPass.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
+#include "tests/engine/material/ProbeTreeFiles.h"
 #include "tests/engine/render/RenderFiles.h"
 #include "tests/engine/render/RendererConfigFile.h"
 #include "tests/engine/render/RendererFiles.h"
@@ -456,4 +457,14 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
                      rendererPart(4, [](ObjectFileWriter& w) { FixedFunctionBlock(w, 0, {}, 2); }));
     CheckOrWriteSeed(dir / "renderer_light_set_v2",
                      rendererPart(5, [](ObjectFileWriter& w) { LightSetBlock(w, 2, {}); }));
+
+    // Probe trees (selector 0xFF) of every version.
+    eIBLProbeTree tree;
+    probe_tree_files::Build(tree, probe_tree_files::RandomProbes(24, 8.0f, 5), 1.0f, 4);
+    for (uint32_t version : {3u, 4u, 5u})
+    {
+        ObjectFileWriter w;
+        probe_tree_files::WriteBlock(w, tree, version);
+        CheckOrWriteSeed(dir / ("probe_tree_v" + std::to_string(version)), Seed(0xFF, w));
+    }
 }

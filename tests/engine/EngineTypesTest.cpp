@@ -138,6 +138,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x21122ABB, "eRendererLightSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x279, "eRendererConfig", "Renderer Config", 5, "RenderConfig", "rcfg", 1, true},
         {0x313, "eRendererConfigGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x2EC, "eIBLProbeTree", "Light Probe Tree", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -288,11 +288,14 @@ TEST_F(LightingEnvironments, SamplesAreWeightedByReachWithTheNearestProbeAsLastR
     eIBLProbeSample samples[eIBLProbeSample::kMaxSamples];
     EXPECT_EQ(level.world.GetIBLSamples(mVec3(0, 0, 0), samples), 0) << "no environment";
 
+    // One leaf of two probes; the search distance is 10.
     eIBLProbeTree tree;
-    tree.m_fMaxDistance = 10.0f;
+    tree.m_fSpacing = 5.0f;
+    tree.m_nodes.SetSize(1);
+    tree.m_nodes[0].m_nLow = 2;
     tree.m_probes.SetSize(2);
-    tree.m_probes[0] = mVec3(2, 0, 0);
-    tree.m_probes[1] = mVec3(6, 0, 0);
+    tree.m_probes[0].m_position = mVec3(2, 0, 0);
+    tree.m_probes[1].m_position = mVec3(6, 0, 0);
     level.world.AddLightingEnvironment(NewEnvironment(&tree));
     ASSERT_EQ(level.world.GetIBLSamples(mVec3(0, 0, 0), samples), 2);
     // Weights 10 - 2 and 10 - 6, normalised.
@@ -301,16 +304,17 @@ TEST_F(LightingEnvironments, SamplesAreWeightedByReachWithTheNearestProbeAsLastR
         std::swap(weights[0], weights[1]);
     EXPECT_FLOAT_EQ(weights[0], 8.0f / 12.0f);
     EXPECT_FLOAT_EQ(weights[1], 4.0f / 12.0f);
-    EXPECT_EQ(samples[0].m_nEnvironment, 0);
+    EXPECT_EQ(samples[0].m_nSource, 0);
 
     // Only probes beyond four times the reach: the nearest with weight 1.
     ASSERT_EQ(level.world.GetIBLSamples(mVec3(-100, 0, 0), samples), 1);
     EXPECT_EQ(samples[0].m_fDistance, 1.0f);
     EXPECT_EQ(samples[0].m_nProbe, 0);
 
-    // Twice the reach (20) finds both probes, 15 and 19 away.
+    // The squared search distance grows with the scale: scale 4 (a reach
+    // of 40 for the weights) finds both probes, 15 and 19 away.
     ASSERT_EQ(level.world.GetIBLSamples(mVec3(-13, 0, 0), samples), 2);
     EXPECT_FLOAT_EQ(samples[0].m_fDistance + samples[1].m_fDistance, 1.0f);
-    EXPECT_FLOAT_EQ(std::max(samples[0].m_fDistance, samples[1].m_fDistance), 5.0f / 6.0f);
+    EXPECT_FLOAT_EQ(std::max(samples[0].m_fDistance, samples[1].m_fDistance), 25.0f / 46.0f);
 }
 } // namespace eWorldTest
