@@ -4,6 +4,7 @@
 #include "engine/render/eDrawContext.h"
 
 #include "engine/material/eInstanceTexture.h"
+#include "engine/material/eLightEnvironment.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -98,7 +99,7 @@ void eDrawContext::Draw()
         ePrimaryCull* const saved = m_pCurPrimaryCull;
         ePrimaryCull& p = m_pPrimaryCulls[i];
         m_pCurPrimaryCull = &p;
-        // The light environment has nothing to render on this console.
+        eLightEnvironment::Render(*this, p.m_camera, m_pWorld);
         p.m_camera.SetCullType(p.m_nCullType);
         const eViewport t = p.m_viewport;
         const eViewport v = eRenderTargetMgr::CanOffsetViewport() ? eViewport(0, 0, t.m_w, t.m_h) : t;
