@@ -11,6 +11,7 @@
 #include "engine/material/eTextureCube.h"
 #include "engine/platform/wii/eVertChunk.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderEntry.h"
 #include "engine/render/eRenderSurfaceMgr.h"
 #include "engine/render/eRenderTarget.h"
@@ -123,7 +124,13 @@ void eDrawContext::Draw()
             eRenderer* owner = e->GetRenderer();
             eRenderTarget* target = nullptr;
             if (e->m_nBufferId != 0 && (!owner || !owner->FindBufferTarget(e->m_nBufferId, &target)))
-                continue; // no buffer of that id: not drawn
+            {
+                // No buffer of that id: not drawn. A bin that has a group
+                // still uses up its index, so the later bins draw their own.
+                if (e->IsA(eRenderBin::Type()) && static_cast<const eRenderBin*>(e)->TakesInfoGroup())
+                    ++b;
+                continue;
+            }
             const bool sameBuffer =
                 prev && prev->m_nBufferId == e->m_nBufferId && prev->GetRenderer() == owner;
             if (!sameBuffer)

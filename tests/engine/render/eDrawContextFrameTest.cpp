@@ -11,6 +11,7 @@
 #include "engine/material/eMaterialType.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
+#include "engine/platform/wii/eVideo.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eRenderBin.h"
@@ -18,10 +19,13 @@
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderQuad.h"
 #include "engine/render/eRenderer.h"
+#include "engine/material/eInstanceTexture.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/render/eRendererObserver.h"
 #include "engine/world/eWorld.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/platform/wii/GXRecording.h"
+#include "tests/engine/render/RenderPools.h"
 #include "tests/engine/world/LevelFixture.h"
 #include "tests/engine/world/TestGeoms.h"
 
@@ -212,14 +216,14 @@ protected:
         return g;
     }
 
-    static void OverlayLog(eDrawContext& dc, eDrawContext::ePrimaryCull*, const eViewport&, unsigned user, unsigned)
+    static void Note(const std::string& line) { s_pCurrent->m_log.push_back(line); }
+    static void OverlayLog(eDrawContext&, eDrawContext::ePrimaryCull*, const eViewport&, unsigned user, unsigned)
     {
-        static_cast<DrawFrameTest*>(s_pCurrent)->m_log.push_back("overlay:" + std::to_string(user));
-        (void)dc;
+        Note("overlay:" + std::to_string(user));
     }
     static void PostLog(eDrawContext&, eDrawContext::ePrimaryCull*, const eViewport&, unsigned user, unsigned)
     {
-        static_cast<DrawFrameTest*>(s_pCurrent)->m_log.push_back("post:" + std::to_string(user));
+        Note("post:" + std::to_string(user));
     }
 
     void AddView(eRenderer* r, const eViewport& viewport, unsigned user, eDrawContext* dc = nullptr)
@@ -495,5 +499,61 @@ TEST_F(DrawFrameTest, AQuadCoversItsViewportAndACubeFaceRestoresTheFlipFlag)
     }
     EXPECT_TRUE(m_dc.m_bFlipBFC);
     m_dc.m_bFlipBFC = false;
+}
+
+// Steps of different buffers: the first buffer's target is released before
+// the second's is selected; a step naming no described buffer is skipped.
+TEST_F(DrawFrameTest, StepsOfAnotherBufferReleaseTheFirstBeforeSelectingTheirOwn)
+{
+    eRenderBin* onX = Bin(nullptr, m_typeA, kBufferX);
+    eRenderBin* undescribed = Bin(nullptr, m_typeA, 0x999);
+    eRenderBin* onY = Bin(nullptr, m_typeB, 0x59);
+    eRenderer* r = Renderer({onX, undescribed, onY});
+    AddBuffer(r, kBufferX);
+    AddBuffer(r, 0x59);
+    LogObserver observer(m_log);
+    r->SetObserver(&observer);
+    AddView(r, eViewport(0, 0, 640, 480), 1);
+    eDrawContext::ePrimaryCull* view = m_dc.GetPrimaryCull(0);
+    ASSERT_NE(view->m_groupLists[2], nullptr);
+    view->m_groupLists[1]->m_pDrawCallback = [](eDrawContext&, eDrawContext::eInfoGroup*) {
+        Note("undescribed drew");
+    };
+    view->m_groupLists[2]->m_pDrawCallback = [](eDrawContext&, eDrawContext::eInfoGroup* g) {
+        Note(g->m_materialTypeGUID == kTypeB ? "B" : "?");
+    };
+    m_dc.Draw();
+    EXPECT_EQ(m_log, (Log{"select", "unselect", "select", "B", "overlay:1", "unselect", "post:1"}))
+        << "the skipped bin uses up its group index: B draws its own list";
+    EXPECT_EQ(onX->m_pSavedTarget, nullptr) << "released";
+}
+
+// Without surfaces the copy samples the default texture; the target and
+// the instance texture's input are gone afterwards.
+TEST_F(DrawFrameTest, SplitScreenDrawsTheCopyMaterialOverTheBufferAndGivesItsTargetBack)
+{
+    eRenderTargetMgr::InitializeFreeList();
+    m_dc.DrawSplitScreen();
+    EXPECT_TRUE(Since().empty()) << "no configuration, no copy material";
+
+    ASSERT_TRUE(eRendererConfig::Initialize());
+    auto* materialTemplate = Registered<eMaterialTemplate>();
+    materialTemplate->m_materialType = m_typeA;
+    materialTemplate->m_passRecords.SetSize(1, nullptr);
+    materialTemplate->m_passRecords[0] = MakeFullPassRecord(&m_pool);
+    auto* copy = Registered<eMaterial>();
+    copy->m_template = materialTemplate;
+    eRendererConfig::Get()->m_copyMaterial = copy;
+    Mark();
+    m_dc.DrawSplitScreen();
+    const std::vector<GXCall> calls = Since(true);
+    EXPECT_EQ(Count(calls, kGXCallDraw), 1);
+    int w = 0, h = 0;
+    eVideo::GetBufferWidthHeight(&w, &h);
+    EXPECT_EQ(m_dc.GetCurViewport(), eViewport(0, 0, w, h));
+    EXPECT_EQ(eInstanceTexture::s_pInstanceInput, nullptr);
+    EXPECT_EQ(UsedTargets(), 0);
+    EXPECT_EQ(UsedSurfaces(), 0);
+    eRendererConfig::Uninitialize();
 }
 } // namespace eDrawContextFrameTestNs
