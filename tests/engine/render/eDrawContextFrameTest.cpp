@@ -25,6 +25,7 @@
 #include "engine/world/eWorld.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/platform/wii/GXRecording.h"
+#include "tests/engine/render/RegisteredObjects.h"
 #include "tests/engine/render/RenderPools.h"
 #include "tests/engine/world/LevelFixture.h"
 #include "tests/engine/world/TestGeoms.h"
@@ -155,8 +156,7 @@ protected:
         for (eRenderer* r : m_renderers)
             r->SetObserver(nullptr);
         m_geoms.clear();
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-            delete *it;
+        m_objects.Clear();
         eDisplayList::Uninitialize();
         eDrawContext::Uninitialize();
         GXRecordingTest::TearDown();
@@ -165,12 +165,19 @@ protected:
     template <class T>
     T* Registered(cGUID guid = cGUID())
     {
-        T* object = new (&m_pool) T(nullptr);
-        if (guid.IsValid())
-            object->SetGUID(guid);
-        cManager::Add(object);
-        m_objects.push_back(object);
-        return object;
+        return m_objects.New<T>(guid);
+    }
+
+    // A material whose template has programs for pass 0.
+    eMaterial* TemplatedMaterial()
+    {
+        auto* materialTemplate = Registered<eMaterialTemplate>();
+        materialTemplate->m_materialType = m_typeA;
+        materialTemplate->m_passRecords.SetSize(1, nullptr);
+        materialTemplate->m_passRecords[0] = MakeFullPassRecord(&m_pool);
+        auto* material = Registered<eMaterial>();
+        material->m_template = materialTemplate;
+        return material;
     }
 
     // A bin of the material type (none: a bin that takes no group).
@@ -239,7 +246,7 @@ protected:
     eConfigWii m_config;
     cDynamicMemPool m_pool{"draw frame test", 256 * 1024, 0};
     LevelFixture m_level;
-    std::vector<cObject*> m_objects;
+    RegisteredObjects m_objects{&m_pool};
     std::vector<eRenderer*> m_renderers;
     std::vector<std::unique_ptr<FrameGeom>> m_geoms;
     eMaterialType* m_typeA = nullptr;
@@ -425,13 +432,7 @@ TEST_F(DrawFrameTest, SubCullsRunWhenTheirRecordIsDrawnAndGiveTheirRecordsBack)
 
 TEST_F(DrawFrameTest, AQuadCoversItsViewportAndACubeFaceRestoresTheFlipFlag)
 {
-    eMaterialType* type = m_typeA;
-    auto* materialTemplate = Registered<eMaterialTemplate>();
-    materialTemplate->m_materialType = type;
-    materialTemplate->m_passRecords.SetSize(1, nullptr);
-    materialTemplate->m_passRecords[0] = MakeFullPassRecord(&m_pool);
-    auto* material = Registered<eMaterial>();
-    material->m_template = materialTemplate;
+    eMaterial* material = TemplatedMaterial();
 
     Mark();
     m_dc.DrawQuad(eCamera(), material, eViewport(0, 0, 320, 240), 320, 0);
@@ -537,13 +538,7 @@ TEST_F(DrawFrameTest, SplitScreenDrawsTheCopyMaterialOverTheBufferAndGivesItsTar
     EXPECT_TRUE(Since().empty()) << "no configuration, no copy material";
 
     ASSERT_TRUE(eRendererConfig::Initialize());
-    auto* materialTemplate = Registered<eMaterialTemplate>();
-    materialTemplate->m_materialType = m_typeA;
-    materialTemplate->m_passRecords.SetSize(1, nullptr);
-    materialTemplate->m_passRecords[0] = MakeFullPassRecord(&m_pool);
-    auto* copy = Registered<eMaterial>();
-    copy->m_template = materialTemplate;
-    eRendererConfig::Get()->m_copyMaterial = copy;
+    eRendererConfig::Get()->m_copyMaterial = TemplatedMaterial();
     Mark();
     m_dc.DrawSplitScreen();
     const std::vector<GXCall> calls = Since(true);
