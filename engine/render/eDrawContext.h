@@ -80,7 +80,8 @@ public:
         ePrimaryCull();
 
         // The array lives in the pool it was taken from.
-        static void* operator new[](size_t size, cMemPool* pool);
+        // Null when the pool has no room (nothing is constructed then).
+        static void* operator new[](size_t size, cMemPool* pool) noexcept;
         static void operator delete[](void* p);
         static void operator delete[](void* p, cMemPool* pool);
 

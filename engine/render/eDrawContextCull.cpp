@@ -57,7 +57,7 @@ eDrawContext::ePrimaryCull::ePrimaryCull() : m_viewport(0, 0, 0, 0), m_eyePositi
         plane.Set(mVec3(0.0f, 0.0f, 0.0f), 0.0f);
 }
 
-void* eDrawContext::ePrimaryCull::operator new[](size_t size, cMemPool* pool)
+void* eDrawContext::ePrimaryCull::operator new[](size_t size, cMemPool* pool) noexcept
 {
     return ::operator new(size, std::align_val_t(16), pool);
 }

@@ -157,6 +157,7 @@ protected:
             r->SetObserver(nullptr);
         m_geoms.clear();
         m_objects.Clear();
+        m_context.reset(); // its arrays go back to the pool before the pool goes
         eDisplayList::Uninitialize();
         eDrawContext::Uninitialize();
         GXRecordingTest::TearDown();
@@ -243,6 +244,9 @@ protected:
     }
 
     static inline DrawFrameTest* s_pCurrent = nullptr;
+    // The context the frames draw with (hiding the recording's own).
+    std::unique_ptr<eDrawContext> m_context = std::make_unique<eDrawContext>();
+    eDrawContext& m_dc = *m_context;
     eConfigWii m_config;
     cDynamicMemPool m_pool{"draw frame test", 256 * 1024, 0};
     LevelFixture m_level;
