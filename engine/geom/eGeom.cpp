@@ -138,6 +138,12 @@ void eGeom::GetOccluderVolume(int, mBox* box) const
     box->SetEmpty();
 }
 
+void eGeom::PreDraw(eDrawContext&, const eCamera&, const eDrawContext::eInfo&) const {}
+
+void eGeom::Draw(eDrawContext&, const eCamera&, const eDrawContext::eInfo&, const eDrawContext::eState&) const {}
+
+void eGeom::SubCull(eDrawContext&, const eCamera&, unsigned, int, const eViewport&, const mFrustum&, unsigned) const {}
+
 void eGeom::ApplyLocalToWorld(const mOCS& frame)
 {
     m_localToWorld = frame;

@@ -18,6 +18,7 @@
 // for.
 #include "core/cBase.h"
 #include "core/cHandle.h"
+#include "engine/render/eDrawContext.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
@@ -105,6 +106,17 @@ public:
     // frustum, frustum clip flags, occlusion state).
     virtual void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
                       const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const = 0;
+    // Runs before a record of the geom is drawn. The base does nothing.
+    virtual void PreDraw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info) const;
+    // Draws one record of the geom with the state applied. The base draws
+    // nothing.
+    virtual void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+                      const eDrawContext::eState& state) const;
+    // A cull the geom asked for while it was culled (eDrawContext::AddSubCull),
+    // run when its record is drawn: the value and flags it gave, a fresh cull
+    // id, and the view's viewport and frustum. The base does nothing.
+    virtual void SubCull(eDrawContext& dc, const eCamera& camera, unsigned cullId, int value,
+                         const eViewport& viewport, const mFrustum& frustum, unsigned flags) const;
     // Whether the geom is carried through the portal by room floods.
     virtual bool ClipPortal(const ePortal*) const { return true; }
     virtual void CopyUpdateToDrawState();

@@ -100,8 +100,7 @@ eDrawContext::~eDrawContext()
 {
     if (m_pInfos)
         s_cameraBinsPool.GetAllocator()->Free(m_pInfos);
-    if (m_pPrimaryCulls)
-        s_cameraBinsPool.GetAllocator()->Free(m_pPrimaryCulls);
+    delete[] m_pPrimaryCulls;
 }
 
 void eDrawContext::SetDefaults()
@@ -419,12 +418,6 @@ void eDrawContext::Apply(const eState& state)
     ApplyConstantState(state);
 }
 
-eDrawContext::eInfo* eDrawContext::DrawInfoList(eInfo* list, const eCamera&, bool, bool)
-{
-    return list;
-}
-
-void eDrawContext::DrawQuad(const eCamera&, const eMaterial*, const eViewport&, int, int, bool) {}
 int eDrawContext::FindOrAddScissor(const eViewport& viewport)
 {
     for (int i = 0; i < m_nNumScissors; ++i)
@@ -436,26 +429,6 @@ int eDrawContext::FindOrAddScissor(const eViewport& viewport)
         return -1;
     m_scissors[m_nNumScissors] = viewport;
     return m_nNumScissors++;
-}
-
-int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mBox& box) const
-{
-    if (!m_pOcclusionBuffer)
-        return 2;
-    mVec3 corners[8];
-    for (int i = 0; i < 8; ++i)
-        corners[i].Set((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                       (i & 4) ? box.max.z : box.min.z);
-    return m_pOcclusionBuffer->IsOccluded(camera, frame, 8, corners);
-}
-
-int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mSphere& sphere) const
-{
-    const mVec3 r(sphere.radius, sphere.radius, sphere.radius);
-    mVec3 lo, hi;
-    lo.Sub(sphere.GetCenter(), r);
-    hi.Add(sphere.GetCenter(), r);
-    return IsOccluded(camera, frame, mBox(lo, hi));
 }
 
 void eDrawContext::SetLocalToWorld(const mOCS& frame, const mVec3& scale)

@@ -10,8 +10,10 @@
 #include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/platform/wii/eColor.h"
+#include "engine/render/eCamera.h"
 #include "engine/render/eViewport.h"
 #include "math/mBox.h"
+#include "math/mFrustum.h"
 #include "math/mMatrix4.h"
 #include "math/mPlane.h"
 #include "math/mVec2.h"
@@ -22,7 +24,6 @@
 
 #include <cstdint>
 
-class eCamera;
 class eEnvironmentMap;
 class eGeom;
 class eInternalTexture;
@@ -32,6 +33,7 @@ class eMaterialTemplate;
 class eMaterialType;
 class eOcclusionBuffer;
 class eRenderBin;
+class eRenderEntry;
 class eRenderPass;
 class eRenderTarget;
 class eRenderer;
@@ -64,10 +66,44 @@ public:
     static constexpr uint32_t kChangeMaterial = 0x4;
     static constexpr uint32_t kChangeAll = 0x7;
 
+    static constexpr int kMaxGroupsPerView = 16;
+
+    struct eInfoGroup;
+    struct ePrimaryCull;
+    // Called with the view's viewport and its two user values.
+    using tViewCallback = void (*)(eDrawContext& dc, ePrimaryCull* view, const eViewport& viewport, unsigned user1,
+                                   unsigned user2);
+
     // One view that the context culls and draws.
     struct ePrimaryCull
     {
+        ePrimaryCull();
+
+        // The array lives in the pool it was taken from.
+        // Null when the pool has no room (nothing is constructed then).
+        static void* operator new[](size_t size, cMemPool* pool) noexcept;
+        static void operator delete[](void* p);
+        static void operator delete[](void* p, cMemPool* pool);
+
         eRenderer* m_pRenderer = nullptr; // the view's renderer
+        eViewport m_viewport;
+        eCamera m_camera; // the caller's camera, refitted to the view when drawn
+        mFrustum m_frustum; // culling, in world space
+        mVec3 m_eyePosition;
+        // One group per render bin that takes one, in the renderer's step
+        // order; the rest null.
+        eInfoGroup* m_groupLists[kMaxGroupsPerView] = {};
+        eRenderTarget* m_pRenderTarget = nullptr; // null: the frame buffer
+        int32_t m_nTargetFace = 0;
+        bool m_bFlipBFC = false; // the context's flip flag while the view draws
+        uint32_t m_nGeomCullFlags = 0; // the context's (low 16 bits) while the view is culled
+        uint32_t m_nCullType = 0; // the camera's, for culling and drawing
+        // After the renderer's last step, before its last target is released.
+        tViewCallback m_pOverlayCallback = nullptr;
+        // After the renderer has ended the view.
+        tViewCallback m_pPostDrawCallback = nullptr;
+        uint32_t m_nUserValue1 = 0;
+        uint32_t m_nUserValue2 = 0;
     };
 
     // One draw record: one object, drawn with one material (or with none),
@@ -96,7 +132,6 @@ public:
         eInfo* m_pNext;
     };
 
-    struct eInfoGroup;
     using tGroupDrawCallback = void (*)(eDrawContext& dc, eInfoGroup* group);
 
     // The records of one render bin for one view. CreateInfoGroup fills it;
@@ -125,6 +160,7 @@ public:
     // one sets nothing.
     struct eSubCullObject
     {
+        eSubCullObject() {}
         const eGeom* m_pGeom;
         int32_t m_nSubCullFlags;
         uint32_t m_nCullType;
@@ -161,6 +197,21 @@ public:
     private:
         eDrawContext* m_pContext;
         bool m_bReferenced;
+    };
+
+    // Sets the context's flip-back-face-culling flag for its lifetime and
+    // puts the old value back.
+    class eFlipBFCMode
+    {
+    public:
+        eFlipBFCMode(eDrawContext& dc, bool flip);
+        ~eFlipBFCMode();
+        eFlipBFCMode(const eFlipBFCMode&) = delete;
+        eFlipBFCMode& operator=(const eFlipBFCMode&) = delete;
+
+    private:
+        eDrawContext& m_dc;
+        bool m_bOld;
     };
 
     // Reserves and frees the memory of every context's draw records and
@@ -233,13 +284,59 @@ public:
     // The per-object constants; nothing without a template.
     void ApplyConstantState(const eState& state);
 
-    // Sorts (when asked) and draws one record list with the camera; returns
-    // the head of the sorted list. Not drawn yet: returns the list as given.
+    // Views. Adds one view with an info group for each render bin of the
+    // renderer that takes one; nothing when the renderer does not resolve
+    // or the configured number of views is reached.
+    void AddPrimaryCull(cHandleT<eRenderer> renderer, const eCamera& camera, const eViewport& viewport,
+                        const mFrustum& frustum, const mVec3& eyePosition, bool flipBFC, uint32_t geomCullFlags,
+                        uint32_t cullType, eRenderTarget* target, int32_t targetFace, tViewCallback overlay,
+                        tViewCallback postDraw, uint32_t userValue1, uint32_t userValue2);
+    int GetNumPrimaryCulls() const { return m_nNumPrimaryCulls; }
+    ePrimaryCull* GetPrimaryCull(int i) const { return &m_pPrimaryCulls[i]; }
+    // The next of the context's info groups, filled for the bin (whose pass
+    // and material type must resolve) and unlinked; null once all
+    // kMaxInfoGroups are taken.
+    eInfoGroup* CreateInfoGroup(eRenderBin* bin, const eCamera& camera, const eGeom* geom,
+                                tGroupDrawCallback callback, uint32_t exclusionMask, void* userData);
+    // A group for each render bin of the renderer that takes one, drawn
+    // before the views and filed into from now on. A bin is left out when
+    // the info groups or the cull groups are used up.
+    void AddInfoGroup(cHandleT<eRenderer> renderer, const eCamera& camera, const eGeom* geom,
+                      tGroupDrawCallback callback, uint32_t exclusionMask, void* userData);
+    // A cull run when a record naming its index is drawn; -1 once
+    // kMaxSubCulls are taken.
+    int AddSubCull(const eGeom* geom, int32_t subCullFlags, uint32_t cullType, uint32_t value);
+    int GetNumSubCulls() const { return m_nNumSubCulls; }
+    const eSubCullObject& GetSubCull(int i) const { return m_subCulls[i]; }
+    // Runs the sub-cull for the view, with the sub-cull's cull type on the
+    // view's camera and a fresh cull id.
+    void SubCull(const eSubCullObject& subCull, ePrimaryCull* view);
+    // Called once per visible 3-D viewport before the frame; nothing to do.
+    void PreCull(const eCamera&) {}
+    // Culls every view through the world, views added meanwhile too; the
+    // flag goes to the world for the first view only.
+    void Cull(bool firstFlag);
+
+    // Sorts (when asked) and draws one record list with the camera, running
+    // the sub-culls its records name; returns the head of the sorted list.
     eInfo* DrawInfoList(eInfo* list, const eCamera& camera, bool useScissor, bool sort);
-    // The material on a quad of the viewport's size placed at (x, y). Not
-    // drawn yet.
+    // A group through its draw callback, or its records sorted and drawn
+    // with its camera (fallback when it has none), with its bin current.
+    void DrawInfoGroup(eInfoGroup* group, const eCamera& fallback);
+    // Draws the pre-draw groups, then every view, the last added first.
+    void Draw();
+    // The material on a quad of the viewport's size placed at (x, y) with
+    // texture coordinates 0 to 1. The flag is not consulted.
     void DrawQuad(const eCamera& camera, const eMaterial* material, const eViewport& viewport, int x, int y,
                   bool flag = false);
+    // The material over the viewport with the texture-coordinate rectangle
+    // from a to b.
+    void DrawQuad(const eCamera& camera, const eMaterial* material, const eViewport& viewport, const mVec2& a,
+                  mVec2 b);
+    // The material on face 0-5 of a unit cube seen from its centre.
+    void DrawCubeFace(const eCamera& camera, const eMaterial* material, int face, const eViewport& viewport);
+    // The frame buffer copied through the configuration's copy material.
+    void DrawSplitScreen();
 
     // Frame start and end (console half): false when nothing may be drawn.
     bool BeginFrame();
@@ -473,6 +570,15 @@ public:
     const bool* m_pRenderBinSwitches = nullptr;
 
 private:
+    // Draws the pre-draw ring once around and empties it.
+    void DrawPreDrawGroups();
+    // The quad of both DrawQuad forms: the state and constants, a camera
+    // over the quad viewport, and the four corners.
+    void DrawQuadRect(const eCamera& camera, const eMaterial* material, const eViewport& quad, const mVec2& a,
+                      const mVec2& b, bool constantsFirst);
+    // Releases the target of the step's buffer, putting back what the step
+    // saved.
+    void ReleaseStepTarget(eRenderEntry& step, const eViewport& targetViewport);
     // Takes the record array from the pool; false when it has no room.
     bool AllocInfos();
     // Walks the procedural properties that the programs of a pass and
@@ -502,6 +608,7 @@ private:
     eInfoGroup* m_pPreDrawGroups = nullptr;
     int32_t m_nNumPrimaryCulls = 0;
     ePrimaryCull* m_pPrimaryCulls = nullptr;
+    int32_t m_nPrimaryCullCapacity = 0; // of m_pPrimaryCulls
     int32_t m_nCurScissorIndex = -1;
     int32_t m_nNumScissors = 0;
     eViewport m_scissors[kMaxScissors];
@@ -538,4 +645,10 @@ private:
     bool m_bLowLODShadows = true;
     bool m_bEnableForceLOD = false;
     int m_nForceLOD = 0;
+};
+
+// The order in which one view's records of a bin are drawn.
+struct eDrawContextInfoCompare
+{
+    bool operator()(const eDrawContext::eInfo& x, const eDrawContext::eInfo& y) const;
 };

@@ -165,13 +165,7 @@ int eRenderBin::Draw(eDrawContext& dc, bool wireframe, const eCamera& camera, co
     eDrawContext::eInfoGroup* g = group;
     do
     {
-        eRenderBin* const savedBin = dc.GetCurBin();
-        dc.SetCurBin(g->m_pBin);
-        if (g->m_pDrawCallback)
-            g->m_pDrawCallback(dc, g);
-        else
-            dc.DrawInfoList(g->m_pInfos, g->m_pCamera ? *g->m_pCamera : camera, true, true);
-        dc.SetCurBin(savedBin);
+        dc.DrawInfoGroup(g, camera);
         g = g->m_pNext;
     } while (g && g != group);
     if (observer)

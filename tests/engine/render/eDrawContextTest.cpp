@@ -18,6 +18,7 @@
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRendererConfig.h"
 #include "tests/engine/material/MaterialFiles.h"
+#include "tests/engine/render/RegisteredObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -63,21 +64,14 @@ public: // the case tables act on the fixture
     void TearDown() override
     {
         m_dc.reset();
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-            delete *it;
-        m_objects.clear();
+        m_objects.Clear();
         eDrawContext::Uninitialize();
     }
 
     template <class T>
     T* Registered(cGUID guid = cGUID())
     {
-        T* object = new (&m_pool) T(nullptr);
-        if (guid.IsValid())
-            object->SetGUID(guid);
-        cManager::Add(object);
-        m_objects.push_back(object);
-        return object;
+        return m_objects.New<T>(guid);
     }
 
     // Takes away the programs of one format pair in one set of a pass.
@@ -128,7 +122,7 @@ public: // the case tables act on the fixture
 
     eConfigWii m_config;
     cDynamicMemPool m_pool{"draw context test", 128 * 1024, 0};
-    std::vector<cObject*> m_objects;
+    RegisteredObjects m_objects{&m_pool};
     eMaterialType* m_type = nullptr;
     eMaterialTemplate* m_template = nullptr;
     eMaterial* m_material = nullptr;
