@@ -70,6 +70,13 @@ void UnlinkFromBody(eRigidBodyState* body, eCollisionPair* pair)
     prev = nullptr;
 }
 
+// Boxes that touch overlap.
+inline bool Overlap(const mBox& a, const mBox& b)
+{
+    return !(b.max.x < a.min.x || b.min.x > a.max.x || b.max.y < a.min.y || b.min.y > a.max.y ||
+             b.max.z < a.min.z || b.min.z > a.max.z);
+}
+
 int NumSubShapes(const eRigidBodyState* body)
 {
     return body->m_pShape ? body->m_pShape->GetNumSubShapes() : 0;
@@ -212,7 +219,7 @@ void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, NodeIterato
                 continue;
             mBox otherBox;
             it->m_object.GetAABB(&otherBox);
-            if (box.Contains(otherBox) == mVolume::kOutside)
+            if (!Overlap(box, otherBox))
                 continue;
             const int otherSubShapes = NumSubShapes(other);
             for (int i = 0; i < subShapes; ++i)
