@@ -267,6 +267,24 @@ TEST_F(ContactHandling, IgnoreMasksPickTheSides)
     EXPECT_EQ(controllers[0]->m_contactReports, 1);
 }
 
+// A solver out of room: the group counts only the rows it got, so readers of
+// its rows never walk into rows of another group.
+TEST_F(ContactHandling, AGroupCountsOnlyTheRowsTheSolverHadRoomFor)
+{
+    pairProperties->m_friction = 0.0f;
+    const mVec3 up(0, 0, 1);
+    float spare = 0.0f;
+    while (solver->GetNumVelocityRows() + solver->GetNumCorrectionRows() < solver->GetMaxRows() - 1)
+        ASSERT_NE(solver->AddNonPenetrationConstraint(bodies[0], bodies[1], 0.0f, up, mVec3(0, 0, 0.5f),
+                                                      mVec3(0, 0, 0.5f), 0.01f, &spare, 0, 1e9f, false),
+                  nullptr);
+    const int before = solver->GetNumVelocityRows();
+    ASSERT_TRUE(Handle({Contact(up, mVec3(0, 0, 0.5f), 0.01f, 1), Contact(up, mVec3(0.4f, 0, 0.5f), 0.01f, 2)}));
+    ASSERT_EQ(controllers[0]->Contacts().size(), 1u);
+    EXPECT_EQ(controllers[0]->Contacts()[0].rowCount, 1);
+    EXPECT_EQ(controllers[0]->Contacts()[0].firstRow, solver->GetVelocityRow(before));
+}
+
 // A rolling body's two-contact group rolls about the line through that
 // group's own two points, not through the first two contacts of the set.
 TEST_F(ContactHandling, RollingAxisOfATwoContactGroupComesFromItsOwnPoints)
