@@ -111,4 +111,11 @@ protected:
     // Opens the block of an intermediate class (version 1 only) around the
     // texture block.
     bool ReadIntermediate(cFile& file, cMemPool* pool);
+    // Writes the outputs that are given.
+    static void PutSizeFormat(int w, int h, eRenderSurface::eFormat c, eRenderSurface::eFormat d, int* width,
+                              int* height, eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth);
+    // A target's size, the format of its colour surface 0 and of its depth
+    // surface (none when absent); all zero without a target.
+    static void PutTargetSizeFormat(const eRenderTarget* target, int* width, int* height,
+                                    eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth);
 };
