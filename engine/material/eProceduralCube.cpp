@@ -55,31 +55,12 @@ void eProceduralCube::VisitReferences(unsigned mark, cBase* from, cVisitCallback
 void eProceduralCube::GetSizeFormat(eDrawContext& dc, int* width, int* height, eRenderSurface::eFormat* colour,
                                     eRenderSurface::eFormat* depth) const
 {
-    PutSizeFormat(0, 0, eRenderSurface::kFormatNone, eRenderSurface::kFormatNone, width, height, colour, depth);
-    const eTexture* source = m_sourceTexture.Get();
-    switch (m_nSizeMode)
-    {
-    case kSizeOwn:
+    static constexpr eSizeFrom kFrom[] = {eSizeFrom::kNothing, eSizeFrom::kSource, eSizeFrom::kInstanceOutput,
+                                          eSizeFrom::kSourceOwnFormats};
+    if (m_nSizeMode == kSizeOwn)
         PutSizeFormat(m_nWidth, m_nWidth, m_colorFormat, m_depthFormat, width, height, colour, depth);
-        break;
-    case kSizeSource:
-        if (source)
-            source->GetSizeFormat(dc, width, height, colour, depth);
-        break;
-    case kSizeInstanceOutput:
-        if (const eRenderTarget* output = eInstanceTexture::GetInstanceOutput())
-            PutTargetSizeFormat(output, width, height, colour, depth);
-        break;
-    case kSizeSourceOwnFormats:
-        if (source)
-        {
-            source->GetSizeFormat(dc, width, height, nullptr, nullptr);
-            PutSizeFormat(0, 0, m_colorFormat, m_depthFormat, nullptr, nullptr, colour, depth);
-        }
-        break;
-    default:
-        break;
-    }
+    else
+        PutSizeFrom(dc, m_nSizeMode < 4 ? kFrom[m_nSizeMode] : eSizeFrom::kNothing, width, height, colour, depth);
 }
 
 void eProceduralCube::Apply(eDrawContext& dc, int stage) const

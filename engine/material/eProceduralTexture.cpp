@@ -124,6 +124,23 @@ void eProceduralParams::ApplyTarget(eDrawContext& dc, int stage, bool cube) cons
         eTexture::ApplyDefaultTexture(stage, cube, true);
 }
 
+void eProceduralParams::PutSizeFrom(eDrawContext& dc, eSizeFrom from, int* width, int* height,
+                                    eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth) const
+{
+    eTexture::PutSizeFormat(0, 0, eRenderSurface::kFormatNone, eRenderSurface::kFormatNone, width, height, colour,
+                            depth);
+    const eTexture* source = m_sourceTexture.Get();
+    if (from == eSizeFrom::kSource && source)
+        source->GetSizeFormat(dc, width, height, colour, depth);
+    else if (from == eSizeFrom::kInstanceOutput)
+        eTexture::PutTargetSizeFormat(eInstanceTexture::GetInstanceOutput(), width, height, colour, depth);
+    else if (from == eSizeFrom::kSourceOwnFormats && source)
+    {
+        source->GetSizeFormat(dc, width, height, nullptr, nullptr);
+        eTexture::PutSizeFormat(0, 0, m_colorFormat, m_depthFormat, nullptr, nullptr, colour, depth);
+    }
+}
+
 // --- The 2-D kind ------------------------------------------------------------------
 
 eProceduralTexture::eProceduralTexture(cBase* owner) : eTexture2D(owner, kFlagProcedural)
@@ -171,39 +188,32 @@ void eProceduralTexture::VisitReferences(unsigned mark, cBase* from, cVisitCallb
 void eProceduralTexture::GetSizeFormat(eDrawContext& dc, int* width, int* height, eRenderSurface::eFormat* colour,
                                        eRenderSurface::eFormat* depth) const
 {
-    PutSizeFormat(0, 0, eRenderSurface::kFormatNone, eRenderSurface::kFormatNone, width, height, colour, depth);
-    const eTexture* source = m_sourceTexture.Get();
     switch (m_nSizeMode)
     {
     case kSizeOwn:
         PutSizeFormat(m_nWidth, m_nHeight, m_colorFormat, m_depthFormat, width, height, colour, depth);
         break;
-    case kSizeSource:
-        if (source)
-            source->GetSizeFormat(dc, width, height, colour, depth);
-        break;
     case kSizeViewport:
     {
-        // A shift from the file past the width of the size means nothing
-        // is left of it.
+        // A shift from the file past the width of the size leaves only its
+        // sign.
         const eViewport& viewport = dc.GetMainViewport();
-        const int w = m_nSizeShift < 31 ? viewport.m_w >> m_nSizeShift : (viewport.m_w < 0 ? -1 : 0);
-        const int h = m_nSizeShift < 31 ? viewport.m_h >> m_nSizeShift : (viewport.m_h < 0 ? -1 : 0);
-        PutSizeFormat(w, h, m_colorFormat, m_depthFormat, width, height, colour, depth);
+        const uint32_t shift = m_nSizeShift < 31 ? m_nSizeShift : 31;
+        PutSizeFormat(viewport.m_w >> shift, viewport.m_h >> shift, m_colorFormat, m_depthFormat, width, height,
+                      colour, depth);
         break;
     }
+    case kSizeSource:
+        PutSizeFrom(dc, eSizeFrom::kSource, width, height, colour, depth);
+        break;
     case kSizeInstanceOutput:
-        if (const eRenderTarget* output = eInstanceTexture::GetInstanceOutput())
-            PutTargetSizeFormat(output, width, height, colour, depth);
+        PutSizeFrom(dc, eSizeFrom::kInstanceOutput, width, height, colour, depth);
         break;
     case kSizeSourceOwnFormats:
-        if (source)
-        {
-            source->GetSizeFormat(dc, width, height, nullptr, nullptr);
-            PutSizeFormat(0, 0, m_colorFormat, m_depthFormat, nullptr, nullptr, colour, depth);
-        }
+        PutSizeFrom(dc, eSizeFrom::kSourceOwnFormats, width, height, colour, depth);
         break;
     default:
+        PutSizeFrom(dc, eSizeFrom::kNothing, width, height, colour, depth);
         break;
     }
 }

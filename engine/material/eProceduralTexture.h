@@ -60,6 +60,19 @@ protected:
                     const eMaterialTemplate** materialTemplate);
     // Binds the target, or the default texture without one.
     void ApplyTarget(eDrawContext& dc, int stage, bool cube) const;
+
+    // Where the size modes that do not use the texture's own size take it
+    // from.
+    enum class eSizeFrom
+    {
+        kNothing,
+        kSource,            // the source's size and formats
+        kInstanceOutput,    // the instance output's size and formats
+        kSourceOwnFormats,  // the source's size, the own formats
+    };
+    // Size and formats from there; zeros when it is missing.
+    void PutSizeFrom(eDrawContext& dc, eSizeFrom from, int* width, int* height, eRenderSurface::eFormat* colour,
+                     eRenderSurface::eFormat* depth) const;
 };
 
 class eProceduralTexture : public eTexture2D, public eProceduralParams
