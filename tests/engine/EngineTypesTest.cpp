@@ -139,6 +139,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x279, "eRendererConfig", "Renderer Config", 5, "RenderConfig", "rcfg", 1, true},
         {0x313, "eRendererConfigGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x2EC, "eIBLProbeTree", "Light Probe Tree", 1, nullptr, nullptr, 0, true},
+        {0x85D09245, "eOffscreenTexture", "Offscreen Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x139, "eFrameBufferTexture", "FrameBuffer Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x120, "eReflectionTexture", "Reflection Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x280, "eProceduralTexture", "Procedural Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
     };
     ExpectTypesRegistered(expected);
 }
