@@ -14,6 +14,7 @@ class CountingWidget : public gcUIWidgetInstance
 {
 public:
     void OnRefTextures(eDrawContext&, bool ref) override { log.push_back(ref ? 1 : -1); }
+    void AssignCopy(const cBase*) override {}
     std::vector<int> log;
 };
 

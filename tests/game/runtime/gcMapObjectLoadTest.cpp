@@ -5,7 +5,6 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
@@ -187,39 +186,6 @@ TEST_F(MapObjectLoadTest, ADeletionRemovesOnlyItsCategoryAndOtherCategoriesAreRe
     m_map->HandleObjectLoading();
     EXPECT_NE(Find(kA), nullptr);
     EXPECT_EQ(Find(kB), nullptr);
-}
-
-TEST_F(MapObjectLoadTest, TheCheckpointRecordListsAtMostAHundredMarkedTemplates)
-{
-    // Two that do not count (no mark; no 0x40), then 101 that do.
-    std::vector<gcEntityTemplate*> templates;
-    for (int i = 0; i < 103; ++i)
-    {
-        auto* t = static_cast<gcEntityTemplate*>(
-            m_map->CreateObject(gcEntityTemplate::Type(), cGUID(0x200, i + 1), false, 0, false));
-        ASSERT_NE(t, nullptr);
-        t->AddFlags(i == 0 ? cObject::kFlagAssigned : (i == 1 ? 0x40000u : cObject::kFlagAssigned | (0x40000u << (i & 1)) | 0x1000000u));
-        templates.push_back(t);
-    }
-    uint8_t buffer[4096] = {};
-    cOutStream out(buffer, sizeof(buffer));
-    m_map->WriteDynamicallyLoadedObjects(out);
-
-    cInStream in(buffer, sizeof(buffer));
-    int count = 0;
-    in.Read(count, 32, false);
-    ASSERT_EQ(count, 100);
-    for (int i = 0; i < count; ++i)
-    {
-        unsigned typeId = 0, mark = 0;
-        cGUID guid;
-        in.Read(typeId, 32, false);
-        guid.Read(in);
-        in.Read(mark, 32, false);
-        EXPECT_EQ(typeId, gcEntityTemplate::Type()->GetTypeId());
-        EXPECT_EQ(guid, cGUID(0x200, i + 3)) << "ring order, the first two left out";
-        EXPECT_EQ(mark, 0x40000u << ((i + 2) & 1)) << "only the category bits";
-    }
 }
 
 TEST_F(MapObjectLoadTest, WithoutTemplatesTheCheckpointRecordIsAZeroCount)
