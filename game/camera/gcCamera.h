@@ -5,6 +5,7 @@
 // entity bound by a camera operation and the current camera; modes, motions,
 // blending and the update come with the game camera.
 #include "core/cHandle.h"
+#include "engine/render/eCamera.h"
 
 #include <cstdint>
 
@@ -57,6 +58,9 @@ public:
     // Copies the update state to the state the render thread draws with;
     // the draw state comes with the camera's update.
     void CopyUpdateToDrawState() {}
+    // The engine camera the render thread draws the viewport with.
+    eCamera& GetDrawCamera() { return m_drawCamera; }
+    const eCamera& GetDrawCamera() const { return m_drawCamera; }
 
     // The camera whose update or transition is running, for script
     // references to the current camera; null when none.
@@ -68,4 +72,5 @@ private:
     int32_t m_nStates = 1;
     gcState m_states[kMaxStates];
     cHandleT<gcEntity> m_hMessageEntity;
+    eCamera m_drawCamera;
 };

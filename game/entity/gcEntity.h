@@ -9,10 +9,13 @@
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
 #include "core/cObject.h"
+#include "game/script/gcStateMessages.h"
 
 #include <cstdint>
 
 class cMemPool;
+class gcEventParams;
+class gcEventStackData;
 class gcEntityPlanningState;
 class gcEntityTemplate;
 class gcPlannerTask;
@@ -49,6 +52,10 @@ public:
     // of the factory that owns the pool). Dynamic entities come with the
     // entities.
     static void DestroyAll(const cMemPool* pool);
+
+    // Hands the entity a system message with its parameters and stack
+    // data. Nothing receives it until the entities' state machines run.
+    virtual void Send(gcStateMessages::gcSystemMessage, const gcEventParams&, const gcEventStackData&) {}
 
     // Puts the entity into a world; for now it records the world (its model
     // and controller enter it with the entities).

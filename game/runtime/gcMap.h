@@ -15,6 +15,7 @@
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 #include "core/cTimeValue.h"
+#include "engine/render/eDrawContext.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcRegionSetGroup.h"
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 
+class cOutStream;
 class cType;
 class eEnvironment;
 class gcEntity;
@@ -63,6 +65,9 @@ public:
         uint32_t mark = 0;
     };
     static constexpr int kMaxObjectLoads = 100;
+    // Mark of object-load category 0; category 1 is this shifted by one.
+    static constexpr uint32_t kObjectLoadMark = 0x40000;
+    static constexpr uint32_t kObjectLoadMarks = kObjectLoadMark | (kObjectLoadMark << 1);
 
     static constexpr unsigned kVersion = 22;
     static constexpr int kNumRegionSlots = 2;
@@ -168,14 +173,52 @@ public:
     // the region-loading dialog.
     void HandleMultiRegionLoading(bool force);
 
-    // The handlers that drive the map's other pending loads; nothing is
-    // pending before streamed cinematics and objects loaded during play
-    // exist.
+    // The handler that drives queued streamed cinematics; nothing is
+    // pending before streamed cinematics exist.
     void HandleStreamedCinematicLoading() {}
-    void HandleObjectLoading() {}
-    // Reports the objects loaded with the map; the objects loaded during
-    // play come with their handler.
-    void OnObjectsLoaded() {}
+
+    // Objects loaded during play (gcMapObjectLoad.cpp). A script opens a
+    // batch for an entity, adds records and closes it; the frame hands the
+    // records to the background loader and, once it is done, sends the
+    // entity message 44 per loaded object (its record index the first
+    // argument) and once more without an object.
+    //
+    // Opens a batch for the entity and empties the list; ignored while one
+    // is open.
+    void LoadObjectBackgroundBegin(cHandleT<gcEntity> entity);
+    // Queues one object of category 0 or 1 (mark kObjectLoadMark <<
+    // category). A zero GUID, a full list or another category queue
+    // nothing.
+    void LoadObjectBackgroundAdd(int category, const cType* type, const cGUID& guid);
+    // Closes an open batch at once when nothing was queued; with records
+    // queued it closes when their loading has finished.
+    void LoadObjectBackgroundEnd();
+    // Deletes the objects of a category (0 or 1; -1 both) over the next two
+    // frames, then sends the entity message 7. Ignored while a deletion is
+    // pending, and refused for any other category.
+    void ScheduleDynamicallyLoadedObjectsDeletion(int category, cHandleT<gcEntity> entity);
+    // Once a frame (and from the waits): a pending deletion first, then the
+    // open batch: hand it to an idle loader, or finish it.
+    void HandleObjectLoading();
+    // One phase of a scheduled deletion; true when the first ran now.
+    bool HandleObjectDelete();
+    // Runs the map's "OnObjectLoaded" event for each object loaded with the
+    // map (its record index the first argument) and once more without one,
+    // then empties the list.
+    void OnObjectsLoaded();
+    // The checkpoint record of the loaded entity templates present: the
+    // count (32 bits), then per template its type id, GUID and category
+    // bits; at most kMaxObjectLoads.
+    void WriteDynamicallyLoadedObjects(cOutStream& out) const;
+
+    // Draws a frame from the draw state (gcMapDraw.cpp): every enabled 3-D
+    // viewport through the world's cull with its interface on top, the
+    // split-screen borders, the full-screen interface and the overlays.
+    void Draw();
+    // The overlay of a viewport's view: its dialogs and faders over a
+    // cleared depth; user1 is the index of the gcViewport.
+    static void DrawUI(eDrawContext& dc, eDrawContext::ePrimaryCull* view, const eViewport& viewport,
+                       unsigned user1, unsigned user2);
 
     // The position of a region in the map's region list; -1 for a zero GUID
     // or one the list does not hold.
@@ -264,6 +307,8 @@ public:
     // The objects queued to load with the next map.
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
     static int s_nObjectsToLoad;
+    // The category a scheduled deletion removes; negative means both.
+    static int32_t s_nObjectDeleteGroup;
     // The regions the next map starts with, or else its region set (group
     // and set index, -1 for none).
     static cGUID s_initialRegionsToLoad[2];
