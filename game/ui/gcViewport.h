@@ -7,6 +7,7 @@
 #include "core/cBase.h"
 #include "core/cTimeValue.h"
 #include "game/camera/gcCamera.h"
+#include "game/ui/gcUI.h"
 
 class cMemPool;
 class cObject;
@@ -39,6 +40,10 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool enabled) { m_bEnabled = enabled; }
     bool IsEnabled3D() const { return m_b3D; }
+    void SetEnabled3D(bool on) { m_b3D = on; }
+    // The viewport's own user interface.
+    gcUI& GetUI() { return m_ui; }
+    const gcUI& GetUI() const { return m_ui; }
 
     // The scene the running map entered into the world for this viewport;
     // null when none. Cleared when a pool reset deletes it.
@@ -71,4 +76,5 @@ private:
     bool m_bEnabled = false;
     bool m_b3D = true;
     cObject* m_pScene = nullptr;
+    gcUI m_ui;
 };
