@@ -1,6 +1,8 @@
 #pragma once
 // The cache of environment-map cube faces. Culling a colour view asks it for
 // the faces the view still misses.
+#include "core/cTimeValue.h"
+
 class eCamera;
 class eDrawContext;
 
@@ -9,4 +11,7 @@ class eEnvironmentMapCache
 public:
     // Queues the cube faces the view misses; none are cached on this host.
     static void Cull(eDrawContext& dc, const eCamera& camera);
+    // Once a frame with the scaled step: ages the cached faces; nothing is
+    // cached on this host.
+    static void Update(cTimeValue) {}
 };

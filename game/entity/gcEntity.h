@@ -8,6 +8,7 @@
 #include "core/cArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cTimeValue.h"
 #include "core/cObject.h"
 #include "game/script/gcStateMessages.h"
 
@@ -46,6 +47,13 @@ public:
     // during play): none is spawned yet, so there is nothing to destroy,
     // clean or tell.
     static void DestroyAllDynamic() {}
+    // The frame's entity passes: the update and the movement (which steps
+    // physics) with the scaled step, the removal of inactive entities, and
+    // the update-time reset at the end of a map. Entities do not update yet.
+    static void UpdateAll(cTimeValue) {}
+    static void MoveAll(cTimeValue) {}
+    static void RemoveAllInactive() {}
+    static void ResetUpdateTime() {}
     static void CleanDynamic(unsigned) {}
     static void OnMemPoolResetAll(const cMemPool*, unsigned) {}
     // Destroys at once every entity of the pool's entity group (the group

@@ -19,6 +19,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "game/runtime/gcRenderLoop.h"
 #include "game/script/gcEvent.h"
 #include "math/mVec3.h"
 #include "network/gcReplicationVisitor.h"
@@ -43,9 +44,15 @@ public:
     static constexpr uint32_t kFlagCinematicLoading = 0x8;
     static constexpr uint32_t kFlagMultiRegionLoading = 0x10;
     static constexpr uint32_t kFlagDeferredDialog = 0x20;
+    static constexpr uint32_t kFlagPaused = 0x40;
     static constexpr uint32_t kFlagWaitingForNetwork = 0x80;
     static constexpr uint32_t kFlagLoading = 0x100;
     static constexpr uint32_t kFlagCinematicState = 0x200 | 0x400 | 0x1000;
+    // A streamed cinematic fills the screen while 0x4000 and 0x1000 are
+    // both set, or 0x200000 is.
+    static constexpr uint32_t kFlagCinematicPlaying = 0x1000;
+    static constexpr uint32_t kFlagFullscreenCinematic = 0x4000;
+    static constexpr uint32_t kFlagFullscreenMovie = 0x200000;
     static constexpr uint32_t kFlagServerLoaded = 0x800;
     static constexpr uint32_t kFlagFastForward = 0x10000;
     static constexpr uint32_t kFlagObjectLoading = 0x20000;
@@ -144,9 +151,39 @@ public:
     static bool IsObjectLoading();
     // Whether requested regions are still on their way.
     bool AreRegionsLoading() const;
-    // Runs the map's frames until it ends; returns at once until the map
-    // frame exists.
-    void Run() {}
+    // Runs the map: its start, its frames (threaded when the configuration
+    // says so) until the update answers false or the program is asked to
+    // quit or restart, then the ordered end of the map.
+    void Run();
+    // One world update with the fixed step. Unpaused the world advances by
+    // the scaled step; paused only the network does. The viewports, audio
+    // and users update either way. False once the map is exiting and not
+    // paused.
+    bool Update(cTimeValue step);
+    // Enters the pause when a pausing user interface is up, leaves it when
+    // none is.
+    void HandlePaused();
+    // Fast-forwards a full-screen streamed cinematic that the player skips:
+    // update-only frames, sound and rumble off, behind the skip dialog.
+    void HandleCinematicSkip();
+    // Drives the pending region, cinematic and object loads to their end.
+    void WaitForBackgroundLoad();
+    // The frame's state handlers in their order, then a pending checkpoint
+    // capture or restore unless the frame counts as paused.
+    void HandleStates();
+    // The frame counts as paused: the paused flag, or the debug camera's
+    // frame-step hold.
+    bool IsPausedFrame() const;
+    bool IsFastForwarding() const { return GetFlag(kFlagFastForward); }
+    // The world's changed scene objects copy their state for drawing.
+    void CleanGeomStateChangedList();
+    // Draws the frame: the map's views and the user interfaces.
+    void Draw();
+    // The position of the map's GUID in the game's map list; -1 for a zero
+    // GUID, no game or a GUID the list does not hold.
+    int GetMapListIndex() const;
+    // The threaded loop's render thread, made on first use.
+    static gcThreadedRenderLoopT<gcMap>& GetRenderLoop();
 
     // A region made in a slot's pool (0 or 1) and read; placed in the slot
     // at once with place. A region that either slot holds already is the

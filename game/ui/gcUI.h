@@ -47,6 +47,9 @@ public:
     // How many open dialogs pause the game.
     int GetPausingDialogCount() const { return m_nPausingDialogs; }
     void SetPausingDialogCount(int count) { m_nPausingDialogs = count; }
+    // A dialog that pauses the game is open (faders come with the user
+    // interface's content).
+    bool IsPausing() const { return m_nPausingDialogs > 0; }
 
     // Applies the queued draw-list commands (the draw state).
     void CopyUpdateToDrawState() {}
