@@ -177,8 +177,6 @@ public:
     bool IsFastForwarding() const { return GetFlag(kFlagFastForward); }
     // The world's changed scene objects copy their state for drawing.
     void CleanGeomStateChangedList();
-    // Draws the frame: the map's views and the user interfaces.
-    void Draw();
     // The position of the map's GUID in the game's map list; -1 for a zero
     // GUID, no game or a GUID the list does not hold.
     int GetMapListIndex() const;
