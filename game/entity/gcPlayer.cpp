@@ -17,7 +17,7 @@ gcEntity* AsEntity(cObject* object)
 } // namespace
 
 gcPlayer* const gcPlayer::s_players = s_playerList;
-int gcPlayer::s_nDefaultController = 0;
+int32_t gcPlayer::s_nLocalControllerId[gcPlayer::kNumPlayers] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 void gcPlayer::AssignCopy(const cBase* source)
 {

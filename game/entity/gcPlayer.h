@@ -7,6 +7,8 @@
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 
+#include <cstdint>
+
 class gcCamera;
 class gcEntity;
 
@@ -36,14 +38,16 @@ public:
     // The slot number of this player; -1 for a player outside the slots.
     int GetSlot() const;
 
-    // The eight slots, in slot order.
-    // The controller that players take when none is assigned (0-3).
-    static void SetDefaultController(int controller) { s_nDefaultController = controller; }
+    // The controller that input reads when nothing else names one: player
+    // 0's local controller.
+    static void SetDefaultController(int controller) { s_nLocalControllerId[0] = controller; }
     // Once a frame with the scaled step; players do not update yet.
     static void UpdateAll(cTimeValue) {}
-    static int GetDefaultController() { return s_nDefaultController; }
-    static int s_nDefaultController;
+    static int GetDefaultController() { return s_nLocalControllerId[0]; }
+    // The local controller bound to each slot; -1 for none.
+    static int32_t s_nLocalControllerId[kNumPlayers];
 
+    // The eight slots, in slot order.
     static gcPlayer* const s_players;
 
 private:

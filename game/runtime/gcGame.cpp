@@ -406,9 +406,9 @@ void gcGame::OnMapEnded()
 void gcGame::Update(cTimeValue)
 {
     using State = gcValControllerState;
-    if (State::Evaluate(State::kStateChanged, State::kButtonAny, State::kAllControllers) != 0.0f)
+    if (State::Evaluate(State::kPresenceChanged, eInputJoystick::kA, State::kAllControllers) != 0.0f)
         RunEvent(kOnControllerChanged);
-    if (State::Evaluate(State::kStateBatteryLow, State::kButtonAny, State::kAllControllers) != 0.0f)
+    if (State::Evaluate(State::kBatteryWarning, eInputJoystick::kA, State::kAllControllers) != 0.0f)
         RunEvent(kOnControllerBatteryLow);
     for (int user = 0; user < kUsers; ++user)
     {

@@ -39,11 +39,9 @@ namespace
 {
 // Controller buttons read by the frame: the frame-step hold's run and step
 // buttons, and the cinematic skip.
-constexpr int kButtonFrameRun = 12;
-constexpr int kButtonFrameStep = 13;
-constexpr int kButtonSkip = 33;
-constexpr int kStatePressed = 0;
-constexpr int kStateValue = 1;
+constexpr eInputJoystick::eButton kButtonFrameRun = eInputJoystick::kRightTrigger;
+constexpr eInputJoystick::eButton kButtonFrameStep = eInputJoystick::kRightTriggerDigital;
+constexpr eInputJoystick::eButton kButtonSkip = eInputJoystick::kPause;
 // A cinematic that was not chained can be skipped after 1.5 s.
 constexpr int kMinSkipTicks = 900;
 // Frames without a cinematic instance that end a fast-forward.
@@ -138,9 +136,12 @@ void UpdateAudio(cTimeValue step)
     eAudio::Update(step, count, frames, velocities);
 }
 
+// On player 0's local controller; on any while player 0 has none.
 bool SkipPressed()
 {
-    return gcValControllerState::Evaluate(kStatePressed, kButtonSkip, gcValControllerState::kAllControllers) > 0.0f;
+    const int controller = gcPlayer::s_nLocalControllerId[0] >= 0 ? gcPlayer::s_nLocalControllerId[0]
+                                                                   : gcValControllerState::kAllControllers;
+    return gcValControllerState::Evaluate(gcValControllerState::kPressed, kButtonSkip, controller) > 0.0f;
 }
 
 // One skip-dialog frame on a cleared screen, flipped.
@@ -242,8 +243,8 @@ bool gcMap::IsPausedFrame() const
     // Holding the run button runs frames; a press of the step button runs
     // one. This console has no keyboard.
     const int any = gcValControllerState::kAllControllers;
-    return !(gcValControllerState::Evaluate(kStateValue, kButtonFrameRun, any) > 0.0f ||
-             gcValControllerState::Evaluate(kStatePressed, kButtonFrameStep, any) > 0.0f);
+    return !(gcValControllerState::Evaluate(gcValControllerState::kValue, kButtonFrameRun, any) > 0.0f ||
+             gcValControllerState::Evaluate(gcValControllerState::kPressed, kButtonFrameStep, any) > 0.0f);
 }
 
 void gcMap::HandleStates()
