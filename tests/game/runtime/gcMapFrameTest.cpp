@@ -1,14 +1,25 @@
 // The running map's frame: what a paused frame updates, which interfaces
-// pause, the exit held by a pause, a time scale of 0, the cinematic pass over
-// a snapshot, and a threaded run of a map.
+// pause, the input dropped on entering the pause, the exit held by a pause,
+// a time scale of 0, the cinematic pass over a snapshot, the cinematic skip,
+// and threaded runs of a map.
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eSound.h"
+#include "engine/geom/eGeom.h"
+#include "engine/input/eInput.h"
+#include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/world/eWorld.h"
 #include "game/camera/gcCinematicInstance.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcPlayer.h"
 #include "game/runtime/gcMap.h"
+#include "game/runtime/gcTimer.h"
+#include "game/ui/gcUIWidgetInstance.h"
+#include "game/value/gcValControllerState.h"
 #include "network/nwUser.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
+#include <functional>
 #include <vector>
 
 namespace gcMapFrameTestNs
@@ -39,6 +50,54 @@ public:
     void (*m_onUpdate)(cCountingInstance*) = nullptr;
 };
 
+// An instance that runs a test step on every update, with its count.
+class cScriptedInstance : public gcCinematicInstance
+{
+public:
+    template <class F>
+    explicit cScriptedInstance(F step) : m_step(step)
+    {
+    }
+    void Update(cTimeValue) override { m_step(++m_nUpdates); }
+    std::function<void(int)> m_step;
+    int m_nUpdates = 0;
+};
+
+// A scene object whose state is a number: the update writes it, the
+// hand-over copies it for drawing.
+class cNumberGeom : public eGeom
+{
+public:
+    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+    }
+    void CopyUpdateToDrawState() override
+    {
+        eGeom::CopyUpdateToDrawState();
+        m_nDraw = m_nUpdate;
+        if (gcMap::s_pMap && gcMap::s_pMap->IsFastForwarding())
+            ++m_nCopiesWhileFastForwarding;
+    }
+    int m_nUpdate = 0;
+    int m_nDraw = 0;
+    int m_nCopiesWhileFastForwarding = 0;
+};
+
+// A root widget whose texture pass runs in every frame's draw: it records
+// what it is told to, and may run a test step.
+class cDrawProbeWidget : public gcUIWidgetInstance
+{
+public:
+    void OnRefTextures(eDrawContext&, bool ref) override
+    {
+        if (ref && m_onDraw)
+            m_onDraw();
+    }
+    void AssignCopy(const cBase*) override {}
+    std::function<void()> m_onDraw;
+};
+
 // Links the instances into a closed active ring, first to last.
 void MakeRing(std::vector<cCountingInstance>& instances)
 {
@@ -59,10 +118,25 @@ protected:
         gcConfig::SetUpdateTimeScale(1.0f);
         eVideo::s_gameTime = 0;
         eSound::s_nMuteAll3D = 0;
+        // No remote is connected: the input update leaves the records as
+        // the tests write them.
+        for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
+        {
+            s.present = false;
+            s.presenceChanged = false;
+        }
     }
 
     void TearDown() override
     {
+        gcUI::s_fullscreenUI.ClearDrawRing();
+        gcStreamedCinematic::s_pStreamedCinematics[0] = nullptr;
+        gcStreamedCinematic::s_nStreamedCinematic = 0;
+        gcPlayer::s_nLocalControllerId[0] = m_savedLocalController;
+        for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
+            for (eInput::eButtonState& b : s.buttons)
+                b = eInput::eButtonState();
+        gcTimer::s_nActiveTimers = 0;
         gcCinematicInstance::s_pFirstActive = nullptr;
         gcCinematicInstance::s_pFirstDestroy = nullptr;
         nwUser::s_bInviteReceived = false;
@@ -86,8 +160,59 @@ protected:
         m_map->HandlePaused();
     }
 
+    // A skippable full-screen streamed cinematic played by the instance,
+    // which is the whole active ring.
+    void PlayFullscreen(gcCinematicInstance& instance)
+    {
+        m_cinematic.SetInstance(&instance);
+        m_cinematic.SetCanSkip(true);
+        gcStreamedCinematic::s_pStreamedCinematics[0] = &m_cinematic;
+        gcStreamedCinematic::s_nStreamedCinematic = 0;
+        instance.SetNextActive(&instance);
+        gcCinematicInstance::s_pFirstActive = &instance;
+        m_map->SetFlag(gcMap::kFlagFullscreenCinematic | gcMap::kFlagCinematicPlaying, true);
+    }
+    // The cinematic's instance is gone: the ring is empty, the cinematic
+    // still fills the screen.
+    void EndInstance()
+    {
+        m_cinematic.SetInstance(nullptr);
+        gcCinematicInstance::s_pFirstActive = nullptr;
+    }
+    static void PressSkip(int controller)
+    {
+        eInputJoystick::s_state[controller].buttons[eInputJoystick::kPause].pressed = true;
+    }
+    // Frames that advanced the world since game time was 0.
+    static int WorldFrames()
+    {
+        return static_cast<int>(eVideo::s_gameTime) / static_cast<int>(gcConfig::s_updateTimeScaled);
+    }
+    // A shown dialog on the full-screen interface whose root widget is the
+    // probe: it takes part in every frame's draw.
+    void ProbeDraws()
+    {
+        m_probeDialog.SetRootWidget(&m_probe);
+        m_probeDialog.SetDrawVisible(true);
+        m_probeDialog.SetStateWord(gcUIDialogInstance::kStateShown);
+        gcUI::s_fullscreenUI.AddToDrawRing(&m_probeDialog);
+    }
+    // Runs the map with the threaded loop.
+    void RunThreaded()
+    {
+        m_config->m_bMultithreaded = true;
+        gcConfig* previous = gcConfig::s_pInstance;
+        gcConfig::s_pInstance = m_config.get();
+        m_map->Run();
+        gcConfig::s_pInstance = previous;
+    }
+
     cDynamicMemPool m_mapPool{"test frame map", 4 * 1024 * 1024, 0};
     gcMap* m_map = nullptr;
+    gcStreamedCinematic m_cinematic;
+    int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
+    cDrawProbeWidget m_probe;
+    gcUIDialogInstance m_probeDialog;
 };
 
 TEST_F(MapFrameTest, APausedFrameRunsTheNetworkButNotTheWorld)
@@ -243,5 +368,199 @@ TEST_F(MapFrameTest, AThreadedRunPrimesDrawsAndEndsWithTheMapStopped)
     EXPECT_EQ(gcMap::GetRenderLoop().GetMap(), nullptr);
     EXPECT_EQ(eVideo::s_nRenderThreadId, cThread::s_nPrimaryThreadId);
     EXPECT_FALSE(eVideo::s_bRenderThreadRunning);
+}
+TEST_F(MapFrameTest, EnteringThePauseDropsTheInputThatOpenedIt)
+{
+    eInputJoystick::eInputState& pad = eInputJoystick::s_state[0];
+    eInput::eButtonState& a = pad.buttons[eInputJoystick::kA];
+    a.raw = 255;
+    a.value = 1.0f;
+    a.pressed = true;
+    const cTimeValue now = eInput::s_curTime;
+    using S = gcValControllerState;
+    ASSERT_EQ(S::Evaluate(S::kPressed, eInputJoystick::kA, 0), 1.0f);
+
+    SetPausingDialog(true);
+    EXPECT_EQ(S::Evaluate(S::kPressed, eInputJoystick::kA, 0), 0.0f) << "the press is dropped";
+    EXPECT_GT(S::Evaluate(S::kValue, eInputJoystick::kA, 0), 0.0f) << "the button is still held";
+    EXPECT_EQ(static_cast<int>(eInput::s_curTime), static_cast<int>(now)) << "a zero step";
+}
+
+TEST_F(MapFrameTest, AnExitingPausedMapRunsFramesUntilThePauseEnds)
+{
+    // Each drawn frame counts; the third one closes the pausing dialog.
+    int draws = 0;
+    ProbeDraws();
+    m_probe.m_onDraw = [&] {
+        if (++draws == 3)
+            gcUI::s_fullscreenUI.SetPausingDialogCount(0);
+    };
+    gcUI::s_fullscreenUI.SetPausingDialogCount(1);
+    m_map->SetFlag(gcMap::kFlagExiting, true);
+    m_map->Run();
+
+    EXPECT_EQ(draws, 4) << "three paused frames, then the one whose update ends the map";
+    EXPECT_EQ(WorldFrames(), 1) << "only the unpaused frame advanced the world";
+    EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagPaused));
+    EXPECT_EQ(eSound::s_nMuteAll3D, 0);
+}
+
+TEST_F(MapFrameTest, ATimeScaleOfZeroAdvancesNoTimer)
+{
+    gcTimer timer;
+    timer.SetDuration(1);
+    timer.Activate(true, true);
+    ASSERT_TRUE(timer.IsListed());
+    gcConfig::SetUpdateTimeScale(0.0f);
+    for (int i = 0; i < 3; ++i)
+        m_map->Update(20);
+    EXPECT_EQ(static_cast<int>(timer.GetElapsed()), 0);
+    EXPECT_TRUE(timer.IsRunning()) << "a one-tick timer has not completed";
+    timer.Activate(false, false);
+    gcTimer::CleanActiveTimers();
+}
+
+TEST_F(MapFrameTest, ASkipNeedsItsButtonAndOnePointFiveSecondsUnlessChained)
+{
+    const struct
+    {
+        const char* name;
+        int localController; // player 0's
+        int pressedOn;       // -1: no press
+        int elapsed;
+        bool chained;
+        bool skips;
+    } cases[] = {
+        {"no press", -1, -1, 2000, false, false},
+        {"899 ticks", -1, 2, 899, false, false},
+        {"899 ticks, chained", -1, 2, 899, true, true},
+        {"900 ticks", -1, 3, 900, false, true},
+        {"another controller than player 0's", 1, 0, 900, false, false},
+        {"player 0's controller", 1, 1, 900, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        eVideo::s_gameTime = 0;
+        gcPlayer::s_nLocalControllerId[0] = c.localController;
+        // The instance ends at its first update.
+        cScriptedInstance instance([this](int) { EndInstance(); });
+        instance.SetElapsed(c.elapsed);
+        instance.SetChained(c.chained);
+        PlayFullscreen(instance);
+        if (c.pressedOn >= 0)
+            PressSkip(c.pressedOn);
+
+        m_map->HandleCinematicSkip();
+        EXPECT_EQ(instance.m_nUpdates, c.skips ? 1 : 0);
+        EXPECT_EQ(WorldFrames(), c.skips ? 4 : 0);
+        EXPECT_FALSE(m_map->IsFastForwarding());
+        for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
+            s.buttons[eInputJoystick::kPause] = eInput::eButtonState();
+        EndInstance();
+    }
+}
+
+TEST_F(MapFrameTest, ASkipRunsUpdateFramesSilentlyUntilFourFindNoInstance)
+{
+    eAudio::s_fMasterVolume = 0.8f;
+    const int rumble = eInputJoystick::s_nMasterRumbleEnabled;
+    std::vector<float> volumes;
+    std::vector<int> rumbles;
+    cScriptedInstance instance([&](int n) {
+        volumes.push_back(eAudio::s_fMasterVolume);
+        rumbles.push_back(eInputJoystick::s_nMasterRumbleEnabled);
+        if (n == 5)
+            EndInstance();
+    });
+    instance.SetElapsed(900);
+    PlayFullscreen(instance);
+    PressSkip(0);
+    const int flips = eVideo::s_nCurFrame;
+
+    m_map->HandleCinematicSkip();
+    EXPECT_EQ(instance.m_nUpdates, 5);
+    EXPECT_EQ(WorldFrames(), 5 + 3) << "the ending frame and three more find no instance";
+    EXPECT_EQ(volumes, std::vector<float>(5, 0.0f));
+    EXPECT_EQ(rumbles, std::vector<int>(5, rumble - 1));
+    EXPECT_FLOAT_EQ(eAudio::s_fMasterVolume, 0.8f);
+    EXPECT_EQ(eInputJoystick::s_nMasterRumbleEnabled, rumble);
+    EXPECT_FALSE(m_map->IsFastForwarding());
+    EXPECT_EQ(eVideo::s_nCurFrame - flips, 2 + 2) << "only the two dialog frames, then the flush's two";
+}
+
+TEST_F(MapFrameTest, AQuitEndedSkipGivesSoundAndRumbleBack)
+{
+    eAudio::s_fMasterVolume = 0.6f;
+    const int rumble = eInputJoystick::s_nMasterRumbleEnabled;
+    // The instance never ends; the program is asked to quit in its second
+    // update.
+    cScriptedInstance instance([](int n) {
+        if (n == 2)
+            cQuitApp();
+    });
+    instance.SetChained(true);
+    PlayFullscreen(instance);
+    PressSkip(0);
+
+    m_map->HandleCinematicSkip();
+    EXPECT_EQ(instance.m_nUpdates, 2);
+    EXPECT_FLOAT_EQ(eAudio::s_fMasterVolume, 0.6f);
+    EXPECT_EQ(eInputJoystick::s_nMasterRumbleEnabled, rumble);
+    EXPECT_FALSE(m_map->IsFastForwarding());
+    EndInstance();
+}
+
+TEST_F(MapFrameTest, AThreadedRunDrawsEachFrameFromTheStateTheFrameBeforeCopied)
+{
+    cNumberGeom geom;
+    geom.SetWorld(m_map->GetWorld());
+    // Update n writes n; the third update asks the map to exit.
+    cScriptedInstance instance([&](int n) {
+        geom.m_nUpdate = n;
+        geom.AddToStateChangedList();
+        if (n == 3)
+            m_map->SetFlag(gcMap::kFlagExiting, true);
+    });
+    instance.SetNextActive(&instance);
+    gcCinematicInstance::s_pFirstActive = &instance;
+    std::vector<int> drawn;
+    ProbeDraws();
+    m_probe.m_onDraw = [&] { drawn.push_back(geom.m_nDraw); };
+
+    RunThreaded();
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2})) << "the first draw shows the priming frame";
+    geom.RemoveFromStateChangedList();
+}
+
+TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
+{
+    cNumberGeom geom;
+    geom.SetWorld(m_map->GetWorld());
+    // The skip is pressed for the priming frame's skip check; the instance
+    // writes its state each update and ends in its fourth; the map exits
+    // once the fast-forward is over.
+    cScriptedInstance instance([&](int n) {
+        geom.m_nUpdate = n;
+        geom.AddToStateChangedList();
+        if (n == 4)
+        {
+            EndInstance();
+            m_map->SetFlag(gcMap::kFlagExiting, true);
+        }
+    });
+    instance.SetElapsed(900);
+    PlayFullscreen(instance);
+    PressSkip(0);
+    eInputJoystick::s_state[0].buttons[eInputJoystick::kPause].raw = 255;
+    std::vector<int> drawn;
+    ProbeDraws();
+    m_probe.m_onDraw = [&] { drawn.push_back(geom.m_nDraw); };
+
+    RunThreaded();
+    EXPECT_GT(instance.m_nUpdates, 1);
+    EXPECT_EQ(geom.m_nCopiesWhileFastForwarding, 0);
+    EXPECT_EQ(geom.m_nDraw, 4) << "the copy after the fast-forward";
+    geom.RemoveFromStateChangedList();
 }
 } // namespace gcMapFrameTestNs
