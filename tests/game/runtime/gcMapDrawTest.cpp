@@ -1,8 +1,21 @@
 // Drawing a map frame: the overlay of a viewport's view (when it clears and
 // draws, and that it always releases the textures its dialogs referenced),
-// and a frame whose views the context refuses.
+// a frame whose views the context refuses, the split-screen border and the
+// views' occlusion buffers.
+#include "engine/geom/eGeom.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
+#include "engine/platform/wii/eDisplayList.h"
+#include "engine/platform/wii/eVideo.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eOcclusionBuffer.h"
+#include "engine/render/eOcclusionBufferMgr.h"
+#include "engine/render/eRendererConfig.h"
 #include "game/ui/gcUIWidgetInstance.h"
+#include "sdk/gx/GXCommand.h"
+#include "tests/engine/material/MaterialFiles.h"
+#include "tests/engine/render/RegisteredObjects.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
 #include <vector>
@@ -120,5 +133,119 @@ TEST_F(MapDrawTest, AFrameWhoseViewsHaveNoRendererLeavesNoTextureReferenced)
     EXPECT_EQ(balance, 0);
     gcViewport::Get(0)->GetUI().ClearDrawRing();
     delete map;
+}
+// Counts the draws the graphics processor executes.
+void CountDraws(const GXCall& call, void* context)
+{
+    if (call.id == kGXCallDraw)
+        ++*static_cast<int*>(context);
+}
+
+// A renderer configuration with a copy material that draws; the views have
+// no renderer, so they draw nothing of their own.
+class MapDrawFrameTest : public MapDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        MapDrawTest::SetUp();
+        ASSERT_TRUE(eDisplayList::Initialize());
+        ASSERT_TRUE(eRendererConfig::Initialize());
+        auto* materialTemplate = m_objects.New<eMaterialTemplate>();
+        materialTemplate->m_materialType = m_objects.New<eMaterialType>(cGUID(0x6D61, 0x7064));
+        materialTemplate->m_passRecords.SetSize(1, nullptr);
+        materialTemplate->m_passRecords[0] = MakeFullPassRecord(&m_pool);
+        auto* copy = m_objects.New<eMaterial>();
+        copy->m_template = materialTemplate;
+        eRendererConfig::Get()->m_copyMaterial = copy;
+        eDrawContext::s_hCurrentRenderer = cHandleT<eRenderer>();
+        m_map = cPoolNew<gcMap>(&m_pool, nullptr, gcConfig::kRegionPreset0);
+    }
+    void TearDown() override
+    {
+        GXHostSetExecuteHook(nullptr, nullptr);
+        delete m_map;
+        eRendererConfig::Uninitialize();
+        eDisplayList::Uninitialize();
+        m_objects.Clear();
+        MapDrawTest::TearDown();
+    }
+
+    // The draws executed for one frame: the map's, or a frame of its own.
+    template <class F>
+    static int DrawsOf(F draw)
+    {
+        int draws = 0;
+        GXHostSetExecuteHook(&CountDraws, &draws);
+        draw();
+        eVideo::Flip();
+        GXHostSetExecuteHook(nullptr, nullptr);
+        return draws;
+    }
+    int DrawsOfAFrame()
+    {
+        return DrawsOf([this] { m_map->Draw(); });
+    }
+    // What one split-screen border adds to a frame.
+    static int DrawsOfABorder()
+    {
+        auto frame = [](bool border) {
+            eDrawContext dc;
+            dc.BeginFrame();
+            if (border)
+                dc.DrawSplitScreen();
+            dc.EndFrame();
+        };
+        return DrawsOf([&] { frame(true); }) - DrawsOf([&] { frame(false); });
+    }
+
+    RegisteredObjects m_objects{&m_pool};
+    gcMap* m_map = nullptr;
+};
+
+TEST_F(MapDrawFrameTest, TwoOrMoreViewsDrawOneSplitScreenBorder)
+{
+    std::vector<int> extra;
+    const int none = DrawsOfAFrame();
+    for (int views = 1; views <= 3; ++views)
+    {
+        gcViewport::Get(views - 1)->SetEnabled(true);
+        gcViewport::Get(views - 1)->SetEnabled3D(true);
+        extra.push_back(DrawsOfAFrame() - none);
+    }
+    const int border = DrawsOfABorder();
+    ASSERT_GT(border, 0);
+    EXPECT_EQ(extra, (std::vector<int>{0, border, border})) << "1, 2 and 3 views";
+
+    // A viewport that shows no 3-D is no view.
+    gcViewport::Get(1)->SetEnabled3D(false);
+    gcViewport::Get(2)->SetEnabled3D(false);
+    EXPECT_EQ(DrawsOfAFrame() - none, 0);
+}
+
+TEST_F(MapDrawFrameTest, AViewTakesAnOcclusionBufferOnlyWhenOcclusionIsOn)
+{
+    ASSERT_TRUE(eGeom::Initialize()); // the buffers' memory
+    eOcclusionBuffer* const saved = eOcclusionBufferMgr::s_pBuffers[0];
+    {
+        eOcclusionBuffer buffer;
+        eOcclusionBufferMgr::s_pBuffers[0] = &buffer;
+        gcViewport* viewport = gcViewport::Get(0);
+        viewport->SetEnabled(true);
+        viewport->SetEnabled3D(true);
+        const eViewport area(0, 0, 640, 480);
+        viewport->GetCamera().GetDrawCamera().SetViewport(&area, false);
+
+        eRendererConfig::Get()->m_bOcclusionEnabled = false;
+        DrawsOfAFrame();
+        EXPECT_EQ(buffer.GetWidth(), 0u) << "not taken, not rendered";
+
+        eRendererConfig::Get()->m_bOcclusionEnabled = true;
+        DrawsOfAFrame();
+        EXPECT_EQ(buffer.GetWidth(), 640u / 8) << "rendered for the view";
+        EXPECT_FALSE(buffer.IsInUse()) << "given back";
+        eOcclusionBufferMgr::s_pBuffers[0] = saved;
+    }
+    eGeom::Uninitialize();
 }
 } // namespace gcMapDrawTestNs
