@@ -5,6 +5,7 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
@@ -197,5 +198,39 @@ TEST_F(MapObjectLoadTest, WithoutTemplatesTheCheckpointRecordIsAZeroCount)
     int count = -1;
     in.Read(count, 32, false);
     EXPECT_EQ(count, 0);
+}
+TEST_F(MapObjectLoadTest, TheCheckpointRecordHoldsTheLoadedTemplatesUpToAHundred)
+{
+    cGroup* group = m_map->GetOwnGroup(gcEntityTemplate::Type());
+    ASSERT_NE(group, nullptr);
+    auto add = [&](uint32_t low, unsigned flags) {
+        cObject* made = group->CreateObject(gcEntityTemplate::Type(), cGUID(0x7E, low), &m_mapPool, false, false);
+        ASSERT_NE(made, nullptr);
+        made->SetFlags(made->GetFlags() | flags);
+    };
+    // Neither a template of no category nor one that was not assigned counts.
+    add(1000, cObject::kFlagAssigned);
+    add(1001, gcMap::kObjectLoadMark);
+    for (uint32_t i = 0; i < 105; ++i)
+        add(i, cObject::kFlagAssigned | (gcMap::kObjectLoadMark << (i % 2)));
+
+    std::vector<uint8_t> buffer(4 + 110 * 16, 0xEE);
+    cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
+    m_map->WriteDynamicallyLoadedObjects(out);
+    cInStream in(buffer.data(), static_cast<int>(buffer.size()));
+    int count = -1;
+    in.Read(count, 32, false);
+    ASSERT_EQ(count, gcMap::kMaxObjectLoads);
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t typeId = 0, bits = 0;
+        cGUID guid;
+        in.Read(typeId, 32, false);
+        guid.Read(in);
+        in.Read(bits, 32, false);
+        EXPECT_EQ(typeId, gcEntityTemplate::Type()->GetTypeId()) << i;
+        EXPECT_EQ(guid, cGUID(0x7E, static_cast<uint32_t>(i))) << i;
+        EXPECT_EQ(bits, gcMap::kObjectLoadMark << (i % 2)) << i;
+    }
 }
 } // namespace gcMapObjectLoadTestNs
