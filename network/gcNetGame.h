@@ -3,8 +3,11 @@
 // and the client id that tell who controls an entity; starting, updating and
 // sending come with the network game.
 #include "core/cTimeValue.h"
+#include "network/nwConnection.h"
 
 #include <cstdint>
+
+class nwMsg;
 
 class gcNetGame
 {
@@ -31,6 +34,18 @@ public:
     static void Update(cTimeValue) {}
     static void SendAllBufferedMessages() {}
     static void Stop() {}
+    // A message to every connection of the game socket but except; the mask
+    // of the connections it went to. No game socket exists on this console
+    // yet, so nothing is sent.
+    static unsigned SendToAll(nwConnection::nwSendMethod, const nwMsg&, unsigned, nwConnectionHandle, unsigned)
+    {
+        return 0;
+    }
+    // Switches send-mask bits on, then off, on every connection; there are
+    // no connections yet.
+    static void SetAllSendMaskOnOff(unsigned, unsigned) {}
+    // Every connection starts over; there are no connections yet.
+    static void ResetAllNetworkConnections() {}
 
     static uint32_t s_nFlags;
     // This peer's client id: 0 for the host and outside a network game.

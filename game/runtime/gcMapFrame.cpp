@@ -28,6 +28,7 @@
 #include "game/script/gcEventDisable.h"
 #include "game/ui/gcViewport.h"
 #include "game/value/gcValControllerState.h"
+#include "network/gcMsgLoadMap.h"
 #include "network/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwUser.h"
@@ -48,6 +49,12 @@ constexpr int kMinSkipTicks = 900;
 constexpr int kSkipTailFrames = 4;
 // The render thread's stack holds a whole map draw with its callees.
 constexpr unsigned kRenderStackSize = 0x40000;
+// The end of a map: the load-map message goes to every peer, and each
+// connection's send-mask bits of loaded content (the map and its regions)
+// are cleared.
+constexpr nwConnectionHandle kNoConnection = 0;
+constexpr unsigned kAllPeers = 0xFFFFFFFFu;
+constexpr unsigned kLoadedContentBits = 0xFFFFu;
 
 // The active cinematic instances of this frame's pass: grown as needed and
 // kept, so a frame allocates nothing once it is large enough.
@@ -202,8 +209,10 @@ void gcMap::Run()
     GetEvent(kEnded).Apply(gcEventParams(), gcEventStackData());
     if (gcGame* game = gcGame::s_pGame)
         game->OnMapEnded();
-    // Peers learn the map again and stop receiving its content; there are
-    // no connections on this console.
+    // Peers learn which map runs now, and report again what they hold.
+    if (gcNetGame::IsServer())
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgLoadMap::Current(), 0, kNoConnection, kAllPeers);
+    gcNetGame::SetAllSendMaskOnOff(0, kLoadedContentBits);
     {
         gcEventDisable noEvents;
         RemoveFromWorld();
@@ -227,6 +236,7 @@ void gcMap::Run()
             broadphase->GetStaticCollisionGeomTree().RemoveAll();
         }
     }
+    gcNetGame::ResetAllNetworkConnections();
     gcEntity::ResetUpdateTime();
     eRenderTargetCache::InvalidateAll();
 }

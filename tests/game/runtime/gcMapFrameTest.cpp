@@ -16,6 +16,7 @@
 #include "game/runtime/gcTimer.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "game/value/gcValControllerState.h"
+#include "network/gcMsgLoadMap.h"
 #include "network/nwUser.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
@@ -562,5 +563,41 @@ TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
     EXPECT_EQ(geom.m_nCopiesWhileFastForwarding, 0);
     EXPECT_EQ(geom.m_nDraw, 4) << "the copy after the fast-forward";
     geom.RemoveFromStateChangedList();
+}
+TEST_F(MapFrameTest, TheLoadMapMessageNamesTheRunningMapsRegionsOrTheNextMapsInitialSet)
+{
+    const cGUID kMap(0x3A, 1), kScreen(0x3A, 2);
+    gcGame* game = MakeGame();
+    game->SetNextMapRequest(kMap, kScreen, 7);
+    gcMap::s_nInitialRegionSetGroup = 3;
+    gcMap::s_nInitialRegionSetIndex = 5;
+    m_map->SetGUID(kMap);
+    m_map->SetInstanceId(7);
+    m_map->SetFlags(m_map->GetFlags() | cObject::kFlagLoaded);
+    // No region set is requested: the slots name no region.
+    const cGUID loading[2];
+
+    const struct
+    {
+        const char* name;
+        unsigned runningInstance;
+        bool regions;
+    } cases[] = {
+        {"the next map runs here", 7, true},
+        {"another instance runs here", 8, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_map->SetInstanceId(c.runningInstance);
+        const gcMsgLoadMap msg = gcMsgLoadMap::Current();
+        EXPECT_EQ(msg.m_map, kMap);
+        EXPECT_EQ(msg.m_nInstanceId, 7u);
+        EXPECT_EQ(msg.m_loadingScreen, kScreen);
+        EXPECT_EQ(msg.m_regions[0], c.regions ? loading[0] : cGUID());
+        EXPECT_EQ(msg.m_regions[1], c.regions ? loading[1] : cGUID());
+        EXPECT_EQ(msg.m_nRegionSetGroup, c.regions ? -1 : 3);
+        EXPECT_EQ(msg.m_nRegionSetIndex, c.regions ? -1 : 5);
+    }
 }
 } // namespace gcMapFrameTestNs
