@@ -80,6 +80,12 @@ public:
         if (gcMap::s_pMap && gcMap::s_pMap->IsFastForwarding())
             ++m_nCopiesWhileFastForwarding;
     }
+    // An update writes its state; the hand-over will copy it.
+    void Write(int n)
+    {
+        m_nUpdate = n;
+        AddToStateChangedList();
+    }
     int m_nUpdate = 0;
     int m_nDraw = 0;
     int m_nCopiesWhileFastForwarding = 0;
@@ -130,6 +136,8 @@ protected:
 
     void TearDown() override
     {
+        m_geom.RemoveFromStateChangedList();
+        m_geom.SetWorld(nullptr); // the map's world goes with the map
         gcUI::s_fullscreenUI.ClearDrawRing();
         gcStreamedCinematic::s_pStreamedCinematics[0] = nullptr;
         gcStreamedCinematic::s_nStreamedCinematic = 0;
@@ -198,6 +206,13 @@ protected:
         m_probeDialog.SetStateWord(gcUIDialogInstance::kStateShown);
         gcUI::s_fullscreenUI.AddToDrawRing(&m_probeDialog);
     }
+    // Every frame's draw records the state of the map's scene object.
+    void RecordDrawnStates()
+    {
+        m_geom.SetWorld(m_map->GetWorld());
+        ProbeDraws();
+        m_probe.m_onDraw = [this] { m_drawn.push_back(m_geom.m_nDraw); };
+    }
     // Runs the map with the threaded loop.
     void RunThreaded()
     {
@@ -214,6 +229,8 @@ protected:
     int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
     cDrawProbeWidget m_probe;
     gcUIDialogInstance m_probeDialog;
+    cNumberGeom m_geom;
+    std::vector<int> m_drawn;
 };
 
 TEST_F(MapFrameTest, APausedFrameRunsTheNetworkButNotTheWorld)
@@ -514,36 +531,28 @@ TEST_F(MapFrameTest, AQuitEndedSkipGivesSoundAndRumbleBack)
 
 TEST_F(MapFrameTest, AThreadedRunDrawsEachFrameFromTheStateTheFrameBeforeCopied)
 {
-    cNumberGeom geom;
-    geom.SetWorld(m_map->GetWorld());
+    RecordDrawnStates();
     // Update n writes n; the third update asks the map to exit.
     cScriptedInstance instance([&](int n) {
-        geom.m_nUpdate = n;
-        geom.AddToStateChangedList();
+        m_geom.Write(n);
         if (n == 3)
             m_map->SetFlag(gcMap::kFlagExiting, true);
     });
     instance.SetNextActive(&instance);
     gcCinematicInstance::s_pFirstActive = &instance;
-    std::vector<int> drawn;
-    ProbeDraws();
-    m_probe.m_onDraw = [&] { drawn.push_back(geom.m_nDraw); };
 
     RunThreaded();
-    EXPECT_EQ(drawn, (std::vector<int>{1, 2})) << "the first draw shows the priming frame";
-    geom.RemoveFromStateChangedList();
+    EXPECT_EQ(m_drawn, (std::vector<int>{1, 2})) << "the first draw shows the priming frame";
 }
 
 TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
 {
-    cNumberGeom geom;
-    geom.SetWorld(m_map->GetWorld());
+    RecordDrawnStates();
     // The skip is pressed for the priming frame's skip check; the instance
     // writes its state each update and ends in its fourth; the map exits
     // once the fast-forward is over.
     cScriptedInstance instance([&](int n) {
-        geom.m_nUpdate = n;
-        geom.AddToStateChangedList();
+        m_geom.Write(n);
         if (n == 4)
         {
             EndInstance();
@@ -553,17 +562,13 @@ TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
     instance.SetElapsed(900);
     PlayFullscreen(instance);
     PressSkip(0);
-    eInputJoystick::s_state[0].buttons[eInputJoystick::kPause].raw = 255;
-    std::vector<int> drawn;
-    ProbeDraws();
-    m_probe.m_onDraw = [&] { drawn.push_back(geom.m_nDraw); };
 
     RunThreaded();
-    EXPECT_GT(instance.m_nUpdates, 1);
-    EXPECT_EQ(geom.m_nCopiesWhileFastForwarding, 0);
-    EXPECT_EQ(geom.m_nDraw, 4) << "the copy after the fast-forward";
-    geom.RemoveFromStateChangedList();
+    EXPECT_EQ(instance.m_nUpdates, 4);
+    EXPECT_EQ(m_geom.m_nCopiesWhileFastForwarding, 0);
+    EXPECT_EQ(m_drawn, (std::vector<int>{4})) << "the copy after the fast-forward";
 }
+
 TEST_F(MapFrameTest, TheLoadMapMessageNamesTheRunningMapsRegionsOrTheNextMapsInitialSet)
 {
     const cGUID kMap(0x3A, 1), kScreen(0x3A, 2);
