@@ -132,6 +132,8 @@ protected:
             s.present = false;
             s.presenceChanged = false;
         }
+        // Player 0 has no controller: the skip is read on every one.
+        gcPlayer::s_nLocalControllerId[0] = -1;
     }
 
     void TearDown() override
@@ -548,11 +550,13 @@ TEST_F(MapFrameTest, AThreadedRunDrawsEachFrameFromTheStateTheFrameBeforeCopied)
 TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
 {
     RecordDrawnStates();
-    // The skip is pressed for the priming frame's skip check; the instance
-    // writes its state each update and ends in its fourth; the map exits
-    // once the fast-forward is over.
+    // The instance writes its state each update, presses the skip in the
+    // priming frame's update and ends in its fourth; the map exits once the
+    // fast-forward is over.
     cScriptedInstance instance([&](int n) {
         m_geom.Write(n);
+        if (n == 1)
+            PressSkip(0);
         if (n == 4)
         {
             EndInstance();
@@ -561,7 +565,6 @@ TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
     });
     instance.SetElapsed(900);
     PlayFullscreen(instance);
-    PressSkip(0);
 
     RunThreaded();
     EXPECT_EQ(instance.m_nUpdates, 4);
