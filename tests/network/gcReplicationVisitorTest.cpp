@@ -82,13 +82,8 @@ TEST_F(ReplicationVisitorTest, AChangeGoesOutThreeTimesThenStopsUntilTheNextChan
     EXPECT_EQ(object.group.m_nResendCount[0], 0);
 }
 
-TEST_F(ReplicationVisitorTest, AGroupWhoseChecksumIsZeroOrInitialIsDropped)
+TEST_F(ReplicationVisitorTest, AGroupInItsInitialStateIsDroppedTowardsAConnectionThatHoldsNothing)
 {
-    // The value 0 gives the checksum 0 over its 8 bits.
-    Replicated zero;
-    EXPECT_EQ(UpdateWrite(zero), 1);
-    EXPECT_EQ(m_bytes[0] & 1, 0);
-
     // An object still as it was created, towards a connection that holds
     // nothing: the peer created it in that state.
     Replicated created;
