@@ -52,7 +52,11 @@ std::string Take()
 {
     std::string joined;
     for (const std::string& line : cEventProbeAction::s_log)
-        joined += (joined.empty() ? "" : " | ") + line;
+    {
+        if (!joined.empty())
+            joined += " | ";
+        joined += line;
+    }
     cEventProbeAction::s_log.clear();
     return joined;
 }

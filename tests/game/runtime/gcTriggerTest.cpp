@@ -194,8 +194,11 @@ TEST_F(TriggerTest, KindsChooseWhoseQueriesTheVolumeAnswers)
         std::string names;
         for (const std::string& line : cEventProbeAction::s_log)
         {
-            if (line[0] == 'E')
-                names += (names.empty() ? "" : " ") + line.substr(2, line.find(' ', 2) - 2);
+            if (line[0] != 'E')
+                continue;
+            if (!names.empty())
+                names += ' ';
+            names.append(line, 2, line.find(' ', 2) - 2);
         }
         cEventProbeAction::s_log.clear();
         EXPECT_EQ(names, c.entered);
