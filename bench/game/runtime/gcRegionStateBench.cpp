@@ -1,6 +1,6 @@
 // Capturing a region's state into the running map's buffer as it leaves the
 // world, and reading it back as it returns: a region of 1,000 triggers and
-// 200 running timers.
+// 200 running timers. And the frame's pass over 200 running timers.
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "engine/world/eWorld.h"
@@ -104,4 +104,30 @@ void BM_RegionStateRestore(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kTriggers + kTimers));
 }
 BENCHMARK(BM_RegionStateRestore)->Unit(benchmark::kMicrosecond);
+
+// The frame's timer pass over a full list of running timers that repeat.
+void BM_TimerUpdateAll(benchmark::State& state)
+{
+    cDynamicMemPool pool("timer bench", 1u << 20, 0);
+    gcTimer* timers[kTimers];
+    for (gcTimer*& timer : timers)
+    {
+        timer = new (&pool) gcTimer(nullptr);
+        timer->SetTimerFlags(gcTimer::kRepeat);
+        timer->SetDuration(600);
+        timer->Activate(true, true);
+    }
+    for (auto _ : state)
+    {
+        gcTimer::UpdateAll(10);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kTimers);
+    for (gcTimer* timer : timers)
+        timer->Activate(false, false);
+    gcTimer::CleanActiveTimers();
+    for (gcTimer* timer : timers)
+        delete timer;
+}
+BENCHMARK(BM_TimerUpdateAll)->Unit(benchmark::kMicrosecond);
 } // namespace
