@@ -109,7 +109,7 @@ void ReadStates(uint8_t selector, const uint8_t* data, size_t size)
     }
     map->Reset(&Pool(), false);
     const uint32_t mode =
-        (selector & 2) ? gcReplicationVisitor::kAcknowledgeRead : gcReplicationVisitor::kMemCardRead;
+        (selector & 2) ? gcReplicationVisitor::kUpdateRead : gcReplicationVisitor::kMemCardRead;
     cInStream in(data, static_cast<int>(size));
     gcReplicationVisitor reader(mode, &in);
     map->Replicate(&reader);

@@ -3,12 +3,35 @@
 #include "core/cFactory.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
+#include "engine/world/eVolumeQuery.h"
+#include "engine/world/eWorld.h"
+#include "game/camera/gcStreamedCinematic.h"
 #include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
+#include "game/runtime/gcTrigger.h"
 #include "network/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcEntity, "Entity", 0x8C, &gcEntity::New, "Entities", "ent", 4)
+
+gcEntity* gcEntity::s_pActiveEntities[kMaxActiveEntities] = {};
+int gcEntity::s_nActiveEntities = 0;
+
+namespace
+{
+// The entities a trigger switch walks, as handles: its events may spawn or
+// destroy entities and so change the active table under the walk. A switch
+// made by one of those events takes the places after the outer one's.
+constexpr int kSwitchSnapshotCapacity = 2 * gcEntity::kMaxActiveEntities;
+cHandleT<gcEntity> s_switchSnapshot[kSwitchSnapshotCapacity];
+int s_nSwitchSnapshot = 0;
+
+gcTrigger* TriggerOf(const eVolume* volume)
+{
+    cBase* owner = volume ? volume->GetOwner() : nullptr;
+    return owner && owner->IsA(gcTrigger::Type()) ? static_cast<gcTrigger*>(owner) : nullptr;
+}
+} // namespace
 
 gcEntity::gcEntity(cBase* owner) : cObject(owner)
 {
@@ -86,6 +109,87 @@ bool gcEntity::HasCategory(const cEnumerationValue& value) const
 {
     const gcEntityTemplate* entityTemplate = ResolveTemplate();
     return entityTemplate && entityTemplate->HasCategory(value);
+}
+
+bool gcEntity::HasAnyCategory(int count, const cEnumerationValue* categories) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    if (!entityTemplate || !categories)
+        return false;
+    // Word for word: a pair matches even when its enumeration is gone.
+    const cArray<cEnumerationValue>& listed = entityTemplate->GetCategories();
+    for (int i = 0; i < count; ++i)
+    {
+        for (int j = 0; j < listed.GetSize(); ++j)
+        {
+            if (listed[j] == categories[i])
+                return true;
+        }
+    }
+    return false;
+}
+
+void gcEntity::QueryTriggers_(const mVec3& start, const mVec3& end, uint32_t queryFlags, gcTrigger* only)
+{
+    if (!(m_nEntityFlags & kFlagQueriesTriggers) || !m_pWorld)
+        return;
+    // Another peer's entity queries there; here only while a full-screen
+    // cinematic plays and the server owns it.
+    if (gcNetGame::IsNetworkGame() && (m_nEntityFlags & kFlagNetReplicated) &&
+        !(m_nEntityFlags & kFlagControlledOnEveryPeer) && m_nNetClientId != gcNetGame::s_nClientId &&
+        !(m_nNetClientId == 0 && gcStreamedCinematic::IsFullscreenPlaying()))
+        return;
+    eVolumeQuery query(start, end, queryFlags, m_nPlayerIndex >= 0 ? 6u : 2u);
+    query.m_pOnlyVolume = only ? &only->GetVolume() : nullptr;
+    m_pWorld->QueryVolumes(&query, this);
+    // Exits first, whether the trigger is still active or not (one being
+    // switched off reports them), then entries, then insides.
+    for (int i = 0; i < query.m_nLeft; ++i)
+    {
+        gcTrigger* trigger = TriggerOf(query.m_left[i]);
+        if (trigger && trigger->Accepts(*this))
+            trigger->Fire(gcTrigger::kExit, this);
+    }
+    for (int i = 0; i < query.m_nEntered; ++i)
+    {
+        gcTrigger* trigger = TriggerOf(query.m_entered[i]);
+        if (trigger && trigger->IsActive() && trigger->Accepts(*this))
+            trigger->Fire(gcTrigger::kEnter, this);
+    }
+    for (int i = 0; i < query.m_nInside; ++i)
+    {
+        gcTrigger* trigger = TriggerOf(query.m_inside[i]);
+        if (trigger && trigger->IsActive() && trigger->Accepts(*this))
+            trigger->Fire(gcTrigger::kInside, this);
+    }
+}
+
+void gcEntity::HandleTriggerActivation(gcTrigger* trigger, bool on)
+{
+    if (!trigger)
+        return;
+    const int base = s_nSwitchSnapshot;
+    int top = base;
+    for (int i = 0; i < s_nActiveEntities && top < kSwitchSnapshotCapacity; ++i)
+    {
+        gcEntity* entity = s_pActiveEntities[i];
+        if (entity && (entity->m_nEntityFlags & kFlagQueriesTriggers))
+            s_switchSnapshot[top++] = cHandleT<gcEntity>(entity);
+    }
+    s_nSwitchSnapshot = top;
+    for (int i = base; i < top; ++i)
+    {
+        // Entities destroyed by an earlier event resolve to null.
+        if (gcEntity* entity = s_switchSnapshot[i].Get())
+        {
+            const mVec3 position = entity->GetPosition();
+            entity->QueryTriggers_(position, position, on ? eVolumeQuery::kFlagStayIsEnter : eVolumeQuery::kFlagStayIsLeave,
+                                   trigger);
+        }
+        if (trigger->IsActive() != on)
+            break;
+    }
+    s_nSwitchSnapshot = base;
 }
 
 bool gcEntity::HasRelationshipSet(cHandleT<cEnumeration> enumeration) const

@@ -11,6 +11,7 @@
 #include "core/cTimeValue.h"
 #include "core/cObject.h"
 #include "game/script/gcStateMessages.h"
+#include "math/mVec3.h"
 
 #include <cstdint>
 
@@ -23,12 +24,15 @@ class gcPlannerTask;
 class gcPlayer;
 class cMemPool;
 class eWorld;
+class gcReplicationVisitor;
+class gcTrigger;
 
 class gcEntity : public cObject
 {
     C_REFLECTED_CLASS(gcEntity, cObject)
 public:
     // Entity flag bits (GetEntityFlags).
+    static constexpr uint32_t kFlagQueriesTriggers = 0x100;
     static constexpr uint32_t kFlagNetReliable = 0x4000;
     static constexpr uint32_t kFlagNetReplicated = 0x8000;
     static constexpr uint32_t kFlagControlledOnEveryPeer = 0x10000;
@@ -148,6 +152,44 @@ public:
     void AdvanceGoalTaskState() {}
     void ExecuteCurSubTask() {}
 
+    // The active table: every entity that takes part in the frame,
+    // unordered. Activation fills it with the entities.
+    static constexpr int kMaxActiveEntities = 4000;
+    static gcEntity* s_pActiveEntities[kMaxActiveEntities];
+    static int s_nActiveEntities;
+
+    // Writes or reads the entity's replicated state with the visitor; the
+    // state comes with the entities, until then there is none.
+    virtual void Replicate(gcReplicationVisitor*) {}
+
+    // Whether the template lists at least one of the (enumeration, entry)
+    // pairs, compared as stored; false for none or without a template.
+    bool HasAnyCategory(int count, const cEnumerationValue* categories) const;
+    // The trigger query of a movement from start to end (entities with
+    // kFlagQueriesTriggers only): the world reports the trigger volumes the
+    // segment entered, stayed inside or left (only's volume alone when
+    // given), and the triggers run "OnExit" for every volume left, then
+    // "OnEnter" and "OnInside" for the active ones entered and inside, each
+    // when the entity passes the trigger's category filter. An entity of a
+    // player (index 0 or more) also meets the players' triggers. In a
+    // network game an entity that another peer controls does not query.
+    void QueryTriggers_(const mVec3& start, const mVec3& end, uint32_t queryFlags, gcTrigger* only);
+    // A trigger was switched: each active entity that queries triggers runs
+    // a query of the trigger's volume where it stands (query flags 1 on, 2
+    // off). The walk goes over the entities as they were when the switch
+    // came; it stops once an event has switched the trigger back.
+    static void HandleTriggerActivation(gcTrigger* trigger, bool on);
+
+    // Where the entity stands; its model's frame takes over with the
+    // entities.
+    mVec3 GetPosition() const { return mVec3(m_position[0], m_position[1], m_position[2]); }
+    void SetPosition(const mVec3& position)
+    {
+        m_position[0] = position.x;
+        m_position[1] = position.y;
+        m_position[2] = position.z;
+    }
+
 private:
     gcEntityTemplate* ResolveTemplate() const;
 
@@ -161,4 +203,6 @@ private:
     uint32_t m_nUpdateFlags = 0;
     gcEntityPlanningState* m_pPlanningState = nullptr;
     eWorld* m_pWorld = nullptr;
+    // Kept as plain floats: the entity keeps its alignment.
+    float m_position[3] = {};
 };

@@ -47,6 +47,7 @@ public:
 
     cArray<cHandleT<cEnumeration>>& GetRelationshipSets() { return m_relationshipSets; }
     cArray<cEnumerationValue>& GetCategories() { return m_categories; }
+    const cArray<cEnumerationValue>& GetCategories() const { return m_categories; }
     cArray<cArray<cHandle>>& GetDefaultRelationships() { return m_defaultRelationships; }
     const cArray<cArray<cHandle>>& GetDefaultRelationships() const { return m_defaultRelationships; }
 

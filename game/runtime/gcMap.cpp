@@ -239,30 +239,9 @@ int gcMap::BuildRegionList(cGUID* list) const
     return count;
 }
 
-int gcMap::GetRegionIndex(const cGUID& guid) const
-{
-    if (!guid.IsValid())
-        return -1;
-    cGUID list[kMaxRegions];
-    const int count = BuildRegionList(list);
-    for (int i = 0; i < count; ++i)
-    {
-        if (list[i] == guid)
-            return i;
-    }
-    return -1;
-}
-
 uint16_t gcMap::GetLoadedRegionBit(int regionIndex)
 {
     return regionIndex >= 0 && regionIndex <= 14 ? static_cast<uint16_t>(2u << regionIndex) : 0;
-}
-
-void gcMap::ResetRegionStates()
-{
-    for (int i = 0; i < m_stateOffsets.GetSize(); ++i)
-        m_stateOffsets[i] = -1;
-    m_nUsed = 0;
 }
 
 void gcMap::GetChildFactories(cFactory** out, int& count)
@@ -366,91 +345,6 @@ void gcMap::OnMapStarted()
     }
     if (!restore)
         ResetRegionStates();
-}
-
-void gcMap::Replicate(gcReplicationVisitor* visitor)
-{
-    if (!visitor)
-        return;
-    if (!visitor->IsNetworkOperation())
-    {
-        if (visitor->IsWriting())
-        {
-            if (cOutStream* out = visitor->BeginWrite(nullptr, 1))
-            {
-                for (gcRegion* region : m_pRegions)
-                    CaptureRegionState(region);
-                out->Write(m_nUsed, 32, false);
-                for (int i = 0; i < m_stateOffsets.GetSize(); ++i)
-                    out->Write(m_stateOffsets[i] + 1, 32, false);
-                out->WriteRaw(m_nUsed, m_stateBuffer.GetData());
-                visitor->EndWrite();
-            }
-        }
-        else if (visitor->IsReading())
-        {
-            if (cInStream* in = visitor->BeginRead(nullptr))
-            {
-                ReadRegionStates(*in);
-                visitor->EndRead();
-            }
-        }
-    }
-    // The variables' values join their group once variables hold values.
-    if (visitor->IsWriting())
-    {
-        if (visitor->BeginWrite(&m_variableGroup, 30))
-            visitor->EndWrite();
-    }
-    else if (visitor->IsReading() && visitor->BeginRead(&m_variableGroup))
-    {
-        visitor->EndRead();
-    }
-}
-
-// The stored states come from a save or a peer: the used length must fit the
-// buffer and every offset lie below it before anything is taken. A stream
-// that lies leaves the stored states as they were.
-void gcMap::ReadRegionStates(cInStream& in)
-{
-    int used = 0;
-    in.Read(used, 32, false);
-    const int count = m_stateOffsets.GetSize();
-    int32_t offsets[kMaxRegions];
-    bool ok = !in.HasOverrun() && used >= 0 && used <= m_stateBuffer.GetSize() && count <= kMaxRegions;
-    for (int i = 0; ok && i < count; ++i)
-    {
-        unsigned stored = 0;
-        in.Read(stored, 32, false);
-        // Stored as the offset plus one: 0 for none.
-        const int64_t offset = static_cast<int64_t>(stored) - 1;
-        ok = !in.HasOverrun() && offset < used;
-        offsets[i] = static_cast<int32_t>(offset);
-    }
-    if (!ok)
-    {
-        OSReport("map: stored region states refused");
-        return;
-    }
-    in.ReadRaw(used, m_stateBuffer.GetData());
-    if (in.HasOverrun())
-    {
-        OSReport("map: stored region states cut short");
-        ResetRegionStates();
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        m_stateOffsets[i] = offsets[i];
-    m_nUsed = used;
-    for (gcRegion* region : m_pRegions)
-    {
-        const int offset = region ? GetStateOffset(GetRegionIndex(region->GetGUID())) : -1;
-        if (offset < 0)
-            continue;
-        cInStream state(m_stateBuffer.GetData() + offset, m_stateBuffer.GetSize() - offset);
-        gcReplicationVisitor restoring(gcReplicationVisitor::kMemCardRead, &state);
-        MemCardReplicate(region, restoring);
-    }
 }
 
 bool gcMap::Load(bool withRegions)

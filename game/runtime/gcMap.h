@@ -131,9 +131,9 @@ public:
     // The start of the map's play: gravity, the world, the start events, the
     // forgetting of stored region states.
     void OnMapStarted();
-    // The stored states of regions (not in network operations), then the
-    // map's variables.
-    void Replicate(gcReplicationVisitor* visitor);
+    // The region base's state, the stored states of regions (not in network
+    // operations), then the map's variables.
+    void Replicate(gcReplicationVisitor* visitor) override;
 
     // On the loader thread: the map's own file, the objects queued for it,
     // and with regions its initial regions. False when the map's file fails
@@ -261,17 +261,23 @@ public:
     // The bit of a region in a peer's 16-bit loaded-regions mask (bit 0 is
     // the map): 2 << index for indices 0 to 14, none for the others.
     static uint16_t GetLoadedRegionBit(int regionIndex);
-    // Stores the state of a region base that leaves the world. Region states
-    // are not captured yet: nothing is stored.
-    bool CaptureRegionState(gcRegionBase*) { return true; }
-    // Drops the stored state of a region. Until states are captured no
-    // region has one.
-    void ClearRegionState(const cGUID&) {}
+    // Stores the state of a region that leaves the world (gcMapRegionState.cpp).
+    // Nothing is stored, and the answer is true, for a region not in the
+    // world, on a network client, while the map does not run or during a
+    // checkpoint restore. False for a region not in the region list and for
+    // a state that does not fit (the scratch stream or the buffer, which is
+    // never filled to its last byte): the region's old state then stays.
+    bool CaptureRegionState(gcRegionBase* region);
+    // Drops the stored state of a region; later states move down.
+    void ClearRegionState(const cGUID& guid);
     // Forgets every stored region state.
     void ResetRegionStates();
-    // Replays a stored state into a region; a region's replication comes
-    // with region states.
-    static void MemCardReplicate(gcRegionBase*, gcReplicationVisitor&) {}
+    // The byte length of a region's stored state; -1 for a negative index
+    // or a region without one.
+    int GetRegionStateSize(int regionIndex) const;
+    // Reads a region's stored state back into it; false when it has none.
+    // The state stays stored until the next capture replaces it.
+    bool RestoreRegionState(gcRegionBase* region);
     int GetStateOffset(int regionIndex) const
     {
         return regionIndex >= 0 && regionIndex < m_stateOffsets.GetSize() ? m_stateOffsets[regionIndex] : -1;
@@ -402,4 +408,15 @@ private:
     gcReplicationGroup m_variableGroup;
     gcReplicationGroup m_secondGroup;
     mVec3 m_gravity{0.0f, 0.0f, -9.8f};
+
+public:
+    // A region's state is written into this scratch stream before it is
+    // stored: made on the first capture and kept.
+    static constexpr int kCaptureScratchBytes = 128 * 1024;
+
+private:
+    // Puts a captured state of size bytes in the region's place in the
+    // buffer; false, with nothing changed, when it does not fit.
+    bool StoreRegionState(int regionIndex, const uint8_t* state, int size);
+    cArray<uint8_t> m_captureScratch;
 };

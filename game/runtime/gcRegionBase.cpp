@@ -8,10 +8,12 @@
 #include "engine/material/eEnvironmentMap.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/world/ePortal.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcPrefab.h"
 #include "game/runtime/gcStaticInstance.h"
@@ -240,7 +242,156 @@ bool gcRegionBase::AddToWorld()
 
 bool gcRegionBase::RestoreStoredState()
 {
-    return false;
+    gcMap* map = gcMap::s_pMap;
+    return map && map != this && map->RestoreRegionState(this);
+}
+
+namespace
+{
+// The check byte that follows each bit of a stream that carries them.
+void WriteCheckByte(cOutStream& out)
+{
+    if (out.checkBytes)
+        out.Write(0xBBu, 8, false);
+}
+
+void SkipCheckByte(cInStream& in)
+{
+    if (in.checkBytes)
+    {
+        unsigned dropped = 0;
+        in.Read(dropped, 8, false);
+    }
+}
+
+// One bit with its check byte.
+void WriteFlag(cOutStream& out, bool flag)
+{
+    out.Write(flag);
+    WriteCheckByte(out);
+}
+
+bool ReadFlag(cInStream& in)
+{
+    bool flag = false;
+    in.Read(flag);
+    SkipCheckByte(in);
+    return flag;
+}
+} // namespace
+
+void gcRegionBase::Replicate(gcReplicationVisitor* visitor)
+{
+    if (!visitor)
+        return;
+    if (!visitor->IsNetOp())
+        ForEachOf<gcEntity>(this, [visitor](gcEntity* entity) { entity->Replicate(visitor); });
+    ForEachOf<gcLightInstance>(m_instanceData.Get(), [visitor](gcLightInstance* light) {
+        if (light->GetScriptControl())
+            light->Replicate(visitor);
+    });
+    ReplicateTriggers(*visitor);
+    ReplicatePortals(*visitor);
+    ReplicateTimers(*visitor);
+}
+
+void gcRegionBase::ReplicateTriggers(gcReplicationVisitor& visitor)
+{
+    gcReplicationGroup* group = &m_replicationGroups[kTriggerGroup];
+    if (visitor.IsWriteOp())
+    {
+        if (cOutStream* out = visitor.BeginWrite(group, kReplicationInterval))
+        {
+            ForEachOf<gcTrigger>(this, [out](gcTrigger* trigger) { WriteFlag(*out, trigger->IsActive()); });
+            visitor.EndWrite();
+        }
+    }
+    else if (visitor.IsReadOp())
+    {
+        if (cInStream* in = visitor.BeginRead(group))
+        {
+            ForEachOf<gcTrigger>(this, [in](gcTrigger* trigger) { trigger->Activate(ReadFlag(*in)); });
+            visitor.EndRead();
+        }
+    }
+}
+
+void gcRegionBase::ReplicatePortals(gcReplicationVisitor& visitor)
+{
+    gcReplicationGroup* group = &m_replicationGroups[kPortalGroup];
+    eRoomSet* roomSet = m_roomSet.Get();
+    const int portals = roomSet ? roomSet->m_portals.GetSize() : 0;
+    if (visitor.IsWriteOp())
+    {
+        if (cOutStream* out = visitor.BeginWrite(group, kReplicationInterval))
+        {
+            const int count = portals < kMaxReplicatedPortals ? portals : kMaxReplicatedPortals;
+            out->Write(static_cast<unsigned>(count), 8, false);
+            for (int i = 0; i < count; ++i)
+            {
+                const ePortal* portal = roomSet->m_portals[i].Get();
+                WriteFlag(*out, portal && portal->IsActive());
+            }
+            visitor.EndWrite();
+        }
+    }
+    else if (visitor.IsReadOp())
+    {
+        if (cInStream* in = visitor.BeginRead(group))
+        {
+            unsigned count = 0;
+            in->Read(count, 8, false);
+            for (int i = 0; i < static_cast<int>(count); ++i)
+            {
+                const bool active = ReadFlag(*in);
+                ePortal* portal = i < portals ? roomSet->m_portals[i].Get() : nullptr;
+                if (portal)
+                    portal->Activate(active);
+            }
+            visitor.EndRead();
+        }
+    }
+}
+
+void gcRegionBase::ReplicateTimers(gcReplicationVisitor& visitor)
+{
+    gcReplicationGroup* group = &m_replicationGroups[kTimerGroup];
+    if (visitor.IsWriteOp())
+    {
+        if (cOutStream* out = visitor.BeginWrite(group, kReplicationInterval))
+        {
+            ForEachOf<gcTimer>(this, [out](gcTimer* timer) {
+                WriteFlag(*out, timer->IsRunning());
+                out->Write(timer->GetDuration());
+                // A running timer's elapsed time changes every frame: it
+                // stays out of the group's checksum, so that it alone does
+                // not make the group count as changed.
+                const bool checksumOn = out->crcEnabled;
+                out->PauseCRC();
+                out->Write(timer->GetElapsed());
+                if (checksumOn)
+                    out->EnableCRC(true);
+            });
+            visitor.EndWrite();
+        }
+    }
+    else if (visitor.IsReadOp())
+    {
+        if (cInStream* in = visitor.BeginRead(group))
+        {
+            ForEachOf<gcTimer>(this, [in](gcTimer* timer) {
+                const bool running = ReadFlag(*in);
+                cTimeValue duration;
+                cTimeValue elapsed;
+                in->Read(duration);
+                in->Read(elapsed);
+                timer->SetDuration(duration);
+                timer->SetElapsed(elapsed);
+                timer->Activate(running, false);
+            });
+            visitor.EndRead();
+        }
+    }
 }
 
 bool gcRegionBase::RemoveFromWorld()

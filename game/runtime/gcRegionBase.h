@@ -8,6 +8,7 @@
 #include "core/cFactory.h"
 #include "core/cHandle.h"
 #include "game/camera/gcStreamedCinematicConfigGroup.h"
+#include "network/gcReplicationVisitor.h"
 
 #include <cstdint>
 
@@ -74,6 +75,30 @@ public:
     // the world.
     virtual bool RemoveFromWorld();
 
+    // Writes or reads the replicated state, in this order: the entities
+    // (not in network operations), the light instances under script
+    // control, then three groups: each trigger's active bit; the room set's
+    // portal count (8 bits, at most kMaxReplicatedPortals) and each
+    // portal's active bit; each timer's running bit, duration and elapsed
+    // time (the elapsed time outside the group's change checksum). A
+    // stream that names more portals than the room set has is read to its
+    // end, the extra bits dropped.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // The state kept while the object is out of the world: its Replicate.
+    virtual void MemCardReplicate(gcReplicationVisitor& visitor) { Replicate(&visitor); }
+
+    static constexpr int kMaxReplicatedPortals = 255;
+    // Update interval of the region's replication groups.
+    static constexpr int kReplicationInterval = 30;
+    enum eReplicationGroup : int
+    {
+        kTriggerGroup,
+        kPortalGroup,
+        kTimerGroup,
+        kNumReplicationGroups
+    };
+    gcReplicationGroup& GetReplicationGroup(eReplicationGroup group) { return m_replicationGroups[group]; }
+
     cHandleT<eMeshInstanceDataManager> GetInstanceData() const { return m_instanceData; }
     cHandleT<eRoomSet> GetRoomSet() const { return m_roomSet; }
     void SetRoomSet(cHandleT<eRoomSet> roomSet) { m_roomSet = roomSet; }
@@ -94,10 +119,14 @@ protected:
     eNavMesh* m_pNavMesh = nullptr;
     cHandleT<eMeshInstanceDataManager> m_instanceData;
     cBaseArrayT<gcStreamedCinematicConfigGroup> m_streamedCinematicGroups;
+    gcReplicationGroup m_replicationGroups[kNumReplicationGroups];
 
 private:
     // Reads back the running map's stored state of this object; false when
-    // there is none. Region states are not kept yet, so there never is.
+    // there is none.
     bool RestoreStoredState();
+    void ReplicateTriggers(gcReplicationVisitor& visitor);
+    void ReplicatePortals(gcReplicationVisitor& visitor);
+    void ReplicateTimers(gcReplicationVisitor& visitor);
     bool ReadStreamedCinematics(cReadBlock& block, unsigned version);
 };

@@ -1,12 +1,14 @@
 #pragma once
 // A named number of a map or region that scripts read and set and the map
-// replicates ("Variables", "kv"; stored inside the file that holds it). So far
-// only its type record: the value comes with timers and variables.
-#include "core/cObject.h"
+// replicates ("Variables", "kv"; stored inside the file that holds it). Its
+// block, version 1: the object part, then the value as a raw float.
+#include "game/script/gcNumberObjectT.h"
 
-class gcVariable : public cObject
+class gcVariable : public gcNumberObjectT<gcVariable>
 {
-    C_REFLECTED_CLASS(gcVariable, cObject)
+    C_REFLECTED_CLASS(gcVariable, gcNumberObjectT<gcVariable>)
 public:
-    explicit gcVariable(cBase* owner = nullptr) : cObject(owner) {}
+    using gcNumberObjectT::gcNumberObjectT;
+
+    void SetValue(float value) { m_fValue = value; }
 };

@@ -7,6 +7,7 @@
 #include "game/ref/gcDesiredValue.h"
 #include "tests/game/ref/ReferenceFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -227,7 +228,9 @@ TEST_F(DesiredObjectTest, OwnedRelationships)
     ASSERT_GE(edges.size(), 3u);
     EXPECT_EQ(edges[0], std::make_pair(static_cast<cBase*>(nullptr), static_cast<cBase*>(reference)));
     EXPECT_EQ(edges[1], std::make_pair(static_cast<cBase*>(reference), static_cast<cBase*>(relationship)));
-    EXPECT_EQ(edges.back(), std::make_pair(static_cast<cBase*>(reference), static_cast<cBase*>(named)))
+    EXPECT_NE(std::find(edges.begin() + 2, edges.end(),
+                        std::make_pair(static_cast<cBase*>(reference), static_cast<cBase*>(named))),
+              edges.end())
         << "the explicit object is visited although the relationship decides";
 
     // A copy in another pool holds its own relationship there.

@@ -63,6 +63,10 @@ std::vector<uint8_t> StateStream(int used, const std::vector<int>& storedOffsets
 {
     std::vector<uint8_t> bytes(64 + 4 * storedOffsets.size() + static_cast<size_t>(rawBytes > 0 ? rawBytes : 0));
     cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    out.Write(true);          // triggers
+    out.Write(true);          // portals
+    out.Write(0u, 8, false);  // none
+    out.Write(true);          // timers
     out.Write(true);
     out.Write(used, 32, false);
     for (int offset : storedOffsets)

@@ -24,8 +24,9 @@ struct Map
 void MapBlock(ObjectFileWriter& w, const Map& m);
 // A stand-alone map file whose header holds the region preset.
 std::vector<uint8_t> MapFile(const cGUID& guid, uint32_t preset, const Map& m = Map());
-// The map's stored region states as a save holds them: the presence bit, the
-// used length, the stored offsets (each offset plus one), rawBytes bytes of
+// The map's save state with its stored region states: the map's own content
+// (no triggers, no portals, no timers), then the presence bit, the used
+// length, the stored offsets (each offset plus one), rawBytes bytes of
 // states, then an absent variable group.
 std::vector<uint8_t> StateStream(int used, const std::vector<int>& storedOffsets, int rawBytes);
 } // namespace MapFiles

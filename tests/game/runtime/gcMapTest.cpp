@@ -402,6 +402,9 @@ TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)
         {"offset that wraps when one is taken off", 8, {INT32_MIN, 0, 0, 0, 0}, 8},
         {"offsets cut short", 8, {1, 5}, 0},
         {"bytes cut short", 8, {1, 5, 0, 0, 0}, 3},
+        {"two regions at one offset", 8, {1, 1, 0, 0, 0}, 8},
+        {"bytes before the first state", 8, {3, 5, 0, 0, 0}, 8},
+        {"bytes that no state holds", 8, {0, 0, 0, 0, 0}, 8},
     };
     for (const Case& c : lies)
     {
