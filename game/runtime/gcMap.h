@@ -402,4 +402,15 @@ private:
     gcReplicationGroup m_variableGroup;
     gcReplicationGroup m_secondGroup;
     mVec3 m_gravity{0.0f, 0.0f, -9.8f};
+
+public:
+    // Asks for a streamed cinematic to be played: so far the request is
+    // kept; loading and starting it come with the map's handling of
+    // streamed cinematics.
+    void QueueStreamedCinematic(const cGUID& cinematic) { m_queuedStreamedCinematic = cinematic; }
+    // The request waiting to be handled; zero when none.
+    const cGUID& GetQueuedStreamedCinematic() const { return m_queuedStreamedCinematic; }
+
+private:
+    cGUID m_queuedStreamedCinematic;
 };
