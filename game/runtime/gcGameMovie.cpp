@@ -314,8 +314,12 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     }
     loader.WaitForFinish();
 
-    // Nothing else may draw while the movie does.
-    const bool tookRendering = map && map->GetFlag(gcMap::kFlagRunning);
+    // Nothing else may draw while the movie does: a map running its frames
+    // with the render thread has that thread finish its frame, which is
+    // shown. Without the render thread no frame is pending here, and a flip
+    // would wait for one forever.
+    const bool tookRendering = map && map->GetFlag(gcMap::kFlagRunning) && gcConfig::IsMultithreaded() &&
+                               gcMap::GetRenderLoop().GetMap() == map;
     if (tookRendering)
     {
         gcMap::GetRenderLoop().WaitForFinish();
