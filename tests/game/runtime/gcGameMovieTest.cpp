@@ -22,6 +22,7 @@
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/game/runtime/RegionFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -505,6 +506,19 @@ TEST_F(GameMovieTest, AnActiveInstanceForTheObjectAccompaniesTheMovieAndIsStoppe
     EXPECT_EQ(mine.GetPendingTime(), 2.5f);
     gcCinematicInstance::s_pFirstActive = nullptr;
     delete streamed;
+}
+
+TEST_F(GameMovieTest, WithoutAnActiveInstanceOneIsMadeInTheDynamicInstancesForTheMovieOnly)
+{
+    m_disc.Write("Movies/clip.thp", movie_test::Movie(6));
+    gcCinematic cinematic;
+    const cMemAllocator* instances = m_game->GetDynamicInstancePool().GetAllocator();
+    const unsigned before = instances->GetUsedSize();
+    unsigned during = before;
+    RetraceHook hook([&](uint32_t) { during = std::max(during, instances->GetUsedSize()); });
+    EXPECT_EQ(Play("clip", false, &cinematic, cGUID(), cHandle::FromValue(0x55), 1.0f), 1);
+    EXPECT_GT(during, before);
+    EXPECT_EQ(instances->GetUsedSize(), before);
 }
 
 TEST_F(GameMovieTest, AnInstanceThatFinishesIsDeletedWhenMarkedAndTheMoviePlaysOn)
