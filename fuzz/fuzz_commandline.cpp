@@ -1,6 +1,7 @@
 // Command-line option lookup over untrusted text: the input up to its first
 // newline is the option name, the rest the command line.
 #include "core/cCommandLine.h"
+#include "core/cGUID.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cStr value;
     cGetCommandLineValue(name.c_str(), &value);
     cGetCommandLineValue("language", &value);
+    // The streamed cinematic named at start-up: its GUID parsed from the
+    // bounded value.
+    cGUID cinematic;
+    if (cGetCommandLineValue("cinematic", &value))
+        cinematic.Set(value.Get());
     cGetCommandLineValue("", nullptr);
     cSetCommandLine(nullptr);
     return 0;

@@ -228,8 +228,8 @@ void gcBackgroundLoader::Run()
     if (m_streamedCinematicRequest.IsValid())
     {
         gcGame* game = gcGame::s_pGame;
-        cBase* config = game ? game->FindStreamedCinematicAll(m_streamedCinematicRequest) : nullptr;
-        m_pStreamedCinematic = config ? game->LoadStreamedCinematic(config) : nullptr;
+        const gcStreamedCinematicConfig* config = gcGame::FindStreamedCinematicAll(m_streamedCinematicRequest);
+        m_pStreamedCinematic = game && config ? game->LoadStreamedCinematic(config) : nullptr;
         if (!m_pStreamedCinematic)
             m_bFailed = true;
         return;

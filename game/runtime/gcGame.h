@@ -19,6 +19,7 @@
 #include "core/cTimeValue.h"
 #include "engine/sprite/eSprite.h"
 #include "engine/world/eSurfacePropertyTable.h"
+#include "game/camera/gcStreamedCinematicConfigGroup.h"
 #include "game/runtime/gcConfig.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcUITemplate.h"
@@ -28,6 +29,8 @@
 #include <cstdint>
 #include <utility>
 
+class eDrawContext;
+class gcCinematic;
 class gcStreamedCinematic;
 
 class gcGame : public cFactory
@@ -115,11 +118,58 @@ public:
     // Gives the three map pools fresh memory of the preset's sizes.
     void RenewMapPools(gcConfig::gcMapRegionPreset preset);
 
-    // The streamed-cinematic configuration of a GUID in any group, and the
-    // cinematic loaded from one: streamed cinematics come later, so none is
-    // found.
-    cBase* FindStreamedCinematicAll(const cGUID&) const { return nullptr; }
-    gcStreamedCinematic* LoadStreamedCinematic(cBase*) { return nullptr; }
+    // Streamed cinematics and movies (gcGameMovie.cpp).
+    //
+    // Where a search for streamed-cinematic configurations looks: the
+    // game's groups, the running map's, or those of an object's owner.
+    enum gcFindStreamedCinematicContext : int
+    {
+        kFindInGame = 0,
+        kFindInMap = 1,
+        kFindInOwner = 2,
+    };
+    using gcConfigGroups = cBaseArrayT<gcStreamedCinematicConfigGroup>;
+    // The first configuration of the GUID in the groups, in order (null
+    // groups and entries skipped); group and entry, when given, receive its
+    // indices, or -1 when there is none (or no array).
+    static gcStreamedCinematicConfig* FindStreamedCinematic(const cGUID& cinematic, const gcConfigGroups* groups,
+                                                            int* group, int* entry);
+    // The configuration of the GUID in the game's groups, then the running
+    // map's, then those of the regions in slots 0 and 1; null when none.
+    static gcStreamedCinematicConfig* FindStreamedCinematicAll(const cGUID& cinematic);
+    // The groups of the first factory up the object's owner chain when it
+    // is the game, the running map or a loaded region; null otherwise.
+    static const gcConfigGroups* FindStreamedCinematicConfigGroups(const cBase* object);
+    // The groups of a context (the object is used by kFindInOwner); null
+    // without an object, for another context or when there are none.
+    static const gcConfigGroups* FindStreamedCinematicConfigGroups(gcFindStreamedCinematicContext context,
+                                                                   const cBase* object);
+    // The configuration at (group, entry) of a context's groups; null
+    // without an object or when either index is out of range.
+    static gcStreamedCinematicConfig* FindStreamedCinematic(int group, int entry,
+                                                            gcFindStreamedCinematicContext context,
+                                                            const cBase* object);
+    // On the loader's thread: the streamed cinematic of the configuration,
+    // loaded into the whole loading pool or, with its half-pool flag, into
+    // the free slot's half. The current one when it has that GUID already.
+    // Null for no configuration, a zero GUID, no memory or a failed load.
+    gcStreamedCinematic* LoadStreamedCinematic(const gcStreamedCinematicConfig* config);
+    // Plays a movie ("Movies/<name>.thp") over the whole screen in a frame
+    // loop of its own, with sounds paused, an accompanying cinematic (the
+    // streamed cinematic's, or cinematic's instance for object) whose
+    // interface draws over it and, when skippable, the skip input after
+    // 1.5 s. 0: the movie cannot be opened (or its name leaves the movie
+    // folder); 1: it played to its end or the program is leaving; 2: the
+    // player skipped it; 3: refused, a movie is paused.
+    static int PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, const cGUID& streamed,
+                         cHandle object, float time);
+    // The movie player's draw callback: the interface of the instance (user,
+    // may be null) over the movie.
+    static void OnMovieDraw(eDrawContext& dc, void* user);
+    // Whether a movie name stays inside the movie folder: not empty, no
+    // ".." component, no backslash, no leading slash or drive, and short
+    // enough for the player's path.
+    static bool IsMovieNameSafe(const char* name);
 
     // The game phase: runs games until the program is to end.
     static void Run();
@@ -164,9 +214,11 @@ public:
     const cGUID& GetSpareLoadingScreen() const { return m_spareLoadingScreen; }
     const cGUID& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
     uint32_t GetGameFlags() const { return m_nFlags; }
-    // Starts the map's initial cinematic when the game asks for one; true
-    // when it started. Streamed cinematics are not played yet: false.
-    bool PlayInitialCinematic() { return false; }
+    // With the initial-cinematic flag: clears it and queues the streamed
+    // cinematic of the "cinematic" option (two groups of up to 8 hex
+    // digits; zero when missing or malformed) on the running map; true.
+    // False without the flag.
+    bool PlayInitialCinematic();
     bool IsInitialCinematic() const { return (m_nFlags & kFlagInitialCinematic) != 0; }
     void SetInitialCinematic(bool on) { m_nFlags = on ? (m_nFlags | kFlagInitialCinematic) : (m_nFlags & ~kFlagInitialCinematic); }
     const gcTextBox& GetVOTextBox() const { return m_voTextBox; }
@@ -177,7 +229,8 @@ public:
     const cHandleT<gcUITemplate>& GetCinematicSkipDialog() const { return m_cinematicSkipDialog; }
     const cHandleT<eSprite>& GetCursor() const { return m_cursor; }
     const cHandleT<eSurfacePropertyTable>& GetSurfacePropertyTable() const { return m_surfaceTable; }
-    const cBaseArray& GetStreamedCinematicConfigGroups() const { return m_configGroups; }
+    const gcConfigGroups& GetStreamedCinematicConfigGroups() const { return m_configGroups; }
+    gcConfigGroups& GetStreamedCinematicConfigGroups() { return m_configGroups; }
     gcGameSettings& GetSettings() { return m_settings; }
     const gcGameSettings& GetSettings() const { return m_settings; }
 
@@ -241,5 +294,5 @@ private:
     gcGameSettings m_settings;
     uint32_t m_replicationGroups[3][2] = {};
     uint32_t m_nReplicationWord = 0;
-    cBaseArray m_configGroups;
+    gcConfigGroups m_configGroups;
 };

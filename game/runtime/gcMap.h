@@ -419,4 +419,15 @@ private:
     // buffer; false, with nothing changed, when it does not fit.
     bool StoreRegionState(int regionIndex, const uint8_t* state, int size);
     cArray<uint8_t> m_captureScratch;
+
+public:
+    // Asks for a streamed cinematic to be played: so far the request is
+    // kept; loading and starting it come with the map's handling of
+    // streamed cinematics.
+    void QueueStreamedCinematic(const cGUID& cinematic) { m_queuedStreamedCinematic = cinematic; }
+    // The request waiting to be handled; zero when none.
+    const cGUID& GetQueuedStreamedCinematic() const { return m_queuedStreamedCinematic; }
+
+private:
+    cGUID m_queuedStreamedCinematic;
 };

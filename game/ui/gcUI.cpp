@@ -1,5 +1,7 @@
 #include "game/ui/gcUI.h"
 
+#include "game/ui/gcUIWidgetInstance.h"
+
 gcUI* gcUI::s_pFirst = nullptr;
 gcUI* gcUI::s_pCurrent = nullptr;
 gcUI gcUI::s_fullscreenUI;
@@ -53,4 +55,18 @@ void gcUI::AddToDrawRing(gcUIDialogInstance* dialog)
         last = last->m_pDrawNext;
     last->m_pDrawNext = dialog;
     dialog->m_pDrawNext = m_pFirstDraw;
+}
+
+bool gcUI::HasDrawContent() const
+{
+    return m_pFirstDraw || m_faders[0].IsActive() || m_faders[1].IsActive();
+}
+
+void gcUI::RefDrawDialogTextures(eDrawContext& dc, bool ref) const
+{
+    ForEachDrawDialog([&](gcUIDialogInstance* dialog) {
+        if (dialog->RefsTextures())
+            if (gcUIWidgetInstance* root = dialog->GetRootWidget())
+                root->OnRefTextures(dc, ref);
+    });
 }

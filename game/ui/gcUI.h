@@ -53,6 +53,12 @@ public:
 
     // Applies the queued draw-list commands (the draw state).
     void CopyUpdateToDrawState() {}
+    // Advances the dialogs and faders by the step under the transform; the
+    // dialogs' update comes with the user interface.
+    void Update(cTimeValue, const mOCS&, bool) {}
+    // Runs the draw-list commands queued during the update (with this as
+    // the current user interface); they come with the user interface.
+    void HandleDrawListCmds() {}
     // Deletes the dialogs closed during the frame.
     void DeleteDestroyedDialogs() {}
     // Lets go of what a reset of pool under mark deletes.
@@ -74,6 +80,18 @@ public:
     const gcFader& GetFader(int i) const { return m_faders[i]; }
     const mOCS& GetPlacement() const { return m_placement; }
     const eRect& GetRect() const { return m_rect; }
+    void SetRect(const eRect& rect) { m_rect = rect; }
+    // The part of the rectangle that every display shows.
+    const eRect& GetSafeRect() const { return m_safeRect; }
+    void SetSafeRect(const eRect& rect) { m_safeRect = rect; }
+    // The interface uses its whole rectangle as its safe rectangle.
+    bool IsFullFrame() const { return m_bFullFrame; }
+    void SetFullFrame(bool on) { m_bFullFrame = on; }
+    // Something to draw: a dialog in the draw ring or an active fader.
+    bool HasDrawContent() const;
+    // Each dialog of the draw ring that is drawn with its textures has its
+    // root widget reference them (ref) or release them.
+    void RefDrawDialogTextures(eDrawContext& dc, bool ref) const;
     // The depth the dialogs draw at, advanced as each one draws.
     float GetDepth() const { return m_fDepth; }
     void SetDepth(float depth) { m_fDepth = depth; }
@@ -98,6 +116,8 @@ private:
     mOCS m_placement = mOCS::Identity();
     eRect m_rect;
     float m_fDepth = 0.0f;
+    eRect m_safeRect;
+    bool m_bFullFrame = false;
 };
 
 template <class Visit>

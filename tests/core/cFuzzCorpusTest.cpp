@@ -67,6 +67,8 @@ TEST(cFuzzCorpus, SeedsMatchTheFormat)
         "norumble\ngame /noRumble",
         "map\ngame /map = 5 /demo",
         "language\ngame /language=\"open ended",
+        "cinematic\ngame /cinematic 0000000100000002",
+        "cinematic\ngame /cinematic 12345678zz /map 2",
     };
     for (size_t i = 0; i < std::size(lines); ++i)
     {

@@ -135,6 +135,7 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x01B29A77, "gcPrefabInstance", "Prefab Instance", 1, nullptr, nullptr, 0, false},
         {0x27C, "gcLightInstance", "Light", 0x5E8A5E00, "Lights", "lte", 0x24, true},
         {0x8F, "gcEntityTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x16B, "gcStreamedCinematic", "StreamedCinematic", 5, "Cinematics", "cin", 1, true},
     };
     ExpectTypesRegistered(expected);
 }
