@@ -192,7 +192,10 @@ TEST_F(StackScene, AMixedHeapRepeatsBitForBit)
     EXPECT_GT(std::abs(bodies->Body(5).GetPosition().x + 3.0f), 1.0f);
     int reports = 0;
     for (int i = 0; i < bodies->Count(); ++i)
+    {
+        EXPECT_GT(bodies->Controller(i).m_contactReports, 0) << "body " << i << " never touched anything";
         reports += bodies->Controller(i).m_contactReports;
+    }
 
     Restart();
     physics = ePhysics::Get();
@@ -204,7 +207,6 @@ TEST_F(StackScene, AMixedHeapRepeatsBitForBit)
     int again = 0;
     for (int i = 0; i < bodies->Count(); ++i)
         again += bodies->Controller(i).m_contactReports;
-    EXPECT_GT(reports, 0);
     EXPECT_EQ(again, reports);
 }
 } // namespace eStackSceneTest
