@@ -10,6 +10,7 @@
 // needs (the defaults are the console's budget). The ratio benchmarks step
 // both worlds in every iteration and report ours/peer.
 #include "bench/BenchDisc.h"
+#include "bench/BenchRatio.h"
 #include "core/cFile.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eMeshShape.h"
@@ -26,7 +27,6 @@
 #include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -226,7 +226,7 @@ void RunSide(benchmark::State& state, const std::vector<Placement>& boxes, int c
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(boxes.size()));
 }
 
-// Both in every iteration; "ours/peer" is the ratio of their times.
+// Both in every iteration, with the ratio of their times.
 void RunRatio(benchmark::State& state, const std::vector<Placement>& boxes, int cells)
 {
     SceneWorlds scene(boxes, cells, 2.0f);
@@ -240,20 +240,8 @@ void RunRatio(benchmark::State& state, const std::vector<Placement>& boxes, int 
         scene.Ours();
         scene.Peer();
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, peer{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        scene.Ours();
-        const auto t1 = Clock::now();
-        scene.Peer();
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        peer += t2 - t1;
-    }
-    state.counters["ours/peer"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+    TimeBesidePeer(
+        state, [] {}, [&] { scene.Ours(); }, [&] { scene.Peer(); });
 }
 
 void BM_UpdateSettlingBoxes(benchmark::State& state)
