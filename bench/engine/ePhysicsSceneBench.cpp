@@ -1,6 +1,6 @@
 // Whole physics frames beside Bullet: one Update (two steps of 1/60 s, ten
 // solver passes) of 1,000 unit boxes settling on a mesh floor, and of a
-// ten-level pyramid of 55 boxes standing on it. Our bodies are driven by the
+// ten-level square pyramid of 385 boxes standing on it. Our bodies are driven by the
 // tests' controller double (each box a model and controller of its own,
 // never sleeping); the peer is a btDiscreteDynamicsWorld with a
 // btDbvtBroadphase and the sequential-impulse solver at ten iterations, the

@@ -56,13 +56,15 @@ void PhysicsSceneBodies::Clear()
 std::vector<mVec3> PyramidCentres(int levels, float gap)
 {
     std::vector<mVec3> centres;
+    const float pitch = 1.0f + gap;
     for (int level = 0; level < levels; ++level)
     {
         const int count = levels - level;
-        const float pitch = 1.0f + gap;
         const float first = -0.5f * pitch * static_cast<float>(count - 1);
         for (int i = 0; i < count; ++i)
-            centres.emplace_back(first + pitch * static_cast<float>(i), 0.0f, 0.5f + static_cast<float>(level));
+            for (int j = 0; j < count; ++j)
+                centres.emplace_back(first + pitch * static_cast<float>(i), first + pitch * static_cast<float>(j),
+                                     0.5f + static_cast<float>(level));
     }
     return centres;
 }

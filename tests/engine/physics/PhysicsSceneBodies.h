@@ -51,7 +51,8 @@ private:
     std::vector<std::unique_ptr<TestSimulatedController>> m_controllers;
 };
 
-// The centres of a pyramid of unit boxes standing on z = 0 in the plane
-// y = 0, bottom row first: `levels` boxes side by side with `gap` between
-// them, each row one box shorter and centred on the row below.
+// The centres of a square pyramid of unit boxes standing on z = 0, bottom
+// level first: `levels` by `levels` boxes with `gap` between neighbours,
+// each level one box shorter on each side and centred on the one below, so
+// that every box above the bottom rests on four.
 std::vector<mVec3> PyramidCentres(int levels, float gap);

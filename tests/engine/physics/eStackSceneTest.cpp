@@ -37,8 +37,12 @@ class StackScene : public CollisionQueryFixture
 protected:
     void SetUp() override
     {
+        // Room for the pyramid's 385 boxes and their rows.
         config = std::make_unique<eConfigWii>();
-        config->m_nPhysicsMemPoolBaseSize = 16 << 20;
+        config->m_nPhysicsMemPoolBaseSize = 32 << 20;
+        config->m_nMaxSolverRows = 32768;
+        config->m_nMaxSolverBodies = 1024;
+        config->m_nMaxSolverIslands = 1024;
         CollisionQueryFixture::SetUp();
         cube.m_halfExtents = mVec3(0.5f, 0.5f, 0.5f);
         SetMass(cube, 2.0f, mVec3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f));
@@ -90,31 +94,25 @@ TEST_F(StackScene, ATenLevelPyramidStandsSixHundredSteps)
 {
     for (const mVec3& centre : PyramidCentres(10, 0.02f))
         bodies->Add(&cube, At(centre));
-    ASSERT_EQ(bodies->Count(), 55);
+    ASSERT_EQ(bodies->Count(), 385);
     const B& top = bodies->Body(bodies->Count() - 1);
+    const mVec3 start = top.GetPosition();
+    ASSERT_EQ(start.z, 9.5f);
     ePhysics* physics = ePhysics::Get();
-    // The first steps start cold: the ten contacts under the top box take up
-    // their overlap (about a centimetre in all, each within the contact
-    // slop) and the rows' impulses build up. Standing is measured from the
-    // pyramid as it stands after one second.
-    for (int frame = 0; frame < 30; ++frame)
-        physics->Update(cTimeValue(20));
-    const mVec3 settled = top.GetPosition();
-    EXPECT_NEAR(settled.z, 9.5f, 10 * 0.005f);
-    EXPECT_NEAR(settled.x, 0.0f, 0.01f);
-    EXPECT_NEAR(settled.y, 0.0f, 0.01f);
     float worst = 0.0f;
+    // Two steps a frame.
     for (int frame = 0; frame < 300; ++frame)
     {
         physics->Update(cTimeValue(20));
         mVec3 moved;
-        moved.Sub(top.GetPosition(), settled);
+        moved.Sub(top.GetPosition(), start);
         worst = std::max(worst, moved.Length());
     }
     EXPECT_LT(worst, 0.01f);
     for (int i = 0; i < bodies->Count(); ++i)
         EXPECT_LT(bodies->Body(i).m_linearVelocity.Length(), 0.05f) << "box " << i;
 }
+
 // Every body's pose and velocities as bit patterns.
 std::vector<uint32_t> Snapshot(const PhysicsSceneBodies& bodies)
 {
