@@ -9,6 +9,7 @@
 //
 // Collide: 1,000 pairs of unit boxes resting one on the other (1 cm deep),
 // each collided once per iteration with a new step stamp.
+#include "bench/BenchRatio.h"
 #include "core/cMemPool.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eBoxShape.h"
@@ -26,7 +27,6 @@
 #include <btBulletCollisionCommon.h>
 #pragma GCC diagnostic pop
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
@@ -206,21 +206,8 @@ void BM_UpdatePairsRatio(benchmark::State& state)
 {
     PhysicsScope physics;
     DriftScene scene;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, peer{};
-    for (auto _ : state)
-    {
-        scene.Move();
-        const auto t0 = Clock::now();
-        scene.Ours();
-        const auto t1 = Clock::now();
-        scene.Peer();
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        peer += t2 - t1;
-    }
-    state.counters["ours/peer"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+    TimeBesidePeer(
+        state, [&] { scene.Move(); }, [&] { scene.Ours(); }, [&] { scene.Peer(); });
 }
 BENCHMARK(BM_UpdatePairsRatio)->Unit(benchmark::kMicrosecond);
 

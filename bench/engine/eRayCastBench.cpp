@@ -13,6 +13,7 @@
 // and the first balanced walk of a 10,000-geom tree (every crowded node split
 // on the way).
 #include "bench/BenchDisc.h"
+#include "bench/BenchRatio.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/anim/eDynamicMesh.h"
@@ -39,7 +40,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 
-#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -261,20 +261,9 @@ BENCHMARK(BM_RayCastFrameBullet)->Unit(benchmark::kMillisecond);
 void BM_RayCastFrameRatio(benchmark::State& state)
 {
     const RayScene& scene = Scene();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, peer{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(scene.OurFrame());
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(scene.PeerFrame());
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        peer += t2 - t1;
-    }
-    state.counters["ours/peer"] = std::chrono::duration<double>(ours).count() /
-                                  std::chrono::duration<double>(peer).count();
+    TimeBesidePeer(
+        state, [] {}, [&] { benchmark::DoNotOptimize(scene.OurFrame()); },
+        [&] { benchmark::DoNotOptimize(scene.PeerFrame()); });
 }
 BENCHMARK(BM_RayCastFrameRatio)->Unit(benchmark::kMillisecond);
 

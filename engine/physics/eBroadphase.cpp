@@ -1,7 +1,6 @@
 #include "engine/physics/eBroadphase.h"
 
 #include "core/cRing.h"
-#include "core/cStack.h"
 
 #include <utility>
 #include "engine/collision/eShape.h"
@@ -77,6 +76,26 @@ inline bool Overlap(const mBox& a, const mBox& b)
              b.max.z < a.min.z || b.min.z > a.max.z);
 }
 
+// The node box against the query box, as mBox::Contains answers it: outside,
+// intersecting, or wholly inside the query box.
+inline int Containment(const mBox& query, const mBox& node)
+{
+    if (!Overlap(query, node))
+        return mVolume::kOutside;
+    if (node.min.x >= query.min.x && node.max.x <= query.max.x && node.min.y >= query.min.y &&
+        node.max.y <= query.max.y && node.min.z >= query.min.z && node.max.z <= query.max.z)
+        return mVolume::kInside;
+    return mVolume::kIntersecting;
+}
+
+// A body's box as its tree record gives it.
+inline const mBox& BodyBox(eRigidBodyState* body)
+{
+    if (body->m_box.IsEmpty())
+        body->UpdateAABB(false);
+    return body->m_box;
+}
+
 int NumSubShapes(const eRigidBodyState* body)
 {
     return body->m_pShape ? body->m_pShape->GetNumSubShapes() : 0;
@@ -87,13 +106,6 @@ bool PhysicsEnabled()
     const ePhysics* physics = ePhysics::Get();
     return physics && physics->IsEnabled();
 }
-
-// One pending node of a walk of the body tree.
-struct eBroadphaseCullStackElem
-{
-    NodeIterator node;
-    int containment = 0;
-};
 
 struct eBroadphaseProcessData
 {
@@ -185,7 +197,7 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
     MarkPairsUnvisited(body);
 
     if (const NodeIterator root = m_aabbTree.BalancedRoot())
-        WalkBodies(body, box, root, mVolume::kIntersecting);
+        WalkBodies(body, box, root.GetNode(), mVolume::kIntersecting);
 
     eBroadphaseProcessData data{this, body};
     eBoxCullCollisionIterator cull(body->GetPosition(), body->m_collisionMask, 0, 0,
@@ -196,42 +208,62 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
     RemoveUnvisitedPairs(body);
 }
 
-void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, NodeIterator start, int containment)
+void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, Node* start, int containment)
 {
-    cStack<eBroadphaseCullStackElem, kWalkStack> stack;
-    stack.Push({start, containment});
-    const int subShapes = NumSubShapes(body);
-    eBroadphaseCullStackElem e;
-    while (stack.Pop(&e))
+    // Pending nodes with their parent's containment. The walk runs for
+    // every body every step: the slots are written before they are read,
+    // never cleared, and the nodes are handled directly, with no iterator
+    // copied in and out of the stack.
+    struct Pending
     {
-        if (e.containment != mVolume::kInside)
+        Node* node;
+        int containment;
+    };
+    Pending stack[kWalkStack];
+    int count = 0;
+    stack[count++] = {start, containment};
+    const int subShapes = NumSubShapes(body);
+    while (count > 0)
+    {
+        Node* node = stack[count - 1].node;
+        int contained = stack[count - 1].containment;
+        --count;
+        if (contained != mVolume::kInside)
         {
-            mBox nodeBox;
-            e.node.GetAABB(&nodeBox);
-            e.containment = box.Contains(nodeBox);
-            if (e.containment == mVolume::kOutside)
+            // What a balancing node iterator does when asked for its box.
+            node->Balance();
+            node->Refresh();
+            contained = Containment(box, node->GetBox());
+            if (contained == mVolume::kOutside)
                 continue;
         }
-        for (auto it = e.node.FirstObject(); it; ++it)
+        if (Record* const first = node->GetFirstObject())
         {
-            eRigidBodyState* other = it->m_object.m_pBody;
-            if (other == body)
-                continue;
-            mBox otherBox;
-            it->m_object.GetAABB(&otherBox);
-            if (!Overlap(box, otherBox))
-                continue;
-            const int otherSubShapes = NumSubShapes(other);
-            for (int i = 0; i < subShapes; ++i)
-                for (int j = 0; j < otherSubShapes; ++j)
-                    AddDynamicPair(body, other, static_cast<unsigned>(i), static_cast<unsigned>(j));
+            Record* r = first;
+            do
+            {
+                eRigidBodyState* other = r->m_object.m_pBody;
+                if (other != body && Overlap(box, BodyBox(other)))
+                {
+                    const int otherSubShapes = NumSubShapes(other);
+                    for (int i = 0; i < subShapes; ++i)
+                        for (int j = 0; j < otherSubShapes; ++j)
+                            AddDynamicPair(body, other, static_cast<unsigned>(i), static_cast<unsigned>(j));
+                }
+                r = r->m_pNext;
+            } while (r != first);
         }
-        for (int slot = 0; slot < e.node.GetNumChildren(); ++slot)
+        for (int slot = 0; slot < Node::kNumChildren; ++slot)
         {
-            const NodeIterator child = e.node.GetChild(slot);
-            // A tree deeper than the stack goes on in a walk of its own.
-            if (child && !stack.Push({child, e.containment}))
-                WalkBodies(body, box, child, e.containment);
+            Node* child = node->GetChild(slot);
+            if (!child)
+                continue;
+            // A balancing walk splits each child as it reaches it.
+            child->Balance();
+            if (count < kWalkStack)
+                stack[count++] = {child, contained};
+            else // a tree deeper than the stack goes on in a walk of its own
+                WalkBodies(body, box, child, contained);
         }
     }
 }

@@ -79,8 +79,9 @@ public:
 
 private:
     void MarkPairsUnvisited(eRigidBodyState* body);
-    void WalkBodies(eRigidBodyState* body, const mBox& box, eRigidBodyStateAABBTree::eNodeIterator start,
-                    int containment);
+    using Node = eRigidBodyStateAABBTree::Node;
+    using Record = eRigidBodyStateAABBTree::Record;
+    void WalkBodies(eRigidBodyState* body, const mBox& box, Node* start, int containment);
     void AddDynamicPair(eRigidBodyState* a, eRigidBodyState* b, unsigned subA, unsigned subB);
     void AddMeshShapePairs(eRigidBodyState* a, eRigidBodyState* b, unsigned subA, unsigned subB);
     void AddStaticPair(eRigidBodyState* body, unsigned subA, const eStaticModel* geom, const eShape* shape,

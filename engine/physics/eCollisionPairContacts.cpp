@@ -381,6 +381,13 @@ void eCollisionPair::AddFrictionRows(const eCollisionContactInfo& contacts, eCon
         }
         mVec3 normal;
         normal.Scale(group.m_normal, -1.0f);
+        if (acc)
+        {
+            mVec3 tangent, binormal;
+            eConstraintSolver::GetFrictionDirections(a, b, va, vb, normal, group.m_pointA, group.m_pointB, &tangent,
+                                                     &binormal);
+            acc->Reorient(tangent, binormal);
+        }
         solver->AddFrictionConstraint(a, b, va, vb, properties, normal, group.m_pointA, group.m_pointB,
                                       acc ? acc->m_impulses : nullptr, flags, radius, group.m_pFirstRow,
                                       static_cast<uint16_t>(group.m_nMembers));

@@ -105,6 +105,12 @@ public:
     eSolverRow* AddUnembedConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& normal,
                                      const mVec3& pointA, const mVec3& pointB, float dt, float depth, uint16_t flags,
                                      bool twoSided, bool limited, float maxStep);
+    // The two directions of the tangential friction rows that
+    // AddFrictionConstraint adds for these bodies and this contact now.
+    static void GetFrictionDirections(const eRigidBodyState* a, const eRigidBodyState* b,
+                                      const mVec3& surfaceVelocityA, const mVec3& surfaceVelocityB,
+                                      const mVec3& normal, const mVec3& pointA, const mVec3& pointB, mVec3* tangent,
+                                      mVec3* binormal);
     void AddFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& surfaceVelocityA,
                                const mVec3& surfaceVelocityB, const eSurfacePropertyPair* pair, const mVec3& normal,
                                const mVec3& pointA, const mVec3& pointB, float* accumulators, uint16_t flags,

@@ -241,11 +241,10 @@ eSolverRow* eConstraintSolver::AddUnembedConstraint(eRigidBodyState* a, eRigidBo
                          eSolverRow::kTypeUnembedLinear, a, b, j.linearA, j.linearB, zero, zero, armA, armB);
 }
 
-void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& surfaceVelocityA,
-                                              const mVec3& surfaceVelocityB, const eSurfacePropertyPair* pair,
+void eConstraintSolver::GetFrictionDirections(const eRigidBodyState* a, const eRigidBodyState* b,
+                                              const mVec3& surfaceVelocityA, const mVec3& surfaceVelocityB,
                                               const mVec3& normal, const mVec3& pointA, const mVec3& pointB,
-                                              float* accumulators, uint16_t flags, float twistRadius,
-                                              eSolverRow* normalRows, uint16_t normalCount)
+                                              mVec3* tangent, mVec3* binormal)
 {
     mVec3 armA, armB;
     GetArms(a, b, pointA, pointB, &armA, &armB);
@@ -270,25 +269,39 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
     }
     else
         t0.AddScaled(slide, normal, -slide.Dot(normal));
-    mVec3 tangent, binormal;
+    mVec3 t, bn;
     if (!fallback)
     {
         const float length = t0.Length();
-        tangent.Negate(t0);
-        tangent.Normalize();
-        binormal.Cross(normal, tangent);
-        binormal.Normalize();
+        t.Negate(t0);
+        t.Normalize();
+        bn.Cross(normal, t);
+        bn.Normalize();
         mVec3 tb;
-        tb.Cross(tangent, binormal);
+        tb.Cross(t, bn);
         fallback = length <= kTolerance || mAbs(tb.Dot(normal) - 1.0f) > kTolerance;
     }
     if (fallback)
     {
         mBasis basis;
         basis.SetDir(normal);
-        tangent = basis.right;
-        binormal = basis.up;
+        t = basis.right;
+        bn = basis.up;
     }
+    *tangent = t;
+    *binormal = bn;
+}
+
+void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& surfaceVelocityA,
+                                              const mVec3& surfaceVelocityB, const eSurfacePropertyPair* pair,
+                                              const mVec3& normal, const mVec3& pointA, const mVec3& pointB,
+                                              float* accumulators, uint16_t flags, float twistRadius,
+                                              eSolverRow* normalRows, uint16_t normalCount)
+{
+    mVec3 tangent, binormal;
+    GetFrictionDirections(a, b, surfaceVelocityA, surfaceVelocityB, normal, pointA, pointB, &tangent, &binormal);
+    mVec3 armA, armB;
+    GetArms(a, b, pointA, pointB, &armA, &armB);
 
     const float mu = pair->m_friction;
     const uint16_t mode = static_cast<uint16_t>(eSolverRow::kModeFriction | (normalCount & eSolverRow::kTieCountMask));
