@@ -78,14 +78,11 @@ void eProceduralCube::AllocTexture(eDrawContext& dc, const eCamera& camera)
 {
     int w = 0;
     int h = 0;
-    eRenderSurface::eFormat colour = eRenderSurface::kFormatNone;
-    eRenderSurface::eFormat depth = eRenderSurface::kFormatNone;
-    GetSizeFormat(dc, &w, &h, &colour, &depth);
-    const eMaterial* material = m_material.Get();
     const eMaterialTemplate* materialTemplate = nullptr;
-    if (!TakeTarget(*this, m_nSizeMode == kSizeInstanceOutput, eRenderSurface::kSurfaceTypeCube, w, h, colour, depth,
+    if (!TakeTarget(dc, *this, m_nSizeMode == kSizeInstanceOutput, eRenderSurface::kSurfaceTypeCube, &w, &h,
                     &materialTemplate))
         return;
+    const eMaterial* material = m_material.Get();
     const eViewport viewport(0, 0, w, w);
     eDrawContext::eFlipBFCMode flip(dc, true);
     for (int face = kNumFaces - 1; face >= 0; --face)

@@ -100,16 +100,19 @@ void eProceduralParams::FreeKeptTarget(bool instanceMode)
     m_pRenderTarget = nullptr;
 }
 
-bool eProceduralParams::TakeTarget(const eTexture& texture, bool instanceMode, eRenderSurface::eSurfaceType type,
-                                   int w, int h, eRenderSurface::eFormat colour, eRenderSurface::eFormat depth,
+bool eProceduralParams::TakeTarget(eDrawContext& dc, const eTexture& texture, bool instanceMode,
+                                   eRenderSurface::eSurfaceType type, int* width, int* height,
                                    const eMaterialTemplate** materialTemplate)
 {
+    eRenderSurface::eFormat colour = eRenderSurface::kFormatNone;
+    eRenderSurface::eFormat depth = eRenderSurface::kFormatNone;
+    texture.GetSizeFormat(dc, width, height, &colour, &depth);
     *materialTemplate = nullptr;
     const eMaterial* material = m_material.Get();
     if (texture.m_nRefCount == 0 || !material || (m_bKeepTarget && m_pRenderTarget))
         return false;
     m_pRenderTarget = instanceMode ? eInstanceTexture::GetInstanceOutput()
-                                   : eRenderTargetMgr::Allocate(type, w, h, 0, colour, depth);
+                                   : eRenderTargetMgr::Allocate(type, *width, *height, 0, colour, depth);
     if (!m_pRenderTarget)
         return false;
     *materialTemplate = material->m_template.Get();
@@ -233,14 +236,11 @@ void eProceduralTexture::AllocTexture(eDrawContext& dc, const eCamera& camera)
 {
     int w = 0;
     int h = 0;
-    eRenderSurface::eFormat colour = eRenderSurface::kFormatNone;
-    eRenderSurface::eFormat depth = eRenderSurface::kFormatNone;
-    GetSizeFormat(dc, &w, &h, &colour, &depth);
-    const eMaterial* material = m_material.Get();
     const eMaterialTemplate* materialTemplate = nullptr;
-    if (!TakeTarget(*this, m_nSizeMode == kSizeInstanceOutput, eRenderSurface::kSurfaceType2D, w, h, colour, depth,
+    if (!TakeTarget(dc, *this, m_nSizeMode == kSizeInstanceOutput, eRenderSurface::kSurfaceType2D, &w, &h,
                     &materialTemplate))
         return;
+    const eMaterial* material = m_material.Get();
 
     const eViewport viewport(0, 0, w, h);
     const float fw = static_cast<float>(w);

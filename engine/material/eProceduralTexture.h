@@ -50,14 +50,14 @@ protected:
     // A kept target is freed with the texture; the instance output is
     // never the texture's to free.
     void FreeKeptTarget(bool instanceMode);
-    // Steps common to both kinds before drawing: false (nothing to draw)
-    // without a reference or a resolving material, or with a kept target.
+    // Steps common to both kinds before drawing: the size and formats come
+    // from the texture's size mode; false (nothing to draw) without a
+    // reference or a resolving material, or with a kept target.
     // Otherwise the target (the instance output in instance mode) is
     // taken and stored; the template is given when a target was had and
     // the material's template resolves.
-    bool TakeTarget(const eTexture& texture, bool instanceMode, eRenderSurface::eSurfaceType type, int w, int h,
-                    eRenderSurface::eFormat colour, eRenderSurface::eFormat depth,
-                    const eMaterialTemplate** materialTemplate);
+    bool TakeTarget(eDrawContext& dc, const eTexture& texture, bool instanceMode, eRenderSurface::eSurfaceType type,
+                    int* width, int* height, const eMaterialTemplate** materialTemplate);
     // Binds the target, or the default texture without one.
     void ApplyTarget(eDrawContext& dc, int stage, bool cube) const;
 
