@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace eSphereCastTest
 {
@@ -55,6 +56,18 @@ TEST_F(SphereCast, ASingleSweepRecordsTheNearestSurface)
     EXPECT_EQ(hit.m_pShape, top.bodies[0].m_pShape);
     EXPECT_TRUE(hit.m_normal.ApproxEqual(mVec3(0, 0, 1), 1e-6f));
     EXPECT_TRUE(hit.m_point.ApproxEqual(mVec3(0.3f, 0.2f, 0.5f), 1e-5f)) << "the centre at contact";
+
+    // The same sweep over the records of a cull finds the same hit.
+    auto bins = std::make_unique<eCollisionCullBins>();
+    eSphereCullCollisionIterator cull(0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0, bins.get(), mSphere(mVec3(0, 0, 0), 30.0f));
+    cull.Traverse();
+    eRayHit binned;
+    eSphereCollisionIterator overBins(bins.get(), 0, mRay(mVec3(0.3f, 0.2f, 10), mVec3(0, 0, -1), 20.0f), 0.5f,
+                                      &binned);
+    overBins.Traverse();
+    ASSERT_TRUE(overBins.Hit());
+    EXPECT_FLOAT_EQ(binned.m_distance, 9.5f);
+    EXPECT_EQ(binned.m_pGeom, &top.model);
 
     // Without the floors the grid is hit, in its own frame.
     eSphereCast grid(mVec3(0.3f, 0.2f, -4), mVec3(0.3f, 0.2f, -10), 0.5f, 0xFFFFFFFFu, 0);
