@@ -67,6 +67,15 @@ public:
     cHandleT<eCollisionMask> GetCollisionMask(int surface) const override;
     eSurfacePropertyRef GetSurfaceProperty(int surface) const override;
     bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override
+    {
+        return CastShapeSphere(info, ray, radius, hit);
+    }
+    bool GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres, const mCollideInfo* moves,
+                          eContactCollector* collector) const override
+    {
+        return GetShapeSweptContacts(info, count, spheres, moves, collector);
+    }
 
     // The world the model is in, or null.
     eWorld* GetWorld() const { return m_pWorld; }

@@ -74,13 +74,13 @@ void eCapsuleShape::GetCapsuleInertia(float r, float hl, float mass, mVec3* out)
     out->Set(across, across, 0.5f * mc * r2 + 0.4f * ms * r2);
 }
 
-eSweptMultiSphereCollisionHandler* eCapsuleShape::FillSharedHandler(const mVec3& at, float r, float hl)
+eSweptMultiSphereCollisionHandler* eCapsuleShape::FillSharedHandler(eSweptMultiSphereCollisionHandler* handler,
+                                                                   const mVec3& at, float r, float hl)
 {
-    static eSweptMultiSphereCollisionHandler handler;
     const mVec3 a(at.x, at.y, at.z - hl);
     const mVec3 b(at.x, at.y, at.z + hl);
-    handler.Set(a, b, r);
-    return &handler;
+    handler->Set(a, b, r);
+    return handler;
 }
 
 bool eCapsuleShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal,
@@ -129,7 +129,8 @@ bool eCapsuleShape::GetSweptContacts(int count, const mSphere* spheres, const mC
 
 eSweptVolumeCollisionHandler* eCapsuleShape::GetCollisionHandler(const mCollideInfo& sweep) const
 {
-    return FillSharedHandler(sweep.start, m_radius, m_halfLength);
+    static eSweptMultiSphereCollisionHandler s_handler;
+    return FillSharedHandler(&s_handler, sweep.start, m_radius, m_halfLength);
 }
 
 void eCapsuleShape::GetAABB(mBox* box, const mOCS& frame) const

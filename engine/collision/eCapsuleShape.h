@@ -57,9 +57,10 @@ public:
     static void GetCapsuleInertia(float r, float hl, float mass, mVec3* out);
     // The half extents of the capsule's own box.
     static mVec3 GetCapsuleHalfExtents(float r, float hl) { return mVec3(r, r, hl + r); }
-    // The one handler every capsule and multi-sphere fills (physics thread
-    // only), for a capsule standing upright on world z at the point.
-    static eSweptMultiSphereCollisionHandler* FillSharedHandler(const mVec3& at, float r, float hl);
+    // Fills a class's shared handler (main thread only) for a capsule
+    // standing upright on world z at the point.
+    static eSweptMultiSphereCollisionHandler* FillSharedHandler(eSweptMultiSphereCollisionHandler* handler,
+                                                                const mVec3& at, float r, float hl);
 
     float m_radius = 1.0f;
     float m_halfLength = 1.0f;

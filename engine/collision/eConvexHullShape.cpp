@@ -323,7 +323,7 @@ bool eConvexHullShape::GetSweptContacts(int count, const mSphere* spheres, const
             mCollideHit hit;
             mTriangle::mTriColPos feature;
             if (spheres[i].Collide(sweeps[i], t, &hit, &feature))
-                AddSweptContact(hit, info, collector);
+                AddSweptTriangleContact(hit, feature, t, info, collector);
         }
     });
     return false;

@@ -392,7 +392,7 @@ bool eMeshShape::GetSweptContacts(int count, const mSphere* spheres, const mColl
             mTriangle::mTriColPos feature;
             if (spheres[k].Collide(sweeps[k], tri, &hit, &feature))
             {
-                AddSweptContact(hit, info, collector);
+                AddSweptTriangleContact(hit, feature, tri, info, collector);
                 any = true;
             }
         }

@@ -95,7 +95,8 @@ bool eMultiSphereShape::GetSweptContacts(int count, const mSphere* spheres, cons
 
 eSweptVolumeCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& sweep) const
 {
-    return eCapsuleShape::FillSharedHandler(sweep.start, m_radius, m_halfLength);
+    static eSweptMultiSphereCollisionHandler s_handler;
+    return eCapsuleShape::FillSharedHandler(&s_handler, sweep.start, m_radius, m_halfLength);
 }
 
 void eMultiSphereShape::GetAABB(mBox* box, const mOCS& frame) const

@@ -262,7 +262,17 @@ void eShape::AddSweptContact(const mCollideHit& hit, const eCollisionInfo& info,
     contact.geom = info.geom;
     contact.colliderIndex = info.colliderIndex;
     contact.subShapeIndex = static_cast<int32_t>(info.subShapeIndex);
+    contact.feature = static_cast<mTriangle::mTriColPos>(0);
     const eSurfaceProperty* property = contact.surface.GetSubObject(0);
     const bool soft = property && property->GetSurfaceFlag(eSurfaceProperty::kFlagSoft);
     collector->AddContactPoint(soft ? eContactCollector::kSoft : eContactCollector::kBlocking, contact, false);
+}
+
+void eShape::AddSweptTriangleContact(const mCollideHit& hit, mTriangle::mTriColPos feature, const mTriangle& tri,
+                                     const eCollisionInfo& info, eContactCollector* collector)
+{
+    const eSurfacePropertyRef surface = info.geom ? info.geom->GetSurfaceProperty(info.surfaceIndex)
+                                                  : eSurfacePropertyRef();
+    collector->AddContactPoint(eContactCollector::kBlocking, hit.point, hit.normal, hit.distance, info.geom,
+                               info.colliderIndex, static_cast<int>(info.subShapeIndex), surface, feature, tri, false);
 }

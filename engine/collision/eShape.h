@@ -24,6 +24,7 @@
 #include "core/cName.h"
 #include "engine/collision/eCollisionContactInfo.h"
 #include "math/mBox.h"
+#include "math/mTriangle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -247,6 +248,11 @@ protected:
     // the geom, indices and surface of the collision info: in the soft list
     // when the surface is soft, else as blocking.
     static void AddSweptContact(const mCollideHit& hit, const eCollisionInfo& info, eContactCollector* collector);
+    // The same for a hit on a triangle, given in the collector's frame with
+    // the feature touched: filed with the triangle, so that the collector can
+    // tell shared edges and corners apart.
+    static void AddSweptTriangleContact(const mCollideHit& hit, mTriangle::mTriColPos feature, const mTriangle& tri,
+                                        const eCollisionInfo& info, eContactCollector* collector);
     // The derived values of a shape just read: the radius from
     // GetShapeRadius (unless the shape keeps it as read) and the minimum
     // axis.

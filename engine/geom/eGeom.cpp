@@ -3,10 +3,14 @@
 #include "engine/collision/eCollisionMask.h"
 
 #include "core/cReadBlock.h"
+#include "engine/collision/eShape.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/geom/eGeomTemplate.h"
+#include "engine/physics/eCollisionInfo.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eWorld.h"
+#include "math/mCollideInfo.h"
+#include "math/mRay.h"
 
 C_REFLECTED_TYPE(eGeom, "Geom", 0x16, nullptr, nullptr, nullptr, 0)
 
@@ -371,4 +375,36 @@ cHandleT<eCollisionMask> eGeom::GetCollisionMask(int) const
 bool eGeom::CastRay(const eCollisionInfo&, const mRay&, mCollideHit*) const
 {
     return false;
+}
+
+bool eGeom::CastSphere(const eCollisionInfo&, const mRay&, float, mCollideHit*) const
+{
+    return false;
+}
+
+bool eGeom::GetSweptContacts(const eCollisionInfo&, int, const mSphere*, const mCollideInfo*,
+                             eContactCollector*) const
+{
+    return false;
+}
+
+bool eGeom::CastShapeSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit)
+{
+    if (!info.shape)
+        return false;
+    mVec3 end;
+    end.AddScaled(ray.origin, ray.direction, ray.length);
+    mCollideInfo sweep;
+    sweep.start = ray.origin;
+    sweep.end = end;
+    sweep.direction = ray.direction;
+    sweep.length = ray.length;
+    return info.shape->CastSphere(mSphere(ray.origin, radius), sweep, info, &hit->point, &hit->normal,
+                                  &hit->distance);
+}
+
+bool eGeom::GetShapeSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  const mCollideInfo* moves, eContactCollector* collector)
+{
+    return info.shape && info.shape->GetSweptContacts(count, spheres, moves, info, collector);
 }

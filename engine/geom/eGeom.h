@@ -38,6 +38,8 @@ class eWorld;
 struct eCollisionInfo;
 struct eRoomListNode;
 struct mCollideHit;
+struct mCollideInfo;
+class eContactCollector;
 struct mFrustum;
 struct mRay;
 
@@ -134,6 +136,15 @@ public:
     // collision the info names; on a hit fills the point, normal and
     // distance. Only models answer; the base geom never hits.
     virtual bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const;
+    // The same for a sphere of the radius moving along the ray: the hit
+    // holds the sphere's centre at contact, the normal and the distance
+    // travelled. Only models answer; the base geom never hits.
+    virtual bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const;
+    // Files the contacts of the moving spheres (their moves given in the
+    // frame of the info's shape) with the piece of collision the info names.
+    // Only models have collision; the base geom files nothing.
+    virtual bool GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  const mCollideInfo* moves, eContactCollector* collector) const;
 
     const eGeomDrawState& GetGeomDrawState() const { return m_drawState; }
     eGeomDrawState& GetGeomDrawState() { return m_drawState; }
@@ -197,6 +208,11 @@ protected:
 
     eGeom(const eGeom&) = delete;
     eGeom& operator=(const eGeom&) = delete;
+
+    // The casts and swept contacts of models: handed to the info's shape.
+    static bool CastShapeSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit);
+    static bool GetShapeSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                      const mCollideInfo* moves, eContactCollector* collector);
 
     // Update-state world sphere from a frame (see the .cpp).
     mSphere ComputeWorldVisVolume(const mOCS& frame, bool normalizeRows) const;

@@ -30,6 +30,15 @@ public:
     cHandleT<eCollisionMask> GetCollisionMask(int surface) const override;
     eSurfacePropertyRef GetSurfaceProperty(int surface) const override;
     bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override
+    {
+        return CastShapeSphere(info, ray, radius, hit);
+    }
+    bool GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres, const mCollideInfo* moves,
+                          eContactCollector* collector) const override
+    {
+        return GetShapeSweptContacts(info, count, spheres, moves, collector);
+    }
 
     // The mask bits of the tri-lists below a node of the collision shape's
     // tree (a leaf: its tri-lists; an inner node: its children), filled

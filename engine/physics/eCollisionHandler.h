@@ -10,6 +10,7 @@
 struct eCollisionInfo;
 class eCollisionCullBins;
 struct mOCS;
+struct mVec3;
 
 class eCollisionHandler : public eCollisionIgnore
 {
@@ -23,8 +24,12 @@ public:
     // over. Nothing without bins.
     void ProcessAllCollisions();
 
+    // Works through the bins; the base has nothing to do and reports no hit.
+    virtual bool Run() { return false; }
     virtual void ProcessCollision(const eCollisionInfo& info) = 0;
     virtual void SetLocalToWorld(const mOCS& frame) = 0;
+    // Moves the handler's volume by d; the base has none.
+    virtual void MoveVolume(const mVec3&) {}
 
     uint32_t m_flags = 0;
     eCollisionCullBins* m_pBins = nullptr;

@@ -11,6 +11,8 @@
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRayCollisionIterator.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSphereCollisionIterator.h"
+#include "engine/physics/eSphereCullCollisionIterator.h"
 #include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eWorld.h"
 
@@ -481,3 +483,5 @@ bool eCollisionIterator<T, N>::TraverseDynamicPair(const eCollisionPair& pair, e
 
 template class eCollisionIterator<eBoxCullCollisionIterator, 0>;
 template class eCollisionIterator<eRayCollisionIterator, 1>;
+template class eCollisionIterator<eSphereCollisionIterator, 1>;
+template class eCollisionIterator<eSphereCullCollisionIterator, 0>;

@@ -3,29 +3,8 @@
 #include "engine/geom/eGeom.h"
 #include "math/mCollideInfo.h"
 
-eRayCollisionIterator::eRayCollisionIterator(uint32_t collisionMask, uint32_t ignoreMask, uint32_t bodyMask,
-                                             uint32_t flags, const mRay& ray, eRayHit* result)
-    : eCollisionIterator(collisionMask, ignoreMask, bodyMask, flags, nullptr, nullptr, "Cast Ray"), m_pResult(result),
-      m_worldRay(ray), m_localRay(ray)
+void eRayCastState::SetRayFrame(const mOCS& frame)
 {
-}
-
-eRayCollisionIterator::eRayCollisionIterator(eCollisionCullBins* bins, uint32_t flags, const mRay& ray,
-                                             eRayHit* result)
-    : eCollisionIterator(0, 0, 0, flags | kTraverseBins, bins, nullptr, "Cast Ray"), m_pResult(result),
-      m_worldRay(ray), m_localRay(ray)
-{
-}
-
-eRayCollisionIterator::eRayCollisionIterator(eRigidBodyState* body, uint32_t flags, const mRay& ray, eRayHit* result)
-    : eCollisionIterator(0, 0, 0, flags | kTraversePairs, nullptr, body, "Cast Ray"), m_pResult(result),
-      m_worldRay(ray), m_localRay(ray)
-{
-}
-
-void eRayCollisionIterator::SetLocalToWorld(const mOCS& frame)
-{
-    m_localToWorld = frame;
     m_frame = frame;
     m_localRay.origin.XformInv(m_worldRay.origin, frame);
     m_localRay.direction.XformInv(m_worldRay.direction, frame.basis);
@@ -34,11 +13,9 @@ void eRayCollisionIterator::SetLocalToWorld(const mOCS& frame)
     m_localRay.length = m_worldRay.length;
 }
 
-void eRayCollisionIterator::ProcessCast(const eCollisionInfo& info)
+void eRayCastState::RecordHit(const eCollisionInfo& info, const mCollideHit& local, uint32_t* flags,
+                              HitProcessFunction function, void* user, bool closestOnly)
 {
-    mCollideHit local;
-    if (!info.geom || !info.geom->CastRay(info, m_localRay, &local))
-        return;
     eRayHit hit;
     hit.m_distance = local.distance;
     hit.m_point.Xform(local.point, m_frame);
@@ -51,7 +28,7 @@ void eRayCollisionIterator::ProcessCast(const eCollisionInfo& info)
     hit.m_surface = info.geom->GetSurfaceProperty(info.surfaceIndex);
     hit.m_collisionMask = info.geom->GetCollisionMask(info.surfaceIndex);
 
-    if (m_bClosestOnly || !m_hitProcessFunction || m_hitProcessFunction(hit, m_pHitProcessUser))
+    if (closestOnly || !function || function(hit, user))
         m_worldRay.length = m_localRay.length = hit.m_distance;
     if (!m_bHit || hit.m_distance < m_bestDistance)
     {
@@ -60,12 +37,31 @@ void eRayCollisionIterator::ProcessCast(const eCollisionInfo& info)
         if (m_pResult)
             *m_pResult = hit;
     }
-    if (m_flags & kLineOfSight)
-        m_flags |= kLOSHit;
+    if (*flags & eCollisionIteratorFlags::kLineOfSight)
+        *flags |= eCollisionIteratorFlags::kLOSHit;
 }
 
-void eRayCollisionIterator::PostTraverse()
+eRayCollisionIterator::eRayCollisionIterator(uint32_t collisionMask, uint32_t ignoreMask, uint32_t bodyMask,
+                                             uint32_t flags, const mRay& ray, eRayHit* result)
+    : eCollisionIterator(collisionMask, ignoreMask, bodyMask, flags, nullptr, nullptr, "Cast Ray"),
+      eRayCastState(ray, result)
 {
-    if (m_hitProcessFunction && m_bClosestOnly && m_bHit && m_pResult)
-        m_hitProcessFunction(*m_pResult, m_pHitProcessUser);
+}
+
+eRayCollisionIterator::eRayCollisionIterator(eCollisionCullBins* bins, uint32_t flags, const mRay& ray,
+                                             eRayHit* result)
+    : eCollisionIterator(0, 0, 0, flags | kTraverseBins, bins, nullptr, "Cast Ray"), eRayCastState(ray, result)
+{
+}
+
+eRayCollisionIterator::eRayCollisionIterator(eRigidBodyState* body, uint32_t flags, const mRay& ray, eRayHit* result)
+    : eCollisionIterator(0, 0, 0, flags | kTraversePairs, nullptr, body, "Cast Ray"), eRayCastState(ray, result)
+{
+}
+
+void eRayCollisionIterator::ProcessCast(const eCollisionInfo& info)
+{
+    mCollideHit local;
+    if (info.geom && info.geom->CastRay(info, m_localRay, &local))
+        RecordHit(info, local, &m_flags, m_hitProcessFunction, m_pHitProcessUser, m_bClosestOnly);
 }

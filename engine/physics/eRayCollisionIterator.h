@@ -13,7 +13,46 @@
 #include "engine/physics/eRayHit.h"
 #include "math/mRay.h"
 
-class eRayCollisionIterator : public eCollisionIterator<eRayCollisionIterator, 1>
+struct mCollideHit;
+
+// What the casts along a ray segment (a ray, or a sphere swept along it)
+// keep: the nearest hit so far, the world ray and the ray in the current
+// frame; and how a hit found in that frame is recorded.
+class eRayCastState
+{
+public:
+    bool Hit() const { return m_bHit; }
+    const mRay& GetWorldRay() const { return m_worldRay; }
+    const mRay& GetLocalRay() const { return m_localRay; }
+
+protected:
+    eRayCastState(const mRay& ray, eRayHit* result) : m_pResult(result), m_worldRay(ray), m_localRay(ray) {}
+
+    // The ray carried into the frame, its direction normalised again.
+    void SetRayFrame(const mOCS& frame);
+    using HitProcessFunction = bool (*)(const eRayHit&, void*);
+
+    // Records a hit found in the current frame: it shortens the ray unless
+    // a not-closest-only function lets the ray through, becomes the result
+    // when nearest, and turns a line-of-sight flag into a hit.
+    void RecordHit(const eCollisionInfo& info, const mCollideHit& local, uint32_t* flags, HitProcessFunction function,
+                   void* user, bool closestOnly);
+    // A closest-only hit process function gets the recorded hit.
+    void ReportClosest(HitProcessFunction function, void* user, bool closestOnly) const
+    {
+        if (function && closestOnly && m_bHit && m_pResult)
+            function(*m_pResult, user);
+    }
+
+    bool m_bHit = false;
+    float m_bestDistance = 0.0f;
+    eRayHit* m_pResult;
+    mRay m_worldRay;
+    mRay m_localRay;
+    mOCS m_frame = mOCS::Identity();
+};
+
+class eRayCollisionIterator : public eCollisionIterator<eRayCollisionIterator, 1>, public eRayCastState
 {
 public:
     // Collision mask, ignore mask, body mask, flags, the world ray and the
@@ -25,27 +64,17 @@ public:
     // Over the contact pairs of one rigid body (masks 0).
     eRayCollisionIterator(eRigidBodyState* body, uint32_t flags, const mRay& ray, eRayHit* result);
 
-    bool Hit() const { return m_bHit; }
-    const mRay& GetWorldRay() const { return m_worldRay; }
-    const mRay& GetLocalRay() const { return m_localRay; }
-
-    // The ray carried into the frame, its direction normalised again.
-    void SetLocalToWorld(const mOCS& frame);
+    void SetLocalToWorld(const mOCS& frame)
+    {
+        m_localToWorld = frame;
+        SetRayFrame(frame);
+    }
     // 1 when the segment meets the box (a start inside counts), else 0.
     int ContainsWorldBox(const mBox& box) const { return m_worldRay.Intersect(box) ? 1 : 0; }
     int ContainsLocalBox(const mBox& box) const { return m_localRay.Intersect(box) ? 1 : 0; }
     int ContainsGeomSphere(const mSphere& sphere) const { return m_worldRay.Intersect(sphere) ? 1 : 0; }
     mVec3 GetQueryCentre() const { return m_worldRay.origin; }
     void PreTraverse() {}
-    // The closest-only hit process function gets the recorded hit.
-    void PostTraverse();
+    void PostTraverse() { ReportClosest(m_hitProcessFunction, m_pHitProcessUser, m_bClosestOnly); }
     void ProcessCast(const eCollisionInfo& info);
-
-private:
-    bool m_bHit = false;
-    float m_bestDistance = 0.0f;
-    eRayHit* m_pResult;
-    mRay m_worldRay;
-    mRay m_localRay;
-    mOCS m_frame = mOCS::Identity();
 };

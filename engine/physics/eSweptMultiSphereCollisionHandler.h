@@ -1,7 +1,8 @@
 #pragma once
 // The handler that moves a row of two to four spheres of one radius spread
-// along a segment (a capsule stood upright): the segment's ends, the radius
-// and the spheres in world space.
+// along a segment (a capsule stood upright): the segment's ends, the radius,
+// the spheres in world space, and the spheres and their moves in the frame
+// of the geometry being tested.
 #include "engine/physics/eSweptVolumeCollisionHandler.h"
 #include "math/mSphere.h"
 
@@ -17,6 +18,20 @@ public:
     // Spreads the row over the segment a-b; returns the count.
     static int MakeSphereRow(const mVec3& a, const mVec3& b, float radius, mSphere* spheres);
 
+    // An empty handler, for the shapes' shared one.
+    eSweptMultiSphereCollisionHandler() = default;
+    // Flags, bins, the move, and the contact callback with its user data;
+    // the row comes from Set.
+    eSweptMultiSphereCollisionHandler(uint32_t flags, eCollisionCullBins* bins, const mCollideInfo& move,
+                                      eContactCollector::ContactCallback callback, void* user)
+        : eSweptVolumeCollisionHandler(flags, bins, move, callback, user)
+    {
+    }
+
+    void ProcessCollision(const eCollisionInfo& info) override;
+    void SetLocalToWorld(const mOCS& frame) override;
+    void MoveVolume(const mVec3& d) override;
+
     // Fills the handler for the segment a-b and the radius.
     void Set(const mVec3& a, const mVec3& b, float radius)
     {
@@ -30,4 +45,6 @@ public:
     float m_radius = 0.0f;
     int m_sphereCount = 0;
     mSphere m_spheres[kMaxSpheres] = {};
+    mSphere m_localSpheres[kMaxSpheres] = {};
+    mCollideInfo m_localMoves[kMaxSpheres] = {};
 };

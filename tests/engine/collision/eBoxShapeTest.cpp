@@ -177,6 +177,8 @@ TEST_F(BoxShape, EverySweptSphereThatHitsFilesAContact)
                                     {mVec3(-5, 0.5f, 0), mVec3(5, 0.5f, 0)}};
     eContactCollector collector;
     collector.SetLocalToWorld(Frame(mVec3(0, 0, 10), 90.0f));
+    // The sweeps' direction in the collector's frame.
+    collector.SetMove(mVec3(0, 1, 0), 10.0f);
     ASSERT_TRUE(box.GetSweptContacts(3, spheres, sweeps, info, &collector));
     ASSERT_EQ(collector.GetNumContacts(eContactCollector::kBlocking), 2);
     for (int i = 0; i < 2; ++i)
@@ -200,6 +202,7 @@ TEST_F(BoxShape, EverySweptSphereThatHitsFilesAContact)
     const eSurfacePropertyTable* table = MakeTable(cGUID(5, 1), {eSurfaceProperty::kFlagSoft});
     geom.property = table->Get(0);
     eContactCollector softer;
+    softer.SetMove(mVec3(1, 0, 0), 10.0f);
     EXPECT_TRUE(box.GetSweptContacts(1, &spheres[1], &sweeps[1], info, &softer));
     EXPECT_EQ(softer.GetNumContacts(eContactCollector::kBlocking), 0);
     ASSERT_EQ(softer.GetNumContacts(eContactCollector::kSoft), 1);

@@ -242,6 +242,7 @@ TEST(ConvexHull, RaysSpheresAndSweptSpheresHitTheSurface)
         const mSphere s(from, 0.2f);
         const mCollideInfo sweep(from, to);
         eContactCollector collector;
+        collector.SetMove(sweep.direction, sweep.length);
         EXPECT_FALSE(box.GetSweptContacts(1, &s, &sweep, info, &collector));
         bool atCorner = false;
         for (int i = 0; i < collector.GetNumContacts(eContactCollector::kBlocking); ++i)

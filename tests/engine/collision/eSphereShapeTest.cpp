@@ -99,6 +99,8 @@ TEST(SphereCasts, EverySweptSphereIsTested)
     const mCollideInfo sweeps[3] = {
         {mVec3(-5, 0, 0), mVec3(5, 0, 0)}, {mVec3(-5, 5, 0), mVec3(5, 5, 0)}, {mVec3(0, -5, 0), mVec3(0, 5, 0)}};
     eContactCollector collector;
+    // A move that pushes into both contacts, which are equally near.
+    collector.SetMove(mVec3(0.70710677f, 0.70710677f, 0), 10.0f);
     ASSERT_TRUE(sphere.GetSweptContacts(3, spheres, sweeps, info, &collector));
     ASSERT_EQ(collector.GetNumContacts(eContactCollector::kBlocking), 2);
     EXPECT_EQ(collector.GetContact(eContactCollector::kBlocking, 0).point, mVec3(-1, 0, 0));
