@@ -26,6 +26,7 @@
 #include "engine/material/eTextureMap.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eCamera.h"
+#include "engine/render/eCameraEffect.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -372,12 +373,42 @@ void ReadProbeTree(cFile& file)
     delete tree;
 }
 
+// A camera effect, its layer or its quad geom (kind 0-2); what was read
+// copies and walks its references.
+void ReadCameraEffectPart(cFile& file, int kind)
+{
+    cBase* read = nullptr;
+    cBase* copy = nullptr;
+    if (kind == 0)
+    {
+        read = new (&Pool()) eCameraEffect(nullptr);
+        copy = new (&Pool()) eCameraEffect(nullptr);
+    }
+    else if (kind == 1)
+    {
+        read = new (&Pool()) eCameraEffectLayer(nullptr);
+        copy = new (&Pool()) eCameraEffectLayer(nullptr);
+    }
+    else
+    {
+        read = new (&Pool()) eCameraEffectGeom(nullptr);
+        copy = new (&Pool()) eCameraEffectGeom(nullptr);
+    }
+    read->Read(file, &Pool());
+    copy->AssignCopy(read);
+    copy->VisitReferences(0x40000000u, nullptr, nullptr, nullptr, 0);
+    delete copy;
+    delete read;
+}
+
 // The first byte picks the reader; for the renderer reader it also picks
 // the kind (the byte divided by the number of readers). The byte 0xFF,
 // which no earlier seed uses, picks the probe-tree reader.
 constexpr int kNumReaders = 19;
 constexpr int kRendererReader = 18;
 constexpr uint8_t kProbeTreeReader = 0xFF;
+// Bytes no earlier seed uses pick the camera-effect readers.
+constexpr uint8_t kCameraEffectReader = 0xF4; // to 0xF6
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -390,6 +421,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] == kProbeTreeReader)
     {
         ReadProbeTree(file);
+        return 0;
+    }
+    if (data[0] >= kCameraEffectReader && data[0] <= kCameraEffectReader + 2)
+    {
+        ReadCameraEffectPart(file, data[0] - kCameraEffectReader);
+        file.Close(false);
         return 0;
     }
     switch (data[0] % kNumReaders)

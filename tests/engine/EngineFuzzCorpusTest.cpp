@@ -24,6 +24,7 @@
 #include "engine/platform/wii/eVideo.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eCameraEffect.h"
 #include "engine/render/eRenderPass.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
@@ -32,6 +33,7 @@
 #include "tests/engine/render/RendererConfigFile.h"
 #include "tests/engine/render/RendererFiles.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
 
@@ -466,5 +468,31 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         ObjectFileWriter w;
         probe_tree_files::WriteBlock(w, tree, version);
         CheckOrWriteSeed(dir / ("probe_tree_v" + std::to_string(version)), Seed(0xFF, w));
+    }
+
+    // Camera effects (0xF4), their layers (0xF5) and quad geoms (0xF6).
+    {
+        const auto layer = [](ObjectFileWriter& w, uint32_t version) {
+            w.BeginBlock(version);
+            StoredWriter::Reference(w, eMaterial::Type()->GetTypeId(), cGUID(0xCF, 1), false);
+            w.EndBlock();
+        };
+        ObjectFileWriter effect;
+        effect.BeginBlock(5);
+        StoredWriter::ObjectPart(effect, "flash");
+        effect.U32(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            effect.U32(eCameraEffectLayer::Type()->GetTypeId());
+            layer(effect, 4);
+        }
+        effect.U8(1).EndBlock();
+        CheckOrWriteSeed(dir / "camera_effect", Seed(0xF4, effect));
+        ObjectFileWriter one;
+        layer(one, 4);
+        CheckOrWriteSeed(dir / "camera_effect_layer", Seed(0xF5, one));
+        ObjectFileWriter geom;
+        geom.BeginBlock(1).BeginBlock(1).EndBlock().EndBlock();
+        CheckOrWriteSeed(dir / "camera_effect_geom", Seed(0xF6, geom));
     }
 }

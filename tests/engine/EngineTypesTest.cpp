@@ -139,6 +139,10 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x279, "eRendererConfig", "Renderer Config", 5, "RenderConfig", "rcfg", 1, true},
         {0x313, "eRendererConfigGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x2EC, "eIBLProbeTree", "Light Probe Tree", 1, nullptr, nullptr, 0, true},
+        {0x2B, "eCameraEffectLayer", "Camera Effect Layer", 1, nullptr, nullptr, 0, true},
+        {0x61, "eCameraEffect", "Camera Effect", 3, "CameraEffects", "cfx", 5, true},
+        {0x1B1, "eCameraEffectGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x1B9, "eCameraEffectGeom", "Camera Effect Geom", 0x16, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
