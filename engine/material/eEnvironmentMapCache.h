@@ -3,10 +3,13 @@
 // the faces the view still misses.
 class eCamera;
 class eDrawContext;
+class eEnvironmentMap;
 
 class eEnvironmentMapCache
 {
 public:
     // Queues the cube faces the view misses; none are cached on this host.
     static void Cull(eDrawContext& dc, const eCamera& camera);
+    // Empties the entry that holds the map's cube map, when one does.
+    static void ReleaseEntryOf(const eEnvironmentMap& map);
 };

@@ -143,6 +143,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x61, "eCameraEffect", "Camera Effect", 3, "CameraEffects", "cfx", 5, true},
         {0x1B1, "eCameraEffectGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x1B9, "eCameraEffectGeom", "Camera Effect Geom", 0x16, nullptr, nullptr, 0, true},
+        {0x31B, "eEnvironmentGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x4B, "eEnvironmentMapGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }
