@@ -16,6 +16,11 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eCubeMap.h"
+#include "engine/material/eFrameBufferTexture.h"
+#include "engine/material/eOffscreenTexture.h"
+#include "engine/material/eProceduralCube.h"
+#include "engine/material/eProceduralTexture.h"
+#include "engine/material/eReflectionTexture.h"
 #include "engine/material/eIBLProbeTree.h"
 #include "engine/material/eInstanceTexture.h"
 #include "engine/material/eInternalTexture.h"
@@ -401,6 +406,44 @@ void ReadCameraEffectPart(cFile& file, int kind)
     delete read;
 }
 
+// Textures produced while drawing: offscreen, frame buffer, reflection,
+// procedural (2-D or cube by the kind's next value), each read, sized and
+// copied.
+void ReadProducedTexture(cFile& file, uint8_t kind)
+{
+    eDrawContext dc;
+    eTexture* texture = nullptr;
+    switch (kind % 5)
+    {
+    case 0:
+        texture = new (&Pool()) eOffscreenTexture(nullptr);
+        break;
+    case 1:
+        texture = new (&Pool()) eFrameBufferTexture(nullptr);
+        break;
+    case 2:
+        texture = new (&Pool()) eReflectionTexture(nullptr);
+        break;
+    case 3:
+        texture = new (&Pool()) eProceduralTexture(nullptr);
+        break;
+    default:
+        texture = new (&Pool()) eProceduralCube(nullptr);
+        break;
+    }
+    texture->Read(file, &Pool());
+    int width = 0;
+    int height = 0;
+    eRenderSurface::eFormat colour = eRenderSurface::kFormatNone;
+    eRenderSurface::eFormat depth = eRenderSurface::kFormatNone;
+    texture->GetSizeFormat(dc, &width, &height, &colour, &depth);
+    cObject* copy = static_cast<cObject*>(texture->GetType()->New(&Pool(), nullptr));
+    if (copy)
+        copy->AssignCopy(texture);
+    delete copy;
+    delete texture;
+}
+
 // The first byte picks the reader; for the renderer reader it also picks
 // the kind (the byte divided by the number of readers). The byte 0xFF,
 // which no earlier seed uses, picks the probe-tree reader.
@@ -409,6 +452,9 @@ constexpr int kRendererReader = 18;
 constexpr uint8_t kProbeTreeReader = 0xFF;
 // Bytes no earlier seed uses pick the camera-effect readers.
 constexpr uint8_t kCameraEffectReader = 0xF4; // to 0xF6
+// The byte 0xFA, which no earlier seed uses, picks the produced-texture
+// reader; the next byte picks the kind.
+constexpr uint8_t kProducedTextureReader = 0xFA;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -418,6 +464,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
+    if (data[0] == kProducedTextureReader)
+    {
+        file.Close(false);
+        if (size < 2 || !FuzzOpenDiscFile(file, data + 2, size - 2))
+            return 0;
+        ReadProducedTexture(file, data[1]);
+        file.Close(false);
+        return 0;
+    }
     if (data[0] == kProbeTreeReader)
     {
         ReadProbeTree(file);

@@ -45,6 +45,10 @@ public:
     uint32_t GetRequestFlags() const { return m_nFlags; }
     void SetRequestFlags(uint32_t flags) { m_nFlags = flags; }
     void ClearRequestFlags(uint32_t flags) { m_nFlags &= ~flags; }
+    // The pending checkpoint capture and restore; checkpoints come with the
+    // persistence, until then a request stays pending.
+    void Capture() {}
+    void Restore() {}
 
     int GetNumProfiles() const { return m_nProfiles; }
     int GetNumSaveGames() const { return m_nSaveGames; }

@@ -23,6 +23,9 @@ public:
     // transport.
     static void Update(cTimeValue) {}
     static void Draw(eDrawContext&) {}
+    // Whether this peer hosts: its game socket exists and listens for
+    // connections. No socket exists on this console.
+    static bool IsHostListening() { return false; }
 
     // The game's error and connection-established callbacks (null: none).
     static void SetErrorNotify(tNotify notify) { s_errorNotify = notify; }

@@ -9,4 +9,9 @@ public:
     // Writes nothing: the caller's buffer stays as it was.
     static void GetName(int, int, char16_t*, int) {}
     static void SetName(int, int, const char16_t*) {}
+
+    // An accepted invitation: set by the online service with the index of
+    // the user who accepted it, taken by the map's frame.
+    static inline bool s_bInviteReceived = false;
+    static inline int s_nInvitedUser = 0;
 };

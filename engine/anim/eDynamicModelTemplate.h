@@ -15,6 +15,10 @@ public:
     const cHandleT<eMesh>& GetMesh() const { return m_mesh; }
     void SetMesh(cHandleT<eMesh> mesh) { m_mesh = mesh; }
 
+    // The most impulse one contact of the models' bodies takes in a step
+    // (negative: no limit).
+    float m_maxContactImpulse = -1.0f;
+
 private:
     cHandleT<eMesh> m_mesh;
 };

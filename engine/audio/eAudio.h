@@ -28,6 +28,9 @@ public:
     // Stops every playing sound; with wait set, also waits until the
     // platform's streams have stopped.
     static void StopAllSounds(bool wait);
+    // Puts the sound groups back to their loaded settings (with reload, read
+    // again); the groups come with the sound banks.
+    static void ResetGroups(bool) {}
     // Nested pause of all sound: only the outermost pair counts.
     static void PauseAllSounds();
     static void ResumeAllSounds();

@@ -4,14 +4,18 @@
 // (awake and sleeping) and calls the step hooks below on the awake ones, in
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
+#include "engine/world/eSurfacePropertyTable.h"
 #include "math/mVec3.h"
 
 #include <cstdint>
 
+class eCollisionMask;
 class eConstraintSolver;
 class eGeom;
 class eRayHit;
+class eRigidBodyState;
 class eSimulatedState;
+class eSolverRow;
 
 class eSimulatedController
 {
@@ -54,6 +58,39 @@ public:
     virtual void ClearExternalForces() {}
     virtual void IntegrateLocalToWorld(float) {}
     virtual void CheckContinuousCollision(float) {}
+
+    // The sleep pass: once per awake controller and step, keeps each body's
+    // still-step count and the count it must reach before it may sleep.
+    virtual void UpdateSleeping(float) {}
+    // True lets the controller's awake bodies sleep without their still-step
+    // counts.
+    virtual bool IsReadyForModelSleep() const { return false; }
+
+    // Records or refreshes the contact of one of the controller's bodies
+    // with another body or static geometry, as the contact handling of a
+    // pair reports it after making its rows.
+    struct ContactReport
+    {
+        mVec3 point;
+        mVec3 normal; // from the own body toward the other
+        float closingSpeed;
+        float depth;
+        float cosine;
+        const eGeom* otherGeom;
+        eSurfacePropertyRef ownSurface;
+        eSurfacePropertyRef otherSurface;
+        const eCollisionMask* ownMask;
+        const eCollisionMask* otherMask;
+        eRigidBodyState* ownBody;
+        eRigidBodyState* otherBody;
+        eSolverRow* firstRow;
+        int rowCount;
+        bool soft;
+        uint8_t ignoreSides; // 0x1: the own body takes no impulse, 0x2: the other
+    };
+    virtual void AddContact(const ContactReport&) {}
+    // The world velocity of the body with that state index at a point.
+    virtual void GetVelocity(int index, const mVec3& point, mVec3* out) const;
 
     // The state records of the bodies, null past the end.
     virtual int GetNumSubObjects() const { return 0; }

@@ -15,4 +15,6 @@ public:
     // No decals yet: nothing is filed.
     void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
               const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
+    // Once a frame with the scaled step: fades the decals; none are kept yet.
+    void Update(cTimeValue) {}
 };

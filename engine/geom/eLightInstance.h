@@ -3,6 +3,7 @@
 // it starts switched on, and switching it on and off; the light kinds, their
 // geometry, shadows and updates come with the lights.
 #include "core/cObject.h"
+#include "core/cTimeValue.h"
 
 class eWorld;
 
@@ -20,6 +21,10 @@ public:
     void SetInitiallyOn(bool on) { m_initiallyOn = on; }
     eWorld* GetWorld() const { return m_pWorld; }
     void SetWorld(eWorld* world) { m_pWorld = world; }
+
+    // Once a frame with the scaled step: every light's animation. Lights do
+    // not animate yet.
+    static void UpdateAll(cTimeValue) {}
 
 private:
     bool m_initiallyOn = true;

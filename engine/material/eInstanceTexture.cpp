@@ -36,30 +36,10 @@ void eInstanceTexture::AssignCopy(const cBase* source)
 void eInstanceTexture::GetSizeFormat(eDrawContext&, int* width, int* height, eRenderSurface::eFormat* colour,
                                      eRenderSurface::eFormat* depth) const
 {
-    int w = 0;
-    int h = 0;
-    eRenderSurface::eFormat c = eRenderSurface::kFormatNone;
-    eRenderSurface::eFormat d = eRenderSurface::kFormatNone;
     const eRenderTarget* target = m_nTargetSource == kSourceInput    ? s_pInstanceInput
                                   : m_nTargetSource == kSourceOutput ? s_pInstanceOutput
                                                                      : nullptr;
-    if (target)
-    {
-        w = target->m_nWidth;
-        h = target->m_nHeight;
-        if (const eRenderSurface* s = target->GetColorSurface(0))
-            c = s->m_format;
-        if (const eRenderSurface* s = target->GetDepthSurface())
-            d = s->m_format;
-    }
-    if (width)
-        *width = w;
-    if (height)
-        *height = h;
-    if (colour)
-        *colour = c;
-    if (depth)
-        *depth = d;
+    PutTargetSizeFormat(target, width, height, colour, depth);
 }
 
 void eInstanceTexture::Apply(eDrawContext& dc, int stage) const

@@ -115,14 +115,40 @@ void eTexture::CopyTextureFields(const eTexture& from)
 void eTexture::GetStoredSizeFormat(int* width, int* height, eRenderSurface::eFormat* colour,
                                    eRenderSurface::eFormat* depth) const
 {
+    PutSizeFormat(m_nWidth, m_nHeight, eRenderSurface::kFormatColor, eRenderSurface::kFormatNone, width, height,
+                  colour, depth);
+}
+
+void eTexture::PutSizeFormat(int w, int h, eRenderSurface::eFormat c, eRenderSurface::eFormat d, int* width,
+                             int* height, eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth)
+{
     if (width)
-        *width = m_nWidth;
+        *width = w;
     if (height)
-        *height = m_nHeight;
+        *height = h;
     if (colour)
-        *colour = eRenderSurface::kFormatColor;
+        *colour = c;
     if (depth)
-        *depth = eRenderSurface::kFormatNone;
+        *depth = d;
+}
+
+void eTexture::PutTargetSizeFormat(const eRenderTarget* target, int* width, int* height,
+                                   eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth)
+{
+    int w = 0;
+    int h = 0;
+    eRenderSurface::eFormat c = eRenderSurface::kFormatNone;
+    eRenderSurface::eFormat d = eRenderSurface::kFormatNone;
+    if (target)
+    {
+        w = target->m_nWidth;
+        h = target->m_nHeight;
+        if (const eRenderSurface* s = target->GetColorSurface(0))
+            c = s->m_format;
+        if (const eRenderSurface* s = target->GetDepthSurface())
+            d = s->m_format;
+    }
+    PutSizeFormat(w, h, c, d, width, height, colour, depth);
 }
 
 void eTexture::AppendSourceFile(cVector<cFilename>& out, const char* name) const

@@ -84,6 +84,13 @@ public:
     // Binds the first surface of a target present in the order colour 0-3,
     // depth; without one, the default texture.
     static void ApplyRenderTarget(eDrawContext& dc, int stage, const eRenderTarget* target, const eViewport* viewport);
+    // Writes the outputs that are given.
+    static void PutSizeFormat(int w, int h, eRenderSurface::eFormat c, eRenderSurface::eFormat d, int* width,
+                              int* height, eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth);
+    // A target's size, the format of its colour surface 0 and of its depth
+    // surface (none when absent); all zero without a target.
+    static void PutTargetSizeFormat(const eRenderTarget* target, int* width, int* height,
+                                    eRenderSurface::eFormat* colour, eRenderSurface::eFormat* depth);
 
     eWrapMode m_eWrapMode = kWrapClamp;
     eFilterMode m_eFilterMode = kFilterLinear;

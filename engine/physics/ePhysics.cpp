@@ -5,11 +5,16 @@
 #include "engine/controller/eSimBipedContact.h"
 #include "engine/controller/eSimulatedContact.h"
 #include "engine/controller/eSimulatedController.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/controller/eSimulatedState.h"
+#include "engine/physics/eBoxCullCollisionIterator.h"
 #include "engine/physics/eBroadphase.h"
+#include "engine/physics/eCollisionCullBins.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eConstraintIsland.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/eRigidBodySolverData.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
 
 #include <cstdint>
@@ -337,12 +342,233 @@ void ePhysics::InvalidateCacheEntries(eGeom* geom)
     m_pBroadphase->RemoveGeomPairs(geom);
 }
 
-// Wake boxes and sleeping come with the broadphase's pairs; until bodies
-// are filed there, nothing is queued, woken or put to sleep.
-void ePhysics::AddWakeBox(const mBox&, bool) {}
+namespace
+{
+float Volume(const mBox& b)
+{
+    return (b.max.x - b.min.x) * (b.max.y - b.min.y) * (b.max.z - b.min.z);
+}
 
-void ePhysics::HandleWakeBoxes() {}
+mBox Union(const mBox& a, const mBox& b)
+{
+    mBox u = a;
+    u.Extend(b);
+    return u;
+}
 
-void ePhysics::CheckForSleeping(float) {}
+// Inside or on all six faces.
+bool Inside(const mBox& inner, const mBox& outer)
+{
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
 
-void ePhysics::ReduceSleepingCullVolumes() {}
+float IntersectionVolume(const mBox& a, const mBox& b)
+{
+    const float x = mMin(a.max.x, b.max.x) - mMax(a.min.x, b.min.x);
+    const float y = mMin(a.max.y, b.max.y) - mMax(a.min.y, b.min.y);
+    const float z = mMin(a.max.z, b.max.z) - mMax(a.min.z, b.min.z);
+    return x > 0.0f && y > 0.0f && z > 0.0f ? x * y * z : 0.0f;
+}
+
+// The body of a collider result of a cull, null past the model's colliders.
+eRigidBodyState* ColliderBody(const eCollisionInfo& info)
+{
+    const eDynamicModel* model = static_cast<const eDynamicModel*>(info.geom);
+    if (!model || info.colliderIndex >= model->GetNumColliderStates())
+        return nullptr;
+    return &model->GetColliderState()[info.colliderIndex];
+}
+
+// Ring walks that tolerate nothing leaving the ring during the walk.
+template <class F>
+void ForEachInRing(eSimulatedController* head, F f)
+{
+    for (eSimulatedController* c = head; c;)
+    {
+        eSimulatedController* next = c->m_pPrev;
+        f(c);
+        c = next == head ? nullptr : next;
+    }
+}
+} // namespace
+
+void ePhysics::AddWakeBox(const mBox& box, bool forced)
+{
+    if (!m_enabled || m_nWakeBoxSuppression > 0 || box.IsEmpty())
+        return;
+    const float v = Volume(box);
+    int freeSlot = -1;
+    int bestRatio = -1;
+    int bestExtra = -1;
+    float minRatio = 0.0f;
+    float minExtra = 0.0f;
+    for (int j = m_nWakeBoxBeingHandled + 1; j < m_nWakeBoxes; ++j)
+    {
+        const eWakeBox& queued = m_wakeBoxes[j];
+        if (!(queued.flags & eWakeBox::kFlagInUse))
+        {
+            freeSlot = j;
+            continue;
+        }
+        if (forced && !(queued.flags & eWakeBox::kFlagForced))
+            continue;
+        if (Inside(box, queued.box))
+            return;
+        const float vj = Volume(queued.box);
+        const float extra = IntersectionVolume(box, queued.box) + (Volume(Union(box, queued.box)) - v) - vj;
+        const float larger = mMax(v, vj);
+        const float ratio = mAbs(larger) <= 1e-5f ? 3.4028235e38f : extra / larger;
+        if (bestRatio < 0 || ratio < minRatio)
+        {
+            bestRatio = j;
+            minRatio = ratio;
+        }
+        if (bestExtra < 0 || extra < minExtra)
+        {
+            bestExtra = j;
+            minExtra = extra;
+        }
+    }
+    int chosen = -1;
+    if (bestRatio >= 0 && minRatio < kWakeBoxMergeRatio)
+        chosen = bestRatio;
+    else if (freeSlot < 0 && m_nWakeBoxes >= kMaxWakeBoxes)
+    {
+        if (bestExtra < 0 || minExtra >= kFullQueueWaste)
+            return;
+        chosen = bestExtra;
+    }
+    if (chosen >= 0)
+        m_wakeBoxes[chosen].box.Extend(box);
+    else
+    {
+        chosen = freeSlot >= 0 ? freeSlot : m_nWakeBoxes++;
+        m_wakeBoxes[chosen].box = box;
+        m_wakeBoxes[chosen].flags =
+            static_cast<uint8_t>(eWakeBox::kFlagInUse | (forced ? eWakeBox::kFlagForced : 0));
+    }
+    const mBox& grown = m_wakeBoxes[chosen].box;
+    for (int j = 0; j < m_nWakeBoxes; ++j)
+        if (j != chosen && (m_wakeBoxes[j].flags & eWakeBox::kFlagInUse) && Inside(m_wakeBoxes[j].box, grown))
+            m_wakeBoxes[j].flags &= static_cast<uint8_t>(~eWakeBox::kFlagInUse);
+}
+
+void ePhysics::HandleWakeBoxes()
+{
+    if (!m_enabled)
+        return;
+    eCollisionCullBins bins;
+    for (int i = 0; i < m_nWakeBoxes; ++i)
+    {
+        m_nWakeBoxBeingHandled = i;
+        const eWakeBox& wake = m_wakeBoxes[i];
+        if (!(wake.flags & eWakeBox::kFlagInUse))
+            continue;
+        const bool forced = (wake.flags & eWakeBox::kFlagForced) != 0;
+        bins.Clear();
+        eBoxCullCollisionIterator cull(0xffff, 0, 0xffff, 0x100, &bins, wake.box);
+        cull.Traverse();
+        for (int k = 0; k < bins.GetNumDynamic(); ++k)
+        {
+            eRigidBodyState* body = ColliderBody(bins.GetDynamic(k));
+            if (body && body->CheckFlags(eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep) &&
+                (forced || !(body->GetFlags() & eRigidBodyState::kFlagForcedWakeOnly)) && body->m_pController)
+                body->m_pController->ForceSleepState(false, true);
+        }
+    }
+    m_nWakeBoxes = 0;
+    m_nWakeBoxBeingHandled = -1;
+}
+
+void ePhysics::CheckForSleeping(float dt)
+{
+    eSimulatedController* candidates[kMaxSleepControllers];
+    eSimulatedController* island[kMaxSleepControllers];
+    int count = 0;
+    for (eSimulatedController* c = m_pAwakeRing; c;)
+    {
+        eSimulatedController* next = c->m_pPrev;
+        c->UpdateSleeping(dt);
+        if (count == kMaxSleepControllers)
+            break;
+        candidates[count++] = c;
+        c = next == m_pAwakeRing ? nullptr : next;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (candidates[i]->m_nPhysicsFlags & eSimulatedController::kFlagVisited)
+            continue;
+        int size = 0;
+        bool canSleep = true;
+        BuildIslandForSleep(candidates[i], &size, island, &canSleep);
+        if (canSleep)
+            for (int k = 0; k < size; ++k)
+                island[k]->ForceSleepState(true, true);
+    }
+    const auto clearVisited = [](eSimulatedController* c) {
+        c->m_nPhysicsFlags &= static_cast<uint16_t>(~eSimulatedController::kFlagVisited);
+    };
+    ForEachInRing(m_pAwakeRing, clearVisited);
+    ForEachInRing(m_pSleepingRing, clearVisited);
+}
+
+void ePhysics::BuildIslandForSleep(eSimulatedController* controller, int* count, eSimulatedController** island,
+                                   bool* canSleep)
+{
+    controller->m_nPhysicsFlags |= eSimulatedController::kFlagVisited;
+    // An island too large for the list stays awake this step; the walk
+    // still marks all of it, so no part of it sleeps on its own.
+    if (*count < kMaxSleepControllers)
+        island[(*count)++] = controller;
+    else
+        *canSleep = false;
+    const bool readyForModelSleep = controller->IsReadyForModelSleep();
+    for (int i = 0; i < controller->GetNumSubObjects(); ++i)
+    {
+        const eSimulatedState* state = controller->GetState(i);
+        eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
+        if (!body || (body->GetFlags() & (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagNoCollision |
+                                          eRigidBodyState::kFlagNoIntegration |
+                                          eRigidBodyState::kFlagExternallyControlled)) !=
+                         eRigidBodyState::kFlagSimulated)
+            continue;
+        if (!(body->GetFlags() & eRigidBodyState::kFlagAsleep) && !readyForModelSleep &&
+            ((body->GetFlags() & eRigidBodyState::kFlagNoStillSleep) ||
+             state->m_stillSteps < state->m_stepsRequiredForSleep))
+            *canSleep = false;
+        for (eCollisionPair* pair = body->m_pPairs; pair;)
+        {
+            eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
+            eSimulatedController* neighbour =
+                pair->IsTouching() && other && (other->GetFlags() & eRigidBodyState::kFlagSimulated)
+                    ? other->m_pController
+                    : nullptr;
+            if (neighbour && !(neighbour->m_nPhysicsFlags & eSimulatedController::kFlagVisited))
+                BuildIslandForSleep(neighbour, count, island, canSleep);
+            eCollisionPair* next = body->NextPair(pair);
+            pair = next == body->m_pPairs ? nullptr : next;
+        }
+    }
+}
+
+void ePhysics::ReduceSleepingCullVolumes()
+{
+    for (eSimulatedController* c = m_pSleepingRing; c;)
+    {
+        eSimulatedController* next = c->m_pPrev;
+        int counted = 0;
+        for (int i = 0; i < c->GetNumSubObjects(); ++i)
+        {
+            const eSimulatedState* state = c->GetState(i);
+            eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
+            if (!body || (body->GetFlags() & (eRigidBodyState::kFlagAsleep | eRigidBodyState::kFlagTightBox)) !=
+                             eRigidBodyState::kFlagAsleep)
+                continue;
+            body->ReduceVolume();
+            if (++counted == 2)
+                return;
+        }
+        c = next == m_pSleepingRing ? nullptr : next;
+    }
+}

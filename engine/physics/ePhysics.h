@@ -44,11 +44,18 @@ public:
         static void Free(void* p);
     };
 
+    // A queued region whose sleepers wake at the next step. A forced box
+    // also wakes bodies that only forced boxes wake.
     struct eWakeBox
     {
+        static constexpr uint8_t kFlagInUse = 0x1;
+        static constexpr uint8_t kFlagForced = 0x2;
         mBox box;
-        bool forced;
+        uint8_t flags;
     };
+    // The most controllers the sleep pass considers in one step, and the
+    // largest island it puts to sleep.
+    static constexpr int kMaxSleepControllers = 1024;
 
     // Initial settings; the broadphase and the solver (with the configured
     // capacities) from the physics pool. Becomes the instance. A solver the
@@ -110,11 +117,23 @@ public:
     // static pairs go.
     void InvalidateCacheEntries(eGeom* geom);
 
-    // Wake boxes and the sleep pass.
+    // Wake boxes and the sleep pass. A box is merged into a queued one when
+    // the union wastes less than a fifth of the larger box (or, with every
+    // slot used, less than kFullQueueWaste); a forced box never merges into
+    // an unforced one.
+    static constexpr float kWakeBoxMergeRatio = 0.2f;
+    static constexpr float kFullQueueWaste = 10.0f;
     void AddWakeBox(const mBox& box, bool forced);
     void HandleWakeBoxes();
     void ClearWakeBoxes() { m_nWakeBoxes = 0; }
     void CheckForSleeping(float dt);
+    // Depth first over touching pairs from one controller: marks and
+    // appends each member; canSleep turns false for a member that is not
+    // ready, or when the island outgrows kMaxSleepControllers.
+    void BuildIslandForSleep(eSimulatedController* controller, int* count, eSimulatedController** island,
+                             bool* canSleep);
+    // Tightens the boxes of sleeping bodies, at most two of one controller
+    // per frame.
     void ReduceSleepingCullVolumes();
 
     static cDynamicMemPool s_physicsPool;

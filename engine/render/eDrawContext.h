@@ -333,10 +333,19 @@ public:
     // from a to b.
     void DrawQuad(const eCamera& camera, const eMaterial* material, const eViewport& viewport, const mVec2& a,
                   mVec2 b);
-    // The material on face 0-5 of a unit cube seen from its centre.
-    void DrawCubeFace(const eCamera& camera, const eMaterial* material, int face, const eViewport& viewport);
+    // The material on face 0-5 of a unit cube seen from its centre; false
+    // when nothing could be drawn.
+    bool DrawCubeFace(const eCamera& camera, const eMaterial* material, int face, const eViewport& viewport);
     // The frame buffer copied through the configuration's copy material.
     void DrawSplitScreen();
+    // The constants an immediate quad of w x h pixels starts from: identity
+    // placement, no instance value, unit fixed-point scale, texel size
+    // (1 / w, 1 / h).
+    void SetQuadConstants(float w, float h);
+    // One quad of w x h pixels half a unit ahead of an orthographic camera,
+    // with texture coordinates from a to b; false when the vertex chunk
+    // cannot be begun (nothing is drawn).
+    bool DrawQuadChunk(float w, float h, const mVec2& a, const mVec2& b);
 
     // Frame start and end (console half): false when nothing may be drawn.
     bool BeginFrame();
@@ -450,6 +459,8 @@ public:
     void SetTargetViewport(const eViewport& viewport) { m_targetViewport = viewport; }
     // The view being culled or drawn; null outside one.
     ePrimaryCull* GetCurPrimaryCull() const { return m_pCurPrimaryCull; }
+    // The target a renderer step is drawing into; null for the frame buffer.
+    const eRenderTarget* GetCurRenderTarget() const { return m_pCurRenderTarget; }
     void SetCurPrimaryCull(ePrimaryCull* view) { m_pCurPrimaryCull = view; }
 
     unsigned GetRenderFlags() const { return m_nRenderFlags; }

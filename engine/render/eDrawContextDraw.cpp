@@ -42,14 +42,6 @@ mOCS IdentityFrame()
     return frame;
 }
 
-// The constants every immediate quad starts from.
-void SetQuadConstants(eDrawContext& dc, float w, float h)
-{
-    dc.SetLocalToWorld(IdentityFrame(), mVec3(1.0f, 1.0f, 1.0f));
-    dc.SetInstanceValue(mVec4(0.0f, 0.0f, 0.0f, 0.0f));
-    dc.SetFixedPointInvScale(1.0f, 1.0f, 1.0f, 0.0f);
-    dc.SetTexelSize(mVec2(1.0f / w, 1.0f / h));
-}
 
 // The renderer's target for the step's buffer, or null (id 0, no such
 // buffer, or a buffer whose target was not made).
@@ -182,7 +174,7 @@ void eDrawContext::DrawQuadRect(const eCamera& camera, const eMaterial* material
     const float w = static_cast<float>(quad.m_w);
     const float h = static_cast<float>(quad.m_h);
     if (constantsFirst)
-        SetQuadConstants(*this, w, h);
+        SetQuadConstants(w, h);
 
     eCamera ortho;
     mFrustum frustum;
@@ -192,16 +184,29 @@ void eDrawContext::DrawQuadRect(const eCamera& camera, const eMaterial* material
     ortho.SetViewport(&quad, false);
     SetOrthoLocalToProjection(ortho.GetWorldToProjection());
     if (!constantsFirst)
-        SetQuadConstants(*this, w, h);
+        SetQuadConstants(w, h);
 
     Apply(state);
     EnableAlphaBlend(layer && layer->IsAlphaBlendForced());
     SetViewport(&quad, false);
     SetScissor(&quad, false);
 
+    DrawQuadChunk(w, h, a, b);
+}
+
+void eDrawContext::SetQuadConstants(float w, float h)
+{
+    SetLocalToWorld(IdentityFrame(), mVec3(1.0f, 1.0f, 1.0f));
+    SetInstanceValue(mVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    SetFixedPointInvScale(1.0f, 1.0f, 1.0f, 0.0f);
+    SetTexelSize(mVec2(1.0f / w, 1.0f / h));
+}
+
+bool eDrawContext::DrawQuadChunk(float w, float h, const mVec2& a, const mVec2& b)
+{
     eVertChunk chunk;
     if (!chunk.Begin(eVertChunk::kQuads, 1, 4, eVertChunk::kPosition | eVertChunk::kTexCoord, 0))
-        return;
+        return false;
     const float o = eVideo::GetCenterTexelOffset();
     const float corners[4][2] = {{o, o}, {w + o, o}, {w + o, h + o}, {o, h + o}};
     const mVec2 coords[4] = {mVec2(a.x, a.y), mVec2(b.x, a.y), mVec2(b.x, b.y), mVec2(a.x, b.y)};
@@ -212,6 +217,7 @@ void eDrawContext::DrawQuadRect(const eCamera& camera, const eMaterial* material
     }
     chunk.End();
     chunk.Draw(*this);
+    return true;
 }
 
 void eDrawContext::DrawQuad(const eCamera& camera, const eMaterial* material, const eViewport& viewport, int x, int y,
@@ -227,11 +233,11 @@ void eDrawContext::DrawQuad(const eCamera& camera, const eMaterial* material, co
     DrawQuadRect(camera, material, viewport, a, b, false);
 }
 
-void eDrawContext::DrawCubeFace(const eCamera&, const eMaterial* material, int face, const eViewport& viewport)
+bool eDrawContext::DrawCubeFace(const eCamera&, const eMaterial* material, int face, const eViewport& viewport)
 {
     const eMaterialTemplate* materialTemplate = material ? material->m_template.Get() : nullptr;
     if (!materialTemplate || face < 0 || face >= 6)
-        return;
+        return false;
     eCamera cube;
     mFrustum frustum;
     frustum.SetFOV(kRightAngle, kRightAngle, 0.001f, 2.0f);
@@ -240,7 +246,7 @@ void eDrawContext::DrawCubeFace(const eCamera&, const eMaterial* material, int f
     eState state(*this, &cube, material, materialTemplate, GetDefaultRenderPassIndex(), 0, 0,
                  material->GetPixelFormat(), material->m_layer.Get(), kChangeAll, 0);
     const float w = static_cast<float>(viewport.m_w);
-    SetQuadConstants(*this, w, w);
+    SetQuadConstants(w, w);
     SetOpacity(1.0f);
     SetColor(eColor(0xFFFFFFFFu));
     eFlipBFCMode flip(*this, true);
@@ -252,11 +258,12 @@ void eDrawContext::DrawCubeFace(const eCamera&, const eMaterial* material, int f
 
     eVertChunk chunk;
     if (!chunk.Begin(eVertChunk::kQuads, 1, 4, eVertChunk::kPosition, 0))
-        return;
+        return false;
     for (const auto& corner : kCubeFaces[face])
         chunk.AddPosition(mVec3(corner[0], corner[1], corner[2]));
     chunk.End();
     chunk.Draw(*this);
+    return true;
 }
 
 void eDrawContext::DrawSplitScreen()

@@ -5,6 +5,9 @@
 // entity bound by a camera operation and the current camera; modes, motions,
 // blending and the update come with the game camera.
 #include "core/cHandle.h"
+#include "engine/render/eCamera.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
 
 #include <cstdint>
 
@@ -57,6 +60,18 @@ public:
     // Copies the update state to the state the render thread draws with;
     // the draw state comes with the camera's update.
     void CopyUpdateToDrawState() {}
+    // The engine camera the render thread draws the viewport with.
+    eCamera& GetDrawCamera() { return m_drawCamera; }
+    const eCamera& GetDrawCamera() const { return m_drawCamera; }
+
+    // The debug pause state (the frame-step hold of the map's frame).
+    bool IsDebugPaused() const { return m_bDebugPaused; }
+    void SetDebugPaused(bool paused) { m_bDebugPaused = paused; }
+    // Where the camera is and how fast it moves: the viewport's listener.
+    const mOCS& GetOCS() const { return m_ocs; }
+    void SetOCS(const mOCS& ocs) { m_ocs = ocs; }
+    const mVec3& GetVelocity() const { return m_velocity; }
+    void SetVelocity(const mVec3& velocity) { m_velocity = velocity; }
 
     // The camera whose update or transition is running, for script
     // references to the current camera; null when none.
@@ -68,4 +83,8 @@ private:
     int32_t m_nStates = 1;
     gcState m_states[kMaxStates];
     cHandleT<gcEntity> m_hMessageEntity;
+    eCamera m_drawCamera;
+    mOCS m_ocs = mOCS::Identity();
+    mVec3 m_velocity{0.0f, 0.0f, 0.0f};
+    bool m_bDebugPaused = false;
 };

@@ -8,11 +8,15 @@
 #include "core/cArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cTimeValue.h"
 #include "core/cObject.h"
+#include "game/script/gcStateMessages.h"
 
 #include <cstdint>
 
 class cMemPool;
+class gcEventParams;
+class gcEventStackData;
 class gcEntityPlanningState;
 class gcEntityTemplate;
 class gcPlannerTask;
@@ -43,12 +47,23 @@ public:
     // during play): none is spawned yet, so there is nothing to destroy,
     // clean or tell.
     static void DestroyAllDynamic() {}
+    // The frame's entity passes: the update and the movement (which steps
+    // physics) with the scaled step, the removal of inactive entities, and
+    // the update-time reset at the end of a map. Entities do not update yet.
+    static void UpdateAll(cTimeValue) {}
+    static void MoveAll(cTimeValue) {}
+    static void RemoveAllInactive() {}
+    static void ResetUpdateTime() {}
     static void CleanDynamic(unsigned) {}
     static void OnMemPoolResetAll(const cMemPool*, unsigned) {}
     // Destroys at once every entity of the pool's entity group (the group
     // of the factory that owns the pool). Dynamic entities come with the
     // entities.
     static void DestroyAll(const cMemPool* pool);
+
+    // Hands the entity a system message with its parameters and stack
+    // data. Nothing receives it until the entities' state machines run.
+    virtual void Send(gcStateMessages::gcSystemMessage, const gcEventParams&, const gcEventStackData&) {}
 
     // Puts the entity into a world; for now it records the world (its model
     // and controller enter it with the entities).

@@ -5,6 +5,7 @@
 // and replication come with the players.
 #include "core/cBase.h"
 #include "core/cHandle.h"
+#include "core/cTimeValue.h"
 
 class gcCamera;
 class gcEntity;
@@ -38,6 +39,8 @@ public:
     // The eight slots, in slot order.
     // The controller that players take when none is assigned (0-3).
     static void SetDefaultController(int controller) { s_nDefaultController = controller; }
+    // Once a frame with the scaled step; players do not update yet.
+    static void UpdateAll(cTimeValue) {}
     static int GetDefaultController() { return s_nDefaultController; }
     static int s_nDefaultController;
 

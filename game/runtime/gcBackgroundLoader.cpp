@@ -167,12 +167,10 @@ void gcBackgroundLoader::PreLoad()
     m_loadingScreenRequest = cGUID();
     m_regionRequests[0] = m_regionRequests[1] = cGUID();
     m_streamedCinematicRequest = cGUID();
-    for (gcMap::cObjectLoad& request : m_objectRequests)
-        request = gcMap::cObjectLoad();
     m_pMap = nullptr;
     m_pRegions[0] = m_pRegions[1] = nullptr;
     m_pStreamedCinematic = nullptr;
-    m_nObjects = 0;
+    ClearObjectRequests();
     m_nRegionSlots[0] = m_nRegionSlots[1] = 0;
     m_bFailed = false;
 }
@@ -182,6 +180,14 @@ void gcBackgroundLoader::RequestObjects(int count, const gcMap::cObjectLoad* lis
     m_nObjects = std::clamp(count, 0, static_cast<int>(gcMap::kMaxObjectLoads));
     for (int i = 0; i < m_nObjects; ++i)
         m_objectRequests[i] = list[i];
+}
+
+void gcBackgroundLoader::ClearObjectRequests()
+{
+    m_nObjects = 0;
+    m_bFailed = false;
+    for (gcMap::cObjectLoad& request : m_objectRequests)
+        request = gcMap::cObjectLoad();
 }
 
 gcMap* gcBackgroundLoader::TakeMap()

@@ -73,6 +73,10 @@ public:
     // Copies up to 100 records to load.
     void RequestObjects(int count, const gcMap::cObjectLoad* list);
     const gcMap::cObjectLoad* GetObjectRequests() const { return m_objectRequests; }
+    int GetNumObjectRequests() const { return m_nObjects; }
+    // Forgets the object requests and their results: count 0, failed flag
+    // cleared, every record zero.
+    void ClearObjectRequests();
 
     // Region request i (0 or 1): the region and the slot it goes to.
     void RequestRegion(int i, const cGUID& region, int slot)

@@ -15,9 +15,11 @@
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 #include "core/cTimeValue.h"
+#include "engine/render/eDrawContext.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "game/runtime/gcRenderLoop.h"
 #include "game/script/gcEvent.h"
 #include "math/mVec3.h"
 #include "network/gcReplicationVisitor.h"
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 
+class cOutStream;
 class cType;
 class eEnvironment;
 class gcEntity;
@@ -41,9 +44,15 @@ public:
     static constexpr uint32_t kFlagCinematicLoading = 0x8;
     static constexpr uint32_t kFlagMultiRegionLoading = 0x10;
     static constexpr uint32_t kFlagDeferredDialog = 0x20;
+    static constexpr uint32_t kFlagPaused = 0x40;
     static constexpr uint32_t kFlagWaitingForNetwork = 0x80;
     static constexpr uint32_t kFlagLoading = 0x100;
     static constexpr uint32_t kFlagCinematicState = 0x200 | 0x400 | 0x1000;
+    // A streamed cinematic fills the screen while 0x4000 and 0x1000 are
+    // both set, or 0x200000 is.
+    static constexpr uint32_t kFlagCinematicPlaying = 0x1000;
+    static constexpr uint32_t kFlagFullscreenCinematic = 0x4000;
+    static constexpr uint32_t kFlagFullscreenMovie = 0x200000;
     static constexpr uint32_t kFlagServerLoaded = 0x800;
     static constexpr uint32_t kFlagFastForward = 0x10000;
     static constexpr uint32_t kFlagObjectLoading = 0x20000;
@@ -63,6 +72,9 @@ public:
         uint32_t mark = 0;
     };
     static constexpr int kMaxObjectLoads = 100;
+    // Mark of object-load category 0; category 1 is this shifted by one.
+    static constexpr uint32_t kObjectLoadMark = 0x40000;
+    static constexpr uint32_t kObjectLoadMarks = kObjectLoadMark | (kObjectLoadMark << 1);
 
     static constexpr unsigned kVersion = 22;
     static constexpr int kNumRegionSlots = 2;
@@ -139,9 +151,37 @@ public:
     static bool IsObjectLoading();
     // Whether requested regions are still on their way.
     bool AreRegionsLoading() const;
-    // Runs the map's frames until it ends; returns at once until the map
-    // frame exists.
-    void Run() {}
+    // Runs the map: its start, its frames (threaded when the configuration
+    // says so) until the update answers false or the program is asked to
+    // quit or restart, then the ordered end of the map.
+    void Run();
+    // One world update with the fixed step. Unpaused the world advances by
+    // the scaled step; paused only the network does. The viewports, audio
+    // and users update either way. False once the map is exiting and not
+    // paused.
+    bool Update(cTimeValue step);
+    // Enters the pause when a pausing user interface is up, leaves it when
+    // none is.
+    void HandlePaused();
+    // Fast-forwards a full-screen streamed cinematic that the player skips:
+    // update-only frames, sound and rumble off, behind the skip dialog.
+    void HandleCinematicSkip();
+    // Drives the pending region, cinematic and object loads to their end.
+    void WaitForBackgroundLoad();
+    // The frame's state handlers in their order, then a pending checkpoint
+    // capture or restore unless the frame counts as paused.
+    void HandleStates();
+    // The frame counts as paused: the paused flag, or the debug camera's
+    // frame-step hold.
+    bool IsPausedFrame() const;
+    bool IsFastForwarding() const { return GetFlag(kFlagFastForward); }
+    // The world's changed scene objects copy their state for drawing.
+    void CleanGeomStateChangedList();
+    // The position of the map's GUID in the game's map list; -1 for a zero
+    // GUID, no game or a GUID the list does not hold.
+    int GetMapListIndex() const;
+    // The threaded loop's render thread, made on first use.
+    static gcThreadedRenderLoopT<gcMap>& GetRenderLoop();
 
     // A region made in a slot's pool (0 or 1) and read; placed in the slot
     // at once with place. A region that either slot holds already is the
@@ -168,14 +208,52 @@ public:
     // the region-loading dialog.
     void HandleMultiRegionLoading(bool force);
 
-    // The handlers that drive the map's other pending loads; nothing is
-    // pending before streamed cinematics and objects loaded during play
-    // exist.
+    // The handler that drives queued streamed cinematics; nothing is
+    // pending before streamed cinematics exist.
     void HandleStreamedCinematicLoading() {}
-    void HandleObjectLoading() {}
-    // Reports the objects loaded with the map; the objects loaded during
-    // play come with their handler.
-    void OnObjectsLoaded() {}
+
+    // Objects loaded during play (gcMapObjectLoad.cpp). A script opens a
+    // batch for an entity, adds records and closes it; the frame hands the
+    // records to the background loader and, once it is done, sends the
+    // entity message 44 per loaded object (its record index the first
+    // argument) and once more without an object.
+    //
+    // Opens a batch for the entity and empties the list; ignored while one
+    // is open.
+    void LoadObjectBackgroundBegin(cHandleT<gcEntity> entity);
+    // Queues one object of category 0 or 1 (mark kObjectLoadMark <<
+    // category). A zero GUID, a full list or another category queue
+    // nothing.
+    void LoadObjectBackgroundAdd(int category, const cType* type, const cGUID& guid);
+    // Closes an open batch at once when nothing was queued; with records
+    // queued it closes when their loading has finished.
+    void LoadObjectBackgroundEnd();
+    // Deletes the objects of a category (0 or 1; -1 both) over the next two
+    // frames, then sends the entity message 7. Ignored while a deletion is
+    // pending, and refused for any other category.
+    void ScheduleDynamicallyLoadedObjectsDeletion(int category, cHandleT<gcEntity> entity);
+    // Once a frame (and from the waits): a pending deletion first, then the
+    // open batch: hand it to an idle loader, or finish it.
+    void HandleObjectLoading();
+    // One phase of a scheduled deletion; true when the first ran now.
+    bool HandleObjectDelete();
+    // Runs the map's "OnObjectLoaded" event for each object loaded with the
+    // map (its record index the first argument) and once more without one,
+    // then empties the list.
+    void OnObjectsLoaded();
+    // The checkpoint record of the loaded entity templates present: the
+    // count (32 bits), then per template its type id, GUID and category
+    // bits; at most kMaxObjectLoads.
+    void WriteDynamicallyLoadedObjects(cOutStream& out) const;
+
+    // Draws a frame from the draw state (gcMapDraw.cpp): every enabled 3-D
+    // viewport through the world's cull with its interface on top, the
+    // split-screen borders, the full-screen interface and the overlays.
+    void Draw();
+    // The overlay of a viewport's view: its dialogs and faders over a
+    // cleared depth; user1 is the index of the gcViewport.
+    static void DrawUI(eDrawContext& dc, eDrawContext::ePrimaryCull* view, const eViewport& viewport,
+                       unsigned user1, unsigned user2);
 
     // The position of a region in the map's region list; -1 for a zero GUID
     // or one the list does not hold.
@@ -264,6 +342,8 @@ public:
     // The objects queued to load with the next map.
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
     static int s_nObjectsToLoad;
+    // The category a scheduled deletion removes; negative means both.
+    static int32_t s_nObjectDeleteGroup;
     // The regions the next map starts with, or else its region set (group
     // and set index, -1 for none).
     static cGUID s_initialRegionsToLoad[2];

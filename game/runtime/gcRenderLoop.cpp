@@ -87,20 +87,24 @@ void gcRenderLoopSteps::WaitCopyDrawFlip(gcUIDialogInstance* dialog)
         gcUI::DeleteAllDestroyedDialogs();
         CopyViewsToDrawState();
     }
-    eDrawContext context;
-    if (context.BeginFrame())
-    {
-        context.SetViewport(nullptr, false);
-        context.Clear(kClearAll, kBlack, 1.0f, 0, nullptr);
-        if (dialog)
-            dialog->Draw(context);
-        else
-            gcViewport::Draw(context);
-        eVideo::Draw(context);
-        nwNetworkManager::Draw(context);
-        context.EndFrame();
-    }
+    DrawUIFrame(dialog);
     eVideo::Flip();
+}
+
+void gcRenderLoopSteps::DrawUIFrame(gcUIDialogInstance* dialog)
+{
+    eDrawContext context;
+    if (!context.BeginFrame())
+        return;
+    context.SetViewport(nullptr, false);
+    context.Clear(kClearAll, kBlack, 1.0f, 0, nullptr);
+    if (dialog)
+        dialog->Draw(context);
+    else
+        gcViewport::Draw(context);
+    eVideo::Draw(context);
+    nwNetworkManager::Draw(context);
+    context.EndFrame();
 }
 
 template <>

@@ -64,6 +64,10 @@ void WaitUpdate(cTimeValue step, gcUIDialogInstance* dialog);
 // interfaces' draw state; then a user-interface frame and the flip.
 void WaitCopyDrawFlip(gcUIDialogInstance* dialog);
 void CopyViewsToDrawState();
+// A user-interface frame on a cleared screen: the dialog, or without one
+// the viewports' interfaces, then the overlays. Nothing is drawn when the
+// frame cannot begin; the caller flips either way.
+void DrawUIFrame(gcUIDialogInstance* dialog);
 } // namespace gcRenderLoopSteps
 
 // The loop object of a full-screen wait loop: an exit check (may be null,

@@ -37,6 +37,10 @@ public:
     // Every listed timer that is not running leaves the list (the last
     // entry takes its place) and loses its listed bit.
     static void CleanActiveTimers();
+    // Once a frame with the scaled step: every listed running timer
+    // advances and runs its events, stopped ones leave the list. Comes with
+    // the timers' events; until then nothing advances.
+    static void UpdateAll(cTimeValue) {}
     // Whether the timer's address lies in the pool allocator's range.
     static bool LivesIn(const gcTimer* timer, const cMemPool* pool);
 

@@ -13,6 +13,8 @@ public:
         kStateUpdate = 2,
         kStateTimer = 3,
         kStateCreated = 6,
+        kObjectsDeleted = 7,
+        kObjectLoaded = 44,
         kNumSystemMessages = 57,
     };
 };

@@ -39,3 +39,18 @@ void gcUI::DeleteAllDestroyedDialogs()
     for (gcUI* ui = s_pFirst; ui; ui = ui->m_pNext)
         ui->DeleteDestroyedDialogs();
 }
+
+void gcUI::AddToDrawRing(gcUIDialogInstance* dialog)
+{
+    if (!m_pFirstDraw)
+    {
+        m_pFirstDraw = dialog;
+        dialog->m_pDrawNext = dialog;
+        return;
+    }
+    gcUIDialogInstance* last = m_pFirstDraw;
+    while (last->m_pDrawNext != m_pFirstDraw)
+        last = last->m_pDrawNext;
+    last->m_pDrawNext = dialog;
+    dialog->m_pDrawNext = m_pFirstDraw;
+}

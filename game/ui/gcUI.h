@@ -5,14 +5,33 @@
 // So far what the frame loops and the game ask of them; dialogs, focus
 // handling, drawing and pausing come with the user interface.
 #include "core/cTimeValue.h"
+#include "engine/render/eRect.h"
+#include "game/ui/gcUIDialogInstance.h"
+#include "math/mOCS.h"
 
 class cMemPool;
+class eCamera;
+class eDrawContext;
 class gcUIDialogInstance;
 class gcUITemplate;
 
 class gcUI
 {
 public:
+    // A full-screen fade over the interface's area.
+    class gcFader
+    {
+    public:
+        bool IsActive() const { return m_bActive; }
+        void SetActive(bool active) { m_bActive = active; }
+        // Draws the fade; its colour and timing come with the faders.
+        void Draw(eDrawContext&, const eCamera&, const mOCS&, const eRect&, bool) {}
+
+    private:
+        bool m_bActive = false;
+    };
+    static constexpr int kNumFaders = 2;
+
     gcUI();
     ~gcUI();
     gcUI(const gcUI&) = delete;
@@ -28,6 +47,9 @@ public:
     // How many open dialogs pause the game.
     int GetPausingDialogCount() const { return m_nPausingDialogs; }
     void SetPausingDialogCount(int count) { m_nPausingDialogs = count; }
+    // A dialog that pauses the game is open (faders come with the user
+    // interface's content).
+    bool IsPausing() const { return m_nPausingDialogs > 0; }
 
     // Applies the queued draw-list commands (the draw state).
     void CopyUpdateToDrawState() {}
@@ -37,6 +59,24 @@ public:
     void OnMemPoolReset(const cMemPool*, unsigned) {}
 
     gcUI* GetNext() const { return m_pNext; }
+
+    // The draw ring: the dialogs the render thread draws, in order; the
+    // copy step builds it. Null when empty.
+    gcUIDialogInstance* GetFirstDrawDialog() const { return m_pFirstDraw; }
+    // Makes dialog (in no ring) the last of the draw ring.
+    void AddToDrawRing(gcUIDialogInstance* dialog);
+    void ClearDrawRing() { m_pFirstDraw = nullptr; }
+    // Calls visit with each dialog of the draw ring, in ring order.
+    template <class Visit>
+    void ForEachDrawDialog(Visit visit) const;
+
+    gcFader& GetFader(int i) { return m_faders[i]; }
+    const gcFader& GetFader(int i) const { return m_faders[i]; }
+    const mOCS& GetPlacement() const { return m_placement; }
+    const eRect& GetRect() const { return m_rect; }
+    // The depth the dialogs draw at, advanced as each one draws.
+    float GetDepth() const { return m_fDepth; }
+    void SetDepth(float depth) { m_fDepth = depth; }
 
     // Some user interface shows a dialog or fader that pauses the game.
     static bool IsPausingUIUp();
@@ -53,4 +93,20 @@ private:
     gcUI* m_pNext = nullptr;
     gcUIDialogInstance* m_pFocused = nullptr;
     int m_nPausingDialogs = 0;
+    gcUIDialogInstance* m_pFirstDraw = nullptr;
+    gcFader m_faders[kNumFaders];
+    mOCS m_placement = mOCS::Identity();
+    eRect m_rect;
+    float m_fDepth = 0.0f;
 };
+
+template <class Visit>
+void gcUI::ForEachDrawDialog(Visit visit) const
+{
+    for (gcUIDialogInstance* dialog = m_pFirstDraw; dialog;)
+    {
+        gcUIDialogInstance* next = dialog->GetDrawNext();
+        visit(dialog);
+        dialog = next != m_pFirstDraw ? next : nullptr;
+    }
+}

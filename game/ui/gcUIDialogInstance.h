@@ -4,9 +4,13 @@
 // and the game's error handling call; its widgets, state, drawing and
 // closing handlers come with the user interface.
 #include "core/cTimeValue.h"
+
+#include <cstdint>
 #include "game/ui/gcUITemplateInstance.h"
 
+class eCamera;
 class eDrawContext;
+struct mOCS;
 
 class gcUIDialogInstance : public gcUITemplateInstance
 {
@@ -23,10 +27,35 @@ public:
     // The dialog's own state update, once a frame after the exit test.
     virtual void UpdateState() {}
     void Draw(eDrawContext&) {}
+    // Draws the dialog into a viewport's overlay with the camera, the
+    // placement and the opacity; the drawing comes with the widgets.
+    virtual void Draw(eDrawContext&, const eCamera&, const mOCS&, float) {}
+
+    // State word bits: bit 0 the dialog is shown, kStateNoTextures keeps it
+    // out of the frame's texture references.
+    static constexpr uint32_t kStateShown = 0x1;
+    static constexpr uint32_t kStateNoTextures = 0x80000;
+    bool IsDrawVisible() const { return m_bDrawVisible; }
+    void SetDrawVisible(bool visible) { m_bDrawVisible = visible; }
+    uint32_t GetStateWord() const { return m_nState; }
+    void SetStateWord(uint32_t state) { m_nState = state; }
+    // Whether the frame references the textures of its root widget: drawn,
+    // shown and not kept out.
+    bool RefsTextures() const
+    {
+        return m_bDrawVisible && (m_nState & kStateShown) != 0 && (m_nState & kStateNoTextures) == 0;
+    }
+    // The next dialog of its interface's draw ring (the ring's head again
+    // after the last).
+    gcUIDialogInstance* GetDrawNext() const { return m_pDrawNext; }
     // The closing path: the dialog closes itself and runs its closing
     // handlers (none are given by the runtime).
     void OnClosed() {}
 
 private:
+    friend class gcUI;
     gcUIDialogInstance* m_parent = nullptr;
+    gcUIDialogInstance* m_pDrawNext = nullptr;
+    bool m_bDrawVisible = false;
+    uint32_t m_nState = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class eDrawContext;
 class gcUIDialogInstance;
 class gcUITemplateInstance;
 
@@ -32,6 +33,11 @@ public:
     // Makes child (not yet in a ring) the last of this widget's children and
     // its owner.
     void AddChild(gcUIWidgetInstance* child);
+
+    // References (true) or releases (false) the textures the widget and its
+    // children draw with for the frame; the widgets' own textures come with
+    // their kinds.
+    virtual void OnRefTextures(eDrawContext&, bool) {}
 
     uint32_t GetSubHandle() const { return m_subHandle; }
     void SetSubHandle(uint32_t subHandle) { m_subHandle = subHandle; }

@@ -7,6 +7,7 @@
 #include "core/cBase.h"
 #include "core/cTimeValue.h"
 #include "game/camera/gcCamera.h"
+#include "game/ui/gcUI.h"
 
 class cMemPool;
 class cObject;
@@ -39,6 +40,10 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool enabled) { m_bEnabled = enabled; }
     bool IsEnabled3D() const { return m_b3D; }
+    void SetEnabled3D(bool on) { m_b3D = on; }
+    // The viewport's own user interface, drawn over its 3-D view.
+    gcUI& GetUI() { return m_ui; }
+    const gcUI& GetUI() const { return m_ui; }
 
     // The scene the running map entered into the world for this viewport;
     // null when none. Cleared when a pool reset deletes it.
@@ -50,6 +55,10 @@ public:
     static void UpdateMouse() {}
     static void UpdateAll(cTimeValue, bool, bool) {}
     static void Draw(eDrawContext&) {}
+    // The full-screen interface: its dialogs and faders inside the safe
+    // frame and the pointer cursors; nothing to draw before the dialogs
+    // draw.
+    static void DrawFullscreen(eDrawContext&) {}
     static void ResetAll() {}
     static void CloseAllDialogs(bool) {}
     // One full-screen viewport (true) or the split layouts.
@@ -71,4 +80,5 @@ private:
     bool m_bEnabled = false;
     bool m_b3D = true;
     cObject* m_pScene = nullptr;
+    gcUI m_ui;
 };

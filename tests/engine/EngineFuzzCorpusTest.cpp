@@ -7,6 +7,8 @@
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eCubeMap.h"
 #include "engine/material/eInstanceTexture.h"
+#include "engine/material/eOffscreenTexture.h"
+#include "engine/material/eProceduralTexture.h"
 #include "engine/material/eInternalTexture.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -495,4 +498,33 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         geom.BeginBlock(1).BeginBlock(1).EndBlock().EndBlock();
         CheckOrWriteSeed(dir / "camera_effect_geom", Seed(0xF6, geom));
     }
+
+    // Textures produced while drawing: selector 0xFA, then the kind.
+    auto produced = [](uint8_t kind, const ObjectFileWriter& w) {
+        std::vector<uint8_t> seed = Seed(0xFA, w);
+        seed.insert(seed.begin() + 1, kind);
+        return seed;
+    };
+    const StoredTexture view{"view", 0, 1, 1, 512, 256};
+    for (const auto& [kind, version, plane, name] :
+         {std::tuple{uint8_t{0}, 1u, false, "offscreen"}, std::tuple{uint8_t{1}, 4u, false, "frame_buffer"},
+          std::tuple{uint8_t{2}, 3u, true, "reflection"}})
+    {
+        ObjectFileWriter w;
+        WriteProducedTextureBlock(w, version, view, plane);
+        CheckOrWriteSeed(dir / (std::string("produced_") + name), produced(kind, w));
+    }
+    for (uint32_t version = 1; version <= 6; ++version)
+        for (bool cube : {false, true})
+        {
+            StoredProcedural p;
+            p.cube = cube;
+            p.version = version;
+            p.instance = true;
+            p.clearBytes[0] = 1;
+            ObjectFileWriter w;
+            WriteProceduralBlock(w, p);
+            CheckOrWriteSeed(dir / ((cube ? "procedural_cube_v" : "procedural_v") + std::to_string(version)),
+                             produced(cube ? 4 : 3, w));
+        }
 }

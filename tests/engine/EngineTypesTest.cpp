@@ -145,6 +145,11 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x1B9, "eCameraEffectGeom", "Camera Effect Geom", 0x16, nullptr, nullptr, 0, true},
         {0x31B, "eEnvironmentGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x4B, "eEnvironmentMapGroup", nullptr, 0x4, nullptr, nullptr, 0, true},
+        {0x85D09245, "eOffscreenTexture", "Offscreen Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x139, "eFrameBufferTexture", "FrameBuffer Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x120, "eReflectionTexture", "Reflection Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x280, "eProceduralTexture", "Procedural Texture", 0x27A, "Textures", "txr", 5, true},
+        {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -1,9 +1,12 @@
 #include "tests/support/TestSimulatedController.h"
 
+#include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eShape.h"
 #include "engine/physics/eJoint.h"
 #include "engine/physics/eJointState.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSolverRow.h"
 
 TestSimulatedController::TestSimulatedController(eRigidBodyState* bodies, int count, Log* log, bool sleeping)
     : m_forces(count, mVec3::Zero()), m_constantForces(count, mVec3::Zero()), m_log(log), m_states(count)
@@ -16,6 +19,7 @@ TestSimulatedController::TestSimulatedController(eRigidBodyState* bodies, int co
     }
     if (sleeping)
         m_nPhysicsFlags |= kFlagSleeping;
+    m_contacts.reserve(kMaxContacts);
 }
 
 eSimulatedState* TestSimulatedController::GetState(int i) const
@@ -138,4 +142,114 @@ void TestSimulatedController::LockJoints(bool lock, bool force)
             state->m_locked = lock;
         }
     }
+}
+
+void TestSimulatedController::UpdateSleeping(float dt)
+{
+    Record(kUpdateSleeping, dt);
+    for (eSimulatedState& state : m_states)
+    {
+        const eRigidBodyState& body = *state.m_pRigidBody;
+        const bool still = body.m_linearVelocity.Length() < m_stillSpeed &&
+                           body.m_angularVelocity.Length() < m_stillSpeed;
+        state.m_stillSteps = still ? state.m_stillSteps + 1 : 0;
+        state.m_stepsRequiredForSleep = m_stepsForSleep;
+    }
+}
+
+void TestSimulatedController::ForceSleepState(bool sleep, bool wakeNeighbours)
+{
+    ++(sleep ? m_sleepCalls : m_wakeCalls);
+    if (sleep == IsSleeping())
+        return;
+    ePhysics* world = ePhysics::Get();
+    const bool listed = IsInUpdateList() && world;
+    if (listed)
+        world->RemoveFromUpdateList(this);
+    eSimulatedController::ForceSleepState(sleep, wakeNeighbours);
+    for (eSimulatedState& state : m_states)
+    {
+        eRigidBodyState& body = *state.m_pRigidBody;
+        state.m_stillSteps = 0;
+        if (sleep)
+        {
+            body.m_linearVelocity = body.m_angularVelocity = mVec3::Zero();
+            body.SetFlagsOnOff(eRigidBodyState::kFlagAsleep, 0);
+        }
+        else
+            body.SetFlagsOnOff(0, eRigidBodyState::kFlagAsleep | eRigidBodyState::kFlagTightBox);
+        body.UpdatePairSleepStates();
+    }
+    if (listed)
+        world->AddToUpdateList(this);
+}
+
+void TestSimulatedController::AddContact(const ContactReport& r)
+{
+    ++m_contactReports;
+    for (ContactRecord& c : m_contacts)
+    {
+        if (c.ownBody == r.ownBody && c.otherBody == r.otherBody && c.contact.m_pOtherGeom == r.otherGeom &&
+            c.contact.m_normal.Dot(r.normal) > 0.985f)
+        {
+            c.contact.m_point = r.point;
+            c.contact.m_normal = r.normal;
+            c.contact.m_closingSpeed = r.closingSpeed;
+            c.contact.m_cosine = r.cosine;
+            c.depth = r.depth;
+            c.firstRow = r.firstRow;
+            c.rowCount = r.rowCount;
+            c.refreshed = true;
+            return;
+        }
+    }
+    if (static_cast<int>(m_contacts.size()) >= kMaxContacts)
+        return;
+    ContactRecord c{};
+    c.contact.m_point = r.point;
+    c.contact.m_normal = r.normal;
+    c.contact.m_closingSpeed = r.closingSpeed;
+    c.contact.m_cosine = r.cosine;
+    c.contact.m_pOtherGeom = r.otherGeom;
+    c.contact.m_ownSurface = r.ownSurface;
+    c.contact.m_otherSurface = r.otherSurface;
+    c.contact.m_kind = r.soft ? eContactEvent::kKindSoft : eContactEvent::kKindResting;
+    c.ownBody = r.ownBody;
+    c.otherBody = r.otherBody;
+    c.depth = r.depth;
+    c.firstRow = r.firstRow;
+    c.rowCount = r.rowCount;
+    c.soft = r.soft;
+    c.ignoreSides = r.ignoreSides;
+    c.fresh = c.refreshed = true;
+    m_contacts.push_back(c);
+}
+
+void TestSimulatedController::AnalyzeReportedContacts(float dt)
+{
+    Record(kAnalyzeReportedContacts, dt);
+    ePhysics* world = ePhysics::Get();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_contacts.size(); ++i)
+    {
+        ContactRecord& c = m_contacts[i];
+        if (c.refreshed && c.firstRow)
+        {
+            // The group's normal rows follow each other from its first row;
+            // the solver keeps them until the next step.
+            c.contact.m_impulse = 0.0f;
+            for (int r = 0; r < c.rowCount; ++r)
+                c.contact.m_impulse += c.firstRow[r].GetAccumulatedImpulse();
+        }
+        if (world)
+            world->AddContactEvent(!c.refreshed ? eContactEvent::kTypeEnded
+                                   : c.fresh    ? eContactEvent::kTypeStarted
+                                                : eContactEvent::kTypeContinuing,
+                                   c.ownBody->m_pModel, c.contact);
+        if (!c.refreshed)
+            continue;
+        c.fresh = c.refreshed = false;
+        m_contacts[kept++] = c;
+    }
+    m_contacts.resize(kept);
 }

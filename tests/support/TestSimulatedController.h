@@ -8,9 +8,20 @@
 // every step, before the rows of m_addConstraints, each active joint
 // measures itself from its bodies (by the state's body indices into the
 // controller's bodies) and adds its rows.
+//
+// For sleeping and contact events it keeps, per body, a still-step count
+// (steps with both speeds below m_stillSpeed) against m_stepsForSleep
+// (by default out of reach), and
+// a contact record per reported contact (own body, other body or geom and
+// normal within 0.985), at most kMaxContacts: new records start events,
+// refreshed ones continue, records not refreshed in a step end and go.
+// Going to sleep marks the bodies asleep, stops them and moves the
+// controller to the sleeping ring; waking does the reverse.
+#include "engine/controller/eSimulatedContact.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,6 +47,7 @@ public:
         kIntegrateLocalToWorld,
         kCheckContinuousCollision,
         kInvalidateCacheEntries,
+        kUpdateSleeping,
     };
     struct Call
     {
@@ -74,7 +86,7 @@ public:
     void UpdatePreSolve(float dt) override { Record(kUpdatePreSolve, dt); }
     void AddConstraints(eConstraintSolver* solver, float dt) override;
     void UpdatePostSolve(float dt) override { Record(kUpdatePostSolve, dt); }
-    void AnalyzeReportedContacts(float dt) override { Record(kAnalyzeReportedContacts, dt); }
+    void AnalyzeReportedContacts(float dt) override;
     void ClearExternalForces() override;
     void IntegrateLocalToWorld(float dt) override;
     void CheckContinuousCollision(float dt) override { Record(kCheckContinuousCollision, dt); }
@@ -85,6 +97,36 @@ public:
 
     int GetNumSubObjects() const override { return static_cast<int>(m_states.size()); }
     eSimulatedState* GetState(int i) const override;
+
+    // Sleeping.
+    void UpdateSleeping(float dt) override;
+    bool IsReadyForModelSleep() const override { return m_readyForModelSleep; }
+    void ForceSleepState(bool sleep, bool wakeNeighbours) override;
+    // The default never lets a body sleep.
+    float m_stillSpeed = 0.05f;
+    int m_stepsForSleep = INT32_MAX;
+    bool m_readyForModelSleep = false;
+    int m_sleepCalls = 0;
+    int m_wakeCalls = 0;
+
+    // Contact records.
+    static constexpr int kMaxContacts = 1024;
+    struct ContactRecord
+    {
+        eSimulatedContact contact;
+        const eRigidBodyState* ownBody;
+        const eRigidBodyState* otherBody;
+        float depth;
+        const eSolverRow* firstRow;
+        int rowCount;
+        bool soft;
+        uint8_t ignoreSides;
+        bool fresh;      // made in this step
+        bool refreshed;  // reported in this step
+    };
+    void AddContact(const ContactReport& report) override;
+    const std::vector<ContactRecord>& Contacts() const { return m_contacts; }
+    int m_contactReports = 0;
 
 private:
     void DriveJoints(eConstraintSolver* solver, float dt);
@@ -97,4 +139,5 @@ private:
 
     Log* m_log;
     mutable std::vector<eSimulatedState> m_states;
+    std::vector<ContactRecord> m_contacts;
 };

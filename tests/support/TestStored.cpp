@@ -187,6 +187,16 @@ void ItemBlock(ObjectFileWriter& w, int value, const cGUID& kind, uint32_t sub, 
     w.EndBlock();
 }
 
+std::vector<uint8_t> SoundFile(const cGUID& guid, int value)
+{
+    return File(guid, kTestSoundId, [&](ObjectFileWriter& w) {
+        w.BeginBlock(1);
+        ObjectPart(w, "sound");
+        w.S32(value);
+        w.EndBlock();
+    });
+}
+
 std::string PathOf(const cType* type, const cGUID& guid, bool localized)
 {
     char text[64];

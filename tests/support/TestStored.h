@@ -178,6 +178,8 @@ std::vector<uint8_t> File(const cGUID& guid, unsigned typeId, Body body, bool pa
     w.EndBlock();
     return w.Finish();
 }
+// The file of a cTestSound with its value.
+std::vector<uint8_t> SoundFile(const cGUID& guid, int value);
 // The disc path of an object's file ("Enumerations/<GUID>.enu" and the like).
 std::string PathOf(const cType* type, const cGUID& guid, bool localized = false);
 } // namespace StoredWriter

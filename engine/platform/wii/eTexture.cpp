@@ -2,6 +2,7 @@
 // state, which lives in the texture objects on this console; cube maps and
 // internal textures keep no console data.
 #include "engine/material/eCubeMap.h"
+#include "engine/material/eFrameBufferTexture.h"
 #include "engine/material/eInternalTexture.h"
 #include "engine/material/eTexture.h"
 #include "engine/material/eTextureCube.h"
@@ -52,4 +53,13 @@ void eCubeMap::Apply(eDrawContext&, int) const
 bool eInternalTexture::PlatformRead(cFile& file, cMemPool*)
 {
     return SkipConsoleBlock(file);
+}
+
+// The frame-buffer copy: this console makes none.
+void eFrameBufferTexture::AllocTexture(eDrawContext&, const eCamera&)
+{
+}
+
+void eFrameBufferTexture::FreeTexture()
+{
 }

@@ -343,3 +343,64 @@ inline eShaderPassRecord* MakeFullPassRecord(cMemPool* pool)
                 program.m_pBuffer = static_cast<uint8_t*>(operator new(1, pool));
     return record;
 }
+
+// --- Textures produced while drawing ----------------------------------------
+
+// The 2-D block (version 1) or the cube block (version 1) around the
+// texture block.
+inline ObjectFileWriter& WriteIntermediateTextureBlock(ObjectFileWriter& w, const StoredTexture& t)
+{
+    w.BeginBlock(1);
+    WriteTextureBlock(w, t);
+    return w.EndBlock();
+}
+
+// An offscreen (version 1), frame-buffer (4) or reflection (3) block; the
+// reflection's plane follows with version 3.
+inline ObjectFileWriter& WriteProducedTextureBlock(ObjectFileWriter& w, uint32_t version, const StoredTexture& t,
+                                                   bool plane = false)
+{
+    w.BeginBlock(version);
+    WriteIntermediateTextureBlock(w, t);
+    if (plane)
+        w.Vec3(0.0f, 1.0f, 0.0f).F32(-2.5f);
+    return w.EndBlock();
+}
+
+// A procedural texture or cube block without references. The instance
+// flag is written in the version that holds it (2 for the 2-D kind, 1 for
+// the cube); depth is the depth code before version 5, the format from 5.
+struct StoredProcedural
+{
+    bool cube = false;
+    uint32_t version = 6;
+    StoredTexture texture{"proc", 0, 1, 1, 64, 32};
+    bool keep = false;
+    uint32_t sizeMode = 0;
+    uint32_t sizeShift = 0;
+    uint32_t colour = 1;
+    uint32_t depth = 0;
+    uint32_t clearColour = 0xFF102030;
+    bool instance = false;
+    uint8_t clearBytes[2] = {0, 0};
+    uint32_t clearFlags = 0;
+};
+
+inline ObjectFileWriter& WriteProceduralBlock(ObjectFileWriter& w, const StoredProcedural& p)
+{
+    w.BeginBlock(p.version);
+    WriteIntermediateTextureBlock(w, p.texture);
+    WriteNoHandle(w);
+    w.Bool(p.keep).U32(p.sizeMode);
+    if (!p.cube)
+        w.U32(p.sizeShift);
+    WriteNoHandle(w);
+    w.U32(p.colour).U32(p.depth).U32(p.clearColour);
+    if (p.version == (p.cube ? 1u : 2u))
+        w.Bool(p.instance);
+    if (p.version == 4 || p.version == 5)
+        w.U8(p.clearBytes[0]).U8(p.clearBytes[1]);
+    else if (p.version == 6)
+        w.U32(p.clearFlags);
+    return w.EndBlock();
+}

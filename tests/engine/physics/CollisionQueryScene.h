@@ -66,7 +66,10 @@ protected:
         masks->m_masks.SetSize(CollisionQueryTest::kSurfaces);
         surfaces = Make<eSurfacePropertySet>(cGUID(31, 1));
         surfaces->m_properties.SetSize(CollisionQueryTest::kSurfaces);
-        const eSurfacePropertyTable* table = MakeTable(cGUID(32, 1), {0, eSurfaceProperty::kFlagSoft});
+        table = MakeTable(cGUID(32, 1), {0, eSurfaceProperty::kFlagSoft});
+        // Every pair of surfaces meets with the default properties.
+        pairProperties = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(&game.pool, table));
+        table->m_defaultPair.Set(pairProperties);
         for (int i = 0; i < CollisionQueryTest::kSurfaces; ++i)
         {
             auto* mask = Make<eCollisionMask>(cGUID(33, static_cast<uint32_t>(i + 1)));
@@ -171,6 +174,8 @@ protected:
     eWorld world;
     eCollisionMaskSet* masks = nullptr;
     eSurfacePropertySet* surfaces = nullptr;
+    eSurfacePropertyTable* table = nullptr;
+    eSurfacePropertyPair* pairProperties = nullptr;
     std::vector<std::unique_ptr<CollisionQueryTest::StaticEntry>> statics;
     std::vector<std::unique_ptr<CollisionQueryTest::DynamicEntry>> dynamics;
     std::vector<std::unique_ptr<eBoxShape>> boxes;

@@ -1,5 +1,6 @@
 #include "engine/physics/ePhysics.h"
 
+#include "engine/anim/eDynamicModel.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/controller/eSimBipedContact.h"
 #include "engine/controller/eSimulatedContact.h"
@@ -89,6 +90,7 @@ protected:
         each({Hook::kAnalyzeReportedContacts});
         each({Hook::kClearExternalForces, Hook::kIntegrateLocalToWorld});
         each({Hook::kCheckContinuousCollision});
+        each({Hook::kUpdateSleeping});
     }
 };
 
@@ -96,6 +98,8 @@ TEST_F(PhysicsStep, OneUpdateRunsTwoSubStepsThroughEveryPhaseHeadFirstThenNewest
 {
     Ctl::Log log;
     eRigidBodyState bodies[3];
+    for (eRigidBodyState& body : bodies) // awake, so the sleep pass keeps them
+        body.m_flags = eRigidBodyState::kFlagSimulated;
     Ctl a(&bodies[0], 1, &log), b(&bodies[1], 1, &log), c(&bodies[2], 1, &log);
     b.m_needsExtraContacts = true;
     c.m_needsPreSolvePostSolve = true;
@@ -310,9 +314,9 @@ TEST_F(PhysicsEvents, GeomLeavingTheWorldIsMarkedInEventsAndForgottenByEveryCont
     Ctl awake(&bodies[0], 1, &log), sleeping(&bodies[1], 1, &log, true);
     world->AddToUpdateList(&awake);
     world->AddToUpdateList(&sleeping);
-    const char g[2] = {};
-    const eGeom* geom = reinterpret_cast<const eGeom*>(&g[0]);
-    const eGeom* other = reinterpret_cast<const eGeom*>(&g[1]);
+    eDynamicModel models[2];
+    const eGeom* geom = &models[0];
+    const eGeom* other = &models[1];
     contact.m_pOtherGeom = other;
     ASSERT_TRUE(world->AddContactEvent(eContactEvent::kTypeStarted, geom, contact));
     contact.m_pOtherGeom = geom;

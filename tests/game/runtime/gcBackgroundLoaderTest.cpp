@@ -10,15 +10,7 @@
 
 namespace gcBackgroundLoaderTestNs
 {
-std::vector<uint8_t> SoundFile(const cGUID& guid, int value)
-{
-    return StoredWriter::File(guid, kTestSoundId, [&](ObjectFileWriter& w) {
-        w.BeginBlock(1);
-        StoredWriter::ObjectPart(w, "sound");
-        w.S32(value);
-        w.EndBlock();
-    });
-}
+using StoredWriter::SoundFile;
 
 std::vector<std::string> OpenLog()
 {

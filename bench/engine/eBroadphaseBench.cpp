@@ -1,0 +1,263 @@
+// The broadphase and the pairs' narrow phase.
+//
+// UpdatePairs: 1,000 unit boxes (one model each) drifting through a 30 x 30
+// x 10 room; every iteration moves each box one step along its own velocity
+// and refreshes it (tree placement, then its pairs). The peer is Bullet's
+// btDbvtBroadphase with the same boxes: setAabb for each, then its
+// overlapping-pair pass. The ratio benchmark times both in each iteration
+// and reports ours/peer.
+//
+// Collide: 1,000 pairs of unit boxes resting one on the other (1 cm deep),
+// each collided once per iteration with a new step stamp.
+#include "core/cMemPool.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionMaskSet.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/physics/eBroadphase.h"
+#include "engine/physics/eCollisionPair.h"
+#include "engine/physics/eConstraintSolver.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/physics/eRigidBodyState.h"
+
+#include <benchmark/benchmark.h>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <btBulletCollisionCommon.h>
+#pragma GCC diagnostic pop
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace eBroadphaseBenchNs
+{
+constexpr int kBodies = 1000;
+constexpr int kRestingPairs = 1000;
+// Far from the scenes other benchmarks may have left in the world.
+const mVec3 kOrigin(5000.0f, 5000.0f, 0.0f);
+
+// The running physics world: the one another benchmark started, or one of
+// our own for as long as this object lives.
+class PhysicsScope
+{
+public:
+    PhysicsScope()
+    {
+        if (ePhysics::Get())
+            return;
+        config.emplace();
+        config->m_nPhysicsMemPoolBaseSize = 16 << 20;
+        config->m_nMaxSolverRows = 16384;
+        config->m_nMaxSolverBodies = 4096;
+        ePhysics::Initialize();
+        owned = true;
+    }
+    ~PhysicsScope()
+    {
+        if (owned)
+            ePhysics::Uninitialize();
+    }
+
+private:
+    std::optional<eConfigBase> config;
+    bool owned = false;
+};
+
+// Boxes of one shape, each in a model of its own whose mask set gives
+// surface 0 bit 0.
+struct Boxes
+{
+    explicit Boxes(int count) : models(static_cast<size_t>(count)), bodies(static_cast<size_t>(count))
+    {
+        shape.m_halfExtents = mVec3(0.5f, 0.5f, 0.5f);
+        mask.m_bits = 1;
+        cManager::Add(&mask);
+        masks.m_masks.SetSize(1);
+        masks.m_masks[0] = &mask;
+        cManager::Add(&masks);
+        for (int i = 0; i < count; ++i)
+        {
+            eRigidBodyState& b = bodies[static_cast<size_t>(i)];
+            eDynamicModel& m = models[static_cast<size_t>(i)];
+            m.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(&masks);
+            b.m_pModel = &m;
+            b.SetShape(&shape);
+            b.m_flags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagHardSurface;
+            b.m_collisionMask = 1;
+            b.CacheCollisionMask();
+        }
+    }
+    ~Boxes()
+    {
+        eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
+        for (eRigidBodyState& b : bodies)
+            broadphase->RemoveRigidBody(&b);
+        cManager::Remove(&masks);
+        cManager::Remove(&mask);
+    }
+
+    eBoxShape shape;
+    eCollisionMask mask;
+    eCollisionMaskSet masks;
+    std::vector<eDynamicModel> models;
+    std::vector<eRigidBodyState> bodies;
+};
+
+struct DriftScene
+{
+    DriftScene() : boxes(kBodies), dispatcher(&configuration)
+    {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> x(0.0f, 30.0f), z(0.0f, 10.0f), v(-0.05f, 0.05f);
+        eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
+        proxies.resize(kBodies);
+        velocities.resize(kBodies);
+        for (int i = 0; i < kBodies; ++i)
+        {
+            eRigidBodyState& b = boxes.bodies[static_cast<size_t>(i)];
+            mVec3 p(x(rng), x(rng), z(rng));
+            p.Add(kOrigin);
+            b.m_frame.position = p;
+            velocities[static_cast<size_t>(i)] = mVec3(v(rng), v(rng), v(rng));
+            broadphase->CheckRigidBody(&b);
+            b.m_pShape->GetAABB(&b.m_box, b.m_frame);
+            const btVector3 lo(b.m_box.min.x, b.m_box.min.y, b.m_box.min.z);
+            const btVector3 hi(b.m_box.max.x, b.m_box.max.y, b.m_box.max.z);
+            proxies[static_cast<size_t>(i)] =
+                peer.createProxy(lo, hi, 0, &boxes.bodies[static_cast<size_t>(i)], 1, 1, &dispatcher);
+        }
+    }
+    ~DriftScene()
+    {
+        for (btBroadphaseProxy* p : proxies)
+            peer.destroyProxy(p, &dispatcher);
+    }
+
+    // Each box one step along its velocity, turning back at the walls.
+    void Move()
+    {
+        for (int i = 0; i < kBodies; ++i)
+        {
+            eRigidBodyState& b = boxes.bodies[static_cast<size_t>(i)];
+            mVec3& v = velocities[static_cast<size_t>(i)];
+            mVec3 p = b.m_frame.position;
+            p.Add(v);
+            const float lo[3] = {kOrigin.x, kOrigin.y, kOrigin.z};
+            const float hi[3] = {kOrigin.x + 30.0f, kOrigin.y + 30.0f, kOrigin.z + 10.0f};
+            float* pc[3] = {&p.x, &p.y, &p.z};
+            float* vc[3] = {&v.x, &v.y, &v.z};
+            for (int k = 0; k < 3; ++k)
+                if (*pc[k] < lo[k] || *pc[k] > hi[k])
+                    *vc[k] = -*vc[k];
+            b.m_frame.position = p;
+            b.m_pShape->GetAABB(&b.m_box, b.m_frame);
+        }
+    }
+    void Ours()
+    {
+        eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
+        for (eRigidBodyState& b : boxes.bodies)
+            broadphase->UpdateRigidBody(&b);
+    }
+    void Peer()
+    {
+        for (int i = 0; i < kBodies; ++i)
+        {
+            const mBox& box = boxes.bodies[static_cast<size_t>(i)].m_box;
+            peer.setAabb(proxies[static_cast<size_t>(i)], btVector3(box.min.x, box.min.y, box.min.z),
+                         btVector3(box.max.x, box.max.y, box.max.z), &dispatcher);
+        }
+        peer.calculateOverlappingPairs(&dispatcher);
+    }
+
+    Boxes boxes;
+    std::vector<mVec3> velocities;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase peer;
+    std::vector<btBroadphaseProxy*> proxies;
+};
+
+// One refresh of every box per iteration: ours (argument 0) or the peer's (1).
+void BM_UpdatePairs(benchmark::State& state)
+{
+    PhysicsScope physics;
+    DriftScene scene;
+    const bool peer = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        scene.Move();
+        if (peer)
+            scene.Peer();
+        else
+            scene.Ours();
+    }
+    state.counters["pairs"] = peer ? scene.peer.getOverlappingPairCache()->getNumOverlappingPairs()
+                                   : ePhysics::Get()->GetBroadphase()->GetPairs().GetCount();
+    state.SetItemsProcessed(state.iterations() * kBodies);
+}
+BENCHMARK(BM_UpdatePairs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Both in every iteration; "ours/peer" is the ratio of their times.
+void BM_UpdatePairsRatio(benchmark::State& state)
+{
+    PhysicsScope physics;
+    DriftScene scene;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, peer{};
+    for (auto _ : state)
+    {
+        scene.Move();
+        const auto t0 = Clock::now();
+        scene.Ours();
+        const auto t1 = Clock::now();
+        scene.Peer();
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        peer += t2 - t1;
+    }
+    state.counters["ours/peer"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+}
+BENCHMARK(BM_UpdatePairsRatio)->Unit(benchmark::kMicrosecond);
+
+void BM_CollideRestingBoxPairs(benchmark::State& state)
+{
+    PhysicsScope physics;
+    Boxes boxes(2 * kRestingPairs);
+    std::vector<eCollisionPair> pairs;
+    pairs.reserve(kRestingPairs);
+    for (int i = 0; i < kRestingPairs; ++i)
+    {
+        eRigidBodyState& lower = boxes.bodies[static_cast<size_t>(2 * i)];
+        eRigidBodyState& upper = boxes.bodies[static_cast<size_t>(2 * i + 1)];
+        mVec3 p(static_cast<float>(i % 40) * 2.0f, static_cast<float>(i / 40) * 2.0f, 0.5f);
+        p.Add(kOrigin);
+        lower.m_frame.position = p;
+        p.z += 0.99f;
+        upper.m_frame.position = p;
+        pairs.emplace_back(&lower, &upper, 0u, 0u);
+    }
+    eConstraintSolver* solver = ePhysics::Get()->GetSolver();
+    uint16_t stamp = 0;
+    int touching = 0;
+    for (auto _ : state)
+    {
+        if (++stamp == 0)
+            stamp = 1;
+        solver->Clear();
+        touching = 0;
+        for (eCollisionPair& pair : pairs)
+            touching += pair.Collide(stamp, solver, 1.0f / 60.0f) ? 1 : 0;
+        benchmark::DoNotOptimize(touching);
+    }
+    for (eCollisionPair& pair : pairs)
+        pair.RemoveContacts();
+    state.counters["touching"] = touching;
+    state.SetItemsProcessed(state.iterations() * kRestingPairs);
+}
+BENCHMARK(BM_CollideRestingBoxPairs)->Unit(benchmark::kMicrosecond);
+} // namespace eBroadphaseBenchNs

@@ -1,0 +1,4 @@
+#include "game/camera/gcCinematicInstance.h"
+
+gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
+gcCinematicInstance* gcCinematicInstance::s_pFirstDestroy = nullptr;
