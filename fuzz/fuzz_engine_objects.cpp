@@ -16,6 +16,8 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eCubeMap.h"
+#include "engine/material/eEnvironment.h"
+#include "engine/material/eEnvironmentMap.h"
 #include "engine/material/eFrameBufferTexture.h"
 #include "engine/material/eOffscreenTexture.h"
 #include "engine/material/eProceduralCube.h"
@@ -378,32 +380,37 @@ void ReadProbeTree(cFile& file)
     delete tree;
 }
 
-// A camera effect, its layer or its quad geom (kind 0-2); what was read
-// copies and walks its references.
-void ReadCameraEffectPart(cFile& file, int kind)
+// One object of T read from the file; it is copied and the copy walks its
+// references.
+template <class T>
+void ReadCopyAndVisit(cFile& file)
 {
-    cBase* read = nullptr;
-    cBase* copy = nullptr;
-    if (kind == 0)
-    {
-        read = new (&Pool()) eCameraEffect(nullptr);
-        copy = new (&Pool()) eCameraEffect(nullptr);
-    }
-    else if (kind == 1)
-    {
-        read = new (&Pool()) eCameraEffectLayer(nullptr);
-        copy = new (&Pool()) eCameraEffectLayer(nullptr);
-    }
-    else
-    {
-        read = new (&Pool()) eCameraEffectGeom(nullptr);
-        copy = new (&Pool()) eCameraEffectGeom(nullptr);
-    }
+    T* read = cPoolNew<T>(&Pool(), nullptr);
+    T* copy = cPoolNew<T>(&Pool(), nullptr);
     read->Read(file, &Pool());
     copy->AssignCopy(read);
     copy->VisitReferences(0x40000000u, nullptr, nullptr, nullptr, 0);
     delete copy;
     delete read;
+}
+
+// Kinds 0-4: a camera effect, its layer, its quad geom, an environment, an
+// environment map.
+void ReadCameraEffectOrEnvironment(cFile& file, int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return ReadCopyAndVisit<eCameraEffect>(file);
+    case 1:
+        return ReadCopyAndVisit<eCameraEffectLayer>(file);
+    case 2:
+        return ReadCopyAndVisit<eCameraEffectGeom>(file);
+    case 3:
+        return ReadCopyAndVisit<eEnvironment>(file);
+    default:
+        return ReadCopyAndVisit<eEnvironmentMap>(file);
+    }
 }
 
 // Textures produced while drawing: offscreen, frame buffer, reflection,
@@ -450,8 +457,9 @@ void ReadProducedTexture(cFile& file, uint8_t kind)
 constexpr int kNumReaders = 19;
 constexpr int kRendererReader = 18;
 constexpr uint8_t kProbeTreeReader = 0xFF;
-// Bytes no earlier seed uses pick the camera-effect readers.
-constexpr uint8_t kCameraEffectReader = 0xF4; // to 0xF6
+// Bytes no earlier seed uses pick the camera-effect readers (0xF4-0xF6),
+// then the environment (0xF7) and the environment map (0xF8).
+constexpr uint8_t kCameraEffectReader = 0xF4; // to 0xF8
 // The byte 0xFA, which no earlier seed uses, picks the produced-texture
 // reader; the next byte picks the kind.
 constexpr uint8_t kProducedTextureReader = 0xFA;
@@ -478,9 +486,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadProbeTree(file);
         return 0;
     }
-    if (data[0] >= kCameraEffectReader && data[0] <= kCameraEffectReader + 2)
+    if (data[0] >= kCameraEffectReader && data[0] <= kCameraEffectReader + 4)
     {
-        ReadCameraEffectPart(file, data[0] - kCameraEffectReader);
+        ReadCameraEffectOrEnvironment(file, data[0] - kCameraEffectReader);
         file.Close(false);
         return 0;
     }

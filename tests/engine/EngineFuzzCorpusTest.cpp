@@ -29,6 +29,7 @@
 #include "engine/render/eCameraEffect.h"
 #include "engine/render/eRenderPass.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/material/EnvironmentFiles.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/material/ProbeTreeFiles.h"
 #include "tests/engine/render/RenderFiles.h"
@@ -497,6 +498,18 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         ObjectFileWriter geom;
         geom.BeginBlock(1).BeginBlock(1).EndBlock().EndBlock();
         CheckOrWriteSeed(dir / "camera_effect_geom", Seed(0xF6, geom));
+    }
+    // Environments (0xF7) of every stored version and environment maps (0xF8).
+    for (uint32_t version = 1; version <= 8; ++version)
+    {
+        ObjectFileWriter w;
+        WriteEnvironmentBlock(w, version);
+        CheckOrWriteSeed(dir / ("environment_v" + std::to_string(version)), Seed(0xF7, w));
+    }
+    {
+        ObjectFileWriter w;
+        WriteEnvironmentMapBlock(w, 6);
+        CheckOrWriteSeed(dir / "environment_map", Seed(0xF8, w));
     }
 
     // Textures produced while drawing: selector 0xFA, then the kind.

@@ -4,6 +4,7 @@
 #include "engine/material/eEnvironmentMap.h"
 
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/material/EnvironmentFiles.h"
 #include "tests/engine/world/LevelFixture.h"
 #include "tests/support/TestStored.h"
 
@@ -13,30 +14,6 @@
 
 namespace eEnvironmentTestNs
 {
-// An environment block as the given version stores it.
-void EnvironmentBlock(ObjectFileWriter& w, uint32_t version, uint8_t oldSun = 1)
-{
-    w.BeginBlock(version);
-    StoredWriter::ObjectPart(w, "area");
-    if (version >= 3)
-        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
-    w.U32(0xFF102030u).U32(0xFF405060u);
-    if (version >= 4)
-        w.U32(0xFF708090u);
-    if (version >= 7)
-        w.S32(3);
-    else
-        w.U8(oldSun);
-    w.F32(10.0f).F32(-20.0f);
-    if (version >= 2)
-        w.F32(0.5f).U32(0x00112233u);
-    if (version >= 5)
-        w.U8(1).F32(5.0f).F32(50.0f).U32(0x80445566u);
-    if (version == 6 || version == 7)
-        StoredWriter::Reference(w, 0x31A, cGUID(0xE1, 7), false);
-    w.EndBlock();
-}
-
 class EnvironmentFile : public ObjectFileFixture
 {
 protected:
@@ -48,7 +25,7 @@ TEST_F(EnvironmentFile, VersionsAndTheirFields)
     for (uint32_t version : {0u, 9u})
     {
         ObjectFileWriter w;
-        EnvironmentBlock(w, version);
+        WriteEnvironmentBlock(w, version);
         w.U32(0xFEEDF00Du);
         auto file = Open(w);
         eEnvironment env;
@@ -58,7 +35,7 @@ TEST_F(EnvironmentFile, VersionsAndTheirFields)
 
     {
         ObjectFileWriter w;
-        EnvironmentBlock(w, 6);
+        WriteEnvironmentBlock(w, 6);
         w.U32(0xFEEDF00Du);
         auto file = Open(w);
         eEnvironment env;
@@ -79,7 +56,7 @@ TEST_F(EnvironmentFile, VersionsAndTheirFields)
 
     {
         ObjectFileWriter w;
-        EnvironmentBlock(w, 1, 0);
+        WriteEnvironmentBlock(w, 1, 0);
         auto file = Open(w);
         eEnvironment env;
         ASSERT_TRUE(env.Read(*file, &m_pool));
@@ -94,7 +71,7 @@ TEST_F(EnvironmentFile, VersionsAndTheirFields)
 
     {
         ObjectFileWriter w;
-        EnvironmentBlock(w, 8);
+        WriteEnvironmentBlock(w, 8);
         auto file = Open(w);
         eEnvironment env;
         ASSERT_TRUE(env.Read(*file, &m_pool));
@@ -107,9 +84,7 @@ TEST_F(EnvironmentFile, MapVersions)
     for (uint32_t version : {0u, 1u, 6u, 7u})
     {
         ObjectFileWriter w;
-        w.BeginBlock(version);
-        StoredWriter::ObjectPart(w, "probe");
-        w.F32(1.0f).F32(2.0f).F32(3.0f).EndBlock();
+        WriteEnvironmentMapBlock(w, version);
         w.U32(0xFEEDF00Du);
         auto file = Open(w);
         eEnvironmentMap map;
@@ -117,7 +92,9 @@ TEST_F(EnvironmentFile, MapVersions)
         EXPECT_EQ(map.Read(*file, &m_pool), ok) << version;
         EXPECT_EQ(ReadMarker(*file), 0xFEEDF00Du);
         if (ok)
+        {
             EXPECT_EQ(map.GetPosition().z, 3.0f);
+        }
         EXPECT_FALSE(map.IsPlaced());
     }
 }

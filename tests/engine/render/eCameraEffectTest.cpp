@@ -218,7 +218,7 @@ TEST_F(CameraEffectFile, ReadsLayersAndFlagAndRefusesOtherVersions)
         EffectBlock(w, 2, row.flag, row.version);
         w.U32(0xFEEDF00Du);
         auto file = Open(w);
-        auto* effect = new (&m_pool) eCameraEffect(nullptr);
+        auto* effect = cPoolNew<eCameraEffect>(&m_pool, nullptr);
         EXPECT_EQ(effect->Read(*file, &m_pool), row.ok);
         EXPECT_EQ(ReadMarker(*file), 0xFEEDF00Du);
         if (row.ok)
@@ -228,7 +228,7 @@ TEST_F(CameraEffectFile, ReadsLayersAndFlagAndRefusesOtherVersions)
             EXPECT_EQ(effect->m_bDrawDisabled, row.flag != 0);
             EXPECT_EQ(effect->m_quadGeom.GetOwner(), effect);
 
-            auto* copy = new (&m_pool) eCameraEffect(nullptr);
+            auto* copy = cPoolNew<eCameraEffect>(&m_pool, nullptr);
             copy->AssignCopy(effect);
             EXPECT_EQ(copy->m_layers.GetSize(), 2);
             EXPECT_EQ(copy->m_layers[0]->GetOwner(), copy);
