@@ -107,9 +107,10 @@ void eEnvironmentMapCache::Cull(eDrawContext& dc, const eCamera& camera)
             return;
         if (face == eEnvironmentMapCacheEntry::kNumFaces - 1)
         {
+            // The current command stays command 0, the only one: every
+            // thread reads the index before it takes the command's mutex.
             command.m_pEntry = picked;
             command.m_nState = eEnvironmentMapCompressor::kQueued;
-            s_compressor.m_nCurrentCommand = 0;
         }
     }
 

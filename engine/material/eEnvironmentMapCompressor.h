@@ -75,7 +75,7 @@ public:
     eCommand& GetCommand() { return m_commands[m_nCurrentCommand]; }
 
     eCommand m_commands[1];
-    int32_t m_nCurrentCommand = 0;
+    int32_t m_nCurrentCommand = 0; // always 0: there is one command
 
 private:
     // With the command's mutex held: the entry is compressed unless the
