@@ -13,14 +13,21 @@
 
 namespace
 {
+// Equal values (-0 writes as the short form of 0) or the same bits (NaN in
+// full floats).
+bool SameFloat(float a, float b)
+{
+    return a == b || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
 bool SameSlots(const eCameraEffectMgr& a, const eCameraEffectMgr& b)
 {
     for (int i = 0; i < eCameraEffectMgr::kNumSlots; ++i)
     {
         const eCameraEffectMgr::eSlot& x = a.m_slots[i];
         const eCameraEffectMgr::eSlot& y = b.m_slots[i];
-        if (x.m_bActive != y.m_bActive || std::memcmp(&x.m_fIntensity, &y.m_fIntensity, sizeof(float)) != 0 ||
-            std::memcmp(&x.m_fRate, &y.m_fRate, sizeof(float)) != 0 ||
+        if (x.m_bActive != y.m_bActive || !SameFloat(x.m_fIntensity, y.m_fIntensity) ||
+            !SameFloat(x.m_fRate, y.m_fRate) ||
             static_cast<int>(x.m_fadeTime) != static_cast<int>(y.m_fadeTime) || x.m_effect != y.m_effect)
             return false;
     }
