@@ -88,16 +88,16 @@ inline bool Overlap(const eQueryBox& q, const mBox& b)
 }
 
 // The node box against the query box, as mBox::Contains answers it: outside,
-// intersecting, or wholly inside the query box.
+// intersecting, or wholly inside the query box. No branch: the walk asks
+// this of every node it reaches and the answers follow no pattern.
+static_assert(mVolume::kOutside == 0 && mVolume::kInside == mVolume::kIntersecting + 1);
 inline int Containment(const eQueryBox& q, const mBox& node)
 {
     const __m128 nmin = _mm_load_ps(&node.min.x);
     const __m128 nmax = _mm_load_ps(&node.max.x);
-    if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(nmax, q.min), _mm_cmpgt_ps(nmin, q.max))) & kXYZ)
-        return mVolume::kOutside;
-    if ((_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(nmin, q.min), _mm_cmple_ps(nmax, q.max))) & kXYZ) == kXYZ)
-        return mVolume::kInside;
-    return mVolume::kIntersecting;
+    const int apart = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(nmax, q.min), _mm_cmpgt_ps(nmin, q.max))) & kXYZ;
+    const int within = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(nmin, q.min), _mm_cmple_ps(nmax, q.max))) & kXYZ;
+    return (apart == 0) * (mVolume::kIntersecting + (within == kXYZ));
 }
 
 // A body's box as its tree record gives it.
