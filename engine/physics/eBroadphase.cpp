@@ -100,6 +100,16 @@ inline int Containment(const eQueryBox& q, const mBox& node)
     return (apart == 0) * (mVolume::kIntersecting + (within == kXYZ));
 }
 
+// Asks for a node's memory ahead of the walk: the walk reaches a node's
+// children one level after reaching the node, and reads every line of them.
+inline void Prefetch(const void* node)
+{
+    const char* p = static_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + sizeof(eRigidBodyStateAABBTree::Node) - 1);
+}
+
 // A body's box as its tree record gives it.
 inline const mBox& BodyBox(eRigidBodyState* body)
 {
@@ -274,6 +284,9 @@ void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, Node* start
             if (!child)
                 continue;
             child->Balance();
+            Prefetch(child->GetChild(0));
+            Prefetch(child->GetChild(1));
+            Prefetch(child->GetChild(2));
             int reached = mVolume::kInside;
             if (contained != mVolume::kInside)
             {
