@@ -102,12 +102,14 @@ inline int Containment(const eQueryBox& q, const mBox& node)
 
 // Asks for a node's memory ahead of the walk: the walk reaches a node's
 // children one level after reaching the node, and reads every line of them.
+// A null node asks for nothing that matters (a prefetch never faults); the
+// addresses are formed as integers, so no null pointer is offset.
 inline void Prefetch(const void* node)
 {
-    const char* p = static_cast<const char*>(node);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + sizeof(eRigidBodyStateAABBTree::Node) - 1);
+    const uintptr_t p = reinterpret_cast<uintptr_t>(node);
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+    __builtin_prefetch(reinterpret_cast<const void*>(p + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(p + sizeof(eRigidBodyStateAABBTree::Node) - 1));
 }
 
 // A body's box as its tree record gives it.
