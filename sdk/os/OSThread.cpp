@@ -1,5 +1,6 @@
 #include "sdk/os/OSThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -146,8 +147,21 @@ bool OSSetThreadPriority(OSThread* thread, int priority)
     return true;
 }
 
+namespace
+{
+std::atomic<OSHostYieldHook> s_yieldHook{nullptr};
+}
+
+void OSHostSetYieldHook(OSHostYieldHook hook)
+{
+    s_yieldHook.store(hook, std::memory_order_release);
+}
+
 void OSYieldThread()
 {
+    const OSHostYieldHook hook = s_yieldHook.load(std::memory_order_acquire);
+    if (hook && hook())
+        return;
     std::this_thread::yield();
 }
 
