@@ -1,5 +1,18 @@
 #include "core/cGUIDIndex.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define C_GUID_INDEX_HIDE_FROM_LEAK_CHECK(p) __lsan_ignore_object(p)
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define C_GUID_INDEX_HIDE_FROM_LEAK_CHECK(p) __lsan_ignore_object(p)
+#endif
+#endif
+#ifndef C_GUID_INDEX_HIDE_FROM_LEAK_CHECK
+#define C_GUID_INDEX_HIDE_FROM_LEAK_CHECK(p) ((void)(p))
+#endif
+
 cGUIDIndex::~cGUIDIndex()
 {
     delete[] m_entries;
@@ -19,6 +32,10 @@ void cGUIDIndex::Grow()
     const uint32_t size = oldSize ? oldSize * 2 : 16;
     Entry* old = m_entries;
     m_entries = new Entry[size];
+    // The table is reached only from its group, which lives in pool memory
+    // the leak checker does not scan; a group dropped with its pool at exit
+    // would otherwise show its table as leaked.
+    C_GUID_INDEX_HIDE_FROM_LEAK_CHECK(m_entries);
     m_mask = size - 1;
     for (uint32_t i = 0; i < oldSize; ++i)
     {
