@@ -18,6 +18,7 @@
 #include "engine/physics/eContactForceSolver.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/physics/eSweptSphereCollisionHandler.h"
+#include "tests/support/CountingSweptHandler.h"
 #include "tests/support/MeshFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -29,19 +30,6 @@
 
 namespace
 {
-// A handler that counts its bin visits, to tell the passes of a run.
-class PassCounter : public eSweptSphereCollisionHandler
-{
-public:
-    using eSweptSphereCollisionHandler::eSweptSphereCollisionHandler;
-    void ProcessCollision(const eCollisionInfo& info) override
-    {
-        ++visits;
-        eSweptSphereCollisionHandler::ProcessCollision(info);
-    }
-    int visits = 0;
-};
-
 struct SweepScene
 {
     static constexpr int kTerrain = 48;
@@ -96,10 +84,10 @@ struct SweepScene
         boxes.SetColliderStates(bodies.get(), eCollisionCullBins::kMaxDynamic);
     }
 
-    PassCounter Sweep() const
+    CountingSweptHandler Sweep() const
     {
         const mVec3 from(10, 12, 6), to(40, 40, -30);
-        return PassCounter(eSweptVolumeCollisionHandler::kFlagSliding, bins.get(), mSphere(from, 0.5f),
+        return CountingSweptHandler(eSweptVolumeCollisionHandler::kFlagSliding, bins.get(), mSphere(from, 0.5f),
                            mCollideInfo(from, to), nullptr, nullptr);
     }
 
@@ -116,11 +104,11 @@ void BM_SlidingSphereSweepFullBins(benchmark::State& state)
 {
     SweepScene scene;
     int records = scene.bins->GetNumStatic() + scene.bins->GetNumDynamic();
-    PassCounter probe = scene.Sweep();
+    CountingSweptHandler probe = scene.Sweep();
     probe.Run();
     for (auto _ : state)
     {
-        PassCounter h = scene.Sweep();
+        CountingSweptHandler h = scene.Sweep();
         benchmark::DoNotOptimize(h.Run());
     }
     state.counters["records"] = records;

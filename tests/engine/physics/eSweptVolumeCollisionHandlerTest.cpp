@@ -6,6 +6,7 @@
 #include "engine/physics/eSweptMultiSphereCollisionHandler.h"
 #include "engine/physics/eSweptSphereCollisionHandler.h"
 #include "tests/engine/physics/CollisionQueryScene.h"
+#include "tests/support/CountingSweptHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +33,6 @@ void Record(eContactCollector* collector, void* user, eContact* contacts, int co
     reports->push_back({collector == nullptr, count, contacts[0].distance, contacts[0].normal});
 }
 
-// A sphere handler that counts its bin visits (one per pass with one
-// piece of geometry in the bins).
-class CountingHandler : public eSweptSphereCollisionHandler
-{
-public:
-    using eSweptSphereCollisionHandler::eSweptSphereCollisionHandler;
-    void ProcessCollision(const eCollisionInfo& info) override
-    {
-        ++visits;
-        eSweptSphereCollisionHandler::ProcessCollision(info);
-    }
-    int visits = 0;
-};
-
 class SweptHandler : public CollisionQueryFixture
 {
 protected:
@@ -71,9 +58,9 @@ protected:
         cull.Traverse();
     }
 
-    CountingHandler Sweep(const mVec3& from, const mVec3& to, float radius, uint32_t flags = H::kFlagSliding)
+    CountingSweptHandler Sweep(const mVec3& from, const mVec3& to, float radius, uint32_t flags = H::kFlagSliding)
     {
-        return CountingHandler(flags, bins.get(), mSphere(from, radius), mCollideInfo(from, to), &Record, &reports);
+        return CountingSweptHandler(flags, bins.get(), mSphere(from, radius), mCollideInfo(from, to), &Record, &reports);
     }
 
     std::unique_ptr<eCollisionCullBins> bins;
@@ -86,7 +73,7 @@ TEST_F(SweptHandler, AFreeMoveAdvancesWholeInOnePass)
     Cull();
     for (uint32_t flags : {0u, H::kFlagSliding})
     {
-        CountingHandler h = Sweep(mVec3(0, 0, 5), mVec3(4, 0, 5), 0.5f, flags);
+        CountingSweptHandler h = Sweep(mVec3(0, 0, 5), mVec3(4, 0, 5), 0.5f, flags);
         EXPECT_FALSE(h.Run());
         EXPECT_EQ(h.visits, 1);
         EXPECT_TRUE(h.GetCollisionResult().ApproxEqual(mVec3(4, 0, 5), 1e-6f));
@@ -109,7 +96,7 @@ TEST_F(SweptHandler, AShortMoveNeverAdvances)
     for (const Case& c : {Case{0.001f, 4}, Case{0.0005f, 4}, Case{0.00001f, 1}})
     {
         SCOPED_TRACE(c.length);
-        CountingHandler h = Sweep(mVec3(0, 0, 5), mVec3(c.length, 0, 5), 0.5f);
+        CountingSweptHandler h = Sweep(mVec3(0, 0, 5), mVec3(c.length, 0, 5), 0.5f);
         EXPECT_FALSE(h.Run());
         EXPECT_EQ(h.visits, c.passes);
         EXPECT_EQ(h.GetCollisionResult(), mVec3(0, 0, 5));
@@ -121,12 +108,12 @@ TEST_F(SweptHandler, AnAngledLandingSlidesAlongTheFloor)
 {
     Floor();
     Cull();
-    CountingHandler stop = Sweep(mVec3(0, 0, 2), mVec3(3, 0, -1), 0.5f, 0);
+    CountingSweptHandler stop = Sweep(mVec3(0, 0, 2), mVec3(3, 0, -1), 0.5f, 0);
     EXPECT_TRUE(stop.Run());
     EXPECT_TRUE(stop.GetCollisionResult().ApproxEqual(mVec3(1.5f, 0, 0.5f), 1e-5f));
 
     reports.clear();
-    CountingHandler slide = Sweep(mVec3(0, 0, 2), mVec3(3, 0, -1), 0.5f);
+    CountingSweptHandler slide = Sweep(mVec3(0, 0, 2), mVec3(3, 0, -1), 0.5f);
     EXPECT_TRUE(slide.Run());
     EXPECT_TRUE(slide.GetCollisionResult().ApproxEqual(mVec3(3, 0, 0.5f), 1e-4f));
     EXPECT_TRUE(slide.m_sphere.GetCenter().ApproxEqual(mVec3(3, 0, 0.5f), 1e-4f));
@@ -142,13 +129,13 @@ TEST_F(SweptHandler, TwoWallsSlideAlongTheirEdgeAndThreeStop)
     Block(mVec3(-1, 0, 0), mVec3(1, 10, 10));
     Block(mVec3(0, -1, 0), mVec3(10, 1, 10));
     Cull();
-    CountingHandler corner = Sweep(mVec3(2, 2, 0), mVec3(-2, -2, 1), 0.5f);
+    CountingSweptHandler corner = Sweep(mVec3(2, 2, 0), mVec3(-2, -2, 1), 0.5f);
     EXPECT_TRUE(corner.Run());
     EXPECT_TRUE(corner.GetCollisionResult().ApproxEqual(mVec3(0.5f, 0.5f, 1), 1e-4f));
 
     Block(mVec3(0, 0, -1), mVec3(10, 10, 1));
     Cull();
-    CountingHandler stuck = Sweep(mVec3(2, 2, 2), mVec3(-2, -2, -2), 0.5f);
+    CountingSweptHandler stuck = Sweep(mVec3(2, 2, 2), mVec3(-2, -2, -2), 0.5f);
     EXPECT_TRUE(stuck.Run());
     EXPECT_TRUE(stuck.GetCollisionResult().ApproxEqual(mVec3(0.5f, 0.5f, 0.5f), 1e-4f));
     EXPECT_EQ(stuck.m_move.length, 0.0f);
@@ -164,7 +151,7 @@ TEST_F(SweptHandler, OnlySoftContactsBeforeTheFirstBlockingOneAreReported)
         DynamicEntry& soft = Block(mVec3(softFace + 0.5f, 0, 0), mVec3(0.5f, 1, 1), kSoftSurface);
         Cull();
         reports.clear();
-        CountingHandler h = Sweep(mVec3(0, 0, 0), mVec3(10, 0, 0), 0.5f, 0);
+        CountingSweptHandler h = Sweep(mVec3(0, 0, 0), mVec3(10, 0, 0), 0.5f, 0);
         EXPECT_TRUE(h.Run());
         EXPECT_TRUE(h.GetCollisionResult().ApproxEqual(mVec3(2.5f, 0, 0), 1e-5f));
         ASSERT_EQ(reports.size(), softFace < 3.0f ? 2u : 1u);
