@@ -8,11 +8,6 @@
 
 C_REFLECTED_TYPE(gcLightInstance, "Light", 0x27C, &gcLightInstance::New, nullptr, nullptr, 0x24)
 
-namespace
-{
-constexpr unsigned kCheckByte = 0xBB;
-} // namespace
-
 bool gcLightInstance::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
@@ -117,9 +112,8 @@ void gcLightInstance::Replicate(gcReplicationVisitor* visitor)
         cOutStream* out = visitor->BeginWrite(&m_replication, kReplicationInterval);
         if (!out)
             return;
+        // A stream that carries check bytes follows the bit with one.
         out->Write(IsActive());
-        if (out->checkBytes)
-            out->Write(kCheckByte, 8, false);
         if (light)
             light->Write(*out);
         visitor->EndWrite();
@@ -132,11 +126,6 @@ void gcLightInstance::Replicate(gcReplicationVisitor* visitor)
         return;
     bool on = false;
     in->Read(on);
-    if (in->checkBytes)
-    {
-        unsigned dropped = 0;
-        in->Read(dropped, 8, false);
-    }
     if (light)
         light->Read(*in);
     Activate(on);

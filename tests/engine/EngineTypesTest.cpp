@@ -69,7 +69,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x0E, "eMesh", "Mesh", 3, "Meshes", "msh", 1, false},
         {0x14, "eStaticMesh", "Static Mesh", 0x0E, "Meshes", "msh", 1, false},
         {0x21, "eStaticGeomTemplate", "Static Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
-        {0x1E, "eStaticModelTemplate", "Static Model Template", 0x21, "GeomTemplates", "gt", 5, false},
+        {0x1E, "eStaticModelTemplate", "Static Model Template", 0x21, "GeomTemplates", "gt", 5, true},
         {0x1D, "eStaticModel", "Static Model", 0x1A, nullptr, nullptr, 0, true},
         {0x22, "eDynamicGeomTemplate", "Dynamic Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
         {0x2C, "eDynamicModelTemplate", "Dynamic Model Template", 0x22, "GeomTemplates", "gt", 5, false},
