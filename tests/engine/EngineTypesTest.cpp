@@ -151,7 +151,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x280, "eProceduralTexture", "Procedural Texture", 0x27A, "Textures", "txr", 5, true},
         {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
         {0x5A, "eLight", "Dynamic Light", 0x17, nullptr, nullptr, 0, false},
-        {0x1553E3, "eLightTemplate", "Light Template", 0x22, nullptr, nullptr, 0, true},
+        {0x1553E3, "eLightTemplate", "Light Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
