@@ -83,3 +83,8 @@ bool eDynamicModel::CastRay(const eCollisionInfo& info, const mRay& ray, mCollid
 {
     return info.shape && info.shape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
 }
+
+void eDynamicModel::Update(cTimeValue, cTimeValue)
+{
+    m_nUpdateRequests = 0;
+}

@@ -5,6 +5,7 @@
 // surface sets.
 #include "core/cArray.h"
 #include "core/cHandle.h"
+#include "core/cTimeValue.h"
 #include "engine/geom/eDynamicGeom.h"
 
 class eCollisionMaskSet;
@@ -49,6 +50,14 @@ public:
     // Whether the template names a mesh that resolves.
     bool HasMesh() const;
 
+    // Requests for the next update (pose, bounds and attachments to be
+    // brought up to date); Update applies and clears them.
+    uint32_t GetUpdateRequests() const { return m_nUpdateRequests; }
+    void RequestUpdate(uint32_t requests) { m_nUpdateRequests |= requests; }
+    // Advances the model by the step; what the requests ask for comes with
+    // animation, until then they are only cleared.
+    virtual void Update(cTimeValue step, cTimeValue time);
+
     // The collider bodies, index = collider index. The model does not own
     // the array: whoever builds the colliders sets it and clears it before
     // the bodies go.
@@ -90,4 +99,5 @@ private:
     eDynamicModelDrawState m_dynamicDrawState;
     eRigidBodyState* m_pColliderStates = nullptr;
     int m_nColliderStates = 0;
+    uint32_t m_nUpdateRequests = 0;
 };

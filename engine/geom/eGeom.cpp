@@ -1,8 +1,7 @@
 #include "engine/geom/eGeom.h"
 
-#include "engine/collision/eCollisionMask.h"
-
 #include "core/cReadBlock.h"
+#include "engine/collision/eCollisionMask.h"
 #include "engine/collision/eShape.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/geom/eGeomTemplate.h"
@@ -330,6 +329,53 @@ void eGeom::AddToWorld(eWorld* world)
     AddToStateChangedList();
     AddToNeedsUpdateList();
     OnAddedToWorld();
+}
+
+void eGeom::PlaceInWorld(eWorld* world)
+{
+    if (m_pWorld != world)
+        AddToWorld(world);
+    SetGeomFlagsOnOff(kFlagActive, 0);
+}
+
+void eGeom::TakeOutOfWorld()
+{
+    SetGeomFlagsOnOff(0, kFlagActive);
+    if (!m_pWorld)
+        return;
+    SetGeomFlagsOnOff(kFlagRemove, 0);
+    OnRemovedFromWorld();
+    AddToStateChangedList();
+}
+
+void eGeom::ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& slot, eGeomTemplate* geomTemplate)
+{
+    cBase* object = slot;
+    const bool follows = block.CreateBase(pool, owner, object);
+    slot = nullptr;
+    if (!follows)
+    {
+        // None or a type passed over (the slot is empty now), or the data
+        // ended before the type id (the slot keeps its geom).
+        slot = static_cast<eGeom*>(object);
+        return;
+    }
+    if (object->IsA(eGeom::Type()) && geomTemplate)
+    {
+        slot = static_cast<eGeom*>(object);
+        slot->SetTemplate(cHandleT<eGeomTemplate>(geomTemplate), false);
+        slot->Read(block.GetFile(), pool);
+        return;
+    }
+    // The blocks follow all the same: the first one holds the others.
+    {
+        cReadBlock passed(block.GetFile());
+        passed.Skip();
+    }
+    if (object->IsA(eGeom::Type()))
+        slot = static_cast<eGeom*>(object);
+    else
+        delete object;
 }
 
 void eGeom::AddToNeedsUpdateList()

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class cFile;
+class cReadBlock;
 class eCamera;
 class eCollisionMask;
 class eDrawContext;
@@ -184,6 +185,22 @@ public:
     // Puts the geom into a world as owners do: stores the world, marks the
     // transform dirty, joins both rings and calls OnAddedToWorld.
     void AddToWorld(eWorld* world);
+    // What owners of placed geoms run when they enter a world: AddToWorld
+    // when the geom is not in that world yet, then the active flag on. A
+    // second run with the same world only turns the flag on.
+    void PlaceInWorld(eWorld* world);
+    // And when they leave it: the active flag off; a geom in a world is
+    // marked to leave it, told so and listed as changed (the world takes
+    // it out when it applies the changes).
+    void TakeOutOfWorld();
+
+    // The owned geom of a stored slot (type id, 0xFFFFFFFF for none, then
+    // its blocks): made or kept as CreateBase does; with a template the
+    // geom takes it and reads its blocks, without one its blocks are passed
+    // over by their end offset. A stored object that is no geom is passed
+    // over and leaves the slot empty.
+    static void ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& slot,
+                          eGeomTemplate* geomTemplate);
 
     void AddToNeedsUpdateList();
     void RemoveFromNeedsUpdateList();

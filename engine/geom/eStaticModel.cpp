@@ -10,7 +10,7 @@
 #include "math/mCollideInfo.h"
 #include "math/mRay.h"
 
-C_REFLECTED_TYPE(eStaticModel, "Static Model", 0x1D, nullptr, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(eStaticModel, "Static Model", 0x1D, &eStaticModel::New, nullptr, nullptr, 0)
 
 const eStaticMesh* eStaticModel::GetStaticMesh() const
 {

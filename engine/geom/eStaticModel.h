@@ -5,6 +5,7 @@
 // shape's tree, the union of the mask bits below the node, so queries drop
 // whole subtrees by mask.
 #include "core/cArray.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticGeom.h"
 
 #include <cstdint>
@@ -59,8 +60,14 @@ public:
     {
     }
 
+    // The record of the region's lighting object that holds this model's
+    // own baked colours (meshes baked per instance); empty otherwise.
+    const eMeshInstanceDataManager::tRef& GetInstanceLighting() const { return m_instanceLighting; }
+    void SetInstanceLighting(const eMeshInstanceDataManager::tRef& ref) { m_instanceLighting = ref; }
+
 private:
     uint32_t CacheNodeMasks(const eMeshShape& shape, int node, int depth);
 
     cArray<uint32_t> m_meshShapeMasks;
+    eMeshInstanceDataManager::tRef m_instanceLighting;
 };

@@ -16,6 +16,9 @@ public:
     explicit eStaticModelTemplate(cBase* owner = nullptr) : eStaticGeomTemplate(owner) {}
     ~eStaticModelTemplate() override = default;
 
+    // Static models.
+    const cType* GetInstanceType() const override;
+
     const cHandleT<eMesh>& GetMesh() const { return m_mesh; }
     void SetMesh(cHandleT<eMesh> mesh) { m_mesh = mesh; }
     const cHandleT<eCollisionMaskSet>& GetCollisionMaskSet() const { return m_collisionMaskSet; }

@@ -3,12 +3,14 @@
 #include "core/cFactory.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
+#include "engine/anim/eDynamicModel.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
+#include "game/runtime/gcMap.h"
 #include "game/runtime/gcTrigger.h"
 #include "network/gcNetGame.h"
 
@@ -42,6 +44,25 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 gcEntity::~gcEntity()
 {
     delete m_pPlanningState;
+    delete m_pModel;
+}
+
+void gcEntity::OnSpawned(cHandleT<gcEntityTemplate> entityTemplate, cMemPool* pool, bool addToWorld,
+                         tInitialState initialState, int ownerClient)
+{
+    m_template = entityTemplate;
+    m_initialState = initialState;
+    if (!m_pModel)
+        m_pModel = cPoolNew<eDynamicModel>(pool, this);
+    Reset(pool, false);
+    if (const gcEntityTemplate* t = entityTemplate.Get())
+        GenerateName(t->GetName());
+    m_nNetClientId = static_cast<int8_t>(ownerClient < 0 ? gcNetGame::s_nClientId : ownerClient);
+    if (addToWorld && gcMap::s_pMap)
+    {
+        AddToWorld(gcMap::s_pMap->GetWorld());
+        OnCreated();
+    }
 }
 
 void gcEntity::DestroyAll(const cMemPool* pool)

@@ -8,6 +8,8 @@
 #include "core/cArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cHandlePairT.h"
+#include "core/cSubHandleT.h"
 #include "core/cTimeValue.h"
 #include "core/cObject.h"
 #include "game/script/gcStateMessages.h"
@@ -24,7 +26,10 @@ class gcPlannerTask;
 class gcPlayer;
 class cMemPool;
 class eWorld;
+class eDynamicModel;
 class gcReplicationVisitor;
+class gcState;
+class gcStateMachine;
 class gcTrigger;
 
 class gcEntity : public cObject
@@ -39,7 +44,7 @@ public:
 
     // In a lock-step network game the entity starts out owned by this peer.
     explicit gcEntity(cBase* owner = nullptr);
-    // Deletes the planning state.
+    // Deletes the planning state and the model.
     ~gcEntity() override;
 
     // Once a frame: delivers the queued entity messages, and frees the
@@ -77,6 +82,20 @@ public:
     // and events exist.
     virtual void OnCreated() {}
     eWorld* GetWorld() const { return m_pWorld; }
+
+    using tInitialState = cHandlePairT<gcStateMachine, cSubHandleT<gcState>>;
+    // The start of an entity made during play or by a prefab: takes the
+    // template and the initial state, resets itself from the template (in
+    // the pool), is named after the template and takes its owner client (-1:
+    // this peer); with addToWorld it then enters the map's world and is
+    // created.
+    void OnSpawned(cHandleT<gcEntityTemplate> entityTemplate, cMemPool* pool, bool addToWorld,
+                   tInitialState initialState, int ownerClient);
+    const tInitialState& GetInitialState() const { return m_initialState; }
+
+    // The entity's model: its frame and its visibility in the world. Made
+    // in the entity's pool when the entity is spawned; null before.
+    eDynamicModel* GetModel() const { return m_pModel; }
 
     // The object part, the template and the relationship table of an entity
     // source; the entity flags become 0.
@@ -205,4 +224,6 @@ private:
     eWorld* m_pWorld = nullptr;
     // Kept as plain floats: the entity keeps its alignment.
     float m_position[3] = {};
+    tInitialState m_initialState;
+    eDynamicModel* m_pModel = nullptr;
 };

@@ -69,8 +69,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x0E, "eMesh", "Mesh", 3, "Meshes", "msh", 1, false},
         {0x14, "eStaticMesh", "Static Mesh", 0x0E, "Meshes", "msh", 1, false},
         {0x21, "eStaticGeomTemplate", "Static Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
-        {0x1E, "eStaticModelTemplate", "Static Model Template", 0x21, "GeomTemplates", "gt", 5, false},
-        {0x1D, "eStaticModel", "Static Model", 0x1A, nullptr, nullptr, 0, false},
+        {0x1E, "eStaticModelTemplate", "Static Model Template", 0x21, "GeomTemplates", "gt", 5, true},
+        {0x1D, "eStaticModel", "Static Model", 0x1A, nullptr, nullptr, 0, true},
         {0x22, "eDynamicGeomTemplate", "Dynamic Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
         {0x2C, "eDynamicModelTemplate", "Dynamic Model Template", 0x22, "GeomTemplates", "gt", 5, false},
         {0x1C, "eDynamicMesh", "Dynamic Mesh", 0x0E, "Meshes", "msh", 1, false},
@@ -150,6 +150,9 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x120, "eReflectionTexture", "Reflection Texture", 0x27A, "Textures", "txr", 5, true},
         {0x280, "eProceduralTexture", "Procedural Texture", 0x27A, "Textures", "txr", 5, true},
         {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
+        {0x5A, "eLight", "Dynamic Light", 0x17, nullptr, nullptr, 0, false},
+        {0x1553E3, "eLightTemplate", "Light Template", 0x22, "GeomTemplates", "gt", 5, true},
+        {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -136,6 +136,13 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x27C, "gcLightInstance", "Light", 0x5E8A5E00, "Lights", "lte", 0x24, true},
         {0x8F, "gcEntityTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
         {0x16B, "gcStreamedCinematic", "StreamedCinematic", 5, "Cinematics", "cin", 1, true},
+        {0x0FFB438A, "gcPrefabTemplate", "Prefab Template", 3, "PrefabTemplates", "pft", 5, true},
+        {0xB0EB18CF, "gcPrefabTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x18A570A6, "gcPrefabEntry", "Prefab Entry", 1, nullptr, nullptr, 0, true},
+        {0xDBD0F358, "gcEntityPrefabInstance", "Entity Prefab Instance", 0x01B29A77, nullptr, nullptr, 0, true},
+        {0xDF232FB9, "gcStaticInstancePrefabInstance", "Static Prefab Instance", 0x01B29A77, nullptr, nullptr, 0,
+         true},
+        {0x2041EF18, "gcLightInstancePrefabInstance", "Light Prefab Instance", 0x01B29A77, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

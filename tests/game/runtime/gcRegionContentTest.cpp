@@ -8,6 +8,9 @@
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
 #include "game/runtime/gcRegion.h"
+#include "engine/geom/eStaticModelTemplate.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/runtime/gcPrefab.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "game/runtime/gcTimer.h"
 #include "game/runtime/gcTrigger.h"
@@ -63,14 +66,20 @@ struct Scene
     gcStaticInstance* statics = nullptr;
     gcTrigger* trigger = nullptr;
     gcTimer* timer = nullptr;
+    // What a prefab of the region placed: a static instance and an entity.
+    gcStaticInstance* prefabStatic = nullptr;
+    gcEntity* prefabEntity = nullptr;
     std::vector<std::string> log;
 
     void Note(const char* step)
     {
         const ePhysics* physics = ePhysics::Get();
         char line[200];
-        std::snprintf(line, sizeof line, "%s: region %d rooms %d static %d volume %d trigger %d timer %d wake %d",
+        std::snprintf(line, sizeof line,
+                      "%s: region %d rooms %d static %d prefab static %d prefab entity %d volume %d trigger %d "
+                      "timer %d wake %d",
                       step, region->IsInWorld(), world->GetRoomSet(0) == roomSet, statics->IsInWorld(),
+                      prefabStatic->IsInWorld(), prefabEntity->GetWorld() == world,
                       trigger->GetVolume().m_pWorld == world, trigger->IsActive(), timer->IsRunning(),
                       physics ? physics->m_nWakeBoxSuppression : -1);
         log.emplace_back(line);
@@ -136,7 +145,32 @@ protected:
         ASSERT_NE(m_scene.trigger, nullptr);
         ASSERT_NE(m_scene.timer, nullptr);
         m_scene.timer->SetTimerFlags(gcTimer::kStartWithRegion);
+        AddPrefab(region);
         g_scene = &m_scene;
+    }
+
+    // A prefab whose slot 0 placed a static instance and slot 1 an entity.
+    void AddPrefab(gcRegion* region)
+    {
+        m_modelTemplate.reset(cPoolNew<eStaticModelTemplate>(&m_pool, nullptr));
+        m_entityTemplate.reset(cPoolNew<gcEntityTemplate>(&m_pool, nullptr));
+        ASSERT_TRUE(m_modelTemplate && m_entityTemplate);
+        m_modelTemplate->SetGUID(cGUID(0xC1, 1));
+        m_entityTemplate->SetGUID(cGUID(0xC1, 2));
+        ASSERT_TRUE(cManager::Add(m_modelTemplate.get()));
+        ASSERT_TRUE(cManager::Add(m_entityTemplate.get()));
+        gcPrefab* prefab = Create<gcPrefab>(region, gcPrefab::Type(), 5, &m_pool);
+        ASSERT_NE(prefab, nullptr);
+        prefab->GetInstances().SetSize(2);
+        auto* statics = static_cast<gcPrefabInstance*>(gcStaticInstancePrefabInstance::New(&m_pool, prefab));
+        auto* entity = static_cast<gcPrefabInstance*>(gcEntityPrefabInstance::New(&m_pool, prefab));
+        ASSERT_TRUE(statics && entity);
+        prefab->GetInstances().Set(0, statics);
+        prefab->GetInstances().Set(1, entity);
+        ASSERT_TRUE(statics->Create(cHandle(m_modelTemplate.get()), nullptr, gcPrefab::DeriveGUID(cGUID(0xC0, 5), 0)));
+        ASSERT_TRUE(entity->Create(cHandle(m_entityTemplate.get()), nullptr, gcPrefab::DeriveGUID(cGUID(0xC0, 5), 1)));
+        m_scene.prefabStatic = static_cast<gcStaticInstance*>(statics->GetInstance());
+        m_scene.prefabEntity = static_cast<gcEntity*>(entity->GetInstance());
     }
 
     void TearDown() override
@@ -147,6 +181,8 @@ protected:
         gcTimer::CleanActiveTimers();
         m_roomSet.reset();
         delete m_scene.region;
+        m_modelTemplate.reset();
+        m_entityTemplate.reset();
         m_physics.reset();
     }
 
@@ -154,6 +190,8 @@ protected:
     eWorld m_world;
     std::unique_ptr<ePhysics> m_physics;
     std::unique_ptr<eRoomSet> m_roomSet;
+    std::unique_ptr<eStaticModelTemplate> m_modelTemplate;
+    std::unique_ptr<gcEntityTemplate> m_entityTemplate;
     Scene m_scene;
 };
 
@@ -164,11 +202,12 @@ TEST_F(RegionContentTest, ContentEntersAndLeavesInItsOrderOnce)
 
     EXPECT_TRUE(region->AddToWorld());
     const std::vector<std::string> added = {
-        // Room set and static instances are in before the entities; trigger
+        // Room set, static instances and the prefab's static instances are
+        // in before the entities, the prefab's entities after them; trigger
         // volumes are placed after them.
-        "entity added: region 1 rooms 1 static 1 volume 0 trigger 0 timer 0 wake 1",
+        "entity added: region 1 rooms 1 static 1 prefab static 1 prefab entity 0 volume 0 trigger 0 timer 0 wake 1",
         // Created once everything is in; triggers and timers start after.
-        "entity created: region 1 rooms 1 static 1 volume 1 trigger 0 timer 0 wake 1",
+        "entity created: region 1 rooms 1 static 1 prefab static 1 prefab entity 1 volume 1 trigger 0 timer 0 wake 1",
     };
     EXPECT_EQ(m_scene.log, added);
     EXPECT_EQ(m_physics->m_nWakeBoxSuppression, wake);
@@ -184,7 +223,8 @@ TEST_F(RegionContentTest, ContentEntersAndLeavesInItsOrderOnce)
     EXPECT_TRUE(region->RemoveFromWorld());
     const std::vector<std::string> removed = {
         // Destroyed first, with everything else still in.
-        "entity destroyed: region 0 rooms 1 static 1 volume 1 trigger 1 timer 1 wake 1",
+        "entity destroyed: region 0 rooms 1 static 1 prefab static 1 prefab entity 1 volume 1 trigger 1 timer 1 "
+        "wake 1",
     };
     EXPECT_EQ(m_scene.log, removed);
     EXPECT_EQ(region->FindGroup(gcEntity::Type())->GetHead(), nullptr);
@@ -192,6 +232,7 @@ TEST_F(RegionContentTest, ContentEntersAndLeavesInItsOrderOnce)
     EXPECT_FALSE(m_scene.timer->IsRunning());
     EXPECT_FALSE(m_scene.timer->IsListed()) << "no timer of the pool stays listed";
     EXPECT_FALSE(m_scene.statics->IsInWorld());
+    EXPECT_FALSE(m_scene.prefabStatic->IsInWorld());
     EXPECT_EQ(m_world.GetRoomSet(0), nullptr);
     EXPECT_EQ(m_physics->m_nWakeBoxSuppression, wake);
 
