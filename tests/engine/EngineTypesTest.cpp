@@ -2,7 +2,13 @@
 // static registrations are what is tested). Add each new engine type here.
 #include "tests/support/TypeTable.h"
 
+#include "core/cBase.h"
+#include "tests/support/TestHeap.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
 
 TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
 {
@@ -152,4 +158,34 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
     };
     ExpectTypesRegistered(expected);
+}
+
+// Start-up registers a type only after its parent, and a type's factory makes
+// objects of exactly that type (a factory copied from another class would
+// still pass the table).
+TEST(EngineTypes, ParentsComeFirstAndFactoriesMakeTheirOwnType)
+{
+    const cTypeRegistry& registry = cTypeRegistry::Global();
+    std::map<const cType*, int> place;
+    for (int i = 0; i < registry.GetCount(); ++i)
+        place[registry.GetByIndex(i)] = i;
+    TestHeap heap(1 << 20, 0);
+    int made = 0;
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        const cType* t = registry.GetByIndex(i);
+        if (t->GetParent())
+        {
+            EXPECT_LT(place[t->GetParent()], i) << t->GetClassName();
+        }
+        if (t->GetClassName()[0] != 'e' || !t->GetFactory())
+            continue;
+        cBase* object = t->New(&heap.pool, nullptr);
+        if (!object)
+            continue; // abstract: nothing to make
+        EXPECT_EQ(object->GetType(), t) << t->GetClassName();
+        delete object;
+        ++made;
+    }
+    EXPECT_GT(made, 0);
 }
