@@ -1,6 +1,14 @@
 #include "core/cCRC.h"
 
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define C_CRC_HAVE_CLMUL 1
+#endif
 
 namespace
 {
@@ -31,7 +39,7 @@ inline uint32_t UpdateByte(uint32_t crc, uint32_t byte)
     return (crc >> 8) ^ kTables[0][(crc ^ byte) & 0xFFu];
 }
 
-uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, size_t count)
+uint32_t UpdateTable(uint32_t crc, const uint8_t* p, size_t count)
 {
     for (; count >= 8; count -= 8, p += 8)
     {
@@ -42,6 +50,93 @@ uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, size_t count)
     for (; count > 0; --count)
         crc = UpdateByte(crc, *p++);
     return crc;
+}
+
+#ifdef C_CRC_HAVE_CLMUL
+// One lane moved forward by the distance k stands for, plus the next data.
+__attribute__((target("pclmul,sse4.1"), always_inline)) inline __m128i Fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// Folding with carry-less multiplication: four 128-bit lanes are folded
+// forward 512 bits at a time, then into one lane, then 16 bytes at a time,
+// and the last 128 bits are reduced to the register with a Barrett step.
+// The constants are x^k mod P for the reflected polynomial at the fold
+// distances (512 + 32 and 512 - 32 bits, 128 + 32 and 128 - 32 bits, 64
+// bits), then P itself and floor(x^64 / P). Takes at least 64 bytes, a
+// multiple of 16.
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldClmul(uint32_t crc, const uint8_t* p, size_t count)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
+    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
+    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
+    __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
+    p += 64;
+    count -= 64;
+
+    for (; count >= 64; p += 64, count -= 64)
+    {
+        x1 = Fold(x1, k1k2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00)));
+        x2 = Fold(x2, k1k2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10)));
+        x3 = Fold(x3, k1k2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20)));
+        x4 = Fold(x4, k1k2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30)));
+    }
+    x1 = Fold(x1, k3k4, x2);
+    x1 = Fold(x1, k3k4, x3);
+    x1 = Fold(x1, k3k4, x4);
+    for (; count >= 16; p += 16, count -= 16)
+        x1 = Fold(x1, k3k4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+
+    // 128 bits to 64, then to the 32-bit register.
+    x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), x2);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, low32), poly, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+uint32_t UpdateClmul(uint32_t crc, const uint8_t* p, size_t count)
+{
+    if (count < 64)
+        return UpdateTable(crc, p, count);
+    const size_t folded = count & ~size_t(15);
+    return UpdateTable(FoldClmul(crc, p, folded), p + folded, count - folded);
+}
+#endif
+
+using UpdateFn = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+
+uint32_t UpdateFirst(uint32_t crc, const uint8_t* p, size_t count);
+
+// The path is chosen once, on the first call (which may come before main).
+std::atomic<UpdateFn> g_update{UpdateFirst};
+
+uint32_t UpdateFirst(uint32_t crc, const uint8_t* p, size_t count)
+{
+    UpdateFn chosen = UpdateTable;
+#ifdef C_CRC_HAVE_CLMUL
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"))
+        chosen = UpdateClmul;
+#endif
+    g_update.store(chosen, std::memory_order_relaxed);
+    return chosen(crc, p, count);
+}
+
+inline uint32_t UpdateAligned(uint32_t crc, const uint8_t* p, size_t count)
+{
+    return g_update.load(std::memory_order_relaxed)(crc, p, count);
 }
 }  // namespace
 
@@ -79,11 +174,25 @@ uint32_t cCRC::Calc(const void* data, int firstBit, int endBit, uint32_t crc)
     {
         // Each group spans two bytes, both inside the range. The groups are
         // assembled a chunk at a time and then run through the fast path.
-        uint8_t chunk[256];
+        // Eight groups at a time come from nine bytes: the little-endian
+        // word shifted down with the ninth byte's low bits on top.
+        alignas(16) uint8_t chunk[1024];
         for (int left = groups; left > 0;)
         {
             const int count = left < int(sizeof chunk) ? left : int(sizeof chunk);
-            for (int i = 0; i < count; ++i, ++p)
+            int i = 0;
+            for (; i + 8 <= count; i += 8, p += 8)
+            {
+                uint64_t word;
+                std::memcpy(&word, p, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    word = __builtin_bswap64(word);
+                word = (word >> shift) | (uint64_t(p[8]) << (64 - shift));
+                if constexpr (std::endian::native == std::endian::big)
+                    word = __builtin_bswap64(word);
+                std::memcpy(chunk + i, &word, 8);
+            }
+            for (; i < count; ++i, ++p)
                 chunk[i] = static_cast<uint8_t>((uint32_t(p[0]) >> shift) | (uint32_t(p[1]) << (8 - shift)));
             crc = UpdateAligned(crc, chunk, count);
             left -= count;

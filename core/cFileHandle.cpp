@@ -439,9 +439,8 @@ bool cFileHandle::CheckCompressed()
     return true;
 }
 
-bool cFileHandle::LoadBlock(unsigned index)
+bool cFileHandle::ExpandBlock(unsigned index, uint8_t* dst)
 {
-    m_bufferOffsets[2] = kNoOffset;
     if (index + 1 >= m_blockCount)
         return false;
     const uint32_t entry = m_pBlockTable[index];
@@ -451,26 +450,33 @@ bool cFileHandle::LoadBlock(unsigned index)
     if (offset < dataStart || end < offset || end > m_discSize)
         return false;
     const uint32_t stored = end - offset;
-    const uint32_t start = index * kBlockSize;
-    const uint32_t expected = std::min<uint32_t>(kBlockSize, m_size - start);
+    const uint32_t expected = std::min<uint32_t>(kBlockSize, m_size - index * kBlockSize);
 
     SetRawPos(offset);
     if (entry & 0x80000000)
+        return stored == expected && ReadRaw(dst, stored) == stored;
+    if (stored == 0 || stored > kBlockSize - 1)
+        return false;
+    // A block that lies inside the read window expands from there; one that
+    // crosses into the next window is gathered first.
+    if ((m_flags & kFlagDoubleBuffered) && kWindowSize - m_position >= stored)
     {
-        if (stored != expected || ReadRaw(m_pBuffers[2], stored) != stored)
+        const uint8_t* packed = m_pBuffers[m_currentWindow] + m_position;
+        if (cLZF::Decompress(packed, stored, dst, expected) != expected)
             return false;
+        SetRawPos(end);
+        return true;
     }
-    else
-    {
-        if (stored == 0 || stored > kBlockSize - 1)
-            return false;
-        alignas(32) uint8_t scratch[kBlockSize];
-        if (ReadRaw(scratch, stored) != stored)
-            return false;
-        if (cLZF::Decompress(scratch, stored, m_pBuffers[2], kBlockSize) != expected)
-            return false;
-    }
-    m_bufferOffsets[2] = start;
+    alignas(32) uint8_t scratch[kBlockSize];
+    return ReadRaw(scratch, stored) == stored && cLZF::Decompress(scratch, stored, dst, expected) == expected;
+}
+
+bool cFileHandle::LoadBlock(unsigned index)
+{
+    m_bufferOffsets[2] = kNoOffset;
+    if (!ExpandBlock(index, m_pBuffers[2]))
+        return false;
+    m_bufferOffsets[2] = index * kBlockSize;
     return true;
 }
 
@@ -505,6 +511,20 @@ unsigned cFileHandle::Read(void* dst, unsigned n)
     unsigned done = 0;
     while (done < n)
     {
+        // A whole block the caller has room for expands straight into its
+        // buffer.
+        const uint32_t blockStart = m_containerPos & ~(kBlockSize - 1);
+        if (m_containerPos == blockStart && m_bufferOffsets[2] != blockStart &&
+            n - done >= std::min(kBlockSize, m_size - blockStart))
+        {
+            m_blockPosition = 0;
+            if (!ExpandBlock(m_containerPos / kBlockSize, out + done))
+                break;
+            const unsigned length = std::min(kBlockSize, m_size - blockStart);
+            done += length;
+            m_containerPos += length;
+            continue;
+        }
         if (!DecompressBuffer(m_containerPos))
             break;
         const uint32_t start = m_bufferOffsets[2];

@@ -101,6 +101,9 @@ private:
     unsigned ReadPlain(void* dst, unsigned n);
     void SetRawPos(unsigned pos);
     unsigned GetRawPos() const;
+    // Expands block index into dst, which has room for the block's expanded
+    // length and no more; false when the block or its table entry is bad.
+    bool ExpandBlock(unsigned index, uint8_t* dst);
     bool LoadBlock(unsigned index);
     void FreeAll();
 

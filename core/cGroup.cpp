@@ -25,6 +25,32 @@ void cGroup::Unlink(cObject* object)
 {
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
     GroupRing::Unlink(m_head, object);
+    Unindex(object->m_guid, object);
+}
+
+void cGroup::Unindex(const cGUID& guid, const cObject* object)
+{
+    cGUIDIndex::Entry* entry = m_index.Find(guid);
+    if (!entry)
+        return;
+    if (--entry->count == 0)
+        m_index.Erase(entry);
+    else if (entry->first == object)
+        entry->first = FirstWith(guid);
+}
+
+cObject* cGroup::FirstWith(const cGUID& guid) const
+{
+    cObject* object = m_head;
+    if (!object)
+        return nullptr;
+    do
+    {
+        if (object->m_guid == guid)
+            return object;
+        object = object->m_groupNext;
+    } while (object != m_head);
+    return nullptr;
 }
 
 void cGroup::RemoveAll(unsigned keepFlags)
@@ -95,21 +121,14 @@ bool cGroup::AddObject(cObject* object, const cGUID& guid, bool platformSpecific
         return false;
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
     GroupRing::Append(m_head, object);
+    m_index.Add(guid, object);
     return true;
 }
 
 cObject* cGroup::FindObject(const cGUID& guid) const
 {
-    cObject* object = m_head;
-    if (!object)
-        return nullptr;
-    do
-    {
-        if (object->m_guid == guid)
-            return object;
-        object = object->m_groupNext;
-    } while (object != m_head);
-    return nullptr;
+    const cGUIDIndex::Entry* entry = m_index.Find(guid);
+    return entry ? entry->first : nullptr;
 }
 
 namespace

@@ -8,6 +8,7 @@
 // type and is registered with no display name and the group-type flags that
 // GroupTypeFlags computes from the managed type.
 #include "core/cBase.h"
+#include "core/cGUIDIndex.h"
 #include "core/cGUID.h"
 #include "core/cType.h"
 
@@ -91,9 +92,15 @@ private:
     friend class cObject;
     // Takes the object out of the ring (its links become null).
     void Unlink(cObject* object);
+    // The ring walk FindObject answers for: the first object from the head
+    // with that GUID.
+    cObject* FirstWith(const cGUID& guid) const;
+    // Counts object, which has left the ring, out of its GUID's entry.
+    void Unindex(const cGUID& guid, const cObject* object);
 
     bool m_forceRefed = false;
     cObject* m_head = nullptr;
+    cGUIDIndex m_index;
 };
 
 // A group whose managed type is Managed: the four answers come from

@@ -68,6 +68,8 @@ public:
     using cPoolObject::operator delete;
 
     const cGUID& GetGUID() const { return m_guid; }
+    // Given before the object joins its group: the group and the instance
+    // manager file it under the GUID it has when it is added.
     void SetGUID(const cGUID& guid) { m_guid = guid; }
     cObjectKey GetKey() const { return cObjectKey(m_guid); }
 

@@ -1,3 +1,4 @@
+#include "bench/PeerRatio.h"
 #include "core/cCRC.h"
 
 #include <benchmark/benchmark.h>
@@ -6,10 +7,8 @@
 #include <random>
 #include <vector>
 
-#if __has_include(<zlib.h>)
+#include <libdeflate.h>
 #include <zlib.h>
-#define C_BENCH_HAVE_ZLIB 1
-#endif
 
 namespace
 {
@@ -32,6 +31,12 @@ void BM_cCRC_Calc(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(cCRC::Calc(data.data(), 0, bits, 0xFFFFFFFFu));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    const auto ours = [&] { benchmark::DoNotOptimize(cCRC::Calc(data.data(), 0, bits, 0xFFFFFFFFu)); };
+    SetPeerRatio(state, "vs_zlib", ours, [&] {
+        benchmark::DoNotOptimize(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    });
+    SetPeerRatio(state, "vs_libdeflate", ours,
+                 [&] { benchmark::DoNotOptimize(libdeflate_crc32(0, data.data(), data.size())); });
 }
 BENCHMARK(BM_cCRC_Calc);
 
@@ -44,10 +49,12 @@ void BM_cCRC_CalcUnaligned(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(cCRC::Calc(data.data(), 3, bits, 0xFFFFFFFFu));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    SetPeerRatio(
+        state, "vs_zlib", [&] { benchmark::DoNotOptimize(cCRC::Calc(data.data(), 3, bits, 0xFFFFFFFFu)); },
+        [&] { benchmark::DoNotOptimize(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
 }
 BENCHMARK(BM_cCRC_CalcUnaligned);
 
-#ifdef C_BENCH_HAVE_ZLIB
 void BM_zlib_crc32(benchmark::State& state)
 {
     const std::vector<uint8_t>& data = Data();
@@ -56,5 +63,13 @@ void BM_zlib_crc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_zlib_crc32);
-#endif
+
+void BM_libdeflate_crc32(benchmark::State& state)
+{
+    const std::vector<uint8_t>& data = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(libdeflate_crc32(0, data.data(), data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_libdeflate_crc32);
 }  // namespace

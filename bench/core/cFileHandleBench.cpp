@@ -1,6 +1,7 @@
 // Reading a 64 MB file through the file handle: as a compressed container and
 // as the plain file, sequentially and with seeks, against expanding the
 // container's blocks with liblzf directly and against the host's own reads.
+#include "bench/PeerRatio.h"
 #include "core/cEndian.h"
 #include "core/cFileHandle.h"
 #include "core/cLZF.h"
@@ -100,29 +101,92 @@ Disc& GetDisc()
     return disc;
 }
 
-void ReadSequential(benchmark::State& state, const char* name)
+// One whole pass over the file through the handle; false when it does not
+// open.
+bool ReadWhole(const char* name, std::vector<uint8_t>& buffer)
+{
+    cFileHandle file;
+    if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
+        return false;
+    while (file.Read(buffer.data(), static_cast<unsigned>(buffer.size())) > 0)
+        benchmark::DoNotOptimize(buffer.data());
+    return true;
+}
+
+// The host's own reads of the plain file, without the disc stand-in.
+void HostReadWhole(std::vector<uint8_t>& buffer)
+{
+    const std::string path = GetDisc().root + "/plain.bin";
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0)
+        benchmark::DoNotOptimize(buffer.data());
+    ::close(fd);
+}
+
+// liblzf on the blocks already in memory: the floor under the container
+// reader.
+void LzfWhole(std::vector<uint8_t>& out)
+{
+    const std::vector<uint8_t>& container = GetDisc().container;
+    const uint32_t count = cLoadBE32(&container[12]);
+    for (uint32_t i = 0; i + 1 < count; ++i)
+    {
+        const uint32_t entry = cLoadBE32(&container[16 + 4 * i]);
+        const uint32_t start = entry & 0x7FFFFFFF;
+        const uint32_t end = cLoadBE32(&container[16 + 4 * (i + 1)]) & 0x7FFFFFFF;
+        if (entry & 0x80000000u)
+            std::memcpy(out.data(), &container[start], end - start);
+        else
+            lzf_decompress(&container[start], end - start, out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+constexpr unsigned kSeeks = 256;
+constexpr unsigned kPiece = 16384;
+
+void SeekPieces(cFileHandle& file, std::mt19937& random, std::vector<uint8_t>& buffer)
+{
+    for (unsigned i = 0; i < kSeeks; ++i)
+    {
+        file.SetCurrentPos(random() % (kFileSize - kPiece));
+        file.Read(buffer.data(), kPiece);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void HostPreadPieces(int fd, std::mt19937& random, std::vector<uint8_t>& buffer)
+{
+    for (unsigned i = 0; i < kSeeks; ++i)
+    {
+        benchmark::DoNotOptimize(::pread(fd, buffer.data(), kPiece, random() % (kFileSize - kPiece)));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void ReadSequential(benchmark::State& state, const char* name, bool compressed)
 {
     GetDisc();
     std::vector<uint8_t> buffer(65536);
     for (auto _ : state)
     {
-        cFileHandle file;
-        if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
+        if (!ReadWhole(name, buffer))
         {
             state.SkipWithError("open failed");
             return;
         }
-        while (file.Read(buffer.data(), static_cast<unsigned>(buffer.size())) > 0)
-            benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+    std::vector<uint8_t> out(kBlock);
+    if (compressed)
+        SetPeerRatio(state, "vs_lzf", [&] { ReadWhole(name, buffer); }, [&] { LzfWhole(out); }, 5);
+    else
+        SetPeerRatio(state, "vs_read", [&] { ReadWhole(name, buffer); }, [&] { HostReadWhole(buffer); }, 5);
 }
 
 void ReadSeeks(benchmark::State& state, const char* name)
 {
     GetDisc();
-    constexpr unsigned kSeeks = 256;
-    constexpr unsigned kPiece = 16384;
     std::vector<uint8_t> buffer(kPiece);
     cFileHandle file;
     if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
@@ -132,58 +196,47 @@ void ReadSeeks(benchmark::State& state, const char* name)
     }
     std::mt19937 random(1);
     for (auto _ : state)
-    {
-        for (unsigned i = 0; i < kSeeks; ++i)
-        {
-            file.SetCurrentPos(random() % (kFileSize - kPiece));
-            file.Read(buffer.data(), kPiece);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-    }
+        SeekPieces(file, random, buffer);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSeeks * kPiece);
+    const int fd = ::open((GetDisc().root + "/plain.bin").c_str(), O_RDONLY);
+    SetPeerRatio(state, "vs_pread", [&] { SeekPieces(file, random, buffer); },
+                 [&] { HostPreadPieces(fd, random, buffer); });
+    ::close(fd);
 }
 
-void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "packed.bin"); }
-void BM_PlainSequential(benchmark::State& state) { ReadSequential(state, "plain.bin"); }
+void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "packed.bin", true); }
+void BM_PlainSequential(benchmark::State& state) { ReadSequential(state, "plain.bin", false); }
 void BM_ContainerSeeks(benchmark::State& state) { ReadSeeks(state, "packed.bin"); }
 void BM_PlainSeeks(benchmark::State& state) { ReadSeeks(state, "plain.bin"); }
 
-// liblzf on the blocks already in memory: the floor under the container reader.
 void BM_LzfBlocksInMemory(benchmark::State& state)
 {
-    const std::vector<uint8_t>& container = GetDisc().container;
-    const uint32_t count = cLoadBE32(&container[12]);
     std::vector<uint8_t> out(kBlock);
     for (auto _ : state)
-    {
-        for (uint32_t i = 0; i + 1 < count; ++i)
-        {
-            const uint32_t entry = cLoadBE32(&container[16 + 4 * i]);
-            const uint32_t start = entry & 0x7FFFFFFF;
-            const uint32_t end = cLoadBE32(&container[16 + 4 * (i + 1)]) & 0x7FFFFFFF;
-            if (entry & 0x80000000u)
-                std::memcpy(out.data(), &container[start], end - start);
-            else
-                lzf_decompress(&container[start], end - start, out.data(), kBlock);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
+        LzfWhole(out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
-// The host's own reads of the plain file, without the disc stand-in.
 void BM_HostReadSequential(benchmark::State& state)
 {
-    const std::string path = GetDisc().root + "/plain.bin";
+    GetDisc();
     std::vector<uint8_t> buffer(65536);
     for (auto _ : state)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        while (::read(fd, buffer.data(), buffer.size()) > 0)
-            benchmark::DoNotOptimize(buffer.data());
-        ::close(fd);
-    }
+        HostReadWhole(buffer);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+// The host's own reads at the seeking benchmarks' positions.
+void BM_HostPreadSeeks(benchmark::State& state)
+{
+    GetDisc();
+    std::vector<uint8_t> buffer(kPiece);
+    const int fd = ::open((GetDisc().root + "/plain.bin").c_str(), O_RDONLY);
+    std::mt19937 random(1);
+    for (auto _ : state)
+        HostPreadPieces(fd, random, buffer);
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSeeks * kPiece);
 }
 
 BENCHMARK(BM_ContainerSequential)->Unit(benchmark::kMillisecond);
@@ -192,5 +245,6 @@ BENCHMARK(BM_LzfBlocksInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostReadSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerSeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSeeks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostPreadSeeks)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "bench/PeerRatio.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 
 #include <benchmark/benchmark.h>
+#include <mimalloc.h>
 
 #include <cstdlib>
 #include <random>
@@ -52,33 +54,55 @@ const Script& TheScript()
     return s_script;
 }
 
+// One pass of the script, ending with everything freed: alloc(size,
+// alignment) takes a piece (alignment 16 for odd sizes, else 0), free(p)
+// gives one back.
+template <class Alloc, class Free>
+void PlayScript(std::vector<void*>& live, Alloc alloc, Free free)
+{
+    const Script& script = TheScript();
+    for (const Script::Op& op : script.ops)
+    {
+        if (op.size)
+            live[op.slot] = alloc(op.size, (op.size & 1) ? 16u : 0u);
+        else
+        {
+            free(live[op.slot]);
+            live[op.slot] = nullptr;
+        }
+    }
+    for (void*& p : live)
+    {
+        free(p);
+        p = nullptr;
+    }
+    benchmark::ClobberMemory();
+}
+
+const auto kGlibcAlloc = [](unsigned size, unsigned alignment) {
+    return alignment ? std::aligned_alloc(alignment, (size + alignment - 1) & ~(alignment - 1)) : std::malloc(size);
+};
+const auto kGlibcFree = [](void* p) { std::free(p); };
+const auto kMimallocAlloc = [](unsigned size, unsigned alignment) {
+    return alignment ? mi_malloc_aligned(size, alignment) : mi_malloc(size);
+};
+const auto kMimallocFree = [](void* p) { mi_free(p); };
+
 // Runs the script on heap, each iteration ending with everything freed;
-// free(p) gives a piece back.
+// free(p) gives a piece back. The counters are the ratios to glibc and to
+// mimalloc on the same script.
 template <class Free>
 void RunScript(benchmark::State& state, cMemAllocator* heap, Free free)
 {
-    const Script& script = TheScript();
-    std::vector<void*> live(script.slots, nullptr);
+    std::vector<void*> live(TheScript().slots, nullptr);
+    const auto alloc = [heap](unsigned size, unsigned alignment) { return heap->Malloc(size, alignment, nullptr, 0); };
     for (auto _ : state)
-    {
-        for (const Script::Op& op : script.ops)
-        {
-            if (op.size)
-                live[op.slot] = heap->Malloc(op.size, (op.size & 1) ? 16 : 0, nullptr, 0);
-            else
-            {
-                free(live[op.slot]);
-                live[op.slot] = nullptr;
-            }
-        }
-        for (void*& p : live)
-        {
-            free(p);
-            p = nullptr;
-        }
-        benchmark::ClobberMemory();
-    }
+        PlayScript(live, alloc, free);
     state.SetItemsProcessed(state.iterations() * kOps);
+    SetPeerRatio(state, "vs_glibc", [&] { PlayScript(live, alloc, free); },
+                 [&] { PlayScript(live, kGlibcAlloc, kGlibcFree); }, 5);
+    SetPeerRatio(state, "vs_mimalloc", [&] { PlayScript(live, alloc, free); },
+                 [&] { PlayScript(live, kMimallocAlloc, kMimallocFree); }, 5);
 }
 
 // The argument is the pool's flags: 0, or locking (what taking the lock on
@@ -155,28 +179,19 @@ BENCHMARK(BM_BlockMadeObjects)->Unit(benchmark::kMillisecond);
 
 void BM_GlibcMallocFree(benchmark::State& state)
 {
-    const Script& script = TheScript();
-    std::vector<void*> live(script.slots, nullptr);
+    std::vector<void*> live(TheScript().slots, nullptr);
     for (auto _ : state)
-    {
-        for (const Script::Op& op : script.ops)
-        {
-            if (op.size)
-                live[op.slot] = (op.size & 1) ? std::aligned_alloc(16, (op.size + 15) & ~15u) : std::malloc(op.size);
-            else
-            {
-                std::free(live[op.slot]);
-                live[op.slot] = nullptr;
-            }
-        }
-        for (void*& p : live)
-        {
-            std::free(p);
-            p = nullptr;
-        }
-        benchmark::ClobberMemory();
-    }
+        PlayScript(live, kGlibcAlloc, kGlibcFree);
     state.SetItemsProcessed(state.iterations() * kOps);
 }
 BENCHMARK(BM_GlibcMallocFree)->Unit(benchmark::kMillisecond);
+
+void BM_MimallocMallocFree(benchmark::State& state)
+{
+    std::vector<void*> live(TheScript().slots, nullptr);
+    for (auto _ : state)
+        PlayScript(live, kMimallocAlloc, kMimallocFree);
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+BENCHMARK(BM_MimallocMallocFree)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/cRing.h"
 
 #include <utility>
+#include <xmmintrin.h>
 #include "engine/collision/eShape.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/physics/eBoxCullCollisionIterator.h"
@@ -69,23 +70,46 @@ void UnlinkFromBody(eRigidBodyState* body, eCollisionPair* pair)
     prev = nullptr;
 }
 
-// Boxes that touch overlap.
-inline bool Overlap(const mBox& a, const mBox& b)
+// Box tests on whole 16-byte rows: lanes 0-2 hold x, y and z; the fourth
+// word of a vector is no component and its lane is ignored.
+struct eQueryBox
 {
-    return !(b.max.x < a.min.x || b.min.x > a.max.x || b.max.y < a.min.y || b.min.y > a.max.y ||
-             b.max.z < a.min.z || b.min.z > a.max.z);
+    explicit eQueryBox(const mBox& box) : min(_mm_load_ps(&box.min.x)), max(_mm_load_ps(&box.max.x)) {}
+    __m128 min, max;
+};
+constexpr int kXYZ = 7;
+
+// Boxes that touch overlap.
+inline bool Overlap(const eQueryBox& q, const mBox& b)
+{
+    const __m128 bmin = _mm_load_ps(&b.min.x);
+    const __m128 bmax = _mm_load_ps(&b.max.x);
+    return (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(bmax, q.min), _mm_cmpgt_ps(bmin, q.max))) & kXYZ) == 0;
 }
 
 // The node box against the query box, as mBox::Contains answers it: outside,
-// intersecting, or wholly inside the query box.
-inline int Containment(const mBox& query, const mBox& node)
+// intersecting, or wholly inside the query box. No branch: the walk asks
+// this of every node it reaches and the answers follow no pattern.
+static_assert(mVolume::kOutside == 0 && mVolume::kInside == mVolume::kIntersecting + 1);
+inline int Containment(const eQueryBox& q, const mBox& node)
 {
-    if (!Overlap(query, node))
-        return mVolume::kOutside;
-    if (node.min.x >= query.min.x && node.max.x <= query.max.x && node.min.y >= query.min.y &&
-        node.max.y <= query.max.y && node.min.z >= query.min.z && node.max.z <= query.max.z)
-        return mVolume::kInside;
-    return mVolume::kIntersecting;
+    const __m128 nmin = _mm_load_ps(&node.min.x);
+    const __m128 nmax = _mm_load_ps(&node.max.x);
+    const int apart = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(nmax, q.min), _mm_cmpgt_ps(nmin, q.max))) & kXYZ;
+    const int within = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(nmin, q.min), _mm_cmple_ps(nmax, q.max))) & kXYZ;
+    return (apart == 0) * (mVolume::kIntersecting + (within == kXYZ));
+}
+
+// Asks for a node's memory ahead of the walk: the walk reaches a node's
+// children one level after reaching the node, and reads every line of them.
+// A null node asks for nothing that matters (a prefetch never faults); the
+// addresses are formed as integers, so no null pointer is offset.
+inline void Prefetch(const void* node)
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(node);
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+    __builtin_prefetch(reinterpret_cast<const void*>(p + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(p + sizeof(eRigidBodyStateAABBTree::Node) - 1));
 }
 
 // A body's box as its tree record gives it.
@@ -197,7 +221,13 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
     MarkPairsUnvisited(body);
 
     if (const NodeIterator root = m_aabbTree.BalancedRoot())
-        WalkBodies(body, box, root.GetNode(), mVolume::kIntersecting);
+    {
+        Node* node = root.GetNode();
+        node->Refresh();
+        const int contained = Containment(eQueryBox(box), node->GetBox());
+        if (contained != mVolume::kOutside)
+            WalkBodies(body, box, node, contained);
+    }
 
     eBroadphaseProcessData data{this, body};
     eBoxCullCollisionIterator cull(body->GetPosition(), body->m_collisionMask, 0, 0,
@@ -210,10 +240,13 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
 
 void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, Node* start, int containment)
 {
-    // Pending nodes with their parent's containment. The walk runs for
-    // every body every step: the slots are written before they are read,
-    // never cleared, and the nodes are handled directly, with no iterator
-    // copied in and out of the stack.
+    // The walk runs for every body every step, so it works on raw nodes
+    // with a stack that is never cleared. A child is balanced as it is
+    // reached, as a balancing walk does. Under a node the query box only
+    // meets, each child is refreshed and tested as it is reached and goes
+    // on the stack only when the box reaches it; under a node wholly inside
+    // the box every child is taken as it is. Children go on the stack in
+    // slot order, so they are visited above, below, then straddling.
     struct Pending
     {
         Node* node;
@@ -222,28 +255,20 @@ void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, Node* start
     Pending stack[kWalkStack];
     int count = 0;
     stack[count++] = {start, containment};
+    const eQueryBox query(box);
     const int subShapes = NumSubShapes(body);
     while (count > 0)
     {
-        Node* node = stack[count - 1].node;
-        int contained = stack[count - 1].containment;
         --count;
-        if (contained != mVolume::kInside)
-        {
-            // What a balancing node iterator does when asked for its box.
-            node->Balance();
-            node->Refresh();
-            contained = Containment(box, node->GetBox());
-            if (contained == mVolume::kOutside)
-                continue;
-        }
+        Node* const node = stack[count].node;
+        const int contained = stack[count].containment;
         if (Record* const first = node->GetFirstObject())
         {
             Record* r = first;
             do
             {
                 eRigidBodyState* other = r->m_object.m_pBody;
-                if (other != body && Overlap(box, BodyBox(other)))
+                if (other != body && Overlap(query, BodyBox(other)))
                 {
                     const int otherSubShapes = NumSubShapes(other);
                     for (int i = 0; i < subShapes; ++i)
@@ -253,17 +278,31 @@ void eBroadphase::WalkBodies(eRigidBodyState* body, const mBox& box, Node* start
                 r = r->m_pNext;
             } while (r != first);
         }
+        if (!node->IsSplit())
+            continue;
         for (int slot = 0; slot < Node::kNumChildren; ++slot)
         {
-            Node* child = node->GetChild(slot);
+            Node* const child = node->GetChild(slot);
             if (!child)
                 continue;
-            // A balancing walk splits each child as it reaches it.
             child->Balance();
+            Prefetch(child->GetChild(0));
+            Prefetch(child->GetChild(1));
+            Prefetch(child->GetChild(2));
+            int reached = mVolume::kInside;
+            if (contained != mVolume::kInside)
+            {
+                child->Refresh();
+                reached = Containment(query, child->GetBox());
+            }
             if (count < kWalkStack)
-                stack[count++] = {child, contained};
-            else // a tree deeper than the stack goes on in a walk of its own
-                WalkBodies(body, box, child, contained);
+            {
+                // Written always, kept only when the box reaches the child.
+                stack[count] = {child, reached};
+                count += reached != mVolume::kOutside ? 1 : 0;
+            }
+            else if (reached != mVolume::kOutside) // deeper than the stack: a walk of its own
+                WalkBodies(body, box, child, reached);
         }
     }
 }

@@ -81,6 +81,8 @@ private:
     void MarkPairsUnvisited(eRigidBodyState* body);
     using Node = eRigidBodyStateAABBTree::Node;
     using Record = eRigidBodyStateAABBTree::Record;
+    // Pairs the body with every body whose box meets its box, from a node
+    // the box reaches (containment: how, as mBox::Contains answers).
     void WalkBodies(eRigidBodyState* body, const mBox& box, Node* start, int containment);
     void AddDynamicPair(eRigidBodyState* a, eRigidBodyState* b, unsigned subA, unsigned subB);
     void AddMeshShapePairs(eRigidBodyState* a, eRigidBodyState* b, unsigned subA, unsigned subB);

@@ -498,6 +498,13 @@ void ePhysics::CheckForSleeping(float dt)
     {
         if (candidates[i]->m_nPhysicsFlags & eSimulatedController::kFlagVisited)
             continue;
+        // A controller that keeps its island awake needs no walk of its own:
+        // it stays unmarked, so a walk from any other member of its island
+        // meets it and keeps the island awake, and without such a walk no
+        // member sleeps either. An island is thus still walked only from its
+        // first member in ring order when it can sleep.
+        if (KeepsIslandAwake(candidates[i]))
+            continue;
         int size = 0;
         bool canSleep = true;
         BuildIslandForSleep(candidates[i], &size, island, &canSleep);
@@ -512,6 +519,35 @@ void ePhysics::CheckForSleeping(float dt)
     ForEachInRing(m_pSleepingRing, clearVisited);
 }
 
+namespace
+{
+// The state's body when it takes part in sleep islands: simulated,
+// colliding, integrated by physics and not controlled from outside.
+eRigidBodyState* IslandBody(const eSimulatedState* state)
+{
+    eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
+    constexpr uint32_t kMask = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagNoCollision |
+                               eRigidBodyState::kFlagNoIntegration | eRigidBodyState::kFlagExternallyControlled;
+    return body && (body->GetFlags() & kMask) == eRigidBodyState::kFlagSimulated ? body : nullptr;
+}
+} // namespace
+
+bool ePhysics::KeepsIslandAwake(const eSimulatedController* controller)
+{
+    if (controller->IsReadyForModelSleep())
+        return false;
+    for (int i = 0; i < controller->GetNumSubObjects(); ++i)
+    {
+        const eSimulatedState* state = controller->GetState(i);
+        const eRigidBodyState* body = IslandBody(state);
+        if (body && !(body->GetFlags() & eRigidBodyState::kFlagAsleep) &&
+            ((body->GetFlags() & eRigidBodyState::kFlagNoStillSleep) ||
+             state->m_stillSteps < state->m_stepsRequiredForSleep))
+            return true;
+    }
+    return false;
+}
+
 void ePhysics::BuildIslandForSleep(eSimulatedController* controller, int* count, eSimulatedController** island,
                                    bool* canSleep)
 {
@@ -522,20 +558,13 @@ void ePhysics::BuildIslandForSleep(eSimulatedController* controller, int* count,
         island[(*count)++] = controller;
     else
         *canSleep = false;
-    const bool readyForModelSleep = controller->IsReadyForModelSleep();
+    if (KeepsIslandAwake(controller))
+        *canSleep = false;
     for (int i = 0; i < controller->GetNumSubObjects(); ++i)
     {
-        const eSimulatedState* state = controller->GetState(i);
-        eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
-        if (!body || (body->GetFlags() & (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagNoCollision |
-                                          eRigidBodyState::kFlagNoIntegration |
-                                          eRigidBodyState::kFlagExternallyControlled)) !=
-                         eRigidBodyState::kFlagSimulated)
+        eRigidBodyState* body = IslandBody(controller->GetState(i));
+        if (!body)
             continue;
-        if (!(body->GetFlags() & eRigidBodyState::kFlagAsleep) && !readyForModelSleep &&
-            ((body->GetFlags() & eRigidBodyState::kFlagNoStillSleep) ||
-             state->m_stillSteps < state->m_stepsRequiredForSleep))
-            *canSleep = false;
         for (eCollisionPair* pair = body->m_pPairs; pair;)
         {
             eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;

@@ -137,6 +137,10 @@ public:
     // ready, or when the island outgrows kMaxSleepControllers.
     void BuildIslandForSleep(eSimulatedController* controller, int* count, eSimulatedController** island,
                              bool* canSleep);
+    // Whether the controller alone keeps its island awake: a body of it that
+    // takes part in islands is awake and has not been still long enough (or
+    // may not sleep when still), and its model is not ready to sleep.
+    static bool KeepsIslandAwake(const eSimulatedController* controller);
     // Tightens the boxes of sleeping bodies, at most two of one controller
     // per frame.
     void ReduceSleepingCullVolumes();

@@ -46,12 +46,22 @@ mVec3 ErrcVelocity(const eRigidBodySolverData* d, const mVec3& arm)
 }
 } // namespace
 
-void eSolverRow::GetVelocity(const eRigidBodySolverData* a, const eRigidBodySolverData* b, const mVec3& armA,
-                             const mVec3& armB, mVec3* out)
+namespace
+{
+// The bodies of the readers and appliers that Solve also calls directly.
+[[gnu::always_inline]] inline void RelativePointVelocity(const eRigidBodySolverData* a, const eRigidBodySolverData* b,
+                                                         const mVec3& armA, const mVec3& armB, mVec3* out)
 {
     *out = PointVelocity(a->m_linearVelocity, a->m_angularVelocity, armA);
     if (b)
         out->Sub(PointVelocity(b->m_linearVelocity, b->m_angularVelocity, armB));
+}
+} // namespace
+
+void eSolverRow::GetVelocity(const eRigidBodySolverData* a, const eRigidBodySolverData* b, const mVec3& armA,
+                             const mVec3& armB, mVec3* out)
+{
+    RelativePointVelocity(a, b, armA, armB, out);
 }
 
 void eSolverRow::GetAngularVelocity(const eRigidBodySolverData* a, const eRigidBodySolverData* b, const mVec3&,
@@ -107,10 +117,18 @@ using D = eRigidBodySolverData;
 using S = eSolverRow;
 } // namespace
 
-void eSolverRow::ApplyImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row, float impulse)
+namespace
+{
+[[gnu::always_inline]] inline void ApplyVelocityImpulse(D* a, D* b, const S* row, float impulse)
 {
     ApplyTo<&D::m_linearVelocity, &S::m_linearA, &S::m_linearB>(a, b, row, impulse);
     ApplyTo<&D::m_angularVelocity, &S::m_angularA, &S::m_angularB>(a, b, row, impulse);
+}
+} // namespace
+
+void eSolverRow::ApplyImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row, float impulse)
+{
+    ApplyVelocityImpulse(a, b, row, impulse);
 }
 
 void eSolverRow::ApplyAngularImpulse(eRigidBodySolverData* a, eRigidBodySolverData* b, const eSolverRow* row,
@@ -170,38 +188,41 @@ eSolverRow::tImpulseApplier eSolverRow::GetApplier(eSolverRowType type)
     return kAppliers[type];
 }
 
-float eSolverRow::Clamp(float x, float v) const
+namespace
 {
-    const uint16_t mode = GetMode();
-    if (mode >= kModeFriction && mode <= kModeDamp)
+// The body of Clamp, inlined into Solve.
+[[gnu::always_inline]] inline float ClampRow(const S& row, float x, float v)
+{
+    const uint16_t mode = row.GetMode();
+    if (mode >= S::kModeFriction && mode <= S::kModeDamp)
     {
         // The tied rows' accumulated impulses as they stand now.
         float sum = 0.0f, first = 0.0f;
-        const int ties = GetTieCount();
-        if (m_pTiedRows && ties > 0)
+        const int ties = row.GetTieCount();
+        if (row.m_pTiedRows && ties > 0)
         {
-            first = *m_pTiedRows[0].m_pAccumulator;
+            first = *row.m_pTiedRows[0].m_pAccumulator;
             for (int i = 0; i < ties; ++i)
-                sum += *m_pTiedRows[i].m_pAccumulator;
+                sum += *row.m_pTiedRows[i].m_pAccumulator;
         }
-        const float bound = m_friction * mAbs(sum);
+        const float bound = row.m_friction * mAbs(sum);
         switch (mode)
         {
-        case kModeFriction:
+        case S::kModeFriction:
             return ClampTwoSided(x, -bound, bound);
-        case kModeFrictionLimit:
-            return ClampTwoSided(ClampTwoSided(x, -bound, bound), -m_limit, m_limit);
-        case kModeFrictionNegative:
-            return ClampTwoSided(ClampTwoSided(x, -bound, 0.0f), -m_limit, 0.0f);
-        case kModeFrictionPositive:
-            return ClampTwoSided(ClampTwoSided(x, 0.0f, bound), 0.0f, m_limit);
-        case kModeDampNegative:
-            return ClampTwoSided(x, mMax(-m_friction * v, -first), 0.0f);
-        case kModeDampPositive:
-            return ClampTwoSided(x, 0.0f, mMin(m_friction * v, -first));
-        case kModeDamp:
+        case S::kModeFrictionLimit:
+            return ClampTwoSided(ClampTwoSided(x, -bound, bound), -row.m_limit, row.m_limit);
+        case S::kModeFrictionNegative:
+            return ClampTwoSided(ClampTwoSided(x, -bound, 0.0f), -row.m_limit, 0.0f);
+        case S::kModeFrictionPositive:
+            return ClampTwoSided(ClampTwoSided(x, 0.0f, bound), 0.0f, row.m_limit);
+        case S::kModeDampNegative:
+            return ClampTwoSided(x, mMax(-row.m_friction * v, -first), 0.0f);
+        case S::kModeDampPositive:
+            return ClampTwoSided(x, 0.0f, mMin(row.m_friction * v, -first));
+        case S::kModeDamp:
         {
-            const float b = mMin(mAbs(first), mAbs(m_friction * v));
+            const float b = mMin(mAbs(first), mAbs(row.m_friction * v));
             return ClampTwoSided(x, -b, b);
         }
         default:
@@ -210,31 +231,42 @@ float eSolverRow::Clamp(float x, float v) const
     }
     switch (mode)
     {
-    case kModeNonPositive:
+    case S::kModeNonPositive:
         return x >= 0.0f ? 0.0f : x;
-    case kModeNonNegative:
+    case S::kModeNonNegative:
         return x <= 0.0f ? 0.0f : x;
-    case kModeNegativeLimit:
-        return ClampTwoSided(x, -m_limit, 0.0f);
-    case kModePositiveLimit:
-        return ClampTwoSided(x, 0.0f, m_limit);
-    case kModeLimit:
-        return ClampTwoSided(x, -m_limit, m_limit);
+    case S::kModeNegativeLimit:
+        return ClampTwoSided(x, -row.m_limit, 0.0f);
+    case S::kModePositiveLimit:
+        return ClampTwoSided(x, 0.0f, row.m_limit);
+    case S::kModeLimit:
+        return ClampTwoSided(x, -row.m_limit, row.m_limit);
     default:
         return x;
     }
 }
+} // namespace
+
+float eSolverRow::Clamp(float x, float v) const
+{
+    return ClampRow(*this, x, v);
+}
 
 bool eSolverRow::Solve()
 {
+    // Most rows are contacts and friction: their reader and applier are
+    // called directly, so they are inlined here.
     mVec3 w;
-    m_velocityReader(m_pDataA, m_pDataB, m_armA, m_armB, &w);
+    if (m_velocityReader == &GetVelocity)
+        RelativePointVelocity(m_pDataA, m_pDataB, m_armA, m_armB, &w);
+    else
+        m_velocityReader(m_pDataA, m_pDataB, m_armA, m_armB, &w);
     if (m_type == kTypePlanar && !RecomputePlanarAxis(&w))
         return false;
     const float v = m_axis.Dot(w);
     m_lastRelativeVelocity = v;
     const float old = *m_pAccumulator;
-    const float clamped = Clamp(old + (m_target - v) * m_effectiveMass, v);
+    const float clamped = ClampRow(*this, old + (m_target - v) * m_effectiveMass, v);
     *m_pAccumulator = clamped;
     float delta = clamped - old;
     const bool blowUp = m_effectiveMass == 0.0f ? clamped != 0.0f
@@ -246,7 +278,10 @@ bool eSolverRow::Solve()
     }
     if (mAbs(delta) <= kMinImpulse)
         return false;
-    m_impulseApplier(m_pDataA, m_pDataB, this, delta);
+    if (m_impulseApplier == &ApplyImpulse)
+        ApplyVelocityImpulse(m_pDataA, m_pDataB, this, delta);
+    else
+        m_impulseApplier(m_pDataA, m_pDataB, this, delta);
     m_lastRelativeVelocity += delta / m_effectiveMass;
     return true;
 }

@@ -2,9 +2,11 @@
 #include "sdk/dvd/DVD.h"
 
 #include "sdk/os/OSInterrupt.h"
+#include "sdk/os/OSThread.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -40,6 +42,10 @@ struct Drive
     std::condition_variable wake;   // the drive thread waits here for work
     std::condition_variable ended;  // callers wait here for their commands
     std::deque<Command*> queue;
+    std::atomic<size_t> queued{0};  // the queue's length, read without the lock
+    // Counts every command's end and every scripted status change: a thread
+    // that found a command busy waits for it to move.
+    std::atomic<uint32_t> events{0};
     bool running = false;           // a command is being executed
     uint32_t reads = 0;             // commands carried out
     bool stop = false;
@@ -51,8 +57,10 @@ struct Drive
     std::vector<std::string> openLog; // disc paths of the files opened while logging
     std::thread thread;
 
+    Drive();
     ~Drive()
     {
+        OSHostSetYieldHook(nullptr);
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
@@ -67,6 +75,69 @@ Drive& GetDrive()
 {
     static Drive drive;
     return drive;
+}
+
+// Spins, pausing the core, until done() or the time is up; answers done().
+template <class Done>
+bool SpinFor(std::chrono::microseconds limit, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+    }
+}
+
+// A reader streaming a file asks for its next window a few microseconds
+// after the last one ended; the drive and its waiters spin that long before
+// they sleep, which spares two thread wake-ups per command.
+constexpr std::chrono::microseconds kSpin{20};
+// A thread waiting for the drive polls its status at least this often.
+constexpr std::chrono::milliseconds kPollInterval{1};
+
+// The events count when this thread last found a command busy, if it did
+// and has not yielded since.
+thread_local bool t_sawBusy = false;
+thread_local uint32_t t_eventsWhenBusy = 0;
+
+// The yield of a thread that has just found a command busy: it waits for
+// the drive's next event (or the poll interval) instead of spinning on the
+// status through the scheduler.
+bool WaitForDriveEvent()
+{
+    if (!t_sawBusy)
+        return false;
+    t_sawBusy = false;
+    Drive& drive = GetDrive();
+    const uint32_t seen = t_eventsWhenBusy;
+    const auto moved = [&drive, seen] { return drive.events.load(std::memory_order_acquire) != seen; };
+    if (SpinFor(kSpin, moved))
+        return true;
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    drive.ended.wait_for(lock, kPollInterval, [&] { return moved() || drive.stop; });
+    return true;
+}
+
+Drive::Drive()
+{
+    OSHostSetYieldHook(&WaitForDriveEvent);
+}
+
+// Marks the end of a command or a change of the scripted status and wakes
+// the threads that wait for one. Called with the drive's lock held.
+void SignalEvent(Drive& drive)
+{
+    drive.events.fetch_add(1, std::memory_order_acq_rel);
+    drive.ended.notify_all();
 }
 
 bool IsRegularFile(const std::string& path)
@@ -169,6 +240,12 @@ void DriveThread(Drive* drive)
     std::unique_lock<std::mutex> lock(drive->mutex);
     for (;;)
     {
+        if (drive->queue.empty() && !drive->stop)
+        {
+            lock.unlock();
+            SpinFor(kSpin, [drive] { return drive->queued.load(std::memory_order_acquire) != 0; });
+            lock.lock();
+        }
         drive->wake.wait(lock, [drive] {
             return drive->stop || (!drive->queue.empty() && drive->scriptedStatus == DVD_STATE_END);
         });
@@ -176,6 +253,7 @@ void DriveThread(Drive* drive)
             return;
         Command* cmd = drive->queue.front();
         drive->queue.pop_front();
+        drive->queued.store(drive->queue.size(), std::memory_order_release);
         drive->running = true;
         ++drive->reads;
         lock.unlock();
@@ -188,7 +266,7 @@ void DriveThread(Drive* drive)
             cmd->done = true;
             drive->running = false;
             cmd->fileInfo->cb.state.store(DVD_STATE_END);
-            drive->ended.notify_all();
+            SignalEvent(*drive);
             continue;
         }
         // The callback runs before the command reads as ended, so that a
@@ -204,7 +282,7 @@ void DriveThread(Drive* drive)
         lock.lock();
         drive->running = false;
         fileInfo->cb.state.store(DVD_STATE_END);
-        drive->ended.notify_all();
+        SignalEvent(*drive);
     }
 }
 
@@ -315,6 +393,7 @@ int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t o
     StartLocked(drive);
     fileInfo->cb.state.store(DVD_STATE_BUSY);
     drive.queue.push_back(&cmd);
+    drive.queued.store(drive.queue.size(), std::memory_order_release);
     drive.wake.notify_all();
     drive.ended.wait(lock, [&cmd] { return cmd.done; });
     return cmd.result;
@@ -332,6 +411,7 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
     fileInfo->callback = callback;
     fileInfo->cb.state.store(DVD_STATE_BUSY);
     drive.queue.push_back(cmd);
+    drive.queued.store(drive.queue.size(), std::memory_order_release);
     drive.wake.notify_all();
     return true;
 }
@@ -349,6 +429,7 @@ int32_t DVDCancel(DVDCommandBlock* block)
         {
             cancelled.push_back(*it);
             it = drive.queue.erase(it);
+            drive.queued.store(drive.queue.size(), std::memory_order_release);
         }
         else
             ++it;
@@ -368,12 +449,25 @@ int32_t DVDCancel(DVDCommandBlock* block)
         }
         fileInfo->cb.state.store(DVD_STATE_END);
     }
+    if (!cancelled.empty())
+    {
+        std::lock_guard<std::mutex> relock(drive.mutex);
+        SignalEvent(drive);
+    }
     return 0;
 }
 
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block)
 {
-    return block ? block->state.load() : DVD_STATE_END;
+    if (!block)
+        return DVD_STATE_END;
+    // The events count is taken before the state, so an end that comes
+    // after the busy answer always moves it.
+    const uint32_t events = GetDrive().events.load(std::memory_order_acquire);
+    const int32_t state = block->state.load();
+    t_sawBusy = state != DVD_STATE_END;
+    t_eventsWhenBusy = events;
+    return state;
 }
 
 int32_t DVDGetDriveStatus()
@@ -408,9 +502,9 @@ void DVDHostSetDriveStatus(int32_t status)
     {
         std::lock_guard<std::mutex> lock(drive.mutex);
         drive.scriptedStatus = status;
+        SignalEvent(drive);
     }
     drive.wake.notify_all();
-    drive.ended.notify_all();
 }
 
 void DVDHostFlush()

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -175,8 +176,21 @@ bool OSSetThreadPriority(OSThread* thread, int priority)
     return true;
 }
 
+namespace
+{
+std::atomic<OSHostYieldHook> s_yieldHook{nullptr};
+}
+
+void OSHostSetYieldHook(OSHostYieldHook hook)
+{
+    s_yieldHook.store(hook, std::memory_order_release);
+}
+
 void OSYieldThread()
 {
+    const OSHostYieldHook hook = s_yieldHook.load(std::memory_order_acquire);
+    if (hook && hook())
+        return;
     std::this_thread::yield();
 }
 

@@ -53,7 +53,18 @@ OSThread* OSGetCurrentThread();
 
 int OSGetThreadPriority(const OSThread* thread);
 bool OSSetThreadPriority(OSThread* thread, int priority);
+// Gives up the processor. On the host a stand-in that knows the caller is
+// waiting for it may instead hold the caller until its next event or a short
+// timeout (see OSHostSetYieldHook).
 void OSYieldThread();
+
+// Host only. A stand-in whose callers poll it in a yield loop (the disc's
+// command status) installs a hook that OSYieldThread calls first: it answers
+// true when it has held the calling thread until something it waits for
+// changed (or a short timeout passed), false to let the thread yield as
+// usual. Null removes the hook.
+using OSHostYieldHook = bool (*)();
+void OSHostSetYieldHook(OSHostYieldHook hook);
 
 // Consistency check of the thread queues; the host has none to check. Returns
 // the number of threads the stand-in knows to be alive.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace StoredWriter;
 
@@ -541,6 +542,53 @@ TEST_F(FactoryGroups, ObjectsAreFoundByGuidInTheirGroup)
     // A type no group manages.
     EXPECT_EQ(region->CreateObject(cTestOnDemand::Type(), cGUID(4, 4), false, 0, false), nullptr);
     EXPECT_EQ(region->LoadObject(cTestOnDemand::Type(), cGUID(4, 4), 0, nullptr, false), nullptr);
+}
+
+// Random adds and deletions over few GUIDs (so many share one): the group
+// answers as a walk of its ring from the head would.
+TEST_F(FactoryGroups, FindingByGuidFollowsTheRingThroughChanges)
+{
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    ASSERT_NE(items, nullptr);
+    const auto walk = [items](const cGUID& guid) -> cObject* {
+        cObject* object = items->GetHead();
+        if (!object)
+            return nullptr;
+        do
+        {
+            if (object->GetGUID() == guid)
+                return object;
+            object = object->GetGroupNext();
+        } while (object != items->GetHead());
+        return nullptr;
+    };
+    std::vector<cObject*> live;
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        const cGUID guid(5, next(12));
+        if (next(10) < 6 || live.empty())
+        {
+            if (cObject* o = region->CreateObject(cTestItem::Type(), guid, false, 0, false))
+                live.push_back(o);
+        }
+        else
+        {
+            const size_t i = next(static_cast<uint32_t>(live.size()));
+            delete live[i];
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        for (uint32_t low = 0; low < 12; ++low)
+            ASSERT_EQ(items->FindObject(cGUID(5, low)), walk(cGUID(5, low))) << "step " << step << " low " << low;
+    }
+    EXPECT_EQ(items->FindObject(cGUID(6, 0)), nullptr);
+    for (cObject* o : live)
+        delete o;
+    EXPECT_EQ(items->FindObject(cGUID(5, 0)), nullptr);
 }
 
 TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)

@@ -524,6 +524,24 @@ TEST(cCRC, MatchesZlibOnRandomDataAndBitRanges)
     }
 }
 
+// Every length up to several folding blocks at every start alignment, so
+// the wide path, its 16-byte steps and the byte tail all meet zlib.
+TEST(cCRC, UpdateMatchesZlibAtEveryLengthAndAlignment)
+{
+    std::mt19937 rng(99);
+    std::vector<uint8_t> data(700);
+    for (uint8_t& b : data)
+        b = static_cast<uint8_t>(rng());
+    for (size_t offset = 0; offset < 16; ++offset)
+        for (size_t length = 0; length + offset <= 600; ++length)
+        {
+            const uint32_t seed = static_cast<uint32_t>(rng());
+            const uLong expected = crc32(~seed & 0xFFFFFFFFu, data.data() + offset, static_cast<uInt>(length));
+            ASSERT_EQ(~cCRC::Update(seed, data.data() + offset, length), static_cast<uint32_t>(expected))
+                << offset << "+" << length;
+        }
+}
+
 TEST(cOutStream, RunningCRCFollowsTheWrittenRange)
 {
     Streams s(64);

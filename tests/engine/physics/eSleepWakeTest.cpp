@@ -252,6 +252,27 @@ TEST_F(SleepTest, IslandsJoinOnlyThroughTouchingPairs)
     }
 }
 
+// One unready member keeps a whole chain awake wherever it sits in the
+// chain and in the ring; a ready controller beside the chain still sleeps.
+TEST_F(SleepTest, OneUnreadyMemberKeepsItsWholeChainAwake)
+{
+    for (int unready = 0; unready < 4; ++unready)
+    {
+        SCOPED_TRACE(unready);
+        ClearScene();
+        MakeControllers(5);
+        for (int i = 0; i + 1 < 4; ++i)
+            Connect(i, i + 1, true);
+        bodies[unready].m_flags |= eRigidBodyState::kFlagNoStillSleep;
+        world->CheckForSleeping(0.01f);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(controllers[i]->IsSleeping()) << i;
+        EXPECT_TRUE(controllers[4]->IsSleeping());
+        for (auto& c : controllers)
+            EXPECT_EQ(c->m_nPhysicsFlags & eSimulatedController::kFlagVisited, 0);
+    }
+}
+
 TEST_F(SleepTest, StillStepsOrModelReadinessDecide)
 {
     MakeControllers(2);
