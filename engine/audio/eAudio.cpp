@@ -1,8 +1,11 @@
 #include "engine/audio/eAudio.h"
 
+#include "core/cMemPool.h"
+
 int32_t eAudio::s_nChannels = 0;
 int32_t eAudio::s_nAllPausedCount = 0;
 float eAudio::s_fMasterVolume = 1.0f;
+cDynamicMemPool eAudio::s_instancePool("SoundInstances", 0, 0);
 
 bool eAudio::Initialize(cTimeValue)
 {

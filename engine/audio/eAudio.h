@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class cDynamicMemPool;
 class cMemPool;
 class eAudioChannel;
 class eAudioPlatformChannel;
@@ -66,4 +67,7 @@ public:
     static int32_t s_nChannels;
     static int32_t s_nAllPausedCount;
     static float s_fMasterVolume;
+    // "SoundInstances": built without memory at start-up; the mixer's
+    // channel table and sound instances go here once it is given memory.
+    static cDynamicMemPool s_instancePool;
 };

@@ -5,7 +5,6 @@
 #include "engine/input/eInputJoystick.h"
 #include "engine/input/eInputKeyboard.h"
 #include "engine/input/eInputMouse.h"
-#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/sprite/eSprite.h"
 #include "math/mOCS.h"
@@ -20,9 +19,6 @@ cTimeValue eInput::s_repeatTime = cTimeValue::TICKS_PER_SECOND / 16;
 
 namespace
 {
-// Video starts and stops the input devices.
-eEngine::eInitializer s_inputInitializer(&eInput::Initialize, &eInput::Uninitialize, nullptr);
-
 // later - earlier in ticks, wrapping as the clock does.
 int Elapsed(cTimeValue later, cTimeValue earlier)
 {

@@ -1,7 +1,9 @@
 #include "engine/nav/eNavMesh.h"
 
+#include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 
+cDynamicMemPool eNavMesh::s_pool("NavMesh", 0, 0);
 cLock eNavMesh::s_lock;
 
 bool eNavMesh::Read(cFile& file, cMemPool*)

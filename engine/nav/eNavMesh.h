@@ -6,6 +6,7 @@
 #include "core/cPoolObject.h"
 
 class cBase;
+class cDynamicMemPool;
 class cFile;
 class cMemPool;
 class eCamera;
@@ -33,7 +34,14 @@ public:
     // Draws the walkable and collider triangles the frustum sees, then the
     // test points; the mesh holds no triangles yet, so nothing is drawn.
     static void DrawDebugView(const eCamera& camera, const mFrustum& frustum);
+
+    // Engine initializer: the shared mesh keeps no triangles yet, so there
+    // is nothing to start or stop; its pool stays without memory.
+    static bool Initialize() { return true; }
+    static void Uninitialize() {}
+
     static cLock s_lock;
+    static cDynamicMemPool s_pool; // "NavMesh", without memory until the mesh has triangles
 
 private:
     cBase* m_pOwner;

@@ -16,6 +16,7 @@
 #include "engine/physics/eRigidBodySolverData.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
+#include "engine/render/eEngineInit.h"
 
 #include <cstdint>
 
@@ -26,8 +27,6 @@ uint16_t ePhysics::s_nPhysicsFrame = 0;
 namespace
 {
 using ControllerRing = cRing<eSimulatedController, &eSimulatedController::m_pNext, &eSimulatedController::m_pPrev>;
-
-eEngine::eInitializer s_physicsInitializer(&ePhysics::Initialize, &ePhysics::Uninitialize, nullptr);
 
 struct Capacities
 {
@@ -601,3 +600,15 @@ void ePhysics::ReduceSleepingCullVolumes()
         c = next == m_pSleepingRing ? nullptr : next;
     }
 }
+
+bool ePhysics::RegisterInitializer()
+{
+    static const bool s_registered = [] {
+        const bool ready = eEngineInit::Run();
+        static eEngine::eInitializer s_physicsInitializer(&ePhysics::Initialize, &ePhysics::Uninitialize, nullptr);
+        return ready;
+    }();
+    return s_registered;
+}
+
+[[maybe_unused]] static const bool s_physicsRegistered = ePhysics::RegisterInitializer();

@@ -71,6 +71,11 @@ public:
     static bool Initialize();
     // Destroys the world and lets the pool's memory go.
     static void Uninitialize();
+    // Joins Initialize and Uninitialize to the engine's initializer ring,
+    // once, after the engine unit's own (it runs that unit's start-up
+    // first). Runs from a static initialiser; later units call it before
+    // registering theirs. True once done.
+    static bool RegisterInitializer();
     // The bytes the world asks of the pool under a configuration (the
     // defaults without one): the base plus the solver's three arrays at this
     // host's sizes. Negative when the configuration asks for a negative

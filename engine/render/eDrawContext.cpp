@@ -8,7 +8,6 @@
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
-#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eRenderPass.h"
@@ -26,12 +25,10 @@ int eDrawContext::s_nDefaultForceLOD = 0;
 cHandleT<eRenderer> eDrawContext::s_hCurrentRenderer;
 void (*eDrawContext::s_pOnRendererChanged)(cHandleT<eRenderer>, cHandleT<eRenderer>) =
     &eDrawContext::OnRendererChanged;
-cDynamicMemPool eDrawContext::s_cameraBinsPool("CameraBins", 0, 0);
+cDynamicMemPool eDrawContext::s_cameraBinsPool("CameraBins", 0, 1);
 
 namespace
 {
-eEngine::eInitializer s_drawContextInitializer(&eDrawContext::Initialize, &eDrawContext::Uninitialize, nullptr);
-
 constexpr int kDefaultMaxDrawInfos = 5000;
 constexpr int kDefaultMaxPrimaryCulls = 2;
 constexpr unsigned kCameraBinsSlack = 4096;

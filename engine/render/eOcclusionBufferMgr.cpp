@@ -2,15 +2,11 @@
 
 #include "core/cMemPool.h"
 #include "engine/geom/eGeom.h"
-#include "engine/platform/wii/eEngine.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eOcclusionCmdBuffer.h"
 
 eOcclusionBuffer* eOcclusionBufferMgr::s_pBuffers[kNumBuffers] = {};
-
-eEngine::eInitializer s_occlusionInitializer(&eOcclusionBufferMgr::Initialize, &eOcclusionBufferMgr::Uninitialize,
-                                             nullptr);
 
 bool eOcclusionBufferMgr::Initialize()
 {

@@ -28,7 +28,7 @@ C_REFLECTED_TYPE(eRendererConfigGroup, nullptr, 0x313, &eRendererConfigGroup::Ne
 eRendererConfig* eRendererConfig::s_pRendererConfig = nullptr;
 bool eRendererConfig::s_bLoaded = false;
 cStaticMemPool eRendererConfig::s_memPool("RendererConfig", 0, 0);
-cStaticMemPool eRendererConfig::s_videoPool("RendererConfig Video", 0, 0);
+cStaticMemPool eRendererConfig::s_videoPool("RendererConfig Video", 0, 2);
 
 namespace
 {

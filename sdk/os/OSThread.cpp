@@ -153,6 +153,16 @@ OSThread* OSGetCurrentThread()
     return t_current;
 }
 
+bool OSIsThreadSuspended(const OSThread* thread)
+{
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    OSThreadHost* host = LiveHost(thread);
+    if (!host)
+        return false;
+    std::lock_guard<std::mutex> lock(host->mutex);
+    return host->suspendCount > 0;
+}
+
 int OSGetThreadPriority(const OSThread* thread)
 {
     return thread ? thread->priority : OS_PRIORITY_MAX;

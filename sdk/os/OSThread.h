@@ -43,6 +43,9 @@ int OSResumeThread(OSThread* thread);
 // Suspends the given thread, which must be the calling one (a thread only
 // ever suspends itself). Returns the suspend count before the call.
 int OSSuspendThread(OSThread* thread);
+// True while the thread has been suspended more often than resumed (a new
+// thread is, until its first resume); false for one that has ended.
+bool OSIsThreadSuspended(const OSThread* thread);
 
 // The calling thread's record. Threads not made by OSCreateThread (the main
 // thread) get a record of their own on first use.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
 {
     using Expected = ExpectedType;
@@ -155,4 +157,21 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
+}
+
+// Start-up registers a type only after its parent.
+TEST(EngineTypes, EveryRecordFollowsItsParent)
+{
+    const cTypeRegistry& registry = cTypeRegistry::Global();
+    std::map<const cType*, int> place;
+    for (int i = 0; i < registry.GetCount(); ++i)
+        place[registry.GetByIndex(i)] = i;
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        const cType* t = registry.GetByIndex(i);
+        if (t->GetParent())
+        {
+            EXPECT_LT(place.at(t->GetParent()), i) << t->GetClassName();
+        }
+    }
 }

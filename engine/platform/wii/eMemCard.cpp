@@ -1,7 +1,6 @@
 #include "engine/platform/wii/eMemCard.h"
 
 #include "core/cUpdateOS.h"
-#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eMemCardPlatform.h"
 #include "sdk/nand/NAND.h"
 
@@ -9,8 +8,6 @@
 
 int32_t eMemCard::s_status = 0;
 bool eMemCard::s_bAutoSaveEnabled = true;
-
-eEngine::eInitializer eMemCardRegisterInitializer(&eMemCard::Initialize, &eMemCard::Uninitialize, nullptr);
 
 namespace
 {
