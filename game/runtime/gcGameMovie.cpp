@@ -42,8 +42,8 @@ constexpr size_t kMoviePathExtra = sizeof("Movies/") - 1 + sizeof(".thp") - 1;
 
 // The skip input: controller state 0 (pressed) of the A-or-plus button, and
 // the keyboard key and mouse button that skip too.
-constexpr int kStatePressed = 0;
-constexpr int kButtonSkip = 40;
+constexpr auto kStatePressed = gcValControllerState::kPressed;
+constexpr auto kButtonSkip = eInputJoystick::kAccept;
 constexpr auto kSkipKey = static_cast<eInputKeyboard::eKey>(106);
 constexpr auto kSkipMouseButton = eInputMouse::kButtonPrimary;
 
