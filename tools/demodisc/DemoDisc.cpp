@@ -6,11 +6,22 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/world/ePortal.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eRoomSet.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadingScreen.h"
+#include "game/runtime/gcMap.h"
+#include "game/runtime/gcRegion.h"
 #include "network/nwConfigBase.h"
+#include "tools/objectfile/GameFiles.h"
+#include "tools/objectfile/LevelFiles.h"
+#include "tools/objectfile/MapFiles.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <type_traits>
 
@@ -129,12 +140,139 @@ void WriteGameCoreConfigBlock(ObjectFileWriter& w, const gcConfig& config, uint3
     w.EndBlock();
 }
 
-std::string ConfigurationPath()
+std::string DiscPath(const cType* type, const cGUID& guid)
 {
     cStr path;
-    cObject::BuildFilename(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow),
-                           false, false, &path, true);
+    cObject::BuildFilename(type, guid, false, false, &path, true);
     return path.Get();
+}
+
+std::string ConfigurationPath()
+{
+    return DiscPath(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow));
+}
+
+namespace
+{
+using LevelFiles::Vec;
+
+// A box room of the demo: its bounds, and the portals in its walls with the
+// side of each it lies on (1: behind the portal).
+struct DemoRoom
+{
+    Vec min;
+    Vec max;
+    std::vector<std::pair<cGUID, uint8_t>> portals;
+};
+
+std::vector<uint8_t> RoomFile(const cGUID& guid, const std::string& name, const DemoRoom& spec)
+{
+    LevelFiles::Room room;
+    room.version = eRoom::kVersion;
+    room.name = name;
+    room.min = spec.min;
+    room.max = spec.max;
+    room.hull = LevelFiles::BoxBsp(spec.min, spec.max, true);
+    room.frame.position = {(spec.min[0] + spec.max[0]) / 2, (spec.min[1] + spec.max[1]) / 2, spec.min[2]};
+    for (const auto& [portal, side] : spec.portals)
+    {
+        room.portals.push_back(portal);
+        room.sides.push_back(side);
+    }
+    // Every portal of a room sees every other.
+    room.visibility.assign(spec.portals.size(), std::vector<uint8_t>(spec.portals.size(), 1));
+    room.loads = true;
+    return ObjectFile(guid.m_high, guid.m_low, eRoom::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { LevelFiles::RoomBlock(w, room); });
+}
+
+std::vector<uint8_t> PortalFile(const cGUID& guid, const std::string& name, float x)
+{
+    LevelFiles::Portal portal = LevelFiles::PortalAtX(x, kDemoRoomMin[1], kDemoRoomMax[1], kDemoRoomMin[2],
+                                                      kDemoRoomMax[2]);
+    portal.name = name;
+    return ObjectFile(guid.m_high, guid.m_low, ePortal::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { LevelFiles::PortalBlock(w, portal); });
+}
+
+std::vector<uint8_t> RoomSetFile(const cGUID& guid, const std::string& name, const std::vector<cGUID>& rooms,
+                                 const std::vector<cGUID>& portals, const Vec& min, const Vec& max)
+{
+    LevelFiles::RoomSet set;
+    set.version = eRoomSet::kVersion;
+    set.name = name;
+    set.tree.nodes = {{0, static_cast<uint16_t>(rooms.size()), min, max}};
+    set.tree.rooms = rooms;
+    set.portals = portals;
+    set.loads = true;
+    return ObjectFile(guid.m_high, guid.m_low, eRoomSet::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, set); });
+}
+} // namespace
+
+std::vector<DemoFile> DemoDiscFiles()
+{
+    DemoRecord records[4];
+    DefaultConfigurationRecords(records);
+    std::vector<DemoFile> files;
+    files.push_back({ConfigurationPath(), ConfigurationFile(records)});
+
+    GameFiles::Game game;
+    game.version = gcGame::kVersion;
+    game.maps = {kDemoMap};
+    game.start = kDemoMap;
+    game.defaultScreen = kDemoGameScreen;
+    game.mapScreens = {kDemoMapScreen};
+    files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, game)});
+    for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
+        files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
+                         GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});
+
+    MapFiles::Map map;
+    map.version = gcMap::kVersion;
+    map.initialSet = kDemoRegionSetId;
+    RegionFiles::Group group;
+    group.name = "Main";
+    group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
+    map.groups.push_back(group);
+    files.push_back({DiscPath(gcMap::Type(), kDemoMap), MapFiles::MapFile(kDemoMap, kDemoRegionPreset, map)});
+
+    // Two regions side by side along x, each a room set of two box rooms
+    // joined by a portal; the third portal joins the sets.
+    for (int r = 0; r < 2; ++r)
+    {
+        RegionFiles::Region region;
+        region.base.roomSet = kDemoRoomSets[r];
+        files.push_back({DiscPath(gcRegion::Type(), kDemoRegions[r]), RegionFiles::RegionFile(kDemoRegions[r], region)});
+    }
+    const float width = kDemoRoomMax[0] - kDemoRoomMin[0];
+    auto x = [&](int wall) { return kDemoRoomMin[0] + width * static_cast<float>(wall); };
+    const cGUID& inner0 = kDemoPortals[0];
+    const cGUID& inner1 = kDemoPortals[1];
+    const cGUID& between = kDemoPortals[2];
+    const DemoRoom rooms[4] = {
+        {{x(0), kDemoRoomMin[1], kDemoRoomMin[2]}, {x(1), kDemoRoomMax[1], kDemoRoomMax[2]}, {{inner0, 1}}},
+        {{x(1), kDemoRoomMin[1], kDemoRoomMin[2]}, {x(2), kDemoRoomMax[1], kDemoRoomMax[2]}, {{inner0, 0}, {between, 1}}},
+        {{x(2), kDemoRoomMin[1], kDemoRoomMin[2]}, {x(3), kDemoRoomMax[1], kDemoRoomMax[2]}, {{between, 0}, {inner1, 1}}},
+        {{x(3), kDemoRoomMin[1], kDemoRoomMin[2]}, {x(4), kDemoRoomMax[1], kDemoRoomMax[2]}, {{inner1, 0}}},
+    };
+    const float portalX[3] = {x(1), x(3), x(2)};
+    for (int p = 0; p < 3; ++p)
+        files.push_back({DiscPath(ePortal::Type(), kDemoPortals[p]),
+                         PortalFile(kDemoPortals[p], "Portal " + std::to_string(p + 1), portalX[p])});
+    for (int i = 0; i < 4; ++i)
+        files.push_back({DiscPath(eRoom::Type(), kDemoRooms[i]),
+                         RoomFile(kDemoRooms[i], "Room " + std::to_string(i + 1), rooms[i])});
+    for (int r = 0; r < 2; ++r)
+    {
+        const Vec min = rooms[2 * r].min;
+        const Vec max = rooms[2 * r + 1].max;
+        files.push_back({DiscPath(eRoomSet::Type(), kDemoRoomSets[r]),
+                         RoomSetFile(kDemoRoomSets[r], "Rooms " + std::to_string(r + 1),
+                                     {kDemoRooms[2 * r], kDemoRooms[2 * r + 1]},
+                                     {kDemoPortals[r], between}, min, max)});
+    }
+    return files;
 }
 
 std::vector<uint8_t> ConfigurationFile(const DemoRecord (&records)[4], uint32_t version)
@@ -182,18 +320,22 @@ bool WriteDemoDisc(const std::string& folder, std::string* error)
     if (ec || !fs::is_directory(folder, ec))
         return Fail(error, "cannot make the folder " + folder);
 
-    DemoRecord records[4];
-    DefaultConfigurationRecords(records);
-    struct File
-    {
-        std::string path;
-        std::vector<uint8_t> bytes;
-    };
-    const File files[] = {
-        {ConfigurationPath(), ConfigurationFile(records)},
-    };
+    const std::vector<DemoFile> files = DemoDiscFiles();
     const fs::path root = fs::absolute(folder, ec).lexically_normal();
-    for (const File& file : files)
+    // What an earlier run wrote goes first: every folder the disc writes
+    // into is emptied.
+    std::set<fs::path> folders;
+    for (const DemoFile& file : files)
+        folders.insert(*fs::path(file.path).begin());
+    for (const fs::path& sub : folders)
+    {
+        if (sub.empty() || sub == ".." || sub.is_absolute())
+            return Fail(error, "refusing to empty " + sub.string());
+        fs::remove_all(root / sub, ec);
+        if (ec)
+            return Fail(error, "cannot empty " + (root / sub).string());
+    }
+    for (const DemoFile& file : files)
     {
         // Names come from the runtime's types and GUIDs; still, nothing
         // leaves the folder.
