@@ -19,7 +19,13 @@
 //   RoomSets/, Rooms/, Portals/          two sets of two box rooms in a row
 //                                        along x, each pair joined by a
 //                                        portal, and a portal between the sets
+//   Warning/warning[Ext]_<language>[_wide].tpl
+//                                        the health-and-safety screen's two
+//                                        pages, for every language and shape
 #include "core/cGUID.h"
+#include "tools/objectfile/GameFiles.h"
+#include "tools/objectfile/LevelFiles.h"
+#include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -88,6 +94,19 @@ constexpr cGUID kDemoPortals[3] = {cGUID(6, 1), cGUID(6, 2), cGUID(6, 3)};
 // The first room's bounds; each next room lies one room further along x.
 constexpr float kDemoRoomMin[3] = {0.0f, 0.0f, 0.0f};
 constexpr float kDemoRoomMax[3] = {10.0f, 8.0f, 4.0f};
+
+// What the disc's objects hold, as the writers take it: the game, the map,
+// region 0 or 1, room set 0 or 1, room 0 to 3 and portal 0 to 2.
+GameFiles::Game DemoGame();
+MapFiles::Map DemoMap();
+RegionFiles::Region DemoRegion(int region);
+LevelFiles::RoomSet DemoRoomSet(int set);
+LevelFiles::Room DemoRoom(int room);
+LevelFiles::Portal DemoPortal(int portal);
+
+// The size of the warning pages in texels.
+constexpr uint32_t kDemoWarningWidth = 256;
+constexpr uint32_t kDemoWarningHeight = 128;
 
 // A file of the disc: its disc path and its bytes.
 struct DemoFile
