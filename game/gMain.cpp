@@ -106,14 +106,23 @@ const char* ApplyCapture(const char*, const char* folder)
     return nullptr;
 }
 
-const char* ApplyCaptureEvery(const char*, const char* count)
+// A decimal count from 1 to max into *out; false (nothing written) for
+// anything else.
+bool ParseCount(const char* text, unsigned long max, uint32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    const unsigned long n = std::strtoul(count, &end, 10);
-    if (end == count || *end != '\0' || *count == '-' || errno != 0 || n < 1 || n > 1000000)
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || *text == '-' || errno != 0 || n < 1 || n > max)
+        return false;
+    *out = static_cast<uint32_t>(n);
+    return true;
+}
+
+const char* ApplyCaptureEvery(const char*, const char* count)
+{
+    if (!ParseCount(count, 1000000, &g_captureEvery))
         return "is not a number from 1 to 1000000";
-    g_captureEvery = static_cast<uint32_t>(n);
     if (*g_captureDir)
         VIHostSetCapture(g_captureDir, g_captureEvery);
     return nullptr;
@@ -132,13 +141,7 @@ uint32_t g_frameLimit = 0;
 
 const char* ApplyFrames(const char*, const char* count)
 {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long n = std::strtoul(count, &end, 10);
-    if (end == count || *end != '\0' || *count == '-' || errno != 0 || n < 1 || n > 1000000000)
-        return "is not a number from 1 to 1000000000";
-    g_frameLimit = static_cast<uint32_t>(n);
-    return nullptr;
+    return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
 }
 
 // At every flip: a flip of a running map counts, until the limit is reached
