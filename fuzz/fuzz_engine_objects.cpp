@@ -16,6 +16,8 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eCubeMap.h"
+#include "engine/material/eEnvironment.h"
+#include "engine/material/eEnvironmentMap.h"
 #include "engine/material/eFrameBufferTexture.h"
 #include "engine/material/eOffscreenTexture.h"
 #include "engine/material/eProceduralCube.h"
@@ -31,6 +33,7 @@
 #include "engine/material/eTextureMap.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eCamera.h"
+#include "engine/render/eCameraEffect.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -377,6 +380,39 @@ void ReadProbeTree(cFile& file)
     delete tree;
 }
 
+// One object of T read from the file; it is copied and the copy walks its
+// references.
+template <class T>
+void ReadCopyAndVisit(cFile& file)
+{
+    T* read = cPoolNew<T>(&Pool(), nullptr);
+    T* copy = cPoolNew<T>(&Pool(), nullptr);
+    read->Read(file, &Pool());
+    copy->AssignCopy(read);
+    copy->VisitReferences(0x40000000u, nullptr, nullptr, nullptr, 0);
+    delete copy;
+    delete read;
+}
+
+// Kinds 0-4: a camera effect, its layer, its quad geom, an environment, an
+// environment map.
+void ReadCameraEffectOrEnvironment(cFile& file, int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return ReadCopyAndVisit<eCameraEffect>(file);
+    case 1:
+        return ReadCopyAndVisit<eCameraEffectLayer>(file);
+    case 2:
+        return ReadCopyAndVisit<eCameraEffectGeom>(file);
+    case 3:
+        return ReadCopyAndVisit<eEnvironment>(file);
+    default:
+        return ReadCopyAndVisit<eEnvironmentMap>(file);
+    }
+}
+
 // Textures produced while drawing: offscreen, frame buffer, reflection,
 // procedural (2-D or cube by the kind's next value), each read, sized and
 // copied.
@@ -421,6 +457,9 @@ void ReadProducedTexture(cFile& file, uint8_t kind)
 constexpr int kNumReaders = 19;
 constexpr int kRendererReader = 18;
 constexpr uint8_t kProbeTreeReader = 0xFF;
+// Bytes no earlier seed uses pick the camera-effect readers (0xF4-0xF6),
+// then the environment (0xF7) and the environment map (0xF8).
+constexpr uint8_t kCameraEffectReader = 0xF4; // to 0xF8
 // The byte 0xFA, which no earlier seed uses, picks the produced-texture
 // reader; the next byte picks the kind.
 constexpr uint8_t kProducedTextureReader = 0xFA;
@@ -445,6 +484,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] == kProbeTreeReader)
     {
         ReadProbeTree(file);
+        return 0;
+    }
+    if (data[0] >= kCameraEffectReader && data[0] <= kCameraEffectReader + 4)
+    {
+        ReadCameraEffectOrEnvironment(file, data[0] - kCameraEffectReader);
+        file.Close(false);
         return 0;
     }
     switch (data[0] % kNumReaders)

@@ -104,6 +104,7 @@ public:
     void SetRendererVariables(const float* values) { m_pRendererVariables = values; }
     void SetCullType(uint32_t cullType) { m_nCullType = cullType; }
     void SetWorld(eWorld* world) { m_pWorld = world; }
+    void SetRoom(eRoom* room) { m_pRoom = room; }
     void SetSky(cHandle sky) { m_sky = sky; }
 
     // Queries.

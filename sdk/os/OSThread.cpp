@@ -1,8 +1,10 @@
 #include "sdk/os/OSThread.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -54,8 +56,9 @@ void WaitUntilRunnable(OSThreadHost* host)
     host->wake.wait(lock, [host] { return host->suspendCount <= 0; });
 }
 
-void ThreadMain(OSThreadHost* host)
+void* ThreadMain(void* arg)
 {
+    auto* host = static_cast<OSThreadHost*>(arg);
     WaitUntilRunnable(host);
     t_current = host->record;
     host->func(host->arg);
@@ -64,10 +67,31 @@ void ThreadMain(OSThreadHost* host)
     std::lock_guard<std::mutex> hosts(H().mutex);
     H().live.erase(host);
     delete host;
+    return nullptr;
+}
+// Starts a detached host thread on host with a stack of at least stackSize
+// bytes; false when the host refuses.
+bool StartHostThread(OSThreadHost* host, uint32_t stackSize)
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    size_t size = 0;
+    bool ok = pthread_attr_getstacksize(&attr, &size) == 0 &&
+              pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
+    if (ok && stackSize > size)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        ok = pthread_attr_setstacksize(&attr, (size_t{stackSize} + page - 1) / page * page) == 0;
+    }
+    pthread_t thread;
+    ok = ok && pthread_create(&thread, &attr, &ThreadMain, host) == 0;
+    pthread_attr_destroy(&attr);
+    return ok;
 }
 } // namespace
 
-bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint32_t, int priority,
+bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint32_t stackSize, int priority,
                     uint32_t attributes)
 {
     if (!thread || !func || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX)
@@ -82,12 +106,7 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
     std::lock_guard<std::mutex> hosts(H().mutex);
     H().live.insert(host);
     // Every host thread is detached: nothing joins console threads.
-    try
-    {
-        std::thread t(ThreadMain, host);
-        t.detach();
-    }
-    catch (const std::system_error&)
+    if (!StartHostThread(host, stackSize))
     {
         H().live.erase(host);
         thread->host = nullptr;

@@ -29,9 +29,10 @@ constexpr int OS_PRIORITY_MAX = 31;
 constexpr uint32_t OS_THREAD_ATTR_DETACH = 1;
 
 // Creates a suspended thread that will call func(arg). The stack arguments
-// describe the console stack; host threads keep their own. A detached thread
-// releases its host state when func returns. False on a bad priority or
-// when the host cannot create a thread.
+// describe the console stack; host threads keep their own, of at least
+// stackSize bytes (the host's default when that is larger). A detached
+// thread releases its host state when func returns. False on a bad priority
+// or when the host cannot create a thread.
 bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void* stackTop,
                     uint32_t stackSize, int priority, uint32_t attributes);
 

@@ -26,14 +26,17 @@
 #include "engine/platform/wii/eVideo.h"
 #include "engine/material/eTexCoordGen.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eCameraEffect.h"
 #include "engine/render/eRenderPass.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/material/EnvironmentFiles.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/material/ProbeTreeFiles.h"
 #include "tests/engine/render/RenderFiles.h"
 #include "tests/engine/render/RendererConfigFile.h"
 #include "tests/engine/render/RendererFiles.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +473,45 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         probe_tree_files::WriteBlock(w, tree, version);
         CheckOrWriteSeed(dir / ("probe_tree_v" + std::to_string(version)), Seed(0xFF, w));
     }
+
+    // Camera effects (0xF4), their layers (0xF5) and quad geoms (0xF6).
+    {
+        const auto layer = [](ObjectFileWriter& w, uint32_t version) {
+            w.BeginBlock(version);
+            StoredWriter::Reference(w, eMaterial::Type()->GetTypeId(), cGUID(0xCF, 1), false);
+            w.EndBlock();
+        };
+        ObjectFileWriter effect;
+        effect.BeginBlock(5);
+        StoredWriter::ObjectPart(effect, "flash");
+        effect.U32(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            effect.U32(eCameraEffectLayer::Type()->GetTypeId());
+            layer(effect, 4);
+        }
+        effect.U8(1).EndBlock();
+        CheckOrWriteSeed(dir / "camera_effect", Seed(0xF4, effect));
+        ObjectFileWriter one;
+        layer(one, 4);
+        CheckOrWriteSeed(dir / "camera_effect_layer", Seed(0xF5, one));
+        ObjectFileWriter geom;
+        geom.BeginBlock(1).BeginBlock(1).EndBlock().EndBlock();
+        CheckOrWriteSeed(dir / "camera_effect_geom", Seed(0xF6, geom));
+    }
+    // Environments (0xF7) of every stored version and environment maps (0xF8).
+    for (uint32_t version = 1; version <= 8; ++version)
+    {
+        ObjectFileWriter w;
+        WriteEnvironmentBlock(w, version);
+        CheckOrWriteSeed(dir / ("environment_v" + std::to_string(version)), Seed(0xF7, w));
+    }
+    {
+        ObjectFileWriter w;
+        WriteEnvironmentMapBlock(w, 6);
+        CheckOrWriteSeed(dir / "environment_map", Seed(0xF8, w));
+    }
+
     // Textures produced while drawing: selector 0xFA, then the kind.
     auto produced = [](uint8_t kind, const ObjectFileWriter& w) {
         std::vector<uint8_t> seed = Seed(0xFA, w);

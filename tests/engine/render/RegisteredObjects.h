@@ -19,7 +19,7 @@ public:
     template <class T>
     T* New(cGUID guid = cGUID())
     {
-        T* object = new (m_pool) T(nullptr);
+        T* object = cPoolNew<T>(m_pool, nullptr);
         if (guid.IsValid())
             object->SetGUID(guid);
         cManager::Add(object);

@@ -50,7 +50,7 @@ protected:
     template <class T>
     T* Make()
     {
-        T* object = new (&m_pool) T(nullptr);
+        T* object = cPoolNew<T>(&m_pool, nullptr);
         m_objects.push_back(object);
         cManager::Add(object);
         return object;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstddef>
 
 namespace
 {
@@ -68,6 +71,39 @@ TEST(OSThread, ARecordOutlivesItsThreadSafely)
             OSYieldThread();
         EXPECT_EQ(OSResumeThread(&record), 0);
         EXPECT_EQ(OSSuspendThread(&record), 0);
+    }
+}
+
+// The stack size a thread asks for is a minimum: a worker that keeps large
+// buffers on its stack gets room for them, also beyond the host's default.
+TEST(OSThread, AHostThreadGetsAtLeastTheStackItAsksFor)
+{
+    struct Probe
+    {
+        OSThread thread;
+        std::atomic<size_t> stack{0};
+    };
+    for (uint32_t asked : {4096u, 197712u, 32u << 20})
+    {
+        Probe probe;
+        ASSERT_TRUE(OSCreateThread(
+            &probe.thread,
+            [](void* arg) {
+                pthread_attr_t attr;
+                size_t size = 1;
+                if (pthread_getattr_np(pthread_self(), &attr) == 0)
+                {
+                    pthread_attr_getstacksize(&attr, &size);
+                    pthread_attr_destroy(&attr);
+                }
+                static_cast<Probe*>(arg)->stack.store(size);
+                return 0;
+            },
+            &probe, nullptr, asked, 15, OS_THREAD_ATTR_DETACH));
+        OSResumeThread(&probe.thread);
+        while (probe.stack.load() == 0)
+            OSYieldThread();
+        EXPECT_GE(probe.stack.load(), asked) << asked;
     }
 }
 
