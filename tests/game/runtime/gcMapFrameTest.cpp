@@ -141,11 +141,10 @@ protected:
         m_geom.RemoveFromStateChangedList();
         m_geom.SetWorld(nullptr); // the map's world goes with the map
         gcUI::s_fullscreenUI.ClearDrawRing();
-        // The fixture's cinematic put itself in a slot when it was made:
-        // the game's teardown must not delete it from there.
-        for (gcStreamedCinematic*& cinematic : gcStreamedCinematic::s_pStreamedCinematics)
-            if (cinematic == &m_cinematic)
-                cinematic = nullptr;
+        // The fixture's cinematic is not the game's to delete.
+        for (gcStreamedCinematic*& slot : gcStreamedCinematic::s_pStreamedCinematics)
+            if (slot == &m_cinematic)
+                slot = nullptr;
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         gcPlayer::s_nLocalControllerId[0] = m_savedLocalController;
         for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
