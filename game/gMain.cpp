@@ -5,7 +5,9 @@
 // game's own command line. The program returns 0 when the game ran to its
 // end, -1 when start-up failed.
 #include "core/cPlatformMalloc.h"
+#include "engine/platform/wii/eEngine.h"
 #include "game/runtime/gcGameCore.h"
+#include "game/runtime/gcMap.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "sdk/gx/GXHost.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSArena.h"
+#include "sdk/os/OSReport.h"
 #include "sdk/os/OSReset.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
@@ -103,14 +106,23 @@ const char* ApplyCapture(const char*, const char* folder)
     return nullptr;
 }
 
-const char* ApplyCaptureEvery(const char*, const char* count)
+// A decimal count from 1 to max into *out; false (nothing written) for
+// anything else.
+bool ParseCount(const char* text, unsigned long max, uint32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    const unsigned long n = std::strtoul(count, &end, 10);
-    if (end == count || *end != '\0' || *count == '-' || errno != 0 || n < 1 || n > 1000000)
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || *text == '-' || errno != 0 || n < 1 || n > max)
+        return false;
+    *out = static_cast<uint32_t>(n);
+    return true;
+}
+
+const char* ApplyCaptureEvery(const char*, const char* count)
+{
+    if (!ParseCount(count, 1000000, &g_captureEvery))
         return "is not a number from 1 to 1000000";
-    g_captureEvery = static_cast<uint32_t>(n);
     if (*g_captureDir)
         VIHostSetCapture(g_captureDir, g_captureEvery);
     return nullptr;
@@ -119,6 +131,32 @@ const char* ApplyCaptureEvery(const char*, const char* count)
 const char* ApplyAudioCapture(const char*, const char* file)
 {
     return AIHostSetCaptureFile(file) ? nullptr : "cannot be written";
+}
+
+// Map frames: how many ran, how many regions the map's slots held at the
+// last of them, and after how many the power button is pressed (0: never).
+uint32_t g_mapFrames = 0;
+int g_regionsLoaded = 0;
+uint32_t g_frameLimit = 0;
+
+const char* ApplyFrames(const char*, const char* count)
+{
+    return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
+}
+
+// At every flip: a flip of a running map counts, until the limit is reached
+// and the power button pressed.
+void CountMapFrame()
+{
+    const gcMap* map = gcMap::s_pMap;
+    if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit))
+        return;
+    ++g_mapFrames;
+    g_regionsLoaded = 0;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+        g_regionsLoaded += map->GetRegionInSlot(slot) ? 1 : 0;
+    if (g_mapFrames == g_frameLimit)
+        OSHostPressPower();
 }
 
 const HostOption kHostOptions[] = {
@@ -135,6 +173,8 @@ const HostOption kHostOptions[] = {
     {"--sc-sound", "mono|stereo|surround", "the console's sound mode", ApplyConsoleSetting},
     {"--capture", "DIR", "shown frames are drawn and written as DIR/frame-NNNNNN.png (made when missing)", ApplyCapture},
     {"--capture-every", "N", "with --capture, only every Nth shown frame (default 1)", ApplyCaptureEvery},
+    {"--frames", "N", "after N map frames the power button is pressed (default: run until interrupted)",
+     ApplyFrames},
 };
 
 void PrintHelp()
@@ -204,5 +244,8 @@ int main(int argc, char** argv)
                      (OS_MEM1_ARENA_SIZE + OS_MEM2_ARENA_SIZE) >> 20);
         return -1;
     }
-    return gcGameCore::Run(static_cast<int>(game.size()), game.data()) ? 0 : -1;
+    const eEngine::eInitializer frameCounter(nullptr, nullptr, &CountMapFrame);
+    const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());
+    OSReport("summary: frames %u, regions loaded %d", g_mapFrames, g_regionsLoaded);
+    return ran ? 0 : -1;
 }

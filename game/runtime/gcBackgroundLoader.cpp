@@ -12,6 +12,7 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
+#include "sdk/os/OSReport.h"
 #include "sdk/os/OSThread.h"
 
 #include <algorithm>
@@ -131,6 +132,13 @@ cMemPool* MapPoolOf(const gcMap* map)
     return map ? cMemPool::GetPoolFromPtr(map) : nullptr;
 }
 
+// The line a loaded game or map reports.
+void Loaded(const char* what, const cGUID& guid)
+{
+    char text[17];
+    guid.GetText(text);
+    OSReport("loaded %s %s", what, text);
+}
 } // namespace
 
 void gcBackgroundLoader::YieldAtLowPriority()
@@ -206,6 +214,8 @@ void gcBackgroundLoader::Run()
         gcGame* game = gcGame::s_pGame;
         if (!game || !game->Load())
             m_bFailed = true;
+        else
+            Loaded("game", game->GetGUID());
         return;
     }
     if (m_loadingScreenRequest.IsValid())
@@ -299,6 +309,7 @@ gcMap* gcBackgroundLoader::LoadMap()
         return nullptr;
     }
     map->AddFlags(kMarkMap);
+    Loaded("map", m_mapRequest);
     return map;
 }
 

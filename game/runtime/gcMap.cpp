@@ -465,6 +465,9 @@ gcRegion* gcMap::LoadRegion(const cGUID& guid, int slot, bool place)
         delete region;
         return nullptr;
     }
+    char text[17];
+    guid.GetText(text);
+    OSReport("loaded region %s into slot %d", text, slot);
     return region;
 }
 

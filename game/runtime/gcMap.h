@@ -430,4 +430,11 @@ public:
 
 private:
     cGUID m_queuedStreamedCinematic;
+public:
+    // The region in a slot (0 or 1); null when the slot is empty or out of
+    // range.
+    gcRegion* GetRegionInSlot(int slot) const
+    {
+        return slot >= 0 && slot < kNumRegionSlots ? m_pRegions[slot] : nullptr;
+    }
 };

@@ -30,6 +30,9 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--disc", ""}, 2, "is not a readable folder"},
         {{"--retrace", "fast"}, 2, "--retrace: 'fast'"},
         {{"--sc-sound", "loud"}, 2, "--sc-sound: 'loud'"},
+        {{"--frames", "0"}, 2, "--frames: '0' is not a number from 1"},
+        {{"--frames", "5x"}, 2, "--frames: '5x' is not a number from 1"},
+        {{"--frames", "1000000001"}, 2, "--frames: '1000000001' is not a number from 1"},
     };
     for (const Case& c : cases)
     {
@@ -41,7 +44,8 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     // The help gives every option one line.
     const ProgramRun help = RunProgram("game", {"--help"});
     for (const char* option :
-         {"--disc DIR ", "--retrace", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--help"})
+         {"--disc DIR ", "--retrace", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--frames N",
+          "--help"})
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

@@ -11,7 +11,6 @@ namespace
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kEnumerationId = 0xAB;
 constexpr uint32_t kFunctionId = 0x74;
-constexpr uint32_t kEventId = 0x69;
 
 // A test node's class block around its part and fields.
 void Node(ObjectFileWriter& w, uint32_t typeId, const Body& part, const Body& fields)
@@ -98,35 +97,6 @@ void Call(ObjectFileWriter& w, uint32_t guidHigh, uint32_t guidLow)
 void None(ObjectFileWriter& w)
 {
     w.TypeId(kNone);
-}
-
-void List(ObjectFileWriter& w, uint32_t count, const Body& elements, uint32_t version)
-{
-    w.BeginBlock(version).U32(count);
-    if (elements)
-        elements(w);
-    w.EndBlock();
-}
-
-void EventBlock(ObjectFileWriter& w, const Event& e)
-{
-    w.BeginBlock(e.version);
-    List(w, e.count, e.actions);
-    w.U32(e.wordA).U32(e.wordB);
-    if (e.version >= 3)
-    {
-        w.BeginBlock(1);
-        if (e.labels)
-            w.U32(2).StrBlock("target").StrBlock("count");
-        w.EndBlock();
-    }
-    w.EndBlock();
-}
-
-void EventObject(ObjectFileWriter& w, const Event& e)
-{
-    w.TypeId(kEventId);
-    EventBlock(w, e);
 }
 
 void HandlerBlock(ObjectFileWriter& w, const Handler& h)

@@ -1,7 +1,7 @@
 #pragma once
 // Writers of the stored forms of script objects and of the test script
 // nodes (tests/support/TestScript.h), into an ObjectFileWriter.
-#include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/EventFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,8 +9,6 @@
 
 namespace ScriptWriter
 {
-using Body = std::function<void(ObjectFileWriter&)>;
-
 // The action part (block version 3 around the expression part, then the
 // commented-out byte), the value part (version 1 around the expression
 // part).
@@ -29,25 +27,6 @@ void Counting(ObjectFileWriter& w, int32_t limit);
 void Call(ObjectFileWriter& w, uint32_t guidHigh, uint32_t guidLow);
 // A polymorphic slot holding nothing.
 void None(ObjectFileWriter& w);
-
-// A list: a nested block holding the count and the elements that elements
-// writes (count must match what it writes).
-void List(ObjectFileWriter& w, uint32_t count, const Body& elements, uint32_t version = 1);
-
-struct Event
-{
-    uint32_t version = 3;
-    uint32_t count = 0;
-    Body actions;
-    uint32_t wordA = 0xA0A0A0A0;
-    uint32_t wordB = 0xB0B0B0B0;
-    bool labels = true; // version 3: a label block with some text
-};
-// An event's block (the object behind a polymorphic slot or inside a
-// function).
-void EventBlock(ObjectFileWriter& w, const Event& e);
-// An event as a polymorphic sub-object (type id, then the block).
-void EventObject(ObjectFileWriter& w, const Event& e);
 
 // A message handler's block: the message (a reference to an enumeration in
 // its own file, or none when enumHigh and enumLow are 0), the sub-handle,

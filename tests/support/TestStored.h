@@ -171,12 +171,7 @@ void ItemBlock(ObjectFileWriter& w, int value, const cGUID& kind, uint32_t sub, 
 template <class Body>
 std::vector<uint8_t> File(const cGUID& guid, unsigned typeId, Body body, bool packed = false)
 {
-    ObjectFileWriter w(packed);
-    w.BeginBlock(1);
-    Header(w, guid, typeId, "");
-    body(w);
-    w.EndBlock();
-    return w.Finish();
+    return ObjectFile(guid.m_high, guid.m_low, typeId, body, 0, packed);
 }
 // The file of a cTestSound with its value.
 std::vector<uint8_t> SoundFile(const cGUID& guid, int value);

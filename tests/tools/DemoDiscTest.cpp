@@ -2,14 +2,17 @@
 #include "tools/demodisc/DemoDisc.h"
 
 #include "core/cConfigBase.h"
+#include "core/cLanguage.h"
 #include "core/cMemPool.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
+#include "game/runtime/gcMap.h"
 #include "network/nwConfigBase.h"
 #include "sdk/dvd/DVD.h"
 #include "tests/support/TempDisc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -23,11 +26,18 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::string error;
     ASSERT_TRUE(WriteDemoDisc(folder, &error)) << error;
     EXPECT_EQ(ConfigurationPath(), "Configurations/0000000100000001.cfg");
-    std::vector<std::string> files;
+    std::vector<std::string> files, expected;
     for (const auto& entry : fs::recursive_directory_iterator(temp))
         if (entry.is_regular_file())
             files.push_back(fs::relative(entry.path(), folder).string());
-    EXPECT_EQ(files, std::vector<std::string>{ConfigurationPath()}) << "only below the folder";
+    for (const DemoFile& file : DemoDiscFiles())
+        expected.push_back(file.path);
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected) << "only below the folder";
+    EXPECT_EQ(expected.size(), 16u + 4u * cLanguage::kNumLanguages)
+        << "configuration, game, 2 screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 2 warning pages in 2 shapes a "
+           "language";
 
     const std::string previous = DVDHostGetRoot();
     DVDHostSetRoot(folder.c_str());
@@ -49,9 +59,24 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
         EXPECT_EQ(configuration->GetNetworkConfig()->m_nPort, 9876);
         EXPECT_EQ(configuration->GetGameConfig()->m_nGamePoolBudget, 0x300000u);
         EXPECT_TRUE(configuration->GetGameConfig()->m_bMultithreaded);
+        EXPECT_EQ(loaded->m_eUpdateRate, eConfigBase::kUpdateRate30);
         delete configuration;
     }
     DVDHostSetRoot(previous.c_str());
+    fs::remove_all(temp);
+}
+
+TEST(DemoDisc, ReplacesWhatAnEarlierRunWroteAndLeavesTheRest)
+{
+    const std::string temp = MakeTempFolder("demodisc");
+    ASSERT_FALSE(temp.empty());
+    WriteHostFile(temp + "/Maps/0000000900000009.map", {1, 2, 3});
+    WriteHostFile(temp + "/notes.txt", {4});
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(temp, &error)) << error;
+    EXPECT_FALSE(fs::exists(temp + "/Maps/0000000900000009.map")) << "an old map of the disc goes";
+    EXPECT_TRUE(fs::exists(temp + "/" + DiscPath(gcMap::Type(), kDemoMap)));
+    EXPECT_TRUE(fs::exists(temp + "/notes.txt")) << "what is not the disc's stays";
     fs::remove_all(temp);
 }
 

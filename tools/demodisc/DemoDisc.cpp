@@ -1,16 +1,29 @@
 #include "tools/demodisc/DemoDisc.h"
 
 #include "core/cConfigBase.h"
+#include "core/cLanguage.h"
 #include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/world/ePortal.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eRoomSet.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadingScreen.h"
+#include "game/runtime/gcMap.h"
+#include "game/runtime/gcRegion.h"
 #include "network/nwConfigBase.h"
+#include "tools/objectfile/GameFiles.h"
+#include "tools/objectfile/LevelFiles.h"
+#include "tools/objectfile/MapFiles.h"
+#include "tools/tpl/TplFile.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <type_traits>
 
@@ -129,12 +142,16 @@ void WriteGameCoreConfigBlock(ObjectFileWriter& w, const gcConfig& config, uint3
     w.EndBlock();
 }
 
-std::string ConfigurationPath()
+std::string DiscPath(const cType* type, const cGUID& guid)
 {
     cStr path;
-    cObject::BuildFilename(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow),
-                           false, false, &path, true);
+    cObject::BuildFilename(type, guid, false, false, &path, true);
     return path.Get();
+}
+
+std::string ConfigurationPath()
+{
+    return DiscPath(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow));
 }
 
 std::vector<uint8_t> ConfigurationFile(const DemoRecord (&records)[4], uint32_t version)
@@ -172,6 +189,186 @@ void DefaultConfigurationRecords(DemoRecord (&records)[4])
                   }};
 }
 
+namespace
+{
+using LevelFiles::Vec;
+
+// The x of a wall between rooms: wall 0 is the first room's low side.
+float WallX(int wall)
+{
+    return kDemoRoomMin[0] + (kDemoRoomMax[0] - kDemoRoomMin[0]) * static_cast<float>(wall);
+}
+
+// A warning page: a dark field in an amber frame with a large exclamation
+// mark; the extra page is the same in blue.
+TplImage WarningPage(bool extra)
+{
+    TplImage image;
+    image.width = kDemoWarningWidth;
+    image.height = kDemoWarningHeight;
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    const uint8_t accent[3] = {static_cast<uint8_t>(extra ? 0x40 : 0xF0), static_cast<uint8_t>(extra ? 0x90 : 0xB0),
+                               static_cast<uint8_t>(extra ? 0xF0 : 0x20)};
+    const uint32_t cx = image.width / 2, border = 8, bar = 10;
+    for (uint32_t y = 0; y < image.height; ++y)
+    {
+        for (uint32_t x = 0; x < image.width; ++x)
+        {
+            const bool frame = x < border || y < border || x >= image.width - border || y >= image.height - border;
+            const bool inColumn = x + bar / 2 >= cx && x < cx + bar / 2;
+            const bool stroke = inColumn && y >= image.height / 5 && y < image.height * 3 / 5;
+            const bool dot = inColumn && y >= image.height * 7 / 10 && y < image.height * 7 / 10 + bar;
+            uint8_t* texel = &image.rgba[(size_t(y) * image.width + x) * 4];
+            const bool lit = frame || stroke || dot;
+            for (int c = 0; c < 3; ++c)
+                texel[c] = lit ? accent[c] : 0x18;
+            texel[3] = 0xFF;
+        }
+    }
+    return image;
+}
+
+// A stand-alone file of an object whose block write writes.
+template <class Write>
+std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
+{
+    return ObjectFile(guid.m_high, guid.m_low, type->GetTypeId(), write);
+}
+} // namespace
+
+GameFiles::Game DemoGame()
+{
+    GameFiles::Game game;
+    game.version = gcGame::kVersion;
+    game.maps = {kDemoMap};
+    game.start = kDemoMap;
+    game.defaultScreen = kDemoGameScreen;
+    game.mapScreens = {kDemoMapScreen};
+    return game;
+}
+
+MapFiles::Map DemoMap()
+{
+    MapFiles::Map map;
+    map.version = gcMap::kVersion;
+    map.initialSet = kDemoRegionSetId;
+    RegionFiles::Group group;
+    group.name = "Main";
+    group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
+    map.groups.push_back(group);
+    return map;
+}
+
+RegionFiles::Region DemoRegion(int region)
+{
+    RegionFiles::Region r;
+    r.version = 4;
+    r.base.roomSet = kDemoRoomSets[region];
+    return r;
+}
+
+LevelFiles::Portal DemoPortal(int portal)
+{
+    // Inside the first set, inside the second, between the sets.
+    static constexpr int kWalls[3] = {1, 3, 2};
+    LevelFiles::Portal p =
+        LevelFiles::PortalAtX(WallX(kWalls[portal]), kDemoRoomMin[1], kDemoRoomMax[1], kDemoRoomMin[2], kDemoRoomMax[2]);
+    p.version = ePortal::kVersion;
+    p.name = "Portal " + std::to_string(portal + 1);
+    return p;
+}
+
+LevelFiles::Room DemoRoom(int room)
+{
+    LevelFiles::Room r;
+    r.version = eRoom::kVersion;
+    r.name = "Room " + std::to_string(room + 1);
+    r.min = {WallX(room), kDemoRoomMin[1], kDemoRoomMin[2]};
+    r.max = {WallX(room + 1), kDemoRoomMax[1], kDemoRoomMax[2]};
+    r.hull = LevelFiles::BoxBsp(r.min, r.max, true);
+    r.frame.position = {(r.min[0] + r.max[0]) / 2, (r.min[1] + r.max[1]) / 2, r.min[2]};
+    // Its portals with the side it lies on (1: behind the portal, which
+    // faces +x).
+    const cGUID& between = kDemoPortals[2];
+    const cGUID& inner = kDemoPortals[room / 2];
+    switch (room)
+    {
+    case 0:
+        r.portals = {inner};
+        r.sides = {1};
+        break;
+    case 1:
+        r.portals = {inner, between};
+        r.sides = {0, 1};
+        break;
+    case 2:
+        r.portals = {between, inner};
+        r.sides = {0, 1};
+        break;
+    default:
+        r.portals = {inner};
+        r.sides = {0};
+        break;
+    }
+    // Every portal of a room sees every other.
+    r.visibility.assign(r.portals.size(), std::vector<uint8_t>(r.portals.size(), 1));
+    r.loads = true;
+    return r;
+}
+
+LevelFiles::RoomSet DemoRoomSet(int set)
+{
+    LevelFiles::RoomSet s;
+    s.version = eRoomSet::kVersion;
+    s.name = "Rooms " + std::to_string(set + 1);
+    const LevelFiles::Room first = DemoRoom(2 * set);
+    const LevelFiles::Room second = DemoRoom(2 * set + 1);
+    s.tree.nodes = {{0, 2, first.min, second.max}};
+    s.tree.rooms = {kDemoRooms[2 * set], kDemoRooms[2 * set + 1]};
+    s.portals = {kDemoPortals[set], kDemoPortals[2]};
+    s.loads = true;
+    return s;
+}
+
+std::vector<DemoFile> DemoDiscFiles()
+{
+    DemoRecord records[4];
+    DefaultConfigurationRecords(records);
+    std::vector<DemoFile> files;
+    files.push_back({ConfigurationPath(), ConfigurationFile(records)});
+    files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
+    for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
+        files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
+                         GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});
+    files.push_back({DiscPath(gcMap::Type(), kDemoMap), MapFiles::MapFile(kDemoMap, kDemoRegionPreset, DemoMap())});
+    for (int i = 0; i < 2; ++i)
+    {
+        files.push_back({DiscPath(gcRegion::Type(), kDemoRegions[i]),
+                         RegionFiles::RegionFile(kDemoRegions[i], DemoRegion(i))});
+        files.push_back({DiscPath(eRoomSet::Type(), kDemoRoomSets[i]),
+                         FileOf(eRoomSet::Type(), kDemoRoomSets[i],
+                                [&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, DemoRoomSet(i)); })});
+    }
+    for (int i = 0; i < 4; ++i)
+        files.push_back({DiscPath(eRoom::Type(), kDemoRooms[i]),
+                         FileOf(eRoom::Type(), kDemoRooms[i],
+                                [&](ObjectFileWriter& w) { LevelFiles::RoomBlock(w, DemoRoom(i)); })});
+    for (int i = 0; i < 3; ++i)
+        files.push_back({DiscPath(ePortal::Type(), kDemoPortals[i]),
+                         FileOf(ePortal::Type(), kDemoPortals[i],
+                                [&](ObjectFileWriter& w) { LevelFiles::PortalBlock(w, DemoPortal(i)); })});
+    // The health-and-safety screen's pages for every language and both
+    // screen shapes.
+    const std::vector<uint8_t> pages[2] = {BuildTpl(WarningPage(false)), BuildTpl(WarningPage(true))};
+    for (int language = 0; language < cLanguage::kNumLanguages; ++language)
+        for (const char* shape : {"", "_wide"})
+            for (int extra = 0; extra < 2; ++extra)
+                files.push_back({std::string("Warning/") + (extra ? "warningExt_" : "warning_") +
+                                     cLanguage::GetLanguageShortName(language) + shape + ".tpl",
+                                 pages[extra]});
+    return files;
+}
+
 bool WriteDemoDisc(const std::string& folder, std::string* error)
 {
     namespace fs = std::filesystem;
@@ -182,18 +379,22 @@ bool WriteDemoDisc(const std::string& folder, std::string* error)
     if (ec || !fs::is_directory(folder, ec))
         return Fail(error, "cannot make the folder " + folder);
 
-    DemoRecord records[4];
-    DefaultConfigurationRecords(records);
-    struct File
-    {
-        std::string path;
-        std::vector<uint8_t> bytes;
-    };
-    const File files[] = {
-        {ConfigurationPath(), ConfigurationFile(records)},
-    };
+    const std::vector<DemoFile> files = DemoDiscFiles();
     const fs::path root = fs::absolute(folder, ec).lexically_normal();
-    for (const File& file : files)
+    // What an earlier run wrote goes first: every folder the disc writes
+    // into is emptied.
+    std::set<fs::path> folders;
+    for (const DemoFile& file : files)
+        folders.insert(*fs::path(file.path).begin());
+    for (const fs::path& sub : folders)
+    {
+        if (sub.empty() || sub == ".." || sub.is_absolute())
+            return Fail(error, "refusing to empty " + sub.string());
+        fs::remove_all(root / sub, ec);
+        if (ec)
+            return Fail(error, "cannot empty " + (root / sub).string());
+    }
+    for (const DemoFile& file : files)
     {
         // Names come from the runtime's types and GUIDs; still, nothing
         // leaves the folder.

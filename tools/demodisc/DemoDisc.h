@@ -1,12 +1,31 @@
 #pragma once
-// The demo disc: the files the runtime reads so far, written as the game's
-// tools store them, each named by the runtime itself (cObject::BuildFilename).
-// The records are written from the runtime's own objects, so the disc holds
-// the runtime's defaults unless a caller changes them first.
+// The demo disc: a small game the runtime boots into its map loop, written
+// as the game's tools store it, each file named by the runtime itself
+// (cObject::BuildFilename). The configuration's records are written from
+// the runtime's own objects, so the disc holds the runtime's defaults
+// (30 updates a second, multithreaded) unless a caller changes them first.
 //
 // What the disc holds:
 //   Configurations/0000000100000001.cfg  the configuration with its core,
 //                                        engine, network and game-core records
+//   Games/0000000100000001.gam           the game: one map, its list and start
+//                                        map; loading screen (1, 1) and one
+//                                        for the map; empty events and settings
+//   LoadingScreens/...                   the two loading screens
+//   Maps/0000000200000001.map            the map (region preset 1): group
+//                                        "Main" with set 1 of both regions,
+//                                        its initial region set
+//   Regions/...                          two regions, each naming its room set
+//   RoomSets/, Rooms/, Portals/          two sets of two box rooms in a row
+//                                        along x, each pair joined by a
+//                                        portal, and a portal between the sets
+//   Warning/warning[Ext]_<language>[_wide].tpl
+//                                        the health-and-safety screen's two
+//                                        pages, for every language and shape
+#include "core/cGUID.h"
+#include "tools/objectfile/GameFiles.h"
+#include "tools/objectfile/LevelFiles.h"
+#include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -15,6 +34,7 @@
 #include <vector>
 
 class cConfigBase;
+class cType;
 class eConfigBase;
 class eConfigWii;
 class gcConfig;
@@ -55,6 +75,50 @@ void DefaultConfigurationRecords(DemoRecord (&records)[4]);
 // The disc path of the configuration ("Configurations/<GUID>.cfg").
 std::string ConfigurationPath();
 
+// The disc path of an object of the type ("Maps/<GUID>.map" and the like).
+std::string DiscPath(const cType* type, const cGUID& guid);
+
+// What the demo disc names.
+constexpr cGUID kDemoGame(1, 1);
+constexpr cGUID kDemoGameScreen(1, 1);
+constexpr cGUID kDemoMapScreen(1, 2);
+constexpr cGUID kDemoMap(2, 1);
+constexpr uint32_t kDemoRegionPreset = 1;
+constexpr uint32_t kDemoRegionSetId = 1;
+constexpr cGUID kDemoRegions[2] = {cGUID(3, 1), cGUID(3, 2)};
+constexpr cGUID kDemoRoomSets[2] = {cGUID(4, 1), cGUID(4, 2)};
+// Rooms 1 and 2 make the first set, 3 and 4 the second.
+constexpr cGUID kDemoRooms[4] = {cGUID(5, 1), cGUID(5, 2), cGUID(5, 3), cGUID(5, 4)};
+// The portal inside each set, then the one between the sets.
+constexpr cGUID kDemoPortals[3] = {cGUID(6, 1), cGUID(6, 2), cGUID(6, 3)};
+// The first room's bounds; each next room lies one room further along x.
+constexpr float kDemoRoomMin[3] = {0.0f, 0.0f, 0.0f};
+constexpr float kDemoRoomMax[3] = {10.0f, 8.0f, 4.0f};
+
+// What the disc's objects hold, as the writers take it: the game, the map,
+// region 0 or 1, room set 0 or 1, room 0 to 3 and portal 0 to 2.
+GameFiles::Game DemoGame();
+MapFiles::Map DemoMap();
+RegionFiles::Region DemoRegion(int region);
+LevelFiles::RoomSet DemoRoomSet(int set);
+LevelFiles::Room DemoRoom(int room);
+LevelFiles::Portal DemoPortal(int portal);
+
+// The size of the warning pages in texels.
+constexpr uint32_t kDemoWarningWidth = 256;
+constexpr uint32_t kDemoWarningHeight = 128;
+
+// A file of the disc: its disc path and its bytes.
+struct DemoFile
+{
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// Every file of the demo disc.
+std::vector<DemoFile> DemoDiscFiles();
+
 // Writes the demo disc below folder, which is made when missing; nothing is
-// written outside it. False, with a message in error, when it cannot.
+// written outside it. The folders of the disc's files are emptied first,
+// so nothing an earlier run wrote stays. False, with a message in error,
+// when it cannot.
 bool WriteDemoDisc(const std::string& folder, std::string* error);

@@ -87,6 +87,20 @@ private:
     std::vector<size_t> m_open;  // offsets of the end-offset words of open blocks
 };
 
+// A stand-alone file of one object: the header block (the user-data word
+// given), then body writes the object's block.
+template <class Body>
+std::vector<uint8_t> ObjectFile(uint32_t guidHigh, uint32_t guidLow, uint32_t typeId, Body body,
+                                uint32_t userData = 0, bool packed = false)
+{
+    ObjectFileWriter w(packed);
+    w.BeginBlock(1);
+    w.FileHeader(guidHigh, guidLow, typeId, "", 0, userData);
+    body(w);
+    w.EndBlock();
+    return w.Finish();
+}
+
 // Appends size bytes to out (in place of vector::insert, which GCC 12 at -O3
 // wrongly warns about for short ranges).
 void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t size);

@@ -10,7 +10,7 @@
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
-#include "tests/engine/world/LevelFiles.h"
+#include "tools/objectfile/LevelFiles.h"
 #include "tests/support/TestStored.h"
 
 #include <vector>

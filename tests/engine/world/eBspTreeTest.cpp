@@ -4,7 +4,7 @@
 #include "core/cReadBlock.h"
 #include "engine/world/eBspTree.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/world/LevelFiles.h"
+#include "tools/objectfile/LevelFiles.h"
 #include "tests/engine/world/TestBoxShape.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // block with the preset in bits 1-2; bit 0 set, the map's stored region
 // states, bit 1 the acknowledge read) and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
-#include "tests/game/runtime/MapFiles.h"
+#include "tools/objectfile/MapFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // region, 1 region set, 2 region-set group; then an object file) and checks
 // that the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
-#include "tests/game/runtime/RegionFiles.h"
+#include "tools/objectfile/RegionFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>

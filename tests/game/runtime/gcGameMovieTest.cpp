@@ -20,7 +20,7 @@
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/platform/wii/MovieTestFiles.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
-#include "tests/game/runtime/RegionFiles.h"
+#include "tools/objectfile/RegionFiles.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
-#include "tests/game/runtime/MapFiles.h"
-#include "tests/game/runtime/RegionFiles.h"
+#include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/RegionFiles.h"
 
 #include <chrono>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/game/runtime/RegionFiles.h"
+#include "tools/objectfile/RegionFiles.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>

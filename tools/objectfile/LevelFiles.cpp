@@ -1,6 +1,4 @@
-#include "tests/engine/world/LevelFiles.h"
-
-#include "tests/support/TestStored.h"
+#include "tools/objectfile/LevelFiles.h"
 
 namespace LevelFiles
 {
@@ -23,11 +21,11 @@ void Vector(ObjectFileWriter& w, const Vec& v)
     w.Vec3(v[0], v[1], v[2]);
 }
 
-void Refs(ObjectFileWriter& w, uint32_t typeId, const std::vector<cGUID>& guids)
+void Refs(ObjectFileWriter& w, uint32_t typeId, const std::vector<cGUID>& guids, bool load = false)
 {
     w.U32(static_cast<uint32_t>(guids.size()));
     for (const cGUID& g : guids)
-        Ref(w, typeId, g);
+        Ref(w, typeId, g, load);
 }
 
 void FrameFields(ObjectFileWriter& w, const Frame& f)
@@ -96,10 +94,10 @@ Portal PortalAtX(float x0, float y0, float y1, float z0, float z1)
     return p;
 }
 
-void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid)
+void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load)
 {
     if (guid.IsValid())
-        StoredWriter::Reference(w, typeId, guid, false);
+        w.StoredHandle(0, typeId, guid.m_high, guid.m_low, 0, "", load);
     else
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
@@ -143,7 +141,7 @@ void BspBlock(ObjectFileWriter& w, const Bsp& b)
 void PortalBlock(ObjectFileWriter& w, const Portal& p)
 {
     w.BeginBlock(p.version);
-    StoredWriter::ObjectPart(w, p.name);
+    w.ObjectPart(p.name);
     for (const Vec& c : p.corners)
         Vector(w, c);
     Vector(w, p.normal);
@@ -153,7 +151,7 @@ void PortalBlock(ObjectFileWriter& w, const Portal& p)
     w.EndBlock();
 }
 
-void RoomTreeFields(ObjectFileWriter& w, const RoomTree& t)
+void RoomTreeFields(ObjectFileWriter& w, const RoomTree& t, bool load)
 {
     w.U32(static_cast<uint32_t>(t.nodes.size()));
     for (const RoomTreeNode& n : t.nodes)
@@ -162,7 +160,7 @@ void RoomTreeFields(ObjectFileWriter& w, const RoomTree& t)
         Vector(w, n.min);
         Vector(w, n.max);
     }
-    Refs(w, kRoomId, t.rooms);
+    Refs(w, kRoomId, t.rooms, load);
 }
 
 void RoomDataBlock(ObjectFileWriter& w, const RoomData& d)
@@ -179,7 +177,7 @@ void RoomBlock(ObjectFileWriter& w, const Room& r)
 {
     const uint32_t v = r.version;
     w.BeginBlock(v);
-    StoredWriter::ObjectPart(w, r.name);
+    w.ObjectPart(r.name);
     if (v >= 8)
     {
         if (r.data)
@@ -208,11 +206,11 @@ void RoomBlock(ObjectFileWriter& w, const Room& r)
     {
         w.TypeId(0xFFFFFFFF);
     }
-    Refs(w, kPortalId, r.portals);
+    Refs(w, kPortalId, r.portals, r.loads);
     if (v <= 5)
     {
         Ref(w, 0x222, cGUID());
-        RoomTreeFields(w, r.oldTree);
+        RoomTreeFields(w, r.oldTree, r.loads);
     }
     Refs(w, kMaterialId, r.materials);
     if (v >= 9)
@@ -282,10 +280,10 @@ void RoomBlock(ObjectFileWriter& w, const Room& r)
 void RoomSetBlock(ObjectFileWriter& w, const RoomSet& s)
 {
     w.BeginBlock(s.version);
-    StoredWriter::ObjectPart(w, s.name);
-    RoomTreeFields(w, s.tree);
+    w.ObjectPart(s.name);
+    RoomTreeFields(w, s.tree, s.loads);
     if (s.version >= 2)
-        Refs(w, kPortalId, s.portals);
+        Refs(w, kPortalId, s.portals, s.loads);
     if (s.version == 3)
     {
         w.TypeId(kRoomDataId);

@@ -1,6 +1,7 @@
 #pragma once
 // Writers of the stored forms of regions, region sets and region-set
-// groups, shared by the region tests and the seeds of their fuzz target.
+// groups, shared by the demo disc, the region tests and the seeds of their fuzz
+// target.
 #include "core/cGUID.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
@@ -18,6 +19,9 @@ struct Base
     // Version 11: the navigation byte, and the block that follows it when
     // it is not zero.
     uint8_t navigation = 0;
+    // Versions from 4: the room set, loaded from its own file (none when
+    // not valid).
+    cGUID roomSet;
 };
 void BaseBlock(ObjectFileWriter& w, const Base& b);
 

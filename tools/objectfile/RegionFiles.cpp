@@ -1,10 +1,10 @@
-#include "tests/game/runtime/RegionFiles.h"
+#include "tools/objectfile/RegionFiles.h"
 
+#include "engine/world/eRoomSet.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
-#include "tests/support/ScriptFileWriter.h"
-#include "tests/support/TestStored.h"
+#include "tools/objectfile/EventFiles.h"
 
 namespace RegionFiles
 {
@@ -29,13 +29,15 @@ void BaseBlock(ObjectFileWriter& w, const Base& b)
     const uint32_t v = b.version;
     w.BeginBlock(v);
     w.BeginBlock(1);
-    StoredWriter::ObjectPart(w, "Region");
+    w.ObjectPart("Region");
     w.EndBlock();
     if (v >= 8)
         NoHandle(w); // instance data
     w.S32(0);        // stored groups
     if (v == 3)
         w.U32(0); // skipped objects
+    else if (b.roomSet.IsValid())
+        w.StoredHandle(0, eRoomSet::Type()->GetTypeId(), b.roomSet.m_high, b.roomSet.m_low, 0, "", true);
     else
         NoHandle(w); // room set
     if (v >= 5 && v <= 9)
@@ -76,7 +78,8 @@ void RegionBlock(ObjectFileWriter& w, const Region& r)
 
 std::vector<uint8_t> RegionFile(const cGUID& guid, const Region& r)
 {
-    return StoredWriter::File(guid, gcRegion::Type()->GetTypeId(), [&](ObjectFileWriter& w) { RegionBlock(w, r); });
+    return ObjectFile(guid.m_high, guid.m_low, gcRegion::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { RegionBlock(w, r); });
 }
 
 void SetBlock(ObjectFileWriter& w, const Set& s)

@@ -1,7 +1,7 @@
 #pragma once
 // Writers of the stored forms of level geometry (BSP trees, portals, rooms,
-// room data and room sets) for the level tests and the seeds of the level
-// fuzz targets. Each writes the object's block (inside whatever file or
+// room data and room sets) for the demo disc, the level tests and the seeds
+// of the level fuzz targets. Each writes the object's block (inside whatever file or
 // block holds it); references are stored handles naming objects by GUID.
 #include "core/cGUID.h"
 #include "tools/objectfile/ObjectFileWriter.h"
@@ -118,6 +118,7 @@ struct Room
     std::vector<FluidVolume> fluids;
     bool geometry = false; // a room geometry (a room-hull geom) follows
     RoomTree oldTree;      // versions 1-5
+    bool loads = false;    // its portals (and old tree's rooms) load from their own files
 };
 
 struct RoomSet
@@ -126,16 +127,19 @@ struct RoomSet
     std::string name;
     RoomTree tree;
     std::vector<cGUID> portals; // versions 2-4
+    bool loads = false;         // its rooms and portals load from their own files
 };
 
 void BspBlock(ObjectFileWriter& w, const Bsp& b);
 // The older inline layout: node count, nodes (bytes or words), planes.
 void BspOld(ObjectFileWriter& w, const Bsp& b, bool bytes);
 void PortalBlock(ObjectFileWriter& w, const Portal& p);
-void RoomTreeFields(ObjectFileWriter& w, const RoomTree& t);
+void RoomTreeFields(ObjectFileWriter& w, const RoomTree& t, bool load = false);
 void RoomDataBlock(ObjectFileWriter& w, const RoomData& d);
 void RoomBlock(ObjectFileWriter& w, const Room& r);
 void RoomSetBlock(ObjectFileWriter& w, const RoomSet& s);
 // A stored reference to an object of typeId, or none for an invalid GUID.
-void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid);
+// With load set the object is loaded from its own file when the reference
+// is read; otherwise the reference finds it only when it is already there.
+void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load = false);
 } // namespace LevelFiles

@@ -1,10 +1,9 @@
-#include "tests/game/runtime/MapFiles.h"
+#include "tools/objectfile/MapFiles.h"
 
 #include "core/cOutStream.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegionSet.h"
-#include "tests/support/ScriptFileWriter.h"
-#include "tests/support/TestStored.h"
+#include "tools/objectfile/EventFiles.h"
 
 namespace MapFiles
 {
@@ -54,7 +53,7 @@ std::vector<uint8_t> MapFile(const cGUID& guid, uint32_t preset, const Map& m)
 {
     ObjectFileWriter w;
     w.BeginBlock(1);
-    StoredWriter::Header(w, guid, gcMap::Type()->GetTypeId(), "", 0, preset);
+    w.FileHeader(guid.m_high, guid.m_low, gcMap::Type()->GetTypeId(), "", 0, preset);
     MapBlock(w, m);
     w.EndBlock();
     return w.Finish();

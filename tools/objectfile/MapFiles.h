@@ -1,7 +1,7 @@
 #pragma once
-// Writers of the stored form of a map, shared by the map tests, the game
-// phase fixture and the seeds of the map's fuzz target.
-#include "tests/game/runtime/RegionFiles.h"
+// Writers of the stored form of a map, shared by the demo disc, the map
+// tests, the game phase fixture and the seeds of the map's fuzz target.
+#include "tools/objectfile/RegionFiles.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,56 @@
+// The demo disc's objects as seeds of the fuzz targets that read them, each
+// in its target's input form, written by the disc's own writers; checks
+// that the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
+// (re)write them.
+#include "game/runtime/gcLoadingScreen.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tools/demodisc/DemoDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace DemoDiscFuzzCorpusTestNs
+{
+// A selector byte when given, then the block that write writes as a file.
+template <class Write>
+std::vector<uint8_t> Seed(std::optional<uint8_t> selector, Write write)
+{
+    ObjectFileWriter w;
+    write(w);
+    std::vector<uint8_t> out;
+    if (selector)
+        out.push_back(*selector);
+    const std::vector<uint8_t> file = w.Finish();
+    AppendBytes(out, file.data(), file.size());
+    return out;
+}
+
+TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    CheckOrWriteSeed(corpus / "fuzz_game" / "demo", GameFiles::GameFile(kDemoGame, DemoGame()));
+    CheckOrWriteSeed(corpus / "fuzz_loadingscreen" / "demo",
+                     GameFiles::LoadingScreenFile(kDemoMapScreen, gcLoadingScreen::kVersion));
+    // The map's selector: a map block, the preset in bits 1-2.
+    CheckOrWriteSeed(corpus / "fuzz_map" / "demo", Seed(static_cast<uint8_t>(kDemoRegionPreset << 1), [](auto& w) {
+                         MapFiles::MapBlock(w, DemoMap());
+                     }));
+    CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_region",
+                     Seed(0, [](auto& w) { RegionFiles::RegionBlock(w, DemoRegion(0)); }));
+    CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_group",
+                     Seed(2, [](auto& w) { RegionFiles::GroupBlock(w, DemoMap().groups[0]); }));
+    CheckOrWriteSeed(corpus / "fuzz_room_set" / "demo",
+                     Seed(std::nullopt, [](auto& w) { LevelFiles::RoomSetBlock(w, DemoRoomSet(0)); }));
+    CheckOrWriteSeed(corpus / "fuzz_room" / "demo",
+                     Seed(std::nullopt, [](auto& w) { LevelFiles::RoomBlock(w, DemoRoom(1)); }));
+    CheckOrWriteSeed(corpus / "fuzz_portal" / "demo",
+                     Seed(std::nullopt, [](auto& w) { LevelFiles::PortalBlock(w, DemoPortal(2)); }));
+    // The BSP target's even selector: the stored block.
+    CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
+                     Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));
+}
+} // namespace DemoDiscFuzzCorpusTestNs

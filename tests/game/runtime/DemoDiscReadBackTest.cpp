@@ -1,0 +1,114 @@
+// The demo disc read back through the runtime's own readers: the game and
+// its loading screens, then the map through the loader, which brings in the
+// initial regions with their room sets, rooms, portals and hulls.
+#include "engine/world/eBspTree.h"
+#include "engine/world/ePortal.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eRoomSet.h"
+#include "game/runtime/gcRegion.h"
+#include "game/runtime/gcRegionSet.h"
+#include "game/runtime/gcRegionSetGroup.h"
+#include "tests/game/runtime/GamePhaseFixture.h"
+#include "tools/demodisc/DemoDisc.h"
+
+#include <gtest/gtest.h>
+
+namespace DemoDiscReadBackTestNs
+{
+class DemoDiscReadBack : public GamePhaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        GamePhaseFixture::SetUp();
+        for (const DemoFile& file : DemoDiscFiles())
+            m_disc.Write(file.path, file.bytes);
+    }
+};
+
+TEST_F(DemoDiscReadBack, TheGameAndItsLoadingScreensRead)
+{
+    gcGame* game = MakeGame();
+    ASSERT_TRUE(game->Load());
+    EXPECT_FALSE(game->DidLoadFail());
+    ASSERT_EQ(game->GetMaps().GetSize(), 1);
+    EXPECT_EQ(game->GetMaps()[0], kDemoMap);
+    EXPECT_EQ(game->GetStartMap(), kDemoMap);
+    EXPECT_EQ(game->GetDefaultLoadingScreen(), kDemoGameScreen);
+    ASSERT_EQ(game->GetMapLoadingScreens().GetSize(), 1);
+    EXPECT_EQ(game->GetMapLoadingScreens()[0], kDemoMapScreen);
+    for (int e = 0; e < gcGame::kNumEvents; ++e)
+        EXPECT_TRUE(game->GetEvent(e).IsEmpty()) << gcGame::GetEventName(e);
+
+    for (const cGUID& guid : {kDemoGameScreen, kDemoMapScreen})
+    {
+        gcLoadingScreen* screen = gcLoadingScreen::Create(&m_pool, game);
+        ASSERT_NE(screen, nullptr);
+        screen->SetGUID(guid);
+        EXPECT_TRUE(screen->Load()) << guid.m_low;
+        EXPECT_TRUE(screen->GetStartedEvent().IsEmpty());
+        delete screen;
+    }
+}
+
+TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
+{
+    gcGame* game = MakeGame();
+    ASSERT_TRUE(game->Load());
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.Load(kDemoMap, cGUID());
+    ASSERT_FALSE(loader.HasFailed());
+    gcMap* map = loader.TakeMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetRegionPreset(), static_cast<gcConfig::gcMapRegionPreset>(kDemoRegionPreset));
+    EXPECT_EQ(map->GetInitialRegionSet(), kDemoRegionSetId);
+    ASSERT_EQ(map->GetRegionSetGroups().GetSize(), 1);
+    EXPECT_STREQ(map->GetRegionSetGroups()[0]->GetName(), "Main");
+    const gcRegionSet* set = map->GetRegionSet(0, 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetId(), kDemoRegionSetId);
+
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->GetGUID(), kDemoRegions[slot]);
+        const eRoomSet* rooms = region->GetRoomSet().Get();
+        ASSERT_NE(rooms, nullptr);
+        EXPECT_FALSE(rooms->DidLoadFail());
+        EXPECT_EQ(rooms->GetGUID(), kDemoRoomSets[slot]);
+        ASSERT_EQ(rooms->m_roomTree.m_rooms.GetSize(), 2);
+        ASSERT_EQ(rooms->m_portals.GetSize(), 2);
+        EXPECT_EQ(rooms->m_portals[1]->GetGUID(), kDemoPortals[2]) << "the portal between the sets";
+        for (int i = 0; i < 2; ++i)
+        {
+            const int index = 2 * slot + i;
+            const eRoom* room = rooms->m_roomTree.m_rooms[i].Get();
+            ASSERT_NE(room, nullptr);
+            EXPECT_FALSE(room->DidLoadFail());
+            EXPECT_EQ(room->GetGUID(), kDemoRooms[index]);
+            ASSERT_NE(room->m_pHull, nullptr);
+            EXPECT_EQ(room->m_pHull->GetNumPlanes(), 6);
+            // The hull holds the room's inside as empty space, and the set
+            // finds the room by a point in it.
+            const LevelFiles::Room spec = DemoRoom(index);
+            const mVec3 centre((spec.min[0] + spec.max[0]) / 2, (spec.min[1] + spec.max[1]) / 2,
+                               (spec.min[2] + spec.max[2]) / 2);
+            EXPECT_TRUE(room->m_pHull->IsPointInEmpty(centre));
+            EXPECT_EQ(rooms->m_roomTree.Contains(centre), room->GetHandleValue());
+            ASSERT_EQ(room->GetNumPortals(), static_cast<int>(spec.portals.size()));
+            for (int p = 0; p < room->GetNumPortals(); ++p)
+            {
+                const ePortal* portal = room->m_portals[p].Get();
+                ASSERT_NE(portal, nullptr);
+                EXPECT_FALSE(portal->DidLoadFail());
+                EXPECT_EQ(portal->GetGUID(), spec.portals[static_cast<size_t>(p)]);
+                EXPECT_EQ(room->IsBackOf(p), spec.sides[static_cast<size_t>(p)] == 1);
+                EXPECT_FLOAT_EQ(portal->m_fWidth, kDemoRoomMax[1] - kDemoRoomMin[1]);
+            }
+        }
+    }
+    delete map;
+}
+} // namespace DemoDiscReadBackTestNs

@@ -1,0 +1,130 @@
+#include "tools/objectfile/GameFiles.h"
+
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadingScreen.h"
+
+namespace GameFiles
+{
+namespace
+{
+void NoReference(ObjectFileWriter& w)
+{
+    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+
+void Guids(ObjectFileWriter& w, const std::vector<cGUID>& guids)
+{
+    w.U32(static_cast<uint32_t>(guids.size()));
+    for (const cGUID& g : guids)
+        w.Guid(g.m_high, g.m_low);
+}
+} // namespace
+
+void SettingsBlock(ObjectFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    w.S32(2).S32(3);
+    if (version >= 8)
+        w.S32(1);
+    w.U32(0).U32(0); // profile float and string sets
+    if (version >= 7)
+        w.U32(0);
+    if (version >= 5)
+        w.U32(0).U32(0);
+    if (version >= 7)
+        w.U32(0);
+    w.S32(0);
+    if (version >= 9)
+        w.S32(0);
+    if (version >= 6)
+    {
+        NoReference(w);
+        w.U32(0);
+        NoReference(w);
+        w.U32(0);
+    }
+    w.EndBlock();
+}
+
+void GameBlock(ObjectFileWriter& w, const Game& g)
+{
+    const uint32_t v = g.version;
+    w.BeginBlock(v);
+    w.BeginBlock(1);
+    w.ObjectPart("Game");
+    w.EndBlock();
+    w.S32(0); // stored groups
+    Guids(w, g.maps);
+    w.Guid(g.start.m_high, g.start.m_low);
+    if (v >= 31)
+        w.Guid(g.spare.m_high, g.spare.m_low);
+    w.Guid(g.defaultScreen.m_high, g.defaultScreen.m_low);
+    Guids(w, g.mapScreens);
+    if (v <= 33)
+    {
+        NoReference(w);
+        NoReference(w);
+    }
+    NoReference(w);
+    w.U32(7);
+    NoReference(w);
+    w.U32(8);
+    if (v >= 44)
+        w.U32(0);
+    for (int i = 0; i < 5; ++i)
+        NoReference(w);
+    SettingsBlock(w, g.settingsVersion);
+    // The events in their stored order, each with the version it came in.
+    static const struct
+    {
+        int event;
+        uint32_t since;
+    } kOrder[] = {{0, 30},  {1, 30},  {2, 30},  {3, 39},  {4, 39},  {5, 30},  {6, 30},  {7, 30},  {8, 42},
+                  {9, 42},  {10, 30}, {11, 36}, {12, 30}, {13, 30}, {14, 30}, {15, 30}, {16, 30}, {17, 45},
+                  {18, 33}, {19, 33}, {20, 30}, {21, 30}, {22, 30}, {23, 30}, {24, 30}, {26, 30}, {27, 30},
+                  {28, 30}, {25, 30}, {29, 30}, {30, 30}, {31, 30}, {36, 30}, {37, 30}, {38, 30}, {39, 30},
+                  {40, 35}, {41, 46}, {42, 30}, {44, 30}, {43, 30}, {32, 41}, {33, 41}, {34, 41}, {35, 41}};
+    for (const auto& e : kOrder)
+        if (v >= e.since)
+            ScriptWriter::EventBlock(w, g.event ? g.event(e.event) : ScriptWriter::Event());
+    if (v <= 37)
+    {
+        w.U32(1);
+        NoReference(w);
+    }
+    if (v <= 36)
+        w.BeginBlock(5).U32(0xDEADBEEF).EndBlock();
+    else if (v <= 42)
+        NoReference(w);
+    if (v >= 40)
+        NoReference(w);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> GameFile(const cGUID& guid, const Game& g)
+{
+    return ObjectFile(guid.m_high, guid.m_low, gcGame::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { GameBlock(w, g); });
+}
+
+void LoadingScreenBlock(ObjectFileWriter& w, uint32_t version, const ScriptWriter::Event& started)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    w.ObjectPart("Screen");
+    w.EndBlock();
+    if (version >= 2)
+        w.S32(0);
+    if (version >= 3)
+        ScriptWriter::EventBlock(w, started);
+    else
+        NoReference(w);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> LoadingScreenFile(const cGUID& guid, uint32_t version, const ScriptWriter::Event& started)
+{
+    return ObjectFile(guid.m_high, guid.m_low, gcLoadingScreen::Type()->GetTypeId(),
+                      [&](ObjectFileWriter& w) { LoadingScreenBlock(w, version, started); });
+}
+} // namespace GameFiles

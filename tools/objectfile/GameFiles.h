@@ -1,0 +1,40 @@
+#pragma once
+// Writers of the stored forms of a game and of its loading screens, shared by
+// the demo disc, the game tests and the seeds of their fuzz targets.
+#include "core/cGUID.h"
+#include "tools/objectfile/EventFiles.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace GameFiles
+{
+// What a game file holds.
+struct Game
+{
+    uint32_t version = 46;
+    std::vector<cGUID> maps;
+    cGUID start;
+    cGUID spare;
+    cGUID defaultScreen;
+    std::vector<cGUID> mapScreens;
+    uint32_t settingsVersion = 9;
+    // The game event of that number (in the game's numbering) as stored;
+    // none: every event is empty.
+    std::function<ScriptWriter::Event(int event)> event;
+};
+
+// The game-settings block of a version from 4 to 9, empty.
+void SettingsBlock(ObjectFileWriter& w, uint32_t version);
+// The game block (inside a file or on its own).
+void GameBlock(ObjectFileWriter& w, const Game& g);
+// A stand-alone game file.
+std::vector<uint8_t> GameFile(const cGUID& guid, const Game& g);
+
+// A loading screen's block of a version from 1 to 3; versions from 3 store
+// the started event.
+void LoadingScreenBlock(ObjectFileWriter& w, uint32_t version, const ScriptWriter::Event& started = {});
+std::vector<uint8_t> LoadingScreenFile(const cGUID& guid, uint32_t version,
+                                       const ScriptWriter::Event& started = {});
+} // namespace GameFiles
