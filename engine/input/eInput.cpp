@@ -13,6 +13,7 @@
 #include <cstdint>
 
 cTimeValue eInput::s_curTime = 0;
+cTimeValue eInput::s_savedCurTime = 0;
 cTimeValue eInput::s_doubleTapTime = cTimeValue::TICKS_PER_SECOND / 4;
 cTimeValue eInput::s_repeatDelayTime = cTimeValue::TICKS_PER_SECOND / 2;
 cTimeValue eInput::s_repeatTime = cTimeValue::TICKS_PER_SECOND / 16;

@@ -81,4 +81,6 @@ public:
     static cTimeValue s_doubleTapTime;
     static cTimeValue s_repeatDelayTime;
     static cTimeValue s_repeatTime;
+    // The input clock kept aside with the devices' saved states.
+    static cTimeValue s_savedCurTime;
 };

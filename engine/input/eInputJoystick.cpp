@@ -9,6 +9,7 @@
 #include <cstdint>
 
 eInputJoystick::eInputState eInputJoystick::s_state[kMaxControllers];
+eInputJoystick::eInputState eInputJoystick::s_savedState[kMaxControllers];
 int32_t eInputJoystick::s_nMasterRumbleEnabled = 1;
 bool eInputJoystick::s_bSimulatedPointerEnabled = false;
 

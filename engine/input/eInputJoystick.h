@@ -194,6 +194,7 @@ public:
     static bool ValidController(int controller) { return controller >= 0 && controller < kMaxControllers; }
 
     static eInputState s_state[kMaxControllers];
+    static eInputState s_savedState[kMaxControllers];
     static const eThumbStick s_thumbSticks[];
     static const eButtonRange s_buttonRanges[];
     static int32_t s_nMasterRumbleEnabled;

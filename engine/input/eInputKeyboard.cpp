@@ -6,6 +6,7 @@
 #include <array>
 
 eInputKeyboard::eInputState eInputKeyboard::s_state;
+eInputKeyboard::eInputState eInputKeyboard::s_savedState;
 
 namespace
 {

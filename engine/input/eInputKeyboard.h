@@ -90,6 +90,7 @@ public:
     static void (*s_pHostRawInput)();
 
     static eInputState s_state;
+    static eInputState s_savedState;
     // Two characters per key, unshifted then shifted; 0 for none.
     static const std::array<std::array<char, 2>, kNumKeys> s_keyToCharMap;
 };

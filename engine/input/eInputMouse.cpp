@@ -12,6 +12,7 @@
 #include <cmath>
 
 eInputMouse::eInputState eInputMouse::s_state;
+eInputMouse::eInputState eInputMouse::s_savedState;
 
 namespace
 {

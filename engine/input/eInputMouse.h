@@ -90,4 +90,5 @@ public:
     static void (*s_pHostRawInput)();
 
     static eInputState s_state;
+    static eInputState s_savedState;
 };

@@ -23,6 +23,9 @@ bool eDrawContext::s_bDefaultLowLODShadows = true;
 bool eDrawContext::s_bDefaultEnableForceLOD = false;
 int eDrawContext::s_nDefaultForceLOD = 0;
 cHandleT<eRenderer> eDrawContext::s_hCurrentRenderer;
+cHandleT<eMaterial> eDrawContext::s_hHighlightMaterial;
+cHandleT<eMaterialTemplate> eDrawContext::s_hHighlightMaterialTemplate;
+cHandleT<eTexture> eDrawContext::s_hHighlightTexture;
 void (*eDrawContext::s_pOnRendererChanged)(cHandleT<eRenderer>, cHandleT<eRenderer>) =
     &eDrawContext::OnRendererChanged;
 cDynamicMemPool eDrawContext::s_cameraBinsPool("CameraBins", 0, 1);

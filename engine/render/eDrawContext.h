@@ -513,6 +513,10 @@ public:
     void SetSunVisible(bool on) { m_bWorldCullBytes[1] = on; }
 
     static cHandleT<eRenderer> s_hCurrentRenderer;
+    // The highlight drawn over a picked object: none until one is chosen.
+    static cHandleT<eMaterial> s_hHighlightMaterial;
+    static cHandleT<eMaterialTemplate> s_hHighlightMaterialTemplate;
+    static cHandleT<eTexture> s_hHighlightTexture;
     static void (*s_pOnRendererChanged)(cHandleT<eRenderer> oldRenderer, cHandleT<eRenderer> newRenderer);
     static cDynamicMemPool s_cameraBinsPool; // "CameraBins"
 

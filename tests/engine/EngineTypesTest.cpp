@@ -1,5 +1,7 @@
 // The engine types registered before main (looked up by id only, so the
 // static registrations are what is tested). Add each new engine type here.
+#include "core/cBase.h"
+#include "tests/support/TestHeap.h"
 #include "tests/support/TypeTable.h"
 
 #include <gtest/gtest.h>
@@ -173,5 +175,23 @@ TEST(EngineTypes, EveryRecordFollowsItsParent)
         {
             EXPECT_LT(place.at(t->GetParent()), i) << t->GetClassName();
         }
+    }
+}
+
+// Every engine type with a factory makes an object of exactly its own type in
+// a heap of its own, without an owner, and the object goes again cleanly.
+TEST(EngineTypes, EveryFactoryMakesItsOwnTypeWithoutAnOwner)
+{
+    TestHeap heap(1u << 20);
+    const cTypeRegistry& registry = cTypeRegistry::Global();
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        const cType* type = registry.GetByIndex(i);
+        if (!type->GetFactory())
+            continue;
+        cBase* object = type->New(&heap.pool, nullptr);
+        ASSERT_NE(object, nullptr) << type->GetClassName();
+        EXPECT_EQ(object->GetType(), type) << type->GetClassName();
+        delete object;
     }
 }

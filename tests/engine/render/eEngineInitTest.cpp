@@ -58,7 +58,8 @@ struct Snapshot
 {
     bool inPoolRing[kNumPools] = {};
     bool poolHasMemory[kNumPools] = {};
-    cTimeValue updateTime, doubleTapTime, repeatTime, repeatDelayTime, inputTime, engineTime, gameTime;
+    cTimeValue updateTime, doubleTapTime, repeatTime, repeatDelayTime, inputTime, savedInputTime, engineTime, gameTime;
+    bool highlightHandlesNull = false;
     bool compressorSuspended = false;
     bool compressorBusy = true;
 };
@@ -80,6 +81,11 @@ public:
         g_atStart.repeatTime = eInput::s_repeatTime;
         g_atStart.repeatDelayTime = eInput::s_repeatDelayTime;
         g_atStart.inputTime = eInput::s_curTime;
+        g_atStart.savedInputTime = eInput::s_savedCurTime;
+        g_atStart.highlightHandlesNull = eDrawContext::s_hHighlightMaterial.IsEmpty() &&
+                                         eDrawContext::s_hHighlightMaterialTemplate.IsEmpty() &&
+                                         eDrawContext::s_hHighlightTexture.IsEmpty() &&
+                                         eDrawContext::s_hCurrentRenderer.IsEmpty();
         g_atStart.engineTime = eVideo::s_engineTime;
         g_atStart.gameTime = eVideo::s_gameTime;
         const auto* thread = reinterpret_cast<const OSThread*>(eEnvironmentMapCache::s_compressor.GetThreadId());
@@ -195,6 +201,8 @@ TEST(eEngineInit, StartValues)
     EXPECT_EQ(static_cast<int>(g_atStart.repeatTime), 37);
     EXPECT_EQ(static_cast<int>(g_atStart.repeatDelayTime), 300);
     EXPECT_EQ(static_cast<int>(g_atStart.inputTime), 0);
+    EXPECT_EQ(static_cast<int>(g_atStart.savedInputTime), 0);
+    EXPECT_TRUE(g_atStart.highlightHandlesNull);
     EXPECT_EQ(static_cast<int>(g_atStart.engineTime), 0);
     EXPECT_EQ(static_cast<int>(g_atStart.gameTime), 0);
     // The light-environment cells are never destroyed: nothing runs for
