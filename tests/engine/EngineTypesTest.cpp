@@ -180,6 +180,8 @@ TEST(EngineTypes, EveryRecordFollowsItsParent)
 
 // Every engine type with a factory makes an object of exactly its own type in
 // a heap of its own, without an owner, and the object goes again cleanly.
+// (The game's types, linked in too, are made by their own owners: a map or
+// region files its pools with the game that holds them.)
 TEST(EngineTypes, EveryFactoryMakesItsOwnTypeWithoutAnOwner)
 {
     TestHeap heap(1u << 20);
@@ -187,7 +189,7 @@ TEST(EngineTypes, EveryFactoryMakesItsOwnTypeWithoutAnOwner)
     for (int i = 0; i < registry.GetCount(); ++i)
     {
         const cType* type = registry.GetByIndex(i);
-        if (!type->GetFactory())
+        if (!type->GetFactory() || type->GetClassName()[0] != 'e')
             continue;
         cBase* object = type->New(&heap.pool, nullptr);
         ASSERT_NE(object, nullptr) << type->GetClassName();
