@@ -39,22 +39,24 @@ struct Command
 // The drive: its settings, its table of files and the thread that reads.
 struct Drive
 {
-    std::mutex mutex;
+    // The words that the drive and its waiters spin on each have a cache
+    // line of their own, apart from the lock and the queue.
+    alignas(64) std::atomic<size_t> queued{0}; // the queue's length, read without the lock
+    std::atomic<bool> running{false};          // a command is being carried out
+    // Counts every command's end and every scripted status change: a thread
+    // that found a command busy waits for it to move.
+    alignas(64) std::atomic<uint32_t> events{0};
+    alignas(64) std::mutex mutex;
     std::condition_variable wake;   // the drive thread waits here for work
     std::condition_variable ended;  // callers wait here for their commands
     std::deque<Command*> queue;
-    std::atomic<size_t> queued{0};  // the queue's length, read without the lock
     // Records of asynchronous commands, kept for reuse so that streaming
     // allocates nothing per read.
     std::vector<std::unique_ptr<Command>> commands;
     std::vector<Command*> spare;
-    // Counts every command's end and every scripted status change: a thread
-    // that found a command busy waits for it to move.
-    std::atomic<uint32_t> events{0};
-    std::atomic<bool> running{false}; // a command is being carried out
     uint32_t reads = 0;             // commands carried out
-    bool stop = false;
-    int32_t scriptedStatus = DVD_STATE_END;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> scriptedStatus{DVD_STATE_END};
     std::string root = "disc";
     std::vector<std::string> entries; // host path of each entry number
     std::unordered_map<std::string, int32_t> entryIndex;
@@ -102,10 +104,14 @@ bool SpinFor(std::chrono::microseconds limit, Done done)
     }
 }
 
-// A reader streaming a file asks for its next window a few microseconds
-// after the last one ended; the drive and its waiters spin that long before
-// they sleep, which spares two thread wake-ups per command.
+// A waiter spins this long for the command it found busy (a 32 KB read
+// takes a few microseconds) before it sleeps.
 constexpr std::chrono::microseconds kSpin{20};
+// A reader streaming a file asks for its next window as soon as it has
+// used the last one: a few microseconds for plain bytes, up to about 100 for
+// a window of compressed blocks it expands. While commands come that often
+// the drive spins this long for the next one before it sleeps, which spares
+// the reader a wake-up call and the drive a wake-up per window.
 constexpr std::chrono::microseconds kDriveSpin{150};
 // A thread waiting for the drive polls its status at least this often.
 constexpr std::chrono::milliseconds kPollInterval{1};
@@ -266,35 +272,42 @@ Command* TakeNext(Drive& drive, const DVDCommandBlock* block)
     return cmd;
 }
 
-// Carries out a taken command and ends it. Called with the lock released;
-// returns with it held.
-void CarryOut(Drive& drive, Command* cmd, std::unique_lock<std::mutex>& lock)
+// Carries out a taken command and ends it. Called without the lock.
+void CarryOut(Drive& drive, Command* cmd)
 {
-    int32_t result = Execute(*cmd);
-    if (cmd->synchronous)
-    {
-        lock.lock();
-        cmd->result = result;
-        cmd->done = true;
-        drive.running = false;
-        cmd->fileInfo->cb.state.store(DVD_STATE_END);
-        SignalEvent(drive);
-        return;
-    }
+    const int32_t result = Execute(*cmd);
+    DVDFileInfo* fileInfo = cmd->fileInfo;
     // The callback runs before the command reads as ended, so that a
     // waiter that sees the end also sees what the callback did.
-    DVDFileInfo* fileInfo = cmd->fileInfo;
-    DVDCallback callback = cmd->callback;
-    if (callback)
+    if (!cmd->synchronous && cmd->callback)
     {
         OSHostInterruptScope interrupts; // completions are interrupt-context code
-        callback(result, fileInfo);
+        cmd->callback(result, fileInfo);
     }
-    lock.lock();
-    drive.spare.push_back(cmd);
-    drive.running = false;
-    fileInfo->cb.state.store(DVD_STATE_END);
-    SignalEvent(drive);
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        if (cmd->synchronous)
+        {
+            // The issuer may return (and its command go) once the lock is free.
+            cmd->result = result;
+            cmd->done = true;
+        }
+        else
+        {
+            drive.spare.push_back(cmd);
+        }
+        drive.running = false;
+        fileInfo->cb.state.store(DVD_STATE_END);
+        drive.events.fetch_add(1, std::memory_order_acq_rel);
+        more = !drive.queue.empty();
+    }
+    // Woken after the lock is let go, so that a woken waiter does not block
+    // on it at once. The drive thread holds back while another thread
+    // carries out a command.
+    drive.ended.notify_all();
+    if (more)
+        drive.wake.notify_all();
 }
 
 // Carries out the queued command of block on the calling thread when the
@@ -303,41 +316,49 @@ bool CarryOutQueued(Drive& drive, const DVDCommandBlock* block)
 {
     if (drive.queued.load(std::memory_order_acquire) == 0)
         return false;
-    std::unique_lock<std::mutex> lock(drive.mutex);
-    Command* cmd = TakeNext(drive, block);
+    Command* cmd = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        cmd = TakeNext(drive, block);
+    }
     if (!cmd)
         return false;
-    lock.unlock();
-    CarryOut(drive, cmd, lock);
-    // The drive thread holds back while another thread carries a command.
-    if (!drive.queue.empty())
-        drive.wake.notify_all();
+    CarryOut(drive, cmd);
     return true;
 }
 
 void DriveThread(Drive* drive)
 {
-    std::unique_lock<std::mutex> lock(drive->mutex);
+    using Clock = std::chrono::steady_clock;
+    // A stream of commands keeps the drive spinning the long while; after a
+    // pause longer than that it spins only briefly, so that occasional reads
+    // cost little processor time.
+    std::chrono::microseconds spin = kSpin;
+    Clock::time_point idleSince = Clock::now();
     for (;;)
     {
-        Command* cmd = drive->stop ? nullptr : TakeNext(*drive, nullptr);
-        if (!cmd && !drive->stop)
+        // Until there is something to start: a streaming reader asks again
+        // shortly, and a thread carrying out its own command soon lets go.
+        SpinFor(spin, [drive] {
+            return drive->stop.load(std::memory_order_acquire) ||
+                   (drive->queued.load(std::memory_order_acquire) != 0 &&
+                    !drive->running.load(std::memory_order_acquire) &&
+                    drive->scriptedStatus.load(std::memory_order_acquire) == DVD_STATE_END);
+        });
+        Command* cmd = nullptr;
         {
-            // Nothing to start: a streaming reader asks again shortly, and
-            // a thread carrying out its own command soon lets go.
-            lock.unlock();
-            SpinFor(kDriveSpin, [drive] {
-                return drive->queued.load(std::memory_order_acquire) != 0 &&
-                       !drive->running.load(std::memory_order_acquire);
-            });
-            lock.lock();
+            std::unique_lock<std::mutex> lock(drive->mutex);
+            // A thread that waits for its command may take it first: the
+            // drive then sleeps until woken, so that it never competes with
+            // waiters that carry out their own reads one after another.
             drive->wake.wait(lock,
                              [drive, &cmd] { return drive->stop || (cmd = TakeNext(*drive, nullptr)) != nullptr; });
         }
         if (!cmd)
             return;
-        lock.unlock();
-        CarryOut(*drive, cmd, lock);
+        spin = Clock::now() - idleSince < kDriveSpin ? kDriveSpin : kSpin;
+        CarryOut(*drive, cmd);
+        idleSince = Clock::now();
     }
 }
 
@@ -454,9 +475,7 @@ int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t o
     if (drive.queue.front() == &cmd && TakeNext(drive, &fileInfo->cb))
     {
         lock.unlock();
-        CarryOut(drive, &cmd, lock);
-        if (!drive.queue.empty())
-            drive.wake.notify_all();
+        CarryOut(drive, &cmd);
         return cmd.result;
     }
     drive.wake.notify_all();
@@ -470,20 +489,22 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
     if (!ValidRead(fileInfo, addr, length, offset))
         return false;
     Drive& drive = GetDrive();
-    std::lock_guard<std::mutex> lock(drive.mutex);
-    if (drive.spare.empty())
     {
-        drive.commands.push_back(std::make_unique<Command>());
-        drive.spare.push_back(drive.commands.back().get());
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        if (drive.spare.empty())
+        {
+            drive.commands.push_back(std::make_unique<Command>());
+            drive.spare.push_back(drive.commands.back().get());
+        }
+        Command* cmd = drive.spare.back();
+        drive.spare.pop_back();
+        *cmd = Command{fileInfo, addr, length, offset, callback, false, false, 0};
+        StartLocked(drive);
+        fileInfo->callback = callback;
+        fileInfo->cb.state.store(DVD_STATE_WAITING);
+        drive.queue.push_back(cmd);
+        drive.queued.store(drive.queue.size(), std::memory_order_release);
     }
-    Command* cmd = drive.spare.back();
-    drive.spare.pop_back();
-    *cmd = Command{fileInfo, addr, length, offset, callback, false, false, 0};
-    StartLocked(drive);
-    fileInfo->callback = callback;
-    fileInfo->cb.state.store(DVD_STATE_WAITING);
-    drive.queue.push_back(cmd);
-    drive.queued.store(drive.queue.size(), std::memory_order_release);
     drive.wake.notify_all();
     return true;
 }
