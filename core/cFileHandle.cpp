@@ -307,7 +307,13 @@ void cFileHandle::Reset(unsigned pos, bool wait)
         return;
     }
     if (wait)
+    {
+        // Both windows are filled again: a read-ahead the drive has not
+        // started yet is dropped rather than waited for.
+        if (DVDGetCommandBlockStatus(&m_fileInfo.cb) == DVD_STATE_WAITING)
+            DVDCancel(&m_fileInfo.cb);
         WaitForDrive();
+    }
     const uint32_t w = pos & ~(kWindowSize - 1);
     m_bufferOffsets[0] = w;
     m_bufferOffsets[1] = w <= kNoOffset - kWindowSize ? w + kWindowSize : kNoOffset;

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,32 @@ void HostReadWhole(std::vector<uint8_t>& buffer)
     ::close(fd);
 }
 
+// Where block i of the container is stored, and how.
+struct StoredBlock
+{
+    uint32_t start;
+    uint32_t length;
+    bool raw;
+};
+
+StoredBlock BlockAt(const std::vector<uint8_t>& container, size_t i)
+{
+    const uint32_t entry = cLoadBE32(&container[16 + 4 * i]);
+    const uint32_t start = entry & 0x7FFFFFFF;
+    const uint32_t end = cLoadBE32(&container[16 + 4 * (i + 1)]) & 0x7FFFFFFF;
+    return {start, end - start, (entry & 0x80000000u) != 0};
+}
+
+// liblzf (or a copy, for a raw block) from the stored bytes into out.
+void ExpandStored(const uint8_t* stored, const StoredBlock& block, std::vector<uint8_t>& out)
+{
+    if (block.raw)
+        std::memcpy(out.data(), stored, block.length);
+    else
+        lzf_decompress(stored, block.length, out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+}
+
 // liblzf on the blocks already in memory: the floor under the container
 // reader.
 void LzfWhole(std::vector<uint8_t>& out)
@@ -131,14 +158,8 @@ void LzfWhole(std::vector<uint8_t>& out)
     const uint32_t count = cLoadBE32(&container[12]);
     for (uint32_t i = 0; i + 1 < count; ++i)
     {
-        const uint32_t entry = cLoadBE32(&container[16 + 4 * i]);
-        const uint32_t start = entry & 0x7FFFFFFF;
-        const uint32_t end = cLoadBE32(&container[16 + 4 * (i + 1)]) & 0x7FFFFFFF;
-        if (entry & 0x80000000u)
-            std::memcpy(out.data(), &container[start], end - start);
-        else
-            lzf_decompress(&container[start], end - start, out.data(), kBlock);
-        benchmark::DoNotOptimize(out.data());
+        const StoredBlock block = BlockAt(container, i);
+        ExpandStored(&container[block.start], block, out);
     }
 }
 
@@ -161,6 +182,23 @@ void HostPreadPieces(int fd, std::mt19937& random, std::vector<uint8_t>& buffer)
     {
         benchmark::DoNotOptimize(::pread(fd, buffer.data(), kPiece, random() % (kFileSize - kPiece)));
         benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+// The host's reads of the stored blocks a piece touches, each expanded with
+// liblzf: what a seek into the container costs without the file handle.
+void HostPreadLzfPieces(int fd, std::mt19937& random, std::vector<uint8_t>& stored, std::vector<uint8_t>& out)
+{
+    const std::vector<uint8_t>& container = GetDisc().container;
+    for (unsigned i = 0; i < kSeeks; ++i)
+    {
+        const size_t pos = random() % (kFileSize - kPiece);
+        for (size_t index = pos / kBlock; index <= (pos + kPiece - 1) / kBlock; ++index)
+        {
+            const StoredBlock block = BlockAt(container, index);
+            benchmark::DoNotOptimize(::pread(fd, stored.data(), block.length, block.start));
+            ExpandStored(stored.data(), block, out);
+        }
     }
 }
 
@@ -202,6 +240,17 @@ void ReadSeeks(benchmark::State& state, const char* name)
     SetPeerRatio(state, "vs_pread", [&] { SeekPieces(file, random, buffer); },
                  [&] { HostPreadPieces(fd, random, buffer); });
     ::close(fd);
+    if (file.IsCompressed())
+    {
+        // pread alone copies 16 KB where each seek expands one or two
+        // blocks: the second peer reads and expands the same blocks.
+        const int packedFd = ::open((GetDisc().root + "/" + name).c_str(), O_RDONLY);
+        std::vector<uint8_t> stored(kBlock);
+        std::vector<uint8_t> out(kBlock);
+        SetPeerRatio(state, "vs_pread_lzf", [&] { SeekPieces(file, random, buffer); },
+                     [&] { HostPreadLzfPieces(packedFd, random, stored, out); });
+        ::close(packedFd);
+    }
 }
 
 void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "packed.bin", true); }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -38,18 +39,24 @@ struct Command
 // The drive: its settings, its table of files and the thread that reads.
 struct Drive
 {
-    std::mutex mutex;
+    // The words that the drive and its waiters spin on each have a cache
+    // line of their own, apart from the lock and the queue.
+    alignas(64) std::atomic<size_t> queued{0}; // the queue's length, read without the lock
+    std::atomic<bool> running{false};          // a command is being carried out
+    // Counts every command's end and every scripted status change: a thread
+    // that found a command busy waits for it to move.
+    alignas(64) std::atomic<uint32_t> events{0};
+    alignas(64) std::mutex mutex;
     std::condition_variable wake;   // the drive thread waits here for work
     std::condition_variable ended;  // callers wait here for their commands
     std::deque<Command*> queue;
-    std::atomic<size_t> queued{0};  // the queue's length, read without the lock
-    // Counts every command's end and every scripted status change: a thread
-    // that found a command busy waits for it to move.
-    std::atomic<uint32_t> events{0};
-    bool running = false;           // a command is being executed
+    // Records of asynchronous commands, kept for reuse so that streaming
+    // allocates nothing per read.
+    std::vector<std::unique_ptr<Command>> commands;
+    std::vector<Command*> spare;
     uint32_t reads = 0;             // commands carried out
-    bool stop = false;
-    int32_t scriptedStatus = DVD_STATE_END;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> scriptedStatus{DVD_STATE_END};
     std::string root = "disc";
     std::vector<std::string> entries; // host path of each entry number
     std::unordered_map<std::string, int32_t> entryIndex;
@@ -97,27 +104,39 @@ bool SpinFor(std::chrono::microseconds limit, Done done)
     }
 }
 
-// A reader streaming a file asks for its next window a few microseconds
-// after the last one ended; the drive and its waiters spin that long before
-// they sleep, which spares two thread wake-ups per command.
+// A waiter spins this long for the command it found busy (a 32 KB read
+// takes a few microseconds) before it sleeps.
 constexpr std::chrono::microseconds kSpin{20};
+// A reader streaming a file asks for its next window as soon as it has
+// used the last one: a few microseconds for plain bytes, up to about 100 for
+// a window of compressed blocks it expands. While commands come that often
+// the drive spins this long for the next one before it sleeps, which spares
+// the reader a wake-up call and the drive a wake-up per window.
+constexpr std::chrono::microseconds kDriveSpin{150};
 // A thread waiting for the drive polls its status at least this often.
 constexpr std::chrono::milliseconds kPollInterval{1};
 
-// The events count when this thread last found a command busy, if it did
-// and has not yielded since.
-thread_local bool t_sawBusy = false;
+// The command block this thread last found busy, and the events count at
+// that moment, if it has not yielded since.
+thread_local const DVDCommandBlock* t_busyBlock = nullptr;
 thread_local uint32_t t_eventsWhenBusy = 0;
 
-// The yield of a thread that has just found a command busy: it waits for
-// the drive's next event (or the poll interval) instead of spinning on the
+bool CarryOutQueued(Drive& drive, const DVDCommandBlock* block);
+
+// The yield of a thread that has just found a command busy. When the drive
+// has not started that command yet (its thread is asleep or has no
+// processor), the waiter carries it out itself; otherwise it waits for the
+// drive's next event (or the poll interval) instead of spinning on the
 // status through the scheduler.
 bool WaitForDriveEvent()
 {
-    if (!t_sawBusy)
+    const DVDCommandBlock* block = t_busyBlock;
+    if (!block)
         return false;
-    t_sawBusy = false;
+    t_busyBlock = nullptr;
     Drive& drive = GetDrive();
+    if (CarryOutQueued(drive, block))
+        return true;
     const uint32_t seen = t_eventsWhenBusy;
     const auto moved = [&drive, seen] { return drive.events.load(std::memory_order_acquire) != seen; };
     if (SpinFor(kSpin, moved))
@@ -235,54 +254,111 @@ int32_t Execute(const Command& cmd)
     return cmd.length;
 }
 
-void DriveThread(Drive* drive)
+// Takes the command at the head of the queue for the calling thread, when
+// the drive may start it (nothing running, not stalled) and, given a block,
+// the command is that block's. Called with the lock held.
+Command* TakeNext(Drive& drive, const DVDCommandBlock* block)
 {
-    std::unique_lock<std::mutex> lock(drive->mutex);
-    for (;;)
-    {
-        if (drive->queue.empty() && !drive->stop)
-        {
-            lock.unlock();
-            SpinFor(kSpin, [drive] { return drive->queued.load(std::memory_order_acquire) != 0; });
-            lock.lock();
-        }
-        drive->wake.wait(lock, [drive] {
-            return drive->stop || (!drive->queue.empty() && drive->scriptedStatus == DVD_STATE_END);
-        });
-        if (drive->stop)
-            return;
-        Command* cmd = drive->queue.front();
-        drive->queue.pop_front();
-        drive->queued.store(drive->queue.size(), std::memory_order_release);
-        drive->running = true;
-        ++drive->reads;
-        lock.unlock();
+    if (drive.running || drive.stop || drive.queue.empty() || drive.scriptedStatus != DVD_STATE_END)
+        return nullptr;
+    Command* cmd = drive.queue.front();
+    if (block && &cmd->fileInfo->cb != block)
+        return nullptr;
+    drive.queue.pop_front();
+    drive.queued.store(drive.queue.size(), std::memory_order_release);
+    drive.running = true;
+    ++drive.reads;
+    cmd->fileInfo->cb.state.store(DVD_STATE_BUSY);
+    return cmd;
+}
 
-        int32_t result = Execute(*cmd);
+// Carries out a taken command and ends it. Called without the lock.
+void CarryOut(Drive& drive, Command* cmd)
+{
+    const int32_t result = Execute(*cmd);
+    DVDFileInfo* fileInfo = cmd->fileInfo;
+    // The callback runs before the command reads as ended, so that a
+    // waiter that sees the end also sees what the callback did.
+    if (!cmd->synchronous && cmd->callback)
+    {
+        OSHostInterruptScope interrupts; // completions are interrupt-context code
+        cmd->callback(result, fileInfo);
+    }
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
         if (cmd->synchronous)
         {
-            lock.lock();
+            // The issuer may return (and its command go) once the lock is free.
             cmd->result = result;
             cmd->done = true;
-            drive->running = false;
-            cmd->fileInfo->cb.state.store(DVD_STATE_END);
-            SignalEvent(*drive);
-            continue;
         }
-        // The callback runs before the command reads as ended, so that a
-        // waiter that sees the end also sees what the callback did.
-        DVDFileInfo* fileInfo = cmd->fileInfo;
-        DVDCallback callback = cmd->callback;
-        delete cmd;
-        if (callback)
+        else
         {
-            OSHostInterruptScope interrupts; // completions are interrupt-context code
-            callback(result, fileInfo);
+            drive.spare.push_back(cmd);
         }
-        lock.lock();
-        drive->running = false;
+        drive.running = false;
         fileInfo->cb.state.store(DVD_STATE_END);
-        SignalEvent(*drive);
+        drive.events.fetch_add(1, std::memory_order_acq_rel);
+        more = !drive.queue.empty();
+    }
+    // Woken after the lock is let go, so that a woken waiter does not block
+    // on it at once. The drive thread holds back while another thread
+    // carries out a command.
+    drive.ended.notify_all();
+    if (more)
+        drive.wake.notify_all();
+}
+
+// Carries out the queued command of block on the calling thread when the
+// drive has not started it and may; answers whether it did.
+bool CarryOutQueued(Drive& drive, const DVDCommandBlock* block)
+{
+    if (drive.queued.load(std::memory_order_acquire) == 0)
+        return false;
+    Command* cmd = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        cmd = TakeNext(drive, block);
+    }
+    if (!cmd)
+        return false;
+    CarryOut(drive, cmd);
+    return true;
+}
+
+void DriveThread(Drive* drive)
+{
+    using Clock = std::chrono::steady_clock;
+    // A stream of commands keeps the drive spinning the long while; after a
+    // pause longer than that it spins only briefly, so that occasional reads
+    // cost little processor time.
+    std::chrono::microseconds spin = kSpin;
+    Clock::time_point idleSince = Clock::now();
+    for (;;)
+    {
+        // Until there is something to start: a streaming reader asks again
+        // shortly, and a thread carrying out its own command soon lets go.
+        SpinFor(spin, [drive] {
+            return drive->stop.load(std::memory_order_acquire) ||
+                   (drive->queued.load(std::memory_order_acquire) != 0 &&
+                    !drive->running.load(std::memory_order_acquire) &&
+                    drive->scriptedStatus.load(std::memory_order_acquire) == DVD_STATE_END);
+        });
+        Command* cmd = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(drive->mutex);
+            // A thread that waits for its command may take it first: the
+            // drive then sleeps until woken, so that it never competes with
+            // waiters that carry out their own reads one after another.
+            drive->wake.wait(lock,
+                             [drive, &cmd] { return drive->stop || (cmd = TakeNext(*drive, nullptr)) != nullptr; });
+        }
+        if (!cmd)
+            return;
+        spin = Clock::now() - idleSince < kDriveSpin ? kDriveSpin : kSpin;
+        CarryOut(*drive, cmd);
+        idleSince = Clock::now();
     }
 }
 
@@ -391,9 +467,17 @@ int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t o
     Command cmd{fileInfo, addr, length, offset, nullptr, true, false, 0};
     std::unique_lock<std::mutex> lock(drive.mutex);
     StartLocked(drive);
-    fileInfo->cb.state.store(DVD_STATE_BUSY);
+    fileInfo->cb.state.store(DVD_STATE_WAITING);
     drive.queue.push_back(&cmd);
     drive.queued.store(drive.queue.size(), std::memory_order_release);
+    // The caller waits for its read anyway: when the drive is idle it
+    // carries the read out itself, sparing two thread hand-offs.
+    if (drive.queue.front() == &cmd && TakeNext(drive, &fileInfo->cb))
+    {
+        lock.unlock();
+        CarryOut(drive, &cmd);
+        return cmd.result;
+    }
     drive.wake.notify_all();
     drive.ended.wait(lock, [&cmd] { return cmd.done; });
     return cmd.result;
@@ -405,13 +489,22 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
     if (!ValidRead(fileInfo, addr, length, offset))
         return false;
     Drive& drive = GetDrive();
-    Command* cmd = new Command{fileInfo, addr, length, offset, callback, false, false, 0};
-    std::lock_guard<std::mutex> lock(drive.mutex);
-    StartLocked(drive);
-    fileInfo->callback = callback;
-    fileInfo->cb.state.store(DVD_STATE_BUSY);
-    drive.queue.push_back(cmd);
-    drive.queued.store(drive.queue.size(), std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        if (drive.spare.empty())
+        {
+            drive.commands.push_back(std::make_unique<Command>());
+            drive.spare.push_back(drive.commands.back().get());
+        }
+        Command* cmd = drive.spare.back();
+        drive.spare.pop_back();
+        *cmd = Command{fileInfo, addr, length, offset, callback, false, false, 0};
+        StartLocked(drive);
+        fileInfo->callback = callback;
+        fileInfo->cb.state.store(DVD_STATE_WAITING);
+        drive.queue.push_back(cmd);
+        drive.queued.store(drive.queue.size(), std::memory_order_release);
+    }
     drive.wake.notify_all();
     return true;
 }
@@ -435,13 +528,15 @@ int32_t DVDCancel(DVDCommandBlock* block)
             ++it;
     }
     // What is left busy is the command the drive is carrying out.
-    drive.ended.wait(lock, [&] { return cancelled.empty() ? block->state.load() != DVD_STATE_BUSY : true; });
+    drive.ended.wait(lock, [&] {
+        const int32_t state = block->state.load();
+        return !cancelled.empty() || (state != DVD_STATE_BUSY && state != DVD_STATE_WAITING);
+    });
     lock.unlock();
     for (Command* cmd : cancelled)
     {
         DVDFileInfo* fileInfo = cmd->fileInfo;
         DVDCallback callback = cmd->callback;
-        delete cmd;
         if (callback)
         {
             OSHostInterruptScope interrupts;
@@ -452,6 +547,7 @@ int32_t DVDCancel(DVDCommandBlock* block)
     if (!cancelled.empty())
     {
         std::lock_guard<std::mutex> relock(drive.mutex);
+        drive.spare.insert(drive.spare.end(), cancelled.begin(), cancelled.end());
         SignalEvent(drive);
     }
     return 0;
@@ -465,7 +561,7 @@ int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block)
     // after the busy answer always moves it.
     const uint32_t events = GetDrive().events.load(std::memory_order_acquire);
     const int32_t state = block->state.load();
-    t_sawBusy = state != DVD_STATE_END;
+    t_busyBlock = state != DVD_STATE_END ? block : nullptr;
     t_eventsWhenBusy = events;
     return state;
 }

@@ -7,10 +7,10 @@
 // path names no file. When a path does not name a file exactly, its components
 // are matched without regard to case, as on the console's disc.
 //
-// Reads run on one drive thread in the order they were issued. A synchronous
-// read waits for its own command; an asynchronous one returns at once and its
-// callback runs on the drive thread when it ends, as interrupt-context code
-// (holding the interrupt lock of OSInterrupt.h). Bytes asked for past the
+// Reads run one at a time in the order issued: on the drive's thread, or on a thread waiting for a read
+// the drive has not started (see OSYieldThread). A synchronous read waits for its own command; an
+// asynchronous one returns at once and its callback runs when it ends, as interrupt-context code (holding
+// the interrupt lock of OSInterrupt.h) on the thread that carried it out. Bytes asked for past the
 // end of a file read as zero, as the padding of a disc image would.
 //
 // Tests script the drive: while DVDHostSetDriveStatus holds a status other
@@ -45,7 +45,7 @@ constexpr int32_t DVD_RESULT_CANCELED = -3;
 struct DVDFileInfo;
 using DVDCallback = void (*)(int32_t result, DVDFileInfo* fileInfo);
 
-// One command of the drive; its state is DVD_STATE_END once the command ended.
+// One command of the drive: DVD_STATE_WAITING while queued, DVD_STATE_BUSY while run, then DVD_STATE_END.
 struct DVDCommandBlock
 {
     std::atomic<int32_t> state{DVD_STATE_END};

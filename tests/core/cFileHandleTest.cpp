@@ -320,6 +320,30 @@ TEST_F(FileErrorTest, CloseWaitsForAQueuedReadBeforeTheWindowsGo)
     }
 }
 
+// A jump away while the read-ahead still waits behind a stalled drive drops
+// that read: the main thread waits (reporting each round) only for the
+// windows at the new place.
+TEST_F(FileErrorTest, AJumpDropsAReadAheadTheDriveHasNotStarted)
+{
+    const std::vector<uint8_t> bytes = NoiseBytes(200000, 10);
+    disc.Write("a.bin", bytes);
+    cFileHandle file;
+    ASSERT_TRUE(file.Open("a.bin", cFileHandle::kFlagDoubleBuffered));
+    DVDHostFlush();
+    s_clearAfter = 3;
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    const uint32_t readsBefore = DVDHostGetReadCount();
+    file.SetCurrentPos(40000); // into the second window: the third is queued
+    EXPECT_EQ(s_errorCalls, 0);
+    file.SetCurrentPos(150000);
+    std::vector<uint8_t> got(1000);
+    ASSERT_EQ(file.Read(got.data(), 1000), 1000u);
+    EXPECT_EQ(0, std::memcmp(got.data(), bytes.data() + 150000, 1000));
+    EXPECT_EQ(s_errorCalls, 3);
+    DVDHostFlush();
+    EXPECT_EQ(DVDHostGetReadCount(), readsBefore + 2);
+}
+
 TEST_F(FileErrorTest, DriveStatusMapsToFileStatus)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSInterrupt.h"
+#include "sdk/os/OSThread.h"
 
 #include "tests/support/TempDisc.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -121,6 +123,99 @@ TEST(DVD, ScriptedStatusStallsReadsUntilCleared)
         EXPECT_EQ(0, std::memcmp(buffer, bytes.data(), 64));
     }
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+}
+
+// Completions in the order they came, whichever thread carried them out.
+std::vector<std::pair<DVDFileInfo*, int32_t>> s_ended;
+
+void RecordCallback(int32_t result, DVDFileInfo* fileInfo)
+{
+    EXPECT_TRUE(OSHostInterruptsDisabled());
+    s_ended.emplace_back(fileInfo, result);
+}
+
+// Waits as the file handles do: poll the command, yield while it is busy.
+void WaitByPolling(DVDCommandBlock* block)
+{
+    while (DVDGetCommandBlockStatus(block) != DVD_STATE_END)
+        OSYieldThread();
+}
+
+// A stalled drive starts nothing, and neither does a thread that yields
+// while its command waits in the queue; a queued read can be cancelled.
+TEST(DVD, QueuedReadsWaitForTheDriveAndCanBeCancelled)
+{
+    TempDisc disc;
+    disc.Write("a.bin", NoiseBytes(64, 3));
+    DVDFile file;
+    ASSERT_TRUE(DVDOpen("a.bin", &file));
+    alignas(32) uint8_t buffer[64];
+    s_ended.clear();
+
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    const uint32_t readsBefore = DVDHostGetReadCount();
+    ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 64, 0, RecordCallback, 2));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_WAITING);
+        OSYieldThread();
+    }
+    EXPECT_EQ(DVDHostGetReadCount(), readsBefore);
+    EXPECT_TRUE(s_ended.empty());
+
+    EXPECT_EQ(DVDCancel(&file.cb), 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&file.cb), DVD_STATE_END);
+    ASSERT_EQ(s_ended.size(), 1u);
+    EXPECT_EQ(s_ended[0].second, DVD_RESULT_CANCELED);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    DVDHostFlush();
+    EXPECT_EQ(DVDHostGetReadCount(), readsBefore);
+}
+
+// Reads queued on two files behind a stalled drive end in the order they were
+// issued once it runs again: while the issuing thread waits for them by
+// polling (it may carry them out itself), and when it issues a synchronous
+// read behind them, which ends last.
+TEST(DVD, QueuedReadsEndInTheOrderIssued)
+{
+    TempDisc disc;
+    const std::vector<uint8_t> bytesA = NoiseBytes(4096, 4);
+    const std::vector<uint8_t> bytesB = NoiseBytes(4096, 5);
+    disc.Write("a.bin", bytesA);
+    disc.Write("b.bin", bytesB);
+    constexpr int kReads = 16;
+    DVDFile files[kReads]; // a command block carries one command at a time
+    for (int i = 0; i < kReads; ++i)
+        ASSERT_TRUE(DVDOpen(i % 2 ? "b.bin" : "a.bin", &files[i]));
+
+    alignas(32) static uint8_t buffers[kReads][1024];
+    alignas(32) uint8_t last[1024];
+    for (int round = 0; round < 20; ++round)
+    {
+        const bool synchronousBehind = round % 2 == 0;
+        s_ended.clear();
+        std::memset(buffers, 0, sizeof buffers);
+        DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+        for (int i = 0; i < kReads; ++i)
+            ASSERT_TRUE(DVDReadAsyncPrio(&files[i], buffers[i], 1024, 1024 * (i / 2 % 4), RecordCallback, 2));
+        DVDHostSetDriveStatus(DVD_STATE_END);
+        if (synchronousBehind)
+        {
+            ASSERT_EQ(DVDReadPrio(&files[0], last, 1024, 3072, 2), 1024);
+            EXPECT_EQ(s_ended.size(), size_t(kReads)) << "round " << round;
+            EXPECT_EQ(0, std::memcmp(last, bytesA.data() + 3072, 1024));
+        }
+        for (DVDFile& file : files)
+            WaitByPolling(&file.cb);
+        ASSERT_EQ(s_ended.size(), size_t(kReads)) << "round " << round;
+        for (int i = 0; i < kReads; ++i)
+        {
+            EXPECT_EQ(s_ended[i].first, &files[i]) << "round " << round << " read " << i;
+            EXPECT_EQ(s_ended[i].second, 1024);
+            const std::vector<uint8_t>& bytes = i % 2 ? bytesB : bytesA;
+            EXPECT_EQ(0, std::memcmp(buffers[i], bytes.data() + 1024 * (i / 2 % 4), 1024)) << i;
+        }
+    }
 }
 
 } // namespace
