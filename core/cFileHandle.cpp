@@ -348,16 +348,28 @@ unsigned cFileHandle::ReadDoubleBuffered(void* dst, unsigned n)
     return n;
 }
 
-// Reads through an aligned bounce buffer, so that the drive's rounding of
-// transfers to 32 bytes never writes past what the caller asked for.
+// Whole 32-byte stretches at an aligned position go straight into aligned
+// memory of the caller's; the rest goes through an aligned bounce buffer, so
+// that the drive's rounding of transfers to 32 bytes never writes past what
+// the caller asked for.
 unsigned cFileHandle::ReadPlain(void* dst, unsigned n)
 {
     alignas(32) static thread_local uint8_t bounce[kWindowSize];
+    constexpr unsigned kMostDirect = 1u << 30; // one drive command's length stays a positive int
     uint8_t* out = static_cast<uint8_t*>(dst);
     unsigned done = 0;
     while (done < n)
     {
         const uint32_t pos = m_position;
+        const unsigned direct = std::min((n - done) & ~31u, kMostDirect);
+        if ((pos & 31) == 0 && (reinterpret_cast<uintptr_t>(out + done) & 31) == 0 && direct != 0)
+        {
+            if (DVDReadPrio(&m_fileInfo, out + done, static_cast<int32_t>(direct), static_cast<int32_t>(pos), 2) < 0)
+                break;
+            done += direct;
+            m_position += direct;
+            continue;
+        }
         const uint32_t aligned = pos & ~31u;
         const uint32_t skip = pos - aligned;
         const unsigned chunk = std::min(n - done, kWindowSize - skip);

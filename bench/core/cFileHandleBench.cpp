@@ -104,22 +104,25 @@ Disc& GetDisc()
 
 // One whole pass over the file through the handle; false when it does not
 // open.
-bool ReadWhole(const char* name, std::vector<uint8_t>& buffer)
+bool ReadWhole(const char* name, std::vector<uint8_t>& buffer, unsigned flags = cFileHandle::kFlagDoubleBuffered)
 {
     cFileHandle file;
-    if (!file.Open(name, cFileHandle::kFlagDoubleBuffered))
+    if (!file.Open(name, flags))
         return false;
-    while (file.Read(buffer.data(), static_cast<unsigned>(buffer.size())) > 0)
-        benchmark::DoNotOptimize(buffer.data());
+    // Unbuffered reads go straight into 32-byte aligned memory.
+    uint8_t* data = buffer.data() + (32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32;
+    const unsigned size = static_cast<unsigned>(buffer.size() - 32);
+    while (file.Read(data, size) > 0)
+        benchmark::DoNotOptimize(data);
     return true;
 }
 
 // The host's own reads of the plain file, without the disc stand-in.
-void HostReadWhole(std::vector<uint8_t>& buffer)
+void HostReadWhole(std::vector<uint8_t>& buffer, size_t size = 0)
 {
     const std::string path = GetDisc().root + "/plain.bin";
     const int fd = ::open(path.c_str(), O_RDONLY);
-    while (::read(fd, buffer.data(), buffer.size()) > 0)
+    while (::read(fd, buffer.data(), size ? size : buffer.size()) > 0)
         benchmark::DoNotOptimize(buffer.data());
     ::close(fd);
 }
@@ -202,13 +205,14 @@ void HostPreadLzfPieces(int fd, std::mt19937& random, std::vector<uint8_t>& stor
     }
 }
 
-void ReadSequential(benchmark::State& state, const char* name, bool compressed)
+void ReadSequential(benchmark::State& state, const char* name, bool compressed,
+                    unsigned flags = cFileHandle::kFlagDoubleBuffered)
 {
     GetDisc();
-    std::vector<uint8_t> buffer(65536);
+    std::vector<uint8_t> buffer(65536 + 32);
     for (auto _ : state)
     {
-        if (!ReadWhole(name, buffer))
+        if (!ReadWhole(name, buffer, flags))
         {
             state.SkipWithError("open failed");
             return;
@@ -217,9 +221,9 @@ void ReadSequential(benchmark::State& state, const char* name, bool compressed)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
     std::vector<uint8_t> out(kBlock);
     if (compressed)
-        SetPeerRatio(state, "vs_lzf", [&] { ReadWhole(name, buffer); }, [&] { LzfWhole(out); }, 5);
+        SetPeerRatio(state, "vs_lzf", [&] { ReadWhole(name, buffer, flags); }, [&] { LzfWhole(out); }, 5);
     else
-        SetPeerRatio(state, "vs_read", [&] { ReadWhole(name, buffer); }, [&] { HostReadWhole(buffer); }, 5);
+        SetPeerRatio(state, "vs_read", [&] { ReadWhole(name, buffer, flags); }, [&] { HostReadWhole(buffer, buffer.size() - 32); }, 5);
 }
 
 void ReadSeeks(benchmark::State& state, const char* name)
@@ -255,6 +259,8 @@ void ReadSeeks(benchmark::State& state, const char* name)
 
 void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "packed.bin", true); }
 void BM_PlainSequential(benchmark::State& state) { ReadSequential(state, "plain.bin", false); }
+// Without the windows: each read goes from the drive straight to the caller.
+void BM_PlainUnbufferedSequential(benchmark::State& state) { ReadSequential(state, "plain.bin", false, 0); }
 void BM_ContainerSeeks(benchmark::State& state) { ReadSeeks(state, "packed.bin"); }
 void BM_PlainSeeks(benchmark::State& state) { ReadSeeks(state, "plain.bin"); }
 
@@ -290,6 +296,7 @@ void BM_HostPreadSeeks(benchmark::State& state)
 
 BENCHMARK(BM_ContainerSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainUnbufferedSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzfBlocksInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostReadSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerSeeks)->Unit(benchmark::kMillisecond);

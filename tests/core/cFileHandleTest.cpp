@@ -93,8 +93,9 @@ TEST_F(FileHandleTest, SeeksInsideTheWindowsReadNoDisc)
     EXPECT_EQ(readsFor(10), 2u);      // backwards out of the windows
 }
 
-// Reads into memory with guard bytes around it, at odd addresses and
-// positions: the handle writes exactly the bytes it reports.
+// Reads into memory with guard bytes around it, at odd and 32-byte aligned
+// addresses and positions (aligned stretches go straight to the caller): the
+// handle writes exactly the bytes it reports.
 TEST_F(FileHandleTest, ReadsNeverWritePastWhatWasAsked)
 {
     const std::vector<uint8_t> bytes = NoiseBytes(5000, 5);
@@ -103,21 +104,25 @@ TEST_F(FileHandleTest, ReadsNeverWritePastWhatWasAsked)
     {
         cFileHandle file;
         ASSERT_TRUE(file.Open("p.bin", flags));
-        for (unsigned pos : {0u, 1u, 31u, 33u, 4990u})
-            for (unsigned n : {1u, 3u, 31u, 33u, 100u})
-            {
-                std::vector<uint8_t> memory(n + 64, 0xA5);
-                file.SetCurrentPos(pos);
-                const unsigned got = file.Read(&memory[3], n);
-                EXPECT_EQ(got, std::min(n, 5000 - pos));
-                EXPECT_EQ(0, std::memcmp(&memory[3], bytes.data() + pos, got));
-                for (size_t i = 0; i < memory.size(); ++i)
+        for (bool alignedMemory : {false, true})
+            for (unsigned pos : {0u, 1u, 31u, 33u, 64u, 4960u, 4990u})
+                for (unsigned n : {1u, 3u, 31u, 33u, 100u})
                 {
-                    const bool outside = i < 3 || i >= 3 + got;
-                    ASSERT_TRUE(!outside || memory[i] == 0xA5)
-                        << "flags " << flags << " pos " << pos << " n " << n << " at " << i;
+                    std::vector<uint8_t> memory(n + 96, 0xA5);
+                    size_t at = 3;
+                    while (alignedMemory && (at < 8 || reinterpret_cast<uintptr_t>(&memory[at]) % 32 != 0))
+                        ++at;
+                    file.SetCurrentPos(pos);
+                    const unsigned got = file.Read(&memory[at], n);
+                    EXPECT_EQ(got, std::min(n, 5000 - pos));
+                    EXPECT_EQ(0, std::memcmp(&memory[at], bytes.data() + pos, got));
+                    for (size_t i = 0; i < memory.size(); ++i)
+                    {
+                        const bool outside = i < at || i >= at + got;
+                        ASSERT_TRUE(!outside || memory[i] == 0xA5)
+                            << "flags " << flags << " pos " << pos << " n " << n << " at " << i;
+                    }
                 }
-            }
     }
 }
 
