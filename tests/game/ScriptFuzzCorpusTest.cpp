@@ -99,13 +99,6 @@ std::vector<ObjectSeed> ObjectSeeds()
     };
 }
 
-std::vector<uint8_t> WithSelector(uint8_t selector, const std::vector<uint8_t>& bytes)
-{
-    std::vector<uint8_t> out{selector};
-    AppendBytes(out, bytes.data(), bytes.size());
-    return out;
-}
-
 struct StreamSeed
 {
     const char* name;
@@ -186,7 +179,7 @@ TEST(ScriptFuzzCorpus, SeedsMatchTheFormat)
     {
         ObjectFileWriter w;
         seed.block(w);
-        CheckOrWriteSeed(corpus / "fuzz_script_objects" / seed.name, WithSelector(seed.reader, w.Finish()));
+        CheckOrWriteSeed(corpus / "fuzz_script_objects" / seed.name, SelectorSeed(seed.reader, w.Finish()));
     }
     PooledFactory<cTestGame> game("game");
     cObject* key1 = game->CreateObject(gcConstant::Type(), cGUID(0, 1), false, 0, false);

@@ -1,5 +1,7 @@
 #include "tests/support/FuzzCorpus.h"
 
+#include "tools/objectfile/ObjectFileWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,4 +29,18 @@ void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8
     ASSERT_TRUE(in) << path;
     const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(committed, bytes) << path;
+}
+
+std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> out{selector};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body)
+{
+    ObjectFileWriter w;
+    body(w);
+    return SelectorSeed(selector, w.Finish());
 }

@@ -3,10 +3,18 @@
 // built by tests so that they follow the formats.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
+
+class ObjectFileWriter;
 
 // fuzz/corpus of the source tree; empty when GAME_SOURCE_DIR is not set.
 std::filesystem::path FuzzCorpusRoot();
 // Expects the committed seed file at path to hold exactly bytes; with
 // GAME_UPDATE_CORPUS set it (re)writes the file instead.
 void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A seed of a target that picks its reader by its first byte: the selector,
+// then the bytes (or the object file that body writes).
+std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body);

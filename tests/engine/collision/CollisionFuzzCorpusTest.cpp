@@ -44,13 +44,6 @@ std::vector<uint8_t> File(const std::function<void(ObjectFileWriter&)>& body)
     return w.Finish();
 }
 
-std::vector<uint8_t> Seed(uint8_t selector, const std::vector<uint8_t>& file)
-{
-    std::vector<uint8_t> out{selector};
-    AppendBytes(out, file.data(), file.size());
-    return out;
-}
-
 ShapeBase Base(uint32_t version)
 {
     ShapeBase b;
@@ -213,9 +206,9 @@ TEST(CollisionFuzzCorpus, SeedsMatchTheFormat)
     if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
     for (const ShapeSeed& s : ShapeSeeds())
-        CheckOrWriteSeed(corpus / "fuzz_collision_shapes" / s.name, Seed(s.selector, s.file));
+        CheckOrWriteSeed(corpus / "fuzz_collision_shapes" / s.name, SelectorSeed(s.selector, s.file));
     for (const MaskSeed& s : MaskSeeds())
-        CheckOrWriteSeed(corpus / "fuzz_collision_masks" / s.name, Seed(s.selector, s.file));
+        CheckOrWriteSeed(corpus / "fuzz_collision_masks" / s.name, SelectorSeed(s.selector, s.file));
     for (const MeshSeed& s : MeshSeeds())
         CheckOrWriteSeed(corpus / "fuzz_collision_mesh" / s.name, s.file);
 }

@@ -26,13 +26,6 @@
 
 namespace
 {
-std::vector<uint8_t> Seed(uint8_t selector, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> out{selector};
-    AppendBytes(out, body.data(), body.size());
-    return out;
-}
-
 template <class Body>
 std::vector<uint8_t> ObjectFile(Body body)
 {
@@ -170,16 +163,16 @@ TEST(WorldFuzzCorpus, SeedsMatchTheFormat)
     if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
     const std::filesystem::path objects = corpus / "fuzz_world_objects";
-    CheckOrWriteSeed(objects / "table", Seed(0, TableFile()));
-    CheckOrWriteSeed(objects / "set", Seed(1, SetFile()));
-    CheckOrWriteSeed(objects / "path_v2", Seed(2, PathFile()));
-    CheckOrWriteSeed(objects / "path_v1", Seed(2, PathFileVersion1()));
-    CheckOrWriteSeed(objects / "point", Seed(3, PointFile()));
-    CheckOrWriteSeed(objects / "volume_sphere", Seed(4, VolumeFile(0)));
-    CheckOrWriteSeed(objects / "volume_box", Seed(4, VolumeFile(1)));
-    CheckOrWriteSeed(objects / "volume_rectangle", Seed(4, VolumeFile(2)));
-    CheckOrWriteSeed(objects / "sky", Seed(5, SkyFile()));
-    CheckOrWriteSeed(objects / "sky_geom_template", Seed(6, SkyGeomTemplateFile()));
+    CheckOrWriteSeed(objects / "table", SelectorSeed(0, TableFile()));
+    CheckOrWriteSeed(objects / "set", SelectorSeed(1, SetFile()));
+    CheckOrWriteSeed(objects / "path_v2", SelectorSeed(2, PathFile()));
+    CheckOrWriteSeed(objects / "path_v1", SelectorSeed(2, PathFileVersion1()));
+    CheckOrWriteSeed(objects / "point", SelectorSeed(3, PointFile()));
+    CheckOrWriteSeed(objects / "volume_sphere", SelectorSeed(4, VolumeFile(0)));
+    CheckOrWriteSeed(objects / "volume_box", SelectorSeed(4, VolumeFile(1)));
+    CheckOrWriteSeed(objects / "volume_rectangle", SelectorSeed(4, VolumeFile(2)));
+    CheckOrWriteSeed(objects / "sky", SelectorSeed(5, SkyFile()));
+    CheckOrWriteSeed(objects / "sky_geom_template", SelectorSeed(6, SkyGeomTemplateFile()));
 
     PooledFactory<cTestStoredMap> map{"map"};
     auto* path = static_cast<ePath*>(map->CreateObject(ePath::Type(), kFollowedPath, false, 0, false));

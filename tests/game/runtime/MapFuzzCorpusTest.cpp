@@ -14,20 +14,12 @@ namespace MapFuzzCorpusTestNs
 {
 std::vector<uint8_t> MapSeed(uint8_t preset, const MapFiles::Map& m)
 {
-    ObjectFileWriter w;
-    MapFiles::MapBlock(w, m);
-    std::vector<uint8_t> out{static_cast<uint8_t>(preset << 1)};
-    const std::vector<uint8_t> file = w.Finish();
-    out.insert(out.end(), file.begin(), file.end());
-    return out;
+    return SelectorSeed(static_cast<uint8_t>(preset << 1), [&](ObjectFileWriter& w) { MapFiles::MapBlock(w, m); });
 }
 
 std::vector<uint8_t> StateSeed(uint8_t selector, int used, const std::vector<int>& offsets, int raw)
 {
-    std::vector<uint8_t> out{selector};
-    const std::vector<uint8_t> stream = MapFiles::StateStream(used, offsets, raw);
-    out.insert(out.end(), stream.begin(), stream.end());
-    return out;
+    return SelectorSeed(selector, MapFiles::StateStream(used, offsets, raw));
 }
 
 TEST(MapFuzzCorpus, SeedsMatchTheFormat)

@@ -16,16 +16,6 @@
 
 namespace RegionContentFuzzCorpusTestNs
 {
-std::vector<uint8_t> FileSeed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body)
-{
-    ObjectFileWriter w;
-    body(w);
-    std::vector<uint8_t> out{selector};
-    const std::vector<uint8_t> file = w.Finish();
-    AppendBytes(out, file.data(), file.size());
-    return out;
-}
-
 // The state of the fuzz target's region (three triggers, two timers, two
 // portals) as a writer of the mode writes it.
 std::vector<uint8_t> StateSeed(uint8_t selector, uint32_t mode, bool checkBytes)
@@ -64,11 +54,11 @@ TEST(RegionContentFuzzCorpus, SeedsMatchTheFormat)
         t.tagged = version == 5;
         t.categories = {{cGUID(), 0x10001}};
         CheckOrWriteSeed(dir / ("trigger_v" + std::to_string(version)),
-                         FileSeed(0, [&](ObjectFileWriter& w) { ContentFiles::TriggerBlock(w, t); }));
+                         SelectorSeed(0, [&](ObjectFileWriter& w) { ContentFiles::TriggerBlock(w, t); }));
     }
-    CheckOrWriteSeed(dir / "timer", FileSeed(1, [](ObjectFileWriter& w) { ContentFiles::TimerBlock(w, 0xF, 600); }));
+    CheckOrWriteSeed(dir / "timer", SelectorSeed(1, [](ObjectFileWriter& w) { ContentFiles::TimerBlock(w, 0xF, 600); }));
     CheckOrWriteSeed(dir / "variable",
-                     FileSeed(2, [](ObjectFileWriter& w) { ScriptWriter::NumberBlock(w, "Lives", 3.0f); }));
+                     SelectorSeed(2, [](ObjectFileWriter& w) { ScriptWriter::NumberBlock(w, "Lives", 3.0f); }));
     CheckOrWriteSeed(dir / "state_save", StateSeed(3, gcReplicationVisitor::kMemCardWrite, false));
     CheckOrWriteSeed(dir / "state_save_checked", StateSeed(3 | 0x10, gcReplicationVisitor::kMemCardWrite, true));
     CheckOrWriteSeed(dir / "state_update", StateSeed(3 | 4 | 0x20, gcReplicationVisitor::kUpdateWrite, false));

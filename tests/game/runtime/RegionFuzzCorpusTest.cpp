@@ -11,17 +11,6 @@
 
 namespace RegionFuzzCorpusTestNs
 {
-template <class Body>
-std::vector<uint8_t> Seed(uint8_t selector, Body body)
-{
-    ObjectFileWriter w;
-    body(w);
-    std::vector<uint8_t> out{selector};
-    const std::vector<uint8_t> file = w.Finish();
-    out.insert(out.end(), file.begin(), file.end());
-    return out;
-}
-
 TEST(RegionFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -31,18 +20,18 @@ TEST(RegionFuzzCorpus, SeedsMatchTheFormat)
     const cGUID a(0xA, 1), b(0xB, 2), c(0xC, 3);
     RegionFiles::Region current;
     current.base.navigation = 1;
-    CheckOrWriteSeed(dir / "region_v4_nav", Seed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, current); }));
+    CheckOrWriteSeed(dir / "region_v4_nav", SelectorSeed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, current); }));
     RegionFiles::Region old;
     old.version = 3;
     old.base.version = 5;
     old.base.cinematics = {a, b};
-    CheckOrWriteSeed(dir / "region_v3_base5", Seed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, old); }));
+    CheckOrWriteSeed(dir / "region_v3_base5", SelectorSeed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, old); }));
     RegionFiles::Region middle;
     middle.base.version = 8;
-    CheckOrWriteSeed(dir / "region_base8", Seed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, middle); }));
+    CheckOrWriteSeed(dir / "region_base8", SelectorSeed(0, [&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, middle); }));
     CheckOrWriteSeed(dir / "set_three",
-                     Seed(1, [&](ObjectFileWriter& w) { RegionFiles::SetBlock(w, {7, {a, b, c}}); }));
-    CheckOrWriteSeed(dir / "group", Seed(2, [&](ObjectFileWriter& w) {
+                     SelectorSeed(1, [&](ObjectFileWriter& w) { RegionFiles::SetBlock(w, {7, {a, b, c}}); }));
+    CheckOrWriteSeed(dir / "group", SelectorSeed(2, [&](ObjectFileWriter& w) {
                          RegionFiles::GroupBlock(w, {"Main", {{1, {a, b}}, {3, {b}}, {5, {c, a}}}, true});
                      }));
 }

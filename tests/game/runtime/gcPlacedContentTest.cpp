@@ -551,16 +551,6 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
 // The seeds of fuzz_placed_content: a selector byte (0 static instance, 1
 // light, 2 prefab entry, 3 prefab template, 4 prefab, 5 prefab instance),
 // then the object file.
-std::vector<uint8_t> Seed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body)
-{
-    ObjectFileWriter w;
-    body(w);
-    std::vector<uint8_t> out{selector};
-    const std::vector<uint8_t> file = w.Finish();
-    out.insert(out.end(), file.begin(), file.end());
-    return out;
-}
-
 TEST(PlacedContentFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -569,30 +559,30 @@ TEST(PlacedContentFuzzCorpus, SeedsMatchTheFormat)
     const std::filesystem::path dir = corpus / "fuzz_placed_content";
     const mOCS frame = Frame(mVec3(1, 2, 3));
     for (uint32_t version : {9u, 10u, 11u})
-        CheckOrWriteSeed(dir / ("static_v" + std::to_string(version)), Seed(0, [&](ObjectFileWriter& w) {
+        CheckOrWriteSeed(dir / ("static_v" + std::to_string(version)), SelectorSeed(0, [&](ObjectFileWriter& w) {
                              StaticInstanceBlock(w, version, kModelGuid, 2.0f);
                          }));
-    CheckOrWriteSeed(dir / "static_stale", Seed(0, [&](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "static_stale", SelectorSeed(0, [&](ObjectFileWriter& w) {
                          StaticInstanceBlock(w, 11, kMissingGuid, 2.0f);
                      }));
     for (uint32_t version : {1u, 4u, 10u, 12u, 13u})
-        CheckOrWriteSeed(dir / ("light_v" + std::to_string(version)), Seed(1, [&](ObjectFileWriter& w) {
+        CheckOrWriteSeed(dir / ("light_v" + std::to_string(version)), SelectorSeed(1, [&](ObjectFileWriter& w) {
                              Light l;
                              l.version = version;
                              LightBlock(w, l);
                          }));
-    CheckOrWriteSeed(dir / "entry_v2", Seed(2, [&](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "entry_v2", SelectorSeed(2, [&](ObjectFileWriter& w) {
                          EntryBlock(w, 2, 0x1E, kModelGuid, frame, true);
                      }));
-    CheckOrWriteSeed(dir / "template", Seed(3, [&](ObjectFileWriter& w) {
+    CheckOrWriteSeed(dir / "template", SelectorSeed(3, [&](ObjectFileWriter& w) {
                          PrefabTemplateBlock(w, {Entry{0x1E, kModelGuid, frame}, Entry{0, cGUID(), frame, false, false}});
                      }));
     for (uint32_t version : {1u, 4u})
-        CheckOrWriteSeed(dir / ("prefab_v" + std::to_string(version)), Seed(4, [&](ObjectFileWriter& w) {
+        CheckOrWriteSeed(dir / ("prefab_v" + std::to_string(version)), SelectorSeed(4, [&](ObjectFileWriter& w) {
                              PrefabBlock(w, version, kPrefabTemplateGuid, {Entry{0x1553E3, kLightGuid}}, frame, 1, 2);
                          }));
     for (uint32_t version : {3u, 4u})
-        CheckOrWriteSeed(dir / ("instance_v" + std::to_string(version)), Seed(5, [&](ObjectFileWriter& w) {
+        CheckOrWriteSeed(dir / ("instance_v" + std::to_string(version)), SelectorSeed(5, [&](ObjectFileWriter& w) {
                              PrefabInstanceBlock(w, version, kModelGuid);
                          }));
 }

@@ -12,13 +12,6 @@
 
 namespace
 {
-std::vector<uint8_t> Seed(uint8_t selector, const std::vector<uint8_t>& file)
-{
-    std::vector<uint8_t> out{selector};
-    AppendBytes(out, file.data(), file.size());
-    return out;
-}
-
 std::vector<int16_t> Tone(double hz, size_t count)
 {
     std::vector<int16_t> pcm(count);
@@ -47,13 +40,13 @@ TEST(AudioFuzzCorpus, SeedsMatchTheFormats)
     const AdpcmChannel right = AdpcmEncode(b.data(), b.size());
 
     const std::filesystem::path sounds = corpus / "fuzz_sound_data";
-    CheckOrWriteSeed(sounds / "mono", Seed(0, SampleFile({left}, false)));
-    CheckOrWriteSeed(sounds / "stereo", Seed(0, SampleFile({left, right}, false)));
-    CheckOrWriteSeed(sounds / "streamed", Seed(1, SampleFile({}, true)));
+    CheckOrWriteSeed(sounds / "mono", SelectorSeed(0, SampleFile({left}, false)));
+    CheckOrWriteSeed(sounds / "stereo", SelectorSeed(0, SampleFile({left, right}, false)));
+    CheckOrWriteSeed(sounds / "streamed", SelectorSeed(1, SampleFile({}, true)));
 
     const std::filesystem::path streams = corpus / "fuzz_stream_fill";
-    CheckOrWriteSeed(streams / "mono", Seed(0, BuildStream({left})));
-    CheckOrWriteSeed(streams / "mono_looping_offset", Seed(2 | 3 << 2, BuildStream({left})));
-    CheckOrWriteSeed(streams / "stereo_looping", Seed(3, BuildStream({left, right})));
+    CheckOrWriteSeed(streams / "mono", SelectorSeed(0, BuildStream({left})));
+    CheckOrWriteSeed(streams / "mono_looping_offset", SelectorSeed(2 | 3 << 2, BuildStream({left})));
+    CheckOrWriteSeed(streams / "stereo_looping", SelectorSeed(3, BuildStream({left, right})));
 }
 } // namespace
