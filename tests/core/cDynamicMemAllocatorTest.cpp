@@ -127,3 +127,41 @@ TEST(cDynamicMemAllocator, SameCallsGiveTheSameAddresses)
         EXPECT_GT(failures, 0) << "the script should run into exhaustion";
     }
 }
+
+// Every size maps to the bin the size-class tables give, not only the sizes
+// at the edges of the ranges.
+TEST(cDynamicMemAllocator, EverySizeFindsItsBin)
+{
+    auto piece = [](uintptr_t s) {
+        if (s <= 256)
+            return s < 8 ? 0 : static_cast<int>(s / 8 - 1);
+        if (s <= 4352)
+            return static_cast<int>((s - 256) / 128 + 31);
+        if (s <= 12544)
+            return static_cast<int>((s - 4352) / 512 + 63);
+        if (s <= 45312)
+            return static_cast<int>((s - 12544) / 2048 + 79);
+        return 95;
+    };
+    auto request = [](uintptr_t a) {
+        if (a <= 256)
+            return a < 8 ? 0 : static_cast<int>(a / 8 - 1);
+        if (a <= 4352)
+            return static_cast<int>((a - 257) / 128 + 32);
+        if (a <= 12544)
+            return static_cast<int>((a - 4353) / 512 + 64);
+        if (a <= 45312)
+            return static_cast<int>((a - 12545) / 2048 + 80);
+        return 95;
+    };
+    for (uintptr_t s = 0; s <= 46000; ++s)
+    {
+        ASSERT_EQ(cDynamicMemAllocator::PieceBin(s), piece(s)) << s;
+        ASSERT_EQ(cDynamicMemAllocator::RequestBin(s), request(s)) << s;
+    }
+    for (uintptr_t s : {uintptr_t(1) << 20, uintptr_t(0xFFFFFFFF), ~uintptr_t(0) >> 1})
+    {
+        EXPECT_EQ(cDynamicMemAllocator::PieceBin(s), 95) << s;
+        EXPECT_EQ(cDynamicMemAllocator::RequestBin(s), 95) << s;
+    }
+}
