@@ -301,7 +301,7 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
     return above ? 64 + __builtin_ctzll(above) : -1;
 }
 
-void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
+[[gnu::always_inline]] inline void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
 {
     if (!m_start)
         return nullptr;
@@ -419,7 +419,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     return MallocData(r, align);
 }
 
-void cDynamicMemAllocator::FreeData(void* p)
+[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeData(void* p)
 {
     Word* const user = static_cast<Word*>(p);
     // A pointer into free memory was freed before (it may since have merged
