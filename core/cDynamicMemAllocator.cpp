@@ -233,7 +233,7 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
         if (after)
             after[3] = reinterpret_cast<Word>(tag);
     }
-    Word* next = TAG_NEXT(tag);
+    Word* next = reinterpret_cast<Word*>(TAG_DATA(tag) + size - W);
     next[0] = size;
     next[1] |= kBelowFree;
 }
@@ -347,35 +347,38 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
             }
         }
     }
-    Unlink(piece, TAG_SIZE(piece), pieceBin);
+    // The tag words are read once and written once: reading a word back
+    // after the stores into the neighbours' links would wait for those.
+    const Word word = piece[1];
+    uintptr_t size = (word & ~kFlagMask) >> 1;
+    Unlink(piece, size, pieceBin);
     m_unchecked = true;
-    uintptr_t size = TAG_SIZE(piece);
+    char* const data = TAG_DATA(piece);
     if (size >= a + 3 * W)
     {
         // The data handed out and the tag words of the rest become usable;
-        // the rest's interior stays poisoned.
+        // the rest's interior stays poisoned. The rest lies above the piece
+        // handed out, so that piece's next tag is the rest's own.
         UnpoisonInterior(piece + 4, piece + 5 + a / W);
-        piece[1] = (a << 1) | (piece[1] & kFlagMask);
-        Word* rest = TAG_NEXT(piece);
-        rest[1] = 0;
-        AddToBin(rest, size - a - W);
+        AddToBin(reinterpret_cast<Word*>(data + a - W), size - a - W);
         size = a;
     }
     else
     {
-        UnpoisonInterior(piece + 4, TAG_NEXT(piece));
+        Word* next = reinterpret_cast<Word*>(data + size - W);
+        UnpoisonInterior(piece + 4, next);
+        next[1] &= ~kBelowFree;
     }
-    piece[1] &= ~(kFree | kAligned);
-    TAG_NEXT(piece)[1] &= ~kBelowFree;
-    const uintptr_t data = reinterpret_cast<uintptr_t>(TAG_DATA(piece));
-    const uintptr_t user = AlignUp(data, alignment);
-    if (user != data)
+    Word tagWord = (size << 1) | (word & kBelowFree);
+    const uintptr_t user = AlignUp(reinterpret_cast<uintptr_t>(data), alignment);
+    if (user != reinterpret_cast<uintptr_t>(data))
     {
-        const Word mark = ((user - data) << 1) | 1;
-        piece[1] |= kAligned;
+        const Word mark = ((user - reinterpret_cast<uintptr_t>(data)) << 1) | 1;
+        tagWord |= kAligned;
         reinterpret_cast<Word*>(data)[0] = mark;
         reinterpret_cast<Word*>(user)[-1] = mark;
     }
+    piece[1] = tagWord;
     m_lastAlloc = piece;
     m_usedBytes += static_cast<unsigned>(size + W);
     return reinterpret_cast<void*>(user);
