@@ -132,32 +132,27 @@ TEST(cDynamicMemAllocator, SameCallsGiveTheSameAddresses)
 // at the edges of the ranges.
 TEST(cDynamicMemAllocator, EverySizeFindsItsBin)
 {
-    auto piece = [](uintptr_t s) {
-        if (s <= 256)
-            return s < 8 ? 0 : static_cast<int>(s / 8 - 1);
-        if (s <= 4352)
-            return static_cast<int>((s - 256) / 128 + 31);
-        if (s <= 12544)
-            return static_cast<int>((s - 4352) / 512 + 63);
-        if (s <= 45312)
-            return static_cast<int>((s - 12544) / 2048 + 79);
-        return 95;
+    // Within each range of sizes: (bytes - base) / step + first; sizes below
+    // 8 share bin 0, sizes above the last range go to bin 95.
+    struct Range
+    {
+        uintptr_t top, base, step;
+        int first;
     };
-    auto request = [](uintptr_t a) {
-        if (a <= 256)
-            return a < 8 ? 0 : static_cast<int>(a / 8 - 1);
-        if (a <= 4352)
-            return static_cast<int>((a - 257) / 128 + 32);
-        if (a <= 12544)
-            return static_cast<int>((a - 4353) / 512 + 64);
-        if (a <= 45312)
-            return static_cast<int>((a - 12545) / 2048 + 80);
+    const Range pieces[] = {{256, 0, 8, -1}, {4352, 256, 128, 31}, {12544, 4352, 512, 63}, {45312, 12544, 2048, 79}};
+    const Range requests[] = {{256, 0, 8, -1}, {4352, 257, 128, 32}, {12544, 4353, 512, 64}, {45312, 12545, 2048, 80}};
+    auto bin = [](uintptr_t s, const Range(&ranges)[4]) {
+        if (s < 8)
+            return 0;
+        for (const Range& r : ranges)
+            if (s <= r.top)
+                return static_cast<int>((s - r.base) / r.step) + r.first;
         return 95;
     };
     for (uintptr_t s = 0; s <= 46000; ++s)
     {
-        ASSERT_EQ(cDynamicMemAllocator::PieceBin(s), piece(s)) << s;
-        ASSERT_EQ(cDynamicMemAllocator::RequestBin(s), request(s)) << s;
+        ASSERT_EQ(cDynamicMemAllocator::PieceBin(s), bin(s, pieces)) << s;
+        ASSERT_EQ(cDynamicMemAllocator::RequestBin(s), bin(s, requests)) << s;
     }
     for (uintptr_t s : {uintptr_t(1) << 20, uintptr_t(0xFFFFFFFF), ~uintptr_t(0) >> 1})
     {
