@@ -72,30 +72,61 @@ namespace
 constexpr int kFirstLinkedBin = 2 * sizeof(uintptr_t) / 8;
 } // namespace
 
+namespace
+{
+// Both size-class mappings are linear within five ranges of sizes (up to 256,
+// 4352, 12544, 45312 bytes, and above). The range is looked up by 256-byte
+// step, so a size finds its bin without a chain of unpredictable branches.
+struct cBinRange
+{
+    uintptr_t base;
+    uint8_t shift;
+    int8_t first;
+};
+constexpr int kRangeSteps = 45312 / 256 + 1;
+constexpr auto kRangeOfStep = [] {
+    struct Table
+    {
+        uint8_t range[kRangeSteps];
+    } t{};
+    for (int i = 0; i < kRangeSteps; ++i)
+    {
+        const uintptr_t top = uintptr_t(i + 1) * 256; // the step holds sizes up to here
+        t.range[i] = top <= 256 ? 0 : top <= 4352 ? 1 : top <= 12544 ? 2 : top <= 45312 ? 3 : 4;
+    }
+    return t;
+}();
+// Pieces and requests of the top range all map to 95: a shift of 63 leaves 0.
+constexpr cBinRange kPieceRanges[5] = {{0, 3, -1}, {256, 7, 31}, {4352, 9, 63}, {12544, 11, 79}, {0, 63, 95}};
+constexpr cBinRange kRequestRanges[5] = {{0, 3, -1}, {257, 7, 32}, {4353, 9, 64}, {12545, 11, 80}, {0, 63, 95}};
+
+[[gnu::always_inline]] inline int BinOf(uintptr_t s, const cBinRange* ranges)
+{
+    s = s < 8 ? 8 : s; // sizes below 8 share bin 0
+    const uintptr_t step = (s - 1) >> 8;
+    const cBinRange& r = ranges[kRangeOfStep.range[step < kRangeSteps ? step : kRangeSteps - 1]];
+    return static_cast<int>((s - r.base) >> r.shift) + r.first;
+}
+
+// Sets or clears the mask bit of a bin (0-95).
+[[gnu::always_inline]] inline void MarkBin(uint32_t* mask, int bin, bool nonEmpty)
+{
+    const unsigned b = static_cast<unsigned>(bin);
+    if (nonEmpty)
+        mask[b / 32] |= 1u << (b % 32);
+    else
+        mask[b / 32] &= ~(1u << (b % 32));
+}
+} // namespace
+
 int cDynamicMemAllocator::PieceBin(uintptr_t s)
 {
-    if (s <= 256)
-        return s < 8 ? 0 : static_cast<int>(s / 8 - 1);
-    if (s <= 4352)
-        return static_cast<int>((s - 256) / 128 + 31);
-    if (s <= 12544)
-        return static_cast<int>((s - 4352) / 512 + 63);
-    if (s <= 45312)
-        return static_cast<int>((s - 12544) / 2048 + 79);
-    return 95;
+    return BinOf(s, kPieceRanges);
 }
 
 int cDynamicMemAllocator::RequestBin(uintptr_t a)
 {
-    if (a <= 256)
-        return a < 8 ? 0 : static_cast<int>(a / 8 - 1);
-    if (a <= 4352)
-        return static_cast<int>((a - 257) / 128 + 32);
-    if (a <= 12544)
-        return static_cast<int>((a - 4353) / 512 + 64);
-    if (a <= 45312)
-        return static_cast<int>((a - 12545) / 2048 + 80);
-    return 95;
+    return BinOf(a, kRequestRanges);
 }
 
 cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned size, unsigned flags, void* memory)
@@ -154,17 +185,19 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
     return m_usedBytes;
 }
 
-void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
+// A piece enters its bin with the piece below it in use (two free pieces
+// never lie side by side), so its tag is written whole, not read first.
+[[gnu::always_inline]] inline void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
 {
-    tag[1] = (size << 1) | (tag[1] & kBelowFree) | kFree;
-    const int bin = PieceBin(size);
-    m_binMask[bin / 32] |= 1u << (bin % 32);
+    tag[1] = (size << 1) | kFree;
+    const int bin = BinOf(size, kPieceRanges);
+    MarkBin(m_binMask, bin, true);
     // Exact bins are stacks; the others are sorted by size, and a piece goes
     // before the first one of equal or larger size.
     Word* prev = nullptr;
     Word* after = m_bins[bin];
     const int k = bin - kFirstSlottedBin;
-    if (k >= 0 && k < kSlottedBins)
+    if (static_cast<unsigned>(k) < unsigned(kSlottedBins))
     {
         // Before the first piece of this size, else before the first piece
         // of the next larger size present, else at the end.
@@ -181,7 +214,7 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
         if (!after)
             m_slottedTail[k] = tag;
     }
-    else if (bin >= 32)
+    else if (bin >= 32) [[unlikely]]
     {
         while (after && TAG_SIZE(after) < size)
         {
@@ -194,23 +227,21 @@ void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
         prev[2] = reinterpret_cast<Word>(tag);
     else
         m_bins[bin] = tag;
-    if (bin >= kFirstLinkedBin)
+    if (bin >= kFirstLinkedBin) [[likely]]
     {
         tag[3] = reinterpret_cast<Word>(prev);
         if (after)
             after[3] = reinterpret_cast<Word>(tag);
     }
-    Word* next = TAG_NEXT(tag);
+    Word* next = reinterpret_cast<Word*>(TAG_DATA(tag) + size - W);
     next[0] = size;
     next[1] |= kBelowFree;
 }
 
-void cDynamicMemAllocator::Unlink(Word* tag)
+[[gnu::always_inline]] inline void cDynamicMemAllocator::Unlink(Word* tag, uintptr_t size, int bin)
 {
-    const uintptr_t size = TAG_SIZE(tag);
-    const int bin = PieceBin(size);
     Word* after = TAG_NEXTFREE(tag);
-    if (bin >= kFirstLinkedBin)
+    if (bin >= kFirstLinkedBin) [[likely]]
     {
         Word* prev = TAG_PREVFREE(tag);
         if (prev)
@@ -220,7 +251,7 @@ void cDynamicMemAllocator::Unlink(Word* tag)
         if (after)
             after[3] = reinterpret_cast<Word>(prev);
         const int k = bin - kFirstSlottedBin;
-        if (k >= 0 && k < kSlottedBins)
+        if (static_cast<unsigned>(k) < unsigned(kSlottedBins))
         {
             const int slot = static_cast<int>(size % 128 / W);
             if (m_sizeFirst[k][slot] == tag)
@@ -244,16 +275,40 @@ void cDynamicMemAllocator::Unlink(Word* tag)
             *link = after;
     }
     if (!m_bins[bin])
-        m_binMask[bin / 32] &= ~(1u << (bin % 32));
+        MarkBin(m_binMask, bin, false);
 }
 
-void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
+void cDynamicMemAllocator::Unlink(Word* tag)
+{
+    const uintptr_t size = TAG_SIZE(tag);
+    Unlink(tag, size, BinOf(size, kPieceRanges));
+}
+
+int cDynamicMemAllocator::LowestBinAbove(int bin) const
+{
+    // Bins 0-63 in one word, 64-95 in another.
+    const uint64_t low = uint64_t(m_binMask[0]) | uint64_t(m_binMask[1]) << 32;
+    const uint64_t high = m_binMask[2];
+    const int from = bin + 1;
+    if (from < 64)
+    {
+        const uint64_t above = low & (~uint64_t(0) << from);
+        if (above)
+            return __builtin_ctzll(above);
+        return high ? 64 + __builtin_ctzll(high) : -1;
+    }
+    const uint64_t above = from < kBinCount ? high & (~uint64_t(0) << (from - 64)) : 0;
+    return above ? 64 + __builtin_ctzll(above) : -1;
+}
+
+[[gnu::always_inline]] inline void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
 {
     if (!m_start)
         return nullptr;
     const uintptr_t a = AlignUp(r, 2 * W);
-    const int bin = RequestBin(a);
-    Word* piece = nullptr;
+    const int bin = BinOf(a, kRequestRanges);
+    Word* piece;
+    int pieceBin = bin;
     if (bin < 32 && m_bins[bin])
     {
         piece = m_bins[bin];
@@ -261,74 +316,69 @@ void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
     else
     {
         // Consecutive allocations come from adjacent memory when they can.
+        piece = nullptr;
         if (m_lastAlloc)
         {
             Word* next = TAG_NEXT(m_lastAlloc);
             if ((next[1] & kFree) && TAG_SIZE(next) >= a)
+            {
                 piece = next;
+                pieceBin = BinOf(TAG_SIZE(next), kPieceRanges);
+            }
         }
         if (!piece)
         {
-            int b = bin;
-            if (!m_bins[b])
+            // The starting bin, else the lowest non-empty bin above it. Every
+            // piece of these is large enough and the first is the one taken,
+            // except in the open top bin, whose first fitting piece is.
+            if (!m_bins[bin])
             {
-                b = -1;
-                for (int i = bin + 1; i < kBinCount; ++i)
-                {
-                    const uint32_t word = m_binMask[i / 32] >> (i % 32);
-                    if (word == 0)
-                    {
-                        i = (i / 32 + 1) * 32 - 1; // rest of this mask word is empty
-                        continue;
-                    }
-                    i += __builtin_ctz(word);
-                    b = i;
-                    break;
-                }
-                if (b < 0)
+                pieceBin = LowestBinAbove(bin);
+                if (pieceBin < 0)
                     return nullptr;
             }
-            for (Word* t = m_bins[b]; t; t = TAG_NEXTFREE(t))
+            piece = m_bins[pieceBin];
+            if (pieceBin == kBinCount - 1)
             {
-                if (TAG_SIZE(t) >= a)
-                {
-                    piece = t;
-                    break;
-                }
+                while (piece && TAG_SIZE(piece) < a)
+                    piece = TAG_NEXTFREE(piece);
+                if (!piece)
+                    return nullptr;
             }
-            if (!piece)
-                return nullptr;
         }
     }
-    Unlink(piece);
+    // The tag words are read once and written once: reading a word back
+    // after the stores into the neighbours' links would wait for those.
+    const Word word = piece[1];
+    uintptr_t size = (word & ~kFlagMask) >> 1;
+    Unlink(piece, size, pieceBin);
     m_unchecked = true;
-    uintptr_t size = TAG_SIZE(piece);
+    char* const data = TAG_DATA(piece);
     if (size >= a + 3 * W)
     {
         // The data handed out and the tag words of the rest become usable;
-        // the rest's interior stays poisoned.
+        // the rest's interior stays poisoned. The rest lies above the piece
+        // handed out, so that piece's next tag is the rest's own.
         UnpoisonInterior(piece + 4, piece + 5 + a / W);
-        piece[1] = (a << 1) | (piece[1] & kFlagMask);
-        Word* rest = TAG_NEXT(piece);
-        rest[1] = 0;
-        AddToBin(rest, size - a - W);
+        AddToBin(reinterpret_cast<Word*>(data + a - W), size - a - W);
         size = a;
     }
     else
     {
-        UnpoisonInterior(piece + 4, TAG_NEXT(piece));
+        Word* next = reinterpret_cast<Word*>(data + size - W);
+        UnpoisonInterior(piece + 4, next);
+        next[1] &= ~kBelowFree;
     }
-    piece[1] &= ~(kFree | kAligned);
-    TAG_NEXT(piece)[1] &= ~kBelowFree;
-    const uintptr_t data = reinterpret_cast<uintptr_t>(TAG_DATA(piece));
-    const uintptr_t user = AlignUp(data, alignment);
-    if (user != data)
+    Word tagWord = (size << 1) | (word & kBelowFree);
+    const uintptr_t user = AlignUp(reinterpret_cast<uintptr_t>(data), alignment);
+    if (user != reinterpret_cast<uintptr_t>(data))
     {
-        const Word mark = ((user - data) << 1) | 1;
-        piece[1] |= kAligned;
+        const Word mark = ((user - reinterpret_cast<uintptr_t>(data)) << 1) | 1;
+        tagWord |= kAligned;
         reinterpret_cast<Word*>(data)[0] = mark;
         reinterpret_cast<Word*>(user)[-1] = mark;
     }
+    piece[1] = tagWord;
     m_lastAlloc = piece;
     m_usedBytes += static_cast<unsigned>(size + W);
     return reinterpret_cast<void*>(user);
@@ -372,7 +422,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     return MallocData(r, align);
 }
 
-void cDynamicMemAllocator::FreeData(void* p)
+[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeData(void* p)
 {
     Word* const user = static_cast<Word*>(p);
     // A pointer into free memory was freed before (it may since have merged
@@ -384,10 +434,13 @@ void cDynamicMemAllocator::FreeData(void* p)
     if (below & 1)
         data -= below >> 1;
     Word* tag = reinterpret_cast<Word*>(data) - 2;
-    if (cIsPoisoned(tag + 1) || (tag[1] & kFree))
+    if (cIsPoisoned(tag + 1))
+        return;
+    const Word word = tag[1];
+    if (word & kFree)
         return; // already free: a second free would corrupt the bins
     Word* const freed = tag;
-    uintptr_t size = TAG_SIZE(tag);
+    uintptr_t size = (word & ~kFlagMask) >> 1;
     m_lastAlloc = nullptr;
     m_unchecked = true;
     m_usedBytes -= static_cast<unsigned>(size + W);
@@ -395,21 +448,25 @@ void cDynamicMemAllocator::FreeData(void* p)
     // tag words when that piece joins (its interior is poisoned already).
     Word* next = TAG_NEXT(tag);
     Word* newlyFreeEnd = next;
-    if (next[1] & kFree)
+    const Word nextWord = next[1];
+    if (nextWord & kFree)
     {
-        Unlink(next);
-        size += TAG_SIZE(next) + W;
-        newlyFreeEnd = next + 4 < TAG_NEXT(next) ? next + 4 : TAG_NEXT(next);
+        const uintptr_t nextSize = (nextWord & ~kFlagMask) >> 1;
+        Unlink(next, nextSize, BinOf(nextSize, kPieceRanges));
+        size += nextSize + W;
+        Word* const after = TAG_NEXT(next);
+        newlyFreeEnd = next + 4 < after ? next + 4 : after;
     }
-    if (tag[1] & kBelowFree)
+    if (word & kBelowFree)
     {
+        // The size-below word is the free piece's own size.
         const uintptr_t belowSize = tag[0];
         Word* low = reinterpret_cast<Word*>(reinterpret_cast<char*>(tag) - belowSize - W);
-        Unlink(low);
+        Unlink(low, belowSize, BinOf(belowSize, kPieceRanges));
         size += belowSize + W;
         // The tag stays behind inside the merged piece, marked free, so that
         // a second free of this piece is still seen as one.
-        tag[1] |= kFree;
+        tag[1] = word | kFree;
         tag = low;
     }
     AddToBin(tag, size);

@@ -80,7 +80,11 @@ private:
     void* Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment);
     void FreeData(void* p);
     void AddToBin(Word* tag, uintptr_t size);
+    // Takes a free piece out of its bin (of the given size and bin).
     void Unlink(Word* tag);
+    void Unlink(Word* tag, uintptr_t size, int bin);
+    // The lowest non-empty bin above bin, or -1.
+    int LowestBinAbove(int bin) const;
 
     cThreadBlock* FindThreadBlock(const void* thread);
     cMemBlockAllocation* CallerBlock();

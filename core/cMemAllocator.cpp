@@ -32,8 +32,27 @@ void cMemAllocator::SetFlagsOnOff(unsigned on, unsigned off)
 
 bool cMemAllocator::HoldsActive(const void* p) const
 {
+    if (!MayHold(p))
+        return false;
     cScopedLock lock(*this);
     return !(m_flags & kInactive) && Contains(p);
+}
+
+void cMemAllocator::MirrorRange()
+{
+    m_rangeStart = reinterpret_cast<uintptr_t>(m_start);
+    m_rangeSize = m_start ? m_allocatedSize : 0;
+}
+
+bool cMemAllocator::FreeIfHeld(void* p)
+{
+    if (!MayHold(p))
+        return false;
+    cScopedLock lock(*this);
+    if ((m_flags & kInactive) || !Contains(p))
+        return false;
+    Free(p); // takes the lock again, which its holder does without waiting
+    return true;
 }
 
 bool cMemAllocator::HoldsAddress(uintptr_t address) const
@@ -54,6 +73,7 @@ void cMemAllocator::ReleaseMemory()
             cPlatformFree(m_start, (m_flags & kKindMask) == kKindAux);
     }
     m_start = nullptr;
+    MirrorRange();
 }
 
 void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
@@ -83,6 +103,7 @@ void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
                       ? nullptr
                       : static_cast<char*>(cPlatformMalloc(m_allocatedSize, 16, (m_flags & kKindMask) == kKindAux));
     }
+    MirrorRange();
     Reset();
 }
 

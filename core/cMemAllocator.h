@@ -65,6 +65,17 @@ public:
     // Contains, for an allocator not flagged inactive: what a pool look-up
     // from a pointer asks, in one hold of the lock.
     bool HoldsActive(const void* p) const;
+    // Whether p may lie in the memory, read without the lock: the range is
+    // mirrored whenever it changes, so that a look-up from a pointer passes
+    // the pools that cannot hold it without taking their locks. (No memory
+    // holds nothing.)
+    bool MayHold(const void* p) const
+    {
+        return reinterpret_cast<uintptr_t>(p) - m_rangeStart.Load() < m_rangeSize.Load();
+    }
+    // Frees p when HoldsActive(p), in the same hold of the lock; false, with
+    // nothing freed, otherwise.
+    bool FreeIfHeld(void* p);
     // Whether an address lies in the allocator's range (start inclusive,
     // start plus size exclusive), read under the lock while allocation is
     // locked. No for an allocator flagged inactive or kHoldsNothing.
@@ -115,4 +126,10 @@ protected:
     mutable OSMutex m_lock;
     // The bookkeeping changed since the last check (heap checks only).
     mutable bool m_unchecked = false;
+
+private:
+    void MirrorRange();
+
+    cRelaxed<uintptr_t> m_rangeStart;
+    cRelaxed<uintptr_t> m_rangeSize; // 0 without memory
 };

@@ -155,7 +155,7 @@ cMemPool* cMemPool::GetPoolFromPtr(const void* p)
         return nullptr;
     do
     {
-        if (const cMemAllocator* a = pool->m_allocator; a && a->HoldsActive(p))
+        if (const cMemAllocator* a = pool->m_allocator; a && a->MayHold(p) && a->HoldsActive(p))
             return pool;
         pool = pool->m_next;
     } while (pool != s_pPoolList);
@@ -182,10 +182,21 @@ void cMemPool::FreePtr(void* p)
 {
     if (!p)
         return;
-    if (cMemPool* pool = GetPoolFromPtr(p))
-        pool->m_allocator->Free(p);
-    else
-        cPlatformFree(p, false);
+    {
+        // The look-up of GetPoolFromPtr, freeing in the pool found while its
+        // allocator's lock is still held from the test.
+        cPoolsListHold hold;
+        if (cMemPool* pool = s_pPoolList)
+        {
+            do
+            {
+                if (cMemAllocator* a = pool->m_allocator; a && a->MayHold(p) && a->FreeIfHeld(p))
+                    return;
+                pool = pool->m_next;
+            } while (pool != s_pPoolList);
+        }
+    }
+    cPlatformFree(p, false);
 }
 
 void cMemPool::OnFactoryDeleted(const cFactory* factory)

@@ -12,7 +12,8 @@ void Pause()
 #endif
 }
 
-void LockContended(OSMutex* mutex)
+// Kept out of line, so that the uncontended lock stays a short call.
+[[gnu::noinline]] void LockContended(OSMutex* mutex)
 {
     for (int i = 0; i < 128; ++i)
     {

@@ -127,3 +127,36 @@ TEST(cDynamicMemAllocator, SameCallsGiveTheSameAddresses)
         EXPECT_GT(failures, 0) << "the script should run into exhaustion";
     }
 }
+
+// Every size maps to the bin the size-class tables give, not only the sizes
+// at the edges of the ranges.
+TEST(cDynamicMemAllocator, EverySizeFindsItsBin)
+{
+    // Within each range of sizes: (bytes - base) / step + first; sizes below
+    // 8 share bin 0, sizes above the last range go to bin 95.
+    struct Range
+    {
+        uintptr_t top, base, step;
+        int first;
+    };
+    const Range pieces[] = {{256, 0, 8, -1}, {4352, 256, 128, 31}, {12544, 4352, 512, 63}, {45312, 12544, 2048, 79}};
+    const Range requests[] = {{256, 0, 8, -1}, {4352, 257, 128, 32}, {12544, 4353, 512, 64}, {45312, 12545, 2048, 80}};
+    auto bin = [](uintptr_t s, const Range(&ranges)[4]) {
+        if (s < 8)
+            return 0;
+        for (const Range& r : ranges)
+            if (s <= r.top)
+                return static_cast<int>((s - r.base) / r.step) + r.first;
+        return 95;
+    };
+    for (uintptr_t s = 0; s <= 46000; ++s)
+    {
+        ASSERT_EQ(cDynamicMemAllocator::PieceBin(s), bin(s, pieces)) << s;
+        ASSERT_EQ(cDynamicMemAllocator::RequestBin(s), bin(s, requests)) << s;
+    }
+    for (uintptr_t s : {uintptr_t(1) << 20, uintptr_t(0xFFFFFFFF), ~uintptr_t(0) >> 1})
+    {
+        EXPECT_EQ(cDynamicMemAllocator::PieceBin(s), 95) << s;
+        EXPECT_EQ(cDynamicMemAllocator::RequestBin(s), 95) << s;
+    }
+}

@@ -235,6 +235,33 @@ TEST(cMemPool, FindsThePoolOfAPointerAndSkipsInactivePools)
     EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &first.pool);
 }
 
+// A look-up from a pointer follows a pool's memory as it is taken again and
+// let go, also when an earlier pool in the ring is locking.
+TEST(cMemPool, LookUpsFollowThePoolsMemoryAsItMoves)
+{
+    TestHeap earlier(4096, cMemAllocator::kExactSize | cMemAllocator::kLocking);
+    std::unique_ptr<unsigned char[]> first(new unsigned char[4096]);
+    std::unique_ptr<unsigned char[]> second(new unsigned char[4096]);
+    cDynamicMemPool moving("moving", 0, cMemAllocator::kExactSize | cMemAllocator::kLocking);
+    cMemAllocator* heap = moving.GetAllocator();
+    heap->AllocPoolMemory(4096, first.get());
+    void* a = heap->Malloc(100, 0, nullptr, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a), &moving);
+
+    heap->AllocPoolMemory(4096, second.get());
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a), nullptr) << "the old memory is no longer the pool's";
+    void* b = heap->Malloc(100, 0, nullptr, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(b), &moving);
+    cMemPool::FreePtr(b);
+    EXPECT_EQ(heap->GetUsedSize(), 0u) << "freed through the look-up";
+    EXPECT_EQ(earlier.heap().GetUsedSize(), 0u);
+
+    heap->FreePoolMemory();
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(b), nullptr);
+}
+
 TEST(cMemPool, NamesValuesAndTheGlobalPool)
 {
     cStaticMemPool pool("A pool whose name is longer than thirty-one characters", 0, 0);
