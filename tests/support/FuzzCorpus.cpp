@@ -34,7 +34,7 @@ void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8
 std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> out{selector};
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    AppendBytes(out, bytes.data(), bytes.size());
     return out;
 }
 
