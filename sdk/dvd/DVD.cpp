@@ -339,7 +339,7 @@ void DriveThread(Drive* drive)
     {
         // Until there is something to start: a streaming reader asks again
         // shortly, and a thread carrying out its own command soon lets go.
-        SpinFor(spin, [drive] {
+        const bool ready = SpinFor(spin, [drive] {
             return drive->stop.load(std::memory_order_acquire) ||
                    (drive->queued.load(std::memory_order_acquire) != 0 &&
                     !drive->running.load(std::memory_order_acquire) &&
@@ -348,11 +348,15 @@ void DriveThread(Drive* drive)
         Command* cmd = nullptr;
         {
             std::unique_lock<std::mutex> lock(drive->mutex);
+            cmd = drive->stop ? nullptr : TakeNext(*drive, nullptr);
             // A thread that waits for its command may take it first: the
-            // drive then sleeps until woken, so that it never competes with
-            // waiters that carry out their own reads one after another.
+            // drive then spins again for the next one (a reader that seeks
+            // asks for its read-ahead right after), and sleeps only after a
+            // whole spin without work.
+            if (!cmd && !drive->stop && ready)
+                continue;
             drive->wake.wait(lock,
-                             [drive, &cmd] { return drive->stop || (cmd = TakeNext(*drive, nullptr)) != nullptr; });
+                             [drive, &cmd] { return drive->stop || cmd || (cmd = TakeNext(*drive, nullptr)) != nullptr; });
         }
         if (!cmd)
             return;
