@@ -531,11 +531,19 @@ int32_t DVDCancel(DVDCommandBlock* block)
         else
             ++it;
     }
-    // What is left busy is the command the drive is carrying out.
-    drive.ended.wait(lock, [&] {
+    // What is left busy is the command being carried out: it ends within
+    // microseconds, so the canceller spins for it before it sleeps.
+    const auto ended = [block] {
         const int32_t state = block->state.load();
-        return !cancelled.empty() || (state != DVD_STATE_BUSY && state != DVD_STATE_WAITING);
-    });
+        return state != DVD_STATE_BUSY && state != DVD_STATE_WAITING;
+    };
+    if (cancelled.empty() && !ended())
+    {
+        lock.unlock();
+        SpinFor(kSpin, ended);
+        lock.lock();
+        drive.ended.wait(lock, ended);
+    }
     lock.unlock();
     for (Command* cmd : cancelled)
     {
