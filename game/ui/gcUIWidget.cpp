@@ -235,7 +235,8 @@ bool gcUIWidget::IsLiveHandlerOf(const gcMessageHandler* handler, const cEnumera
     if (!handler || handler->GetMessage() != message)
         return false;
     const cEnumeration* enumeration = message.Get();
-    if (!enumeration || static_cast<uint32_t>(message.GetSubHandle()) == 0 || !enumeration->IsValid(message.GetSubHandle(), 0))
+    const cEnumeration::tSubHandle entry = message.GetSubHandle();
+    if (!enumeration || static_cast<uint32_t>(entry) == 0 || !enumeration->IsValid(entry, 0))
         return false;
     switch (handler->GetKind())
     {

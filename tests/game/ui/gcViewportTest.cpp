@@ -116,8 +116,10 @@ TEST_F(ViewportTest, EachConfigurationSetsItsRectanglesEnabledViewportsAndRender
             float horizontal = 0.0f;
             float vertical = 0.0f;
             camera.GetFrustum().GetFOV(&horizontal, &vertical);
-            const float aspect = std::tan(horizontal * 3.14159265f / 360.0f) / std::tan(vertical * 3.14159265f / 360.0f);
-            EXPECT_NEAR(aspect, static_cast<float>(c.rects[i].m_w) / static_cast<float>(c.rects[i].m_h), 1e-3f) << where;
+            const float halfTurn = 3.14159265f / 360.0f;
+            const float aspect = std::tan(horizontal * halfTurn) / std::tan(vertical * halfTurn);
+            const float sides = static_cast<float>(c.rects[i].m_w) / static_cast<float>(c.rects[i].m_h);
+            EXPECT_NEAR(aspect, sides, 1e-3f) << where;
             const gcUI& ui = viewport->GetUI();
             ExpectRect(ui.GetRect(), Ortho(c.rects[i].m_w, c.rects[i].m_h), where + " interface");
             // An interface that uses its whole frame keeps it as its safe part.
