@@ -1,6 +1,7 @@
 #include "core/cReadBlock.h"
 
 #include "core/cEndian.h"
+#include "core/cObject.h"
 #include "core/cTimeValue.h"
 #include "core/cType.h"
 
@@ -228,7 +229,7 @@ void cReadBlock::SkipOneBlock()
     skipped.Skip();
 }
 
-bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
+bool cReadBlock::ReadBaseType(const cType* required, const cType* excluded, const cType*& type)
 {
     type = nullptr;
     uint32_t id = kNone;
@@ -237,7 +238,8 @@ bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
     if (id == kNone)
         return true;
     const cType* found = cType::GetTypeFromId(id);
-    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)))
+    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)) ||
+        (excluded && found->IsDerivedFrom(excluded)))
     {
         SkipOneBlock();
         return true;
@@ -247,10 +249,10 @@ bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
 }
 
 bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
-                                  bool& failed)
+                                  const cType* excluded, bool& failed)
 {
     const cType* type = nullptr;
-    failed = !ReadBaseType(required, type);
+    failed = !ReadBaseType(required, excluded, type);
     if (!type)
     {
         // None, unknown or unusable (its block passed over), or the file
@@ -278,13 +280,14 @@ bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, 
 bool cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object)
 {
     bool failed = false;
-    return CreateBaseOfType(pool, owner, object, nullptr, failed);
+    return CreateBaseOfType(pool, owner, object, nullptr, nullptr, failed);
 }
 
-bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
+bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
+                                const cType* excluded)
 {
     bool failed = false;
-    if (CreateBaseOfType(pool, owner, object, required, failed))
+    if (CreateBaseOfType(pool, owner, object, required, excluded, failed))
         object->Read(m_file, pool);
     return !failed;
 }
@@ -292,6 +295,11 @@ bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, co
 bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object)
 {
     return ReadBaseOfType(pool, owner, object, nullptr);
+}
+
+bool cReadBlock::ReadOwnedBase(cMemPool* pool, cBase* owner, cBase*& object)
+{
+    return ReadBaseOfType(pool, owner, object, nullptr, cObject::Type());
 }
 
 bool cReadBlock::SkipBase()

@@ -60,7 +60,7 @@ bool eIBLProbeTree::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    block.ReadBase(pool, this, m_pSubObject);
+    block.ReadOwnedBase(pool, this, m_pSubObject);
     return true;
 }
 
