@@ -392,6 +392,21 @@ TEST_F(CameraEffectQuad, OneQuadOverTheMainViewportUnlessDrawingIsDisabled)
 
 namespace eCameraEffectTestNs
 {
+// A seed of the stream fuzz target: the flags byte, then the slots written
+// with those flags.
+std::vector<uint8_t> SlotsSeed(const eCameraEffectMgr& mgr, uint8_t flags)
+{
+    std::vector<uint8_t> bytes(512);
+    cOutStream out(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
+    out.checkBytes = (flags & 1) != 0;
+    out.fullFloats = (flags & 2) != 0;
+    mgr.Write(out);
+    EXPECT_FALSE(out.HasBufferOverflowed());
+    bytes.resize(1 + static_cast<size_t>(out.NumBytesWritten()));
+    bytes[0] = flags;
+    return bytes;
+}
+
 // Seeds of the stream fuzz target: every flag combination of a stream with
 // slots in each state.
 TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
@@ -407,17 +422,8 @@ TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
     mgr.EnableEffect(2, false, 40, nullptr);
     mgr.Update(10);
     for (uint8_t flags = 0; flags < 4; ++flags)
-    {
-        std::vector<uint8_t> bytes(512);
-        cOutStream out(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
-        out.checkBytes = (flags & 1) != 0;
-        out.fullFloats = (flags & 2) != 0;
-        mgr.Write(out);
-        ASSERT_FALSE(out.HasBufferOverflowed());
-        bytes.resize(1 + static_cast<size_t>(out.NumBytesWritten()));
-        bytes[0] = flags;
-        CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("slots_flags" + std::to_string(flags)), bytes);
-    }
+        CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("slots_flags" + std::to_string(flags)),
+                         SlotsSeed(mgr, flags));
     // Full floats with a rate of -0, which writes back as the short form of
     // 0 and reads as +0.
     const std::vector<uint8_t> negativeZeroRate = {
@@ -445,20 +451,13 @@ TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
     live.m_slots[6].m_effect = cHandleT<eCameraEffect>(cHandle(material));
     for (uint8_t flags : {uint8_t{0}, uint8_t{3}})
     {
-        std::vector<uint8_t> bytes(512);
-        cOutStream out(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
-        out.checkBytes = (flags & 1) != 0;
-        out.fullFloats = (flags & 2) != 0;
-        live.Write(out);
-        ASSERT_FALSE(out.HasBufferOverflowed());
-        bytes.resize(1 + static_cast<size_t>(out.NumBytesWritten()));
-        bytes[0] = flags;
+        const std::vector<uint8_t> bytes = SlotsSeed(live, flags);
         CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("live_effects_flags" + std::to_string(flags)), bytes);
 
         // Read back, the material's key names nothing.
         cInStream in(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
-        in.checkBytes = out.checkBytes;
-        in.fullFloats = out.fullFloats;
+        in.checkBytes = (flags & 1) != 0;
+        in.fullFloats = (flags & 2) != 0;
         eCameraEffectMgr read;
         read.Read(in);
         EXPECT_EQ(read.m_slots[0].m_effect.Get(), drawing);

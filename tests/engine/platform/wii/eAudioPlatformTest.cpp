@@ -277,17 +277,22 @@ TEST_F(eAudioPlatformTest, OneSecondOf440HzCapturesAsOneSecondOf440Hz)
 }
 
 // With the time base following the clock, the remote-speaker alarm runs on
-// the alarm thread and reads each remote's speaker-ready byte while this
-// thread resets the controllers' records (and the connected remote's
-// speaker comes on again): every read and write of the byte is whole
-// (ThreadSanitizer checks the accesses).
-TEST_F(eAudioPlatformTest, ControllerResetsRaceTheSpeakerAlarm)
+// the alarm thread and reads each remote's speaker-ready byte and whether
+// the HOME-button menu is shown, while this thread resets the controllers'
+// records (the connected remote's speaker comes on again) and the menu
+// comes and goes: every read and write of both is whole (ThreadSanitizer
+// checks the accesses).
+TEST_F(eAudioPlatformTest, ControllerResetsAndTheMenuRaceTheSpeakerAlarm)
 {
     OSSetManualTime(false);
     KPADInit();
     const OSTime until = OSGetTime() + OSMillisecondsToTicks(60);
     for (int resets = 0; resets < 10 || OSGetTime() < until; ++resets)
+    {
+        eHomeButton::s_bHomeMenuShown = (resets & 1) != 0;
         ASSERT_TRUE(eInputJoystick::PlatformInitialize());
+    }
+    eHomeButton::s_bHomeMenuShown = false;
     eInputJoystick::PlatformUninitialize();
     OSSetManualTime(true);
 }
