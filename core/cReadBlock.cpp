@@ -1,7 +1,6 @@
 #include "core/cReadBlock.h"
 
 #include "core/cEndian.h"
-#include "core/cObject.h"
 #include "core/cTimeValue.h"
 #include "core/cType.h"
 
@@ -229,7 +228,7 @@ void cReadBlock::SkipOneBlock()
     skipped.Skip();
 }
 
-bool cReadBlock::ReadBaseType(const cType* required, const cType* excluded, const cType*& type)
+bool cReadBlock::ReadBaseType(const cType* required, const cType*& type)
 {
     type = nullptr;
     uint32_t id = kNone;
@@ -238,8 +237,7 @@ bool cReadBlock::ReadBaseType(const cType* required, const cType* excluded, cons
     if (id == kNone)
         return true;
     const cType* found = cType::GetTypeFromId(id);
-    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)) ||
-        (excluded && found->IsDerivedFrom(excluded)))
+    if (!found || !found->GetFactory() || (required && !found->IsDerivedFrom(required)))
     {
         SkipOneBlock();
         return true;
@@ -249,10 +247,10 @@ bool cReadBlock::ReadBaseType(const cType* required, const cType* excluded, cons
 }
 
 bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
-                                  const cType* excluded, bool& failed)
+                                  bool& failed)
 {
     const cType* type = nullptr;
-    failed = !ReadBaseType(required, excluded, type);
+    failed = !ReadBaseType(required, type);
     if (!type)
     {
         // None, unknown or unusable (its block passed over), or the file
@@ -280,14 +278,13 @@ bool cReadBlock::CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, 
 bool cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object)
 {
     bool failed = false;
-    return CreateBaseOfType(pool, owner, object, nullptr, nullptr, failed);
+    return CreateBaseOfType(pool, owner, object, nullptr, failed);
 }
 
-bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
-                                const cType* excluded)
+bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
 {
     bool failed = false;
-    if (CreateBaseOfType(pool, owner, object, required, excluded, failed))
+    if (CreateBaseOfType(pool, owner, object, required, failed))
         object->Read(m_file, pool);
     return !failed;
 }
@@ -295,11 +292,6 @@ bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, co
 bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object)
 {
     return ReadBaseOfType(pool, owner, object, nullptr);
-}
-
-bool cReadBlock::ReadOwnedBase(cMemPool* pool, cBase* owner, cBase*& object)
-{
-    return ReadBaseOfType(pool, owner, object, nullptr, cObject::Type());
 }
 
 bool cReadBlock::SkipBase()

@@ -178,25 +178,17 @@ public:
         object = static_cast<T*>(slot);
         return ok;
     }
-    // A slot that owns a plain sub-object of any type: a stored object (a
-    // cObject, which lives in a file of its own and belongs to its group),
-    // factories and games included, is passed over like an unusable type
-    // and leaves the slot empty.
-    bool ReadOwnedBase(cMemPool* pool, cBase* owner, cBase*& object);
     // Passes over one stored polymorphic sub-object.
     bool SkipBase();
 
 private:
     // Reads the type id and answers the type whose object follows: null,
     // with any stored block passed over, for no object, an unregistered id,
-    // a type without a factory, one that does not derive from required or
-    // one that derives from excluded (each when given). False when the file
-    // ended before the id.
-    bool ReadBaseType(const cType* required, const cType* excluded, const cType*& type);
-    bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
-                        const cType* excluded = nullptr);
-    bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required,
-                          const cType* excluded, bool& failed);
+    // a type without a factory or one that does not derive from required
+    // (when given). False when the file ended before the id.
+    bool ReadBaseType(const cType* required, const cType*& type);
+    bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
+    bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required, bool& failed);
     // Reads width bytes over the big-endian image of the value's bytes.
     unsigned ReadInto(uint8_t* image, unsigned width) { return m_file.ReadBytes(image, width); }
     bool ReadU32Or(uint32_t& value, uint32_t fallback);
