@@ -51,7 +51,7 @@ std::vector<Case> Cases()
     };
     const auto configs = [=](uint32_t version) {
         return [=](ObjectFileWriter& w) {
-            ConfigGroupBlock(w, "Intro", {config({3, kIntro, true, kOutro, true}), config({2, kOutro})}, version);
+            ConfigGroupBlock(w, "Intro", {config({3, kIntro, true, kOutro, true}), config({2, kOutro, false, {}, false})}, version);
         };
     };
     return {

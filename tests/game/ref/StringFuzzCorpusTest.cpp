@@ -201,7 +201,9 @@ std::vector<Seed> Seeds()
              RefWriter::Value(w, [](ObjectFileWriter& c) { RefWriter::Constant(c, 1.0f); });
          })},
         {"table_string_v2", gcTableString::Type(), kind(2, true, [=](ObjectFileWriter& w) {
-             RefWriter::CommonBlock(w, {.object = {gcTableTemplate::Type()->GetTypeId(), cGUID(0xF, 2)}});
+             RefWriter::Common common;
+             common.object = {gcTableTemplate::Type()->GetTypeId(), cGUID(0xF, 2)};
+             RefWriter::CommonBlock(w, common);
              operand(w);
              RefWriter::Value(w);
          })},
