@@ -32,13 +32,14 @@ Vec3Words Words(const Vec3& v, float scale)
 }
 
 // Keeps the distinct keys of a channel (compared as stored) and names every
-// former key by its index among them.
+// former key (or, when the channel has indices already, every key they name)
+// by its index among them.
 template <class Key, class ToWords>
 void Share(std::vector<Key>& keys, std::vector<uint16_t>& indices, ToWords toWords)
 {
     std::vector<Key> distinct;
+    std::vector<uint16_t> renamed;
     std::map<decltype(toWords(keys[0])), uint16_t> seen;
-    indices.clear();
     for (const Key& key : keys)
     {
         const auto words = toWords(key);
@@ -48,8 +49,13 @@ void Share(std::vector<Key>& keys, std::vector<uint16_t>& indices, ToWords toWor
             found = seen.emplace(words, static_cast<uint16_t>(distinct.size())).first;
             distinct.push_back(key);
         }
-        indices.push_back(found->second);
+        renamed.push_back(found->second);
     }
+    if (indices.empty())
+        indices = renamed;
+    else
+        for (uint16_t& index : indices)
+            index = index < renamed.size() ? renamed[index] : index;
     keys = distinct;
 }
 

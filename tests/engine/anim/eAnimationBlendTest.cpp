@@ -132,7 +132,7 @@ struct Outcome
     bool ok, valid, done;
     float phase;
     int numEvents;
-    eAnimationClipKey keys[4];
+    eAnimationClipKey keys[eAnimation::kMaxKeys];
     const eAnimationEvent* events[8];
 };
 
@@ -478,8 +478,8 @@ TEST_F(AnimationBlending, RefusesNodeRangesOutsideTheScratchKeys)
 // the records and evaluates as far as they reach.
 TEST_F(AnimationBlending, TheDeepestTreeTheRecordsAllow)
 {
-    LoadClip(ConstantClip(1.0f, 125, 31, 600), 100);
-    LoadClip(ConstantClip(2.0f, 125, 31, 600), 101);
+    LoadClip(ConstantClip(0.125f, 125, 31, 600), 100);
+    LoadClip(ConstantClip(0.25f, 125, 31, 600), 101);
     const auto chain = [](int length) {
         std::vector<BlendNode> nodes;
         for (int i = 0; i + 1 < length; ++i)
@@ -508,8 +508,8 @@ TEST_F(AnimationBlending, TheDeepestTreeTheRecordsAllow)
         for (int node : {1, 60, 124})
         {
             EXPECT_EQ(keys[node].positionWeight, 1.0f);
-            EXPECT_GE(keys[node].position.x, static_cast<float>(node));
-            EXPECT_LT(keys[node].position.x, 2.0f * static_cast<float>(node));
+            EXPECT_GE(keys[node].position.x, 0.125f * static_cast<float>(node));
+            EXPECT_LT(keys[node].position.x, 0.25f * static_cast<float>(node));
         }
     }
 }

@@ -575,9 +575,16 @@ TEST_F(AnimationClips, RefusesABlockCutOffAnywhere)
     const size_t last = bytes.size() - 4;
     eAnimationClip* clip = LoadClip(ConstantClip(2.0f, 2), 1);
     const Snapshot before(clip);
+    const std::vector<uint8_t> contents(bytes.begin() + first, bytes.begin() + last);
     for (size_t cut = first; cut < last; ++cut)
     {
         SCOPED_TRACE(cut - first);
+        // A cut inside the last word whose zero padding gives back the
+        // stored zeros is the whole block again.
+        std::vector<uint8_t> padded(bytes.begin() + first, bytes.begin() + cut);
+        padded.resize((padded.size() + 3) / 4 * 4, 0);
+        if (padded == contents)
+            continue;
         auto file = OpenBlock([&](ObjectFileWriter& w) {
             w.BeginBlock(4);
             w.Bytes(bytes.data() + first, cut - first);
