@@ -101,35 +101,38 @@ void EvaluateAnimation(const eAnimation* animation, uint8_t selector, cMemPool* 
     delete modelTemplate;
 }
 
+void Exercise(uint8_t selector, cFile& file, cMemPool* pool, cFactory* factory)
+{
+    auto* clip = static_cast<eAnimationClip*>(
+        factory->CreateObject(eAnimationClip::Type(), cGUID(0xC11, 1), false, 0, false));
+    if (!clip)
+        return;
+    clip->Read(file, pool);
+    if (selector % 2 == 0)
+    {
+        DecodeClip(clip, selector);
+        return;
+    }
+    auto* animation = static_cast<eAnimation*>(eAnimation::New(pool, nullptr));
+    if (!animation)
+        return;
+    animation->Read(file, pool);
+    const cBaseArrayT<eAnimationClipConfig>& configs = animation->GetClipConfigs();
+    for (int i = 0; i < configs.GetSize(); ++i)
+        if (eAnimationClipConfig* config = configs[i])
+            config->SetClip(clip);
+    animation->UpdateCachedValues();
+    EvaluateAnimation(animation, selector, pool);
+    delete animation;
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     RegisterTestAnimationGroups();
     cDynamicMemPool pool("fuzz animation", 4 * 1024 * 1024, 0);
     cFuzzFactory* factory = new (&pool) cFuzzFactory(nullptr);
-    if (!factory)
-        return;
     pool.SetFactory(factory);
-    auto* clip = static_cast<eAnimationClip*>(
-        factory->CreateObject(eAnimationClip::Type(), cGUID(0xC11, 1), false, 0, false));
-    if (clip)
-    {
-        clip->Read(file, &pool);
-        if (selector % 2 == 0)
-        {
-            DecodeClip(clip, selector);
-        }
-        else if (auto* animation = static_cast<eAnimation*>(eAnimation::New(&pool, nullptr)))
-        {
-            animation->Read(file, &pool);
-            const cBaseArrayT<eAnimationClipConfig>& configs = animation->GetClipConfigs();
-            for (int i = 0; i < configs.GetSize(); ++i)
-                if (eAnimationClipConfig* config = configs[i])
-                    config->SetClip(clip);
-            animation->UpdateCachedValues();
-            EvaluateAnimation(animation, selector, &pool);
-            delete animation;
-        }
-    }
+    Exercise(selector, file, &pool, factory);
     delete factory;
 }
 } // namespace

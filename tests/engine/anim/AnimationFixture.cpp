@@ -45,19 +45,24 @@ eAnimationClip* AnimationFixture::MakeClip(uint32_t low)
         game->CreateObject(eAnimationClip::Type(), cGUID(AnimationTest::kClipHigh, low), false, 0, false));
 }
 
-eAnimationClip* AnimationFixture::LoadClip(const AnimationFiles::Clip& clip, uint32_t low, bool* ok)
+bool AnimationFixture::ReadBlock(cBase* object, const std::function<void(ObjectFileWriter&)>& body, bool* ok)
 {
-    eAnimationClip* made = MakeClip(low);
-    EXPECT_NE(made, nullptr);
-    if (!made)
-        return nullptr;
-    auto file = OpenBlock([&](ObjectFileWriter& w) { AnimationFiles::ClipBlock(w, clip); });
-    const bool read = made->Read(*file, &game.pool);
+    auto file = OpenBlock(body);
+    const bool read = object->Read(*file, &game.pool);
     EXPECT_EQ(ReadMarker(*file), AnimationTest::kMarker);
     if (ok)
         *ok = read;
     else
         EXPECT_TRUE(read);
+    return read;
+}
+
+eAnimationClip* AnimationFixture::LoadClip(const AnimationFiles::Clip& clip, uint32_t low, bool* ok)
+{
+    eAnimationClip* made = MakeClip(low);
+    EXPECT_NE(made, nullptr);
+    if (made)
+        ReadBlock(made, [&](ObjectFileWriter& w) { AnimationFiles::ClipBlock(w, clip); }, ok);
     return made;
 }
 
@@ -68,13 +73,7 @@ eAnimation* AnimationFixture::ReadAnimation(const AnimationFiles::Animation& ani
     if (!made)
         return nullptr;
     m_animations.push_back(made);
-    auto file = OpenBlock([&](ObjectFileWriter& w) { AnimationFiles::AnimationBlock(w, animation); });
-    const bool read = made->Read(*file, &game.pool);
-    EXPECT_EQ(ReadMarker(*file), AnimationTest::kMarker);
-    if (ok)
-        *ok = read;
-    else
-        EXPECT_TRUE(read);
+    ReadBlock(made, [&](ObjectFileWriter& w) { AnimationFiles::AnimationBlock(w, animation); }, ok);
     return made;
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/TestStored.h"
 #include "tools/objectfile/AnimationFiles.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,9 @@ protected:
         return Open(w);
     }
 
+    // Reads object from a file holding the block that body writes (then the
+    // marker, which must follow); the result in *ok, or expected true.
+    bool ReadBlock(cBase* object, const std::function<void(ObjectFileWriter&)>& body, bool* ok);
     // A clip registered in the factory's clip group under (kClipHigh, low).
     eAnimationClip* MakeClip(uint32_t low);
     // MakeClip, then read from the clip's block; the read's result in *ok.
