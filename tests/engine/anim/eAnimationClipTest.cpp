@@ -452,10 +452,12 @@ struct Snapshot
     void Append(const cArray<T>& a)
     {
         const int n = a.GetSize();
-        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n + 1));
-        if (n > 0)
-            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(a.GetData()),
-                         reinterpret_cast<const uint8_t*>(a.GetData() + n));
+        const size_t at = bytes.size();
+        const size_t size = sizeof(T) * static_cast<size_t>(n);
+        bytes.resize(at + sizeof(n) + size);
+        std::memcpy(bytes.data() + at, &n, sizeof(n));
+        if (size > 0)
+            std::memcpy(bytes.data() + at + sizeof(n), a.GetData(), size);
     }
     bool operator==(const Snapshot& o) const
     {
