@@ -1,0 +1,361 @@
+// Animation decoding: a 125-track clip with index arrays decoded 10,000 times
+// at times that loop across its end (root motion included), and a
+// three-level blend tree of 8 clips evaluated at mid fractions for 60 nodes.
+// Each runs beside a loop over the same quantised keys written with Eigen
+// (16-bit integers to floats, Quaternionf::slerp, linear vectors; for the
+// tree, the same decodes and pairwise blends). "vs_eigen" is ours over
+// Eigen's, both timed in alternation after the run.
+#include "bench/BenchDisc.h"
+#include "bench/PeerRatio.h"
+#include "core/cFactory.h"
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eAnimationClip.h"
+#include "tests/support/TestAnimationGroups.h"
+#include "tools/objectfile/AnimationFiles.h"
+
+#include <Eigen/Dense>
+#include <Eigen/Geometry>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kClipTracks = 125;
+constexpr int kDecodes = 10000;
+constexpr int kTreeClips = 8;
+constexpr int kTreeNodes = 60;
+constexpr int kFrames = 61;
+constexpr int kFramePeriod = 20;
+constexpr int kEvaluations = 1000;
+
+class BenchFactory : public cFactory
+{
+public:
+    explicit BenchFactory(cBase* owner) : cFactory(owner) { CreateGroups(true, true, false); }
+    ~BenchFactory() override { DeleteGroups(); }
+    void AssignCopy(const cBase* source) override { cFactory::AssignCopy(source); }
+};
+
+// Smooth motion: each track turns about its own axis and moves along its
+// own direction, back and forth over the clip; scales are constant. Every
+// channel stores its frames through an index array.
+AnimationFiles::Clip MovingClip(int tracks, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    AnimationFiles::Clip clip;
+    clip.framePeriod = kFramePeriod;
+    clip.numFrames = kFrames;
+    clip.duration = (kFrames - 1) * kFramePeriod;
+    clip.positionKeyScale = 1.0f / 1024.0f;
+    clip.scaleKeyScale = 1.0f / 1024.0f;
+    for (int t = 0; t < tracks; ++t)
+    {
+        float ax = unit(rng), ay = unit(rng), az = unit(rng);
+        const float len = std::sqrt(ax * ax + ay * ay + az * az) + 1e-6f;
+        ax /= len;
+        ay /= len;
+        az /= len;
+        const float amplitude = 20.0f + 60.0f * std::fabs(unit(rng));
+        const float dx = unit(rng), dy = unit(rng), dz = unit(rng);
+        std::vector<AnimationFiles::Quat> rotations;
+        std::vector<AnimationFiles::Vec3> positions;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            const float angle = amplitude * std::sin(6.2831853f * static_cast<float>(f) / (kFrames - 1));
+            const float h = angle * 0.5f * 3.14159265f / 180.0f;
+            rotations.push_back({-ax * std::sin(h), -ay * std::sin(h), -az * std::sin(h), std::cos(h)});
+            const float s = 4.0f * std::sin(3.14159265f * static_cast<float>(f) / (kFrames - 1));
+            positions.push_back({dx * s, dy * s, dz * s});
+        }
+        AnimationFiles::AddTrack(clip, AnimationFiles::kScaleConstant, rotations, positions, {{1, 1, 1}});
+    }
+    AnimationFiles::ShareKeys(clip, true, true, true);
+    return clip;
+}
+
+AnimationFiles::Animation Tree()
+{
+    AnimationFiles::Animation a;
+    for (uint32_t k = 0; k < kTreeClips; ++k)
+    {
+        AnimationFiles::ClipConfig c;
+        c.clip = AnimationFiles::ClipReference(0xBE, 10 + k);
+        a.clipConfigs.push_back(c);
+    }
+    const auto node = [](bool sub, uint8_t first) {
+        AnimationFiles::BlendNode n;
+        n.inputs = {{sub, first, 0.0f}, {sub, static_cast<uint8_t>(first + 1), 1.0f}};
+        return n;
+    };
+    a.blendNodes = {node(true, 1), node(true, 3), node(true, 5), node(false, 0),
+                    node(false, 2), node(false, 4), node(false, 6)};
+    return a;
+}
+
+// The clips and the animation, read from one file on a bench disc.
+struct Scene
+{
+    cDynamicMemPool pool{"animation bench", 16 * 1024 * 1024, 0};
+    BenchFactory* factory = nullptr;
+    eAnimationClip* clip = nullptr;
+    eAnimationClip* treeClips[kTreeClips] = {};
+    eAnimation* animation = nullptr;
+
+    Scene()
+    {
+        RegisterTestAnimationGroups();
+        factory = cPoolNew<BenchFactory>(&pool, nullptr);
+        pool.SetFactory(factory);
+        ObjectFileWriter w;
+        AnimationFiles::ClipBlock(w, MovingClip(kClipTracks, 1));
+        for (int k = 0; k < kTreeClips; ++k)
+            AnimationFiles::ClipBlock(w, MovingClip(kTreeNodes, 100 + k));
+        AnimationFiles::AnimationBlock(w, Tree());
+        static BenchDisc disc("bench-animation", "animation.obj", w.Finish());
+        cFile file;
+        if (!file.Open("animation.obj"))
+            return;
+        clip = MakeClip(1);
+        clip->Read(file, &pool);
+        for (int k = 0; k < kTreeClips; ++k)
+        {
+            treeClips[k] = MakeClip(10 + k);
+            treeClips[k]->Read(file, &pool);
+        }
+        animation = static_cast<eAnimation*>(eAnimation::New(&pool, nullptr));
+        animation->Read(file, &pool);
+        file.Close(false);
+    }
+    ~Scene()
+    {
+        delete animation;
+        delete factory;
+    }
+    eAnimationClip* MakeClip(uint32_t low)
+    {
+        return static_cast<eAnimationClip*>(
+            factory->CreateObject(eAnimationClip::Type(), cGUID(0xBE, low), false, 0, false));
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+// ---- the peer: the same keys with Eigen ------------------------------------
+
+struct EigenKey
+{
+    Eigen::Vector3f position;
+    Eigen::Quaternionf rotation;
+    Eigen::Vector3f scale;
+};
+
+// A clip's quantised data as the peer reads it.
+struct EigenClip
+{
+    const eAnimationClipQuat* rotations;
+    const eAnimationClipVec3* positions;
+    const eAnimationClipVec3* scales;
+    const unsigned short* rotationIndices;
+    const unsigned short* positionIndices;
+    const unsigned short* scaleIndices;
+    int tracks, frames, framePeriod, duration;
+    float positionScale, scaleScale;
+
+    explicit EigenClip(const eAnimationClip& c)
+        : rotations(c.GetRotationKeys().GetData()), positions(c.GetPositionKeys().GetData()),
+          scales(c.GetScaleKeys().GetData()), rotationIndices(c.GetRotationKeyIndices().GetData()),
+          positionIndices(c.GetPositionKeyIndices().GetData()), scaleIndices(c.GetScaleKeyIndices().GetData()),
+          tracks(c.GetNumTracks()), frames(c.GetNumFrames()), framePeriod(c.GetFramePeriod()),
+          duration(c.GetDuration()), positionScale(c.GetPositionKeyScale()), scaleScale(c.GetScaleKeyScale())
+    {
+    }
+
+    static Eigen::Quaternionf Quat(const eAnimationClipQuat& k)
+    {
+        constexpr float u = 1.0f / 16384.0f;
+        return Eigen::Quaternionf(k.w * u, k.x * u, k.y * u, k.z * u);
+    }
+    static Eigen::Vector3f Vec(const eAnimationClipVec3& k, float s)
+    {
+        return Eigen::Vector3f(k.x * s, k.y * s, k.z * s);
+    }
+
+    void Frames(int time, int* f0, int* f1, float* fraction) const
+    {
+        const int t = time % duration;
+        const float h = static_cast<float>(t) / static_cast<float>(framePeriod);
+        *f0 = static_cast<int>(h);
+        *f1 = *f0 + 1;
+        *fraction = h - static_cast<float>(*f0);
+    }
+
+    void Track(int track, int f0, int f1, float fraction, Eigen::Vector3f* p, Eigen::Quaternionf* q) const
+    {
+        const int base = track * frames;
+        *q = Quat(rotations[rotationIndices[base + f0]]).slerp(fraction, Quat(rotations[rotationIndices[base + f1]]));
+        const Eigen::Vector3f a = Vec(positions[positionIndices[base + f0]], positionScale);
+        const Eigen::Vector3f b = Vec(positions[positionIndices[base + f1]], positionScale);
+        *p = a + fraction * (b - a);
+    }
+
+    // Tracks first .. end - 1 at time; with first 0, track 0 gives the motion
+    // since previous.
+    void Decode(int time, int previous, int first, int end, EigenKey* out) const
+    {
+        int f0, f1;
+        float fraction;
+        Frames(time, &f0, &f1, &fraction);
+        for (int t = first; t < end; ++t)
+        {
+            EigenKey& k = out[t];
+            k.scale = Vec(scales[scaleIndices[t]], scaleScale);
+            if (t > 0)
+            {
+                Track(t, f0, f1, fraction, &k.position, &k.rotation);
+                continue;
+            }
+            int a0, a1;
+            float aFraction;
+            Frames(previous, &a0, &a1, &aFraction);
+            Eigen::Vector3f pA, pB;
+            Eigen::Quaternionf qA, qB;
+            Track(0, a0, a1, aFraction, &pA, &qA);
+            Track(0, f0, f1, fraction, &pB, &qB);
+            Eigen::Vector3f d;
+            Eigen::Quaternionf q;
+            if (f0 >= a0)
+            {
+                d = pB - pA;
+                q = qB * qA.conjugate();
+            }
+            else
+            {
+                Eigen::Vector3f p0, pL;
+                Eigen::Quaternionf q0, qL;
+                Track(0, 0, 0, 0.0f, &p0, &q0);
+                Track(0, frames - 1, frames - 1, 0.0f, &pL, &qL);
+                d = (pB - p0) + (pL - pA);
+                q = (qL * qA.conjugate()) * (qB * q0.conjugate());
+            }
+            k.position = qA.conjugate() * d;
+            k.rotation = q;
+        }
+    }
+};
+
+void BlendEigen(int first, int end, EigenKey* keys, const EigenKey* other, float fraction)
+{
+    for (int i = first; i < end; ++i)
+    {
+        keys[i].position += fraction * (other[i].position - keys[i].position);
+        keys[i].rotation = keys[i].rotation.slerp(fraction, other[i].rotation);
+        keys[i].scale += fraction * (other[i].scale - keys[i].scale);
+    }
+}
+
+// Times that loop across the clip's end; the previous time 37 ticks before.
+int DecodeTime(int i)
+{
+    return 50 + i * 37;
+}
+
+void BM_ClipGetKeys(benchmark::State& state)
+{
+    const eAnimationClip* clip = TheScene().clip;
+    if (!clip || clip->GetNumTracks() != kClipTracks)
+    {
+        state.SkipWithError("the clip did not load");
+        return;
+    }
+    std::vector<eAnimationClipKey> keys(kClipTracks);
+    const auto ours = [&] {
+        for (int i = 0; i < kDecodes; ++i)
+        {
+            const int time = DecodeTime(i);
+            clip->GetKeys(time, time - 37, 1.0f, 0, kClipTracks, keys.data());
+            benchmark::DoNotOptimize(keys.data());
+        }
+        benchmark::ClobberMemory();
+    };
+    const EigenClip peerClip(*clip);
+    std::vector<EigenKey> peerKeys(kClipTracks);
+    const auto peer = [&] {
+        for (int i = 0; i < kDecodes; ++i)
+        {
+            const int time = DecodeTime(i);
+            peerClip.Decode(time, time - 37, 0, kClipTracks, peerKeys.data());
+            benchmark::DoNotOptimize(peerKeys.data());
+        }
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        ours();
+    state.counters["bones"] = benchmark::Counter(static_cast<double>(state.iterations()) * kDecodes * kClipTracks,
+                                                 benchmark::Counter::kIsRate);
+    SetPeerRatio(state, "vs_eigen", ours, peer);
+}
+BENCHMARK(BM_ClipGetKeys)->Unit(benchmark::kMillisecond);
+
+void BM_AnimationGetKeys(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    const eAnimation* animation = scene.animation;
+    if (!animation || animation->GetBlendNodes().GetSize() != 7)
+    {
+        state.SkipWithError("the animation did not load");
+        return;
+    }
+    float values[7];
+    for (float& v : values)
+        v = 0.5f;
+    std::vector<eAnimationClipKey> keys(kTreeNodes);
+    const auto ours = [&] {
+        float phase = 0.0f;
+        for (int i = 0; i < kEvaluations; ++i)
+        {
+            int events = 0;
+            bool done = false, valid = false;
+            animation->GetKeys(&phase, 37, 1, kTreeNodes, values, keys.data(), &events, nullptr, 0, &done, &valid);
+            benchmark::DoNotOptimize(keys.data());
+        }
+        benchmark::ClobberMemory();
+    };
+    std::vector<EigenClip> peerClips;
+    for (const eAnimationClip* c : scene.treeClips)
+        peerClips.emplace_back(*c);
+    std::vector<std::vector<EigenKey>> levels(kTreeClips, std::vector<EigenKey>(kTreeNodes));
+    const int length = scene.treeClips[0]->GetDuration();
+    const auto peer = [&] {
+        float phase = 0.0f;
+        for (int i = 0; i < kEvaluations; ++i)
+        {
+            phase += 37.0f / static_cast<float>(length);
+            phase -= std::trunc(phase);
+            const int time = static_cast<int>(phase * static_cast<float>(length));
+            for (int k = 0; k < kTreeClips; ++k)
+                peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
+            for (int step = 1; step < kTreeClips; step *= 2)
+                for (int k = 0; k < kTreeClips; k += 2 * step)
+                    BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+            benchmark::DoNotOptimize(levels[0].data());
+        }
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        ours();
+    state.counters["nodes"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvaluations * kTreeNodes,
+                                                 benchmark::Counter::kIsRate);
+    SetPeerRatio(state, "vs_eigen", ours, peer);
+}
+BENCHMARK(BM_AnimationGetKeys)->Unit(benchmark::kMillisecond);
+} // namespace

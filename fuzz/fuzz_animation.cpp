@@ -1,0 +1,144 @@
+// Any bytes as animation data: the first byte picks what is read and
+// exercised, the rest is the file.
+//   even: a clip block, then its keys (with the root motion) at several
+//         times;
+//   odd:  a clip block and an animation block; every config of the
+//         animation is pointed at the clip, then the animation is evaluated
+//         at several phases, steps and blend values, and its timed events
+//         and IK intervals are looked up.
+// Whatever was read, decoding and evaluation stay inside the data they were
+// given (the sanitizers watch the key arrays, the clip's arrays and the
+// stack).
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eAnimationClip.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelIkTemplate.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "fuzz/support/FuzzFactory.h"
+#include "tests/support/TestAnimationGroups.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+constexpr int kKeys = eAnimation::kMaxKeys + 5;
+
+void DecodeClip(const eAnimationClip* clip, uint8_t selector)
+{
+    eAnimationClipKey keys[kKeys];
+    const int64_t duration = clip->GetDuration();
+    const int64_t times[] = {0, 1, duration / 2, duration - 1, duration, duration + 7, 12345};
+    const int end = std::min(kKeys, clip->GetNumTracks() + 2);
+    const int first = (selector >> 1) & 3;
+    for (int64_t time : times)
+    {
+        if (time < 0 || time > INT32_MAX)
+            continue;
+        for (int64_t previous : {int64_t(-1), int64_t(0), time / 3, time + 29})
+            if (previous <= INT32_MAX)
+                clip->GetKeys(static_cast<int>(time), static_cast<int>(previous), 0.5f, first, end, keys);
+        int f0 = 0, f1 = 0;
+        float fraction = 0.0f;
+        clip->CalcLerpKeys(static_cast<int>(time), &f0, &f1, &fraction);
+    }
+}
+
+void EvaluateAnimation(const eAnimation* animation, uint8_t selector, cMemPool* pool)
+{
+    float values[256];
+    const float choices[] = {0.0f, 0.5f, 1.0f, -1.0f, 2.0f, 0.25f, 0.75f, 0.999f};
+    for (int i = 0; i < 256; ++i)
+        values[i] = choices[(selector + i * 3) & 7];
+    eAnimationClipKey keys[eAnimation::kMaxKeys];
+    const eAnimationEvent* events[8];
+    const float phases[] = {0.0f, 0.3f, 0.999f, 1.0f};
+    const int steps[] = {0, 20, -7, 600};
+    for (float start : phases)
+        for (int dt : steps)
+        {
+            float phase = start;
+            int count = (selector & 0x10) ? 0 : 8;
+            bool done = (selector & 0x20) != 0;
+            bool valid = false;
+            const int first = (selector >> 2) & 1;
+            animation->GetKeys(&phase, dt, first, eAnimation::kMaxKeys, values, keys, &count, events, 30, &done,
+                               &valid);
+        }
+    for (float from : phases)
+    {
+        int count = 8;
+        animation->GetTimedEvents(&count, events, from, 1.0f - from, (selector & 0x40) != 0);
+    }
+
+    // A model whose template has IK templates with the first two intervals'
+    // ids.
+    auto* modelTemplate = static_cast<eDynamicModelTemplate*>(eDynamicModelTemplate::New(pool, nullptr));
+    auto* model = static_cast<eDynamicModel*>(eDynamicModel::New(pool, nullptr));
+    if (modelTemplate && model)
+    {
+        model->SetTemplatePointer(modelTemplate);
+        const cBaseArrayT<eAnimationIkInterval>& intervals = animation->GetIkIntervals();
+        for (int i = 0; i < 2 && i < intervals.GetSize(); ++i)
+        {
+            auto* ik = static_cast<eDynamicModelIkTemplate*>(eDynamicModelIkTemplate::New(pool, modelTemplate));
+            if (!ik)
+                break;
+            if (intervals[i])
+                ik->SetIkId(intervals[i]->GetIkId());
+            ik->SetBlendTimes(mVec2(i == 0 ? 0.5f : 0.0f, 0.5f));
+            if (!modelTemplate->GetIkTemplates().InsertAt(i, ik))
+                delete ik;
+        }
+        const eAnimationIkInterval* found[4];
+        for (float phase : phases)
+            animation->GetIkIntervals(4, found, phase, model);
+    }
+    delete model;
+    delete modelTemplate;
+}
+
+void Exercise(uint8_t selector, cFile& file, cMemPool* pool, cFactory* factory)
+{
+    auto* clip = static_cast<eAnimationClip*>(
+        factory->CreateObject(eAnimationClip::Type(), cGUID(0xC11, 1), false, 0, false));
+    if (!clip)
+        return;
+    clip->Read(file, pool);
+    if (selector % 2 == 0)
+    {
+        DecodeClip(clip, selector);
+        return;
+    }
+    auto* animation = static_cast<eAnimation*>(eAnimation::New(pool, nullptr));
+    if (!animation)
+        return;
+    animation->Read(file, pool);
+    const cBaseArrayT<eAnimationClipConfig>& configs = animation->GetClipConfigs();
+    for (int i = 0; i < configs.GetSize(); ++i)
+        if (eAnimationClipConfig* config = configs[i])
+            config->SetClip(clip);
+    animation->UpdateCachedValues();
+    EvaluateAnimation(animation, selector, pool);
+    delete animation;
+}
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    RegisterTestAnimationGroups();
+    cDynamicMemPool pool("fuzz animation", 4 * 1024 * 1024, 0);
+    cFuzzFactory* factory = new (&pool) cFuzzFactory(nullptr);
+    pool.SetFactory(factory);
+    Exercise(selector, file, &pool, factory);
+    delete factory;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
+    return 0;
+}
