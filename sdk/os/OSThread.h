@@ -69,3 +69,11 @@ void OSHostSetYieldHook(OSHostYieldHook hook);
 // Consistency check of the thread queues; the host has none to check. Returns
 // the number of threads the stand-in knows to be alive.
 int OSCheckActiveThreads();
+
+// Host only. In lockstep, OSResumeThread returns only once the resumed
+// thread has suspended itself again (or ended): a worker's piece of work
+// takes no time of the thread that started it, so a program whose time
+// moves only with its own frames runs the same way every time. Not for
+// interrupt-context callers, nor for a thread resuming itself. Off by
+// default.
+void OSHostSetLockstep(bool on);

@@ -2,6 +2,7 @@
 // carved cinematic halves, its queries, and the game phase and map loop.
 #include "core/cFileSystem.h"
 #include "engine/input/eInputJoystick.h"
+#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
 #include "sdk/os/OSReport.h"
@@ -310,7 +311,11 @@ TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)
     m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMap0), GameFile::MapFile(kMap0, 0));
     cSetCommandLine("/map 1 "); // kMap1 has no file
     OSHostClearReports();
-    const int before = eVideo::s_nCurFrame;
+    // The flips are counted on the thread that makes them; the watcher reads
+    // the count.
+    static std::atomic<int> s_flips{0};
+    s_flips.store(0);
+    const eEngine::eInitializer counter(nullptr, nullptr, [] { s_flips.fetch_add(1); });
     std::atomic<int> flipsAtSecondReport{-1};
     std::thread watcher([&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -321,7 +326,7 @@ TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)
                 reports += line.find("failed to load") != std::string::npos;
             if (reports >= 2)
             {
-                flipsAtSecondReport = eVideo::s_nCurFrame - before;
+                flipsAtSecondReport = s_flips.load();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
