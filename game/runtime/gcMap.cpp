@@ -723,7 +723,9 @@ void gcMap::HandleSingleRegionLoading()
         FinishSingleRegionLoad(loader.GetRegion(0));
         return;
     }
-    if (loader.HasFailed())
+    // Only a failure of the region this handler posted counts: another
+    // request's failure left in the loader is not this one's.
+    if (loader.HasFailed() && m_queued[0].IsValid() && loader.GetRegionRequest(0) == m_queued[0])
     {
         loader.ClearFailed();
         // Said once per request: the retries that fail after it are quiet.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -448,32 +449,51 @@ TEST_F(MapTest, ARegionRetriedManyTimesLoadsOnceItsFileAppearsAndIsReportedOnceP
     ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
     UntilTheLoadFails(map);
     EXPECT_EQ(FailureReports().size(), 1u);
+    // A request that loads ends the streaming, as the map leaves it.
+    gcBackgroundLoader::Get().WaitForIdle();
+    ASSERT_TRUE(map->LoadRegionsBackground(other, nullptr, nullptr, false, false));
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kA, kB);
     delete map;
 }
 
-TEST_F(MapTest, ALoadBehindTheDialogLeavesNoFailureForTheNextStream)
+TEST_F(MapTest, TheNextStreamLoadsAtOnceWhateverFailureAnEarlierLoadLeft)
 {
     MakeGame();
     gcMap* map = RunningMap(kA, kB);
     ASSERT_NE(map, nullptr);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    // A load behind the dialog, from (A, B).
+    auto behindTheDialog = [&](const cGUID& second) {
+        const cGUID request[2] = {kA, second};
+        ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, true, false));
+        map->HandleMultiRegionLoading(false);
+        EXPECT_SLOTS(map, kA, cGUID());
+        EXPECT_FALSE(loader.HasFailed());
+    };
     struct Case
     {
         const char* what;
-        cGUID request[2];
-        bool reported;
+        std::function<void()> before;
+        size_t reports;
     };
     const Case cases[] = {
-        {"a request that only empties a slot", {kA, cGUID()}, false},
-        {"a region that fails", {kA, kMissing}, true},
+        {"a request that only empties a slot", [&] { behindTheDialog(cGUID()); }, 0},
+        {"a region that fails", [&] { behindTheDialog(kMissing); }, 1},
+        {"another request that failed",
+         [&] {
+             loader.PreLoad();
+             loader.Start();
+             loader.WaitForIdle();
+             EXPECT_TRUE(loader.HasFailed()) << "an empty request fails";
+         },
+         0},
     };
     for (const Case& c : cases)
     {
         OSHostClearReports();
-        ASSERT_TRUE(map->LoadRegionsBackground(c.request, nullptr, nullptr, true, false)) << c.what;
-        map->HandleMultiRegionLoading(false);
-        EXPECT_SLOTS(map, kA, cGUID());
-        EXPECT_FALSE(gcBackgroundLoader::Get().HasFailed()) << c.what;
-        EXPECT_EQ(FailureReports().size(), c.reported ? 1u : 0u) << c.what;
+        c.before();
+        EXPECT_EQ(FailureReports().size(), c.reports) << c.what;
 
         // The next stream loads at once: the time base stands still, so a
         // failure it took for its own would hold it for good.
@@ -487,6 +507,7 @@ TEST_F(MapTest, ALoadBehindTheDialogLeavesNoFailureForTheNextStream)
         const cGUID back[2] = {kA, kB};
         ASSERT_TRUE(map->LoadRegionsBackground(back, nullptr, nullptr, false, false));
         StreamToTheEnd(map);
+        EXPECT_SLOTS(map, kA, kB);
     }
     delete map;
 }
