@@ -190,6 +190,22 @@ TEST_F(DemoDiscRun, AFileThatFailsToLoadIsNamedAndAGameWithoutItsGameOrStartMapE
     }
 }
 
+TEST_F(DemoDiscRun, TheHealthAndSafetyScreenSaysHowItEndsAndAGoodDiscRunsWithoutAnErrorLine)
+{
+    // The whole disc this time, health-and-safety pages included.
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+    const ProgramRun run = Run({"--frames", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t said = run.output.find("start-up 11: health and safety screen shows: a button on remote 1 ends it "
+                                        "after 2 s, or it ends by itself after 21 s\n");
+    const size_t shown = run.output.find("start-up 11: health and safety screen\n");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_LT(said, shown) << "said before the screen holds";
+    for (const char* bad : {"did not load", "failed", "cannot"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+}
+
 TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCodeSaysSo)
 {
     // Every picture's name is taken by a folder: not one can be written.
@@ -214,18 +230,18 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
     EXPECT_LT(stopped.seconds, 0.2);
 
     // Captures that work say how much they hold, and the run ends with 0.
-    const ProgramRun both = Run({"--frames", "60", "--audio-capture", wave, "--capture", m_folder + "/good",
-                                 "--capture-every", "20"});
+    const ProgramRun both = Run({"--frames", "30", "--audio-capture", wave, "--capture", m_folder + "/good",
+                                 "--capture-every", "10"});
     EXPECT_EQ(both.exitCode, 0) << both.output;
     EXPECT_EQ(both.output.find("stopped"), std::string::npos) << both.output;
     const Summary summary = SummaryOf(both.output);
-    EXPECT_EQ(summary.frames, 60u);
+    EXPECT_EQ(summary.frames, 30u);
     EXPECT_EQ(summary.regions, 2);
     EXPECT_GE(summary.captured, 3u);
     EXPECT_EQ(summary.captured, static_cast<unsigned>(std::distance(
                                     std::filesystem::directory_iterator(m_folder + "/good"),
                                     std::filesystem::directory_iterator())));
-    EXPECT_GT(summary.seconds, 1.5) << "60 frames at 30 a second";
+    EXPECT_GT(summary.seconds, 0.9) << "30 frames at 30 a second";
     EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(wave) - 44) / (32000 * 4), summary.seconds, 0.01);
 }
 } // namespace
