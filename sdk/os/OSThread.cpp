@@ -192,6 +192,12 @@ bool OSIsThreadSuspended(const OSThread* thread)
     return host->suspendCount > 0;
 }
 
+bool OSIsThreadTerminated(const OSThread* thread)
+{
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    return LiveHost(thread) == nullptr;
+}
+
 int OSGetThreadPriority(const OSThread* thread)
 {
     return thread ? thread->priority : OS_PRIORITY_MAX;

@@ -46,6 +46,9 @@ int OSSuspendThread(OSThread* thread);
 // True while the thread has been suspended more often than resumed (a new
 // thread is, until its first resume); false for one that has ended.
 bool OSIsThreadSuspended(const OSThread* thread);
+// True once the thread has ended (its function returned), and for a record
+// that never had a thread.
+bool OSIsThreadTerminated(const OSThread* thread);
 
 // The calling thread's record. Threads not made by OSCreateThread (the main
 // thread) get a record of their own on first use.
