@@ -127,6 +127,7 @@ bool VIHostSetCapture(const char* dir, uint32_t every)
     vi::Capture& c = vi::C();
     c.dir.clear();
     c.error.clear();
+    c.written = 0;
     c.every = every ? every : 1;
     if (!dir || !*dir)
         return true;

@@ -51,7 +51,7 @@ void VIHostSetRetraceHook(VIRetraceHook hook, void* context);
 // frame's number). DIR is made when missing; false when it cannot be, and
 // capture is then off. A null or empty DIR turns capture off.
 bool VIHostSetCapture(const char* dir, uint32_t every);
-// Pictures written so far.
+// Pictures written since capturing was last set (VIHostSetCapture).
 uint32_t VIHostGetCapturedFrames();
 // Why capturing stopped before it was asked to: the first picture that
 // could not be written, and the reason ("cannot write DIR/frame-000003.png:

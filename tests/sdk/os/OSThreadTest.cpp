@@ -106,6 +106,10 @@ TEST(OSThread, AHostThreadGetsAtLeastTheStackItAsksFor)
         while (probe.stack.load() == 0)
             OSYieldThread();
         EXPECT_GE(probe.stack.load(), asked) << asked;
+        // Ended before its record goes, and before the next test counts the
+        // threads that are alive.
+        while (!OSIsThreadTerminated(&probe.thread))
+            OSYieldThread();
     }
 }
 
