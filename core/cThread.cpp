@@ -37,6 +37,10 @@ cThread::~cThread()
     m_quit.store(true, std::memory_order_release);
     Start(); // wakes the worker, which sees quit and ends
     WaitForFinish();
+    // Joined: no thread of the program runs on past the worker that made it
+    // (not even through the end of the program).
+    while (m_thread && !OSIsThreadTerminated(m_thread))
+        OSYieldThread();
     cPlatformFree(m_stack, true);
 }
 

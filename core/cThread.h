@@ -5,7 +5,8 @@
 // by polling (WaitForFinish), lowering its own priority around each yield.
 //
 // Start only an idle worker (after construction or after WaitForFinish), and
-// destroy it only while it is idle.
+// destroy it only while it is idle; destroying it ends its thread and waits
+// until the thread has ended.
 #include "sdk/os/OSThread.h"
 
 #include <atomic>

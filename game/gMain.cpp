@@ -3,9 +3,12 @@
 // Host options (the stand-in's settings, never seen by the game) are the
 // arguments "--name value"; `game --help` lists them. Everything else is the
 // game's own command line. The program returns 0 when the game ran to its
-// end, -1 when start-up failed.
+// end, 1 when the game or its start map could not be loaded or a capture
+// could not be written, 2 for a host option it refuses, and -1 when start-up
+// failed.
 #include "core/cPlatformMalloc.h"
 #include "engine/platform/wii/eEngine.h"
+#include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
 
@@ -13,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include "sdk/ai/AIHost.h"
 #include "sdk/dvd/DVD.h"
@@ -24,6 +31,7 @@
 #include "sdk/os/OSArena.h"
 #include "sdk/os/OSReport.h"
 #include "sdk/os/OSReset.h"
+#include "sdk/os/OSThread.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
@@ -53,17 +61,33 @@ const char* ApplyDisc(const char*, const char* folder)
     return nullptr;
 }
 
+// Checked here, so that a flash that cannot be used is blamed on the option
+// and not on the start-up of video, which brings the flash up.
 const char* ApplyFlash(const char*, const char* folder)
 {
+    const std::string path = *folder ? folder : ".";
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!std::filesystem::is_directory(path, error) || access(path.c_str(), W_OK | X_OK) != 0)
+        return "is not a folder that can be made or written";
     NANDHostSetRoot(folder);
     return nullptr;
 }
+
+// Where a manual time base starts: a second in, as a console's clock is never
+// at zero.
+constexpr OSTime kManualStartTime = OSSecondsToTicks(1);
 
 const char* ApplyRetrace(const char*, const char* mode)
 {
     if (std::strcmp(mode, "manual") == 0)
     {
+        // Time moves with the retraces alone, from the same start every
+        // run, and the workers' pieces of work take none of it: a run is
+        // the same frames and the same sound every time.
         OSSetManualTime(true);
+        OSSetTime(kManualStartTime);
+        OSHostSetLockstep(true);
         VIHostSetClockMode(VIClockMode::Manual);
     }
     else if (std::strcmp(mode, "real") == 0)
@@ -136,6 +160,8 @@ const char* ApplyAudioCapture(const char*, const char* file)
 // Map frames: how many ran, how many regions the map's slots held at the
 // last of them, and after how many the power button is pressed (0: never).
 uint32_t g_mapFrames = 0;
+// Stereo samples a second of a sound capture.
+constexpr double kCapturedSoundRate = 32000.0;
 int g_regionsLoaded = 0;
 uint32_t g_frameLimit = 0;
 
@@ -144,10 +170,33 @@ const char* ApplyFrames(const char*, const char* count)
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
 }
 
-// At every flip: a flip of a running map counts, until the limit is reached
-// and the power button pressed.
+// A capture that stopped on its own is reported once, as soon as it is seen.
+bool g_captureFailed = false;
+bool g_audioCaptureFailed = false;
+
+void ReportCaptureFailures()
+{
+    if (!g_captureFailed)
+    {
+        const std::string error = VIHostGetCaptureError();
+        g_captureFailed = !error.empty();
+        if (g_captureFailed)
+            std::fprintf(stderr, "game: --capture stopped: %s\n", error.c_str());
+    }
+    if (!g_audioCaptureFailed)
+    {
+        const std::string error = AIHostGetCaptureError();
+        g_audioCaptureFailed = !error.empty();
+        if (g_audioCaptureFailed)
+            std::fprintf(stderr, "game: --audio-capture stopped: %s\n", error.c_str());
+    }
+}
+
+// At every flip: capture failures are reported; a flip of a running map
+// counts, until the limit is reached and the power button pressed.
 void CountMapFrame()
 {
+    ReportCaptureFailures();
     const gcMap* map = gcMap::s_pMap;
     if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit))
         return;
@@ -164,7 +213,8 @@ const HostOption kHostOptions[] = {
     {"--flash", "DIR", "the host folder that is the flash memory (default ./flash, made when missing)", ApplyFlash},
     {"--input", "FILE", "a controller script plays the remotes (see the README)", ApplyInput},
     {"--audio-capture", "FILE", "what the speakers play goes to a 32 kHz stereo WAV file", ApplyAudioCapture},
-    {"--retrace", "real|manual", "retraces follow the wall clock (default), or come as fast as frames are made",
+    {"--retrace", "real|manual",
+     "retraces follow the wall clock (default), or come as fast as frames are made and a run repeats exactly",
      ApplyRetrace},
     {"--sc-language", "NAME", "the console's language: english, french, ... or a setting number 0-255",
      ApplyConsoleSetting},
@@ -246,6 +296,14 @@ int main(int argc, char** argv)
     }
     const eEngine::eInitializer frameCounter(nullptr, nullptr, &CountMapFrame);
     const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());
-    OSReport("summary: frames %u, regions loaded %d", g_mapFrames, g_regionsLoaded);
-    return ran ? 0 : -1;
+    const char* loadFailure = gcGame::GetLoadFailure();
+    if (*loadFailure)
+        OSReport("%s; the game could not run", loadFailure);
+    ReportCaptureFailures();
+    OSReport("summary: frames %u, regions loaded %d, frames captured %u, seconds of sound captured %.2f", g_mapFrames,
+             g_regionsLoaded, VIHostGetCapturedFrames(),
+             static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate);
+    if (!ran)
+        return -1;
+    return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release runtime and the demo disc, writes the disc under the
-# build folder and runs the runtime on it.
+# Builds the release runtime, the demo disc and the other tools (all in
+# build/release/bin), writes the disc under the build folder and runs the
+# runtime on it.
 # Arguments are passed to the executable: host options (--retrace manual, ...)
 # first, then the game's own command line ("/map 2"). A --disc of the user's
 # replaces the demo disc.
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_TESTS=OFF -DGAME_BENCH=OFF
-cmake --build "$build" --target game demodisc
+cmake --build "$build" --target game demodisc container tpl adpcm movie
 disc=(--disc "$build/disc")
 for arg in "$@"; do
   if [ "$arg" = "--disc" ]; then

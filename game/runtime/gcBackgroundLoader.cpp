@@ -206,8 +206,11 @@ gcMap* gcBackgroundLoader::TakeMap()
     return map;
 }
 
+thread_local bool gcBackgroundLoader::t_bLoaderThread = false;
+
 void gcBackgroundLoader::Run()
 {
+    t_bLoaderThread = true;
     m_bFailed = false;
     if (m_bLoadGame)
     {
@@ -280,9 +283,13 @@ void gcBackgroundLoader::LoadLoadingScreen()
 
 gcMap* gcBackgroundLoader::LoadMap()
 {
+    // The running map (published before the thread started) is the answer
+    // when it is the one asked for; one of another GUID was handed here to
+    // be replaced (Load).
     gcMap* running = gcMap::s_pMap;
     if (running && running->GetGUID() == m_mapRequest)
         return running;
+    running = m_pReplacedMap;
     gcGame* game = gcGame::s_pGame;
     if (!game)
         return nullptr;
@@ -296,6 +303,7 @@ gcMap* gcBackgroundLoader::LoadMap()
     if (preset >= static_cast<unsigned>(gcConfig::kNumRegionPresets))
         return nullptr;
 
+    m_pReplacedMap = nullptr;
     delete running;
     game->RenewMapPools(static_cast<gcConfig::gcMapRegionPreset>(preset));
     gcMap* map = cPoolNew<gcMap>(&game->GetMapPool(), game, static_cast<gcConfig::gcMapRegionPreset>(preset));
@@ -335,13 +343,17 @@ void gcBackgroundLoader::LoadRegions()
 
 bool gcBackgroundLoader::LoadObjects(int count, gcMap::cObjectLoad* list)
 {
+    return LoadObjects(gcMap::s_pMap, count, list);
+}
+
+bool gcBackgroundLoader::LoadObjects(gcMap* map, int count, gcMap::cObjectLoad* list)
+{
     const int n = std::clamp(count, 0, static_cast<int>(gcMap::kMaxObjectLoads));
     cLoadRow rows[gcMap::kMaxObjectLoads];
     for (int i = 0; i < n; ++i)
         rows[i] = {list[i].guid, list[i].type, list[i].mark, i, nullptr};
     SortRows(rows, n);
 
-    gcMap* map = gcMap::s_pMap;
     cMemPool* pool = MapPoolOf(map);
     // First pass: what the map holds already; the localized texts of what
     // it does not.
@@ -500,10 +512,25 @@ void gcBackgroundLoader::Load(const cGUID& map, const cGUID& loadingScreen)
     const bool hadScreen = gcLoadingScreen::s_pLoadingScreen != nullptr;
     PreLoad();
     m_mapRequest = map;
+    // The main thread stops naming a running map of another GUID before the
+    // thread starts, since the thread deletes it (LoadMap); the map the
+    // thread builds is named only once the thread is idle again. Nothing the
+    // main thread does meanwhile sees a map being built or being deleted.
+    gcMap* running = gcMap::s_pMap;
+    if (running && running->GetGUID() != map)
+    {
+        m_pReplacedMap = running;
+        gcMap::s_pMap = nullptr;
+    }
     Start();
     if (hadScreen)
         StartLoadingScreen(0.0f);
     WaitLoop();
+    // A map the thread did not replace (its load stopped before) runs on.
+    if (m_pReplacedMap)
+        gcMap::s_pMap = std::exchange(m_pReplacedMap, nullptr);
+    if (m_pMap)
+        gcMap::s_pMap = m_pMap;
     EndLoadingScreen(hadScreen);
 }
 

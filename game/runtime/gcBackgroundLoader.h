@@ -57,6 +57,8 @@ public:
     // its record's mark, and each record its object (null when it could not
     // be loaded). True when every object was there or loaded.
     bool LoadObjects(int count, gcMap::cObjectLoad* list);
+    // The same into the given map (the loader thread's map being built).
+    bool LoadObjects(gcMap* map, int count, gcMap::cObjectLoad* list);
     // Waits for the thread, then deletes the results not taken: map,
     // streamed cinematic, region 0, region 1.
     void OnExit();
@@ -64,6 +66,9 @@ public:
     // One slice of a polling wait: the calling thread yields at the lowest
     // priority, so the loader and the render thread run meanwhile.
     static void YieldAtLowPriority();
+    // True on the loader's own thread (a map made there is not the running
+    // one until the main thread takes it over).
+    static bool IsLoaderThread() { return t_bLoaderThread; }
 
     // The request record.
     void RequestLoadGame() { m_bLoadGame = true; }
@@ -131,4 +136,9 @@ private:
     int32_t m_nObjects = 0;
     int32_t m_nRegionSlots[2] = {};
     bool m_bFailed = false;
+    // A running map of another GUID than the one requested, no longer named
+    // as running, for the thread to delete before it builds the new one.
+    gcMap* m_pReplacedMap = nullptr;
+
+    static thread_local bool t_bLoaderThread;
 };

@@ -20,6 +20,7 @@
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcGameGlobals.h"
+#include "game/runtime/gcLoadFailure.h"
 #include "game/runtime/gcLoadingScreen.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRenderLoop.h"
@@ -42,6 +43,7 @@
 C_REFLECTED_TYPE(gcGame, "Game", 0x64, &gcGame::New, "Games", "gam", 1)
 
 gcGame* gcGame::s_pGame = nullptr;
+char gcGame::s_loadFailure[320] = {};
 
 namespace
 {
@@ -508,6 +510,7 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void gcGame::Run()
 {
+    s_loadFailure[0] = '\0';
     gcViewport::Initialize();
     gcViewport::SetFullscreen(true);
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
@@ -525,6 +528,7 @@ void gcGame::Run()
         loader.LoadGame();
         if (loader.HasFailed() || !game->IsLoaded())
         {
+            gcDescribeLoadFailure(s_loadFailure, sizeof s_loadFailure, "game", Type(), game->GetGUID(), nullptr);
             loader.OnExit();
             delete game;
             return;
@@ -614,12 +618,16 @@ void gcGame::Loop()
         gcMap* map = gcMap::LoadBackground(m_nextMap, m_nextLoadingScreen, m_nNextMapInstanceId);
         if (!map)
         {
-            if (!cUpdateOS() || m_nextMap == m_startMap)
+            if (!cUpdateOS())
                 break;
+            if (m_nextMap == m_startMap)
+            {
+                gcDescribeLoadFailure(s_loadFailure, sizeof s_loadFailure, "start map", gcMap::Type(), m_nextMap,
+                                      nullptr);
+                break;
+            }
             // Tried again next pass; the load's wait loop drew its frames.
-            char text[17];
-            m_nextMap.GetText(text);
-            OSReport("game: map %s failed to load", text);
+            gcReportLoadFailure("map", gcMap::Type(), m_nextMap, "tried again");
             continue;
         }
         if (map->GetGUID() == m_nextMap && map->GetInstanceId() == m_nNextMapInstanceId)

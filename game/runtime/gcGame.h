@@ -173,6 +173,10 @@ public:
 
     // The game phase: runs games until the program is to end.
     static void Run();
+    // Why the last game phase ended early: the game or its start map could
+    // not be loaded. The line names the file (gcDescribeLoadFailure); empty
+    // when the phase ran to its end. The program reports it with its end.
+    static const char* GetLoadFailure() { return s_loadFailure; }
     // The map loop of one game.
     void Loop();
     // The game's part of every frame: controller and user events, the
@@ -249,6 +253,7 @@ public:
     cDynamicMemPool& GetDynamicInstancePool() { return m_dynamicInstancePool; }
 
     static gcGame* s_pGame;
+    static char s_loadFailure[320];
     // The pool named "Game" that holds the game; the game phase gives it its
     // memory. Built by the game area's start-up.
     static cStaticMemPool s_gamePool;

@@ -8,6 +8,7 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/audio/eAudio.h"
+#include "engine/config/eConfigBase.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eAudioPlatform.h"
 #include "engine/platform/wii/eHomeButton.h"
@@ -123,6 +124,16 @@ void Stopped(int step, const char* what)
     OSReport("shut-down %d: %s", step, what);
 }
 
+// The health-and-safety screen holds for many seconds without a sound: the
+// report says how it ends.
+void SafetyScreenShowing(uint32_t buttonsFromFrame, uint32_t endFrame)
+{
+    const double frame = eConfigBase::s_fMaxFrameTime;
+    OSReport("start-up 11: health and safety screen shows: a button on remote 1 ends it after %.0f s, or it ends "
+             "by itself after %.0f s",
+             buttonsFromFrame * frame, endFrame * frame);
+}
+
 // The game's command line, on Run's stack. The file system keeps a pointer
 // to it, which is taken back when Run returns.
 struct CommandLine
@@ -195,7 +206,9 @@ bool gcGameCore::Run(int argc, char** argv)
         return Failed(10, "HOME-button menu");
     Started(10, "HOME-button menu");
 
+    eSafetyScreen::s_showingCallback = &SafetyScreenShowing;
     eSafetyScreen::Show();
+    eSafetyScreen::s_showingCallback = nullptr;
     Started(11, "health and safety screen");
 
     if (!eAudioPlatform::Initialize())

@@ -12,6 +12,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadFailure.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
 #include "network/gcGameSettings.h"
@@ -66,7 +67,10 @@ gcMap::gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset)
                gcEvent(this, "OnPlayerLeft")},
       m_nRegionPreset(preset), m_regionSetGroups(this)
 {
-    s_pMap = this;
+    // A map the loader builds becomes the running one only when the main
+    // thread takes it from the loader (gcBackgroundLoader::TakeMap).
+    if (!gcBackgroundLoader::IsLoaderThread())
+        s_pMap = this;
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
     gcGame* game = gcGame::Get();
     if (pool && game)
@@ -119,6 +123,12 @@ void gcMap::NameRegionPool(int slot)
     char name[cMemPool::kNameCapacity];
     std::snprintf(name, sizeof(name), "Region %i", slot + 1);
     m_regionPools[slot].SetName(name);
+}
+
+void gcMap::ResetRegionPool(int slot)
+{
+    m_regionPools[slot].GetAllocator()->Reset();
+    NameRegionPool(slot);
 }
 
 void gcMap::AssignCopy(const cBase*) {}
@@ -352,7 +362,7 @@ bool gcMap::Load(bool withRegions)
     if (!cFactory::Load())
         return false;
     if (s_nObjectsToLoad > 0)
-        gcBackgroundLoader::Get().LoadObjects(s_nObjectsToLoad, s_objectsToLoad);
+        gcBackgroundLoader::Get().LoadObjects(this, s_nObjectsToLoad, s_objectsToLoad);
     if (!withRegions)
         return true;
     if (s_initialRegionsToLoad[0].IsValid() || s_initialRegionsToLoad[1].IsValid())
@@ -385,7 +395,10 @@ void gcMap::LoadInitialRegions(const cGUID& first, const cGUID& second)
     DeleteRegion(0);
     DeleteRegion(1);
     for (int slot = 0; slot < kNumRegionSlots; ++slot)
-        LoadRegion(regions[slot], slot, true);
+    {
+        if (regions[slot].IsValid() && !LoadRegion(regions[slot], slot, true))
+            gcReportLoadFailure("region", gcRegion::Type(), regions[slot], "the map starts without it");
+    }
 }
 
 gcMap* gcMap::LoadBackground(const cGUID& map, const cGUID& loadingScreen, unsigned instanceId)
@@ -463,6 +476,11 @@ gcRegion* gcMap::LoadRegion(const cGUID& guid, int slot, bool place)
     if (!region->Load())
     {
         delete region;
+        // The slot is empty and its pool held nothing but the failed region:
+        // the pool is emptied, or every retry would leave its bytes behind
+        // until no region fits any more.
+        if (!m_pRegions[slot])
+            ResetRegionPool(slot);
         return nullptr;
     }
     char text[17];
@@ -482,8 +500,7 @@ void gcMap::DeleteRegion(int slot)
     const unsigned mark = region->GetCleanMark();
     delete region;
     m_pRegions[slot] = nullptr;
-    m_regionPools[slot].GetAllocator()->Reset();
-    NameRegionPool(slot);
+    ResetRegionPool(slot);
     if (m_nFlags & kFlagLoading)
         Clean(false);
     else
@@ -620,9 +637,11 @@ bool gcMap::LoadRegionsBackground(const cGUID* regions, const gcEvent* first, co
                 m_slotsToFree[m_nFree++] = k;
             const cGUID& guid = wanted[k];
             // A zero GUID stands for a slot left empty; another must be
-            // named by a set and (without force) not be loaded already.
-            const bool queue = !guid.IsValid() ||
-                               (IsNamedBySet(guid) && (force || !(loaded[0] == guid || loaded[1] == guid)));
+            // named by a set and (without force) not be loaded already. A
+            // region named twice is loaded once.
+            const bool twice = guid.IsValid() && m_nQueued > 0 && m_queued[0] == guid;
+            const bool queue = !guid.IsValid() || (!twice && IsNamedBySet(guid) &&
+                                                   (force || !(loaded[0] == guid || loaded[1] == guid)));
             if (queue)
                 m_queued[m_nQueued++] = guid;
         }
@@ -662,6 +681,7 @@ void gcMap::ClearRequests()
     m_queued[0] = m_queued[1] = cGUID();
     m_slotsToFree[0] = m_slotsToFree[1] = 0;
     m_nRetryAt = 0;
+    m_bFailureReported = false;
 }
 
 void gcMap::ReleaseSlotsToFree(bool deleting)
@@ -703,10 +723,16 @@ void gcMap::HandleSingleRegionLoading()
         FinishSingleRegionLoad(loader.GetRegion(0));
         return;
     }
-    if (loader.HasFailed())
+    // Only a failure of the region this handler posted counts: another
+    // request's failure left in the loader is not this one's.
+    if (loader.HasFailed() && m_queued[0].IsValid() && loader.GetRegionRequest(0) == m_queued[0])
     {
         loader.ClearFailed();
-        OSReport("region %08x%08x failed to load: posted again in a second", m_queued[0].m_high, m_queued[0].m_low);
+        // Said once per request: the retries that fail after it are quiet.
+        if (!m_bFailureReported)
+            gcReportLoadFailure("region", gcRegion::Type(), m_queued[0],
+                                "tried again every second until it loads or another request replaces it");
+        m_bFailureReported = true;
         m_nRetryAt = OSGetTime() + kRegionRetryTicks;
         m_nFlags &= ~kFlagRegionStreaming;
         return;
@@ -797,9 +823,12 @@ void gcMap::HandleMultiRegionLoading(bool force)
     loader.PreLoad();
     for (int i = 0; i < kNumRegionSlots; ++i)
         loader.RequestRegion(i, m_queued[i], m_slotsToFree[i]);
-    loader.Start();
+    // A request that only empties slots has nothing to read: the loader is
+    // not started, so it neither fails nor leaves a failure for the next
+    // request to find.
     if (m_queued[0].IsValid() || m_queued[1].IsValid())
     {
+        loader.Start();
         const int enabled = gcEvent::s_nEnableEvents;
         gcEvent::s_nEnableEvents = 1;
         const gcGame* game = gcGame::Get();
@@ -816,6 +845,8 @@ void gcMap::HandleMultiRegionLoading(bool force)
     for (int i = 0; i < m_nQueued && i < m_nFree; ++i)
     {
         gcRegion* region = loader.GetRegion(i);
+        if (m_queued[i].IsValid() && !region)
+            gcReportLoadFailure("region", gcRegion::Type(), m_queued[i], "its slot stays empty");
         if (!m_queued[i].IsValid() || !region)
             continue;
         m_pRegions[m_slotsToFree[i]] = region;
@@ -824,6 +855,8 @@ void gcMap::HandleMultiRegionLoading(bool force)
     }
     ClearRequests();
     loader.ClearRegions();
+    // A failure here was reported above; it is not the next request's.
+    loader.ClearFailed();
     loader.SetStep(0);
     m_nFlags &= ~kFlagMultiRegionLoading;
     for (gcRegion* region : added)

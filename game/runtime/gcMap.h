@@ -375,6 +375,8 @@ private:
     bool IsNamedBySet(const cGUID& guid) const;
     void ReadRegionStates(cInStream& in);
     void NameRegionPool(int slot);
+    // All of a slot's pool free at once, and named again.
+    void ResetRegionPool(int slot);
 
     gcEvent m_events[kNumMapEvents];
     gcConfig::gcMapRegionPreset m_nRegionPreset = gcConfig::kRegionPreset0;
@@ -401,6 +403,8 @@ private:
     const gcEvent* m_pDeferredEvents[2] = {};
     // A failed single-region load is posted again from this time on.
     OSTime m_nRetryAt = 0;
+    // The failure of the queued region has been reported (once a request).
+    bool m_bFailureReported = false;
     // The streamed-cinematic configuration being played.
     cBase* m_pCinematicConfig = nullptr;
     cHandleT<gcEntity> m_objectLoadEntity;

@@ -23,7 +23,12 @@ gcRegion::gcRegion(cBase* owner)
 
 gcRegion::~gcRegion()
 {
-    if (gcMap::s_pMap)
+    // The map that owns the region (one the loader thread is still building
+    // is not the running map yet), and the running map.
+    cBase* owner = GetOwner();
+    if (owner && owner->IsA(gcMap::Type()))
+        static_cast<gcMap*>(owner)->ForgetRegion(this);
+    if (gcMap::s_pMap && gcMap::s_pMap != owner)
         gcMap::s_pMap->ForgetRegion(this);
     DeleteGroups();
 }

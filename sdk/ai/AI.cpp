@@ -5,6 +5,8 @@
 #include "sdk/os/OSAlarm.h"
 #include "sdk/os/OSInterrupt.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +28,8 @@ struct State
     AIHostStats stats{};
     int captureFile = -1;
     uint32_t capturedBytes = 0;
+    // Why capturing stopped on its own; empty while it has not.
+    char captureError[256] = {};
 };
 
 State& S()
@@ -44,7 +48,11 @@ bool WriteAt(int file, const void* data, size_t size, off_t offset)
     {
         const ssize_t n = pwrite(file, p, size, offset);
         if (n <= 0)
+        {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         p += n;
         size -= static_cast<size_t>(n);
         offset += n;
@@ -61,6 +69,14 @@ void CloseCapture()
     s.capturedBytes = 0;
 }
 
+// Capturing stops on its own: the file is closed and why is kept.
+void StopCapture(const char* why)
+{
+    State& s = S();
+    std::snprintf(s.captureError, sizeof s.captureError, "%s", why);
+    CloseCapture();
+}
+
 // Appends the samples, then rewrites the header's sizes, so the header never
 // counts more data than the file holds.
 void Capture(const int16_t* samples, uint32_t count)
@@ -71,7 +87,7 @@ void Capture(const int16_t* samples, uint32_t count)
     const uint32_t bytes = count * 2;
     if (bytes > kMaxCaptureBytes - s.capturedBytes)
     {
-        CloseCapture();
+        StopCapture("the file holds as much as a WAV file can");
         return;
     }
     uint8_t chunk[1024];
@@ -82,7 +98,7 @@ void Capture(const int16_t* samples, uint32_t count)
         AIWaveStoreSamples(chunk, samples + done, n);
         if (!WriteAt(s.captureFile, chunk, n * 2, kAIWaveHeaderSize + s.capturedBytes + done * 2))
         {
-            CloseCapture();
+            StopCapture(std::strerror(errno));
             return;
         }
         done += n;
@@ -92,7 +108,7 @@ void Capture(const int16_t* samples, uint32_t count)
     AIWaveHeader(header, 2, 32000, s.capturedBytes);
     if (!WriteAt(s.captureFile, header, sizeof(header), 0))
     {
-        CloseCapture();
+        StopCapture(std::strerror(errno));
         return;
     }
     s.stats.capturedSamples += count / 2;
@@ -193,6 +209,7 @@ bool AIHostSetCaptureFile(const char* path)
 {
     OSHostInterruptScope interrupts;
     CloseCapture();
+    S().captureError[0] = '\0';
     if (!path || !*path)
         return true;
     const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -207,6 +224,12 @@ bool AIHostSetCaptureFile(const char* path)
     }
     S().captureFile = file;
     return true;
+}
+
+std::string AIHostGetCaptureError()
+{
+    OSHostInterruptScope interrupts;
+    return S().captureError;
 }
 
 AIHostStats AIHostGetStats()

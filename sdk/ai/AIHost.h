@@ -4,6 +4,7 @@
 #include "sdk/ai/AI.h"
 
 #include <cstdint>
+#include <string>
 
 // 5 ms of the time base: 160 stereo samples at 32 kHz.
 constexpr int64_t kAIFrameTicks = 60750000 / 200;
@@ -17,6 +18,11 @@ void AIHostSetFrameHook(AIHostFrameHook hook);
 // process leaves a file a player reads). Null or "" stops capturing. False
 // (nothing captured) when the file cannot be made.
 bool AIHostSetCaptureFile(const char* path);
+// Why capturing stopped before it was asked to: a write to the file failed
+// (the system's reason), or the file holds as much as a WAV file can. The
+// file is closed then, its header valid for what it holds. Empty while
+// capturing goes on or was never asked for.
+std::string AIHostGetCaptureError();
 
 struct AIHostStats
 {

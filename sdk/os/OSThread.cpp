@@ -1,5 +1,7 @@
 #include "sdk/os/OSThread.h"
 
+#include "sdk/os/OSInterrupt.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -32,7 +34,11 @@ struct Hosts
 {
     std::mutex mutex;
     std::unordered_set<OSThreadHost*> live;
+    // Told whenever a thread suspends itself or ends (lockstep waits on it).
+    std::condition_variable changed;
 };
+
+std::atomic<bool> s_lockstep{false};
 
 Hosts& H()
 {
@@ -68,6 +74,7 @@ void* ThreadMain(void* arg)
     std::lock_guard<std::mutex> hosts(H().mutex);
     H().live.erase(host);
     delete host;
+    H().changed.notify_all();
     return nullptr;
 }
 // Starts a detached host thread on host with a stack of at least stackSize
@@ -119,13 +126,29 @@ bool OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void*, uint3
 
 int OSResumeThread(OSThread* thread)
 {
-    std::lock_guard<std::mutex> hosts(H().mutex);
+    std::unique_lock<std::mutex> hosts(H().mutex);
     OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
-    std::lock_guard<std::mutex> lock(host->mutex);
-    const int before = host->suspendCount--;
-    host->wake.notify_all();
+    int before;
+    {
+        std::lock_guard<std::mutex> lock(host->mutex);
+        before = host->suspendCount--;
+        host->wake.notify_all();
+    }
+    // In lockstep the caller goes on once the thread has suspended itself
+    // again or ended. A thread cannot wait for itself, and interrupt-context
+    // code (which holds the lock the thread may need) does not wait.
+    if (s_lockstep.load(std::memory_order_acquire) && t_current != thread && !OSHostInterruptsDisabled())
+    {
+        H().changed.wait(hosts, [thread] {
+            OSThreadHost* live = LiveHost(thread);
+            if (!live)
+                return true;
+            std::lock_guard<std::mutex> lock(live->mutex);
+            return live->suspendCount > 0;
+        });
+    }
     return before;
 }
 
@@ -136,11 +159,17 @@ int OSSuspendThread(OSThread* thread)
     if (!host)
         return 0;
     std::unique_lock<std::mutex> lock(host->mutex);
+    const int before = host->suspendCount++;
+    H().changed.notify_all();
     // The caller is the thread itself, so its state outlives the wait.
     hosts.unlock();
-    const int before = host->suspendCount++;
     host->wake.wait(lock, [host] { return host->suspendCount <= 0; });
     return before;
+}
+
+void OSHostSetLockstep(bool on)
+{
+    s_lockstep.store(on, std::memory_order_release);
 }
 
 OSThread* OSGetCurrentThread()
@@ -161,6 +190,12 @@ bool OSIsThreadSuspended(const OSThread* thread)
         return false;
     std::lock_guard<std::mutex> lock(host->mutex);
     return host->suspendCount > 0;
+}
+
+bool OSIsThreadTerminated(const OSThread* thread)
+{
+    std::lock_guard<std::mutex> hosts(H().mutex);
+    return LiveHost(thread) == nullptr;
 }
 
 int OSGetThreadPriority(const OSThread* thread)

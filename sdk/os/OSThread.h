@@ -46,6 +46,9 @@ int OSSuspendThread(OSThread* thread);
 // True while the thread has been suspended more often than resumed (a new
 // thread is, until its first resume); false for one that has ended.
 bool OSIsThreadSuspended(const OSThread* thread);
+// True once the thread has ended (its function returned), and for a record
+// that never had a thread.
+bool OSIsThreadTerminated(const OSThread* thread);
 
 // The calling thread's record. Threads not made by OSCreateThread (the main
 // thread) get a record of their own on first use.
@@ -69,3 +72,11 @@ void OSHostSetYieldHook(OSHostYieldHook hook);
 // Consistency check of the thread queues; the host has none to check. Returns
 // the number of threads the stand-in knows to be alive.
 int OSCheckActiveThreads();
+
+// Host only. In lockstep, OSResumeThread returns only once the resumed
+// thread has suspended itself again (or ended): a worker's piece of work
+// takes no time of the thread that started it, so a program whose time
+// moves only with its own frames runs the same way every time. Not for
+// interrupt-context callers, nor for a thread resuming itself. Off by
+// default.
+void OSHostSetLockstep(bool on);

@@ -2,6 +2,7 @@
 // pair, BT.601 studio range) turned back into RGB.
 #include "sdk/vi/VICapture.h"
 
+#include "sdk/os/OSInterrupt.h"
 #include "sdk/vi/VIHost.h"
 
 #include <png.h>
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vi
 {
@@ -23,6 +26,8 @@ struct Capture
     std::string dir;
     uint32_t every = 1;
     uint32_t written = 0;
+    // Why capturing stopped on its own; empty while it has not.
+    std::string error;
     std::vector<uint8_t> rgb;
     std::vector<png_bytep> rows;
 };
@@ -43,11 +48,15 @@ void ToRgb(int y, int cb, int cr, uint8_t* out)
     out[2] = Clamp((c + 516 * d + 128) >> 8);
 }
 
-bool WritePng(const char* path, uint32_t w, uint32_t h, std::vector<png_bytep>& rows)
+// False with the reason in *why when the picture could not be written whole.
+bool WritePng(const char* path, uint32_t w, uint32_t h, std::vector<png_bytep>& rows, std::string* why)
 {
     FILE* f = std::fopen(path, "wb");
     if (!f)
+    {
+        *why = std::strerror(errno);
         return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
@@ -62,7 +71,14 @@ bool WritePng(const char* path, uint32_t w, uint32_t h, std::vector<png_bytep>& 
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 && ok;
+    // A write the stream buffered fails at the latest when it is closed.
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (ok && flushed && closed)
+        return true;
+    *why = !ok ? "the picture could not be encoded" : std::strerror(flushed ? errno : error);
+    return false;
 }
 } // namespace
 
@@ -92,22 +108,33 @@ void CaptureShownFrame(uint32_t shown, const void* frameBuffer, bool black, cons
     }
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06u.png", shown);
-    if (WritePng((c.dir + name).c_str(), w, h, c.rows))
+    const std::string path = c.dir + name;
+    std::string why;
+    if (WritePng(path.c_str(), w, h, c.rows, &why))
+    {
         ++c.written;
+        return;
+    }
+    // Capturing stops at the first picture that cannot be written.
+    c.error = "cannot write " + path + ": " + why;
+    c.dir.clear();
 }
 } // namespace vi
 
 bool VIHostSetCapture(const char* dir, uint32_t every)
 {
+    OSHostInterruptScope interrupts;
     vi::Capture& c = vi::C();
     c.dir.clear();
+    c.error.clear();
+    c.written = 0;
     c.every = every ? every : 1;
     if (!dir || !*dir)
         return true;
     if (mkdir(dir, 0777) != 0 && errno != EEXIST)
         return false;
     struct stat st{};
-    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || access(dir, W_OK | X_OK) != 0)
         return false;
     c.dir = dir;
     return true;
@@ -115,5 +142,12 @@ bool VIHostSetCapture(const char* dir, uint32_t every)
 
 uint32_t VIHostGetCapturedFrames()
 {
+    OSHostInterruptScope interrupts;
     return vi::C().written;
+}
+
+std::string VIHostGetCaptureError()
+{
+    OSHostInterruptScope interrupts;
+    return vi::C().error;
 }

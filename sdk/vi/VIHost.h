@@ -3,6 +3,8 @@
 // cable, and what the display shows.
 #include "sdk/vi/VI.h"
 
+#include <string>
+
 enum class VIClockMode
 {
     RealTime, // retraces follow the wall clock at about 59.94 Hz
@@ -49,8 +51,13 @@ void VIHostSetRetraceHook(VIRetraceHook hook, void* context);
 // frame's number). DIR is made when missing; false when it cannot be, and
 // capture is then off. A null or empty DIR turns capture off.
 bool VIHostSetCapture(const char* dir, uint32_t every);
-// Pictures written so far.
+// Pictures written since capturing was last set (VIHostSetCapture).
 uint32_t VIHostGetCapturedFrames();
+// Why capturing stopped before it was asked to: the first picture that
+// could not be written, and the reason ("cannot write DIR/frame-000003.png:
+// No space left on device"). Nothing is captured after it. Empty while
+// capturing goes on or was never asked for.
+std::string VIHostGetCaptureError();
 
 // Back to the state before VIInit; the clock mode, the cable and the hook stay.
 void VIHostReset();

@@ -563,8 +563,11 @@ TEST(cMemAllocator, TakingMemoryAgainLetsGoOfTheOldRange)
         pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);
         EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), withOne) << "the first range went back";
 
-        std::unique_ptr<unsigned char[]> supplied(new unsigned char[4096]);
+        // A dynamic allocator uses 1.05 times the size it is given: the
+        // memory supplied holds that.
+        std::unique_ptr<unsigned char[]> supplied(new unsigned char[8192]);
         pool.GetAllocator()->AllocPoolMemory(4096, supplied.get());
+        EXPECT_LE(pool.GetAllocator()->GetAllocatedSize(), 8192u);
         EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hMainHeap), mainFree);
         EXPECT_EQ(pool.GetAllocator()->GetStart(), reinterpret_cast<char*>(supplied.get()));
         pool.GetAllocator()->AllocPoolMemory(64 * 1024, nullptr);

@@ -91,6 +91,22 @@ TEST(cThread, AWorkerNeverStartedIsDestroyedWithoutRunning)
     EXPECT_EQ(runs.load(), 1) << "ending a worker that ran does not run it again";
 }
 
+TEST(cThread, AWorkerDestroyedHasEndedItsThread)
+{
+    // Every time: no thread of a worker outlives the worker.
+    for (int i = 0; i < 50; ++i)
+    {
+        const int before = OSCheckActiveThreads();
+        {
+            CountingWorker worker;
+            EXPECT_EQ(OSCheckActiveThreads(), before + 1);
+            worker.Start();
+            worker.WaitForFinish();
+        }
+        ASSERT_EQ(OSCheckActiveThreads(), before) << "after " << i << " workers";
+    }
+}
+
 TEST(cThread, PriorityClassesAndStacks)
 {
     struct Case

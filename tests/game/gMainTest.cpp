@@ -1,9 +1,20 @@
 // The runtime executable as a user meets it: its host options.
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcMap.h"
+#include "game/runtime/gcRegion.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -15,7 +26,7 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     {
         std::vector<std::string> args;
         int exitCode;
-        const char* says; // a part of what it prints
+        std::string says; // a part of what it prints
     };
     const Case cases[] = {
         {{"--help"}, 0, "--retrace real|manual"},
@@ -33,6 +44,10 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--frames", "0"}, 2, "--frames: '0' is not a number from 1"},
         {{"--frames", "5x"}, 2, "--frames: '5x' is not a number from 1"},
         {{"--frames", "1000000001"}, 2, "--frames: '1000000001' is not a number from 1"},
+        // The flash is checked where the option is read, not blamed on video.
+        {{"--flash", file}, 2, "--flash: '" + file + "' is not a folder that can be made or written"},
+        {{"--flash", file + "/flash"}, 2, "is not a folder that can be made or written"},
+        {{"--audio-capture", "/dev/full"}, 2, "--audio-capture: '/dev/full' cannot be written"},
     };
     for (const Case& c : cases)
     {
@@ -40,6 +55,18 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         const ProgramRun run = RunProgram("game", c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+    // A folder it may not write into is refused too (the superuser may
+    // write into any).
+    if (geteuid() != 0)
+    {
+        const std::string readOnly = MakeTempFolder("flash");
+        ASSERT_FALSE(readOnly.empty());
+        std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        const ProgramRun run = RunProgram("game", {"--flash", readOnly});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find("is not a folder that can be made or written"), std::string::npos) << run.output;
+        std::filesystem::remove_all(readOnly);
     }
     // The help gives every option one line.
     const ProgramRun help = RunProgram("game", {"--help"});
@@ -51,12 +78,170 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
 
 TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #else
     const ProgramRun run = RunProgram("game", {}, size_t(256) << 20);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
 #endif
+}
+
+// Runs of the executable on a copy of the demo disc of their own, which a
+// test may damage. The copy has no health-and-safety pages, so start-up
+// does not hold on the screen.
+class DemoDiscRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = MakeTempFolder("gmain");
+        ASSERT_FALSE(m_folder.empty());
+        std::string error;
+        ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+        std::filesystem::remove_all(Disc() + "/Warning");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string Disc() const { return m_folder + "/disc"; }
+    std::string OnDisc(const cType* type, const cGUID& guid) const { return Disc() + "/" + DiscPath(type, guid); }
+    // The executable on the copy, a few map frames long, with more options.
+    ProgramRun Run(const std::vector<std::string>& more, size_t fileSizeLimit = 0) const
+    {
+        std::vector<std::string> args = {"--retrace", "manual", "--disc", Disc(), "--flash", m_folder + "/flash",
+                                         "--frames", "3"};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunProgram("game", args, 0, fileSizeLimit);
+    }
+
+    std::string m_folder;
+};
+
+// The summary line a run ends with.
+struct Summary
+{
+    unsigned frames = 0;
+    int regions = -1;
+    unsigned captured = 0;
+    double seconds = -1;
+};
+Summary SummaryOf(const std::string& output)
+{
+    Summary s;
+    const size_t at = output.find("summary: ");
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at,
+                    "summary: frames %u, regions loaded %d, frames captured %u, seconds of sound captured %lf",
+                    &s.frames, &s.regions, &s.captured, &s.seconds);
+    return s;
+}
+
+// The file cut to half its length, or its bytes replaced by as many random
+// ones.
+void CutInHalf(const std::string& path)
+{
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+}
+void Scramble(const std::string& path)
+{
+    WriteHostFile(path, NoiseBytes(std::filesystem::file_size(path), 7));
+}
+
+TEST_F(DemoDiscRun, AFileThatFailsToLoadIsNamedAndAGameWithoutItsGameOrStartMapEndsWithOne)
+{
+    const std::string game = OnDisc(gcGame::Type(), kDemoGame);
+    const std::string map = OnDisc(gcMap::Type(), kDemoMap);
+    const std::string regions[2] = {OnDisc(gcRegion::Type(), kDemoRegions[0]), OnDisc(gcRegion::Type(), kDemoRegions[1])};
+    const std::string gameLine = "game 0000000100000001 failed to load: " + DiscPath(gcGame::Type(), kDemoGame);
+    const std::string mapLine = "start map 0000000200000001 failed to load: " + DiscPath(gcMap::Type(), kDemoMap);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        int exitCode;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"no game file", [&] { std::filesystem::remove(game); }, 1, {gameLine + " is missing"}},
+        {"a game file cut short", [&] { CutInHalf(game); }, 1, {gameLine + " cannot be read"}},
+        {"a random game file", [&] { Scramble(game); }, 1, {gameLine + " cannot be read"}},
+        {"no map file", [&] { std::filesystem::remove(map); }, 1, {mapLine + " is missing"}},
+        {"a map cut in half", [&] { CutInHalf(map); }, 1, {mapLine + " cannot be read", "summary: frames 0"}},
+        {"random region files",
+         [&] {
+             Scramble(regions[0]);
+             Scramble(regions[1]);
+         },
+         0,
+         {"region 0000000300000001 failed to load: " + DiscPath(gcRegion::Type(), kDemoRegions[0]) +
+              " cannot be read (damaged, cut short or of another version); the map starts without it",
+          "region 0000000300000002 failed to load", "summary: frames 3, regions loaded 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+        c.damage();
+        const ProgramRun run = Run({});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        for (const std::string& line : c.says)
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST_F(DemoDiscRun, TheHealthAndSafetyScreenSaysHowItEndsAndAGoodDiscRunsWithoutAnErrorLine)
+{
+    // The whole disc this time, health-and-safety pages included.
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+    const ProgramRun run = Run({"--frames", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t said = run.output.find("start-up 11: health and safety screen shows: a button on remote 1 ends it "
+                                        "after 2 s, or it ends by itself after 21 s\n");
+    const size_t shown = run.output.find("start-up 11: health and safety screen\n");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_LT(said, shown) << "said before the screen holds";
+    for (const char* bad : {"did not load", "failed", "cannot"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+}
+
+TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCodeSaysSo)
+{
+    // Every picture's name is taken by a folder: not one can be written.
+    const std::string frames = m_folder + "/frames";
+    for (int i = 1; i <= 5; ++i)
+        std::filesystem::create_directories(frames + "/frame-00000" + std::to_string(i) + ".png");
+    const ProgramRun pictures = Run({"--capture", frames});
+    EXPECT_EQ(pictures.exitCode, 1) << pictures.output;
+    EXPECT_NE(pictures.output.find("--capture stopped: cannot write " + frames + "/frame-00000"), std::string::npos)
+        << pictures.output;
+    EXPECT_NE(pictures.output.find("frames captured 0,"), std::string::npos) << pictures.output;
+
+    // The sound file may not grow past 16 KB: its writes fail a quarter of a
+    // second in.
+    const std::string wave = m_folder + "/sound.wav";
+    const ProgramRun sound = Run({"--frames", "60", "--audio-capture", wave}, 16 * 1024);
+    EXPECT_EQ(sound.exitCode, 1) << sound.output;
+    EXPECT_NE(sound.output.find("--audio-capture stopped: File too large"), std::string::npos) << sound.output;
+    EXPECT_LE(std::filesystem::file_size(wave), 16u * 1024u);
+    const Summary stopped = SummaryOf(sound.output);
+    EXPECT_GT(stopped.seconds, 0.05) << "what was written before the failure counts";
+    EXPECT_LT(stopped.seconds, 0.2);
+
+    // Captures that work say how much they hold, and the run ends with 0.
+    const ProgramRun both = Run({"--frames", "30", "--audio-capture", wave, "--capture", m_folder + "/good",
+                                 "--capture-every", "10"});
+    EXPECT_EQ(both.exitCode, 0) << both.output;
+    EXPECT_EQ(both.output.find("stopped"), std::string::npos) << both.output;
+    const Summary summary = SummaryOf(both.output);
+    EXPECT_EQ(summary.frames, 30u);
+    EXPECT_EQ(summary.regions, 2);
+    EXPECT_GE(summary.captured, 3u);
+    EXPECT_EQ(summary.captured, static_cast<unsigned>(std::distance(
+                                    std::filesystem::directory_iterator(m_folder + "/good"),
+                                    std::filesystem::directory_iterator())));
+    EXPECT_GT(summary.seconds, 0.9) << "30 frames at 30 a second";
+    EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(wave) - 44) / (32000 * 4), summary.seconds, 0.01);
 }
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit)
+ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit,
+                      size_t fileSizeLimit)
 {
     ProgramRun run;
     const std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
@@ -30,6 +33,13 @@ ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& a
         {
             const rlimit limit{addressLimit, addressLimit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (fileSizeLimit)
+        {
+            // Ignored signals stay ignored across exec.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execv(path.c_str(), argv.data());
         ::_exit(127);

@@ -11,5 +11,8 @@ struct ProgramRun
     std::string output; // standard output and standard error together
 };
 
-// addressLimit, when not 0, caps the program's address space in bytes.
-ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit = 0);
+// addressLimit, when not 0, caps the program's address space in bytes;
+// fileSizeLimit, when not 0, the size of the files it writes (a write past
+// it fails with EFBIG instead of ending the program).
+ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit = 0,
+                      size_t fileSizeLimit = 0);

@@ -61,8 +61,12 @@ void cTestItem::VisitReferences(unsigned mark, cBase* from, cVisitCallback callb
     }
 }
 
+void (*cTestSound::s_readHook)() = nullptr;
+
 bool cTestSound::Read(cFile& file, cMemPool* pool)
 {
+    if (s_readHook)
+        s_readHook();
     cReadBlock block(file, 1, true);
     if (!block.IsVersionKnown(1) || !cObject::Read(file, pool) || !block.CanHold(1, 4) || !block.Read(value))
     {

@@ -53,6 +53,8 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
     int value = 0;
+    // Called at the start of every read (on the reading thread) when set.
+    static void (*s_readHook)();
 };
 
 class cTestItemGroup : public cGroup

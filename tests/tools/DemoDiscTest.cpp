@@ -35,9 +35,9 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 16u + 4u * cLanguage::kNumLanguages)
-        << "configuration, game, 2 screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 2 warning pages in 2 shapes a "
-           "language";
+    EXPECT_EQ(expected.size(), 19u + 4u * cLanguage::kNumLanguages)
+        << "configuration, renderer configuration, render pass, renderer, game, 2 screens, map, 2 regions, 2 sets, 4 "
+           "rooms, 3 portals, 2 warning pages in 2 shapes a language";
 
     const std::string previous = DVDHostGetRoot();
     DVDHostSetRoot(folder.c_str());
@@ -72,11 +72,22 @@ TEST(DemoDisc, ReplacesWhatAnEarlierRunWroteAndLeavesTheRest)
     ASSERT_FALSE(temp.empty());
     WriteHostFile(temp + "/Maps/0000000900000009.map", {1, 2, 3});
     WriteHostFile(temp + "/notes.txt", {4});
+    // Files the disc never wrote, in the folders it writes into.
+    const char* const foreign[] = {"Maps/mine.txt", "Maps/0000000900000009.rgn", "Maps/mine/0000000900000009.map",
+                                   "Warning/notes.tpl", "Regions/00000009000000.rgn"};
+    for (const char* file : foreign)
+        WriteHostFile(temp + "/" + file, {5});
     std::string error;
     ASSERT_TRUE(WriteDemoDisc(temp, &error)) << error;
     EXPECT_FALSE(fs::exists(temp + "/Maps/0000000900000009.map")) << "an old map of the disc goes";
     EXPECT_TRUE(fs::exists(temp + "/" + DiscPath(gcMap::Type(), kDemoMap)));
     EXPECT_TRUE(fs::exists(temp + "/notes.txt")) << "what is not the disc's stays";
+    for (const char* file : foreign)
+        EXPECT_TRUE(fs::exists(temp + "/" + file)) << file << " is not the disc's and stays";
+    // Written again over itself, the disc is the same files.
+    ASSERT_TRUE(WriteDemoDisc(temp, &error)) << error;
+    for (const DemoFile& file : DemoDiscFiles())
+        EXPECT_EQ(ReadHostFile(temp + "/" + file.path), file.bytes) << file.path;
     fs::remove_all(temp);
 }
 

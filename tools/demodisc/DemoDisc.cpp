@@ -7,6 +7,9 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eConfigWii.h"
+#include "engine/render/eRenderPass.h"
+#include "engine/render/eRenderer.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
@@ -22,7 +25,10 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/tpl/TplFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <type_traits>
@@ -65,6 +71,24 @@ bool Fail(std::string* error, const std::string& message)
         *error = message;
     return false;
 }
+
+// What the disc writes into one of its folders.
+struct DiscFolder
+{
+    std::set<std::filesystem::path> names;
+    std::set<std::filesystem::path> extensions;
+
+    // A name the disc writes there, or an object file of a kind it writes
+    // there: sixteen hex digits and one of the extensions.
+    bool Wrote(const std::filesystem::path& name) const
+    {
+        if (names.count(name))
+            return true;
+        const std::string stem = name.stem().string();
+        return stem.size() == 16 && std::all_of(stem.begin(), stem.end(), [](char c) { return std::isxdigit(c); }) &&
+               extensions.count(name.extension());
+    }
+};
 } // namespace
 
 void WriteEngineConfigBlock(ObjectFileWriter& w, const eConfigBase& c)
@@ -330,12 +354,37 @@ LevelFiles::RoomSet DemoRoomSet(int set)
     return s;
 }
 
+RenderFiles::RendererConfig DemoRendererConfig()
+{
+    RenderFiles::RendererConfig c;
+    // Box rooms hide nothing from each other: no occluders to draw first.
+    c.occlusion = false;
+    c.passes = {kDemoRenderPass};
+    c.renderers = {kDemoRenderer};
+    c.defaultRenderer = kDemoRenderer;
+    c.defaultPass = kDemoRenderPass;
+    return c;
+}
+
+RenderFiles::Renderer DemoRenderer()
+{
+    RenderFiles::Renderer r;
+    r.name = "Forward";
+    r.binPasses = {kDemoRenderPass};
+    return r;
+}
+
 std::vector<DemoFile> DemoDiscFiles()
 {
     DemoRecord records[4];
     DefaultConfigurationRecords(records);
     std::vector<DemoFile> files;
     files.push_back({ConfigurationPath(), ConfigurationFile(records)});
+    files.push_back({DiscPath(eRendererConfig::Type(), kDemoRendererConfig),
+                     RenderFiles::RendererConfigFile(DemoRendererConfig())});
+    files.push_back({DiscPath(eRenderPass::Type(), kDemoRenderPass),
+                     RenderFiles::RenderPassFile(kDemoRenderPass, "Opaque", std::vector<uint8_t>(eRenderPass::kNumFlags))});
+    files.push_back({DiscPath(eRenderer::Type(), kDemoRenderer), RenderFiles::RendererFile(kDemoRenderer, DemoRenderer())});
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
@@ -381,18 +430,34 @@ bool WriteDemoDisc(const std::string& folder, std::string* error)
 
     const std::vector<DemoFile> files = DemoDiscFiles();
     const fs::path root = fs::absolute(folder, ec).lexically_normal();
-    // What an earlier run wrote goes first: every folder the disc writes
-    // into is emptied.
-    std::set<fs::path> folders;
+    // What an earlier run wrote goes first, and nothing else: in each folder
+    // the disc writes into, its own files and the object files of the
+    // disc's kinds there (a GUID name with the extension of a disc file in
+    // that folder), which an earlier disc may have held and this one does
+    // not. Anything else in the folder stays.
+    std::map<fs::path, DiscFolder> folders;
     for (const DemoFile& file : files)
-        folders.insert(*fs::path(file.path).begin());
-    for (const fs::path& sub : folders)
+    {
+        const fs::path path(file.path);
+        DiscFolder& disc = folders[*path.begin()];
+        disc.names.insert(path.filename());
+        disc.extensions.insert(path.extension());
+    }
+    for (const auto& [sub, disc] : folders)
     {
         if (sub.empty() || sub == ".." || sub.is_absolute())
             return Fail(error, "refusing to empty " + sub.string());
-        fs::remove_all(root / sub, ec);
-        if (ec)
-            return Fail(error, "cannot empty " + (root / sub).string());
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / sub, ec))
+        {
+            if (!entry.is_regular_file(ec) || !disc.Wrote(entry.path().filename()))
+                continue;
+            fs::remove(entry.path(), ec);
+            if (ec)
+                return Fail(error, "cannot remove " + entry.path().string());
+        }
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            return Fail(error, "cannot look into " + (root / sub).string());
+        ec.clear();
     }
     for (const DemoFile& file : files)
     {

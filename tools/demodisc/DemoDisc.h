@@ -19,6 +19,11 @@
 //   RoomSets/, Rooms/, Portals/          two sets of two box rooms in a row
 //                                        along x, each pair joined by a
 //                                        portal, and a portal between the sets
+//   RenderConfig/0000000100000001.rcfg   the renderer configuration: its one
+//                                        render pass and its renderer, the
+//                                        defaults; no occlusion culling
+//   RenderPasses/, Renderers/            the pass, and the renderer whose one
+//                                        step is a bin of that pass
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -27,6 +32,7 @@
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/RenderFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -91,6 +97,10 @@ constexpr cGUID kDemoRoomSets[2] = {cGUID(4, 1), cGUID(4, 2)};
 constexpr cGUID kDemoRooms[4] = {cGUID(5, 1), cGUID(5, 2), cGUID(5, 3), cGUID(5, 4)};
 // The portal inside each set, then the one between the sets.
 constexpr cGUID kDemoPortals[3] = {cGUID(6, 1), cGUID(6, 2), cGUID(6, 3)};
+// The renderer configuration (always 1:1), its render pass and renderer.
+constexpr cGUID kDemoRendererConfig(1, 1);
+constexpr cGUID kDemoRenderPass(7, 1);
+constexpr cGUID kDemoRenderer(8, 1);
 // The first room's bounds; each next room lies one room further along x.
 constexpr float kDemoRoomMin[3] = {0.0f, 0.0f, 0.0f};
 constexpr float kDemoRoomMax[3] = {10.0f, 8.0f, 4.0f};
@@ -103,6 +113,8 @@ RegionFiles::Region DemoRegion(int region);
 LevelFiles::RoomSet DemoRoomSet(int set);
 LevelFiles::Room DemoRoom(int room);
 LevelFiles::Portal DemoPortal(int portal);
+RenderFiles::RendererConfig DemoRendererConfig();
+RenderFiles::Renderer DemoRenderer();
 
 // The size of the warning pages in texels.
 constexpr uint32_t kDemoWarningWidth = 256;
@@ -118,7 +130,9 @@ struct DemoFile
 std::vector<DemoFile> DemoDiscFiles();
 
 // Writes the demo disc below folder, which is made when missing; nothing is
-// written outside it. The folders of the disc's files are emptied first,
-// so nothing an earlier run wrote stays. False, with a message in error,
-// when it cannot.
+// written outside it. What an earlier run wrote is removed first: in the
+// folders of the disc's files, the disc's own files and the object files of
+// the kinds it writes there (a GUID name with the extension of a disc file
+// in that folder); anything else there stays. False, with a message in
+// error, when it cannot.
 bool WriteDemoDisc(const std::string& folder, std::string* error);

@@ -31,15 +31,16 @@ uint32_t eSafetyScreen::s_totalFrame = 0;
 uint32_t eSafetyScreen::s_fadeFrame = 0;
 uint8_t eSafetyScreen::s_fadeAlpha = 255;
 bool eSafetyScreen::s_bShowExtScreen = false;
+eSafetyScreen::eShowingCallback eSafetyScreen::s_showingCallback = nullptr;
 float eSafetyScreen::s_matrix[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 float eSafetyScreen::s_projection[4][4] = {};
 
 namespace
 {
-constexpr uint32_t kFadeFrames = 15;
-constexpr uint32_t kButtonsFrom = 60;   // ticks before a press counts
+constexpr uint32_t kFadeFrames = eSafetyScreen::kFadeFrames;
+constexpr uint32_t kButtonsFrom = eSafetyScreen::kButtonsFromFrame; // ticks before a press counts
 constexpr uint32_t kPageSwitches[] = {165, 315, 465};
-constexpr uint32_t kTimeOut = 615;
+constexpr uint32_t kTimeOut = eSafetyScreen::kTimeOutFrame;
 
 // Reads one warning image (main or extra page) to the main heap.
 bool LoadImage(const char* name, void** data, uint32_t* width, uint32_t* height)
@@ -139,6 +140,8 @@ void eSafetyScreen::Show()
         eHomeButton::EnableHomeButton(true, true);
         return;
     }
+    if (s_showingCallback && s_state != kDone)
+        s_showingCallback(kButtonsFrom, kTimeOut + kFadeFrames);
 
     while (s_state != kDone)
     {

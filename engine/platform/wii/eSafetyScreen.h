@@ -26,9 +26,21 @@ public:
         kDone = 5,
     };
 
+    // Frames of the screen: a button counts from the first, the screen
+    // fades out by itself at the second, and a fade lasts the third.
+    static constexpr uint32_t kButtonsFromFrame = 60;
+    static constexpr uint32_t kTimeOutFrame = 615;
+    static constexpr uint32_t kFadeFrames = 15;
+
     // Runs the whole screen; returns when it has faded out, or at once when
     // the images cannot be loaded.
     static void Show();
+    // Called by Show once the images are loaded, just before the first
+    // frame, so that whoever waits on the screen can say how it ends: with
+    // the frame from which a button ends it and the frame at which it ends
+    // by itself, fade-out included. Null: nobody is told.
+    using eShowingCallback = void (*)(uint32_t buttonsFromFrame, uint32_t endFrame);
+    static eShowingCallback s_showingCallback;
     // Loads both images; false (nothing kept) when either cannot be.
     static bool Initialize();
     // The per-frame step of the state machine, after the frame's flip.

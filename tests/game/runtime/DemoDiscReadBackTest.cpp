@@ -1,6 +1,11 @@
 // The demo disc read back through the runtime's own readers: the game and
-// its loading screens, then the map through the loader, which brings in the
+// its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
+#include "engine/render/eDrawContext.h"
+#include "engine/render/eRenderBin.h"
+#include "engine/render/eRenderPass.h"
+#include "engine/render/eRenderer.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
@@ -49,6 +54,39 @@ TEST_F(DemoDiscReadBack, TheGameAndItsLoadingScreensRead)
         EXPECT_TRUE(screen->GetStartedEvent().IsEmpty());
         delete screen;
     }
+}
+
+TEST_F(DemoDiscReadBack, TheRendererConfigurationBringsInItsPassAndTheRendererTheViewsDrawThrough)
+{
+    // The renderer is made current without bringing it up on the console.
+    const auto savedCallback = eDrawContext::s_pOnRendererChanged;
+    eDrawContext::s_pOnRendererChanged = nullptr;
+    eDrawContext::s_hCurrentRenderer.Empty();
+    ASSERT_TRUE(eRendererConfig::Initialize());
+    EXPECT_TRUE(eRendererConfig::IsLoaded()) << "no error line at start-up";
+    const eRendererConfig* config = eRendererConfig::Get();
+    ASSERT_NE(config, nullptr);
+    EXPECT_FALSE(config->m_bOcclusionEnabled);
+    ASSERT_EQ(config->m_renderPasses.GetSize(), 1);
+    const eRenderPass* pass = config->m_renderPasses[0].Get();
+    ASSERT_NE(pass, nullptr) << "loaded from its own file";
+    EXPECT_EQ(pass->GetGUID(), kDemoRenderPass);
+    EXPECT_EQ(pass->m_nIndex, 0);
+    EXPECT_EQ(config->m_defaultRenderPass.Get(), pass);
+    ASSERT_EQ(config->m_renderers.GetSize(), 1);
+    const eRenderer* renderer = config->m_renderers[0].Get();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetGUID(), kDemoRenderer);
+    EXPECT_EQ(config->m_defaultRenderer.Get(), renderer);
+    EXPECT_EQ(eDrawContext::s_hCurrentRenderer.Get(), renderer) << "the views of the map draw through it";
+    ASSERT_EQ(renderer->m_steps.GetSize(), 1);
+    const eRenderEntry* step = renderer->m_steps[0];
+    ASSERT_NE(step, nullptr);
+    ASSERT_TRUE(step->IsA(eRenderBin::Type()));
+    EXPECT_EQ(static_cast<const eRenderBin*>(step)->m_renderPass.Get(), pass);
+    eRendererConfig::Uninitialize();
+    eDrawContext::s_hCurrentRenderer.Empty();
+    eDrawContext::s_pOnRendererChanged = savedCallback;
 }
 
 TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)

@@ -4,9 +4,13 @@
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
+#include "engine/platform/wii/eEngine.h"
+
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace gcBackgroundLoaderTestNs
 {
@@ -260,6 +264,58 @@ TEST_F(LoadingScreenChoiceTest, AMapHeaderWithAPresetBeyondThreeFailsThatMap)
     EXPECT_EQ(loader.GetMap(), running);
     // A result never taken goes with OnExit.
     loader.OnExit();
+    EXPECT_EQ(gcMap::s_pMap, nullptr);
+}
+
+// A flip while the loader is held inside a map's load records the map the
+// main thread then names as the running one, and lets the loader go on.
+std::atomic<int> g_gate{0}; // 1: the loader waits in the gate, 2: let go
+std::vector<const gcMap*> g_seenWhileLoading;
+
+void Gate()
+{
+    g_gate.store(1);
+    while (g_gate.load() != 2)
+        std::this_thread::yield();
+}
+
+void SeeWhileLoading()
+{
+    if (g_gate.load() != 1)
+        return;
+    g_seenWhileLoading.push_back(gcMap::s_pMap);
+    g_gate.store(2);
+}
+
+TEST_F(LoadingScreenChoiceTest, TheMainThreadNamesAMapOnlyOnceTheLoaderHasHandedItOver)
+{
+    MakeGame();
+    // An object queued for the next map holds the loader inside the map's
+    // load, with the new map made, until a frame of the wait loop has run.
+    const cGUID gate(0x6A7E, 1);
+    m_disc.Write(StoredWriter::PathOf(cTestSound::Type(), gate), SoundFile(gate, 1));
+    cTestSound::s_readHook = &Gate;
+    const eEngine::eInitializer flip(nullptr, nullptr, &SeeWhileLoading);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    for (const cGUID& map : {kMap0, kMap1})
+    {
+        // The second load replaces the first map, which runs meanwhile.
+        SCOPED_TRACE(map.m_low);
+        g_gate.store(0);
+        g_seenWhileLoading.clear();
+        gcMap::s_objectsToLoad[0] = {cTestSound::Type(), nullptr, gate, 0};
+        gcMap::s_nObjectsToLoad = 1;
+        loader.Load(map, cGUID());
+        gcMap::s_nObjectsToLoad = 0;
+        ASSERT_NE(loader.GetMap(), nullptr);
+        ASSERT_EQ(g_seenWhileLoading.size(), 1u) << "a frame ran while the loader was in the map's load";
+        EXPECT_EQ(g_seenWhileLoading[0], nullptr) << "neither the map being made nor the one it replaces";
+        EXPECT_EQ(gcMap::s_pMap, loader.GetMap()) << "the map is named once the loader is done with it";
+        gcMap* running = loader.TakeMap();
+        EXPECT_EQ(gcMap::s_pMap, running);
+    }
+    cTestSound::s_readHook = nullptr;
+    delete gcMap::s_pMap;
     EXPECT_EQ(gcMap::s_pMap, nullptr);
 }
 

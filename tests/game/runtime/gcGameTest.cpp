@@ -3,6 +3,7 @@
 #include "core/cFileSystem.h"
 #include "engine/audio/eAudio.h"
 #include "engine/input/eInputJoystick.h"
+#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
 #include "sdk/os/OSReport.h"
@@ -331,7 +332,11 @@ TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)
     m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMap0), GameFile::MapFile(kMap0, 0));
     cSetCommandLine("/map 1 "); // kMap1 has no file
     OSHostClearReports();
-    const int before = eVideo::s_nCurFrame;
+    // The flips are counted on the thread that makes them; the watcher reads
+    // the count.
+    static std::atomic<int> s_flips{0};
+    s_flips.store(0);
+    const eEngine::eInitializer counter(nullptr, nullptr, [] { s_flips.fetch_add(1); });
     std::atomic<int> flipsAtSecondReport{-1};
     std::thread watcher([&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -342,7 +347,7 @@ TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)
                 reports += line.find("failed to load") != std::string::npos;
             if (reports >= 2)
             {
-                flipsAtSecondReport = eVideo::s_nCurFrame - before;
+                flipsAtSecondReport = s_flips.load();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,13 +4,18 @@
 #include "engine/physics/ePhysics.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
+#include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace gcMapTestNs
 {
@@ -379,6 +384,160 @@ TEST_F(MapTest, ARegionThatFailsToStreamIsPostedAgainOnlyAfterASecond)
     StreamToTheEnd(map);
     EXPECT_SLOTS(map, kA, kB);
     delete map;
+}
+
+// The report lines that say a load failed.
+std::vector<std::string> FailureReports()
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : OSHostGetReports())
+        if (line.find("failed to load") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// Calls the single-region handler until the region posted fails and the map
+// waits to post it again (or until nothing is queued).
+void UntilTheLoadFails(gcMap* map)
+{
+    for (int i = 0; i < 20000 && map->GetNumQueuedRegions() > 0; ++i)
+    {
+        map->HandleSingleRegionLoading();
+        if (!map->GetFlag(gcMap::kFlagRegionStreaming))
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST_F(MapTest, ARegionRetriedManyTimesLoadsOnceItsFileAppearsAndIsReportedOncePerRequest)
+{
+    // Room for a handful of regions a slot: every failed try must give its
+    // memory back.
+    m_config->m_nRegionBudget = 0x4000;
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    const unsigned emptySlot = map->GetRegionPool(0)->GetAllocator()->GetUsedSize();
+    const cGUID request[2] = {kA, kMissing};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    OSHostClearReports();
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        UntilTheLoadFails(map);
+        ASSERT_EQ(map->GetNumQueuedRegions(), 1) << attempt;
+        gcBackgroundLoader::Get().WaitForIdle();
+        OSAdvanceTime(gcMap::kRegionRetryTicks);
+    }
+    EXPECT_EQ(map->GetLoadedRegion(1), nullptr);
+    EXPECT_LE(map->GetRegionPool(1)->GetAllocator()->GetUsedSize(), emptySlot + 0x400u)
+        << "the failed tries left their bytes in the slot's pool";
+    const std::vector<std::string> reports = FailureReports();
+    ASSERT_EQ(reports.size(), 1u) << "one line for the request, not one a try";
+    EXPECT_NE(reports[0].find(StoredWriter::PathOf(gcRegion::Type(), kMissing) + " is missing"), std::string::npos)
+        << reports[0];
+
+    m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), kMissing), RegionFiles::RegionFile(kMissing, RegionFiles::Region()));
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kA, kMissing);
+
+    // Asked for again once its file is gone, it is a new request: a new
+    // report.
+    std::filesystem::remove(m_disc.Root() + "/" + StoredWriter::PathOf(gcRegion::Type(), kMissing));
+    const cGUID other[2] = {kA, kB};
+    ASSERT_TRUE(map->LoadRegionsBackground(other, nullptr, nullptr, false, false));
+    StreamToTheEnd(map);
+    OSHostClearReports();
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    UntilTheLoadFails(map);
+    EXPECT_EQ(FailureReports().size(), 1u);
+    // A request that loads ends the streaming, as the map leaves it.
+    gcBackgroundLoader::Get().WaitForIdle();
+    ASSERT_TRUE(map->LoadRegionsBackground(other, nullptr, nullptr, false, false));
+    StreamToTheEnd(map);
+    EXPECT_SLOTS(map, kA, kB);
+    delete map;
+}
+
+TEST_F(MapTest, TheNextStreamLoadsAtOnceWhateverFailureAnEarlierLoadLeft)
+{
+    MakeGame();
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    // A load behind the dialog, from (A, B).
+    auto behindTheDialog = [&](const cGUID& second) {
+        const cGUID request[2] = {kA, second};
+        ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, true, false));
+        map->HandleMultiRegionLoading(false);
+        EXPECT_SLOTS(map, kA, cGUID());
+        EXPECT_FALSE(loader.HasFailed());
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"a request that only empties a slot", [&] { behindTheDialog(cGUID()); }, 0},
+        {"a region that fails", [&] { behindTheDialog(kMissing); }, 1},
+        {"another request that failed",
+         [&] {
+             loader.PreLoad();
+             loader.Start();
+             loader.WaitForIdle();
+             EXPECT_TRUE(loader.HasFailed()) << "an empty request fails";
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        OSHostClearReports();
+        c.before();
+        EXPECT_EQ(FailureReports().size(), c.reports) << c.what;
+
+        // The next stream loads at once: the time base stands still, so a
+        // failure it took for its own would hold it for good.
+        OSHostClearReports();
+        const cGUID next[2] = {kA, kC};
+        ASSERT_TRUE(map->LoadRegionsBackground(next, nullptr, nullptr, false, false)) << c.what;
+        StreamToTheEnd(map);
+        EXPECT_SLOTS(map, kA, kC);
+        EXPECT_TRUE(FailureReports().empty()) << c.what;
+        // Back to (A, B) for the next case.
+        const cGUID back[2] = {kA, kB};
+        ASSERT_TRUE(map->LoadRegionsBackground(back, nullptr, nullptr, false, false));
+        StreamToTheEnd(map);
+        EXPECT_SLOTS(map, kA, kB);
+    }
+    delete map;
+}
+
+TEST_F(MapTest, ARegionNamedTwiceInOneRequestLoadsOnce)
+{
+    MakeGame();
+    struct Case
+    {
+        const char* what;
+        bool dialog, force;
+    };
+    const Case cases[] = {
+        {"streamed", false, false},
+        {"behind the dialog", true, false},
+        {"forced", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        gcMap* map = RunningMap(kC, kD);
+        ASSERT_NE(map, nullptr) << c.what;
+        const cGUID twice[2] = {kA, kA};
+        ASSERT_TRUE(map->LoadRegionsBackground(twice, nullptr, nullptr, c.dialog, c.force)) << c.what;
+        EXPECT_EQ(map->GetNumQueuedRegions(), 1) << c.what;
+        map->HandleMultiRegionLoading(false);
+        StreamToTheEnd(map);
+        EXPECT_SLOTS(map, kA, cGUID());
+        EXPECT_EQ(map->GetNumQueuedRegions(), 0) << c.what;
+        delete map;
+    }
 }
 
 TEST_F(MapTest, StoredRegionStatesThatLieAreRefusedWithoutReadingPastThem)

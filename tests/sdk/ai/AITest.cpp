@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -96,5 +100,43 @@ TEST(AI, FramesRunEvery5msAndTheSpeakersPlayTheBufferLastHandedOver)
     AIHostReset();
     OSSetManualTime(false);
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+// A write that fails stops the capture and says why; the file keeps a
+// header that counts what it holds.
+TEST(AI, ACaptureWhoseWriteFailsStopsAndKeepsTheReason)
+{
+    OSSetManualTime(true);
+    OSSetTime(0);
+    AIHostReset();
+    AXInit();
+    const std::string folder = MakeTempFolder("ai");
+    const std::string path = folder + "/capture.wav";
+    ASSERT_TRUE(AIHostSetCaptureFile(path.c_str()));
+    EXPECT_EQ(AIHostGetCaptureError(), "");
+    // Room for the header and two frames: the third cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{44 + 2 * 640, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    OSAdvanceTime(5 * kAIFrameTicks);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_EQ(AIHostGetCaptureError(), std::strerror(EFBIG));
+    EXPECT_EQ(AIHostGetStats().capturedSamples, 2u * 160u);
+    const std::vector<uint8_t> wav = ReadHostFile(path);
+    EXPECT_EQ(wav.size(), 44u + 2 * 640u);
+    EXPECT_EQ(LE32(wav, 40), 2u * 640u);
+    // Nothing more is written once it stopped; a new file starts afresh.
+    OSAdvanceTime(kAIFrameTicks);
+    EXPECT_EQ(AIHostGetStats().capturedSamples, 2u * 160u);
+    ASSERT_TRUE(AIHostSetCaptureFile(path.c_str()));
+    EXPECT_EQ(AIHostGetCaptureError(), "");
+
+    AXQuit();
+    AIHostReset();
+    OSSetManualTime(false);
+    std::filesystem::remove_all(folder);
 }
 } // namespace

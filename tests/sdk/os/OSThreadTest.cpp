@@ -6,7 +6,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <thread>
 
 namespace
 {
@@ -104,7 +106,48 @@ TEST(OSThread, AHostThreadGetsAtLeastTheStackItAsksFor)
         while (probe.stack.load() == 0)
             OSYieldThread();
         EXPECT_GE(probe.stack.load(), asked) << asked;
+        // Ended before its record goes, and before the next test counts the
+        // threads that are alive.
+        while (!OSIsThreadTerminated(&probe.thread))
+            OSYieldThread();
     }
+}
+
+// A worker that takes its time over each piece of work: it sleeps, counts,
+// and suspends itself, twice; then it ends.
+struct Slow
+{
+    OSThread thread;
+    std::atomic<int> done{0};
+};
+
+int SlowBody(void* arg)
+{
+    auto* s = static_cast<Slow*>(arg);
+    for (int piece = 0; piece < 2; ++piece)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        s->done.fetch_add(1);
+        OSSuspendThread(&s->thread);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    s->done.fetch_add(1);
+    return 0;
+}
+
+TEST(OSThread, InLockstepAResumeReturnsOnceThePieceOfWorkIsDone)
+{
+    OSHostSetLockstep(true);
+    Slow s;
+    ASSERT_TRUE(OSCreateThread(&s.thread, SlowBody, &s, nullptr, 0, 15, OS_THREAD_ATTR_DETACH));
+    for (int piece = 1; piece <= 3; ++piece)
+    {
+        OSResumeThread(&s.thread);
+        EXPECT_EQ(s.done.load(), piece) << "the thread suspended itself, or ended, before the resume returned";
+    }
+    EXPECT_FALSE(OSIsThreadSuspended(&s.thread)) << "it ended";
+    EXPECT_EQ(OSResumeThread(&s.thread), 0);
+    OSHostSetLockstep(false);
 }
 
 TEST(OSTime, ManualModeMovesOnlyWhenDriven)

@@ -85,6 +85,41 @@ TEST(VICaptureTest, EverySecondOfFourShownFramesIsWrittenWithItsColour)
     std::filesystem::remove_all(dir);
 }
 
+TEST(VICaptureTest, APictureThatCannotBeWrittenStopsTheCaptureAndSaysWhy)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("vi-capture-stop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // The second picture's name is taken by a folder.
+    std::filesystem::create_directories(dir / "frame-000002.png");
+    VIHostReset();
+    VIHostSetClockMode(VIClockMode::Manual);
+    ASSERT_TRUE(VIHostSetCapture(dir.c_str(), 1));
+    EXPECT_EQ(VIHostGetCaptureError(), "");
+    const uint32_t before = VIHostGetCapturedFrames();
+    VIInit();
+    static GXRenderModeObj mode{};
+    mode.fbWidth = 640;
+    mode.xfbHeight = 480;
+    VIConfigure(&mode);
+    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(640 * 480 * 2, 16), std::vector<uint8_t>(640 * 480 * 2, 16)};
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        VISetNextFrameBuffer(buffers[frame % 2].data());
+        VIFlush();
+        VIWaitForRetrace();
+    }
+    EXPECT_EQ(VIHostGetCapturedFrames(), before + 1);
+    EXPECT_EQ(VIHostGetCaptureError(), "cannot write " + (dir / "frame-000002.png").string() + ": Is a directory");
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame-000003.png")) << "nothing is written after the failure";
+    EXPECT_TRUE(VIHostSetCapture(nullptr, 1));
+    EXPECT_EQ(VIHostGetCaptureError(), "") << "a new capture starts afresh";
+
+    VIHostReset();
+    VIHostSetClockMode(VIClockMode::RealTime);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(VICaptureTest, AFolderThatCannotBeMadeTurnsCaptureOff)
 {
     EXPECT_FALSE(VIHostSetCapture("/proc/no-such-folder/capture", 1));
