@@ -95,19 +95,26 @@ void eGeom::AssignCopy(const cBase* source)
 {
     if (!source || !source->IsA(Type()) || source == this)
         return;
-    const eGeom* other = static_cast<const eGeom*>(source);
-    m_drawState.m_localToWorld = other->m_drawState.m_localToWorld;
-    m_drawState.m_worldVisVolume = other->m_drawState.m_worldVisVolume;
-    m_drawState.m_fScale = other->m_drawState.m_fScale;
-    m_drawState.m_nGeomFlags = other->m_drawState.m_nGeomFlags;
-    m_drawState.m_nCullFlags = other->m_drawState.m_nCullFlags;
-    m_localToWorld = other->m_localToWorld;
-    m_localVisVolume = other->m_localVisVolume;
-    m_fScale = other->m_fScale;
-    m_nGeomFlags = other->m_nGeomFlags;
-    m_nCullFlags = other->m_nCullFlags;
-    m_pTemplate = other->m_pTemplate;
-    m_fCollisionRadius = other->m_fCollisionRadius;
+    *this = *static_cast<const eGeom*>(source);
+}
+
+eGeom& eGeom::operator=(const eGeom& other)
+{
+    if (&other == this)
+        return *this;
+    m_drawState.m_localToWorld = other.m_drawState.m_localToWorld;
+    m_drawState.m_worldVisVolume = other.m_drawState.m_worldVisVolume;
+    m_drawState.m_fScale = other.m_drawState.m_fScale;
+    m_drawState.m_nGeomFlags = other.m_drawState.m_nGeomFlags;
+    m_drawState.m_nCullFlags = other.m_drawState.m_nCullFlags;
+    m_localToWorld = other.m_localToWorld;
+    m_localVisVolume = other.m_localVisVolume;
+    m_fScale = other.m_fScale;
+    m_nGeomFlags = other.m_nGeomFlags;
+    m_nCullFlags = other.m_nCullFlags;
+    m_pTemplate = other.m_pTemplate;
+    m_fCollisionRadius = other.m_fCollisionRadius;
+    return *this;
 }
 
 void eGeom::SetGeomFlagsOnOff(unsigned on, unsigned off)
