@@ -32,10 +32,10 @@ public:
 template <class T, class Read>
 void ReadAndCopy(cMemPool* pool, Read read)
 {
-    T* object = new (pool) T();
+    T* object = cPoolNew<T>(pool);
     if (read(*object))
     {
-        T* copy = new (pool) T();
+        T* copy = cPoolNew<T>(pool);
         copy->AssignCopy(object);
         delete copy;
     }

@@ -2,6 +2,7 @@
 
 #include "core/cReadBlock.h"
 #include "engine/anim/eModelIkState.h"
+#include "engine/geom/eHeadRing.h"
 
 C_REFLECTED_TYPE(eDynamicGeom, "Dynamic Geom", 0x17, nullptr, nullptr, nullptr, 0)
 
@@ -172,20 +173,8 @@ void eDynamicGeom::AddChild(eDynamicGeom* child, int subObjectIndex)
     if (child->m_pParent)
         child->Detach();
 
-    if (!m_pFirstChild)
-    {
-        m_pFirstChild = child;
-        child->m_pNextSibling = child;
-        child->m_pPrevSibling = child;
-    }
-    else
-    {
-        eDynamicGeom* const after = m_pFirstChild->m_pNextSibling;
-        child->m_pPrevSibling = m_pFirstChild;
-        child->m_pNextSibling = after;
-        after->m_pPrevSibling = child;
-        m_pFirstChild->m_pNextSibling = child;
-    }
+    eHeadRing<eDynamicGeom>::Join(m_pFirstChild, child, &eDynamicGeom::m_pNextSibling,
+                                  &eDynamicGeom::m_pPrevSibling);
     child->m_pParent = this;
     child->m_nAttachedSubIndex = static_cast<int16_t>(subObjectIndex);
 
@@ -209,14 +198,8 @@ void eDynamicGeom::Detach()
     SetGeomFlagsOnOff(kFlagTransformDirty, 0);
 
     eDynamicGeom* const parent = m_pParent;
-    if (parent->m_pFirstChild == this)
-        parent->m_pFirstChild = m_pPrevSibling;
-    m_pPrevSibling->m_pNextSibling = m_pNextSibling;
-    m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
-    if (parent->m_pFirstChild == this)
-        parent->m_pFirstChild = nullptr;
-    m_pNextSibling = nullptr;
-    m_pPrevSibling = nullptr;
+    eHeadRing<eDynamicGeom>::Leave(parent->m_pFirstChild, this, &eDynamicGeom::m_pNextSibling,
+                                   &eDynamicGeom::m_pPrevSibling);
     m_pParent = nullptr;
     m_nAttachedSubIndex = -1;
 
@@ -297,30 +280,11 @@ void eDynamicGeom::SetMaterialVariables(const mVec4& variables)
 
 void eDynamicGeom::AddIkTargetState(eModelIkState* state)
 {
-    if (!m_pIkTargetStates)
-    {
-        m_pIkTargetStates = state;
-        state->m_pNext = state;
-        state->m_pPrev = state;
-        return;
-    }
-    eModelIkState* const after = m_pIkTargetStates->m_pNext;
-    state->m_pPrev = m_pIkTargetStates;
-    state->m_pNext = after;
-    after->m_pPrev = state;
-    m_pIkTargetStates->m_pNext = state;
+    eHeadRing<eModelIkState>::Join(m_pIkTargetStates, state, &eModelIkState::m_pNext, &eModelIkState::m_pPrev);
 }
 
 void eDynamicGeom::RemoveIkTargetState(eModelIkState* state)
 {
-    if (!state->m_pNext || !state->m_pPrev)
-        return;
-    if (m_pIkTargetStates == state)
-        m_pIkTargetStates = state->m_pPrev;
-    state->m_pPrev->m_pNext = state->m_pNext;
-    state->m_pNext->m_pPrev = state->m_pPrev;
-    state->m_pNext = nullptr;
-    state->m_pPrev = nullptr;
-    if (m_pIkTargetStates == state)
-        m_pIkTargetStates = nullptr;
+    if (state->m_pNext && state->m_pPrev)
+        eHeadRing<eModelIkState>::Leave(m_pIkTargetStates, state, &eModelIkState::m_pNext, &eModelIkState::m_pPrev);
 }
