@@ -175,7 +175,7 @@ void BM_GeomHandOver(benchmark::State& state)
             scene.MoveQuarter(frame);
         },
         [&] { scene.UpdateMoved(); },
-        [&] { scene.ComposeMoved(frame++); }, 7);
+        [&] { scene.ComposeMoved(frame++); }, 21);
     scene.level.world.CleanGeomStateChangedList();
 #endif
 }
