@@ -268,7 +268,9 @@ void eGeom::SetScale(float scale, unsigned axisBits)
 
 void eGeom::SetLocalToWorld(const mOCS& frame)
 {
-    if (frame == m_localToWorld)
+    // A dirty transform's stored frame is not where the geom is (a dynamic
+    // geom recomputes it from its parent), so it proves nothing equal.
+    if (!(m_nGeomFlags & kFlagTransformDirty) && frame == m_localToWorld)
         return;
     ApplyLocalToWorld(frame);
 }

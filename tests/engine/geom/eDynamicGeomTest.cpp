@@ -163,6 +163,18 @@ TEST(DynamicGeom, AWorldFrameGivenComesBackOut)
         ExpectNear(tree.child.GetLocalToWorld(), ToEigen(wanted), "child");
         ExpectNear(tree.child.GetLocalToParent(), ToEigen(wanted) * tree.ChildParent(flags).inverse(), "relative");
     }
+
+    // Moved away and straight back before its frame is recomputed: the
+    // stored world frame still reads as the old place, yet the geom goes
+    // back there.
+    NodeGeom geom;
+    Frames frames;
+    const mOCS home = frames.Next(), away = frames.Next();
+    geom.SetLocalToWorld(home);
+    geom.Settle();
+    geom.SetLocalToWorld(away);
+    geom.SetLocalToWorld(home);
+    ExpectNear(geom.GetLocalToWorld(), ToEigen(home), "back home");
 }
 
 // Detaching, and losing the parent, leave every geom where it was in the
