@@ -56,7 +56,7 @@ public:
     void RequestUpdate(uint32_t requests) { m_nUpdateRequests |= requests; }
     // Advances the model by the step; what the requests ask for comes with
     // animation, until then they are only cleared.
-    virtual void Update(cTimeValue step, cTimeValue time);
+    void Update(cTimeValue step, cTimeValue time) override;
 
     // The collider bodies, index = collider index. The model does not own
     // the array: whoever builds the colliders sets it and clears it before

@@ -5,6 +5,7 @@
 #include "engine/collision/eShape.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/geom/eGeomTemplate.h"
+#include "engine/geom/eHeadRing.h"
 #include "engine/physics/eCollisionInfo.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eWorld.h"
@@ -18,38 +19,6 @@ cDynamicMemPool eGeom::s_geomMgrPool("GeomMgr", 0, cMemAllocator::kLocking);
 namespace
 {
 constexpr unsigned kDefaultGeomMgrPoolSize = 0x200000;
-
-// Joins a ring whose head is head: an empty ring takes the geom as head,
-// otherwise it goes directly after the head.
-void JoinRing(eGeom*& head, eGeom* g, eGeom* eGeom::*next, eGeom* eGeom::*prev)
-{
-    if (!head)
-    {
-        head = g;
-        g->*next = g;
-        g->*prev = g;
-        return;
-    }
-    eGeom* after = head->*next;
-    g->*prev = head;
-    g->*next = after;
-    after->*prev = g;
-    head->*next = g;
-}
-
-// Leaves the ring: a head that leaves passes the head to its previous
-// element; a geom alone empties the ring.
-void LeaveRing(eGeom*& head, eGeom* g, eGeom* eGeom::*next, eGeom* eGeom::*prev)
-{
-    if (head == g)
-        head = g->*prev;
-    (g->*prev)->*next = g->*next;
-    (g->*next)->*prev = g->*prev;
-    g->*next = nullptr;
-    g->*prev = nullptr;
-    if (head == g)
-        head = nullptr;
-}
 } // namespace
 
 bool eGeom::Initialize()
@@ -95,19 +64,26 @@ void eGeom::AssignCopy(const cBase* source)
 {
     if (!source || !source->IsA(Type()) || source == this)
         return;
-    const eGeom* other = static_cast<const eGeom*>(source);
-    m_drawState.m_localToWorld = other->m_drawState.m_localToWorld;
-    m_drawState.m_worldVisVolume = other->m_drawState.m_worldVisVolume;
-    m_drawState.m_fScale = other->m_drawState.m_fScale;
-    m_drawState.m_nGeomFlags = other->m_drawState.m_nGeomFlags;
-    m_drawState.m_nCullFlags = other->m_drawState.m_nCullFlags;
-    m_localToWorld = other->m_localToWorld;
-    m_localVisVolume = other->m_localVisVolume;
-    m_fScale = other->m_fScale;
-    m_nGeomFlags = other->m_nGeomFlags;
-    m_nCullFlags = other->m_nCullFlags;
-    m_pTemplate = other->m_pTemplate;
-    m_fCollisionRadius = other->m_fCollisionRadius;
+    *this = *static_cast<const eGeom*>(source);
+}
+
+eGeom& eGeom::operator=(const eGeom& other)
+{
+    if (&other == this)
+        return *this;
+    m_drawState.m_localToWorld = other.m_drawState.m_localToWorld;
+    m_drawState.m_worldVisVolume = other.m_drawState.m_worldVisVolume;
+    m_drawState.m_fScale = other.m_drawState.m_fScale;
+    m_drawState.m_nGeomFlags = other.m_drawState.m_nGeomFlags;
+    m_drawState.m_nCullFlags = other.m_drawState.m_nCullFlags;
+    m_localToWorld = other.m_localToWorld;
+    m_localVisVolume = other.m_localVisVolume;
+    m_fScale = other.m_fScale;
+    m_nGeomFlags = other.m_nGeomFlags;
+    m_nCullFlags = other.m_nCullFlags;
+    m_pTemplate = other.m_pTemplate;
+    m_fCollisionRadius = other.m_fCollisionRadius;
+    return *this;
 }
 
 void eGeom::SetGeomFlagsOnOff(unsigned on, unsigned off)
@@ -292,7 +268,9 @@ void eGeom::SetScale(float scale, unsigned axisBits)
 
 void eGeom::SetLocalToWorld(const mOCS& frame)
 {
-    if (frame == m_localToWorld)
+    // A dirty transform's stored frame is not where the geom is (a dynamic
+    // geom recomputes it from its parent), so it proves nothing equal.
+    if (!(m_nGeomFlags & kFlagTransformDirty) && frame == m_localToWorld)
         return;
     ApplyLocalToWorld(frame);
 }
@@ -382,7 +360,8 @@ void eGeom::AddToNeedsUpdateList()
 {
     if (!m_pWorld || IsInNeedsUpdateList())
         return;
-    JoinRing(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext, &eGeom::m_pNeedsUpdatePrev);
+    eHeadRing<eGeom>::Join(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext,
+                           &eGeom::m_pNeedsUpdatePrev);
 }
 
 void eGeom::RemoveFromNeedsUpdateList()
@@ -391,21 +370,24 @@ void eGeom::RemoveFromNeedsUpdateList()
         UpdateLocalToWorld();
     if (!m_pWorld || !m_pNeedsUpdateNext || !m_pNeedsUpdatePrev)
         return;
-    LeaveRing(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext, &eGeom::m_pNeedsUpdatePrev);
+    eHeadRing<eGeom>::Leave(m_pWorld->m_pNeedsUpdateList, this, &eGeom::m_pNeedsUpdateNext,
+                            &eGeom::m_pNeedsUpdatePrev);
 }
 
 void eGeom::AddToStateChangedList()
 {
     if (!m_pWorld || IsInStateChangedList())
         return;
-    JoinRing(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev);
+    eHeadRing<eGeom>::Join(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext,
+                           &eGeom::m_pStateChangedPrev);
 }
 
 void eGeom::RemoveFromStateChangedList()
 {
     if (!m_pWorld || !m_pStateChangedNext || !m_pStateChangedPrev)
         return;
-    LeaveRing(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext, &eGeom::m_pStateChangedPrev);
+    eHeadRing<eGeom>::Leave(m_pWorld->m_pStateChangedList, this, &eGeom::m_pStateChangedNext,
+                            &eGeom::m_pStateChangedPrev);
 }
 
 eSurfacePropertyRef eGeom::GetSurfaceProperty(int) const

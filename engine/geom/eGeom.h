@@ -100,39 +100,11 @@ public:
     // rings or room filing.
     void AssignCopy(const cBase* source) override;
 
-    // Virtual operations.
+    // Virtual operations, in slot order.
     virtual void SetGeomFlagsOnOff(unsigned on, unsigned off);
     // The box of one of the geom's occluder volumes; the base has none and
     // writes the empty box.
     virtual void GetOccluderVolume(int index, mBox* box) const;
-    // Adds the geom's draw records for one cull pass (cull id, viewport,
-    // frustum, frustum clip flags, occlusion state).
-    virtual void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
-                      const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const = 0;
-    // Runs before a record of the geom is drawn. The base does nothing.
-    virtual void PreDraw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info) const;
-    // Draws one record of the geom with the state applied. The base draws
-    // nothing.
-    virtual void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
-                      const eDrawContext::eState& state) const;
-    // A cull the geom asked for while it was culled (eDrawContext::AddSubCull),
-    // run when its record is drawn: the value and flags it gave, a fresh cull
-    // id, and the view's viewport and frustum. The base does nothing.
-    virtual void SubCull(eDrawContext& dc, const eCamera& camera, unsigned cullId, int value,
-                         const eViewport& viewport, const mFrustum& frustum, unsigned flags) const;
-    // Whether the geom is carried through the portal by room floods.
-    virtual bool ClipPortal(const ePortal*) const { return true; }
-    virtual void CopyUpdateToDrawState();
-    virtual void ApplyLocalToWorld(const mOCS& frame);
-    virtual void UpdateLocalToWorld();
-    virtual void OnAddedToWorld() {}
-    virtual void OnRemovedFromWorld() {}
-    virtual void OnAddedToRoom(bool /*wasGlobal*/) {}
-    // The surface property of a surface index (of a shape on this geom); the
-    // base geom has none (an empty reference).
-    virtual eSurfacePropertyRef GetSurfaceProperty(int surface) const;
-    // The collision mask of a surface index; the base geom has none.
-    virtual cHandleT<eCollisionMask> GetCollisionMask(int surface) const;
     // The ray (in the frame of the info's shape) against the geom's piece of
     // collision the info names; on a hit fills the point, normal and
     // distance. Only models answer; the base geom never hits.
@@ -146,6 +118,40 @@ public:
     // Only models have collision; the base geom files nothing.
     virtual bool GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
                                   const mCollideInfo* moves, eContactCollector* collector) const;
+    // Adds the geom's draw records for one cull pass (cull id, viewport,
+    // frustum, frustum clip flags, occlusion state).
+    virtual void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
+                      const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const = 0;
+    // A cull the geom asked for while it was culled (eDrawContext::AddSubCull),
+    // run when its record is drawn: the value and flags it gave, a fresh cull
+    // id, and the view's viewport and frustum. The base does nothing.
+    virtual void SubCull(eDrawContext& dc, const eCamera& camera, unsigned cullId, int value,
+                         const eViewport& viewport, const mFrustum& frustum, unsigned flags) const;
+    // Runs before a record of the geom is drawn. The base does nothing.
+    virtual void PreDraw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info) const;
+    // Draws one record of the geom with the state applied. The base draws
+    // nothing (kinds that never draw need not answer).
+    virtual void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+                      const eDrawContext::eState& state) const;
+    // The surface property of a surface index (of a shape on this geom); the
+    // base geom has none (an empty reference).
+    virtual eSurfacePropertyRef GetSurfaceProperty(int surface) const;
+    // The collision mask of a surface index; the base geom has none.
+    virtual cHandleT<eCollisionMask> GetCollisionMask(int surface) const;
+    // Whether the geom is carried through the portal by room floods.
+    virtual bool ClipPortal(const ePortal*) const { return true; }
+    // The frame hand-over: the update state becomes the draw state, and the
+    // deferred changes of the geom's place in the world are applied.
+    virtual void CopyUpdateToDrawState();
+    // Takes a new world frame: the base stores it and marks the transform
+    // dirty.
+    virtual void ApplyLocalToWorld(const mOCS& frame);
+    // Recomputes the world frame (the base only clears the dirty mark), the
+    // primary room when the geom is filed, and queues the copy.
+    virtual void UpdateLocalToWorld();
+    virtual void OnAddedToWorld() {}
+    virtual void OnRemovedFromWorld() {}
+    virtual void OnAddedToRoom(bool /*wasGlobal*/) {}
 
     const eGeomDrawState& GetGeomDrawState() const { return m_drawState; }
     eGeomDrawState& GetGeomDrawState() { return m_drawState; }
@@ -224,7 +230,12 @@ protected:
     friend class eWorld;
 
     eGeom(const eGeom&) = delete;
-    eGeom& operator=(const eGeom&) = delete;
+    // The placement and appearance of another geom: both frames, the
+    // visibility sphere, scale, geom and cull flags, the drawn sphere, the
+    // template and the collision radius. The world, both rings, the primary
+    // room and the world's filing stay this geom's own, so neither geom's
+    // rings can be broken by the other leaving them.
+    eGeom& operator=(const eGeom& other);
 
     // The casts and swept contacts of models: handed to the info's shape.
     static bool CastShapeSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit);

@@ -1,8 +1,20 @@
 #include "engine/geom/eGeomTemplate.h"
 
+#include "core/cReadBlock.h"
 #include "engine/geom/eGeom.h"
 
 C_REFLECTED_TYPE(eGeomTemplate, "Geom Template", 0x20, nullptr, "GeomTemplates", "gt", 5)
+
+bool eGeomTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    if (block.GetVersion() != kVersion || !cObject::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
 
 void eGeomTemplate::AssignCopy(const cBase* source)
 {

@@ -10,9 +10,14 @@ class eGeomTemplate : public cObject
 {
     C_REFLECTED_CLASS(eGeomTemplate, cObject)
 public:
+    static constexpr unsigned kVersion = 1;
+
     explicit eGeomTemplate(cBase* owner = nullptr) : cObject(owner) {}
     ~eGeomTemplate() override = default;
 
+    // The geom-template block: version 1 holding the cObject block. Any
+    // other version is skipped and the read fails.
+    bool Read(cFile& file, cMemPool* pool) override;
     // The cObject part.
     void AssignCopy(const cBase* source) override;
 

@@ -104,9 +104,8 @@ bool gcPrefabInstance::Keep(const cHandle& objectTemplate, cObject* made, const 
 
 void gcPrefabInstance::SetLocalToWorld(const mOCS& frame)
 {
-    eGeom* target = GetTarget();
-    if (target && !(target->GetUpdateLocalToWorld() == frame))
-        target->ApplyLocalToWorld(frame);
+    if (eGeom* target = GetTarget())
+        target->SetLocalToWorld(frame);
 }
 
 void gcPrefabInstance::SetActive(bool active)

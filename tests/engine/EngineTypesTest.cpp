@@ -80,6 +80,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x1A, "eStaticGeom", "Static Geom", 0x16, nullptr, nullptr, 0, false},
         {0x17, "eDynamicGeom", "Dynamic Geom", 0x16, nullptr, nullptr, 0, false},
         {0x20, "eGeomTemplate", "Geom Template", 3, "GeomTemplates", "gt", 5, false},
+        {0x1F, "eGeomTemplateGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x0E, "eMesh", "Mesh", 3, "Meshes", "msh", 1, false},
         {0x14, "eStaticMesh", "Static Mesh", 0x0E, "Meshes", "msh", 1, false},
         {0x21, "eStaticGeomTemplate", "Static Geom Template", 0x20, "GeomTemplates", "gt", 5, false},

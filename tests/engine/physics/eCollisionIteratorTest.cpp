@@ -65,7 +65,7 @@ TEST_F(CollisionCull, CandidatesUnderFlagsMasksAndIgnores)
     DynamicEntry& parent = AddDynamic({{&cube, frameAt(0)}, {&cube, frameAt(2), simulated}});
     DynamicEntry& child = AddDynamic({{&cube, frameAt(10)}});
     DynamicEntry& other = AddDynamic({{&cube, frameAt(20)}, {&cube, frameAt(22)}});
-    child.model.SetParent(&parent.model);
+    parent.model.AddChild(&child.model, -1);
     DynamicEntry& meshBody = AddDynamic({{mesh.get(), mOCS(mVec3(40, 0, 0), mBasis::Identity()), simulated}});
 
     // Wholly inside the cull, a mesh gives its passing tri-lists in index

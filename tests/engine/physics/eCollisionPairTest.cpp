@@ -161,12 +161,12 @@ TEST_F(CollisionPairTest, CanCollideBetweenBodies)
             a = &Body(&hard, mVec3(0, 0, 0), row.flagsA);
             b = &Body(shapeB, mVec3(0.5f, 0, 0), row.flagsB);
             if (row.setup == kAttached)
-                b->m_pModel->SetParent(a->m_pModel);
+                a->m_pModel->AddChild(b->m_pModel, -1);
             if (row.setup == kAttachedTwice)
             {
                 eDynamicModel& middle = AddDynamic({{&hard, At(mVec3(9, 0, 0))}}).model;
-                middle.SetParent(b->m_pModel);
-                a->m_pModel->SetParent(&middle);
+                b->m_pModel->AddChild(&middle, -1);
+                middle.AddChild(a->m_pModel, -1);
             }
         }
         a->m_pController = &c1;

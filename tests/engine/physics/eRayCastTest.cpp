@@ -128,7 +128,7 @@ TEST_F(RayCast, IgnoredGeomsAndSoftSurfaces)
 {
     DynamicEntry& base = Floor(0.0f);
     DynamicEntry& rider = Floor(2.0f);
-    rider.model.SetParent(&base.model);
+    base.model.AddChild(&rider.model, -1);
     DynamicEntry& soft = Floor(4.0f, kSoftSurface);
     soft.bodies[0].SetFlagsOnOff(0, eRigidBodyState::kFlagHardSurface);
     DynamicEntry& deep = Floor(-4.0f);

@@ -164,7 +164,7 @@ TEST_F(PlacedContentTest, EntriesArePlacedByThePrefabsFrame)
     // The entity's model is placed the same way.
     eDynamicModel* model = static_cast<gcEntityPrefabInstance*>(prefab->GetInstances()[0])->GetEntity()->GetModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->GetUpdateLocalToWorld().position, mVec3(10, 0, 0));
+    EXPECT_EQ(model->GetLocalToWorld().position, mVec3(10, 0, 0));
 }
 
 TEST_F(PlacedContentTest, ResetTwiceKeepsTheObjectsAndAnOwnEntryReplacesTheObject)
