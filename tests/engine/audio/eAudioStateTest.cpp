@@ -6,6 +6,7 @@
 #include "engine/audio/eSoundDSPReverb.h"
 #include "engine/world/eRoom.h"
 #include "tests/engine/audio/MixerFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -173,5 +174,20 @@ TEST_F(AudioStateTest, AStreamThatDoesNotHoldTogetherChangesNoTable)
     }
     EXPECT_TRUE(Load(good, false));
     EXPECT_NE(Save(false), before);
+}
+
+// The seeds of the save-state fuzz target: a selector byte (bit 0: check
+// bytes), then the state of a filled mixer. Run with GAME_UPDATE_CORPUS=1 to
+// (re)write them.
+TEST_F(AudioStateTest, FuzzSeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    Fill();
+    CheckOrWriteSeed(corpus / "fuzz_audio_state" / "filled", SelectorSeed(0, Save(false)));
+    CheckOrWriteSeed(corpus / "fuzz_audio_state" / "filled_checked", SelectorSeed(1, Save(true)));
+    ResetTables();
+    CheckOrWriteSeed(corpus / "fuzz_audio_state" / "started", SelectorSeed(0, Save(false)));
 }
 } // namespace
