@@ -9,9 +9,6 @@
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "engine/audio/eAudio.h"
-#include "engine/audio/eAudioDSPBus.h"
-#include "engine/audio/eAudioRoomInstance.h"
-#include "engine/audio/eListener.h"
 #include "engine/audio/eSoundDSPFilter.h"
 #include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundGroup.h"
@@ -19,7 +16,6 @@
 #include "engine/world/eRoom.h"
 
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace
@@ -48,14 +44,7 @@ bool Start()
 
 void ResetTables()
 {
-    for (eSoundGroupInstance& g : eAudio::s_groups)
-        new (&g) eSoundGroupInstance();
-    for (eAudioDSPBus& b : eAudio::s_dspBusses)
-        new (&b) eAudioDSPBus();
-    for (eListener& l : eAudio::s_listeners)
-        new (&l) eListener();
-    for (eAudioRoomInstance& r : eAudio::s_audioRooms)
-        new (&r) eAudioRoomInstance();
+    eAudio::ConstructTables();
     eAudio::s_nAllPausedCount = 0;
 }
 } // namespace

@@ -119,6 +119,26 @@ std::vector<int16_t> Tone(double hz, size_t count)
     return pcm;
 }
 
+// A sample of the encoded channels, read from its file on the bench's disc;
+// null when the file cannot be opened.
+eSoundData* LoadSample(Audio& audio, const std::string& fileName, const std::vector<AdpcmChannel>& encoded,
+                       uint32_t low)
+{
+    std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
+    const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
+    AdpcmAppend(file, block.data(), block.size());
+    file.resize(file.size() + 4, 0); // the file's trailer word
+    const std::string name = audio.disc.Write(fileName, file);
+    cFile in;
+    if (!in.Open(name.c_str()))
+        return nullptr;
+    eSoundData* sound = audio.NewSound(low);
+    sound->m_nChannels = static_cast<int32_t>(encoded.size());
+    sound->PlatformRead(in, &audio.pool);
+    in.Close(false);
+    return sound;
+}
+
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
 {
     Audio audio;
@@ -128,23 +148,14 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
     const std::vector<int16_t> right = Tone(554, 32000);
     std::vector<AdpcmChannel> encoded = {AdpcmEncode(left.data(), left.size()),
                                          AdpcmEncode(right.data(), right.size())};
-    std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
-    const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
-    AdpcmAppend(file, block.data(), block.size());
-    file.resize(file.size() + 4, 0); // the file's trailer word
-    const std::string name = audio.disc.Write("stereo.snd", file);
-    eSoundData* sound = audio.NewSound(1);
-    sound->m_nChannels = 2;
-    sound->m_bLoop = true;
-    sound->m_length = 600;
-    cFile in;
-    if (!in.Open(name.c_str()))
+    eSoundData* sound = LoadSample(audio, "stereo.snd", encoded, 1);
+    if (!sound)
     {
         state.SkipWithError("cannot open the sample");
         return;
     }
-    sound->PlatformRead(in, &audio.pool);
-    in.Close(false);
+    sound->m_bLoop = true;
+    sound->m_length = 600;
     eSoundControls controls;
     controls.m_matrix[1][1] = 1.0f;
     for (int i = 0; i < 16; ++i)
@@ -259,22 +270,13 @@ void BM_BeginSoundScan(benchmark::State& state)
         return;
     const std::vector<int16_t> pcm = Tone(440, 3200);
     const std::vector<AdpcmChannel> encoded = {AdpcmEncode(pcm.data(), pcm.size())};
-    std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
-    const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
-    AdpcmAppend(file, block.data(), block.size());
-    file.resize(file.size() + 4, 0);
-    const std::string name = audio.disc.Write("mono.snd", file);
-    eSoundData* sound = audio.NewSound(3);
-    sound->m_nChannels = 1;
-    sound->m_length = 60;
-    cFile in;
-    if (!in.Open(name.c_str()))
+    eSoundData* sound = LoadSample(audio, "mono.snd", encoded, 3);
+    if (!sound)
     {
         state.SkipWithError("cannot open the sample");
         return;
     }
-    sound->PlatformRead(in, &audio.pool);
-    in.Close(false);
+    sound->m_length = 60;
 
     eAudioPlatformChannel busy;
     const int last = eAudio::s_nChannels - 1;

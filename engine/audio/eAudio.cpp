@@ -81,6 +81,18 @@ bool eAudio::Initialize(cTimeValue)
     return eSound::Initialize();
 }
 
+void eAudio::ConstructTables()
+{
+    for (eSoundGroupInstance& group : s_groups)
+        new (&group) eSoundGroupInstance();
+    for (eAudioDSPBus& bus : s_dspBusses)
+        new (&bus) eAudioDSPBus();
+    for (eListener& listener : s_listeners)
+        new (&listener) eListener();
+    for (eAudioRoomInstance& room : s_audioRooms)
+        new (&room) eAudioRoomInstance();
+}
+
 void eAudio::Uninitialize()
 {
     StopPlayedSounds();

@@ -45,6 +45,9 @@ public:
     // configuration's size), builds the channel table and the 2-D sound
     // slots; false when either cannot be allocated. The time has no effect.
     static bool Initialize(cTimeValue);
+    // Builds the fixed tables (groups, buses, listeners, room instances) in
+    // place, as start-up does once; they are never destroyed.
+    static void ConstructTables();
     // Stops everything and frees the channel table and the 2-D sound slots;
     // the pool keeps its memory.
     static void Uninitialize();

@@ -5,16 +5,12 @@
 #include "core/cNamed.h"
 #include "core/cObject.h"
 #include "engine/audio/eAudio.h"
-#include "engine/audio/eAudioDSPBus.h"
-#include "engine/audio/eAudioRoomInstance.h"
-#include "engine/audio/eListener.h"
 #include "engine/audio/eSoundData.h"
 #include "engine/audio/eSoundDSP.h"
 #include "engine/audio/eSoundDSPFilter.h"
 #include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGroup.h"
-#include "engine/audio/eSoundGroupInstance.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontGroup.h"
@@ -80,8 +76,6 @@
 #include "engine/world/eSurfacePropertyTableGroup.h"
 #include "engine/world/eVolume.h"
 
-#include <new>
-
 bool eEngineInit::RegisterTypes(std::initializer_list<const cType* (*)()> types)
 {
     bool registered = true;
@@ -97,14 +91,7 @@ bool eEngineInit::Run()
         ready = eConsoleInit::Run() && ready;
 
         // The mixer's fixed tables, built in place and kept for the whole run.
-        for (eSoundGroupInstance& group : eAudio::s_groups)
-            new (&group) eSoundGroupInstance();
-        for (eAudioDSPBus& bus : eAudio::s_dspBusses)
-            new (&bus) eAudioDSPBus();
-        for (eListener& listener : eAudio::s_listeners)
-            new (&listener) eListener();
-        for (eAudioRoomInstance& room : eAudio::s_audioRooms)
-            new (&room) eAudioRoomInstance();
+        eAudio::ConstructTables();
         eAudio::s_extraPlayTime = 0;
 
         // The sound system's, the camera effects', the scene geometry's and

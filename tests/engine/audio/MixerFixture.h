@@ -17,7 +17,6 @@
 #include "tools/objectfile/AudioFiles.h"
 
 #include <memory>
-#include <new>
 
 class MixerFixture : public ObjectFileFixture
 {
@@ -31,14 +30,7 @@ protected:
 
     static void ResetTables()
     {
-        for (eSoundGroupInstance& g : eAudio::s_groups)
-            new (&g) eSoundGroupInstance();
-        for (eAudioDSPBus& b : eAudio::s_dspBusses)
-            new (&b) eAudioDSPBus();
-        for (eListener& l : eAudio::s_listeners)
-            new (&l) eListener();
-        for (eAudioRoomInstance& r : eAudio::s_audioRooms)
-            new (&r) eAudioRoomInstance();
+        eAudio::ConstructTables();
         eAudio::s_nAllPausedCount = 0;
     }
 
