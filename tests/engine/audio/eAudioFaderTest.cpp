@@ -79,8 +79,8 @@ TEST(AudioFader, LevelsConvertBetweenLinearAndDecibels)
     const Row rows[] = {
         {1.0f, 0.0f, 1.0f},
         {0.5f, -3.0103f, 0.5f},
-        {0.0f, -96.0f, 0.0f},
-        {2.5e-10f, -96.0f, 0.0f},
+        {0.0f, -96.0f, 2.5119e-10f}, // -96 dB is just above the floor
+        {2.5e-10f, -96.0f, 2.5119e-10f},
         {1e-9f, -90.0f, 1e-9f},
     };
     for (const Row& r : rows)
@@ -88,5 +88,6 @@ TEST(AudioFader, LevelsConvertBetweenLinearAndDecibels)
         EXPECT_NEAR(eVol_dB::FromLinear(r.linear), r.dB, 1e-4f) << r.linear;
         EXPECT_NEAR(eVol_dB::ToLinear(r.dB), r.back, r.back * 1e-4f) << r.linear;
     }
+    EXPECT_EQ(eVol_dB::ToLinear(-96.1f), 0.0f) << "at or below 2.5e-10 the level is 0";
 }
 } // namespace

@@ -239,7 +239,7 @@ TEST_F(SoundGroupTest, AFadedPauseCountsInTheUpdateWhereTheFadeEnds)
     eAudio::Update(20, 0, nullptr, nullptr);
     EXPECT_TRUE(g->IsPaused());
     EXPECT_EQ(g->m_nPendingPauseCount, 0);
-    EXPECT_EQ(g->GetVolume(), 0.0f);
+    EXPECT_LT(g->GetVolume(), 1e-9f);
 
     // A resume before the fade ends cancels the pending pause.
     eAudio::ResetGroups(false);
