@@ -25,6 +25,7 @@ void Load(cMemPool& pool, uint32_t low)
 {
     T* object = new (&pool) T(nullptr);
     object->SetGUID(cGUID(0x5A0D, low));
+    object->AddFlags(cObject::kFlagLoaded);
     cManager::Add(object);
 }
 

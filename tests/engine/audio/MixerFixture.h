@@ -40,6 +40,7 @@ protected:
     {
         T* object = new (&m_factory->Pool()) T(nullptr);
         object->SetGUID(cGUID(0x5A0D, guidLow));
+        object->AddFlags(cObject::kFlagLoaded); // save streams find only loaded objects
         cManager::Add(object);
         m_factory->objects.push_back(object);
         return object;

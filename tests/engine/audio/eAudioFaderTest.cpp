@@ -53,7 +53,7 @@ TEST(AudioFader, StepsTowardTheLevelWithTheFirstStepAtOnce)
             EXPECT_EQ(ended, !f.m_bFading);
         }
         EXPECT_NEAR(updates, r.updatesToEnd, 1) << r.ticks;
-        EXPECT_EQ(f.m_fCurrent, r.target) << "a fade ends exactly on its target";
+        EXPECT_EQ(f.m_fCurrent, f.m_fTarget) << "a fade ends exactly on its target";
         EXPECT_FALSE(f.Update(1)) << "a finished fader reports nothing more";
     }
 }

@@ -92,10 +92,12 @@ protected:
 
 TEST_F(AudioStateTest, EveryRecordRoundTrips)
 {
+    Fill();
+    const std::vector<uint8_t> filled = Save(false);
     for (bool checkBytes : {false, true})
     {
         ResetTables();
-        Fill();
+        ASSERT_TRUE(Load(filled, false));
         const std::vector<uint8_t> saved = Save(checkBytes);
         eSoundGroupInstance* g = eAudio::GetGroup(m_group);
         const ptrdiff_t groupIndex = g - eAudio::s_groups;
@@ -138,7 +140,6 @@ TEST_F(AudioStateTest, EveryRecordRoundTrips)
         EXPECT_EQ(room.m_ambience.GetValue(), 0x0307);
         EXPECT_EQ(room.m_pListeners[2], &listener);
         EXPECT_EQ(room.m_pListeners[0], nullptr);
-        m_factory = std::make_unique<cTestFactory>();
     }
 }
 

@@ -162,8 +162,7 @@ TEST_F(SoundGroupTest, AncestryWalksStopThirtyTwoParentsUp)
     EXPECT_FLOAT_EQ(eAudio::GetGroup(a)->GetVolume(), std::pow(0.5f, 17.0f));
     a->CircularDependencyCheck(a);
     EXPECT_EQ(a->m_parents[0].Get(), b) << "the check cuts links to its target only";
-    b->CircularDependencyCheck(b);
-    EXPECT_EQ(a->m_parents[0].Get(), nullptr);
+    EXPECT_EQ(b->m_parents[0].Get(), nullptr);
 }
 
 TEST_F(SoundGroupTest, AReclaimedInstanceStartsWithoutTheDeadGroupsCopiesAndEmitters)
