@@ -23,7 +23,7 @@ namespace
 template <class T>
 void Load(cMemPool& pool, uint32_t low)
 {
-    T* object = new (&pool) T(nullptr);
+    T* object = cPoolNew<T>(&pool, nullptr);
     object->SetGUID(cGUID(0x5A0D, low));
     object->AddFlags(cObject::kFlagLoaded);
     cManager::Add(object);

@@ -38,7 +38,7 @@ protected:
     template <class T>
     T* Make(uint32_t guidLow)
     {
-        T* object = new (&m_factory->Pool()) T(nullptr);
+        T* object = cPoolNew<T>(&m_factory->Pool(), nullptr);
         object->SetGUID(cGUID(0x5A0D, guidLow));
         object->AddFlags(cObject::kFlagLoaded); // save streams find only loaded objects
         cManager::Add(object);
