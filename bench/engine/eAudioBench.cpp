@@ -1,6 +1,8 @@
 // The audio's hot paths: a second of output with 32 ADPCM voices playing
-// (16 stereo samples; the counter is the real-time factor), and one fill of
-// a stereo stream (two 128 KB halves read from the disc and split).
+// (16 stereo samples; the counter is the real-time factor), one fill of a
+// stereo stream (two 128 KB halves read from the disc and split), the
+// mixer's frame with every group fading, a group's volume over three
+// ancestors, and a sample started behind 31 busy channels.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -8,6 +10,10 @@
 #include "engine/audio/eAudioChannel.h"
 #include "engine/audio/eSoundControls.h"
 #include "engine/audio/eSoundData.h"
+#include "engine/audio/eSoundGroup.h"
+#include "engine/audio/eSoundGroupInstance.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
 #include "engine/platform/wii/eAudioPlatform.h"
 #include "engine/platform/wii/eAudioPlatformStreamer.h"
 #include "sdk/ai/AIHost.h"
@@ -113,6 +119,26 @@ std::vector<int16_t> Tone(double hz, size_t count)
     return pcm;
 }
 
+// A sample of the encoded channels, read from its file on the bench's disc;
+// null when the file cannot be opened.
+eSoundData* LoadSample(Audio& audio, const std::string& fileName, const std::vector<AdpcmChannel>& encoded,
+                       uint32_t low)
+{
+    std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
+    const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
+    AdpcmAppend(file, block.data(), block.size());
+    file.resize(file.size() + 4, 0); // the file's trailer word
+    const std::string name = audio.disc.Write(fileName, file);
+    cFile in;
+    if (!in.Open(name.c_str()))
+        return nullptr;
+    eSoundData* sound = audio.NewSound(low);
+    sound->m_nChannels = static_cast<int32_t>(encoded.size());
+    sound->PlatformRead(in, &audio.pool);
+    in.Close(false);
+    return sound;
+}
+
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
 {
     Audio audio;
@@ -122,23 +148,14 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
     const std::vector<int16_t> right = Tone(554, 32000);
     std::vector<AdpcmChannel> encoded = {AdpcmEncode(left.data(), left.size()),
                                          AdpcmEncode(right.data(), right.size())};
-    std::vector<uint8_t> file = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 3};
-    const std::vector<uint8_t> block = BuildSoundDataBlock(static_cast<uint32_t>(file.size()), encoded, false);
-    AdpcmAppend(file, block.data(), block.size());
-    file.resize(file.size() + 4, 0); // the file's trailer word
-    const std::string name = audio.disc.Write("stereo.snd", file);
-    eSoundData* sound = audio.NewSound(1);
-    sound->m_nChannels = 2;
-    sound->m_bLoop = true;
-    sound->m_length = 600;
-    cFile in;
-    if (!in.Open(name.c_str()))
+    eSoundData* sound = LoadSample(audio, "stereo.snd", encoded, 1);
+    if (!sound)
     {
         state.SkipWithError("cannot open the sample");
         return;
     }
-    sound->PlatformRead(in, &audio.pool);
-    in.Close(false);
+    sound->m_bLoop = true;
+    sound->m_length = 600;
     eSoundControls controls;
     controls.m_matrix[1][1] = 1.0f;
     for (int i = 0; i < 16; ++i)
@@ -184,4 +201,101 @@ void BM_StereoStreamFill(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * eAudioPlatformStreamer::kHalfSize);
 }
 BENCHMARK(BM_StereoStreamFill)->Unit(benchmark::kMicrosecond);
+
+eSoundGroup* NewGroup(Audio& audio, uint32_t low, eSoundGroup* parent)
+{
+    auto* g = new (&audio.pool) eSoundGroup(nullptr);
+    g->SetGUID(cGUID(0x5A0D, low));
+    cManager::Add(g);
+    if (parent)
+    {
+        g->m_parents.SetSize(1);
+        g->m_parents[0] = parent;
+    }
+    return g;
+}
+
+// One mixer frame: the 32 idle 2-D slots, 64 claimed groups whose volume
+// faders are fading, the cull and one listener.
+void BM_AudioUpdateIdle(benchmark::State& state)
+{
+    Audio audio;
+    if (!audio.Ready(state))
+        return;
+    std::vector<eSoundGroup*> groups;
+    for (uint32_t i = 0; i < eAudio::kNumGroups; ++i)
+    {
+        groups.push_back(NewGroup(audio, 100 + i, nullptr));
+        // Slow enough to fade through the whole run.
+        eAudio::SetGroupVolume(groups.back(), 0.0f, 1 << 30);
+    }
+    if (!eAudio::GetGroup(groups.back()) || !eAudio::GetGroup(groups.back())->m_volumeFader.m_bFading)
+    {
+        state.SkipWithError("the groups are not fading");
+        return;
+    }
+    const mOCS frame = mOCS::Identity();
+    const mVec3 still(0.0f, 0.0f, 0.0f);
+    for (auto _ : state)
+        eAudio::Update(20, 1, &frame, &still);
+    for (eSoundGroup* g : groups)
+        delete g;
+}
+BENCHMARK(BM_AudioUpdateIdle)->Unit(benchmark::kMicrosecond);
+
+// The volume of a group with three ancestors, walked afresh on every query.
+void BM_GroupVolume3Deep(benchmark::State& state)
+{
+    Audio audio;
+    if (!audio.Ready(state))
+        return;
+    eSoundGroup* top = NewGroup(audio, 1, nullptr);
+    eSoundGroup* upper = NewGroup(audio, 2, top);
+    eSoundGroup* lower = NewGroup(audio, 3, upper);
+    eSoundGroup* leaf = NewGroup(audio, 4, lower);
+    const eSoundGroupInstance* instance = eAudio::GetGroup(leaf);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(instance->GetVolume());
+    for (eSoundGroup* g : {leaf, lower, upper, top})
+        delete g;
+}
+BENCHMARK(BM_GroupVolume3Deep);
+
+// A sample started on the last free channel (31 busy before it), then
+// stopped again.
+void BM_BeginSoundScan(benchmark::State& state)
+{
+    Audio audio;
+    if (!audio.Ready(state))
+        return;
+    const std::vector<int16_t> pcm = Tone(440, 3200);
+    const std::vector<AdpcmChannel> encoded = {AdpcmEncode(pcm.data(), pcm.size())};
+    eSoundData* sound = LoadSample(audio, "mono.snd", encoded, 3);
+    if (!sound)
+    {
+        state.SkipWithError("cannot open the sample");
+        return;
+    }
+    sound->m_length = 60;
+
+    eAudioPlatformChannel busy;
+    const int last = eAudio::s_nChannels - 1;
+    for (int i = 0; i < last; ++i)
+        eAudio::s_channels[i].m_pVoice = &busy;
+    eSoundControls controls;
+    controls.m_matrix[0][0] = 1.0f;
+    bool scanned = true;
+    for (auto _ : state)
+    {
+        const int channel = eAudio::BeginSound(sound, 1000, controls, -1);
+        scanned = scanned && channel == last;
+        eAudio::StopChannel(&eAudio::s_channels[last]);
+        eAudio::s_channels[last].m_pVoice = nullptr;
+    }
+    for (int i = 0; i < last; ++i)
+        eAudio::s_channels[i].m_pVoice = nullptr;
+    if (!scanned)
+        state.SkipWithError("the sample did not start on the last channel");
+}
+BENCHMARK(BM_BeginSoundScan);
 } // namespace

@@ -1,37 +1,352 @@
 #include "engine/audio/eAudio.h"
 
+#include "core/cHostMargin.h"
+#include "core/cInStream.h"
 #include "core/cMemPool.h"
+#include "core/cOutStream.h"
+#include "core/cSaturate.h"
+#include "engine/audio/eAudioChannel.h"
+#include "engine/audio/eAudioDSPBus.h"
+#include "engine/audio/eAudioRoomInstance.h"
+#include "engine/audio/eListener.h"
+#include "engine/audio/eSound.h"
+#include "engine/audio/eSoundControls.h"
+#include "engine/audio/eSoundData.h"
+#include "engine/audio/eSoundGroupInstance.h"
+#include "engine/config/eConfigBase.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <type_traits>
+
+// The fixed tables are constant-initialised and never destroyed; start-up
+// constructs them in place once more.
+static_assert(std::is_trivially_destructible_v<eSoundGroupInstance>);
+static_assert(std::is_trivially_destructible_v<eAudioDSPBus>);
+static_assert(std::is_trivially_destructible_v<eListener>);
+static_assert(std::is_trivially_destructible_v<eAudioRoomInstance>);
 
 int32_t eAudio::s_nChannels = 0;
+eAudioChannel* eAudio::s_channels = nullptr;
+eSoundGroupInstance eAudio::s_groups[kNumGroups];
+eAudioDSPBus eAudio::s_dspBusses[kNumDSPBusses];
+eListener eAudio::s_listeners[kNumListeners];
+eAudioRoomInstance eAudio::s_audioRooms[kNumAudioRooms];
 int32_t eAudio::s_nAllPausedCount = 0;
+eWorld* eAudio::s_pWorld = nullptr;
+cTimeValue eAudio::s_extraPlayTime;
 float eAudio::s_fMasterVolume = 1.0f;
 cDynamicMemPool eAudio::s_instancePool("SoundInstances", 0, 0);
 
-bool eAudio::Initialize(cTimeValue)
+namespace
 {
-    s_nChannels = GetNumPlatformChannels();
-    return true;
+void StopPlayedSounds()
+{
+    eSound::s_nOcclusionTestBin = 0;
+    while (eSound::s_pFirstPlayedSound)
+        eSound::s_pFirstPlayedSound->Stop(true);
 }
 
-void eAudio::Uninitialize() {}
+void UpdatePlayedSounds()
+{
+    if (eSound* sound = eSound::s_pFirstPlayedSound)
+        do
+        {
+            sound->UpdateActiveList();
+            sound = sound->m_pPlayedNext;
+        } while (sound && sound != eSound::s_pFirstPlayedSound);
+}
+} // namespace
+
+bool eAudio::Initialize(cTimeValue)
+{
+    const eConfigBase* config = eConfigBase::s_pInstance;
+    const int32_t recorded = config ? config->m_nAudioMemPoolSize : kDefaultInstancePoolSize;
+    s_instancePool.GetAllocator()->AllocPoolMemory(cHostPoolSize(static_cast<uint32_t>(std::max(recorded, 0))),
+                                                   nullptr);
+    s_nChannels = GetNumPlatformChannels();
+    const int count = std::max(s_nChannels, 0);
+    void* table = count > 0 ? s_instancePool.GetAllocator()->Malloc(
+                                  static_cast<unsigned>(count * sizeof(eAudioChannel)),
+                                  static_cast<int>(alignof(eAudioChannel)), "eAudio", __LINE__)
+                            : nullptr;
+    if (count > 0 && !table)
+        return false;
+    s_channels = static_cast<eAudioChannel*>(table);
+    for (int i = 0; i < count; ++i)
+        new (&s_channels[i]) eAudioChannel();
+    return eSound::Initialize();
+}
+
+void eAudio::ConstructTables()
+{
+    for (eSoundGroupInstance& group : s_groups)
+        new (&group) eSoundGroupInstance();
+    for (eAudioDSPBus& bus : s_dspBusses)
+        new (&bus) eAudioDSPBus();
+    for (eListener& listener : s_listeners)
+        new (&listener) eListener();
+    for (eAudioRoomInstance& room : s_audioRooms)
+        new (&room) eAudioRoomInstance();
+}
+
+void eAudio::Uninitialize()
+{
+    StopPlayedSounds();
+    eSound::DestroySlots();
+    if (s_channels)
+    {
+        for (int i = 0; i < s_nChannels; ++i)
+            s_channels[i].~eAudioChannel();
+        cMemPool::FreePtr(s_channels);
+        s_channels = nullptr;
+    }
+}
+
+cTimeValue eAudio::GetPitchedStart(cTimeValue offset, cTimeValue length, float pitch)
+{
+    // A semitone is the twelfth root of 2: 12 semitones halve the length.
+    const double p = std::exp2(static_cast<double>(pitch) / 12.0);
+    const int64_t pitched = cSaturate<int64_t>((1.0 / p) * (static_cast<int>(length) / 600.0) * 600.0);
+    if (pitched == 0)
+        return offset;
+    return static_cast<int>(static_cast<int64_t>(static_cast<int>(offset)) % pitched);
+}
+
+int eAudio::BeginSound(cHandleT<eSoundData> sample, cTimeValue offset, const eSoundControls& controls, int remote)
+{
+    const eSoundData* data = sample.Get();
+    if (!data || static_cast<int>(data->m_length) == 0 || !s_channels)
+        return -1;
+    const cTimeValue start = GetPitchedStart(offset, data->m_length, controls.m_fPitch);
+    for (int i = 0; i < s_nChannels; ++i)
+    {
+        eAudioChannel& channel = s_channels[i];
+        if (channel.m_pVoice)
+            continue;
+        channel.m_sampleData = sample;
+        channel.m_pVoice = PlayChannel(&channel, start, controls, remote);
+        return channel.m_pVoice ? i : -1;
+    }
+    return -1;
+}
 
 void eAudio::StopAllSounds(bool wait)
 {
+    StopPlayedSounds();
     if (wait)
         PlatformWaitForStop();
 }
 
+void eAudio::StopAllSounds(const cMemPool* pool)
+{
+    eSound::StopAllSounds(pool);
+}
+
 void eAudio::PauseAllSounds()
 {
-    ++s_nAllPausedCount;
+    if (s_nAllPausedCount++ != 0)
+        return;
+    for (eSoundGroupInstance& group : s_groups)
+        ++group.m_nPauseCount;
+    eSound::HandleGroupPause();
 }
 
 void eAudio::ResumeAllSounds()
 {
-    --s_nAllPausedCount;
+    if (--s_nAllPausedCount != 0)
+        return;
+    for (eSoundGroupInstance& group : s_groups)
+    {
+        group.m_pauseFader.Set(1.0f, 0, false);
+        if (group.m_nPauseCount > 0)
+            --group.m_nPauseCount;
+        else if (group.m_nPendingPauseCount != 0)
+            --group.m_nPendingPauseCount;
+    }
+    UpdatePlayedSounds();
 }
 
-void eAudio::Update(cTimeValue step, int, const mOCS*, const mVec3*)
+void eAudio::Update(cTimeValue step, int listeners, const mOCS* frames, const mVec3* velocities)
 {
+    static const mOCS s_identity = mOCS::Identity();
+    static const mVec3 s_still(0.0f, 0.0f, 0.0f);
+    if (listeners <= 0 || !frames)
+    {
+        listeners = 1;
+        frames = &s_identity;
+        velocities = &s_still;
+    }
+    listeners = std::min(listeners, kNumListeners);
+
+    if (eSound::s_sounds2D)
+        for (int i = 0; i < s_nChannels; ++i)
+            eSound::s_sounds2D[i].Update(step);
+
+    for (eSoundGroupInstance& group : s_groups)
+    {
+        group.m_volumeFader.Update(step);
+        if (group.m_pauseFader.Update(step) && group.m_nPendingPauseCount != 0)
+        {
+            group.m_nPauseCount += group.m_nPendingPauseCount;
+            group.m_nPendingPauseCount = 0;
+            eSound::HandleGroupPause();
+        }
+    }
+
+    eSound::Cull(listeners, frames, velocities);
+    for (int i = 0; i < listeners; ++i)
+        s_listeners[i].Update(step, &frames[i]);
     PlatformUpdate(step);
+}
+
+void eAudio::Write(cOutStream& stream)
+{
+    if (eSound::s_sounds2D)
+        for (int i = 0; i < s_nChannels; ++i)
+            eSound::s_sounds2D[i].Write(stream);
+    for (const eSoundGroupInstance& group : s_groups)
+        group.Write(stream);
+    for (const eAudioDSPBus& bus : s_dspBusses)
+        bus.Write(stream);
+    for (const eListener& listener : s_listeners)
+        listener.Write(stream);
+    for (const eAudioRoomInstance& room : s_audioRooms)
+        room.Write(stream);
+}
+
+bool eAudio::Read(cInStream& stream)
+{
+    StopPlayedSounds();
+    PlatformWaitForStop();
+    if (eSound::s_sounds2D)
+        for (int i = 0; i < s_nChannels; ++i)
+            if (!eSound::s_sounds2D[i].Read(stream))
+                return false;
+
+    // The tables are read aside and taken only when the whole state reads.
+    eSoundGroupInstance groups[kNumGroups];
+    eAudioDSPBus busses[kNumDSPBusses];
+    eListener listeners[kNumListeners];
+    eAudioRoomInstance rooms[kNumAudioRooms];
+    std::copy(std::begin(s_groups), std::end(s_groups), groups);
+    for (eSoundGroupInstance& group : groups)
+        group.Read(stream);
+    for (eAudioDSPBus& bus : busses)
+        if (!bus.ReadSaved(stream))
+            return false;
+    for (eListener& listener : listeners)
+        listener.Read(stream);
+    for (eAudioRoomInstance& room : rooms)
+        if (!room.Read(stream))
+            return false;
+    if (stream.HasOverrun())
+        return false;
+
+    std::copy(std::begin(groups), std::end(groups), s_groups);
+    for (int i = 0; i < kNumDSPBusses; ++i)
+        s_dspBusses[i].Restore(busses[i]);
+    std::copy(std::begin(listeners), std::end(listeners), s_listeners);
+    std::copy(std::begin(rooms), std::end(rooms), s_audioRooms);
+    return true;
+}
+
+eSoundGroupInstance* eAudio::GetGroup(cHandleT<eSoundGroup> handle)
+{
+    const eSoundGroup* group = handle.Get();
+    if (!group)
+        return nullptr;
+    for (eSoundGroupInstance& instance : s_groups)
+    {
+        if (instance.HasCopy(handle))
+            return &instance;
+        bool sameGroup = false;
+        for (const cHandleT<eSoundGroup>& copy : instance.m_copies)
+        {
+            const eSoundGroup* other = copy.Get();
+            sameGroup = sameGroup || (other && other->GetGUID() == group->GetGUID());
+        }
+        if (!sameGroup)
+            continue;
+        for (cHandleT<eSoundGroup>& copy : instance.m_copies)
+            if (!copy.Get())
+            {
+                copy = handle;
+                return &instance;
+            }
+    }
+    for (eSoundGroupInstance& instance : s_groups)
+        if (instance.IsFree())
+        {
+            instance.Claim(handle, *group);
+            return &instance;
+        }
+    return nullptr;
+}
+
+void eAudio::ResetGroups(bool volumes)
+{
+    for (eSoundGroupInstance& group : s_groups)
+    {
+        if (volumes)
+            group.m_volumeFader.Set(1.0f, 0, false);
+        group.m_pauseFader.Set(1.0f, 0, false);
+        group.m_nPendingPauseCount = 0;
+        group.m_nPauseCount = 0;
+    }
+}
+
+void eAudio::PauseGroup(cHandleT<eSoundGroup> handle, cTimeValue fade, bool defer)
+{
+    eSoundGroupInstance* group = GetGroup(handle);
+    if (!group)
+        return;
+    if (static_cast<int>(fade) != 0)
+    {
+        group->m_pauseFader.Set(0.0f, fade, false);
+        ++group->m_nPendingPauseCount;
+        return;
+    }
+    ++group->m_nPauseCount;
+    if (!defer)
+        eSound::HandleGroupPause();
+}
+
+void eAudio::ResumeGroup(cHandleT<eSoundGroup> handle, cTimeValue fade, bool defer)
+{
+    eSoundGroupInstance* group = GetGroup(handle);
+    if (!group)
+        return;
+    group->m_pauseFader.Set(1.0f, fade, false);
+    if (group->m_nPauseCount > 0)
+    {
+        --group->m_nPauseCount;
+        if (!defer)
+            UpdatePlayedSounds();
+    }
+    else if (group->m_nPendingPauseCount != 0)
+    {
+        --group->m_nPendingPauseCount;
+    }
+}
+
+void eAudio::SetGroupVolume(cHandleT<eSoundGroup> handle, float level, cTimeValue fade)
+{
+    if (eSoundGroupInstance* group = GetGroup(handle))
+        group->m_volumeFader.Set(level, fade, false);
+}
+
+void eAudio::SetGroupReverbLevel(cHandleT<eSoundGroup> handle, float level)
+{
+    if (eSoundGroupInstance* group = GetGroup(handle))
+        group->m_fReverbLevel = level;
+}
+
+int eAudio::GetGroupPlayingSounds(cHandleT<eSoundGroup> handle)
+{
+    const eSoundGroupInstance* group = GetGroup(handle);
+    return group ? group->m_nPlayingCount : 0;
 }

@@ -9,4 +9,6 @@ public:
 
     // 10 log10(v), or -96 at and below fMinus96dB_Vol.
     static float FromLinear(float v);
+    // 10^(dB / 10); a result at or below fMinus96dB_Vol is 0.
+    static float ToLinear(float dB);
 };

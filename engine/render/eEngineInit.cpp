@@ -4,8 +4,11 @@
 #include "core/cGroup.h"
 #include "core/cNamed.h"
 #include "core/cObject.h"
+#include "engine/audio/eAudio.h"
 #include "engine/audio/eSoundData.h"
 #include "engine/audio/eSoundDSP.h"
+#include "engine/audio/eSoundDSPFilter.h"
+#include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGroup.h"
 #include "engine/config/eConfigBase.h"
@@ -87,6 +90,10 @@ bool eEngineInit::Run()
         bool ready = cCoreInit::Run();
         ready = eConsoleInit::Run() && ready;
 
+        // The mixer's fixed tables, built in place and kept for the whole run.
+        eAudio::ConstructTables();
+        eAudio::s_extraPlayTime = 0;
+
         // The sound system's, the camera effects', the scene geometry's and
         // the curves' types.
         ready = RegisterTypes({&cBase::Type, &cNamed::Type, &cObject::Type, &cGroup::Type, &eSoundGroup::Type,
@@ -142,6 +149,8 @@ bool eEngineInit::Run()
                           &eSkyGroup::Type,
                           &eSoundData::Type,
                           &eSoundDSP::Type,
+                          &eSoundDSPReverb::Type,
+                          &eSoundDSPFilter::Type,
                           &eSoundEffect::Type,
                           &eSprite::Type,
                           &eSpriteSimple::Type,

@@ -92,6 +92,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x2D, "eDynamicModel", "Dynamic Model", 0x17, nullptr, nullptr, 0, false},
         {0x4A, "eEnvironmentMap", "Environment Map", 3, "EnvironmentMaps", "env", 0, true},
         {0x30D, "eSoundDSP", "Sound DSP", 3, "SoundDSPs", "dsp", 5, false},
+        {0x30E, "eSoundDSPReverb", "Sound DSP Reverb", 0x30D, "SoundDSPs", "dsp", 5, true},
+        {0x30F, "eSoundDSPFilter", "Sound DSP Filter", 0x30D, "SoundDSPs", "dsf", 5, true},
         {0x25B, "eFluidVolume", "FluidVolume", 1, nullptr, nullptr, 0, true},
         {0x259, "eDynamicFluid", "Dynamic Fluid", 0x17, nullptr, nullptr, 0, true},
         {0x25A, "eBspTree", "BspTree", 1, nullptr, nullptr, 0, true},

@@ -150,3 +150,30 @@ void eAudio::PlatformWaitForStop()
         if (eAudioPlatform::s_streamers[i].IsBusy())
             eAudioPlatform::s_streamers[i].WaitForFinish();
 }
+
+// This console has no bus effects: the hooks only count their calls, so that
+// tests can see when the mixer reaches them.
+namespace
+{
+uint32_t s_dspHookCalls = 0;
+} // namespace
+
+void eAudio::ResetDSPs(int, int)
+{
+    ++s_dspHookCalls;
+}
+
+void eAudio::AttachDSPList(int, int, eSoundDSP**)
+{
+    ++s_dspHookCalls;
+}
+
+void eAudio::UpdateDSPLevelList(int, int, eSoundDSP**, float)
+{
+    ++s_dspHookCalls;
+}
+
+uint32_t eAudio::GetDSPHookCalls()
+{
+    return s_dspHookCalls;
+}
