@@ -130,6 +130,41 @@ TEST_F(eAudioPlatformStreamerTest, AnOffsetPastTheDataWraps)
     EXPECT_EQ(Ring(0, data.size() - 25888, 64), std::vector<uint8_t>(64, 0));
 }
 
+// A stereo stream started at an offset starts there in both channels: the
+// offset counts one channel's data, the file holds both.
+TEST_F(eAudioPlatformStreamerTest, AStereoOffsetStartsBothChannelsThere)
+{
+    const uint32_t size = 64 * 1024;
+    const std::vector<uint8_t> left = Bytes(size, 30);
+    const std::vector<uint8_t> right = Bytes(size, 31);
+    std::vector<uint8_t> data;
+    for (uint32_t at = 0; at < size; at += 16)
+    {
+        AppendBytes(data, left.data() + at, 16);
+        AppendBytes(data, right.data() + at, 16);
+    }
+    const std::vector<uint8_t> file = StreamFile(data, 2);
+    struct Case
+    {
+        int ticks;
+        uint32_t byte; // where each channel starts
+    };
+    // 1 s: sample 32000 lies in frame 2285, whose 32-byte unit starts at
+    // byte 18272 (frame 2284). 5 s: byte 91424 of a channel, which wraps
+    // to 25888 of its 64 KB.
+    for (const Case& c : {Case{600, 18272}, Case{3000, 25888}})
+    {
+        SCOPED_TRACE(c.ticks);
+        eAudioChannel& channel = Play(Streamed(40 + c.ticks, 2, false, &file), c.ticks, Centre());
+        ASSERT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+        Service();
+        EXPECT_EQ(Ring(0, 0, size - c.byte), Slice(left, c.byte, size - c.byte));
+        EXPECT_EQ(Ring(1, 0, size - c.byte), Slice(right, c.byte, size - c.byte));
+        Stop(channel);
+        Service(); // the thread closes its file
+    }
+}
+
 TEST_F(eAudioPlatformStreamerTest, StreamsTakeTheStreamChannelsInOrderAndAFifthIsRefused)
 {
     for (uint32_t i = 0; i < 4; ++i)
