@@ -15,22 +15,43 @@ function(game_area name dir)
   set(GAME_AREAS ${GAME_AREAS} ${name} CACHE INTERNAL "")
 endfunction()
 
-# game_test(NAME DIR): one GoogleTest executable from every .cpp below DIR.
+# game_test(NAME DIR [FILES_PER_SHARD N]): one GoogleTest executable from
+# every .cpp below DIR. ctest runs it in shards: processes of their own that
+# each run every K-th test of the executable (GoogleTest's sharding, by the
+# test's place in the executable), K = one shard for every N test files (6
+# by default), rounded up. A new test joins a shard with nothing to
+# register, and the executable's start-up is paid K times rather than once
+# a test. Each shard's output names every test it ran with its result, and
+# a failing shard lists the tests that failed. The environment reaches the
+# shards, so GTEST_SHUFFLE=1 and GTEST_RANDOM_SEED=S shuffle every shard's
+# order reproducibly. A shard is one test to ctest (NAME.shard-I-of-K);
+# to run a single test, run the executable with --gtest_filter.
 function(game_test name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILES_PER_SHARD" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${ARGN})
+  add_executable(${name} ${sources} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
-  # Listing the tests of a large sanitizer build can take seconds on a
-  # loaded machine: give the listing time instead of failing the run.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
+  if(NOT arg_FILES_PER_SHARD)
+    set(arg_FILES_PER_SHARD 6)
+  endif()
+  list(LENGTH sources files)
+  math(EXPR shards "(${files} + ${arg_FILES_PER_SHARD} - 1) / ${arg_FILES_PER_SHARD}")
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name}.shard-${index}-of-${shards})
+    add_test(NAME ${test} COMMAND ${name})
+    # A shard runs many tests: it gets the time of many, on a loaded machine.
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1800 LABELS gtest ENVIRONMENT
+      "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # game_bench(NAME DIR): one Google Benchmark executable from every .cpp below
-# DIR; ctest runs it once, briefly, so that it keeps working.
+# DIR; ctest of a build without sanitizers runs it once, briefly, so that it
+# keeps working.
 function(game_bench name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -38,7 +59,9 @@ function(game_bench name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE runtime benchmark::benchmark benchmark::benchmark_main ${ARGN})
-  if(GAME_TESTS)
+  # The smoke run belongs to the Release build: under the sanitizers it
+  # measures nothing and costs minutes.
+  if(GAME_TESTS AND NOT GAME_SANITIZE)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.0001)
     set_tests_properties(${name}.smoke PROPERTIES LABELS bench)
   endif()

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace
 {
@@ -623,7 +625,10 @@ float cAtoF(const char16_t* s)
 {
     char narrow[255];
     cStrCopy(narrow, s, static_cast<int>(sizeof narrow));
-    return static_cast<float>(std::atof(narrow));
+    // Data is written with a decimal point whatever locale the host runs
+    // in: read through the "C" locale, never the process's.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return static_cast<float>(c ? strtod_l(narrow, nullptr, c) : std::strtod(narrow, nullptr));
 }
 
 int cFtoA(float value, char16_t* out, int decimals)

@@ -14,6 +14,8 @@
 #include "game/runtime/gcTrigger.h"
 #include "network/gcNetGame.h"
 
+#include <vector>
+
 C_REFLECTED_TYPE(gcEntity, "Entity", 0x8C, &gcEntity::New, "Entities", "ent", 4)
 
 gcEntity* gcEntity::s_pActiveEntities[kMaxActiveEntities] = {};
@@ -23,10 +25,13 @@ namespace
 {
 // The entities a trigger switch walks, as handles: its events may spawn or
 // destroy entities and so change the active table under the walk. A switch
-// made by one of those events takes the places after the outer one's.
-constexpr int kSwitchSnapshotCapacity = 2 * gcEntity::kMaxActiveEntities;
-cHandleT<gcEntity> s_switchSnapshot[kSwitchSnapshotCapacity];
-int s_nSwitchSnapshot = 0;
+// made by one of those events takes the places after the outer one's; the
+// list grows as deep as switches nest and keeps its room.
+std::vector<cHandleT<gcEntity>>& SwitchSnapshot()
+{
+    static std::vector<cHandleT<gcEntity>> snapshot;
+    return snapshot;
+}
 
 gcTrigger* TriggerOf(const eVolume* volume)
 {
@@ -189,19 +194,20 @@ void gcEntity::HandleTriggerActivation(gcTrigger* trigger, bool on)
 {
     if (!trigger)
         return;
-    const int base = s_nSwitchSnapshot;
-    int top = base;
-    for (int i = 0; i < s_nActiveEntities && top < kSwitchSnapshotCapacity; ++i)
+    std::vector<cHandleT<gcEntity>>& snapshot = SwitchSnapshot();
+    const size_t base = snapshot.size();
+    for (int i = 0; i < s_nActiveEntities; ++i)
     {
         gcEntity* entity = s_pActiveEntities[i];
         if (entity && (entity->m_nEntityFlags & kFlagQueriesTriggers))
-            s_switchSnapshot[top++] = cHandleT<gcEntity>(entity);
+            snapshot.emplace_back(entity);
     }
-    s_nSwitchSnapshot = top;
-    for (int i = base; i < top; ++i)
+    const size_t top = snapshot.size();
+    for (size_t i = base; i < top; ++i)
     {
-        // Entities destroyed by an earlier event resolve to null.
-        if (gcEntity* entity = s_switchSnapshot[i].Get())
+        // Entities destroyed by an earlier event resolve to null. A nested
+        // switch may move the list: it is indexed afresh each time.
+        if (gcEntity* entity = snapshot[i].Get())
         {
             const mVec3 position = entity->GetPosition();
             entity->QueryTriggers_(position, position, on ? eVolumeQuery::kFlagStayIsEnter : eVolumeQuery::kFlagStayIsLeave,
@@ -210,7 +216,7 @@ void gcEntity::HandleTriggerActivation(gcTrigger* trigger, bool on)
         if (trigger->IsActive() != on)
             break;
     }
-    s_nSwitchSnapshot = base;
+    snapshot.resize(base);
 }
 
 bool gcEntity::HasRelationshipSet(cHandleT<cEnumeration> enumeration) const

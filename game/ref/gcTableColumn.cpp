@@ -592,8 +592,11 @@ const gcString* gcTableColumnStringTable::Entry(int row) const
 
 void gcTableColumnStringTable::SetSize(int rows)
 {
-    if (gcStringTable* table = GetTable())
-        table->SetSize(rows < 0 ? 0 : rows);
+    // The string table is shared with its other users: it grows to give the
+    // column its rows, and never loses entries that others may hold.
+    gcStringTable* table = GetTable();
+    if (table && rows > table->GetNumSubObjects())
+        table->SetSize(rows);
 }
 
 void gcTableColumnStringTable::Set(int row, const char16_t* text, bool flag)

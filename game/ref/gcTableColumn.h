@@ -214,7 +214,8 @@ public:
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
     bool IsValid() const override { return GetTable() != nullptr; }
     cBase* GetContainer() const override;
-    // Resizes the table's entries.
+    // Grows the table's entries to rows; the table is shared, so a smaller
+    // size removes none.
     void SetSize(int rows) override;
     // Nothing when flag is true; else the column's flag goes to the table
     // and the row's entry takes the text (an empty text removes it).

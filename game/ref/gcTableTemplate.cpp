@@ -70,26 +70,36 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue>& columns, const cBaseArra
                             const gcEvent& filter, const gcEvent& postFilter, const gcEvent& compare)
 {
     const int n = GetNumRows();
-    if (n == 0)
+    // The events may query this table again: that inner query would reorder
+    // the row list under this one's feet, so it changes nothing.
+    if (n == 0 || m_bQuerying)
         return;
+    m_bQuerying = true;
     gcEventParams params;
     if (const gcEventParams* current = gcEvent::GetCurParams())
         params = *current;
     params.m_pObjects[1] = this;
 
+    // The query keeps its own count of selected rows; the table's follows
+    // it, so the events see the rows kept so far.
+    int selected = 0;
     m_selected = 0;
     if (filter.IsEmpty())
     {
         for (int i = 0; i < n; ++i)
             m_rows[i] = i;
-        m_selected = n;
+        selected = n;
     }
     else
     {
         for (int i = 0; i < n; ++i)
             if (filter.Apply(params, gcEventStackData(static_cast<float>(i))) != 0.0f)
-                m_rows[m_selected++] = i;
+            {
+                m_rows[selected++] = i;
+                m_selected = selected;
+            }
     }
+    m_selected = selected;
 
     if (columns.GetSize() > 0)
     {
@@ -105,13 +115,13 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue>& columns, const cBaseArra
             if (slot && slot->IsValid() && !less.AddKey(column, order))
                 break;
         }
-        cStableSort(m_rows.GetData(), m_selected, less);
+        cStableSort(m_rows.GetData(), selected, less);
     }
 
     if (!postFilter.IsEmpty())
     {
         int kept = 0;
-        for (int j = 0; j < m_selected; ++j)
+        for (int j = 0; j < selected; ++j)
         {
             const int row = m_rows[j];
             if (postFilter.Apply(params, gcEventStackData(static_cast<float>(row))) != 0.0f)
@@ -119,6 +129,7 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue>& columns, const cBaseArra
         }
         m_selected = kept;
     }
+    m_bQuerying = false;
 }
 
 bool gcTableTemplateRowCompare::AddKey(int column, int order)

@@ -52,6 +52,8 @@ public:
     // replace each key's result, and postFilter then drops rows as filter
     // does, keeping the sorted order. The events run with a copy of the
     // running event's parameters (or none) with this table as object 1.
+    // A query that the events of a running query on this table start
+    // changes nothing.
     void Query(const cBaseArrayT<gcValue>& columns, const cBaseArrayT<gcValue>& orders, const gcEvent& filter,
                const gcEvent& postFilter, const gcEvent& compare);
 
@@ -72,6 +74,8 @@ private:
     cBaseArrayT<gcTableColumn> m_columns{this};
     cArray<int> m_rows;
     int m_selected = 0;
+    // A query on this table is running.
+    bool m_bQuerying = false;
 };
 
 // Orders two rows of a table by its keys, most significant first; lives on

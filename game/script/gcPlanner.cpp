@@ -33,6 +33,49 @@ const gcPlannerMethod* ChosenMethod(const gcPlannerCompoundTask* task)
 
 } // namespace
 
+struct gcPlanner::tRecords
+{
+    static constexpr int kCapacity = gcEntityPlanningState::kMaxPlanMethods;
+
+    void Append(const cHandle& task, int8_t method)
+    {
+        if (count == kCapacity)
+        {
+            full = true;
+            return;
+        }
+        tasks[count] = task;
+        methods[count++] = method;
+    }
+    void Append(const tRecords& other)
+    {
+        for (int i = 0; i < other.count; ++i)
+            Append(other.tasks[i], other.methods[i]);
+        full = full || other.full;
+    }
+
+    cHandle tasks[kCapacity];
+    int8_t methods[kCapacity];
+    int count = 0;
+    // More records than an entity holds were needed.
+    bool full = false;
+};
+
+struct gcPlanner::tMethodWalk
+{
+    tMethodWalk(const gcPlannerCompoundTask* walked, int methods) : task(walked), count(methods) {}
+
+    const gcPlannerCompoundTask* task;
+    int count;
+    float best = kNoPlan;
+    int8_t ties[kMaxMethods];
+    int numTies = 0;
+    // The method chosen, once known; -1 for none.
+    int chosen = -1;
+    // A missing method ended the walk.
+    bool failed = false;
+};
+
 float gcPlanner::ApplyEvent(const gcEvent& event, gcEntity* entity, float argument0)
 {
     if (event.IsEmpty())
@@ -68,12 +111,11 @@ void gcPlanner::MakePlan(gcEntity* entity)
             return;
         entity->SetCurGoalTask(static_cast<int8_t>(goal));
         tPath path;
-        if (CalcPlanForCompound(entity, compound, path) == kNoPlan)
+        tRecords records;
+        if (CalcPlanForTask(entity, handle, 0.0f, path, &records) == kNoPlan || records.full)
             continue;
-        int room = gcEntityPlanningState::kMaxPlanMethods;
-        if (CountPlanRecords(handle, room) > room)
-            continue;
-        RecordPlan(entity, handle, room);
+        for (int i = 0; i < records.count; ++i)
+            entity->AddPlanMethod(records.tasks[i], records.methods[i]);
         entity->AdvanceGoalTaskState();
         entity->ExecuteCurSubTask();
         return;
@@ -83,7 +125,7 @@ void gcPlanner::MakePlan(gcEntity* entity)
 float gcPlanner::CalcPlanForTask(gcEntity* entity, cHandleT<gcPlannerTask> task, float parameter)
 {
     tPath path;
-    return CalcPlanForTask(entity, task, parameter, path);
+    return CalcPlanForTask(entity, task, parameter, path, nullptr);
 }
 
 float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method)
@@ -91,22 +133,35 @@ float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* meth
     if (!method)
         return kNoPlan;
     tPath path;
-    return CalcPlanForMethod(entity, method, path);
+    return CalcPlanForMethod(entity, method, path, nullptr);
 }
 
-float gcPlanner::CalcPlanForTask(gcEntity* entity, const cHandle& handle, float parameter, tPath& path)
+float gcPlanner::CalcPlanForTask(gcEntity* entity, const cHandle& handle, float parameter, tPath& path,
+                                 tRecords* records)
 {
     const gcPlannerTask* task = ResolveTask(handle);
     if (!task)
         return kNoPlan;
     if (const gcPlannerCompoundTask* compound = AsCompound(task))
-        return CalcPlanForCompound(entity, compound, path);
+    {
+        if (!records)
+            return CalcPlanForCompound(entity, compound, path, nullptr);
+        tRecords below;
+        const float cost = CalcPlanForCompound(entity, compound, path, &below);
+        if (cost != kNoPlan)
+        {
+            records->Append(handle, compound->GetChosenMethod());
+            records->Append(below);
+        }
+        return cost;
+    }
     if (!task->CheckPrecondition(entity, parameter))
         return kNoPlan;
     return task->GetCost(entity);
 }
 
-float gcPlanner::CalcPlanForCompound(gcEntity* entity, const gcPlannerCompoundTask* task, tPath& path)
+float gcPlanner::CalcPlanForCompound(gcEntity* entity, const gcPlannerCompoundTask* task, tPath& path,
+                                     tRecords* records)
 {
     if (path.depth >= kMaxLevels)
         return kNoPlan;
@@ -118,46 +173,65 @@ float gcPlanner::CalcPlanForCompound(gcEntity* entity, const gcPlannerCompoundTa
         return kNoPlan;
 
     path.tasks[path.depth++] = task;
-    float best = kNoPlan;
-    int8_t ties[kMaxMethods];
-    int numTies = 0;
-    for (int m = 0; m < count; ++m)
-    {
-        const gcPlannerMethod* method = task->GetMethod(m);
-        if (!method)
-        {
-            --path.depth;
-            return kNoPlan;
-        }
-        const float cost = CalcPlanForMethod(entity, method, path);
-        if (cost == kNoPlan)
-            continue;
-        if (task->IsFirstValid())
-        {
-            --path.depth;
-            task->SetChosenMethod(static_cast<int8_t>(m));
-            return cost;
-        }
-        if (numTies == 0 || cost < best)
-        {
-            best = cost;
-            ties[0] = static_cast<int8_t>(m);
-            numTies = 1;
-        }
-        else if (cost == best)
-        {
-            ties[numTies++] = static_cast<int8_t>(m);
-        }
-    }
+    tMethodWalk walk(task, count);
+    WalkMethods(entity, walk, 0, path, records);
     --path.depth;
-    if (numTies == 1)
-        task->SetChosenMethod(ties[0]);
-    else if (numTies > 1)
-        task->SetChosenMethod(ties[cRand() % static_cast<unsigned>(numTies)]);
-    return best;
+    if (walk.failed)
+        return kNoPlan;
+    if (walk.chosen >= 0)
+        task->SetChosenMethod(static_cast<int8_t>(walk.chosen));
+    return walk.best;
 }
 
-float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method, tPath& path)
+// One frame per method: each keeps the records of its own method's plan
+// until the walk has chosen, then the chosen one hands them on. A method
+// evaluated later (or an occurrence of the same task elsewhere in the tree)
+// never changes what an earlier one planned.
+void gcPlanner::WalkMethods(gcEntity* entity, tMethodWalk& walk, int m, tPath& path, tRecords* records)
+{
+    if (m == walk.count)
+    {
+        if (walk.numTies == 1)
+            walk.chosen = walk.ties[0];
+        else if (walk.numTies > 1)
+            walk.chosen = walk.ties[cRand() % static_cast<unsigned>(walk.numTies)];
+        return;
+    }
+    const gcPlannerMethod* method = walk.task->GetMethod(m);
+    if (!method)
+    {
+        walk.failed = true;
+        return;
+    }
+    tRecords own;
+    const float cost = CalcPlanForMethod(entity, method, path, records ? &own : nullptr);
+    if (cost != kNoPlan)
+    {
+        if (walk.task->IsFirstValid())
+        {
+            walk.best = cost;
+            walk.chosen = m;
+            if (records)
+                records->Append(own);
+            return;
+        }
+        if (walk.numTies == 0 || cost < walk.best)
+        {
+            walk.best = cost;
+            walk.ties[0] = static_cast<int8_t>(m);
+            walk.numTies = 1;
+        }
+        else if (cost == walk.best)
+        {
+            walk.ties[walk.numTies++] = static_cast<int8_t>(m);
+        }
+    }
+    WalkMethods(entity, walk, m + 1, path, records);
+    if (records && !walk.failed && walk.chosen == m)
+        records->Append(own);
+}
+
+float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method, tPath& path, tRecords* records)
 {
     if (!method->CheckPrecondition(entity))
         return kNoPlan;
@@ -167,7 +241,7 @@ float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* meth
     float total = 0.0f;
     for (int i = 0; i < count; ++i)
     {
-        const float cost = CalcPlanForTask(entity, method->GetSubTask(i), method->GetParameter(i), path);
+        const float cost = CalcPlanForTask(entity, method->GetSubTask(i), method->GetParameter(i), path, records);
         if (cost == kNoPlan)
             return kNoPlan;
         total += cost;

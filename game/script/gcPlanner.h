@@ -4,8 +4,11 @@
 // tasks, pricing primitive tasks and testing preconditions with script
 // events, and records the method chosen for every compound task of that
 // tree in the entity's planning state. It keeps no state of its own; the
-// method each compound task chose is scratch in the shared task, valid only
-// inside one MakePlan. Main thread only, not re-entrant.
+// method each compound task chose last is also left in the shared task as
+// scratch. MakePlan records, for every occurrence of a compound task in the
+// chosen tree, the method chosen when that occurrence was planned, so a
+// task that occurs twice is recorded as each occurrence chose. Main thread
+// only, not re-entrant.
 //
 // Costs are floats; -1.0 means "no plan" wherever it comes from.
 //
@@ -54,8 +57,9 @@ public:
     // parameter.
     static float CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method);
     // Appends a record for the task and for every compound task below it
-    // along the chosen methods, in pre-order; a primitive task records
-    // nothing. A tree that does not fit in the records left records nothing.
+    // along the methods the tasks hold as chosen, in pre-order; a primitive
+    // task records nothing. A tree that does not fit in the records left
+    // records nothing.
     static void AssignPlanToEntity(gcEntity* entity, cHandleT<gcPlannerTask> task);
 
     // Runs one of a task's or method's events for the entity as the planner
@@ -73,10 +77,20 @@ private:
         const gcPlannerCompoundTask* tasks[kMaxLevels];
         int depth = 0;
     };
+    // The plan records of one planned subtree, in pre-order, each with the
+    // method chosen when that occurrence was planned.
+    struct tRecords;
+    // The walk over one compound task's methods.
+    struct tMethodWalk;
 
-    static float CalcPlanForTask(gcEntity* entity, const cHandle& task, float parameter, tPath& path);
-    static float CalcPlanForCompound(gcEntity* entity, const gcPlannerCompoundTask* task, tPath& path);
-    static float CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method, tPath& path);
+    // With records, the records of the plan found are appended to them.
+    static float CalcPlanForTask(gcEntity* entity, const cHandle& task, float parameter, tPath& path,
+                                 tRecords* records);
+    static float CalcPlanForCompound(gcEntity* entity, const gcPlannerCompoundTask* task, tPath& path,
+                                     tRecords* records);
+    static float CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method, tPath& path,
+                                   tRecords* records);
+    static void WalkMethods(gcEntity* entity, tMethodWalk& walk, int method, tPath& path, tRecords* records);
     // The records the chosen tree of the task needs, counted up to limit + 1.
     static int CountPlanRecords(const cHandle& task, int limit);
     static void RecordPlan(gcEntity* entity, const cHandle& task, int& remaining);

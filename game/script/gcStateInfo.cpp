@@ -89,6 +89,47 @@ void gcStateInfo::gcStateStackInfo::Set(const gcEventParams& params, const gcEve
     }
 }
 
+gcStateInfo::gcStateInfo(const gcStateInfo& other) : m_pOwner(other.m_pOwner), m_callback(other.m_callback)
+{
+    *this = other;
+}
+
+gcStateInfo& gcStateInfo::operator=(const gcStateInfo& other)
+{
+    // The delivery depth, the deferred change and a pending deletion belong
+    // to the deliveries running on a record; they are never copied.
+    m_pMachine = other.m_pMachine;
+    m_flags = other.m_flags;
+    m_current = other.m_current;
+    m_pending = other.m_pending;
+    m_timer = other.m_timer;
+    m_pendingTimer = other.m_pendingTimer;
+    m_pOwner = other.m_pOwner;
+    m_callback = other.m_callback;
+    return *this;
+}
+
+void gcStateInfo::DeleteOwner()
+{
+    if (!m_pOwner)
+        return;
+    if (m_nBusy > 0)
+    {
+        m_bDeleteOwner = true;
+        return;
+    }
+    delete m_pOwner;
+}
+
+void gcStateInfo::EndBusy()
+{
+    if (--m_nBusy > 0 || !m_bDeleteOwner)
+        return;
+    cBase* owner = m_pOwner;
+    m_bDeleteOwner = false;
+    delete owner;
+}
+
 void gcStateInfo::Reset(const cHandleT<gcStateMachine>& machine, const gcStatePair& initial)
 {
     // The depth and the deferred change belong to a delivery that may be
@@ -126,16 +167,18 @@ float gcStateInfo::Send(const cEnumerationValue& message, const cBaseArrayT<gcMe
 {
     if (gcEvent::s_nEnableEvents != 1 || !IsValidMessage(message))
         return 0.0f;
+    ++m_nBusy;
     Create(handlers, params);
     gcState* state = m_current.GetSubObject(0);
-    if (!state && m_pMachine)
-        return 0.0f;
-    return Send(state, message, handlers, params, stackData);
+    const float result = state || !m_pMachine ? Send(state, message, handlers, params, stackData) : 0.0f;
+    EndBusy();
+    return result;
 }
 
 float gcStateInfo::Send(gcState* state, const cEnumerationValue& message, const cBaseArrayT<gcMessageHandler>* handlers,
                         const gcEventParams& params, const gcEventStackData& stackData)
 {
+    ++m_nBusy;
     const cEnumerationValue savedMessage = s_hCurMessage;
     s_hCurMessage = message;
     const bool enterExit = IsEnterOrExit(message);
@@ -221,6 +264,7 @@ float gcStateInfo::Send(gcState* state, const cEnumerationValue& message, const 
     s_pCurProcessingState = savedState;
     s_bCurProcessingInstanceHandlers = savedInstanceHandlers;
     --m_depth;
+    EndBusy();
     return result;
 }
 
@@ -369,15 +413,18 @@ void gcStateInfo::HandleStateEnter(const gcStatePair& target, const gcStatePair&
 
 float gcStateInfo::HandleUpdate(cTimeValue step, const gcEventParams& params, const gcEventStackData& stackData)
 {
+    ++m_nBusy;
     if (static_cast<int>(m_timer) > 0)
     {
         m_timer -= step;
         if (static_cast<int>(m_timer) <= 0)
             Send(SystemMessage(gcStateMessages::kStateTimer), nullptr, params, stackData);
     }
-    if ((m_flags & kFlagUpdateSuppressed) != 0)
-        return 0.0f;
-    return Send(SystemMessage(gcStateMessages::kStateUpdate), nullptr, params, stackData);
+    float result = 0.0f;
+    if ((m_flags & kFlagUpdateSuppressed) == 0)
+        result = Send(SystemMessage(gcStateMessages::kStateUpdate), nullptr, params, stackData);
+    EndBusy();
+    return result;
 }
 
 void gcStateInfo::Write(cOutStream& stream) const

@@ -58,8 +58,11 @@ public:
     };
 
     gcStateInfo(cBase* owner = nullptr, tCallback callback = nullptr) : m_pOwner(owner), m_callback(callback) {}
-    gcStateInfo(const gcStateInfo&) = default;
-    gcStateInfo& operator=(const gcStateInfo&) = default;
+    // A copy takes the machine, the states, the timers, the flags, the owner
+    // and the callback; it starts idle. Assignment leaves the delivery that
+    // may be running on the target its own bookkeeping.
+    gcStateInfo(const gcStateInfo& other);
+    gcStateInfo& operator=(const gcStateInfo& other);
 
     // Starts machine on the object: no current state, the initial pair (or
     // the machine's default state when it names no state), mapped to its
@@ -89,6 +92,16 @@ public:
     // The state timer, then the update message (skipped while the last one
     // found no handler).
     float HandleUpdate(cTimeValue step, const gcEventParams& params, const gcEventStackData& stackData);
+    // Deletes the owner, the object that holds this record: at once when
+    // nothing runs on the record, else when the outermost Send or
+    // HandleUpdate on it returns, after its last use of the record. Owners
+    // that can be deleted while their messages run (by a handler of their
+    // own, or of an object their handlers message) delete themselves through
+    // here. Nothing without an owner.
+    void DeleteOwner();
+    // Whether a Send or HandleUpdate on this record is running.
+    bool IsBusy() const { return m_nBusy > 0; }
+
     // Whether the owner must call HandleUpdate.
     bool NeedsUpdate() const
     {
@@ -136,6 +149,9 @@ private:
     // fresh copies of the deferred change.
     void SendStep(const gcStatePair& state, const cEnumerationValue& message);
     gcStatePair Parent(const gcStatePair& pair) const;
+    // Ends one Send or HandleUpdate: the last one to end carries out a
+    // deferred DeleteOwner. Nothing may touch the record after it.
+    void EndBusy();
 
     gcStateMachine* m_pMachine = nullptr;
     uint8_t m_flags = 0;
@@ -148,4 +164,8 @@ private:
     gcStateStackInfo* m_pStackInfo = nullptr;
     cBase* m_pOwner;
     tCallback m_callback;
+    // Sends and updates running on the record, and whether the owner is to
+    // be deleted when the last of them returns.
+    int m_nBusy = 0;
+    bool m_bDeleteOwner = false;
 };

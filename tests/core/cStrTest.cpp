@@ -1,16 +1,53 @@
 #include "core/cParserW.h"
 #include "core/cStr.h"
 #include "core/cStringBufferW.h"
+#include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
 {
 std::u16string W(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+
+// A folder holding a locale "comma" whose decimal point is a comma, compiled
+// for the test (hosts often have no such locale installed); empty when the
+// host cannot compile one.
+std::string CommaLocaleFolder()
+{
+    const std::string folder = MakeTempFolder("comma-locale");
+    {
+        std::ofstream charmap(folder + "/chars");
+        charmap << "<code_set_name> TESTCHARS\n<escape_char> /\n<mb_cur_max> 1\n<mb_cur_min> 1\nCHARMAP\n";
+        char line[32];
+        for (int c = 0; c < 128; ++c)
+        {
+            std::snprintf(line, sizeof line, "<U%04X> /x%02X\n", c, c);
+            charmap << line;
+        }
+        charmap << "END CHARMAP\n";
+        std::ofstream source(folder + "/source");
+        source << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+    }
+    const std::string command = "localedef -c -f '" + folder + "/chars' -i '" + folder + "/source' '" + folder +
+                                "/comma' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+    if (!std::filesystem::exists(folder + "/comma/LC_NUMERIC"))
+    {
+        std::filesystem::remove_all(folder);
+        return std::string();
+    }
+    return folder;
+}
 }  // namespace
 
 TEST(cStrCompare, SignsAndNullRules)
@@ -242,6 +279,42 @@ TEST(cNumberText, FloatPrintingTruncatesDigits)
     EXPECT_FLOAT_EQ(cAtoF(u"2.5e1"), 25.0f);
     EXPECT_FLOAT_EQ(cAtoF(u"  -1.25"), -1.25f);
     EXPECT_EQ(cAtoF(nullptr), 0.0f);
+}
+
+// Stored numbers are written with a decimal point: a host whose locale
+// reads a comma (a library of the host may set one) changes nothing.
+TEST(cAtoF, ReadsThePointWhateverTheHostLocale)
+{
+    const std::string folder = CommaLocaleFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "localedef cannot compile a locale here";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedLocale = std::setlocale(LC_NUMERIC, nullptr);
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool set = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    const double hostReads = std::atof("1.5");
+    struct Case
+    {
+        const char16_t* text;
+        float value;
+    };
+    const Case cases[] = {{u"1.5", 1.5f}, {u"-2.25e1", -22.5f}, {u"  .75", 0.75f}, {u"0x1.8p1", 3.0f},
+                          {u"1,5", 1.0f}};
+    float read[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        read[i] = cAtoF(cases[i].text);
+    std::setlocale(LC_NUMERIC, savedLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+
+    ASSERT_TRUE(set);
+    ASSERT_EQ(hostReads, 1.0) << "the host's own reading stops at the point";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(read[i], cases[i].value) << i;
 }
 
 TEST(cGetFilename, StripsDirectoryAndLastExtension)

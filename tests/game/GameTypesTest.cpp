@@ -153,22 +153,67 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
     ExpectTypesRegistered(expected);
 }
 
+namespace
+{
+// The framework's statics as start-up leaves them, taken before any test
+// runs: other tests run maps and the system interface, which change them.
+struct StartValues
+{
+    bool gamePoolHasMemory = true;
+    size_t gamePoolAllocated = 1;
+    int updateTimeScaled = -1;
+    float updateTimeScale = 0.0f;
+    bool systemUIMade = false;
+    bool systemUIBusy = true;
+    int systemUIType = -1;
+    int optionCount = -1;
+    int defaultOption = -2;
+    const void* showEvent = &showEvent;
+    const void* resultEvent = &resultEvent;
+    const void* object = &object;
+};
+StartValues g_start;
+
+class FrameworkStartValues : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        g_start.gamePoolHasMemory = gcGame::s_gamePool.GetAllocator()->GetStart() != nullptr;
+        g_start.gamePoolAllocated = gcGame::s_gamePool.GetAllocator()->GetAllocatedSize();
+        g_start.updateTimeScaled = static_cast<int>(gcConfig::s_updateTimeScaled);
+        g_start.updateTimeScale = gcConfig::s_fUpdateTimeScale;
+        const gcSystemUI& ui = gcSystemUI::s_instance;
+        g_start.systemUIMade = ui.GetThreadId() != 0u;
+        g_start.systemUIBusy = ui.IsBusy();
+        g_start.systemUIType = static_cast<int>(ui.GetUIType());
+        g_start.optionCount = ui.GetOptionCount();
+        g_start.defaultOption = ui.GetDefaultOption();
+        g_start.showEvent = ui.GetShowEvent();
+        g_start.resultEvent = ui.GetResultEvent();
+        g_start.object = ui.GetObject().Get();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_startValues =
+    ::testing::AddGlobalTestEnvironment(new FrameworkStartValues);
+} // namespace
+
 TEST(GameTypes, StartUpBuildsTheFrameworksStaticsAndMayRunAgain)
 {
     EXPECT_TRUE(gcGameInit::Run());
     EXPECT_TRUE(gcGameInit::Run());
     EXPECT_STREQ(gcGame::s_gamePool.GetName(), "Game");
-    EXPECT_EQ(gcGame::s_gamePool.GetAllocator()->GetStart(), nullptr) << "no memory until the game gives it some";
-    EXPECT_EQ(gcGame::s_gamePool.GetAllocator()->GetAllocatedSize(), 0u);
-    EXPECT_EQ(static_cast<int>(gcConfig::s_updateTimeScaled), 0);
-    EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 1.0f);
-    const gcSystemUI& ui = gcSystemUI::s_instance;
-    EXPECT_NE(ui.GetThreadId(), 0u);
-    EXPECT_FALSE(ui.IsBusy()) << "made suspended";
-    EXPECT_EQ(ui.GetUIType(), gcSystemUI::kUITypeNone);
-    EXPECT_EQ(ui.GetOptionCount(), 0);
-    EXPECT_EQ(ui.GetDefaultOption(), 0);
-    EXPECT_EQ(ui.GetShowEvent(), nullptr);
-    EXPECT_EQ(ui.GetResultEvent(), nullptr);
-    EXPECT_EQ(ui.GetObject().Get(), nullptr);
+    EXPECT_FALSE(g_start.gamePoolHasMemory) << "no memory until the game gives it some";
+    EXPECT_EQ(g_start.gamePoolAllocated, 0u);
+    EXPECT_EQ(g_start.updateTimeScaled, 0);
+    EXPECT_EQ(g_start.updateTimeScale, 1.0f);
+    EXPECT_TRUE(g_start.systemUIMade);
+    EXPECT_NE(gcSystemUI::s_instance.GetThreadId(), 0u);
+    EXPECT_FALSE(g_start.systemUIBusy) << "made suspended";
+    EXPECT_EQ(g_start.systemUIType, static_cast<int>(gcSystemUI::kUITypeNone));
+    EXPECT_EQ(g_start.optionCount, 0);
+    EXPECT_EQ(g_start.defaultOption, 0);
+    EXPECT_EQ(g_start.showEvent, nullptr);
+    EXPECT_EQ(g_start.resultEvent, nullptr);
+    EXPECT_EQ(g_start.object, nullptr);
 }

@@ -2,45 +2,34 @@
 //   adpcm encode IN.wav OUT.str   a 32 kHz mono or stereo 16-bit WAV to a stream
 //   adpcm decode IN.str OUT.wav   a stream back to a WAV (channels from the file size)
 #include "tools/adpcm/AudioFiles.h"
+#include "tools/hostfile/HostFile.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-bool Load(const char* path, std::vector<uint8_t>* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool Save(const char* path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 int Fail(const char* path, const std::string& message)
 {
     std::fprintf(stderr, "adpcm: %s: %s\n", path, message.c_str());
     return 1;
 }
 
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "adpcm: %s\n", message.c_str());
+    return 1;
+}
+
 int Encode(const char* in, const char* out)
 {
     std::vector<uint8_t> file;
-    if (!Load(in, &file))
-        return Fail(in, "cannot read the file");
-    PcmSound sound;
     std::string error;
+    if (!LoadHostFile(in, &file, &error))
+        return Fail(error);
+    PcmSound sound;
     if (!ReadWave(file, &sound, &error))
         return Fail(in, error);
     if (sound.rate != 32000)
@@ -54,22 +43,22 @@ int Encode(const char* in, const char* out)
             one[i] = sound.samples[i * sound.channels + k];
         channels.push_back(AdpcmEncode(one.data(), one.size()));
     }
-    if (!Save(out, BuildStream(channels)))
-        return Fail(out, "cannot write the file");
+    if (!SaveHostFile(out, BuildStream(channels), &error))
+        return Fail(error);
     return 0;
 }
 
 int Decode(const char* in, const char* out)
 {
     std::vector<uint8_t> file;
-    if (!Load(in, &file))
-        return Fail(in, "cannot read the file");
-    std::vector<AdpcmChannel> channels;
     std::string error;
+    if (!LoadHostFile(in, &file, &error))
+        return Fail(error);
+    std::vector<AdpcmChannel> channels;
     if (!ParseStream(file, &channels, &error))
         return Fail(in, error);
-    if (!Save(out, WriteWave(DecodeStream(channels))))
-        return Fail(out, "cannot write the file");
+    if (!SaveHostFile(out, WriteWave(DecodeStream(channels)), &error))
+        return Fail(error);
     return 0;
 }
 } // namespace

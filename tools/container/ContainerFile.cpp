@@ -4,6 +4,7 @@
 #include "core/cFileHandle.h"
 #include "core/cLZF.h"
 #include "sdk/dvd/DVD.h"
+#include "tools/hostfile/HostFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,48 +31,6 @@ void SetError(std::string* error, const std::string& text)
 std::string Quoted(const std::string& path)
 {
     return "'" + path + "'";
-}
-
-// Reads a whole host file; false with a message when it cannot.
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>* data, std::string* error)
-{
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-    {
-        SetError(error, "cannot read " + Quoted(path) + ": " + std::strerror(errno));
-        return false;
-    }
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        data->insert(data->end(), chunk, chunk + n);
-    const bool failed = std::ferror(in);
-    const int code = errno;
-    std::fclose(in);
-    if (failed)
-        SetError(error, "cannot read " + Quoted(path) + ": " + std::strerror(code));
-    return !failed;
-}
-
-// Writes a whole host file, checking that every byte reached it.
-bool WriteHostFile(const std::string& path, const uint8_t* data, size_t size, std::string* error)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-    {
-        SetError(error, "cannot write " + Quoted(path) + ": " + std::strerror(errno));
-        return false;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
-    int code = errno;
-    if (std::fclose(out) != 0 && ok)
-    {
-        ok = false;
-        code = errno;
-    }
-    if (!ok)
-        SetError(error, "cannot write " + Quoted(path) + ": " + std::strerror(code));
-    return ok;
 }
 
 } // namespace
@@ -126,7 +85,7 @@ bool PackContainer(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
 bool PackContainerFile(const std::string& source, const std::string& target, std::string* error)
 {
     std::vector<uint8_t> data;
-    if (!ReadHostFile(source, &data, error))
+    if (!LoadHostFile(source, &data, error))
         return false;
     std::vector<uint8_t> container;
     if (!PackContainer(data.data(), data.size(), &container))
@@ -134,7 +93,7 @@ bool PackContainerFile(const std::string& source, const std::string& target, std
         SetError(error, Quoted(source) + " is too large for a container");
         return false;
     }
-    return WriteHostFile(target, container.data(), container.size(), error);
+    return SaveHostFile(target, container.data(), container.size(), error);
 }
 
 bool UnpackContainerFile(const std::string& source, const std::string& target, std::string* error)
@@ -198,5 +157,5 @@ bool UnpackContainerFile(const std::string& source, const std::string& target, s
     DVDHostSetRoot(previousRoot.c_str());
     fs::remove(link, code);
     fs::remove(folder, code);
-    return ok && WriteHostFile(target, data.data(), data.size(), error);
+    return ok && SaveHostFile(target, data.data(), data.size(), error);
 }

@@ -1,14 +1,13 @@
 #include "tools/movie/MovieFile.h"
 
 #include "sdk/thp/THP.h"
+#include "tools/hostfile/HostFile.h"
 
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -43,14 +42,6 @@ bool Fail(std::string* error, const std::string& reason)
     return false;
 }
 
-bool ReadAll(const std::string& path, std::vector<uint8_t>* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 } // namespace
 
 bool EncodeMovieFrame(const TplImage& image, int quality, std::vector<uint8_t>* jpeg, std::string* error)
@@ -116,8 +107,13 @@ bool BuildMovie(const MovieSource& source, std::vector<uint8_t>* file, std::stri
     for (const TplImage& f : source.frames)
         if (f.width != width || f.height != height)
             return Fail(error, "every frame must have the first frame's size");
+    // The header keeps the rate as a float and each frame's share of the
+    // sound follows from it: a rate beyond any display (or infinity) is a
+    // mistake, not a movie.
     if (!(source.fps > 0.0f))
         return Fail(error, "the frame rate must be positive");
+    if (!(source.fps >= kMinFps && source.fps <= kMaxFps))
+        return Fail(error, "the frame rate must lie between 0.001 and 1000 frames a second");
     const PcmSound* sound = source.sound;
     if (sound && (sound->rate != kRate || sound->channels < 1 || sound->channels > 2))
         return Fail(error, "the sound must be 32 kHz with one or two channels");
@@ -215,8 +211,9 @@ bool PackMovieFile(const std::string& target, const std::vector<std::string>& pi
     {
         TplImage image;
         std::string reason;
-        if (!ReadAll(path, &bytes))
-            return Fail(error, "cannot read " + path);
+        bytes.clear();
+        if (!LoadHostFile(path, &bytes, error))
+            return false;
         if (!ParsePpm(bytes, &image, &reason))
             return Fail(error, path + ": " + reason);
         source.frames.push_back(std::move(image));
@@ -225,8 +222,9 @@ bool PackMovieFile(const std::string& target, const std::vector<std::string>& pi
     if (!wave.empty())
     {
         std::string reason;
-        if (!ReadAll(wave, &bytes))
-            return Fail(error, "cannot read " + wave);
+        bytes.clear();
+        if (!LoadHostFile(wave, &bytes, error))
+            return false;
         if (!ReadWave(bytes, &sound, &reason))
             return Fail(error, wave + ": " + reason);
         source.sound = &sound;
@@ -234,7 +232,5 @@ bool PackMovieFile(const std::string& target, const std::vector<std::string>& pi
     std::vector<uint8_t> file;
     if (!BuildMovie(source, &file, error))
         return false;
-    std::ofstream out(target, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    return out.good() || Fail(error, "cannot write " + target);
+    return SaveHostFile(target, file, error);
 }

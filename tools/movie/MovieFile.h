@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+// The frame rates a movie may have, in frames a second.
+constexpr float kMinFps = 0.001f;
+constexpr float kMaxFps = 1000.0f;
+
 struct MovieSource
 {
     std::vector<TplImage> frames; // all of one size: a multiple of 16 wide and 8 high, at most 1024
     const PcmSound* sound = nullptr; // 32 kHz, one or two channels; null for none
-    float fps = 30.0f;
+    float fps = 30.0f;             // kMinFps to kMaxFps
     int quality = 90; // JPEG quality
 };
 

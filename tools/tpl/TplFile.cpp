@@ -3,12 +3,11 @@
 #include "core/cEndian.h"
 #include "engine/platform/wii/eTPLReader.h"
 #include "sdk/dvd/DVD.h"
+#include "tools/hostfile/HostFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -16,22 +15,6 @@ namespace
 constexpr uint32_t kImageTableOffset = 0x0C;
 constexpr uint32_t kImageHeaderOffset = 0x14;
 constexpr uint32_t kLinear = 1;
-
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 // The PPM header's next number, after white space and comments.
 bool PpmNumber(const std::vector<uint8_t>& bytes, size_t* pos, uint32_t* value)
@@ -207,12 +190,8 @@ std::vector<uint8_t> BuildPpm(const TplImage& image)
 bool PackTplFile(const std::string& source, const std::string& target, std::string* error)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadHostFile(source, &bytes))
-    {
-        if (error)
-            *error = "cannot read " + source;
+    if (!LoadHostFile(source, &bytes, error))
         return false;
-    }
     TplImage image;
     std::string reason;
     if (!ParsePpm(bytes, &image, &reason))
@@ -221,13 +200,7 @@ bool PackTplFile(const std::string& source, const std::string& target, std::stri
             *error = source + ": " + reason;
         return false;
     }
-    if (!WriteHostFile(target, BuildTpl(image)))
-    {
-        if (error)
-            *error = "cannot write " + target;
-        return false;
-    }
-    return true;
+    return SaveHostFile(target, BuildTpl(image), error);
 }
 
 bool UnpackTplFile(const std::string& source, const std::string& target, std::string* error)
@@ -259,8 +232,8 @@ bool UnpackTplFile(const std::string& source, const std::string& target, std::st
         }
     }
     DVDHostSetRoot(previousRoot.c_str());
-    if (reason.empty() && !WriteHostFile(target, BuildPpm(image)))
-        reason = "cannot write " + target;
+    if (reason.empty())
+        SaveHostFile(target, BuildPpm(image), &reason);
     if (!reason.empty() && error)
         *error = reason;
     return reason.empty();

@@ -252,8 +252,17 @@ bool eAudioPlatformStreamer::Open()
     }
     // Data the file does not hold ends with the file.
     m_nDataSize = std::min(m_nDataSize, m_file.GetSize() - m_nHeaderSize);
+    // The sample's byte counts one channel's data; stereo data interleaves
+    // the channels in 16-byte blocks, so in the file it lies channels times
+    // as far in (a whole number of block pairs, as the byte is a multiple
+    // of 32).
     const int64_t sample = cSaturate<int64_t>(32000.0 * static_cast<double>(m_offset.GetSeconds()));
-    m_nDataPosition = m_nDataSize ? static_cast<uint32_t>(ByteOfSample(sample) % m_nDataSize) : 0;
+    const uint64_t byte = ByteOfSample(sample) * m_nChannels;
+    m_nDataPosition = m_nDataSize ? static_cast<uint32_t>(byte % m_nDataSize) : 0;
+    // Stereo data whose size is not a whole number of block pairs wraps
+    // onto the start of a pair, so left stays left.
+    if (m_nChannels > 1)
+        m_nDataPosition -= m_nDataPosition % (16 * m_nChannels);
     m_file.SetCurrentPos(m_nHeaderSize + m_nDataPosition);
     return true;
 }

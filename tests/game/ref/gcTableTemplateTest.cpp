@@ -313,6 +313,39 @@ TEST_F(TableTemplateTest, StringTableColumn)
     delete column;
 }
 
+// Two string-table columns on one string table: sizing one never takes
+// entries from the other, growing it gives it rows to write.
+TEST_F(TableTemplateTest, SizingAStringTableColumnLeavesTheSharedTableWhole)
+{
+    gcStringTable* strings = Make<gcStringTable>("Shared");
+    strings->SetSize(3);
+    strings->Set(0, u"one");
+    strings->Set(2, u"three");
+    auto* mine = New<gcTableColumnStringTable>();
+    auto* theirs = New<gcTableColumnStringTable>();
+    mine->SetTable(strings);
+    mine->SetStringTableFlag(false);
+    theirs->AssignCopy(mine);
+    gcStringTableEntry held;
+    theirs->Get(2, &held);
+
+    mine->SetSize(1);
+    EXPECT_EQ(strings->GetNumSubObjects(), 3);
+    EXPECT_EQ(Text(*theirs, 2), u"three");
+    gcStringTableEntry still;
+    EXPECT_TRUE(theirs->Get(2, &still));
+    EXPECT_EQ(still, held);
+    ASSERT_NE(held.GetSubObject(0), nullptr) << "the other user's entry still resolves";
+
+    mine->SetSize(5);
+    EXPECT_EQ(strings->GetNumSubObjects(), 5);
+    mine->Set(4, u"five", false);
+    EXPECT_EQ(Text(*theirs, 4), u"five");
+    EXPECT_EQ(Text(*theirs, 0), u"one");
+    delete mine;
+    delete theirs;
+}
+
 // Every kind writes and reads itself; a stream that ends early or names
 // more than it holds leaves the column as it was.
 TEST_F(TableTemplateTest, StreamRoundTripsAndBrokenStreams)
@@ -552,6 +585,47 @@ TEST_F(TableTemplateTest, QueryKeysAndEvents)
     Query(*table, false);
     gcEvent::s_nEnableEvents = 1;
     EXPECT_EQ(table->GetNumSelected(), 0);
+}
+
+// The events of a query may query the same table again: that inner query
+// changes nothing, and the outer one selects as if alone (the rows it keeps
+// never pass the row list).
+TEST_F(TableTemplateTest, AQueryStartedByTheEventsOfAQueryOnTheSameTableChangesNothing)
+{
+    gcTableTemplate* table = MakeTable({Bytes({3, 1, 4, 1, 5}), Bytes({0, 0, 0, 0, 0})}, 5);
+    cBaseArrayT<gcValue> innerColumns;
+    cBaseArrayT<gcValue> innerOrders;
+    innerColumns.InsertAt(0, static_cast<gcValue*>(Number(0)));
+    innerOrders.InsertAt(0, static_cast<gcValue*>(Number(-1)));
+    int innerQueries = 0;
+    auto inner = [&] {
+        ++innerQueries;
+        table->Query(innerColumns, innerOrders, none, none, none);
+    };
+    // The filter drops row 2 and queries the table from every row; it sees
+    // the rows kept so far.
+    std::vector<int> seenSelected;
+    SetScript(filter, [&](const gcEventStackData& d) {
+        seenSelected.push_back(table->GetNumSelected());
+        inner();
+        return d.m_fArguments[0] == 2.0f ? 0.0f : 1.0f;
+    });
+    Keys({{0, 1}});
+    SetScript(compare, [&](const gcEventStackData& d) {
+        inner();
+        return d.m_fArguments[3];
+    });
+    SetScript(postFilter, [&](const gcEventStackData&) {
+        inner();
+        return 1.0f;
+    });
+    Query(*table);
+    EXPECT_EQ(Selection(*table), (std::vector<int>{1, 3, 0, 4}));
+    EXPECT_EQ(seenSelected, (std::vector<int>{0, 1, 2, 2, 3}));
+    EXPECT_GT(innerQueries, 5);
+    // Alone, the inner query still works.
+    inner();
+    EXPECT_EQ(Selection(*table), (std::vector<int>{4, 2, 0, 1, 3}));
 }
 
 // More than the comparator's keys: the first ones count, nothing overruns.

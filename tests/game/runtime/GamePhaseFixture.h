@@ -131,11 +131,16 @@ protected:
         gcViewport::Initialize();
         cSetCommandLine("");
         cFileSystem::SetFileErrorNotify(nullptr);
+        // The loader is one for the process: a test starts without the
+        // failure or the step an earlier test left in it.
+        gcBackgroundLoader::Get().ClearFailed();
+        gcBackgroundLoader::Get().SetStep(0);
     }
 
     void TearDown() override
     {
         gcBackgroundLoader::Get().OnExit();
+        gcBackgroundLoader::Get().PreLoad();
         delete gcGame::s_pGame;
         delete gcMap::s_pMap;
         gcGame::s_gamePool.GetAllocator()->FreePoolMemory();

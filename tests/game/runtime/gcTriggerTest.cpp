@@ -84,7 +84,7 @@ protected:
         return trigger;
     }
 
-    cDynamicMemPool m_pool{"triggers", 1024 * 1024, 0};
+    cDynamicMemPool m_pool{"triggers", 4 * 1024 * 1024, 0};
     eWorld m_world;
     std::vector<gcTrigger*> m_triggers;
     std::vector<cObject*> m_objects;
@@ -279,6 +279,34 @@ TEST_F(TriggerTest, TheSwitchWalksTheEntitiesAsTheyWereWhenItCame)
     EXPECT_EQ(gcEntity::s_nActiveEntities, 2);
     trigger->Activate(false);
     EXPECT_EQ(EventProbe::Take(), "X a trig 0.00 0.00 | X c trig 0.00 0.00");
+}
+
+// Switches nested inside the events of switches, over a full active table:
+// every level tells every entity standing inside, however deep.
+TEST_F(TriggerTest, NestedSwitchesOverAFullTableTellEveryone)
+{
+    Entity("a", kInside);
+    while (gcEntity::s_nActiveEntities < gcEntity::kMaxActiveEntities)
+        Entity("far", kFarRight);
+    gcTrigger* levels[4];
+    const char* names[4] = {"t1", "t2", "t3", "t4"};
+    for (int i = 0; i < 4; ++i)
+        levels[i] = Trigger(eVolume::kSphere, gcTrigger::kKindEntities, names[i]);
+    // Each level's entry switches the next one on.
+    for (int i = 0; i < 3; ++i)
+    {
+        gcTrigger* next = levels[i + 1];
+        EventProbe::Attach(levels[i]->GetEvent(gcTrigger::kEnter), "on", [next] { next->Activate(true); });
+    }
+    levels[0]->Activate(true);
+    const std::string log = EventProbe::Take();
+    for (const char* name : names)
+    {
+        EXPECT_NE(log.find(std::string("E a ") + name + " "), std::string::npos) << name << ": " << log;
+        EXPECT_NE(log.find(std::string("I a ") + name + " "), std::string::npos) << name << ": " << log;
+    }
+    for (gcTrigger* trigger : levels)
+        EXPECT_TRUE(trigger->IsActive());
 }
 
 using TriggerStoredForm = ObjectFileFixture;

@@ -266,6 +266,59 @@ TEST_F(PlannerGoals, RecordsThePlanInPreOrder)
     EXPECT_EQ(Records().back(), (std::pair<const cObject*, int>{b, 1}));
 }
 
+// A compound task that occurs more than once in the chosen tree is recorded
+// at each place with the method chosen when that occurrence was planned,
+// not with whichever choice was made last.
+TEST_F(PlannerGoals, EachOccurrenceIsRecordedAsItWasPlanned)
+{
+    // Ties drawn twice: the two occurrences may draw different methods.
+    gcPlannerCompoundTask* tied = Choice(false, {3.0f, 3.0f});
+    gcPlannerCompoundTask* goal = Compound();
+    AddMethod(goal, {tied, Primitive(1.0f), tied});
+    Goals({goal});
+    bool differed = false;
+    for (unsigned seed = 0; seed < 16; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        cSetRandomSeed(seed, 0);
+        const int first = static_cast<int>(cRand() % 2);
+        const int second = static_cast<int>(cRand() % 2);
+        differed = differed || first != second;
+        cSetRandomSeed(seed, 0);
+        gcPlanner::MakePlan(entity);
+        EXPECT_EQ(Records(), (RecordList{{goal, 0}, {tied, first}, {tied, second}}));
+    }
+    EXPECT_TRUE(differed) << "some seed draws differently for the two occurrences";
+
+    // Depth: near the goal the task plans through a chain of ten compound
+    // tasks; one level further down that chain passes the deepest level, so
+    // there it takes its other method.
+    gcPlannerTask* below = Primitive(1.0f);
+    std::vector<gcPlannerCompoundTask*> chain;
+    for (int i = 0; i < 10; ++i)
+    {
+        gcPlannerCompoundTask* task = Compound();
+        AddMethod(task, {below});
+        chain.insert(chain.begin(), task);
+        below = task;
+    }
+    gcPlannerCompoundTask* twice = Compound(true);
+    AddMethod(twice, {chain[0]});
+    AddMethod(twice, {Primitive(5.0f)});
+    gcPlannerCompoundTask* deeper = Compound();
+    AddMethod(deeper, {twice});
+    gcPlannerCompoundTask* root = Compound();
+    AddMethod(root, {twice, deeper});
+    Goals({root});
+    gcPlanner::MakePlan(entity);
+    RecordList expected{{root, 0}, {twice, 0}};
+    for (gcPlannerCompoundTask* task : chain)
+        expected.emplace_back(task, 0);
+    expected.emplace_back(deeper, 0);
+    expected.emplace_back(twice, 1);
+    EXPECT_EQ(Records(), expected);
+}
+
 using PlannerBounds = PlannerFixture;
 // A task that reaches itself has no plan through that method; a method
 // that does not pass through it still plans.

@@ -6,6 +6,7 @@
 #include "tests/game/script/StateMachineFixture.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace StateMachineTesting;
@@ -391,6 +392,134 @@ TEST_F(StateInfoTest, ResetDuringDeliveryEntersTheNewInitialState)
     EXPECT_EQ(CurrentName(resetting), "C");
     EXPECT_EQ(resetting.GetDepth(), 0);
     EXPECT_EQ(Joined(), "enter A@A enter A@A enter B@B enter C@C");
+}
+
+// A copy made during a delivery starts idle: messages to it apply their
+// changes; assigning to a record in delivery leaves that delivery whole.
+TEST_F(StateInfoTest, CopiesStartIdle)
+{
+    AddHandler(b, Message(21), gcStateHandlerBase::kChangeState)->SetTarget(d);
+    gcStateInfo record(nullptr, &CountCallback);
+    Start(record, b);
+    gcStateInfo idle;
+    Start(idle, c);
+    std::optional<gcStateInfo> copy;
+    FrontProbe(b, Message(30), [&] {
+        EXPECT_EQ(Current().GetDepth(), 1);
+        copy.emplace(Current());
+        gcStateInfo assigned;
+        assigned = Current();
+        EXPECT_EQ(assigned.GetDepth(), 0);
+        EXPECT_FALSE(assigned.IsBusy());
+    });
+    Send(record, 30);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->GetDepth(), 0);
+    EXPECT_FALSE(copy->IsBusy());
+    EXPECT_EQ(CurrentName(*copy), "B");
+    log.clear();
+    Send(*copy, 21);
+    EXPECT_EQ(CurrentName(*copy), "D") << "the copy's own delivery applies its change";
+    EXPECT_EQ(Joined(), "exit B@B enter D@D");
+    EXPECT_EQ(CurrentName(record), "B");
+
+    // Assigned in the middle of its own delivery: the record takes the
+    // other's states and still ends its delivery.
+    FrontProbe(b, Message(31), [&] { Current() = idle; });
+    Send(record, 31);
+    EXPECT_EQ(record.GetDepth(), 0);
+    EXPECT_FALSE(record.IsBusy());
+    EXPECT_EQ(CurrentName(record), "C");
+    log.clear();
+    record.ChangeState(d, gcEventParams(), gcEventStackData(), -1);
+    Send(record, 40);
+    EXPECT_EQ(CurrentName(record), "D");
+}
+
+// An object that holds a state record, as entities and interface instances
+// do; it notes its deletion.
+class cStateOwner : public cBase
+{
+public:
+    explicit cStateOwner(cBase* owner = nullptr) : cBase(owner), info(this) {}
+    ~cStateOwner() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    gcStateInfo info;
+    bool* deleted = nullptr;
+};
+
+// A handler that deletes the object owning the record: the deletion waits
+// until the outermost delivery (or update) on the record has returned, so
+// the record is never used once freed.
+TEST_F(StateInfoTest, DeletingTheOwnerFromItsOwnHandlerWaitsForTheDelivery)
+{
+    gcStateInfo* running = nullptr;
+    bool deleted = false;
+    auto deleteOwner = [&] {
+        Current().DeleteOwner();
+        EXPECT_FALSE(deleted) << "not while the delivery runs";
+    };
+    // 50: deletes; 51: sends 50 to the same record, then logs; 52: changes
+    // to D, whose enter deletes; timer: deletes, and the update message
+    // still comes.
+    FrontProbe(b, Message(50), deleteOwner);
+    FrontProbe(b, Message(51), [&] {
+        Send(*running, 50);
+        Log("after");
+    });
+    AddHandler(b, Message(52), gcStateHandlerBase::kChangeState)->SetTarget(d);
+    FrontProbe(d, Message(gcStateMessages::kStateEnter), [&] {
+        Log("enter D");
+        deleteOwner();
+    });
+    FrontProbe(b, Message(gcStateMessages::kStateTimer), deleteOwner);
+    FrontProbe(b, Message(gcStateMessages::kStateUpdate), [&] { Log("update"); });
+
+    struct Case
+    {
+        int message; // 0: an update whose timer expires
+        const char* log;
+    };
+    const Case cases[] = {
+        {50, ""},
+        {51, "after@B"},
+        {52, "exit B@B enter D@D"},
+        {0, "update@B"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.message);
+        deleted = false;
+        auto* owner = cPoolNew<cStateOwner>(&game.pool, static_cast<cBase*>(nullptr));
+        owner->deleted = &deleted;
+        running = &owner->info;
+        Start(owner->info, b);
+        if (k.message == 0)
+        {
+            owner->info.SetStateTimer(20);
+            owner->info.HandleUpdate(20, gcEventParams(), gcEventStackData());
+        }
+        else
+        {
+            Send(owner->info, k.message);
+        }
+        EXPECT_TRUE(deleted) << "deleted once the delivery returned";
+        EXPECT_EQ(Joined(), k.log);
+    }
+
+    // Nothing running: at once.
+    deleted = false;
+    auto* owner = cPoolNew<cStateOwner>(&game.pool, static_cast<cBase*>(nullptr));
+    owner->deleted = &deleted;
+    owner->info.DeleteOwner();
+    EXPECT_TRUE(deleted);
+    gcStateInfo ownerless;
+    ownerless.DeleteOwner();
 }
 
 } // namespace

@@ -130,6 +130,45 @@ TEST_F(eAudioPlatformStreamerTest, AnOffsetPastTheDataWraps)
     EXPECT_EQ(Ring(0, data.size() - 25888, 64), std::vector<uint8_t>(64, 0));
 }
 
+// A stereo stream started at an offset starts there in both channels: the
+// offset counts one channel's data, the file holds both. Each offset plays
+// the first stream of a fresh platform: the ring is read from its start.
+struct StereoOffset
+{
+    int ticks;
+    uint32_t byte; // where each channel starts
+};
+class eAudioPlatformStreamerStereoOffset : public eAudioPlatformStreamerTest,
+                                           public ::testing::WithParamInterface<StereoOffset>
+{
+};
+
+TEST_P(eAudioPlatformStreamerStereoOffset, StartsBothChannelsThere)
+{
+    const StereoOffset c = GetParam();
+    const uint32_t size = 64 * 1024;
+    const std::vector<uint8_t> left = Bytes(size, 30);
+    const std::vector<uint8_t> right = Bytes(size, 31);
+    std::vector<uint8_t> data;
+    for (uint32_t at = 0; at < size; at += 16)
+    {
+        AppendBytes(data, left.data() + at, 16);
+        AppendBytes(data, right.data() + at, 16);
+    }
+    const std::vector<uint8_t> file = StreamFile(data, 2);
+    eAudioChannel& channel = Play(Streamed(40 + c.ticks, 2, false, &file), c.ticks, Centre());
+    ASSERT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+    Service();
+    EXPECT_EQ(Ring(0, 0, size - c.byte), Slice(left, c.byte, size - c.byte));
+    EXPECT_EQ(Ring(1, 0, size - c.byte), Slice(right, c.byte, size - c.byte));
+}
+
+// 1 s: sample 32000 lies in frame 2285, whose 32-byte unit starts at byte
+// 18272 (frame 2284). 5 s: byte 91424 of a channel, which wraps to 25888 of
+// its 64 KB.
+INSTANTIATE_TEST_SUITE_P(Offsets, eAudioPlatformStreamerStereoOffset,
+                         ::testing::Values(StereoOffset{600, 18272}, StereoOffset{3000, 25888}));
+
 TEST_F(eAudioPlatformStreamerTest, StreamsTakeTheStreamChannelsInOrderAndAFifthIsRefused)
 {
     for (uint32_t i = 0; i < 4; ++i)
