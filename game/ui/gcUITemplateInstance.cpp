@@ -16,16 +16,34 @@ C_REFLECTED_TYPE(gcUITemplateInstance, "UI Template Instance", 0x7ABC85D2, &gcUI
 
 gcUITemplateInstance* gcUITemplateInstance::s_pFirstPending = nullptr;
 
+namespace
+{
+// The subtree forgets its template instance (which is going): its widgets
+// then leave no table and tell no dialog as they go.
+void ForgetInstance(gcUIWidgetInstance* widget)
+{
+    widget->SetTemplateInstance(nullptr);
+    gcUIWidgetInstance* first = widget->GetFirstChild();
+    for (gcUIWidgetInstance* c = first; c;)
+    {
+        ForgetInstance(c);
+        c = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+    }
+}
+} // namespace
+
 gcUITemplateInstance::gcUITemplateInstance(cBase* owner) : cObject(owner), m_root(this)
 {
 }
 
 // The members go in the reverse of their order: the state, the tables, then
-// the root with the tree (its widgets leave the widget table, which is
-// still there), then the widget table.
+// the root with the tree, then the widget table. The tree forgets the
+// instance first: its widgets go with it, and neither the table nor the
+// enclosing instances (which may have gone before) hear of each.
 gcUITemplateInstance::~gcUITemplateInstance()
 {
     FreeDestroyed();
+    ForgetInstance(&m_root);
 }
 
 void gcUITemplateInstance::SetTemplateFlag(int flags, bool on)
