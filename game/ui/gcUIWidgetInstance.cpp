@@ -1,5 +1,6 @@
 #include "game/ui/gcUIWidgetInstance.h"
 
+#include "core/cRing.h"
 #include "core/cStr.h"
 #include "engine/render/eCamera.h"
 #include "engine/sprite/eSprite.h"
@@ -140,19 +141,8 @@ void gcUIWidgetInstance::AddWidget(gcUIWidgetInstance* child)
     if (!child || child == this || child->GetParent() == this)
         return;
     child->Detach();
-    if (!m_firstChild)
-    {
-        m_firstChild = child;
-        child->m_prev = child->m_next = child;
-    }
-    else
-    {
-        gcUIWidgetInstance* last = m_firstChild->m_prev;
-        child->m_prev = last;
-        child->m_next = m_firstChild;
-        last->m_next = child;
-        m_firstChild->m_prev = child;
-    }
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Append(m_firstChild, child);
     child->SetOwner(this);
     child->m_instance = m_instance;
     if (m_instance)
@@ -167,16 +157,8 @@ void gcUIWidgetInstance::Detach()
     gcUIWidgetInstance* parent = GetParent();
     if (!parent)
         return;
-    if (m_prev && m_next)
-    {
-        if (parent->m_firstChild == this)
-            parent->m_firstChild = m_next;
-        m_prev->m_next = m_next;
-        m_next->m_prev = m_prev;
-        m_prev = m_next = nullptr;
-        if (parent->m_firstChild == this)
-            parent->m_firstChild = nullptr;
-    }
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Unlink(parent->m_firstChild, this);
     SetOwner(nullptr);
     if (m_instance)
     {
@@ -348,16 +330,8 @@ bool gcUIWidgetInstance::SetDrawOrder(int n)
     gcUIWidgetInstance* parent = GetParent();
     if (!parent || !parent->m_firstChild)
         return false;
-    if (m_prev && m_next)
-    {
-        if (parent->m_firstChild == this)
-            parent->m_firstChild = m_next;
-        m_prev->m_next = m_next;
-        m_next->m_prev = m_prev;
-        m_prev = m_next = nullptr;
-        if (parent->m_firstChild == this)
-            parent->m_firstChild = nullptr;
-    }
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Unlink(parent->m_firstChild, this);
     gcUIWidgetInstance* first = parent->m_firstChild;
     if (!first)
     {
@@ -398,6 +372,26 @@ bool gcUIWidgetInstance::SetDrawOrder(int n)
 
 // Dirty marks.
 
+namespace
+{
+// Sets own on widget and, when it has children, below too; then the same on
+// each child that lacks some bit of own.
+void MarkSubtree(gcUIWidgetInstance* widget, uint32_t own, uint32_t below)
+{
+    widget->SetWidgetFlag(static_cast<int>(own), true);
+    gcUIWidgetInstance* first = widget->GetFirstChild();
+    if (!first)
+        return;
+    widget->SetWidgetFlag(static_cast<int>(below), true);
+    for (gcUIWidgetInstance* c = first; c;)
+    {
+        if (!c->HasFlags(own))
+            MarkSubtree(c, own, below);
+        c = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+    }
+}
+} // namespace
+
 void gcUIWidgetInstance::MarkAncestors(uint32_t parentBits, uint32_t aboveBits) const
 {
     gcUIWidgetInstance* a = GetParent();
@@ -427,30 +421,12 @@ void gcUIWidgetInstance::SetDirtyState()
 
 void gcUIWidgetInstance::SetDirtyXformRecurse()
 {
-    m_nFlags |= kFlagDirtyXform | kFlagDirtyState;
-    if (!m_firstChild)
-        return;
-    m_nFlags |= kFlagDirtyChildXform | kFlagDirtyChildState;
-    for (gcUIWidgetInstance* c = m_firstChild; c;)
-    {
-        if (!c->HasFlags(kFlagDirtyXform | kFlagDirtyState))
-            c->SetDirtyXformRecurse();
-        c = c->m_next != m_firstChild ? c->m_next : nullptr;
-    }
+    MarkSubtree(this, kFlagDirtyXform | kFlagDirtyState, kFlagDirtyChildXform | kFlagDirtyChildState);
 }
 
 void gcUIWidgetInstance::SetDirtySizeRecurse()
 {
-    m_nFlags |= kFlagDirtySize | kFlagDirtyState;
-    if (!m_firstChild)
-        return;
-    m_nFlags |= kFlagDirtyChildSize | kFlagDirtyChildState;
-    for (gcUIWidgetInstance* c = m_firstChild; c;)
-    {
-        if (!c->HasFlags(kFlagDirtySize | kFlagDirtyState))
-            c->SetDirtySizeRecurse();
-        c = c->m_next != m_firstChild ? c->m_next : nullptr;
-    }
+    MarkSubtree(this, kFlagDirtySize | kFlagDirtyState, kFlagDirtyChildSize | kFlagDirtyChildState);
 }
 
 void gcUIWidgetInstance::SetDirtyXform()
