@@ -1,6 +1,9 @@
 // Widget instances: show and enable with their messages and reports, the
 // per-frame hooks, the state copy, drawing from the draw state, the tree
 // operations and copies.
+#include "core/cManager.h"
+#include "engine/audio/eSound.h"
+#include "engine/audio/eSoundEffect.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
 #include "game/ui/gcUI.h"
@@ -334,6 +337,39 @@ TEST_F(UIWidgetInstanceTest, ACopyStartsOutsideEveryRing)
     // The copy is destroyed outside any ring: nothing of the freed tree is
     // touched.
     copy.SetTemplateInstance(nullptr);
+}
+
+// A widget's animation sound stops when the widget is hidden, with its
+// parent too, and when the widget goes.
+TEST_F(UIWidgetInstanceTest, TheAnimationSoundStopsWhenTheWidgetIsHiddenOrGoes)
+{
+    eSound slots[3];
+    eSound* const savedSlots = eSound::s_sounds2D;
+    const int savedCount = eSound::s_nSounds2D;
+    eSound::s_sounds2D = slots;
+    eSound::s_nSounds2D = 3;
+    eSoundEffect effect;
+    effect.SetGUID(cGUID(0xE5, 0x0001));
+    ASSERT_TRUE(cManager::Add(&effect));
+    auto play = [&] { return eSound::Play2D(&effect, 0, nullptr, nullptr, 0, -1, -1); };
+
+    gcUITemplateInstance* instance = Instance(ThreeLevels());
+    const eSound2DHandle onA1 = play(), onG = play(), onB = play();
+    ASSERT_NE(onA1.Get(), nullptr);
+    ASSERT_NE(onB.Get(), nullptr);
+    W(instance, 3)->SetAnimationSound(onA1);
+    W(instance, 5)->SetAnimationSound(onG);
+    W(instance, 2)->SetAnimationSound(onB);
+    W(instance, 1)->Show(false, false);
+    EXPECT_EQ(onA1.Get(), nullptr);
+    EXPECT_EQ(onG.Get(), nullptr);
+    EXPECT_TRUE(W(instance, 5)->GetAnimationSound().IsEmpty());
+    EXPECT_NE(onB.Get(), nullptr) << "B stays shown";
+    delete instance;
+    EXPECT_EQ(onB.Get(), nullptr);
+
+    eSound::s_sounds2D = savedSlots;
+    eSound::s_nSounds2D = savedCount;
 }
 
 } // namespace
