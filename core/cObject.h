@@ -86,6 +86,13 @@ public:
     }
     uint16_t GetFileStamp() const { return m_fileStamp; }
     unsigned GetMemorySize() const { return m_memorySize; }
+    void SetMemorySize(unsigned size) { m_memorySize = size; }
+
+    // The reserved piece of pool memory the object was made in (null when
+    // none): its deletion then runs in a block over the piece, which goes
+    // back whole. Set by whoever made the object inside the block.
+    void* GetBlockMemory() const { return m_blockMemory; }
+    void SetBlockMemory(void* piece) { m_blockMemory = piece; }
 
     // The handle issued by the instance manager (0 until registered).
     cHandle GetHandle() const;

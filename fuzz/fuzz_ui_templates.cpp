@@ -3,11 +3,18 @@
 // stays inside the file; the template it leaves takes a reset, after which
 // every table entry sits at its own index and every anchor left keeps the
 // anchoring rule; then a copy into a fresh template, a visit of its
-// references, the update questions and deletion.
+// references, the update questions; then an instance of it in a running
+// game's dynamic pool, reset twice, one appearance step and state copy, and
+// its destruction; and deletion.
 #include "core/cFile.h"
+#include "core/cManager.h"
 #include "fuzz/support/FuzzScriptFile.h"
+#include "game/script/gcEventStackData.h"
+#include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUITemplate.h"
+#include "game/ui/gcUITemplateInstance.h"
+#include "tests/support/TestUI.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +65,33 @@ void Check(const gcUITemplate& t)
     CheckTree(*t.GetRootWidget(), t, nodes);
 }
 
+// Instances t (registered for the time) and runs the instance's steps.
+void Instance(gcUITemplate& t)
+{
+    static TestUIGame game;
+    t.SetGUID(cGUID(0xF022, 0x0001));
+    if (!cManager::Add(&t))
+        return;
+    if (gcUITemplateInstance* instance = t.CreateDynamicInstance(cGUID()))
+    {
+        if (instance->GetTemplate().Get() != &t)
+            std::abort();
+        cMemPool* pool = game.GetDynamicPool();
+        instance->Reset(pool, true);
+        instance->Reset(pool, true);
+        const cArray<gcUIWidgetInstance*>& table = instance->GetWidgets();
+        for (int i = 0; i < table.GetSize(); ++i)
+            if (table[i] && (instance->GetWidget(table[i]->GetSubHandle()) != table[i] ||
+                             table[i]->GetTemplateInstance() != instance))
+                std::abort();
+        instance->UpdateAppearance(1, gcEventStackData());
+        instance->UpdateState();
+        delete instance;
+    }
+    gcUI::FreeAllDestroyed();
+    cManager::Remove(&t);
+}
+
 void CountVisit(cBase*, cBase*, void* user)
 {
     ++*static_cast<int*>(user);
@@ -90,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         t->HasUpdateFocused();
         t->HasUpdateAppearance();
+        Instance(*t);
         delete t;
     });
 }

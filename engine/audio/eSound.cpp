@@ -5,6 +5,7 @@
 #include "core/cOutStream.h"
 #include "core/cRing.h"
 #include "engine/audio/eAudio.h"
+#include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/config/eConfigBase.h"
 
@@ -13,6 +14,9 @@
 const float eSound::s_f12thRoot2 = 1.0594631f;
 int eSound::s_nMuteAll3D = 0;
 eSound* eSound::s_sounds2D = nullptr;
+int eSound::s_nSounds2D = 0;
+uint8_t eSound::s_n2DHandleSeed = 0;
+eSound::tEventCallback eSound::s_pCinematicEvent = nullptr;
 eSound* eSound::s_pFirstActiveSound = nullptr;
 eSound* eSound::s_pFirstPlayedSound = nullptr;
 eSound* eSound::s_pControllerSound[kNumControllers] = {};
@@ -26,7 +30,55 @@ namespace
 using PlayedRing = cRing<eSound, &eSound::m_pPlayedNext, &eSound::m_pPlayedPrev>;
 using ActiveRing = cRing<eSound, &eSound::m_pActiveNext, &eSound::m_pActivePrev>;
 using GroupRing = cRing<eSound, &eSound::m_pGroupNext, &eSound::m_pGroupPrev>;
+
+// The first max emitters of the active ring, for walks that take emitters out
+// of it.
+int CopyActiveRing(eSound** walk, int max)
+{
+    int n = 0;
+    if (eSound* sound = eSound::s_pFirstActiveSound)
+        do
+        {
+            walk[n++] = sound;
+            sound = sound->m_pActiveNext;
+        } while (sound != eSound::s_pFirstActiveSound && n < max);
+    return n;
+}
 } // namespace
+
+eSound* eSound2DHandle::Get() const
+{
+    const int slot = m_value & 0xFF;
+    if (m_value == 0 || !eSound::s_sounds2D || slot >= eSound::s_nSounds2D)
+        return nullptr;
+    eSound* sound = &eSound::s_sounds2D[slot];
+    return sound->Get2DHandle() == *this && sound->IsPlaying() ? sound : nullptr;
+}
+
+eSound2DHandle eSound::Play2D(const eSoundEffect* effect, cTimeValue start, tEventCallback callback, void* userData,
+                              int userValue, int, int)
+{
+    if (!effect)
+        return eSound2DHandle();
+    for (int i = 0; i < s_nSounds2D; ++i)
+    {
+        eSound& slot = s_sounds2D[i];
+        if (slot.IsPlaying())
+            continue;
+        s_n2DHandleSeed = static_cast<uint8_t>(s_n2DHandleSeed + 1);
+        if (s_n2DHandleSeed == 0)
+            s_n2DHandleSeed = 1;
+        slot.m_n2DHandle = static_cast<uint16_t>(i + s_n2DHandleSeed * 256);
+        if (callback)
+            s_pCinematicEvent = callback;
+        slot.m_pUserData = userData;
+        slot.m_nUserValue = userValue;
+        slot.m_effect = cHandleT<eSoundEffect>(effect);
+        slot.m_start = start;
+        return slot.Get2DHandle();
+    }
+    return eSound2DHandle();
+}
 
 eSound::~eSound()
 {
@@ -49,6 +101,7 @@ bool eSound::Initialize()
     if (!memory)
         return count == 0;
     s_sounds2D = static_cast<eSound*>(memory);
+    s_nSounds2D = count;
     for (int i = 0; i < count; ++i)
     {
         eSound* slot = new (&s_sounds2D[i]) eSound();
@@ -65,6 +118,7 @@ void eSound::DestroySlots()
         s_sounds2D[i].~eSound();
     cMemPool::FreePtr(s_sounds2D);
     s_sounds2D = nullptr;
+    s_nSounds2D = 0;
 }
 
 void eSound::Cull(int, const mOCS*, const mVec3*)
@@ -72,10 +126,13 @@ void eSound::Cull(int, const mOCS*, const mVec3*)
     s_nOcclusionTestBin = (s_nOcclusionTestBin + 1) % kNumOcclusionBins;
     s_nOcclusionTestsThisFrame = 0;
     const bool any = s_pFirstActiveSound != nullptr;
-    // An emitter whose effect is gone stops at once; no emitter holds an
-    // effect that resolves yet.
-    while (s_pFirstActiveSound)
-        s_pFirstActiveSound->Stop(true);
+    // An emitter whose effect is gone stops at once. Emitters leave the ring
+    // as they stop: walk a copy.
+    eSound* walk[kMaxStopWalk];
+    const int n = CopyActiveRing(walk, kMaxStopWalk);
+    for (int i = 0; i < n; ++i)
+        if (!walk[i]->m_effect.Get())
+            walk[i]->Stop(true);
     if (any)
         s_nOcclusionBinUsage[s_nOcclusionTestBin] = s_nOcclusionTestsThisFrame;
 }
@@ -84,13 +141,7 @@ void eSound::HandleGroupPause()
 {
     // Emitters leave the ring as they are re-evaluated: walk a copy.
     eSound* walk[kMaxGroupPauseWalk];
-    int n = 0;
-    if (eSound* sound = s_pFirstActiveSound)
-        do
-        {
-            walk[n++] = sound;
-            sound = sound->m_pActiveNext;
-        } while (sound != s_pFirstActiveSound && n < kMaxGroupPauseWalk);
+    const int n = CopyActiveRing(walk, kMaxGroupPauseWalk);
     for (int i = 0; i < n; ++i)
         walk[i]->UpdateActiveList();
 }
@@ -127,6 +178,7 @@ void eSound::Update(cTimeValue dt)
 
 void eSound::Stop(bool immediate)
 {
+    m_effect.Empty();
     if (m_nPauseCount > 0)
         immediate = true;
     UpdateActiveList();

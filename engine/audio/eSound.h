@@ -5,9 +5,15 @@
 // sound group. The mixer owns one 2-D emitter per channel (the 2-D sound
 // slots), which it updates every frame.
 //
+// The user interface, script actions and cinematics start sounds without a
+// place in the world in the 2-D slots. A play in a slot is named by a 16-bit
+// eSound2DHandle, so an old handle never acts on a newer play of the same
+// slot.
+//
 // So far emitters carry what the mixer drives: the rings, the slots, the
-// pause and group bookkeeping and an idle emitter's save record. The effects
-// they play come with the track instances.
+// pause and group bookkeeping and an idle emitter's save record. Mixing the
+// effects they play comes with the track instances.
+#include "core/cHandle.h"
 #include "core/cTimeValue.h"
 
 #include <cstdint>
@@ -15,6 +21,9 @@
 class cInStream;
 class cMemPool;
 class cOutStream;
+class eSound;
+class eSoundEffect;
+class eSoundTrackData;
 struct mOCS;
 struct mVec3;
 
@@ -26,6 +35,13 @@ public:
     constexpr eSound2DHandle() = default;
     constexpr explicit eSound2DHandle(uint16_t value) : m_value(value) {}
     constexpr uint16_t GetValue() const { return m_value; }
+    constexpr bool IsEmpty() const { return m_value == 0; }
+    constexpr bool operator==(const eSound2DHandle& other) const { return m_value == other.m_value; }
+    constexpr bool operator!=(const eSound2DHandle& other) const { return m_value != other.m_value; }
+
+    // The slot of the play: null for 0, a slot index outside the array, a
+    // slot that now holds another play, or a play that has ended.
+    eSound* Get() const;
 
 private:
     uint16_t m_value = 0;
@@ -47,6 +63,13 @@ public:
     // The scratch lists of the ring walks.
     static constexpr int kMaxGroupPauseWalk = 503;
     static constexpr int kMaxStopWalk = 500;
+
+    enum eEventType
+    {
+        kEventStarted = 0,
+        kEventStopped = 1,
+    };
+    using tEventCallback = void (*)(eEventType, const eSoundTrackData*, void*, int);
 
     eSound() = default;
     eSound(const eSound&) = delete;
@@ -71,10 +94,24 @@ public:
     void UpdateActiveList();
     // The per-frame step of an active emitter.
     void Update(cTimeValue dt);
-    // Stops the emitter; an immediate stop takes it out of the played ring
-    // and its group's ring at once.
+    // Starts effect in the first idle 2-D slot, start ticks into the
+    // effect; the callback (when given) becomes the event callback of every
+    // play, the user data and value are the slot's. The handle of the play,
+    // or the empty handle when effect is null or no slot is idle.
+    static eSound2DHandle Play2D(const eSoundEffect* effect, cTimeValue start, tEventCallback callback,
+                                 void* userData, int userValue, int trackMask, int controller);
+
+    // Stops the emitter: it lets go of its effect and its play's handle names
+    // nothing; an immediate stop takes it out of the played ring and its
+    // group's ring at once.
     void Stop(bool immediate);
-    bool IsPlaying() const { return false; }
+    // The emitter plays an effect.
+    bool IsPlaying() const { return !m_effect.IsEmpty(); }
+    // The effect played; null when idle or when the effect is gone.
+    const cHandleT<eSoundEffect>& GetEffect() const { return m_effect; }
+    cTimeValue GetStartOffset() const { return m_start; }
+    // The handle of the slot's current play (0 for none).
+    eSound2DHandle Get2DHandle() const { return eSound2DHandle(m_n2DHandle); }
 
     // Save record: whether the emitter is played, then (for a played one) its
     // play. False when the record cannot be taken (a played record needs the
@@ -96,12 +133,21 @@ public:
     eSound* m_pActiveNext = nullptr;
     eSound* m_pGroupPrev = nullptr;
     eSound* m_pGroupNext = nullptr;
+    cHandleT<eSoundEffect> m_effect;
+    cTimeValue m_start = 0;
+    void* m_pUserData = nullptr;
+    int m_nUserValue = 0;
 
     // The twelfth root of 2: a semitone as a frequency ratio.
     static const float s_f12thRoot2;
     // Above 0 while 3-D sounds are muted (a paused game raises it).
     static int s_nMuteAll3D;
-    static eSound* s_sounds2D; // eAudio::s_nChannels slots
+    // The 2-D slots (null and 0 until the mixer makes them) and the serial
+    // of the last 2-D play (8 bits, never 0 after a play).
+    static eSound* s_sounds2D;
+    static int s_nSounds2D;
+    static uint8_t s_n2DHandleSeed;
+    static tEventCallback s_pCinematicEvent;
     static eSound* s_pFirstActiveSound;
     static eSound* s_pFirstPlayedSound;
     static eSound* s_pControllerSound[kNumControllers];

@@ -1,12 +1,13 @@
 #include "game/ui/gcUI.h"
 
+#include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
 
 gcUI* gcUI::s_pFirst = nullptr;
 gcUI* gcUI::s_pCurrent = nullptr;
 gcUI gcUI::s_fullscreenUI;
 
-gcUI::gcUI() : m_pNext(s_pFirst)
+gcUI::gcUI(cBase* owner) : m_pOwner(owner), m_pNext(s_pFirst)
 {
     s_pFirst = this;
 }
@@ -69,4 +70,9 @@ void gcUI::RefDrawDialogTextures(eDrawContext& dc, bool ref) const
             if (gcUIWidgetInstance* root = dialog->GetRootWidget())
                 root->OnRefTextures(dc, ref);
     });
+}
+
+void gcUI::FreeAllDestroyed()
+{
+    gcUITemplateInstance::FreeAllDestroyed();
 }

@@ -9,6 +9,7 @@
 #include "game/ui/gcUIDialogInstance.h"
 #include "math/mOCS.h"
 
+class cBase;
 class cMemPool;
 class eCamera;
 class eDrawContext;
@@ -32,7 +33,9 @@ public:
     };
     static constexpr int kNumFaders = 2;
 
-    gcUI();
+    // owner: the object that shows the interface (a viewport, a UI geom),
+    // null for the full-screen interface and those built on the stack.
+    explicit gcUI(cBase* owner = nullptr);
     ~gcUI();
     gcUI(const gcUI&) = delete;
     gcUI& operator=(const gcUI&) = delete;
@@ -65,6 +68,8 @@ public:
     void OnMemPoolReset(const cMemPool*, unsigned) {}
 
     gcUI* GetNext() const { return m_pNext; }
+    cBase* GetOwner() const { return m_pOwner; }
+    void SetOwner(cBase* owner) { m_pOwner = owner; }
 
     // The draw ring: the dialogs the render thread draws, in order; the
     // copy step builds it. Null when empty.
@@ -98,8 +103,10 @@ public:
 
     // Some user interface shows a dialog or fader that pauses the game.
     static bool IsPausingUIUp();
-    // Frees the user interfaces destroyed since the last call.
-    static void FreeAllDestroyed() {}
+    // Frees what was destroyed during the update once drawing is done: the
+    // widgets taken out of template instances (the destroyed dialogs come
+    // with the dialogs).
+    static void FreeAllDestroyed();
     // Every user interface deletes its destroyed dialogs.
     static void DeleteAllDestroyedDialogs();
 
@@ -108,6 +115,7 @@ public:
     static gcUI s_fullscreenUI;
 
 private:
+    cBase* m_pOwner = nullptr;
     gcUI* m_pNext = nullptr;
     gcUIDialogInstance* m_pFocused = nullptr;
     int m_nPausingDialogs = 0;

@@ -10,6 +10,8 @@
 
 class eCamera;
 class eDrawContext;
+class gcUI;
+class gcUIWidgetInstance;
 struct mOCS;
 
 class gcUIDialogInstance : public gcUITemplateInstance
@@ -24,8 +26,6 @@ public:
     void Detach() { m_parent = nullptr; }
 
     void Update(cTimeValue) {}
-    // The dialog's own state update, once a frame after the exit test.
-    virtual void UpdateState() {}
     void Draw(eDrawContext&) {}
     // Draws the dialog into a viewport's overlay with the camera, the
     // placement and the opacity; the drawing comes with the widgets.
@@ -52,8 +52,17 @@ public:
     // handlers (none are given by the runtime).
     void OnClosed() {}
 
+    // The user interface the dialog is open in; null when none.
+    gcUI* GetUI() const { return m_pUI; }
+    void SetUI(gcUI* ui) { m_pUI = ui; }
+    // A widget of the dialog left its tree (taken out or deleted): nothing
+    // the dialog keeps (focus, pointer records) may name it afterwards.
+    // The records come with focus and pointer handling.
+    virtual void OnWidgetRemoved(gcUIWidgetInstance*) {}
+
 private:
     friend class gcUI;
+    gcUI* m_pUI = nullptr;
     gcUIDialogInstance* m_parent = nullptr;
     gcUIDialogInstance* m_pDrawNext = nullptr;
     bool m_bDrawVisible = false;

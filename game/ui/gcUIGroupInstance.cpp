@@ -4,6 +4,7 @@ C_REFLECTED_TYPE(gcUIGroupInstance, "UI Group Instance", 0xC3E82354, &gcUIGroupI
 
 gcUIGroupInstance& gcUIGroupInstance::operator=(const gcUIGroupInstance& source)
 {
+    gcUIWidgetInstance::operator=(source);
     m_size = source.m_size;
     m_drawSize = source.m_drawSize;
     return *this;

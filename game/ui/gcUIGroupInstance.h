@@ -11,12 +11,13 @@ class gcUIGroupInstance : public gcUIWidgetInstance
 public:
     explicit gcUIGroupInstance(cBase* owner = nullptr) : gcUIWidgetInstance(owner) {}
 
-    // Both sizes (the widget part's copy comes with the widget instances).
+    // The widget part (as widgets copy: no links, owner or children), then
+    // both sizes.
     gcUIGroupInstance& operator=(const gcUIGroupInstance& source);
     // The same from a source of the group's type; nothing from another.
     void AssignCopy(const cBase* source) override;
 
-    const mVec2& GetLocalSize() const { return m_size; }
+    const mVec2& GetSize() const { return m_size; }
     const mVec2& GetDrawSize() const { return m_drawSize; }
 
 private:

@@ -1,7 +1,11 @@
 #include "game/ui/gcUITemplate.h"
 
+#include "core/cHostMargin.h"
+#include "core/cManager.h"
+#include "core/cMemBlockAllocation.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
+#include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcStateMachine.h"
 #include "game/ui/gcUIProperty.h"
@@ -14,6 +18,9 @@ namespace
 {
 // The fewest bytes a stored reference takes.
 constexpr unsigned kStoredHandleSize = 4;
+// How many random GUIDs a new instance may draw before it keeps one whose
+// key is taken.
+constexpr int kGUIDDraws = 16;
 } // namespace
 
 gcUITemplate::gcUITemplate(cBase* owner) : cObject(owner), m_root(this)
@@ -274,6 +281,78 @@ bool gcUITemplate::HasUpdateAppearance() const
 const cType* gcUITemplate::GetInstanceType() const
 {
     return gcUITemplateInstance::Type();
+}
+
+cGUID gcUITemplate::DrawInstanceGUID(unsigned (*random)())
+{
+    cGUID guid;
+    for (int i = 0; i < kGUIDDraws; ++i)
+    {
+        const unsigned high = random();
+        const unsigned low = random();
+        guid = cGUID(high, low);
+        if ((high ^ low) != 0 && !cManager::Find(cObjectKey(guid)))
+            break;
+    }
+    return guid;
+}
+
+gcUITemplateInstance* gcUITemplate::CreateDynamicInstance(const cGUID& guid) const
+{
+    gcGame* game = gcGame::s_pGame;
+    const cType* type = GetInstanceType();
+    if (!game || !type)
+        return nullptr;
+    cMemPool* pool = &game->GetDynamicInstancePool();
+    // A recorded size of 0 reserves nothing: the instance then comes from
+    // the pool as any object does.
+    const unsigned reserve = cHostPoolSize(m_nInstanceMemorySize);
+    gcUITemplateInstance* instance = nullptr;
+    bool registered = false;
+    void* piece = nullptr;
+    unsigned carved = 0;
+    {
+        cMemBlockAllocation block(pool, reserve, false);
+        if (reserve != 0 && !block.GetMemory())
+            return nullptr;
+        cBase* made = type->New(pool, const_cast<gcUITemplate*>(this));
+        if (made && !made->IsA(gcUITemplateInstance::Type()))
+        {
+            delete made;
+            made = nullptr;
+        }
+        instance = static_cast<gcUITemplateInstance*>(made);
+        if (instance)
+        {
+            instance->SetGUID(guid.IsValid() ? guid : DrawInstanceGUID(&cIRand));
+            registered = cManager::Add(instance);
+            if (registered)
+            {
+                instance->SetTemplate(this);
+                instance->GenerateName(GetName());
+                instance->SetMemorySize(m_nInstanceMemorySize);
+                instance->AddFlags(kFlagLoaded);
+                instance->Reset(pool, true);
+            }
+        }
+        piece = block.GetMemory();
+        carved = block.GetOffset();
+    }
+    // Nothing carved from the piece (or nothing made): it goes back at once.
+    if (piece && (!instance || carved == 0))
+    {
+        cMemPool::FreePtr(piece);
+        piece = nullptr;
+    }
+    if (!instance)
+        return nullptr;
+    instance->SetBlockMemory(piece);
+    if (!registered)
+    {
+        delete instance;
+        return nullptr;
+    }
+    return instance;
 }
 
 void gcUITemplate::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)

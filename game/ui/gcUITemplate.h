@@ -23,6 +23,7 @@
 
 class gcStateMachine;
 class gcUIProperty;
+class gcUITemplateInstance;
 class gcUIWidget;
 
 class gcUITemplate : public cObject
@@ -66,6 +67,16 @@ public:
 
     // The type of the instances made from the template.
     virtual const cType* GetInstanceType() const;
+    // A new instance of GetInstanceType in the running game's "Dynamic
+    // Instances" pool, carved with what its reset allocates from one block
+    // of the recorded instance size (times the host margin; allocations
+    // that outgrow it come from the pool): owned by the template,
+    // registered with the instance manager under guid (a zero GUID draws a
+    // random one whose key no live object has), named after the template,
+    // given the recorded size, marked as made at run time and reset. Null,
+    // with nothing left allocated, when there is no game, the block or the
+    // instance cannot be had, or the manager refuses it.
+    gcUITemplateInstance* CreateDynamicInstance(const cGUID& guid) const;
 
     // Registers a node: the node's template becomes this one. The root is
     // never entered; a stored sub-handle takes its index (growing the table,
@@ -122,6 +133,9 @@ public:
     // that would name the root (index 0xFFFF, serial 0x7FFF) takes serial
     // 0x7FFD instead.
     static uint32_t MakeSubHandle(int index, unsigned random);
+    // A GUID of two values of random (high, then low) whose key is neither 0
+    // nor the key of a live object; after 16 draws the last one is kept.
+    static cGUID DrawInstanceGUID(unsigned (*random)());
 
 private:
     // A count of stored references and the references, into an array.

@@ -1,8 +1,104 @@
 #include "game/ui/gcUIWidgetInstance.h"
 
+#include "core/cRing.h"
+#include "core/cStr.h"
+#include "engine/render/eCamera.h"
+#include "engine/sprite/eSprite.h"
+#include "game/runtime/gcGameGlobals.h"
+#include "game/script/gcEvent.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "game/script/gcMessageHandler.h"
+#include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUIGeom.h"
+#include "game/ui/gcUITemplate.h"
+#include "game/ui/gcUITemplateInstance.h"
+#include "game/ui/gcUITemplateWidgetInstance.h"
+#include "game/ui/gcUIWidget.h"
 
 C_REFLECTED_TYPE(gcUIWidgetInstance, "UI Widget Instance", 0x1EC64893, nullptr, nullptr, nullptr, 0)
+
+namespace
+{
+constexpr int kMessageShown = 22;
+constexpr int kMessageHidden = 23;
+// The frustum test of drawing tests every plane.
+constexpr unsigned kClipAllPlanes = 0x40;
+
+bool EventsEnabled()
+{
+    return gcEvent::s_nEnableEvents == 1;
+}
+
+// Calls visit with each child of parent in ring order. Visits may run
+// scripts that relink or remove children: the walk takes at most as many
+// steps as there were children and ends at a child that left the ring.
+template <class Visit>
+void ForEachChildSafely(gcUIWidgetInstance* parent, Visit visit)
+{
+    gcUIWidgetInstance* first = parent->GetFirstChild();
+    int count = 0;
+    for (gcUIWidgetInstance* c = first; c;)
+    {
+        ++count;
+        c = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+    }
+    gcUIWidgetInstance* c = first;
+    for (int i = 0; i < count && c; ++i)
+    {
+        gcUIWidgetInstance* next = c->GetNextSibling();
+        visit(c);
+        if (!next || next->GetOwner() != parent)
+            break;
+        c = next;
+    }
+}
+} // namespace
+
+gcUIWidgetInstance::gcUIWidgetInstance(cBase* owner) : cBase(owner)
+{
+    m_bounds.SetEmpty();
+    m_stateXform = mOCS::Identity();
+    m_stateBounds.SetEmpty();
+}
+
+gcUIWidgetInstance::~gcUIWidgetInstance()
+{
+    StopSound();
+    while (gcUIWidgetInstance* child = m_firstChild)
+        delete child;
+    Detach();
+    if (m_instance)
+        m_instance->RemoveWidget(this);
+}
+
+gcUIWidgetInstance& gcUIWidgetInstance::operator=(const gcUIWidgetInstance& source)
+{
+    if (&source == this)
+        return *this;
+    m_subHandle = source.m_subHandle;
+    m_node = source.m_node;
+    m_instance = source.m_instance;
+    m_dialog = source.m_dialog;
+    m_nFlags = source.m_nFlags;
+    m_origin = source.m_origin;
+    m_bounds = source.m_bounds;
+    m_position = source.m_position;
+    m_rotation = source.m_rotation;
+    m_scale = source.m_scale;
+    m_offset = source.m_offset;
+    m_anchorDisplacement = source.m_anchorDisplacement;
+    m_drawOffset = source.m_drawOffset;
+    m_drawRotation = source.m_drawRotation;
+    m_drawScale = source.m_drawScale;
+    m_fOpacity = source.m_fOpacity;
+    m_nStateFlags = source.m_nStateFlags;
+    m_fStateOpacity = source.m_fStateOpacity;
+    m_stateXform = source.m_stateXform;
+    m_stateBounds = source.m_stateBounds;
+    return *this;
+}
 
 gcUIWidgetInstance* gcUIWidgetInstance::GetParent() const
 {
@@ -10,23 +106,638 @@ gcUIWidgetInstance* gcUIWidgetInstance::GetParent() const
     return owner && owner->IsA(gcUIWidgetInstance::Type()) ? static_cast<gcUIWidgetInstance*>(owner) : nullptr;
 }
 
-gcUIDialogInstance* gcUIWidgetInstance::GetDialog() const
+gcUIDialogInstance* gcUIWidgetInstance::GetContainingDialog() const
 {
-    return m_instance && m_instance->IsA(gcUIDialogInstance::Type()) ? static_cast<gcUIDialogInstance*>(m_instance)
-                                                                      : nullptr;
+    for (gcUITemplateInstance* t = m_instance; t;)
+    {
+        if (t->IsA(gcUIDialogInstance::Type()))
+            return static_cast<gcUIDialogInstance*>(t);
+        cBase* owner = t->GetOwner();
+        const gcUIWidgetInstance* holder = owner && owner->IsA(gcUITemplateWidgetInstance::Type())
+                                               ? static_cast<const gcUIWidgetInstance*>(owner)
+                                               : nullptr;
+        t = holder ? holder->m_instance : nullptr;
+    }
+    return nullptr;
 }
 
-void gcUIWidgetInstance::AddChild(gcUIWidgetInstance* child)
+void gcUIWidgetInstance::GetName(char* out) const
 {
+    cStrCopy(out, m_node ? m_node->GetName() : "???");
+}
+
+void gcUIWidgetInstance::SetWidgetFlag(int flags, bool on)
+{
+    if (on)
+        m_nFlags |= static_cast<uint32_t>(flags);
+    else
+        m_nFlags &= ~static_cast<uint32_t>(flags);
+}
+
+// Tree.
+
+void gcUIWidgetInstance::AddWidget(gcUIWidgetInstance* child)
+{
+    if (!child || child == this || child->GetParent() == this)
+        return;
+    child->Detach();
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Append(m_firstChild, child);
     child->SetOwner(this);
-    if (!m_firstChild)
+    child->m_instance = m_instance;
+    if (m_instance)
     {
-        m_firstChild = child->m_prev = child->m_next = child;
+        m_instance->EnterWidget(child);
+        m_instance->RelinkDrawLater();
+    }
+}
+
+void gcUIWidgetInstance::Detach()
+{
+    gcUIWidgetInstance* parent = GetParent();
+    if (!parent)
+        return;
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Unlink(parent->m_firstChild, this);
+    SetOwner(nullptr);
+    if (m_instance)
+    {
+        m_instance->RemoveWidget(this);
+        m_instance->RelinkDrawLater();
+    }
+    if (gcUIDialogInstance* dialog = GetContainingDialog())
+        dialog->OnWidgetRemoved(this);
+}
+
+void gcUIWidgetInstance::LeaveInstance()
+{
+    StopSound();
+    for (gcUIWidgetInstance* c = m_firstChild; c;)
+    {
+        if (c->m_instance)
+            c->m_instance->RemoveWidget(c);
+        if (gcUIDialogInstance* dialog = c->GetContainingDialog())
+            dialog->OnWidgetRemoved(c);
+        c->LeaveInstance();
+        c = c->m_next != m_firstChild ? c->m_next : nullptr;
+    }
+}
+
+void gcUIWidgetInstance::DestroyChild(gcUIWidgetInstance* child)
+{
+    if (!child || child->GetParent() != this)
+        return;
+    child->Detach();
+    child->LeaveInstance();
+    if (child->m_instance)
+        child->m_instance->FreeAfterDrawing(child);
+    else
+        delete child;
+}
+
+void gcUIWidgetInstance::StopSound()
+{
+    if (eSound* sound = m_sound.Get())
+    {
+        sound->Stop(true);
+        m_sound = eSound2DHandle();
+    }
+}
+
+void gcUIWidgetInstance::Reset(cMemPool* pool, bool)
+{
+    if (!m_node)
+    {
+        m_subHandle = 0;
+        m_nFlags = 0;
+        m_position = m_rotation = m_offset = mVec3(0.0f, 0.0f, 0.0f);
+        m_anchorDisplacement = m_drawOffset = m_drawRotation = mVec3(0.0f, 0.0f, 0.0f);
+        m_scale = m_drawScale = mVec3(1.0f, 1.0f, 1.0f);
+        m_origin = 5;
+        m_fOpacity = 1.0f;
+        while (m_firstChild)
+            DestroyChild(m_firstChild);
         return;
     }
-    gcUIWidgetInstance* last = m_firstChild->m_prev;
-    child->m_prev = last;
-    child->m_next = m_firstChild;
-    last->m_next = child;
-    m_firstChild->m_prev = child;
+    m_subHandle = m_node->GetSubHandle();
+    const uint32_t nodeFlags = m_node->GetFlags();
+    const bool visible = (nodeFlags & gcUIWidget::kFlagVisible) != 0;
+    const bool enabled = (nodeFlags & gcUIWidget::kFlagEnabled) != 0;
+    SetWidgetFlag(kFlagVisible | kFlagShown, visible);
+    SetWidgetFlag(kFlagEnabled | kFlagEnableRequested, enabled);
+    SetWidgetFlag(kFlagFocusable, (nodeFlags & gcUIWidget::kFlagFocusable) != 0);
+    SetWidgetFlag(kFlagHasUpdateFocused, m_node->HasUpdateFocused());
+    SetWidgetFlag(kFlagHasUpdateAppearance, m_node->HasUpdateAppearance());
+    m_position = m_node->GetPosition();
+    m_rotation = m_node->GetRotation();
+    m_scale = m_node->GetScale();
+    m_origin = m_node->GetOrigin();
+    m_offset = m_node->GetOffset();
+    m_fOpacity = m_node->GetOpacity();
+    m_anchorDisplacement = m_drawOffset = m_drawRotation = mVec3(0.0f, 0.0f, 0.0f);
+    m_drawScale = mVec3(1.0f, 1.0f, 1.0f);
+    ResetChildren(pool);
+    SetDirtyXformSize();
+}
+
+void gcUIWidgetInstance::ResetChildren(cMemPool* pool)
+{
+    if (!m_node)
+        return;
+    // Children whose node left the template (the root's sub-handle never
+    // names a child). The walk needs no list: removing a child leaves its
+    // siblings' links to each other.
+    const gcUITemplate* source = m_node->GetTemplate();
+    int count = 0;
+    for (gcUIWidgetInstance* c = m_firstChild; c;)
+    {
+        ++count;
+        c = c->m_next != m_firstChild ? c->m_next : nullptr;
+    }
+    gcUIWidgetInstance* c = m_firstChild;
+    for (int i = 0; i < count && c; ++i)
+    {
+        gcUIWidgetInstance* next = c->m_next;
+        const uint32_t sub = c->m_subHandle;
+        if (!source || sub == gcUITemplate::kRootWidget || !source->FindWidget(sub))
+            DestroyChild(c);
+        c = next;
+    }
+
+    bool pointerBelow = false;
+    int order = 0;
+    const gcUIWidget* first = m_node->GetFirstChild();
+    for (const gcUIWidget* n = first; n;)
+    {
+        const cType* kind = n->GetInstanceType();
+        gcUIWidgetInstance* i = m_instance ? m_instance->GetWidget(n->GetSubHandle()) : nullptr;
+        // A widget that holds this one (two nodes sharing a sub-handle in a
+        // damaged file) is never moved below itself.
+        for (const gcUIWidgetInstance* a = this; i && a; a = a->GetParent())
+            if (a == i)
+                i = nullptr;
+        if (i && i->GetType() != kind)
+        {
+            if (gcUIWidgetInstance* parent = i->GetParent())
+                parent->DestroyChild(i);
+            else
+                delete i;
+            i = nullptr;
+        }
+        if (!i)
+        {
+            cBase* made = kind ? kind->New(pool, nullptr) : nullptr;
+            if (!made)
+                break;
+            if (!made->IsA(gcUIWidgetInstance::Type()))
+            {
+                delete made;
+                break;
+            }
+            i = static_cast<gcUIWidgetInstance*>(made);
+        }
+        i->m_node = n;
+        i->m_dialog = m_dialog;
+        i->m_subHandle = n->GetSubHandle();
+        AddWidget(i);
+        i->Reset(pool, true);
+        i->SetDrawOrder(order++);
+        if ((n->GetFlags() & gcUIWidget::kFlagPointerInput) || (i->m_nFlags & kFlagPointerInputBelow))
+            pointerBelow = true;
+        n = n->GetNextSibling() != first ? n->GetNextSibling() : nullptr;
+    }
+    SetWidgetFlag(kFlagPointerInputBelow, pointerBelow);
+}
+
+int gcUIWidgetInstance::GetDrawOrder() const
+{
+    const gcUIWidgetInstance* parent = GetParent();
+    if (!parent || !parent->m_firstChild)
+        return -1;
+    int order = 0;
+    for (const gcUIWidgetInstance* c = parent->m_firstChild; c;)
+    {
+        if (c == this)
+            return order;
+        ++order;
+        c = c->m_next != parent->m_firstChild ? c->m_next : nullptr;
+    }
+    return -1;
+}
+
+bool gcUIWidgetInstance::SetDrawOrder(int n)
+{
+    gcUIWidgetInstance* parent = GetParent();
+    if (!parent || !parent->m_firstChild)
+        return false;
+    using Ring = cRing<gcUIWidgetInstance, &gcUIWidgetInstance::m_next, &gcUIWidgetInstance::m_prev>;
+    Ring::Unlink(parent->m_firstChild, this);
+    gcUIWidgetInstance* first = parent->m_firstChild;
+    if (!first)
+    {
+        parent->m_firstChild = this;
+        m_prev = m_next = this;
+    }
+    else
+    {
+        // Before the first sibling at position n or later; at the end when
+        // the walk comes back to the first child.
+        gcUIWidgetInstance* before = first;
+        bool found = false;
+        int i = 0;
+        for (gcUIWidgetInstance* q = first;;)
+        {
+            if (i >= n)
+            {
+                before = q;
+                found = true;
+                break;
+            }
+            ++i;
+            q = q->m_next;
+            if (q == first)
+                break;
+        }
+        m_next = before;
+        m_prev = before->m_prev;
+        before->m_prev->m_next = this;
+        before->m_prev = this;
+        if (found && before == first)
+            parent->m_firstChild = this;
+    }
+    if (m_instance)
+        m_instance->RelinkDrawLater();
+    return true;
+}
+
+// Dirty marks.
+
+namespace
+{
+// Sets own on widget and, when it has children, below too; then the same on
+// each child that lacks some bit of own.
+void MarkSubtree(gcUIWidgetInstance* widget, uint32_t own, uint32_t below)
+{
+    widget->SetWidgetFlag(static_cast<int>(own), true);
+    gcUIWidgetInstance* first = widget->GetFirstChild();
+    if (!first)
+        return;
+    widget->SetWidgetFlag(static_cast<int>(below), true);
+    for (gcUIWidgetInstance* c = first; c;)
+    {
+        if (!c->HasFlags(own))
+            MarkSubtree(c, own, below);
+        c = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+    }
+}
+} // namespace
+
+void gcUIWidgetInstance::MarkAncestors(uint32_t parentBits, uint32_t aboveBits) const
+{
+    gcUIWidgetInstance* a = GetParent();
+    if (!a)
+        return;
+    a->m_nFlags |= parentBits;
+    for (a = a->GetParent(); a; a = a->GetParent())
+        a->m_nFlags |= aboveBits;
+}
+
+void gcUIWidgetInstance::NotifyGeom() const
+{
+    const gcUI* ui = m_dialog ? m_dialog->GetUI() : nullptr;
+    cBase* owner = ui ? ui->GetOwner() : nullptr;
+    if (owner && owner->IsA(gcUIGeom::Type()))
+        static_cast<gcUIGeom*>(owner)->AddToStateChangedList();
+}
+
+void gcUIWidgetInstance::SetDirtyState()
+{
+    if (m_nFlags & kFlagDirtyState)
+        return;
+    m_nFlags |= kFlagDirtyState;
+    MarkAncestors(kFlagDirtyChildState, kFlagDirtyChildState);
+    NotifyGeom();
+}
+
+void gcUIWidgetInstance::SetDirtyXformRecurse()
+{
+    MarkSubtree(this, kFlagDirtyXform | kFlagDirtyState, kFlagDirtyChildXform | kFlagDirtyChildState);
+}
+
+void gcUIWidgetInstance::SetDirtySizeRecurse()
+{
+    MarkSubtree(this, kFlagDirtySize | kFlagDirtyState, kFlagDirtyChildSize | kFlagDirtyChildState);
+}
+
+void gcUIWidgetInstance::SetDirtyXform()
+{
+    if (HasFlags(kFlagDirtyXform | kFlagDirtyState))
+        return;
+    SetDirtyXformRecurse();
+    MarkAncestors(kFlagDirtySize | kFlagDirtyChildXform | kFlagDirtyChildState,
+                  kFlagDirtySize | kFlagDirtyChildXform | kFlagDirtyChildSize | kFlagDirtyChildState);
+    NotifyGeom();
+}
+
+void gcUIWidgetInstance::SetDirtySize()
+{
+    if (HasFlags(kFlagDirtySize | kFlagDirtyState))
+        return;
+    SetDirtySizeRecurse();
+    const uint32_t above = kFlagDirtySize | kFlagDirtyChildSize | kFlagDirtyChildState;
+    MarkAncestors(above, above);
+    NotifyGeom();
+}
+
+void gcUIWidgetInstance::SetDirtyXformSize()
+{
+    if (HasFlags(kFlagDirtyXform | kFlagDirtySize | kFlagDirtyState))
+        return;
+    m_nFlags |= kFlagDirtySize;
+    SetDirtyXformRecurse();
+    const uint32_t above = kFlagDirtySize | kFlagDirtyChildXform | kFlagDirtyChildSize | kFlagDirtyChildState;
+    MarkAncestors(above, above);
+    NotifyGeom();
+}
+
+// Messages.
+
+float gcUIWidgetInstance::SendToNode(const cEnumerationValue& message, const gcEventParams& params,
+                                     const gcEventStackData& stackData) const
+{
+    if (!m_node || !m_instance)
+        return 0.0f;
+    const cBaseArrayT<gcMessageHandler>& handlers = m_node->GetHandlers();
+    for (int i = 0; i < handlers.GetSize(); ++i)
+    {
+        const gcMessageHandler* handler = handlers[i];
+        if (handler && handler->GetMessage() == message)
+            return handler->Process(params, stackData);
+    }
+    return 0.0f;
+}
+
+float gcUIWidgetInstance::Send(const cEnumerationValue& message, const gcEventParams& params,
+                               const gcEventStackData& stackData)
+{
+    return SendToNode(message, params, stackData);
+}
+
+float gcUIWidgetInstance::SendSystem(int message, const gcEventStackData& stackData, bool virtualSend)
+{
+    const cEnumerationValue value =
+        gcGameGlobals::GetSystemMessage(static_cast<gcStateMessages::gcSystemMessage>(message));
+    const gcEventParams params(this);
+    return virtualSend ? Send(value, params, stackData) : SendToNode(value, params, stackData);
+}
+
+float gcUIWidgetInstance::SendRecursive(const cEnumerationValue& message, gcEventParams& params,
+                                        const gcEventStackData& stackData)
+{
+    float result = Send(message, params, stackData);
+    if (result != 0.0f)
+        return result;
+    for (gcUIWidgetInstance* w = this;;)
+    {
+        gcUIWidgetInstance* parent = w->GetParent();
+        if (!parent)
+        {
+            if (!w->m_instance)
+                return 0.0f;
+            params.m_pObjects[0] = w->m_instance;
+            return w->m_instance->Send(message, params, stackData);
+        }
+        params.m_pObjects[0] = parent;
+        result = parent->Send(message, params, stackData);
+        if (result != 0.0f)
+            return result;
+        w = parent;
+    }
+}
+
+bool gcUIWidgetInstance::Show(bool show, bool force)
+{
+    SetWidgetFlag(kFlagShown, show);
+    const gcUIWidgetInstance* parent = GetParent();
+    const bool visible = show && (!parent || (parent->m_nFlags & kFlagVisible));
+    if (!force && visible == ((m_nFlags & kFlagVisible) != 0))
+        return false;
+    const uint32_t old = m_nFlags;
+    SetWidgetFlag(kFlagVisible, visible);
+    SetDirtyXformSize();
+    OnShow(force);
+    if (show == ((m_nFlags & kFlagVisible) != 0))
+    {
+        if (EventsEnabled())
+            SendSystem(show ? kMessageShown : kMessageHidden, gcEventStackData(), true);
+        if (EventsEnabled() && m_instance)
+            m_instance->OnWidgetChanged(this, old, m_nFlags);
+    }
+    return true;
+}
+
+void gcUIWidgetInstance::OnShow(bool force)
+{
+    if (!(m_nFlags & kFlagVisible))
+        StopSound();
+    ForEachChildSafely(this, [force](gcUIWidgetInstance* c) { c->Show((c->m_nFlags & kFlagShown) != 0, force); });
+}
+
+bool gcUIWidgetInstance::Enable(bool enable, bool force)
+{
+    SetWidgetFlag(kFlagEnableRequested, enable);
+    const gcUIWidgetInstance* parent = GetParent();
+    const bool enabled = enable && (!parent || (parent->m_nFlags & kFlagEnabled));
+    if (!force && enabled == ((m_nFlags & kFlagEnabled) != 0))
+        return false;
+    const uint32_t old = m_nFlags;
+    SetWidgetFlag(kFlagEnabled, enabled);
+    SetDirtyXformSize();
+    OnEnable(force);
+    if (enabled == ((m_nFlags & kFlagEnabled) != 0) && EventsEnabled() && m_instance)
+        m_instance->OnWidgetChanged(this, old, m_nFlags);
+    return true;
+}
+
+void gcUIWidgetInstance::OnEnable(bool force)
+{
+    ForEachChildSafely(this,
+                       [force](gcUIWidgetInstance* c) { c->Enable((c->m_nFlags & kFlagEnableRequested) != 0, force); });
+}
+
+void gcUIWidgetInstance::OnOpened()
+{
+    ForEachChildSafely(this, [](gcUIWidgetInstance* c) { c->OnOpened(); });
+}
+
+void gcUIWidgetInstance::OnClosed()
+{
+    ForEachChildSafely(this, [](gcUIWidgetInstance* c) { c->OnClosed(); });
+}
+
+bool gcUIWidgetInstance::UpdateFocusedStep(cTimeValue step, const gcEventStackData& stackData)
+{
+    if (!(m_nFlags & kFlagFocused))
+        return false;
+    OnUpdateFocused(step, stackData);
+    if (!HasFlags(kFlagFocused | kFlagHasUpdateFocused))
+        return false;
+    SendSystem(gcStateMessages::kUpdateFocused, stackData, ShouldSendVirtualUpdateFocused());
+    return true;
+}
+
+bool gcUIWidgetInstance::UpdateFocused(cTimeValue step, const gcEventStackData& stackData)
+{
+    return UpdateFocusedStep(step, stackData);
+}
+
+void gcUIWidgetInstance::OnUpdateFocused(cTimeValue step, const gcEventStackData& stackData)
+{
+    if (!ShouldUpdateFocusedChildren())
+        return;
+    ForEachChildSafely(this, [&](gcUIWidgetInstance* c) { c->UpdateFocusedStep(step, stackData); });
+}
+
+void gcUIWidgetInstance::OnUpdateAppearance(cTimeValue step, const gcEventStackData& stackData)
+{
+    if (!(m_nFlags & kFlagVisible) || !ShouldUpdateAppearanceChildren())
+        return;
+    ForEachChildSafely(this, [&](gcUIWidgetInstance* c) {
+        c->OnUpdateAppearance(step, stackData);
+        if (c->m_nFlags & kFlagHasUpdateAppearance)
+            c->SendSystem(gcStateMessages::kUpdateAppearance, stackData, c->ShouldSendVirtualUpdateAppearance());
+    });
+}
+
+// Draw state.
+
+mOCS gcUIWidgetInstance::ComputeLocalToParentDraw() const
+{
+    mVec3 angles;
+    angles.Add(m_rotation, m_drawRotation);
+    mVec3 scale;
+    scale.CompMult(m_scale, m_drawScale);
+    mOCS out;
+    out.basis.SetHPR(angles);
+    out.basis.right.Scale(scale.x);
+    out.basis.forward.Scale(scale.y);
+    out.basis.up.Scale(scale.z);
+    mVec3 shifted;
+    shifted.Xform(m_offset, out.basis);
+    out.position.Add(m_position, m_anchorDisplacement);
+    out.position.Add(m_drawOffset);
+    out.position.Add(shifted);
+    return out;
+}
+
+void gcUIWidgetInstance::CopyDrawLinks()
+{
+    m_drawFirstChild = m_firstChild;
+    for (gcUIWidgetInstance* c = m_firstChild; c;)
+    {
+        gcUIWidgetInstance* next = c->m_next != m_firstChild ? c->m_next : nullptr;
+        c->m_drawNext = next;
+        c = next;
+    }
+}
+
+void gcUIWidgetInstance::CopyDrawLinksRecurse()
+{
+    CopyDrawLinks();
+    for (gcUIWidgetInstance* c = m_drawFirstChild; c; c = c->m_drawNext)
+        c->CopyDrawLinksRecurse();
+}
+
+void gcUIWidgetInstance::OnUpdateState()
+{
+    m_nStateFlags = m_nFlags;
+    m_nFlags &= ~kFlagDirtyXform;
+    m_fStateOpacity = m_fOpacity;
+    m_stateXform = ComputeLocalToParentDraw();
+    m_stateBounds = m_bounds;
+    CopyDrawLinks();
+}
+
+void gcUIWidgetInstance::UpdateState()
+{
+    OnUpdateState();
+    if (HasFlags(kFlagVisible | kFlagDirtyChildState))
+    {
+        for (gcUIWidgetInstance* c = m_firstChild; c;)
+        {
+            if (c->m_nFlags & (kFlagDirtyState | kFlagDirtyChildState))
+                c->UpdateState();
+            c = c->m_next != m_firstChild ? c->m_next : nullptr;
+        }
+        m_nFlags &= ~kFlagDirtyChildState;
+    }
+    m_nFlags &= ~kFlagDirtyState;
+}
+
+namespace
+{
+bool IsDrawn(const gcUIWidgetInstance& w)
+{
+    const uint32_t flags = w.GetStateFlags();
+    return (flags & gcUIWidgetInstance::kFlagVisible) && !(flags & gcUIWidgetInstance::kFlagNotDrawn);
+}
+} // namespace
+
+void gcUIWidgetInstance::OnRefTextures(eDrawContext& dc, bool ref) const
+{
+    for (gcUIWidgetInstance* c = m_drawFirstChild; c; c = c->m_drawNext)
+        if (IsDrawn(*c))
+            c->OnRefTextures(dc, ref);
+}
+
+void gcUIWidgetInstance::OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity)
+{
+    const mFrustum& frustum = camera.GetWorldFrustum();
+    for (gcUIWidgetInstance* c = m_drawFirstChild; c; c = c->m_drawNext)
+    {
+        if (!IsDrawn(*c))
+            continue;
+        const float product = opacity * c->m_fStateOpacity;
+        if (product == 0.0f)
+            continue;
+        mOCS childWorld;
+        childWorld.Xform(c->m_stateXform, world);
+        mBox box;
+        box.Xform(c->m_stateBounds, childWorld);
+        if (frustum.Clip(box, kClipAllPlanes) == 0)
+            continue;
+        c->OnDraw(dc, camera, childWorld, product);
+    }
+}
+
+// Base behaviour of the kinds' accessors.
+
+cHandleT<eSprite> gcUIWidgetInstance::GetSprite() const
+{
+    return cHandleT<eSprite>();
+}
+
+bool gcUIWidgetInstance::SetSprite(cHandleT<eSprite>)
+{
+    return false;
+}
+
+bool gcUIWidgetInstance::SetScrollPos(const mVec2&)
+{
+    return false;
+}
+
+mVec2 gcUIWidgetInstance::GetScrollPos() const
+{
+    return mVec2(0.0f, 0.0f);
+}
+
+mVec2 gcUIWidgetInstance::GetLocalSize() const
+{
+    return mVec2(0.0f, 0.0f);
+}
+
+bool gcUIWidgetInstance::SetLocalSize(const mVec2&)
+{
+    return false;
 }

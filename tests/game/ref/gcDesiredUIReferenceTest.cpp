@@ -58,17 +58,21 @@ protected:
         holder.SetShownInstance(inner);
         plain = Make<gcUITemplateInstance>("Plain");
         plain->SetTemplate(menu);
-        root.SetOwner(inner);
-        for (gcUIWidgetInstance* w : {&root, &a, &b, &c, &only})
-            w->SetTemplateInstance(inner);
-        root.AddChild(&a);
-        root.AddChild(&b);
-        root.AddChild(&c);
-        c.AddChild(&only);
-        a.SetSubHandle(0x20001);
-        inner->SetRootWidget(&root);
-        inner->GetWidgets() = {nullptr, &a};
+        // Inner's own root holds the widgets, which its tree owns.
+        root = inner->GetRootWidget();
+        root->SetTemplateInstance(inner);
+        a = cPoolNew<UIRefWidget>(Pool());
+        b = cPoolNew<UIRefWidget>(Pool());
+        c = cPoolNew<UIRefWidget>(Pool());
+        only = cPoolNew<UIRefWidget>(Pool());
+        a->SetSubHandle(0x20001);
+        root->AddWidget(a);
+        root->AddWidget(b);
+        root->AddWidget(c);
+        c->AddWidget(only);
         dialogWidget.SetTemplateInstance(dialog);
+        dialogWidget.SetDialog(dialog);
+        holder.SetDialog(dialog);
         plainWidget.SetTemplateInstance(plain);
     }
 
@@ -78,7 +82,9 @@ protected:
     gcUITemplateInstance* inner = nullptr;
     gcUITemplateInstance* plain = nullptr;
     gcUITemplateWidgetInstance holder;
-    UIRefWidget root, a, b, c, only, dialogWidget, plainWidget;
+    gcUIWidgetInstance* root = nullptr;
+    UIRefWidget *a = nullptr, *b = nullptr, *c = nullptr, *only = nullptr;
+    UIRefWidget dialogWidget, plainWidget;
 };
 
 // The instance and the dialog every kind of starting object gives, with and
@@ -106,7 +112,7 @@ TEST_F(DesiredUIReferenceTest, InstanceSelection)
         {"attached dialog, parent", 1, 1, dialog, parentDialog, parentDialog},
         {"unattached dialog, parent", 1, 1, alone, nullptr, nullptr},
         {"parent value 2 acts as 0", 1, 2, dialog, dialog, dialog},
-        {"widget, parent", 2, 1, &b, dialog, nullptr},
+        {"widget, parent", 2, 1, b, dialog, nullptr},
         {"entity", 1, 0, entity, nullptr, nullptr},
         {"explicit instance", 7, 0, nullptr, plain, nullptr},
         {"source 0", 0, 0, plain, nullptr, nullptr},
@@ -194,9 +200,13 @@ TEST_F(DesiredUIReferenceTest, Relationships)
     EXPECT_FALSE(reference->HasRelationship(unset, true));
     EXPECT_TRUE(reference->HasRelationship(unset, false));
     EXPECT_FALSE(reference->HasRelationship(Value(other, 0), false));
+    // One slot for each entry of Inner's row (Next to Icon), null where
+    // nothing is related.
     cObject* found[4] = {};
-    EXPECT_EQ(reference->GetRelationships(cHandleT<cEnumeration>(links), 4, found), 1);
+    EXPECT_EQ(reference->GetRelationships(cHandleT<cEnumeration>(links), 4, found), 3);
     EXPECT_EQ(found[0], dialog);
+    EXPECT_EQ(found[1], nullptr);
+    EXPECT_EQ(found[2], nullptr);
     EXPECT_EQ(reference->GetRelationships(cHandleT<cEnumeration>(other), 4, found), 0);
     reference->GetSelector().m_source = 0;
     EXPECT_FALSE(reference->HasRelationship(next, false));
@@ -215,19 +225,19 @@ TEST_F(DesiredUIReferenceTest, WidgetRelations)
         gcUIWidgetInstance* widget;
     };
     const Case cases[] = {
-        {"self", &b, 0, &b},
-        {"parent", &b, 1, &root},
-        {"parent of the root", &root, 1, nullptr},
-        {"template", &b, 2, nullptr},
-        {"container", &b, 3, &holder},
+        {"self", b, 0, b},
+        {"parent", b, 1, root},
+        {"parent of the root", root, 1, nullptr},
+        {"template", b, 2, nullptr},
+        {"container", b, 3, &holder},
         {"container of a dialog's widget", &dialogWidget, 3, nullptr},
-        {"first child", &root, 4, &a},
-        {"first child of a leaf", &b, 4, nullptr},
-        {"previous of the first wraps", &a, 5, &c},
-        {"next of the last wraps", &c, 6, &a},
-        {"only child is its own previous", &only, 5, &only},
-        {"only child is its own next", &only, 6, &only},
-        {"relation 7 keeps the widget", &b, 7, &b},
+        {"first child", root, 4, a},
+        {"first child of a leaf", b, 4, nullptr},
+        {"previous of the first wraps", a, 5, c},
+        {"next of the last wraps", c, 6, a},
+        {"only child is its own previous", only, 5, only},
+        {"only child is its own next", only, 6, only},
+        {"relation 7 keeps the widget", b, 7, b},
         {"shown instance gives its template widget", inner, 0, &holder},
         {"dialog shown by no template widget", dialog, 0, nullptr},
         {"template widget's parent", inner, 1, nullptr},
@@ -254,7 +264,7 @@ TEST_F(DesiredUIReferenceTest, WidgetRelations)
     params.m_pObjects[0] = &holder;
     InFrame(params, data, [&] {
         EXPECT_EQ(selection.Get(nullptr, gcUIWidgetInstance::Type(), false), &holder);
-        params.m_pObjects[0] = &b;
+        params.m_pObjects[0] = b;
     });
     InFrame(params, data,
             [&] { EXPECT_EQ(selection.Get(nullptr, gcUITemplateWidgetInstance::Type(), false), nullptr); });
@@ -266,7 +276,6 @@ TEST_F(DesiredUIReferenceTest, NamedWidgets)
     gcUITemplate* derived = Make<gcUITemplate>("Derived");
     gcUITemplateInstance* ofDerived = Make<gcUITemplateInstance>();
     ofDerived->SetTemplate(derived);
-    ofDerived->SetRootWidget(&root);
     struct Case
     {
         const char* what;
@@ -276,8 +285,8 @@ TEST_F(DesiredUIReferenceTest, NamedWidgets)
         gcUIWidgetInstance* expected;
     };
     const Case cases[] = {
-        {"root", 0x7FFFFFFF, 0, inner, &root},
-        {"named", 0x20001, 0, inner, &a},
+        {"root", 0x7FFFFFFF, 0, inner, root},
+        {"named", 0x20001, 0, inner, a},
         {"stale sub-handle", 0x30001, 0, inner, nullptr},
         {"slot past the table", 0x20005, 0, inner, nullptr},
         {"widget 0", 0, 0, inner, nullptr},
@@ -465,7 +474,7 @@ TEST_F(DesiredUIReferenceTest, Copies)
     widget->GetInstanceSelector().m_explicit = cHandle(inner);
     gcDesiredUIWidget* widgetCopy = New<gcDesiredUIWidget>();
     widgetCopy->AssignCopy(widget);
-    EXPECT_EQ(widgetCopy->GetObject(false), &a);
+    EXPECT_EQ(widgetCopy->GetObject(false), a);
     gcDesiredUITemplateInstance* instance = New<gcDesiredUITemplateInstance>();
     instance->GetSelector().m_source = 7;
     instance->GetSelector().m_parent = 1;

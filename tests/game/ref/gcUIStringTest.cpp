@@ -69,12 +69,14 @@ protected:
         menu->GetRootWidget()->AddWidget(button);
         inner = Make<gcUITemplateInstance>("Inner");
         inner->SetTemplate(menu);
-        box.SetSubHandle(0x20001);
-        box.SetTemplateInstance(inner);
-        box.SetNumStringParams(2);
-        box.SetText(u"P0", 0);
-        box.SetText(u"P1", 1);
-        inner->GetWidgets() = {nullptr, &box};
+        // The box is a widget of Inner's own tree.
+        box = New<gcUITextBoxInstance>();
+        box->SetSubHandle(0x20001);
+        inner->GetRootWidget()->SetTemplateInstance(inner);
+        inner->GetRootWidget()->AddWidget(box);
+        box->SetNumStringParams(2);
+        box->SetText(u"P0", 0);
+        box->SetText(u"P1", 1);
         holder.SetShownInstance(inner);
         strings = Make<gcStringTable>("Strings");
         strings->SetSize(2);
@@ -102,7 +104,7 @@ protected:
 
     gcUITemplate* menu = nullptr;
     gcUITemplateInstance* inner = nullptr;
-    gcUITextBoxInstance box;
+    gcUITextBoxInstance* box = nullptr;
     gcUITemplateWidgetInstance holder;
     gcStringTable* strings = nullptr;
     gcStringTableEntry play, gone;
@@ -139,9 +141,9 @@ TEST_F(UIStringTest, TextBoxTexts)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
-        box.SetTextCapacity(k.capacity);
-        box.SetText(u"Lit", -1);
-        box.SetEntry(k.entry);
+        box->SetTextCapacity(k.capacity);
+        box->SetText(u"Lit", -1);
+        box->SetEntry(k.entry);
         gcUITextString* value = OnBox(k.mode, k.index);
         EXPECT_EQ(ValueText(*value), k.text);
         EXPECT_EQ(ValueText(*value, 2), k.text.substr(0, 1));
@@ -152,9 +154,9 @@ TEST_F(UIStringTest, TextBoxTexts)
     }
 
     // Without a text box: the empty text, the null entry and true.
-    PlainWidget plain;
-    plain.SetSubHandle(0x20001);
-    inner->GetWidgets() = {nullptr, &plain};
+    PlainWidget* plain = cPoolNew<PlainWidget>(Pool());
+    plain->SetSubHandle(0x20001);
+    inner->GetRootWidget()->AddWidget(plain);
     gcUITextString* value = OnBox(0, 0);
     EXPECT_EQ(ValueText(*value), u"");
     gcStringTableEntry entry = play;
@@ -167,17 +169,17 @@ TEST_F(UIStringTest, TextBoxTexts)
 // Setting the text or a parameter, by text and by value.
 TEST_F(UIStringTest, SettingTextBoxes)
 {
-    box.SetTextCapacity(8);
+    box->SetTextCapacity(8);
     gcUITextString* text = OnBox(0, 0);
     text->Set(u"Start game");
-    EXPECT_EQ(std::u16string(box.GetLiteralText()), u"Start g") << "cut to the text buffer";
+    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Start g") << "cut to the text buffer";
     gcUITextString* param = OnBox(1, 1);
     param->Set(u"Two");
-    EXPECT_EQ(std::u16string(box.GetStringParam(1)), u"Two");
-    EXPECT_EQ(std::u16string(box.GetStringParam(0)), u"P0");
+    EXPECT_EQ(std::u16string(box->GetStringParam(1)), u"Two");
+    EXPECT_EQ(std::u16string(box->GetStringParam(0)), u"P0");
     gcUITextString* past = OnBox(1, 5);
     past->Set(u"Five");
-    EXPECT_EQ(std::u16string(box.GetLiteralText()), u"Start g");
+    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Start g");
 
     // By value: a source's entry, else its text.
     gcStringTableValue* entrySource = New<gcStringTableValue>();
@@ -185,15 +187,15 @@ TEST_F(UIStringTest, SettingTextBoxes)
     entrySource->GetString().GetHelper().m_explicit = play;
     cTestFixedString* textSource = RefBuild::FixedString(Pool(), u"Typed");
     text->Set(entrySource);
-    EXPECT_EQ(std::u16string(box.GetLiteralText()), u"Play") << "a literal buffer takes the entry's text";
+    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Play") << "a literal buffer takes the entry's text";
     param->Set(textSource);
-    EXPECT_EQ(std::u16string(box.GetStringParam(1)), u"Typed");
-    box.SetTextCapacity(0);
+    EXPECT_EQ(std::u16string(box->GetStringParam(1)), u"Typed");
+    box->SetTextCapacity(0);
     text->Set(entrySource);
-    EXPECT_EQ(box.GetEntry(), play) << "without a literal buffer the box binds to the entry";
+    EXPECT_EQ(box->GetEntry(), play) << "without a literal buffer the box binds to the entry";
     EXPECT_EQ(ValueText(*text), u"Play");
     text->Set(static_cast<const gcStringValue*>(nullptr));
-    EXPECT_EQ(box.GetEntry(), play);
+    EXPECT_EQ(box->GetEntry(), play);
 
     // A copy addresses the same text; the display text names the parameter.
     gcUITextString* copy = New<gcUITextString>();

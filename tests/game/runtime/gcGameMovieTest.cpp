@@ -15,6 +15,7 @@
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcRegion.h"
 #include "game/ui/gcUIWidgetInstance.h"
+#include "tests/support/TestUI.h"
 #include "sdk/ai/AI.h"
 #include "sdk/ai/AIHost.h"
 #include "tests/engine/ObjectFileFixture.h"
@@ -550,14 +551,14 @@ TEST_F(GameMovieTest, AStreamedGuidIsQueuedAndTheCurrentStreamedCinematicsInstan
     delete streamed;
 }
 
-// Counts the draws of a dialog and the texture references of its root.
+// Counts the draws of a dialog and the texture references of its widget.
 class MovieTestWidget : public gcUIWidgetInstance
 {
 public:
-    void OnRefTextures(eDrawContext&, bool ref) override { ++(ref ? m_nRefs : m_nReleases); }
+    void OnRefTextures(eDrawContext&, bool ref) const override { ++(ref ? m_nRefs : m_nReleases); }
     void AssignCopy(const cBase*) override {}
-    int m_nRefs = 0;
-    int m_nReleases = 0;
+    mutable int m_nRefs = 0;
+    mutable int m_nReleases = 0;
 };
 
 class MovieTestDialog : public gcUIDialogInstance
@@ -575,8 +576,8 @@ TEST_F(GameMovieTest, TheInstancesInterfaceDrawsOverTheMovieWithItsShownDialogsT
     instance.SetUI(&ui);
     MovieTestDialog shown, hidden;
     MovieTestWidget shownRoot, hiddenRoot;
-    shown.SetRootWidget(&shownRoot);
-    hidden.SetRootWidget(&hiddenRoot);
+    UIBuild::AddDrawnChild(shown, shownRoot);
+    UIBuild::AddDrawnChild(hidden, hiddenRoot);
     shown.SetDrawVisible(true);
     shown.SetStateWord(gcUIDialogInstance::kStateShown);
 

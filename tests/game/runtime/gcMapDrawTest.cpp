@@ -13,6 +13,7 @@
 #include "engine/render/eOcclusionBufferMgr.h"
 #include "engine/render/eRendererConfig.h"
 #include "game/ui/gcUIWidgetInstance.h"
+#include "tests/support/TestUI.h"
 #include "sdk/gx/GXCommand.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/render/RegisteredObjects.h"
@@ -22,13 +23,14 @@
 
 namespace gcMapDrawTestNs
 {
-// A root widget that counts its texture references (+1) and releases (-1).
+// A drawn widget of a dialog that counts its texture references (+1) and
+// releases (-1).
 class CountingWidget : public gcUIWidgetInstance
 {
 public:
-    void OnRefTextures(eDrawContext&, bool ref) override { log.push_back(ref ? 1 : -1); }
+    void OnRefTextures(eDrawContext&, bool ref) const override { log.push_back(ref ? 1 : -1); }
     void AssignCopy(const cBase*) override {}
-    std::vector<int> log;
+    mutable std::vector<int> log;
 };
 
 // A dialog that records the depth its interface had when it drew.
@@ -52,7 +54,7 @@ protected:
     {
         GamePhaseFixture::SetUp();
         gcViewport::Initialize();
-        m_dialog.SetRootWidget(&m_root);
+        UIBuild::AddDrawnChild(m_dialog, m_root);
     }
     void TearDown() override
     {
@@ -67,8 +69,8 @@ protected:
         GamePhaseFixture::TearDown();
     }
 
-    CountingWidget m_root;
     DepthDialog m_dialog;
+    CountingWidget m_root;
 };
 
 TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTextures)
@@ -96,7 +98,7 @@ TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTex
         gcUI& ui = slot->GetUI();
         DepthDialog dialog;
         CountingWidget root;
-        dialog.SetRootWidget(&root);
+        UIBuild::AddDrawnChild(dialog, root);
         dialog.SetDrawVisible(true);
         dialog.SetStateWord(c.state);
         dialog.ui = &ui;

@@ -15,6 +15,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcTimer.h"
 #include "game/ui/gcUIWidgetInstance.h"
+#include "tests/support/TestUI.h"
 #include "game/value/gcValControllerState.h"
 #include "network/gcMsgLoadMap.h"
 #include "network/nwUser.h"
@@ -91,12 +92,12 @@ public:
     int m_nCopiesWhileFastForwarding = 0;
 };
 
-// A root widget whose texture pass runs in every frame's draw: it records
+// A dialog widget whose texture pass runs in every frame's draw: it records
 // what it is told to, and may run a test step.
 class cDrawProbeWidget : public gcUIWidgetInstance
 {
 public:
-    void OnRefTextures(eDrawContext&, bool ref) override
+    void OnRefTextures(eDrawContext&, bool ref) const override
     {
         if (ref && m_onDraw)
             m_onDraw();
@@ -206,7 +207,7 @@ protected:
     // probe: it takes part in every frame's draw.
     void ProbeDraws()
     {
-        m_probeDialog.SetRootWidget(&m_probe);
+        UIBuild::AddDrawnChild(m_probeDialog, m_probe);
         m_probeDialog.SetDrawVisible(true);
         m_probeDialog.SetStateWord(gcUIDialogInstance::kStateShown);
         gcUI::s_fullscreenUI.AddToDrawRing(&m_probeDialog);
@@ -232,8 +233,8 @@ protected:
     gcMap* m_map = nullptr;
     gcStreamedCinematic m_cinematic;
     int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
-    cDrawProbeWidget m_probe;
     gcUIDialogInstance m_probeDialog;
+    cDrawProbeWidget m_probe;
     cNumberGeom m_geom;
     std::vector<int> m_drawn;
 };
