@@ -281,14 +281,53 @@ TEST(GjkEpa, PolytopeMergesOnlyIdenticalVertices)
     EXPECT_EQ(ab->GetFace(0), poly.GetFace(0));
     EXPECT_EQ(poly.GetFace(0)->GetVertex(1), b);
     EXPECT_NEAR(poly.GetFace(0)->GetDistance(), 1.0f / std::sqrt(3.0f), 1e-6f);
-    for (int i = 1; i < eCollisionPolytope::kMaxFaces; ++i)
-        ASSERT_TRUE(poly.AddFace(a, b, c));
+
+    // An edge carries one face each way: a second face running it the same
+    // way is refused with nothing changed (it would take the first one's
+    // place on the edge), the face running it backwards is taken. Faces of
+    // a repeated corner or of no area are refused too.
+    const mVec3* onAB = poly.AddVertex(mVec3(2, -1, 0));
+    const int edges = poly.GetNumEdges();
+    EXPECT_FALSE(poly.AddFace(a, b, c));
+    EXPECT_FALSE(poly.AddFace(c, a, b));
+    EXPECT_FALSE(poly.AddFace(a, c, c));
+    EXPECT_FALSE(poly.AddFace(b, a, onAB));
+    EXPECT_EQ(poly.GetNumFaces(), 1);
+    EXPECT_EQ(poly.GetNumEdges(), edges);
+    EXPECT_EQ(ab->GetFace(0), poly.GetFace(0));
+    ASSERT_TRUE(poly.AddFace(a, c, b));
+    EXPECT_EQ(ab->GetFace(1), poly.GetFace(1));
+
+    poly.RemoveFace(poly.GetFace(0));
+    poly.RemoveFace(poly.GetFace(1));
+    for (int i = poly.GetNumFaces(); i < eCollisionPolytope::kMaxFaces; ++i)
+    {
+        ASSERT_TRUE(poly.AddFace(a, b, c)) << i;
+        poly.RemoveFace(poly.GetFace(i));
+    }
     EXPECT_FALSE(poly.AddFace(a, b, c));
     EXPECT_EQ(poly.GetNumFaces(), eCollisionPolytope::kMaxFaces);
+
+    // An edge goes back to the pool once, however often it is removed.
+    ASSERT_TRUE(ab->IsDisconnected());
+    poly.RemoveEdge(ab);
+    poly.RemoveEdge(ab);
+    EXPECT_EQ(poly.GetNumEdges(), edges - 1);
+}
+
+// The radius of the sphere about a shape's centre that holds its box.
+float BoundingRadius(const eShape& shape)
+{
+    mBox box;
+    shape.GetAABB(&box, mOCS::Identity());
+    mVec3 diagonal;
+    diagonal.Sub(box.max, box.min);
+    return 0.5f * diagonal.Length();
 }
 
 // Many overlapping random hull pairs through GJK and EPA: every answer is a
-// unit normal and a finite depth (and, built instrumented, no fault).
+// unit normal and a finite depth no deeper than the two shapes are wide
+// (and, built instrumented, no fault).
 TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
 {
     Shapes s;
@@ -311,6 +350,7 @@ TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
             ASSERT_NEAR(c.normal.Length(), 1.0f, 1e-4f) << i;
             ASSERT_TRUE(std::isfinite(c.depth)) << i;
             ASSERT_GE(c.depth, -1e-4f) << i;
+            ASSERT_LE(c.depth, BoundingRadius(a) + BoundingRadius(b)) << i;
             ASSERT_TRUE(std::isfinite(c.pointA.x + c.pointA.y + c.pointA.z + c.pointB.x + c.pointB.y + c.pointB.z));
         }
     }

@@ -217,6 +217,10 @@ TEST(ContactForceSolver, EliminationRefusesSingularSystems)
         {"a row of zeros", {{1, 2}, {0, 0}}},
         {"equal rows", {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}},
         {"a pivot below the tolerance", {{1, 1, 0}, {1, 1.000005f, 0}, {0, 0, 1}}},
+        // The last pivot is held to the same bound.
+        {"a last pivot below the tolerance", {{1, 1}, {1, 1.000002f}}},
+        {"a last pivot below the tolerance after swaps", {{0, 1, 1}, {1, 0, 0}, {0, 1, 1.000004f}}},
+        {"a last pivot just under the tolerance", {{1, 0, 0}, {0, 1, 1}, {0, 1, 1.000008f}}},
     };
     for (const Case& c : cases)
     {
