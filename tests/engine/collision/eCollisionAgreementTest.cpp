@@ -12,14 +12,28 @@
 
 namespace AgreementTest
 {
-TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
+// The shapes the tests pair, in unequal sizes: box, sphere, capsule,
+// cylinder, four-sided hull, ten-sided hull.
+struct PairedShapes
 {
     NarrowPhase::Shapes s;
-    s.box.m_halfExtents.Set(0.6f, 0.9f, 1.2f);
-    s.capsule.m_radius = 0.7f;
-    s.cylinder.m_radius = 0.8f;
-    s.cylinder.m_halfHeight = 0.6f;
-    const eShape* shapes[] = {&s.box, &s.sphere, &s.capsule, &s.cylinder, &s.cube, &s.decagon};
+    const eShape* shapes[6] = {&s.box, &s.sphere, &s.capsule, &s.cylinder, &s.cube, &s.decagon};
+
+    PairedShapes()
+    {
+        s.box.m_halfExtents.Set(0.6f, 0.9f, 1.2f);
+        s.capsule.m_radius = 0.7f;
+        s.cylinder.m_radius = 0.8f;
+        s.cylinder.m_halfHeight = 0.6f;
+    }
+    PairedShapes(const PairedShapes&) = delete;
+    PairedShapes& operator=(const PairedShapes&) = delete;
+};
+
+TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
+{
+    const PairedShapes paired;
+    const eShape* const* shapes = paired.shapes;
     const bool polytope[] = {true, false, false, false, true, true};
     const ccd_t ccd = CcdPeer::Settings();
     std::mt19937 rng(0x5eed);
@@ -109,12 +123,8 @@ TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
 // clears the pair by that depth. The peer's answers are counted beside.
 TEST(NarrowPhaseAgreement, ExactContactsTouchOnBothSides)
 {
-    NarrowPhase::Shapes s;
-    s.box.m_halfExtents.Set(0.6f, 0.9f, 1.2f);
-    s.capsule.m_radius = 0.7f;
-    s.cylinder.m_radius = 0.8f;
-    s.cylinder.m_halfHeight = 0.6f;
-    const eShape* shapes[] = {&s.box, &s.sphere, &s.capsule, &s.cylinder, &s.cube, &s.decagon};
+    const PairedShapes paired;
+    const eShape* const* shapes = paired.shapes;
     const ccd_t ccd = CcdPeer::Settings();
     std::mt19937 rng(0x66e);
     std::uniform_int_distribution<int> pick(0, 5), axis(0, 2);
