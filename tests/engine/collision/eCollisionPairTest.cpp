@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace PairTest
 {
@@ -325,21 +326,46 @@ float BoundingRadius(const eShape& shape)
     return 0.5f * diagonal.Length();
 }
 
-// Many overlapping random hull pairs through GJK and EPA: every answer is a
-// unit normal and a finite depth no deeper than the two shapes are wide
-// (and, built instrumented, no fault).
+// The frame of B flush against A along one of A's axes: B turned about
+// that axis, then moved along it until the two projections just meet.
+mOCS FlushAgainst(const eShape& a, const mOCS& fa, const eShape& b, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> axis(0, 2);
+    std::uniform_real_distribution<float> unit(-1, 1), angle(0, 360);
+    mVec3 d = fa.basis[axis(rng)];
+    if (unit(rng) < 0)
+        d.Negate();
+    mBasis turn;
+    turn.SetAxisAngle(d, angle(rng));
+    mOCS fb;
+    fb.basis.Xform(fa.basis, turn);
+    fb.position = fa.position;
+    fb.position.AddScaled(fb.basis.right, unit(rng) * 0.3f);
+    fb.position.AddScaled(fb.basis.forward, unit(rng) * 0.3f);
+    float loA, hiA, loB, hiB;
+    a.GetProjectedMinMax(d, fa, &loA, &hiA);
+    b.GetProjectedMinMax(d, fb, &loB, &hiB);
+    fb.position.AddScaled(d, hiA - loB);
+    return fb;
+}
+
+// Many overlapping random hull pairs through GJK and EPA, then as many
+// placed flush against each other: every answer is a unit normal and a
+// finite depth no deeper than the two shapes are wide, and for a flush
+// pair no deeper than rounding (and, built instrumented, no fault).
 TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
 {
     Shapes s;
     std::mt19937 rng(53);
     const eShape* shapes[] = {&s.box, &s.cube, &s.decagon, &s.cylinder, &s.capsule};
     int collided = 0;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 6000; ++i)
     {
         const eShape& a = *shapes[i % 5];
         const eShape& b = *shapes[(i / 5) % 5];
         const mOCS fa = NarrowPhase::RandomPose(rng, 1.0f);
-        const mOCS fb = NarrowPhase::RandomPose(rng, 1.0f);
+        const mOCS fb = i < 3000 ? NarrowPhase::RandomPose(rng, 1.0f) : FlushAgainst(a, fa, b, rng);
+        const float deepest = i < 3000 ? BoundingRadius(a) + BoundingRadius(b) : 2e-4f;
         eCollisionContactInfo info;
         if (!eCollision::GenericConvexCollide(a, b, fa, fb, &info))
             continue;
@@ -350,7 +376,7 @@ TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
             ASSERT_NEAR(c.normal.Length(), 1.0f, 1e-4f) << i;
             ASSERT_TRUE(std::isfinite(c.depth)) << i;
             ASSERT_GE(c.depth, -1e-4f) << i;
-            ASSERT_LE(c.depth, BoundingRadius(a) + BoundingRadius(b)) << i;
+            ASSERT_LE(c.depth, deepest) << i;
             ASSERT_TRUE(std::isfinite(c.pointA.x + c.pointA.y + c.pointA.z + c.pointB.x + c.pointB.y + c.pointB.z));
         }
     }
