@@ -127,8 +127,8 @@ TEST(NarrowPhaseAgreement, ExactContactsTouchOnBothSides)
     const eShape* const* shapes = paired.shapes;
     const ccd_t ccd = CcdPeer::Settings();
     std::mt19937 rng(0x66e);
-    std::uniform_int_distribution<int> pick(0, 5), axis(0, 2);
-    std::uniform_real_distribution<float> unit(-1, 1), angle(0, 360);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_real_distribution<float> unit(-1, 1);
 
     constexpr int kPairs = 4000;
     constexpr double kTolerance = 2e-4;
@@ -149,18 +149,7 @@ TEST(NarrowPhaseAgreement, ExactContactsTouchOnBothSides)
                 d = mVec3::XAxis();
         }
         else
-        {
-            // Flush: B turned about one of A's axes, moved along it.
-            d = fa.basis[axis(rng)];
-            if (unit(rng) < 0)
-                d.Negate();
-            mBasis turn;
-            turn.SetAxisAngle(d, angle(rng));
-            fb.basis.Xform(fa.basis, turn);
-            fb.position = fa.position;
-            fb.position.AddScaled(fb.basis.right, unit(rng) * 0.3f);
-            fb.position.AddScaled(fb.basis.forward, unit(rng) * 0.3f);
-        }
+            fb = NarrowPhase::FlushPose(rng, fa, &d);
         const double dir[3] = {d.x, d.y, d.z};
         const double overlap = CcdPeer::Overlap(CcdPeer::Describe(a, fa), CcdPeer::Describe(b, fb), dir);
         fb.position.AddScaled(d, static_cast<float>(overlap));

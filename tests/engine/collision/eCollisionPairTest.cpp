@@ -326,22 +326,12 @@ float BoundingRadius(const eShape& shape)
     return 0.5f * diagonal.Length();
 }
 
-// The frame of B flush against A along one of A's axes: B turned about
-// that axis, then moved along it until the two projections just meet.
+// The frame of B flush against A along one of A's axes: the two
+// projections on it just meet.
 mOCS FlushAgainst(const eShape& a, const mOCS& fa, const eShape& b, std::mt19937& rng)
 {
-    std::uniform_int_distribution<int> axis(0, 2);
-    std::uniform_real_distribution<float> unit(-1, 1), angle(0, 360);
-    mVec3 d = fa.basis[axis(rng)];
-    if (unit(rng) < 0)
-        d.Negate();
-    mBasis turn;
-    turn.SetAxisAngle(d, angle(rng));
-    mOCS fb;
-    fb.basis.Xform(fa.basis, turn);
-    fb.position = fa.position;
-    fb.position.AddScaled(fb.basis.right, unit(rng) * 0.3f);
-    fb.position.AddScaled(fb.basis.forward, unit(rng) * 0.3f);
+    mVec3 d;
+    mOCS fb = NarrowPhase::FlushPose(rng, fa, &d);
     float loA, hiA, loB, hiB;
     a.GetProjectedMinMax(d, fa, &loA, &hiA);
     b.GetProjectedMinMax(d, fb, &loB, &hiB);
