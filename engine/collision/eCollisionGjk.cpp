@@ -494,8 +494,10 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
                     continue;
                 }
                 eCollisionPolytope::eFace* g = e->HasFace0() ? e->GetFace(0) : e->GetFace(1);
+                // A face w lies on (within rounding) goes too: a face from
+                // w to one of its edges would have no area.
                 const float distance = g->GetPlane().Distance(w);
-                if (distance > 0.0f)
+                if (distance > -pointless)
                 {
                     if (!g->IsVisiting())
                     {

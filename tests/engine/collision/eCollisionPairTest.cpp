@@ -12,6 +12,7 @@
 namespace PairTest
 {
 using NarrowPhase::Shapes;
+constexpr float kPi = 3.14159265f;
 
 mOCS At(const mVec3& pos, const mVec3& axis = mVec3::ZAxis(), float deg = 0.0f)
 {
@@ -371,6 +372,59 @@ TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
         }
     }
     EXPECT_GT(collided, 1000);
+}
+
+// The least distance B must move to clear A, found by trying directions
+// over the whole sphere: a reference that knows nothing of GJK.
+float SampledDepth(const eShape& a, const mOCS& fa, const eShape& b, const mOCS& fb)
+{
+    constexpr int kTurns = 360, kTilts = 180;
+    float least = 1e30f;
+    for (int i = 0; i < kTurns; ++i)
+        for (int j = 0; j <= kTilts; ++j)
+        {
+            const float tilt = kPi * static_cast<float>(j) / kTilts;
+            const float turn = 2.0f * kPi * static_cast<float>(i) / kTurns;
+            const mVec3 n(std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt));
+            float loA, hiA, loB, hiB;
+            a.GetProjectedMinMax(n, fa, &loA, &hiA);
+            b.GetProjectedMinMax(n, fb, &loB, &hiB);
+            least = std::fmin(least, hiA - loB);
+        }
+    return least;
+}
+
+// Shapes sharing a centre: the origin lies on GJK's simplex from the first
+// steps and EPA starts from faces through it. The depth is still the whole
+// way out, as the sampled reference finds it (within the few per cent a
+// round side's facets give away), each way round.
+TEST(GjkEpa, ConcentricShapesGiveTheirWholeDepth)
+{
+    Shapes s;
+    const eShape* shapes[] = {&s.box, &s.cube, &s.decagon, &s.cylinder};
+    mBasis turned[3] = {mBasis::Identity(), mBasis::Identity(), mBasis::Identity()};
+    turned[1].SetAxisAngle(mVec3::ZAxis(), 30.0f);
+    turned[2].SetAxisAngle(mVec3::XAxis(), 90.0f);
+    for (int ia = 0; ia < 4; ++ia)
+        for (int ib = ia; ib < 4; ++ib)
+            for (const mBasis& basis : turned)
+            {
+                const mOCS fa = mOCS::Identity(), fb(mVec3::Zero(), basis);
+                const float expected = SampledDepth(*shapes[ia], fa, *shapes[ib], fb);
+                for (int order = 0; order < 2; ++order)
+                {
+                    const eShape& a = *shapes[order == 0 ? ia : ib];
+                    const eShape& b = *shapes[order == 0 ? ib : ia];
+                    eCollisionContactInfo info;
+                    ASSERT_TRUE(eCollision::GenericConvexCollide(a, b, order == 0 ? fa : fb, order == 0 ? fb : fa, &info));
+                    ASSERT_GT(info.GetNumContacts(), 0);
+                    float deepest = 0.0f;
+                    for (int k = 0; k < info.GetNumContacts(); ++k)
+                        deepest = std::fmax(deepest, info.GetContact(k).depth);
+                    EXPECT_NEAR(deepest, expected, 0.03f * expected)
+                        << "shapes " << ia << " and " << ib << ", turn " << &basis - turned << ", order " << order;
+                }
+            }
 }
 
 // The shape dispatch for the convex classes: each pair, shapes 0.1 into
