@@ -1,8 +1,9 @@
 // Any bytes as a mesh shape's block (an object file). Whatever was read, the
 // queries stay inside the mesh's arrays: bounds, the snap height, a walk of
 // the whole tree as the walkers make it (a stack of their depth), and the
-// ray and sphere casts, swept contacts and pair tests of a few shapes
-// (each way round) on every tri-list.
+// ray and sphere casts, swept contacts (measured against their move, then
+// turned into a slide) and pair tests of a few shapes (each way round, and
+// resting exactly on a triangle) on every tri-list.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/collision/eBoxShape.h"
@@ -16,12 +17,34 @@
 #include "fuzz/support/FuzzDisc.h"
 #include "math/mCollideInfo.h"
 #include "math/mRay.h"
+#include "math/mTriangle.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace
 {
+// A frame on the first triangle of the tri-list: at its centroid, local z
+// along its normal, local x along its first edge. False when there is none.
+bool FlushFrame(const eMeshShape& mesh, int triList, mOCS* frame)
+{
+    if (triList < 0 || triList >= mesh.m_triLists.GetSize() || mesh.m_triLists[triList].GetCount() == 0)
+        return false;
+    mTriangle tri;
+    mesh.GetTriangle(mesh.m_triLists[triList], 0, &tri);
+    mVec3 up, right, forward;
+    up.MakeNormal(tri.P0, tri.P1, tri.P2);
+    right.Sub(tri.P1, tri.P0);
+    if (right.Normalize() == 0.0f || up.LengthSquared() == 0.0f)
+        return false;
+    forward.Cross(up, right);
+    frame->basis = mBasis(right, forward, up);
+    frame->position.Add(tri.P0, tri.P1);
+    frame->position.Add(tri.P2);
+    frame->position.Scale(1.0f / 3.0f);
+    return true;
+}
+
 // Visits every node from the root as a walker does; aborts when the tree
 // needs more than the walkers' stack or names a node or tri-list that is not
 // there (the reader must have refused it).
@@ -59,7 +82,8 @@ int WalkTree(const eMeshShape& mesh)
 }
 
 // Shapes against the tri-list, standing on it at a slant so that faces,
-// edges and corners all take part.
+// edges and corners all take part, and resting exactly on its first
+// triangle, flush with its plane in the mesh's own frame.
 int CollidePairs(const eMeshShape& mesh, int triList)
 {
     eBoxShape box;
@@ -87,6 +111,19 @@ int CollidePairs(const eMeshShape& mesh, int triList)
         hits += shape->Collide(&mesh, 0, triList, at, mOCS::Identity(), &first);
         hits += mesh.Collide(shape, triList, 0, mOCS::Identity(), at, &second);
     }
+    mOCS flush;
+    if (!FlushFrame(mesh, triList, &flush))
+        return hits;
+    for (const eShape* shape : shapes)
+    {
+        float lo, hi;
+        shape->GetProjectedMinMax(flush.basis.up, mOCS(mVec3::Zero(), flush.basis), &lo, &hi);
+        mOCS resting = flush;
+        resting.position.AddScaled(flush.basis.up, -lo);
+        eCollisionContactInfo first, second;
+        hits += shape->Collide(&mesh, 0, triList, resting, mOCS::Identity(), &first);
+        hits += mesh.Collide(shape, triList, 0, mOCS::Identity(), resting, &second);
+    }
     return hits;
 }
 
@@ -113,7 +150,12 @@ void ReadAndQuery(cFile& file)
         float t;
         sink = sink + mesh->CastRay(mRay(mVec3(0.3f, 0.2f, 5), mVec3(0, 0, -1), 10), info, &point, &normal, &t);
         sink = sink + mesh->CastSphere(ball, sweep, info, &point, &normal, &t);
+        collector.ClearContacts();
+        collector.SetMove(sweep.direction, sweep.length);
         sink = sink + mesh->GetSweptContacts(1, &ball, &sweep, info, &collector);
+        mVec3 slide;
+        slide.Scale(sweep.direction, sweep.length);
+        collector.FindSlideVelocity(&slide);
         sink = sink + CollidePairs(*mesh, l);
     }
     (void)sink;

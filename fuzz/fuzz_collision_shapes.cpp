@@ -4,7 +4,9 @@
 // every query on the shape stays inside its buffers: bounds, projections,
 // both supports, mass, ray and sphere casts, swept contacts, the volume
 // under planes with the drag area, the box test, the dispatch (also against
-// a small mesh, both ways) and a copy.
+// a small mesh, both ways, and resting exactly on it and on itself) and a
+// copy. Swept contacts are measured against their move, so the collector
+// keeps the blocking ones and the slide solver sees them.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/collision/eBoxShape.h"
@@ -58,6 +60,54 @@ void MakeFloor(eMeshShape* floor)
     floor->m_triLists[0] = {0, 0, 0, 0, 0, eMeshShapeTriList::kLastOfLeaf | 2, 0};
 }
 
+// The frame of the basis whose position puts the shape's lowest point along
+// z exactly on z = 0 (lifted by `on` more): how a level places a body on a
+// floor or on another.
+mOCS Resting(const eShape& shape, const mBasis& basis, float on)
+{
+    float lo, hi;
+    shape.GetProjectedMinMax(mVec3(0, 0, 1), mOCS(mVec3::Zero(), basis), &lo, &hi);
+    return mOCS(mVec3(0, 0, on - lo), basis);
+}
+
+// The shape resting exactly on the floor and exactly on a copy of itself:
+// touching pairs, on the boundary of the generic convex test.
+void CollideExactly(const eShape& shape, const eMeshShape& floor, const mBasis& basis)
+{
+    const mOCS onFloor = Resting(shape, basis, 0.0f);
+    eCollisionContactInfo down, up;
+    shape.Collide(&floor, 0, 0, onFloor, mOCS::Identity(), &down);
+    floor.Collide(&shape, 0, 0, mOCS::Identity(), onFloor, &up);
+    float lo, hi;
+    shape.GetProjectedMinMax(mVec3(0, 0, 1), onFloor, &lo, &hi);
+    const mOCS stacked = Resting(shape, basis, hi);
+    eCollisionContactInfo below, above;
+    shape.Collide(&shape, 0, 0, onFloor, stacked, &below);
+    shape.Collide(&shape, 0, 0, stacked, onFloor, &above);
+}
+
+// Swept contacts of the spheres together (along the first one's move, as a
+// handler moves a row of spheres), then of each alone along its own, with
+// the collector measuring blocking contacts against that move in world
+// space; each filing then turns a move into a slide.
+void Sweep(const eShape& shape, int count, const mSphere* spheres, const mCollideInfo* sweeps,
+           const eCollisionInfo& info, eContactCollector* collector)
+{
+    for (int i = -1; i < count; ++i)
+    {
+        const int n = i < 0 ? count : 1;
+        const mCollideInfo& move = sweeps[i < 0 ? 0 : i];
+        mVec3 direction;
+        direction.Xform(move.direction, collector->GetLocalToWorld().basis);
+        collector->ClearContacts();
+        collector->SetMove(direction, move.length);
+        shape.GetSweptContacts(n, i < 0 ? spheres : &spheres[i], i < 0 ? sweeps : &sweeps[i], info, collector);
+        mVec3 slide;
+        slide.Scale(direction, move.length);
+        collector->FindSlideVelocity(&slide);
+    }
+}
+
 void Exercise(const eShape& shape, const eMeshShape& floor)
 {
     const mOCS frames[] = {mOCS::Identity(), Turned(mVec3(3, -2, 1), mVec3(0, 0, 1), 90.0f),
@@ -103,6 +153,7 @@ void Exercise(const eShape& shape, const eMeshShape& floor)
             floor.Collide(&shape, 0, 0, frames[0], frame, &fromFloor);
             sink = sink + (shape.TestAABBs(&shape, -1, -1, frame, frames[1], false) ? 1.0f : 0.0f);
         }
+        CollideExactly(shape, floor, frame.basis);
     }
     for (int options = 0; options < 4; ++options)
     {
@@ -118,7 +169,7 @@ void Exercise(const eShape& shape, const eMeshShape& floor)
     const mSphere spheres[3] = {{mVec3(-6, 0, 0), 0.5f}, {mVec3(0, 0, 6), 1.0f}, {mVec3::Zero(), 0.25f}};
     const mCollideInfo sweeps[3] = {
         {mVec3(-6, 0, 0), mVec3(6, 0, 0)}, {mVec3(0, 0, 6), mVec3(0, 0, -6)}, {mVec3::Zero(), mVec3::Zero()}};
-    shape.GetSweptContacts(3, spheres, sweeps, info, &collector);
+    Sweep(shape, 3, spheres, sweeps, info, &collector);
     shape.GetCollisionHandler(sweeps[0]);
     // Every sub-shape of a compound against a sphere, both ways.
     eSphereShape ball;
@@ -134,7 +185,7 @@ void Exercise(const eShape& shape, const eMeshShape& floor)
         mVec3 point, normal;
         float t;
         shape.CastRay(mRay(mVec3(-6, 0.1f, 0.2f), mVec3(1, 0, 0), 12.0f), info, &point, &normal, &t);
-        shape.GetSweptContacts(3, spheres, sweeps, info, &collector);
+        Sweep(shape, 3, spheres, sweeps, info, &collector);
     }
     (void)sink;
 }

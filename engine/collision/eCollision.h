@@ -118,11 +118,15 @@ public:
                                   const mVec3& dir, float* entry, float* exit);
 
     // GJK over the Minkowski difference A - B. True when the shapes overlap,
-    // with the enclosing tetrahedron in simplex (count 4); false when apart,
-    // with the last simplex and, when a direction proved the separation,
-    // that direction (pointing from A toward B) in closest, else zero.
-    // iterations receives the number of iterations run; each output may be
-    // null.
+    // with the enclosing tetrahedron in simplex (count 4), or when they
+    // touch: a support that reaches the origin but grows the simplex no
+    // further (it repeats a point, or gains less than a small fraction of
+    // the points' size) stops the walk on the difference's boundary, with
+    // fewer than 4 points and the touching direction (from A toward B) in
+    // closest. False when apart, with the last simplex and, when a
+    // direction proved the separation, that direction (pointing from A
+    // toward B) in closest, else zero. iterations receives the number of
+    // iterations run; each output may be null.
     static bool GJK(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, const mVec3& initialDir,
                     int iterationLimit, mVec3* simplex, mVec3* closest, int* simplexCount, int* iterations);
     // The support of A - B along dir (normalised first when not zero).
@@ -134,7 +138,9 @@ public:
     static bool UpdateClosestTri(const mVec3& u, const mVec3& v, const mVec3& a, const mVec3& p1, const mVec3& p2,
                                  const mVec3& ao, float* bestSq, mVec3* bestSimplex, int* count, mVec3* dir);
     // Expands GJK's enclosing tetrahedron to the face of A - B nearest the
-    // origin: its normal (from A toward B) and its distance (the depth).
+    // origin: its normal (from A toward B) and its distance (the depth). A
+    // tetrahedron without volume is not expanded: the pair is judged along
+    // the normal of its widest face, whichever way clears it sooner.
     static void EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, const mVec3* simplex,
                     mVec3* normal, float* depth, int iterationLimit, int* iterations);
     // A direction that separates A from B (not normalised); false when GJK
@@ -176,7 +182,8 @@ public:
     static bool ShapeMultiSphere(const eShape& a, const eMultiSphereShape& b, const mOCS& fa, const mOCS& fb,
                                  eCollisionContactInfo* info);
 
-    // Any two convex shapes: GJK, then EPA for the depth.
+    // Any two convex shapes: GJK, then EPA for the depth; touching shapes
+    // (GJK stopped on the boundary) get depth 0 along the touching direction.
     static bool GenericConvexCollide(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb,
                                      eCollisionContactInfo* info);
 

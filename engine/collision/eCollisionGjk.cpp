@@ -9,12 +9,16 @@
 #include "engine/collision/eShape.h"
 #include "math/mLine.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int kGjkIterations = 100;
 constexpr int kEpaIterations = 100;
 constexpr int kFloodStack = 64;
 constexpr int kHorizon = 64;
+// GJK's progress test, relative to the size of the points it has met.
+constexpr float kProgressTolerance = 1e-5f;
 
 // (a x b) x a: the part of b perpendicular to a, scaled.
 mVec3 TripleCross(const mVec3& a, const mVec3& b)
@@ -32,6 +36,44 @@ void CopySimplex(const mVec3* from, int n, mVec3* to, int* count)
             to[i] = from[i];
     if (count)
         *count = n;
+}
+
+float MaxAbs(const mVec3& v)
+{
+    return mMax(mAbs(v.x), mMax(mAbs(v.y), mAbs(v.z)));
+}
+
+// A direction at right angles to d (not normalised); zero only for zero d.
+mVec3 Across(const mVec3& d)
+{
+    const float ax = mAbs(d.x), ay = mAbs(d.y), az = mAbs(d.z);
+    const mVec3 axis = ax <= ay && ax <= az ? mVec3::XAxis() : (ay <= az ? mVec3::YAxis() : mVec3::ZAxis());
+    mVec3 out;
+    out.Cross(d, axis);
+    return out;
+}
+
+bool SameBits(const mVec3& a, const mVec3& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+
+// Whether the support point w, found along v, reaches further along v than
+// every point of the simplex by more than rounding could account for. A
+// point that repeats a simplex point, or lies (within the tolerance) in the
+// simplex's own extent along v, cannot grow it: the Minkowski difference
+// then ends where the simplex does along v.
+bool MakesProgress(const mVec3* simplex, int n, const mVec3& w, const mVec3& v, float scale)
+{
+    float reach = simplex[0].Dot(v);
+    for (int i = 0; i < n; ++i)
+    {
+        if (SameBits(simplex[i], w))
+            return false;
+        reach = mMax(reach, simplex[i].Dot(v));
+    }
+    return w.Dot(v) - reach > kProgressTolerance * scale * v.Length();
 }
 
 // The point of segment a-b nearest the origin.
@@ -63,20 +105,58 @@ bool eCollision::GJK(const eShape& a, const eShape& b, const mOCS& fa, const mOC
     GJKGetSupport(initialDir, a, b, fa, fb, &simplex[0]);
     mVec3 v;
     v.Negate(simplex[0]);
+    // The direction of the last support: a point it found at the origin
+    // shows the difference ends there along it.
+    mVec3 last = initialDir.LengthSquared() > 0.0f ? initialDir : mVec3::XAxis();
+    float scale = MaxAbs(simplex[0]);
     if (closest)
         *closest = mVec3::Zero();
     for (int i = 0; i < kGjkIterations; ++i)
     {
         if (iterations)
             *iterations = i + 1;
+        if (v.LengthSquared() == 0.0f)
+        {
+            // The origin lies on the simplex: look across it, or along the
+            // search that found its only point.
+            if (n == 1)
+                v = last;
+            else
+            {
+                mVec3 longest;
+                longest.Sub(simplex[1], simplex[0]);
+                for (int k = 2; k < n; ++k)
+                {
+                    mVec3 e;
+                    e.Sub(simplex[k], simplex[k - 1]);
+                    if (e.LengthSquared() > longest.LengthSquared())
+                        longest = e;
+                }
+                v = Across(longest);
+                if (v.LengthSquared() == 0.0f)
+                    v = last;
+            }
+        }
         mVec3& w = simplex[n];
         GJKGetSupport(v, a, b, fa, fb, &w);
-        if (w.Dot(v) < 0.0f)
+        last = v;
+        // A NaN support (a shape of NaN extents) also ends the walk, apart.
+        if (!(w.Dot(v) >= 0.0f))
         {
             CopySimplex(simplex, n, simplexOut, simplexCount);
             if (closest)
                 *closest = v;
             return false;
+        }
+        scale = mMax(scale, MaxAbs(w));
+        if (!MakesProgress(simplex, n, w, v, scale))
+        {
+            // The difference reaches the origin along v but no further than
+            // the simplex does: the shapes touch, with v from A toward B.
+            CopySimplex(simplex, n, simplexOut, simplexCount);
+            if (closest)
+                *closest = v;
+            return true;
         }
         ++n;
         if (i == iterationLimit)
@@ -254,16 +334,66 @@ bool eCollision::UpdateSimplexTetra(mVec3* s, int* count, mVec3* dir)
 void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, const mVec3* simplex,
                      mVec3* normal, float* depth, int iterationLimit, int* iterations)
 {
+    // The shallower way out along the unit direction n or its opposite: a
+    // normal and the distance B must move along it to clear A. The answer
+    // where the polytope gives none.
+    auto clearAlong = [&](const mVec3& n) {
+        mVec3 back, up, down;
+        back.Negate(n);
+        GJKGetSupport(n, a, b, fa, fb, &up);
+        GJKGetSupport(back, a, b, fa, fb, &down);
+        const float along = up.Dot(n), against = down.Dot(back);
+        *normal = along <= against ? n : back;
+        *depth = mMax(0.0f, mMin(along, against));
+    };
+
+    // The tetrahedron, wound so that every face looks away from the corner
+    // it leaves out.
+    mVec3 corner[4] = {simplex[0], simplex[1], simplex[2], simplex[3]};
+    mVec3 e1, e2, e3, cross;
+    e1.Sub(corner[1], corner[0]);
+    e2.Sub(corner[2], corner[0]);
+    e3.Sub(corner[3], corner[0]);
+    cross.Cross(e1, e2);
+    if (cross.Dot(e3) > 0.0f)
+    {
+        const mVec3 swap = corner[1];
+        corner[1] = corner[2];
+        corner[2] = swap;
+    }
     eCollisionPolytope poly;
     const mVec3* p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = poly.AddVertex(simplex[i]);
-    // The four faces of the tetrahedron; a tetrahedron with repeated points
-    // gives fewer distinct vertices but the same faces.
-    poly.AddFace(p[0], p[1], p[2]);
-    poly.AddFace(p[0], p[2], p[3]);
-    poly.AddFace(p[0], p[3], p[1]);
-    poly.AddFace(p[3], p[2], p[1]);
+        p[i] = poly.AddVertex(corner[i]);
+    const bool closed = poly.AddFace(p[0], p[1], p[2]) && poly.AddFace(p[0], p[2], p[3]) &&
+                        poly.AddFace(p[0], p[3], p[1]) && poly.AddFace(p[3], p[2], p[1]);
+    if (!closed)
+    {
+        // A flat tetrahedron (repeated points, or a face of no area) holds
+        // no volume to expand: the shapes are judged along the normal of its
+        // widest face, or across its longest edge when it is a line.
+        mVec3 widest = mVec3::Zero(), longest = mVec3::Zero();
+        const int faces[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {3, 2, 1}};
+        for (const auto& f : faces)
+        {
+            mVec3 u, w, n;
+            u.Sub(corner[f[1]], corner[f[0]]);
+            w.Sub(corner[f[2]], corner[f[0]]);
+            n.Cross(u, w);
+            if (n.LengthSquared() > widest.LengthSquared())
+                widest = n;
+            for (const mVec3& edge : {u, w})
+                if (edge.LengthSquared() > longest.LengthSquared())
+                    longest = edge;
+        }
+        mVec3 n = widest.LengthSquared() > 0.0f ? widest : Across(longest);
+        if (n.Normalize() == 0.0f)
+            n = mVec3::XAxis();
+        clearAlong(n);
+        if (iterations)
+            *iterations = 0;
+        return;
+    }
 
     mVec3 best = simplex[0];
     float bestSq = best.LengthSquared();
@@ -273,10 +403,22 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
             best = simplex[i];
             bestSq = best.LengthSquared();
         }
+    // The normal of the face met last: the way out when the best point is
+    // (within rounding) the origin itself and so has no direction.
+    mVec3 lastNormal = poly.GetFace(0)->GetPlane().GetNormal();
+    float scale = 0.0f;
+    for (const mVec3& c : corner)
+        scale = mMax(scale, MaxAbs(c));
+    const float pointless = kProgressTolerance * scale;
     auto useBest = [&]() {
-        *normal = best;
-        normal->Normalize();
-        *depth = best.Length();
+        if (bestSq > pointless * pointless)
+        {
+            *normal = best;
+            normal->Normalize();
+            *depth = best.Length();
+        }
+        else
+            clearAlong(lastNormal);
     };
     // The face's plane, or the best point when its normal is (nearly) zero.
     auto useFace = [&](const mPlane& plane) {
@@ -292,8 +434,8 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
 
     eCollisionPolytope::eQueue& queue = poly.GetQueue();
     int count = 0;
-    useBest();
-    while (!queue.IsEmpty())
+    bool answered = false;
+    while (!answered && !queue.IsEmpty())
     {
         eCollisionPolytope::eFace* face = nullptr;
         eCollisionPolytope::eFaceInfo top;
@@ -309,15 +451,18 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
         if (count >= iterationLimit || !face)
         {
             useBest();
+            answered = true;
             break;
         }
         ++count;
         const mPlane plane = face->GetPlane();
+        lastNormal = plane.GetNormal();
         mVec3 w;
         GJKGetSupport(plane.GetNormal(), a, b, fa, fb, &w);
         if (plane.Distance(w) < 0.0001f)
         {
             useFace(plane);
+            answered = true;
             break;
         }
         if (w.LengthSquared() < bestSq)
@@ -349,8 +494,10 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
                     continue;
                 }
                 eCollisionPolytope::eFace* g = e->HasFace0() ? e->GetFace(0) : e->GetFace(1);
+                // A face w lies on (within rounding) goes too: a face from
+                // w to one of its edges would have no area.
                 const float distance = g->GetPlane().Distance(w);
-                if (distance > 0.0f)
+                if (distance > -pointless)
                 {
                     if (!g->IsVisiting())
                     {
@@ -379,9 +526,13 @@ void eCollision::EPA(const eShape& a, const eShape& b, const mOCS& fa, const mOC
         if (!v)
         {
             useFace(plane);
+            answered = true;
             break;
         }
     }
+    // The queue ran dry just as the next pass would start.
+    if (!answered)
+        useBest();
     if (iterations)
         *iterations = count;
 }
@@ -410,7 +561,16 @@ bool eCollision::GenericConvexCollide(const eShape& a, const eShape& b, const mO
     }
     mVec3 normal;
     float depth;
-    EPA(a, b, fa, fb, simplex, &normal, &depth, kEpaIterations, nullptr);
+    if (count < 4)
+    {
+        // GJK stopped on the boundary of the difference: the shapes touch.
+        normal = closest;
+        if (normal.Normalize() == 0.0f)
+            normal = mVec3::XAxis();
+        depth = 0.0f;
+    }
+    else
+        EPA(a, b, fa, fb, simplex, &normal, &depth, kEpaIterations, nullptr);
     const int before = info->GetNumContacts();
     GenerateShapeContacts(a, b, fa, fb, info, normal, depth, false, mOCS::Identity());
     if (info->GetNumContacts() == before)

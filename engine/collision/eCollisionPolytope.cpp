@@ -131,17 +131,42 @@ bool eCollisionPolytope::AddFace(eEdge* edge, const mVec3* a, const mVec3* b, co
 
 bool eCollisionPolytope::AddFaceEdges(eEdge* first, const mVec3* a, const mVec3* b, const mVec3* c)
 {
-    // Up to three new edges and a queue entry: refuse before anything
-    // changes when there is no room for them.
-    if (m_numFaces >= kMaxFaces || m_queue.IsFull() || m_numEdges + 3 > kMaxEdges)
+    if (m_numFaces >= kMaxFaces || m_queue.IsFull())
         return false;
-    eEdge* e0 = first ? first : AddEdge(a, b);
-    eEdge* e1 = AddEdge(b, c);
-    eEdge* e2 = AddEdge(c, a);
-    eFace* face = &m_faces[m_numFaces++];
-    face->Set(e0, e1, e2, *a, *b, *c);
+    // Three distinct corners spanning a plane: a face of no area has no
+    // normal, and one that repeats a corner would run an edge twice.
+    if (!a || !b || !c || a == b || b == c || c == a)
+        return false;
+    if (!HasArea(*a, *b, *c))
+        return false;
+    // Each edge must still be open on the side this face runs it (an edge
+    // carries one face each way), and the new ones must fit: refuse before
+    // anything changes.
     const mVec3* starts[3] = {a, b, c};
-    eEdge* edges[3] = {e0, e1, e2};
+    const mVec3* ends[3] = {b, c, a};
+    eEdge* edges[3];
+    int fresh = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        eEdge* e = i == 0 && first ? first : FindEdge(starts[i], ends[i]);
+        if (e)
+        {
+            const bool joins = (e->m_vert[0] == starts[i] && e->m_vert[1] == ends[i]) ||
+                               (e->m_vert[0] == ends[i] && e->m_vert[1] == starts[i]);
+            if (e->m_slot < 0 || !joins || e->m_face[e->m_vert[0] == starts[i] ? 0 : 1])
+                return false;
+        }
+        else
+            ++fresh;
+        edges[i] = e;
+    }
+    if (m_numEdges + fresh > kMaxEdges)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!edges[i])
+            edges[i] = AddEdge(starts[i], ends[i]);
+    eFace* face = &m_faces[m_numFaces++];
+    face->Set(edges[0], edges[1], edges[2], *a, *b, *c);
     for (int i = 0; i < 3; ++i)
         edges[i]->m_face[edges[i]->m_vert[0] == starts[i] ? 0 : 1] = face;
     eFaceInfo info;
@@ -150,8 +175,29 @@ bool eCollisionPolytope::AddFaceEdges(eEdge* first, const mVec3* a, const mVec3*
     return true;
 }
 
+bool eCollisionPolytope::HasArea(const mVec3& a, const mVec3& b, const mVec3& c)
+{
+    // The sine of the angle at b must stand clear of rounding: below about
+    // 1e-6 the direction of the cross product is noise.
+    mVec3 ab, bc, n;
+    ab.Sub(b, a);
+    bc.Sub(c, b);
+    n.Cross(ab, bc);
+    const float area = n.LengthSquared();
+    return area > 0.0f && area > 1e-12f * ab.LengthSquared() * bc.LengthSquared();
+}
+
+eCollisionPolytope::eEdge* eCollisionPolytope::FindEdge(const mVec3* a, const mVec3* b) const
+{
+    bool found;
+    const int slot = FindEdgeSlot(VertexIndex(a), VertexIndex(b), &found);
+    return found ? const_cast<eEdge*>(&m_edges[m_edgeTable[slot]]) : nullptr;
+}
+
 void eCollisionPolytope::RemoveFace(eFace* face)
 {
+    if (!face->m_valid)
+        return;
     for (eEdge* e : face->m_edges)
         for (eFace*& f : e->m_face)
             if (f == face)
@@ -161,6 +207,9 @@ void eCollisionPolytope::RemoveFace(eFace* face)
 
 void eCollisionPolytope::RemoveEdge(eEdge* edge)
 {
+    // An edge already back in the pool has no slot to give up.
+    if (edge->m_slot < 0)
+        return;
     m_edgeTable[edge->m_slot] = kRemoved;
     edge->m_slot = -1;
     edge->m_face[0] = edge->m_face[1] = nullptr;

@@ -92,13 +92,19 @@ public:
     // when the pool is full.
     eEdge* AddEdge(const mVec3* a, const mVec3* b);
     // A face through a, b, c (in winding order), queued by its distance.
+    // Refused, with nothing changed, when a corner repeats, the corners
+    // span no area (a face without a normal), or an edge already carries a
+    // face running it the same way.
     bool AddFace(const mVec3* a, const mVec3* b, const mVec3* c);
     // The same where a and b are the ends of an existing edge.
     bool AddFace(eEdge* edge, const mVec3* a, const mVec3* b, const mVec3* c);
-    // Detaches the face from its edges and marks it invalid.
+    // Detaches the face from its edges and marks it invalid (once).
     void RemoveFace(eFace* face);
-    // Returns an edge to the pool.
+    // Returns an edge to the pool; an edge already returned is left alone.
     void RemoveEdge(eEdge* edge);
+    // Whether the corners span a plane whose normal stands clear of
+    // rounding.
+    static bool HasArea(const mVec3& a, const mVec3& b, const mVec3& c);
 
     eQueue& GetQueue() { return m_queue; }
     int GetNumFaces() const { return m_numFaces; }
@@ -114,6 +120,8 @@ private:
 
     int VertexIndex(const mVec3* v) const { return int(v - m_vertices); }
     int FindEdgeSlot(int a, int b, bool* found) const;
+    // The stored edge between the two vertices, or null.
+    eEdge* FindEdge(const mVec3* a, const mVec3* b) const;
     bool AddFaceEdges(eEdge* first, const mVec3* a, const mVec3* b, const mVec3* c);
 
     mVec3 m_vertices[kMaxVertices];

@@ -100,9 +100,32 @@ void eCompoundShape::AssignCopy(const cBase* source)
         return;
     eShape::AssignCopy(source);
     const eCompoundShape& other = *static_cast<const eCompoundShape*>(source);
-    m_subShapes = other.m_subShapes;
+    if (cMemPool::GetPoolFromPtr(this))
+        m_subShapes = other.m_subShapes;
+    else
+        CopySubShapesFromTheirPools(other);
     m_boxCenter = other.m_boxCenter;
     m_boxHalfExtents = other.m_boxHalfExtents;
+}
+
+void eCompoundShape::CopySubShapesFromTheirPools(const eCompoundShape& other)
+{
+    // Outside the pools there is no pool of our own to make copies in: each
+    // copy is made where its original lives (a sub-shape read for this
+    // compound lives in the pool the read was given).
+    const int n = other.m_subShapes.GetSize();
+    m_subShapes.RemoveAll();
+    m_subShapes.SetSize(n);
+    if (m_subShapes.GetSize() != n)
+        return;
+    for (int i = 0; i < n; ++i)
+        if (const eShape* from = other.m_subShapes[i])
+        {
+            cMemPool* pool = cMemPool::GetPoolFromPtr(from);
+            if (!pool)
+                pool = cMemPool::GetPoolFromPtr(&other);
+            m_subShapes.Set(i, static_cast<eShape*>(from->Copy(pool, this)));
+        }
 }
 
 int eCompoundShape::GetSurface() const

@@ -35,10 +35,12 @@ public:
     // version, a failing base block or sub-shape, more than 256 sub-shapes,
     // an empty slot, or a sub-shape that is itself a compound or a mesh, is
     // skipped and the read fails with the compound as it was. Sub-shapes
-    // are made in the pool that holds the compound (the given pool for a
-    // compound outside any pool, which then cannot keep them).
+    // are made in the pool that holds the compound, or in the given pool
+    // for a compound outside every pool.
     bool Read(cFile& file, cMemPool* pool) override;
-    // The base fields, a copy of each sub-shape and the stored box.
+    // The base fields, a copy of each sub-shape and the stored box. The
+    // copies are made in the pool that holds this compound; a compound
+    // outside every pool has each made in the pool of its original.
     void AssignCopy(const cBase* source) override;
 
     int GetNumSubShapes() const override { return m_subShapes.GetSize(); }
@@ -93,5 +95,6 @@ public:
 
 private:
     bool IsValidSubShapeList() const;
+    void CopySubShapesFromTheirPools(const eCompoundShape& other);
     void SetDerivedBox();
 };

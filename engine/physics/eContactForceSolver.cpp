@@ -225,7 +225,9 @@ bool eContactForceSolver::GaussianElimination(const float (*matrix)[kMaxContacts
                 row[c] -= p[c] * factor;
         }
     }
-    if (m[order[k - 1]][k - 1] == 0.0f)
+    // The last pivot is held to the same bound as the others: a nearly
+    // singular system fails instead of answering with huge components.
+    if (mAbs(m[order[k - 1]][k - 1]) <= kMinPivot)
         return false;
 
     for (int r = k - 1; r >= 0; --r)
@@ -235,6 +237,9 @@ bool eContactForceSolver::GaussianElimination(const float (*matrix)[kMaxContacts
         for (int c = r + 1; c < k; ++c)
             sum -= row[c] * x[c];
         x[r] = sum / row[r];
+        // Pivots above the bound can still compound past the float range.
+        if (!std::isfinite(x[r]))
+            return false;
     }
     return true;
 }

@@ -25,7 +25,8 @@ public:
 
     // Solves the k x k system (k <= 32; rows of 32 floats) for x with
     // scaled rows and partial pivoting. False, with x unspecified, on a row
-    // of zeros or a pivot of 0.00001 or less. Neither input is changed.
+    // of zeros, a pivot (the last one included) of 0.00001 or less, or a
+    // component past the float range. Neither input is changed.
     static bool GaussianElimination(const float (*matrix)[kMaxContacts], float* x, const float* b, int k);
 
 private:

@@ -266,12 +266,18 @@ bool eSolverRow::Solve()
     const float v = m_axis.Dot(w);
     m_lastRelativeVelocity = v;
     const float old = *m_pAccumulator;
+    if (m_effectiveMass == 0.0f)
+    {
+        // Nothing moves along this row (no body counts, or none can be
+        // moved): it applies no impulse, and the blow-up guard leaves no
+        // accumulated impulse behind, whatever the clamp would make of it.
+        *m_pAccumulator = 0.0f;
+        return false;
+    }
     const float clamped = ClampRow(*this, old + (m_target - v) * m_effectiveMass, v);
     *m_pAccumulator = clamped;
     float delta = clamped - old;
-    const bool blowUp = m_effectiveMass == 0.0f ? clamped != 0.0f
-                                                : mAbs(clamped) / m_effectiveMass > kMaxVelocityChange;
-    if (blowUp)
+    if (mAbs(clamped) / m_effectiveMass > kMaxVelocityChange)
     {
         *m_pAccumulator = 0.0f;
         delta = 0.0f;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,7 +54,17 @@ ShapeBase Base(uint32_t version)
     return b;
 }
 
-CollisionFiles::Hull PrismHull();
+CollisionFiles::Hull PrismHull(float radius = 1, float halfHeight = 1);
+
+// A shape block at the identity frame: the targets place it exactly on
+// their floor and on a copy of itself. A flat wide one also touches its
+// copy at the targets' fixed frames (caps one unit apart).
+ShapeBase Centred()
+{
+    ShapeBase b;
+    b.version = 7;
+    return b;
+}
 
 struct ShapeSeed
 {
@@ -83,14 +94,21 @@ std::vector<ShapeSeed> ShapeSeeds()
          })},
         {"triangle", 7, File([](ObjectFileWriter& w) { CollisionFiles::TriangleBlock(w, Base(7)); })},
         {"constrained", 8, File([](ObjectFileWriter& w) { CollisionFiles::ConstrainedBlock(w, Base(7), {2, 0, 5}); })},
+        // Exact contacts through GJK: a ten-sided hull and a cylinder, flat
+        // and wide, and a box of the same height.
+        {"exact_hull_flat", 2,
+         File([](ObjectFileWriter& w) { CollisionFiles::HullBlock(w, Centred(), PrismHull(2.5f, 0.5f)); })},
+        {"exact_cylinder_flat", 3,
+         File([](ObjectFileWriter& w) { CollisionFiles::RadiusLengthBlock(w, Centred(), 2.5f, 0.5f); })},
+        {"exact_box_flat", 0, File([](ObjectFileWriter& w) { CollisionFiles::BoxBlock(w, Centred(), {2, 2, 0.5f}); })},
     };
 }
 
 // The cylinder's prism in its stored form.
-CollisionFiles::Hull PrismHull()
+CollisionFiles::Hull PrismHull(float radius, float halfHeight)
 {
     eConvexHullShape made;
-    made.MakeCylinder(1, 1);
+    made.MakeCylinder(radius, halfHeight);
     CollisionFiles::Hull h;
     for (int i = 0; i < made.m_vertices.GetSize(); ++i)
         h.vertices.push_back({made.m_vertices[i].x, made.m_vertices[i].y, made.m_vertices[i].z});
@@ -129,7 +147,19 @@ std::vector<MeshSeed> MeshSeeds()
         return File(
             [&layout, version](ObjectFileWriter& w) { CollisionFiles::MeshBlock(w, Base(7), layout, version); });
     };
-    return {{"mesh_v8", mesh(8)}, {"mesh_v7", mesh(7)}, {"mesh_v6", mesh(6)}};
+    // Triangles sloping 15 degrees in the mesh's own frame, for shapes
+    // resting exactly on them.
+    std::vector<MeshFile::Triangle> slope = MeshFile::Grid(2, 1.5f, 1);
+    const float c = std::cos(15.0f * 3.14159265f / 180.0f), s = std::sin(15.0f * 3.14159265f / 180.0f);
+    for (MeshFile::Triangle& t : slope)
+        for (MeshFile::Vec& v : t.corners)
+            v = {c * v[0] - 1.5f, v[1] - 1.5f, s * v[0]};
+    const MeshFile::Layout sloped = MeshFile::Build(slope, 4);
+    return {{"mesh_v8", mesh(8)},
+            {"mesh_v7", mesh(7)},
+            {"mesh_v6", mesh(6)},
+            {"exact_mesh_slope",
+             File([&sloped](ObjectFileWriter& w) { CollisionFiles::MeshBlock(w, Base(7), sloped, 8); })}};
 }
 
 struct MaskSeed

@@ -1,6 +1,6 @@
 #pragma once
 // Unit-sized convex shapes for the narrow-phase tests and benchmarks, and
-// random poses for them.
+// random poses for them, or flush against one another.
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCapsuleShape.h"
 #include "engine/collision/eConvexHullShape.h"
@@ -49,5 +49,25 @@ inline mOCS RandomPose(std::mt19937& rng, float spread)
     mBasis basis;
     basis.SetAxisAngle(axis, angle(rng));
     return mOCS(mVec3(pos(rng), pos(rng), pos(rng)), basis);
+}
+
+// A frame flush against `fa` along one of its axes, still to be moved along
+// that axis (given in `axis`, either way) until the two shapes just meet:
+// turned about it, shifted a little across it.
+inline mOCS FlushPose(std::mt19937& rng, const mOCS& fa, mVec3* axis)
+{
+    std::uniform_int_distribution<int> pick(0, 2);
+    std::uniform_real_distribution<float> unit(-1, 1), angle(0, 360);
+    *axis = fa.basis[pick(rng)];
+    if (unit(rng) < 0)
+        axis->Negate();
+    mBasis turn;
+    turn.SetAxisAngle(*axis, angle(rng));
+    mOCS fb;
+    fb.basis.Xform(fa.basis, turn);
+    fb.position = fa.position;
+    fb.position.AddScaled(fb.basis.right, unit(rng) * 0.3f);
+    fb.position.AddScaled(fb.basis.forward, unit(rng) * 0.3f);
+    return fb;
 }
 } // namespace NarrowPhase

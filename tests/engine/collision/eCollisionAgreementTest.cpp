@@ -12,14 +12,28 @@
 
 namespace AgreementTest
 {
-TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
+// The shapes the tests pair, in unequal sizes: box, sphere, capsule,
+// cylinder, four-sided hull, ten-sided hull.
+struct PairedShapes
 {
     NarrowPhase::Shapes s;
-    s.box.m_halfExtents.Set(0.6f, 0.9f, 1.2f);
-    s.capsule.m_radius = 0.7f;
-    s.cylinder.m_radius = 0.8f;
-    s.cylinder.m_halfHeight = 0.6f;
-    const eShape* shapes[] = {&s.box, &s.sphere, &s.capsule, &s.cylinder, &s.cube, &s.decagon};
+    const eShape* shapes[6] = {&s.box, &s.sphere, &s.capsule, &s.cylinder, &s.cube, &s.decagon};
+
+    PairedShapes()
+    {
+        s.box.m_halfExtents.Set(0.6f, 0.9f, 1.2f);
+        s.capsule.m_radius = 0.7f;
+        s.cylinder.m_radius = 0.8f;
+        s.cylinder.m_halfHeight = 0.6f;
+    }
+    PairedShapes(const PairedShapes&) = delete;
+    PairedShapes& operator=(const PairedShapes&) = delete;
+};
+
+TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
+{
+    const PairedShapes paired;
+    const eShape* const* shapes = paired.shapes;
     const bool polytope[] = {true, false, false, false, true, true};
     const ccd_t ccd = CcdPeer::Settings();
     std::mt19937 rng(0x5eed);
@@ -100,5 +114,83 @@ TEST(NarrowPhaseAgreement, MatchesThePeerOnRandomPairs)
     EXPECT_GT(overlaps, kPairs / 5);
     EXPECT_LT(overlaps, kPairs * 4 / 5);
     EXPECT_GT(compared, kPairs / 20);
+}
+// The same shapes placed in exact contact: B moved along a direction until
+// the two projections on it just meet, either a random direction or, flush,
+// one of A's axes with B turned about it. The pair then touches or is
+// apart. Ours (through the dispatch and through GJK itself) reports it
+// apart or touching: a depth within rounding of 0, along a normal that
+// clears the pair by that depth. The peer's answers are counted beside.
+TEST(NarrowPhaseAgreement, ExactContactsTouchOnBothSides)
+{
+    const PairedShapes paired;
+    const eShape* const* shapes = paired.shapes;
+    const ccd_t ccd = CcdPeer::Settings();
+    std::mt19937 rng(0x66e);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_real_distribution<float> unit(-1, 1);
+
+    constexpr int kPairs = 4000;
+    constexpr double kTolerance = 2e-4;
+    int touching = 0, apart = 0, peerTouching = 0, peerDeep = 0;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        const int ia = pick(rng), ib = pick(rng);
+        const eShape& a = *shapes[ia];
+        const eShape& b = *shapes[ib];
+        const mOCS fa = NarrowPhase::RandomPose(rng, 1.5f);
+        mOCS fb;
+        mVec3 d;
+        if (i % 2 == 0)
+        {
+            fb = NarrowPhase::RandomPose(rng, 1.5f);
+            d.Set(unit(rng), unit(rng), unit(rng));
+            if (d.Normalize() == 0.0f)
+                d = mVec3::XAxis();
+        }
+        else
+            fb = NarrowPhase::FlushPose(rng, fa, &d);
+        const double dir[3] = {d.x, d.y, d.z};
+        const double overlap = CcdPeer::Overlap(CcdPeer::Describe(a, fa), CcdPeer::Describe(b, fb), dir);
+        fb.position.AddScaled(d, static_cast<float>(overlap));
+        const CcdPeer::Shape pa = CcdPeer::Describe(a, fa), pb = CcdPeer::Describe(b, fb);
+        ASSERT_NEAR(CcdPeer::Overlap(pa, pb, dir), 0.0, 1e-5) << i;
+
+        for (int path = 0; path < 2; ++path)
+        {
+            eCollisionContactInfo info;
+            const bool ours = path == 0 ? a.Collide(&b, 0, 0, fa, fb, &info)
+                                        : eCollision::GenericConvexCollide(a, b, fa, fb, &info);
+            if (!ours || info.GetNumContacts() == 0)
+            {
+                apart += !ours;
+                continue;
+            }
+            ++touching;
+            for (int k = 0; k < info.GetNumContacts(); ++k)
+            {
+                const eCollisionContact& c = info.GetContact(k);
+                ASSERT_NEAR(c.depth, 0.0, kTolerance) << "pair " << i << " (" << ia << ", " << ib << ") path " << path;
+                const double n[3] = {c.normal.x, c.normal.y, c.normal.z};
+                ASSERT_LE(CcdPeer::Overlap(pa, pb, n), c.depth + kTolerance)
+                    << "pair " << i << " (" << ia << ", " << ib << ") path " << path << " normal " << n[0] << " "
+                    << n[1] << " " << n[2];
+            }
+        }
+        if (ccdGJKIntersect(&pa, &pb, &ccd))
+        {
+            ccd_real_t peerDepth = 0;
+            ccd_vec3_t peerDir, peerPos;
+            ccdGJKPenetration(&pa, &pb, &ccd, &peerDepth, &peerDir, &peerPos);
+            // The peer's own answer, counted: it is the reference for the
+            // placement, not under test.
+            ++peerTouching;
+            peerDeep += std::fabs(peerDepth) > kTolerance;
+        }
+    }
+    std::printf("exact contacts against the peer: %d pairs, ours %d touching and %d apart (both paths), the peer "
+                "%d touching (%d of them deeper than %g)\n",
+                kPairs, touching, apart, peerTouching, peerDeep, kTolerance);
+    EXPECT_GT(touching, kPairs / 4);
 }
 } // namespace AgreementTest

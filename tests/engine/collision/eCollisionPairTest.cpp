@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace PairTest
 {
 using NarrowPhase::Shapes;
+constexpr float kPi = 3.14159265f;
 
 mOCS At(const mVec3& pos, const mVec3& axis = mVec3::ZAxis(), float deg = 0.0f)
 {
@@ -281,26 +283,80 @@ TEST(GjkEpa, PolytopeMergesOnlyIdenticalVertices)
     EXPECT_EQ(ab->GetFace(0), poly.GetFace(0));
     EXPECT_EQ(poly.GetFace(0)->GetVertex(1), b);
     EXPECT_NEAR(poly.GetFace(0)->GetDistance(), 1.0f / std::sqrt(3.0f), 1e-6f);
-    for (int i = 1; i < eCollisionPolytope::kMaxFaces; ++i)
-        ASSERT_TRUE(poly.AddFace(a, b, c));
+
+    // An edge carries one face each way: a second face running it the same
+    // way is refused with nothing changed (it would take the first one's
+    // place on the edge), the face running it backwards is taken. Faces of
+    // a repeated corner or of no area are refused too.
+    const mVec3* onAB = poly.AddVertex(mVec3(2, -1, 0));
+    const int edges = poly.GetNumEdges();
+    EXPECT_FALSE(poly.AddFace(a, b, c));
+    EXPECT_FALSE(poly.AddFace(c, a, b));
+    EXPECT_FALSE(poly.AddFace(a, c, c));
+    EXPECT_FALSE(poly.AddFace(b, a, onAB));
+    EXPECT_EQ(poly.GetNumFaces(), 1);
+    EXPECT_EQ(poly.GetNumEdges(), edges);
+    EXPECT_EQ(ab->GetFace(0), poly.GetFace(0));
+    ASSERT_TRUE(poly.AddFace(a, c, b));
+    EXPECT_EQ(ab->GetFace(1), poly.GetFace(1));
+
+    poly.RemoveFace(poly.GetFace(0));
+    poly.RemoveFace(poly.GetFace(1));
+    for (int i = poly.GetNumFaces(); i < eCollisionPolytope::kMaxFaces; ++i)
+    {
+        ASSERT_TRUE(poly.AddFace(a, b, c)) << i;
+        poly.RemoveFace(poly.GetFace(i));
+    }
     EXPECT_FALSE(poly.AddFace(a, b, c));
     EXPECT_EQ(poly.GetNumFaces(), eCollisionPolytope::kMaxFaces);
+
+    // An edge goes back to the pool once, however often it is removed.
+    ASSERT_TRUE(ab->IsDisconnected());
+    poly.RemoveEdge(ab);
+    poly.RemoveEdge(ab);
+    EXPECT_EQ(poly.GetNumEdges(), edges - 1);
 }
 
-// Many overlapping random hull pairs through GJK and EPA: every answer is a
-// unit normal and a finite depth (and, built instrumented, no fault).
+// The radius of the sphere about a shape's centre that holds its box.
+float BoundingRadius(const eShape& shape)
+{
+    mBox box;
+    shape.GetAABB(&box, mOCS::Identity());
+    mVec3 diagonal;
+    diagonal.Sub(box.max, box.min);
+    return 0.5f * diagonal.Length();
+}
+
+// The frame of B flush against A along one of A's axes: the two
+// projections on it just meet.
+mOCS FlushAgainst(const eShape& a, const mOCS& fa, const eShape& b, std::mt19937& rng)
+{
+    mVec3 d;
+    mOCS fb = NarrowPhase::FlushPose(rng, fa, &d);
+    float loA, hiA, loB, hiB;
+    a.GetProjectedMinMax(d, fa, &loA, &hiA);
+    b.GetProjectedMinMax(d, fb, &loB, &hiB);
+    fb.position.AddScaled(d, hiA - loB);
+    return fb;
+}
+
+// Many overlapping random hull pairs through GJK and EPA, then as many
+// placed flush against each other: every answer is a unit normal and a
+// finite depth no deeper than the two shapes are wide, and for a flush
+// pair no deeper than rounding (and, built instrumented, no fault).
 TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
 {
     Shapes s;
     std::mt19937 rng(53);
     const eShape* shapes[] = {&s.box, &s.cube, &s.decagon, &s.cylinder, &s.capsule};
     int collided = 0;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 6000; ++i)
     {
         const eShape& a = *shapes[i % 5];
         const eShape& b = *shapes[(i / 5) % 5];
         const mOCS fa = NarrowPhase::RandomPose(rng, 1.0f);
-        const mOCS fb = NarrowPhase::RandomPose(rng, 1.0f);
+        const mOCS fb = i < 3000 ? NarrowPhase::RandomPose(rng, 1.0f) : FlushAgainst(a, fa, b, rng);
+        const float deepest = i < 3000 ? BoundingRadius(a) + BoundingRadius(b) : 2e-4f;
         eCollisionContactInfo info;
         if (!eCollision::GenericConvexCollide(a, b, fa, fb, &info))
             continue;
@@ -311,10 +367,64 @@ TEST(GjkEpa, RandomHullPairsGiveFiniteAnswers)
             ASSERT_NEAR(c.normal.Length(), 1.0f, 1e-4f) << i;
             ASSERT_TRUE(std::isfinite(c.depth)) << i;
             ASSERT_GE(c.depth, -1e-4f) << i;
+            ASSERT_LE(c.depth, deepest) << i;
             ASSERT_TRUE(std::isfinite(c.pointA.x + c.pointA.y + c.pointA.z + c.pointB.x + c.pointB.y + c.pointB.z));
         }
     }
     EXPECT_GT(collided, 1000);
+}
+
+// The least distance B must move to clear A, found by trying directions
+// over the whole sphere: a reference that knows nothing of GJK.
+float SampledDepth(const eShape& a, const mOCS& fa, const eShape& b, const mOCS& fb)
+{
+    constexpr int kTurns = 360, kTilts = 180;
+    float least = 1e30f;
+    for (int i = 0; i < kTurns; ++i)
+        for (int j = 0; j <= kTilts; ++j)
+        {
+            const float tilt = kPi * static_cast<float>(j) / kTilts;
+            const float turn = 2.0f * kPi * static_cast<float>(i) / kTurns;
+            const mVec3 n(std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt));
+            float loA, hiA, loB, hiB;
+            a.GetProjectedMinMax(n, fa, &loA, &hiA);
+            b.GetProjectedMinMax(n, fb, &loB, &hiB);
+            least = std::fmin(least, hiA - loB);
+        }
+    return least;
+}
+
+// Shapes sharing a centre: the origin lies on GJK's simplex from the first
+// steps and EPA starts from faces through it. The depth is still the whole
+// way out, as the sampled reference finds it (within the few per cent a
+// round side's facets give away), each way round.
+TEST(GjkEpa, ConcentricShapesGiveTheirWholeDepth)
+{
+    Shapes s;
+    const eShape* shapes[] = {&s.box, &s.cube, &s.decagon, &s.cylinder};
+    mBasis turned[3] = {mBasis::Identity(), mBasis::Identity(), mBasis::Identity()};
+    turned[1].SetAxisAngle(mVec3::ZAxis(), 30.0f);
+    turned[2].SetAxisAngle(mVec3::XAxis(), 90.0f);
+    for (int ia = 0; ia < 4; ++ia)
+        for (int ib = ia; ib < 4; ++ib)
+            for (const mBasis& basis : turned)
+            {
+                const mOCS fa = mOCS::Identity(), fb(mVec3::Zero(), basis);
+                const float expected = SampledDepth(*shapes[ia], fa, *shapes[ib], fb);
+                for (int order = 0; order < 2; ++order)
+                {
+                    const eShape& a = *shapes[order == 0 ? ia : ib];
+                    const eShape& b = *shapes[order == 0 ? ib : ia];
+                    eCollisionContactInfo info;
+                    ASSERT_TRUE(eCollision::GenericConvexCollide(a, b, order == 0 ? fa : fb, order == 0 ? fb : fa, &info));
+                    ASSERT_GT(info.GetNumContacts(), 0);
+                    float deepest = 0.0f;
+                    for (int k = 0; k < info.GetNumContacts(); ++k)
+                        deepest = std::fmax(deepest, info.GetContact(k).depth);
+                    EXPECT_NEAR(deepest, expected, 0.03f * expected)
+                        << "shapes " << ia << " and " << ib << ", turn " << &basis - turned << ", order " << order;
+                }
+            }
 }
 
 // The shape dispatch for the convex classes: each pair, shapes 0.1 into

@@ -95,6 +95,42 @@ TEST_F(CompoundShape, TwoSpheresGiveTheUnionsMeasuresAndTheBoxsInterval)
     EXPECT_EQ(copy.m_boxHalfExtents, c.m_boxHalfExtents);
 }
 
+// A compound that lives outside every pool (a member of another object, or
+// on the stack) keeps its sub-shapes, whether read with a pool or copied
+// from a compound in one.
+TEST_F(CompoundShape, ACompoundOutsideThePoolsKeepsItsSubShapes)
+{
+    const std::vector<SubShape> subs = {Sphere(1, At(-1)), Box({0.5f, 0.5f, 0.5f}, At(2))};
+    Compound pooled = Make(subs);
+    auto file = OpenBlock([&](ObjectFileWriter& w) { CollisionFiles::CompoundBlock(w, {}, subs); });
+    eCompoundShape read;
+    ASSERT_EQ(cMemPool::GetPoolFromPtr(&read), nullptr);
+    ASSERT_TRUE(read.Read(*file, &pool));
+    eCompoundShape copied;
+    copied.AssignCopy(pooled.get());
+    for (const eCompoundShape* c : {&read, &copied})
+    {
+        SCOPED_TRACE(c == &read ? "read" : "copied");
+        ASSERT_EQ(c->GetNumSubShapes(), 2);
+        ASSERT_NE(c->GetSubShape(0), nullptr);
+        ASSERT_NE(c->GetSubShape(1), nullptr);
+        EXPECT_TRUE(c->GetSubShape(0)->IsA(eSphereShape::Type()));
+        EXPECT_TRUE(c->GetSubShape(1)->IsA(eBoxShape::Type()));
+        EXPECT_NE(c->GetSubShape(0), pooled->GetSubShape(0));
+        EXPECT_EQ(c->GetSubShape(1)->GetOwner(), c);
+        mBox box;
+        c->GetAABB(&box, mOCS::Identity());
+        EXPECT_EQ(box, mBox(mVec3(-2, -1, -1), mVec3(2.5f, 1, 1)));
+        EXPECT_EQ(c->m_boxHalfExtents, pooled->m_boxHalfExtents);
+        // A sphere reaching only the box finds it as sub-shape 1.
+        eSphereShape ball;
+        ball.m_shapeRadius = 0.5f;
+        eCollisionContactInfo info;
+        EXPECT_TRUE(ball.Collide(c, 0, 1, Frame(mVec3(2.9f, 0, 0)), mOCS::Identity(), &info));
+        EXPECT_FALSE(ball.Collide(c, 0, 0, Frame(mVec3(2.9f, 0, 0)), mOCS::Identity(), &info));
+    }
+}
+
 TEST_F(CompoundShape, EmptyCompoundHasNothingAndNoDivisionByZero)
 {
     Compound made = Make({});
@@ -187,7 +223,7 @@ TEST_F(CompoundShape, PairTestsTagTheSubShapeAndRecordTheBoxesAxis)
 
     // Sub-object 3, and a multi-sphere's sphere 1 against it: 0x0103.
     eCollisionContactInfo third;
-    ASSERT_TRUE(eCollision::BoxCompound(box, four, 3, Frame(mVec3(3.9f, 0, 0)), mOCS::Identity(), &third));
+    ASSERT_TRUE(eCollision::BoxCompound(box, four, 3, Frame(mVec3(2.9f, 0, 0)), mOCS::Identity(), &third));
     for (int k = 0; k < third.GetNumContacts(); ++k)
         EXPECT_EQ(third.GetContact(k).feature.subObjects & 0xFF, 3);
     eMultiSphereShape multi;

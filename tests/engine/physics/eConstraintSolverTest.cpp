@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace eConstraintSolverTest
@@ -223,6 +225,53 @@ TEST_F(Solver, BlowUpGuardAndZeroEffectiveMassDiscardTheImpulse)
     EXPECT_EQ(wild->GetAccumulatedImpulse(), 0.0f);
     EXPECT_EQ(a.m_linearVelocity, mVec3::Zero());
     EXPECT_EQ(carried, 0.0f);
+}
+
+// A row of effective mass 0 whose clamp moves a non-zero old impulse (its
+// bounds came from tied rows or a mode the old value breaks): it applies
+// nothing and leaves no impulse, and never divides by its mass.
+TEST_F(Solver, ZeroEffectiveMassRowsApplyNothingWhateverTheClamp)
+{
+    B& a = bodies[0];
+    B& ground = bodies[1];
+    ground.m_flags = 0;
+    const mVec3 x(1, 0, 0), zero = mVec3::Zero();
+    float tiedImpulse = 0.0f;
+    R* normal = solver->AddConstraint(mVec3(0, 0, 1), 0.0f, 1.0f, 0.0f, 0.0f, &tiedImpulse, nullptr, R::kModeFree,
+                                      R::kTypeVelocity, &ground, nullptr, zero, zero, zero, zero, zero, zero);
+    struct Case
+    {
+        const char* name;
+        uint16_t mode;
+        float old;
+        R* ties;
+        float limit;
+    };
+    const Case cases[] = {
+        {"non-negative, old negative", R::kModeNonNegative, -3.0f, nullptr, 0.0f},
+        {"non-positive, old positive", R::kModeNonPositive, 2.0f, nullptr, 0.0f},
+        {"friction whose normal impulse is gone", 0x0A01, 1.5f, normal, 0.0f},
+        {"limit below the old value", R::kModeLimit, 4.0f, nullptr, 1.0f},
+        {"free", R::kModeFree, 0.5f, nullptr, 0.0f},
+    };
+    float accumulators[std::size(cases)];
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float& accumulator = accumulators[&c - cases];
+        accumulator = c.old;
+        a.m_linearVelocity = mVec3(1, 2, 3);
+        R* row = solver->AddConstraint(x, 1.0f, 0.0f, 0.5f, c.limit, &accumulator, c.ties, c.mode,
+                                       R::kTypeVelocity, &a, &ground, mVec3(0.5f, 0, 0), zero, zero, zero, zero, zero);
+        ASSERT_NE(row, nullptr);
+        const mVec3 before = row->m_pDataA->m_linearVelocity;
+        EXPECT_FALSE(row->Solve());
+        EXPECT_EQ(accumulator, 0.0f);
+        EXPECT_TRUE(std::isfinite(row->m_lastRelativeVelocity));
+        EXPECT_EQ(row->m_pDataA->m_linearVelocity, before);
+    }
+    solver->Solve(10, 10);
+    EXPECT_EQ(a.m_linearVelocity, mVec3(1, 2, 3));
 }
 
 TEST_F(Solver, NoRowsStillReleasesTheRecords)

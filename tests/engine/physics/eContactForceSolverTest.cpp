@@ -217,6 +217,23 @@ TEST(ContactForceSolver, EliminationRefusesSingularSystems)
         {"a row of zeros", {{1, 2}, {0, 0}}},
         {"equal rows", {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}},
         {"a pivot below the tolerance", {{1, 1, 0}, {1, 1.000005f, 0}, {0, 0, 1}}},
+        // The last pivot is held to the same bound.
+        {"a last pivot below the tolerance", {{1, 1}, {1, 1.000002f}}},
+        {"a last pivot below the tolerance after swaps", {{0, 1, 1}, {1, 0, 0}, {0, 1, 1.000004f}}},
+        {"a last pivot just under the tolerance", {{1, 0, 0}, {0, 1, 1}, {0, 1, 1.000008f}}},
+        // Each row's pivot clears the bound, yet back substitution grows
+        // every component 50000 times the next: the first is past the
+        // float range.
+        {"pivots that compound past the float range", [] {
+             std::vector<std::vector<float>> rows(10, std::vector<float>(10, 0.0f));
+             for (int r = 0; r < 9; ++r)
+             {
+                 rows[r][r] = 2e-5f;
+                 rows[r][r + 1] = 1.0f;
+             }
+             rows[9][9] = 0.5f;
+             return rows;
+         }()},
     };
     for (const Case& c : cases)
     {
