@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -36,6 +37,17 @@ eAudioDSPBus eAudio::s_dspBusses[kNumDSPBusses];
 eListener eAudio::s_listeners[kNumListeners];
 eAudioRoomInstance eAudio::s_audioRooms[kNumAudioRooms];
 int32_t eAudio::s_nAllPausedCount = 0;
+
+namespace
+{
+// Pause counts nest, and a save can give them any value: they saturate
+// instead of wrapping.
+void AddToPauseCount(int32_t& count, int32_t delta)
+{
+    const int64_t sum = static_cast<int64_t>(count) + delta;
+    count = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+} // namespace
 eWorld* eAudio::s_pWorld = nullptr;
 cTimeValue eAudio::s_extraPlayTime;
 float eAudio::s_fMasterVolume = 1.0f;
@@ -151,7 +163,7 @@ void eAudio::PauseAllSounds()
     if (s_nAllPausedCount++ != 0)
         return;
     for (eSoundGroupInstance& group : s_groups)
-        ++group.m_nPauseCount;
+        AddToPauseCount(group.m_nPauseCount, 1);
     eSound::HandleGroupPause();
 }
 
@@ -165,7 +177,7 @@ void eAudio::ResumeAllSounds()
         if (group.m_nPauseCount > 0)
             --group.m_nPauseCount;
         else if (group.m_nPendingPauseCount != 0)
-            --group.m_nPendingPauseCount;
+            AddToPauseCount(group.m_nPendingPauseCount, -1);
     }
     UpdatePlayedSounds();
 }
@@ -191,7 +203,7 @@ void eAudio::Update(cTimeValue step, int listeners, const mOCS* frames, const mV
         group.m_volumeFader.Update(step);
         if (group.m_pauseFader.Update(step) && group.m_nPendingPauseCount != 0)
         {
-            group.m_nPauseCount += group.m_nPendingPauseCount;
+            AddToPauseCount(group.m_nPauseCount, group.m_nPendingPauseCount);
             group.m_nPendingPauseCount = 0;
             eSound::HandleGroupPause();
         }
@@ -307,10 +319,10 @@ void eAudio::PauseGroup(cHandleT<eSoundGroup> handle, cTimeValue fade, bool defe
     if (static_cast<int>(fade) != 0)
     {
         group->m_pauseFader.Set(0.0f, fade, false);
-        ++group->m_nPendingPauseCount;
+        AddToPauseCount(group->m_nPendingPauseCount, 1);
         return;
     }
-    ++group->m_nPauseCount;
+    AddToPauseCount(group->m_nPauseCount, 1);
     if (!defer)
         eSound::HandleGroupPause();
 }
@@ -329,7 +341,7 @@ void eAudio::ResumeGroup(cHandleT<eSoundGroup> handle, cTimeValue fade, bool def
     }
     else if (group->m_nPendingPauseCount != 0)
     {
-        --group->m_nPendingPauseCount;
+        AddToPauseCount(group->m_nPendingPauseCount, -1);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -175,6 +176,42 @@ TEST_F(AudioStateTest, AStreamThatDoesNotHoldTogetherChangesNoTable)
     }
     EXPECT_TRUE(Load(good, false));
     EXPECT_NE(Save(false), before);
+}
+
+// Pause counts from a save can be anything: pausing, resuming and the
+// pending pause of a fade taking effect hold them at the ends of their range.
+TEST_F(AudioStateTest, PauseCountsFromASaveSaturate)
+{
+    Fill();
+    eSoundGroupInstance* g = eAudio::GetGroup(m_group);
+    const ptrdiff_t groupIndex = g - eAudio::s_groups;
+    g->m_nPauseCount = -2147480570;
+    g->m_nPendingPauseCount = -503816;
+    const std::vector<uint8_t> low = Save(false);
+    g->m_nPauseCount = INT32_MAX;
+    g->m_nPendingPauseCount = INT32_MAX;
+    const std::vector<uint8_t> high = Save(false);
+
+    ResetTables();
+    ASSERT_TRUE(Load(low, false));
+    eSoundGroupInstance& r = eAudio::s_groups[groupIndex];
+    for (int i = 0; i < 4; ++i)
+        eAudio::Update(20, 0, nullptr, nullptr);
+    EXPECT_EQ(r.m_nPauseCount, INT32_MIN);
+    EXPECT_EQ(r.m_nPendingPauseCount, 0);
+
+    ResetTables();
+    ASSERT_TRUE(Load(high, false));
+    eAudio::PauseGroup(m_group, 0, false);
+    eAudio::PauseGroup(m_group, 40, false);
+    eAudio::PauseAllSounds();
+    EXPECT_EQ(r.m_nPauseCount, INT32_MAX);
+    EXPECT_EQ(r.m_nPendingPauseCount, INT32_MAX);
+    for (int i = 0; i < 4; ++i)
+        eAudio::Update(20, 0, nullptr, nullptr);
+    EXPECT_EQ(r.m_nPauseCount, INT32_MAX);
+    eAudio::ResumeAllSounds();
+    EXPECT_EQ(r.m_nPauseCount, INT32_MAX - 1);
 }
 
 // The seeds of the save-state fuzz target: a selector byte (bit 0: check
