@@ -126,6 +126,11 @@ void Exercise(uint8_t selector, cFile& file, cMemPool* pool, cFactory* factory)
     delete animation;
 }
 
+// The factory is made with the pool's operator new and deleted through the
+// class's destroying delete, which hands it back to that pool; GCC, inlining
+// the destructor here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     RegisterTestAnimationGroups();
@@ -135,6 +140,7 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     Exercise(selector, file, &pool, factory);
     delete factory;
 }
+#pragma GCC diagnostic pop
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

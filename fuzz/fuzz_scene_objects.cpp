@@ -29,6 +29,11 @@ public:
     }
 };
 
+// The objects are made with the pool's operator new and deleted through the
+// class's destroying delete, which hands them back to that pool; GCC, inlining
+// the destructors here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 template <class T, class Read>
 void ReadAndCopy(cMemPool* pool, Read read)
 {
@@ -41,6 +46,7 @@ void ReadAndCopy(cMemPool* pool, Read read)
     }
     delete object;
 }
+#pragma GCC diagnostic pop
 
 void ReadAndExercise(uint8_t selector, cFile& file)
 {

@@ -27,7 +27,9 @@ public:
         widget->GetName(name);
         char entry[96];
         std::snprintf(entry, sizeof entry, "%s %u>%u", name, oldFlags & 0xFu, newFlags & 0xFu);
-        changes += (changes.empty() ? "" : " ") + std::string(entry);
+        if (!changes.empty())
+            changes += ' ';
+        changes += entry;
     }
     std::string changes;
 };
@@ -122,7 +124,11 @@ protected:
     {
         std::string text;
         for (int i = 0; i < cTestUIRecordAction::GetLogCount(); ++i)
-            text += (text.empty() ? "" : " ") + std::to_string(cTestUIRecordAction::GetLogEntry(i).tag);
+        {
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(cTestUIRecordAction::GetLogEntry(i).tag);
+        }
         return text;
     }
 
