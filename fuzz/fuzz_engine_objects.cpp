@@ -67,27 +67,57 @@ void Exercise(Graph& graph)
         (void)graph.Evaluate(x);
 }
 
+// The pools of one input: the materials pool with its video pool, and the
+// registered template that material states inherit from. They are made
+// afresh for every input, so nothing an input leaves in them reaches the
+// next.
+class InputPools
+{
+public:
+    InputPools()
+    {
+        m_pool.SetValue(eVideo::GetVideoPoolId(), &m_video);
+        s_pCurrent = this;
+    }
+    ~InputPools()
+    {
+        delete m_pTemplate;
+        s_pCurrent = nullptr;
+    }
+    InputPools(const InputPools&) = delete;
+    InputPools& operator=(const InputPools&) = delete;
+
+    static InputPools& Current() { return *s_pCurrent; }
+    cMemPool& Pool() { return m_pool; }
+    eMaterialTemplate* Template()
+    {
+        if (!m_pTemplate)
+        {
+            m_pTemplate = new (&m_pool) eMaterialTemplate(nullptr);
+            m_pTemplate->m_renderState->m_nFlags = 0x1F7;
+            m_pTemplate->m_renderState->m_nCullMode = 2;
+            cManager::Add(m_pTemplate);
+        }
+        return m_pTemplate;
+    }
+
+private:
+    static inline InputPools* s_pCurrent = nullptr;
+    cDynamicMemPool m_video{"fuzz video", 256 * 1024, 0};
+    cDynamicMemPool m_pool{"fuzz materials", 256 * 1024, 0};
+    eMaterialTemplate* m_pTemplate = nullptr;
+};
+
 cMemPool& Pool()
 {
-    static cDynamicMemPool pool("fuzz materials", 256 * 1024, 0);
-    static cDynamicMemPool video("fuzz video", 256 * 1024, 0);
-    static const bool linked = pool.SetValue(eVideo::GetVideoPoolId(), &video);
-    (void)linked;
-    return pool;
+    return InputPools::Current().Pool();
 }
 
 // A registered template whose render state a material's state inherits
 // from.
 eMaterialTemplate* Template()
 {
-    static eMaterialTemplate* materialTemplate = [] {
-        auto* t = new (&Pool()) eMaterialTemplate(nullptr);
-        t->m_renderState->m_nFlags = 0x1F7;
-        t->m_renderState->m_nCullMode = 2;
-        cManager::Add(t);
-        return t;
-    }();
-    return materialTemplate;
+    return InputPools::Current().Template();
 }
 
 void ReadMaterialState(cFile& file)
@@ -423,21 +453,23 @@ void ReadProducedTexture(cFile& file, uint8_t kind)
     switch (kind % 5)
     {
     case 0:
-        texture = new (&Pool()) eOffscreenTexture(nullptr);
+        texture = cPoolNew<eOffscreenTexture>(&Pool(), nullptr);
         break;
     case 1:
-        texture = new (&Pool()) eFrameBufferTexture(nullptr);
+        texture = cPoolNew<eFrameBufferTexture>(&Pool(), nullptr);
         break;
     case 2:
-        texture = new (&Pool()) eReflectionTexture(nullptr);
+        texture = cPoolNew<eReflectionTexture>(&Pool(), nullptr);
         break;
     case 3:
-        texture = new (&Pool()) eProceduralTexture(nullptr);
+        texture = cPoolNew<eProceduralTexture>(&Pool(), nullptr);
         break;
     default:
-        texture = new (&Pool()) eProceduralCube(nullptr);
+        texture = cPoolNew<eProceduralCube>(&Pool(), nullptr);
         break;
     }
+    if (!texture)
+        return;
     texture->Read(file, &Pool());
     int width = 0;
     int height = 0;
@@ -469,14 +501,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    InputPools pools;
     cFile file;
-    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
+    // The produced-texture reader's kind byte comes before its file.
+    const size_t skip = data[0] == kProducedTextureReader ? 2 : 1;
+    if (size < skip || !FuzzOpenDiscFile(file, data + skip, size - skip))
         return 0;
     if (data[0] == kProducedTextureReader)
     {
-        file.Close(false);
-        if (size < 2 || !FuzzOpenDiscFile(file, data + 2, size - 2))
-            return 0;
         ReadProducedTexture(file, data[1]);
         file.Close(false);
         return 0;

@@ -2,10 +2,11 @@
 // the graphics stand-in, then the frame's draw-done token: whatever the list
 // holds, the token must still run and the CPU and GP sides must agree on the
 // vertex state afterwards. Then the same list is executed with the
-// rasteriser on, vertex arrays and a texture bound, and the arrays' limits
-// set to their sizes. The first byte picks the vertex set-up: 0 the indexed
-// static-mesh format 1, otherwise the direct format 2 of the immediate vertex
-// chunks; its top bit picks the RGB565 frame buffer.
+// rasteriser on, vertex arrays and a texture bound, the arrays' limits set
+// to their sizes and the scissor on the 64 x 64 corner that is copied. The
+// first byte picks the vertex set-up: 0 the indexed static-mesh format 1,
+// otherwise the direct format 2 of the immediate vertex chunks; its top bit
+// picks the RGB565 frame buffer.
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXBytes.h"
 #include "sdk/gx/GXCommand.h"
@@ -88,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GXHostSetRasterize(true);
     GXInit(gpFifo, sizeof gpFifo);
     GXSetPixelFmt((data[0] & 0x80) ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    // Pixels are drawn only in the 64 x 64 corner the copy below reads: a
+    // primitive over the whole screen costs no more than one over the
+    // corner, so the fuzzer tries many lists a second (a list may still set
+    // its own scissor).
+    GXSetScissor(0, 0, 64, 64);
     for (uint8_t fmt = 0; fmt < GX_MAX_VTXFMT; ++fmt)
         for (uint8_t attr = 0; attr < GX_VA_MAX_ATTR; ++attr)
         {

@@ -1,6 +1,6 @@
 // Any bytes as the object file of a script object: the first byte picks the
-// reader (event, message handler, constant, external variable, function),
-// the rest is the file. Whatever it holds, the reader answers without
+// reader (event, message handler, constant, external variable, function,
+// state machine's function), the rest is the file. Whatever it holds, the reader answers without
 // reading or writing out of bounds, and what it read runs, copies, names
 // itself and is visited safely. The nodes are the test nodes of
 // tests/support/TestScript.h; a budget bounds the loops and calls of any
@@ -14,6 +14,7 @@
 #include "game/script/gcExternalVariable.h"
 #include "game/script/gcFunction.h"
 #include "game/script/gcMessageHandler.h"
+#include "game/script/gcStateFunction.h"
 #include "tests/support/TestScript.h"
 
 #include <cstdint>
@@ -96,7 +97,7 @@ void ReadAndRun(int reader, cFile& file, cFactory* factory, cMemPool* pool)
         delete number;
         break;
     }
-    default:
+    case 4:
     {
         gcFunction* function = Make<gcFunction>(factory, pool);
         if (!function)
@@ -107,6 +108,26 @@ void ReadAndRun(int reader, cFile& file, cFactory* factory, cMemPool* pool)
         cObject::BuildFullName(function, name);
         delete function->Copy(pool, nullptr);
         delete function;
+        break;
+    }
+    default:
+    {
+        gcStateFunction* function = Make<gcStateFunction>(factory, pool);
+        if (!function)
+            break;
+        function->Read(file, pool);
+        Run(function->GetEvent());
+        Visit(function);
+        gcStateFunction* copy = Make<gcStateFunction>(factory, pool);
+        if (copy)
+        {
+            copy->AssignCopy(function);
+            delete function;
+            Run(copy->GetEvent());
+            delete copy;
+        }
+        else
+            delete function;
         break;
     }
     }
@@ -132,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cFile file;
         if (file.Open("input.bin"))
         {
-            ReadAndRun(data[0] % 5, file, factory, &pool);
+            ReadAndRun(data[0] % 6, file, factory, &pool);
             file.Close(false);
         }
     }

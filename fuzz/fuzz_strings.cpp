@@ -1,7 +1,7 @@
 // Any bytes as the object file of a string table, a string, a string
 // reference, a format string, event parameters, a surface-property
-// reference or one of the user-interface and system string values, read as
-// each in turn, then asked for their texts and objects inside a frame and
+// reference or one of the user-interface, system, string-table and
+// table-cell string values, read as each in turn, then asked for their texts and objects inside a frame and
 // outside one, set (l-values), named, copied and visited. Whatever the
 // bytes, every reader stays inside the file, texts stay inside the buffers
 // they are given (a guard after each buffer must survive) and references
@@ -26,6 +26,9 @@
 #include "game/ref/gcProfileString.h"
 #include "game/ref/gcScoreboardStrings.h"
 #include "game/ref/gcSessionStrings.h"
+#include "game/ref/gcStringTableValue.h"
+#include "game/ref/gcTableString.h"
+#include "game/ref/gcTableTemplate.h"
 #include "game/ref/gcUIPropertyString.h"
 #include "game/ref/gcUITextString.h"
 #include "game/ref/gcUserStrings.h"
@@ -46,13 +49,15 @@ void CountVisit(cBase*, cBase*, void* user)
     ++*static_cast<int*>(user);
 }
 
-// What a frame offers: a registered string table of three strings, a
-// surface-property table of three entries and an entity.
+// What a frame offers: a registered string table of three strings (GUID
+// F:1), a surface-property table of three entries, an entity, and a table
+// template (GUID F:2) of two rows, a number column and a column of the
+// string table's strings.
 struct World
 {
     explicit World(cMemPool* pool)
     {
-        strings = Register(new (pool) gcStringTable(nullptr));
+        strings = Register(new (pool) gcStringTable(nullptr), cGUID(0xF, 1));
         strings->SetSize(4);
         strings->Set(0, u"{0:i} and {0:s}");
         strings->Set(1, u"Two");
@@ -63,17 +68,46 @@ struct World
             surfaces->m_entries.Set(i, static_cast<eSurfaceProperty*>(eSurfaceProperty::New(pool, nullptr)));
         surfaces->OnEntrySet();
         entity = Register(new (pool) gcEntity(nullptr));
+        table = Register(new (pool) gcTableTemplate(nullptr), cGUID(0xF, 2));
+        columns = Register(new (pool) cEnumeration(nullptr));
+        columns->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+        for (int i = 0; i < 2; ++i)
+        {
+            cEnumerationValue value;
+            columns->CreateSubObject(cEnumerationEntry::Type(), &value);
+        }
+        table->GetColumnEnumeration() = cHandleT<cEnumeration>(columns);
+        auto* numbers = static_cast<gcTableColumnFloat*>(gcTableColumnFloat::New(pool, nullptr));
+        auto* names = static_cast<gcTableColumnStringTable*>(gcTableColumnStringTable::New(pool, nullptr));
+        if (!numbers || !names)
+            std::abort();
+        numbers->SetSize(2);
+        numbers->Set(0, 12.5f);
+        names->SetTable(strings);
+        names->SetSize(2);
+        table->GetColumns().SetSize(2);
+        table->GetColumns().Set(0, numbers);
+        table->GetColumns().Set(1, names);
+        table->GetRowList().SetSize(2, 0);
+        table->GetRowList()[1] = 1;
+        table->Reset(pool, false);
     }
     ~World()
     {
+        delete table;
+        delete columns;
         delete entity;
         delete surfaces;
         delete strings;
     }
     template <class T>
-    static T* Register(T* object)
+    static T* Register(T* object, const cGUID& guid = cGUID())
     {
-        if (!object || !cManager::Add(object))
+        if (!object)
+            std::abort();
+        if (guid.IsValid())
+            object->SetGUID(guid);
+        if (!cManager::Add(object))
             std::abort();
         return object;
     }
@@ -81,6 +115,8 @@ struct World
     gcStringTable* strings;
     eSurfacePropertyTable* surfaces;
     gcEntity* entity;
+    gcTableTemplate* table;
+    cEnumeration* columns;
 };
 
 // Asks value for its text with buffers of several lengths; each must stay
@@ -189,7 +225,8 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
                             gcLanguageStrings::Type(),     gcEventString::Type(),
                             gcNetworkConfigStrings::Type(), gcNetworkUserStrings::Type(),
                             gcSessionStrings::Type(),      gcScoreboardStrings::Type(),
-                            gcProfileString::Type()};
+                            gcProfileString::Type(),       gcStringTableValue::Type(),
+                            gcTableString::Type()};
     for (const cType* type : kinds)
     {
         cBase* read = type->New(pool, &owner);

@@ -1,6 +1,6 @@
-// Any bytes as the object file of a table template and of each column kind,
-// as the bit stream of each column kind's checkpoint form, and as text set
-// into each kind's cells. Whatever the bytes, readers stay inside the file
+// Any bytes as the object file of a table template and of each column kind
+// (when they open as one), as the bit stream of each column kind's
+// checkpoint form, and as text set into each kind's cells. Whatever the bytes, readers stay inside the file
 // and the stream, texts stay inside the buffers they are given (a guard
 // after each buffer must survive) and a rejected stream leaves the column's
 // cells as they were.
@@ -144,9 +144,13 @@ void SetTexts(const uint8_t* data, size_t size, cMemPool* pool)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzReadScriptFile<World>(data, size, "fuzz table template", [&](cFile& file, cMemPool* pool, World&) {
-        ReadTable(file, pool);
+    // As an object file when it opens as one (a stream seed does not); as a
+    // stream and as text always, each in a pool of the input's own.
+    FuzzReadScriptFile<World>(data, size, "fuzz table template",
+                              [&](cFile& file, cMemPool* pool, World&) { ReadTable(file, pool); });
+    FuzzInScriptPool<World>("fuzz table streams", [&](cMemPool* pool, World&) {
         ReadStreams(data, size, pool);
         SetTexts(data, size, pool);
     });
+    return 0;
 }

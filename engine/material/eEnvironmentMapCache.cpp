@@ -12,6 +12,7 @@
 
 // The entries outlive the compressor, which waits for a running compression
 // when it is destroyed.
+cLock eEnvironmentMapCache::s_invalidateLock;
 eEnvironmentMapCacheEntry eEnvironmentMapCache::s_entries[kNumEntries];
 eEnvironmentMapCompressor eEnvironmentMapCache::s_compressor;
 bool eEnvironmentMapCache::s_bInvalidateAll = false;
@@ -40,22 +41,32 @@ void eEnvironmentMapCache::Uninitialize()
 
 void eEnvironmentMapCache::InvalidateAll(cTimeValue delay)
 {
+    cLockRef hold(s_invalidateLock, true);
     s_bInvalidateAll = true;
     s_invalidateTime = delay;
 }
 
 void eEnvironmentMapCache::Update(cTimeValue step)
 {
+    cLockRef hold(s_invalidateLock, true);
     if (s_bInvalidateAll)
         s_invalidateTime -= step;
 }
 
+bool eEnvironmentMapCache::TakeDueInvalidation()
+{
+    cLockRef hold(s_invalidateLock, true);
+    if (!s_bInvalidateAll || s_invalidateTime > 0)
+        return false;
+    s_bInvalidateAll = false;
+    s_invalidateTime = cTimeValue();
+    return true;
+}
+
 void eEnvironmentMapCache::Flip()
 {
-    if (s_bInvalidateAll && s_invalidateTime <= 0)
+    if (TakeDueInvalidation())
     {
-        s_bInvalidateAll = false;
-        s_invalidateTime = cTimeValue();
         for (int i = 0; i < kNumEntries; ++i)
         {
             eEnvironmentMapCacheEntry& entry = s_entries[i];

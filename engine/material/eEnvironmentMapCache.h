@@ -13,7 +13,10 @@
 // Threads: releases, Update and InvalidateAll run on the update thread,
 // Cull on the drawing thread, Flip at the flip, Run on the compressor. The
 // command's mutex guards its state and entry, each entry's its map, next
-// face and compressed state; who holds both took the command's first.
+// face and compressed state; who holds both took the command's first. The
+// invalidation lock guards the pending flag and its delay, and is never held
+// with the others.
+#include "core/cLock.h"
 #include "core/cTimeValue.h"
 #include "engine/material/eEnvironmentMapCacheEntry.h"
 #include "engine/material/eEnvironmentMapCompressor.h"
@@ -59,10 +62,17 @@ public:
 
     static eEnvironmentMapCacheEntry s_entries[kNumEntries];
     static eEnvironmentMapCompressor s_compressor;
+    // A pending invalidation and what remains of its delay (under
+    // s_invalidateLock).
     static bool s_bInvalidateAll;
     static cTimeValue s_invalidateTime;
 
 private:
+    // Clears a pending invalidation whose delay has passed; true when there
+    // was one.
+    static bool TakeDueInvalidation();
+
+    static cLock s_invalidateLock;
     // Release when the entry names the map (any map when null).
     static void ReleaseIf(eEnvironmentMapCacheEntry& entry, const eEnvironmentMap* map);
 };

@@ -41,6 +41,24 @@ float Coordinate(const mVec3& v, int axis)
 {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
+
+// The tree's own sub-object: a plain object of any type. A stored object
+// named there (a cObject, which belongs to its group or is a factory of
+// its own, a game's say) is passed over and leaves the slot empty, as an
+// unknown type does; anything else is read as ReadBase reads it.
+bool ReadOwnedSubObject(cReadBlock& block, cMemPool* pool, cBase* owner, cBase*& object)
+{
+    cFile& file = block.GetFile();
+    const unsigned at = file.GetCurrentPos();
+    unsigned id = cReadBlock::kNone;
+    const cType* type = block.Read(id) && id != cReadBlock::kNone ? cType::GetTypeFromId(id) : nullptr;
+    file.SetCurrentPos(at);
+    if (!type || !type->IsDerivedFrom(cObject::Type()))
+        return block.ReadBase(pool, owner, object);
+    delete object;
+    object = nullptr;
+    return block.SkipBase();
+}
 } // namespace
 
 eIBLProbeTree::~eIBLProbeTree()
@@ -60,7 +78,7 @@ bool eIBLProbeTree::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    block.ReadBase(pool, this, m_pSubObject);
+    ReadOwnedSubObject(block, pool, this, m_pSubObject);
     return true;
 }
 

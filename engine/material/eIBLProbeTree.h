@@ -85,7 +85,10 @@ public:
     cArray<eIBLProbeKDNode> m_nodes; // node 0 is the root
     cArray<eIBLProbe> m_probes;
     float m_fSpacing = 2.0f;
-    cBase* m_pSubObject = nullptr; // owned; read with the tree
+    // Owned; read with the tree. A plain sub-object of any type: a stored
+    // object named there (a cObject, which belongs to its group or is a
+    // factory of its own) is passed over and leaves it empty.
+    cBase* m_pSubObject = nullptr;
 
 private:
     bool ReadNodes(cReadBlock& block, uint32_t version);

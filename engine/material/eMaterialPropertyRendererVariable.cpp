@@ -45,8 +45,9 @@ int eMaterialPropertyRendererVariable::ComputeConstants(const eDrawContext&, con
     const eRendererConfig* config = eRendererConfig::Get();
     if (i >= (config ? config->m_rendererVariableDefaults.GetSize() : 0))
         return 0;
+    // The camera's value when it holds one for the variable, else 1.
     const float* values = camera.GetRendererVariables();
-    out[0][0] = values ? values[i] : 1.0f;
+    out[0][0] = values && i < camera.GetRendererVariableCount() ? values[i] : 1.0f;
     out[0][1] = out[0][2] = out[0][3] = 0.0f;
     return 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A renderer variable of a material, named by an entry of the renderer
 // configuration's variable enumeration: written as (value, 0, 0, 0), the
-// value the camera holds for the variable, or 1 when the camera holds none.
+// value the camera holds for the variable, or 1 when the camera holds none
+// (its array stops before the variable).
 #include "core/cEnumeration.h"
 #include "engine/material/eMaterialProperty.h"
 

@@ -17,7 +17,7 @@ eProceduralCube::eProceduralCube(cBase* owner) : eTextureCube(owner, kFlagProced
 
 eProceduralCube::~eProceduralCube()
 {
-    FreeKeptTarget(m_nSizeMode == kSizeInstanceOutput);
+    FreeOwnTarget(m_nSizeMode == kSizeInstanceOutput);
 }
 
 bool eProceduralCube::Read(cFile& file, cMemPool* pool)

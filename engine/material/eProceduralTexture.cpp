@@ -93,9 +93,9 @@ void eProceduralParams::FreeParams(bool instanceMode)
     m_pRenderTarget = nullptr;
 }
 
-void eProceduralParams::FreeKeptTarget(bool instanceMode)
+void eProceduralParams::FreeOwnTarget(bool instanceMode)
 {
-    if (m_bKeepTarget && m_pRenderTarget && !instanceMode)
+    if (m_pRenderTarget && !instanceMode)
         eRenderTargetMgr::Free(m_pRenderTarget);
     m_pRenderTarget = nullptr;
 }
@@ -111,6 +111,9 @@ bool eProceduralParams::TakeTarget(eDrawContext& dc, const eTexture& texture, bo
     const eMaterial* material = m_material.Get();
     if (texture.m_nRefCount == 0 || !material || (m_bKeepTarget && m_pRenderTarget))
         return false;
+    // A target still held from a release while the material did not
+    // resolve goes before a new one is taken.
+    FreeOwnTarget(instanceMode);
     m_pRenderTarget = instanceMode ? eInstanceTexture::GetInstanceOutput()
                                    : eRenderTargetMgr::Allocate(type, *width, *height, 0, colour, depth);
     if (!m_pRenderTarget)
@@ -154,7 +157,7 @@ eProceduralTexture::eProceduralTexture(cBase* owner) : eTexture2D(owner, kFlagPr
 
 eProceduralTexture::~eProceduralTexture()
 {
-    FreeKeptTarget(m_nSizeMode == kSizeInstanceOutput);
+    FreeOwnTarget(m_nSizeMode == kSizeInstanceOutput);
 }
 
 bool eProceduralTexture::Read(cFile& file, cMemPool* pool)
@@ -253,7 +256,7 @@ void eProceduralTexture::AllocTexture(eDrawContext& dc, const eCamera& camera)
     identity.MakeIdentity();
     ortho.SetCameraToWorld(identity, true, false);
     ortho.SetViewport(&viewport, false);
-    ortho.SetRendererVariables(camera.GetRendererVariables());
+    ortho.SetRendererVariables(camera.GetRendererVariables(), camera.GetRendererVariableCount());
 
     const eDrawContext::eState state(dc, m_nSizeMode == kSizeViewport ? &camera : &ortho, material, materialTemplate,
                                      eDrawContext::GetDefaultRenderPassIndex(), 0, 0, material->GetPixelFormat(),

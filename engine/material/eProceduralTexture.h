@@ -47,9 +47,10 @@ protected:
     // the target while the material does not resolve; otherwise it is
     // freed.
     void FreeParams(bool instanceMode);
-    // A kept target is freed with the texture; the instance output is
-    // never the texture's to free.
-    void FreeKeptTarget(bool instanceMode);
+    // Frees the target the texture holds (kept, or held while its material
+    // did not resolve): with the texture, and before a new target is taken.
+    // The instance output is never the texture's to free.
+    void FreeOwnTarget(bool instanceMode);
     // Steps common to both kinds before drawing: the size and formats come
     // from the texture's size mode; false (nothing to draw) without a
     // reference or a resolving material, or with a kept target.

@@ -59,6 +59,7 @@ void eCamera::Reset()
     m_pWorld = nullptr;
     m_pRoom = nullptr;
     m_pRendererVariables = nullptr;
+    m_nRendererVariables = 0;
     m_ambient1.Set(0.2f, 0.2f, 0.2f);
     m_ambient2.Set(0.2f, 0.2f, 0.2f);
     m_ambient3.Set(0.0f, 0.0f, 0.0f);

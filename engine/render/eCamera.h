@@ -36,6 +36,7 @@
 #include "math/mMatrix4.h"
 #include "math/mVec2.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class eRoom;
@@ -101,7 +102,19 @@ public:
     void SetFogInfo(float fogNear, float fogFar, eColor color);
     void SetAmbient(eColor first, eColor second, eColor third);
     void SetSun(eEnvironment::eSunType type, float intensity, float heading, float pitch, eColor color);
-    void SetRendererVariables(const float* values) { m_pRendererVariables = values; }
+    // Per-camera values of the renderer variables, indexed by variable; the
+    // camera holds count of them (none for null).
+    void SetRendererVariables(const float* values, int count)
+    {
+        m_pRendererVariables = values;
+        m_nRendererVariables = values && count > 0 ? count : 0;
+    }
+    template <int N>
+    void SetRendererVariables(const float (&values)[N])
+    {
+        SetRendererVariables(values, N);
+    }
+    void SetRendererVariables(std::nullptr_t) { SetRendererVariables(nullptr, 0); }
     void SetCullType(uint32_t cullType) { m_nCullType = cullType; }
     void SetWorld(eWorld* world) { m_pWorld = world; }
     void SetRoom(eRoom* room) { m_pRoom = room; }
@@ -134,6 +147,7 @@ public:
     float GetSunIntensity() const { return m_fSunIntensity; }
     mVec3 GetSunColor() const { return m_sunColor; }
     const float* GetRendererVariables() const { return m_pRendererVariables; }
+    int GetRendererVariableCount() const { return m_nRendererVariables; }
     cHandle GetSky() const { return m_sky; }
     eWorld* GetWorld() const { return m_pWorld; }
     eRoom* GetRoom() const { return m_pRoom; }
@@ -236,6 +250,7 @@ private:
     eRoom* m_pRoom = nullptr;
     eCameraEffectMgr m_effects;
     const float* m_pRendererVariables = nullptr;
+    int m_nRendererVariables = 0;
 };
 
 // The texture matrix that maps clip x and y in [-1, 1] to texture

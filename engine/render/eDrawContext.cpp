@@ -176,8 +176,11 @@ uint32_t eDrawContext::MakeSortKey(uint16_t sortFlags, float opacity, int blendM
         key |= kSortTranslucent;
     if (blendMode != eMaterialRenderState::kBlendNone)
         key |= kSortBlended;
-    const int32_t order = layer ? layer->m_nDrawOrder : 0;
-    key |= (static_cast<uint32_t>(order) + static_cast<uint32_t>(kSortLayerBias)) << kSortLayerShift;
+    // The order has eight bits of the key: a stored order beyond -31..224
+    // is held at the end of that range instead of spilling into the
+    // translucency, blend and depth bits.
+    const int32_t order = std::clamp(layer ? layer->m_nDrawOrder : 0, kSortLayerMin, kSortLayerMax);
+    key |= static_cast<uint32_t>(order + kSortLayerBias) << kSortLayerShift;
     return key;
 }
 

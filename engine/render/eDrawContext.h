@@ -56,6 +56,8 @@ public:
     static constexpr uint32_t kSortByDepth = 0x1000;    // farthest first
     static constexpr int kSortLayerShift = 2;
     static constexpr int32_t kSortLayerBias = 31;
+    static constexpr int32_t kSortLayerMin = -kSortLayerBias;     // the layer orders the key holds
+    static constexpr int32_t kSortLayerMax = 255 - kSortLayerBias; // 224
 
     // Record flag: the record carries sub-cull indices.
     static constexpr uint32_t kInfoHasSubCulls = 0x1;
@@ -264,7 +266,8 @@ public:
                    const int16_t* subCulls, float depth, float opacity);
     // The key of a record: the sort flags, kSortTranslucent below opacity
     // 1, kSortBlended for a blend mode, and the layer's draw order (31 when
-    // there is no layer) biased by 31 in bits 2 up.
+    // there is no layer) biased by 31 in bits 2-9, an order outside
+    // -31..224 held at the nearer end.
     static uint32_t MakeSortKey(uint16_t sortFlags, float opacity, int blendMode, const eMaterialLayer* layer);
 
     // The procedural textures that the programs of a pass and formats

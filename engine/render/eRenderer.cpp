@@ -39,6 +39,9 @@ eRenderer::eRenderer(cBase* owner) : cObject(owner), m_surfaces(this), m_buffers
 
 eRenderer::~eRenderer()
 {
+    // A renderer deleted while still initialised releases its persistent
+    // surfaces (after Uninitialize there are none left to free).
+    FreeSurfaces(false, m_pPersistentSurfaces, nullptr, eViewport(0, 0, m_nWidth, m_nHeight));
     m_childRenderers.RemoveAll();
     m_steps.RemoveAll();
     m_buffers.RemoveAll();

@@ -45,13 +45,19 @@ float eSprite::GetDisplayRadius() const
     return 0.5f * std::sqrt(m_size.x * m_size.x + m_size.y * m_size.y);
 }
 
+float eSprite::SnapUp(float length, float pitch)
+{
+    // Without a positive pitch there are no whole tiles to grow to.
+    return pitch > 0.0f ? pitch * std::ceil(length / pitch) : length;
+}
+
 void eSprite::GetBorderSize(const mVec2& a, const mVec2& b, bool snap, mVec2* out) const
 {
     mVec2 r(std::fmax(std::fmax(a.x, b.x), m_size.x), std::fmax(std::fmax(a.y, b.y), m_size.y));
     if (snap)
     {
-        r.x = m_size.x * std::ceil(r.x / m_size.x);
-        r.y = m_size.y * std::ceil(r.y / m_size.y);
+        r.x = SnapUp(r.x, m_size.x);
+        r.y = SnapUp(r.y, m_size.y);
     }
     *out = r;
 }

@@ -58,7 +58,8 @@ public:
     virtual void Draw(eDrawContext& context, const eCamera& camera, const mOCS& frame, const mVec2* size,
                       const mVec2* offset, float opacity, uint32_t flags) = 0;
     // The size the sprite takes to hold a and b: per axis the largest of
-    // a, b and its own size; with snap, a whole multiple of its own size.
+    // a, b and its own size; with snap, a whole multiple of its own size
+    // (an axis of no positive size is not snapped).
     virtual void GetBorderSize(const mVec2& a, const mVec2& b, bool snap, mVec2* out) const;
 
     // The bottom-left corner of a box of the size placed in rect.
@@ -71,4 +72,7 @@ public:
 
 protected:
     void CopySpriteFields(const eSprite& from);
+    // length rounded up to a whole multiple of pitch; length itself when
+    // the pitch is not positive.
+    static float SnapUp(float length, float pitch);
 };

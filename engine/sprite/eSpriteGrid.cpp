@@ -132,9 +132,9 @@ void eSpriteGrid::GetBorderSize(const mVec2& a, const mVec2& b, bool snap, mVec2
     if (snap)
     {
         if (const eSprite* cell = m_nColumns == 3 ? GetCell(0, 1) : nullptr)
-            widths[1] = cell->m_size.x * std::ceil(widths[1] / cell->m_size.x);
+            widths[1] = SnapUp(widths[1], cell->m_size.x);
         if (const eSprite* cell = m_nRows == 3 ? GetCell(1, 0) : nullptr)
-            heights[1] = cell->m_size.y * std::ceil(heights[1] / cell->m_size.y);
+            heights[1] = SnapUp(heights[1], cell->m_size.y);
     }
     *out = mVec2(widths[0] + widths[1] + widths[2], heights[0] + heights[1] + heights[2]);
 }

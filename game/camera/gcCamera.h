@@ -2,8 +2,9 @@
 // The game camera of one viewport: a stack of blend states, each driven by
 // one of ten camera modes, that places the viewport's engine cameras every
 // frame. So far the state stack's modes and the entities they are about, the
-// entity bound by a camera operation and the current camera; modes, motions,
-// blending and the update come with the game camera.
+// entity bound by a camera operation, the current camera and the two engine
+// cameras (the one updated on the main thread and the copy the render thread
+// draws); modes, motions, blending and the update come with the game camera.
 #include "core/cHandle.h"
 #include "engine/render/eCamera.h"
 #include "math/mOCS.h"
@@ -57,9 +58,15 @@ public:
     const cHandleT<gcEntity>& GetMessageEntity() const { return m_hMessageEntity; }
     void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
 
-    // Copies the update state to the state the render thread draws with;
-    // the draw state comes with the camera's update.
-    void CopyUpdateToDrawState() {}
+    // The engine-camera part of a reset: the update camera takes its
+    // defaults (eCamera::Reset) and the draw camera becomes equal to it.
+    void Reset();
+    // The hand-over: the draw camera takes the update camera whole.
+    void CopyUpdateToDrawState();
+    // The engine camera the main thread updates: it carries the viewport's
+    // rectangle.
+    eCamera& GetCamera() { return m_updateCamera; }
+    const eCamera& GetCamera() const { return m_updateCamera; }
     // The engine camera the render thread draws the viewport with.
     eCamera& GetDrawCamera() { return m_drawCamera; }
     const eCamera& GetDrawCamera() const { return m_drawCamera; }
@@ -82,8 +89,9 @@ public:
 private:
     int32_t m_nStates = 1;
     gcState m_states[kMaxStates];
-    cHandleT<gcEntity> m_hMessageEntity;
+    eCamera m_updateCamera;
     eCamera m_drawCamera;
+    cHandleT<gcEntity> m_hMessageEntity;
     mOCS m_ocs = mOCS::Identity();
     mVec3 m_velocity{0.0f, 0.0f, 0.0f};
     bool m_bDebugPaused = false;

@@ -131,6 +131,15 @@ void SetCompanions(cMemPool& pool, cMemPool& video, cMemPool& audio)
     pool.SetValue(eAudio::GetAudioPoolId(), &audio);
 }
 
+// Puts back a companion the pool held before, unless another has taken
+// the place of ours since.
+void RestoreCompanion(cMemPool& pool, const cGUID& key, const cMemPool& ours, void* before)
+{
+    void* now = nullptr;
+    if (pool.GetValue(key, &now) && now == &ours)
+        pool.SetValue(key, before);
+}
+
 // Gives a pool half of a parent's memory at *cursor, names it and moves the
 // cursor past what it took.
 void Carve(cStaticMemPool& pool, const cMemAllocator& parent, char*& cursor, const char* format, int index,
@@ -178,6 +187,10 @@ void gcGame::SetUpPools()
 {
     if (cMemPool* own = cMemPool::GetPoolFromPtr(this))
     {
+        // What the pool held is given back when the game goes.
+        m_pOwnPool = own;
+        own->GetValue(eVideo::GetVideoPoolId(), &m_pOwnPoolVideo);
+        own->GetValue(eAudio::GetAudioPoolId(), &m_pOwnPoolAudio);
         own->SetFactory(this);
         SetCompanions(*own, m_gameVideoPool, m_gameAudioPool);
     }
@@ -205,6 +218,13 @@ gcGame::~gcGame()
     DeleteMap();
     DeleteLoadingScreen();
     DeleteGroups();
+    // The pool the game lives in keeps no pointer to the game's own pools,
+    // which go with it (its factory pointer goes with the factory).
+    if (m_pOwnPool)
+    {
+        RestoreCompanion(*m_pOwnPool, eVideo::GetVideoPoolId(), m_gameVideoPool, m_pOwnPoolVideo);
+        RestoreCompanion(*m_pOwnPool, eAudio::GetAudioPoolId(), m_gameAudioPool, m_pOwnPoolAudio);
+    }
     if (s_pGame == this)
         s_pGame = nullptr;
 }

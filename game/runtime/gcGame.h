@@ -288,6 +288,11 @@ private:
     cDynamicMemPool m_mapAudioPool;
     cDynamicMemPool m_mapVideoPool;
     cDynamicMemPool m_dynamicInstancePool;
+    // The pool the game was made in and the companions it held before the
+    // game gave it its own (put back when the game is deleted).
+    cMemPool* m_pOwnPool = nullptr;
+    void* m_pOwnPoolVideo = nullptr;
+    void* m_pOwnPoolAudio = nullptr;
     unsigned m_nNextMapInstanceId = 0;
     cGUID m_nextMap;
     cGUID m_nextLoadingScreen;

@@ -1,8 +1,8 @@
 #pragma once
 // The groups of the stored script types, one class each from gcGroupT:
 // constants, external variables, functions, state machines, planner tasks,
-// string tables, table templates, and the game's variables, timers and
-// triggers. Each is registered with no display name and the group flags of
+// string tables, table templates, UI templates and their instances, and the
+// game's variables, timers and triggers. Each is registered with no display name and the group flags of
 // its managed type.
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
@@ -15,6 +15,8 @@
 #include "game/script/gcGroupT.h"
 #include "game/script/gcPlannerTask.h"
 #include "game/script/gcStateMachine.h"
+#include "game/ui/gcUITemplate.h"
+#include "game/ui/gcUITemplateInstance.h"
 
 GC_GROUP_CLASS(gcConstantGroup, gcConstant)
 // Made by the game itself when it sets up its groups.
@@ -27,3 +29,5 @@ GC_GROUP_CLASS(gcStateMachineGroup, gcStateMachine)
 GC_GROUP_CLASS(gcPlannerTaskGroup, gcPlannerTask)
 GC_GROUP_CLASS(gcStringTableGroup, gcStringTable)
 GC_GROUP_CLASS(gcTableTemplateGroup, gcTableTemplate)
+GC_GROUP_CLASS(gcUITemplateGroup, gcUITemplate)
+GC_GROUP_CLASS(gcUITemplateInstanceGroup, gcUITemplateInstance)

@@ -14,6 +14,8 @@ public:
         kStateTimer = 3,
         kStateCreated = 6,
         kObjectsDeleted = 7,
+        kUpdateAppearance = 26,
+        kUpdateFocused = 27,
         kObjectLoaded = 44,
         kNumSystemMessages = 57,
     };

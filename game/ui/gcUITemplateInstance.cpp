@@ -29,10 +29,7 @@ cObject* gcUITemplateInstance::GetRelated(int set, int slot) const
         if (cObject* own = m_relationships[set][slot].Get())
             return own;
     const gcUITemplate* source = m_template.Get();
-    if (!source || set < 0 || static_cast<size_t>(set) >= source->GetRelationshipSets().size())
-        return nullptr;
-    const std::vector<cHandle>& defaults = source->GetRelationshipSets()[set].m_defaults;
-    return slot >= 0 && static_cast<size_t>(slot) < defaults.size() ? defaults[slot].Get() : nullptr;
+    return source ? source->GetRelationship(set, slot) : nullptr;
 }
 
 cObject* gcUITemplateInstance::GetRelationship(const cEnumerationValue& value, bool) const
@@ -51,7 +48,7 @@ int gcUITemplateInstance::GetRelationships(cHandleT<cEnumeration> enumeration, i
     if (set < 0 || !out)
         return 0;
     const int own = set < static_cast<int>(m_relationships.size()) ? static_cast<int>(m_relationships[set].size()) : 0;
-    const int slots = std::max(own, static_cast<int>(source->GetRelationshipSets()[set].m_defaults.size()));
+    const int slots = std::max(own, source->GetRelationshipCount(set));
     int written = 0;
     for (int slot = 0; slot < slots && written < max; ++slot)
         if (cObject* object = GetRelated(set, slot))

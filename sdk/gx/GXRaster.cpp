@@ -479,12 +479,19 @@ void RasterResetPipe()
     const RasterHost host = RasterGetHost();
     std::vector<uint32_t> color = std::move(r.efbColor);
     std::vector<uint32_t> depth = std::move(r.efbDepth);
+    const bool touched = r.efbTouched;
     r = Raster{};
     r.efbColor = std::move(color);
     r.efbDepth = std::move(depth);
     RasterSetHost(host);
-    std::fill(r.efbColor.begin(), r.efbColor.end(), 0u);
-    std::fill(r.efbDepth.begin(), r.efbDepth.end(), 0xFFFFFFu);
+    if (touched && !r.efbColor.empty())
+    {
+        // Whole-buffer copies rather than element loops: a reset comes with
+        // every frame and every test.
+        static const std::vector<uint32_t> farDepth(size_t(kEfbWidth) * kEfbHeight24, 0xFFFFFF);
+        std::memset(r.efbColor.data(), 0, r.efbColor.size() * sizeof(uint32_t));
+        std::memcpy(r.efbDepth.data(), farDepth.data(), r.efbDepth.size() * sizeof(uint32_t));
+    }
 
     const float viewport[6] = {0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f};
     std::copy(viewport, viewport + 6, r.viewport);
@@ -550,7 +557,10 @@ void RasterExecute(const GXCall& c)
     Raster& r = R();
     switch (c.id)
     {
-    case kGXCallDraw: Draw(c); break;
+    case kGXCallDraw:
+        r.efbTouched = true;
+        Draw(c);
+        break;
     case kGXCallSetViewport:
     case kGXCallSetViewportJitter:
         for (int i = 0; i < 6; ++i)

@@ -111,6 +111,9 @@ struct Raster
     // at the precision of the format in force.
     std::vector<uint32_t> efbColor;
     std::vector<uint32_t> efbDepth;
+    // Something was drawn or cleared since the frame buffer was last reset
+    // (a reset of an untouched frame buffer has nothing to clear).
+    bool efbTouched;
 
     // What the draw being executed could not honour.
     bool inDraw;

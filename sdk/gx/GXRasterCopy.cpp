@@ -33,6 +33,7 @@ int Channel(uint32_t c, int i) { return int((c >> (24 - 8 * i)) & 255); }
 void Clear(const Rect& rect)
 {
     Raster& r = R();
+    r.efbTouched = true;
     const GpCopyState& cs = S().copy;
     const uint8_t fmt = PixelFormat();
     const uint32_t color = QuantizeColor((uint32_t(cs.clearColor.r) << 24) | (uint32_t(cs.clearColor.g) << 16) |

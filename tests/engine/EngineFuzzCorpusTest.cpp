@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -472,6 +473,20 @@ TEST(EngineFuzzCorpus, SeedsMatchTheFormat)
         ObjectFileWriter w;
         probe_tree_files::WriteBlock(w, tree, version);
         CheckOrWriteSeed(dir / ("probe_tree_v" + std::to_string(version)), Seed(0xFF, w));
+    }
+    // Sub-objects: a plain one, and stored objects the tree passes over (a
+    // texture map, the game).
+    for (const auto& [name, type] : {std::pair{"probe_tree_internal_texture", eInternalTexture::Type()->GetTypeId()},
+                                     std::pair{"probe_tree_texture_map", eTextureMap::Type()->GetTypeId()},
+                                     std::pair{"probe_tree_game", 0x64u}})
+    {
+        ObjectFileWriter w;
+        const uint32_t id = type;
+        probe_tree_files::WriteBlock(w, tree, 5, [id](ObjectFileWriter& o) {
+            o.TypeId(id);
+            o.BeginBlock(2).U32(7).U32(8).U32(9).U32(10).BeginBlock(1).EndBlock().EndBlock();
+        });
+        CheckOrWriteSeed(dir / name, Seed(0xFF, w));
     }
 
     // Camera effects (0xF4), their layers (0xF5) and quad geoms (0xF6).

@@ -2,7 +2,8 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
 //   fuzz_script_objects: the reader's selector byte (0 event, 1 handler,
-//       2 constant, 3 external variable, 4 function), then an object file.
+//       2 constant, 3 external variable, 4 function, 5 state function), then
+//       an object file.
 //   fuzz_event_stream: the settings byte, then a bit stream of parameters
 //       and stack data.
 #include "core/cFactory.h"
@@ -14,6 +15,7 @@
 #include "game/script/gcExternalVariable.h"
 #include "game/script/gcFunction.h"
 #include "game/script/gcMessageHandler.h"
+#include "game/script/gcStateFunction.h"
 #include "math/mOCS.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/FuzzCorpus.h"
@@ -96,6 +98,9 @@ std::vector<ObjectSeed> ObjectSeeds()
         {"constant", 2, [](ObjectFileWriter& w) { NumberBlock(w, "Gravity", -9.5f); }},
         {"external_variable", 3, [](ObjectFileWriter& w) { NumberBlock(w, "Score", 12.0f); }},
         {"function_calls_itself", 4, [calls](ObjectFileWriter& w) { FunctionBlock(w, "Again", calls); }},
+        {"state_function", 5, [flat](ObjectFileWriter& w) { StateFunctionBlock(w, "OnAlarm", 0x20001, flat); }},
+        {"state_function_nested", 5,
+         [nested](ObjectFileWriter& w) { StateFunctionBlock(w, "Patrol", 0x7FFF0003, nested); }},
     };
 }
 
@@ -161,7 +166,8 @@ TEST_F(ScriptFuzzSeeds, ObjectsReadWhole)
         case 1: object = gcMessageHandler::New(&game.pool, nullptr); break;
         case 2: object = gcConstant::New(&game.pool, nullptr); break;
         case 3: object = gcExternalVariable::New(&game.pool, nullptr); break;
-        default: object = gcFunction::New(&game.pool, nullptr); break;
+        case 4: object = gcFunction::New(&game.pool, nullptr); break;
+        default: object = gcStateFunction::New(&game.pool, nullptr); break;
         }
         ASSERT_NE(object, nullptr);
         EXPECT_TRUE(object->Read(*file, &game.pool));

@@ -128,4 +128,14 @@ void FunctionBlock(ObjectFileWriter& w, const std::string& name, const Event& bo
     w.EndBlock();
 }
 
+void StateFunctionBlock(ObjectFileWriter& w, const std::string& name, uint32_t subHandle, const Event& body,
+                        uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+    w.U32(subHandle);
+    EventBlock(w, body);
+    w.EndBlock();
+}
+
 } // namespace ScriptWriter

@@ -49,4 +49,8 @@ void HandlerBlock(ObjectFileWriter& w, const Handler& h);
 // 1 around the object part).
 void NumberBlock(ObjectFileWriter& w, const std::string& name, float value, uint32_t version = 1);
 void FunctionBlock(ObjectFileWriter& w, const std::string& name, const Event& body, uint32_t version = 1);
+// A state machine's function: block version 1 around the name part, the
+// function's own sub-handle and its event.
+void StateFunctionBlock(ObjectFileWriter& w, const std::string& name, uint32_t subHandle, const Event& body,
+                        uint32_t version = 1);
 } // namespace ScriptWriter

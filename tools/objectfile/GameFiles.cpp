@@ -12,6 +12,25 @@ void NoReference(ObjectFileWriter& w)
     w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
 
+void Groups(ObjectFileWriter& w, const std::vector<GroupList>& groups)
+{
+    w.S32(static_cast<int32_t>(groups.size()));
+    for (const GroupList& g : groups)
+    {
+        w.Bool(true).U32(g.groupTypeId);
+        w.BeginBlock(1).BeginBlock(1);
+        // Listed to be loaded: an object stored in a file of its own is read
+        // from there.
+        for (const cGUID& object : g.objects)
+        {
+            w.Bool(true);
+            w.StoredHandle(0, g.objectTypeId, object.m_high, object.m_low, 0, "", true);
+        }
+        w.Bool(false);
+        w.EndBlock().EndBlock();
+    }
+}
+
 void Guids(ObjectFileWriter& w, const std::vector<cGUID>& guids)
 {
     w.U32(static_cast<uint32_t>(guids.size()));
@@ -53,7 +72,7 @@ void GameBlock(ObjectFileWriter& w, const Game& g)
     w.BeginBlock(1);
     w.ObjectPart("Game");
     w.EndBlock();
-    w.S32(0); // stored groups
+    Groups(w, g.groups);
     Guids(w, g.maps);
     w.Guid(g.start.m_high, g.start.m_low);
     if (v >= 31)

@@ -10,10 +10,20 @@
 
 namespace GameFiles
 {
+// A stored group record: the group's type and the objects it lists and
+// loads, each an object of objectTypeId stored in a file of its own.
+struct GroupList
+{
+    uint32_t groupTypeId = 0;
+    uint32_t objectTypeId = 0;
+    std::vector<cGUID> objects;
+};
+
 // What a game file holds.
 struct Game
 {
     uint32_t version = 46;
+    std::vector<GroupList> groups;
     std::vector<cGUID> maps;
     cGUID start;
     cGUID spare;

@@ -7,6 +7,7 @@
 // fades in, stays and fades out; the frame start and end update and draw it.
 // All static; main thread only.
 #include "core/cMemPool.h"
+#include "core/cRelaxed.h"
 #include "sdk/gx/GXTypes.h"
 #include "sdk/hbm/HBM.h"
 
@@ -68,8 +69,8 @@ public:
     static bool s_bHomeButtonValid;
     static uint16_t s_nHomeButtonDisableCounter;
     // The menu is on the screen (remotes beyond the game's count are then
-    // read and kept).
-    static bool s_bHomeMenuShown;
+    // read and kept). The remote-speaker alarm reads it on its own thread.
+    static cRelaxed<bool> s_bHomeMenuShown;
     static bool s_bShowNotAvailIcon;
     static int s_state;
     static uint8_t s_fadeAlpha; // 0 opaque, 255 invisible

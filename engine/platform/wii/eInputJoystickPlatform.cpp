@@ -6,8 +6,6 @@
 #include "engine/platform/wii/eHomeButton.h"
 #include "sdk/wpad/WPAD.h"
 
-#include <atomic>
-
 eInputJoystickPlatform::eController eInputJoystickPlatform::s_controllers[kMaxChannels];
 void* eInputJoystickPlatform::s_pMplsWork = nullptr;
 
@@ -15,12 +13,12 @@ bool eInputJoystickPlatform::IsSpeakerReady(int channel)
 {
     if (channel < 0 || channel >= kMaxChannels)
         return false;
-    return std::atomic_ref<uint8_t>(s_controllers[channel].speakerReady).load(std::memory_order_relaxed) != 0;
+    return s_controllers[channel].speakerReady.Load() != 0;
 }
 
 void eInputJoystickPlatform::SetSpeakerReady(int channel, bool ready)
 {
-    std::atomic_ref<uint8_t>(s_controllers[channel].speakerReady).store(ready ? 1 : 0, std::memory_order_relaxed);
+    s_controllers[channel].speakerReady.Store(ready ? 1 : 0);
 }
 
 void* eInputJoystickPlatform::WPADAlloc(uint32_t size)

@@ -2,6 +2,7 @@
 // The console half of the controllers: a record per remote channel, the
 // allocator and callbacks given to the remote libraries, and the Motion Plus
 // work area. eInputJoystick's Platform operations use them.
+#include "core/cRelaxed.h"
 #include "engine/input/eMotionTrackingState.h"
 #include "sdk/kpad/KPAD.h"
 
@@ -27,7 +28,9 @@ public:
         eMotionTrackingState remoteTracker;
         eMotionTrackingState extensionTracker;
         float directionBase[3][3]; // handed to Motion Plus attitude correction
-        uint8_t speakerReady;
+        // Read by the audio's remote-speaker alarm on another thread, so
+        // every read and write of it (a whole-record reset too) is whole.
+        cRelaxed<uint8_t> speakerReady;
         float rumbleAccumulator;
         int32_t motor; // 0 off, 1 on: what the motor was last told
     };
@@ -43,9 +46,7 @@ public:
     // The speaker's start-up chain: on, then play, then unmute.
     static void SpeakerOnCallback(int32_t channel, int32_t result);
     static void SpeakerPlayCallback(int32_t channel, int32_t result);
-    // The speaker-ready byte of a channel (false outside 0-3). The audio
-    // reads it from its remote-speaker alarm, so it is read and written as
-    // an atomic.
+    // The speaker-ready byte of a channel (false outside 0-3).
     static bool IsSpeakerReady(int channel);
     static void SetSpeakerReady(int channel, bool ready);
 

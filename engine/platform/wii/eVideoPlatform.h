@@ -84,6 +84,10 @@ public:
         // object (and no textures).
         const eTexture* m_pTextures[2];
         const GXTexObj* m_pRawTexture;
+        // The texture stages on the pipe are not what the textures above
+        // build (the reset programs stage 0 for itself): the next
+        // SetTextures sends its stages whatever it is given.
+        bool m_bStagesStale;
         // Per texture slot, how SetTevStages generates the coordinates of
         // the slot's next stage (not a record of what was sent).
         uint8_t m_texGenType[2]; // GXTexGenType

@@ -440,7 +440,7 @@ void eVideoPlatform::SetTextureMatrix(int slot, const mMatrix4& matrix, uint32_t
 void eVideoPlatform::SetTextures(eDrawContext& dc, const eTexture* t0, const eTexture* t1)
 {
     eRenderState& s = s_rstate;
-    if (!s.m_pRawTexture && t0 == s.m_pTextures[0] && t1 == s.m_pTextures[1])
+    if (!s.m_pRawTexture && !s.m_bStagesStale && t0 == s.m_pTextures[0] && t1 == s.m_pTextures[1])
         return;
     ++s_nInsideApplyTex;
     BeginStages();
@@ -452,6 +452,7 @@ void eVideoPlatform::SetTextures(eDrawContext& dc, const eTexture* t0, const eTe
     s.m_pTextures[0] = t0;
     s.m_pTextures[1] = t1;
     s.m_pRawTexture = nullptr;
+    s.m_bStagesStale = false;
     --s_nInsideApplyTex;
 }
 
@@ -465,6 +466,7 @@ void eVideoPlatform::SetTextures(const GXTexObj* texture, bool useTextureAlpha)
     s.m_pTextures[0] = nullptr;
     s.m_pTextures[1] = nullptr;
     s.m_pRawTexture = texture;
+    s.m_bStagesStale = false;
     --s_nInsideApplyTex;
 }
 
@@ -538,6 +540,8 @@ void eVideoPlatform::ForgetAppliedTextures()
     s_rstate.m_pTextures[0] = nullptr;
     s_rstate.m_pTextures[1] = nullptr;
     s_rstate.m_pRawTexture = nullptr;
+    // Whoever drew set stages of its own.
+    s_rstate.m_bStagesStale = true;
 }
 
 void eVideoPlatform::RestoreState(eDrawContext& dc)
@@ -576,7 +580,8 @@ void eVideoPlatform::RestoreState(eDrawContext& dc, const eRenderState& saved)
     // restored as no texture.
     const eTexture* t0 = saved.m_pRawTexture ? nullptr : saved.m_pTextures[0];
     const eTexture* t1 = saved.m_pRawTexture ? nullptr : saved.m_pTextures[1];
-    if (saved.m_pRawTexture != s.m_pRawTexture || t0 != s.m_pTextures[0] || t1 != s.m_pTextures[1])
+    if (s.m_bStagesStale || saved.m_pRawTexture != s.m_pRawTexture || t0 != s.m_pTextures[0] ||
+        t1 != s.m_pTextures[1])
     {
         // The coordinate settings the textures were applied with.
         for (int slot = 0; slot < kNumSlots; ++slot)
@@ -654,6 +659,9 @@ void eVideoPlatform::ResetPipeState(eDrawContext& dc)
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
     GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_C0, GX_CC_RASC, GX_CC_ZERO);
     GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_A0);
+    // With register 0 black this stage draws black: the first textures
+    // applied after the reset, none included, build their own stages.
+    s.m_bStagesStale = true;
 }
 
 void eVideoPlatform::SetCopyState(bool depth, GXCompare func)

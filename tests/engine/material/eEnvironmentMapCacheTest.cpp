@@ -301,6 +301,47 @@ TEST_F(EnvironmentMapCache, ReleasesOnTheUpdateThreadRaceCullsOnTheDrawingThread
     EXPECT_EQ(badCounts.load(), 0);
 }
 
+// The update thread invalidates and counts the delay down while the
+// drawing thread flips: the flag and the delay are one pair, so a flip
+// never sees a new invalidation without its delay, and an entry stays
+// bound until its delay has passed (ThreadSanitizer checks the accesses).
+TEST_F(EnvironmentMapCache, InvalidationsOnTheUpdateThreadRaceFlipsOnTheDrawingThread)
+{
+    eEnvironmentMap* map = m_objects.New<eEnvironmentMap>();
+    map->m_nCacheEntry = 0;
+    Entry& entry = eEnvironmentMapCache::s_entries[0];
+    std::atomic<bool> done{false};
+    std::thread drawing([&] {
+        while (!done.load())
+            eEnvironmentMapCache::Flip();
+    });
+    const auto bound = [&] {
+        cLockRef hold(entry.m_mutex, true);
+        return entry.m_map.Get() != nullptr;
+    };
+    int early = 0;
+    for (int round = 0; round < 500 && early == 0; ++round)
+    {
+        {
+            cLockRef hold(entry.m_mutex, true);
+            entry.m_map = map;
+        }
+        // A long delay, counted down a little: the entry stays.
+        eEnvironmentMapCache::InvalidateAll(cTimeValue(1000000));
+        for (int i = 0; i < 3; ++i)
+            eEnvironmentMapCache::Update(cTimeValue(20));
+        early += !bound();
+        // No delay: the next flips release it.
+        eEnvironmentMapCache::InvalidateAll(cTimeValue());
+        for (int spins = 0; bound() && spins < 10000000; ++spins)
+            std::this_thread::yield();
+        ASSERT_FALSE(bound()) << "round " << round;
+    }
+    done.store(true);
+    drawing.join();
+    EXPECT_EQ(early, 0) << "released before its delay had passed";
+}
+
 TEST(EnvironmentMapCacheStartUp, TheCacheInitializerComesJustBeforeTheLightEnvironment)
 {
     const eEngine::eInitializer* light = eEngine::s_pFirst;

@@ -2,7 +2,10 @@
 
 #include "core/cMemPool.h"
 #include "engine/material/eInternalTexture.h"
+#include "engine/material/eTextureMap.h"
+#include "engine/platform/wii/eVideo.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/material/ProbeTreeFiles.h"
 
 #include <gtest/gtest.h>
@@ -329,5 +332,43 @@ TEST_F(IBLProbeTreeRead, SubObjectIsOwnedVisitedAndNotCopied)
     EXPECT_EQ(copy.m_fSpacing, 3.0f);
     EXPECT_EQ(copy.m_pSubObject, nullptr) << "each tree deletes the sub-object it holds";
     delete tree; // deletes the sub-object (the sanitizer checks)
+}
+// The sub-object owned by a tree is never a stored object: neither an
+// engine object stored in its own file (a texture map) nor the game, a
+// factory that gives the pool it is made in its own video and audio pools.
+// The tree passes over either and reads on. A texture map read next in the
+// same pool keeps its image in that pool's video pool.
+TEST_F(IBLProbeTreeRead, AStoredObjectNamedAsTheSubObjectIsNotMade)
+{
+    constexpr uint32_t kGameType = 0x64;
+    ASSERT_NE(cType::GetTypeFromId(kGameType), nullptr);
+    cDynamicMemPool video{"probe tree video", 64 * 1024, 0};
+    m_pool.SetValue(eVideo::GetVideoPoolId(), &video);
+    eIBLProbeTree source;
+    TwoLeaves(source);
+    for (const uint32_t type : {eTextureMap::Type()->GetTypeId(), kGameType})
+    {
+        ObjectFileWriter w;
+        WriteBlock(w, source, 5, [type](ObjectFileWriter& o) {
+            o.TypeId(type);
+            o.BeginBlock(46).U32(1).U32(2).U32(3).EndBlock();
+        });
+        auto* tree = new (&m_pool) eIBLProbeTree(nullptr);
+        EXPECT_TRUE(Read(*tree, w)) << type;
+        EXPECT_EQ(tree->m_pSubObject, nullptr) << type;
+        EXPECT_EQ(tree->m_nodes.GetSize(), 3) << type;
+        delete tree;
+
+        ObjectFileWriter mapFile;
+        WriteTextureMapBlock(mapFile, StoredTextureMap{});
+        auto* map = new (&m_pool) eTextureMap(nullptr);
+        EXPECT_TRUE(map->Read(*Open(mapFile), &m_pool)) << type;
+        ASSERT_NE(map->m_pPlatformData, nullptr) << type;
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(map->m_pPlatformData->m_pImage[0]), &video) << type;
+        delete map;
+        void* companion = nullptr;
+        EXPECT_TRUE(m_pool.GetValue(eVideo::GetVideoPoolId(), &companion));
+        EXPECT_EQ(companion, &video) << type;
+    }
 }
 } // namespace eIBLProbeTreeTest

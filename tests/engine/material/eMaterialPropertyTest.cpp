@@ -181,6 +181,37 @@ TEST_F(MaterialPropertyTest, RendererVariablesComeFromTheCameraOrAreOne)
     m_camera.SetRendererVariables(nullptr);
 }
 
+// A camera holds values for fewer variables than the configuration names
+// (a game camera holds 16): a variable past the camera's array is 1, as
+// for a camera without values; the ones it holds are its own.
+TEST_F(MaterialPropertyTest, RendererVariablesPastTheCamerasArrayAreOne)
+{
+    auto* enumeration = Register<cEnumeration>();
+    cEnumerationValue values[4];
+    for (cEnumerationValue& v : values)
+        ASSERT_NE(enumeration->CreateSubObject(cEnumerationEntry::Type(), &v), nullptr);
+    ASSERT_TRUE(eRendererConfig::Initialize());
+    eRendererConfig::Get()->m_rendererVariableDefaults.SetSize(4, 0.0f);
+    auto* property = Make<eMaterialPropertyRendererVariable>();
+    const float held[2] = {0.25f, 0.75f};
+    m_camera.SetRendererVariables(held);
+    const float expected[] = {0.25f, 0.75f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        property->m_variable = values[i];
+        tConstants out = {};
+        ASSERT_EQ(Compute(*property, 1, out), 1) << i;
+        EXPECT_EQ(out[0][0], expected[i]) << i;
+    }
+    m_camera.SetRendererVariables(held, 0);
+    EXPECT_EQ(m_camera.GetRendererVariableCount(), 0);
+    property->m_variable = values[0];
+    tConstants out = {};
+    ASSERT_EQ(Compute(*property, 1, out), 1);
+    EXPECT_EQ(out[0][0], 1.0f) << "a camera that holds none";
+    m_camera.SetRendererVariables(nullptr);
+}
+
 TEST_F(MaterialPropertyTest, GraphsLoopOverTheirKeysAtTheMaterialTime)
 {
     auto* data = Register<eDataGraphObject>();

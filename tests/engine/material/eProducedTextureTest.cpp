@@ -455,6 +455,47 @@ TEST_F(ProceduralDrawTest, AKeptTargetIsDrawnOnceAndFreedOnceByItsOwner)
     EXPECT_EQ(UsedTargets(), 0);
 }
 
+// While its material does not resolve a texture keeps its target when it
+// is released; the next drawing frees that target before it takes a new
+// one, and deleting the texture frees what it still holds. Both kinds.
+TEST_F(ProceduralDrawTest, ATargetKeptForAnUnresolvedMaterialIsFreedLater)
+{
+    const auto check = [&](auto& texture, const char* kind) {
+        texture.m_material = m_material;
+        texture.Ref(m_dc);
+        texture.GenerateTexture(m_dc, m_camera);
+        ASSERT_NE(texture.m_pRenderTarget, nullptr) << kind;
+        texture.m_material = cHandleT<eMaterial>(); // stops resolving
+        texture.Unref();
+        EXPECT_NE(texture.m_pRenderTarget, nullptr) << kind << ": kept while the material does not resolve";
+        EXPECT_EQ(UsedTargets(), 1) << kind;
+
+        texture.m_material = m_material;
+        texture.Ref(m_dc);
+        texture.GenerateTexture(m_dc, m_camera);
+        EXPECT_EQ(UsedTargets(), 1) << kind << ": the held target is freed before a new one is taken";
+        texture.Unref();
+        EXPECT_EQ(UsedTargets(), 0) << kind;
+
+        texture.Ref(m_dc);
+        texture.GenerateTexture(m_dc, m_camera);
+        texture.m_material = cHandleT<eMaterial>();
+        texture.Unref();
+        EXPECT_EQ(UsedTargets(), 1) << kind;
+    };
+    {
+        eProceduralTexture texture;
+        check(texture, "2-D");
+    }
+    EXPECT_EQ(UsedTargets(), 0) << "2-D: freed with the texture";
+    {
+        eProceduralCube cube;
+        cube.m_nWidth = 16;
+        check(cube, "cube");
+    }
+    EXPECT_EQ(UsedTargets(), 0) << "cube: freed with the texture";
+}
+
 // Faces 5 down to 0 each get their quad; back faces are flipped while the
 // cube draws and restored after.
 TEST_F(ProceduralDrawTest, ACubeDrawsItsSixFacesLastFirstWithCullingFlipped)

@@ -5,12 +5,14 @@
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRendererConfig.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
+#include "tests/engine/render/CameraEffectStreamKeys.h"
 #include "tests/engine/render/RegisteredObjects.h"
 #include "tests/engine/sprite/SpriteFixture.h"
 #include "tests/support/FuzzCorpus.h"
@@ -390,6 +392,21 @@ TEST_F(CameraEffectQuad, OneQuadOverTheMainViewportUnlessDrawingIsDisabled)
 
 namespace eCameraEffectTestNs
 {
+// A seed of the stream fuzz target: the flags byte, then the slots written
+// with those flags.
+std::vector<uint8_t> SlotsSeed(const eCameraEffectMgr& mgr, uint8_t flags)
+{
+    std::vector<uint8_t> bytes(512);
+    cOutStream out(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
+    out.checkBytes = (flags & 1) != 0;
+    out.fullFloats = (flags & 2) != 0;
+    mgr.Write(out);
+    EXPECT_FALSE(out.HasBufferOverflowed());
+    bytes.resize(1 + static_cast<size_t>(out.NumBytesWritten()));
+    bytes[0] = flags;
+    return bytes;
+}
+
 // Seeds of the stream fuzz target: every flag combination of a stream with
 // slots in each state.
 TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
@@ -405,17 +422,8 @@ TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
     mgr.EnableEffect(2, false, 40, nullptr);
     mgr.Update(10);
     for (uint8_t flags = 0; flags < 4; ++flags)
-    {
-        std::vector<uint8_t> bytes(512);
-        cOutStream out(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
-        out.checkBytes = (flags & 1) != 0;
-        out.fullFloats = (flags & 2) != 0;
-        mgr.Write(out);
-        ASSERT_FALSE(out.HasBufferOverflowed());
-        bytes.resize(1 + static_cast<size_t>(out.NumBytesWritten()));
-        bytes[0] = flags;
-        CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("slots_flags" + std::to_string(flags)), bytes);
-    }
+        CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("slots_flags" + std::to_string(flags)),
+                         SlotsSeed(mgr, flags));
     // Full floats with a rate of -0, which writes back as the short form of
     // 0 and reads as +0.
     const std::vector<uint8_t> negativeZeroRate = {
@@ -425,5 +433,36 @@ TEST(CameraEffectStreamCorpus, SeedsMatchTheFormat)
         0x74, 0xD2, 0x5D, 0xBA, 0x0B, 0xE9, 0x00, 0x20, 0x00, 0x00, 0x0D, 0x05, 0x08, 0x00, 0x00, 0x20, 0x5D,
         0xBA, 0x74, 0xE9, 0xD2, 0x05};
     CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / "full_floats_negative_zero_rate", negativeZeroRate);
+
+    // Slots naming the live objects the fuzz target makes: the drawing
+    // effect active in two slots (one fading), the other effect, and the
+    // material's key, which no slot may take for an effect.
+    cDynamicMemPool pool("camera effect seeds", 16 * 1024, 0);
+    RegisteredObjects objects(&pool);
+    auto* drawing = Loaded<eCameraEffect>(objects, camera_effect_stream::kEffectGUID);
+    auto* other = Loaded<eCameraEffect>(objects, camera_effect_stream::kOtherEffectGUID);
+    auto* material = Loaded<eMaterial>(objects, camera_effect_stream::kMaterialGUID);
+    eCameraEffectMgr live;
+    live.EnableEffect(0, true, 0, drawing);
+    live.EnableEffect(3, true, 30, drawing);
+    live.Update(10);
+    live.EnableEffect(5, true, 0, other);
+    live.m_slots[6].m_bActive = true;
+    live.m_slots[6].m_effect = cHandleT<eCameraEffect>(cHandle(material));
+    for (uint8_t flags : {uint8_t{0}, uint8_t{3}})
+    {
+        const std::vector<uint8_t> bytes = SlotsSeed(live, flags);
+        CheckOrWriteSeed(corpus / "fuzz_camera_effect_stream" / ("live_effects_flags" + std::to_string(flags)), bytes);
+
+        // Read back, the material's key names nothing.
+        cInStream in(bytes.data() + 1, static_cast<int>(bytes.size()) - 1);
+        in.checkBytes = (flags & 1) != 0;
+        in.fullFloats = (flags & 2) != 0;
+        eCameraEffectMgr read;
+        read.Read(in);
+        EXPECT_EQ(read.m_slots[0].m_effect.Get(), drawing);
+        EXPECT_EQ(read.m_slots[5].m_effect.Get(), other);
+        EXPECT_EQ(read.m_slots[6].m_effect.Get(), nullptr);
+    }
 }
 } // namespace eCameraEffectTestNs

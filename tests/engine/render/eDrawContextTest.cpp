@@ -348,6 +348,14 @@ TEST_F(DrawContextTest, TheRecordTakesItsKeyAndFormatsFromLayerAndCaller)
         {"cull 2 without the override", 0, 0, 0, 2, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0x7C, 0},
         {"layer's blend replaces the caller's", 0, kBlend, 0, 0, RS::kBlendAdditive, RS::kBlendNone, 1.0f, 0, 0x87C, 0},
         {"layer's blend none clears it", 0, kBlend, 0, 0, RS::kBlendNone, RS::kBlendAlpha, 1.0f, 0, 0x7C, 0},
+        // Orders outside -31..224 are held at the ends of the range, so
+        // they never reach the translucency, blend or depth bits.
+        {"order 224", 224, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0x3FC, 0},
+        {"order 225", 225, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0x3FC, 0},
+        {"largest order", INT32_MAX, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0x3FC, 0},
+        {"order -32", -32, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0, 0},
+        {"smallest order", INT32_MIN + 1, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 1.0f, 0, 0, 0},
+        {"order 300, translucent", 300, 0, 0, 0, RS::kBlendNone, RS::kBlendNone, 0.5f, 0, 0x7FC, 0},
     };
     for (const Row& r : rows)
     {

@@ -314,6 +314,26 @@ TEST_F(RendererViewTest, WithReuseViewsDrawIntoThePersistentSurfacesAndEndFreesO
     delete r;
 }
 
+// A renderer deleted while still initialised gives its persistent
+// surfaces back; one that was uninitialised first frees nothing twice.
+TEST_F(RendererViewTest, DeletingAnInitialisedRendererFreesItsPersistentSurfaces)
+{
+    using namespace render_pools;
+    HostSurfaces(true);
+    for (const bool uninitialiseFirst : {false, true})
+    {
+        auto* r = new (&m_pool) eRenderer(nullptr);
+        AddSurface(*r, 0, kColor, 3, 0xA);
+        AddSurface(*r, 0, kDepth, 4, 0xB);
+        ASSERT_TRUE(r->Initialize(640, 480));
+        ASSERT_EQ(UsedSurfaces(), 2);
+        if (uninitialiseFirst)
+            r->Uninitialize();
+        delete r;
+        EXPECT_EQ(UsedSurfaces(), 0) << "uninitialised first: " << uninitialiseFirst;
+    }
+}
+
 TEST_F(RendererViewTest, BindingsTakeTheTargetsSurfacesAndNeverFreeThem)
 {
     using namespace render_pools;

@@ -388,6 +388,13 @@ TEST_F(SpriteDrawTest, AThreeByThreeBorderStretchesItsMiddle)
     ASSERT_EQ(cells.size(), 5u);
     ExpectQuad(cells[0], 0, -5, -25, 5, -15, "bottom cell");
     tall->GetBorderSize({1, 1}, {0, 0}, false, &out);
+
+    // Middle cells without a positive size have no whole tiles to snap to:
+    // the middle sizes stay as they are (0 x inf was NaN).
+    grid->GetCell(0, 1)->m_size = mVec2(0, 8);
+    grid->GetCell(1, 0)->m_size = mVec2(8, -10);
+    grid->GetBorderSize({50, 10}, {0, 0}, true, &out);
+    EXPECT_EQ(out, mVec2(66, 26));
 }
 
 TEST(eSpriteBorder, ASimpleSpriteGrowsToWholeTilesWhenSnapped)
@@ -398,5 +405,27 @@ TEST(eSpriteBorder, ASimpleSpriteGrowsToWholeTilesWhenSnapped)
     EXPECT_EQ(out, mVec2(40, 32));
     sprite.GetBorderSize({40, 10}, {0, 0}, true, &out);
     EXPECT_EQ(out, mVec2(64, 32));
+
+    // A side without a positive size has no whole tiles to grow to: snapping
+    // leaves it as it is (0 x inf was NaN; a negative pitch shrank it).
+    struct Row
+    {
+        mVec2 own;
+        mVec2 a;
+        mVec2 snapped;
+    };
+    const Row rows[] = {
+        {{0, 32}, {40, 10}, {40, 32}},
+        {{0, 0}, {0, 0}, {0, 0}},
+        {{0, 0}, {5, 7}, {5, 7}},
+        {{-8, 32}, {41, 10}, {41, 32}},
+        {{8, 0}, {41, 10}, {48, 10}},
+    };
+    for (const Row& r : rows)
+    {
+        sprite.m_size = r.own;
+        sprite.GetBorderSize(r.a, {0, 0}, true, &out);
+        EXPECT_EQ(out, r.snapped) << r.own.x << " x " << r.own.y;
+    }
 }
 } // namespace eSpriteTestNs

@@ -1,6 +1,7 @@
 // Builds the seed inputs of the string fuzz targets (object files of one
 // string table, string, string reference, format string, event parameters,
-// surface-property reference or string-value kind each; and format inputs) and checks that
+// surface-property reference or string-value kind each, table cells and
+// string-table values included; and format inputs) and checks that
 // the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
 #include "core/cEndian.h"
@@ -16,6 +17,9 @@
 #include "game/ref/gcProfileString.h"
 #include "game/ref/gcScoreboardStrings.h"
 #include "game/ref/gcSessionStrings.h"
+#include "game/ref/gcStringTableValue.h"
+#include "game/ref/gcTableString.h"
+#include "game/ref/gcTableTemplate.h"
 #include "game/ref/gcUIPropertyString.h"
 #include "game/ref/gcUITextString.h"
 #include "game/ref/gcUserStrings.h"
@@ -182,6 +186,24 @@ std::vector<Seed> Seeds()
         {"profile", gcProfileString::Type(), kind(2, true, [=](ObjectFileWriter& w) {
              operand(w);
              RefWriter::EntryBlock(w, entry);
+         })},
+        // The string table (F:1) and the table template (F:2) the fuzz
+        // target's world registers; the bare entry of version 2 and the
+        // reference of version 3; a stored table handle (version 1) and the
+        // reference (version 2), each with row and column operands.
+        {"string_table_value_v2", gcStringTableValue::Type(),
+         kind(2, false, [](ObjectFileWriter& w) { Entry(w, {0x11C, cGUID(0xF, 1)}, 0x20001); })},
+        {"string_table_value_v3", gcStringTableValue::Type(),
+         kind(3, false, [oldExplicit](ObjectFileWriter& w) { DesiredBlock(w, oldExplicit); })},
+        {"table_string_v1", gcTableString::Type(), kind(1, true, [=](ObjectFileWriter& w) {
+             RefWriter::Handle(w, {gcTableTemplate::Type()->GetTypeId(), cGUID(0xF, 2)});
+             RefWriter::Value(w, [](ObjectFileWriter& c) { RefWriter::Constant(c, 1.0f); });
+             RefWriter::Value(w, [](ObjectFileWriter& c) { RefWriter::Constant(c, 1.0f); });
+         })},
+        {"table_string_v2", gcTableString::Type(), kind(2, true, [=](ObjectFileWriter& w) {
+             RefWriter::CommonBlock(w, {.object = {gcTableTemplate::Type()->GetTypeId(), cGUID(0xF, 2)}});
+             operand(w);
+             RefWriter::Value(w);
          })},
         {"table_v2", gcStringTable::Type(), [table](ObjectFileWriter& w) { TableBlock(w, table); }},
         {"table_v1", gcStringTable::Type(), [old](ObjectFileWriter& w) { TableBlock(w, old); }},

@@ -5,6 +5,7 @@
 #include "game/ref/gcDesiredUITemplateInstance.h"
 #include "game/ref/gcDesiredUIWidget.h"
 #include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUIGroup.h"
 #include "game/ui/gcUIProperty.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
@@ -12,6 +13,7 @@
 #include "tests/game/ref/ReferenceFixture.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -39,12 +41,14 @@ protected:
     {
         ReferenceFixture::SetUp();
         menu = Make<gcUITemplate>("Menu");
-        rootWidget.SetName("Root");
-        button.SetName("Button");
-        button.SetSubHandle(0x20001);
-        unnamed.SetSubHandle(0x10002);
-        menu->SetRootWidget(&rootWidget);
-        menu->GetWidgets() = {nullptr, &button, &unnamed};
+        menu->GetRootWidget()->SetName("Root");
+        for (const auto& [name, subHandle] : {std::pair{"Button", 0x20001u}, std::pair{"", 0x10002u}})
+        {
+            gcUIGroup* node = New<gcUIGroup>(menu);
+            node->SetName(name);
+            node->SetSubHandle(subHandle);
+            menu->GetRootWidget()->AddWidget(node);
+        }
         dialog = Make<gcUIDialogInstance>("Dialog");
         parentDialog = Make<gcUIDialogInstance>("Parent");
         dialog->AttachTo(parentDialog);
@@ -69,7 +73,6 @@ protected:
     }
 
     gcUITemplate* menu = nullptr;
-    gcUIWidget rootWidget, button, unnamed;
     gcUIDialogInstance* dialog = nullptr;
     gcUIDialogInstance* parentDialog = nullptr;
     gcUITemplateInstance* inner = nullptr;
@@ -139,10 +142,11 @@ TEST_F(DesiredUIReferenceTest, Relationships)
     cEnumeration* links = MakeEnumeration("Links", {"Next", "Back", "Icon"});
     cEnumeration* other = MakeEnumeration("Other", {"X"});
     gcEntity* entity = Make<gcEntity>();
-    menu->GetRelationshipSets().push_back({cHandleT<cEnumeration>(links), {}});
+    menu->GetRelationshipSets().SetSize(1, cHandleT<cEnumeration>(links));
     const cEnumerationValue next = Value(links, 0), back = Value(links, 1), icon = Value(links, 2);
-    menu->GetRelationshipSets()[0].m_defaults.resize(8);
-    menu->GetRelationshipSets()[0].m_defaults[back.GetSubHandle().GetIndex()] = cHandle(plain);
+    menu->GetDefaultRelationships().SetSize(1);
+    menu->GetDefaultRelationships()[0].SetSize(8);
+    menu->GetDefaultRelationships()[0][back.GetSubHandle().GetIndex()] = cHandle(plain);
     inner->SetRelationship(0, next.GetSubHandle().GetIndex(), dialog);
     inner->SetRelationship(0, icon.GetSubHandle().GetIndex(), entity);
 
@@ -185,7 +189,7 @@ TEST_F(DesiredUIReferenceTest, Relationships)
     EXPECT_TRUE(reference->HasRelationship(icon, true)) << "any object counts";
     EXPECT_TRUE(reference->HasRelationship(back, true));
     const cEnumerationValue unset = links->Get(2);
-    menu->GetRelationshipSets()[0].m_defaults.clear();
+    menu->GetDefaultRelationships()[0].RemoveAll();
     inner->SetRelationship(0, icon.GetSubHandle().GetIndex(), nullptr);
     EXPECT_FALSE(reference->HasRelationship(unset, true));
     EXPECT_TRUE(reference->HasRelationship(unset, false));

@@ -11,7 +11,7 @@
 #include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/gcUIGroup.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/StringFileWriter.h"
 #include "tests/support/TestStringValues.h"
@@ -63,9 +63,10 @@ protected:
     {
         ReferenceFixture::SetUp();
         menu = Make<gcUITemplate>("Menu");
-        button.SetName("Button");
-        button.SetSubHandle(0x20001);
-        menu->GetWidgets() = {nullptr, &button};
+        gcUIGroup* button = New<gcUIGroup>(menu);
+        button->SetName("Button");
+        button->SetSubHandle(0x20001);
+        menu->GetRootWidget()->AddWidget(button);
         inner = Make<gcUITemplateInstance>("Inner");
         inner->SetTemplate(menu);
         box.SetSubHandle(0x20001);
@@ -100,7 +101,6 @@ protected:
     }
 
     gcUITemplate* menu = nullptr;
-    gcUIWidget button;
     gcUITemplateInstance* inner = nullptr;
     gcUITextBoxInstance box;
     gcUITemplateWidgetInstance holder;
@@ -268,10 +268,12 @@ TEST_F(UIStringTest, StoredForms)
 TEST_F(UIStringTest, PropertyStrings)
 {
     cEnumeration* keys = MakeEnumeration("Props", {"Title", "Other"});
-    TextProperty title;
+    // The template owns its properties.
+    TextProperty& title = *new (Pool()) TextProperty();
     title.SetKey(Value(keys, 0));
     title.bound = play;
-    menu->GetNamedProperties() = {&title};
+    menu->GetNamedProperties().SetSize(1);
+    menu->GetNamedProperties().Set(0, &title);
     gcUIPropertyString* value = New<gcUIPropertyString>();
     gcDesiredEnumerationEntryHelper& key = value->GetProperty().GetSelector();
     key.m_source = gcDesiredEnumerationEntryHelper::kExplicit;

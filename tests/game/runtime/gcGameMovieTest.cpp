@@ -19,6 +19,7 @@
 #include "sdk/ai/AIHost.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/platform/wii/MovieTestFiles.h"
+#include "tests/game/camera/CinematicFiles.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/objectfile/RegionFiles.h"
 
@@ -39,15 +40,8 @@ constexpr OSTime kSkipDelay = OS_TIMER_CLOCK / 2 * 3;
 // cinematic block.
 std::vector<uint8_t> StreamedCinematicFile(const cGUID& guid)
 {
-    return StoredWriter::File(guid, gcStreamedCinematic::Type()->GetTypeId(), [](ObjectFileWriter& w) {
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.ObjectPart("Cinematic");
-        w.EndBlock();
-        w.S32(0);
-        w.BeginBlock(1).U8(1).EndBlock();
-        w.EndBlock();
-    });
+    return StoredWriter::File(guid, gcStreamedCinematic::Type()->GetTypeId(),
+                              [](ObjectFileWriter& w) { cinematic_files::StreamedCinematicBlock(w); });
 }
 
 class GameMovieTest : public GamePhaseFixture

@@ -1,6 +1,7 @@
 // The game object: its stored form across versions, its pools with the
 // carved cinematic halves, its queries, and the game phase and map loop.
 #include "core/cFileSystem.h"
+#include "engine/audio/eAudio.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
@@ -179,6 +180,26 @@ TEST_F(GameTest, CinematicHalvesShareTheLoadingPoolsWithoutOverlap)
     // A reset of the loading pools leaves the halves marked reset-pending.
     game->ResetLoadingCinematicPools();
     EXPECT_TRUE(game->GetCinematicAudioPool(1).GetAllocator()->GetFlags() & cMemAllocator::kInactive);
+}
+
+// The game gives the pool it is made in its own video and audio pools;
+// once it is deleted that pool holds no pointer to them, only what it held
+// before, and the game is no longer its factory.
+TEST_F(GameTest, ADeletedGameLeavesNoPointerToItsPoolsBehind)
+{
+    cDynamicMemPool video("earlier video", 16 * 1024, 0);
+    m_pool.SetValue(eVideo::GetVideoPoolId(), &video);
+    gcGame* game = MakeGame();
+    void* companion = nullptr;
+    ASSERT_TRUE(m_pool.GetValue(eVideo::GetVideoPoolId(), &companion));
+    ASSERT_EQ(companion, &game->GetGameVideoPool());
+    delete game;
+    EXPECT_TRUE(m_pool.GetValue(eVideo::GetVideoPoolId(), &companion));
+    EXPECT_EQ(companion, &video) << "the pool's own companion again";
+    m_pool.GetValue(eAudio::GetAudioPoolId(), &companion);
+    EXPECT_EQ(companion, nullptr) << "it had no audio pool";
+    EXPECT_EQ(m_pool.GetFactory(), nullptr);
+    m_pool.SetValue(eVideo::GetVideoPoolId(), nullptr);
 }
 
 TEST_F(GameTest, MapIndexOfANullGuidIsNoneEvenWithANullEntry)

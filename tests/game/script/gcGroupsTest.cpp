@@ -33,6 +33,8 @@ TEST(ScriptGroups, AnswerForTheirManagedTypes)
         {0x2C7, "gcPlannerTaskGroup", 0x2C6, "Planner Task", "Planner Tasks", "tsk", 5, 0x10},
         {0x88, "gcStringTableGroup", 0x11C, "StringTable", "StringTables", "stb", 5, 0x10},
         {0x217, "gcTableTemplateGroup", 0x216, "TableTemplate", "TableTemplates", "tt", 5, 0x10},
+        {0x8B, "gcUITemplateGroup", 0xB48D79DF, "UI Template", "UITemplates", "ui", 5, 0x10},
+        {0x2A7, "gcUITemplateInstanceGroup", 0x7ABC85D2, "UI Template Instance", nullptr, nullptr, 0, 0},
     };
     cDynamicMemPool pool("groups", 64 * 1024, 0);
     for (const Case& c : cases)

@@ -4,6 +4,7 @@
 #include "game/script/gcExternalVariable.h"
 #include "game/script/gcFunction.h"
 #include "game/script/gcGroups.h"
+#include "game/script/gcStateFunction.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/support/TestStored.h"
 
@@ -125,6 +126,37 @@ TEST_F(ScriptObjectTest, RejectedBlocks)
     ScriptWriter::FunctionBlock(v2, "New", oldBody, 2);
     EXPECT_FALSE(function->Read(*Open(v2), &pool));
     EXPECT_STREQ(function->GetName(), "Old");
+    delete function;
+}
+
+// A state machine's function reads its name, its own sub-handle and its
+// event in one version; another version is passed over whole and leaves it
+// as it was.
+TEST_F(ScriptObjectTest, StateFunctionsReadOneVersion)
+{
+    ScriptWriter::Event body;
+    body.count = 2;
+    body.actions = [](ObjectFileWriter& w) {
+        ScriptWriter::Record(w, 5);
+        ScriptWriter::Return(w, 4.0f);
+    };
+    auto* function = static_cast<gcStateFunction*>(gcStateFunction::New(&pool, nullptr));
+    for (const uint32_t version : {1u, 0u, 2u})
+    {
+        SCOPED_TRACE(version);
+        ObjectFileWriter w;
+        ScriptWriter::StateFunctionBlock(w, version == 1 ? "OnAlarm" : "Other", 0x30002, body, version);
+        w.U32(0xFEEDF00D);
+        auto file = Open(w);
+        EXPECT_EQ(function->Read(*file, &pool), version == 1);
+        EXPECT_EQ(ReadMarker(*file), 0xFEEDF00Du) << "the block is passed over whole";
+        EXPECT_STREQ(function->GetName(), "OnAlarm");
+        EXPECT_EQ(function->GetSubHandleValue(), 0x30002u);
+        ASSERT_EQ(function->GetEvent().GetActions().GetSize(), 2);
+    }
+    cTestRecordAction::ClearLog();
+    EXPECT_EQ(function->GetEvent().Apply(gcEventParams(), gcEventStackData()), 4.0f);
+    EXPECT_EQ(cTestRecordAction::LogTags(), "5");
     delete function;
 }
 

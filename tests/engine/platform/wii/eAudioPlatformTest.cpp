@@ -3,6 +3,7 @@
 // the sound mode, the capture of what plays, and the remote speakers.
 #include "tests/engine/platform/wii/AudioFixture.h"
 
+#include "engine/input/eInputJoystick.h"
 #include "sdk/ax/AX.h"
 #include "sdk/os/OSArena.h"
 #include "sdk/mix/MIX.h"
@@ -273,6 +274,27 @@ TEST_F(eAudioPlatformTest, OneSecondOf440HzCapturesAsOneSecondOf440Hz)
     EXPECT_NEAR(peak[0], 11314, 150);
     EXPECT_NEAR(peak[1], 11314, 150);
     std::filesystem::remove_all(folder);
+}
+
+// With the time base following the clock, the remote-speaker alarm runs on
+// the alarm thread and reads each remote's speaker-ready byte and whether
+// the HOME-button menu is shown, while this thread resets the controllers'
+// records (the connected remote's speaker comes on again) and the menu
+// comes and goes: every read and write of both is whole (ThreadSanitizer
+// checks the accesses).
+TEST_F(eAudioPlatformTest, ControllerResetsAndTheMenuRaceTheSpeakerAlarm)
+{
+    OSSetManualTime(false);
+    KPADInit();
+    const OSTime until = OSGetTime() + OSMillisecondsToTicks(60);
+    for (int resets = 0; resets < 10 || OSGetTime() < until; ++resets)
+    {
+        eHomeButton::s_bHomeMenuShown = (resets & 1) != 0;
+        ASSERT_TRUE(eInputJoystick::PlatformInitialize());
+    }
+    eHomeButton::s_bHomeMenuShown = false;
+    eInputJoystick::PlatformUninitialize();
+    OSSetManualTime(true);
 }
 
 TEST_F(eAudioPlatformTest, RemoteSpeakersGetAPacketEvery667msExceptUnderTheHomeMenu)

@@ -85,6 +85,65 @@ protected:
     eCamera m_camera;
 };
 
+// A reset leaves stage 0 as register 0 (transparent black) times the
+// rasterised colour, and a caller that drew with stages of its own forgets
+// the applied textures. A material without a texture drawn next must put
+// the plain rasterised colour back, or it comes out black (or with the
+// caller's texture); once it has, the same material sends no stages again.
+// Restoring the state the reset saved (no textures) does the same.
+TEST_F(DrawContextApplyTest, AnUntexturedMaterialAfterAResetDrawsTheRasterisedColour)
+{
+    SetStates(StoredRenderState{}, {}, {});
+    alignas(32) static uint8_t image[32];
+    GXTexObj own;
+    GXInitTexObj(&own, image, 8, 8, GX_TF_I8, GX_CLAMP, GX_CLAMP, false);
+    enum class How
+    {
+        kReset,
+        kResetThenRestore,
+        kForgotten,
+    };
+    for (const How how : {How::kReset, How::kResetThenRestore, How::kForgotten})
+    {
+        const int row = static_cast<int>(how);
+        if (how == How::kForgotten)
+        {
+            ApplyMaterial(nullptr);
+            Cache::SetTevStages(0, &own, true); // drawn around the cache
+            Cache::ForgetAppliedTextures();
+        }
+        else
+            Cache::ResetState(m_dc);
+        Mark();
+        if (how == How::kResetThenRestore)
+            Cache::RestoreState(m_dc);
+        else
+            ApplyMaterial(nullptr);
+        const std::vector<GXCall> calls = Since();
+        const GXCall* colorIn = nullptr;
+        const GXCall* alphaIn = nullptr;
+        for (const GXCall& c : calls)
+        {
+            if (c.id == kGXCallSetTevColorIn && c.U(0) == GX_TEVSTAGE0)
+                colorIn = &c;
+            if (c.id == kGXCallSetTevAlphaIn && c.U(0) == GX_TEVSTAGE0)
+                alphaIn = &c;
+        }
+        ASSERT_NE(colorIn, nullptr) << "case " << row << ": stage 0 is left as it was";
+        EXPECT_EQ(colorIn->U(1), GX_CC_ZERO) << row;
+        EXPECT_EQ(colorIn->U(2), GX_CC_ZERO) << row;
+        EXPECT_EQ(colorIn->U(4), GX_CC_RASC) << row;
+        ASSERT_NE(alphaIn, nullptr) << row;
+        EXPECT_EQ(alphaIn->U(4), GX_CA_RASA) << row;
+        EXPECT_EQ(Last(calls, kGXCallSetNumTevStages)->U(0), 1u) << row;
+        EXPECT_EQ(Count(calls, kGXCallLoadTexObj), 0) << row;
+
+        Mark();
+        ApplyMaterial(nullptr);
+        EXPECT_EQ(Count(Since(), kGXCallSetTevColorIn), 0) << row << ": already applied";
+    }
+}
+
 // Render state group by group from layer, material and template, sent
 // through the cache.
 TEST_F(DrawContextApplyTest, MaterialStateComesFromTheDecidingRecord)

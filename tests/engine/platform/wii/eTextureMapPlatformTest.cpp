@@ -3,6 +3,7 @@
 #include "engine/material/eTextureMap.h"
 
 #include "core/cMemPool.h"
+#include "engine/material/eMaterial.h"
 #include "engine/platform/wii/eVideo.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/material/MaterialFiles.h"
@@ -144,6 +145,42 @@ TEST_F(TextureImageTest, TwoImagesShareTheStoredSizeAndBindAsColourAndAlpha)
     ASSERT_EQ(Count(calls, kGXCallLoadTexObj), 1);
     EXPECT_EQ(calls[0].args[0], reinterpret_cast<uintptr_t>(map->m_pPlatformData->m_pImage[0]));
     delete map;
+}
+
+// The console records (a texture map's images, a material's fixed-function
+// record) go back to their pools when the object is read again and when it
+// is deleted.
+TEST_F(TextureImageTest, ConsoleRecordsGoBackToTheirPools)
+{
+    const unsigned poolBefore = m_pool.GetAllocator()->GetUsedSize();
+    const unsigned videoBefore = m_video.GetAllocator()->GetUsedSize();
+
+    StoredTextureMap stored;
+    stored.kind = eTextureMap::kStorageTwoImages;
+    stored.image = {1, true, 64, 64, 1, 2 * kOneLevel};
+    ObjectFileWriter mapFile;
+    WriteTextureMapBlock(mapFile, stored);
+    auto* map = new (&m_pool) eTextureMap(nullptr);
+    ASSERT_TRUE(map->Read(*m_files.Open(mapFile), &m_pool));
+    ASSERT_NE(map->m_pPlatformData, nullptr);
+    const unsigned videoRead = m_video.GetAllocator()->GetUsedSize();
+    EXPECT_GT(videoRead, videoBefore + 2u * kOneLevel);
+    ASSERT_TRUE(map->Read(*m_files.Open(mapFile), &m_pool));
+    EXPECT_EQ(m_video.GetAllocator()->GetUsedSize(), videoRead) << "a second read frees the first images";
+
+    ObjectFileWriter materialFile;
+    WriteMaterialBlock(materialFile, 17, [](ObjectFileWriter& w) { w.U32(0); }, 0x30);
+    auto* material = new (&m_pool) eMaterial(nullptr);
+    ASSERT_TRUE(material->Read(*m_files.Open(materialFile), &m_pool));
+    ASSERT_NE(material->m_pPlatformData, nullptr);
+    const unsigned poolRead = m_pool.GetAllocator()->GetUsedSize();
+    ASSERT_TRUE(material->Read(*m_files.Open(materialFile), &m_pool));
+    EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), poolRead) << "a second read frees the first record";
+
+    delete material;
+    delete map;
+    EXPECT_EQ(m_video.GetAllocator()->GetUsedSize(), videoBefore);
+    EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), poolBefore);
 }
 
 TEST_F(TextureImageTest, WrapAndFilterSettingsBecomeSamplerModes)

@@ -1,0 +1,95 @@
+// Any bytes after a selector byte as the object file of a UI template (even
+// selector) or of a dialog template (odd). Whatever the bytes, the reader
+// stays inside the file; the template it leaves takes a reset, after which
+// every table entry sits at its own index and every anchor left keeps the
+// anchoring rule; then a copy into a fresh template, a visit of its
+// references, the update questions and deletion.
+#include "core/cFile.h"
+#include "fuzz/support/FuzzScriptFile.h"
+#include "game/ui/gcUIDialog.h"
+#include "game/ui/gcUITemplate.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+struct World
+{
+    explicit World(cMemPool*) {}
+};
+
+// Checks the anchors of node and its subtree; counts the nodes.
+void CheckTree(const gcUIWidget& node, const gcUITemplate& owner, int& nodes)
+{
+    if (++nodes > gcUITemplate::kMaxWidgets + 1 || node.GetTemplate() != &owner)
+        std::abort();
+    for (int axis = 0; axis < gcUIWidget::kNumAxes; ++axis)
+    {
+        const uint32_t anchor = node.GetAnchor(axis);
+        if (anchor == 0)
+            continue;
+        const gcUIWidget* target = owner.FindWidget(anchor);
+        if (!target || !node.CanAnchorTo(target, axis))
+            std::abort();
+    }
+    const gcUIWidget* first = node.GetFirstChild();
+    for (const gcUIWidget* c = first; c;)
+    {
+        if (c->GetParent() != &node)
+            std::abort();
+        CheckTree(*c, owner, nodes);
+        c = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+    }
+}
+
+void Check(const gcUITemplate& t)
+{
+    const cArray<gcUIWidget*>& table = t.GetWidgets();
+    if (table.GetSize() > gcUITemplate::kMaxWidgets)
+        std::abort();
+    for (int i = 0; i < table.GetSize(); ++i)
+        if (table[i] && static_cast<int>(table[i]->GetSubHandle() & 0xFFFFu) != i)
+            std::abort();
+    if (table.GetSize() > 0 && !table[table.GetSize() - 1])
+        std::abort();
+    int nodes = 0;
+    CheckTree(*t.GetRootWidget(), t, nodes);
+}
+
+void CountVisit(cBase*, cBase*, void* user)
+{
+    ++*static_cast<int*>(user);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool dialog = (data[0] & 1) != 0;
+    return FuzzReadScriptFile<World>(data + 1, size - 1, "fuzz ui templates", [&](cFile& file, cMemPool* pool, World&) {
+        cBase* made = dialog ? gcUIDialog::New(pool, nullptr) : gcUITemplate::New(pool, nullptr);
+        if (!made)
+            return;
+        gcUITemplate* t = static_cast<gcUITemplate*>(made);
+        t->Read(file, pool);
+        t->Reset(pool, false);
+        Check(*t);
+        if (cBase* copy = t->GetType()->New(pool, nullptr))
+        {
+            copy->AssignCopy(t);
+            Check(*static_cast<gcUITemplate*>(copy));
+            delete copy;
+        }
+        int visits = 0;
+        t->VisitReferences(0, nullptr, &CountVisit, &visits, 0);
+        if (visits < 2)
+            std::abort();
+        t->HasUpdateFocused();
+        t->HasUpdateAppearance();
+        delete t;
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The group widget kind: a node with a size of its own (each component a
+// length or a size code that the instances resolve) that holds child widgets.
+// The root of every UI template is a group. So far its stored form, copy
+// and instance type; sizing comes with the widget kinds.
+#include "game/ui/gcUIWidget.h"
+#include "math/mVec2.h"
+
+class gcUIGroup : public gcUIWidget
+{
+    C_REFLECTED_CLASS(gcUIGroup, gcUIWidget)
+public:
+    static constexpr uint32_t kVersion = 10;
+
+    explicit gcUIGroup(cBase* owner = nullptr) : gcUIWidget(owner) {}
+
+    // A block of version 10: the node block, then the width and height. A
+    // block of another version, or whose node block fails, is skipped to its
+    // end and the read fails.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // The node copy (children included), then the size.
+    void AssignCopy(const cBase* source) override;
+    // gcUIGroupInstance.
+    const cType* GetInstanceType() const override;
+
+    const mVec2& GetSize() const { return m_size; }
+    void SetSize(const mVec2& size) { m_size = size; }
+
+private:
+    mVec2 m_size{0.0f, 0.0f};
+};

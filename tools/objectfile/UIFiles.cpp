@@ -1,0 +1,147 @@
+#include "tools/objectfile/UIFiles.h"
+
+namespace UIFiles
+{
+namespace
+{
+void Floats(ObjectFileWriter& w, const float (&v)[3])
+{
+    w.F32(v[0]).F32(v[1]).F32(v[2]);
+}
+} // namespace
+
+void Reference(ObjectFileWriter& w, const Ref& r)
+{
+    if (r.guid.IsValid())
+        w.StoredHandle(0, r.typeId, r.guid.m_high, r.guid.m_low, 0, "", false);
+    else
+        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+
+void ElementArray(ObjectFileWriter& w, const Elements& e)
+{
+    w.S32(e.count.value_or(e.written));
+    if (e.elements)
+        e.elements(w);
+}
+
+void RefList(ObjectFileWriter& w, const Refs& r)
+{
+    w.S32(r.count.value_or(static_cast<int32_t>(r.refs.size())));
+    for (const Ref& ref : r.refs)
+        Reference(w, ref);
+}
+
+void NodeBlock(ObjectFileWriter& w, const Node& n)
+{
+    w.BeginBlock(n.version);
+    w.BeginBlock(1).Name(n.name, 0).EndBlock();
+    w.U32(n.flags).U32(n.subHandle);
+    ElementArray(w, n.handlers);
+    for (uint32_t neighbor : n.neighbors)
+        w.U32(neighbor);
+    for (uint32_t anchor : n.anchors)
+        w.U32(anchor);
+    w.U8(n.selfAlignment[0]).U8(n.selfAlignment[1]).U8(n.targetAlignment[0]).U8(n.targetAlignment[1]);
+    w.U8(n.origin);
+    Floats(w, n.position);
+    Floats(w, n.rotation);
+    Floats(w, n.scale);
+    Floats(w, n.offset);
+    w.F32(n.opacity);
+    w.S32(n.childCount.value_or(static_cast<int32_t>(n.children.size())));
+    for (const Node& child : n.children)
+        Widget(w, child);
+    w.EndBlock();
+}
+
+void GroupBlock(ObjectFileWriter& w, const Node& n)
+{
+    w.BeginBlock(n.kindVersion);
+    NodeBlock(w, n);
+    w.F32(n.size[0]).F32(n.size[1]);
+    w.EndBlock();
+}
+
+void Widget(ObjectFileWriter& w, const Node& n)
+{
+    w.TypeId(n.typeId);
+    if (n.typeId == kNoType)
+        return;
+    if (n.wrapped)
+        GroupBlock(w, n);
+    else
+        NodeBlock(w, n);
+}
+
+void FloatSetBlock(ObjectFileWriter& w, const FloatSet& s)
+{
+    w.BeginBlock(s.version);
+    w.BeginBlock(s.namedVersion);
+    Reference(w, s.enumeration);
+    w.EndBlock();
+    w.U32(s.count.value_or(static_cast<uint32_t>(s.values.size())));
+    for (float v : s.values)
+        w.F32(v);
+    w.EndBlock();
+}
+
+void FloatSetObject(ObjectFileWriter& w, const FloatSet& s)
+{
+    w.TypeId(kFloatSetTypeId);
+    FloatSetBlock(w, s);
+}
+
+Template::Template()
+{
+    root.name = "Main";
+    root.subHandle = kRootSubHandle;
+}
+
+void TemplateBlock(ObjectFileWriter& w, const Template& t)
+{
+    w.BeginBlock(t.version);
+    w.ObjectPart(t.name);
+    w.U32(t.flags).U32(t.memorySize);
+    Reference(w, t.stateMachine);
+    ElementArray(w, t.handlers);
+    w.S32(t.variableSetCount.value_or(static_cast<int32_t>(t.variableSets.size())));
+    for (const FloatSet& s : t.variableSets)
+        FloatSetObject(w, s);
+    RefList(w, t.relationshipSets);
+    w.S32(t.defaultRowCount.value_or(static_cast<int32_t>(t.defaultRelationships.size())));
+    for (const Refs& row : t.defaultRelationships)
+        RefList(w, row);
+    if (t.version >= 2)
+        RefList(w, t.timeSinceSets);
+    if (t.version >= 4)
+        RefList(w, t.timerSets);
+    ElementArray(w, t.properties);
+    w.S32(t.widgetCount);
+    GroupBlock(w, t.root);
+    w.EndBlock();
+}
+
+void DialogBlock(ObjectFileWriter& w, const Dialog& d)
+{
+    w.BeginBlock(d.version);
+    TemplateBlock(w, d.body);
+    w.U32(d.flags).U32(d.initialFocus);
+    if (d.version >= 12)
+    {
+        Reference(w, d.openAnimation);
+        Reference(w, d.closeAnimation);
+    }
+    w.EndBlock();
+}
+
+std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
+{
+    return ObjectFile(guid.m_high, guid.m_low, kTemplateTypeId, [&](ObjectFileWriter& w) { TemplateBlock(w, t); });
+}
+
+std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d)
+{
+    return ObjectFile(guid.m_high, guid.m_low, kDialogTypeId, [&](ObjectFileWriter& w) { DialogBlock(w, d); });
+}
+} // namespace UIFiles

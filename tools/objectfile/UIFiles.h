@@ -1,0 +1,142 @@
+#pragma once
+// Writers of the stored forms of UI templates: widget nodes with their
+// children, group widgets, float sets, UI templates (versions 1 to 4) and
+// dialog templates (any version), into an ObjectFileWriter. Counts can be
+// stored other than what is written, so readers can be fed damaged files.
+#include "core/cGUID.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace UIFiles
+{
+using Body = std::function<void(ObjectFileWriter&)>;
+
+constexpr uint32_t kNoType = 0xFFFFFFFF;
+constexpr uint32_t kGroupTypeId = 0x85;
+constexpr uint32_t kFloatSetTypeId = 0xAE;
+constexpr uint32_t kTemplateTypeId = 0xB48D79DF;
+constexpr uint32_t kDialogTypeId = 0x81;
+constexpr uint32_t kEnumerationTypeId = 0xAB;
+constexpr uint32_t kRootSubHandle = 0x7FFFFFFF;
+
+// A reference as object files store it: an object of typeId named by its
+// GUID (not stored in place), or none when the GUID is not valid.
+struct Ref
+{
+    uint32_t typeId = kEnumerationTypeId;
+    cGUID guid;
+};
+void Reference(ObjectFileWriter& w, const Ref& r);
+
+// A stored array of polymorphic elements: the count (count, or the number
+// written when unset), then what elements writes.
+struct Elements
+{
+    std::optional<int32_t> count;
+    int32_t written = 0;
+    Body elements;
+};
+void ElementArray(ObjectFileWriter& w, const Elements& e);
+
+// A list of references with its count (the number of references when unset).
+struct Refs
+{
+    std::vector<Ref> refs;
+    std::optional<int32_t> count;
+};
+void RefList(ObjectFileWriter& w, const Refs& r);
+
+// A widget node and its children. A kind that wraps the node (the group)
+// writes its block of kindVersion around the node block and its size; a
+// plain kind stores the node block alone. typeId kNoType stores no object.
+struct Node
+{
+    uint32_t typeId = kGroupTypeId;
+    bool wrapped = true;
+    uint32_t kindVersion = 10;
+    uint32_t version = 7;
+    std::string name;
+    uint32_t flags = 3;
+    uint32_t subHandle = 0;
+    Elements handlers;
+    uint32_t neighbors[4] = {};
+    uint32_t anchors[2] = {};
+    uint8_t selfAlignment[2] = {};
+    uint8_t targetAlignment[2] = {};
+    uint8_t origin = 5;
+    float position[3] = {};
+    float rotation[3] = {};
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float offset[3] = {};
+    float opacity = 1.0f;
+    std::vector<Node> children;
+    std::optional<int32_t> childCount;
+    float size[2] = {};
+};
+// The node block (the children as polymorphic widgets).
+void NodeBlock(ObjectFileWriter& w, const Node& n);
+// The group's block: the node block, then the width and height.
+void GroupBlock(ObjectFileWriter& w, const Node& n);
+// The node as a polymorphic widget: its type id, then its kind's block.
+void Widget(ObjectFileWriter& w, const Node& n);
+
+// A float set: its block, the named-set block with the enumeration, the
+// count (the number of values when unset) and the values.
+struct FloatSet
+{
+    uint32_t version = 1;
+    uint32_t namedVersion = 1;
+    Ref enumeration;
+    std::vector<float> values;
+    std::optional<uint32_t> count;
+};
+void FloatSetBlock(ObjectFileWriter& w, const FloatSet& s);
+// The set as a polymorphic element (type id 0xAE, then its block).
+void FloatSetObject(ObjectFileWriter& w, const FloatSet& s);
+
+// A UI template block.
+struct Template
+{
+    Template();
+
+    uint32_t version = 4;
+    std::string name = "Template";
+    uint32_t flags = 0;
+    uint32_t memorySize = 0;
+    Ref stateMachine{0xB6, cGUID()};
+    Elements handlers;
+    std::vector<FloatSet> variableSets;
+    std::optional<int32_t> variableSetCount;
+    Refs relationshipSets;
+    std::vector<Refs> defaultRelationships;
+    std::optional<int32_t> defaultRowCount;
+    Refs timeSinceSets; // from version 2
+    Refs timerSets;     // from version 4
+    Elements properties;
+    int32_t widgetCount = 0;
+    Node root;
+};
+void TemplateBlock(ObjectFileWriter& w, const Template& t);
+
+// A dialog template block around a template block; the animations from
+// version 12.
+struct Dialog
+{
+    uint32_t version = 12;
+    Template body;
+    uint32_t flags = 0x2;
+    uint32_t initialFocus = 0;
+    Ref openAnimation{0xA28D1B71, cGUID()};
+    Ref closeAnimation{0xA28D1B71, cGUID()};
+};
+void DialogBlock(ObjectFileWriter& w, const Dialog& d);
+
+// Stand-alone files of one template or one dialog template.
+std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
+std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d);
+} // namespace UIFiles
