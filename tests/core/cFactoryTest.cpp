@@ -474,6 +474,32 @@ TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
     }
 }
 
+// The first object of the group's ring with the GUID, walking from the head.
+cObject* FirstInRing(const cGroup* items, const cGUID& guid)
+{
+    cObject* object = items->GetHead();
+    if (!object)
+        return nullptr;
+    do
+    {
+        if (object->GetGUID() == guid)
+            return object;
+        object = object->GetGroupNext();
+    } while (object != items->GetHead());
+    return nullptr;
+}
+
+// A seeded pick below n, the same on every run.
+struct SeededPick
+{
+    uint32_t seed;
+    uint32_t operator()(uint32_t n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+};
+
 class FactoryGroups : public ::testing::Test
 {
 protected:
@@ -550,24 +576,8 @@ TEST_F(FactoryGroups, FindingByGuidFollowsTheRingThroughChanges)
 {
     cGroup* items = region->FindGroup(cTestItem::Type());
     ASSERT_NE(items, nullptr);
-    const auto walk = [items](const cGUID& guid) -> cObject* {
-        cObject* object = items->GetHead();
-        if (!object)
-            return nullptr;
-        do
-        {
-            if (object->GetGUID() == guid)
-                return object;
-            object = object->GetGroupNext();
-        } while (object != items->GetHead());
-        return nullptr;
-    };
     std::vector<cObject*> live;
-    uint32_t seed = 7;
-    const auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    SeededPick next{7u};
     for (int step = 0; step < 3000; ++step)
     {
         const cGUID guid(5, next(12));
@@ -583,7 +593,7 @@ TEST_F(FactoryGroups, FindingByGuidFollowsTheRingThroughChanges)
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
         }
         for (uint32_t low = 0; low < 12; ++low)
-            ASSERT_EQ(items->FindObject(cGUID(5, low)), walk(cGUID(5, low))) << "step " << step << " low " << low;
+            ASSERT_EQ(items->FindObject(cGUID(5, low)), FirstInRing(items, cGUID(5, low))) << "step " << step << " low " << low;
     }
     EXPECT_EQ(items->FindObject(cGUID(6, 0)), nullptr);
     for (cObject* o : live)
@@ -648,24 +658,8 @@ TEST_F(FactoryGroups, FindingByGuidFollowsGuidChanges)
 {
     cGroup* items = region->FindGroup(cTestItem::Type());
     ASSERT_NE(items, nullptr);
-    const auto walk = [items](const cGUID& guid) -> cObject* {
-        cObject* object = items->GetHead();
-        if (!object)
-            return nullptr;
-        do
-        {
-            if (object->GetGUID() == guid)
-                return object;
-            object = object->GetGroupNext();
-        } while (object != items->GetHead());
-        return nullptr;
-    };
     std::vector<cObject*> live;
-    uint32_t seed = 11;
-    const auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    SeededPick next{11u};
     for (int step = 0; step < 2000; ++step)
     {
         const cGUID guid(9, next(8));
@@ -688,7 +682,7 @@ TEST_F(FactoryGroups, FindingByGuidFollowsGuidChanges)
         for (uint32_t low = 0; low < 8; ++low)
         {
             const cGUID g(9, low);
-            cObject* first = walk(g);
+            cObject* first = FirstInRing(items, g);
             ASSERT_EQ(items->FindObject(g), first) << "step " << step << " low " << low;
             cObject* found = cManager::Find(cTestItem::Type(), g);
             ASSERT_EQ(found != nullptr, first != nullptr) << "step " << step << " low " << low;
