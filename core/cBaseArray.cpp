@@ -179,7 +179,7 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n)
 bool cBaseArray::SkipRead(cReadBlock& block)
 {
     uint32_t count = 0;
-    if (!block.Read(count))
+    if (!block.Read(count) || !block.CanHold(count, 4))
         return false;
     for (uint32_t i = 0; i < count; ++i)
         if (!block.SkipBase())

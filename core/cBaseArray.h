@@ -46,7 +46,9 @@ public:
     // sub-object (type id, 0xFFFFFFFF for none, then its blocks). Resizes to
     // the count and reads each slot in the pool that holds the array with the
     // array's owner; an element of the same type already in a slot is read
-    // in place. A count that the block cannot hold, or a table that cannot be
+    // in place. An element whose reader rejects its block (a newer version,
+    // say) is passed over: it is deleted, its slot stays empty and the array
+    // reads on. A count that the block cannot hold, or a table that cannot be
     // had, leaves the array as it was and answers false (the stored elements
     // are passed over when the count fits). False too when the data ends
     // before the last element.
@@ -78,7 +80,7 @@ protected:
         for (int i = 0; i < n; ++i)
         {
             T* slot = static_cast<T*>(m_pData[i]);
-            const bool ok = block.ReadBase(pool, m_owner, slot);
+            const bool ok = block.ReadElement(pool, m_owner, slot);
             m_pData[i] = slot;
             if (!ok)
                 return false;

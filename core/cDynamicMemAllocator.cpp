@@ -179,6 +179,12 @@ void cDynamicMemAllocator::Reset()
     PoisonInterior(first + 4, closing);
 }
 
+unsigned cDynamicMemAllocator::GetRecordSize(const char* start) const
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+    return static_cast<unsigned>(AlignUp(at, 16) - at + 4 * W);
+}
+
 unsigned cDynamicMemAllocator::GetUsedSize() const
 {
     cScopedLock lock(*this);

@@ -60,6 +60,10 @@ public:
     static uintptr_t GetPieceSize(const void* p);
     int GetReserveCount() const;
 
+protected:
+    // The first tag and the closing tag, from the first 16-byte boundary.
+    unsigned GetRecordSize(const char* start) const override;
+
 private:
     using Word = uintptr_t;
     static constexpr uintptr_t W = sizeof(Word);

@@ -39,6 +39,16 @@ void cGroup::Unindex(const cGUID& guid, const cObject* object)
         entry->first = FirstWith(guid);
 }
 
+void cGroup::Reindex(const cGUID& oldGuid, cObject* object)
+{
+    Unindex(oldGuid, object);
+    // The object keeps its place in the ring, which may lie before the
+    // first object that already had the new GUID.
+    cGUIDIndex::Entry* entry = m_index.Add(object->m_guid, object);
+    if (entry->count > 1)
+        entry->first = FirstWith(object->m_guid);
+}
+
 cObject* cGroup::FirstWith(const cGUID& guid) const
 {
     cObject* object = m_head;

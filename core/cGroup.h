@@ -97,6 +97,9 @@ private:
     cObject* FirstWith(const cGUID& guid) const;
     // Counts object, which has left the ring, out of its GUID's entry.
     void Unindex(const cGUID& guid, const cObject* object);
+    // Files object, which stays in the ring, under its new GUID (it had
+    // oldGuid).
+    void Reindex(const cGUID& oldGuid, cObject* object);
 
     bool m_forceRefed = false;
     cObject* m_head = nullptr;

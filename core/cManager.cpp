@@ -62,6 +62,15 @@ void cManager::Remove(cObject* object)
     BinRing::Unlink(s_bins[BinOf(object->m_guid)], object);
 }
 
+void cManager::ChangeGUID(cObject* object, const cGUID& guid)
+{
+    cLockRef hold(GetLock(), true);
+    using BinRing = cRing<cObject, &cObject::m_binNext, &cObject::m_binPrev>;
+    BinRing::Unlink(s_bins[BinOf(object->m_guid)], object);
+    object->m_guid = guid;
+    BinRing::Append(s_bins[BinOf(guid)], object);
+}
+
 cObject* cManager::Find(const cType* type, const cGUID& guid)
 {
     if (!type || !guid.IsValid())

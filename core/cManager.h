@@ -27,6 +27,9 @@ public:
     // Frees the object's slot and unlinks it from its bin; its handle field
     // keeps its value, but no handle resolves to it any more.
     static void Remove(cObject* object);
+    // Gives a registered object another GUID: it moves to the tail of that
+    // GUID's bin, as an object added with it would be.
+    static void ChangeGUID(cObject* object, const cGUID& guid);
     // The first live object of exactly this type (not a derived one) with
     // this GUID; null for a null type or GUID.
     static cObject* Find(const cType* type, const cGUID& guid);

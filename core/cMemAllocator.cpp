@@ -76,7 +76,12 @@ void cMemAllocator::ReleaseMemory()
     MirrorRange();
 }
 
-void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
+unsigned cMemAllocator::GetRecordSize(const char*) const
+{
+    return 1;
+}
+
+bool cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
 {
     cScopedLock lock(*this);
     if (m_start)
@@ -85,12 +90,20 @@ void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
         ReleaseMemory();
     }
     m_size = size & ~255u;
-    if (m_flags & kExactSize)
-        m_allocatedSize = m_size;
+    if ((m_flags & kExactSize) || memory)
+        m_allocatedSize = m_size; // given memory holds size bytes, no more
     else
         m_allocatedSize = cSaturate<unsigned>(static_cast<double>(m_size) * 1.0 * m_sizeFactor);
     m_allocatedSize &= ~31u;
-    if (memory)
+    if (memory && m_allocatedSize < GetRecordSize(static_cast<char*>(memory)))
+    {
+        // Too small for the allocator's own records: none of it is taken.
+        m_flags = m_flags & ~kSupplied;
+        m_start = nullptr;
+        m_size = 0;
+        m_allocatedSize = 0;
+    }
+    else if (memory)
     {
         m_start = static_cast<char*>(memory);
         m_flags = m_flags | kSupplied;
@@ -105,6 +118,7 @@ void cMemAllocator::AllocPoolMemory(unsigned size, void* memory)
     }
     MirrorRange();
     Reset();
+    return m_start != nullptr;
 }
 
 void cMemAllocator::FreePoolMemory()

@@ -45,7 +45,13 @@ public:
     // (unless kExactSize) and rounded down to 32; the given memory, or a
     // 16-aligned block of the heap of the allocator's kind. Memory it held
     // before is let go first. Then Reset.
-    void AllocPoolMemory(unsigned size, void* memory);
+    //
+    // Given memory is the caller's size bytes: whatever the flags, the
+    // allocator never spans more of it than that (no size factor), and when
+    // that is too small for the allocator's own records it takes none of it
+    // (nothing is written there). Answers whether the allocator holds memory
+    // now: false for a size too small, or when the heap cannot supply it.
+    bool AllocPoolMemory(unsigned size, void* memory);
     void FreePoolMemory();
 
     char* GetStart() const { return m_start; }
@@ -91,6 +97,11 @@ public:
     bool CheckIfChanged() const;
 
 protected:
+    // The fewest bytes of memory at start the allocator's own records need
+    // (its bookkeeping inside the memory); memory that holds less is not
+    // taken.
+    virtual unsigned GetRecordSize(const char* start) const;
+
     // Scoped hold of the lock while the allocator is locking. The flag is read
     // once, so switching it on or off inside the scope stays balanced.
     class cScopedLock

@@ -113,21 +113,28 @@ private:
 };
 
 // Allocation in a pool: 8-byte alignment, or the type's own when larger. Null
-// when the pool is exhausted (constructors are then not run). The compiler
-// passes the type's alignment only above the host's default new alignment
-// (16): a type aligned to 16 is made with new (std::align_val_t(16), pool),
-// as cPoolNew does.
+// when the pool is exhausted (constructors are then not run). The build
+// declares 8 as the default new alignment, so new (pool) T passes T's own
+// alignment whenever it is larger.
 void* operator new(std::size_t size, cMemPool* pool) noexcept;
 void* operator new(std::size_t size, std::align_val_t align, cMemPool* pool) noexcept;
 void operator delete(void* p, cMemPool* pool) noexcept;
 void operator delete(void* p, std::align_val_t align, cMemPool* pool) noexcept;
 
-// new (pool) T(args...) with T's own alignment, whatever it is.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ <= 8, "new (pool) T must pass alignments above 8 to the pool");
+
+// new (memory) T for a type aligned above 8: the memory is the caller's, as
+// with the standard placement form (which takes no alignment, so the pool's
+// aligned form would otherwise be the only one offered).
+inline void* operator new(std::size_t, std::align_val_t, void* memory) noexcept
+{
+    return memory;
+}
+inline void operator delete(void*, std::align_val_t, void*) noexcept {}
+
+// new (pool) T(args...): T's own alignment, whatever it is.
 template <class T, class... Args>
 T* cPoolNew(cMemPool* pool, Args&&... args)
 {
-    if constexpr (alignof(T) > 8 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-        return new (std::align_val_t(alignof(T)), pool) T(static_cast<Args&&>(args)...);
-    else
-        return new (pool) T(static_cast<Args&&>(args)...);
+    return new (pool) T(static_cast<Args&&>(args)...);
 }

@@ -28,6 +28,19 @@ cObject::~cObject()
     cManager::Remove(this);
 }
 
+void cObject::SetGUID(const cGUID& guid)
+{
+    if (m_handle == 0 || guid == m_guid)
+    {
+        m_guid = guid;
+        return;
+    }
+    const cGUID old = m_guid;
+    cManager::ChangeGUID(this, guid);
+    if (m_groupNext && m_groupPrev && m_owner && m_owner->IsA(cGroup::Type()))
+        static_cast<cGroup*>(m_owner)->Reindex(old, this);
+}
+
 void cObject::operator delete(cObject* object, std::destroying_delete_t)
 {
     if (!object)
@@ -302,7 +315,10 @@ bool cObject::WillBeDeleted(const cBase* object, const cMemPool* pool, unsigned 
 bool cObject::ReadHeader(cFile& file, cFileInfo* info)
 {
     cReadBlock block(file, 2, true);
-    if (!block.IsVersionKnown(2))
+    // Every version reads: version 0 as version 1 does, a later one as
+    // version 2 does (whatever it adds after the memory size is passed
+    // over). Only a block whose header does not hold together fails here.
+    if (!block.IsValid())
     {
         block.Skip();
         return false;
@@ -318,11 +334,9 @@ bool cObject::ReadHeader(cFile& file, cFileInfo* info)
               block.Read(typeId) && block.Read(userData);
     if (ok && block.GetVersion() >= 2)
         ok = block.Read(memorySize);
+    block.Skip();
     if (!ok)
-    {
-        block.Skip();
         return false;
-    }
     info->guid = guid;
     info->name = name;
     info->typeId = typeId;

@@ -68,9 +68,11 @@ public:
     using cPoolObject::operator delete;
 
     const cGUID& GetGUID() const { return m_guid; }
-    // Given before the object joins its group: the group and the instance
-    // manager file it under the GUID it has when it is added.
-    void SetGUID(const cGUID& guid) { m_guid = guid; }
+    // Usually given before the object joins its group. A registered object
+    // is filed again under its new GUID, in the instance manager and in its
+    // group, so that looking it up by either GUID answers as for an object
+    // added with the new one.
+    void SetGUID(const cGUID& guid);
     cObjectKey GetKey() const { return cObjectKey(m_guid); }
 
     unsigned GetFlags() const { return m_flags; }
@@ -168,8 +170,9 @@ public:
     // Whether a referenced object goes away when pool resets under mark.
     static bool WillBeDeleted(const cBase* object, const cMemPool* pool, unsigned mark);
 
-    // The header block of an object file, inside its outer block. False
-    // when the header is broken or cut off.
+    // The header block of an object file, inside its outer block: version 0
+    // reads as version 1, versions after 2 as version 2. False when the
+    // header block is broken or too short for its fields.
     static bool ReadHeader(cFile& file, cFileInfo* info);
     // Opens the file and reads its header; false when it cannot.
     static bool GetFileInfo(const char* path, cFileInfo* info);

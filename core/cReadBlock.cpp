@@ -75,6 +75,12 @@ unsigned cReadBlock::GetRemaining() const
     return pos < end ? end - pos : 0;
 }
 
+unsigned cReadBlock::ReadBytes(void* dst, unsigned n)
+{
+    const unsigned remaining = GetRemaining();
+    return m_file.ReadBytes(dst, n < remaining ? n : remaining);
+}
+
 bool cReadBlock::ReadU32Or(uint32_t& value, uint32_t fallback)
 {
     uint8_t image[4];
@@ -164,7 +170,7 @@ namespace
 // Reads count values of Width bytes in one read over their big-endian image;
 // values cut off keep the bytes that were not read.
 template <unsigned Width, class T, class Store, class Load>
-bool ReadArray(cFile& file, int n, T* values, Store store, Load load)
+bool ReadArray(cReadBlock& block, int n, T* values, Store store, Load load)
 {
     if (n <= 0)
         return true;
@@ -178,7 +184,7 @@ bool ReadArray(cFile& file, int n, T* values, Store store, Load load)
         for (int i = 0; i < count; ++i)
             store(image + i * Width, values[done + i]);
         const unsigned want = static_cast<unsigned>(count) * Width;
-        ok = file.ReadBytes(image, want) == want;
+        ok = block.ReadBytes(image, want) == want;
         for (int i = 0; i < count; ++i)
             values[done + i] = load(image + i * Width);
         done += count;
@@ -190,21 +196,21 @@ bool ReadArray(cFile& file, int n, T* values, Store store, Load load)
 bool cReadBlock::Read(int n, int* values)
 {
     return ReadArray<4>(
-        m_file, n, values, [](uint8_t* p, int v) { cStoreBE32(p, static_cast<uint32_t>(v)); },
+        *this, n, values, [](uint8_t* p, int v) { cStoreBE32(p, static_cast<uint32_t>(v)); },
         [](const uint8_t* p) { return static_cast<int>(cLoadBE32(p)); });
 }
 
 bool cReadBlock::Read(int n, float* values)
 {
     return ReadArray<4>(
-        m_file, n, values, [](uint8_t* p, float v) { cStoreBEFloat(p, v); },
+        *this, n, values, [](uint8_t* p, float v) { cStoreBEFloat(p, v); },
         [](const uint8_t* p) { return cLoadBEFloat(p); });
 }
 
 bool cReadBlock::Read(int n, unsigned short* values)
 {
     return ReadArray<2>(
-        m_file, n, values, [](uint8_t* p, unsigned short v) { cStoreBE16(p, v); },
+        *this, n, values, [](uint8_t* p, unsigned short v) { cStoreBE16(p, v); },
         [](const uint8_t* p) { return static_cast<unsigned short>(cLoadBE16(p)); });
 }
 
@@ -212,7 +218,7 @@ bool cReadBlock::Read(int n, unsigned char* values)
 {
     if (n <= 0)
         return true;
-    return m_file.ReadBytes(values, static_cast<unsigned>(n)) == static_cast<unsigned>(n);
+    return ReadBytes(values, static_cast<unsigned>(n)) == static_cast<unsigned>(n);
 }
 
 bool cReadBlock::Read(cGUID& guid)
@@ -287,6 +293,19 @@ bool cReadBlock::ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, co
     if (CreateBaseOfType(pool, owner, object, required, failed))
         object->Read(m_file, pool);
     return !failed;
+}
+
+bool cReadBlock::ReadElementOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
+{
+    bool failed = false;
+    if (!CreateBaseOfType(pool, owner, object, required, failed))
+        return !failed;
+    if (object->Read(m_file, pool))
+        return true;
+    // Rejected: passed over, never kept with the fields it had before.
+    delete object;
+    object = nullptr;
+    return m_file.GetCurrentPos() <= m_limit;
 }
 
 bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object)

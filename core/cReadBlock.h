@@ -24,9 +24,10 @@
 // 0xFFFFFFFF, so every reader rejects it; skipping it moves to the end of the
 // file, so nothing after it is misread.
 //
-// Primitive reads never pass the end of the file. A value cut off by the end
-// keeps the bytes it did not get (the stored bytes replace its leading
-// big-endian bytes), and the read answers false.
+// Reads through a block never pass its trailer word (for a broken block, the
+// end of the file), so a field cut off by its block never takes the bytes of
+// what follows. A value cut off keeps the bytes it did not get (the stored
+// bytes replace its leading big-endian bytes), and the read answers false.
 //
 // Stored types outside the primitives read through Read<T>, which asks
 // cBlockReader<T>. Its default calls the type's own member
@@ -98,7 +99,11 @@ public:
         return count * elementSize <= GetRemaining();
     }
 
-    // Primitives; false when the file ended first.
+    // Reads up to n bytes, never past the block's trailer word; answers how
+    // many it read.
+    unsigned ReadBytes(void* dst, unsigned n);
+
+    // Primitives; false when the block ended first.
     bool Read(int& value);
     bool Read(unsigned int& value);
     bool Read(short& value);
@@ -178,6 +183,20 @@ public:
         object = static_cast<T*>(slot);
         return ok;
     }
+    // An element of an owning array, read as ReadBase<T> reads a typed slot,
+    // except that an object whose own reader rejects its block is not kept
+    // as if it had been read: it is deleted and the slot left empty, as for
+    // a stored type that is not known, and the array reads on. False when
+    // the data ended or was broken (a rejected block whose header does not
+    // hold together moves past this block).
+    template <class T>
+    bool ReadElement(cMemPool* pool, cBase* owner, T*& object)
+    {
+        cBase* slot = object;
+        const bool ok = ReadElementOfType(pool, owner, slot, T::Type());
+        object = static_cast<T*>(slot);
+        return ok;
+    }
     // Passes over one stored polymorphic sub-object.
     bool SkipBase();
 
@@ -188,9 +207,10 @@ private:
     // (when given). False when the file ended before the id.
     bool ReadBaseType(const cType* required, const cType*& type);
     bool ReadBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
+    bool ReadElementOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required);
     bool CreateBaseOfType(cMemPool* pool, cBase* owner, cBase*& object, const cType* required, bool& failed);
     // Reads width bytes over the big-endian image of the value's bytes.
-    unsigned ReadInto(uint8_t* image, unsigned width) { return m_file.ReadBytes(image, width); }
+    unsigned ReadInto(uint8_t* image, unsigned width) { return ReadBytes(image, width); }
     bool ReadU32Or(uint32_t& value, uint32_t fallback);
     // Reads a big-endian value of sizeof(T) bytes over value; bytes past
     // the end of the file keep what value held (its own big-endian image).
@@ -230,27 +250,28 @@ struct cStoredSize<cArray<T>>
     static constexpr unsigned kMin = 4;
 };
 
-// Arrays: a 32-bit count n, then n elements. The array is resized to n (a
-// count of 0 or less empties it) and each element read with its own reader;
+// Arrays: an unsigned 32-bit count n, then n elements. The array is resized
+// to n (a count of 0 empties it) and each element read with its own reader;
 // ints, floats, unsigned shorts, bytes and bools (a byte each) are read in
-// one piece. A count
-// that the rest of the block cannot hold, or storage the pool cannot supply,
-// fails with the array unchanged.
+// one piece. A count that the rest of the block cannot hold or an array
+// cannot count (2^30 or more, so every count of 2^31 or more), or storage the
+// pool cannot supply, fails with the array unchanged.
 template <class T>
 struct cBlockReader<cArray<T>>
 {
     static bool Read(cReadBlock& block, cArray<T>& array)
     {
-        int n = 0;
-        if (!block.Read(n))
+        uint32_t count = 0;
+        if (!block.Read(count))
             return false;
-        if (n <= 0)
+        if (count == 0)
         {
             array.RemoveAll();
             return true;
         }
-        if (!block.CanHold(static_cast<uint64_t>(n), cStoredSize<T>::kMin))
+        if (count > cArrayStorage::kCountMask || !block.CanHold(count, cStoredSize<T>::kMin))
             return false;
+        const int n = static_cast<int>(count);
         array.SetSize(n);
         if (array.GetSize() != n)
             return false;

@@ -709,8 +709,9 @@ bool cStr::Read(cReadBlock& block)
     const uint32_t start = file.GetCurrentPos();
     const uint32_t aligned = (start + 3u) & ~3u;
     file.SetCurrentPos(aligned);
+    // The word looked at lies inside the block, or it is no string block.
     uint8_t head[4] = {0, 0, 0, 0};
-    const bool haveHead = file.ReadBytes(head, 4) == 4;
+    const bool haveHead = uint64_t(aligned - start) + 4 <= block.GetRemaining() && file.ReadBytes(head, 4) == 4;
     file.SetCurrentPos(start);
 
     if (haveHead && cLoadBE32(head) == 0xBBBBBBBBu)
@@ -737,7 +738,8 @@ bool cStr::Read(cReadBlock& block)
         return ok;
     }
 
-    const bool ok = file.ReadBytes(m_str, SIZE) == static_cast<unsigned>(SIZE);
-    m_str[SIZE - 1] = 0;
-    return ok;
+    // The fixed form never takes bytes past the block that holds it.
+    const unsigned got = block.ReadBytes(m_str, SIZE);
+    m_str[got < static_cast<unsigned>(SIZE) ? got : SIZE - 1] = 0;
+    return got == static_cast<unsigned>(SIZE);
 }

@@ -61,16 +61,6 @@ public:
     explicit eShape(cBase* owner = nullptr) : cBase(owner) {}
     ~eShape() override = default;
 
-    // Made in a pool by code that builds shapes itself, a shape is 16-byte
-    // aligned, as its frames and vectors need.
-    using cPoolObject::operator new;
-    using cPoolObject::operator delete;
-    static void* operator new(std::size_t size, cMemPool* pool) noexcept
-    {
-        return cPoolObject::operator new(size, std::align_val_t(16), pool);
-    }
-    static void operator delete(void* p, cMemPool* pool) noexcept { cPoolObject::operator delete(p, pool); }
-
     // The base block, inside the concrete shape's block: versions 1 to 7.
     //   1: name, surface, node index, the local frame (position first, then
     //      the right, forward and up rows)

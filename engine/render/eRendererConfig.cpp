@@ -253,7 +253,7 @@ void eRendererConfig::Reset(cMemPool* pool, bool)
     }
 
     if (!m_pDecalSystem)
-        m_pDecalSystem = new (std::align_val_t(16), pool) eDecalSystem(this);
+        m_pDecalSystem = new (pool) eDecalSystem(this);
     if (m_pDecalSystem)
         m_pDecalSystem->Reset(pool, true);
 

@@ -50,6 +50,7 @@ struct Drive
     std::condition_variable wake;   // the drive thread waits here for work
     std::condition_variable ended;  // callers wait here for their commands
     std::deque<Command*> queue;
+    Command* current = nullptr;     // the command being carried out
     // Records of asynchronous commands, kept for reuse so that streaming
     // allocates nothing per read.
     std::vector<std::unique_ptr<Command>> commands;
@@ -254,6 +255,19 @@ int32_t Execute(const Command& cmd)
     return cmd.length;
 }
 
+// The state of a command block: busy while one of its commands is carried
+// out, waiting while one is queued, ended only when none of them remains.
+// Called with the lock held.
+int32_t BlockState(const Drive& drive, const DVDCommandBlock* block)
+{
+    if (drive.current && &drive.current->fileInfo->cb == block)
+        return DVD_STATE_BUSY;
+    for (const Command* cmd : drive.queue)
+        if (&cmd->fileInfo->cb == block)
+            return DVD_STATE_WAITING;
+    return DVD_STATE_END;
+}
+
 // Takes the command at the head of the queue for the calling thread, when
 // the drive may start it (nothing running, not stalled) and, given a block,
 // the command is that block's. Called with the lock held.
@@ -267,6 +281,7 @@ Command* TakeNext(Drive& drive, const DVDCommandBlock* block)
     drive.queue.pop_front();
     drive.queued.store(drive.queue.size(), std::memory_order_release);
     drive.running = true;
+    drive.current = cmd;
     ++drive.reads;
     cmd->fileInfo->cb.state.store(DVD_STATE_BUSY);
     return cmd;
@@ -298,7 +313,9 @@ void CarryOut(Drive& drive, Command* cmd)
             drive.spare.push_back(cmd);
         }
         drive.running = false;
-        fileInfo->cb.state.store(DVD_STATE_END);
+        drive.current = nullptr;
+        // Another command of the same block may still be queued.
+        fileInfo->cb.state.store(BlockState(drive, &fileInfo->cb));
         drive.events.fetch_add(1, std::memory_order_acq_rel);
         more = !drive.queue.empty();
     }
@@ -471,9 +488,9 @@ int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t o
     Command cmd{fileInfo, addr, length, offset, nullptr, true, false, 0};
     std::unique_lock<std::mutex> lock(drive.mutex);
     StartLocked(drive);
-    fileInfo->cb.state.store(DVD_STATE_WAITING);
     drive.queue.push_back(&cmd);
     drive.queued.store(drive.queue.size(), std::memory_order_release);
+    fileInfo->cb.state.store(BlockState(drive, &fileInfo->cb));
     // The caller waits for its read anyway: when the drive is idle it
     // carries the read out itself, sparing two thread hand-offs.
     if (drive.queue.front() == &cmd && TakeNext(drive, &fileInfo->cb))
@@ -505,9 +522,9 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
         *cmd = Command{fileInfo, addr, length, offset, callback, false, false, 0};
         StartLocked(drive);
         fileInfo->callback = callback;
-        fileInfo->cb.state.store(DVD_STATE_WAITING);
         drive.queue.push_back(cmd);
         drive.queued.store(drive.queue.size(), std::memory_order_release);
+        fileInfo->cb.state.store(BlockState(drive, &fileInfo->cb));
     }
     drive.wake.notify_all();
     return true;
@@ -554,11 +571,12 @@ int32_t DVDCancel(DVDCommandBlock* block)
             OSHostInterruptScope interrupts;
             callback(DVD_RESULT_CANCELED, fileInfo);
         }
-        fileInfo->cb.state.store(DVD_STATE_END);
     }
     if (!cancelled.empty())
     {
         std::lock_guard<std::mutex> relock(drive.mutex);
+        // A synchronous read of the block may still be queued or running.
+        block->state.store(BlockState(drive, block));
         drive.spare.insert(drive.spare.end(), cancelled.begin(), cancelled.end());
         SignalEvent(drive);
     }

@@ -418,6 +418,58 @@ TEST_F(ArrayReadTest, ElementOfTheSameTypeIsReadInPlace)
     delete shelf;
 }
 
+// An element whose own block its reader rejects (here a name block of a
+// version the reader does not know) is passed over as the reader convention
+// has it: never kept as if it had been read, whether it was made for the slot
+// or already there; its slot stays empty and the elements after it are read.
+// An element block that does not hold together fails the array's read.
+TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t nameVersion; // of the middle element's name block
+        uint32_t endPatch;    // when not 0: the middle element's stored end offset
+        bool heldBefore;      // the middle slot already holds an item
+        bool ok;
+        const char* names;
+        int deleted;
+    };
+    const Case cases[] = {
+        {"a newer name block", 2, 0, false, true, "a - c ", 1},
+        {"version 0", 0, 0, false, true, "a - c ", 1},
+        {"a newer block over an item in place", 2, 0, true, true, "a - c ", 1},
+        {"a block that does not hold together", 1, 0x10000, false, false, "a - - ", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cTestShelf* shelf = Shelf(poolA);
+        if (c.heldBefore)
+        {
+            shelf->items.SetSize(2);
+            shelf->items.Set(1, Item(poolA, shelf, 42));
+        }
+        s_deleted = 0;
+        const bool ok = ReadInBlock(
+            [&](ObjectFileWriter& w) {
+                w.U32(3);
+                StoredItem(w, kItemId, "a");
+                w.TypeId(kItemId);
+                if (c.endPatch)
+                    w.Align4().U32(0).U32(c.endPatch).U32(c.nameVersion).Name("b", 0);
+                else
+                    w.BeginBlock(c.nameVersion).Name("b", 0).EndBlock();
+                StoredItem(w, kItemId, "c");
+            },
+            [&](cReadBlock& b) { return b.Read(shelf->items); });
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(Names(shelf->items), c.names);
+        EXPECT_EQ(s_deleted, c.deleted);
+        delete shelf;
+    }
+}
+
 TEST_F(ArrayReadTest, SkipReadPassesOverAStoredArray)
 {
     auto w = [](ObjectFileWriter& w) {

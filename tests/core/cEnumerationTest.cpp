@@ -184,8 +184,9 @@ TEST_F(Enumerations, BlockVersions)
         {"version 3", 3, 2, true, "One", true},
         {"version 0 is rejected", 0, 2, false, "keep", false},
         {"version 4 is rejected", 4, 2, false, "keep", false},
-        {"an entry block of version 1 leaves an empty entry", 3, 1, true, "", false},
-        {"an entry block of version 3 leaves an empty entry", 3, 3, true, "", false},
+        // An entry whose block is rejected is passed over: its slot stays empty.
+        {"an entry block of version 1 leaves no entry", 3, 1, true, "<none>", false},
+        {"an entry block of version 3 leaves no entry", 3, 3, true, "<none>", false},
     };
     uint32_t low = 10;
     for (const Case& c : cases)

@@ -474,6 +474,32 @@ TEST(cFactoryGroups, CreateGroupsPicksInternalExternalAndFlaggedGroups)
     }
 }
 
+// The first object of the group's ring with the GUID, walking from the head.
+cObject* FirstInRing(const cGroup* items, const cGUID& guid)
+{
+    cObject* object = items->GetHead();
+    if (!object)
+        return nullptr;
+    do
+    {
+        if (object->GetGUID() == guid)
+            return object;
+        object = object->GetGroupNext();
+    } while (object != items->GetHead());
+    return nullptr;
+}
+
+// A seeded pick below n, the same on every run.
+struct SeededPick
+{
+    uint32_t seed;
+    uint32_t operator()(uint32_t n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+};
+
 class FactoryGroups : public ::testing::Test
 {
 protected:
@@ -550,24 +576,8 @@ TEST_F(FactoryGroups, FindingByGuidFollowsTheRingThroughChanges)
 {
     cGroup* items = region->FindGroup(cTestItem::Type());
     ASSERT_NE(items, nullptr);
-    const auto walk = [items](const cGUID& guid) -> cObject* {
-        cObject* object = items->GetHead();
-        if (!object)
-            return nullptr;
-        do
-        {
-            if (object->GetGUID() == guid)
-                return object;
-            object = object->GetGroupNext();
-        } while (object != items->GetHead());
-        return nullptr;
-    };
     std::vector<cObject*> live;
-    uint32_t seed = 7;
-    const auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    SeededPick next{7u};
     for (int step = 0; step < 3000; ++step)
     {
         const cGUID guid(5, next(12));
@@ -583,12 +593,109 @@ TEST_F(FactoryGroups, FindingByGuidFollowsTheRingThroughChanges)
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
         }
         for (uint32_t low = 0; low < 12; ++low)
-            ASSERT_EQ(items->FindObject(cGUID(5, low)), walk(cGUID(5, low))) << "step " << step << " low " << low;
+            ASSERT_EQ(items->FindObject(cGUID(5, low)), FirstInRing(items, cGUID(5, low))) << "step " << step << " low " << low;
     }
     EXPECT_EQ(items->FindObject(cGUID(6, 0)), nullptr);
     for (cObject* o : live)
         delete o;
     EXPECT_EQ(items->FindObject(cGUID(5, 0)), nullptr);
+}
+
+// A registered object given another GUID is filed again: the group and the
+// instance manager find it by the new GUID, never by the old one, the group
+// answers the first object of its ring with a GUID (which may be the moved
+// one), and the object leaves both cleanly when it goes.
+TEST_F(FactoryGroups, ARegisteredObjectGivenAnotherGuidIsFoundByIt)
+{
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    ASSERT_NE(items, nullptr);
+    const cGUID g1(7, 1);
+    const cGUID g2(7, 2);
+    cObject* a = region->CreateObject(cTestItem::Type(), g1, false, 0, false);
+    cObject* b = region->CreateObject(cTestItem::Type(), g2, false, 0, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    a->SetGUID(g2);
+    EXPECT_EQ(a->GetGUID(), g2);
+    EXPECT_EQ(items->FindObject(g1), nullptr);
+    EXPECT_EQ(items->FindObject(g2), a) << "a comes first in the ring";
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g1), nullptr);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g2), b) << "b was filed under g2 first";
+    EXPECT_EQ(cManager::Find(cObjectKey(g1)), nullptr);
+
+    b->SetGUID(g1);
+    EXPECT_EQ(items->FindObject(g1), b);
+    EXPECT_EQ(items->FindObject(g2), a);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g1), b);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g2), a);
+    EXPECT_EQ(cManager::Find(cObjectKey(g2)), a);
+
+    a->SetGUID(g2); // the same GUID again changes nothing
+    EXPECT_EQ(items->FindObject(g2), a);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g2), a);
+
+    delete a;
+    EXPECT_EQ(items->FindObject(g2), nullptr);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g2), nullptr);
+    EXPECT_EQ(items->FindObject(g1), b);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g1), b);
+    delete b;
+    EXPECT_EQ(items->FindObject(g1), nullptr);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g1), nullptr);
+
+    // Not registered: a plain setter.
+    cTestItem loose;
+    loose.SetGUID(g1);
+    EXPECT_EQ(loose.GetGUID(), g1);
+    EXPECT_EQ(cManager::Find(cTestItem::Type(), g1), nullptr);
+}
+
+// Random adds, deletions and GUID changes over few GUIDs: the group answers
+// as a walk of its ring from the head would, and the instance manager finds
+// an object of each GUID that some object has, and none of the others.
+TEST_F(FactoryGroups, FindingByGuidFollowsGuidChanges)
+{
+    cGroup* items = region->FindGroup(cTestItem::Type());
+    ASSERT_NE(items, nullptr);
+    std::vector<cObject*> live;
+    SeededPick next{11u};
+    for (int step = 0; step < 2000; ++step)
+    {
+        const cGUID guid(9, next(8));
+        const uint32_t what = next(10);
+        if (what < 4 || live.empty())
+        {
+            if (cObject* o = region->CreateObject(cTestItem::Type(), guid, false, 0, false))
+                live.push_back(o);
+        }
+        else if (what < 7)
+        {
+            live[next(static_cast<uint32_t>(live.size()))]->SetGUID(guid);
+        }
+        else
+        {
+            const size_t i = next(static_cast<uint32_t>(live.size()));
+            delete live[i];
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        for (uint32_t low = 0; low < 8; ++low)
+        {
+            const cGUID g(9, low);
+            cObject* first = FirstInRing(items, g);
+            ASSERT_EQ(items->FindObject(g), first) << "step " << step << " low " << low;
+            cObject* found = cManager::Find(cTestItem::Type(), g);
+            ASSERT_EQ(found != nullptr, first != nullptr) << "step " << step << " low " << low;
+            if (found)
+            {
+                ASSERT_EQ(found->GetGUID(), g);
+            }
+        }
+    }
+    for (cObject* o : live)
+        delete o;
+    for (uint32_t low = 0; low < 8; ++low)
+        EXPECT_EQ(cManager::Find(cTestItem::Type(), cGUID(9, low)), nullptr);
 }
 
 TEST_F(FactoryGroups, ObjectsMadeWithARecordedSizeLiveInOnePiece)

@@ -657,3 +657,193 @@ TEST(cDynamicMemAllocator, TheHeapCheckFindsBrokenTags)
     heap.Free(a);
     heap.Free(c);
 }
+
+// Memory a caller gives a pool is the size it names, whatever the flags: the
+// allocator spans no more of it (the heap's size factor applies only to
+// memory it takes from a platform heap), hands out nothing past it and writes
+// nothing past it, to the last byte it can give.
+TEST(cMemAllocator, GivenMemoryIsNeverReachedPast)
+{
+    constexpr unsigned kGiven = 4096;
+    constexpr unsigned kGuard = 1024;
+    struct Case
+    {
+        const char* what;
+        bool dynamic;
+        unsigned flags;
+    };
+    const Case cases[] = {
+        {"heap, no flags", true, 0},
+        {"heap, locking", true, cMemAllocator::kLocking},
+        {"heap, exact size", true, cMemAllocator::kExactSize},
+        {"bump, no flags", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[kGiven + kGuard]);
+        std::memset(buffer.get() + kGiven, 0xA5, kGuard);
+        unsigned char* const end = buffer.get() + kGiven;
+        std::unique_ptr<cMemPool> pool;
+        if (c.dynamic)
+            pool = std::make_unique<cDynamicMemPool>("given", 0, c.flags);
+        else
+            pool = std::make_unique<cStaticMemPool>("given", 0, c.flags);
+        cMemAllocator* a = pool->GetAllocator();
+        EXPECT_TRUE(a->AllocPoolMemory(kGiven, buffer.get()));
+        EXPECT_EQ(a->GetStart(), reinterpret_cast<char*>(buffer.get()));
+        EXPECT_EQ(a->GetAllocatedSize(), kGiven);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(end), nullptr);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(end - 1), pool.get());
+        // Take everything, in pieces of mixed sizes, then every piece small
+        // enough, and write each piece whole.
+        std::vector<void*> taken;
+        for (unsigned size : {200u, 24u, 8u})
+            while (void* p = a->Malloc(size, 0, nullptr, 0))
+            {
+                EXPECT_LE(static_cast<unsigned char*>(p) + size, end);
+                std::memset(p, 0x3C, size);
+                taken.push_back(p);
+            }
+        EXPECT_FALSE(taken.empty());
+        for (unsigned i = 0; i < kGuard; ++i)
+            ASSERT_EQ(buffer[kGiven + i], 0xA5) << "byte " << i << " past the given memory";
+        for (void* p : taken)
+            a->Free(p);
+        pool.reset();
+        for (unsigned i = 0; i < kGuard; ++i)
+            ASSERT_EQ(buffer[kGiven + i], 0xA5) << "byte " << i << " past the given memory";
+    }
+}
+
+// Given memory too small for the allocator's own records (a heap's first and
+// closing tags) is not taken: the allocator holds no memory, says so, writes
+// nothing into what it was given and makes nothing, also when it held memory
+// of its own before.
+TEST(cMemAllocator, GivenMemoryTooSmallForTheRecordsIsNotTaken)
+{
+    alignas(16) unsigned char small[255];
+    std::memset(small, 0x5A, sizeof small);
+    for (bool heldBefore : {false, true})
+    {
+        SCOPED_TRACE(heldBefore ? "after memory of its own" : "fresh");
+        cDynamicMemPool pool("too small", heldBefore ? 64 * 1024 : 0, 0);
+        cMemAllocator* a = pool.GetAllocator();
+        if (heldBefore)
+        {
+            void* before = a->Malloc(64, 0, nullptr, 0);
+            ASSERT_NE(before, nullptr);
+            a->Free(before);
+        }
+        EXPECT_FALSE(a->AllocPoolMemory(sizeof small, small));
+        EXPECT_EQ(a->GetStart(), nullptr);
+        EXPECT_EQ(a->GetAllocatedSize(), 0u);
+        EXPECT_FALSE(a->GetFlags() & cMemAllocator::kSupplied);
+        EXPECT_EQ(a->Malloc(8, 0, nullptr, 0), nullptr);
+        EXPECT_EQ(a->Malloc(64, 0, nullptr, 0), nullptr);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(small), nullptr);
+        for (unsigned char b : small)
+            ASSERT_EQ(b, 0x5A);
+        // Enough memory is taken, and the answer says so.
+        std::unique_ptr<unsigned char[]> enough(new unsigned char[1024]);
+        EXPECT_TRUE(a->AllocPoolMemory(1024, enough.get()));
+        EXPECT_NE(a->Malloc(64, 0, nullptr, 0), nullptr);
+        EXPECT_TRUE(a->AllocPoolMemory(4096, nullptr));
+        EXPECT_FALSE(a->AllocPoolMemory(0, nullptr));
+        EXPECT_EQ(a->GetStart(), nullptr);
+    }
+}
+
+namespace
+{
+struct alignas(16) cSixteen
+{
+    float v[4] = {1, 2, 3, 4};
+};
+struct alignas(16) cSixteenPoolObject : cPoolObject
+{
+    float v[4] = {};
+    int tail = 0;
+};
+struct alignas(16) cSixteenLeaf : cTestLeaf
+{
+    using cTestLeaf::cTestLeaf;
+    float v[4] = {};
+};
+
+} // namespace
+
+// A pool's new gives a type its own alignment: objects with 16-byte members
+// need nothing of their callers, whether the pool bumps, keeps a heap or
+// carves a block allocation.
+TEST(cMemPool, NewGivesATypeItsOwnAlignment)
+{
+    static_assert(alignof(cSixteen) == 16 && alignof(cSixteenPoolObject) == 16 && alignof(cSixteenLeaf) == 16);
+    TestHeap heap(16384);
+    cStaticMemPool bump("bump", 16384, 0);
+    struct Case
+    {
+        const char* what;
+        cMemPool* pool;
+        bool block;
+    };
+    const Case cases[] = {
+        {"heap", &heap.pool, false},
+        {"bump", &bump, false},
+        {"block allocation", &heap.pool, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<void*> made;
+        void* reserve = nullptr;
+        {
+            std::unique_ptr<cMemBlockAllocation> block;
+            if (c.block)
+            {
+                block = std::make_unique<cMemBlockAllocation>(c.pool, 4096, false);
+                reserve = block->GetMemory();
+                ASSERT_NE(reserve, nullptr);
+            }
+            // 8-byte pieces in between, so that places only 8-byte aligned
+            // come up.
+            for (int i = 0; i < 6; ++i)
+            {
+                made.push_back(new (c.pool) long(i));
+                auto* plain = new (c.pool) cSixteen;
+                auto* object = new (c.pool) cSixteenPoolObject;
+                auto* leaf = new (c.pool) cSixteenLeaf(nullptr);
+                ASSERT_NE(plain, nullptr);
+                ASSERT_NE(object, nullptr);
+                ASSERT_NE(leaf, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(plain) % 16, 0u) << i;
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % 16, 0u) << i;
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(leaf) % 16, 0u) << i;
+                EXPECT_EQ(plain->v[3], 4.0f);
+                made.push_back(plain);
+                made.push_back(object);
+                made.push_back(leaf);
+            }
+            for (void* p : made)
+            {
+                if (c.block)
+                {
+                    EXPECT_TRUE(p >= reserve && p < static_cast<char*>(reserve) + 4096) << "carved";
+                }
+            }
+        }
+        if (c.block)
+        {
+            heap.heap().Free(reserve); // the reserve goes whole
+            continue;
+        }
+        for (size_t i = 0; i < made.size(); i += 4)
+        {
+            cMemPool::FreePtr(made[i]);
+            cMemPool::FreePtr(made[i + 1]);
+            delete static_cast<cSixteenPoolObject*>(made[i + 2]);
+            delete static_cast<cSixteenLeaf*>(made[i + 3]);
+        }
+    }
+    EXPECT_EQ(heap.heap().GetUsedSize(), 0u);
+}

@@ -347,6 +347,70 @@ TEST(cObject, HeadersAndLoadingFromTheObjectsOwnFile)
     EXPECT_TRUE(sound.Save());
 }
 
+// Every header version reads: version 0 as version 1 (no memory size), a
+// later one as version 2, passing over what it adds after the memory size. A
+// header block too short for the fields of its version still fails, in
+// GetFileInfo and in Load.
+TEST(cObject, HeaderVersionsOutsideOneAndTwoRead)
+{
+    TempDisc disc;
+    const cGUID guid(0x56, 0x78);
+    struct Case
+    {
+        const char* what;
+        uint32_t version;
+        bool memorySizeStored;
+        int extraWords; // stored after the fields
+        bool loads;
+        unsigned memorySize;
+    };
+    const Case cases[] = {
+        {"version 0", 0, false, 0, true, 0},
+        {"version 3", 3, true, 0, true, 0x800},
+        {"version 3 with more fields", 3, true, 3, true, 0x800},
+        {"version 9 with more fields", 9, true, 1, true, 0x800},
+        {"version 3 without the memory size", 3, false, 0, false, 0},
+        {"version 2 without the memory size", 2, false, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        w.BeginBlock(c.version);
+        w.S32(0).U32(ObjectFileWriter::kFileStamp).Guid(guid.m_high, guid.m_low).Name("Versioned", 0);
+        w.U32(kTestSoundId).U32(0x66);
+        if (c.memorySizeStored)
+            w.U32(0x800);
+        for (int i = 0; i < c.extraWords; ++i)
+            w.U32(0xEEEEEEEE);
+        w.EndBlock();
+        w.BeginBlock(1);
+        ObjectPart(w, "Boom");
+        w.S32(31);
+        w.EndBlock();
+        w.EndBlock();
+        const std::string path = PathOf(cTestSound::Type(), guid);
+        disc.Write(path, w.Finish());
+
+        cObject::cFileInfo info;
+        EXPECT_EQ(cObject::GetFileInfo(("/" + path).c_str(), &info), c.loads);
+        cTestSound sound;
+        sound.SetGUID(guid);
+        EXPECT_EQ(sound.Load(), c.loads);
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(info.guid, guid);
+        EXPECT_STREQ(info.name.Get(), "Versioned");
+        EXPECT_EQ(info.typeId, kTestSoundId);
+        EXPECT_EQ(info.userData, 0x66u);
+        EXPECT_EQ(info.memorySize, c.memorySize);
+        EXPECT_EQ(sound.value, 31) << "the object's block follows the header";
+        EXPECT_STREQ(sound.GetName(), "Boom");
+        EXPECT_EQ(sound.GetFileStamp(), 0x2345);
+    }
+}
+
 TEST(cObject, CopiesJoinTheGroupOfTheirTypeWithANewGuid)
 {
     PooledFactory<cTestGame> game("game");

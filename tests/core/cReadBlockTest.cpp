@@ -159,19 +159,21 @@ TEST_F(ObjectFileTest, UnknownVersionsAreSkippedWhole)
 
 // Primitive reads cut off by the end of the file. The file holds a block
 // header whose trailer lies past the end, then only the bytes 0x12 0x34.
-TEST_F(ObjectFileTest, PrimitiveReadsAtTheEndOfTheFile)
+// Reads of values cut off after the two bytes 0x12 0x34: what each read
+// answers and what the value keeps.
+struct CutOffCase
 {
-    const std::vector<uint8_t> bytes = ObjectFileWriter().U32(0).U32(0x40).U32(1).U8(0x12).U8(0x34).Bytes();
+    const char* what;
+    std::function<bool(cReadBlock&)> check;
+};
+
+std::vector<CutOffCase> CutOffCases()
+{
     enum eTest
     {
         kFive = 5
     };
-    struct Case
-    {
-        const char* what;
-        std::function<bool(cReadBlock&)> check;
-    };
-    const Case cases[] = {
+    return {
         {"int keeps its unread bytes",
          [](cReadBlock& b) {
              int v = static_cast<int>(0xAABBCCDD);
@@ -243,8 +245,23 @@ TEST_F(ObjectFileTest, PrimitiveReadsAtTheEndOfTheFile)
              short s = 0;
              return b.Read(0, &v) && b.Read(-2, &v) && v == 3 && b.Read(s) && s == 0x1234;
          }},
+        {"byte array reads what there is",
+         [](cReadBlock& b) {
+             unsigned char v[3] = {9, 9, 9};
+             return !b.Read(3, v) && v[0] == 0x12 && v[1] == 0x34 && v[2] == 9;
+         }},
+        {"unsigned short array keeps unread values",
+         [](cReadBlock& b) {
+             unsigned short v[2] = {7, 7};
+             return !b.Read(2, v) && v[0] == 0x1234 && v[1] == 7;
+         }},
     };
-    for (const Case& c : cases)
+}
+
+TEST_F(ObjectFileTest, PrimitiveReadsAtTheEndOfTheFile)
+{
+    const std::vector<uint8_t> bytes = ObjectFileWriter().U32(0).U32(0x40).U32(1).U8(0x12).U8(0x34).Bytes();
+    for (const CutOffCase& c : CutOffCases())
     {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Open(bytes));
@@ -477,8 +494,65 @@ TEST_F(ObjectFileTest, BrokenBlocksAndTruncatedFilesFailCleanly)
     }
 }
 
+// A block's contents end where its trailer is: a value cut off by the end of
+// its block reads as one cut off by the end of the file, and never takes the
+// padding, the trailer or what follows the block. The fixed string form
+// (256 bytes) is bounded the same way.
+TEST_F(ObjectFileTest, ReadsStopAtTheEndOfTheirBlock)
+{
+    // Two leading bytes make the contents end on a multiple of 4, so the
+    // trailer word follows 0x12 0x34 directly.
+    ObjectFileWriter w;
+    w.BeginBlock(1).U8(0xEE).U8(0xEE).U8(0x12).U8(0x34).EndBlock();
+    for (int i = 0; i < 80; ++i)
+        w.U32(0x7A7A7A7A);
+    const std::vector<uint8_t> bytes = w.Finish();
+    auto readBlock = [&](const std::function<void(cReadBlock&)>& check) {
+        ASSERT_TRUE(Open(bytes));
+        {
+            cReadBlock block(m_file, 1, false);
+            EXPECT_TRUE(block.IsValid());
+            check(block);
+            EXPECT_EQ(block.GetRemaining(), 0u);
+            block.Skip();
+        }
+        EXPECT_EQ(NextWord(), 0x7A7A7A7Au) << "what follows the block";
+        m_file.Close();
+    };
+    for (const CutOffCase& c : CutOffCases())
+    {
+        SCOPED_TRACE(c.what);
+        readBlock([&](cReadBlock& block) {
+            unsigned char lead[2];
+            ASSERT_TRUE(block.Read(2, lead));
+            EXPECT_TRUE(c.check(block));
+            // Whatever was left of the block is not read by the later reads.
+            unsigned char rest[2];
+            block.Read(2, rest);
+        });
+    }
+
+    SCOPED_TRACE("fixed string form");
+    ObjectFileWriter text;
+    text.BeginBlock(1).Bytes("short", 6).EndBlock();
+    for (int i = 0; i < 80; ++i)
+        text.U32(0x7A7A7A7A);
+    m_disc.Write("text.bin", text.Finish());
+    ASSERT_TRUE(m_file.Open("text.bin"));
+    {
+        cReadBlock block(m_file, 1, false);
+        cStr read;
+        EXPECT_FALSE(block.Read<cStr>(read)) << "256 bytes are more than the block holds";
+        EXPECT_STREQ(read.Get(), "short");
+        EXPECT_EQ(block.GetRemaining(), 0u);
+    }
+    EXPECT_EQ(NextWord(), 0x7A7A7A7Au);
+    m_file.Close();
+}
+
 // Arrays: counts, one read for numbers, nested arrays, and counts that the
-// block cannot hold, which leave the array as it was.
+// block cannot hold, which leave the array as it was. Counts are unsigned: a
+// count of 2^31 or more is never taken for an empty array.
 TEST_F(ObjectFileTest, ArraysReadTheirCountAndElements)
 {
     struct Case
@@ -490,7 +564,9 @@ TEST_F(ObjectFileTest, ArraysReadTheirCountAndElements)
     };
     const Case cases[] = {
         {"count 0 empties", [](ObjectFileWriter& w) { w.S32(0); }, true, {}},
-        {"negative count empties", [](ObjectFileWriter& w) { w.S32(-4); }, true, {}},
+        {"count of 2^32 - 4 fails", [](ObjectFileWriter& w) { w.S32(-4); }, false, {7, 8}},
+        {"count of 2^31 fails", [](ObjectFileWriter& w) { w.U32(0x80000000u).S32(1); }, false, {7, 8}},
+        {"count beyond what an array counts", [](ObjectFileWriter& w) { w.U32(0x40000000u); }, false, {7, 8}},
         {"three values", [](ObjectFileWriter& w) { w.S32(3).S32(-1).S32(2).S32(3); }, true, {-1, 2, 3}},
         {"count past the block", [](ObjectFileWriter& w) { w.S32(4).S32(1).S32(2).S32(3); }, false, {7, 8}},
         {"huge count", [](ObjectFileWriter& w) { w.U32(0x7FFFFFFF).S32(1); }, false, {7, 8}},

@@ -175,10 +175,9 @@ TEST_F(OcclusionBuffer, TheTestStartsWhereTheBoxCoversAboutOneTexel)
 }
 
 // An occlusion mesh in the pool: a square of side 2 in the local x-z plane.
-// Its 16-byte alignment is asked for: the pool's plain new gives 8.
 eOcclusionMesh* NewSquare()
 {
-    auto* mesh = new (std::align_val_t(alignof(eOcclusionMesh)), &eGeom::s_geomMgrPool) eOcclusionMesh;
+    auto* mesh = new (&eGeom::s_geomMgrPool) eOcclusionMesh;
     mesh->m_vertices.SetSize(4);
     mesh->m_vertices[0] = mVec4(-1, 0, -1, 0);
     mesh->m_vertices[1] = mVec4(1, 0, -1, 0);

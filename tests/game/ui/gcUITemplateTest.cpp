@@ -442,17 +442,16 @@ TEST_F(UITemplateTest, DamagedFilesFailAndLeaveObjectsEveryOperationHandles)
         delete object;
     }
 
-    // A variable set whose values the block cannot hold is passed over by
-    // its own reader; the template reads on, the set sized to its
-    // enumeration with default values.
+    // A variable set whose values the block cannot hold is rejected by its
+    // own reader and passed over: its slot stays empty, never kept as if it
+    // had been read, and the template reads on.
     {
         UIFiles::Template t = base();
         t.variableSets[0].count = kHuge;
         gcUITemplate* object = New<gcUITemplate>();
         EXPECT_TRUE(ReadTemplate(object, t));
         ASSERT_EQ(object->GetVariableSets().GetSize(), 1);
-        EXPECT_EQ(object->GetVariableSets()[0]->GetSize(), 5);
-        EXPECT_EQ(object->GetVariableSets()[0]->Get(0), 0.0f);
+        EXPECT_EQ(object->GetVariableSets()[0], nullptr);
         EXPECT_EQ(object->GetWidgets().GetSize(), 4);
         delete object;
     }

@@ -218,4 +218,55 @@ TEST(DVD, QueuedReadsEndInTheOrderIssued)
     }
 }
 
+// What a command block reads as, seen from inside the completion of a read
+// on another block, which runs between the block's own commands.
+DVDCommandBlock* s_watched = nullptr;
+std::vector<int32_t> s_watchedStates;
+
+void WatchCallback(int32_t, DVDFileInfo*)
+{
+    s_watchedStates.push_back(DVDGetCommandBlockStatus(s_watched));
+}
+
+// A command block reads as finished only when no command of it remains:
+// while a second command of the block waits behind the first, the block is
+// still waiting when the first has ended.
+TEST(DVD, ABlockIsFinishedOnlyWhenNoCommandOfItRemains)
+{
+    TempDisc disc;
+    disc.Write("a.bin", NoiseBytes(256, 6));
+    DVDFile twice;
+    DVDFile other;
+    ASSERT_TRUE(DVDOpen("a.bin", &twice));
+    ASSERT_TRUE(DVDOpen("a.bin", &other));
+    alignas(32) static uint8_t buffers[4][64];
+    s_watched = &twice.cb;
+    for (int round = 0; round < 10; ++round)
+    {
+        s_watchedStates.clear();
+        DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+        ASSERT_TRUE(DVDReadAsyncPrio(&twice, buffers[0], 64, 0, nullptr, 2));
+        ASSERT_TRUE(DVDReadAsyncPrio(&other, buffers[1], 64, 64, WatchCallback, 2)); // between the two
+        ASSERT_TRUE(DVDReadAsyncPrio(&twice, buffers[2], 64, 128, nullptr, 2));
+        ASSERT_TRUE(DVDReadAsyncPrio(&other, buffers[3], 64, 192, WatchCallback, 2)); // after both
+        EXPECT_EQ(DVDGetCommandBlockStatus(&twice.cb), DVD_STATE_WAITING);
+        DVDHostSetDriveStatus(DVD_STATE_END);
+        DVDHostFlush();
+        ASSERT_EQ(s_watchedStates.size(), 2u);
+        EXPECT_EQ(s_watchedStates[0], DVD_STATE_WAITING) << "round " << round << ": its second read is queued";
+        EXPECT_EQ(s_watchedStates[1], DVD_STATE_END) << "round " << round;
+        EXPECT_EQ(DVDGetCommandBlockStatus(&twice.cb), DVD_STATE_END);
+    }
+
+    // Cancelling ends the block's queued reads; the block is then finished.
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    ASSERT_TRUE(DVDReadAsyncPrio(&twice, buffers[0], 64, 0, nullptr, 2));
+    ASSERT_TRUE(DVDReadAsyncPrio(&twice, buffers[2], 64, 128, nullptr, 2));
+    EXPECT_EQ(DVDCancel(&twice.cb), 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&twice.cb), DVD_STATE_END);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    DVDHostFlush();
+    s_watched = nullptr;
+}
+
 } // namespace
