@@ -626,7 +626,7 @@ TEST_F(AnimationBlending, DamagedAnimationsAreRefusedOrEvaluatedSafely)
     {
         eAnimation* animation = raw(inputs);
         ASSERT_EQ(animation->GetBlendNodes().GetSize(), 1);
-        EXPECT_EQ(animation->GetBlendNodes()[0]->GetInputs().GetSize(), 0);
+        EXPECT_EQ(animation->GetBlendNodes()[0], nullptr) << "a node whose block is refused is not kept";
     }
     delete model;
     delete modelTemplate;
