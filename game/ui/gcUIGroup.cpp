@@ -7,22 +7,27 @@ C_REFLECTED_TYPE(gcUIGroup, "UI Group", 0x85, &gcUIGroup::New, nullptr, nullptr,
 
 bool gcUIGroup::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
+    return ReadSizedNode(file, pool, *this, kVersion, m_size);
+}
+
+bool gcUIGroup::ReadSizedNode(cFile& file, cMemPool* pool, gcUIWidget& node, uint32_t version, mVec2& size)
+{
+    cReadBlock block(file, version, true);
     if (!block.IsValid())
         gcTreeRead::MarkDamaged();
-    if (block.GetVersion() != kVersion || !gcUIWidget::Read(file, pool))
+    if (block.GetVersion() != version || !node.gcUIWidget::Read(file, pool))
     {
         block.Skip();
         return false;
     }
-    mVec2 size = m_size;
-    if (!block.Read(size.x) || !block.Read(size.y))
+    mVec2 read = size;
+    if (!block.Read(read.x) || !block.Read(read.y))
     {
         gcTreeRead::MarkDamaged();
         block.Skip();
         return false;
     }
-    m_size = size;
+    size = read;
     return true;
 }
 

@@ -18,6 +18,10 @@ public:
     // block of another version, or whose node block fails, is skipped to its
     // end and the read fails.
     bool Read(cFile& file, cMemPool* pool) override;
+    // A sized widget's block of the given version: the node block, then the
+    // width and height. A damaged block marks the tree; a failing block is
+    // skipped whole and leaves size as it was.
+    static bool ReadSizedNode(cFile& file, cMemPool* pool, gcUIWidget& node, uint32_t version, mVec2& size);
     // The node copy (children included), then the size.
     void AssignCopy(const cBase* source) override;
     // gcUIGroupInstance.

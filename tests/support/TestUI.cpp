@@ -5,6 +5,7 @@
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcReadBlockOf.h"
+#include "game/ui/gcUIGroup.h"
 #include "game/ui/gcUITemplateInstance.h"
 #include "tests/support/TestScript.h"
 
@@ -97,23 +98,7 @@ gcMessageHandler* RecordingHandler(cMemPool* pool, cBase* owner, const cEnumerat
 
 bool cTestUIWidget::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (!block.IsValid())
-        gcTreeRead::MarkDamaged();
-    if (block.GetVersion() != kVersion || !gcUIWidget::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
-    mVec2 read = size;
-    if (!block.Read(read.x) || !block.Read(read.y))
-    {
-        gcTreeRead::MarkDamaged();
-        block.Skip();
-        return false;
-    }
-    size = read;
-    return true;
+    return gcUIGroup::ReadSizedNode(file, pool, *this, kVersion, size);
 }
 
 void cTestUIWidget::AssignCopy(const cBase* source)
