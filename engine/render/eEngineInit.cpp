@@ -6,11 +6,22 @@
 #include "core/cObject.h"
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eSoundData.h"
+#include "engine/audio/eSoundDataGroup.h"
+#include "engine/audio/eSoundDataMap.h"
 #include "engine/audio/eSoundDSP.h"
 #include "engine/audio/eSoundDSPFilter.h"
+#include "engine/audio/eSoundDSPGroup.h"
 #include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundEffectGroup.h"
+#include "engine/audio/eSoundGraph.h"
+#include "engine/audio/eSoundGraphConfig.h"
+#include "engine/audio/eSoundGraphGroup.h"
 #include "engine/audio/eSoundGroup.h"
+#include "engine/audio/eSoundGroupGroup.h"
+#include "engine/audio/eSoundTrack.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "engine/audio/eSoundTrackEffect.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontGroup.h"
@@ -97,7 +108,7 @@ bool eEngineInit::Run()
         // The sound system's, the camera effects', the scene geometry's and
         // the curves' types.
         ready = RegisterTypes({&cBase::Type, &cNamed::Type, &cObject::Type, &cGroup::Type, &eSoundGroup::Type,
-                          &eBspTree::Type, &eCameraEffectLayer::Type, &eCameraEffect::Type,
+                          &eSoundGroupGroup::Type, &eBspTree::Type, &eCameraEffectLayer::Type, &eCameraEffect::Type,
                           &eCameraEffectGroup::Type, &eGeom::Type, &eCameraEffectGeom::Type, &eGraph::Type,
                           &eColorGraph::Type, &eGraphObject::Type, &eColorGraphObject::Type, &eDataGraph::Type,
                           &eDataGraphObject::Type}) &&
@@ -148,10 +159,20 @@ bool eEngineInit::Run()
                           &eSky::Type,
                           &eSkyGroup::Type,
                           &eSoundData::Type,
+                          &eSoundDataMap::Type,
+                          &eSoundDataGroup::Type,
+                          &eSoundGraph::Type,
+                          &eSoundGraphConfig::Type,
+                          &eSoundGraphGroup::Type,
+                          &eSoundTrack::Type,
+                          &eSoundTrackData::Type,
+                          &eSoundTrackEffect::Type,
                           &eSoundDSP::Type,
                           &eSoundDSPReverb::Type,
                           &eSoundDSPFilter::Type,
+                          &eSoundDSPGroup::Type,
                           &eSoundEffect::Type,
+                          &eSoundEffectGroup::Type,
                           &eSprite::Type,
                           &eSpriteSimple::Type,
                           &eSpriteGrid::Type,
