@@ -2,7 +2,8 @@
 // (16 stereo samples; the counter is the real-time factor), one fill of a
 // stereo stream (two 128 KB halves read from the disc and split), the
 // mixer's frame with every group fading, a group's volume over three
-// ancestors, and a sample started behind 31 busy channels.
+// ancestors, a sample started behind 31 busy channels, and a sound effect
+// read from its file.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -10,6 +11,9 @@
 #include "engine/audio/eAudioChannel.h"
 #include "engine/audio/eSoundControls.h"
 #include "engine/audio/eSoundData.h"
+#include "engine/audio/eSoundDataMap.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundGraph.h"
 #include "engine/audio/eSoundGroup.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "math/mOCS.h"
@@ -20,6 +24,7 @@
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSTime.h"
 #include "tools/adpcm/AudioFiles.h"
+#include "tools/objectfile/AudioFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -299,3 +304,59 @@ void BM_BeginSoundScan(benchmark::State& state)
 }
 BENCHMARK(BM_BeginSoundScan);
 } // namespace
+
+// One sound effect read from its block into a new effect: 16 sample tracks
+// with their channel lists and 8 graph bindings, every reference naming a
+// registered object.
+void BM_SoundEffectRead(benchmark::State& state)
+{
+    BenchDisc disc;
+    cDynamicMemPool pool("effect bench", 4 << 20, 0);
+    std::vector<cObject*> named;
+    auto add = [&](cObject* object, uint32_t low) {
+        object->SetGUID(cGUID(0x5FEC, low));
+        object->AddFlags(cObject::kFlagLoaded);
+        cManager::Add(object);
+        named.push_back(object);
+        return object->GetGUID();
+    };
+    AudioFiles::Effect stored;
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        AudioFiles::DataTrack track;
+        track.sample = add(new (&pool) eSoundDataMap(nullptr), 100 + i);
+        track.flags = 0x36;
+        track.headings = {45.0f, -45.0f};
+        track.distances = {0.5f, 0.5f};
+        stored.tracks.push_back({track, std::nullopt});
+    }
+    for (uint32_t i = 0; i < 8; ++i)
+        stored.bindings.push_back({.trackMask = 1u << i, .graph = add(new (&pool) eSoundGraph(nullptr), 200 + i)});
+    stored.defaults = {0.0f, 1.0f, 0.5f};
+    stored.glideTimes = {30.0f, 30.0f, 30.0f};
+    stored.group = add(new (&pool) eSoundGroup(nullptr), 300);
+    ObjectFileWriter w;
+    AudioFiles::EffectBlock(w, stored);
+    const std::string name = disc.Write("effect.sfx", w.Finish());
+    cFile file;
+    if (!file.Open(name.c_str()))
+    {
+        state.SkipWithError("cannot open the effect");
+        return;
+    }
+    const unsigned start = file.GetCurrentPos();
+    bool read = true;
+    for (auto _ : state)
+    {
+        file.SetCurrentPos(start);
+        auto* effect = new (&pool) eSoundEffect(nullptr);
+        read = effect->Read(file, &pool) && effect->m_tracks.GetSize() == 16 && read;
+        delete effect;
+    }
+    file.Close(false);
+    for (cObject* object : named)
+        delete object;
+    if (!read)
+        state.SkipWithError("the effect did not read");
+}
+BENCHMARK(BM_SoundEffectRead)->Unit(benchmark::kMicrosecond);

@@ -113,6 +113,8 @@ bool ReadGlideTimes(cReadBlock& block, bool seconds, cArray<cTimeValue>& times)
 }
 } // namespace
 
+eSoundEffect::~eSoundEffect() = default;
+
 bool eSoundEffect::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);

@@ -40,7 +40,7 @@ public:
     };
 
     explicit eSoundEffect(cBase* owner = nullptr) : cObject(owner) {}
-    ~eSoundEffect() override = default;
+    ~eSoundEffect() override;
 
     // One block of version 1 to 14 (older versions converted: flags, glide
     // times in seconds, channel positions, relative distances). Tracks of a
