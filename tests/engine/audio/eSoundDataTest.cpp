@@ -59,8 +59,8 @@ TEST_F(SoundDataTest, ReadsTheFieldsOfEachVersionAndRejectsOthersWhole)
         stored.flagC = 1;
         stored.streamed = 0;
         stored.samples = {Encoded()};
-        const std::string what = "v" + std::to_string(r.mapVersion) + "/" + std::to_string(r.version) + " ch " +
-                                 std::to_string(r.storedChannels);
+        const std::string what =
+            (testing::Message() << "v" << r.mapVersion << "/" << r.version << " ch " << r.storedChannels).GetString();
         EXPECT_EQ(ReadBlock(s, [&](ObjectFileWriter& w) { AudioFiles::SoundDataBlock(w, stored); }), r.ok) << what;
         if (r.ok)
         {

@@ -53,7 +53,7 @@ TEST_F(SoundGraphTest, ReadsEachVersionWithTheOldInputsRenumbered)
         stored.output = 14;
         stored.parameterBase = r.parameterBase;
         stored.curve = curve->GetGUID();
-        const std::string what = "v" + std::to_string(r.version) + " input " + std::to_string(r.input);
+        const std::string what = (testing::Message() << "v" << r.version << " input " << r.input).GetString();
         EXPECT_EQ(ReadBlock(g, [&](ObjectFileWriter& w) { AudioFiles::GraphBlock(w, stored); }), r.ok) << what;
         EXPECT_EQ(g->m_eInput, r.expectedInput) << what;
         EXPECT_EQ(g->m_curve.Get(), r.hasCurve ? curve : nullptr) << what;

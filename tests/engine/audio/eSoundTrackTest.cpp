@@ -48,7 +48,7 @@ TEST_F(SoundTrackTest, OlderLevelsBecomeTheCentreAndMarkIt)
         stored.trackDelay = 50;
         stored.startDelay = 120;
         stored.volume = 0.5f;
-        const std::string what = "v" + std::to_string(r.version) + " " + std::to_string(r.stored);
+        const std::string what = (testing::Message() << "v" << r.version << " " << r.stored).GetString();
         ASSERT_TRUE(ReadData(track, stored)) << what;
         EXPECT_FLOAT_EQ(track.m_fCentre, r.centre) << what;
         EXPECT_EQ(track.m_flags, r.flagged ? 0x44u : 0x4u) << what;
