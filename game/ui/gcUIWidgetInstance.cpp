@@ -552,13 +552,13 @@ void gcUIWidgetInstance::UpdateAnchor(int axis)
 {
     m_nFlags |= kFlagVisited;
     const int c = axis == 0 ? 0 : 2;
-    const gcUIWidgetInstance* anchor = GetAnchor(axis);
+    gcUIWidgetInstance* anchor = GetAnchor(axis);
     float displacement = 0.0f;
     if (anchor)
     {
         const gcUIWidgetInstance* parent = GetParent();
         if (anchor != parent && !anchor->IsVisited())
-            const_cast<gcUIWidgetInstance*>(anchor)->UpdateAnchor(axis);
+            anchor->UpdateAnchor(axis);
         const bool anchorEmpty = anchor->m_bounds.IsEmpty();
         float mine = 0.0f;
         if (!m_bounds.IsEmpty() && (!anchorEmpty || anchor->m_anchorDisplacement[c] != 0.0f))

@@ -1,6 +1,9 @@
 // Widget layout: the attribute setters with their exact marks, the size
 // pass (origins, hidden widgets, marked subtrees only), anchors on both
 // axes, the draw order and the composed transforms against Eigen.
+#include "engine/world/eWorld.h"
+#include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUIGeom.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 
 #include <Eigen/Geometry>
@@ -156,6 +159,64 @@ TEST_F(UIWidgetLayoutTest, SettersStoreChangedValuesAndLeaveTheirExactMarks)
         EXPECT_EQ(marks(), expected);
     }
     delete instance;
+}
+
+// A widget of a dialog shown in the world by a UI geom puts the geom on
+// the world's state-changed list when a mark takes; a mark that finds its
+// bits set, and the recursive marks, do not.
+class TestUIGeom : public gcUIGeom
+{
+public:
+    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+    }
+};
+
+TEST_F(UIWidgetLayoutTest, MarksTellTheGeomThatShowsTheDialogOnce)
+{
+    eWorld world;
+    TestUIGeom geom;
+    geom.AddToWorld(&world);
+    gcUIDialogInstance* dialog = Instance<gcUIDialogInstance>(ThreeLevels());
+    dialog->SetUI(&geom.GetUI());
+    dialog->UpdateSize();
+    dialog->UpdateState();
+    world.CleanGeomStateChangedList();
+    WI* a1 = W(dialog, 3);
+    ASSERT_EQ(a1->GetDialog(), dialog);
+
+    struct Step
+    {
+        const char* what;
+        bool (*change)(WI*);
+        bool listed;
+    };
+    const Step steps[] = {
+        {"opacity", [](WI* w) { return w->SetOpacity(0.5f); }, true},
+        {"opacity again", [](WI* w) { return w->SetOpacity(0.25f); }, false},
+        {"position", [](WI* w) { return w->SetPositionX(3.0f); }, true},
+        {"position again", [](WI* w) { return w->SetPositionX(4.0f); }, false},
+        {"scale", [](WI* w) { return w->SetScaleX(2.0f); }, true},
+        {"size", [](WI* w) { return w->SetLocalWidth(2.0f); }, false},
+        {"recursive", [](WI* w) { w->GetFirstChild()->SetWidgetFlag(0x500, false); w->SetDirtyXformRecurse(); return true; }, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(step.change(a1));
+        EXPECT_EQ(geom.IsInStateChangedList(), step.listed);
+        world.CleanGeomStateChangedList();
+    }
+    dialog->UpdateState();
+    EXPECT_TRUE(a1->SetOpacity(1.0f));
+    EXPECT_TRUE(geom.IsInStateChangedList()) << "after the state update";
+    world.CleanGeomStateChangedList();
+    dialog->SetUI(nullptr);
+    EXPECT_TRUE(a1->SetOpacity(0.5f));
+    delete dialog;
+    geom.TakeOutOfWorld();
+    world.CleanGeomStateChangedList();
 }
 
 // Size through the kind's pair: the test kind stores it and marks its size;
