@@ -8,15 +8,11 @@
 //   - BM_UILayoutBoxXform: the box transform that gathers the children's
 //     bounds, beside Eigen's AlignedBox3f::transformed on the same boxes and
 //     transforms; "ratio_eigen" is ours over Eigen's in the same run.
-#include "core/cManager.h"
-#include "core/cMemPool.h"
-#include "game/ui/gcUITemplate.h"
-#include "game/ui/gcUITemplateInstance.h"
+#include "bench/PeerRatio.h"
+#include "bench/game/ui/UIBenchTemplate.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 #include "tests/support/TestUI.h"
-#include "tests/support/UITemplateBuilder.h"
-#include "bench/PeerRatio.h"
 
 #include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
@@ -40,13 +36,10 @@ enum Shape
 
 // A registered template of test-kind nodes (10 x 10 each) in the shape
 // asked for, and a reset instance of it with its first pass done.
-struct Layout
+struct Layout : UIBenchTemplate
 {
-    explicit Layout(Shape shape) : pool("ui layout bench", 64u << 20, 0)
+    explicit Layout(Shape shape) : UIBenchTemplate("ui layout bench", 0x0002)
     {
-        t = static_cast<gcUITemplate*>(gcUITemplate::New(&pool, nullptr));
-        t->SetGUID(cGUID(0xBE7C, 0x0002));
-        cManager::Add(t);
         int index = 0;
         auto make = [&] {
             cTestUIWidget* node = static_cast<cTestUIWidget*>(cTestUIWidget::New(&pool, t));
@@ -77,25 +70,10 @@ struct Layout
                     node->SetAnchor(0, UITemplateBuilder::Sub(index - 2));
                 root->AddWidget(node);
             }
-        instance = cPoolNew<gcUITemplateInstance>(&pool, static_cast<cBase*>(nullptr));
-        instance->SetTemplate(t);
-        instance->Reset(&pool, true);
-        for (int i = 0; i < index; ++i)
-            if (gcUIWidgetInstance* w = instance->GetWidget(UITemplateBuilder::Sub(i)))
-                widgets.push_back(w);
+        Instance(index);
         instance->UpdateSize();
         instance->UpdateState();
     }
-    ~Layout()
-    {
-        delete instance;
-        delete t;
-    }
-
-    cDynamicMemPool pool;
-    gcUITemplate* t = nullptr;
-    gcUITemplateInstance* instance = nullptr;
-    std::vector<gcUIWidgetInstance*> widgets;
 };
 
 void BM_UILayout(benchmark::State& state)
