@@ -104,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    // The test widget kind measures itself, so the size pass has bounds to
+    // gather and anchors to place.
+    static const cType* const testKind = cTestUIWidget::Type();
+    (void)testKind;
     const bool dialog = (data[0] & 1) != 0;
     return FuzzReadScriptFile<World>(data + 1, size - 1, "fuzz ui templates", [&](cFile& file, cMemPool* pool, World&) {
         cBase* made = dialog ? gcUIDialog::New(pool, nullptr) : gcUITemplate::New(pool, nullptr);

@@ -5,6 +5,7 @@
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUIGeom.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
@@ -37,12 +38,17 @@ protected:
         return n;
     }
     // A reset instance of a template read from the file with these nodes
-    // below the root.
-    gcUITemplateInstance* FromFile(std::vector<UIFiles::Node> children, int widgetCount = 16)
+    // below the root; the file is also the UI template fuzz target's seed
+    // of that name when one is given.
+    gcUITemplateInstance* FromFile(std::vector<UIFiles::Node> children, int widgetCount = 16,
+                                   const char* seed = nullptr)
     {
         UIFiles::Template file;
         file.widgetCount = widgetCount;
         file.root.children = std::move(children);
+        if (seed)
+            CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_templates" / seed,
+                             SelectorSeed(0, [&](ObjectFileWriter& w) { UIFiles::TemplateBlock(w, file); }));
         gcUITemplate* t = Make<gcUITemplate>(("Layout" + std::to_string(++m_made)).c_str());
         EXPECT_TRUE(ReadTemplate(t, file));
         return Instance(t);
@@ -338,7 +344,7 @@ TEST_F(UIWidgetLayoutTest, AnchoredSiblingsSitFlushAfterOnePass)
     ne.anchors[0] = Sub(4);
     ne.selfAlignment[0] = 2;
     ne.targetAlignment[0] = 2;
-    gcUITemplateInstance* instance = FromFile({nc, nb, na, empty, ne});
+    gcUITemplateInstance* instance = FromFile({nc, nb, na, empty, ne}, 16, "template_anchored");
     WI* a = W(instance, 1);
     WI* b = W(instance, 2);
     WI* c = W(instance, 3);
