@@ -4,8 +4,8 @@
 // every table entry sits at its own index and every anchor left keeps the
 // anchoring rule; then a copy into a fresh template, a visit of its
 // references, the update questions; then an instance of it in a running
-// game's dynamic pool, reset twice, one appearance step and state copy, and
-// its destruction; and deletion.
+// game's dynamic pool, reset twice, one appearance step, size pass and state
+// copy, and its destruction; and deletion.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "fuzz/support/FuzzScriptFile.h"
@@ -85,6 +85,7 @@ void Instance(gcUITemplate& t)
                              table[i]->GetTemplateInstance() != instance))
                 std::abort();
         instance->UpdateAppearance(1, gcEventStackData());
+        instance->UpdateSize();
         instance->UpdateState();
         delete instance;
     }
@@ -103,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    // The test widget kind measures itself, so the size pass has bounds to
+    // gather and anchors to place.
+    static const cType* const testKind = cTestUIWidget::Type();
+    (void)testKind;
     const bool dialog = (data[0] & 1) != 0;
     return FuzzReadScriptFile<World>(data + 1, size - 1, "fuzz ui templates", [&](cFile& file, cMemPool* pool, World&) {
         cBase* made = dialog ? gcUIDialog::New(pool, nullptr) : gcUITemplate::New(pool, nullptr);

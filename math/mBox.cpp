@@ -91,14 +91,20 @@ void mBox::Xform(const mBox& b, const mOCS& ocs)
         *this = b;
         return;
     }
-    mVec3 c, h = b.GetHalfExtent();
-    c.Xform(b.GetCenter(), ocs);
+    // Twice the centre and twice the half extent, so that every step is a
+    // plain scalar product the compiler can schedule freely; halving at the
+    // end gives the same bits as halving first.
     const mBasis& m = ocs.basis;
-    mVec3 e(h.x * mAbs(m.right.x) + h.y * mAbs(m.forward.x) + h.z * mAbs(m.up.x),
-            h.x * mAbs(m.right.y) + h.y * mAbs(m.forward.y) + h.z * mAbs(m.up.y),
-            h.x * mAbs(m.right.z) + h.y * mAbs(m.forward.z) + h.z * mAbs(m.up.z));
-    min.Sub(c, e);
-    max.Add(c, e);
+    const float cx = b.min.x + b.max.x, cy = b.min.y + b.max.y, cz = b.min.z + b.max.z;
+    const float hx = b.max.x - b.min.x, hy = b.max.y - b.min.y, hz = b.max.z - b.min.z;
+    const float ox = cx * m.right.x + cy * m.forward.x + cz * m.up.x + 2.0f * ocs.position.x;
+    const float oy = cx * m.right.y + cy * m.forward.y + cz * m.up.y + 2.0f * ocs.position.y;
+    const float oz = cx * m.right.z + cy * m.forward.z + cz * m.up.z + 2.0f * ocs.position.z;
+    const float ex = hx * mAbs(m.right.x) + hy * mAbs(m.forward.x) + hz * mAbs(m.up.x);
+    const float ey = hx * mAbs(m.right.y) + hy * mAbs(m.forward.y) + hz * mAbs(m.up.y);
+    const float ez = hx * mAbs(m.right.z) + hy * mAbs(m.forward.z) + hz * mAbs(m.up.z);
+    min.Set(0.5f * (ox - ex), 0.5f * (oy - ey), 0.5f * (oz - ez));
+    max.Set(0.5f * (ox + ex), 0.5f * (oy + ey), 0.5f * (oz + ez));
 }
 
 void mBox::XformInv(const mBox& b, const mOCS& ocs)

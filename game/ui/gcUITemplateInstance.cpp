@@ -447,6 +447,19 @@ void gcUITemplateInstance::UpdateAppearance(cTimeValue step, const gcEventStackD
     }
 }
 
+void gcUITemplateInstance::UpdateSize()
+{
+    using W = gcUIWidgetInstance;
+    if (!(m_root.GetFlags() & (W::kFlagDirtySize | W::kFlagDirtyChildSize | W::kFlagDirtyChildXform)))
+        return;
+    m_root.UpdateSize(true);
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        m_root.UpdateAnchor(axis);
+        m_root.SetWidgetFlag(W::kFlagVisited, false);
+    }
+}
+
 void gcUITemplateInstance::UpdateState()
 {
     if (m_root.GetFlags() & (gcUIWidgetInstance::kFlagDirtyState | gcUIWidgetInstance::kFlagDirtyChildState))

@@ -125,6 +125,9 @@ public:
     // message once; then the widget tree's appearance step and message 26
     // to the root and to the instance when they handle it.
     void UpdateAppearance(cTimeValue step, const gcEventStackData& stackData);
+    // When the root is marked for sizing: the size pass from the root, then
+    // the root placed on axis 0 and on axis 1.
+    void UpdateSize();
     // Copies the draw state of the marked widgets (and the draw links after
     // the tree changed).
     virtual void UpdateState();

@@ -17,6 +17,8 @@
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidget.h"
 
+#include <cmath>
+
 C_REFLECTED_TYPE(gcUIWidgetInstance, "UI Widget Instance", 0x1EC64893, nullptr, nullptr, nullptr, 0)
 
 namespace
@@ -460,6 +462,186 @@ void gcUIWidgetInstance::SetDirtyXformSize()
     NotifyGeom();
 }
 
+// Size pass and anchors.
+
+namespace
+{
+// Calls visit with each child of parent in ring order (the passes here run
+// no scripts, so the ring stays as it is).
+template <class Visit>
+void ForEachChild(gcUIWidgetInstance* parent, Visit visit)
+{
+    gcUIWidgetInstance* first = parent->GetFirstChild();
+    for (gcUIWidgetInstance* c = first; c;)
+    {
+        gcUIWidgetInstance* next = c->GetNextSibling() != first ? c->GetNextSibling() : nullptr;
+        visit(c);
+        c = next;
+    }
+}
+
+// One component of the minimum (0), the centre (1) or the maximum (2) of a
+// box; 0 for any other alignment.
+float Edge(const mBox& box, uint8_t alignment, int component)
+{
+    switch (alignment)
+    {
+    case 0:
+        return box.min[component];
+    case 1:
+        return 0.5f * (box.min[component] + box.max[component]);
+    case 2:
+        return box.max[component];
+    default:
+        return 0.0f;
+    }
+}
+} // namespace
+
+void gcUIWidgetInstance::UpdateSize(bool run)
+{
+    m_bounds.SetEmpty();
+    if ((m_nFlags & kFlagShown) && run)
+    {
+        OnPreUpdateSize();
+        if (m_nFlags & kFlagDirtyChildSize)
+        {
+            ForEachChild(this, [](gcUIWidgetInstance* c) {
+                if (c->m_nFlags & (kFlagDirtySize | kFlagDirtyChildSize))
+                    c->UpdateSize(true);
+            });
+            m_nFlags &= ~kFlagDirtyChildSize;
+        }
+        UpdateAnchor();
+        ForEachChild(this, [this](gcUIWidgetInstance* c) {
+            mBox box;
+            box.Xform(c->m_bounds, c->GetLocalToParent());
+            m_bounds.Extend(box);
+        });
+        OnUpdateSize();
+        m_nFlags &= ~kFlagDirtyChildXform;
+        if (m_origin != 0)
+        {
+            if (m_bounds.IsEmpty())
+                m_offset.Set(0.0f, 0.0f, 0.0f);
+            else
+            {
+                const mVec2 size(m_bounds.max.x - m_bounds.min.x, m_bounds.max.z - m_bounds.min.z);
+                mVec2 offset;
+                eSprite::CalcAnchoredOffset(static_cast<eSprite::eOrigin>(m_origin), size, &offset);
+                m_offset.Set(offset.x, 0.0f, offset.y);
+            }
+        }
+    }
+    m_nFlags &= ~kFlagDirtySize;
+}
+
+void gcUIWidgetInstance::UpdateAnchor()
+{
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        ForEachChild(this, [axis](gcUIWidgetInstance* c) {
+            if (!c->IsVisited())
+                c->UpdateAnchor(axis);
+        });
+        ForEachChild(this, [](gcUIWidgetInstance* c) { c->m_nFlags &= ~kFlagVisited; });
+    }
+}
+
+void gcUIWidgetInstance::UpdateAnchor(int axis)
+{
+    m_nFlags |= kFlagVisited;
+    const int c = axis == 0 ? 0 : 2;
+    gcUIWidgetInstance* anchor = GetAnchor(axis);
+    float displacement = 0.0f;
+    if (anchor)
+    {
+        const gcUIWidgetInstance* parent = GetParent();
+        if (anchor != parent && !anchor->IsVisited())
+            anchor->UpdateAnchor(axis);
+        const bool anchorEmpty = anchor->m_bounds.IsEmpty();
+        float mine = 0.0f;
+        if (!m_bounds.IsEmpty() && (!anchorEmpty || anchor->m_anchorDisplacement[c] != 0.0f))
+        {
+            mBox box;
+            box.Xform(m_bounds, GetLocalToAnchor());
+            mine = Edge(box, m_node->GetSelfAlignment(axis), c) - m_position[c];
+        }
+        float target;
+        if (anchorEmpty)
+            target = anchor->m_anchorDisplacement[c];
+        else if (anchor == parent)
+            target = Edge(anchor->m_bounds, m_node->GetTargetAlignment(axis), c);
+        else
+        {
+            mBox box;
+            box.Xform(anchor->m_bounds, anchor->GetLocalToParent());
+            target = Edge(box, m_node->GetTargetAlignment(axis), c);
+        }
+        displacement = target - mine;
+    }
+    // A widget whose anchor went keeps no stale displacement in its draw
+    // state either: a change is marked whatever its cause.
+    if (displacement != m_anchorDisplacement[c])
+    {
+        m_anchorDisplacement[c] = displacement;
+        m_nFlags |= kFlagDirtyXform | kFlagDirtyState;
+    }
+}
+
+gcUIWidgetInstance* gcUIWidgetInstance::GetAnchor(int axis) const
+{
+    if (!m_node || !m_instance || axis < 0 || axis >= gcUIWidget::kNumAxes)
+        return nullptr;
+    return m_instance->GetWidget(m_node->GetAnchor(axis));
+}
+
+// Attribute setters.
+
+bool gcUIWidgetInstance::SetComponent(eAttribute attribute, int component, float value)
+{
+    static constexpr mVec3 gcUIWidgetInstance::*kAttributes[kNumAttributes] = {
+        &gcUIWidgetInstance::m_position,   &gcUIWidgetInstance::m_rotation,     &gcUIWidgetInstance::m_scale,
+        &gcUIWidgetInstance::m_offset,     &gcUIWidgetInstance::m_drawOffset,   &gcUIWidgetInstance::m_drawRotation,
+        &gcUIWidgetInstance::m_drawScale};
+    if (attribute >= kNumAttributes || component < 0 || component > 2 || std::isnan(value))
+        return false;
+    float& stored = (this->*kAttributes[attribute])[component];
+    if (stored == value)
+        return false;
+    stored = value;
+    // Rotation, scale and offset change the widget's own extent in its
+    // parent; the others only move it.
+    if (attribute == kRotation || attribute == kScale || attribute == kOffset)
+        SetDirtyXformSize();
+    else
+        SetDirtyXform();
+    return true;
+}
+
+bool gcUIWidgetInstance::SetOpacity(float opacity)
+{
+    // Not a number compares false both ways and becomes 0.
+    const float clamped = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f;
+    if (clamped == m_fOpacity)
+        return false;
+    m_fOpacity = clamped;
+    SetDirtyState();
+    return true;
+}
+
+bool gcUIWidgetInstance::SetLocalWidth(float width)
+{
+    const mVec2 size = GetLocalSize();
+    return SetLocalSize(mVec2(width, size.y));
+}
+
+bool gcUIWidgetInstance::SetLocalHeight(float height)
+{
+    const mVec2 size = GetLocalSize();
+    return SetLocalSize(mVec2(size.x, height));
+}
+
 // Messages.
 
 float gcUIWidgetInstance::SendToNode(const cEnumerationValue& message, const gcEventParams& params,
@@ -611,12 +793,16 @@ void gcUIWidgetInstance::OnUpdateAppearance(cTimeValue step, const gcEventStackD
 
 // Draw state.
 
-mOCS gcUIWidgetInstance::ComputeLocalToParentDraw() const
+mOCS gcUIWidgetInstance::ComposeLocal(bool anchored, bool draw) const
 {
-    mVec3 angles;
-    angles.Add(m_rotation, m_drawRotation);
-    mVec3 scale;
-    scale.CompMult(m_scale, m_drawScale);
+    m_nFlags &= ~kFlagDirtyXform;
+    mVec3 angles = m_rotation;
+    mVec3 scale = m_scale;
+    if (draw)
+    {
+        angles.Add(m_drawRotation);
+        scale.CompMult(m_scale, m_drawScale);
+    }
     mOCS out;
     out.basis.SetHPR(angles);
     out.basis.right.Scale(scale.x);
@@ -624,10 +810,39 @@ mOCS gcUIWidgetInstance::ComputeLocalToParentDraw() const
     out.basis.up.Scale(scale.z);
     mVec3 shifted;
     shifted.Xform(m_offset, out.basis);
-    out.position.Add(m_position, m_anchorDisplacement);
-    out.position.Add(m_drawOffset);
+    out.position = m_position;
+    if (anchored)
+        out.position.Add(m_anchorDisplacement);
+    if (draw)
+        out.position.Add(m_drawOffset);
     out.position.Add(shifted);
     return out;
+}
+
+mOCS gcUIWidgetInstance::GetLocalToParent() const
+{
+    return ComposeLocal(true, false);
+}
+
+mOCS gcUIWidgetInstance::GetLocalToParentDraw() const
+{
+    return ComposeLocal(true, true);
+}
+
+mOCS gcUIWidgetInstance::GetLocalToAnchor() const
+{
+    return ComposeLocal(false, false);
+}
+
+mOCS gcUIWidgetInstance::GetLocalToWorld() const
+{
+    mOCS world = GetLocalToParentDraw();
+    for (const gcUIWidgetInstance* a = GetParent(); a; a = a->GetParent())
+    {
+        const mOCS below = world;
+        world.Xform(below, a->GetLocalToParentDraw());
+    }
+    return world;
 }
 
 void gcUIWidgetInstance::CopyDrawLinks()
@@ -651,9 +866,8 @@ void gcUIWidgetInstance::CopyDrawLinksRecurse()
 void gcUIWidgetInstance::OnUpdateState()
 {
     m_nStateFlags = m_nFlags;
-    m_nFlags &= ~kFlagDirtyXform;
     m_fStateOpacity = m_fOpacity;
-    m_stateXform = ComputeLocalToParentDraw();
+    m_stateXform = GetLocalToParentDraw();
     m_stateBounds = m_bounds;
     CopyDrawLinks();
 }

@@ -127,6 +127,82 @@ public:
     uint32_t GetSubHandle() const { return m_subHandle; }
     void SetSubHandle(uint32_t subHandle) { m_subHandle = subHandle; }
 
+    // Transforms of the layout attributes (a point p maps to p * basis +
+    // position). Computing any of them clears the transform mark.
+    // Into the parent's space: basis = rotation scaled row by row, position
+    // = position + anchor displacement + the offset through the basis.
+    mOCS GetLocalToParent() const;
+    // The same with the draw offset, draw rotation and draw scale: what is
+    // drawn and what the pointer hits.
+    mOCS GetLocalToParentDraw() const;
+    // The layout transform without the anchor displacement.
+    mOCS GetLocalToAnchor() const;
+    // The draw transform composed with those of every widget ancestor, into
+    // the space of the outermost widget's owner. Nothing is cached.
+    mOCS GetLocalToWorld() const;
+
+    // The size pass: empties the bounds; for a shown widget (and run) sizes
+    // the marked children, places the children on their anchors, gathers the
+    // children's bounds under their transforms and derives the offset from
+    // the origin. Always clears the size mark.
+    void UpdateSize(bool run);
+    // Places the children on their anchors, axis 0 (X) then axis 1 (Z).
+    void UpdateAnchor();
+    // Places this widget on one axis against its anchor (placing the anchor
+    // first); a changed displacement marks the widget's transform and state.
+    void UpdateAnchor(int axis);
+    // The widget this one is anchored to on the axis: the parent, the root
+    // or a sibling; null for none or an anchor whose widget has gone.
+    gcUIWidgetInstance* GetAnchor(int axis) const;
+    bool IsVisited() const { return (m_nFlags & kFlagVisited) != 0; }
+
+    // The attributes a component setter writes.
+    enum eAttribute : uint8_t
+    {
+        kPosition,
+        kRotation,
+        kScale,
+        kOffset,
+        kDrawOffset,
+        kDrawRotation,
+        kDrawScale,
+        kNumAttributes
+    };
+    // Sets one component (0 x or heading, 1 y or pitch, 2 z or roll) of an
+    // attribute. False, with nothing stored or marked, when it equals the
+    // stored value or is not a number; otherwise stores it, marks the
+    // transform (and, for rotation, scale and offset, the size too) and
+    // returns true, also when the widget was marked already.
+    bool SetComponent(eAttribute attribute, int component, float value);
+    bool SetPositionX(float v) { return SetComponent(kPosition, 0, v); }
+    bool SetPositionY(float v) { return SetComponent(kPosition, 1, v); }
+    bool SetPositionZ(float v) { return SetComponent(kPosition, 2, v); }
+    bool SetRotationH(float v) { return SetComponent(kRotation, 0, v); }
+    bool SetRotationP(float v) { return SetComponent(kRotation, 1, v); }
+    bool SetRotationR(float v) { return SetComponent(kRotation, 2, v); }
+    bool SetScaleX(float v) { return SetComponent(kScale, 0, v); }
+    bool SetScaleY(float v) { return SetComponent(kScale, 1, v); }
+    bool SetScaleZ(float v) { return SetComponent(kScale, 2, v); }
+    bool SetOffsetX(float v) { return SetComponent(kOffset, 0, v); }
+    bool SetOffsetY(float v) { return SetComponent(kOffset, 1, v); }
+    bool SetOffsetZ(float v) { return SetComponent(kOffset, 2, v); }
+    bool SetDrawOffsetX(float v) { return SetComponent(kDrawOffset, 0, v); }
+    bool SetDrawOffsetY(float v) { return SetComponent(kDrawOffset, 1, v); }
+    bool SetDrawOffsetZ(float v) { return SetComponent(kDrawOffset, 2, v); }
+    bool SetDrawRotationH(float v) { return SetComponent(kDrawRotation, 0, v); }
+    bool SetDrawRotationP(float v) { return SetComponent(kDrawRotation, 1, v); }
+    bool SetDrawRotationR(float v) { return SetComponent(kDrawRotation, 2, v); }
+    bool SetDrawScaleX(float v) { return SetComponent(kDrawScale, 0, v); }
+    bool SetDrawScaleY(float v) { return SetComponent(kDrawScale, 1, v); }
+    bool SetDrawScaleZ(float v) { return SetComponent(kDrawScale, 2, v); }
+    // Clamps to 0..1 (not a number counts as 0); false when that equals the
+    // stored opacity, else stores it, marks the state and returns true.
+    bool SetOpacity(float opacity);
+    // Change one half of the size through the kind's size pair; the result
+    // is SetLocalSize's.
+    bool SetLocalWidth(float width);
+    bool SetLocalHeight(float height);
+
     // The position among the siblings (0 first); -1 without a parent widget.
     int GetDrawOrder() const;
     // Moves the widget to position n among its siblings (n <= 0 first, n at
@@ -257,11 +333,6 @@ public:
     virtual void OnWrite(cOutStream&) const {}
     virtual void OnRead(cInStream&) {}
 
-    // The local-to-parent draw transform: angles rotation + draw rotation,
-    // scales scale x draw scale, position + anchor displacement + draw
-    // offset + the offset through the basis.
-    mOCS ComputeLocalToParentDraw() const;
-
     // Takes child (of this widget) out of the live tree and hands it to its
     // template instance to be freed after drawing; without a template
     // instance it is deleted at once.
@@ -278,7 +349,9 @@ protected:
     const gcUIWidget* m_node = nullptr;
     gcUITemplateInstance* m_instance = nullptr;
     gcUIDialogInstance* m_dialog = nullptr;
-    uint32_t m_nFlags = 0;
+    // Mutable: computing a transform clears its mark, also through const
+    // access.
+    mutable uint32_t m_nFlags = 0;
     gcUIWidgetInstance* m_firstChild = nullptr;
     gcUIWidgetInstance* m_prev = nullptr;
     gcUIWidgetInstance* m_next = nullptr;
@@ -317,6 +390,9 @@ private:
     // Tells the UI geom that shows the dialog in the world that the draw
     // state must be refreshed.
     void NotifyGeom() const;
+    // The layout transform with or without the anchor displacement, or the
+    // draw transform; clears the transform mark.
+    mOCS ComposeLocal(bool anchored, bool draw) const;
     // Sets bits on every ancestor; on the parent the parent's bits.
     void MarkAncestors(uint32_t parentBits, uint32_t aboveBits) const;
     // Sends a system message to the widget: through Send when virtual, else

@@ -14,6 +14,7 @@
 #include "game/ui/gcUIGroup.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
+#include "bench/game/ui/UIBenchTemplate.h"
 #include "math/mFrustum.h"
 #include "tests/support/TestUI.h"
 #include "tests/support/UITemplateBuilder.h"
@@ -29,14 +30,11 @@ constexpr double kFrameSeconds = 0.0167;
 
 // A registered template of groups groups of perGroup widgets each (the
 // group widget itself included), of the test kind or plain groups, and a
-// reset instance of it.
-struct Tree
+// reset instance of it whose widgets have bounds and a first state copy.
+struct Tree : UIBenchTemplate
 {
-    Tree(int groups, int perGroup, bool testKind) : pool("ui instance bench", 64u << 20, 0)
+    Tree(int groups, int perGroup, bool testKind) : UIBenchTemplate("ui instance bench", 0x0001)
     {
-        t = static_cast<gcUITemplate*>(gcUITemplate::New(&pool, nullptr));
-        t->SetGUID(cGUID(0xBE7C, 0x0001));
-        cManager::Add(t);
         int index = 0;
         auto make = [&](cBase* owner) -> gcUIWidget* {
             gcUIWidget* node = testKind ? static_cast<gcUIWidget*>(cTestUIWidget::New(&pool, owner))
@@ -51,30 +49,14 @@ struct Tree
             for (int i = 1; i < perGroup; ++i)
                 group->AddWidget(make(t));
         }
-        instance = cPoolNew<gcUITemplateInstance>(&pool, static_cast<cBase*>(nullptr));
-        instance->SetTemplate(t);
-        instance->Reset(&pool, true);
+        Instance(index);
         mBox box;
         box.min = mVec3(-5.0f, -1.0f, -5.0f);
         box.max = mVec3(5.0f, 1.0f, 5.0f);
-        for (int i = 0; i < index; ++i)
-            if (gcUIWidgetInstance* w = instance->GetWidget(UITemplateBuilder::Sub(i)))
-            {
-                w->SetBounds(box);
-                widgets.push_back(w);
-            }
+        for (gcUIWidgetInstance* w : widgets)
+            w->SetBounds(box);
         instance->UpdateState();
     }
-    ~Tree()
-    {
-        delete instance;
-        delete t;
-    }
-
-    cDynamicMemPool pool;
-    gcUITemplate* t = nullptr;
-    gcUITemplateInstance* instance = nullptr;
-    std::vector<gcUIWidgetInstance*> widgets;
 };
 
 void BM_UIAppearanceWalk(benchmark::State& state)
