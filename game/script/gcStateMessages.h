@@ -14,9 +14,12 @@ public:
         kStateTimer = 3,
         kStateCreated = 6,
         kObjectsDeleted = 7,
+        kAnimationFinished = 14,
         kUpdateAppearance = 26,
         kUpdateFocused = 27,
         kObjectLoaded = 44,
+        kAnimationLooped = 49,
+        kAnimationReplaced = 50,
         kNumSystemMessages = 57,
     };
 };
