@@ -202,11 +202,6 @@ void AnimationBlock(ObjectFileWriter& w, const Animation& a)
     w.EndBlock();
 }
 
-std::vector<uint8_t> AnimationFile(const cGUID& guid, const Animation& a)
-{
-    return ObjectFile(guid.m_high, guid.m_low, kAnimationTypeId, [&](ObjectFileWriter& w) { AnimationBlock(w, a); });
-}
-
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
 {
     return ObjectFile(guid.m_high, guid.m_low, kTemplateTypeId, [&](ObjectFileWriter& w) { TemplateBlock(w, t); });

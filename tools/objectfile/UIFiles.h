@@ -189,8 +189,7 @@ struct Animation
 };
 void AnimationBlock(ObjectFileWriter& w, const Animation& a);
 
-// Stand-alone files of one template, one dialog template or one animation.
+// Stand-alone files of one template or one dialog template.
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
 std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d);
-std::vector<uint8_t> AnimationFile(const cGUID& guid, const Animation& a);
 } // namespace UIFiles

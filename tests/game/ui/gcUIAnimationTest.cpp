@@ -128,7 +128,7 @@ TEST_F(UIAnimationTest, AFileLoadsWithoutEmptyNodesAndWithItsLengths)
     delete animation;
 
     CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_animations" / "animation_looping",
-                     UIFiles::AnimationFile(cGUID(0xA1, 1), a));
+                     SelectorSeed(1, [&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, a); }));
 }
 
 // Keys made, found and removed on every class.
@@ -320,7 +320,7 @@ TEST_F(UIAnimationTest, DamagedTracksAreRefusedWithNoKeys)
     delete animation;
 
     CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_animations" / "animation_refused_track",
-                     UIFiles::AnimationFile(cGUID(0xA1, 2), a));
+                     SelectorSeed(0x2C, [&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, a); }));
     ObjectFileWriter w;
     UIFiles::AnimationBlock(w, a);
     const std::vector<uint8_t> whole = w.Finish();
