@@ -18,7 +18,6 @@
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "fuzz/support/FuzzFactory.h"
-#include "tests/support/TestAnimationGroups.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,7 +132,6 @@ void Exercise(uint8_t selector, cFile& file, cMemPool* pool, cFactory* factory)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
-    RegisterTestAnimationGroups();
     cDynamicMemPool pool("fuzz animation", 4 * 1024 * 1024, 0);
     cFuzzFactory* factory = new (&pool) cFuzzFactory(nullptr);
     pool.SetFactory(factory);

@@ -12,7 +12,6 @@
 #include "core/cMemPool.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eAnimationClip.h"
-#include "tests/support/TestAnimationGroups.h"
 #include "tools/objectfile/AnimationFiles.h"
 
 #include <Eigen/Dense>
@@ -109,7 +108,6 @@ struct Scene
 
     Scene()
     {
-        RegisterTestAnimationGroups();
         factory = cPoolNew<BenchFactory>(&pool, nullptr);
         pool.SetFactory(factory);
         ObjectFileWriter w;
