@@ -14,7 +14,7 @@ bool eAnimationTransitionTable::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1, true);
     const cName name = GetNameRecord();
-    const unsigned objectFlags = GetFlags();
+    const unsigned objectFlags = cObject::GetFlags();
     if (block.GetVersion() != 1 || !cObject::Read(file, pool))
     {
         block.Skip();

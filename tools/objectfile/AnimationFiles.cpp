@@ -161,7 +161,7 @@ void ReferenceField(ObjectFileWriter& w, const Reference& ref)
     if (ref.typeId == 0)
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
     else
-        w.StoredHandle(0, ref.typeId, ref.high, ref.low, 0, "", false);
+        w.StoredHandle(0, ref.typeId, ref.high, ref.low, 0, "", ref.load);
 }
 
 void ClipConfigObject(ObjectFileWriter& w, const ClipConfig& config)

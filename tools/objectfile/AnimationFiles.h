@@ -98,11 +98,14 @@ void ClipBlock(ObjectFileWriter& w, const Clip& clip);
 std::vector<uint8_t> ClipFile(uint32_t guidHigh, uint32_t guidLow, const Clip& clip);
 
 // A stored reference to an object of another file: none when typeId is 0.
+// With load set, a reader that does not find the object loads it from its
+// own file.
 struct Reference
 {
     uint32_t typeId = 0;
     uint32_t high = 0;
     uint32_t low = 0;
+    bool load = false;
 };
 void ReferenceField(ObjectFileWriter& w, const Reference& ref);
 inline Reference ClipReference(uint32_t high, uint32_t low)
