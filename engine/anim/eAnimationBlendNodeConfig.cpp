@@ -1,6 +1,7 @@
 #include "engine/anim/eAnimationBlendNodeConfig.h"
 
 #include "core/cReadBlock.h"
+#include "engine/anim/eReadNamedBlock.h"
 
 C_REFLECTED_TYPE(eAnimationBlendNodeConfig, "Animation Blend Node Config", 0xDF9DCBA6,
                  &eAnimationBlendNodeConfig::New, "AnimationBlendNodeConfigs", "abn", 5)
@@ -12,23 +13,10 @@ eAnimationBlendNodeConfig::~eAnimationBlendNodeConfig()
 
 bool eAnimationBlendNodeConfig::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    const cName name = GetNameRecord();
-    const unsigned objectFlags = cObject::GetFlags();
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     uint8_t flags = 0;
-    if (!m_entries.Read(block) || !block.Read(flags))
-    {
-        m_entries.RemoveAll();
-        SetName(name.Get());
-        SetFlags(objectFlags);
-        block.Skip();
+    const auto fields = [&](cReadBlock& block) { return m_entries.Read(block) && block.Read(flags); };
+    if (!eReadNamedBlock(*this, file, pool, fields, [&] { m_entries.RemoveAll(); }))
         return false;
-    }
     m_flags = flags;
     Reset(pool, false);
     return true;

@@ -1,29 +1,22 @@
 #include "engine/anim/eAnimationBlendNodeEntry.h"
 
 #include "core/cReadBlock.h"
+#include "engine/anim/eReadNamedBlock.h"
 
 C_REFLECTED_TYPE(eAnimationBlendNodeEntry, "Animation Blend Node Entry", 0x5F6E828F, &eAnimationBlendNodeEntry::New,
                  nullptr, nullptr, 0)
 
 bool eAnimationBlendNodeEntry::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    const cName name = GetNameRecord();
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     uint32_t subHandle = 0;
     uint8_t flags = 0;
     float defaultWeight = 0.0f, minWeight = 0.0f, maxWeight = 0.0f;
-    if (!block.Read(subHandle) || !block.Read(flags) || !block.Read(defaultWeight) || !block.Read(minWeight) ||
-        !block.Read(maxWeight))
-    {
-        SetName(name.Get());
-        block.Skip();
+    const auto fields = [&](cReadBlock& block) {
+        return block.Read(subHandle) && block.Read(flags) && block.Read(defaultWeight) && block.Read(minWeight) &&
+               block.Read(maxWeight);
+    };
+    if (!eReadNamedBlock(*this, file, pool, fields, [] {}))
         return false;
-    }
     m_subHandle = subHandle;
     m_flags = flags;
     m_defaultWeight = defaultWeight;

@@ -2,6 +2,7 @@
 
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "engine/anim/eReadNamedBlock.h"
 
 C_REFLECTED_TYPE(eAnimationTransitionCategory, "Animation Transition Category", 0x2FE,
                  &eAnimationTransitionCategory::New, nullptr, nullptr, 0)
@@ -13,22 +14,13 @@ eAnimationTransitionCategory::~eAnimationTransitionCategory()
 
 bool eAnimationTransitionCategory::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    const cName name = GetNameRecord();
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     cTimeValue doneLeadTime = 0;
     uint32_t sub = 0;
-    if (!block.Read(doneLeadTime) || !m_transitions.Read(block) || !block.Read(sub))
-    {
-        m_transitions.RemoveAll();
-        SetName(name.Get());
-        block.Skip();
+    const auto fields = [&](cReadBlock& block) {
+        return block.Read(doneLeadTime) && m_transitions.Read(block) && block.Read(sub);
+    };
+    if (!eReadNamedBlock(*this, file, pool, fields, [&] { m_transitions.RemoveAll(); }))
         return false;
-    }
     m_doneLeadTime = doneLeadTime;
     m_subHandle = sub;
     return true;

@@ -1,6 +1,7 @@
 #include "engine/anim/eAnimationTransitionTable.h"
 
 #include "core/cReadBlock.h"
+#include "engine/anim/eReadNamedBlock.h"
 
 C_REFLECTED_TYPE(eAnimationTransitionTable, "Animation Transition Table", 0x2FB, &eAnimationTransitionTable::New,
                  "AnimationTransitionTables", "att", 1)
@@ -12,23 +13,8 @@ eAnimationTransitionTable::~eAnimationTransitionTable()
 
 bool eAnimationTransitionTable::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    const cName name = GetNameRecord();
-    const unsigned objectFlags = cObject::GetFlags();
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
-    if (!m_categories.Read(block))
-    {
-        m_categories.RemoveAll();
-        SetName(name.Get());
-        SetFlags(objectFlags);
-        block.Skip();
-        return false;
-    }
-    return true;
+    const auto fields = [&](cReadBlock& block) { return m_categories.Read(block); };
+    return eReadNamedBlock(*this, file, pool, fields, [&] { m_categories.RemoveAll(); });
 }
 
 void eAnimationTransitionTable::AssignCopy(const cBase* source)
