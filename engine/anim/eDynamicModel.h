@@ -8,8 +8,10 @@
 #include "core/cTimeValue.h"
 #include "engine/geom/eDynamicGeom.h"
 
+class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
+class eModelAnimationState;
 class eRigidBodyState;
 class eSurfacePropertySet;
 class eWorld;
@@ -57,6 +59,16 @@ public:
     // Advances the model by the step; what the requests ask for comes with
     // animation, until then they are only cleared.
     void Update(cTimeValue step, cTimeValue time) override;
+
+    // How a new animation enters a layer whose newest state is current
+    // (null when the layer plays nothing): its start phase, the crossfade
+    // time and the done-lead time of its state, from the rules of the
+    // transition category the animation names. The layer's states each
+    // weigh in their own rule's time, from the oldest to current. All three
+    // outputs are always written.
+    static void GetAnimationTransitionValues(eModelAnimationState* current, cHandleT<eAnimation> animation,
+                                             float callerPhase, float* startPhase, cTimeValue* blendTime,
+                                             cTimeValue* doneLeadTime);
 
     // The collider bodies, index = collider index. The model does not own
     // the array: whoever builds the colliders sets it and clears it before
