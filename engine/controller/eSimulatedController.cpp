@@ -3,6 +3,41 @@
 #include "engine/collision/eShape.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "math/mBox.h"
+
+C_REFLECTED_TYPE(eSimulatedController, "Simulated Controller", 0x233, &eSimulatedController::New, nullptr, nullptr, 0)
+
+bool eSimulatedController::Read(cFile& file, cMemPool*)
+{
+    return ePhysicsSkipBlock(file);
+}
+
+void eSimulatedController::GetColliderAABB(mBox* box, const mOCS&) const
+{
+    box->SetEmpty();
+}
+
+void eSimulatedController::GetVelocity(int, mVec3* linear, mVec3* angular) const
+{
+    *linear = mVec3::Zero();
+    *angular = mVec3::Zero();
+}
+
+void eSimulatedController::GetLocalToWorld(int, mOCS* frame) const
+{
+    *frame = mOCS::Identity();
+}
+
+void eSimulatedController::GetPosition(int, mVec3* position) const
+{
+    *position = mVec3::Zero();
+}
+
+eSimulatedController* eSimulatedController::Of(const eRigidBodyState* body)
+{
+    ePhysicsController* controller = body ? body->m_pController : nullptr;
+    return controller && controller->IsA(Type()) ? static_cast<eSimulatedController*>(controller) : nullptr;
+}
 
 void eSimulatedController::ForceSleepState(bool sleep, bool)
 {

@@ -1,0 +1,40 @@
+#include "engine/controller/ePhysicsController.h"
+
+#include "core/cReadBlock.h"
+
+C_REFLECTED_TYPE(ePhysicsController, "PhysicsController", 0x232, nullptr, nullptr, nullptr, 0)
+
+eRigidBodyState* ePhysicsController::GetNextRigidBodyNode(int* cursor) const
+{
+    *cursor = -1;
+    return nullptr;
+}
+
+void ePhysicsController::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const ePhysicsController* other = static_cast<const ePhysicsController*>(source);
+    m_pTemplate = other->m_pTemplate;
+    m_pModel = other->m_pModel;
+    m_bGravityEnabled = other->m_bGravityEnabled;
+    m_bActivated = other->m_bActivated;
+}
+
+bool ePhysicsController::ReadBase(cFile& file)
+{
+    cReadBlock block(file, kBaseVersion);
+    if (block.GetVersion() != kBaseVersion)
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+bool ePhysicsSkipBlock(cFile& file)
+{
+    cReadBlock block(file);
+    block.Skip();
+    return false;
+}
