@@ -86,17 +86,7 @@ float eKeyframedController::GetColliderSnapHeight() const
 
 void eKeyframedController::GetVelocity(int index, const mVec3& point, mVec3* out) const
 {
-    const eRigidBodyState* body = Body(index);
-    if (!body)
-    {
-        *out = mVec3::Zero();
-        return;
-    }
-    mVec3 centre, arm, spin;
-    body->GetCenterOfMass(&centre);
-    arm.Sub(point, centre);
-    spin.Cross(body->m_angularVelocity, arm);
-    out->Add(body->m_linearVelocity, spin);
+    GetPointVelocity(Body(index), point, out);
 }
 
 void eKeyframedController::GetVelocity(int index, mVec3* linear, mVec3* angular) const

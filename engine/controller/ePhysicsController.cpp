@@ -1,6 +1,7 @@
 #include "engine/controller/ePhysicsController.h"
 
 #include "core/cReadBlock.h"
+#include "engine/physics/eRigidBodyState.h"
 
 C_REFLECTED_TYPE(ePhysicsController, "PhysicsController", 0x232, nullptr, nullptr, nullptr, 0)
 
@@ -37,4 +38,18 @@ bool ePhysicsSkipBlock(cFile& file)
     cReadBlock block(file);
     block.Skip();
     return false;
+}
+
+void ePhysicsController::GetPointVelocity(const eRigidBodyState* body, const mVec3& point, mVec3* out)
+{
+    if (!body)
+    {
+        *out = mVec3::Zero();
+        return;
+    }
+    mVec3 centre, arm, spin;
+    body->GetCenterOfMass(&centre);
+    arm.Sub(point, centre);
+    spin.Cross(body->m_angularVelocity, arm);
+    out->Add(body->m_linearVelocity, spin);
 }

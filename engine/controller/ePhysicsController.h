@@ -91,6 +91,13 @@ public:
     // other version skips the block and answers false.
     static bool ReadBase(cFile& file);
 
+protected:
+    // Velocity of a world point carried by the body (its linear velocity
+    // plus the turn about its world centre of mass); zero without a body.
+    static void GetPointVelocity(const eRigidBodyState* body, const mVec3& point, mVec3* out);
+
+public:
+
     const ePhysicsControllerTemplate* m_pTemplate = nullptr;
     eDynamicModel* m_pModel = nullptr;
     bool m_bGravityEnabled = true;

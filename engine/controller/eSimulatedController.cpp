@@ -61,15 +61,5 @@ void eSimulatedController::GetInvMass(int index, float* invMass, mVec3* invInert
 void eSimulatedController::GetVelocity(int index, const mVec3& point, mVec3* out) const
 {
     const eSimulatedState* state = GetState(index);
-    const eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
-    if (!body)
-    {
-        *out = mVec3::Zero();
-        return;
-    }
-    mVec3 com, arm, spin;
-    body->GetCenterOfMass(&com);
-    arm.Sub(point, com);
-    spin.Cross(body->m_angularVelocity, arm);
-    out->Add(body->m_linearVelocity, spin);
+    GetPointVelocity(state ? state->m_pRigidBody : nullptr, point, out);
 }
