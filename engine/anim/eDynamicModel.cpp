@@ -150,6 +150,25 @@ void eDynamicModel::GetAnimationTransitionValues(eModelAnimationState* current, 
         *startPhase = rule ? rule->GetStartPhase() : 0.0f;
 }
 
+void eDynamicModel::GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const
+{
+    *body = m_pColliderStates && index >= 0 && index < m_nColliderStates ? &m_pColliderStates[index] : nullptr;
+}
+
+void eDynamicModel::GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const
+{
+    *body = nullptr;
+    for (int i = 0; i < m_nColliderStates; ++i)
+    {
+        const eShape* shape = m_pColliderStates[i].m_pShape;
+        if (shape && shape->m_name == name)
+        {
+            *body = &m_pColliderStates[i];
+            return;
+        }
+    }
+}
+
 cHandleT<eCollisionMask> eDynamicModel::GetCollisionMask(int surface) const
 {
     const cObject* set = m_currentCollisionMaskSet.cHandle::Get();

@@ -8,6 +8,7 @@
 #include "core/cTimeValue.h"
 #include "engine/geom/eDynamicGeom.h"
 
+class cName;
 class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
@@ -82,6 +83,11 @@ public:
     }
     // The world frame of a collider body; the index is not checked.
     void GetColliderToWorld(int index, mOCS* frame) const;
+    // The collider body at the index, null outside the collider array.
+    void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;
+    // The first collider body whose collision shape bears the name (two
+    // empty names are equal); null when none does.
+    void GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const;
 
     // The handles at a surface index of the current collision-mask set and
     // surface set; empty without the set, or out of range.
