@@ -1,8 +1,145 @@
 #include "engine/geom/eMeshInstanceDataManager.h"
 
 #include "core/cMemPool.h"
+#include "core/cRandom.h"
+#include "core/cReadBlock.h"
+#include "engine/material/eIBLProbeTree.h"
 
 C_REFLECTED_TYPE(eMeshInstanceData, "Mesh Instance Data", 0x2F6, &eMeshInstanceData::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(eMeshInstanceDataManager, "Lighting", 0x2F5, &eMeshInstanceDataManager::New, "InstanceData",
+                 "light", 1)
+C_REFLECTED_TYPE(eMeshInstanceDataManagerGroup, nullptr, 0x2F7, &eMeshInstanceDataManagerGroup::New, nullptr, nullptr,
+                 cGroup::GroupTypeFlags(eMeshInstanceDataManager::Type()))
+
+namespace
+{
+// Index in the low 16 bits; a random 15-bit check number with its lowest
+// bit forced on in the high 16, so bit 16 is always set.
+uint32_t MakeSubHandle(int index)
+{
+    const uint32_t check = (cIRand() & 0x7FFFu) | 1u;
+    return static_cast<uint32_t>(index) | (check << 16);
+}
+} // namespace
+
+// --- Records --------------------------------------------------------------------
+
+eMeshInstanceData::~eMeshInstanceData() { PlatformFree(); }
+
+bool eMeshInstanceData::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kNewestVersion, true);
+    if (!block.IsVersionKnown(kNewestVersion))
+    {
+        block.Skip();
+        return false;
+    }
+    const uint32_t version = block.GetVersion();
+    bool ok = block.Read(m_instanceGuid);
+    if (ok && version >= 2)
+        ok = block.Read(m_nMeshId);
+    if (ok && version >= 3)
+        ok = block.Read(m_nValueA) && block.Read(m_nValueB);
+    if (ok && version >= 5)
+        ok = block.Read(m_nValueC);
+    if (ok && version >= 4)
+    {
+        m_reference = cHandle();
+        ok = m_reference.Read(block, pool);
+    }
+    if (ok)
+    {
+        PlatformFree();
+        ok = PlatformRead(file, pool);
+    }
+    block.Skip();
+    return ok;
+}
+
+void eMeshInstanceData::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                        unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_reference.Get(), mark, this, callback, user, pass);
+}
+
+// --- The lighting object ----------------------------------------------------------
+
+eMeshInstanceDataManager::eMeshInstanceDataManager(cBase* owner) : cFactory(owner), m_entries(this)
+{
+    if (const cObject* external = owner ? cObject::GetExternalOwner(owner) : nullptr)
+        SetName(external->GetName());
+}
+
+eMeshInstanceDataManager::~eMeshInstanceDataManager()
+{
+    DeleteGroups();
+    SetAttachedObject(nullptr);
+    m_entries.RemoveAll();
+}
+
+void eMeshInstanceDataManager::SetAttachedObject(cBase* object)
+{
+    if (object == m_pAttached)
+        return;
+    if (m_pAttached && m_pProbeTree == m_pAttached)
+        m_pProbeTree = nullptr;
+    delete m_pAttached;
+    m_pAttached = object;
+    if (m_pAttached && m_pAttached->IsA(eIBLProbeTree::Type()))
+        m_pProbeTree = static_cast<const eIBLProbeTree*>(m_pAttached);
+}
+
+bool eMeshInstanceDataManager::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kNewestVersion, true);
+    if (!block.IsVersionKnown(kNewestVersion) || !cFactory::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    bool ok = true;
+    if (block.GetVersion() >= 5)
+    {
+        ok = ReadEntries(block);
+        if (ok)
+        {
+            cBase* attached = nullptr;
+            ok = block.ReadBase(pool, this, attached);
+            SetAttachedObject(attached);
+        }
+    }
+    block.Skip();
+    return ok;
+}
+
+bool eMeshInstanceDataManager::ReadEntries(cReadBlock& block)
+{
+    // Read untyped, so that a record of another class is seen and refused
+    // rather than passed over.
+    cBaseArray& entries = m_entries;
+    bool ok = entries.Read(block) && entries.GetSize() <= kMaxEntries;
+    for (int i = 0; ok && i < entries.GetSize(); ++i)
+        ok = !entries[i] || entries[i]->IsA(eMeshInstanceData::Type());
+    if (!ok)
+    {
+        m_entries.RemoveAll();
+        return false;
+    }
+    for (int i = 0; i < m_entries.GetSize(); ++i)
+        if (eMeshInstanceData* entry = m_entries[i])
+            entry->m_nSubHandle = MakeSubHandle(i);
+    return true;
+}
+
+void eMeshInstanceDataManager::AssignCopy(const cBase*) {}
+
+void eMeshInstanceDataManager::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                               unsigned pass)
+{
+    cFactory::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_pAttached, mark, this, callback, user, pass);
+}
 
 eMeshInstanceDataManager::tRef eMeshInstanceDataManager::GetInstanceData(const cGUID& instance,
                                                                          unsigned meshId) const
@@ -32,7 +169,7 @@ eMeshInstanceData* eMeshInstanceDataManager::GetSubObject(cSubHandleT<eMeshInsta
 eMeshInstanceData* eMeshInstanceDataManager::AddInstanceData(const cGUID& instance, unsigned meshId)
 {
     const int index = m_entries.GetSize();
-    if (index > 0xFFFF)
+    if (index >= kMaxEntries)
         return nullptr;
     eMeshInstanceData* entry = cPoolNew<eMeshInstanceData>(cMemPool::GetPoolFromPtr(this), this);
     if (!entry)
@@ -44,7 +181,16 @@ eMeshInstanceData* eMeshInstanceDataManager::AddInstanceData(const cGUID& instan
     }
     entry->m_instanceGuid = instance;
     entry->m_nMeshId = meshId;
-    entry->m_nSubHandle = static_cast<uint32_t>(index) | (static_cast<uint32_t>(m_nNextCheck) << 16);
-    m_nNextCheck = static_cast<uint16_t>(m_nNextCheck == 0xFFFF ? 1 : m_nNextCheck + 1);
+    entry->m_nSubHandle = MakeSubHandle(index);
     return entry;
+}
+
+void eMeshInstanceDataManager::CleanUnused()
+{
+    for (int i = 0; i < m_entries.GetSize(); ++i)
+    {
+        eMeshInstanceData* entry = m_entries[i];
+        if (entry && !entry->m_bUsed)
+            m_entries.Set(i, nullptr);
+    }
 }
