@@ -101,7 +101,7 @@ bool eMeshInstanceDataManager::Read(cFile& file, cMemPool* pool)
     bool ok = true;
     if (block.GetVersion() >= 5)
     {
-        ok = ReadEntries(block);
+        ok = ReadEntries(block, pool);
         if (ok)
         {
             cBase* attached = nullptr;
@@ -113,14 +113,38 @@ bool eMeshInstanceDataManager::Read(cFile& file, cMemPool* pool)
     return ok;
 }
 
-bool eMeshInstanceDataManager::ReadEntries(cReadBlock& block)
+bool eMeshInstanceDataManager::ReadEntries(cReadBlock& block, cMemPool* readPool)
 {
-    // Read untyped, so that a record of another class is seen and refused
-    // rather than passed over.
-    cBaseArray& entries = m_entries;
-    bool ok = entries.Read(block) && entries.GetSize() <= kMaxEntries;
-    for (int i = 0; ok && i < entries.GetSize(); ++i)
-        ok = !entries[i] || entries[i]->IsA(eMeshInstanceData::Type());
+    // Each record: its type id (none for an empty slot), then its block. A
+    // record of another class fails the read: the file picks no class here.
+    // A record whose own block is refused leaves its slot empty.
+    constexpr uint32_t kNoObject = 0xFFFFFFFF;
+    uint32_t count = 0;
+    bool ok = block.Read(count) && count <= static_cast<uint32_t>(kMaxEntries) && block.CanHold(count, 4);
+    if (ok)
+    {
+        m_entries.SetSize(static_cast<int>(count));
+        ok = m_entries.GetSize() == static_cast<int>(count);
+    }
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    cMemPool* pool = home ? home : readPool;
+    for (int i = 0; ok && i < m_entries.GetSize(); ++i)
+    {
+        m_entries.Set(i, nullptr);
+        uint32_t typeId = kNoObject;
+        ok = block.Read(typeId) && (typeId == kNoObject || typeId == eMeshInstanceData::Type()->GetTypeId());
+        if (!ok || typeId == kNoObject)
+            continue;
+        eMeshInstanceData* entry = cPoolNew<eMeshInstanceData>(pool, this);
+        if (!entry)
+        {
+            ok = false;
+            break;
+        }
+        m_entries.Set(i, entry);
+        if (!entry->Read(block.GetFile(), readPool))
+            m_entries.Set(i, nullptr);
+    }
     if (!ok)
     {
         m_entries.RemoveAll();

@@ -107,7 +107,7 @@ public:
     const eMeshInstanceData* GetEntry(int i) const { return m_entries[i]; }
 
 private:
-    bool ReadEntries(cReadBlock& block);
+    bool ReadEntries(cReadBlock& block, cMemPool* readPool);
     void SetAttachedObject(cBase* object);
 
     const eIBLProbeTree* m_pProbeTree = nullptr;
