@@ -6,39 +6,6 @@
 #include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
-#include "engine/platform/wii/eVideo.h"
-#include "sdk/os/OSCache.h"
-
-#include <cstring>
-
-namespace
-{
-bool ReadColors(cReadBlock& block, cMemPool* video, uint8_t** data, uint32_t* count)
-{
-    int32_t n = 0;
-    if (!block.Read(n) || n < 0 || !block.CanHold(static_cast<uint32_t>(n), 2))
-        return false;
-    *count = static_cast<uint32_t>(n);
-    if (n == 0)
-        return true;
-    const uint32_t bytes = static_cast<uint32_t>(n) * 2;
-    *data = eAllocGraphicsData(video, bytes);
-    if (!*data || block.ReadBytes(*data, bytes) != bytes)
-        return false;
-    DCStoreRangeNoSync(*data, bytes);
-    return true;
-}
-
-uint8_t* CopyColors(cMemPool* pool, const uint8_t* source, uint32_t count)
-{
-    if (!source)
-        return nullptr;
-    uint8_t* copy = eAllocGraphicsData(pool, count * 2);
-    if (copy)
-        std::memcpy(copy, source, count * 2);
-    return copy;
-}
-} // namespace
 
 eMeshInstanceColors::~eMeshInstanceColors()
 {
@@ -51,9 +18,9 @@ eMeshInstanceColors* eMeshInstanceColors::Clone(cMemPool* pool) const
     eMeshInstanceColors* copy = pool ? new (pool) eMeshInstanceColors : new eMeshInstanceColors;
     if (!copy)
         return nullptr;
-    copy->m_pRigid = CopyColors(pool, m_pRigid, m_nRigid);
+    copy->m_pRigid = eCopyGraphicsData(pool, m_pRigid, m_nRigid * 2);
     copy->m_nRigid = m_nRigid;
-    copy->m_pSkinned = CopyColors(pool, m_pSkinned, m_nSkinned);
+    copy->m_pSkinned = eCopyGraphicsData(pool, m_pSkinned, m_nSkinned * 2);
     copy->m_nSkinned = m_nSkinned;
     if ((m_pRigid && !copy->m_pRigid) || (m_pSkinned && !copy->m_pSkinned))
     {
@@ -76,13 +43,10 @@ bool eMeshInstanceData::PlatformRead(cFile& file, cMemPool* pool)
         block.Skip();
         return flagRead;
     }
-    void* videoPool = nullptr;
-    cMemPool* video = pool && pool->GetValue(eVideo::GetVideoPoolId(), &videoPool)
-                          ? static_cast<cMemPool*>(videoPool)
-                          : nullptr;
+    cMemPool* video = eGetVideoPool(pool);
     eMeshInstanceColors* colors = video ? new (video) eMeshInstanceColors : new eMeshInstanceColors;
-    const bool ok = colors && ReadColors(block, video, &colors->m_pRigid, &colors->m_nRigid) &&
-                    ReadColors(block, video, &colors->m_pSkinned, &colors->m_nSkinned);
+    const bool ok = colors && eReadGraphicsArray(block, video, &colors->m_pRigid, &colors->m_nRigid) &&
+                    eReadGraphicsArray(block, video, &colors->m_pSkinned, &colors->m_nSkinned);
     block.Skip();
     // Without a video pool the colours are read and not kept.
     if (ok && video)

@@ -8,7 +8,6 @@
 #include "engine/collision/eMeshShape.h"
 #include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
-#include "engine/platform/wii/eVideo.h"
 #include "engine/render/eOcclusionMesh.h"
 #include "sdk/os/OSCache.h"
 
@@ -39,41 +38,17 @@ void DeleteOcclusionMesh(eOcclusionMesh* mesh)
     cMemPool::FreePtr(mesh);
 }
 
-cMemPool* GetVideoPool(cMemPool* pool)
-{
-    void* video = nullptr;
-    return pool && pool->GetValue(eVideo::GetVideoPoolId(), &video) ? static_cast<cMemPool*>(video) : nullptr;
-}
-
 // A signed count of elements of elementSize bytes that the block holds.
 bool ReadCount(cReadBlock& block, unsigned elementSize, int32_t* count)
 {
     return block.Read(*count) && *count >= 0 && block.CanHold(static_cast<uint32_t>(*count), elementSize);
 }
 
-// A run of 16-bit values as stored (count, then the values), into graphics
-// memory of video.
-bool ReadArray(cReadBlock& block, cMemPool* video, uint8_t** data, uint32_t* count)
-{
-    int32_t n = 0;
-    if (!ReadCount(block, 2, &n))
-        return false;
-    *count = static_cast<uint32_t>(n);
-    if (n == 0)
-        return true;
-    const uint32_t bytes = static_cast<uint32_t>(n) * 2;
-    *data = eAllocGraphicsData(video, bytes);
-    if (!*data || block.ReadBytes(*data, bytes) != bytes)
-        return false;
-    DCStoreRangeNoSync(*data, bytes);
-    return true;
-}
-
 bool ReadVisualData(cReadBlock& block, cMemPool* video, eStaticMeshVisData& vis)
 {
-    if (!ReadArray(block, video, &vis.m_pPositions, &vis.m_nPositions) ||
-        !ReadArray(block, video, &vis.m_pTexCoords, &vis.m_nTexCoords) ||
-        !ReadArray(block, video, &vis.m_pColors, &vis.m_nColors))
+    if (!eReadGraphicsArray(block, video, &vis.m_pPositions, &vis.m_nPositions) ||
+        !eReadGraphicsArray(block, video, &vis.m_pTexCoords, &vis.m_nTexCoords) ||
+        !eReadGraphicsArray(block, video, &vis.m_pColors, &vis.m_nColors))
         return false;
     int32_t lists = 0;
     if (!ReadCount(block, kStoredListSize, &lists))
@@ -115,7 +90,7 @@ bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
     // Everything is built aside and replaces what the mesh holds only when
     // the whole block reads and holds together.
     cMemPool* home = cMemPool::GetPoolFromPtr(this);
-    cMemPool* video = GetVideoPool(pool);
+    cMemPool* video = eGetVideoPool(pool);
     eStaticMeshVisTree localTree;
     eStaticMeshVisTree* tree = home ? new (home) eStaticMeshVisTree : &localTree;
     eStaticMeshVisData* vis = video ? new (video) eStaticMeshVisData : new eStaticMeshVisData;

@@ -3,8 +3,11 @@
 #include "core/cEndian.h"
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cReadBlock.h"
 #include "engine/platform/wii/eNormalTable.h"
+#include "engine/platform/wii/eVideo.h"
 #include "sdk/gx/GXTypes.h"
+#include "sdk/os/OSCache.h"
 
 #include <cstring>
 
@@ -66,15 +69,6 @@ bool IsListValid(const eStaticMeshVisData& data, const eStaticMeshVisTriList& li
     return true;
 }
 
-uint8_t* CopyBytes(cMemPool* pool, const uint8_t* source, uint32_t size)
-{
-    if (!source)
-        return nullptr;
-    uint8_t* copy = eAllocGraphicsData(pool, size);
-    if (copy)
-        std::memcpy(copy, source, size);
-    return copy;
-}
 } // namespace
 
 uint8_t* eAllocGraphicsData(cMemPool* pool, uint32_t size)
@@ -87,6 +81,38 @@ uint8_t* eAllocGraphicsData(cMemPool* pool, uint32_t size)
     if (block)
         std::memset(block, 0, padded);
     return static_cast<uint8_t*>(block);
+}
+
+cMemPool* eGetVideoPool(cMemPool* pool)
+{
+    void* video = nullptr;
+    return pool && pool->GetValue(eVideo::GetVideoPoolId(), &video) ? static_cast<cMemPool*>(video) : nullptr;
+}
+
+uint8_t* eCopyGraphicsData(cMemPool* pool, const uint8_t* source, uint32_t size)
+{
+    if (!source)
+        return nullptr;
+    uint8_t* copy = eAllocGraphicsData(pool, size);
+    if (copy)
+        std::memcpy(copy, source, size);
+    return copy;
+}
+
+bool eReadGraphicsArray(cReadBlock& block, cMemPool* pool, uint8_t** data, uint32_t* count)
+{
+    int32_t n = 0;
+    if (!block.Read(n) || n < 0 || !block.CanHold(static_cast<uint32_t>(n), 2))
+        return false;
+    *count = static_cast<uint32_t>(n);
+    if (n == 0)
+        return true;
+    const uint32_t bytes = static_cast<uint32_t>(n) * 2;
+    *data = eAllocGraphicsData(pool, bytes);
+    if (!*data || block.ReadBytes(*data, bytes) != bytes)
+        return false;
+    DCStoreRangeNoSync(*data, bytes);
+    return true;
 }
 
 eStaticMeshVisData::~eStaticMeshVisData()
@@ -123,14 +149,14 @@ eStaticMeshVisData* eStaticMeshVisData::Clone(cMemPool* pool) const
         const eStaticMeshVisTriList& list = m_triLists[i];
         eStaticMeshVisTriList& out = copy->m_triLists[i];
         out = list;
-        out.m_pDisplayList = CopyBytes(pool, list.m_pDisplayList, list.m_nDisplayListSize);
+        out.m_pDisplayList = eCopyGraphicsData(pool, list.m_pDisplayList, list.m_nDisplayListSize);
         ok = out.m_pDisplayList || !list.m_pDisplayList;
     }
-    copy->m_pPositions = CopyBytes(pool, m_pPositions, m_nPositions * 2);
+    copy->m_pPositions = eCopyGraphicsData(pool, m_pPositions, m_nPositions * 2);
     copy->m_nPositions = m_nPositions;
-    copy->m_pTexCoords = CopyBytes(pool, m_pTexCoords, m_nTexCoords * 2);
+    copy->m_pTexCoords = eCopyGraphicsData(pool, m_pTexCoords, m_nTexCoords * 2);
     copy->m_nTexCoords = m_nTexCoords;
-    copy->m_pColors = CopyBytes(pool, m_pColors, m_nColors * 2);
+    copy->m_pColors = eCopyGraphicsData(pool, m_pColors, m_nColors * 2);
     copy->m_nColors = m_nColors;
     ok = ok && (copy->m_pPositions || !m_pPositions) && (copy->m_pTexCoords || !m_pTexCoords) &&
          (copy->m_pColors || !m_pColors);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class cMemPool;
+class cReadBlock;
 
 struct eStaticMeshVisTriGroup
 {
@@ -69,3 +70,14 @@ struct eStaticMeshVisData : public cPoolObject
 // host heap without a pool), padded with zeros to a multiple of 32; null
 // when it cannot be had. Freed with cMemPool::FreePtr.
 uint8_t* eAllocGraphicsData(cMemPool* pool, uint32_t size);
+// A copy of size bytes of graphics memory in pool (as eAllocGraphicsData);
+// null for null, or when it cannot be had.
+uint8_t* eCopyGraphicsData(cMemPool* pool, const uint8_t* source, uint32_t size);
+// A stored run of 16-bit values: a signed count, then the values as they
+// stand, into graphics memory of pool (nothing for a count of 0), written
+// back from the data cache. False when the count is negative, more than
+// the block holds, or the memory cannot be had.
+bool eReadGraphicsArray(cReadBlock& block, cMemPool* pool, uint8_t** data, uint32_t* count);
+// The video pool stored as a value of pool (under the video pool id); null
+// without one.
+cMemPool* eGetVideoPool(cMemPool* pool);
