@@ -89,8 +89,9 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x17, "eDynamicGeom", "Dynamic Geom", 0x16, nullptr, nullptr, 0, false},
         {0x20, "eGeomTemplate", "Geom Template", 3, "GeomTemplates", "gt", 5, false},
         {0x1F, "eGeomTemplateGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
-        {0x0E, "eMesh", "Mesh", 3, "Meshes", "msh", 1, false},
-        {0x14, "eStaticMesh", "Static Mesh", 0x0E, "Meshes", "msh", 1, false},
+        {0x0E, "eMesh", "Mesh", 3, "Meshes", "msh", 1, true},
+        {0x0F, "eMeshGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x14, "eStaticMesh", "Static Mesh", 0x0E, "Meshes", "msh", 1, true},
         {0x21, "eStaticGeomTemplate", "Static Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
         {0x1E, "eStaticModelTemplate", "Static Model Template", 0x21, "GeomTemplates", "gt", 5, true},
         {0x1D, "eStaticModel", "Static Model", 0x1A, nullptr, nullptr, 0, true},
@@ -210,7 +211,9 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x282, "eProceduralCube", "Procedural Cube", 0x27B, "Textures", "txr", 5, true},
         {0x5A, "eLight", "Dynamic Light", 0x17, nullptr, nullptr, 0, false},
         {0x1553E3, "eLightTemplate", "Light Template", 0x22, "GeomTemplates", "gt", 5, true},
+        {0x2F5, "eMeshInstanceDataManager", "Lighting", 0x5, "InstanceData", "light", 1, true},
         {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
+        {0x2F7, "eMeshInstanceDataManagerGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
     };
     ExpectTypesRegistered(expected);
 }
