@@ -12,6 +12,7 @@
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "engine/geom/eLight.h"
+#include "tests/engine/geom/TestLight.h"
 #include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eMesh.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
@@ -30,25 +31,12 @@
 
 namespace PlacedScene
 {
-// A light kind's geometry whose replicated state is one byte.
-class PlacedLight : public eLight
+// A light kind's light.
+class PlacedLight : public TestLightBase
 {
     C_REFLECTED_CLASS(PlacedLight, eLight)
 public:
-    explicit PlacedLight(cBase* owner = nullptr) : eLight(owner) {}
-    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
-              unsigned) const override
-    {
-    }
-    void Write(cOutStream& out) const override { out.Write(static_cast<unsigned>(state), 8, false); }
-    void Read(cInStream& in) override
-    {
-        unsigned value = 0;
-        in.Read(value, 8, false);
-        state = static_cast<uint8_t>(value);
-    }
-    using eLight::Read;
-    uint8_t state = 0;
+    explicit PlacedLight(cBase* owner = nullptr) : TestLightBase(owner) {}
 };
 
 class PlacedLightKind : public eGeomTemplate
