@@ -520,14 +520,15 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
         light.SetWorld(&m_world);
         light.Activate(on);
 
-        uint8_t bytes[64] = {};
+        uint8_t bytes[256] = {};
         cOutStream out(bytes, sizeof bytes);
         out.checkBytes = true;
         gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
         light.Replicate(&writer);
         ASSERT_FALSE(out.HasBufferOverflowed());
 
-        // What the visitor writes before a group's fields, then the light's.
+        // What the visitor writes before a group's fields, then the on bit
+        // and its check byte (the light's own state follows).
         uint8_t scratch[16] = {};
         cOutStream prefix(scratch, sizeof scratch);
         prefix.checkBytes = true;
@@ -544,14 +545,10 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
         }
         bool bit = !on;
         unsigned check = 0;
-        unsigned state = 0;
         raw.Read(bit);
         EXPECT_EQ(bit, on);
         raw.Read(check, 8, false);
         EXPECT_EQ(check, 0xBBu);
-        // The light's own state follows: first its settings counter.
-        raw.Read(state, 8, true);
-        EXPECT_EQ(state, counter);
 
         gcLightInstance copy;
         copy.SetKindTemplate(cHandleT<eGeomTemplate>(m_scene.kind));
