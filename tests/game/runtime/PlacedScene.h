@@ -228,12 +228,14 @@ struct Light
     uint32_t word3 = 0x303;
     uint32_t word4 = 0x404;
     bool geometry = true;
+    // The stored class of the light (the kind's light by default).
+    uint32_t geometryType = 0x7E5C0001;
 };
 
-inline void LightGeom(ObjectFileWriter& w, bool geometry)
+inline void LightGeom(ObjectFileWriter& w, bool geometry, uint32_t type = 0x7E5C0001)
 {
     if (geometry)
-        w.TypeId(0x7E5C0001).BeginBlock(1).EndBlock();
+        w.TypeId(type).BeginBlock(1).EndBlock();
     else
         w.TypeId(kNone);
 }
@@ -251,7 +253,7 @@ inline void EngineLightBlock(ObjectFileWriter& w, const Light& l, uint32_t versi
     for (int i = 0; i < 3; ++i)
         Ref(w, 0, cGUID());
     w.Bool(l.flag3).U32(l.word3).U32(l.word4);
-    LightGeom(w, l.geometry);
+    LightGeom(w, l.geometry, l.geometryType);
     w.EndBlock();
 }
 
@@ -305,7 +307,7 @@ inline void LightBlock(ObjectFileWriter& w, const Light& l)
         w.Bool(l.flag3);
     if (v >= 8)
         w.U32(l.word3).U32(l.word4);
-    LightGeom(w, l.geometry);
+    LightGeom(w, l.geometry, l.geometryType);
     w.EndBlock();
 }
 

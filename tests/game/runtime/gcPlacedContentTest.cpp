@@ -505,6 +505,28 @@ TEST_F(LightInstanceTest, AStaleKindPassesOverTheGeometryAndBadVersionsFail)
     }
 }
 
+// A stored light of a class that is no light is passed over by its block's
+// end, never read as one; the reset then builds the kind's own light.
+TEST_F(LightInstanceTest, AStoredRecordThatIsNoLightLeavesTheInstanceWithoutOne)
+{
+    for (uint32_t version : {12u, 13u})
+    {
+        SCOPED_TRACE(version);
+        Light l;
+        l.version = version;
+        l.geometryType = eStaticModel::Type()->GetTypeId(); // a geom, not a light
+        ObjectFileWriter w;
+        LightBlock(w, l);
+        w.U32(0x5AFE0000);
+        auto file = Open(w);
+        gcLightInstance light;
+        EXPECT_TRUE(light.Read(*file, &m_scene.pool));
+        EXPECT_EQ(ReadMarker(*file), 0x5AFE0000u);
+        ASSERT_NE(light.GetLightGeom(), nullptr);
+        EXPECT_EQ(light.GetLightGeom()->GetType(), PlacedLight::Type());
+    }
+}
+
 TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips)
 {
     for (bool on : {true, false})
