@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -75,8 +76,10 @@ std::vector<uint8_t> NetworkSeed()
     uint8_t bytes[256] = {};
     cOutStream out(bytes, sizeof bytes);
     light.Write(out);
-    std::vector<uint8_t> seed{3};
-    seed.insert(seed.end(), bytes, bytes + out.NumBytesWritten());
+    // The selector in front of the stream.
+    std::vector<uint8_t> seed(static_cast<size_t>(out.NumBytesWritten()) + 1);
+    seed[0] = 3;
+    std::copy(bytes, bytes + out.NumBytesWritten(), seed.begin() + 1);
     return seed;
 }
 
