@@ -4,6 +4,8 @@
 
 C_REFLECTED_TYPE(TestLight, "Test Light", 0x7E1A0001, &TestLight::New, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(TestLightKind, "Test Light Kind", 0x7E1A0002, &TestLightKind::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(TestSunLight, "Test Sun Light", 0x7E1A0003, &TestSunLight::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(TestSunLightKind, "Test Sun Light Kind", 0x7E1A0004, &TestSunLightKind::New, nullptr, nullptr, 0)
 
 bool TestLight::Read(cFile& file, cMemPool* pool)
 {

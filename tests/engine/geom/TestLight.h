@@ -1,16 +1,19 @@
 #pragma once
 // Test doubles of the light kinds: a light that answers every kind query
-// with fixed values (TestLightBase, for fixtures that register their own
-// kind), the registered test kind TestLight and its kind template
-// TestLightKind, whose shadow-buffer answers come from its fields. The
-// registrations are in TestLight.cpp.
+// with fixed values (TestLightOf a light class; TestLightBase for fixtures
+// that register their own kind), the registered test kind TestLight and its
+// kind template TestLightKind, whose shadow-buffer answers come from its
+// fields, and a registered test sun light. The registrations are in
+// TestLight.cpp.
 #include "engine/geom/eLight.h"
 #include "engine/geom/eLightTypeTemplate.h"
+#include "engine/geom/eSunLight.h"
 
-class TestLightBase : public eLight
+template <class Light>
+class TestLightOf : public Light
 {
 public:
-    explicit TestLightBase(cBase* owner = nullptr) : eLight(owner) {}
+    explicit TestLightOf(cBase* owner = nullptr) : Light(owner) {}
 
     void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
               unsigned) const override
@@ -29,6 +32,7 @@ public:
     bool UseCubeMapShadowBuffer(int) const override { return false; }
     int GetShadowBufferSize(eDrawContext&, int, const eCamera&) const override { return 0; }
 };
+using TestLightBase = TestLightOf<eLight>;
 
 class TestLight : public TestLightBase
 {
@@ -52,4 +56,19 @@ public:
     bool IsShadowBufferSoft(int) const override { return false; }
 
     int buffers = 1;
+};
+
+class TestSunLight : public TestLightOf<eSunLight>
+{
+    C_REFLECTED_CLASS(TestSunLight, eSunLight)
+public:
+    explicit TestSunLight(cBase* owner = nullptr) : TestLightOf(owner) {}
+};
+
+class TestSunLightKind : public TestLightKind
+{
+    C_REFLECTED_CLASS(TestSunLightKind, TestLightKind)
+public:
+    explicit TestSunLightKind(cBase* owner = nullptr) : TestLightKind(owner) {}
+    const cType* GetInstanceType() const override { return TestSunLight::Type(); }
 };

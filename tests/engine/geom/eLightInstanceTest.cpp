@@ -224,9 +224,21 @@ TEST_F(LightInstanceTest, InvalidateLightsDropsTheShadowsOfLightsItReaches)
         {mSphere(mVec3(1.5f, 0, 0), 0.5f), true, true}, // reaches both (touching counts)
         {mSphere(mVec3(0, 0, 0), 0.25f), true, false},  // inside the first
     };
+    // A sun light at the spheres' place is never reached.
+    TestSunLightKind sunKind;
+    cManager::Add(&sunKind);
+    eLightInstance sun;
+    sun.SetKindTemplate(cHandleT<eGeomTemplate>(&sunKind));
+    sun.GetSettings().m_nLightMode = 0;
+    sun.Reset(&m_pool, false);
+    ASSERT_NE(sun.GetLight(), nullptr);
+    ASSERT_TRUE(sun.GetLight()->IsA(eSunLight::Type()));
+    sun.GetLight()->SetVisVolume(mVec3::Zero(), 100.0f);
+    sun.Activate(true);
     for (const Case& c : cases)
     {
         eLightInstance::InvalidateLights(c.sphere);
+        EXPECT_FALSE(sun.GetLight()->GetShadowsInvalid());
         EXPECT_EQ(near->GetLight()->GetShadowsInvalid(), c.nearHit);
         EXPECT_EQ(touching->GetLight()->GetShadowsInvalid(), c.touchingHit);
         EXPECT_FALSE(far->GetLight()->GetShadowsInvalid());
