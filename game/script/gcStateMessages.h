@@ -17,6 +17,8 @@ public:
         kUpdateAppearance = 26,
         kUpdateFocused = 27,
         kObjectLoaded = 44,
+        kCameraTransition = 45,
+        kCameraActive = 46,
         kNumSystemMessages = 57,
     };
 };
