@@ -18,6 +18,8 @@ public:
         kUpdateAppearance = 26,
         kUpdateFocused = 27,
         kObjectLoaded = 44,
+        kCameraTransition = 45,
+        kCameraActive = 46,
         kAnimationLooped = 49,
         kAnimationReplaced = 50,
         kNumSystemMessages = 57,
