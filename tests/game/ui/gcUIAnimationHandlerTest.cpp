@@ -292,6 +292,26 @@ TEST_F(UIAnimationHandlerTest, AnimationsThatGoOrWhoseInstanceGoesLeaveQuietly)
     EXPECT_EQ(Count(), 0);
 }
 
+// The update list grows with the ring: every state of a ring of more than
+// 200 is updated.
+TEST_F(UIAnimationHandlerTest, EveryStateOfALargeRingIsUpdated)
+{
+    gcUIAnimation* a = FloatAnimation("A", UITemplateBuilder::Sub(1), Track::kOpacity, {{0, 0.5f}, {6000, 0.5f}});
+    constexpr int kStates = 250;
+    for (int layer = 0; layer < kStates; ++layer)
+        handler.PlayAnimation(a, instance, layer, 0);
+    ASSERT_EQ(Count(), kStates);
+    handler.Update(20);
+    handler.Update(20);
+    int updatedTwice = 0;
+    for (gcUIAnimationState* s = handler.GetFirstState(); s;)
+    {
+        updatedTwice += s->m_time == 40 ? 1 : 0;
+        s = s->m_pNext != handler.GetFirstState() ? s->m_pNext : nullptr;
+    }
+    EXPECT_EQ(updatedTwice, kStates);
+}
+
 TEST_F(UIAnimationHandlerTest, HandleAndStringKeysReachTheirWidgets)
 {
     eSprite* first = Make<eSpriteGrid>("first");
