@@ -54,9 +54,11 @@ Scene& TheScene()
     return *scene;
 }
 
-// The state's record; its size in bytes.
+// The state's record; its size in bytes. The buffer is cleared first: the
+// bits past the record's end in its last byte are not written.
 int Record(const gcCamera::gcEntityFollowState& state, bool checkBytes, uint8_t* buffer)
 {
+    std::memset(buffer, 0, kRecordCapacity);
     cOutStream out(buffer, kRecordCapacity);
     out.checkBytes = checkBytes;
     state.Write(out);
