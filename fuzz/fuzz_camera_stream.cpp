@@ -11,6 +11,7 @@
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "engine/anim/eDynamicMesh.h"
+#include "fuzz/support/FuzzLoaded.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
 #include "tests/game/camera/CameraStreamKeys.h"
@@ -25,22 +26,12 @@ namespace
 constexpr int kMaxStream = 4096;
 constexpr int kRecordCapacity = 2048;
 
-template <class T>
-T* Loaded(cMemPool& pool, const cGUID& guid)
-{
-    T* object = cPoolNew<T>(&pool, nullptr);
-    object->SetGUID(guid);
-    object->AddFlags(cObject::kFlagLoaded);
-    cManager::Add(object);
-    return object;
-}
-
 struct Scene
 {
     Scene()
     {
-        entity = Loaded<gcEntity>(pool, camera_stream::kEntityGUID);
-        other = Loaded<eDynamicMesh>(pool, camera_stream::kOtherGUID);
+        entity = FuzzLoaded<gcEntity>(pool, camera_stream::kEntityGUID);
+        other = FuzzLoaded<eDynamicMesh>(pool, camera_stream::kOtherGUID);
     }
 
     cDynamicMemPool pool{"fuzz camera stream", 64 * 1024, 0};

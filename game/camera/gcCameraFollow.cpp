@@ -42,6 +42,24 @@ mVec3 NodeAnchor(const gcEntity& entity, const gcFollowState& follow)
 void JumpToTarget(gcCamera::gcScalarMotion& motion) { motion.m_fCurrent = motion.m_fTarget; }
 void JumpToTarget(gcCamera::gcXYZMotion& motion) { motion.m_vCurrent = motion.m_vTarget; }
 
+// What the follow setters share: the distance jumps to the default, the
+// height and rotation offsets to where they are going; an entity that
+// resolves gives the anchor, its height taken at once. The entity, or null.
+gcEntity* StartFollow(gcCamera::gcState& state)
+{
+    gcFollowState& follow = state.m_followState;
+    follow.m_followDistance.m_fCurrent = follow.m_followDistance.m_fTarget = follow.m_fDefaultDistance;
+    JumpToTarget(follow.m_heightOffset);
+    JumpToTarget(state.m_rotationOffset);
+    gcEntity* entity = follow.m_hEntity.Get();
+    if (entity)
+    {
+        follow.m_vAnchor = NodeAnchor(*entity, follow);
+        follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget = follow.m_vAnchor.z;
+    }
+    return entity;
+}
+
 // Steps a heading/pitch/roll motion and limits its current pitch.
 void StepLimited(gcCamera::gcHPRMotion& motion, float seconds)
 {
@@ -265,16 +283,11 @@ void gcCamera::Follow(cTimeValue blendTime, cHandleT<gcEntity> entity)
     state->m_bPullBackAtNear = true;
     state->m_bFollowBlend = false;
     gcEntityFollowState& follow = state->m_followState;
-    follow.m_followDistance.m_fCurrent = follow.m_followDistance.m_fTarget = follow.m_fDefaultDistance;
-    JumpToTarget(follow.m_heightOffset);
     JumpToTarget(follow.m_lookOffset);
     JumpToTarget(follow.m_followRotation);
-    JumpToTarget(state->m_rotationOffset);
-    gcEntity* target = entity.Get();
+    gcEntity* target = StartFollow(*state);
     if (!target)
         return;
-    follow.m_vAnchor = NodeAnchor(*target, follow);
-    follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget = follow.m_vAnchor.z;
     follow.Calculate(&state->m_vPosition, &state->m_vListenerPosition, &state->m_vRotation,
                      &state->m_vListenerRotation, nullptr, follow.m_lookOffset.m_vCurrent);
     CollideSphere(target, m_nFollowCollisionMask, follow.m_vAnchor, &state->m_vPosition,
@@ -301,14 +314,9 @@ void gcCamera::FollowWithAvoidance(cTimeValue blendTime, cHandleT<gcEntity> enti
     }
     state->m_bFollowBlend = followBlend;
     gcEntityFollowState& follow = state->m_followState;
-    follow.m_followDistance.m_fCurrent = follow.m_followDistance.m_fTarget = follow.m_fDefaultDistance;
-    JumpToTarget(follow.m_heightOffset);
-    JumpToTarget(state->m_rotationOffset);
-    gcEntity* target = entity.Get();
+    gcEntity* target = StartFollow(*state);
     if (!target)
         return;
-    follow.m_vAnchor = NodeAnchor(*target, follow);
-    follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget = follow.m_vAnchor.z;
     float heading = follow.m_followRotation.m_vTarget.x;
     if (blendTime > 0)
     {
