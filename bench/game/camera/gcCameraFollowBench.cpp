@@ -1,17 +1,18 @@
 // The avoidance follow camera in a corridor: one mode-6 camera following an
 // entity that walks up and down a corridor of 200 standing boxes on a floor
 // mesh of 10,082 triangles, orbiting slowly so that it meets the walls, its
-// height held below the entity so that every update makes all four sphere
-// sweeps (the height lift, the look point, the distance planning and the
-// eye's movement).
+// height held below the entity so that every update makes the height-lift
+// sweep beside the distance planning, the look-point sweep (while the
+// entity draws away) and the eye's movement sweep.
 //   - BM_CameraFollowAvoidance: one camera update (the camera's whole
 //     update, blending and placing included); "update_us" is its time,
-//     "frame_share" its share of a 16.7 ms frame.
-//   - BM_CameraFollowAvoidanceBullet: the same four sweeps of each update,
+//     "frame_share" its share of a 16.7 ms frame, "sweeps_per_update" the
+//     sweeps an update made on average.
+//   - BM_CameraFollowAvoidanceBullet: the same sweeps of each update,
 //     recorded from the camera, through Bullet's convexSweepTest with a
 //     btSphereShape on the same geometry (the floor as a
 //     btBvhTriangleMeshShape, the boxes as box objects in a btDbvtBroadphase
-//     world); "sweeps_us" is the time of one update's four, and
+//     world); "sweeps_us" is the time of one update's sweeps, and
 //     "camera/peer" the camera's whole update over them, timed in
 //     alternation in the same run.
 #include "bench/BenchDisc.h"
@@ -50,11 +51,12 @@ constexpr float kAnchorHeight = 1.5f;
 // Both collision masks see surface 2 (the movement sweep passes 0 and 1).
 constexpr int kSurface = 2;
 
-// One sphere sweep: from, to, radius.
+// One sphere sweep: from, to, radius; whether the update made it.
 struct Sweep
 {
     mVec3 from, to;
     float radius;
+    bool made;
 };
 
 struct FollowScene
@@ -112,7 +114,7 @@ struct FollowScene
 
     // One frame: the entity walks (turning at the corridor's ends), the
     // held height is put below it again so that the lift sweep runs, and
-    // the camera updates. The four sweeps it made are recorded.
+    // the camera updates. The sweeps it made are recorded.
     void Frame()
     {
         mVec3 p = entity->Model().m_frame.position;
@@ -123,6 +125,7 @@ struct FollowScene
         gcCamera::gcEntityFollowState& follow = state.m_followState;
         follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget = kAnchorHeight - 1.0f;
         const mVec3 start = state.m_vPosition;
+        const float distance = follow.m_followDistance.m_fCurrent;
         camera.Update(kFrameTicks);
         const float r = camera.GetColliderRadius(follow.m_fMinColliderRadius);
         const mVec3 a = follow.m_vAnchor;
@@ -132,10 +135,16 @@ struct FollowScene
         planned.AddScaled(a, gcCameraModes::Direction(follow.m_lookRotation.m_vCurrent.x,
                                                       follow.m_lookRotation.m_vCurrent.y),
                           -follow.m_fDefaultDistance);
-        sweeps[0] = {node, mVec3(node.x, node.y, kAnchorHeight - 1.0f), r};
-        sweeps[1] = {a, start, r};
-        sweeps[2] = {a, planned, r};
-        sweeps[3] = {start, state.m_vPosition, r};
+        // The lift and planning sweeps run every update; the look-point
+        // sweep while the anchor is farther from the eye than the distance,
+        // the movement sweep while the eye moves.
+        sweeps[0] = {node, mVec3(node.x, node.y, kAnchorHeight - 1.0f), r, true};
+        sweeps[1] = {a, start, r, a.Distance(start) > distance + 0.00001f};
+        sweeps[2] = {a, planned, r, true};
+        sweeps[3] = {start, state.m_vPosition, r, start != state.m_vPosition};
+        for (const Sweep& s : sweeps)
+            sweepCount += s.made;
+        ++frames;
     }
 
     void BuildPeer()
@@ -167,8 +176,9 @@ struct FollowScene
         int hits = 0;
         for (const Sweep& s : sweeps)
         {
-            if (s.from.Distance(s.to) <= 0.0f)
+            if (!s.made || s.from.Distance(s.to) <= 0.0f)
                 continue;
+            ++peerSwept;
             btSphereShape sphere(s.radius);
             btTransform from, to;
             from.setIdentity();
@@ -190,6 +200,9 @@ struct FollowScene
     CameraTest::TestEntity* entity = nullptr;
     gcCamera camera;
     std::array<Sweep, 4> sweeps{};
+    long sweepCount = 0;
+    long frames = 0;
+    long peerSwept = 0;
     bool ok = false;
 
     btTriangleMesh peerTriangles{true, false};
@@ -221,6 +234,7 @@ void BM_CameraFollowAvoidance(benchmark::State& state)
     state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["distance"] = scene.camera.GetCurrentState()->m_followState.m_followDistance.m_fCurrent;
+    state.counters["sweeps_per_update"] = static_cast<double>(scene.sweepCount) / static_cast<double>(scene.frames);
 }
 BENCHMARK(BM_CameraFollowAvoidance);
 
@@ -242,8 +256,8 @@ void BM_CameraFollowAvoidanceBullet(benchmark::State& state)
     }
     state.counters["sweeps_us"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["hit_share"] = static_cast<double>(hits) / (4.0 * static_cast<double>(state.iterations()));
-    // The camera's whole update beside the four peer sweeps of the same
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(scene.peerSwept);
+    // The camera's whole update beside the peer's sweeps of the same
     // frame, 201 frames in alternation.
     SetPeerRatio(
         state, "camera/peer", [&] { scene.Frame(); }, [&] { benchmark::DoNotOptimize(scene.PeerSweeps()); }, 201);
