@@ -17,6 +17,7 @@
 #include "engine/render/eCameraEffect.h"
 #include "engine/render/eCameraEffectMgr.h"
 #include "engine/render/eDrawContext.h"
+#include "fuzz/support/FuzzLoaded.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/render/CameraEffectStreamKeys.h"
 
@@ -48,16 +49,6 @@ bool SameSlots(const eCameraEffectMgr& a, const eCameraEffectMgr& b)
     return true;
 }
 
-template <class T>
-T* Loaded(cMemPool& pool, const cGUID& guid)
-{
-    T* object = cPoolNew<T>(&pool, nullptr);
-    object->SetGUID(guid);
-    object->AddFlags(cObject::kFlagLoaded);
-    cManager::Add(object);
-    return object;
-}
-
 // The live objects, made once: a material that draws into the one info
 // group of the draw context, the effect whose layer draws with it, an
 // effect with no layer, and the draw context.
@@ -68,19 +59,19 @@ struct Scene
         config.m_nMaxDrawInfos = 64;
         if (!eDrawContext::Initialize())
             std::abort();
-        auto* type = Loaded<eMaterialType>(pool, camera_effect_stream::kTypeGUID);
+        auto* type = FuzzLoaded<eMaterialType>(pool, camera_effect_stream::kTypeGUID);
         auto* materialTemplate = cPoolNew<eMaterialTemplate>(&pool, nullptr);
         cManager::Add(materialTemplate);
         materialTemplate->m_materialType = type;
         materialTemplate->m_passRecords.SetSize(1, nullptr);
         materialTemplate->m_passRecords[0] = MakeFullPassRecord(&pool);
-        material = Loaded<eMaterial>(pool, camera_effect_stream::kMaterialGUID);
+        material = FuzzLoaded<eMaterial>(pool, camera_effect_stream::kMaterialGUID);
         material->m_template = materialTemplate;
-        effect = Loaded<eCameraEffect>(pool, camera_effect_stream::kEffectGUID);
+        effect = FuzzLoaded<eCameraEffect>(pool, camera_effect_stream::kEffectGUID);
         auto* layer = cPoolNew<eCameraEffectLayer>(&pool, effect);
         layer->m_material = material;
         effect->m_layers.InsertAt(0, layer);
-        other = Loaded<eCameraEffect>(pool, camera_effect_stream::kOtherEffectGUID);
+        other = FuzzLoaded<eCameraEffect>(pool, camera_effect_stream::kOtherEffectGUID);
         dc = new eDrawContext();
     }
 

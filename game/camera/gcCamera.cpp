@@ -199,7 +199,7 @@ void gcCamera::gcState::BlendHPR(float t, const mVec3& from, const mVec3& to, mV
     *out = result;
 }
 
-gcCamera::gcState gcCamera::gcState::Blend(const gcState& from, gcState& to, float)
+gcCamera::gcState gcCamera::gcState::Blend(const gcState& from, gcState& to, float nearDistance)
 {
     gcState result;
     // A blend of no length is over (a restored stack may hold one).
@@ -210,8 +210,38 @@ gcCamera::gcState gcCamera::gcState::Blend(const gcState& from, gcState& to, flo
                         static_cast<float>(static_cast<int>(to.m_blendTime));
         t = mSmoothStep(x, 0.0f, 1.0f);
     }
-    // The follow-space blend comes with the follow modes; until then every
-    // blend is a blend of poses.
+    if (to.m_bFollowBlend && to.m_followState.m_hEntity.Get())
+    {
+        // Follow space: the distance, heights and follow rotation blend and
+        // the eye is placed from them. The blended values are also the
+        // targets, so a fixed-direction state made of the result holds them.
+        gcEntityFollowState& follow = result.m_followState;
+        const gcEntityFollowState& a = from.m_followState;
+        const gcEntityFollowState& b = to.m_followState;
+        result.m_eMode = kModeFollowFixedDirection;
+        follow.m_followDistance.m_fCurrent = follow.m_followDistance.m_fTarget =
+            mLerp(t, a.m_followDistance.m_fCurrent, b.m_followDistance.m_fCurrent);
+        follow.m_heightOffset.m_fCurrent = follow.m_heightOffset.m_fTarget =
+            mLerp(t, a.m_heightOffset.m_fCurrent, b.m_heightOffset.m_fCurrent);
+        follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget =
+            mLerp(t, a.m_followHeight.m_fCurrent, b.m_followHeight.m_fCurrent);
+        BlendHPR(t, a.m_followRotation.m_vCurrent, b.m_followRotation.m_vCurrent, &to.m_vBlendAccumFollow,
+                 &follow.m_followRotation.m_vCurrent);
+        follow.m_hEntity = b.m_hEntity;
+        follow.m_nEntityNode = b.m_nEntityNode;
+        result.m_bFollowBlend = true;
+        result.m_bPullBackAtNear = to.m_bPullBackAtNear;
+        follow.Calculate(&result.m_vPosition, &result.m_vListenerPosition, &result.m_vRotation,
+                         &result.m_vListenerRotation, nullptr, mVec3::Zero());
+        BlendHPR(t, from.m_rotationOffset.m_vCurrent, to.m_rotationOffset.m_vCurrent, &to.m_vBlendAccumOffset,
+                 &result.m_rotationOffset.m_vCurrent);
+        BlendHPR(t, from.m_vListenerRotation, to.m_vListenerRotation, &to.m_vBlendAccumFinal,
+                 &result.m_vListenerRotation);
+        gcCameraModes::AdjustFinalRotation(result);
+        gcCameraModes::AdjustPositionAtNear(
+            result, mLerp(t, from.m_bPullBackAtNear ? nearDistance : 0.0f, to.m_bPullBackAtNear ? nearDistance : 0.0f));
+        return result;
+    }
     result.m_eMode = kModeLookFromPoint;
     result.m_vFinalPosition.Lerp(from.m_vFinalPosition, to.m_vFinalPosition, t);
     result.m_vListenerPosition.Lerp(from.m_vListenerPosition, to.m_vListenerPosition, t);
@@ -234,12 +264,17 @@ gcCamera::gcState* gcCamera::NewState(gcMode mode, cTimeValue blendTime, cHandle
         slot = GetCurrentState();
     else if (m_nStates >= kMaxStates)
     {
-        // The two oldest become one state that holds their blended pose.
+        // The two oldest become one state that holds their blended pose (a
+        // follow-space blend leaves a fixed-direction follow that places
+        // itself).
         gcState merged = gcState::Blend(m_states[0], m_states[1], m_updateCamera.GetNear());
-        merged.m_vPosition = merged.m_vFinalPosition;
-        merged.m_vRotation = merged.m_vFinalRotation;
-        merged.m_rotationOffset.m_vCurrent = merged.m_rotationOffset.m_vTarget = mVec3::Zero();
-        merged.m_rotationOffset.m_vVelocity = mVec3::Zero();
+        if (merged.m_eMode == kModeLookFromPoint)
+        {
+            merged.m_vPosition = merged.m_vFinalPosition;
+            merged.m_vRotation = merged.m_vFinalRotation;
+            merged.m_rotationOffset.m_vCurrent = merged.m_rotationOffset.m_vTarget = mVec3::Zero();
+            merged.m_rotationOffset.m_vVelocity = mVec3::Zero();
+        }
         m_states[0] = merged;
         for (int i = 1; i < m_nStates - 1; ++i)
             m_states[i] = m_states[i + 1];

@@ -19,7 +19,9 @@
 
 #include <cstdint>
 
+class cInStream;
 class cName;
+class cOutStream;
 class ePath;
 class gcEntity;
 class gcCameraModes;
@@ -107,6 +109,20 @@ public:
         // height offset, its height smoothed, held or followed. True when a
         // held height was lifted onto something the entity stands on.
         bool UpdateZ(const gcCamera& camera, float stepSeconds, float, mVec3* anchor);
+        // Places the eye behind the anchor along the follow rotation, at the
+        // follow distance, swung about the anchor by the look offset (the
+        // view keeps the follow rotation). The listener sits at the listener
+        // fraction of the way. An entity that does not resolve leaves every
+        // output as it was.
+        void Calculate(mVec3* eye, mVec3* listenerPosition, mVec3* rotation, mVec3* listenerRotation, mVec3* anchor,
+                       const mVec3& lookOffset) const;
+        // The state's record in a bit stream. The listener entity and node,
+        // the minimum distance and the listener fraction are not in it.
+        void Write(cOutStream& stream) const;
+        // True when the stream held the whole record and it is sound; false
+        // (the state left as it was) when the stream ran out, a float is not
+        // finite or the entity's key names an object that is not an entity.
+        bool Read(cInStream& stream);
 
         cHandleT<gcEntity> m_hEntity;
         int32_t m_nEntityNode = -1;
@@ -201,6 +217,13 @@ public:
     void LookFromPointAtEntity(cTimeValue blendTime, const mVec3& position, cHandleT<gcEntity> entity);
     void LookFromEntityNode(cTimeValue blendTime, cHandleT<gcEntity> entity, const cName& node, bool pullBack);
     void LookFromEntityNode(cTimeValue blendTime, cHandleT<gcEntity> entity, int node, bool pullBack);
+    // Follows the entity from the default distance behind its anchor,
+    // looking the way the camera looks now. Every call starts a transition.
+    void Follow(cTimeValue blendTime, cHandleT<gcEntity> entity);
+    // Follows the entity steering around obstacles. With a blend time the
+    // new view turns toward the entity from where the camera is; a blend
+    // over follow states of the same entity and node runs in follow space.
+    void FollowWithAvoidance(cTimeValue blendTime, cHandleT<gcEntity> entity);
     // The entity a state is about was moved to a new place: the blends are
     // dropped (the top state alone remains) and its mode is told.
     void OnEntitySnapped();

@@ -11,21 +11,8 @@
 
 namespace
 {
-constexpr float kSecondsPerTick = 0.00166666671f;
 constexpr float kRadiansPerDegree = 0.0174532924f;
 constexpr float kDegreesPerRadian = 57.2957802f;
-
-float Seconds(cTimeValue step) { return static_cast<float>(static_cast<int>(step)) * kSecondsPerTick; }
-
-float LimitPitch(float pitch) { return mClamp(pitch, -gcCamera::s_fMaxPitch, gcCamera::s_fMaxPitch); }
-
-// The view direction of a heading and pitch.
-mVec3 Direction(float heading, float pitch)
-{
-    const float h = heading * kRadiansPerDegree;
-    const float p = pitch * kRadiansPerDegree;
-    return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
-}
 } // namespace
 
 gcCamera::tUpdateFn gcCamera::s_Update[gcCamera::kNumModes] = {
@@ -33,8 +20,15 @@ gcCamera::tUpdateFn gcCamera::s_Update[gcCamera::kNumModes] = {
     &gcCameraModes::UpdateLookFromPoint,
     &gcCameraModes::UpdateLookFromPointAtEntity,
     &gcCameraModes::UpdateLookFromEntityNode,
+    &gcCameraModes::UpdateFollowFixedDirection,
+    &gcCameraModes::UpdateFollow,
+    &gcCameraModes::UpdateFollowWithAvoidance,
 };
-gcCamera::tHandlerFn gcCamera::s_EntitySnapped[gcCamera::kNumModes] = {};
+gcCamera::tHandlerFn gcCamera::s_EntitySnapped[gcCamera::kNumModes] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    &gcCameraModes::OnEntitySnappedFollow,
+    &gcCameraModes::OnEntitySnappedFollowWithAvoidance,
+};
 gcCamera::tHandlerFn gcCamera::s_EntityPathChanged[gcCamera::kNumModes] = {};
 
 gcCamera::tUpdateFn gcCameraModes::GetUpdate(int mode)
@@ -58,6 +52,13 @@ void gcCameraModes::GetNodeToWorld(const gcEntity& entity, int node, mOCS* frame
         model->GetSubObjectToWorld(node, frame);
     else
         frame->Set(entity.GetPosition(), mBasis::Identity());
+}
+
+mVec3 gcCameraModes::Direction(float heading, float pitch)
+{
+    const float h = heading * kRadiansPerDegree;
+    const float p = pitch * kRadiansPerDegree;
+    return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
 }
 
 void gcCameraModes::GetHeadingPitch(const mVec3& direction, float* heading, float* pitch)
@@ -126,53 +127,6 @@ void gcCameraModes::UpdateLookFromEntityNode(gcCamera&, gcCamera::gcState& state
     state.m_vPosition = state.m_vListenerPosition = frame.position;
     frame.basis.GetHPR(&state.m_vRotation);
     state.m_vListenerRotation = state.m_vRotation;
-}
-
-bool gcCamera::gcEntityFollowState::UpdateZ(const gcCamera& camera, float stepSeconds, float, mVec3* anchor)
-{
-    m_heightOffset.Update(stepSeconds, 0.0f, false);
-    gcEntity* entity = m_hEntity.Get();
-    if (!entity)
-    {
-        *anchor = m_vAnchor;
-        return false;
-    }
-    mOCS frame;
-    gcCameraModes::GetNodeToWorld(*entity, m_nEntityNode, &frame);
-    mVec3 a = frame.position;
-    a.z += m_heightOffset.m_fCurrent;
-    bool lifted = false;
-    if (m_bHoldHeight)
-    {
-        if (a.z >= m_followHeight.m_fTarget)
-        {
-            mVec3 held(a.x, a.y, m_followHeight.m_fCurrent);
-            const float radius = camera.GetColliderRadius(m_fMinColliderRadius);
-            if (a.z - held.z > 0.5f * radius && camera.m_nFollowCollisionMask != 0 &&
-                camera.CollideSphere(entity, camera.m_nFollowCollisionMask, a, &held, radius, 0, nullptr))
-            {
-                m_followHeight.m_fTarget = 0.5f * (a.z + held.z);
-                lifted = true;
-            }
-        }
-        m_followHeight.Update(stepSeconds, 0.0f, false);
-        m_bHeightReturning = true;
-    }
-    else if (m_bHeightReturning)
-    {
-        m_followHeight.m_fTarget = a.z;
-        m_followHeight.Update(stepSeconds, 0.0f, false);
-        if (mAbs(m_followHeight.m_fCurrent - m_followHeight.m_fTarget) <= 0.00001f)
-            m_bHeightReturning = false;
-    }
-    else
-    {
-        m_followHeight.m_fVelocity = 0.0f;
-        m_followHeight.m_fCurrent = m_followHeight.m_fTarget = a.z;
-    }
-    a.z = m_followHeight.m_fCurrent;
-    *anchor = a;
-    return lifted;
 }
 
 void gcCamera::LookFromPoint(cTimeValue blendTime, const mVec3& position, const mVec3& rotation)

@@ -6,6 +6,7 @@
 // them through its tables, indexed by mode.
 #include "core/cTimeValue.h"
 #include "game/camera/gcCamera.h"
+#include "math/mMath.h"
 
 class gcEntity;
 struct mOCS;
@@ -38,9 +39,25 @@ public:
     // Mode 3: the eye sits on the entity's node and looks as it does.
     static void UpdateLookFromEntityNode(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
 
+    // Mode 4: the eye follows the entity, the view keeps its direction.
+    static void UpdateFollowFixedDirection(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    // Mode 5: the eye follows the entity at a smoothed distance, pulled in
+    // at once by what comes between.
+    static void UpdateFollow(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    static void OnEntitySnappedFollow(gcCamera& camera, gcCamera::gcState& state);
+    // Mode 6: the follow that turns toward the entity, orbits, plans its
+    // distance against obstacles and sweeps its own movement.
+    static void UpdateFollowWithAvoidance(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    static void OnEntitySnappedFollowWithAvoidance(gcCamera& camera, gcCamera::gcState& state);
+
     // The world frame of a node of the entity's model (an index below 1:
     // the model's own frame); an entity without a model gives its position.
     static void GetNodeToWorld(const gcEntity& entity, int node, mOCS* frame);
     // Heading and pitch in degrees of a unit direction.
     static void GetHeadingPitch(const mVec3& direction, float* heading, float* pitch);
+    // The unit view direction of a heading and pitch in degrees.
+    static mVec3 Direction(float heading, float pitch);
+    static float LimitPitch(float pitch) { return mClamp(pitch, -gcCamera::s_fMaxPitch, gcCamera::s_fMaxPitch); }
+    // A step in seconds.
+    static float Seconds(cTimeValue step) { return static_cast<float>(static_cast<int>(step)) * 0.00166666671f; }
 };

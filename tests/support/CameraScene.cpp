@@ -51,9 +51,23 @@ CameraTest::TestEntity& CameraScene::Entity(const mVec3& position)
     return *m_entities.emplace_back(std::make_unique<CameraTest::TestEntity>(position));
 }
 
-void CameraScene::Wall(const mVec3& centre, const mVec3& half)
+CollisionQueryTest::DynamicEntry& CameraScene::Wall(const mVec3& centre, const mVec3& half, int surface)
 {
-    AddDynamic({{&Box(half), mOCS(centre, mBasis::Identity())}});
+    return AddDynamic({{&Box(half, surface), mOCS(centre, mBasis::Identity())}});
+}
+
+void CameraScene::RemoveWall(CollisionQueryTest::DynamicEntry& wall)
+{
+    broadphase->GetDynamicCollisionGeomTree().RemoveObject(eCollisionGeomAABBObject(&wall.model), true);
+}
+
+void CameraScene::Corridor(int count, const mVec3& half, float halfWidth, float spacing, int surface)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float side = i % 2 == 0 ? -halfWidth : halfWidth;
+        Wall(mVec3(side, static_cast<float>(i / 2) * spacing, half.z), half, surface);
+    }
 }
 
 void CameraScene::Solid(CameraTest::TestEntity& entity, const mVec3& half)

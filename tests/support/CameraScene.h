@@ -54,9 +54,18 @@ public:
     NodeModel& Model() { return *static_cast<NodeModel*>(GetModel()); }
     // Moves the model's own frame.
     void MoveTo(const mVec3& position) { Model().m_frame.position = position; }
+    // Moves the model's own frame by its velocity over the step.
+    void Step(float seconds)
+    {
+        mVec3 position;
+        position.AddScaled(Model().m_frame.position, velocity, seconds);
+        MoveTo(position);
+    }
     cHandleT<gcEntity> Handle() const { return cHandleT<gcEntity>(this); }
 
     std::vector<Message> messages;
+    // Units per second, for Step.
+    mVec3 velocity{0.0f, 0.0f, 0.0f};
 };
 } // namespace CameraTest
 
@@ -79,8 +88,15 @@ public:
     bool Ok() const { return m_bStarted && worldFailures == 0; }
     // An entity standing at position; its model's own frame is there.
     CameraTest::TestEntity& Entity(const mVec3& position);
-    // A box wall of the half extents centred at centre.
-    void Wall(const mVec3& centre, const mVec3& half);
+    // A box wall of the half extents centred at centre, of the surface
+    // (mask bit 1 << surface).
+    CollisionQueryTest::DynamicEntry& Wall(const mVec3& centre, const mVec3& half, int surface = 0);
+    // Takes a wall out of the world.
+    void RemoveWall(CollisionQueryTest::DynamicEntry& wall);
+    // A corridor along +y from y = 0: count boxes of the half extents in
+    // two rows, their centres halfWidth either side of x = 0 and spacing
+    // apart along y, standing on z = 0.
+    void Corridor(int count, const mVec3& half, float halfWidth, float spacing, int surface = 0);
     // The entity's model stands in the world as a box of the half extents
     // about its position.
     void Solid(CameraTest::TestEntity& entity, const mVec3& half);
