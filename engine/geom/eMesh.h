@@ -59,6 +59,7 @@ public:
     float GetPositionScale() const { return m_fPositionScale; }
     void SetPositionScale(float scale) { m_fPositionScale = scale; }
     float GetSkinnedOutputScale() const { return m_fSkinnedOutputScale; }
+    void SetSkinnedOutputScale(float scale) { m_fSkinnedOutputScale = scale; }
     const mSphere& GetBoundingSphere() const { return m_boundingSphere; }
     void SetBoundingSphere(const mSphere& sphere) { m_boundingSphere = sphere; }
     const cBase* GetAttachedObject() const { return m_pAttached; }

@@ -1,0 +1,155 @@
+#pragma once
+// Writers of the stored forms of skeletal (dynamic) meshes: the skeleton's
+// records (nodes, bones, look-ats, IK controls and IK joints), occluders,
+// the skeleton part of the console block with its colliders and joints
+// (each written by the caller's shape or joint writer) and the
+// dynamic-mesh block around the mesh block. Big-endian as the runtime reads
+// them; names are written with a zero checksum (the reader rebuilds it).
+#include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/SceneFiles.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ModelFiles
+{
+constexpr uint32_t kDynamicMeshTypeId = 0x1C;
+constexpr uint32_t kNoObject = 0xFFFFFFFF;
+
+using Vec = std::array<float, 3>;
+
+// A transform as stored: its position, then its right, forward and up rows.
+struct Frame
+{
+    Vec position{0, 0, 0};
+    Vec right{1, 0, 0};
+    Vec forward{0, 1, 0};
+    Vec up{0, 0, 1};
+};
+
+struct Node
+{
+    int32_t parent = 0;
+    Frame rest;
+    std::string name;
+};
+
+struct Bone
+{
+    Frame inverseBind;
+};
+
+struct LookAt
+{
+    std::string name;
+    int32_t node = 0;
+    Frame frame;
+    // The rows of the second basis.
+    std::array<Vec, 3> secondBasis{Vec{1, 0, 0}, Vec{0, 1, 0}, Vec{0, 0, 1}};
+};
+
+struct IkControl
+{
+    std::string name;
+    Frame effector;
+    uint32_t spare = 0;
+    std::vector<int32_t> chainNodes;
+    std::vector<int32_t> chainJoints;
+    // Stored counts in place of the arrays' sizes (the indices written are
+    // still the arrays').
+    std::optional<int32_t> nodeCount;
+    std::optional<int32_t> jointCount;
+};
+
+struct IkJoint
+{
+    std::string name;
+    int32_t kind = 0;
+    Frame first;
+    Frame second;
+    std::array<uint32_t, 2> spare{0, 0};
+    Vec minLimits{0, 0, 0};
+    Vec maxLimits{0, 0, 0};
+    uint8_t flag = 0;
+};
+
+// An occluder: its vertices (x, y, z and the strip's fourth value), then
+// its bounds.
+struct Occluder
+{
+    std::vector<std::array<float, 4>> vertices;
+    Vec min{0, 0, 0};
+    Vec max{0, 0, 0};
+};
+
+// A stored polymorphic object: its type id (kNoObject for none), then what
+// write writes (its blocks; nothing for none).
+struct Stored
+{
+    uint32_t typeId = kNoObject;
+    std::function<void(ObjectFileWriter&)> write;
+};
+
+void FrameFields(ObjectFileWriter& w, const Frame& frame);
+void NodeRecord(ObjectFileWriter& w, const Node& node);
+void BoneRecord(ObjectFileWriter& w, const Bone& bone);
+void LookAtRecord(ObjectFileWriter& w, const LookAt& lookAt);
+void IkControlRecord(ObjectFileWriter& w, const IkControl& control);
+void IkJointRecord(ObjectFileWriter& w, const IkJoint& joint);
+void OccluderRecord(ObjectFileWriter& w, const Occluder& occluder);
+// An owning array of stored objects: the count, then each object.
+void StoredArray(ObjectFileWriter& w, const std::vector<Stored>& objects);
+
+// A u32 count, then each record by its writer.
+template <class T>
+void Records(ObjectFileWriter& w, const std::vector<T>& records, void (*record)(ObjectFileWriter&, const T&))
+{
+    w.U32(static_cast<uint32_t>(records.size()));
+    for (const T& r : records)
+        record(w, r);
+}
+
+struct Skeleton
+{
+    int16_t firstSkinNode = 0;
+    int16_t numOccluders = 0;
+    int16_t firstOccluderNode = 0;
+    std::array<int16_t, 2> spare{0, 0};
+    std::vector<Node> nodes;
+    std::vector<int32_t> nodeOrder;
+    std::vector<Bone> bones;
+    std::vector<LookAt> lookAts;
+    std::vector<IkControl> ikControls;
+    std::vector<IkJoint> ikJoints;
+    std::vector<Stored> colliders;
+    std::vector<Stored> joints;
+    // Per mesh state, its occluders.
+    std::vector<std::vector<Occluder>> occluders;
+    // Centre, then radius.
+    std::array<float, 4> sphere{0, 0, 0, 1};
+};
+// The skeleton part of the console block, in its stored order (from the
+// five 16-bit values to the bounding sphere).
+void SkeletonFields(ObjectFileWriter& w, const Skeleton& skeleton);
+
+// A skeleton of nodes nodes, each the child of the one before (node 0 the
+// root, parent -1), named "node<i>", in index order, with bones bones from
+// node 0.
+Skeleton ChainSkeleton(int nodes, int bones);
+
+struct DynamicMesh
+{
+    uint32_t version = 10;
+    SceneFiles::Mesh mesh;
+    // The console block: a version of 0 holds nothing; from 1 on it holds
+    // the skeleton's fields when a skeleton is given.
+    uint32_t consoleVersion = 0;
+    std::optional<Skeleton> skeleton;
+};
+// The dynamic-mesh block: the mesh block, then the console block.
+void DynamicMeshBlock(ObjectFileWriter& w, const DynamicMesh& mesh);
+} // namespace ModelFiles
