@@ -4,6 +4,7 @@
 // model-space frustum with GLM and files the same records; the ratio is ours
 // over the peer's time in the same run.
 #include "bench/PeerRatio.h"
+#include "tests/engine/geom/GlmLocalFrustum.h"
 #include "tests/engine/geom/StaticCullScene.h"
 
 #include <benchmark/benchmark.h>
@@ -91,19 +92,7 @@ struct CullBench
         for (const eStaticModel* model : models)
         {
             const eGeom::eGeomDrawState& ds = model->GetGeomDrawState();
-            const mOCS& f = ds.m_localToWorld;
-            const glm::vec3 rows[3] = {{f.basis.right.x, f.basis.right.y, f.basis.right.z},
-                                       {f.basis.forward.x, f.basis.forward.y, f.basis.forward.z},
-                                       {f.basis.up.x, f.basis.up.y, f.basis.up.z}};
-            const glm::vec3 position(f.position.x, f.position.y, f.position.z);
-            glm::vec3 normals[6];
-            float offsets[6];
-            for (int i = 0; i < 6; ++i)
-            {
-                const glm::vec3 n(frustum.planes[i].nx, frustum.planes[i].ny, frustum.planes[i].nz);
-                normals[i] = glm::vec3(glm::dot(n, rows[0]), glm::dot(n, rows[1]), glm::dot(n, rows[2]));
-                offsets[i] = frustum.planes[i].offset - glm::dot(n, position);
-            }
+            const StaticCullTest::GlmLocalFrustum local(frustum, ds.m_localToWorld);
             const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
             for (int node = 0; node < vis.m_nodes.GetSize(); ++node)
             {
@@ -112,14 +101,7 @@ struct CullBench
                 {
                     const mBox& b = vis.m_itemBoxes[nd.m_nFirstItem + k];
                     const glm::vec3 lo(b.min.x, b.min.y, b.min.z), hi(b.max.x, b.max.y, b.max.z);
-                    bool outside = false;
-                    for (int i = 0; i < 6 && !outside; ++i)
-                    {
-                        const glm::vec3& n = normals[i];
-                        const glm::vec3 far(n.x < 0.0f ? lo.x : hi.x, n.y < 0.0f ? lo.y : hi.y,
-                                            n.z < 0.0f ? lo.z : hi.z);
-                        outside = glm::dot(n, far) < offsets[i];
-                    }
+                    const bool outside = local.Outside(lo, hi);
                     if (!outside)
                         dc.AddInfo(material, 0, 1, cullFlags, 0, model, static_cast<uint32_t>(node) << 16 | k,
                                    nullptr, distance, 1.0f);

@@ -8,6 +8,7 @@
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eOcclusionBufferMgr.h"
 #include "engine/world/eOcclusionAABBObject.h"
+#include "tests/engine/geom/GlmLocalFrustum.h"
 #include "tests/engine/geom/StaticCullScene.h"
 
 #include <glm/glm.hpp>
@@ -239,18 +240,7 @@ Tree RandomTree(std::mt19937& rng, int levels)
 std::multiset<Record> BruteForce(const Tree& tree, const mFrustum& world, const mOCS& frame, const glm::vec3& s,
                                  const eMaterialSet& set)
 {
-    const glm::vec3 rows[3] = {{frame.basis.right.x, frame.basis.right.y, frame.basis.right.z},
-                               {frame.basis.forward.x, frame.basis.forward.y, frame.basis.forward.z},
-                               {frame.basis.up.x, frame.basis.up.y, frame.basis.up.z}};
-    const glm::vec3 position(frame.position.x, frame.position.y, frame.position.z);
-    glm::vec3 normals[6];
-    float offsets[6];
-    for (int i = 0; i < 6; ++i)
-    {
-        const glm::vec3 n(world.planes[i].nx, world.planes[i].ny, world.planes[i].nz);
-        normals[i] = glm::vec3(glm::dot(n, rows[0]), glm::dot(n, rows[1]), glm::dot(n, rows[2]));
-        offsets[i] = world.planes[i].offset - glm::dot(n, position);
-    }
+    const StaticCullTest::GlmLocalFrustum local(world, frame);
     std::multiset<Record> out;
     for (size_t node = 0; node < tree.nodes.size(); ++node)
     {
@@ -261,13 +251,7 @@ std::multiset<Record> BruteForce(const Tree& tree, const mFrustum& world, const 
                 continue;
             const glm::vec3 lo = glm::vec3(nd.items[k].min.x, nd.items[k].min.y, nd.items[k].min.z) * s;
             const glm::vec3 hi = glm::vec3(nd.items[k].max.x, nd.items[k].max.y, nd.items[k].max.z) * s;
-            bool outside = false;
-            for (int i = 0; i < 6 && !outside; ++i)
-            {
-                const glm::vec3& n = normals[i];
-                const glm::vec3 far(n.x < 0.0f ? lo.x : hi.x, n.y < 0.0f ? lo.y : hi.y, n.z < 0.0f ? lo.z : hi.z);
-                outside = glm::dot(n, far) < offsets[i];
-            }
+            const bool outside = local.Outside(lo, hi);
             const int index = nd.entries[k] & eStaticMeshVisTree::kItemMaterialMask;
             const eMaterial* material = index < set.m_materials.GetSize() ? set.m_materials[index].Get() : nullptr;
             if (outside || !material)
