@@ -1,28 +1,37 @@
 // Any bytes as the stored block of a scene object: the first byte picks the
 // reader (0 geom, 1 dynamic geom, 2 dynamic geom template, 3 mesh, 4 static
-// mesh, 5 lighting object, 6 lighting record), the rest is the file. Each
+// mesh, 5 lighting object, 6 lighting record, 7 static-model template, 8 a
+// static mesh, a static model and a view), the rest is the file. Each
 // input is read into a fresh object; one that reads is copied into another
 // fresh object, and both are destroyed. A static mesh that reads first
 // draws every triangle group once through the graphics stand-in, with the
 // arrays' limits set to what the mesh holds: a read past them means the
-// reader let an index through.
+// reader let an index through. A static model read after its mesh is reset
+// against it, activated in a world (entering the physics and occluder trees)
+// and culled with the view's frustum, scale and flags (a block of 24 plane
+// floats, a scale and a flag word; a default view without one) into a draw
+// context.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "core/cReadBlock.h"
 #include "engine/geom/eDynamicGeom.h"
 #include "engine/geom/eDynamicGeomTemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/platform/wii/eNormalTable.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "engine/render/eCamera.h"
+#include "engine/world/eWorld.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
+#include "tests/engine/geom/StaticCullScene.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -113,12 +122,79 @@ void DrawEveryGroup(eStaticMesh& mesh)
     cManager::Remove(&mesh);
 }
 
+// The view block: 24 plane floats, a scale and a flag word.
+struct View
+{
+    mFrustum frustum = StaticCullTest::BoxFrustum(mVec3(-1000, -1000, -1000), mVec3(1000, 1000, 1000));
+    float scale = 1.0f;
+    uint32_t flags = 0;
+};
+
+View ReadView(cFile& file)
+{
+    View view;
+    cReadBlock block(file, 1, true);
+    float values[25];
+    uint32_t flags = 0;
+    if (block.GetVersion() == 1 && block.Read(25, values) && block.Read(flags))
+    {
+        for (int i = 0; i < 6; ++i)
+            view.frustum.planes[i].Set(mVec3(values[4 * i], values[4 * i + 1], values[4 * i + 2]), values[4 * i + 3]);
+        view.scale = values[24];
+        view.flags = flags;
+    }
+    block.Skip();
+    return view;
+}
+
+void CullReadModel(cFile& file)
+{
+    StaticCullTest::Scene scene(256, 1024 * 1024);
+    // The world's trees and the physics broadphase, once, with the scene's
+    // configuration.
+    static const bool physics = eGeom::Initialize() && ePhysics::Initialize();
+    if (!scene.IsReady() || !physics)
+        return;
+    scene.AddMaterial(2);
+    scene.AddMaterial(0);
+    scene.AddEmptyMaterial();
+    auto* model = static_cast<eStaticModel*>(eStaticModel::New(&scene.Pool(), nullptr));
+    if (model && scene.Mesh().Read(file, &scene.Pool()) && model->Read(file, &scene.Pool()))
+    {
+        const View view = ReadView(file);
+        eWorld world;
+        model->SetTemplatePointer(&scene.ModelTemplate());
+        model->SetScale(view.scale, view.flags & eGeom::kFlagScaleAxes);
+        model->SetGeomFlagsOnOff(view.flags & eGeom::kFlagViewerCentred, 0);
+        model->Reset(&scene.Pool(), false);
+        model->PlaceInWorld(&world);
+        world.CleanGeomStateChangedList();
+        eCamera camera;
+        const eViewport viewport(0, 0, 640, 480);
+        camera.SetViewport(&viewport, false);
+        camera.SetCameraToWorld(mOCS::Identity(), true, false);
+        model->Cull(scene.Context(), camera, 1, viewport, view.frustum, 0x40, 2);
+        model->Cull(scene.Context(), camera, 1, viewport, view.frustum, 0x40, 2);
+        model->Cull(scene.Context(), camera, 2, viewport, view.frustum, 0x40, 2);
+        eStaticModel* copy = static_cast<eStaticModel*>(eStaticModel::New(&scene.Pool(), nullptr));
+        if (copy)
+        {
+            copy->AssignCopy(model);
+            delete copy;
+        }
+        delete model;
+        world.CleanGeomStateChangedList();
+        return;
+    }
+    delete model;
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz scene", 1024 * 1024, 0);
     cDynamicMemPool video("fuzz scene video", 1024 * 1024, 0);
     pool.SetValue(eVideo::GetVideoPoolId(), &video);
-    switch (selector % 7)
+    switch (selector % 9)
     {
     case 0:
         ReadAndCopy<FuzzDynamicGeom>(&pool, [&](FuzzDynamicGeom& g) { return g.eGeom::Read(file, &pool); });
@@ -147,8 +223,14 @@ void ReadAndExercise(uint8_t selector, cFile& file)
             return ok;
         });
         break;
-    default:
+    case 6:
         ReadAndCopy<eMeshInstanceData>(&pool, [&](eMeshInstanceData& e) { return e.Read(file, &pool); });
+        break;
+    case 7:
+        ReadAndCopy<eStaticModelTemplate>(&pool, [&](eStaticModelTemplate& t) { return t.Read(file, &pool); });
+        break;
+    default:
+        CullReadModel(file);
         break;
     }
 }

@@ -17,4 +17,6 @@ public:
               const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
     // Once a frame with the scaled step: fades the decals; none are kept yet.
     void Update(cTimeValue) {}
+    // Forgets the decals placed on a geom that goes away; none are kept yet.
+    void Invalidate(const eGeom*) {}
 };

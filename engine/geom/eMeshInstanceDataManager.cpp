@@ -177,6 +177,17 @@ eMeshInstanceDataManager::tRef eMeshInstanceDataManager::GetInstanceData(const c
     return tRef(this, 0);
 }
 
+eMeshInstanceDataManager::tRef eMeshInstanceDataManager::Claim(const eMeshInstanceDataManager* manager,
+                                                               const cGUID& instance, unsigned meshId)
+{
+    if (!manager)
+        return tRef();
+    const tRef ref = manager->GetInstanceData(instance, meshId);
+    if (eMeshInstanceData* record = manager->GetSubObject(ref.GetSubHandle(), 0))
+        record->m_bUsed = 1;
+    return ref;
+}
+
 eMeshInstanceData* eMeshInstanceDataManager::GetSubObject(cSubHandleT<eMeshInstanceData> sub, int offset) const
 {
     if (offset < 0 || static_cast<uint32_t>(sub) == 0)

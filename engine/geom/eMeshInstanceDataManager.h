@@ -98,6 +98,10 @@ public:
     // a negative offset, sub-handle 0, a position past the list, or a
     // sub-handle whose record was replaced or cleaned.
     eMeshInstanceData* GetSubObject(cSubHandleT<eMeshInstanceData> sub, int offset) const;
+    // What an instance's owner does when it is reset: the reference of the
+    // instance's record for the mesh (the empty reference without a
+    // manager), the record it names marked used.
+    static tRef Claim(const eMeshInstanceDataManager* manager, const cGUID& instance, unsigned meshId);
     // Appends a record of an instance and mesh with its sub-handle id; null
     // when the list cannot grow or is full.
     eMeshInstanceData* AddInstanceData(const cGUID& instance, unsigned meshId);

@@ -8,4 +8,8 @@ class eStaticGeomTemplate : public eGeomTemplate
 public:
     explicit eStaticGeomTemplate(cBase* owner = nullptr) : eGeomTemplate(owner) {}
     ~eStaticGeomTemplate() override = default;
+
+    // A block of version 1 holding the geom-template block; any other
+    // version of either fails the read.
+    bool Read(cFile& file, cMemPool* pool) override;
 };

@@ -1,24 +1,246 @@
 #include "engine/geom/eStaticModel.h"
 
+#include "core/cReadBlock.h"
 #include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/effects/eDecalSystem.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/physics/eBroadphase.h"
 #include "engine/physics/eCollisionInfo.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/platform/wii/eVideo.h"
+#include "engine/render/eCamera.h"
 #include "engine/render/eOcclusionMesh.h"
+#include "engine/render/eRendererConfig.h"
+#include "engine/world/eCollisionGeomAABBObject.h"
+#include "engine/world/eOcclusionAABBObject.h"
 #include "engine/world/eSurfacePropertySet.h"
+#include "engine/world/eWorld.h"
 #include "math/mCollideInfo.h"
+#include "math/mFrustum.h"
 #include "math/mRay.h"
+
+#include <cmath>
 
 C_REFLECTED_TYPE(eStaticModel, "Static Model", 0x1D, &eStaticModel::New, nullptr, nullptr, 0)
 
-const eStaticMesh* eStaticModel::GetStaticMesh() const
+namespace
+{
+// The static collision-geometry tree of the running physics, or null.
+eCollisionGeomAABBTree* StaticCollisionTree()
+{
+    ePhysics* physics = ePhysics::Get();
+    eBroadphase* broadphase = physics ? physics->GetBroadphase() : nullptr;
+    return broadphase ? &broadphase->GetStaticCollisionGeomTree() : nullptr;
+}
+
+// One pending node of the culling walk.
+struct WalkEntry
+{
+    int32_t node;
+    int32_t parent;
+    uint32_t clip;
+    uint32_t occlusion;
+    uint8_t flag;
+};
+
+constexpr unsigned kClipAllInside = 0x7F;
+constexpr unsigned kClipVisible = 0x40;
+constexpr unsigned kFullyVisible = 2;
+constexpr unsigned kPartlyVisible = 1;
+
+void ScaleBox(mBox& box, const mVec3& s)
+{
+    box.min.x *= s.x;
+    box.min.y *= s.y;
+    box.min.z *= s.z;
+    box.max.x *= s.x;
+    box.max.y *= s.y;
+    box.max.z *= s.z;
+}
+} // namespace
+
+eStaticModel::~eStaticModel()
+{
+    // The geom's own destructor reaches only the base's operations, so what
+    // the model entered it leaves here, while the model is still whole.
+    const eRendererConfig* config = eRendererConfig::Get();
+    if (eDecalSystem* decals = config ? config->GetDecalSystem() : nullptr)
+        decals->Invalidate(this);
+    if (eCollisionGeomAABBTree* tree = StaticCollisionTree())
+        tree->RemoveObject(eCollisionGeomAABBObject(this), true);
+    if (m_pWorld)
+        m_pWorld->GetOcclusionTree().RemoveObject(eOcclusionAABBObject(this, 0), true);
+    if (ePhysics* physics = ePhysics::Get())
+        physics->InvalidateCacheEntries(this);
+}
+
+const eStaticModelTemplate* eStaticModel::GetModelTemplate() const
 {
     const eGeomTemplate* t = GetTemplate();
-    if (!t || !t->IsA(eStaticModelTemplate::Type()))
-        return nullptr;
-    const eMesh* mesh = static_cast<const eStaticModelTemplate*>(t)->GetMesh().Get();
+    return t && t->IsA(eStaticModelTemplate::Type()) ? static_cast<const eStaticModelTemplate*>(t) : nullptr;
+}
+
+const eStaticMesh* eStaticModel::GetStaticMesh() const
+{
+    const eStaticModelTemplate* t = GetModelTemplate();
+    const eMesh* mesh = t ? t->ResolveMesh() : nullptr;
     return mesh && mesh->IsA(eStaticMesh::Type()) ? static_cast<const eStaticMesh*>(mesh) : nullptr;
+}
+
+bool eStaticModel::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kNewestVersion, true);
+    const unsigned version = block.GetVersion();
+    float placement[12] = {};
+    if (version < kOldestVersion || version > kNewestVersion || !eStaticGeom::Read(file, pool) ||
+        !block.Read(12, placement))
+    {
+        block.Skip();
+        return false;
+    }
+    mOCS frame;
+    frame.position.Set(placement[0], placement[1], placement[2]);
+    frame.basis.right.Set(placement[3], placement[4], placement[5]);
+    frame.basis.forward.Set(placement[6], placement[7], placement[8]);
+    frame.basis.up.Set(placement[9], placement[10], placement[11]);
+    if (!(frame == m_localToWorld))
+        ApplyLocalToWorld(frame);
+    if (version == 3)
+    {
+        cReadBlock nested(file, 2, true);
+        const bool whole = nested.IsValid();
+        nested.Skip();
+        if (!whole)
+        {
+            block.Skip();
+            return false;
+        }
+    }
+    return true;
+}
+
+void eStaticModel::Reset(cMemPool* pool, bool deep)
+{
+    if (deep)
+        cBase::Reset(pool, deep);
+    const eStaticModelTemplate* t = GetModelTemplate();
+    const eMesh* mesh = t ? t->ResolveMesh() : nullptr;
+    const eStaticMesh* staticMesh = GetStaticMesh();
+    if (const eMaterialSet* materials = t ? t->ResolveMaterialSet() : nullptr)
+        SetCullFlags(materials->GetCullFlags());
+    if (mesh)
+        SetVisVolume(mesh->GetBoundingSphere());
+    else
+        SetVisVolume(mVec3::Zero(), -1.0f);
+    m_bHasOccluder = staticMesh && staticMesh->GetOcclusionMesh();
+
+    mBox box;
+    box.SetEmpty();
+    m_meshShapeMasks.RemoveAll();
+    if (const eMeshShape* shape = mesh ? mesh->GetCollisionMeshShape() : nullptr)
+    {
+        shape->GetAABB(&box, mOCS::Identity());
+        CacheMeshShapeCollisionMasks(0);
+    }
+    float radius = -1.0f;
+    if (!box.IsEmpty())
+    {
+        mVec3 corners[8];
+        box.GetCorners(corners);
+        float largest = 0.0f;
+        for (const mVec3& c : corners)
+        {
+            const float d = c.x * c.x + c.y * c.y + c.z * c.z;
+            if (d > largest)
+                largest = d;
+        }
+        radius = std::sqrt(largest);
+    }
+    SetCollisionVolume(radius);
+
+    m_nodeStamps.RemoveAll();
+    m_itemStamps.RemoveAll();
+    if (staticMesh)
+    {
+        const eStaticMeshVisTree& tree = staticMesh->GetVisTree();
+        m_nodeStamps.SetSize(1);
+        if (m_nodeStamps.GetSize() == 1)
+            m_nodeStamps[0].SetSize(tree.m_nodes.GetSize(), 0u);
+        m_itemStamps.SetSize(tree.m_itemBoxes.GetSize(), 0u);
+    }
+}
+
+void eStaticModel::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto& other = *static_cast<const eStaticModel*>(source);
+    eGeom::operator=(other);
+    m_instanceLighting = other.m_instanceLighting;
+    m_meshShapeMasks = other.m_meshShapeMasks;
+    m_bHasOccluder = other.m_bHasOccluder;
+    m_nodeStamps = other.m_nodeStamps;
+    m_itemStamps = other.m_itemStamps;
+}
+
+void eStaticModel::SetGeomFlagsOnOff(unsigned on, unsigned off)
+{
+    const unsigned old = GetGeomFlags();
+    eStaticGeom::SetGeomFlagsOnOff(on, off);
+    if (!((old ^ GetGeomFlags()) & kFlagActive))
+        return;
+    eCollisionGeomAABBTree* tree = StaticCollisionTree();
+    if (!tree)
+        return;
+    // Either change marks a tree being walked as changed.
+    if (IsActive())
+        tree->AddObject(eCollisionGeomAABBObject(this), true);
+    else
+        tree->RemoveObject(eCollisionGeomAABBObject(this), true);
+}
+
+void eStaticModel::UpdateLocalToWorld()
+{
+    eStaticGeom::UpdateLocalToWorld();
+    if (eCollisionGeomAABBTree* tree = StaticCollisionTree())
+        tree->UpdateObject(eCollisionGeomAABBObject(this));
+}
+
+void eStaticModel::CopyUpdateToDrawState()
+{
+    const bool wasActive = m_drawState.IsDrawable();
+    // The copy forgets the world of a model that leaves it.
+    eWorld* world = m_pWorld;
+    eStaticGeom::CopyUpdateToDrawState();
+    if (eCollisionGeomAABBTree* tree = StaticCollisionTree())
+        tree->UpdateObject(eCollisionGeomAABBObject(this));
+    if (!world)
+        return;
+    eOcclusionAABBTree& occluders = world->GetOcclusionTree();
+    const eOcclusionAABBObject entry(this, 0);
+    const bool active = m_drawState.IsDrawable() && m_pWorld == world;
+    if (active && !wasActive)
+    {
+        if (m_bHasOccluder)
+            occluders.AddObject(entry, true);
+    }
+    else if (!active)
+    {
+        occluders.RemoveObject(entry, true);
+    }
+    else
+    {
+        occluders.UpdateObject(entry);
+    }
+}
+
+void eStaticModel::OnRemovedFromWorld()
+{
+    if (ePhysics* physics = ePhysics::Get())
+        physics->InvalidateCacheEntries(this);
 }
 
 void eStaticModel::GetOccluderVolume(int index, mBox* box) const
@@ -35,25 +257,16 @@ void eStaticModel::GetOccluderVolume(int index, mBox* box) const
     box->Xform(local, GetGeomDrawState().m_localToWorld);
 }
 
-namespace
-{
-const eStaticModelTemplate* ModelTemplate(const eGeom& geom)
-{
-    const eGeomTemplate* t = geom.GetTemplate();
-    return t && t->IsA(eStaticModelTemplate::Type()) ? static_cast<const eStaticModelTemplate*>(t) : nullptr;
-}
-} // namespace
-
 const eMeshShape* eStaticModel::GetCollisionMeshShape() const
 {
-    const eStaticModelTemplate* t = ModelTemplate(*this);
-    const eMesh* mesh = t ? t->GetMesh().Get() : nullptr;
+    const eStaticModelTemplate* t = GetModelTemplate();
+    const eMesh* mesh = t ? t->ResolveMesh() : nullptr;
     return mesh ? mesh->GetCollisionMeshShape() : nullptr;
 }
 
 cHandleT<eCollisionMask> eStaticModel::GetCollisionMask(int surface) const
 {
-    const eStaticModelTemplate* t = ModelTemplate(*this);
+    const eStaticModelTemplate* t = GetModelTemplate();
     const cObject* set = t ? t->GetCollisionMaskSet().cHandle::Get() : nullptr;
     if (!set || !set->IsA(eCollisionMaskSet::Type()))
         return cHandleT<eCollisionMask>();
@@ -62,7 +275,7 @@ cHandleT<eCollisionMask> eStaticModel::GetCollisionMask(int surface) const
 
 eSurfacePropertyRef eStaticModel::GetSurfaceProperty(int surface) const
 {
-    const eStaticModelTemplate* t = ModelTemplate(*this);
+    const eStaticModelTemplate* t = GetModelTemplate();
     const cObject* set = t ? t->GetSurfaceSet().cHandle::Get() : nullptr;
     if (!set || !set->IsA(eSurfacePropertySet::Type()))
         return eSurfacePropertyRef();
@@ -117,4 +330,136 @@ uint32_t eStaticModel::CacheNodeMasks(const eMeshShape& shape, int node, int dep
     }
     m_meshShapeMasks[node] = bits;
     return bits;
+}
+
+// --- Culling -------------------------------------------------------------------
+
+void eStaticModel::Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport&,
+                        const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const
+{
+    const eStaticMesh* mesh = GetStaticMesh();
+    if (!mesh || mesh->GetNumMaterialGroups() == 0)
+        return;
+    ++eVideo::s_nStaticModels;
+    const eGeomDrawState& ds = m_drawState;
+    const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
+    const bool centred = (ds.m_nGeomFlags & kFlagViewerCentred) != 0;
+    const mBasis& rows = ds.m_localToWorld.basis;
+    const mVec3& origin = centred ? camera.GetCameraToWorld().position : ds.m_localToWorld.position;
+    // The planes into model space, once for the whole walk.
+    mFrustum local;
+    for (int i = 0; i < mFrustum::kPlaneCount; ++i)
+    {
+        const mPlane& p = frustum.planes[i];
+        local.planes[i].Set(mVec3(p.NormalDot(rows.right), p.NormalDot(rows.forward), p.NormalDot(rows.up)),
+                            p.offset - p.NormalDot(origin));
+    }
+    if (centred)
+        CullTree(dc, camera, cullId, local, kClipVisible, kFullyVisible, distance);
+    else
+        CullTree(dc, camera, cullId, local, clipFlags, occlusion, distance);
+}
+
+bool eStaticModel::StampsFit(const eStaticMeshVisTree& tree) const
+{
+    return m_nodeStamps.GetSize() == 1 && m_nodeStamps[0].GetSize() == tree.m_nodes.GetSize() &&
+           tree.m_nodeBoxes.GetSize() == tree.m_nodes.GetSize() && m_itemStamps.GetSize() == tree.m_items.GetSize() &&
+           tree.m_itemBoxes.GetSize() == tree.m_items.GetSize();
+}
+
+void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                            unsigned clipFlags, unsigned occlusion, float distance) const
+{
+    const eStaticModelTemplate* t = GetModelTemplate();
+    const eStaticMesh* mesh = GetStaticMesh();
+    if (!mesh)
+        return;
+    const eMaterialSet* materials = t->ResolveMaterialSet();
+    const eStaticMeshVisTree& tree = mesh->GetVisTree();
+    if (tree.m_nodes.GetSize() == 0 || !StampsFit(tree))
+        return;
+    const eGeomDrawState& ds = m_drawState;
+    const mVec3 s((ds.m_nGeomFlags & kFlagScaleX) ? ds.m_fScale : 1.0f,
+                  (ds.m_nGeomFlags & kFlagScaleY) ? ds.m_fScale : 1.0f,
+                  (ds.m_nGeomFlags & kFlagScaleZ) ? ds.m_fScale : 1.0f);
+    const bool scaleNodes = ds.m_fScale != 1.0f;
+    cArray<uint32_t>& nodeStamps = m_nodeStamps[0];
+    const int numNodes = tree.m_nodes.GetSize();
+
+    WalkEntry stack[kWalkStack];
+    int top = 0;
+    stack[top++] = WalkEntry{0, -1, clipFlags, occlusion, 0};
+    while (top > 0)
+    {
+        const WalkEntry e = stack[--top];
+        mBox box = tree.m_nodeBoxes[e.node];
+        if (scaleNodes)
+            ScaleBox(box, s);
+        unsigned clip = e.clip;
+        if (clip != kClipAllInside)
+            clip = frustum.Clip(box, clip);
+        unsigned occ = e.occlusion;
+        if (clip && occ == kPartlyVisible)
+        {
+            occ = static_cast<unsigned>(dc.IsOccluded(camera, ds.m_localToWorld, box));
+            if (occ == 0)
+                clip = 0;
+        }
+        if (!clip)
+            continue;
+        const eStaticMeshVisNode& node = tree.m_nodes[e.node];
+        if (nodeStamps[e.node] != cullId && node.m_nNumItems != 0)
+        {
+            AddDrawInfos(dc, camera, cullId, frustum, clip, occ, e.node, &tree, materials, distance, s, false);
+            nodeStamps[e.node] = cullId;
+        }
+        // The second child goes on last, so it is walked first. A checked
+        // tree never fills the stack; one built by hand stops growing it.
+        if (node.HasFirstChild() && node.GetFirstChild() < numNodes && top < kWalkStack)
+            stack[top++] = WalkEntry{node.GetFirstChild(), e.node, clip, occ, 0};
+        if (node.HasSecondChild() && node.GetSecondChild() < numNodes && top < kWalkStack)
+            stack[top++] = WalkEntry{node.GetSecondChild(), e.node, clip, occ, 0};
+    }
+}
+
+void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                                unsigned clipFlags, unsigned occlusion, int node, const eStaticMeshVisTree* tree,
+                                const eMaterialSet* materials, float distance, const mVec3& scale,
+                                bool admitAll) const
+{
+    if (!tree || node < 0 || node >= tree->m_nodes.GetSize() || !StampsFit(*tree))
+        return;
+    const eStaticMeshVisNode& n = tree->m_nodes[node];
+    const int numItems = tree->m_items.GetSize();
+    const int numMaterials = materials ? materials->m_materials.GetSize() : 0;
+    const uint32_t nodeKey = (static_cast<uint32_t>(node) & 0x7FFFu) << 16;
+    for (int k = 0; k < n.m_nNumItems; ++k)
+    {
+        const int i = n.m_nFirstItem + k;
+        if (i >= numItems)
+            break;
+        if (m_itemStamps[i] == cullId)
+            continue;
+        mBox box = tree->m_itemBoxes[i];
+        ScaleBox(box, scale);
+        const uint16_t entry = tree->m_items[i];
+        if (!admitAll && !(entry & eStaticMeshVisTree::kItemDrawn))
+            continue;
+        if (clipFlags != kClipAllInside && !frustum.Clip(box, clipFlags))
+            continue;
+        if (occlusion == kPartlyVisible && dc.IsOccluded(camera, m_drawState.m_localToWorld, box) == 0)
+            continue;
+        m_itemStamps[i] = cullId;
+        const int index = entry & eStaticMeshVisTree::kItemMaterialMask;
+        const eMaterial* material = index < numMaterials ? materials->m_materials[index].Get() : nullptr;
+        if (!material)
+            continue;
+        const uint32_t key = nodeKey | static_cast<uint32_t>(k);
+        dc.AddInfo(material, 0, 1, material->GetCullFlags(), 0, this, key, nullptr, distance, 1.0f);
+        const cArray<cHandleT<eMaterial>>& layers = material->m_layerMaterials;
+        for (int layer = 0; layer < layers.GetSize(); ++layer)
+            if (const eMaterial* further = layers[layer].Get())
+                dc.AddInfo(further, 0, 1, further->GetCullFlags(), static_cast<uint16_t>(layer + 1), this, key,
+                           nullptr, distance, 1.0f);
+    }
 }

@@ -4,11 +4,15 @@
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "engine/geom/eLightInstance.h"
+#include "engine/geom/eMesh.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/material/eEnvironmentMap.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/world/ePortal.h"
+#include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "game/camera/gcStreamedCinematic.h"
@@ -138,6 +142,26 @@ bool gcRegionBase::ReadStreamedCinematics(cReadBlock& block, unsigned version)
 
 void gcRegionBase::Reset(cMemPool* pool, bool)
 {
+    eMeshInstanceDataManager* manager = m_instanceData.Get();
+    if (const eRoomSet* roomSet = m_roomSet.Get())
+    {
+        const cArray<cHandleT<eRoom>>& rooms = roomSet->m_roomTree.m_rooms;
+        for (int i = 0; i < rooms.GetSize(); ++i)
+        {
+            const eRoom* room = rooms[i].Get();
+            const eGeomTemplate* geomTemplate = room ? room->m_geomTemplate.Get() : nullptr;
+            if (!geomTemplate || !geomTemplate->IsA(eStaticModelTemplate::Type()))
+                continue;
+            const eMesh* mesh = static_cast<const eStaticModelTemplate*>(geomTemplate)->ResolveMesh();
+            if (!mesh || mesh->GetBakeMode() != eMesh::kBakedPerInstance || !room->m_pRoomGeom ||
+                !room->m_pRoomGeom->IsA(eStaticModel::Type()))
+                continue;
+            static_cast<eStaticModel*>(room->m_pRoomGeom)
+                ->SetInstanceLighting(eMeshInstanceDataManager::Claim(manager, room->GetGUID(), mesh->GetMeshId()));
+        }
+    }
+    if (manager)
+        manager->CleanUnused();
     if (m_pNavMesh)
         m_pNavMesh->Reset(pool, true);
 }

@@ -50,8 +50,11 @@ public:
     // A block of versions 3 to 11 (see the .cpp). Another version is skipped;
     // false then and when the factory part, the groups or the data fail.
     bool Read(cFile& file, cMemPool* pool) override;
-    // Lets the baked-lighting manager drop what nothing references, then
-    // resets the navigation mesh.
+    // Binds the baked lighting of the room set's room geometry: each room
+    // whose geometry is a static model of a mesh baked per instance takes
+    // the manager's record of the room and mesh (the empty reference
+    // without a manager), and the record is marked used. Then the manager
+    // drops what nothing claimed, and the navigation mesh is reset.
     void Reset(cMemPool* pool, bool) override;
     // The factory part, the streamed-cinematic groups, the room set and the
     // baked-lighting manager.

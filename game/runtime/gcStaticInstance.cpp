@@ -90,19 +90,11 @@ void gcStaticInstance::BindInstanceLighting()
     const eGeomTemplate* geomTemplate = model->GetTemplate();
     if (!geomTemplate || !geomTemplate->IsA(eStaticModelTemplate::Type()))
         return;
-    const eMesh* mesh = static_cast<const eStaticModelTemplate*>(geomTemplate)->GetMesh().Get();
+    const eMesh* mesh = static_cast<const eStaticModelTemplate*>(geomTemplate)->ResolveMesh();
     if (!mesh || mesh->GetBakeMode() != eMesh::kBakedPerInstance)
         return;
-    const eMeshInstanceDataManager* manager = region->GetInstanceData().Get();
-    eMeshInstanceDataManager::tRef lighting;
-    if (manager)
-        lighting = manager->GetInstanceData(GetGUID(), mesh->GetMeshId());
-    model->SetInstanceLighting(lighting);
-    if (manager && static_cast<uint32_t>(lighting.GetSubHandle()) != 0)
-    {
-        if (eMeshInstanceData* record = manager->GetSubObject(lighting.GetSubHandle(), 0))
-            record->m_bUsed = 1;
-    }
+    model->SetInstanceLighting(
+        eMeshInstanceDataManager::Claim(region->GetInstanceData().Get(), GetGUID(), mesh->GetMeshId()));
 }
 
 void gcStaticInstance::AssignCopy(const cBase* source)

@@ -401,4 +401,46 @@ void LightInstanceBlock(ObjectFileWriter& w, const LightInstance& l)
         l.light(w);
     w.EndBlock();
 }
+
+void StaticModelBlock(ObjectFileWriter& w, const StaticModel& m)
+{
+    w.BeginBlock(m.version);
+    StaticGeomBlock(w, m.staticGeomVersion);
+    for (float f : m.placement)
+        w.F32(f);
+    if (m.version == 3)
+    {
+        w.BeginBlock(m.nestedVersion);
+        w.Bytes(m.nested.data(), m.nested.size());
+        w.EndBlock();
+    }
+    w.EndBlock();
+}
+
+void StaticModelTemplateBlock(ObjectFileWriter& w, const StaticModelTemplate& t)
+{
+    w.BeginBlock(t.version);
+    w.BeginBlock(1);
+    w.BeginBlock(1).ObjectPart(t.name).EndBlock();
+    w.EndBlock();
+    AnimationFiles::ReferenceField(w, t.mesh);
+    AnimationFiles::ReferenceField(w, t.materialSet);
+    AnimationFiles::ReferenceField(w, t.maskSet);
+    if (t.version >= 9)
+        AnimationFiles::ReferenceField(w, t.surfaceSet);
+    if (t.version < 11)
+        w.U32(t.oldWord);
+    if (t.version == 6)
+    {
+        w.U32(t.version6Count >= 0 ? static_cast<uint32_t>(t.version6Count)
+                                   : static_cast<uint32_t>(t.version6Values.size()));
+        for (uint32_t v : t.version6Values)
+            w.U32(v);
+    }
+    if (t.version >= 7 && t.version <= 9)
+        w.U8(t.oldByte);
+    if (t.version >= 8)
+        w.Bool(t.flag);
+    w.EndBlock();
+}
 } // namespace SceneFiles

@@ -248,4 +248,37 @@ struct LightInstance
     std::function<void(ObjectFileWriter&)> light;
 };
 void LightInstanceBlock(ObjectFileWriter& w, const LightInstance& l);
+
+// --- Static models -------------------------------------------------------------
+
+// A static model's block: the static-geom block, the placement (position,
+// then the right, forward and up rows) and, in version 3, a nested block
+// of its own version that the runtime passes over.
+struct StaticModel
+{
+    uint32_t version = 4;
+    uint32_t staticGeomVersion = 1;
+    std::array<float, 12> placement{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    uint32_t nestedVersion = 1;
+    std::vector<uint8_t> nested;
+};
+void StaticModelBlock(ObjectFileWriter& w, const StaticModel& m);
+
+// A static-model template's block: the static-geom-template block around
+// the geom-template block, the handles (the surface set from version 9),
+// and the words older versions store (before 11 one u32; version 6 a
+// count and that many u32; versions 7 to 9 a byte), the flag from version 8.
+struct StaticModelTemplate
+{
+    uint32_t version = 11;
+    std::string name;
+    AnimationFiles::Reference mesh, materialSet, maskSet, surfaceSet;
+    uint32_t oldWord = 0;
+    std::vector<uint32_t> version6Values;
+    // Version 6: the count stored, when set (else the values' number).
+    int64_t version6Count = -1;
+    uint8_t oldByte = 0;
+    bool flag = false;
+};
+void StaticModelTemplateBlock(ObjectFileWriter& w, const StaticModelTemplate& t);
 } // namespace SceneFiles

@@ -3,11 +3,14 @@
 // them.
 //   fuzz_scene_objects: the reader's selector byte (0 geom, 1 dynamic geom,
 //     2 dynamic geom template, 3 mesh, 4 static mesh, 5 lighting object,
-//     6 lighting record), then an object file.
+//     6 lighting record, 7 static-model template, 8 a static mesh, a static
+//     model and a view block), then an object file.
 #include "core/cMemPool.h"
 #include "engine/geom/eDynamicGeomTemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/platform/wii/eVideo.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/geom/SceneTestGeoms.h"
@@ -94,6 +97,41 @@ std::vector<uint8_t> EntryFile()
     return w.Finish();
 }
 
+std::vector<uint8_t> ModelTemplateFile(uint32_t version)
+{
+    SceneFiles::StaticModelTemplate t;
+    t.version = version;
+    t.name = "Column";
+    t.version6Values = {1, 2};
+    t.flag = true;
+    ObjectFileWriter w;
+    SceneFiles::StaticModelTemplateBlock(w, t);
+    return w.Finish();
+}
+
+// A grid mesh, a model placed at (1, 2, 3) and a view of a box around it
+// with its items scaled by 2 on x.
+std::vector<uint8_t> CulledModelFile()
+{
+    SceneFiles::StaticMesh m;
+    m.layout = SceneFiles::GridStaticMesh(7, m.mesh.positionScale);
+    m.mesh.materialGroups = 7;
+    SceneFiles::StaticModel model;
+    model.placement[0] = 1;
+    model.placement[1] = 2;
+    model.placement[2] = 3;
+    ObjectFileWriter w;
+    SceneFiles::StaticMeshBlock(w, m);
+    SceneFiles::StaticModelBlock(w, model);
+    w.BeginBlock(1);
+    const float planes[24] = {0, 1, 0, -50, 0, -1, 0, -50, 1, 0, 0, -50, -1, 0, 0, -50, 0, 0, -1, -50, 0, 0, 1, -50};
+    for (float f : planes)
+        w.F32(f);
+    w.F32(2.0f).U32(0x20);
+    w.EndBlock();
+    return w.Finish();
+}
+
 using SceneFuzzSeeds = ObjectFileFixture;
 
 // The seeds are files the readers take whole.
@@ -124,6 +162,17 @@ TEST_F(SceneFuzzSeeds, ReadWhole)
     delete lighting;
     eMeshInstanceData entry;
     EXPECT_TRUE(entry.Read(*Open(EntryFile()), &pool));
+    for (uint32_t version : {6u, 11u})
+    {
+        eStaticModelTemplate modelTemplate;
+        EXPECT_TRUE(modelTemplate.Read(*Open(ModelTemplateFile(version)), &pool)) << version;
+    }
+    auto file = Open(CulledModelFile());
+    eStaticMesh culledMesh;
+    eStaticModel model;
+    EXPECT_TRUE(culledMesh.Read(*file, &pool));
+    EXPECT_TRUE(model.Read(*file, &pool));
+    EXPECT_EQ(model.GetUpdateLocalToWorld().position, mVec3(1, 2, 3));
 }
 
 TEST(SceneFuzzCorpus, SeedsMatchTheFormat)
@@ -141,5 +190,8 @@ TEST(SceneFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(objects / "static_mesh_baked", SelectorSeed(4, StaticMeshFile(2)));
     CheckOrWriteSeed(objects / "lighting", SelectorSeed(5, LightingFile()));
     CheckOrWriteSeed(objects / "lighting_record", SelectorSeed(6, EntryFile()));
+    CheckOrWriteSeed(objects / "static_model_template_v6", SelectorSeed(7, ModelTemplateFile(6)));
+    CheckOrWriteSeed(objects / "static_model_template_v11", SelectorSeed(7, ModelTemplateFile(11)));
+    CheckOrWriteSeed(objects / "static_model_culled", SelectorSeed(8, CulledModelFile()));
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/render/eOcclusionCmdBuffer.h"
 #include "engine/render/eOcclusionMesh.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/engine/geom/StaticCullScene.h"
 #include "tests/engine/world/TestGeoms.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -174,26 +175,12 @@ TEST_F(OcclusionBuffer, TheTestStartsWhereTheBoxCoversAboutOneTexel)
     EXPECT_EQ(buffer.IsOccluded(mVec3(-0.25f, -0.25f, 0.5f), mVec3(0.25f, 0.25f, 0.6f)), 2);
 }
 
-// An occlusion mesh in the pool: a square of side 2 in the local x-z plane.
-eOcclusionMesh* NewSquare()
-{
-    auto* mesh = new (&eGeom::s_geomMgrPool) eOcclusionMesh;
-    mesh->m_vertices.SetSize(4);
-    mesh->m_vertices[0] = mVec4(-1, 0, -1, 0);
-    mesh->m_vertices[1] = mVec4(1, 0, -1, 0);
-    mesh->m_vertices[2] = mVec4(-1, 0, 1, 0.5f);
-    mesh->m_vertices[3] = mVec4(1, 0, 1, 0.5f);
-    mesh->m_boundsMin = mVec3(-1, 0, -1);
-    mesh->m_boundsMax = mVec3(1, 0, 1);
-    return mesh;
-}
-
 // Static models sharing one template whose mesh carries the square.
 struct Scene
 {
     Scene()
     {
-        mesh.SetOcclusionMesh(NewSquare());
+        mesh.SetOcclusionMesh(StaticCullTest::NewSquareOccluder());
         EXPECT_TRUE(cManager::Add(&mesh));
         modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
     }
@@ -313,7 +300,7 @@ TEST_F(OcclusionBuffer, DynamicModelsFrameEachOccluderByItsNode)
     auto& states = mesh.GetOcclusionMeshes();
     states.SetSize(2);
     states[1].SetSize(2);
-    eOcclusionMesh* square = NewSquare();
+    eOcclusionMesh* square = StaticCullTest::NewSquareOccluder();
     states[1][0] = *square;
     square->~eOcclusionMesh();
     cMemPool::FreePtr(square);

@@ -1,0 +1,145 @@
+// Culling 10,000 static models, each a 63-node tree over 64 item boxes, with
+// a view that sees a quarter of them, their records filed into a draw
+// context. The peer tests every item box of every model against the same
+// model-space frustum with GLM and files the same records; the ratio is ours
+// over the peer's time in the same run.
+#include "bench/PeerRatio.h"
+#include "tests/engine/geom/GlmLocalFrustum.h"
+#include "tests/engine/geom/StaticCullScene.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace
+{
+constexpr int kSide = 100; // models a side
+constexpr float kSpacing = 10.0f;
+constexpr int kLevels = 6; // 63 nodes
+constexpr int kLeafItems = 2;
+
+// A balanced tree: 32 leaves of two items each, the items on an 8 by 8 grid
+// of unit cells.
+StaticCullTest::Tree BenchTree()
+{
+    StaticCullTest::Tree t;
+    const int n = (1 << kLevels) - 1;
+    t.nodes.resize(n);
+    const int firstLeaf = (1 << (kLevels - 1)) - 1;
+    for (int i = 0; i < n; ++i)
+    {
+        auto& node = t.nodes[static_cast<size_t>(i)];
+        if (i < firstLeaf)
+        {
+            node.firstChild = 2 * i + 1;
+            node.twoChildren = true;
+            continue;
+        }
+        for (int k = 0; k < kLeafItems; ++k)
+        {
+            const int cell = (i - firstLeaf) * kLeafItems + k;
+            const float x = static_cast<float>(cell % 8), y = static_cast<float>(cell / 8);
+            mBox box;
+            box.Set(mVec3(x, y, 0.0f), mVec3(x + 0.9f, y + 0.9f, 1.0f + 0.1f * static_cast<float>(k)));
+            node.items.push_back(box);
+            node.entries.push_back(eStaticMeshVisTree::kItemDrawn);
+        }
+    }
+    t.Close();
+    return t;
+}
+
+struct CullBench
+{
+    CullBench() : scene(200000, 32 * 1024 * 1024)
+    {
+        scene.AddMaterial(0);
+        tree = BenchTree();
+        scene.SetTree(tree);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                mOCS frame = mOCS::Identity();
+                frame.position = mVec3(kSpacing * static_cast<float>(x), kSpacing * static_cast<float>(y), 0.0f);
+                models.push_back(scene.AddModel(frame));
+            }
+        const eViewport vp(0, 0, 640, 480);
+        camera.SetViewport(&vp, false);
+        camera.SetFOV(60.0f, 1.0f, 1000.0f);
+        camera.SetCameraToWorld(mOCS::Identity(), true, false);
+        const float half = kSpacing * kSide / 2.0f - 1.0f;
+        frustum = StaticCullTest::BoxFrustum(mVec3(-1.0f, -1.0f, -10.0f), mVec3(half, half, 10.0f));
+    }
+
+    void Ours()
+    {
+        scene.StartPass();
+        ++cullId;
+        for (const eStaticModel* model : models)
+            model->Cull(scene.Context(), camera, cullId, viewport, frustum, 0x40, 2);
+    }
+
+    // Every item box of every model against the frustum carried into the
+    // model's space, and the same record for each one inside.
+    void Peer()
+    {
+        scene.StartPass();
+        eDrawContext& dc = scene.Context();
+        const eMaterial* material = scene.Materials().m_materials[0].Get();
+        const uint32_t cullFlags = material->GetCullFlags();
+        const eStaticMeshVisTree& vis = scene.Mesh().GetVisTree();
+        for (const eStaticModel* model : models)
+        {
+            const eGeom::eGeomDrawState& ds = model->GetGeomDrawState();
+            const StaticCullTest::GlmLocalFrustum local(frustum, ds.m_localToWorld);
+            const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
+            for (int node = 0; node < vis.m_nodes.GetSize(); ++node)
+            {
+                const eStaticMeshVisNode& nd = vis.m_nodes[node];
+                for (int k = 0; k < nd.m_nNumItems; ++k)
+                {
+                    const mBox& b = vis.m_itemBoxes[nd.m_nFirstItem + k];
+                    const glm::vec3 lo(b.min.x, b.min.y, b.min.z), hi(b.max.x, b.max.y, b.max.z);
+                    const bool outside = local.Outside(lo, hi);
+                    if (!outside)
+                        dc.AddInfo(material, 0, 1, cullFlags, 0, model, static_cast<uint32_t>(node) << 16 | k,
+                                   nullptr, distance, 1.0f);
+                }
+            }
+        }
+    }
+
+    StaticCullTest::Scene scene;
+    StaticCullTest::Tree tree;
+    std::vector<eStaticModel*> models;
+    eCamera camera;
+    eViewport viewport{0, 0, 640, 480};
+    mFrustum frustum;
+    unsigned cullId = 0;
+};
+
+void BM_StaticModelCull(benchmark::State& state)
+{
+    CullBench bench;
+    if (!bench.scene.IsReady())
+    {
+        state.SkipWithError("no draw records");
+        return;
+    }
+    bench.Ours();
+    const int records = bench.scene.CountRecords();
+    bench.Peer();
+    if (bench.scene.CountRecords() != records || records != kSide * kSide / 4 * 64)
+    {
+        state.SkipWithError("the walk and the peer file different records");
+        return;
+    }
+    for (auto _ : state)
+        bench.Ours();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
+    state.counters["records"] = records;
+    SetPeerRatio(state, "vs_glm", [&] { bench.Ours(); }, [&] { bench.Peer(); });
+}
+BENCHMARK(BM_StaticModelCull)->Unit(benchmark::kMillisecond);
+} // namespace
