@@ -239,6 +239,43 @@ TEST_F(EmitterTest, ALeafOutOfRangePlaysOnSilently)
     EXPECT_TRUE(sound->IsPlaying());
 }
 
+TEST_F(EmitterTest, EffectsNestingEachOtherStopEightLevelsDown)
+{
+    eSoundEffect* a = Effect({});
+    eSoundEffect* b = Effect({EffectTrack(a)});
+    a->m_tracks.SetSize(2);
+    a->m_tracks.Set(0, EffectTrack(b));
+    a->m_tracks.Set(1, EffectTrack(a)); // names itself: starts nothing
+    eSound* sound = Emitter();
+    sound->PlaySoundEffect(a, 0, -1, -1);
+    int depth = 0;
+    const eSoundTrackEffectInstance* level = &sound->m_root;
+    while (level->m_pFirstChild)
+    {
+        EXPECT_EQ(Children(*level).size(), 1u);
+        level = static_cast<const eSoundTrackEffectInstance*>(level->m_pFirstChild);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 8);
+    EXPECT_TRUE(sound->IsPlaying()) << "the levels above still play";
+}
+
+TEST_F(EmitterTest, AControllerOutsideTheFourCountsAsNone)
+{
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
+    eSound* sound = Emitter();
+    sound->PlaySoundEffect(effect, 0, -1, 2);
+    EXPECT_EQ(eSound::s_pControllerSound[2], sound);
+    for (int controller : {4, -2, 1000})
+    {
+        sound->PlaySoundEffect(effect, 0, -1, 2);
+        sound->PlaySoundEffect(effect, 0, -1, controller);
+        EXPECT_TRUE(sound->IsPlaying()) << controller;
+        for (eSound* entry : eSound::s_pControllerSound)
+            EXPECT_EQ(entry, nullptr) << controller;
+    }
+}
+
 TEST_F(EmitterTest, ReleaseWithoutCurvesEndsOnTheNextUpdate)
 {
     eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
