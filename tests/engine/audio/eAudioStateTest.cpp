@@ -252,6 +252,7 @@ TEST_F(AudioStateTest, FuzzSeedsMatchTheFormat)
     outer->m_tracks.Set(1, nest);
     outer->m_parameterDefaults.SetSize(1);
     outer->m_parameterDefaults[0] = 0.5f;
+    eSound::s_n2DHandleSeed = 0; // the serials do not depend on earlier tests
     ASSERT_FALSE(eSound::Play2D(outer, 0, nullptr, nullptr, 0, -1, -1).IsEmpty());
     ASSERT_FALSE(eSound::Play2D(inner, 30, nullptr, nullptr, 0, 1, 2).IsEmpty());
     eAudio::Update(20, 0, nullptr, nullptr);
