@@ -276,6 +276,37 @@ TEST_F(EmitterTest, AControllerOutsideTheFourCountsAsNone)
     }
 }
 
+TEST_F(EmitterTest, MutedOrGroupPausedEmittersGiveTheirChannelsBack)
+{
+    auto* group = new (&m_pool) eSoundGroup(nullptr);
+    group->SetGUID(cGUID(0x6A, 9));
+    cManager::Add(group);
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
+    effect->m_group = group;
+    eSound* sound = Emitter();
+    sound->PlaySoundEffect(effect, 0, -1, -1);
+    Frame(sound, 20, m_near);
+    auto* leaf = static_cast<eSoundTrackDataInstance*>(Children(sound->m_root).at(0));
+    ASSERT_GE(leaf->m_nChannel, 0);
+
+    sound->SetSoundFlagsOnOff(eSound::kMuted, 0);
+    EXPECT_FALSE(sound->IsInActiveRing());
+    EXPECT_EQ(leaf->m_nChannel, -1);
+    sound->SetSoundFlagsOnOff(0, eSound::kMuted);
+    EXPECT_TRUE(sound->IsInActiveRing());
+    Frame(sound, 20, m_near);
+    ASSERT_GE(leaf->m_nChannel, 0);
+
+    eAudio::PauseGroup(group, 0, false);
+    EXPECT_FALSE(sound->IsInActiveRing());
+    EXPECT_EQ(leaf->m_nChannel, -1);
+    EXPECT_TRUE(sound->IsPlaying());
+    eAudio::ResumeGroup(group, 0, false);
+    EXPECT_TRUE(sound->IsInActiveRing());
+    sound->Stop(true);
+    delete group;
+}
+
 TEST_F(EmitterTest, ReleaseWithoutCurvesEndsOnTheNextUpdate)
 {
     eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
