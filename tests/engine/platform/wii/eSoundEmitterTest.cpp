@@ -1,7 +1,10 @@
 // Emitters play effects as trees of track instances: plays, stops, pauses,
 // parameters, group limits, the 2-D slots, track selection, virtual play,
 // release, events and the save record.
+#include "engine/audio/eSoundGraph.h"
+#include "engine/audio/eSoundGraphConfig.h"
 #include "engine/audio/eSoundGroup.h"
+#include "engine/graph/eDataGraphObject.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "tests/engine/platform/wii/EmitterFixture.h"
 
@@ -331,6 +334,50 @@ TEST_F(EmitterTest, ReleaseWithoutCurvesEndsOnTheNextUpdate)
     EXPECT_EQ(sound->m_root.m_nState, eSoundTrackInstance::kStarting);
     EXPECT_TRUE(Children(sound->m_root).empty());
     EXPECT_EQ(static_cast<int>(sound->m_root.m_startOffset), 100);
+}
+
+TEST_F(EmitterTest, AReleaseCurveOverTimeSetsHowLongTheReleaseLasts)
+{
+    auto* curve = new (&m_pool) eDataGraphObject(nullptr);
+    curve->SetGUID(cGUID(0x6C, 1));
+    cManager::Add(curve);
+    curve->m_graph.m_xValues.SetSize(2);
+    curve->m_graph.m_xValues[0] = 0.0f;
+    curve->m_graph.m_xValues[1] = 0.5f; // 300 ticks
+    curve->m_graph.m_values.SetSize(2);
+    curve->m_graph.m_values[0] = 1.0f;
+    curve->m_graph.m_values[1] = 1.0f;
+    auto* graph = new (&m_pool) eSoundGraph(nullptr);
+    graph->SetGUID(cGUID(0x6C, 2));
+    cManager::Add(graph);
+    graph->m_flags = eSoundGraph::kFlagReleaseOnly;
+    graph->m_eInput = eSoundGraph::kInputTime;
+    graph->m_eOutput = eSoundGraph::kOutputVolume;
+    graph->m_curve = curve;
+
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true)), DataTrack(Tone(600, true))});
+    auto* config = new (&m_pool) eSoundGraphConfig(nullptr);
+    config->m_graph = graph;
+    config->m_trackMask = 0x1; // the first track only
+    effect->m_graphConfigs.SetSize(1);
+    effect->m_graphConfigs.Set(0, config);
+
+    eSound* sound = Emitter();
+    sound->PlaySoundEffect(effect, 0, -1, -1);
+    Frame(sound, 20, m_near);
+    const std::vector<eSoundTrackInstance*> leaves = Children(sound->m_root);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(static_cast<int>(static_cast<eSoundTrackDataInstance*>(leaves[0])->GetReleaseTime()), 300);
+    EXPECT_EQ(static_cast<int>(static_cast<eSoundTrackDataInstance*>(leaves[1])->GetReleaseTime()), 0);
+    sound->Stop(false);
+    Frame(sound, 200, m_near);
+    EXPECT_EQ(leaves[0]->m_nState, eSoundTrackInstance::kReleasing);
+    EXPECT_EQ(leaves[1]->m_nState, eSoundTrackInstance::kStopped) << "no curve: ends at once";
+    Frame(sound, 100, m_near);
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_FALSE(sound->IsInPlayedRing());
+    delete graph;
+    delete curve;
 }
 
 TEST_F(EmitterTest, EventsReportEachPlayOnce)
