@@ -209,12 +209,6 @@ void ReadAndExercise(uint8_t selector, cFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    cFile file;
-    if (!FuzzOpenDiscFile(file, data + 1, size - 1))
-        return 0;
-    ReadAndExercise(data[0], file);
-    file.Close(false);
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
     return 0;
 }

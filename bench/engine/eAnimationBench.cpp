@@ -5,6 +5,11 @@
 // (16-bit integers to floats, Quaternionf::slerp, linear vectors; for the
 // tree, the same decodes and pairwise blends). "vs_eigen" is ours over
 // Eigen's, both timed in alternation after the run.
+//
+// The transition lookup that starts every animation: a layer of three
+// playing states against a table of 20 categories, the new animation's
+// category holding a from-nothing rule, an any-category rule and one exact
+// rule per category (no peer).
 #include "bench/BenchDisc.h"
 #include "bench/PeerRatio.h"
 #include "core/cFactory.h"
@@ -12,7 +17,9 @@
 #include "core/cMemPool.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eAnimationClip.h"
-#include "tests/support/TestAnimationGroups.h"
+#include "engine/anim/eAnimationTransitionTable.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eModelAnimationState.h"
 #include "tools/objectfile/AnimationFiles.h"
 
 #include <Eigen/Dense>
@@ -109,7 +116,6 @@ struct Scene
 
     Scene()
     {
-        RegisterTestAnimationGroups();
         factory = cPoolNew<BenchFactory>(&pool, nullptr);
         pool.SetFactory(factory);
         ObjectFileWriter w;
@@ -358,4 +364,95 @@ void BM_AnimationGetKeys(benchmark::State& state)
     SetPeerRatio(state, "vs_eigen", ours, peer);
 }
 BENCHMARK(BM_AnimationGetKeys)->Unit(benchmark::kMillisecond);
+
+constexpr int kCategories = 20;
+
+// The table, the animations of three categories and the new animation, in
+// their groups.
+struct TransitionScene
+{
+    cDynamicMemPool pool{"transition bench", 1024 * 1024, 0};
+    BenchFactory* factory = nullptr;
+    eAnimationTransitionTable* table = nullptr;
+    eAnimation* playing[3] = {};
+    eAnimation* next = nullptr;
+
+    template <class T>
+    T* Make(uint32_t low)
+    {
+        return static_cast<T*>(factory->CreateObject(T::Type(), cGUID(0x7B, low), false, 0, false));
+    }
+
+    TransitionScene()
+    {
+        factory = cPoolNew<BenchFactory>(&pool, nullptr);
+        pool.SetFactory(factory);
+        table = Make<eAnimationTransitionTable>(1);
+        if (!table)
+            return;
+        using tCategory = eAnimation::tTransitionCategory;
+        const auto sub = [](int i) { return static_cast<uint32_t>(0x00C00000 + (i << 16) + i); };
+        for (int i = 0; i < kCategories; ++i)
+        {
+            auto* category =
+                static_cast<eAnimationTransitionCategory*>(eAnimationTransitionCategory::New(&pool, table));
+            category->m_subHandle = sub(i);
+            table->m_categories.InsertAt(i, category);
+        }
+        eAnimationTransitionCategory* target = table->GetCategories()[kCategories - 1];
+        const auto rule = [&](const tCategory& from, int blendTime) {
+            auto* t = static_cast<eAnimationTransition*>(eAnimationTransition::New(&pool, target));
+            t->m_fromCategory = from;
+            t->m_blendTime = blendTime;
+            target->m_transitions.InsertAt(target->m_transitions.GetSize(), t);
+        };
+        rule(tCategory(), 30);
+        rule(tCategory(table, 0), 50);
+        for (int i = 0; i < kCategories; ++i)
+            rule(tCategory(table, sub(i)), 10 + i);
+        const int categories[3] = {5, 12, 18};
+        for (int k = 0; k < 3; ++k)
+        {
+            playing[k] = Make<eAnimation>(10 + k);
+            playing[k]->m_transitionCategory = tCategory(table, sub(categories[k]));
+            playing[k]->m_flags = eAnimation::kFlagLoops;
+        }
+        next = Make<eAnimation>(20);
+        next->m_transitionCategory = tCategory(table, sub(kCategories - 1));
+        next->m_flags = eAnimation::kFlagLoops;
+    }
+    ~TransitionScene() { delete factory; }
+};
+
+void BM_TransitionLookup(benchmark::State& state)
+{
+    static TransitionScene scene;
+    if (!scene.table || !scene.next)
+    {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    // The ring: states[2] is the current (newest) state.
+    eModelAnimationState states[3];
+    const float weights[3] = {1.0f, 0.6f, 0.3f};
+    for (int k = 0; k < 3; ++k)
+    {
+        states[k].m_animation = cHandleT<eAnimation>(scene.playing[k]);
+        states[k].m_weight = weights[k];
+        states[k].m_phase = 0.25f * static_cast<float>(k);
+        states[k].m_pNext = &states[(k + 2) % 3];
+        states[k].m_pPrev = &states[(k + 1) % 3];
+    }
+    const cHandleT<eAnimation> next(scene.next);
+    for (auto _ : state)
+    {
+        float phase = 0.0f;
+        cTimeValue blendTime, doneLeadTime;
+        eDynamicModel::GetAnimationTransitionValues(&states[2], next, 0.5f, &phase, &blendTime, &doneLeadTime);
+        benchmark::DoNotOptimize(phase);
+        benchmark::DoNotOptimize(blendTime);
+        benchmark::DoNotOptimize(doneLeadTime);
+    }
+}
+BENCHMARK(BM_TransitionLookup);
 } // namespace

@@ -1,8 +1,11 @@
 #include "engine/anim/eAnimation.h"
 
+#include "core/cHostMargin.h"
+#include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "core/cSaturate.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/config/eConfigBase.h"
 #include "engine/anim/eDynamicModelIkTemplate.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "math/mMath.h"
@@ -10,6 +13,29 @@
 #include <cmath>
 
 C_REFLECTED_TYPE(eAnimation, "Animation", 0x196, &eAnimation::New, "Animations", "ani", 5)
+
+cDynamicMemPool eAnimation::s_animationPool("Animation", 0, cMemAllocator::kKindAux);
+
+bool eAnimation::Initialize()
+{
+    // The configuration's default when there is none yet.
+    constexpr int32_t kDefaultPoolSize = 0x8000;
+    const int32_t recorded = eConfigBase::s_pInstance ? eConfigBase::s_pInstance->GetAnimationMemPoolSize()
+                                                      : kDefaultPoolSize;
+    if (recorded > 0)
+        s_animationPool.GetAllocator()->AllocPoolMemory(cHostPoolSize(static_cast<uint32_t>(recorded)), nullptr);
+    return true;
+}
+
+void eAnimation::Uninitialize()
+{
+    s_animationPool.GetAllocator()->FreePoolMemory();
+}
+
+cMemPool* eAnimation::GetPool()
+{
+    return &s_animationPool;
+}
 
 namespace
 {

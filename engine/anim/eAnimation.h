@@ -30,6 +30,8 @@
 
 #include <cstdint>
 
+class cDynamicMemPool;
+class cMemPool;
 class eDynamicModel;
 
 // An owning array of events that can be put in time order with a stable
@@ -61,6 +63,16 @@ public:
     static constexpr int kMaxKeys = 125;
 
     explicit eAnimation(cBase* owner = nullptr);
+
+    // The pool of the models' animation states ("Animation", aux heap): it
+    // has no memory until Initialize gives it the configuration's size (the
+    // default without a configuration), with the host margin; a size of 0
+    // leaves it without. Always true. Uninitialize takes the memory back.
+    static bool Initialize();
+    static void Uninitialize();
+    static cMemPool* GetPool();
+    static cDynamicMemPool s_animationPool;
+
     // Empties the eight arrays (deleting their elements).
     ~eAnimation() override;
 

@@ -1,7 +1,10 @@
 #include "engine/anim/eDynamicModel.h"
 
+#include "core/cSaturate.h"
+#include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/anim/eModelAnimationState.h"
 #include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eShape.h"
 #include "engine/physics/eCollisionInfo.h"
@@ -61,6 +64,109 @@ bool eDynamicModel::HasMesh() const
 void eDynamicModel::GetColliderToWorld(int index, mOCS* frame) const
 {
     *frame = m_pColliderStates[index].GetLocalToWorld();
+}
+
+namespace
+{
+// The rule of category for leaving an animation of category from: the
+// first that names from exactly, else the last that names any category of
+// from's table; null when none does.
+const eAnimationTransition* FindTransition(const eAnimationTransitionCategory& category,
+                                           const eAnimation::tTransitionCategory& from)
+{
+    const cBaseArrayT<eAnimationTransition>& rules = category.GetTransitions();
+    const eAnimationTransition* any = nullptr;
+    for (int i = 0, n = rules.GetSize(); i < n; ++i)
+    {
+        const eAnimationTransition* rule = rules[i];
+        if (!rule)
+            continue;
+        const eAnimationTransition::tCategoryRef& to = rule->GetFromCategory();
+        if (to == from)
+            return rule;
+        if (static_cast<uint32_t>(to.GetSubHandle()) == 0 && to.GetOwnerHandle() == from.GetOwnerHandle())
+            any = rule;
+    }
+    return any;
+}
+} // namespace
+
+void eDynamicModel::GetAnimationTransitionValues(eModelAnimationState* current, cHandleT<eAnimation> animation,
+                                                 float callerPhase, float* startPhase, cTimeValue* blendTime,
+                                                 cTimeValue* doneLeadTime)
+{
+    constexpr int kFallback = eAnimationTransitionCategory::kDefaultTime;
+    const eAnimation* next = animation.Get();
+    const eAnimationTransitionCategory* category = next ? next->GetTransitionCategory().GetSubObject(0) : nullptr;
+    *doneLeadTime = category ? category->GetDoneLeadTime() : cTimeValue(kFallback);
+    *blendTime = kFallback;
+
+    const eAnimation* playing = current ? current->m_animation.Get() : nullptr;
+    const bool currentLoops = playing && playing->Loops();
+
+    const eAnimationTransition* rule = nullptr;
+    if (category && !current)
+    {
+        // From nothing: the first rule whose from-category is empty.
+        const eAnimation::tTransitionCategory none;
+        const cBaseArrayT<eAnimationTransition>& rules = category->GetTransitions();
+        for (int i = 0, n = rules.GetSize(); i < n && !rule; ++i)
+            if (rules[i] && rules[i]->GetFromCategory() == none)
+                rule = rules[i];
+        *blendTime = rule ? rule->GetBlendTime() : cTimeValue(-1);
+    }
+    else if (category)
+    {
+        // From the oldest state to the newest: each state's weight blends its
+        // own rule's time into what the older ones gave.
+        eModelAnimationState* state = current->m_pPrev ? current->m_pPrev : current;
+        for (int k = 0;; ++k)
+        {
+            const eAnimation* left = state->m_animation.Get();
+            rule = left ? FindTransition(*category, left->GetTransitionCategory()) : nullptr;
+            const int t = rule ? static_cast<int>(rule->GetBlendTime()) : kFallback;
+            if (k == 0)
+            {
+                *blendTime = t;
+            }
+            else
+            {
+                const float b = static_cast<float>(static_cast<int>(*blendTime));
+                const float v = b + state->m_weight * (static_cast<float>(t) - b);
+                *blendTime = cFloatToInt(v >= 0.0f ? v + 0.5f : v - 0.5f);
+            }
+            if (state == current || !state->m_pPrev)
+                break;
+            state = state->m_pPrev;
+        }
+    }
+
+    if (rule && (rule->GetFlags() & eAnimationTransition::kFlagCallerPhase))
+        *startPhase = callerPhase;
+    else if ((!rule || (rule->GetFlags() & eAnimationTransition::kFlagMatchPhase)) && currentLoops && next &&
+             next->Loops())
+        *startPhase = current->m_phase;
+    else
+        *startPhase = rule ? rule->GetStartPhase() : 0.0f;
+}
+
+void eDynamicModel::GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const
+{
+    *body = m_pColliderStates && index >= 0 && index < m_nColliderStates ? &m_pColliderStates[index] : nullptr;
+}
+
+void eDynamicModel::GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const
+{
+    *body = nullptr;
+    for (int i = 0; i < m_nColliderStates; ++i)
+    {
+        const eShape* shape = m_pColliderStates[i].m_pShape;
+        if (shape && shape->m_name == name)
+        {
+            *body = &m_pColliderStates[i];
+            return;
+        }
+    }
 }
 
 cHandleT<eCollisionMask> eDynamicModel::GetCollisionMask(int surface) const

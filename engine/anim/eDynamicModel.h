@@ -8,8 +8,11 @@
 #include "core/cTimeValue.h"
 #include "engine/geom/eDynamicGeom.h"
 
+class cName;
+class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
+class eModelAnimationState;
 class eRigidBodyState;
 class eSurfacePropertySet;
 class eWorld;
@@ -58,6 +61,16 @@ public:
     // animation, until then they are only cleared.
     void Update(cTimeValue step, cTimeValue time) override;
 
+    // How a new animation enters a layer whose newest state is current
+    // (null when the layer plays nothing): its start phase, the crossfade
+    // time and the done-lead time of its state, from the rules of the
+    // transition category the animation names. The layer's states each
+    // weigh in their own rule's time, from the oldest to current. All three
+    // outputs are always written.
+    static void GetAnimationTransitionValues(eModelAnimationState* current, cHandleT<eAnimation> animation,
+                                             float callerPhase, float* startPhase, cTimeValue* blendTime,
+                                             cTimeValue* doneLeadTime);
+
     // The collider bodies, index = collider index. The model does not own
     // the array: whoever builds the colliders sets it and clears it before
     // the bodies go.
@@ -70,6 +83,11 @@ public:
     }
     // The world frame of a collider body; the index is not checked.
     void GetColliderToWorld(int index, mOCS* frame) const;
+    // The collider body at the index, null outside the collider array.
+    void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;
+    // The first collider body whose collision shape bears the name (two
+    // empty names are equal); null when none does.
+    void GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const;
 
     // The handles at a surface index of the current collision-mask set and
     // surface set; empty without the set, or out of range.

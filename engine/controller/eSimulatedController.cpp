@@ -3,6 +3,41 @@
 #include "engine/collision/eShape.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "math/mBox.h"
+
+C_REFLECTED_TYPE(eSimulatedController, "Simulated Controller", 0x233, &eSimulatedController::New, nullptr, nullptr, 0)
+
+bool eSimulatedController::Read(cFile& file, cMemPool*)
+{
+    return ePhysicsSkipBlock(file);
+}
+
+void eSimulatedController::GetColliderAABB(mBox* box, const mOCS&) const
+{
+    box->SetEmpty();
+}
+
+void eSimulatedController::GetVelocity(int, mVec3* linear, mVec3* angular) const
+{
+    *linear = mVec3::Zero();
+    *angular = mVec3::Zero();
+}
+
+void eSimulatedController::GetLocalToWorld(int, mOCS* frame) const
+{
+    *frame = mOCS::Identity();
+}
+
+void eSimulatedController::GetPosition(int, mVec3* position) const
+{
+    *position = mVec3::Zero();
+}
+
+eSimulatedController* eSimulatedController::Of(const eRigidBodyState* body)
+{
+    ePhysicsController* controller = body ? body->m_pController : nullptr;
+    return controller && controller->IsA(Type()) ? static_cast<eSimulatedController*>(controller) : nullptr;
+}
 
 void eSimulatedController::ForceSleepState(bool sleep, bool)
 {
@@ -26,15 +61,5 @@ void eSimulatedController::GetInvMass(int index, float* invMass, mVec3* invInert
 void eSimulatedController::GetVelocity(int index, const mVec3& point, mVec3* out) const
 {
     const eSimulatedState* state = GetState(index);
-    const eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
-    if (!body)
-    {
-        *out = mVec3::Zero();
-        return;
-    }
-    mVec3 com, arm, spin;
-    body->GetCenterOfMass(&com);
-    arm.Sub(point, com);
-    spin.Cross(body->m_angularVelocity, arm);
-    out->Add(body->m_linearVelocity, spin);
+    GetPointVelocity(state ? state->m_pRigidBody : nullptr, point, out);
 }

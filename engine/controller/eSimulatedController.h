@@ -4,6 +4,11 @@
 // (awake and sleeping) and calls the step hooks below on the awake ones, in
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
+//
+// The controller operations shared with the other kinds answer neutral
+// values here (nothing happens, false, zeros, an empty box, the identity
+// frame) until the simulation itself fills them in.
+#include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mVec3.h"
 
@@ -17,8 +22,9 @@ class eRigidBodyState;
 class eSimulatedState;
 class eSolverRow;
 
-class eSimulatedController
+class eSimulatedController : public ePhysicsController
 {
+    C_REFLECTED_CLASS(eSimulatedController, ePhysicsController)
 public:
     // Flag bits of m_nPhysicsFlags.
     static constexpr uint16_t kFlagVisited = 0x1; // set and cleared by the sleep pass only
@@ -26,8 +32,8 @@ public:
     static constexpr uint16_t kFlagInUpdateList = 0x4;
     static constexpr uint16_t kFlagInSleepList = 0x8;
 
-    eSimulatedController() = default;
-    virtual ~eSimulatedController() = default;
+    explicit eSimulatedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
+    ~eSimulatedController() override = default;
     eSimulatedController(const eSimulatedController&) = delete;
     eSimulatedController& operator=(const eSimulatedController&) = delete;
 
@@ -37,8 +43,30 @@ public:
     bool IsInSleepList() const { return (m_nPhysicsFlags & kFlagInSleepList) != 0; }
     void SetInSleepList(bool on) { SetFlag(kFlagInSleepList, on); }
 
+    // Its stored part is not read yet: the block is passed over.
+    bool Read(cFile& file, cMemPool* pool) override;
+
+    void Initialize() override {}
+    void Uninitialize() override {}
+    bool Activate() override { return false; }
+    void Deactivate() override {}
+    void PostUpdate(mOCS*) const override {}
+    bool ChangeShape(int, const mVec3&, bool) override { return false; }
+    int GetCurrentShape() const override { return 0; }
+    void GetColliderAABB(mBox* box, const mOCS& frame) const override;
+    float GetColliderSnapHeight() const override { return 0.0f; }
+    void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
+    void GetLocalToWorld(int index, mOCS* frame) const override;
+    void GetPosition(int index, mVec3* position) const override;
+    void SetPosition(int, const mVec3&) override {}
+    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPrecomputedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
+    void ApplyForce(int, const mVec3&, const mVec3&) override {}
+
     // Puts the controller to sleep or wakes it.
-    virtual void ForceSleepState(bool sleep, bool wakeNeighbours);
+    void ForceSleepState(bool sleep, bool wakeNeighbours) override;
     // Drops what the controller caches of a geom that leaves the world.
     virtual void InvalidateCacheEntries(eGeom*) {}
 
@@ -90,16 +118,20 @@ public:
     };
     virtual void AddContact(const ContactReport&) {}
     // The world velocity of the body with that state index at a point.
-    virtual void GetVelocity(int index, const mVec3& point, mVec3* out) const;
+    void GetVelocity(int index, const mVec3& point, mVec3* out) const override;
 
     // The state records of the bodies, null past the end.
-    virtual int GetNumSubObjects() const { return 0; }
+    int GetNumSubObjects() const override { return 0; }
     virtual eSimulatedState* GetState(int) const { return nullptr; }
     // The inverse mass and the body-local inverse-inertia diagonal (times
     // the scale, component by component) of the body with that state index:
     // the shape's values while the body takes part in physics integration,
     // else 0 and a zero vector.
-    virtual void GetInvMass(int index, float* invMass, mVec3* invInertia, const mVec3& scale) const;
+    void GetInvMass(int index, float* invMass, mVec3* invInertia, const mVec3& scale) const override;
+
+    // The simulated controller of a body, or null when the body has none or
+    // another kind drives it.
+    static eSimulatedController* Of(const eRigidBodyState* body);
 
     // Ring links, null while in neither ring.
     eSimulatedController* m_pPrev = nullptr;

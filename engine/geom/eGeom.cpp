@@ -326,8 +326,11 @@ void eGeom::TakeOutOfWorld()
     AddToStateChangedList();
 }
 
-void eGeom::ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& slot, eGeomTemplate* geomTemplate)
+void eGeom::ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& slot, eGeomTemplate* geomTemplate,
+                      const cType* required)
 {
+    if (!required)
+        required = eGeom::Type();
     cBase* object = slot;
     const bool follows = block.CreateBase(pool, owner, object);
     slot = nullptr;
@@ -338,7 +341,7 @@ void eGeom::ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& s
         slot = static_cast<eGeom*>(object);
         return;
     }
-    if (object->IsA(eGeom::Type()) && geomTemplate)
+    if (object->IsA(required) && geomTemplate)
     {
         slot = static_cast<eGeom*>(object);
         slot->SetTemplate(cHandleT<eGeomTemplate>(geomTemplate), false);
@@ -350,7 +353,7 @@ void eGeom::ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& s
         cReadBlock passed(block.GetFile());
         passed.Skip();
     }
-    if (object->IsA(eGeom::Type()))
+    if (object->IsA(required))
         slot = static_cast<eGeom*>(object);
     else
         delete object;

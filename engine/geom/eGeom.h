@@ -203,10 +203,10 @@ public:
     // The owned geom of a stored slot (type id, 0xFFFFFFFF for none, then
     // its blocks): made or kept as CreateBase does; with a template the
     // geom takes it and reads its blocks, without one its blocks are passed
-    // over by their end offset. A stored object that is no geom is passed
-    // over and leaves the slot empty.
+    // over by their end offset. A stored object that is not of the required
+    // class (a geom by default) is passed over and leaves the slot empty.
     static void ReadOwned(cReadBlock& block, cMemPool* pool, cBase* owner, eGeom*& slot,
-                          eGeomTemplate* geomTemplate);
+                          eGeomTemplate* geomTemplate, const cType* required = nullptr);
 
     void AddToNeedsUpdateList();
     void RemoveFromNeedsUpdateList();

@@ -59,6 +59,14 @@ public:
               unsigned) const override
     {
     }
+    // Draws one record (console half): its key (the tie-break word) names a
+    // triangle group in bits 16-30 and a list offset in bits 0-15; bit 31
+    // draws nothing. Colours are the mesh's own (baked with the mesh), the
+    // instance's baked colours, or a constant grey. A key or lighting record
+    // that does not fit the mesh's draw data draws nothing or falls back to
+    // the grey.
+    void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+              const eDrawContext::eState& state) const override;
 
     // The record of the region's lighting object that holds this model's
     // own baked colours (meshes baked per instance); empty otherwise.

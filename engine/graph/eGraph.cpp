@@ -1,5 +1,6 @@
 #include "engine/graph/eGraph.h"
 
+#include "core/cArrayEdit.h"
 #include "core/cNamed.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
@@ -18,37 +19,6 @@ float SmoothStep(float t)
     return 3.0f * t * t - 2.0f * t * t * t;
 }
 
-// Inserts value at pos (0..n); false, unchanged, when the pool has no room.
-template <class T>
-bool InsertAt(cArray<T>& array, int pos, const T& value)
-{
-    const int n = array.GetSize();
-    if (pos < 0 || pos > n)
-        return false;
-    array.SetSize(n + 1);
-    if (array.GetSize() != n + 1)
-        return false;
-    for (int i = n; i > pos; --i)
-        array[i] = array[i - 1];
-    array[pos] = value;
-    return true;
-}
-
-template <class T>
-void RemoveAt(cArray<T>& array, int pos)
-{
-    const int n = array.GetSize();
-    if (pos < 0 || pos >= n)
-        return;
-    if (n == 1)
-    {
-        array.RemoveAll();
-        return;
-    }
-    for (int i = pos; i < n - 1; ++i)
-        array[i] = array[i + 1];
-    array.SetSize(n - 1);
-}
 
 // Reads a u32 count and checks that count elements of elementSize bytes can
 // follow; the position moves past the elements.
@@ -285,14 +255,14 @@ int eGraph::AddPoint(float x)
         }
     }
     const int j = FindPoint(x, true, false) + 1;
-    if (!InsertAt(m_xValues, j, x))
+    if (!cArrayInsertAt(m_xValues, j, x))
         return -1;
 
     const int types = m_curveTypes.GetSize();
     if (j > types)
-        InsertAt(m_curveTypes, types < j - 1 ? types : j - 1, static_cast<unsigned char>(kCurveLinear));
+        cArrayInsertAt(m_curveTypes, types < j - 1 ? types : j - 1, static_cast<unsigned char>(kCurveLinear));
     else
-        InsertAt(m_curveTypes, j, static_cast<unsigned char>(j == 0 ? int{kCurveLinear} : int{m_curveTypes[j - 1]}));
+        cArrayInsertAt(m_curveTypes, j, static_cast<unsigned char>(j == 0 ? int{kCurveLinear} : int{m_curveTypes[j - 1]}));
 
     for (int i = 0; i < m_loopRegions.GetSize(); ++i)
     {
@@ -310,20 +280,20 @@ void eGraph::RemovePoint(int i)
     const int n = m_xValues.GetSize();
     if (i < 0 || i >= n)
         return;
-    RemoveAt(m_xValues, i);
+    cArrayRemoveAt(m_xValues, i);
 
     const int types = m_curveTypes.GetSize();
     if (i < types)
-        RemoveAt(m_curveTypes, i);
+        cArrayRemoveAt(m_curveTypes, i);
     else if (i != 0 && i - 1 < types)
-        RemoveAt(m_curveTypes, i - 1);
+        cArrayRemoveAt(m_curveTypes, i - 1);
 
     for (int r = m_loopRegions.GetSize() - 1; r >= 0; --r)
     {
         eLoopRegion& region = m_loopRegions[r];
         if (region.m_nFirstKey == i || region.m_nLastKey == i)
         {
-            RemoveAt(m_loopRegions, r);
+            cArrayRemoveAt(m_loopRegions, r);
             continue;
         }
         if (region.m_nFirstKey > i)

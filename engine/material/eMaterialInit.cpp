@@ -4,6 +4,7 @@
 #include "core/cGroup.h"
 #include "core/cNamed.h"
 #include "core/cObject.h"
+#include "engine/geom/eAllGeom.h"
 #include "engine/material/eCubeMap.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/material/eEnvironmentGroup.h"
@@ -51,9 +52,10 @@ bool eMaterialInit::Run()
 {
     static const bool s_ready = [] {
         bool ready = eEngineInit::Run();
-        // The collision unit; the geometry and debug-draw units add no
-        // initializer.
+        // The collision unit, then the geometry unit (the animation pool);
+        // the debug-draw unit adds no initializer.
         ready = ePhysics::RegisterInitializer() && ready;
+        ready = eAllGeom::Run() && ready;
 
         ready = eEngineInit::RegisterTypes({&cBase::Type, &cNamed::Type, &cObject::Type, &cGroup::Type, &eTexture::Type,
                           &eTextureCube::Type, &eCubeMap::Type, &eEnvironment::Type, &eEnvironmentGroup::Type}) &&

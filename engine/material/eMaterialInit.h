@@ -6,7 +6,8 @@
 // render passes, surfaces and targets). Runs from a static initialiser of the
 // unit before main, and may be called again (it runs once). It first runs the
 // units before it (the general engine unit, which runs the core and console
-// units, then the collision unit's physics initializer), so its three engine
+// units, then the collision unit's physics initializer and the geometry
+// unit's animation-pool initializer), so its three engine
 // initializers are the last of the ring whatever the link order: the
 // environment-map cache's, the light environment's, then the render-target
 // cache's. Between them it registers the unit's types, each after its parent.

@@ -78,9 +78,9 @@ void MarkUsed(T* a)
 // The controller's state record of a simulated body, or null.
 eSimulatedState* StateOf(const eRigidBodyState* body)
 {
-    if (!body || !(body->m_flags & B::kFlagSimulated) || !body->m_pController)
-        return nullptr;
-    return body->m_pController->GetState(body->m_stateIndex);
+    eSimulatedController* controller =
+        body && (body->m_flags & B::kFlagSimulated) ? eSimulatedController::Of(body) : nullptr;
+    return controller ? controller->GetState(body->m_stateIndex) : nullptr;
 }
 
 float MaxContactImpulse(const eRigidBodyState* body)
@@ -417,9 +417,10 @@ void eCollisionPair::ReportContacts(const eConsolidatedContact* groups, int coun
                                                    cosine,   geomB,          surfaceA, surfaceB,
                                                    maskA,    maskB,          a,        b,
                                                    group.m_pFirstRow, group.m_nRows, soft, group.m_ignoreSides};
-        if ((a->m_flags & B::kFlagSimulated) && a->m_pController)
-            a->m_pController->AddContact(report);
-        if (b && (b->m_flags & B::kFlagSimulated) && b->m_pController)
+        if (eSimulatedController* ca = (a->m_flags & B::kFlagSimulated) ? eSimulatedController::Of(a) : nullptr)
+            ca->AddContact(report);
+        eSimulatedController* cb = b && (b->m_flags & B::kFlagSimulated) ? eSimulatedController::Of(b) : nullptr;
+        if (cb)
         {
             report.normal.Scale(group.m_normal, -1.0f);
             report.otherGeom = a->m_pModel;
@@ -430,7 +431,7 @@ void eCollisionPair::ReportContacts(const eConsolidatedContact* groups, int coun
             report.ownBody = b;
             report.otherBody = a;
             report.ignoreSides = static_cast<uint8_t>(((group.m_ignoreSides & 0x1) << 1) | ((group.m_ignoreSides & 0x2) >> 1));
-            b->m_pController->AddContact(report);
+            cb->AddContact(report);
         }
     }
 }

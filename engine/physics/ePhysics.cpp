@@ -570,7 +570,7 @@ void ePhysics::BuildIslandForSleep(eSimulatedController* controller, int* count,
             eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
             eSimulatedController* neighbour =
                 pair->IsTouching() && other && (other->GetFlags() & eRigidBodyState::kFlagSimulated)
-                    ? other->m_pController
+                    ? eSimulatedController::Of(other)
                     : nullptr;
             if (neighbour && !(neighbour->m_nPhysicsFlags & eSimulatedController::kFlagVisited))
                 BuildIslandForSleep(neighbour, count, island, canSleep);

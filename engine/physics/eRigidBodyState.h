@@ -12,8 +12,8 @@
 class eCollisionPair;
 class eDynamicModel;
 class eRigidBodySolverData;
+class ePhysicsController;
 class eShape;
-class eSimulatedController;
 
 class eRigidBodyState
 {
@@ -114,7 +114,8 @@ public:
     mVec3 m_errcAngularVelocity;
     mBox m_box;
     eDynamicModel* m_pModel = nullptr;
-    eSimulatedController* m_pController = nullptr;
+    // The controller that drives the body; null when none does.
+    ePhysicsController* m_pController = nullptr;
     uint32_t m_flags = kFlagAsleep;
     uint8_t m_stateIndex = 0;
     uint8_t m_colliderIndex = 0;

@@ -27,7 +27,10 @@
 #include "engine/font/eFontGroup.h"
 #include "engine/font/eFontStyle.h"
 #include "engine/geom/eGeom.h"
+#include "engine/geom/eMeshGroup.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticGeom.h"
+#include "engine/geom/eStaticMesh.h"
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraph.h"
@@ -186,6 +189,11 @@ bool eEngineInit::Run()
                 ready;
 
         static eEngine::eInitializer eUserRegisterInitializer(&eUser::Initialize, &eUser::Uninitialize, nullptr);
+
+        // Meshes and the regions' baked lighting.
+        ready = RegisterTypes({&eMesh::Type, &eMeshGroup::Type, &eStaticMesh::Type, &eMeshInstanceData::Type,
+                               &eMeshInstanceDataManager::Type, &eMeshInstanceDataManagerGroup::Type}) &&
+                ready;
 
         ready = RegisterTypes({&eVolume::Type}) && ready;
         return ready;

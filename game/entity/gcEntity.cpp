@@ -52,6 +52,14 @@ gcEntity::~gcEntity()
     delete m_pModel;
 }
 
+void gcEntity::SetModel(eDynamicModel* model)
+{
+    if (model == m_pModel)
+        return;
+    delete m_pModel;
+    m_pModel = model;
+}
+
 void gcEntity::OnSpawned(cHandleT<gcEntityTemplate> entityTemplate, cMemPool* pool, bool addToWorld,
                          tInitialState initialState, int ownerClient)
 {

@@ -181,6 +181,13 @@ public:
     // state comes with the entities, until then there is none.
     virtual void Replicate(gcReplicationVisitor*) {}
 
+protected:
+    // Gives the entity a model of a derived kind; the entity owns it and
+    // deletes the one it had.
+    void SetModel(eDynamicModel* model);
+
+public:
+
     // Whether the template lists at least one of the (enumeration, entry)
     // pairs, compared as stored; false for none or without a template.
     bool HasAnyCategory(int count, const cEnumerationValue* categories) const;

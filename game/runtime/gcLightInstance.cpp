@@ -5,6 +5,9 @@
 #include "core/cReadBlock.h"
 #include "engine/geom/eGeomTemplate.h"
 #include "engine/geom/eLight.h"
+#include "engine/graph/eColorGraphObject.h"
+#include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eTexture.h"
 
 C_REFLECTED_TYPE(gcLightInstance, "Light", 0x27C, &gcLightInstance::New, nullptr, nullptr, 0x24)
 
@@ -14,7 +17,7 @@ bool gcLightInstance::Read(cFile& file, cMemPool* pool)
     const unsigned version = block.GetVersion();
     bool ok = block.IsVersionKnown(kVersion);
     if (ok && version == kVersion)
-        ok = eLightInstance::Read(file, pool);
+        ok = eLightInstance::Read(file, pool); // ends with its reset
     else if (ok)
         ok = cObject::Read(file, pool) && ReadOldFields(block, pool, version);
     if (!ok)
@@ -22,9 +25,7 @@ bool gcLightInstance::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    if (version == kVersion)
-        Reset(pool, true);
-    else
+    if (version != kVersion)
         eLightInstance::Reset(pool, false);
     return true;
 }
@@ -37,57 +38,61 @@ bool gcLightInstance::ReadOldFields(cReadBlock& block, cMemPool* pool, unsigned 
         return false;
     bool ok = true;
     if (version >= 12)
-        ok = block.Read(s.word1);
+        ok = block.Read(s.m_nLightMode);
     if (version >= 2)
-        ok = ok && block.Read(s.lightMask) && block.Read(s.initiallyOn);
+        ok = ok && block.Read(s.m_nLightOpMask) && block.Read(s.m_bStartsActive);
     if (version >= 3)
-        ok = ok && block.Read(s.scriptControl);
+        ok = ok && block.Read(s.m_bScriptControlled);
     if (version == 10)
     {
         bool stored = false;
         ok = ok && block.Read(stored);
         if (stored)
-            s.word2 = 1;
+            s.m_nMaterialLayer = 1;
     }
     if (version >= 11)
-        ok = ok && block.Read(s.word2);
+        ok = ok && block.Read(s.m_nMaterialLayer);
     if (version >= 4)
     {
+        unsigned color = 0;
         unsigned retired[3] = {};
-        ok = ok && block.Read(s.settings[0]);
+        ok = ok && block.Read(color);
+        s.m_color = eColor(color);
         if (version == 4)
             ok = ok && block.Read(retired[0]);
-        ok = ok && block.Read(s.settings[1]);
+        ok = ok && block.Read(s.m_fIntensity);
         if (version == 4)
             ok = ok && block.Read(retired[0]) && block.Read(retired[1]) && block.Read(retired[2]);
-        ok = ok && block.Read(s.settings[2]);
+        ok = ok && block.Read(s.m_fRadius);
     }
     if (version >= 6)
-        ok = ok && block.Read(s.settings[3]);
+        ok = ok && block.Read(s.m_fFalloff);
     if (version >= 9)
-        ok = ok && block.Read(s.settings[4]) && block.Read(s.settings[5]) && block.Read(s.settings[6]);
+        ok = ok && block.Read(s.m_fSecondColorScale) && block.Read(s.m_fSecondRadius) &&
+             block.Read(s.m_fSecondFalloff);
     if (version >= 4)
     {
-        ok = ok && block.Read(s.settings[7]) && block.Read(s.settings[8]) && block.Read(s.settings[9]) &&
-             block.Read(s.flag2);
+        ok = ok && block.Read(s.m_fSpotWidth) && block.Read(s.m_fSpotHeight) && block.Read(s.m_fSpotAngle) &&
+             block.Read(s.m_bNoSpecular);
         if (ok)
         {
-            s.references[0].Empty();
-            ok = s.references[0].Read(block, pool);
+            s.m_attenuationTexture.Empty();
+            ok = s.m_attenuationTexture.Read(block, pool);
         }
     }
-    for (int i = 1; ok && version >= 5 && i < kNumReferences; ++i)
+    if (ok && version >= 5)
     {
-        s.references[i].Empty();
-        ok = s.references[i].Read(block, pool);
+        s.m_intensityGraph.Empty();
+        s.m_colorGraph.Empty();
+        ok = s.m_intensityGraph.Read(block, pool) && s.m_colorGraph.Read(block, pool);
     }
     if (version >= 7)
-        ok = ok && block.Read(s.flag3);
+        ok = ok && block.Read(s.m_bRandomGraphStart);
     if (version >= 8)
-        ok = ok && block.Read(s.word3) && block.Read(s.word4);
+        ok = ok && block.Read(s.m_fProjectionX) && block.Read(s.m_fProjectionY);
     if (!ok)
         return false;
-    ReadLightGeom(block, pool);
+    ReadLight(block, pool);
     return true;
 }
 
@@ -106,7 +111,7 @@ void gcLightInstance::Replicate(gcReplicationVisitor* visitor)
 {
     if (!visitor)
         return;
-    eLight* light = m_pLight && m_pLight->IsA(eLight::Type()) ? static_cast<eLight*>(m_pLight) : nullptr;
+    eLight* light = GetLight();
     if (visitor->IsWriteOp())
     {
         cOutStream* out = visitor->BeginWrite(&m_replication, kReplicationInterval);

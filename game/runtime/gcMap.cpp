@@ -6,6 +6,7 @@
 #include "engine/material/eEnvironment.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
@@ -15,6 +16,7 @@
 #include "game/runtime/gcLoadFailure.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
+#include "game/ui/gcViewport.h"
 #include "network/gcGameSettings.h"
 #include "network/gcNetGame.h"
 #include "sdk/os/OSReport.h"
@@ -329,6 +331,25 @@ bool gcMap::RemoveFromWorld()
     return gcRegionBase::RemoveFromWorld();
 }
 
+void gcMap::GiveCamerasEnvironment() const
+{
+    // The map's environment, else the renderer configuration's, as a cut.
+    cHandleT<eEnvironment> environment = m_environment;
+    if (!environment.Get())
+    {
+        const eRendererConfig* config = eRendererConfig::Get();
+        environment = config ? config->m_defaultEnvironment : cHandleT<eEnvironment>();
+    }
+    if (!environment.Get())
+        return;
+    for (int i = 0; i < gcViewport::kNumViewports; ++i)
+    {
+        gcViewport* viewport = gcViewport::Get(i);
+        if (viewport && viewport->IsEnabled() && viewport->IsEnabled3D())
+            viewport->GetCamera().SetEnvironment(environment, 0);
+    }
+}
+
 void gcMap::OnMapStarted()
 {
     if (gcNetGame::IsLockStep())
@@ -337,6 +358,7 @@ void gcMap::OnMapStarted()
         physics->SetGravity(m_gravity.Length());
     const bool restore = RestoresAtStart();
     AddToWorld();
+    GiveCamerasEnvironment();
     if (IsExiting())
         return;
     OnObjectsLoaded();

@@ -128,8 +128,8 @@ public:
     // Dynamic entities go, the regions and then the map's content leave the
     // world. False when the map is not in the world.
     bool RemoveFromWorld() override;
-    // The start of the map's play: gravity, the world, the start events, the
-    // forgetting of stored region states.
+    // The start of the map's play: gravity, the world, the cameras'
+    // environment, the start events, the forgetting of stored region states.
     void OnMapStarted();
     // The region base's state, the stored states of regions (not in network
     // operations), then the map's variables.
@@ -357,6 +357,9 @@ public:
     static int s_nInitialRegionSetIndex;
 
 private:
+    // Each enabled 3-D viewport's camera jumps to the map's environment,
+    // else to the renderer configuration's.
+    void GiveCamerasEnvironment() const;
     // The distinct regions of the groups in order, at most kMaxRegions.
     int BuildRegionList(cGUID* list) const;
     // Empties both slots and loads a pair of regions into them, placed at

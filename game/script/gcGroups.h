@@ -1,7 +1,7 @@
 #pragma once
 // The groups of the stored script types, one class each from gcGroupT:
 // constants, external variables, functions, state machines, planner tasks,
-// string tables, table templates, UI templates and their instances, and the
+// string tables, table templates, UI templates and their instances, UI animations, and the
 // game's variables, timers and triggers. Each is registered with no display name and the group flags of
 // its managed type.
 #include "game/ref/gcStringTable.h"
@@ -15,6 +15,7 @@
 #include "game/script/gcGroupT.h"
 #include "game/script/gcPlannerTask.h"
 #include "game/script/gcStateMachine.h"
+#include "game/ui/gcUIAnimation.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
 
@@ -31,3 +32,4 @@ GC_GROUP_CLASS(gcStringTableGroup, gcStringTable)
 GC_GROUP_CLASS(gcTableTemplateGroup, gcTableTemplate)
 GC_GROUP_CLASS(gcUITemplateGroup, gcUITemplate)
 GC_GROUP_CLASS(gcUITemplateInstanceGroup, gcUITemplateInstance)
+GC_GROUP_CLASS(gcUIAnimationGroup, gcUIAnimation)

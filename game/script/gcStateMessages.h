@@ -14,9 +14,14 @@ public:
         kStateTimer = 3,
         kStateCreated = 6,
         kObjectsDeleted = 7,
+        kAnimationFinished = 14,
         kUpdateAppearance = 26,
         kUpdateFocused = 27,
         kObjectLoaded = 44,
+        kCameraTransition = 45,
+        kCameraActive = 46,
+        kAnimationLooped = 49,
+        kAnimationReplaced = 50,
         kNumSystemMessages = 57,
     };
 };

@@ -1,5 +1,6 @@
 #include "game/ui/gcUITextBoxInstance.h"
 
+#include "engine/font/eFontStyle.h"
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcStringValue.h"
 
@@ -54,19 +55,31 @@ bool gcUITextBoxInstance::SetText(const gcStringValue* source, int index)
         return SetText(u"", index);
     gcStringTableEntry entry;
     if (source->Get(&entry))
-    {
-        if (index < 0 && !HasLiteralText())
-        {
-            const bool changed = entry != m_entry;
-            m_entry = entry;
-            return changed;
-        }
-        const gcString* string = entry.GetSubObject(0);
-        return SetText(string ? string->Get() : u"", index);
-    }
+        return SetText(entry, 0, index);
     char16_t text[gcStringValue::kBufferLength];
     text[0] = 0;
     source->Get(text, gcStringValue::kBufferLength);
     text[gcStringValue::kBufferLength - 1] = 0;
     return SetText(text, index);
+}
+
+bool gcUITextBoxInstance::SetText(const gcStringTableEntry& entry, int, int index)
+{
+    if (index < 0 && !HasLiteralText())
+    {
+        const bool changed = entry != m_entry;
+        m_entry = entry;
+        return changed;
+    }
+    const gcString* string = entry.GetSubObject(0);
+    return SetText(string ? string->Get() : u"", index);
+}
+
+bool gcUITextBoxInstance::SetFontStyle(cHandleT<eFontStyle> style)
+{
+    if (style == m_fontStyle)
+        return false;
+    m_fontStyle = style;
+    SetDirtySize();
+    return true;
 }

@@ -5,10 +5,12 @@
 // parameters, numbered from 0. So far the texts and their setters; fonts,
 // number and sprite parameters, layout and drawing come with the text boxes.
 #include "core/cArray.h"
+#include "core/cHandle.h"
 #include "core/cStr.h"
 #include "game/ref/gcString.h"
 #include "game/ui/gcUIWidgetInstance.h"
 
+class eFontStyle;
 class gcStringValue;
 
 class gcUITextBoxInstance : public gcUIWidgetInstance
@@ -46,8 +48,20 @@ public:
     // set as above. No source sets the empty text. True when something
     // changed.
     bool SetText(const gcStringValue* source, int index);
+    // The entry's form of the above (callers pass 0 for the second
+    // argument): with index < 0 a text box without a literal-text buffer
+    // binds to the entry, changed only when it differs; otherwise the
+    // entry's string is set as text. True when something changed.
+    bool SetText(const gcStringTableEntry& entry, int, int index);
+
+    const cHandleT<eFontStyle>& GetFontStyle() const { return m_fontStyle; }
+    // Takes a new font style and marks the widget's size. False when the
+    // style is the current one. (The style's own settings come with the
+    // fonts.)
+    bool SetFontStyle(cHandleT<eFontStyle> style);
 
 private:
+    cHandleT<eFontStyle> m_fontStyle;
     cArray<char16_t> m_text;
     gcStringTableEntry m_entry;
     cArray<cStrW> m_params;

@@ -161,7 +161,7 @@ void ReferenceField(ObjectFileWriter& w, const Reference& ref)
     if (ref.typeId == 0)
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
     else
-        w.StoredHandle(0, ref.typeId, ref.high, ref.low, 0, "", false);
+        w.StoredHandle(0, ref.typeId, ref.high, ref.low, 0, "", ref.load);
 }
 
 void ClipConfigObject(ObjectFileWriter& w, const ClipConfig& config)
@@ -286,5 +286,83 @@ std::vector<uint8_t> AnimationFile(uint32_t guidHigh, uint32_t guidLow, const An
 {
     return ObjectFile(guidHigh, guidLow, kAnimationTypeId,
                       [&animation](ObjectFileWriter& w) { AnimationBlock(w, animation); });
+}
+
+namespace
+{
+// A polymorphic element's type id, or the id of no object.
+bool ElementHead(ObjectFileWriter& w, bool null, uint32_t typeId)
+{
+    w.TypeId(null ? 0xFFFFFFFF : typeId);
+    return !null;
+}
+
+// The part a named element's block starts with: the name's own block.
+void NamedPart(ObjectFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+}
+} // namespace
+
+void BlendNodeEntryObject(ObjectFileWriter& w, const BlendNodeEntry& entry)
+{
+    if (!ElementHead(w, entry.null, kBlendNodeEntryTypeId))
+        return;
+    w.BeginBlock(entry.version);
+    NamedPart(w, entry.name);
+    w.U32(entry.subHandle).U8(entry.flags).F32(entry.defaultWeight).F32(entry.minWeight).F32(entry.maxWeight);
+    w.EndBlock();
+}
+
+void BlendNodeConfigBlock(ObjectFileWriter& w, const BlendNodeConfig& config)
+{
+    w.BeginBlock(config.version);
+    w.ObjectPart(config.name);
+    Array(w, config.entries, BlendNodeEntryObject);
+    w.U8(config.flags);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> BlendNodeConfigFile(uint32_t guidHigh, uint32_t guidLow, const BlendNodeConfig& config)
+{
+    return ObjectFile(guidHigh, guidLow, kBlendNodeConfigTypeId,
+                      [&config](ObjectFileWriter& w) { BlendNodeConfigBlock(w, config); });
+}
+
+void TransitionObject(ObjectFileWriter& w, const Transition& t)
+{
+    if (!ElementHead(w, t.null, kTransitionTypeId))
+        return;
+    w.BeginBlock(t.version);
+    w.U8(t.flags).S32(t.blendTime).F32(t.startPhase);
+    ReferenceField(w, t.fromTable);
+    w.U32(t.fromCategory);
+    w.EndBlock();
+}
+
+void TransitionCategoryObject(ObjectFileWriter& w, const TransitionCategory& category)
+{
+    if (!ElementHead(w, category.null, kTransitionCategoryTypeId))
+        return;
+    w.BeginBlock(category.version);
+    NamedPart(w, category.name);
+    w.S32(category.doneLeadTime);
+    Array(w, category.transitions, TransitionObject);
+    w.U32(category.subHandle);
+    w.EndBlock();
+}
+
+void TransitionTableBlock(ObjectFileWriter& w, const TransitionTable& table)
+{
+    w.BeginBlock(table.version);
+    w.ObjectPart(table.name);
+    Array(w, table.categories, TransitionCategoryObject);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> TransitionTableFile(uint32_t guidHigh, uint32_t guidLow, const TransitionTable& table)
+{
+    return ObjectFile(guidHigh, guidLow, kTransitionTableTypeId,
+                      [&table](ObjectFileWriter& w) { TransitionTableBlock(w, table); });
 }
 } // namespace AnimationFiles

@@ -1,7 +1,10 @@
 #pragma once
-// Writers of animation clips and animations, into an ObjectFileWriter or as
-// stand-alone object files ("AnimationClips/<GUID>.anc",
-// "Animations/<GUID>.ani"), big-endian as the runtime reads them.
+// Writers of animation clips, animations, blend-node configurations and
+// transition tables, into an ObjectFileWriter or as stand-alone object files
+// ("AnimationClips/<GUID>.anc", "Animations/<GUID>.ani",
+// "AnimationBlendNodeConfigs/<GUID>.abn",
+// "AnimationTransitionTables/<GUID>.att"), big-endian as the runtime reads
+// them.
 //
 // A clip's keys are given as floats and quantised when written: rotation
 // components x 16384, positions and scales divided by the clip's scale
@@ -24,6 +27,9 @@ constexpr uint32_t kBlendNodeTypeId = 0x2F9;
 constexpr uint32_t kIkIntervalTypeId = 0xF2565170;
 constexpr uint32_t kTransitionTableTypeId = 0x2FB;
 constexpr uint32_t kBlendNodeConfigTypeId = 0xDF9DCBA6;
+constexpr uint32_t kBlendNodeEntryTypeId = 0x5F6E828F;
+constexpr uint32_t kTransitionCategoryTypeId = 0x2FE;
+constexpr uint32_t kTransitionTypeId = 0x301;
 constexpr uint32_t kEnumerationTypeId = 0xAB;
 
 // Track flag bits.
@@ -92,11 +98,14 @@ void ClipBlock(ObjectFileWriter& w, const Clip& clip);
 std::vector<uint8_t> ClipFile(uint32_t guidHigh, uint32_t guidLow, const Clip& clip);
 
 // A stored reference to an object of another file: none when typeId is 0.
+// With load set, a reader that does not find the object loads it from its
+// own file.
 struct Reference
 {
     uint32_t typeId = 0;
     uint32_t high = 0;
     uint32_t low = 0;
+    bool load = false;
 };
 void ReferenceField(ObjectFileWriter& w, const Reference& ref);
 inline Reference ClipReference(uint32_t high, uint32_t low)
@@ -184,4 +193,70 @@ void IkIntervalObject(ObjectFileWriter& w, const IkInterval& interval);
 // The animation's block, and a stand-alone file of it.
 void AnimationBlock(ObjectFileWriter& w, const Animation& animation);
 std::vector<uint8_t> AnimationFile(uint32_t guidHigh, uint32_t guidLow, const Animation& animation);
+
+inline Reference TransitionTableReference(uint32_t high, uint32_t low)
+{
+    return {kTransitionTableTypeId, high, low};
+}
+inline Reference BlendNodeConfigReference(uint32_t high, uint32_t low)
+{
+    return {kBlendNodeConfigTypeId, high, low};
+}
+
+struct BlendNodeEntry
+{
+    bool null = false; // stored as no object
+    uint32_t version = 1;
+    std::string name;
+    uint32_t subHandle = 0;
+    uint8_t flags = 1;
+    float defaultWeight = 0.0f;
+    float minWeight = 0.0f;
+    float maxWeight = 1.0f;
+};
+
+struct BlendNodeConfig
+{
+    uint32_t version = 1;
+    std::string name;
+    std::vector<BlendNodeEntry> entries;
+    uint8_t flags = 0;
+};
+
+struct Transition
+{
+    bool null = false; // stored as no object
+    uint32_t version = 1;
+    uint8_t flags = 1;
+    int32_t blendTime = 0;
+    float startPhase = 0.0f;
+    Reference fromTable; // a transition table
+    uint32_t fromCategory = 0;
+};
+
+struct TransitionCategory
+{
+    bool null = false; // stored as no object
+    uint32_t version = 1;
+    std::string name;
+    int32_t doneLeadTime = 100;
+    std::vector<Transition> transitions;
+    uint32_t subHandle = 0;
+};
+
+struct TransitionTable
+{
+    uint32_t version = 1;
+    std::string name;
+    std::vector<TransitionCategory> categories;
+};
+
+void BlendNodeEntryObject(ObjectFileWriter& w, const BlendNodeEntry& entry);
+void TransitionObject(ObjectFileWriter& w, const Transition& transition);
+void TransitionCategoryObject(ObjectFileWriter& w, const TransitionCategory& category);
+// A configuration's or a table's block, and a stand-alone file of it.
+void BlendNodeConfigBlock(ObjectFileWriter& w, const BlendNodeConfig& config);
+std::vector<uint8_t> BlendNodeConfigFile(uint32_t guidHigh, uint32_t guidLow, const BlendNodeConfig& config);
+void TransitionTableBlock(ObjectFileWriter& w, const TransitionTable& table);
+std::vector<uint8_t> TransitionTableFile(uint32_t guidHigh, uint32_t guidLow, const TransitionTable& table);
 } // namespace AnimationFiles

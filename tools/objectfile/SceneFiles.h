@@ -4,10 +4,14 @@
 // object's block (inside whatever file or block holds it); a version other
 // than the one the runtime reads is written as given, so tests can store the
 // forms the readers refuse.
+#include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace SceneFiles
 {
@@ -30,4 +34,218 @@ struct DynamicGeomTemplate
 };
 // The dynamic-geom-template block.
 void DynamicGeomTemplateBlock(ObjectFileWriter& w, const DynamicGeomTemplate& t);
+
+// --- Meshes, static meshes and baked lighting ---------------------------------
+
+// The mesh header block.
+struct Mesh
+{
+    uint32_t version = 13;
+    std::string objectName;
+    uint16_t objectFlags = 0;
+    uint32_t materialGroups = 1;
+    float radius = 1.0f;
+    bool centredVolume = false;                       // version 11 on
+    float positionScale = 1.0f / 64.0f;               // the two floats of the draw code
+    float skinnedOutputScale = 1.0f;
+    float headerA = 8.0f;                             // version 7 on
+    uint32_t headerB = 0, headerC = 0;                // one word (B) for versions 7-9
+    uint32_t bakeMode = 2;                            // version 13 on
+    uint32_t meshId = 0x4D455348;                     // version 8 on
+    std::string name;                                 // version 9 on
+    // The LOD block (version 12 on).
+    uint32_t lodVersion = 1;
+    float lodValue = 1.0f, lodScale = 1.0f;
+    bool ownLODDistances = false;
+    std::vector<float> lodDistances{1.0f, 1.0f, 1.0f};
+    bool lodFlag = false;
+    uint32_t lodWord = 0;
+};
+void MeshBlock(ObjectFileWriter& w, const Mesh& mesh);
+
+// One vertex of a static mesh as its arrays store it: position in units of
+// the mesh's position scale, texture coordinate with 11 fraction bits, an
+// RGB565 colour and an index of the normal table.
+struct StaticVertex
+{
+    int16_t x = 0, y = 0, z = 0;
+    int16_t s = 0, t = 0;
+    uint16_t color = 0xFFFF;
+    uint8_t normal = 0;
+};
+using StaticTriangle = std::array<StaticVertex, 3>;
+
+// What a static mesh is built from: drawable items of triangles (each its
+// own triangle list, its vertices its own) under tree nodes. Node i's items
+// are its triangle group i.
+struct StaticItem
+{
+    std::vector<StaticTriangle> triangles;
+    uint16_t material = 0;
+    bool drawn = true;
+};
+struct StaticNode
+{
+    uint16_t firstItem = 0, itemCount = 0;
+    uint32_t childWord = 0; // bit 31 / bit 30: first / second child; low 16 bits: first child's index
+};
+
+// The stored arrays of a static mesh's tree and console block, as built;
+// tests change them to store forms the reader must refuse.
+struct StaticMeshLayout
+{
+    struct Box
+    {
+        std::array<float, 3> min, max;
+    };
+    struct Group
+    {
+        uint16_t firstList, listCount;
+    };
+    struct List
+    {
+        int32_t firstVertex, firstTexCoord;
+        std::vector<uint8_t> displayList;
+        int64_t storedSize = -1; // -1: the display list's own size
+    };
+    std::vector<StaticNode> nodes;
+    std::vector<Box> nodeBoxes;
+    std::vector<uint16_t> items;
+    std::vector<Box> itemBoxes;
+    std::array<float, 4> sphere{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<Group> groups;
+    std::vector<int16_t> positions; // three per vertex
+    std::vector<int16_t> texCoords; // two per vertex
+    std::vector<uint16_t> colors;
+    std::vector<List> lists;
+};
+
+// Item boxes from the triangles (times the scale), node boxes holding their
+// items and descendants, the bounding sphere around the root box, one
+// group per node and one list per item: a draw of its triangles in vertex
+// format 1 (position, normal, colour and texture indices of 16, 8, 16 and
+// 16 bits).
+StaticMeshLayout BuildStaticMesh(const std::vector<StaticNode>& nodes, const std::vector<StaticItem>& items,
+                                 float positionScale);
+// A chain of n nodes, each the first child of the one before, one item of
+// one triangle per node.
+StaticMeshLayout ChainStaticMesh(int n, float positionScale);
+// A balanced tree of n nodes (node i's children at 2i+1 and 2i+2), one item
+// of two triangles per node, laid out as a grid.
+StaticMeshLayout GridStaticMesh(int n, float positionScale);
+
+struct StaticMesh
+{
+    uint32_t version = 10;
+    Mesh mesh;
+    StaticMeshLayout layout;
+    uint32_t consoleVersion = 1;
+    // Writes the object the console block attaches (type id and its
+    // blocks); none when empty.
+    std::function<void(ObjectFileWriter&)> platformObject;
+    // The occluder's strip vertices (x, y, z, w); none without.
+    bool hasOccluder = false;
+    std::vector<std::array<float, 4>> occluder;
+    bool hasVisualData = true;
+};
+// The static-mesh block around the mesh block and the console block.
+void StaticMeshBlock(ObjectFileWriter& w, const StaticMesh& mesh);
+// The console block alone.
+void StaticMeshConsoleBlock(ObjectFileWriter& w, const StaticMesh& mesh);
+
+// A baked-lighting record.
+struct InstanceData
+{
+    uint32_t version = 5;
+    uint32_t guidHigh = 0, guidLow = 0;
+    uint32_t meshId = 0x4D455348; // version 2 on
+    uint32_t valueA = 0, valueB = 0; // version 3 on
+    uint32_t valueC = 0;             // version 5 on
+    uint32_t consoleVersion = 1;
+    bool hasColors = true;
+    std::vector<uint16_t> rigid, skinned;
+};
+void InstanceDataBlock(ObjectFileWriter& w, const InstanceData& entry);
+
+// A region's lighting object.
+struct Lighting
+{
+    uint32_t version = 5;
+    std::string name;
+    std::vector<InstanceData> entries;
+    // A record's type id; another class's id stores that class's forms.
+    uint32_t entryTypeId = 0x2F6;
+    // Writes the attached object (type id and its blocks); none when empty.
+    std::function<void(ObjectFileWriter&)> attached;
+};
+void LightingBlock(ObjectFileWriter& w, const Lighting& lighting);
+// Lights.
+using AnimationFiles::Reference;
+
+// The dynamic light's block: the dynamic-geom block, then (from version 2)
+// the world frame: position, right, forward and up rows.
+struct Light
+{
+    uint32_t version = 2;
+    std::array<float, 12> frame{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+void LightBlock(ObjectFileWriter& w, const Light& l);
+
+// The light kind templates' base block: the dynamic-geom-template block,
+// then (version 22) the kind word.
+struct LightTypeTemplate
+{
+    uint32_t version = 22;
+    DynamicGeomTemplate base;
+    int32_t word = 0;
+};
+void LightTypeTemplateBlock(ObjectFileWriter& w, const LightTypeTemplate& t);
+
+// The settings that light templates and placed lights store alike, from the
+// colour on.
+struct LightSettings
+{
+    uint32_t color = 0xFFFFFFFF;
+    // Intensity, radius, falloff, second colour scale, second radius,
+    // second falloff, spot width, height and angle.
+    std::array<float, 9> words{1.0f, 4.0f, 0.05f, 1.0f, 4.0f, 0.05f, 0.5f, 0.5f, 90.0f};
+    bool noSpecular = false;
+    Reference texture;
+    Reference intensityGraph;
+    Reference colorGraph;
+    bool randomStart = true;
+    float projectionX = 1.0f;
+    float projectionY = 1.0f;
+};
+
+// The light template's block (the runtime reads version 1).
+struct LightTemplate
+{
+    uint32_t version = 1;
+    DynamicGeomTemplate base;
+    Reference kind;
+    int32_t lightMode = 0;
+    int32_t materialLayer = 0;
+    LightSettings settings;
+};
+void LightTemplateBlock(ObjectFileWriter& w, const LightTemplate& t);
+
+// A placed light's block: the stored-object part, the kind template, its
+// settings, then the light as a stored object: its type id (0xFFFFFFFF for
+// none) and what light writes (the kind's block around the light's).
+struct LightInstance
+{
+    uint32_t version = 2;
+    std::string name;
+    Reference kind;
+    int32_t lightMode = 0;
+    uint32_t lightOpMask = 0;
+    bool startsActive = true;
+    bool scriptControlled = false;
+    int32_t materialLayer = 0;
+    LightSettings settings;
+    uint32_t lightTypeId = 0xFFFFFFFF;
+    std::function<void(ObjectFileWriter&)> light;
+};
+void LightInstanceBlock(ObjectFileWriter& w, const LightInstance& l);
 } // namespace SceneFiles

@@ -135,6 +135,73 @@ void DialogBlock(ObjectFileWriter& w, const Dialog& d)
     w.EndBlock();
 }
 
+void TrackBlock(ObjectFileWriter& w, const Track& t)
+{
+    w.BeginBlock(t.version);
+    w.BeginBlock(t.keyTypeVersion).U32(t.keyType).EndBlock();
+    if (t.typeId == kTrackFloatTypeId)
+    {
+        w.BeginBlock(1).BeginBlock(1);
+        w.BeginBlock(2);
+        w.U32(static_cast<uint32_t>(t.xs.size()));
+        for (float x : t.xs)
+            w.F32(x);
+        w.U32(static_cast<uint32_t>(t.curveTypes.size()));
+        for (uint8_t type : t.curveTypes)
+            w.U8(type);
+        w.U32(static_cast<uint32_t>(t.loopRegions.size()));
+        for (const auto& r : t.loopRegions)
+            w.S32(r[0]).S32(r[1]).S32(r[2]);
+        w.Bool(t.looping);
+        w.EndBlock();
+        w.U32(static_cast<uint32_t>(t.values.size()));
+        for (float v : t.values)
+            w.F32(v);
+        w.EndBlock().EndBlock();
+    }
+    else
+    {
+        w.U32(t.timeCount.value_or(static_cast<uint32_t>(t.times.size())));
+        for (int32_t time : t.times)
+            w.S32(time);
+        w.U32(t.refCount.value_or(static_cast<uint32_t>(t.refs.size())));
+        for (size_t i = 0; i < t.refs.size(); ++i)
+        {
+            Reference(w, t.refs[i]);
+            if (t.typeId == kTrackStringTypeId)
+                w.U32(i < t.subHandles.size() ? t.subHandles[i] : 0);
+        }
+    }
+    w.EndBlock();
+}
+
+void AnimationNodeBlock(ObjectFileWriter& w, const AnimationNode& n)
+{
+    w.BeginBlock(n.version);
+    w.U32(n.widget);
+    w.S32(n.trackCount.value_or(static_cast<int32_t>(n.tracks.size())));
+    for (const Track& t : n.tracks)
+    {
+        w.TypeId(t.typeId);
+        TrackBlock(w, t);
+    }
+    w.EndBlock();
+}
+
+void AnimationBlock(ObjectFileWriter& w, const Animation& a)
+{
+    w.BeginBlock(a.version);
+    w.ObjectPart(a.name);
+    w.U32(a.flags).S32(a.stepTime);
+    w.S32(a.nodeCount.value_or(static_cast<int32_t>(a.nodes.size())));
+    for (const AnimationNode& n : a.nodes)
+    {
+        w.TypeId(kAnimationNodeTypeId);
+        AnimationNodeBlock(w, n);
+    }
+    w.EndBlock();
+}
+
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
 {
     return ObjectFile(guid.m_high, guid.m_low, kTemplateTypeId, [&](ObjectFileWriter& w) { TemplateBlock(w, t); });

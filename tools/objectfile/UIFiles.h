@@ -1,11 +1,13 @@
 #pragma once
 // Writers of the stored forms of UI templates: widget nodes with their
-// children, group widgets, float sets, UI templates (versions 1 to 4) and
-// dialog templates (any version), into an ObjectFileWriter. Counts can be
+// children, group widgets, float sets, UI templates (versions 1 to 4),
+// dialog templates (any version) and UI animations with their nodes and
+// tracks (any version), into an ObjectFileWriter. Counts can be
 // stored other than what is written, so readers can be fed damaged files.
 #include "core/cGUID.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,6 +25,11 @@ constexpr uint32_t kTemplateTypeId = 0xB48D79DF;
 constexpr uint32_t kDialogTypeId = 0x81;
 constexpr uint32_t kEnumerationTypeId = 0xAB;
 constexpr uint32_t kRootSubHandle = 0x7FFFFFFF;
+constexpr uint32_t kAnimationTypeId = 0xA28D1B71;
+constexpr uint32_t kAnimationNodeTypeId = 0xAC71CC61;
+constexpr uint32_t kTrackFloatTypeId = 0x8942980C;
+constexpr uint32_t kTrackHandleTypeId = 0xD023D958;
+constexpr uint32_t kTrackStringTypeId = 0x33D8C4B1;
 
 // A reference as object files store it: an object of typeId named by its
 // GUID (not stored in place), or none when the GUID is not valid.
@@ -135,6 +142,52 @@ struct Dialog
     Ref closeAnimation{0xA28D1B71, cGUID()};
 };
 void DialogBlock(ObjectFileWriter& w, const Dialog& d);
+
+// A UI animation track. typeId picks the class: a float track writes its
+// data graph (points, one curve type each, loop regions and the values), the
+// handle and string tracks their key times and values. The counts are stored
+// as given (the number written when unset).
+struct Track
+{
+    uint32_t typeId = kTrackFloatTypeId;
+    uint32_t version = 1;
+    uint32_t keyTypeVersion = 1;
+    uint32_t keyType = 0;
+    // Float tracks.
+    std::vector<float> xs;
+    std::vector<float> values;
+    std::vector<uint8_t> curveTypes;
+    std::vector<std::array<int32_t, 3>> loopRegions;
+    bool looping = false;
+    // Handle and string tracks: times, then references (string tracks add
+    // one sub-handle per reference).
+    std::vector<int32_t> times;
+    std::optional<uint32_t> timeCount;
+    std::vector<Ref> refs;
+    std::vector<uint32_t> subHandles;
+    std::optional<uint32_t> refCount;
+};
+void TrackBlock(ObjectFileWriter& w, const Track& t);
+
+struct AnimationNode
+{
+    uint32_t version = 1;
+    uint32_t widget = 0;
+    std::vector<Track> tracks;
+    std::optional<int32_t> trackCount;
+};
+void AnimationNodeBlock(ObjectFileWriter& w, const AnimationNode& n);
+
+struct Animation
+{
+    uint32_t version = 1;
+    std::string name = "Animation";
+    uint32_t flags = 0;
+    int32_t stepTime = 20;
+    std::vector<AnimationNode> nodes;
+    std::optional<int32_t> nodeCount;
+};
+void AnimationBlock(ObjectFileWriter& w, const Animation& a);
 
 // Stand-alone files of one template or one dialog template.
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);

@@ -37,6 +37,18 @@ public:
         return (uint32_t{R()} << 24) | (uint32_t{G()} << 16) | (uint32_t{B()} << 8) | A();
     }
 
+    // Each fraction times 255, truncated and held to 0..255: 1.0 gives 255,
+    // 0.5 gives 127, anything above 1 gives 255 and below 0 gives 0.
+    void Set(float a, float r, float g, float b)
+    {
+        m_color = (uint32_t{ToByte(a)} << 24) | (uint32_t{ToByte(r)} << 16) | (uint32_t{ToByte(g)} << 8) | ToByte(b);
+    }
+    // Red, green and blue the same way; alpha stays.
+    void Set(float r, float g, float b)
+    {
+        m_color = (m_color & 0xFF000000u) | (uint32_t{ToByte(r)} << 16) | (uint32_t{ToByte(g)} << 8) | ToByte(b);
+    }
+
     // Alpha scaled by a factor in single precision, 255 x (alpha / 255 x f),
     // truncated; the low 8 bits of the result are kept.
     void ModulateAlpha(float f)
@@ -59,5 +71,10 @@ public:
     uint32_t m_color = 0;
 
 private:
+    static uint8_t ToByte(float f)
+    {
+        const int32_t v = cFloatToInt(f * 255.0f);
+        return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
     void SetA(uint8_t a) { m_color = (m_color & 0x00FFFFFFu) | (uint32_t{a} << 24); }
 };

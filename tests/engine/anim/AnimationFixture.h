@@ -6,7 +6,6 @@
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eAnimationClip.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/support/TestAnimationGroups.h"
 #include "tests/support/TestAnimationEvent.h"
 #include "tests/support/TestStored.h"
 #include "tools/objectfile/AnimationFiles.h"
@@ -65,8 +64,6 @@ protected:
 
     ~AnimationFixture() override;
 
-    // Registered before the factory makes its groups.
-    const bool m_groupsRegistered = (RegisterTestAnimationGroups(), true);
     PooledFactory<cTestStoredMap> game{"animations", nullptr, 4 * 1024 * 1024};
     std::vector<eAnimation*> m_animations;
 };

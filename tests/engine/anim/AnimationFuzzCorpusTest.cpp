@@ -3,7 +3,11 @@
 // them.
 //   fuzz_animation: a selector byte (even: a clip; odd: a clip and an
 //     animation), then an object file holding the clip's block and, for odd
-//     selectors, the animation's block after it.
+//     selectors, the animation's block after it; with bit 7 of the selector
+//     set, a blend-node configuration's block (even) or a transition table's
+//     block (odd).
+#include "engine/anim/eAnimationBlendNodeConfig.h"
+#include "engine/anim/eAnimationTransitionTable.h"
 #include "tests/engine/anim/AnimationFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -11,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +134,60 @@ std::vector<Seed> Seeds()
     };
 }
 
+// The configuration and table seeds.
+struct BlockSeed
+{
+    const char* name;
+    uint8_t selector;
+    std::function<void(ObjectFileWriter&)> block;
+};
+
+std::vector<BlockSeed> BlockSeeds()
+{
+    AnimationFiles::BlendNodeConfig config;
+    config.name = "aim";
+    AnimationFiles::BlendNodeEntry up;
+    up.name = "up";
+    up.subHandle = 0x00A30000;
+    AnimationFiles::BlendNodeEntry none;
+    none.null = true;
+    AnimationFiles::BlendNodeEntry side = up;
+    side.name = "side";
+    side.subHandle = 0x00B70002;
+    side.flags = 0;
+    config.entries = {up, none, side};
+    config.flags = 0x02;
+
+    AnimationFiles::TransitionTable table;
+    table.name = "moves";
+    AnimationFiles::Transition fromNothing;
+    fromNothing.blendTime = 30;
+    fromNothing.flags = 2;
+    AnimationFiles::Transition any;
+    any.fromTable = AnimationFiles::TransitionTableReference(0x7AB, 1);
+    any.blendTime = 50;
+    AnimationFiles::Transition exact = any;
+    exact.fromCategory = 0x00910001;
+    exact.blendTime = 12;
+    exact.startPhase = 0.5f;
+    exact.flags = 0;
+    AnimationFiles::TransitionCategory walk;
+    walk.name = "walk";
+    walk.subHandle = 0x00570000;
+    walk.doneLeadTime = 45;
+    walk.transitions = {fromNothing, any, exact};
+    AnimationFiles::TransitionCategory run;
+    run.name = "run";
+    run.subHandle = 0x00910001;
+    run.transitions = {exact, fromNothing};
+    table.categories = {walk, run};
+
+    return {
+        {"blend_node_config", 0x80, [config](ObjectFileWriter& w) { AnimationFiles::BlendNodeConfigBlock(w, config); }},
+        {"transition_table", 0x81, [table](ObjectFileWriter& w) { AnimationFiles::TransitionTableBlock(w, table); }},
+    };
+}
+
 std::vector<uint8_t> Bytes(const Seed& s)
 {
     return SelectorSeed(s.selector, [&s](ObjectFileWriter& w) {
@@ -139,6 +198,20 @@ std::vector<uint8_t> Bytes(const Seed& s)
 }
 
 using AnimationFuzzSeeds = AnimationFixture;
+
+TEST_F(AnimationFuzzSeeds, ConfigurationAndTableSeedsReadWhole)
+{
+    for (const BlockSeed& s : BlockSeeds())
+    {
+        SCOPED_TRACE(s.name);
+        const std::vector<uint8_t> bytes = SelectorSeed(s.selector, s.block);
+        auto file = Open(std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+        cBase* object = s.selector % 2 == 0 ? static_cast<cBase*>(Make<eAnimationBlendNodeConfig>(cGUID(0xAB0, 1)))
+                                            : static_cast<cBase*>(Make<eAnimationTransitionTable>(cGUID(0x7AB, 1)));
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->Read(*file, &game.pool));
+    }
+}
 
 // The seeds are files the readers take whole.
 TEST_F(AnimationFuzzSeeds, ReadWhole)
@@ -167,5 +240,7 @@ TEST(AnimationFuzzCorpus, SeedsMatchTheFormat)
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
     for (const Seed& s : Seeds())
         CheckOrWriteSeed(corpus / "fuzz_animation" / s.name, Bytes(s));
+    for (const BlockSeed& s : BlockSeeds())
+        CheckOrWriteSeed(corpus / "fuzz_animation" / s.name, SelectorSeed(s.selector, s.block));
 }
 } // namespace

@@ -117,14 +117,20 @@ CollisionQueryTest::DynamicEntry& CollisionQueryWorld::AddDynamic(
 void CollisionQueryWorld::FileDynamic(CollisionQueryTest::DynamicEntry& e,
                                       const std::vector<CollisionQueryTest::Collider>& colliders)
 {
-    e.bodies.resize(colliders.size());
+    FileModel(e.model, e.bodies, colliders);
+}
+
+void CollisionQueryWorld::FileModel(eDynamicModel& model, std::vector<eRigidBodyState>& bodies,
+                                    const std::vector<CollisionQueryTest::Collider>& colliders)
+{
+    bodies.resize(colliders.size());
     mBox all;
     all.SetEmpty();
     for (size_t i = 0; i < colliders.size(); ++i)
     {
-        eRigidBodyState& body = e.bodies[i];
+        eRigidBodyState& body = bodies[i];
         body = eRigidBodyState();
-        body.m_pModel = &e.model;
+        body.m_pModel = &model;
         body.SetShape(colliders[i].shape);
         body.m_frame = colliders[i].frame;
         body.m_flags = colliders[i].flags;
@@ -135,12 +141,12 @@ void CollisionQueryWorld::FileDynamic(CollisionQueryTest::DynamicEntry& e,
         colliders[i].shape->GetAABB(&b, colliders[i].frame);
         all.Extend(b);
     }
-    e.model.SetColliderStates(e.bodies.data(), static_cast<int>(e.bodies.size()));
+    model.SetColliderStates(bodies.data(), static_cast<int>(bodies.size()));
     mVec3 half;
     half.Sub(all.max, all.min);
-    Place(e.model, mOCS::Identity(), mSphere(all.GetCenter(), 0.5f * half.Length()));
+    Place(model, mOCS::Identity(), mSphere(all.GetCenter(), 0.5f * half.Length()));
     worldFailures +=
-        broadphase->GetDynamicCollisionGeomTree().AddObject(eCollisionGeomAABBObject(&e.model), true) ? 0 : 1;
+        broadphase->GetDynamicCollisionGeomTree().AddObject(eCollisionGeomAABBObject(&model), true) ? 0 : 1;
 }
 
 eBoxShape& CollisionQueryWorld::Box(const mVec3& half, int surface)

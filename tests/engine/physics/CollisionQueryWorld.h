@@ -84,6 +84,10 @@ public:
     // Gives the model's bodies (made anew, in the same storage) the
     // colliders and files the model in the dynamic tree.
     void FileDynamic(CollisionQueryTest::DynamicEntry& e, const std::vector<CollisionQueryTest::Collider>& colliders);
+    // The same for a model kept elsewhere, with bodies kept beside it (the
+    // model must have its template, mask set and surface set).
+    void FileModel(eDynamicModel& model, std::vector<eRigidBodyState>& bodies,
+                   const std::vector<CollisionQueryTest::Collider>& colliders);
     // A box shape of the half extents and surface.
     eBoxShape& Box(const mVec3& half, int surface = 0);
 

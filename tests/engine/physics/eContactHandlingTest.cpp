@@ -1,5 +1,6 @@
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eSphereShape.h"
+#include "engine/controller/eKeyframedController.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eConsolidatedContact.h"
 #include "engine/physics/eConstraintSolver.h"
@@ -106,6 +107,22 @@ TEST_F(ContactHandling, NormalsGroupAbove0985)
         EXPECT_EQ(solver->GetNumCorrectionRows(), cosine == 0.985f ? 2 : 1); // one unembed row per group
         pair->RemoveContacts();
     }
+}
+
+// Contacts and depths go only to simulated controllers: a body marked
+// simulated whose controller is of another kind hears of nothing.
+TEST_F(ContactHandling, OnlySimulatedControllersHearOfContacts)
+{
+    eKeyframedController keyframed;
+    bodies[1]->m_pController = &keyframed;
+    ASSERT_TRUE(bodies[1]->CheckFlags(B::kFlagSimulated));
+    ASSERT_TRUE(Handle({Contact(mVec3(0, 0, 1), mVec3(0, 0, 0.5f), 0.02f)}));
+    EXPECT_EQ(controllers[0]->m_contactReports, 1);
+    EXPECT_EQ(controllers[1]->m_contactReports, 0);
+    EXPECT_FLOAT_EQ(controllers[0]->GetState(0)->m_penetrationDepth, 0.02f);
+    EXPECT_FLOAT_EQ(controllers[1]->GetState(0)->m_penetrationDepth, 0.0f);
+    pair->RemoveContacts();
+    bodies[1]->m_pController = controllers[1].get();
 }
 
 // Twelve normals 30 degrees apart fill nine groups; the dropped three still

@@ -4,6 +4,7 @@
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
 #include "core/cThread.h"
+#include "engine/anim/eAnimation.h"
 #include "engine/audio/eAudio.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/input/eInput.h"
@@ -49,6 +50,7 @@ const Pool kPools[] = {
     {&eNavMesh::s_pool, "NavMesh", 0},
     {&eRendererConfig::s_memPool, "RendererConfig", 0},
     {&eRendererConfig::s_videoPool, "RendererConfig Video", 2},
+    {&eAnimation::s_animationPool, "Animation", 4},
 };
 constexpr size_t kNumPools = sizeof(kPools) / sizeof(kPools[0]);
 
@@ -168,18 +170,22 @@ TEST(eEngineInit, TheRingRunsTheUnitsInOrderWithTheMaterialsUnitLast)
     for (size_t i = 0; i < kNumLast; ++i)
         EXPECT_TRUE(kLast[i].Matches(ring[tail + i])) << "place " << tail + i << " holds the " << kLast[i].name;
 
-    // Between them only the later units' (physics among them), and no
-    // service twice.
+    // Between them only the later units' (physics and the animation pool
+    // among them), and no service twice.
     bool physics = false;
+    bool animation = false;
     for (size_t i = kNumFirst; i < tail; ++i)
     {
         physics = physics || ring[i]->m_initialize == &ePhysics::Initialize;
+        animation = animation || (ring[i]->m_initialize == &eAnimation::Initialize &&
+                                  ring[i]->m_uninitialize == &eAnimation::Uninitialize && !ring[i]->m_flip);
         for (const Entry& entry : kFirst)
             EXPECT_FALSE(entry.Matches(ring[i])) << "the " << entry.name << " again at " << i;
         for (const Entry& entry : kLast)
             EXPECT_FALSE(entry.Matches(ring[i])) << "the " << entry.name << " early at " << i;
     }
     EXPECT_TRUE(physics);
+    EXPECT_TRUE(animation);
 }
 
 TEST(eEngineInit, PoolsExistWithoutMemoryUntilTheirOwnersStart)

@@ -12,6 +12,7 @@
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "engine/geom/eLight.h"
+#include "tests/engine/geom/TestLight.h"
 #include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eMesh.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
@@ -30,25 +31,12 @@
 
 namespace PlacedScene
 {
-// A light kind's geometry whose replicated state is one byte.
-class PlacedLight : public eLight
+// A light kind's light.
+class PlacedLight : public TestLightBase
 {
     C_REFLECTED_CLASS(PlacedLight, eLight)
 public:
-    explicit PlacedLight(cBase* owner = nullptr) : eLight(owner) {}
-    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
-              unsigned) const override
-    {
-    }
-    void Write(cOutStream& out) const override { out.Write(static_cast<unsigned>(state), 8, false); }
-    void Read(cInStream& in) override
-    {
-        unsigned value = 0;
-        in.Read(value, 8, false);
-        state = static_cast<uint8_t>(value);
-    }
-    using eLight::Read;
-    uint8_t state = 0;
+    explicit PlacedLight(cBase* owner = nullptr) : TestLightBase(owner) {}
 };
 
 class PlacedLightKind : public eGeomTemplate
@@ -240,12 +228,14 @@ struct Light
     uint32_t word3 = 0x303;
     uint32_t word4 = 0x404;
     bool geometry = true;
+    // The stored class of the light (the kind's light by default).
+    uint32_t geometryType = 0x7E5C0001;
 };
 
-inline void LightGeom(ObjectFileWriter& w, bool geometry)
+inline void LightGeom(ObjectFileWriter& w, bool geometry, uint32_t type = 0x7E5C0001)
 {
     if (geometry)
-        w.TypeId(0x7E5C0001).BeginBlock(1).EndBlock();
+        w.TypeId(type).BeginBlock(1).EndBlock();
     else
         w.TypeId(kNone);
 }
@@ -263,7 +253,7 @@ inline void EngineLightBlock(ObjectFileWriter& w, const Light& l, uint32_t versi
     for (int i = 0; i < 3; ++i)
         Ref(w, 0, cGUID());
     w.Bool(l.flag3).U32(l.word3).U32(l.word4);
-    LightGeom(w, l.geometry);
+    LightGeom(w, l.geometry, l.geometryType);
     w.EndBlock();
 }
 
@@ -317,7 +307,7 @@ inline void LightBlock(ObjectFileWriter& w, const Light& l)
         w.Bool(l.flag3);
     if (v >= 8)
         w.U32(l.word3).U32(l.word4);
-    LightGeom(w, l.geometry);
+    LightGeom(w, l.geometry, l.geometryType);
     w.EndBlock();
 }
 

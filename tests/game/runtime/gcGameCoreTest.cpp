@@ -7,6 +7,7 @@
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eROMFont.h"
 #include "engine/platform/wii/eSafetyScreen.h"
+#include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcSystemUI.h"
@@ -115,8 +116,13 @@ protected:
 TEST_F(GameCoreTest, StartsUpInOrderAndShutsDownInReverse)
 {
     WriteConfiguration();
+    // The loader is one object for the whole program, its thread idle
+    // between requests; every other thread a run starts ends with the run.
+    gcBackgroundLoader::Get();
+    const int threads = OSCheckActiveThreads();
     ASSERT_TRUE(Run({"/map", "2"}));
     EXPECT_EQ(OSHostGetReports(), kStartUp);
+    EXPECT_EQ(OSCheckActiveThreads(), threads) << "shutting down ends every thread the program started";
     // Shut down: the configuration and the globals are gone, the command
     // line (on Run's stack) is no longer named; the handlers stay.
     EXPECT_EQ(gcConfiguration::s_pInstance, nullptr);

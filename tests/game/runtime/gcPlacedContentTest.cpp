@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -402,6 +405,20 @@ TEST_F(StaticInstanceTest, AddingTwiceAddsTheGeometryOnceAndResetKeepsItsFrame)
 }
 
 using LightInstanceTest = PlacedContentTest;
+
+// The colour and the nine light words of stored settings, as stored.
+std::array<uint32_t, 10> SettingWords(const eLightInstance::eSettings& s)
+{
+    const float words[9] = {s.m_fIntensity,    s.m_fRadius,        s.m_fFalloff,
+                            s.m_fSecondColorScale, s.m_fSecondRadius, s.m_fSecondFalloff,
+                            s.m_fSpotWidth,    s.m_fSpotHeight,    s.m_fSpotAngle};
+    std::array<uint32_t, 10> out{};
+    out[0] = s.m_color.GetARGB();
+    for (size_t i = 0; i < 9; ++i)
+        out[i + 1] = std::bit_cast<uint32_t>(words[i]);
+    return out;
+}
+
 TEST_F(LightInstanceTest, ReadsEveryOlderFormFieldByField)
 {
     const Light stored;
@@ -437,20 +454,24 @@ TEST_F(LightInstanceTest, ReadsEveryOlderFormFieldByField)
         ASSERT_TRUE(light->Read(*file, &m_scene.pool));
         EXPECT_EQ(ReadMarker(*file), 0x5AFE0000u);
         const eLightInstance::eSettings& s = light->GetSettings();
-        EXPECT_EQ(s.word1, c.word1 ? l.word1 : built.word1);
-        EXPECT_EQ(s.lightMask, c.maskOn ? l.mask : built.lightMask);
-        EXPECT_EQ(s.initiallyOn, c.maskOn ? l.initiallyOn : built.initiallyOn);
-        EXPECT_EQ(s.scriptControl, c.script ? l.scriptControl : built.scriptControl);
-        EXPECT_EQ(s.word2, c.word2);
+        EXPECT_EQ(s.m_nLightMode, c.word1 ? int32_t(l.word1) : built.m_nLightMode);
+        EXPECT_EQ(s.m_nLightOpMask, c.maskOn ? l.mask : built.m_nLightOpMask);
+        EXPECT_EQ(s.m_bStartsActive, c.maskOn ? l.initiallyOn : built.m_bStartsActive);
+        EXPECT_EQ(s.m_bScriptControlled, c.script ? l.scriptControl : built.m_bScriptControlled);
+        EXPECT_EQ(uint32_t(s.m_nMaterialLayer), c.word2);
+        const std::array<uint32_t, 10> read = SettingWords(s);
+        const std::array<uint32_t, 10> defaults = SettingWords(built);
         for (int i = 0; i < 10; ++i)
         {
-            const uint32_t expected = (c.settingsMask >> i) & 1 ? l.settings[i] : 0u;
-            EXPECT_EQ(s.settings[i], expected) << "setting " << i + 1;
+            const uint32_t expected = (c.settingsMask >> i) & 1 ? l.settings[i] : defaults[size_t(i)];
+            EXPECT_EQ(read[size_t(i)], expected) << "setting " << i + 1;
         }
-        EXPECT_EQ(s.flag2, c.flag2 ? l.flag2 : built.flag2);
-        EXPECT_EQ(s.flag3, c.flag3 ? l.flag3 : built.flag3);
-        EXPECT_EQ(s.word3, c.words34 ? l.word3 : 0u);
-        EXPECT_EQ(s.word4, c.words34 ? l.word4 : 0u);
+        // A light of mode 2 (the default) is drawn without specular.
+        const bool noSpecular = (c.flag2 ? l.flag2 : built.m_bNoSpecular) || s.m_nLightMode == 2;
+        EXPECT_EQ(s.m_bNoSpecular, noSpecular);
+        EXPECT_EQ(s.m_bRandomGraphStart, c.flag3 ? l.flag3 : built.m_bRandomGraphStart);
+        EXPECT_EQ(std::bit_cast<uint32_t>(s.m_fProjectionX), c.words34 ? l.word3 : std::bit_cast<uint32_t>(1.0f));
+        EXPECT_EQ(std::bit_cast<uint32_t>(s.m_fProjectionY), c.words34 ? l.word4 : std::bit_cast<uint32_t>(1.0f));
         ASSERT_NE(light->GetLightGeom(), nullptr);
         EXPECT_TRUE(light->GetLightGeom()->IsA(PlacedLight::Type()));
         delete light;
@@ -484,6 +505,28 @@ TEST_F(LightInstanceTest, AStaleKindPassesOverTheGeometryAndBadVersionsFail)
     }
 }
 
+// A stored light of a class that is no light is passed over by its block's
+// end, never read as one; the reset then builds the kind's own light.
+TEST_F(LightInstanceTest, AStoredRecordThatIsNoLightLeavesTheInstanceWithoutOne)
+{
+    for (uint32_t version : {12u, 13u})
+    {
+        SCOPED_TRACE(version);
+        Light l;
+        l.version = version;
+        l.geometryType = eStaticModel::Type()->GetTypeId(); // a geom, not a light
+        ObjectFileWriter w;
+        LightBlock(w, l);
+        w.U32(0x5AFE0000);
+        auto file = Open(w);
+        gcLightInstance light;
+        EXPECT_TRUE(light.Read(*file, &m_scene.pool));
+        EXPECT_EQ(ReadMarker(*file), 0x5AFE0000u);
+        ASSERT_NE(light.GetLightGeom(), nullptr);
+        EXPECT_EQ(light.GetLightGeom()->GetType(), PlacedLight::Type());
+    }
+}
+
 TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips)
 {
     for (bool on : {true, false})
@@ -491,20 +534,23 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
         SCOPED_TRACE(on);
         gcLightInstance light;
         light.SetKindTemplate(cHandleT<eGeomTemplate>(m_scene.kind));
+        light.GetSettings().m_nLightMode = 0;
         light.Reset(&m_scene.pool, false);
-        ASSERT_NE(light.GetLightGeom(), nullptr);
-        static_cast<PlacedLight*>(light.GetLightGeom())->state = 0x5C;
+        ASSERT_NE(light.GetLight(), nullptr);
+        light.GetLight()->SetColor(eColor(0x80402010u), {}, 1.0f, false, cTimeValue());
+        const unsigned counter = light.GetLight()->GetSettingsCounter();
         light.SetWorld(&m_world);
         light.Activate(on);
 
-        uint8_t bytes[64] = {};
+        uint8_t bytes[256] = {};
         cOutStream out(bytes, sizeof bytes);
         out.checkBytes = true;
         gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
         light.Replicate(&writer);
         ASSERT_FALSE(out.HasBufferOverflowed());
 
-        // What the visitor writes before a group's fields, then the light's.
+        // What the visitor writes before a group's fields, then the on bit
+        // and its check byte (the light's own state follows).
         uint8_t scratch[16] = {};
         cOutStream prefix(scratch, sizeof scratch);
         prefix.checkBytes = true;
@@ -521,16 +567,14 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
         }
         bool bit = !on;
         unsigned check = 0;
-        unsigned state = 0;
         raw.Read(bit);
         EXPECT_EQ(bit, on);
         raw.Read(check, 8, false);
         EXPECT_EQ(check, 0xBBu);
-        raw.Read(state, 8, false);
-        EXPECT_EQ(state, 0x5Cu);
 
         gcLightInstance copy;
         copy.SetKindTemplate(cHandleT<eGeomTemplate>(m_scene.kind));
+        copy.GetSettings().m_nLightMode = 0;
         copy.Reset(&m_scene.pool, false);
         copy.SetWorld(&m_world);
         copy.Activate(!on);
@@ -541,7 +585,8 @@ TEST_F(LightInstanceTest, ReplicationWritesTheOnBitThenTheCheckByteAndRoundTrips
         EXPECT_FALSE(in.HasOverrun());
         EXPECT_EQ(copy.IsActive(), on);
         EXPECT_EQ(copy.GetLightGeom()->IsActive(), on);
-        EXPECT_EQ(static_cast<PlacedLight*>(copy.GetLightGeom())->state, 0x5C);
+        EXPECT_EQ(copy.GetLight()->GetSettingsCounter(), counter);
+        EXPECT_EQ(copy.GetLight()->GetColorSetting(0).m_color, eColor(0x80402010u));
         light.Activate(false);
         copy.Activate(false);
         m_world.CleanGeomStateChangedList();

@@ -35,6 +35,7 @@ TEST(ScriptGroups, AnswerForTheirManagedTypes)
         {0x217, "gcTableTemplateGroup", 0x216, "TableTemplate", "TableTemplates", "tt", 5, 0x10},
         {0x8B, "gcUITemplateGroup", 0xB48D79DF, "UI Template", "UITemplates", "ui", 5, 0x10},
         {0x2A7, "gcUITemplateInstanceGroup", 0x7ABC85D2, "UI Template Instance", nullptr, nullptr, 0, 0},
+        {0x2B2, "gcUIAnimationGroup", 0xA28D1B71, "UI Animation", "UIAnimations", "uan", 5, 0x10},
     };
     cDynamicMemPool pool("groups", 64 * 1024, 0);
     for (const Case& c : cases)

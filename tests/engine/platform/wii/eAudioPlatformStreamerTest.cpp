@@ -267,11 +267,13 @@ TEST_F(eAudioPlatformStreamerTest, MixesOnTheHostClockWhileTheMainThreadUpdates)
     ASSERT_NE(sample.m_pVoice, nullptr);
     const uint32_t before = AIHostGetStats().frames;
     // At least 150 ms, and on a loaded machine until ten frames were mixed
-    // (at most five seconds).
+    // and the streamer's thread has started the stream (at most five
+    // seconds).
     const auto start = std::chrono::steady_clock::now();
     const auto enough = [&] {
         const auto now = std::chrono::steady_clock::now();
-        return (now - start >= std::chrono::milliseconds(150) && AIHostGetStats().frames - before >= 10u) ||
+        return (now - start >= std::chrono::milliseconds(150) && AIHostGetStats().frames - before >= 10u &&
+                eAudio::HasChannelStarted(&stream)) ||
                now - start >= std::chrono::seconds(5);
     };
     for (int i = 0; !enough(); ++i)

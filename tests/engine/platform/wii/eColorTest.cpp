@@ -67,4 +67,27 @@ TEST(ColorTest, VertexOrderPutsRedFirst)
     EXPECT_EQ(eColor(0x80102030u).GetABGR(), 0x10203080u);
     EXPECT_EQ(eColor(0xFF, 0x11, 0x22, 0x33).GetABGR(), 0x112233FFu);
 }
+// Fractions become bytes truncated and held to 0..255; the three-value form
+// keeps alpha.
+TEST(ColorTest, SetFromFractionsHoldsEachByteInRange)
+{
+    struct Case
+    {
+        float value;
+        uint8_t byte;
+    };
+    for (const Case& c : {Case{1.0f, 255}, Case{0.5f, 127}, Case{1.004f, 255}, Case{7.0f, 255}, Case{0.0f, 0},
+                          Case{-0.2f, 0}})
+    {
+        eColor color;
+        color.Set(c.value, c.value, 0.25f, c.value);
+        EXPECT_EQ(color.A(), c.byte) << c.value;
+        EXPECT_EQ(color.R(), c.byte) << c.value;
+        EXPECT_EQ(color.G(), 63);
+        EXPECT_EQ(color.B(), c.byte) << c.value;
+    }
+    eColor color(0x80000000u);
+    color.Set(1.0f, 0.5f, 0.0f);
+    EXPECT_EQ(color.GetARGB(), 0x80FF7F00u);
+}
 } // namespace

@@ -1,0 +1,10 @@
+#include "engine/controller/eGroundVehicleControllerTemplate.h"
+
+#include "engine/controller/eGroundVehicleController.h"
+
+C_REFLECTED_TYPE(eGroundVehicleControllerTemplate, "Ground Vehicle Controller Template", 0x2F72462E, &eGroundVehicleControllerTemplate::New, nullptr, nullptr, 0)
+
+const cType* eGroundVehicleControllerTemplate::GetInstanceType() const
+{
+    return eGroundVehicleController::Type();
+}

@@ -1,0 +1,10 @@
+#include "engine/controller/eVehicleControllerTemplate.h"
+
+#include "engine/controller/eVehicleController.h"
+
+C_REFLECTED_TYPE(eVehicleControllerTemplate, "Vehicle Controller Template", 0xE5E5C99E, nullptr, nullptr, nullptr, 0)
+
+const cType* eVehicleControllerTemplate::GetInstanceType() const
+{
+    return eVehicleController::Type();
+}

@@ -1,0 +1,105 @@
+// Any bytes as a physics-controller template or config: the first byte
+// picks the kind, the rest is the file holding its block (and, after a
+// template's, a block for the controller it makes). The object read is
+// copied; a template then makes, keeps and deletes the controller of a
+// model with two named colliders, and a keyframed controller measures and
+// moves the colliders.
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/controller/eAirVehicleControllerConfig.h"
+#include "engine/controller/eAirVehicleControllerTemplate.h"
+#include "engine/controller/eGroundVehicleControllerConfig.h"
+#include "engine/controller/eGroundVehicleControllerTemplate.h"
+#include "engine/controller/eKeyframedController.h"
+#include "engine/controller/eKeyframedControllerConfig.h"
+#include "engine/controller/eKeyframedControllerTemplate.h"
+#include "engine/controller/eSimulatedBipedControllerConfig.h"
+#include "engine/controller/eSimulatedBipedControllerTemplate.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "math/mBox.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace
+{
+struct Model
+{
+    Model()
+    {
+        const char* names[] = {"body", "arm"};
+        for (int i = 0; i < 2; ++i)
+        {
+            shapes[i].m_halfExtents = mVec3(0.5f, 0.5f, 0.5f);
+            shapes[i].m_name.SetText(names[i]);
+            bodies[i].SetShape(&shapes[i]);
+            bodies[i].m_pModel = &model;
+        }
+        model.SetColliderStates(bodies, 2);
+    }
+    eBoxShape shapes[2];
+    eRigidBodyState bodies[2];
+    eDynamicModel model;
+};
+
+void Drive(eKeyframedController& controller)
+{
+    mBox box;
+    mOCS frame = mOCS::Identity();
+    const int shapes = controller.m_pTemplate ? controller.m_pTemplate->GetNumConfigs() : 0;
+    for (int shape = 0; shape <= shapes; ++shape)
+    {
+        controller.m_nCurrentShape = shape;
+        controller.GetColliderAABB(&box, frame);
+        controller.GetColliderSnapHeight();
+    }
+    for (int body = -1; body <= controller.GetNumSubObjects(); ++body)
+    {
+        frame.position = mVec3(0.1f * body, 0.0f, 0.0f);
+        controller.SetLocalToWorld(body, frame, 20, false);
+        controller.SetLocalToWorld(body, frame, 20, false);
+    }
+}
+
+void ReadAndDrive(uint8_t selector, cFile& file)
+{
+    const cType* kinds[] = {
+        eKeyframedControllerTemplate::Type(),      eKeyframedControllerConfig::Type(),
+        eSimulatedControllerTemplate::Type(),      eSimulatedControllerConfig::Type(),
+        eSimulatedBipedControllerTemplate::Type(), eSimulatedBipedControllerConfig::Type(),
+        eGroundVehicleControllerTemplate::Type(),  eGroundVehicleControllerConfig::Type(),
+        eAirVehicleControllerTemplate::Type(),     eAirVehicleControllerConfig::Type(),
+    };
+    cDynamicMemPool pool("fuzz controllers", 256 * 1024, 0);
+    cBase* object = kinds[selector % std::size(kinds)]->New(&pool, nullptr);
+    if (!object)
+        return;
+    object->Read(file, &pool);
+    delete object->Copy(&pool, nullptr);
+    if (object->IsA(ePhysicsControllerTemplate::Type()))
+    {
+        const auto* t = static_cast<const ePhysicsControllerTemplate*>(object);
+        Model m;
+        ePhysicsController* slot = nullptr;
+        ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, t, &slot);
+        if (slot)
+        {
+            slot->Read(file, &pool);
+            ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, t, &slot);
+        }
+        if (slot && slot->IsA(eKeyframedController::Type()))
+            Drive(*static_cast<eKeyframedController*>(slot));
+        ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, nullptr, &slot);
+    }
+    delete object;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSelectorAndFile(data, size, ReadAndDrive);
+    return 0;
+}

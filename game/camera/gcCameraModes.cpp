@@ -1,0 +1,257 @@
+#include "game/camera/gcCameraModes.h"
+
+#include "core/cName.h"
+#include "engine/anim/eDynamicModel.h"
+#include "game/entity/gcEntity.h"
+#include "math/mBasis.h"
+#include "math/mMath.h"
+#include "math/mOCS.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kSecondsPerTick = 0.00166666671f;
+constexpr float kRadiansPerDegree = 0.0174532924f;
+constexpr float kDegreesPerRadian = 57.2957802f;
+
+float Seconds(cTimeValue step) { return static_cast<float>(static_cast<int>(step)) * kSecondsPerTick; }
+
+float LimitPitch(float pitch) { return mClamp(pitch, -gcCamera::s_fMaxPitch, gcCamera::s_fMaxPitch); }
+
+// The view direction of a heading and pitch.
+mVec3 Direction(float heading, float pitch)
+{
+    const float h = heading * kRadiansPerDegree;
+    const float p = pitch * kRadiansPerDegree;
+    return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
+}
+} // namespace
+
+gcCamera::tUpdateFn gcCamera::s_Update[gcCamera::kNumModes] = {
+    nullptr,
+    &gcCameraModes::UpdateLookFromPoint,
+    &gcCameraModes::UpdateLookFromPointAtEntity,
+    &gcCameraModes::UpdateLookFromEntityNode,
+};
+gcCamera::tHandlerFn gcCamera::s_EntitySnapped[gcCamera::kNumModes] = {};
+gcCamera::tHandlerFn gcCamera::s_EntityPathChanged[gcCamera::kNumModes] = {};
+
+gcCamera::tUpdateFn gcCameraModes::GetUpdate(int mode)
+{
+    return mode >= 0 && mode < gcCamera::kNumModes ? gcCamera::s_Update[mode] : nullptr;
+}
+
+gcCamera::tHandlerFn gcCameraModes::GetEntitySnapped(int mode)
+{
+    return mode >= 0 && mode < gcCamera::kNumModes ? gcCamera::s_EntitySnapped[mode] : nullptr;
+}
+
+gcCamera::tHandlerFn gcCameraModes::GetEntityPathChanged(int mode)
+{
+    return mode >= 0 && mode < gcCamera::kNumModes ? gcCamera::s_EntityPathChanged[mode] : nullptr;
+}
+
+void gcCameraModes::GetNodeToWorld(const gcEntity& entity, int node, mOCS* frame)
+{
+    if (const eDynamicModel* model = entity.GetModel())
+        model->GetSubObjectToWorld(node, frame);
+    else
+        frame->Set(entity.GetPosition(), mBasis::Identity());
+}
+
+void gcCameraModes::GetHeadingPitch(const mVec3& direction, float* heading, float* pitch)
+{
+    float h = std::atan2(-direction.x, direction.y) * kDegreesPerRadian;
+    if (h <= -180.0f)
+        h += 360.0f;
+    *heading = h;
+    *pitch = std::asin(mClamp(direction.z, -1.0f, 1.0f)) * kDegreesPerRadian;
+}
+
+void gcCameraModes::UpdateFinalRotation(gcCamera::gcState& state, cTimeValue step)
+{
+    state.m_rotationOffset.Update(Seconds(step), 0.0f, false);
+    AdjustFinalRotation(state);
+}
+
+void gcCameraModes::AdjustFinalRotation(gcCamera::gcState& state)
+{
+    const mVec3& offset = state.m_rotationOffset.m_vCurrent;
+    state.m_vFinalRotation.Set(mAdjustHeading(state.m_vRotation.x + offset.x),
+                               LimitPitch(state.m_vRotation.y + offset.y),
+                               mAdjustHeading(state.m_vRotation.z + offset.z));
+}
+
+void gcCameraModes::UpdateFinalPosition(gcCamera::gcState& state, float nearDistance, cTimeValue)
+{
+    if (state.m_bPullBackAtNear)
+        AdjustPositionAtNear(state, nearDistance);
+    else
+        state.m_vFinalPosition = state.m_vPosition;
+}
+
+void gcCameraModes::AdjustPositionAtNear(gcCamera::gcState& state, float nearDistance)
+{
+    state.m_vFinalPosition.AddScaled(state.m_vPosition,
+                                     Direction(state.m_vFinalRotation.x, state.m_vFinalRotation.y), -nearDistance);
+}
+
+void gcCameraModes::UpdateLookFromPointAtEntity(gcCamera& camera, gcCamera::gcState& state, cTimeValue step)
+{
+    gcCamera::gcEntityFollowState& follow = state.m_followState;
+    if (!follow.m_hEntity.Get())
+        return;
+    const float seconds = Seconds(step);
+    mVec3 anchor;
+    follow.UpdateZ(camera, seconds, seconds > 0.0f ? 1.0f / seconds : 0.0f, &anchor);
+    mVec3 d;
+    d.Sub(anchor, state.m_vPosition);
+    const float length = d.Normalize();
+    if (length > 0.0f)
+        GetHeadingPitch(d, &follow.m_followRotation.m_vTarget.x, &follow.m_followRotation.m_vTarget.y);
+    follow.m_followRotation.Update(seconds, 0.0f, false);
+    follow.m_followRotation.m_vCurrent.y = LimitPitch(follow.m_followRotation.m_vCurrent.y);
+    state.m_vRotation = state.m_vListenerRotation = follow.m_followRotation.m_vCurrent;
+    state.m_vListenerPosition.AddScaled(state.m_vPosition, d, length * (1.0f - follow.m_fListenerFraction));
+}
+
+void gcCameraModes::UpdateLookFromEntityNode(gcCamera&, gcCamera::gcState& state, cTimeValue)
+{
+    const gcEntity* entity = state.m_followState.m_hEntity.Get();
+    if (!entity)
+        return;
+    mOCS frame;
+    GetNodeToWorld(*entity, state.m_followState.m_nEntityNode, &frame);
+    state.m_vPosition = state.m_vListenerPosition = frame.position;
+    frame.basis.GetHPR(&state.m_vRotation);
+    state.m_vListenerRotation = state.m_vRotation;
+}
+
+bool gcCamera::gcEntityFollowState::UpdateZ(const gcCamera& camera, float stepSeconds, float, mVec3* anchor)
+{
+    m_heightOffset.Update(stepSeconds, 0.0f, false);
+    gcEntity* entity = m_hEntity.Get();
+    if (!entity)
+    {
+        *anchor = m_vAnchor;
+        return false;
+    }
+    mOCS frame;
+    gcCameraModes::GetNodeToWorld(*entity, m_nEntityNode, &frame);
+    mVec3 a = frame.position;
+    a.z += m_heightOffset.m_fCurrent;
+    bool lifted = false;
+    if (m_bHoldHeight)
+    {
+        if (a.z >= m_followHeight.m_fTarget)
+        {
+            mVec3 held(a.x, a.y, m_followHeight.m_fCurrent);
+            const float radius = camera.GetColliderRadius(m_fMinColliderRadius);
+            if (a.z - held.z > 0.5f * radius && camera.m_nFollowCollisionMask != 0 &&
+                camera.CollideSphere(entity, camera.m_nFollowCollisionMask, a, &held, radius, 0, nullptr))
+            {
+                m_followHeight.m_fTarget = 0.5f * (a.z + held.z);
+                lifted = true;
+            }
+        }
+        m_followHeight.Update(stepSeconds, 0.0f, false);
+        m_bHeightReturning = true;
+    }
+    else if (m_bHeightReturning)
+    {
+        m_followHeight.m_fTarget = a.z;
+        m_followHeight.Update(stepSeconds, 0.0f, false);
+        if (mAbs(m_followHeight.m_fCurrent - m_followHeight.m_fTarget) <= 0.00001f)
+            m_bHeightReturning = false;
+    }
+    else
+    {
+        m_followHeight.m_fVelocity = 0.0f;
+        m_followHeight.m_fCurrent = m_followHeight.m_fTarget = a.z;
+    }
+    a.z = m_followHeight.m_fCurrent;
+    *anchor = a;
+    return lifted;
+}
+
+void gcCamera::LookFromPoint(cTimeValue blendTime, const mVec3& position, const mVec3& rotation)
+{
+    const gcState* top = GetCurrentState();
+    if (blendTime >= top->m_blendTime && top->m_eMode == kModeLookFromPoint && top->m_vPosition == position &&
+        top->m_vRotation == rotation)
+        return;
+    gcState* state = NewState(kModeLookFromPoint, blendTime, cHandleT<gcEntity>());
+    state->m_vPosition = state->m_vListenerPosition = position;
+    state->m_vRotation = state->m_vListenerRotation = rotation;
+}
+
+void gcCamera::LookFromPointAtEntity(cTimeValue blendTime, const mVec3& position, cHandleT<gcEntity> entity)
+{
+    const gcState* top = GetCurrentState();
+    if (blendTime >= top->m_blendTime && top->m_eMode == kModeLookFromPointAtEntity &&
+        top->m_vPosition == position && top->m_followState.m_hEntity == entity)
+        return;
+    gcState* state = NewState(kModeLookFromPointAtEntity, blendTime, entity);
+    gcEntityFollowState& follow = state->m_followState;
+    state->m_vPosition = position;
+    follow.m_heightOffset.m_fCurrent = follow.m_heightOffset.m_fTarget;
+    const gcEntity* target = entity.Get();
+    if (!target)
+        return;
+    mOCS frame;
+    gcCameraModes::GetNodeToWorld(*target, follow.m_nEntityNode, &frame);
+    mVec3 a = frame.position;
+    a.z += follow.m_heightOffset.m_fCurrent;
+    follow.m_followHeight.m_fCurrent = follow.m_followHeight.m_fTarget = a.z;
+    mVec3 rotation = m_vRotation;
+    mVec3 d;
+    d.Sub(a, position);
+    const float length = d.Length();
+    if (length > 0.00001f)
+    {
+        d.Scale(1.0f / length);
+        gcCameraModes::GetHeadingPitch(d, &rotation.x, &rotation.y);
+    }
+    follow.m_followRotation.m_vCurrent = follow.m_followRotation.m_vTarget = rotation;
+    follow.m_followRotation.SetLimits(0.2f, 0.2f, 180.0f);
+}
+
+void gcCamera::LookFromEntityNode(cTimeValue blendTime, cHandleT<gcEntity> entity, const cName& node, bool pullBack)
+{
+    int index = -1;
+    if (const gcEntity* target = entity.Get())
+    {
+        if (const eDynamicModel* model = target->GetModel())
+            index = model->GetSubObjectIndex(node, 0);
+    }
+    LookFromEntityNode(blendTime, entity, index, pullBack);
+}
+
+void gcCamera::LookFromEntityNode(cTimeValue blendTime, cHandleT<gcEntity> entity, int node, bool pullBack)
+{
+    const gcState* top = GetCurrentState();
+    if (blendTime >= top->m_blendTime && top->m_eMode == kModeLookFromEntityNode &&
+        top->m_followState.m_hEntity == entity && top->m_followState.m_nEntityNode == node)
+        return;
+    gcState* state = NewState(kModeLookFromEntityNode, blendTime, entity);
+    state->m_bPullBackAtNear = pullBack;
+    state->m_followState.m_nEntityNode = node;
+}
+
+void gcCamera::OnEntitySnapped()
+{
+    if (m_nStates > 1)
+    {
+        m_states[0] = m_states[m_nStates - 1];
+        m_nStates = 1;
+    }
+    if (tHandlerFn handler = gcCameraModes::GetEntitySnapped(m_states[0].m_eMode))
+        handler(*this, m_states[0]);
+}
+
+void gcCamera::OnEntityPathChanged()
+{
+    if (tHandlerFn handler = gcCameraModes::GetEntityPathChanged(m_states[0].m_eMode))
+        handler(*this, m_states[0]);
+}

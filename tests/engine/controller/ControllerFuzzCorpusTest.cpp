@@ -1,0 +1,83 @@
+// Builds the seed inputs of the controller-template fuzz target and checks
+// that the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
+// (re)write them.
+//   fuzz_controller_templates: the kind's selector byte (0 keyframed
+//     template, 1 keyframed config, then the other kinds' templates and
+//     configs in pairs), then an object file holding its block and, after a
+//     template's, the block of the controller it makes.
+#include "engine/controller/eKeyframedController.h"
+#include "tests/engine/controller/ControllerFixture.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tools/objectfile/ControllerFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ControllerFuzzCorpusTest
+{
+struct Seed
+{
+    const char* name;
+    uint8_t selector;
+    std::vector<uint8_t> file;
+};
+
+std::vector<uint8_t> KeyframedTemplateFile(uint32_t baseVersion)
+{
+    ControllerFiles::TemplateBase base;
+    base.version = baseVersion;
+    base.collisionMask = 0x11;
+    base.ignoreMask = 0x4;
+    base.configs = {ControllerFiles::KeyframedConfigElement("body"), ControllerFiles::KeyframedConfigElement("arm")};
+    ObjectFileWriter w;
+    ControllerFiles::KeyframedTemplateBlock(w, base);
+    ControllerFiles::KeyframedControllerBlock(w);
+    return w.Finish();
+}
+
+std::vector<Seed> Seeds()
+{
+    ObjectFileWriter config;
+    ControllerFiles::KeyframedConfigBlock(config, "arm");
+    return {
+        {"keyframed_template_v7", 0, KeyframedTemplateFile(7)},
+        {"keyframed_template_v4", 0, KeyframedTemplateFile(4)},
+        {"keyframed_config", 1, config.Finish()},
+    };
+}
+
+using ControllerFuzzSeeds = ControllerFixture;
+
+// The seeds are files the readers take whole.
+TEST_F(ControllerFuzzSeeds, ReadWhole)
+{
+    for (const Seed& s : Seeds())
+    {
+        auto file = Open(s.file);
+        if (s.selector == 0)
+        {
+            eKeyframedControllerTemplate* t = Template({});
+            EXPECT_TRUE(t->Read(*file, &heap.pool)) << s.name;
+            EXPECT_EQ(t->GetNumConfigs(), 2) << s.name;
+            eKeyframedController controller;
+            EXPECT_TRUE(controller.Read(*file, &heap.pool)) << s.name;
+        }
+        else
+        {
+            eKeyframedControllerConfig config;
+            EXPECT_TRUE(config.Read(*file, &heap.pool)) << s.name;
+        }
+    }
+}
+
+TEST(ControllerFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    for (const Seed& s : Seeds())
+        CheckOrWriteSeed(corpus / "fuzz_controller_templates" / s.name, SelectorSeed(s.selector, s.file));
+}
+} // namespace ControllerFuzzCorpusTest

@@ -1,0 +1,99 @@
+// Builds the seed inputs of the light fuzz target and checks that the
+// committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
+// them.
+//   fuzz_lights: the reader's selector byte (0 light template, 1 kind
+//     template through the test kind, 2 placed light, 3 network form), then
+//     an object file or, for 3, the bit stream.
+#include "core/cOutStream.h"
+#include "tests/engine/geom/TestLight.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tools/objectfile/SceneFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+SceneFiles::LightSettings Settings()
+{
+    SceneFiles::LightSettings s;
+    s.color = 0xFF8040C0;
+    s.words = {2.0f, 6.0f, 0.25f, 0.5f, 8.0f, 0.125f, 1.0f, 50.0f, 45.0f};
+    s.noSpecular = true;
+    return s;
+}
+
+std::vector<uint8_t> TemplateSeed()
+{
+    return SelectorSeed(0, [](ObjectFileWriter& w) {
+        SceneFiles::LightTemplate t;
+        t.base.name = "Lamp";
+        t.lightMode = 1;
+        t.settings = Settings();
+        SceneFiles::LightTemplateBlock(w, t);
+    });
+}
+
+std::vector<uint8_t> KindSeed(uint32_t version)
+{
+    return SelectorSeed(1, [version](ObjectFileWriter& w) {
+        SceneFiles::LightTypeTemplate t;
+        t.version = version;
+        t.base.name = "Bulb";
+        t.word = 7;
+        SceneFiles::LightTypeTemplateBlock(w, t);
+    });
+}
+
+std::vector<uint8_t> InstanceSeed(uint32_t version)
+{
+    return SelectorSeed(2, [version](ObjectFileWriter& w) {
+        SceneFiles::LightInstance l;
+        l.version = version;
+        l.name = "Porch";
+        l.lightMode = 0;
+        l.settings = Settings();
+        l.lightTypeId = TestLight::Type()->GetTypeId();
+        l.light = [](ObjectFileWriter& o) {
+            o.BeginBlock(1);
+            SceneFiles::LightBlock(o, SceneFiles::Light());
+            o.EndBlock();
+        };
+        SceneFiles::LightInstanceBlock(w, l);
+    });
+}
+
+std::vector<uint8_t> NetworkSeed()
+{
+    TestLight light;
+    light.SetColor(eColor(0xFF204080u), {}, 1.5f, false, cTimeValue(600));
+    light.SetIntensity(2.0f, {}, 1.0f, 0.5f, false, cTimeValue(300));
+    light.Activate(false, cTimeValue(900));
+    light.Update(cTimeValue(20), cTimeValue());
+    uint8_t bytes[256] = {};
+    cOutStream out(bytes, sizeof bytes);
+    light.Write(out);
+    // The selector in front of the stream.
+    std::vector<uint8_t> seed(static_cast<size_t>(out.NumBytesWritten()) + 1);
+    seed[0] = 3;
+    std::copy(bytes, bytes + out.NumBytesWritten(), seed.begin() + 1);
+    return seed;
+}
+
+TEST(LightFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_lights";
+    CheckOrWriteSeed(dir / "light_template", TemplateSeed());
+    CheckOrWriteSeed(dir / "kind_v21", KindSeed(21));
+    CheckOrWriteSeed(dir / "kind_v22", KindSeed(22));
+    CheckOrWriteSeed(dir / "instance_v1", InstanceSeed(1));
+    CheckOrWriteSeed(dir / "instance_v2", InstanceSeed(2));
+    CheckOrWriteSeed(dir / "network_form", NetworkSeed());
+}
+} // namespace

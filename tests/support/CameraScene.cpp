@@ -1,0 +1,69 @@
+#include "tests/support/CameraScene.h"
+
+#include "core/cManager.h"
+
+namespace CameraTest
+{
+int NodeModel::GetSubObjectIndex(const cName& name, int) const
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        if (m_nodes[i].first == name.Get())
+            return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+void NodeModel::GetSubObjectToWorld(int index, mOCS* frame) const
+{
+    *frame = index >= 1 && index <= static_cast<int>(m_nodes.size()) ? m_nodes[index - 1].second : m_frame;
+}
+
+int NodeModel::AddNode(const char* name, const mOCS& frame)
+{
+    m_nodes.emplace_back(name, frame);
+    return static_cast<int>(m_nodes.size());
+}
+
+TestEntity::TestEntity(const mVec3& position)
+{
+    cManager::Add(this);
+    SetModel(new NodeModel());
+    SetPosition(position);
+    MoveTo(position);
+}
+} // namespace CameraTest
+
+CameraScene::CameraScene()
+{
+    m_bStarted = StartWorld(game.factory, &game.pool);
+}
+
+CameraScene::~CameraScene()
+{
+    StopWorld();
+    m_entities.clear();
+    m_solids.clear();
+}
+
+CameraTest::TestEntity& CameraScene::Entity(const mVec3& position)
+{
+    return *m_entities.emplace_back(std::make_unique<CameraTest::TestEntity>(position));
+}
+
+void CameraScene::Wall(const mVec3& centre, const mVec3& half)
+{
+    AddDynamic({{&Box(half), mOCS(centre, mBasis::Identity())}});
+}
+
+void CameraScene::Solid(CameraTest::TestEntity& entity, const mVec3& half)
+{
+    SolidParts& parts = *m_solids.emplace_back(std::make_unique<SolidParts>());
+    worldFailures += cManager::Add(&parts.mesh) ? 0 : 1;
+    parts.modelTemplate.SetMesh(cHandleT<eMesh>(&parts.mesh));
+    eDynamicModel& model = entity.Model();
+    model.SetTemplatePointer(&parts.modelTemplate);
+    model.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
+    model.m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
+    FileModel(model, parts.bodies, {{&Box(half), mOCS(entity.Model().m_frame.position, mBasis::Identity())}});
+}

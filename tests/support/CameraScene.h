@@ -1,0 +1,100 @@
+#pragma once
+// A scene for the game camera's tests and benchmarks: box walls in a physics
+// world, and entities whose models carry named nodes at frames a test sets,
+// that record the system messages sent to them and may stand in the world
+// as boxes themselves.
+#include "core/cName.h"
+#include "game/camera/gcCamera.h"
+#include "game/entity/gcEntity.h"
+#include "game/script/gcEventStackData.h"
+#include "tests/engine/physics/CollisionQueryWorld.h"
+#include "tests/support/TestStored.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CameraTest
+{
+// A model whose own frame and node frames are plain values: node i (from 1)
+// is the i-th node added; an index below 1 or past the nodes gives the own
+// frame. A name it does not know gives -1.
+class NodeModel : public eDynamicModel
+{
+public:
+    int GetSubObjectIndex(const cName& name, int start) const override;
+    void GetSubObjectToWorld(int index, mOCS* frame) const override;
+    // The index of the new node.
+    int AddNode(const char* name, const mOCS& frame);
+    void SetNodeFrame(int index, const mOCS& frame) { m_nodes[index - 1].second = frame; }
+
+    mOCS m_frame = mOCS::Identity();
+
+private:
+    std::vector<std::pair<std::string, mOCS>> m_nodes;
+};
+
+struct Message
+{
+    int message;
+    float argument;
+    gcCamera* current;
+};
+
+// An entity registered with the instance manager, with a NodeModel, that
+// records what it is sent.
+class TestEntity : public gcEntity
+{
+public:
+    explicit TestEntity(const mVec3& position);
+    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData& data) override
+    {
+        messages.push_back({message, data.m_fArguments[0], gcCamera::s_pCurCamera});
+    }
+    NodeModel& Model() { return *static_cast<NodeModel*>(GetModel()); }
+    // Moves the model's own frame.
+    void MoveTo(const mVec3& position) { Model().m_frame.position = position; }
+    cHandleT<gcEntity> Handle() const { return cHandleT<gcEntity>(this); }
+
+    std::vector<Message> messages;
+};
+} // namespace CameraTest
+
+// The game factory whose groups hold the world's masks and surfaces: made
+// before the world and gone after it.
+struct CameraSceneGame
+{
+    PooledFactory<cTestGame> game{"CameraScene"};
+};
+
+class CameraScene : public CameraSceneGame, public CollisionQueryWorld
+{
+public:
+    CameraScene();
+    ~CameraScene();
+    CameraScene(const CameraScene&) = delete;
+    CameraScene& operator=(const CameraScene&) = delete;
+
+    // False when the world could not be started.
+    bool Ok() const { return m_bStarted && worldFailures == 0; }
+    // An entity standing at position; its model's own frame is there.
+    CameraTest::TestEntity& Entity(const mVec3& position);
+    // A box wall of the half extents centred at centre.
+    void Wall(const mVec3& centre, const mVec3& half);
+    // The entity's model stands in the world as a box of the half extents
+    // about its position.
+    void Solid(CameraTest::TestEntity& entity, const mVec3& half);
+
+private:
+    // What a solid entity's model needs beside it.
+    struct SolidParts
+    {
+        eDynamicMesh mesh;
+        eDynamicModelTemplate modelTemplate;
+        std::vector<eRigidBodyState> bodies;
+    };
+
+    bool m_bStarted = false;
+    std::vector<std::unique_ptr<CameraTest::TestEntity>> m_entities;
+    std::vector<std::unique_ptr<SolidParts>> m_solids;
+};
