@@ -17,6 +17,8 @@
 #include <new>
 #include <vector>
 
+C_REFLECTED_TYPE(eSound, "Sound", 0x5D, &eSound::New, nullptr, nullptr, 0)
+
 const float eSound::s_f12thRoot2 = 1.0594631f;
 int eSound::s_nMuteAll3D = 0;
 eSound* eSound::s_sounds2D = nullptr;
@@ -517,11 +519,17 @@ bool eSound::Read(cFile& file, cMemPool*)
     return true;
 }
 
-void eSound::AssignCopy(const eSound& other)
+void eSound::AssignCopy(const cBase* source)
 {
-    // The links and the tree are copied member by member as the record
-    // describes them; the owner stays.
-    m_nFlags = other.m_nFlags;
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const eSound& other = *static_cast<const eSound*>(source);
+    // The ring links, the group index and the root's tree are not taken:
+    // they are the other emitter's places in the rings and its tree, and two
+    // emitters holding them would unlink and free them twice. The flags of
+    // the current play (just started, start reported) stay with the tree.
+    constexpr uint16_t kPlayFlags = kJustStarted | kStartReported;
+    m_nFlags = static_cast<uint16_t>((other.m_nFlags & ~kPlayFlags) | (m_nFlags & kPlayFlags));
     m_nSubIndex = other.m_nSubIndex;
     m_frame = other.m_frame;
     m_velocity = other.m_velocity;
@@ -538,4 +546,6 @@ void eSound::AssignCopy(const eSound& other)
     m_nOcclusionBin = other.m_nOcclusionBin;
     m_nSlot = other.m_nSlot;
     m_n2DHandle = other.m_n2DHandle;
+    // The pause count and the mute flag decide the active ring.
+    UpdateActiveList();
 }

@@ -12,6 +12,7 @@
 //
 // An effect plays as a tree of track instances whose root lives in the
 // emitter; the leaves hold mixer channels while they are heard.
+#include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 #include "engine/audio/eSoundTrackInstance.h"
@@ -21,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class cBase;
 class cFile;
 class cInStream;
 class cMemPool;
@@ -51,8 +51,9 @@ private:
     uint16_t m_value = 0;
 };
 
-class eSound
+class eSound : public cBase
 {
+    C_REFLECTED_CLASS(eSound, cBase)
 public:
     enum eFlags : uint16_t
     {
@@ -74,11 +75,12 @@ public:
     using tEventCallback = void (*)(eEventType, const eSoundTrackData*, void*, int);
     using tNotifyCallback = void (*)(eEventType, void*, int);
 
-    explicit eSound(cBase* owner = nullptr) : m_pOwner(owner), m_root(this, nullptr, -1, nullptr) {}
+    // The owner is the object that places the emitter (an entity), or null.
+    explicit eSound(cBase* owner = nullptr) : cBase(owner), m_root(this, nullptr, -1, nullptr) {}
     eSound(const eSound&) = delete;
     eSound& operator=(const eSound&) = delete;
     // Stops at once: the emitter leaves its rings; the tree goes with it.
-    ~eSound();
+    ~eSound() override;
 
     // Emitters come from their owner's pool at 16-byte alignment; null when
     // the pool is full.
@@ -153,15 +155,19 @@ public:
     // record that does not hold together; the emitter is then stopped.
     void Write(cOutStream& stream) const;
     bool Read(cInStream& stream);
-    // The emitter's object block: version 1, no fields.
-    bool Read(cFile& file, cMemPool* pool);
-    // Every field of other but the owner.
-    void AssignCopy(const eSound& other);
+    // The emitter's object block: version 1, no fields. Any other version
+    // is passed over and answers false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // The settings of another emitter: flags (but those of the current
+    // play), sub index, frame, velocity, parameters, doppler, room, event and
+    // notify fields, pause count, occlusion bin, slot and 2-D handle. The
+    // owner stays, and so do the emitter's own ring places, group index and
+    // track tree: another emitter's links and children belong to it alone.
+    void AssignCopy(const cBase* source) override;
 
     bool IsInPlayedRing() const { return m_pPlayedNext != nullptr; }
     bool IsInActiveRing() const { return m_pActiveNext != nullptr; }
 
-    cBase* m_pOwner;
     uint16_t m_nFlags = 0;
     int16_t m_nSubIndex = -1;
     mOCS m_frame = mOCS::Identity();

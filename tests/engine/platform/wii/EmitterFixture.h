@@ -1,8 +1,8 @@
 #pragma once
 // Tests of emitters playing effects on the console audio: effects and their
-// tracks made in the test pool and registered, 3-D emitters made in the test
-// pool, listeners placed near (at the origin) or far away, and cIRand
-// seeded.
+// tracks made in the test pool and registered (or read from the blocks the
+// audio writers store), 3-D emitters made in the test pool, listeners placed
+// near (at the origin) or far away, and cIRand seeded.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "core/cRandom.h"
@@ -12,8 +12,12 @@
 #include "engine/audio/eSoundTrackEffect.h"
 #include "engine/audio/eSoundTrackInstance.h"
 #include "math/mOCS.h"
+#include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/platform/wii/AudioFixture.h"
+#include "tests/support/TestObjects.h"
+#include "tools/objectfile/AudioFiles.h"
 
+#include <memory>
 #include <vector>
 
 class EmitterFixture : public AudioFixture
@@ -57,6 +61,49 @@ protected:
         cManager::Add(effect);
         m_effects.push_back(effect);
         return effect;
+    }
+
+    // A registered effect read from the block the audio writers store; its
+    // references find the objects named (samples, nested effects) by GUID.
+    eSoundEffect* StoredEffect(const AudioFiles::Effect& stored, const std::vector<cObject*>& named)
+    {
+        auto* effect = new (&m_factory.Pool()) eSoundEffect(nullptr);
+        effect->SetGUID(cGUID(0xEF, 0x100 + static_cast<uint32_t>(m_effects.size())));
+        cManager::Add(effect);
+        m_effects.push_back(effect);
+        ObjectFileWriter w;
+        AudioFiles::EffectBlock(w, stored);
+        m_factory.objects = named;
+        EXPECT_TRUE(effect->Read(*OpenFile(w.Finish()), &m_factory.Pool()));
+        m_factory.objects.clear(); // they are not the factory's to delete
+        effect->AddFlags(cObject::kFlagLoaded);
+        return effect;
+    }
+
+    static AudioFiles::Track StoredData(const cObject* sample, int32_t startDelay = 0)
+    {
+        AudioFiles::DataTrack t;
+        t.sample = sample->GetGUID();
+        t.startDelay = startDelay;
+        return {t, std::nullopt};
+    }
+
+    static AudioFiles::Track StoredNested(const cObject* effect)
+    {
+        AudioFiles::EffectTrack t;
+        t.effect = effect->GetGUID();
+        return {t, std::nullopt};
+    }
+
+    // The bytes as an object file on the test disc.
+    std::unique_ptr<cFile> OpenFile(const std::vector<uint8_t>& bytes)
+    {
+        const std::string name = "emitter" + std::to_string(m_files++) + ".bin";
+        m_disc.Write(name, bytes);
+        auto file = std::make_unique<cFile>();
+        if (!file->Open(name.c_str()))
+            ADD_FAILURE() << "cannot open " << name;
+        return file;
     }
 
     eSoundTrackData* DataTrack(eSoundData* sample, cTimeValue delay = 0)
@@ -133,6 +180,8 @@ protected:
         return sound.Read(in);
     }
 
+    // Finds what stored effects name while they are read.
+    cTestFactory m_factory;
     mOCS m_near;
     mOCS m_far;
     std::vector<eSoundEffect*> m_effects;

@@ -429,11 +429,18 @@ TEST_F(EmitterTest, EventsReportEachPlayOnce)
 
 TEST_F(EmitterTest, SavedTreesReadBackAndBrokenRecordsLeaveTheEmitterIdle)
 {
+    // The effects are read from the blocks the audio writers store.
     eSoundData* sample = Tone(600, true);
-    eSoundEffect* inner = Effect({DataTrack(sample), DataTrack(sample)});
-    eSoundEffect* outer = Effect({DataTrack(sample, 30), EffectTrack(inner)});
-    outer->m_parameterDefaults.SetSize(1);
-    outer->m_parameterDefaults[0] = 0.25f;
+    AudioFiles::Effect storedInner;
+    storedInner.playMode = eSoundEffect::kAll;
+    storedInner.tracks = {StoredData(sample), StoredData(sample)};
+    eSoundEffect* inner = StoredEffect(storedInner, {sample});
+    AudioFiles::Effect storedOuter;
+    storedOuter.playMode = eSoundEffect::kAll;
+    storedOuter.tracks = {StoredData(sample, 30), StoredNested(inner)};
+    storedOuter.defaults = {0.25f};
+    eSoundEffect* outer = StoredEffect(storedOuter, {sample, inner});
+    ASSERT_EQ(outer->m_tracks.GetSize(), 2);
     eSound* sound = Emitter();
     sound->PlaySoundEffect(outer, 0, -1, -1);
     for (int i = 0; i < 4; ++i)
@@ -505,6 +512,164 @@ TEST_F(EmitterTest, SavedTreesReadBackAndBrokenRecordsLeaveTheEmitterIdle)
         EXPECT_FALSE(target->IsInPlayedRing());
         EXPECT_FALSE(target->IsInActiveRing());
         EXPECT_TRUE(Children(target->m_root).empty());
+    }
+}
+
+// A copy takes the other emitter's settings; its ring places, group and
+// track tree stay its own (an emitter made by the type's factory is idle).
+TEST_F(EmitterTest, ACopyTakesTheSettingsButNotTheRingsOrTheTree)
+{
+    auto* group = new (&m_pool) eSoundGroup(nullptr);
+    group->SetGUID(cGUID(0x6A, 20));
+    group->m_nPlayingSoundLimit = 4;
+    cManager::Add(group);
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true)), DataTrack(Tone(600, true))});
+    effect->m_group = group;
+    effect->m_parameterDefaults.SetSize(1);
+    effect->m_parameterDefaults[0] = 0.5f;
+
+    cTestLeaf owner;
+    int target = 0, user = 0;
+    eSound* source = Emitter();
+    source->PlaySoundEffect(effect, 0, -1, -1);
+    for (int i = 0; i < 3; ++i)
+        Frame(source, 20, m_near);
+    source->SetParam(0, 1.0f, 1.0f);
+    source->Update(60);
+    source->SetSubIndex(4);
+    source->SetSlot(2);
+    source->m_frame.position = mVec3(1, 2, 3);
+    source->m_velocity = mVec3(0, 5, 0);
+    source->m_fDopplerSpeed = 34.3f;
+    source->m_fDopplerFactor = 1.1f;
+    source->m_pUserData = &user;
+    source->m_nUserValue = 9;
+    source->m_pNotifyTarget = &target;
+    source->m_nOcclusionBin = 3;
+    source->m_n2DHandle = 0x0305;
+    source->Pause();
+    ASSERT_NE(source->m_nGroupIndex, -1);
+    ASSERT_TRUE(source->m_nFlags & eSound::kStartReported);
+
+    cBase* made = source->Copy(&m_pool, &owner);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetType(), eSound::Type());
+    auto* copy = static_cast<eSound*>(made);
+    m_emitters.push_back(copy);
+    EXPECT_EQ(copy->GetOwner(), &owner);
+    EXPECT_EQ(copy->m_nSubIndex, 4);
+    EXPECT_EQ(copy->m_nSlot, 2);
+    EXPECT_EQ(copy->m_frame.position, mVec3(1, 2, 3));
+    EXPECT_EQ(copy->m_velocity, mVec3(0, 5, 0));
+    for (int i = 0; i < eSound::kMaxParameters; ++i)
+    {
+        EXPECT_EQ(copy->m_fParamValues[i], source->m_fParamValues[i]) << i;
+        EXPECT_EQ(copy->m_fParamRates[i], source->m_fParamRates[i]) << i;
+        EXPECT_EQ(copy->m_fParamTargets[i], source->m_fParamTargets[i]) << i;
+    }
+    EXPECT_EQ(copy->m_fDopplerSpeed, 34.3f);
+    EXPECT_EQ(copy->m_fDopplerFactor, 1.1f);
+    EXPECT_EQ(copy->m_pUserData, &user);
+    EXPECT_EQ(copy->m_nUserValue, 9);
+    EXPECT_EQ(copy->m_pNotifyTarget, &target);
+    EXPECT_EQ(copy->m_nPauseCount, 1);
+    EXPECT_EQ(copy->m_nOcclusionBin, 3);
+    EXPECT_EQ(copy->m_n2DHandle, 0x0305);
+    EXPECT_FALSE(copy->m_nFlags & eSound::kStartReported) << "the flags of a play stay with its tree";
+
+    // Not the rings, the group or the tree: the copy is idle and its root
+    // is its own.
+    EXPECT_FALSE(copy->IsPlaying());
+    EXPECT_FALSE(copy->IsInPlayedRing());
+    EXPECT_FALSE(copy->IsInActiveRing());
+    EXPECT_EQ(copy->m_pGroupPrev, nullptr);
+    EXPECT_EQ(copy->m_nGroupIndex, -1);
+    EXPECT_EQ(copy->m_root.m_pEmitter, copy);
+    EXPECT_TRUE(Children(copy->m_root).empty());
+    EXPECT_EQ(eAudio::GetGroupPlayingSounds(group), 1);
+
+    // Onto a playing emitter: it plays on its own tree in its own rings, and
+    // the pause count taken from the other takes it out of the active ring.
+    eSound* playing = Emitter();
+    playing->PlaySoundEffect(effect, 0, -1, -1);
+    for (int i = 0; i < 3; ++i)
+        Frame(playing, 20, m_near);
+    const std::vector<eSoundTrackInstance*> tree = Children(playing->m_root);
+    playing->AssignCopy(source);
+    EXPECT_TRUE(playing->IsPlaying());
+    EXPECT_TRUE(playing->IsInPlayedRing());
+    EXPECT_FALSE(playing->IsInActiveRing()) << "paused like the other";
+    EXPECT_TRUE(playing->m_nFlags & eSound::kStartReported);
+    EXPECT_EQ(Children(playing->m_root), tree);
+    EXPECT_EQ(eAudio::GetGroupPlayingSounds(group), 2);
+    playing->AssignCopy(playing);
+    playing->AssignCopy(nullptr);
+    EXPECT_EQ(playing->m_nPauseCount, 1) << "itself or nothing changes nothing";
+
+    // Each goes its own way: no ring or tree is unlinked or freed twice.
+    source->Stop(true);
+    EXPECT_TRUE(playing->IsInPlayedRing());
+    playing->Resume();
+    EXPECT_TRUE(playing->IsInActiveRing());
+    Frame(playing, 20, m_near);
+    EXPECT_TRUE(playing->IsPlaying());
+    std::erase(m_emitters, copy);
+    delete copy;
+    playing->Stop(true);
+    EXPECT_EQ(eAudio::GetGroupPlayingSounds(group), 0);
+    delete group;
+}
+
+// The emitter's object block: version 1 holds no fields; any other version
+// is passed over and refused, and a block cut off is refused; none of them
+// changes the emitter.
+TEST_F(EmitterTest, TheObjectBlockReadsVersionOneOnly)
+{
+    constexpr uint32_t kMarker = 0xCAFEF00D;
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
+    eSound* sound = Emitter();
+    sound->PlaySoundEffect(effect, 0, -1, -1);
+    Frame(sound, 20, m_near);
+    sound->SetSlot(2);
+    const std::vector<uint8_t> before = Save(*sound);
+
+    struct Row
+    {
+        uint32_t version;
+        std::vector<uint32_t> contents;
+        bool read;
+    };
+    const Row rows[] = {{1, {}, true}, {2, {7, 8}, false}, {0, {}, false}, {0xFFFF, {1}, false}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.version);
+        ObjectFileWriter w;
+        w.BeginBlock(r.version);
+        for (uint32_t word : r.contents)
+            w.U32(word);
+        w.EndBlock();
+        w.U32(kMarker);
+        std::unique_ptr<cFile> file = OpenFile(w.Finish());
+        EXPECT_EQ(sound->Read(*file, &m_pool), r.read);
+        EXPECT_EQ(ReadMarker(*file), kMarker) << "the read stops at the end of the block";
+        EXPECT_EQ(Save(*sound), before);
+        EXPECT_TRUE(sound->IsInActiveRing());
+        EXPECT_EQ(sound->m_nSlot, 2);
+    }
+
+    // Every cut of a version 1 block, from its head to its trailer word.
+    ObjectFileWriter w;
+    w.Align4();
+    const size_t start = w.Size();
+    w.BeginBlock(1);
+    w.EndBlock();
+    const size_t end = w.Size();
+    const std::vector<uint8_t> bytes = w.Finish();
+    for (size_t n = start; n < end; ++n)
+    {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(sound->Read(*OpenFile(cut), &m_pool)) << "cut at " << n;
+        EXPECT_EQ(Save(*sound), before) << "cut at " << n;
     }
 }
 
