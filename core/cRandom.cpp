@@ -6,6 +6,8 @@ namespace
 {
 unsigned s_nRandSeed = static_cast<unsigned>(std::time(nullptr));
 unsigned s_nRandCounter = 0;
+unsigned s_nIRandSeed = static_cast<unsigned>(std::time(nullptr));
+unsigned s_nIRandCounter = 0;
 }  // namespace
 
 unsigned cRandomNumber(unsigned& counter, unsigned seed)
@@ -24,9 +26,13 @@ unsigned cRand()
 
 unsigned cIRand()
 {
-    static unsigned nIRandSeed = static_cast<unsigned>(std::time(nullptr));
-    static unsigned nIRandCounter = 0;
-    return cRandomNumber(nIRandCounter, nIRandSeed);
+    return cRandomNumber(s_nIRandCounter, s_nIRandSeed);
+}
+
+void cSetIRandSeed(unsigned seed, unsigned counter)
+{
+    s_nIRandSeed = seed;
+    s_nIRandCounter = counter;
 }
 
 void cGetRandomSeed(unsigned* seed, unsigned* counter)

@@ -10,5 +10,7 @@ unsigned cRandomNumber(unsigned& counter, unsigned seed);
 unsigned cRand();
 // Seeds itself from the clock on its first call.
 unsigned cIRand();
+// Puts cIRand at a known point (tests only; the runtime keeps its clock seed).
+void cSetIRandSeed(unsigned seed, unsigned counter);
 void cGetRandomSeed(unsigned* seed, unsigned* counter);
 void cSetRandomSeed(unsigned seed, unsigned counter);

@@ -11,6 +11,9 @@
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eSoundDSPFilter.h"
 #include "engine/audio/eSoundDSPReverb.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "engine/audio/eSoundTrackEffect.h"
 #include "engine/audio/eSoundGroup.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/world/eRoom.h"
@@ -21,12 +24,44 @@
 namespace
 {
 template <class T>
-void Load(cMemPool& pool, uint32_t low)
+T* Load(cMemPool& pool, uint32_t low)
 {
     T* object = cPoolNew<T>(&pool, nullptr);
     object->SetGUID(cGUID(0x5A0D, low));
     object->AddFlags(cObject::kFlagLoaded);
     cManager::Add(object);
+    return object;
+}
+
+eSoundTrackData* Delayed(cMemPool& pool)
+{
+    auto* track = cPoolNew<eSoundTrackData>(&pool, nullptr);
+    track->m_startDelay = 6000;
+    return track;
+}
+
+// The effects the emitter seeds play: 6 holds a delayed sample track and a
+// track nesting 7, which holds two delayed sample tracks; 8 nests itself.
+void LoadEffects(cMemPool& pool)
+{
+    eSoundEffect* inner = Load<eSoundEffect>(pool, 7);
+    eSoundEffect* outer = Load<eSoundEffect>(pool, 6);
+    eSoundEffect* self = Load<eSoundEffect>(pool, 8);
+    inner->m_ePlayMode = outer->m_ePlayMode = eSoundEffect::kAll;
+    inner->m_tracks.SetSize(2);
+    inner->m_tracks.Set(0, Delayed(pool));
+    inner->m_tracks.Set(1, Delayed(pool));
+    auto* nest = cPoolNew<eSoundTrackEffect>(&pool, nullptr);
+    nest->m_effect = inner;
+    outer->m_tracks.SetSize(2);
+    outer->m_tracks.Set(0, Delayed(pool));
+    outer->m_tracks.Set(1, nest);
+    outer->m_parameterDefaults.SetSize(1);
+    outer->m_parameterDefaults[0] = 0.5f;
+    auto* loop = cPoolNew<eSoundTrackEffect>(&pool, nullptr);
+    loop->m_effect = self;
+    self->m_tracks.SetSize(1);
+    self->m_tracks.Set(0, loop);
 }
 
 bool Start()
@@ -40,11 +75,13 @@ bool Start()
     Load<eSoundDSPReverb>(pool, 3);
     Load<eSoundDSPFilter>(pool, 4);
     Load<eRoom>(pool, 5);
+    LoadEffects(pool);
     return true;
 }
 
 void ResetTables()
 {
+    eAudio::StopAllSounds(false);
     eAudio::ConstructTables();
     eAudio::s_nAllPausedCount = 0;
 }

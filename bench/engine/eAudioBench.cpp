@@ -3,7 +3,7 @@
 // stereo stream (two 128 KB halves read from the disc and split), the
 // mixer's frame with every group fading, a group's volume over three
 // ancestors, a sample started behind 31 busy channels, and a sound effect
-// read from its file.
+// read from its file, and 500 emitters playing two-level trees silently.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -16,6 +16,10 @@
 #include "engine/audio/eSoundGraph.h"
 #include "engine/audio/eSoundGroup.h"
 #include "engine/audio/eSoundGroupInstance.h"
+#include "engine/audio/eSound.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "engine/audio/eSoundTrackEffect.h"
+#include "engine/config/eConfigBase.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 #include "engine/platform/wii/eAudioPlatform.h"
@@ -360,3 +364,86 @@ void BM_SoundEffectRead(benchmark::State& state)
         state.SkipWithError("the effect did not read");
 }
 BENCHMARK(BM_SoundEffectRead)->Unit(benchmark::kMicrosecond);
+
+// 500 emitters, each playing an effect whose two tracks are a sample track
+// and a track nesting an effect of two sample tracks, all looping: one
+// frame's update and cull of all of them with the listener out of range, so
+// every leaf plays on silently. The time is per frame; the counter is the
+// time per emitter.
+void BM_EmitterUpdateCull500(benchmark::State& state)
+{
+    constexpr int kEmitters = 500;
+    eConfigBase config;
+    config.m_nAudioMemPoolSize = 4 << 20; // room for the trees
+    eConfigBase* const previous = eConfigBase::s_pInstance;
+    eConfigBase::s_pInstance = &config;
+    {
+        Audio audio;
+        if (!audio.Ready(state))
+        {
+            eConfigBase::s_pInstance = previous;
+            return;
+        }
+        eSoundData* sample = LoadSample(audio, "loop.snd", {AdpcmEncode(Tone(440, 3200).data(), 3200)}, 900);
+        if (!sample)
+        {
+            state.SkipWithError("cannot load the sample");
+            eConfigBase::s_pInstance = previous;
+            return;
+        }
+        sample->m_bLoop = true;
+        const auto effect = [&](uint32_t low, eSoundTrack* second) {
+            auto* e = new (&audio.pool) eSoundEffect(nullptr);
+            e->SetGUID(cGUID(0xBE, low));
+            cManager::Add(e);
+            e->m_ePlayMode = eSoundEffect::kAll;
+            e->m_flags = eSoundEffect::kFlagLoop;
+            auto* first = new (&audio.pool) eSoundTrackData(nullptr);
+            first->m_sample = sample;
+            e->m_tracks.SetSize(2);
+            e->m_tracks.Set(0, first);
+            e->m_tracks.Set(1, second);
+            return e;
+        };
+        auto* leaf = new (&audio.pool) eSoundTrackData(nullptr);
+        leaf->m_sample = sample;
+        eSoundEffect* inner = effect(1, leaf);
+        auto* nest = new (&audio.pool) eSoundTrackEffect(nullptr);
+        nest->m_effect = inner;
+        eSoundEffect* outer = effect(2, nest);
+
+        cDynamicMemPool emitters("bench emitters", 1 << 20, 0);
+        std::vector<eSound*> sounds;
+        for (int i = 0; i < kEmitters; ++i)
+        {
+            eSound* sound = new (&emitters) eSound(nullptr);
+            if (!sound)
+                break;
+            sound->PlaySoundEffect(outer, 0, -1, -1);
+            sounds.push_back(sound);
+        }
+        mOCS far = mOCS::Identity();
+        far.position = mVec3(1000.0f, 0.0f, 0.0f);
+        const mVec3 still(0.0f, 0.0f, 0.0f);
+        bool playing = static_cast<int>(sounds.size()) == kEmitters;
+        for (auto _ : state)
+        {
+            for (eSound* sound : sounds)
+                sound->Update(20);
+            eSound::Cull(1, &far, &still);
+        }
+        for (eSound* sound : sounds)
+            playing = playing && sound->IsPlaying() && sound->m_root.m_pFirstChild;
+        state.counters["per_emitter"] = benchmark::Counter(
+            static_cast<double>(state.iterations()) * kEmitters,
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        for (eSound* sound : sounds)
+            delete sound;
+        delete outer;
+        delete inner;
+        if (!playing)
+            state.SkipWithError("the emitters did not all play their trees");
+    }
+    eConfigBase::s_pInstance = previous;
+}
+BENCHMARK(BM_EmitterUpdateCull500)->Unit(benchmark::kMicrosecond);

@@ -7,9 +7,17 @@
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGroupInstance.h"
+#include "engine/audio/eSoundTrackData.h"
 #include "engine/config/eConfigBase.h"
+#include "core/cFile.h"
+#include "core/cReadBlock.h"
+#include "engine/world/eRoom.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
+
+C_REFLECTED_TYPE(eSound, "Sound", 0x5D, &eSound::New, nullptr, nullptr, 0)
 
 const float eSound::s_f12thRoot2 = 1.0594631f;
 int eSound::s_nMuteAll3D = 0;
@@ -17,6 +25,7 @@ eSound* eSound::s_sounds2D = nullptr;
 int eSound::s_nSounds2D = 0;
 uint8_t eSound::s_n2DHandleSeed = 0;
 eSound::tEventCallback eSound::s_pCinematicEvent = nullptr;
+eSound::tNotifyCallback eSound::s_pEntityNotify = nullptr;
 eSound* eSound::s_pFirstActiveSound = nullptr;
 eSound* eSound::s_pFirstPlayedSound = nullptr;
 eSound* eSound::s_pControllerSound[kNumControllers] = {};
@@ -31,20 +40,27 @@ using PlayedRing = cRing<eSound, &eSound::m_pPlayedNext, &eSound::m_pPlayedPrev>
 using ActiveRing = cRing<eSound, &eSound::m_pActiveNext, &eSound::m_pActivePrev>;
 using GroupRing = cRing<eSound, &eSound::m_pGroupNext, &eSound::m_pGroupPrev>;
 
-// The first max emitters of the active ring, for walks that take emitters out
-// of it.
-int CopyActiveRing(eSound** walk, int max)
+// Copies the ring of head (links by next) into a walk's scratch list, for
+// walks that take emitters out of the ring. Each walk keeps its own list; it
+// grows when a ring outgrows it and is kept, so frames do not allocate.
+void CopyRing(std::vector<eSound*>& walk, eSound* head, eSound* eSound::*next)
 {
-    int n = 0;
-    if (eSound* sound = eSound::s_pFirstActiveSound)
+    walk.clear();
+    if (eSound* sound = head)
         do
         {
-            walk[n++] = sound;
-            sound = sound->m_pActiveNext;
-        } while (sound != eSound::s_pFirstActiveSound && n < max);
-    return n;
+            walk.push_back(sound);
+            sound = sound->*next;
+        } while (sound && sound != head);
+}
+
+// The index 0-3 of the controller argument, or -1.
+int ControllerIndex(int controller)
+{
+    return controller >= 0 && controller < eSound::kNumControllers ? controller : -1;
 }
 } // namespace
+
 
 eSound* eSound2DHandle::Get() const
 {
@@ -52,11 +68,33 @@ eSound* eSound2DHandle::Get() const
     if (m_value == 0 || !eSound::s_sounds2D || slot >= eSound::s_nSounds2D)
         return nullptr;
     eSound* sound = &eSound::s_sounds2D[slot];
-    return sound->Get2DHandle() == *this && sound->IsPlaying() ? sound : nullptr;
+    return sound->Get2DHandle() == *this ? sound : nullptr;
 }
 
+void* eSound::operator new(std::size_t size, cMemPool* pool) noexcept
+{
+    return pool ? pool->GetAllocator()->Malloc(static_cast<unsigned>(size), 16, "eSound", __LINE__) : nullptr;
+}
+
+void eSound::operator delete(void* p, cMemPool*) noexcept
+{
+    cMemPool::FreePtr(p);
+}
+
+void eSound::operator delete(void* p) noexcept
+{
+    cMemPool::FreePtr(p);
+}
+
+eSound::~eSound()
+{
+    Stop(true);
+}
+
+// ---- 2-D slots ----
+
 eSound2DHandle eSound::Play2D(const eSoundEffect* effect, cTimeValue start, tEventCallback callback, void* userData,
-                              int userValue, int, int)
+                              int userValue, int trackMask, int controller)
 {
     if (!effect)
         return eSound2DHandle();
@@ -73,17 +111,51 @@ eSound2DHandle eSound::Play2D(const eSoundEffect* effect, cTimeValue start, tEve
             s_pCinematicEvent = callback;
         slot.m_pUserData = userData;
         slot.m_nUserValue = userValue;
-        slot.m_effect = cHandleT<eSoundEffect>(effect);
-        slot.m_start = start;
+        slot.PlaySoundEffect(cHandleT<eSoundEffect>(effect), start, trackMask, controller);
         return slot.Get2DHandle();
     }
     return eSound2DHandle();
 }
 
-eSound::~eSound()
+namespace
 {
-    Stop(true);
+template <class Action>
+void ForEachSlotPlaying(const eSoundEffect* effect, Action action)
+{
+    for (int i = 0; i < eSound::s_nSounds2D; ++i)
+        if (effect && eSound::s_sounds2D[i].GetEffect().Get() == effect)
+            action(eSound::s_sounds2D[i]);
 }
+} // namespace
+
+void eSound::Stop2D(const eSoundEffect* effect)
+{
+    ForEachSlotPlaying(effect, [](eSound& slot) { slot.Stop(false); });
+}
+
+void eSound::Pause2D(const eSoundEffect* effect)
+{
+    ForEachSlotPlaying(effect, [](eSound& slot) { slot.Pause(); });
+}
+
+void eSound::Resume2D(const eSoundEffect* effect)
+{
+    ForEachSlotPlaying(effect, [](eSound& slot) { slot.Resume(); });
+}
+
+void eSound::SetParam2D(const eSoundEffect* effect, int index, float value, float seconds)
+{
+    ForEachSlotPlaying(effect, [=](eSound& slot) { slot.SetParam(index, value, seconds); });
+}
+
+bool eSound::IsPlaying2D(const eSoundEffect* effect)
+{
+    bool playing = false;
+    ForEachSlotPlaying(effect, [&](eSound& slot) { playing = playing || slot.IsPlaying(); });
+    return playing;
+}
+
+// ---- mixer-facing statics ----
 
 bool eSound::Initialize()
 {
@@ -104,7 +176,7 @@ bool eSound::Initialize()
     s_nSounds2D = count;
     for (int i = 0; i < count; ++i)
     {
-        eSound* slot = new (&s_sounds2D[i]) eSound();
+        eSound* slot = ::new (&s_sounds2D[i]) eSound(nullptr);
         slot->m_nFlags = k2D;
     }
     return true;
@@ -114,73 +186,133 @@ void eSound::DestroySlots()
 {
     if (!s_sounds2D)
         return;
-    for (int i = 0; i < eAudio::s_nChannels; ++i)
+    for (int i = 0; i < s_nSounds2D; ++i)
         s_sounds2D[i].~eSound();
     cMemPool::FreePtr(s_sounds2D);
     s_sounds2D = nullptr;
     s_nSounds2D = 0;
 }
 
-void eSound::Cull(int, const mOCS*, const mVec3*)
+void eSound::Cull(int listeners, const mOCS* frames, const mVec3*)
 {
     s_nOcclusionTestBin = (s_nOcclusionTestBin + 1) % kNumOcclusionBins;
     s_nOcclusionTestsThisFrame = 0;
     const bool any = s_pFirstActiveSound != nullptr;
-    // An emitter whose effect is gone stops at once. Emitters leave the ring
-    // as they stop: walk a copy.
-    eSound* walk[kMaxStopWalk];
-    const int n = CopyActiveRing(walk, kMaxStopWalk);
-    for (int i = 0; i < n; ++i)
-        if (!walk[i]->m_effect.Get())
-            walk[i]->Stop(true);
+    eSound* const head = s_pFirstActiveSound;
+    eSound* sound = head;
+    while (sound)
+    {
+        // The successor is taken first: a stop takes the emitter out.
+        eSound* next = sound->m_pActiveNext;
+        if (!sound->GetEffect().Get())
+            sound->Stop(true);
+        else
+            sound->m_root.Cull(listeners, frames, nullptr);
+        if (!s_pFirstActiveSound || next == s_pFirstActiveSound || next == head)
+            break;
+        sound = next;
+    }
     if (any)
         s_nOcclusionBinUsage[s_nOcclusionTestBin] = s_nOcclusionTestsThisFrame;
 }
 
 void eSound::HandleGroupPause()
 {
-    // Emitters leave the ring as they are re-evaluated: walk a copy.
-    eSound* walk[kMaxGroupPauseWalk];
-    const int n = CopyActiveRing(walk, kMaxGroupPauseWalk);
-    for (int i = 0; i < n; ++i)
-        walk[i]->UpdateActiveList();
+    static std::vector<eSound*> s_walk;
+    CopyRing(s_walk, s_pFirstActiveSound, &eSound::m_pActiveNext);
+    for (eSound* sound : s_walk)
+        sound->UpdateActiveList();
 }
 
-void eSound::StopAllSounds(const cMemPool*)
+void eSound::StopAllSounds(const cMemPool* pool)
 {
-    // An emitter is stopped here when its effect lies in the pool; emitters
-    // hold no effect yet, so none is selected.
-}
-
-void eSound::UpdateActiveList()
-{
-    // An emitter is active while it plays, is not paused or muted and its
-    // group is not paused; without an effect it never plays.
-    const bool active = IsPlaying() && m_nPauseCount <= 0 && !(m_nFlags & kMuted);
-    if (active == IsInActiveRing())
+    if (!pool)
         return;
-    if (active)
-        ActiveRing::Append(s_pFirstActiveSound, this);
-    else
-        ActiveRing::Unlink(s_pFirstActiveSound, this);
+    const cMemAllocator* allocator = pool->GetAllocator();
+    static std::vector<eSound*> s_walk;
+    CopyRing(s_walk, s_pFirstPlayedSound, &eSound::m_pPlayedNext);
+    // Keep those whose effect, or which themselves, lie in the pool, so no
+    // ring keeps a pointer into memory about to go.
+    std::size_t kept = 0;
+    for (eSound* sound : s_walk)
+    {
+        const eSoundEffect* effect = sound->GetEffect().Get();
+        if (allocator->HoldsActive(sound) || (effect && allocator->HoldsActive(effect)))
+            s_walk[kept++] = sound;
+    }
+    s_walk.resize(kept);
+    for (eSound* sound : s_walk)
+        sound->Stop(true);
 }
 
-void eSound::Update(cTimeValue dt)
+// ---- play and control ----
+
+void eSound::PlaySoundEffect(cHandleT<eSoundEffect> handle, cTimeValue start, int trackMask, int controller)
 {
-    UpdateActiveList();
-    if (!IsInActiveRing() || static_cast<int>(dt) == 0)
-        return;
-    if (m_nFlags & kJustStarted)
-        m_nFlags &= ~kJustStarted;
-    if (!IsPlaying())
+    const eSoundEffect* effect = handle.Get();
+    if (!effect)
+    {
         Stop(true);
+        return;
+    }
+    eSoundGroupInstance* group = eAudio::GetGroup(effect->m_group);
+    if (group && group->m_nPlayingSoundLimit != 0 && group->m_nPlayingCount == group->m_nPlayingSoundLimit)
+    {
+        if (group->m_nLimitMode != 1)
+            return;
+        eSound* longest = nullptr;
+        if (eSound* sound = group->m_pPlaying)
+            do
+            {
+                if (!longest ||
+                    static_cast<int>(sound->m_root.m_elapsed) > static_cast<int>(longest->m_root.m_elapsed))
+                    longest = sound;
+                sound = sound->m_pGroupNext;
+            } while (sound && sound != group->m_pPlaying);
+        if (longest)
+            longest->Stop(true);
+    }
+    Stop(true);
+    m_nPauseCount = 0;
+    const int parameters = std::min(effect->m_parameterDefaults.GetSize(), kMaxParameters);
+    for (int i = 0; i < parameters; ++i)
+    {
+        m_fParamValues[i] = m_fParamTargets[i] = effect->m_parameterDefaults[i];
+        m_fParamRates[i] = 0.0f;
+    }
+    m_root.m_trackMask = static_cast<uint32_t>(trackMask);
+    m_nFlags &= ~kStartReported;
+    m_root.m_effect = handle;
+    m_root.Play(start);
+    m_root.Update(0, 1.0f);
+    m_nFlags |= kJustStarted;
+    PlayedRing::Append(s_pFirstPlayedSound, this);
+    if (group && group->m_nPlayingSoundLimit != 0)
+    {
+        GroupRing::Append(group->m_pPlaying, this);
+        ++group->m_nPlayingCount;
+        m_nGroupIndex = static_cast<int16_t>(group - eAudio::s_groups);
+    }
+    UpdateActiveList();
+    const int index = ControllerIndex(controller);
+    if (index >= 0)
+        s_pControllerSound[index] = this;
+    else
+        ClearController();
+}
+
+void eSound::ClearController()
+{
+    for (eSound*& controller : s_pControllerSound)
+        if (controller == this)
+            controller = nullptr;
 }
 
 void eSound::Stop(bool immediate)
 {
-    m_effect.Empty();
     if (m_nPauseCount > 0)
         immediate = true;
+    m_root.Stop(immediate);
     UpdateActiveList();
     if (!immediate)
         return;
@@ -192,24 +324,228 @@ void eSound::Stop(bool immediate)
         --group.m_nPlayingCount;
         m_nGroupIndex = -1;
     }
-    for (eSound*& controller : s_pControllerSound)
-        if (controller == this)
-            controller = nullptr;
+    ClearController();
 }
+
+void eSound::Pause()
+{
+    if (m_nPauseCount < INT16_MAX)
+        ++m_nPauseCount;
+    UpdateActiveList();
+}
+
+void eSound::Resume()
+{
+    if (m_nPauseCount > 0)
+        --m_nPauseCount;
+    UpdateActiveList();
+}
+
+void eSound::SetParam(int index, float value, float seconds)
+{
+    const eSoundEffect* effect = GetEffect().Get();
+    if (!effect || index < 0 || index >= effect->m_parameterDefaults.GetSize() || index >= kMaxParameters)
+        return;
+    if (seconds == 0.0f && index < effect->m_parameterGlideTimes.GetSize())
+        seconds = effect->m_parameterGlideTimes[index].GetSeconds();
+    if (seconds == 0.0f)
+        seconds = 0.5f;
+    m_fParamTargets[index] = value;
+    m_fParamRates[index] = (value - m_fParamValues[index]) / seconds;
+}
+
+void eSound::SetSoundFlagsOnOff(unsigned on, unsigned off)
+{
+    m_nFlags = static_cast<uint16_t>(on | (m_nFlags & ~off));
+    if ((on | off) & kMuted)
+        UpdateActiveList();
+}
+
+void eSound::UpdateActiveList()
+{
+    bool active = IsPlaying() && m_nPauseCount <= 0 && !(m_nFlags & kMuted);
+    if (active)
+        if (const eSoundEffect* effect = GetEffect().Get())
+            if (const eSoundGroupInstance* group = eAudio::GetGroup(effect->m_group))
+                active = !group->IsPaused();
+    if (active == IsInActiveRing())
+        return;
+    if (active)
+        ActiveRing::Append(s_pFirstActiveSound, this);
+    else
+    {
+        m_root.StopHardwareSound();
+        ActiveRing::Unlink(s_pFirstActiveSound, this);
+    }
+}
+
+void eSound::Update(cTimeValue dt)
+{
+    UpdateActiveList();
+    if (!IsInActiveRing() || static_cast<int>(dt) == 0)
+        return;
+    if (m_nFlags & kJustStarted)
+    {
+        m_nFlags &= ~kJustStarted;
+        dt = 0;
+    }
+    if (const eSoundEffect* effect = GetEffect().Get())
+    {
+        const float seconds = dt.GetSeconds();
+        const int parameters = std::min(effect->m_parameterDefaults.GetSize(), kMaxParameters);
+        for (int i = 0; i < parameters; ++i)
+        {
+            m_fParamValues[i] += m_fParamRates[i] * seconds;
+            if ((m_fParamRates[i] > 0.0f) == (m_fParamValues[i] > m_fParamTargets[i]))
+            {
+                m_fParamValues[i] = m_fParamTargets[i];
+                m_fParamRates[i] = 0.0f;
+            }
+        }
+    }
+    m_root.Update(dt, 1.0f);
+    if (!IsPlaying())
+        Stop(true);
+}
+
+// ---- events ----
+
+void eSound::ReportStarted(const eSoundTrackData* track)
+{
+    m_nFlags |= kStartReported;
+    if (m_pNotifyTarget && s_pEntityNotify)
+        s_pEntityNotify(kEventStarted, m_pNotifyTarget, m_nSlot);
+    if (m_pUserData && track && s_pCinematicEvent)
+        s_pCinematicEvent(kEventStarted, track, m_pUserData, m_nUserValue);
+}
+
+void eSound::ReportStopped()
+{
+    m_nFlags &= ~kStartReported;
+    if (m_pNotifyTarget && s_pEntityNotify)
+        s_pEntityNotify(kEventStopped, m_pNotifyTarget, m_nSlot);
+    if (m_pUserData && s_pCinematicEvent)
+        s_pCinematicEvent(kEventStopped, nullptr, m_pUserData, m_nUserValue);
+}
+
+// ---- save state ----
 
 void eSound::Write(cOutStream& stream) const
 {
     stream.Write(IsInPlayedRing());
+    if (!IsInPlayedRing())
+        return;
+    stream.Write(static_cast<unsigned>(m_n2DHandle), 16, true);
+    const eSoundEffect* effect = GetEffect().Get();
+    const int n = effect ? std::min(effect->m_parameterDefaults.GetSize(), kMaxParameters) : 0;
+    stream.Write(n, 32, true);
+    for (int i = 0; i < n; ++i)
+    {
+        stream.Write(m_fParamValues[i], true);
+        stream.Write(m_fParamRates[i], true);
+        stream.Write(m_fParamTargets[i], true);
+    }
+    m_root.Write(stream);
+    stream.Write(static_cast<unsigned>(m_nFlags), 16, true);
+    m_room.Write(stream);
+    stream.Write(static_cast<int>(m_nPauseCount), 16, true);
 }
 
 bool eSound::Read(cInStream& stream)
 {
     bool played = false;
     stream.Read(played);
-    if (played || stream.HasOverrun())
+    if (stream.HasOverrun())
         return false;
-    PlayedRing::Unlink(s_pFirstPlayedSound, this);
-    m_n2DHandle = 0;
+    if (!played)
+    {
+        Stop(true);
+        m_n2DHandle = 0;
+        UpdateActiveList();
+        return true;
+    }
+    // A record that does not hold together leaves the emitter stopped and
+    // idle: a bit stream cannot be read on past it.
+    Stop(true);
+    unsigned handle = 0;
+    int n = 0;
+    stream.Read(handle, 16, true);
+    stream.Read(n, 32, true);
+    bool ok = !stream.HasOverrun() && n >= 0 && n <= kMaxParameters;
+    for (int i = 0; ok && i < n; ++i)
+    {
+        stream.Read(m_fParamValues[i], true);
+        stream.Read(m_fParamRates[i], true);
+        stream.Read(m_fParamTargets[i], true);
+    }
+    ok = ok && m_root.Read(stream);
+    unsigned flags = 0;
+    int pauses = 0;
+    if (ok)
+    {
+        stream.Read(flags, 16, true);
+        m_room.Read(stream);
+        stream.Read(pauses, 16, true);
+        ok = !stream.HasOverrun();
+    }
+    if (!ok)
+    {
+        m_root.Stop(true);
+        m_nFlags &= ~kStartReported;
+        m_n2DHandle = 0;
+        m_room = cHandleT<eRoom>();
+        UpdateActiveList();
+        return false;
+    }
+    m_n2DHandle = static_cast<uint16_t>(handle);
+    m_nFlags = static_cast<uint16_t>(flags);
+    m_nPauseCount = static_cast<int16_t>(pauses);
+    PlayedRing::Append(s_pFirstPlayedSound, this);
+    m_nOcclusionBin = -1;
+    m_pUserData = nullptr;
+    m_nUserValue = 0;
     UpdateActiveList();
     return true;
+}
+
+bool eSound::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file);
+    if (block.GetVersion() != 1)
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eSound::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const eSound& other = *static_cast<const eSound*>(source);
+    // The ring links, the group index and the root's tree are not taken:
+    // they are the other emitter's places in the rings and its tree, and two
+    // emitters holding them would unlink and free them twice. The flags of
+    // the current play (just started, start reported) stay with the tree.
+    constexpr uint16_t kPlayFlags = kJustStarted | kStartReported;
+    m_nFlags = static_cast<uint16_t>((other.m_nFlags & ~kPlayFlags) | (m_nFlags & kPlayFlags));
+    m_nSubIndex = other.m_nSubIndex;
+    m_frame = other.m_frame;
+    m_velocity = other.m_velocity;
+    std::copy(std::begin(other.m_fParamValues), std::end(other.m_fParamValues), m_fParamValues);
+    std::copy(std::begin(other.m_fParamRates), std::end(other.m_fParamRates), m_fParamRates);
+    std::copy(std::begin(other.m_fParamTargets), std::end(other.m_fParamTargets), m_fParamTargets);
+    m_fDopplerSpeed = other.m_fDopplerSpeed;
+    m_fDopplerFactor = other.m_fDopplerFactor;
+    m_room = other.m_room;
+    m_pUserData = other.m_pUserData;
+    m_nUserValue = other.m_nUserValue;
+    m_pNotifyTarget = other.m_pNotifyTarget;
+    m_nPauseCount = other.m_nPauseCount;
+    m_nOcclusionBin = other.m_nOcclusionBin;
+    m_nSlot = other.m_nSlot;
+    m_n2DHandle = other.m_n2DHandle;
+    // The pause count and the mute flag decide the active ring.
+    UpdateActiveList();
 }

@@ -10,22 +10,26 @@
 // eSound2DHandle, so an old handle never acts on a newer play of the same
 // slot.
 //
-// So far emitters carry what the mixer drives: the rings, the slots, the
-// pause and group bookkeeping and an idle emitter's save record. Mixing the
-// effects they play comes with the track instances.
+// An effect plays as a tree of track instances whose root lives in the
+// emitter; the leaves hold mixer channels while they are heard.
+#include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "engine/audio/eSoundTrackInstance.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class cFile;
 class cInStream;
 class cMemPool;
 class cOutStream;
+class eRoom;
 class eSound;
 class eSoundEffect;
 class eSoundTrackData;
-struct mOCS;
-struct mVec3;
 
 // The handle of a 2-D sound play: the slot in the low byte, the serial of the
 // play in the high byte; 0 is none.
@@ -39,16 +43,17 @@ public:
     constexpr bool operator==(const eSound2DHandle& other) const { return m_value == other.m_value; }
     constexpr bool operator!=(const eSound2DHandle& other) const { return m_value != other.m_value; }
 
-    // The slot of the play: null for 0, a slot index outside the array, a
-    // slot that now holds another play, or a play that has ended.
+    // The slot of the play: null for 0, a slot index outside the array or a
+    // slot that now holds another play.
     eSound* Get() const;
 
 private:
     uint16_t m_value = 0;
 };
 
-class eSound
+class eSound : public cBase
 {
+    C_REFLECTED_CLASS(eSound, cBase)
 public:
     enum eFlags : uint16_t
     {
@@ -60,9 +65,7 @@ public:
     };
     static constexpr int kNumOcclusionBins = 5;
     static constexpr int kNumControllers = 4;
-    // The scratch lists of the ring walks.
-    static constexpr int kMaxGroupPauseWalk = 503;
-    static constexpr int kMaxStopWalk = 500;
+    static constexpr int kMaxParameters = 10;
 
     enum eEventType
     {
@@ -70,12 +73,20 @@ public:
         kEventStopped = 1,
     };
     using tEventCallback = void (*)(eEventType, const eSoundTrackData*, void*, int);
+    using tNotifyCallback = void (*)(eEventType, void*, int);
 
-    eSound() = default;
+    // The owner is the object that places the emitter (an entity), or null.
+    explicit eSound(cBase* owner = nullptr) : cBase(owner), m_root(this, nullptr, -1, nullptr) {}
     eSound(const eSound&) = delete;
     eSound& operator=(const eSound&) = delete;
-    // Stops at once: the emitter leaves its rings.
-    ~eSound();
+    // Stops at once: the emitter leaves its rings; the tree goes with it.
+    ~eSound() override;
+
+    // Emitters come from their owner's pool at 16-byte alignment; null when
+    // the pool is full.
+    static void* operator new(std::size_t size, cMemPool* pool) noexcept;
+    static void operator delete(void* p, cMemPool*) noexcept;
+    static void operator delete(void* p) noexcept;
 
     // Builds the 2-D sound slots, one per mixer channel, in the mixer's
     // instance pool, and resets the occlusion schedule; false when the slots
@@ -87,8 +98,11 @@ public:
     static void Cull(int listeners, const mOCS* frames, const mVec3* velocities);
     // Re-evaluates whether each emitter of the active ring stays active.
     static void HandleGroupPause();
-    // Stops at once every played emitter whose effect lies in the pool.
+    // Stops at once every played emitter whose effect, or which itself, lies
+    // in the pool.
     static void StopAllSounds(const cMemPool* pool);
+    // Whether 3-D emitters are muted.
+    static bool Is3DMuted() { return s_nMuteAll3D > 0; }
 
     // Whether the emitter should be active, applied to the active ring.
     void UpdateActiveList();
@@ -101,30 +115,76 @@ public:
     static eSound2DHandle Play2D(const eSoundEffect* effect, cTimeValue start, tEventCallback callback,
                                  void* userData, int userValue, int trackMask, int controller);
 
-    // Stops the emitter: it lets go of its effect and its play's handle names
-    // nothing; an immediate stop takes it out of the played ring and its
-    // group's ring at once.
+    static void Stop2D(const eSoundEffect* effect);
+    static void Pause2D(const eSoundEffect* effect);
+    static void Resume2D(const eSoundEffect* effect);
+    static void SetParam2D(const eSoundEffect* effect, int index, float value, float seconds);
+    static bool IsPlaying2D(const eSoundEffect* effect);
+
+    // Starts effect start ticks in with the tracks of trackMask (bit i for
+    // track i) on the speaker of controller 0-3 (-1 none): whatever played
+    // stops at once first. A group at its limit refuses the play, or, in
+    // limit mode 1, stops its longest-playing emitter to make room.
+    void PlaySoundEffect(cHandleT<eSoundEffect> effect, cTimeValue start, int trackMask, int controller);
+    // Stops the play; without immediate the tracks release first (a paused
+    // emitter stops at once). An immediate stop takes the emitter out of the
+    // played ring and its group's ring.
     void Stop(bool immediate);
-    // The emitter plays an effect.
-    bool IsPlaying() const { return !m_effect.IsEmpty(); }
+    // Nested pauses; resumes never take the count below 0.
+    void Pause();
+    void Resume();
+    // Moves parameter index toward value over seconds (0: the effect's glide
+    // time for it, else half a second).
+    void SetParam(int index, float value, float seconds);
+    float GetParam(int index) const { return index >= 0 && index < kMaxParameters ? m_fParamValues[index] : 0.0f; }
+    bool IsPlaying() const { return m_root.m_nState != eSoundTrackInstance::kStopped; }
+    void SetSoundFlagsOnOff(unsigned on, unsigned off);
+    void SetSlot(short slot) { m_nSlot = slot; }
+    void SetSubIndex(int subIndex) { m_nSubIndex = static_cast<int16_t>(subIndex); }
     // The effect played; null when idle or when the effect is gone.
-    const cHandleT<eSoundEffect>& GetEffect() const { return m_effect; }
-    cTimeValue GetStartOffset() const { return m_start; }
+    const cHandleT<eSoundEffect>& GetEffect() const { return m_root.m_effect; }
     // The handle of the slot's current play (0 for none).
     eSound2DHandle Get2DHandle() const { return eSound2DHandle(m_n2DHandle); }
+    // The event reports of the tree: the first channel of a play started;
+    // the play ended.
+    void ReportStarted(const eSoundTrackData* track);
+    void ReportStopped();
 
-    // Save record: whether the emitter is played, then (for a played one) its
-    // play. False when the record cannot be taken (a played record needs the
-    // track instances, which this build does not hold).
+    // Save record: whether the emitter is played, then its handle,
+    // parameters, tree, flags, room and pause count. Read answers false for a
+    // record that does not hold together; the emitter is then stopped.
     void Write(cOutStream& stream) const;
     bool Read(cInStream& stream);
+    // The emitter's object block: version 1, no fields. Any other version
+    // is passed over and answers false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // The settings of another emitter: flags (but those of the current
+    // play), sub index, frame, velocity, parameters, doppler, room, event and
+    // notify fields, pause count, occlusion bin, slot and 2-D handle. The
+    // owner stays, and so do the emitter's own ring places, group index and
+    // track tree: another emitter's links and children belong to it alone.
+    void AssignCopy(const cBase* source) override;
 
     bool IsInPlayedRing() const { return m_pPlayedNext != nullptr; }
     bool IsInActiveRing() const { return m_pActiveNext != nullptr; }
 
     uint16_t m_nFlags = 0;
+    int16_t m_nSubIndex = -1;
+    mOCS m_frame = mOCS::Identity();
+    mVec3 m_velocity{0.0f, 0.0f, 0.0f};
+    float m_fParamValues[kMaxParameters] = {};
+    float m_fParamRates[kMaxParameters] = {};
+    float m_fParamTargets[kMaxParameters] = {};
+    float m_fDopplerSpeed = 0.0f;
+    float m_fDopplerFactor = 1.0f;
+    eSoundTrackEffectInstance m_root;
+    cHandleT<eRoom> m_room;
+    void* m_pUserData = nullptr;
+    int m_nUserValue = 0;
+    void* m_pNotifyTarget = nullptr; // the owner's; null: no owner notification
     int16_t m_nPauseCount = 0;
     int16_t m_nOcclusionBin = -1;
+    int16_t m_nSlot = -1;
     int16_t m_nGroupIndex = -1; // the group instance whose playing ring holds it
     uint16_t m_n2DHandle = 0;
     eSound* m_pPlayedPrev = nullptr;
@@ -133,10 +193,6 @@ public:
     eSound* m_pActiveNext = nullptr;
     eSound* m_pGroupPrev = nullptr;
     eSound* m_pGroupNext = nullptr;
-    cHandleT<eSoundEffect> m_effect;
-    cTimeValue m_start = 0;
-    void* m_pUserData = nullptr;
-    int m_nUserValue = 0;
 
     // The twelfth root of 2: a semitone as a frequency ratio.
     static const float s_f12thRoot2;
@@ -148,6 +204,7 @@ public:
     static int s_nSounds2D;
     static uint8_t s_n2DHandleSeed;
     static tEventCallback s_pCinematicEvent;
+    static tNotifyCallback s_pEntityNotify;
     static eSound* s_pFirstActiveSound;
     static eSound* s_pFirstPlayedSound;
     static eSound* s_pControllerSound[kNumControllers];
@@ -155,4 +212,8 @@ public:
     static int s_nOcclusionTestBin;
     static int s_nOcclusionTestsThisFrame;
     static unsigned s_nOcclusionBitmask;
+
+private:
+    // Clears the controller entries that name this emitter.
+    void ClearController();
 };

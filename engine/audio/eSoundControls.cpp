@@ -1,5 +1,9 @@
 #include "engine/audio/eSoundControls.h"
 
+#include "engine/audio/eAudio.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundGroupInstance.h"
+
 eSoundControls::eSoundControls()
     : m_fVolume(1.0f), m_fPitch(0.0f), m_fReverbSend(0.0f), m_fPitchRatio(1.0f), m_fPanOffset(0.0f),
       m_matrix{}, m_nReverbBypass(0), m_nRoomBus(-1), m_nNextRoomBus(-1), m_fRoomFade(0.0f),
@@ -43,4 +47,21 @@ bool eSoundControls::UpdateMatrix(const eSoundControls& other, int rows)
         }
     }
     return changed;
+}
+
+eSoundControls eSoundControls::MakeRoot(const eSoundEffect* effect)
+{
+    eSoundControls controls;
+    controls.m_fVolume = eAudio::s_fMasterVolume;
+    if (!effect)
+        return controls;
+    const bool bypass = (effect->m_flags & eSoundEffect::kFlagBypassReverb) != 0;
+    controls.m_nReverbBypass = bypass ? 1 : 0;
+    if (const eSoundGroupInstance* group = eAudio::GetGroup(effect->m_group))
+    {
+        controls.m_fVolume = group->GetVolume() * eAudio::s_fMasterVolume;
+        if (!bypass)
+            controls.m_fReverbSend = group->GetReverbLevel(true);
+    }
+    return controls;
 }

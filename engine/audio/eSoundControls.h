@@ -7,6 +7,8 @@
 // settings reach the voices.
 #include <cstdint>
 
+class eSoundEffect;
+
 class eSoundControls
 {
 public:
@@ -26,6 +28,10 @@ public:
     // The neutral block: volume 1, no pitch shift, pitch ratio 1, the
     // identity matrix, no room, the filter's resting values.
     eSoundControls();
+    // The block at the root of a playing effect: the neutral block with the
+    // master volume times the volume of the effect's group and, unless the
+    // effect bypasses reverb, the group's reverb level as the send.
+    static eSoundControls MakeRoot(const eSoundEffect* effect);
 
     // Copies the volume; true when it differed.
     bool UpdateVolume(const eSoundControls& other);

@@ -5,6 +5,7 @@
 #include "core/cNamed.h"
 #include "core/cObject.h"
 #include "engine/audio/eAudio.h"
+#include "engine/audio/eSound.h"
 #include "engine/audio/eSoundData.h"
 #include "engine/audio/eSoundDataGroup.h"
 #include "engine/audio/eSoundDataMap.h"
@@ -161,6 +162,7 @@ bool eEngineInit::Run()
                           &eSkyGeomTemplate::Type,
                           &eSky::Type,
                           &eSkyGroup::Type,
+                          &eSound::Type,
                           &eSoundData::Type,
                           &eSoundDataMap::Type,
                           &eSoundDataGroup::Type,

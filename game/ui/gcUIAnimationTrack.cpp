@@ -594,7 +594,11 @@ void gcUIAnimationTrackHandle::ApplySound(int key, cTimeValue localTime, gcUIWid
 {
     const eSoundEffect* effect = Resolve<eSoundEffect>(m_values[key]);
     const uint8_t index = static_cast<uint8_t>(key);
+    // The handle names its slot until the slot is reused; the sound is still
+    // playing only while that slot plays.
     eSound* playing = widget->GetAnimationSound().Get();
+    if (playing && !playing->IsPlaying())
+        playing = nullptr;
     if (widget->GetSoundKey() == index && (!effect || playing))
         return;
     widget->SetSoundKey(index);

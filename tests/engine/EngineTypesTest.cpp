@@ -84,6 +84,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x3C, "eCollisionMaskSetGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x29F3415A, "eRenderPass", "Render Pass", 3, "RenderPasses", "rps", 5, true},
         {0x2C282733, "eRenderPassGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
+        {0x5D, "eSound", "Sound", 1, nullptr, nullptr, 0, true},
         {0x26, "eSoundData", "Sound Data", 3, "Sounds", "snd", 1, false},
         {0x1A, "eStaticGeom", "Static Geom", 0x16, nullptr, nullptr, 0, false},
         {0x17, "eDynamicGeom", "Dynamic Geom", 0x16, nullptr, nullptr, 0, false},

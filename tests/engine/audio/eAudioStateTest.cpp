@@ -4,6 +4,9 @@
 #include "core/cOutStream.h"
 #include "engine/audio/eSoundDSPFilter.h"
 #include "engine/audio/eSoundDSPReverb.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "engine/audio/eSoundTrackEffect.h"
 #include "engine/world/eRoom.h"
 #include "tests/engine/audio/MixerFixture.h"
 #include "tests/support/FuzzCorpus.h"
@@ -227,5 +230,38 @@ TEST_F(AudioStateTest, FuzzSeedsMatchTheFormat)
     CheckOrWriteSeed(corpus / "fuzz_audio_state" / "filled_checked", SelectorSeed(1, Save(true)));
     ResetTables();
     CheckOrWriteSeed(corpus / "fuzz_audio_state" / "started", SelectorSeed(0, Save(false)));
+
+    // Two slots playing nested trees: effect 6 holds a delayed sample track
+    // and a track nesting effect 7, which holds two delayed sample tracks
+    // (the same effects the fuzz target loads).
+    eSoundEffect* inner = Make<eSoundEffect>(7);
+    eSoundEffect* outer = Make<eSoundEffect>(6);
+    const auto delayed = [](eSoundEffect* owner) {
+        auto* track = cPoolNew<eSoundTrackData>(cMemPool::GetPoolFromPtr(owner), nullptr);
+        track->m_startDelay = 6000;
+        return track;
+    };
+    inner->m_ePlayMode = outer->m_ePlayMode = eSoundEffect::kAll;
+    inner->m_tracks.SetSize(2);
+    inner->m_tracks.Set(0, delayed(inner));
+    inner->m_tracks.Set(1, delayed(inner));
+    auto* nest = cPoolNew<eSoundTrackEffect>(&m_factory->Pool(), nullptr);
+    nest->m_effect = inner;
+    outer->m_tracks.SetSize(2);
+    outer->m_tracks.Set(0, delayed(outer));
+    outer->m_tracks.Set(1, nest);
+    outer->m_parameterDefaults.SetSize(1);
+    outer->m_parameterDefaults[0] = 0.5f;
+    eSound::s_n2DHandleSeed = 0; // the serials do not depend on earlier tests
+    ASSERT_FALSE(eSound::Play2D(outer, 0, nullptr, nullptr, 0, -1, -1).IsEmpty());
+    ASSERT_FALSE(eSound::Play2D(inner, 30, nullptr, nullptr, 0, 1, 2).IsEmpty());
+    eAudio::Update(20, 0, nullptr, nullptr);
+    eAudio::Update(20, 0, nullptr, nullptr);
+    const std::vector<uint8_t> playing = Save(false);
+    CheckOrWriteSeed(corpus / "fuzz_audio_state" / "emitters", SelectorSeed(0, playing));
+    ASSERT_TRUE(Load(playing, false)) << "the slots read back";
+    eAudio::Update(0, 0, nullptr, nullptr); // the cull radii read back stale
+    EXPECT_EQ(Save(false), playing);
+    eAudio::StopAllSounds(false);
 }
 } // namespace

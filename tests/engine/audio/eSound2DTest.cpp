@@ -42,7 +42,7 @@ TEST_F(Sound2DTest, APlayLastsAsLongAsItsEffect)
 
     effect.reset();
     Frame();
-    EXPECT_EQ(play.Get(), nullptr);
+    EXPECT_EQ(play.Get(), slot) << "the slot has not been reused";
     EXPECT_FALSE(slot->IsPlaying());
     EXPECT_FALSE(slot->IsInActiveRing());
     EXPECT_EQ(eSound::s_pFirstActiveSound, nullptr);

@@ -360,13 +360,15 @@ TEST_F(UIWidgetInstanceTest, TheAnimationSoundStopsWhenTheWidgetIsHiddenOrGoes)
     W(instance, 3)->SetAnimationSound(onA1);
     W(instance, 5)->SetAnimationSound(onG);
     W(instance, 2)->SetAnimationSound(onB);
+    // A stopped play's handle still names its slot until the slot is
+    // reused; the slot no longer plays.
     W(instance, 1)->Show(false, false);
-    EXPECT_EQ(onA1.Get(), nullptr);
-    EXPECT_EQ(onG.Get(), nullptr);
+    EXPECT_FALSE(onA1.Get()->IsPlaying());
+    EXPECT_FALSE(onG.Get()->IsPlaying());
     EXPECT_TRUE(W(instance, 5)->GetAnimationSound().IsEmpty());
-    EXPECT_NE(onB.Get(), nullptr) << "B stays shown";
+    EXPECT_TRUE(onB.Get()->IsPlaying()) << "B stays shown";
     delete instance;
-    EXPECT_EQ(onB.Get(), nullptr);
+    EXPECT_FALSE(onB.Get()->IsPlaying());
 
     eSound::s_sounds2D = savedSlots;
     eSound::s_nSounds2D = savedCount;
