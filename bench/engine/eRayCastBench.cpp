@@ -40,8 +40,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 
+#include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -199,6 +201,36 @@ struct RayScene
         return hits;
     }
 
+    // Both sides' answers before anything is timed: every ray hits on both
+    // sides or on neither, at the same point (within a hundredth of a unit),
+    // and the frame hits something at all (a scene that did not load hits
+    // nothing on our side and would time an empty walk). Empty when they
+    // agree, else what differs.
+    std::string CheckAnswers() const
+    {
+        int hits = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const auto& r = rays[i];
+            eRayCast cast(r.first, r.second, 1, 0, false);
+            const bool ours = cast.Intersect();
+            const btVector3 from(r.first.x, r.first.y, r.first.z), to(r.second.x, r.second.y, r.second.z);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            result.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+            peerWorld->rayTest(from, to, result);
+            if (ours != result.hasHit())
+                return "ray " + std::to_string(i) + ": hit by one side only";
+            if (!ours)
+                continue;
+            ++hits;
+            const mVec3& p = cast.GetHit().m_point;
+            const btVector3& q = result.m_hitPointWorld;
+            if (std::fabs(p.x - q.x()) > 0.01f || std::fabs(p.y - q.y()) > 0.01f || std::fabs(p.z - q.z()) > 0.01f)
+                return "ray " + std::to_string(i) + ": the two sides hit different points";
+        }
+        return hits == 0 ? std::string("no ray hits anything") : std::string();
+    }
+
     World& world = TheWorld();
     cDynamicMemPool pool{"bench ray cast", 64 * 1024 * 1024, 0};
     eMeshShape terrain;
@@ -240,10 +272,27 @@ RayScene& Scene()
     return *scene;
 }
 
+// The scene, its answers checked on both sides first; null (the benchmark
+// skipped with the difference) when they do not agree.
+const RayScene* CheckedScene(benchmark::State& state)
+{
+    const RayScene& scene = Scene();
+    const std::string error = scene.CheckAnswers();
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    return &scene;
+}
+
 // One frame of rays per iteration, cast by ours or by the peer.
 void RunFrames(benchmark::State& state, int (RayScene::*frame)() const)
 {
-    const RayScene& scene = Scene();
+    const RayScene* checked = CheckedScene(state);
+    if (!checked)
+        return;
+    const RayScene& scene = *checked;
     int hits = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(hits = (scene.*frame)());
@@ -260,7 +309,10 @@ BENCHMARK(BM_RayCastFrameBullet)->Unit(benchmark::kMillisecond);
 // Both frames in every iteration; "ours/peer" is the ratio of their times.
 void BM_RayCastFrameRatio(benchmark::State& state)
 {
-    const RayScene& scene = Scene();
+    const RayScene* checked = CheckedScene(state);
+    if (!checked)
+        return;
+    const RayScene& scene = *checked;
     TimeBesidePeer(
         state, [] {}, [&] { benchmark::DoNotOptimize(scene.OurFrame()); },
         [&] { benchmark::DoNotOptimize(scene.PeerFrame()); });
