@@ -96,7 +96,8 @@ BENCHMARK(BM_GlmWorldToProjection)->Unit(benchmark::kMillisecond);
 // The matrices of CalculateWorldToCamera, ours and GLM's, from the same
 // frames and projection: world to view (inverse, then the axis change), world
 // to projection, and camera to projection (the camera frame times world to
-// projection). Both layouts index [row-vector row][column] alike.
+// projection); a camera frame is rigid, so both invert it by transposing.
+// Both layouts index [row-vector row][column] alike.
 struct CameraMatrices
 {
     CameraMatrices() : frames(Frames()), ours(3 * kCameras), peer(3 * kCameras)
@@ -123,7 +124,12 @@ struct CameraMatrices
             const glm::mat4 cameraToWorld(f.basis.right.x, f.basis.right.y, f.basis.right.z, 0.0f, f.basis.forward.x,
                                           f.basis.forward.y, f.basis.forward.z, 0.0f, f.basis.up.x, f.basis.up.y,
                                           f.basis.up.z, 0.0f, f.position.x, f.position.y, f.position.z, 1.0f);
-            const glm::mat4 worldToView = axes * glm::affineInverse(cameraToWorld);
+            // A rigid frame's inverse, as ours: the turned transpose and the
+            // position taken back through it.
+            const glm::mat3 turn = glm::transpose(glm::mat3(cameraToWorld));
+            glm::mat4 inverse(turn);
+            inverse[3] = glm::vec4(-(turn * glm::vec3(f.position.x, f.position.y, f.position.z)), 1.0f);
+            const glm::mat4 worldToView = axes * inverse;
             const glm::mat4 worldToProj = glmProjection * worldToView;
             peer[3 * k] = worldToProj;
             peer[3 * k + 1] = worldToView;
@@ -132,19 +138,22 @@ struct CameraMatrices
         benchmark::DoNotOptimize(peer.data());
         benchmark::ClobberMemory();
     }
-    // The largest difference between the two sides' entries, relative to the
-    // entry's size (at least 1).
+    // The largest difference between the two sides' entries, relative to
+    // the largest entry of its matrix (at least 1): float rounding of frames
+    // 500 units out is measured against the translation it rounds.
     float Difference() const
     {
         float worst = 0.0f;
         for (size_t m = 0; m < ours.size(); ++m)
+        {
+            float scale = 1.0f;
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j)
-                {
-                    const float a = ours[m][i][j];
-                    const float b = peer[m][i][j];
-                    worst = std::max(worst, std::fabs(a - b) / std::max(1.0f, std::fabs(b)));
-                }
+                    scale = std::max(scale, std::fabs(peer[m][i][j]));
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    worst = std::max(worst, std::fabs(ours[m][i][j] - peer[m][i][j]) / scale);
+        }
         return worst;
     }
 
@@ -160,7 +169,7 @@ void BM_CameraMatrices(benchmark::State& state)
     CameraMatrices work;
     work.Ours();
     work.Peer();
-    if (work.Difference() > 1e-4f)
+    if (work.Difference() > 1e-5f)
     {
         state.SkipWithError("ours and GLM's camera matrices differ");
         return;
