@@ -202,7 +202,8 @@ struct RayScene
     }
 
     // Both sides' answers before anything is timed: every ray hits on both
-    // sides or on neither, at the same point (within a hundredth of a unit),
+    // sides or on neither, at the same point (within 0.05 units: Bullet casts
+    // against a box by its convex cast, whose corners its 0.04 margin rounds),
     // and the frame hits something at all (a scene that did not load hits
     // nothing on our side and would time an empty walk). Empty when they
     // agree, else what differs.
@@ -225,8 +226,11 @@ struct RayScene
             ++hits;
             const mVec3& p = cast.GetHit().m_point;
             const btVector3& q = result.m_hitPointWorld;
-            if (std::fabs(p.x - q.x()) > 0.01f || std::fabs(p.y - q.y()) > 0.01f || std::fabs(p.z - q.z()) > 0.01f)
-                return "ray " + std::to_string(i) + ": the two sides hit different points";
+            if (std::fabs(p.x - q.x()) > 0.05f || std::fabs(p.y - q.y()) > 0.05f || std::fabs(p.z - q.z()) > 0.05f)
+                return "ray " + std::to_string(i) + ": the two sides hit different points: ours (" +
+                       std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ") at " +
+                       std::to_string(cast.GetHit().m_distance) + ", Bullet's (" + std::to_string(q.x()) + ", " +
+                       std::to_string(q.y()) + ", " + std::to_string(q.z()) + ")";
         }
         return hits == 0 ? std::string("no ray hits anything") : std::string();
     }
