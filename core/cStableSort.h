@@ -2,8 +2,9 @@
 // A stable merge sort that works in place and allocates nothing: ranges of
 // fewer than 12 elements are insertion-sorted; longer ones are sorted in
 // halves, which are then merged by bisection searches and block rotations
-// (O(n log^2 n) comparisons, recursion depth O(log n)). Elements that compare
-// equal keep their order.
+// (O(n log^2 n) element moves, recursion depth O(log n)); halves already in
+// order, or wholly reversed, are joined without the bisection. Elements that
+// compare equal keep their order.
 //
 // T is any swappable element type; less(a, b) answers whether a sorts
 // strictly before b. Indices are int and address array[first .. last - 1].
@@ -12,39 +13,52 @@
 template <class T, class Less>
 void cStableSortInsert(T* array, int first, int last, const Less& less)
 {
-    using std::swap;
+    // Each element is lifted out and the larger ones before it shift up one
+    // place: the same comparisons and result as exchanging neighbours, with
+    // one move per step instead of three.
     for (int i = first + 1; i < last; ++i)
-        for (int j = i; j > first && less(array[j], array[j - 1]); --j)
-            swap(array[j], array[j - 1]);
+    {
+        if (!less(array[i], array[i - 1]))
+            continue;
+        T value = std::move(array[i]);
+        int j = i;
+        do
+        {
+            array[j] = std::move(array[j - 1]);
+            --j;
+        } while (j > first && less(value, array[j - 1]));
+        array[j] = std::move(value);
+    }
 }
 
 // Exchanges the blocks [first, middle) and [middle, last), keeping the
-// order inside each, by following the exchange cycles of the rotation.
+// order inside each, in place by exchanges only. The shorter block is swapped
+// across in one sequential pass and the rest rotated again (the block-swap
+// rotation): the memory is walked in order, where following the rotation's
+// exchange cycles jumps by the block length at every step.
 template <class T>
 void cStableSortRotate(T* array, int first, int middle, int last)
 {
     using std::swap;
-    if (first == middle || middle == last)
-        return;
-    const int shift = middle - first;
-    int a = last - first;
-    int b = shift;
-    while (b != 0)
+    while (first != middle && middle != last)
     {
-        const int r = a % b;
-        a = b;
-        b = r;
-    }
-    for (int k = a - 1; k >= 0; --k)
-    {
-        const int start = first + k;
-        int p = start;
-        int q = start + shift;
-        while (q != start)
+        const int left = middle - first;
+        const int right = last - middle;
+        if (left <= right)
         {
-            swap(array[p], array[q]);
-            p = q;
-            q = last - q > shift ? q + shift : first + shift - (last - q);
+            // [A B1 B2] with |A| = |B1| -> [B1 A B2]; then rotate [A B2].
+            for (int i = 0; i < left; ++i)
+                swap(array[first + i], array[middle + i]);
+            first += left;
+            middle += left;
+        }
+        else
+        {
+            // [A1 A2 B] with |A2| = |B| -> [A1 B A2]; then rotate [A1 B].
+            for (int i = 0; i < right; ++i)
+                swap(array[middle - right + i], array[middle + i]);
+            last -= right;
+            middle -= right;
         }
     }
 }
@@ -109,6 +123,39 @@ void cStableSortRecurse(T* array, int first, int middle, int last, int len1, int
     {
         if (less(array[middle], array[first]))
             swap(array[first], array[middle]);
+        return;
+    }
+    // Runs already in order need no work; a second run wholly before the
+    // first (strictly, so no equal elements change places) is one rotation.
+    if (!less(array[middle], array[middle - 1]))
+        return;
+    if (less(array[last - 1], array[first]))
+    {
+        cStableSortRotate(array, first, middle, last);
+        return;
+    }
+    // The head of the first run that does not sort after the second run's
+    // first element, and the tail of the second that does not sort before the
+    // first run's last, are already in place.
+    first = cStableSortUpper(array, first, middle, middle, less);
+    last = cStableSortLower(array, middle, last, middle - 1, less);
+    len1 = middle - first;
+    len2 = last - middle;
+    if (len1 + len2 <= 16)
+    {
+        // Short runs: each element of the second slides down into the first
+        // (the insertion sort's step, which never passes an equal element).
+        for (int i = middle; i < last; ++i)
+        {
+            T value = std::move(array[i]);
+            int j = i;
+            while (j > first && less(value, array[j - 1]))
+            {
+                array[j] = std::move(array[j - 1]);
+                --j;
+            }
+            array[j] = std::move(value);
+        }
         return;
     }
     int cut1 = 0;

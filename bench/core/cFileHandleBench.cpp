@@ -1,6 +1,8 @@
 // Reading a 64 MB file through the file handle: as a compressed container and
-// as the plain file, sequentially and with seeks, against expanding the
-// container's blocks with liblzf directly and against the host's own reads.
+// as the plain file, sequentially and with seeks, beside the host's own reads
+// of the same files (for the container, its reads of the same stored blocks
+// expanded with liblzf). Each benchmark first checks that the handle gives
+// the file's bytes.
 #include "bench/PeerRatio.h"
 #include "core/cEndian.h"
 #include "core/cFileHandle.h"
@@ -72,6 +74,7 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& data)
 struct Disc
 {
     std::string root;
+    std::vector<uint8_t> data;
     std::vector<uint8_t> container;
 
     Disc()
@@ -80,7 +83,7 @@ struct Disc
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         root = ::mkdtemp(buffer.data()) ? buffer.data() : ".";
-        const std::vector<uint8_t> data = MakeData();
+        data = MakeData();
         container = Pack(data);
         std::ofstream(root + "/plain.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -166,6 +169,45 @@ void LzfWhole(std::vector<uint8_t>& out)
     }
 }
 
+// The host's reads of the container's stored blocks in file order, each
+// expanded with liblzf: the same file I/O and the same expansion as the
+// container reader's pass.
+void HostReadLzfWhole(const char* name, std::vector<uint8_t>& stored, std::vector<uint8_t>& out)
+{
+    const std::vector<uint8_t>& container = GetDisc().container;
+    const int fd = ::open((GetDisc().root + "/" + name).c_str(), O_RDONLY);
+    const uint32_t count = cLoadBE32(&container[12]);
+    for (uint32_t i = 0; i + 1 < count; ++i)
+    {
+        const StoredBlock block = BlockAt(container, i);
+        benchmark::DoNotOptimize(::pread(fd, stored.data(), block.length, block.start));
+        ExpandStored(stored.data(), block, out);
+    }
+    ::close(fd);
+}
+
+// Whether a whole pass through the handle gives the file's bytes.
+bool ReadsTheData(const char* name, unsigned flags)
+{
+    const std::vector<uint8_t>& data = GetDisc().data;
+    cFileHandle file;
+    if (!file.Open(name, flags))
+        return false;
+    std::vector<uint8_t> buffer(65536 + 32);
+    uint8_t* chunk = buffer.data() + (32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32;
+    size_t pos = 0;
+    for (;;)
+    {
+        const unsigned n = file.Read(chunk, 65536);
+        if (n == 0)
+            break;
+        if (pos + n > data.size() || std::memcmp(chunk, &data[pos], n) != 0)
+            return false;
+        pos += n;
+    }
+    return pos == data.size();
+}
+
 constexpr unsigned kSeeks = 256;
 constexpr unsigned kPiece = 16384;
 
@@ -209,6 +251,11 @@ void ReadSequential(benchmark::State& state, const char* name, bool compressed,
                     unsigned flags = cFileHandle::kFlagDoubleBuffered)
 {
     GetDisc();
+    if (!ReadsTheData(name, flags))
+    {
+        state.SkipWithError("the handle's bytes differ from the file's");
+        return;
+    }
     std::vector<uint8_t> buffer(65536 + 32);
     for (auto _ : state)
     {
@@ -221,7 +268,14 @@ void ReadSequential(benchmark::State& state, const char* name, bool compressed,
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
     std::vector<uint8_t> out(kBlock);
     if (compressed)
-        SetPeerRatio(state, "vs_lzf", [&] { ReadWhole(name, buffer, flags); }, [&] { LzfWhole(out); }, 5);
+    {
+        // The like-for-like peer reads the stored blocks from the file as
+        // the handle does; liblzf on blocks already in memory is the floor.
+        std::vector<uint8_t> stored(kBlock);
+        SetPeerRatio(state, "vs_read_lzf", [&] { ReadWhole(name, buffer, flags); },
+                     [&] { HostReadLzfWhole(name, stored, out); }, 5);
+        SetPeerRatio(state, "vs_lzf_in_memory", [&] { ReadWhole(name, buffer, flags); }, [&] { LzfWhole(out); }, 5);
+    }
     else
         SetPeerRatio(state, "vs_read", [&] { ReadWhole(name, buffer, flags); }, [&] { HostReadWhole(buffer, buffer.size() - 32); }, 5);
 }
@@ -236,23 +290,46 @@ void ReadSeeks(benchmark::State& state, const char* name)
         state.SkipWithError("open failed");
         return;
     }
+    // The pieces must be the file's bytes at the seeked positions.
+    {
+        const std::vector<uint8_t>& data = GetDisc().data;
+        std::mt19937 check(2);
+        for (unsigned i = 0; i < kSeeks; ++i)
+        {
+            const size_t pos = check() % (kFileSize - kPiece);
+            file.SetCurrentPos(static_cast<unsigned>(pos));
+            if (file.Read(buffer.data(), kPiece) != kPiece ||
+                std::memcmp(buffer.data(), &data[pos], kPiece) != 0)
+            {
+                state.SkipWithError("a seeked piece differs from the file's bytes");
+                return;
+            }
+        }
+    }
     std::mt19937 random(1);
     for (auto _ : state)
         SeekPieces(file, random, buffer);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSeeks * kPiece);
-    const int fd = ::open((GetDisc().root + "/plain.bin").c_str(), O_RDONLY);
-    SetPeerRatio(state, "vs_pread", [&] { SeekPieces(file, random, buffer); },
-                 [&] { HostPreadPieces(fd, random, buffer); });
-    ::close(fd);
-    if (file.IsCompressed())
+    // Both sides of a pair visit the same positions in the same order: each
+    // has its own generator with the same seed and draws as many numbers.
+    std::mt19937 ours(3);
+    std::mt19937 peer(3);
+    if (!file.IsCompressed())
     {
-        // pread alone copies 16 KB where each seek expands one or two
-        // blocks: the second peer reads and expands the same blocks.
+        const int fd = ::open((GetDisc().root + "/plain.bin").c_str(), O_RDONLY);
+        SetPeerRatio(state, "vs_pread", [&] { SeekPieces(file, ours, buffer); },
+                     [&] { HostPreadPieces(fd, peer, buffer); });
+        ::close(fd);
+    }
+    else
+    {
+        // A seek into the container expands the one or two blocks the piece
+        // touches: the peer reads and expands the same blocks.
         const int packedFd = ::open((GetDisc().root + "/" + name).c_str(), O_RDONLY);
         std::vector<uint8_t> stored(kBlock);
         std::vector<uint8_t> out(kBlock);
-        SetPeerRatio(state, "vs_pread_lzf", [&] { SeekPieces(file, random, buffer); },
-                     [&] { HostPreadLzfPieces(packedFd, random, stored, out); });
+        SetPeerRatio(state, "vs_pread_lzf", [&] { SeekPieces(file, ours, buffer); },
+                     [&] { HostPreadLzfPieces(packedFd, peer, stored, out); });
         ::close(packedFd);
     }
 }

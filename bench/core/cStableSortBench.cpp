@@ -1,6 +1,12 @@
-// The in-place stable sort against the library's stable sort (which may use
-// a buffer), on int arrays: random, sorted, reversed, few distinct values.
+// The in-place stable sort beside the library's stable sort (which may use a
+// buffer) on the same records: a key and the record's first position, ordered
+// by key only, so that stability shows in the result. Shapes: random keys,
+// sorted, reversed, and four distinct keys. Before timing, both results are
+// checked to be the same stable order; the counter "ours/std" is the ratio of
+// the two sorts timed in alternation in this process.
 #include "core/cStableSort.h"
+
+#include "bench/PeerRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,46 +25,77 @@ enum Shape
     kFewDistinct
 };
 
-std::vector<int> MakeInput(int n, int shape)
+struct Record
 {
-    std::vector<int> values(n);
+    int key;
+    int position;
+};
+
+bool operator==(const Record& a, const Record& b) { return a.key == b.key && a.position == b.position; }
+
+std::vector<Record> MakeInput(int n, int shape)
+{
+    std::vector<Record> records(n);
     std::mt19937 random(7);
     for (int i = 0; i < n; ++i)
     {
+        int key = 0;
         switch (shape)
         {
-        case kRandom: values[i] = static_cast<int>(random()); break;
-        case kSorted: values[i] = i; break;
-        case kReversed: values[i] = n - i; break;
-        default: values[i] = static_cast<int>(random() % 4); break;
+        case kRandom: key = static_cast<int>(random() % static_cast<unsigned>(n)); break;
+        case kSorted: key = i; break;
+        case kReversed: key = n - i; break;
+        default: key = static_cast<int>(random() % 4); break;
         }
+        records[i] = Record{key, i};
     }
-    return values;
+    return records;
 }
 
-const auto kLess = [](int a, int b) { return a < b; };
+const auto kByKey = [](const Record& a, const Record& b) { return a.key < b.key; };
 
 void BM_cStableSort(benchmark::State& state)
 {
-    const std::vector<int> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<int> work(input.size());
+    const std::vector<Record> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<Record> ours = input;
+    std::vector<Record> peer = input;
+    cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
+    std::stable_sort(peer.begin(), peer.end(), kByKey);
+    if (ours != peer)
+    {
+        state.SkipWithError("the two sorts disagree");
+        return;
+    }
     for (auto _ : state)
     {
-        std::copy(input.begin(), input.end(), work.begin());
-        cStableSort(work.data(), static_cast<int>(work.size()), kLess);
-        benchmark::DoNotOptimize(work.data());
+        std::copy(input.begin(), input.end(), ours.begin());
+        cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
+        benchmark::DoNotOptimize(ours.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    SetPeerRatio(
+        state, "ours/std",
+        [&] {
+            std::copy(input.begin(), input.end(), ours.begin());
+            cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            std::copy(input.begin(), input.end(), peer.begin());
+            std::stable_sort(peer.begin(), peer.end(), kByKey);
+            benchmark::DoNotOptimize(peer.data());
+        },
+        15);
 }
 
 void BM_StdStableSort(benchmark::State& state)
 {
-    const std::vector<int> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<int> work(input.size());
+    const std::vector<Record> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<Record> work(input.size());
     for (auto _ : state)
     {
         std::copy(input.begin(), input.end(), work.begin());
-        std::stable_sort(work.begin(), work.end(), kLess);
+        std::stable_sort(work.begin(), work.end(), kByKey);
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

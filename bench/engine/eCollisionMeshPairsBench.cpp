@@ -2,8 +2,13 @@
 // path) resting 0.1 deep on a flat floor, against one tri-list of 64 or 256
 // triangles: the tri-list's box test, every triangle's bounds and plane
 // test, the separating axes of the few under the shape and their contacts.
-// Beside each, Bullet's contact test of the same shape against a triangle
-// mesh of the same triangles (its own tree over them).
+// Beside each, Bullet's contact algorithm for the same shape against a
+// triangle mesh of the same triangles (its own tree over them), made once and
+// run again every iteration as its world's step does (its one-off
+// contactPairTest would build the algorithm on every call), with each shape's
+// own collision margin (the same surface: Bullet's box, sphere and capsule
+// keep their size inside the margin; the prism's points are pulled in by it).
+// Both sides must find the shape sunk 0.1 deep before they are timed.
 #include "bench/BenchDisc.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
@@ -18,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -72,17 +78,6 @@ MeshPairFloor& Floor(int perList)
     return perList == 64 ? small : large;
 }
 
-struct CountContacts : btCollisionWorld::ContactResultCallback
-{
-    int count = 0;
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
-    {
-        ++count;
-        return 0;
-    }
-};
-
 // The shapes stand turned 20 degrees about z, but for the capsule, which
 // lies along x.
 mBasis Turned(bool lying)
@@ -92,6 +87,9 @@ mBasis Turned(bool lying)
     return lying ? mBasis(mVec3(0, 0, -1), mVec3(0, 1, 0), mVec3(1, 0, 0)) : turn;
 }
 
+// Whether a deepest contact lies 0.1 deep (within a hundredth).
+bool SunkTenthDeep(float deepest) { return std::fabs(deepest - 0.1f) < 0.01f; }
+
 template <class Shape>
 void RunOurs(benchmark::State& state, const Shape& shape, float restHeight,
              bool (*pair)(const Shape&, const eMeshShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*),
@@ -99,6 +97,18 @@ void RunOurs(benchmark::State& state, const Shape& shape, float restHeight,
 {
     MeshPairFloor& floor = Floor(static_cast<int>(state.range(0)));
     const mOCS at(mVec3(floor.centre.x, floor.centre.y, restHeight - 0.1f), Turned(lying));
+    {
+        eCollisionContactInfo info;
+        pair(shape, floor.mesh, 0, at, mOCS::Identity(), &info);
+        float deepest = 0.0f;
+        for (int i = 0; i < info.GetNumContacts(); ++i)
+            deepest = std::max(deepest, info.GetContact(i).depth);
+        if (!SunkTenthDeep(deepest))
+        {
+            state.SkipWithError("our contacts are not 0.1 deep");
+            return;
+        }
+    }
     int contacts = 0;
     for (auto _ : state)
     {
@@ -122,15 +132,48 @@ void RunPeer(benchmark::State& state, btCollisionShape* shape, float restHeight,
         transform.setRotation(btQuaternion(btVector3(0, 0, 1), 20.0f * 0.017453293f));
     transform.setOrigin(btVector3(floor.centre.x, floor.centre.y, restHeight - 0.1f));
     object.setWorldTransform(transform);
+    const btCollisionObjectWrapper a(nullptr, shape, &object, object.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper b(nullptr, floor.peerGround.getCollisionShape(), &floor.peerGround,
+                                     floor.peerGround.getWorldTransform(), -1, -1);
+    btCollisionAlgorithm* algorithm = floor.dispatcher.findAlgorithm(&a, &b, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    btManifoldArray manifolds;
+    // One pass: the manifolds emptied (as a fresh pose would find them), the
+    // algorithm run, the contacts counted; the deepest penetration returned.
     int contacts = 0;
-    for (auto _ : state)
+    const auto pass = [&] {
+        manifolds.resize(0);
+        algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            manifolds[i]->clearManifold();
+        btManifoldResult result(&a, &b);
+        algorithm->processCollision(&a, &b, floor.peerWorld->getDispatchInfo(), &result);
+        manifolds.resize(0);
+        algorithm->getAllContactManifolds(manifolds);
+        float deepest = 0.0f;
+        contacts = 0;
+        for (int i = 0; i < manifolds.size(); ++i)
+        {
+            contacts += manifolds[i]->getNumContacts();
+            for (int k = 0; k < manifolds[i]->getNumContacts(); ++k)
+                deepest = std::max(deepest, -manifolds[i]->getContactPoint(k).getDistance());
+        }
+        return deepest;
+    };
+    if (!SunkTenthDeep(pass()))
     {
-        CountContacts counter;
-        floor.peerWorld->contactPairTest(&object, &floor.peerGround, counter);
-        contacts = counter.count;
-        benchmark::DoNotOptimize(contacts);
+        state.SkipWithError("Bullet's contacts are not 0.1 deep");
     }
-    state.counters["contacts"] = contacts;
+    else
+    {
+        for (auto _ : state)
+        {
+            pass();
+            benchmark::DoNotOptimize(contacts);
+        }
+        state.counters["contacts"] = contacts;
+    }
+    algorithm->~btCollisionAlgorithm();
+    floor.dispatcher.freeCollisionAlgorithm(algorithm);
 }
 
 void BM_BoxMesh(benchmark::State& state)
@@ -142,7 +185,6 @@ void BM_BoxMesh(benchmark::State& state)
 void BM_BoxMeshPeerBullet(benchmark::State& state)
 {
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    box.setMargin(0);
     RunPeer(state, &box, 0.5f);
 }
 
@@ -189,9 +231,19 @@ void BM_ConvexHullMeshPeerBullet(benchmark::State& state)
         prism.addPoint(btVector3(std::cos(a), std::sin(a), 1), false);
         prism.addPoint(btVector3(std::cos(a), std::sin(a), -1), false);
     }
-    prism.recalcLocalAabb();
-    prism.setMargin(0);
-    RunPeer(state, &prism, 1.0f);
+    // Bullet adds the margin around the points: they sit that much inside
+    // each face (a corner of the square moves 1 / cos 45 degrees as far).
+    const float margin = prism.getMargin();
+    btConvexHullShape inner;
+    for (int i = 0; i < prism.getNumPoints(); ++i)
+    {
+        const btVector3 p = prism.getUnscaledPoints()[i];
+        const btVector3 side(p.x(), p.y(), 0);
+        inner.addPoint(p - side.normalized() * (margin * 1.41421356f) - btVector3(0, 0, p.z() > 0 ? margin : -margin),
+                       false);
+    }
+    inner.recalcLocalAabb();
+    RunPeer(state, &inner, 1.0f);
 }
 
 #define MESH_PAIR_BENCH(name) BENCHMARK(name)->Arg(64)->Arg(256)->ArgNames({"triangles"})

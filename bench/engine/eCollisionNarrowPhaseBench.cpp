@@ -1,9 +1,13 @@
 // The narrow phase beside libccd on the same pairs in the same run: each
 // case collides 10,000 random poses of two unit-sized shapes (about half of
-// them overlapping) with our pair test, then with the peer's GJK intersection
-// test and its GJK/EPA penetration test. Reported per call: ours_ns,
-// ccd_intersect_ns, ccd_penetration_ns and the ratios ours/peer. Our calls
-// also build the contacts; the peer's give a depth and a direction only.
+// them overlapping). Like is timed with like: our yes/no GJK beside the
+// peer's GJK intersection test ("gjk/intersect"), and our pair test, which
+// finds the depth (and also builds the contacts), beside the peer's GJK/EPA
+// penetration test ("ours/penetration"). Before timing, the answers are
+// checked: both yes/no tests and both depth tests must agree on which poses
+// overlap (a pose grazing the boundary may fall either way: at most 0.5% of
+// the poses may differ). Reported per call: ours_ns, gjk_ns,
+// ccd_intersect_ns, ccd_penetration_ns.
 #include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactResult.h"
@@ -43,15 +47,45 @@ std::vector<PosePair> MakePoses(const eShape& a, const eShape& b, float spread)
 
 using PairFn = std::function<bool(const mOCS&, const mOCS&, eCollisionContactInfo*)>;
 
+// Our yes/no answer: GJK alone, as the peer's intersection test.
+bool OursOverlap(const eShape& a, const eShape& b, const PosePair& p)
+{
+    mVec3 dir;
+    dir.Sub(p.fb.position, p.fa.position);
+    return eCollision::GJK(a, b, p.fa, p.fb, dir, 1000, nullptr, nullptr, nullptr, nullptr);
+}
+
 void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, const PairFn& ours)
 {
     const std::vector<PosePair> poses = MakePoses(a, b, 1.2f);
     const ccd_t ccd = CcdPeer::Settings();
+    {
+        int yesNoDiffer = 0;
+        int depthDiffer = 0;
+        for (const PosePair& p : poses)
+        {
+            eCollisionContactInfo info;
+            ccd_real_t depth;
+            ccd_vec3_t dir, pos;
+            const bool peerOverlap = ccdGJKIntersect(&p.pa, &p.pb, &ccd) != 0;
+            yesNoDiffer += OursOverlap(a, b, p) != peerOverlap;
+            depthDiffer += ours(p.fa, p.fb, &info) != (ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0);
+        }
+        if (yesNoDiffer > kPoses / 200 || depthDiffer > kPoses / 200)
+        {
+            state.SkipWithError("ours and the peer disagree on which poses overlap");
+            return;
+        }
+    }
     using Clock = std::chrono::steady_clock;
-    double oursNs = 0, intersectNs = 0, penetrationNs = 0;
+    double oursNs = 0, gjkNs = 0, intersectNs = 0, penetrationNs = 0;
     int hits = 0;
     for (auto _ : state)
     {
+        const auto tg = Clock::now();
+        for (const PosePair& p : poses)
+            hits += OursOverlap(a, b, p);
+        gjkNs += std::chrono::duration<double, std::nano>(Clock::now() - tg).count();
         const auto t0 = Clock::now();
         for (const PosePair& p : poses)
         {
@@ -79,9 +113,10 @@ void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, co
     benchmark::DoNotOptimize(hits);
     const double calls = double(state.iterations()) * kPoses;
     state.counters["ours_ns"] = oursNs / calls;
+    state.counters["gjk_ns"] = gjkNs / calls;
     state.counters["ccd_intersect_ns"] = intersectNs / calls;
     state.counters["ccd_penetration_ns"] = penetrationNs / calls;
-    state.counters["ours/intersect"] = oursNs / intersectNs;
+    state.counters["gjk/intersect"] = gjkNs / intersectNs;
     state.counters["ours/penetration"] = oursNs / penetrationNs;
 }
 

@@ -40,8 +40,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 
+#include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -199,6 +201,49 @@ struct RayScene
         return hits;
     }
 
+    // Both sides' answers before anything is timed: every ray hits on both
+    // sides or on neither, at the same point (within 0.05 units: Bullet casts
+    // against a box by its convex cast, whose corners its 0.04 margin
+    // rounds), and the frame hits something at all (a scene that did not load
+    // hits nothing on our side and would time an empty walk). A ray grazing a
+    // box's edge may fall either way: at most 1 % of the rays may differ.
+    // Empty when they agree, else the first difference.
+    std::string CheckAnswers() const
+    {
+        int hits = 0;
+        int differ = 0;
+        std::string first;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const auto& r = rays[i];
+            eRayCast cast(r.first, r.second, 1, 0, false);
+            const bool ours = cast.Intersect();
+            const btVector3 from(r.first.x, r.first.y, r.first.z), to(r.second.x, r.second.y, r.second.z);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            result.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+            peerWorld->rayTest(from, to, result);
+            hits += ours;
+            const mVec3& p = cast.GetHit().m_point;
+            const btVector3& q = result.m_hitPointWorld;
+            const bool same = ours == result.hasHit() &&
+                              (!ours || (std::fabs(p.x - q.x()) <= 0.05f && std::fabs(p.y - q.y()) <= 0.05f &&
+                                         std::fabs(p.z - q.z()) <= 0.05f));
+            if (same)
+                continue;
+            if (first.empty())
+                first = "ray " + std::to_string(i) + ": ours " + (ours ? "hits" : "misses") + " (" +
+                        std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "), Bullet " +
+                        (result.hasHit() ? "hits" : "misses") + " (" + std::to_string(q.x()) + ", " +
+                        std::to_string(q.y()) + ", " + std::to_string(q.z()) + ")";
+            ++differ;
+        }
+        if (hits == 0)
+            return "no ray hits anything";
+        if (differ > static_cast<int>(rays.size()) / 100)
+            return std::to_string(differ) + " rays differ; first " + first;
+        return std::string();
+    }
+
     World& world = TheWorld();
     cDynamicMemPool pool{"bench ray cast", 64 * 1024 * 1024, 0};
     eMeshShape terrain;
@@ -240,10 +285,27 @@ RayScene& Scene()
     return *scene;
 }
 
+// The scene, its answers checked on both sides first; null (the benchmark
+// skipped with the difference) when they do not agree.
+const RayScene* CheckedScene(benchmark::State& state)
+{
+    const RayScene& scene = Scene();
+    const std::string error = scene.CheckAnswers();
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    return &scene;
+}
+
 // One frame of rays per iteration, cast by ours or by the peer.
 void RunFrames(benchmark::State& state, int (RayScene::*frame)() const)
 {
-    const RayScene& scene = Scene();
+    const RayScene* checked = CheckedScene(state);
+    if (!checked)
+        return;
+    const RayScene& scene = *checked;
     int hits = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(hits = (scene.*frame)());
@@ -260,7 +322,10 @@ BENCHMARK(BM_RayCastFrameBullet)->Unit(benchmark::kMillisecond);
 // Both frames in every iteration; "ours/peer" is the ratio of their times.
 void BM_RayCastFrameRatio(benchmark::State& state)
 {
-    const RayScene& scene = Scene();
+    const RayScene* checked = CheckedScene(state);
+    if (!checked)
+        return;
+    const RayScene& scene = *checked;
     TimeBesidePeer(
         state, [] {}, [&] { benchmark::DoNotOptimize(scene.OurFrame()); },
         [&] { benchmark::DoNotOptimize(scene.PeerFrame()); });

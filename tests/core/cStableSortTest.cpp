@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -34,6 +35,34 @@ TEST(cStableSortTest, EqualsTheLibraryStableSort)
         cStableSort(items.data(), n, byKey);
         ASSERT_EQ(items, expected) << "round " << round << ", " << n << " elements";
     }
+}
+
+// Larger arrays in the shapes that take the merge's short cuts (halves
+// already in order, halves wholly reversed, runs trimmed at equal keys), each
+// with repeated keys so that a wrong short cut shows as a broken order.
+TEST(cStableSortTest, ShapesWithRepeatedKeysEqualTheLibrary)
+{
+    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    std::mt19937 random(99);
+    const std::vector<std::function<int(int, int)>> shapes = {
+        [&](int, int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }, // random
+        [](int i, int) { return i / 3; },                                                 // sorted, repeats
+        [](int i, int n) { return (n - i) / 3; },                                         // reversed, repeats
+        [&](int, int) { return static_cast<int>(random() % 4); },                         // four keys
+        [](int i, int) { return i % 97; },                                                // sawtooth
+        [](int i, int n) { return i < n / 2 ? 1 : 0; },                                   // two reversed blocks
+    };
+    for (size_t shape = 0; shape < shapes.size(); ++shape)
+        for (int n : {1000, 4097})
+        {
+            std::vector<Item> items(n);
+            for (int i = 0; i < n; ++i)
+                items[i] = {shapes[shape](i, n), i};
+            std::vector<Item> expected = items;
+            std::stable_sort(expected.begin(), expected.end(), byKey);
+            cStableSort(items.data(), n, byKey);
+            ASSERT_EQ(items, expected) << "shape " << shape << ", " << n << " elements";
+        }
 }
 
 TEST(cStableSortTest, SortsOrderedReversedAndBoundarySizes)

@@ -1,7 +1,11 @@
 // A table query as scripts run it: two byte keys over 1,000 and 10,000
-// rows, with and without a compare event, beside the library's stable sort
-// of the same rows with the same comparator.
+// rows, with and without a compare event, beside the same query done with
+// the library's stable sort: the same key references evaluated, the same row
+// list filled and sorted with the same comparator. Both must give the same
+// selection before they are timed; "ours/std" is their ratio in this run.
+#include "bench/PeerRatio.h"
 #include "core/cMemPool.h"
+#include "core/cSaturate.h"
 #include "game/ref/gcTableTemplate.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventParams.h"
@@ -76,34 +80,59 @@ struct QueryBench
     gcEvent compare;
 };
 
-void BM_TableQuery(benchmark::State& state)
+// The query's steps for empty filters, with the library's stable sort in
+// place of ours: every row selected, the keys read from the references, the
+// rows ordered.
+void PeerQuery(QueryBench& bench, std::vector<int>& order)
 {
-    QueryBench bench(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state)
+    gcEventParams params(nullptr, bench.table);
+    const int rows = static_cast<int>(order.size());
+    for (int r = 0; r < rows; ++r)
+        order[r] = r;
+    gcTableTemplateRowCompare less(bench.table, bench.compare, params);
+    for (int i = 0; i < bench.columns.GetSize() && i < bench.orders.GetSize(); ++i)
     {
-        bench.table->Query(bench.columns, bench.orders, bench.filter, bench.postFilter, bench.compare);
-        benchmark::DoNotOptimize(bench.table->GetSelected(0));
+        const int keyOrder = cFloatToInt(bench.orders[i]->Evaluate());
+        if (keyOrder != 0)
+            less.AddKey(cFloatToInt(bench.columns[i]->Evaluate()), keyOrder);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::stable_sort(order.begin(), order.end(), less);
+    benchmark::DoNotOptimize(order.data());
 }
 
-// The same rows and keys ordered by the library's stable sort.
+void BM_TableQuery(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QueryBench bench(rows, state.range(1) != 0);
+    const auto ours = [&] {
+        bench.table->Query(bench.columns, bench.orders, bench.filter, bench.postFilter, bench.compare);
+        benchmark::DoNotOptimize(bench.table->GetSelected(0));
+    };
+    std::vector<int> order(rows);
+    ours();
+    PeerQuery(bench, order);
+    bool same = bench.table->GetNumSelected() == rows;
+    for (int r = 0; same && r < rows; ++r)
+        same = bench.table->GetSelected(r) == order[r];
+    if (!same)
+    {
+        state.SkipWithError("the query and the library's sort give different orders");
+        return;
+    }
+    for (auto _ : state)
+        ours();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    SetPeerRatio(state, "ours/std", ours, [&] { PeerQuery(bench, order); });
+}
+
+// The same query steps with the library's stable sort.
 void BM_TableQueryStdStableSort(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
     QueryBench bench(rows, state.range(1) != 0);
-    gcEventParams params(nullptr, bench.table);
-    gcTableTemplateRowCompare less(bench.table, bench.compare, params);
-    less.AddKey(0, 1);
-    less.AddKey(1, -1);
     std::vector<int> order(rows);
     for (auto _ : state)
-    {
-        for (int r = 0; r < rows; ++r)
-            order[r] = r;
-        std::stable_sort(order.begin(), order.end(), less);
-        benchmark::DoNotOptimize(order.data());
-    }
+        PeerQuery(bench, order);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
