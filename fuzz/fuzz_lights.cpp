@@ -1,18 +1,35 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
-// 2 placed light, 3 the network form of a light), the rest is an object
-// file, or for 3 the bit stream. Each input is read into fresh objects; a
-// template or placed light that reads is copied into another, and all are
-// destroyed.
+// 2 placed light, 3 the network form of a light, 4 omni light template), the
+// rest is an object file, or for 3 the bit stream. Each input is read into
+// fresh objects; a template or placed light that reads is copied into
+// another, and all are destroyed. An omni template that reads makes an omni
+// light, placed with a radius and looked at by a camera taken from the last
+// bytes of the input, which is culled into a view and drawn (shadow maps on
+// host surfaces, the light pass into the recorded command stream).
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/geom/eLightTemplate.h"
+#include "engine/geom/eOmniLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
+#include "engine/platform/wii/eConfigWii.h"
+#include "engine/platform/wii/eDisplayList.h"
+#include "engine/platform/wii/eVideoPlatform.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eRenderSurface.h"
+#include "engine/render/eRenderTargetCache.h"
+#include "engine/render/eRenderTargetMgr.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "sdk/gx/GX.h"
+#include "sdk/gx/GXHost.h"
+#include "tests/engine/geom/LightView.h"
 #include "tests/engine/geom/TestLight.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -35,10 +52,111 @@ void ReadAndCopy(cMemPool* pool, cFile& file)
 }
 #pragma GCC diagnostic pop
 
-void ReadStored(uint8_t selector, cFile& file)
+// The view lights are culled into, made once.
+struct LightFuzzView
+{
+    LightFuzzView()
+    {
+        config.m_nMaxDrawInfos = 64;
+        config.m_nMaxPrimaryCulls = 4;
+        config.m_nDisplayListSize = 8000;
+        eDrawContext::Initialize();
+        eDisplayList::Initialize();
+        eRendererConfig::Initialize();
+        eRenderTargetMgr::InitializeFreeList();
+        view = std::make_unique<LightView>(&pool, [](const char* name, const std::vector<uint8_t>& bytes) {
+            FuzzWriteDiscFile(name, bytes.data(), bytes.size());
+        });
+    }
+
+    eConfigWii config;
+    cDynamicMemPool pool{"fuzz light view", 256 * 1024, 0};
+    std::unique_ptr<LightView> view;
+};
+
+// A float of the input's bytes, any bits.
+float FloatAt(const uint8_t* data, size_t size, size_t offset)
+{
+    uint32_t bits = 0;
+    if (offset + 4 <= size)
+        std::memcpy(&bits, data + offset, 4);
+    float f = 0.0f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t size)
+{
+    static LightFuzzView s_view;
+    alignas(32) static uint8_t fifo[64 * 1024];
+    GXHostReset();
+    GXInit(fifo, sizeof fifo);
+    eVideoPlatform::ConfigureVertexFormats();
+    eDisplayList::Flip();
+    eRenderSurface::s_bHostSurfaces = true;
+    {
+        const size_t tail = size >= 24 ? size - 24 : 0;
+        eOmniLight light;
+        light.SetTemplatePointer(const_cast<eOmniLightTemplate*>(&kind));
+        eLightProperties p;
+        p.m_fRadius = FloatAt(data, size, tail);
+        light.SetProperties(p);
+        light.CopyUpdateToDrawState();
+
+        eDrawContext dc;
+        dc.Reset(0xFFFF, 0xFFFFFFFF);
+        dc.SetDefaults();
+        eDrawContext::ePrimaryCull primary;
+        primary.m_pRenderer = s_view.view->renderer;
+        const eViewport viewport(0, 0, 640, 480);
+        primary.m_viewport = viewport;
+        eCamera& camera = primary.m_camera;
+        camera.SetViewport(&viewport, true);
+        camera.SetFOV(75.0f, 0.1f, 1000.0f);
+        mOCS frame = mOCS::Identity();
+        frame.basis.SetH(FloatAt(data, size, tail + 4));
+        frame.position = mVec3(FloatAt(data, size, tail + 8), FloatAt(data, size, tail + 12),
+                               FloatAt(data, size, tail + 16));
+        camera.SetCameraToWorld(frame, true, false);
+        camera.SetCullType(size % 2 ? 0x1 : 0x40);
+        dc.SetCurPrimaryCull(&primary);
+        eDrawContext::eInfoGroup* group =
+            dc.CreateInfoGroup(s_view.view->ViewBin(), camera, nullptr, nullptr, 0, nullptr);
+        dc.SetCullGroups(&group, 1);
+        // Two frames: a cached map is drawn in the first and reused in the
+        // second.
+        for (unsigned cullId = 1; cullId <= 2 && group; ++cullId)
+        {
+            light.Cull(dc, camera, cullId, viewport, camera.GetWorldFrustum(), 0x7F, 0);
+            group->m_pInfos = dc.DrawInfoList(group->m_pInfos, camera, true, true);
+            group->m_pInfos = nullptr;
+        }
+        GXDrawDone();
+    }
+    eRenderTargetCache::InvalidateAll();
+    eRenderSurface::s_bHostSurfaces = false;
+    GXHostReset();
+}
+
+void ReadOmniTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
+{
+    eOmniLightTemplate kind;
+    if (!kind.Read(file, pool))
+        return;
+    eOmniLightTemplate copy;
+    copy.AssignCopy(&kind);
+    CullAndDraw(copy, data, size);
+}
+
+void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
     cDynamicMemPool pool("fuzz lights", 512 * 1024, 0);
-    switch (selector % 3)
+    if (selector % 5 == 4)
+    {
+        ReadOmniTemplate(&pool, file, data, size);
+        return;
+    }
+    switch (selector % 5)
     {
     case 0:
         ReadAndCopy<eLightTemplate>(&pool, file);
@@ -68,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    if (data[0] % 4 == 3)
+    if (data[0] % 5 == 3)
     {
         ReadNetworkForm(data + 1, size - 1);
         return 0;
@@ -76,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cFile file;
     if (!FuzzOpenDiscFile(file, data + 1, size - 1))
         return 0;
-    ReadStored(data[0], file);
+    ReadStored(data[0], file, data, size);
     file.Close(false);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eTexture.h"
+#include "engine/render/eRenderer.h"
 
 C_REFLECTED_TYPE(eLight, "Dynamic Light", 0x5A, nullptr, nullptr, nullptr, 0)
 
@@ -372,16 +373,75 @@ void eLight::Read(cInStream& in)
     in.Read(m_activationFadeTime);
 }
 
-const eMaterial* eLight::GetMaskMaterial(eDrawContext&) const
+bool eLight::ReadKindBlock(cFile& file, cMemPool* pool)
 {
-    // The light set's mask material comes with the light pass.
-    return nullptr;
+    cReadBlock block(file, 1, true);
+    if (block.GetVersion() != 1 || !eLight::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
 }
 
-void eLight::DrawSetup(eDrawContext&, const eCamera&) const {}
-
-bool eLight::ShadowSetup(eDrawContext&, const eCamera&, bool, int, int, int, int, eCamera*, eRenderTarget*) const
+void eLight::ResetKind(cMemPool* pool, bool reset)
 {
-    // The shadow targets come with the shadow passes.
-    return false;
+    if (reset)
+        eLight::Reset(pool, true);
+}
+
+int eLight::GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft) const
+{
+    if (GetShadowType(dc, 0, camera) == 0)
+        return 0;
+    return soft ? 2 : 1;
+}
+
+cHandleT<eRenderer> eLight::GetKindSubCullInfo(eDrawContext&, bool soft, bool* flag)
+{
+    if (flag)
+        *flag = false;
+    const eRenderer* renderer = eDrawContext::s_hCurrentRenderer.Get();
+    if (!renderer)
+        return cHandleT<eRenderer>();
+    return soft ? renderer->GetSoftShadowRenderer() : renderer->GetShadowRenderer();
+}
+
+void eLight::GetKindCullFrustum(eDrawContext& dc, const eCamera& camera, mFrustum* frustum, mOCS* frame) const
+{
+    GetLocalFrustum(dc, frustum, camera);
+    *frame = GetGeomDrawState().m_localToWorld;
+}
+
+void eLight::CopyLight(const eLight& other)
+{
+    eDynamicGeom::operator=(other);
+    m_fRadius = other.m_fRadius;
+    m_fFalloff = other.m_fFalloff;
+    m_bNoSpecular = other.m_bNoSpecular;
+    m_nMaterialLayer = other.m_nMaterialLayer;
+    m_attenuationTexture = other.m_attenuationTexture;
+    m_nLightMode = other.m_nLightMode;
+    for (int i = 0; i < 2; ++i)
+    {
+        m_colorSettings[i] = other.m_colorSettings[i];
+        m_intensitySettings[i] = other.m_intensitySettings[i];
+    }
+    m_colorTransitionTime = other.m_colorTransitionTime;
+    m_intensityTransitionTime = other.m_intensityTransitionTime;
+    m_fColorTransitionProgress = other.m_fColorTransitionProgress;
+    m_fIntensityTransitionProgress = other.m_fIntensityTransitionProgress;
+    m_fCurrentIntensity = other.m_fCurrentIntensity;
+    m_currentColor = other.m_currentColor;
+    m_fActivationLevel = other.m_fActivationLevel;
+    m_fActivationRate = other.m_fActivationRate;
+    m_activationFadeTime = other.m_activationFadeTime;
+    m_bShadowsInvalid = other.m_bShadowsInvalid;
+    m_bDynamicShadowDrawn = other.m_bDynamicShadowDrawn;
+    m_nSettingsCounter = other.m_nSettingsCounter;
+    m_fDrawIntensity = other.m_fDrawIntensity;
+    m_drawColor = other.m_drawColor;
+    // A cache entry names one target and sits in the cache's list once:
+    // copied, two lights would free one target. The copy draws its own.
+    InvalidateShadowCache();
 }

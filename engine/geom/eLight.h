@@ -16,7 +16,10 @@
 #include "engine/geom/eDynamicGeom.h"
 #include "engine/geom/eLightProperties.h"
 #include "engine/platform/wii/eColor.h"
+#include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderTargetCache.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
 
 #include <cstdint>
 
@@ -31,6 +34,7 @@ class eMaterial;
 class eRenderTarget;
 class eRenderer;
 class eTexture;
+class eViewport;
 struct mFrustum;
 
 class eLight : public eDynamicGeom
@@ -43,6 +47,46 @@ public:
     static constexpr unsigned kUpdateSettings = 0x02;
     // The cull flags every light takes at its reset.
     static constexpr unsigned kLightCullFlags = 0x19;
+
+    // Camera cull-type bits the passes read and set.
+    static constexpr uint32_t kCullViewPasses = 0x7;      // views: reference and make textures
+    static constexpr uint32_t kCullResizeEveryView = 0x5; // views that choose buffer sizes anew
+    static constexpr uint32_t kCullDynamicShadow = 0x8;
+    static constexpr uint32_t kCullCachedShadow = 0x10;
+    static constexpr uint32_t kCullSoftShadow = 0x20;
+    static constexpr uint32_t kCullNoDynamicShadows = 0x40; // exactly this: a view without dynamic shadows
+    // The render flag of the draw context that lets dynamic lights draw.
+    static constexpr unsigned kRenderDynamicLights = 0x20;
+    // A buffer without a shadow sub-cull.
+    static constexpr int16_t kNoSubCull = -1;
+
+    // The light-volume record the kinds build on the stack for Draw: a unit
+    // volume (vertices and a list of triangles) placed by a frame and a
+    // uniform scale.
+    struct eLightStencilVolume
+    {
+        int32_t m_nVertexCount;
+        const mVec3* m_pVertices;
+        int32_t m_nIndexCount;
+        const uint16_t* m_pIndices;
+        mOCS m_frame;
+        float m_fScale;
+    };
+    // The shared unit volumes: a sphere of radius 1 around the origin, a
+    // hemisphere of radius 1 over the light's forward axis (+Y), closed by its
+    // base, and the twelve triangles over the eight corners of a frustum in
+    // mFrustum::GetCorners order. All are closed surfaces whose triangles
+    // turn counter-clockwise seen from outside. Built once at start.
+    static constexpr int kSphereVerts = 92;
+    static constexpr int kSphereIndices = 540;
+    static constexpr int kHemiSphereVerts = 61;
+    static constexpr int kHemiSphereIndices = 354;
+    static constexpr int kFrustumIndices = 36;
+    static const mVec3 (&s_sphereStencilVerts)[kSphereVerts];
+    static const uint16_t (&s_sphereStencilIndices)[kSphereIndices];
+    static const mVec3 (&s_hemiSphereStencilVerts)[kHemiSphereVerts];
+    static const uint16_t (&s_hemiSphereStencilIndices)[kHemiSphereIndices];
+    static const uint16_t s_frustumStencilIndices[kFrustumIndices];
 
     // Light modes.
     static constexpr int kModeTemplate = 1;     // made from a light template
@@ -111,6 +155,61 @@ public:
     void Read(cInStream& in);
     using eDynamicGeom::Read;
 
+    // The render side. Culling a light into a view: it takes part, files its
+    // one draw record (the mask material) and asks for one shadow sub-cull
+    // per buffer that needs its map drawn.
+    void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
+              const mFrustum& frustum, unsigned planeMask, unsigned occlusion) const override;
+    // A shadow buffer's pass: culls the shadow casters into an info group
+    // whose draw callback is DrawShadowMap. Only the buffer index is used of
+    // value; the rest but the context and camera are not.
+    void SubCull(eDrawContext& dc, const eCamera& camera, unsigned cullId, int value, const eViewport& viewport,
+                 const mFrustum& frustum, unsigned flags) const override;
+    // Makes a procedural attenuation texture for the view before the record
+    // is drawn.
+    void PreDraw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info) const override;
+
+    // Whether the light takes part in the view: dynamic lights on, not a
+    // shadow view, a preview-only light only while baked lighting is
+    // previewed, a kind template, a material with a live template, some
+    // intensity, a mask material, and the kind's own answer.
+    bool IsValid(eDrawContext& dc, const eCamera& camera) const;
+    // The effective shadow type of a buffer (0 none, 1 cached, 2 dynamic): a
+    // dynamic map whose size shrank to an eighth of the configured one or
+    // less is kept as a cached one. 0 without a kind template.
+    int GetShadowType(eDrawContext& dc, int buffer, const eCamera& camera) const;
+    // The size of a buffer for this view, the kinds' shared rule: the
+    // configured size halved for every doubling of the camera's distance
+    // from the light's sphere beyond one radius, as a power of two, never
+    // below 32. A valid cached map keeps its size outside the main views; a
+    // changed size drops the cached map. 0 without a kind template.
+    int GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera, const mVec3& position,
+                            float radius) const;
+    // The draw callback of a shadow info group: draws the buffer's map (six
+    // faces for a cube) into its cache entry, through a blur when soft.
+    static void DrawShadowMap(eDrawContext& dc, eDrawContext::eInfoGroup* group);
+    // The buffers the kind template reports, at most four; 0 without one.
+    int GetNumShadowBuffers(eDrawContext& dc) const;
+    // Whether a buffer of this type must have its map drawn now: every
+    // frame for type 2, while the cache entry is empty for type 1.
+    bool NeedsShadowPass(int buffer, int type) const;
+
+    // The light pass. The screen rectangle a world frustum can touch,
+    // clipped to the current scissor; the current scissor when a corner lies
+    // behind the camera or the rectangle is empty.
+    static void ComputeScissor(eDrawContext& dc, const eCamera& camera, const mFrustum& frustum, eViewport* out);
+    // The shared drawing of every kind: skips a light whose shadow maps are
+    // missing, runs the stencil hooks over the volumes and draws one screen
+    // quad per material layer inside the light's rectangle.
+    void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+              const eDrawContext::eState& state, const mOCS& frame, bool useVolumes, bool maskFlag, int count,
+              const eLightStencilVolume* volumes) const;
+    using eGeom::Draw;
+    // The stencil hooks around the volumes (console half; nothing here).
+    static void SetupStencilMask(eDrawContext& dc, bool begin, eViewport* rect, bool maskFlag);
+    static void SetupStencilTest(eDrawContext& dc);
+    static void DisableStencil(eDrawContext& dc);
+
     // Virtual operations of the lights, in slot order.
     virtual const eMaterial* GetMaterial(eDrawContext& dc, const eCamera& camera) const = 0;
     virtual const eMaterial* GetMaskMaterial(eDrawContext& dc) const;
@@ -170,6 +269,29 @@ public:
     eColor GetDrawColor() const { return m_drawColor; }
 
 protected:
+    // Rules the light kinds share.
+    // The kind's block of version 1 around the light's; false, with the
+    // block passed over, for another version or a failing light block.
+    bool ReadKindBlock(cFile& file, cMemPool* pool);
+    // The kind reset: nothing without the flag; with it what Reset does.
+    void ResetKind(cMemPool* pool, bool reset);
+    // The material variant: 0 without a shadow in buffer 0, else 1 for a
+    // hard and 2 for a soft one.
+    int GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft) const;
+    // The renderer that draws a buffer: the current renderer's soft-shadow
+    // renderer for a soft kind, else its shadow renderer; the out flag
+    // becomes false.
+    static cHandleT<eRenderer> GetKindSubCullInfo(eDrawContext& dc, bool soft, bool* flag);
+    // The local frustum and the drawn frame.
+    void GetKindCullFrustum(eDrawContext& dc, const eCamera& camera, mFrustum* frustum, mOCS* frame) const;
+    // The copy of a light of the same kind: the dynamic-geom copy and every
+    // light field; the copy starts with empty shadow-map cache entries and
+    // sizes 0, so that two lights never hold one cached map.
+    void CopyLight(const eLight& other);
+    // The drawn position and radius of the light's sphere.
+    const mVec3& GetDrawPosition() const { return GetGeomDrawState().m_localToWorld.position; }
+    float GetDrawRadius() const { return GetGeomDrawState().m_worldVisVolume.radius; }
+
     // The ticks of a random point of a curve: its last key's time x a random
     // fraction; 0 for a curve without keys or none.
     template <class Graph>

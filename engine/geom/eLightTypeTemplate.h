@@ -37,6 +37,14 @@ public:
     int32_t GetKindWord() const { return m_nKindWord; }
 
 protected:
+    // The copy the kind templates share: the stored-object part and the
+    // kind word; each kind then copies its own fields.
+    void CopyKindBase(const eLightTypeTemplate& other)
+    {
+        cObject::operator=(other);
+        m_nKindWord = other.m_nKindWord;
+    }
+
     // -1 until a block of version 22 stores it.
     int32_t m_nKindWord = -1;
 };

@@ -508,6 +508,11 @@ cHandleT<eMaterial> eDrawContext::GetLightSetMtl(int slot) const
     return cHandleT<eMaterial>(lightSet->GetSlot(slot).Get());
 }
 
+cHandleT<eMaterial> eDrawContext::GetLightMaskMtl(int i) const
+{
+    return i >= 0 && i < 3 ? GetLightSetMtl(eRendererLightSet::kMask + i) : cHandleT<eMaterial>();
+}
+
 cHandleT<eMaterial> eDrawContext::GetOmniLightMtl(int i, bool variant) const
 {
     return i >= 0 && i < 3 ? GetLightSetMtl((variant ? 3 : 0) + i) : cHandleT<eMaterial>();

@@ -240,6 +240,9 @@ public:
     // material-state cache. The arrays and settings stay.
     void Reset(uint16_t geomCullFlags, uint32_t geomMaskFlags);
     void ResetCullGroups(uint32_t geomMaskFlags);
+    // The 16-bit draw mask that AddInfo tests a record's cull flags against
+    // (a light's shadow pass narrows it to its own casters).
+    void SetGeomCullFlags(uint16_t flags) { m_nGeomCullFlags = flags; }
     // The index of the renderer configuration's default render pass; 0
     // without a configuration or when that pass does not resolve.
     static int GetDefaultRenderPassIndex();
@@ -453,6 +456,20 @@ public:
     // lighting is on.
     cHandleT<eMaterial> GetSunLightMtl(eEnvironment::eSunType type) const;
     void SetPreviewBakedLighting(bool on) { m_bPreviewBakedLighting = on; }
+    // The light set's mask materials (0 the dynamic lights', 1 the sun's, 2
+    // the third), by the same rules.
+    cHandleT<eMaterial> GetLightMaskMtl(int i) const;
+    // The shadow map of each shadow buffer of the light being drawn (none:
+    // null); an index outside 0-3 changes nothing.
+    void SetShadowTexture(int buffer, eRenderTarget* target)
+    {
+        if (buffer >= 0 && buffer < kMaxShadowProjections)
+            m_pShadowTextures[buffer] = target;
+    }
+    eRenderTarget* GetShadowTexture(int buffer) const
+    {
+        return buffer >= 0 && buffer < kMaxShadowProjections ? m_pShadowTextures[buffer] : nullptr;
+    }
 
     const eViewport& GetCurViewport() const { return m_curViewport; }
     const eViewport& GetCurScissor() const { return m_curScissor; }
@@ -557,6 +574,7 @@ public:
     mMatrix4 m_textureProjection;
     uint32_t m_nLightSetupWords[2][4] = {}; // written by the lights' draw set-up
     mMatrix4 m_lightShadowProjections[kMaxShadowProjections];
+    eRenderTarget* m_pShadowTextures[kMaxShadowProjections] = {};
     mVec4 m_texelSize;
     uint32_t m_nReservedWords[2] = {0, 0};
     mVec4 m_color; // the packed colour in 0..1

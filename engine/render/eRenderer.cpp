@@ -322,3 +322,10 @@ bool eRenderer::FindBufferTarget(uint32_t bufferId, eRenderTarget** target) cons
         }
     return false;
 }
+
+cHandleT<eRenderer> eRenderer::AsRenderer(const cHandle& handle)
+{
+    const cObject* object = handle.Get();
+    return object && object->IsA(Type()) ? cHandleT<eRenderer>(static_cast<const eRenderer*>(object))
+                                         : cHandleT<eRenderer>();
+}

@@ -83,6 +83,10 @@ public:
     // step is not drawn.
     bool FindBufferTarget(uint32_t bufferId, eRenderTarget** target) const;
 
+    // References A and B as renderers; none when they name no renderer.
+    cHandleT<eRenderer> GetShadowRenderer() const { return AsRenderer(m_referenceA); }
+    cHandleT<eRenderer> GetSoftShadowRenderer() const { return AsRenderer(m_referenceB); }
+
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     // The surface index the current view was begun with (the face of a cube
@@ -106,7 +110,8 @@ public:
     cBaseArrayT<eRenderBufferSurface> m_surfaces;
     cBaseArrayT<eRenderBuffer> m_buffers;
     cBaseArrayT<eRenderEntry> m_steps; // run in order
-    // Stored, copied and visited; nothing draws through them.
+    // The renderers that draw the lights' shadow maps, hard (A) and soft
+    // (B); the other references are stored, copied and visited only.
     cHandle m_referenceA;
     cHandle m_referenceB;
     cArray<cHandleT<eRenderer>> m_childRenderers;
@@ -116,6 +121,7 @@ public:
     cHandleT<eRendererLightSet> m_lightSet;
 
 private:
+    static cHandleT<eRenderer> AsRenderer(const cHandle& handle);
     // The views drawn at the output size may use the persistent surfaces.
     bool Reuses(const eViewport& viewport) const;
     // The view surface of the first description with that id; null when

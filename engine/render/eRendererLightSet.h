@@ -21,6 +21,7 @@ public:
     static constexpr int kDirectional = 22;    // 22-24
     static constexpr int kSun = 25;            // sun types 1-3
     static constexpr int kSunPreviewBaked = 28; // any sun type while previewing baked lighting
+    static constexpr int kMask = 29;           // 29-31: the mask materials (dynamic lights, sun, third)
 
     explicit eRendererLightSet(cBase* owner = nullptr) : cObject(owner) {}
     ~eRendererLightSet() override;

@@ -215,6 +215,8 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x2F5, "eMeshInstanceDataManager", "Lighting", 0x5, "InstanceData", "light", 1, true},
         {0x5B, "eLightTypeTemplate", "Light Type Template", 0x22, "GeomTemplates", "gt", 5, false},
         {0x2E9, "eSunLight", "Sun Light", 0x5A, nullptr, nullptr, 0, false},
+        {0x273, "eOmniLightTemplate", "Omni Light Template", 0x5B, "GeomTemplates", "gt", 5, true},
+        {0x274, "eOmniLight", "Omni Light", 0x5A, nullptr, nullptr, 0, true},
         {0x276, "eLightInstanceGroup", nullptr, 0x4, nullptr, nullptr, cType::kOnDemandGroup, true},
         {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
         {0x2F7, "eMeshInstanceDataManagerGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},

@@ -363,6 +363,22 @@ void LightTypeTemplateBlock(ObjectFileWriter& w, const LightTypeTemplate& t)
     w.EndBlock();
 }
 
+void OmniLightTemplateBlock(ObjectFileWriter& w, const OmniLightTemplate& t)
+{
+    w.BeginBlock(t.version);
+    LightTypeTemplateBlock(w, t.base);
+    if (t.version >= 5)
+    {
+        w.S32(t.shadowType).U8(t.soft).S32(t.shadowSize);
+        if (t.version <= 7)
+            w.U32(t.droppedWord);
+        w.F32(t.bias1).F32(t.bias2);
+        if (t.version == 6)
+            w.U8(t.droppedByte);
+    }
+    w.EndBlock();
+}
+
 namespace
 {
 void LightSettingsRun(ObjectFileWriter& w, const LightSettings& s)

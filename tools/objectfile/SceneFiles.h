@@ -201,6 +201,24 @@ struct LightTypeTemplate
 };
 void LightTypeTemplateBlock(ObjectFileWriter& w, const LightTypeTemplate& t);
 
+// The omni light's kind template (the runtime reads versions 1 to 8): the
+// kind base block, then from version 5 the shadow-buffer type, the soft
+// byte, the buffer size, a dropped word (versions 5 to 7), the two biases
+// and a dropped byte (version 6).
+struct OmniLightTemplate
+{
+    uint32_t version = 8;
+    LightTypeTemplate base;
+    int32_t shadowType = 0;
+    uint8_t soft = 0;
+    int32_t shadowSize = 128;
+    uint32_t droppedWord = 0;
+    float bias1 = -0.001f;
+    float bias2 = 0.4f;
+    uint8_t droppedByte = 0;
+};
+void OmniLightTemplateBlock(ObjectFileWriter& w, const OmniLightTemplate& t);
+
 // The settings that light templates and placed lights store alike, from the
 // colour on.
 struct LightSettings

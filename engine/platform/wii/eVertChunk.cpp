@@ -92,6 +92,16 @@ void eVertChunk::End(eChunkHandle* handle)
 {
     if (!m_pChunk)
         return;
+    // Positions the chunk was not given (those of AddPosition(int, ...),
+    // which this format cannot hold) are the origin: their triangles have
+    // no area and draw nothing.
+    for (uint8_t* p = m_pPosition; p < m_pEnd; p += eDisplayList::kVertexSize)
+    {
+        cStoreBEFloat(p, 0.0f);
+        cStoreBEFloat(p + 4, 0.0f);
+        cStoreBEFloat(p + 8, 0.0f);
+    }
+    m_pPosition = m_pEnd;
     DCStoreRangeNoSync(m_pChunk, eDisplayList::GetChunkSize(m_nVertexCount));
     if (!handle)
         return;

@@ -10,7 +10,8 @@
 // big-endian. Each attribute is a stream of its own that advances by one
 // vertex per Add; a vertex is complete once each stream was written. The
 // attributes a chunk does not declare read as white and (0, 0). No stream
-// writes past the declared vertices.
+// writes past the declared vertices. Positions not given by End are the
+// origin.
 #include "math/mVec2.h"
 #include "math/mVec3.h"
 #include "math/mVec4.h"
@@ -71,7 +72,8 @@ public:
     void AddPosition(int, const mVec3*) {}
     void AddIndex(int, const unsigned short*) {}
     void AddCustom(int, const mVec4&) {}
-    // Writes the chunk out of the data cache; fills the handle when given.
+    // Sets the positions not given to the origin, writes the chunk out of the
+    // data cache; fills the handle when given.
     void End(eChunkHandle* handle = nullptr);
     // Vertex format 2, then the chunk as a display list. The caller sets
     // textures, blending and matrices first.

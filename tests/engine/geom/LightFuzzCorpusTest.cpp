@@ -2,8 +2,10 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
 //   fuzz_lights: the reader's selector byte (0 light template, 1 kind
-//     template through the test kind, 2 placed light, 3 network form), then
-//     an object file or, for 3, the bit stream.
+//     template through the test kind, 2 placed light, 3 network form, 4 omni
+//     light template), then an object file or, for 3, the bit stream; an
+//     omni seed ends with the light's radius and the camera's heading and
+//     position (floats in host order).
 #include "core/cOutStream.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tests/support/FuzzCorpus.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -83,6 +86,24 @@ std::vector<uint8_t> NetworkSeed()
     return seed;
 }
 
+std::vector<uint8_t> OmniSeed(uint32_t version, int32_t shadowType, float cameraY)
+{
+    std::vector<uint8_t> seed = SelectorSeed(4, [=](ObjectFileWriter& w) {
+        SceneFiles::OmniLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Bulb";
+        t.shadowType = shadowType;
+        t.soft = shadowType == 2;
+        t.shadowSize = 256;
+        SceneFiles::OmniLightTemplateBlock(w, t);
+    });
+    const float tail[6] = {2.0f, 0.0f, 0.0f, cameraY, 0.5f, 0.0f};
+    const size_t at = seed.size();
+    seed.resize(at + sizeof tail);
+    std::memcpy(seed.data() + at, tail, sizeof tail);
+    return seed;
+}
+
 TEST(LightFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -95,5 +116,8 @@ TEST(LightFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "instance_v1", InstanceSeed(1));
     CheckOrWriteSeed(dir / "instance_v2", InstanceSeed(2));
     CheckOrWriteSeed(dir / "network_form", NetworkSeed());
+    CheckOrWriteSeed(dir / "omni_v4", OmniSeed(4, 0, -10.0f));
+    CheckOrWriteSeed(dir / "omni_v6_cached", OmniSeed(6, 1, -10.0f));
+    CheckOrWriteSeed(dir / "omni_v8_dynamic_inside", OmniSeed(8, 2, -1.0f));
 }
 } // namespace

@@ -1,0 +1,484 @@
+// Lights through a view: whether they take part, their record and shadow
+// sub-culls, the shadow type and size of a buffer, shadow maps drawn into
+// cached targets, and the light pass (scissor rectangle, quads, volumes).
+#include "engine/geom/eLight.h"
+
+#include "engine/material/eInstanceTexture.h"
+#include "tests/engine/geom/LightPassFixture.h"
+#include "tests/engine/render/RenderPools.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace light_pass
+{
+// The size table with a configured size of 512 (the light's radius is 2).
+TEST_F(LightPassTest, TheBufferSizeHalvesForEveryDoublingOfTheDistance)
+{
+    m_kind->m_nShadowBufferType = 1;
+    struct Case
+    {
+        const char* name;
+        float distance; // from the light's centre
+        int configured;
+        float radius;
+        int size;
+    };
+    const Case cases[] = {
+        {"inside the sphere", 1.0f, 512, 2.0f, 512}, {"d = 3r", 8.0f, 512, 2.0f, 256},
+        {"d = 8r", 18.0f, 512, 2.0f, 64},           {"d = 100r", 202.0f, 512, 2.0f, 32},
+        {"never below 32", 18.0f, 16, 2.0f, 32},     {"radius 0", 18.0f, 512, 0.0f, 512},
+        {"no configured size", 18.0f, 0, 2.0f, 32},  {"a negative one", 18.0f, -8, 2.0f, 32},
+        {"far away", 1e18f, 512, 2.0f, 32},          {"d / r beyond any float", 1e18f, 512, 1e-30f, 512},
+        {"a distance beyond any float", 1e38f, 512, 2.0f, 512},
+    };
+    BeginFrame();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_kind->m_nShadowBufferSize = c.configured;
+        m_light->GetGeomDrawState().m_worldVisVolume.radius = c.radius;
+        PlaceCamera(c.distance);
+        EXPECT_EQ(m_light->GetShadowBufferSize(Dc(), 0, m_camera), c.size);
+    }
+    EXPECT_EQ(m_light->GetShadowBufferSize(Dc(), 4, m_camera), 0) << "no fifth buffer";
+
+    // A changed size drops the cached map; outside the main views a valid
+    // map keeps its size.
+    m_kind->m_nShadowBufferSize = 512;
+    m_light->GetGeomDrawState().m_worldVisVolume.radius = 2.0f;
+    PlaceCamera(8.0f);
+    ASSERT_EQ(m_light->GetShadowBufferSize(Dc(), 0, m_camera), 256);
+    eRenderTargetCacheHandle& entry = m_light->GetShadowCacheEntry(0);
+    ASSERT_TRUE(eRenderTargetCache::Allocate(&entry, eRenderSurface::kSurfaceTypeCube, 256, 256, 0x82,
+                                             eRenderSurface::kFormatColor, eRenderSurface::kFormatDepth));
+    eCamera shadowView = m_camera;
+    shadowView.SetCullType(0x10);
+    PlaceCamera(18.0f);
+    shadowView.SetCameraToWorld(m_camera.GetCameraToWorld(), true, false);
+    EXPECT_EQ(m_light->GetShadowBufferSize(Dc(), 0, shadowView), 256) << "kept";
+    EXPECT_TRUE(eRenderTargetCache::IsValid(&entry));
+    EXPECT_EQ(m_light->GetShadowBufferSize(Dc(), 0, m_camera), 64);
+    EXPECT_FALSE(eRenderTargetCache::IsValid(&entry)) << "the new size drops the map";
+    EXPECT_EQ(m_light->GetShadowBufferSizeUsed(0), 64);
+}
+
+TEST_F(LightPassTest, TakingPartIsDecidedInOrder)
+{
+    const auto mode = [](LightPassTest& t, int lightMode) {
+        eLightProperties p;
+        p.m_fRadius = 2.0f;
+        p.m_nLightMode = lightMode;
+        t.m_light->SetProperties(p);
+    };
+    const auto activate = [](LightPassTest& t, bool on) {
+        t.m_light->Activate(on, cTimeValue());
+        t.m_light->Update(cTimeValue(), cTimeValue());
+        t.m_light->CopyUpdateToDrawState();
+    };
+    eMaterial* const omni = SlotMaterial(0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(LightPassTest&)> change;
+        std::function<void(LightPassTest&)> undo;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"as set up", [](LightPassTest&) {}, [](LightPassTest&) {}, true},
+        {"dynamic lights off",
+         [](LightPassTest& t) { eDrawContext::s_nDefaultRenderFlags = t.m_savedFlags & ~eLight::kRenderDynamicLights; },
+         [](LightPassTest& t) { eDrawContext::s_nDefaultRenderFlags = t.m_savedFlags; }, false},
+        {"a dynamic shadow view", [](LightPassTest& t) { t.m_view.m_camera.SetCullType(0x8); },
+         [](LightPassTest&) {}, false},
+        {"a cached shadow view", [](LightPassTest& t) { t.m_view.m_camera.SetCullType(0x11); },
+         [](LightPassTest&) {}, false},
+        {"preview-only without preview", [&](LightPassTest& t) { mode(t, eLight::kModePreviewOnly); },
+         [&](LightPassTest& t) { mode(t, 0); }, false},
+        {"preview-only with preview",
+         [&](LightPassTest& t) {
+             mode(t, eLight::kModePreviewOnly);
+             t.Dc().SetPreviewBakedLighting(true);
+         },
+         [&](LightPassTest& t) {
+             mode(t, 0);
+             t.Dc().SetPreviewBakedLighting(false);
+         },
+         true},
+        {"no kind template", [](LightPassTest& t) { t.m_light->SetTemplatePointer(nullptr); },
+         [](LightPassTest& t) { t.m_light->SetTemplatePointer(t.m_kind); }, false},
+        {"a material without a live template", [omni](LightPassTest&) { omni->m_template.Empty(); },
+         [omni](LightPassTest& t) { omni->m_template = t.m_template; }, false},
+        {"no omni material", [](LightPassTest& t) { t.m_renderer->m_lightSet = t.m_maskOnlySet; },
+         [](LightPassTest& t) { t.m_renderer->m_lightSet = t.m_lightSet; }, false},
+        {"intensity 0", [&](LightPassTest& t) { activate(t, false); }, [&](LightPassTest& t) { activate(t, true); },
+         false},
+        {"no mask material", [](LightPassTest& t) { t.m_renderer->m_lightSet = t.m_noMaskSet; },
+         [](LightPassTest& t) { t.m_renderer->m_lightSet = t.m_lightSet; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BeginFrame();
+        c.change(*this);
+        Dc().SetDefaults();
+        EXPECT_EQ(m_light->IsValid(Dc(), m_view.m_camera), c.valid);
+        Cull(*m_light, ++m_cullId);
+        EXPECT_EQ(Records(), c.valid ? 1 : 0);
+        c.undo(*this);
+    }
+}
+
+TEST_F(LightPassTest, ALightFilesOneRecordPerCullAndItsShadowSubCulls)
+{
+    m_kind->m_nShadowBufferType = 1;
+    BeginFrame();
+    Cull(*m_light, 7);
+    Cull(*m_light, 7);
+    ASSERT_EQ(Records(), 1) << "culled twice with one id";
+    const eDrawContext::eInfo& record = *m_group->m_pInfos;
+    EXPECT_EQ(record.m_pMaterial, SlotMaterial(eRendererLightSet::kMask));
+    EXPECT_EQ(record.m_nSubCulls[0], 0);
+    EXPECT_EQ(record.m_nSubCulls[1], -1);
+    ASSERT_EQ(Dc().GetNumSubCulls(), 1);
+    EXPECT_EQ(Dc().GetSubCull(0).m_nCullType, eLight::kCullCachedShadow);
+    EXPECT_EQ(Dc().GetSubCull(0).m_nSubCullFlags, 0x40);
+    EXPECT_FLOAT_EQ(record.m_fDepth, 10.0f) << "sorted by distance";
+
+    // A view without dynamic shadows: a missing cached map still gets its
+    // pass, a dynamic one none.
+    struct Case
+    {
+        int type;
+        bool soft;
+        int subCulls;
+        uint32_t cullType;
+    };
+    const Case cases[] = {{1, false, 1, 0x10}, {2, false, 0, 0}, {2, true, 0, 0}, {0, false, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        m_kind->m_nShadowBufferType = c.type;
+        m_kind->m_bSoftShadow = c.soft;
+        BeginFrame();
+        m_view.m_camera.SetCullType(eLight::kCullNoDynamicShadows);
+        Cull(*m_light, ++m_cullId);
+        EXPECT_EQ(Records(), 1);
+        ASSERT_EQ(Dc().GetNumSubCulls(), c.subCulls);
+        if (c.subCulls)
+        {
+            EXPECT_EQ(Dc().GetSubCull(0).m_nCullType, c.cullType);
+        }
+    }
+    m_kind->m_nShadowBufferType = 2;
+    m_kind->m_bSoftShadow = true;
+    BeginFrame();
+    Cull(*m_light, ++m_cullId);
+    ASSERT_EQ(Dc().GetNumSubCulls(), 1);
+    EXPECT_EQ(Dc().GetSubCull(0).m_nCullType, eLight::kCullDynamicShadow | eLight::kCullSoftShadow);
+}
+
+// Type 1: the six faces are drawn in the first frame and not again until
+// the light moves.
+TEST_F(LightPassTest, ACachedCubeMapIsDrawnOnceUntilTheLightMoves)
+{
+    m_kind->m_nShadowBufferType = 1;
+    Mark();
+    Frame(*m_light);
+    EXPECT_EQ(m_light->faces, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
+    EXPECT_EQ(Quads(), 1) << "drawn in the same frame";
+    EXPECT_EQ(Dc().GetShadowTexture(0), m_light->GetShadowCacheEntry(0).m_pTarget);
+
+    m_light->faces.clear();
+    Mark();
+    Frame(*m_light);
+    EXPECT_TRUE(m_light->faces.empty());
+    EXPECT_EQ(Quads(), 1);
+
+    mOCS moved = mOCS::Identity();
+    moved.position = mVec3(0.5f, 0.0f, 0.0f);
+    m_light->SetLocalToWorld(moved);
+    m_light->UpdateLocalToWorld();
+    m_light->CopyUpdateToDrawState();
+    EXPECT_FALSE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
+    Frame(*m_light);
+    EXPECT_EQ(m_light->faces.size(), 6u);
+}
+
+// A dynamic map is drawn every frame and dropped after it; shrunk to an
+// eighth or less of its configured size it is kept as a cached one.
+TEST_F(LightPassTest, ADynamicMapShrunkFarEnoughIsKeptAsACachedOne)
+{
+    m_kind->m_nShadowBufferType = 2;
+    Frame(*m_light);
+    Frame(*m_light);
+    EXPECT_EQ(m_light->faces.size(), 12u) << "every frame";
+    EXPECT_FALSE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0))) << "one frame only";
+
+    PlaceCamera(18.0f); // 64 of 512
+    m_light->faces.clear();
+    BeginFrame();
+    EXPECT_EQ(m_light->GetShadowType(Dc(), 0, m_camera), 1);
+    Frame(*m_light);
+    Frame(*m_light);
+    EXPECT_EQ(m_light->faces.size(), 6u) << "drawn once, then reused";
+    EXPECT_TRUE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
+}
+
+TEST_F(LightPassTest, ALightWhoseMapCannotBeMadeIsSkippedForTheFrame)
+{
+    m_kind->m_nShadowBufferType = 1;
+    eRenderSurface::s_bHostSurfaces = false; // nothing can be allocated
+    Mark();
+    Frame(*m_light);
+    EXPECT_TRUE(m_light->faces.empty());
+    EXPECT_EQ(Quads(), 0);
+
+    // A full sub-cull table: no pass, no light.
+    eRenderSurface::s_bHostSurfaces = true;
+    BeginFrame();
+    while (Dc().AddSubCull(nullptr, 0, 0, 0) >= 0)
+    {
+    }
+    Cull(*m_light, ++m_cullId);
+    ASSERT_EQ(Records(), 1);
+    EXPECT_EQ(m_group->m_pInfos->m_nSubCulls[0], -1);
+    Mark();
+    DrawView();
+    EXPECT_EQ(Quads(), 0);
+
+    Frame(*m_light);
+    EXPECT_EQ(m_light->faces.size(), 6u) << "the next frame with room draws it";
+}
+
+TEST_F(LightPassTest, ASoftMapWithoutItsBlurTargetEmptiesTheEntry)
+{
+    m_kind->m_nShadowBufferType = 1;
+    m_kind->m_bSoftShadow = true;
+    eTexture* blur = m_lights->New<eInstanceTexture>();
+    eRendererConfig::Get()->m_shadowTextures[0] = blur;
+    // Leave room for the cached map only.
+    std::vector<eRenderTarget*> fillers;
+    while (FreeTargets() > 1)
+        fillers.push_back(eRenderTargetMgr::Allocate(eRenderSurface::kSurfaceType2D, 0, 0, 0,
+                                                     eRenderSurface::kFormatNone, eRenderSurface::kFormatNone));
+    BeginFrame();
+    ASSERT_EQ(m_light->GetShadowBufferSize(Dc(), 0, m_view.m_camera), 128);
+    eDrawContext::eInfoGroup group;
+    group.m_pGeom = m_light.get();
+    group.m_pCamera = &m_view.m_camera;
+    group.m_nExclusionMask = 0 | (1 << 8);
+    eLight::DrawShadowMap(Dc(), &group);
+    EXPECT_TRUE(m_light->faces.empty());
+    EXPECT_FALSE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
+    EXPECT_EQ(m_light->GetShadowBufferSizeUsed(0), 0) << "chosen again";
+    Mark();
+    Frame(*m_light);
+    EXPECT_EQ(Quads(), 0) << "no map, no light";
+    for (eRenderTarget* t : fillers)
+        eRenderTargetMgr::Free(t);
+    eRendererConfig::Get()->m_shadowTextures[0].Empty();
+}
+
+// The scissor rectangle against glm's projection of the same corners.
+TEST_F(LightPassTest, TheScissorIsTheProjectedFrustumClippedToTheCurrentScissor)
+{
+    BeginFrame();
+    const eViewport full(0, 0, 640, 480);
+    Dc().SetScissor(&full, true);
+    mFrustum local;
+    local.SetOrtho(-1.0f, 1.0f, -1.5f, 0.5f, 2.0f, -0.5f);
+    mOCS at = mOCS::Identity();
+    at.position = mVec3(0.5f, 0.0f, 0.25f);
+    mFrustum world;
+    world.Xform(local, at);
+
+    glm::mat4 proj(1.0f);
+    const mMatrix4& m = m_camera.GetWorldToProjection();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            proj[r][c] = m[r][c]; // glm's columns are our rows
+    mVec3 corners[8];
+    world.GetCorners(corners);
+    float x0 = FLT_MAX, x1 = -FLT_MAX, y0 = FLT_MAX, y1 = -FLT_MAX;
+    for (const mVec3& c : corners)
+    {
+        const glm::vec3 w = glm::project(glm::vec3(c.x, c.y, c.z), glm::mat4(1.0f), proj, glm::vec4(0, 0, 640, 480));
+        x0 = std::min(x0, w.x);
+        x1 = std::max(x1, w.x);
+        y0 = std::min(y0, 480.0f - w.y);
+        y1 = std::max(y1, 480.0f - w.y);
+    }
+    eViewport rect;
+    eLight::ComputeScissor(Dc(), m_camera, world, &rect);
+    EXPECT_EQ(rect.m_x, static_cast<int>(x0));
+    EXPECT_EQ(rect.m_y, static_cast<int>(y0));
+    EXPECT_EQ(rect.m_x + rect.m_w, static_cast<int>(x1));
+    EXPECT_EQ(rect.m_y + rect.m_h, static_cast<int>(y1));
+    EXPECT_GT(rect.m_w, 10);
+    EXPECT_GT(rect.m_h, 10);
+
+    const eViewport narrow(300, 200, 20, 30);
+    Dc().SetScissor(&narrow, true);
+    eLight::ComputeScissor(Dc(), m_camera, world, &rect);
+    EXPECT_EQ(rect, narrow) << "clipped to the current scissor";
+
+    // A corner behind the camera, or a huge frustum: the current scissor.
+    local.SetOrtho(-20.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f);
+    world.Xform(local, mOCS::Identity());
+    eLight::ComputeScissor(Dc(), m_camera, world, &rect);
+    EXPECT_EQ(rect, narrow);
+    Dc().SetScissor(&full, true);
+    local.SetOrtho(-1e30f, 1e30f, -1e30f, 1e30f, 1e30f, -1e30f);
+    world.Xform(local, mOCS::Identity());
+    eLight::ComputeScissor(Dc(), m_camera, world, &rect);
+    EXPECT_EQ(rect, full);
+    // Coordinates beyond any integer saturate instead of wrapping.
+    local.SetOrtho(9.0f, 10.0f, -1e30f, 1e30f, 1.0f, -1.0f);
+    at.position = mVec3(0.0f, -9.9999f, 0.0f);
+    world.Xform(local, at);
+    eLight::ComputeScissor(Dc(), m_camera, world, &rect);
+    EXPECT_EQ(rect.m_x, 0);
+    EXPECT_EQ(rect.m_w, 640);
+}
+
+TEST_F(LightPassTest, EveryLayerOfTheMaterialDrawsOneQuad)
+{
+    eMaterial* material = SlotMaterial(0);
+    eMaterial* extra = ConfigMaterial(cGUID(0x11A7F004, 1));
+    material->m_layerMaterials.SetSize(3, cHandleT<eMaterial>());
+    material->m_layerMaterials[0] = extra;
+    material->m_layerMaterials[1] = cHandleT<eMaterial>(); // unresolved: skipped
+    material->m_layerMaterials[2] = extra;
+    Mark();
+    Frame(*m_light);
+    EXPECT_EQ(Quads(), 3);
+
+    // Full-screen lights cover the view; without them the quad is the
+    // light's rectangle.
+    material->m_layerMaterials.SetSize(0, cHandleT<eMaterial>());
+    Mark();
+    Frame(*m_light);
+    const auto quadCorners = [this] {
+        std::pair<float, float> lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+        for (const GXCall& c : Since(true))
+            if (c.id == kGXCallDraw && c.U(0) == GX_QUADS)
+                for (int i = 0; i < 4; ++i)
+                {
+                    GXVertex v{};
+                    if (!c.ReadVertex(i, &v))
+                        continue;
+                    lo = {std::min(lo.first, v.pos[0]), std::min(lo.second, v.pos[2])};
+                    hi = {std::max(hi.first, v.pos[0]), std::max(hi.second, v.pos[2])};
+                }
+        return std::make_pair(lo, hi);
+    };
+    auto [lo, hi] = quadCorners();
+    EXPECT_GT(lo.first, 0.0f);
+    EXPECT_LT(hi.first, 640.0f);
+    PlaceCamera(1.0f); // inside the volume: a corner behind the camera
+    const eViewport full(0, 0, 640, 480);
+    BeginFrame();
+    Dc().SetScissor(&full, true);
+    Cull(*m_light, ++m_cullId);
+    Mark();
+    DrawView();
+    std::tie(lo, hi) = quadCorners();
+    EXPECT_EQ(lo.first, 0.0f);
+    EXPECT_EQ(lo.second, 0.0f);
+    EXPECT_EQ(hi.first, 640.0f);
+    EXPECT_EQ(hi.second, 480.0f);
+}
+
+// The volume's positions are not held by this console's chunks: they draw
+// nothing (every triangle has no area).
+TEST_F(LightPassTest, AVolumeAddsNoTriangleWithArea)
+{
+    Mark();
+    Frame(*m_light);
+    int triangles = 0;
+    for (const GXCall& c : Since(true))
+    {
+        if (c.id != kGXCallDraw || c.U(0) != GX_TRIANGLES)
+            continue;
+        ASSERT_EQ(c.U(2), static_cast<uint32_t>(eLight::kSphereIndices));
+        for (uint32_t i = 0; i < c.U(2); ++i)
+        {
+            GXVertex v{};
+            ASSERT_TRUE(c.ReadVertex(static_cast<int>(i), &v));
+            EXPECT_EQ(v.pos[0], 0.0f);
+            EXPECT_EQ(v.pos[1], 0.0f);
+            EXPECT_EQ(v.pos[2], 0.0f);
+        }
+        ++triangles;
+    }
+    EXPECT_EQ(triangles, 1) << "one volume";
+}
+
+// The shared unit volumes are closed surfaces turned outwards: every edge
+// is walked once each way, and each triangle faces away from the inside.
+TEST(LightVolumes, TheUnitVolumesAreClosedAndFaceOutwards)
+{
+    struct Volume
+    {
+        const char* name;
+        const mVec3* verts;
+        int numVerts;
+        const uint16_t* indices;
+        int numIndices;
+        mVec3 inside;
+        float radius;
+    };
+    mFrustum frustum;
+    frustum.SetFOV(60.0f, 40.0f, 1.0f, 5.0f);
+    mVec3 corners[8];
+    frustum.GetCorners(corners);
+    const Volume volumes[] = {
+        {"sphere", eLight::s_sphereStencilVerts, 92, eLight::s_sphereStencilIndices, 540, mVec3(0, 0, 0), 1.0f},
+        {"hemisphere", eLight::s_hemiSphereStencilVerts, 61, eLight::s_hemiSphereStencilIndices, 354,
+         mVec3(0, 0.25f, 0), 1.0f},
+        {"frustum", corners, 8, eLight::s_frustumStencilIndices, 36, mVec3(0, 3.0f, 0), 0.0f},
+    };
+    for (const Volume& v : volumes)
+    {
+        SCOPED_TRACE(v.name);
+        std::map<std::pair<int, int>, int> edges;
+        for (int k = 0; k < v.numIndices; k += 3)
+        {
+            const uint16_t* t = &v.indices[k];
+            for (int e = 0; e < 3; ++e)
+            {
+                ASSERT_LT(t[e], v.numVerts);
+                ++edges[{t[e], t[(e + 1) % 3]}];
+            }
+            mVec3 ab, ac, n, centroid;
+            ab.Sub(v.verts[t[1]], v.verts[t[0]]);
+            ac.Sub(v.verts[t[2]], v.verts[t[0]]);
+            n.Cross(ab, ac);
+            centroid.AddScaled(v.verts[t[0]], 1.0f / 3, v.verts[t[1]], 1.0f / 3, v.verts[t[2]], 1.0f / 3);
+            centroid.Sub(v.inside);
+            EXPECT_GT(n.Dot(centroid), 0.0f) << "triangle " << k / 3;
+        }
+        for (const auto& [edge, count] : edges)
+        {
+            EXPECT_EQ(count, 1) << edge.first << "-" << edge.second;
+            EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+        }
+        if (v.radius > 0.0f)
+            for (int i = 0; i < v.numVerts; ++i)
+            {
+                EXPECT_NEAR(v.verts[i].Length(), v.radius, 1e-5f) << i;
+                EXPECT_GE(v.verts[i].y, v.inside.y == 0.0f ? -1.0f : 0.0f) << i;
+            }
+    }
+}
+} // namespace light_pass
