@@ -14,10 +14,12 @@
 // pause and group bookkeeping and an idle emitter's save record. Mixing the
 // effects they play comes with the track instances.
 #include "core/cHandle.h"
+#include "core/cPoolObject.h"
 #include "core/cTimeValue.h"
 
 #include <cstdint>
 
+class cBase;
 class cInStream;
 class cMemPool;
 class cOutStream;
@@ -47,7 +49,7 @@ private:
     uint16_t m_value = 0;
 };
 
-class eSound
+class eSound : public cPoolObject
 {
 public:
     enum eFlags : uint16_t
@@ -72,6 +74,9 @@ public:
     using tEventCallback = void (*)(eEventType, const eSoundTrackData*, void*, int);
 
     eSound() = default;
+    // An emitter of an object (an entity's sound channel), made in a pool
+    // with new (pool).
+    explicit eSound(cBase* owner) : m_pOwner(owner) {}
     eSound(const eSound&) = delete;
     eSound& operator=(const eSound&) = delete;
     // Stops at once: the emitter leaves its rings.
@@ -119,6 +124,17 @@ public:
     void Write(cOutStream& stream) const;
     bool Read(cInStream& stream);
 
+    // The object that owns the emitter (null for the 2-D slots), its slot
+    // number among the owner's channels and the node of the owner's model
+    // it follows (-1: none).
+    cBase* GetOwner() const { return m_pOwner; }
+    void SetSlot(short slot) { m_nSlot = slot; }
+    short GetSlot() const { return m_nSlot; }
+    void SetSubIndex(int node) { m_nSubIndex = node; }
+    int GetSubIndex() const { return m_nSubIndex; }
+    // Raises the on bits of the flag word, then clears the off bits.
+    void SetSoundFlagsOnOff(uint16_t on, uint16_t off) { m_nFlags = static_cast<uint16_t>((m_nFlags | on) & ~off); }
+
     bool IsInPlayedRing() const { return m_pPlayedNext != nullptr; }
     bool IsInActiveRing() const { return m_pActiveNext != nullptr; }
 
@@ -137,6 +153,9 @@ public:
     cTimeValue m_start = 0;
     void* m_pUserData = nullptr;
     int m_nUserValue = 0;
+    cBase* m_pOwner = nullptr;
+    int m_nSubIndex = -1;
+    short m_nSlot = -1;
 
     // The twelfth root of 2: a semitone as a frequency ratio.
     static const float s_f12thRoot2;
