@@ -89,8 +89,9 @@ public:
 
     // Whether any bit of mask is set in the flags byte.
     bool GetFlag(int mask) const { return (m_nFlags & mask) != 0; }
-    uint8_t GetFlags() const { return m_nFlags; }
-    void SetFlags(uint8_t flags) { m_nFlags = flags; }
+    // The template's flags byte (the object flags are cObject's).
+    uint8_t GetTemplateFlags() const { return m_nFlags; }
+    void SetTemplateFlags(uint8_t flags) { m_nFlags = flags; }
 
     // Whether value names a valid entry of its enumeration that the
     // categories hold (both words compared).

@@ -100,7 +100,7 @@ TEST_F(EntityTemplateTest, EachVersionReadsItsFields)
         ASSERT_TRUE(ReadTemplate(t, Full(row.version, row.storedMode), &marker));
         EXPECT_EQ(marker, kMarker);
         EXPECT_STREQ(t->GetName(), "Full");
-        EXPECT_EQ(t->GetFlags(), gcEntityTemplate::kFlagDefaultRelationships | gcEntityTemplate::kFlagQueriesTriggers);
+        EXPECT_EQ(t->GetTemplateFlags(), gcEntityTemplate::kFlagDefaultRelationships | gcEntityTemplate::kFlagQueriesTriggers);
         EXPECT_EQ(t->GetGeomTemplate().Get(), model);
         ASSERT_EQ(t->GetSubGeomConfigs().GetSize(), 1);
         const gcEntityGeomConfig* geom = t->GetSubGeomConfigs()[0];

@@ -250,7 +250,7 @@ TEST_F(EntityTest, NetworkModesGiveTheirFlags)
 TEST_F(EntityTest, WithoutAModelTemplateThereIsNoAttackStateAndNoSkin)
 {
     gcEntityTemplate* t = Make<gcEntityTemplate>();
-    t->SetFlags(gcEntityTemplate::kFlagAttackState);
+    t->SetTemplateFlags(gcEntityTemplate::kFlagAttackState);
     gcEntity* entity = Make<gcEntity>();
     entity->SetTemplate(t);
     entity->GetModel()->SetSkin(7, 7, 7, 7);
@@ -571,7 +571,7 @@ TEST_F(EntityTest, DamagedBlocksAreRefusedWithNothingChanged)
         EXPECT_FALSE(ReadTemplate(t, damaged, &marker));
         EXPECT_EQ(marker, kMarker);
         EXPECT_EQ(t->GetName(), templateName);
-        EXPECT_EQ(t->GetFlags(), gcEntityTemplate::kFlagDefaultRelationships);
+        EXPECT_EQ(t->GetTemplateFlags(), gcEntityTemplate::kFlagDefaultRelationships);
         ASSERT_EQ(t->GetSubGeomConfigs().GetSize(), subGeoms);
         EXPECT_EQ(t->GetSubGeomConfigs()[0], firstGeom);
         EXPECT_EQ(t->GetControllerTemplates().GetSize(), 2);
