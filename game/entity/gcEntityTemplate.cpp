@@ -16,22 +16,30 @@ namespace
 // A stored handle takes at least its short type id and record version.
 constexpr unsigned kStoredHandleSize = 4;
 
-// Reads a u32 count of stored handles, checked against what remains of the
-// block, then the handles into out (a scratch array).
-template <class Handle>
-bool ReadHandles(cReadBlock& block, cMemPool* pool, cArray<Handle>& out)
+// Reads a u32 count, checked against what remains of the block (each
+// element takes at least minSize bytes) before anything is allocated, then
+// that many elements with read into out (a scratch array).
+template <class T, class ReadOne>
+bool ReadCounted(cReadBlock& block, unsigned minSize, cArray<T>& out, ReadOne read)
 {
     uint32_t count = 0;
-    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, kStoredHandleSize))
+    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, minSize))
         return false;
     const int n = static_cast<int>(count);
     out.SetSize(n);
     if (out.GetSize() != n)
         return false;
     for (int i = 0; i < n; ++i)
-        if (!out[i].Read(block, pool))
+        if (!read(out[i]))
             return false;
     return true;
+}
+
+// A u32 count of stored handles, then the handles.
+template <class Handle>
+bool ReadHandles(cReadBlock& block, cMemPool* pool, cArray<Handle>& out)
+{
+    return ReadCounted(block, kStoredHandleSize, out, [&](Handle& handle) { return handle.Read(block, pool); });
 }
 
 // A stored enumeration value read in pool, with the stored-value rule.
@@ -42,21 +50,12 @@ bool ReadValue(cReadBlock& block, cMemPool* pool, cEnumerationValue& value)
     return ok;
 }
 
-// A u32 count of enumeration values (each a handle and a sub-handle),
-// checked against what remains of the block, then the values.
+// A u32 count of enumeration values (each a handle and a sub-handle), then
+// the values.
 bool ReadValues(cReadBlock& block, cMemPool* pool, cArray<cEnumerationValue>& out)
 {
-    uint32_t count = 0;
-    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, kStoredHandleSize + 4))
-        return false;
-    const int n = static_cast<int>(count);
-    out.SetSize(n);
-    if (out.GetSize() != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (!ReadValue(block, pool, out[i]))
-            return false;
-    return true;
+    return ReadCounted(block, kStoredHandleSize + 4, out,
+                       [&](cEnumerationValue& value) { return ReadValue(block, pool, value); });
 }
 } // namespace
 
@@ -201,17 +200,8 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
 
 bool gcEntityTemplate::ReadHandleTable(cReadBlock& block, cMemPool* pool, cArray<cArray<cHandle>>& table)
 {
-    uint32_t rows = 0;
-    if (!block.Read(rows) || rows > cArrayStorage::kCountMask || !block.CanHold(rows, 4))
-        return false;
-    const int n = static_cast<int>(rows);
-    table.SetSize(n);
-    if (table.GetSize() != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (!ReadHandles(block, pool, table[i]))
-            return false;
-    return true;
+    // Every set takes at least its count.
+    return ReadCounted(block, 4, table, [&](cArray<cHandle>& slots) { return ReadHandles(block, pool, slots); });
 }
 
 void gcEntityTemplate::Reset(cMemPool* pool, bool)
