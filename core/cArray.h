@@ -44,6 +44,15 @@ public:
         m_pData = data;
     }
 
+    // Exchanges the elements of two arrays of the same pool without copying
+    // them (a reader fills a scratch array and swaps it in on success).
+    void Swap(cArrayBase& other) noexcept
+    {
+        T* data = m_pData;
+        m_pData = other.m_pData;
+        other.m_pData = data;
+    }
+
     // Destroys the elements and frees the block.
     void RemoveAll()
     {

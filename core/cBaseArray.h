@@ -30,6 +30,19 @@ public:
     // Resizes, keeping the first min(n, count) elements; new slots are null,
     // elements beyond n are deleted.
     void SetSize(int n);
+    // Exchanges the elements of two arrays of the same pool and owner without
+    // copying them (a reader fills a scratch array and swaps it in on
+    // success); the elements keep their owner.
+    void Swap(cBaseArray& other) noexcept
+    {
+        cBase** data = m_pData;
+        m_pData = other.m_pData;
+        other.m_pData = data;
+    }
+    // Puts obj in slot i without deleting what the slot held: for functions
+    // that make, keep or delete the element of a slot themselves. The slot's
+    // object becomes the array's to delete; its owner is left as it is.
+    void Store(int i, cBase* obj) { m_pData[i] = obj; }
     // Deletes element i and closes the gap.
     void RemoveAt(int i);
     // Inserts obj before element i (a negative index counts as 0, one past
@@ -110,6 +123,7 @@ public:
     T* operator[](int i) const { return static_cast<T*>(m_pData[i]); }
     bool InsertAt(int i, T* obj) { return cBaseArray::InsertAt(i, obj); }
     void Set(int i, T* obj) { cBaseArray::Set(i, obj); }
+    void Store(int i, T* obj) { cBaseArray::Store(i, obj); }
     // As cBaseArray::Read; a stored element whose type does not derive from
     // T is passed over and leaves its slot null.
     bool Read(cReadBlock& block) { return ReadTyped<T>(block); }

@@ -7,6 +7,7 @@
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 #include "engine/geom/eDynamicGeom.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
 
 class cName;
 class eAnimation;
@@ -14,6 +15,7 @@ class eCollisionMaskSet;
 class eDynamicMesh;
 class eModelAnimationState;
 class eRigidBodyState;
+class eSkin;
 class eSurfacePropertySet;
 class eWorld;
 struct eOcclusionMesh;
@@ -52,6 +54,41 @@ public:
 
     // Whether the template names a mesh that resolves.
     bool HasMesh() const;
+
+    // The skin and the indices of its material, surface and collision-mask
+    // sets; SetSkin with four indices picks the skin by index. Only recorded
+    // so far: applying them comes with skins.
+    void SetSkin(cHandleT<eSkin> skin, int materialSet, int surfaceSet, int collisionMaskSet)
+    {
+        m_skin = skin;
+        m_nSkinIndex = -1;
+        m_nMaterialSetIndex = materialSet;
+        m_nSurfaceSetIndex = surfaceSet;
+        m_nCollisionMaskSetIndex = collisionMaskSet;
+    }
+    void SetSkin(int skin, int materialSet, int surfaceSet, int collisionMaskSet)
+    {
+        m_skin = cHandleT<eSkin>();
+        m_nSkinIndex = skin;
+        m_nMaterialSetIndex = materialSet;
+        m_nSurfaceSetIndex = surfaceSet;
+        m_nCollisionMaskSetIndex = collisionMaskSet;
+    }
+    const cHandleT<eSkin>& GetSkin() const { return m_skin; }
+    int GetSkinIndex() const { return m_nSkinIndex; }
+    int GetMaterialSetIndex() const { return m_nMaterialSetIndex; }
+    int GetSurfaceSetIndex() const { return m_nSurfaceSetIndex; }
+    int GetCollisionMaskSetIndex() const { return m_nCollisionMaskSetIndex; }
+
+    // The model's entry of its region's baked per-instance lighting.
+    const eMeshInstanceDataManager::tRef& GetInstanceLighting() const { return m_instanceLighting; }
+    void SetInstanceLighting(const eMeshInstanceDataManager::tRef& lighting) { m_instanceLighting = lighting; }
+
+    // Called by the owner's installed callback when the animation of a layer
+    // completes (model, layer).
+    using tAnimationCompletedCallback = void (*)(eDynamicModel*, int);
+    void SetAnimationCompletedCallback(tAnimationCompletedCallback callback) { m_pAnimationCompleted = callback; }
+    tAnimationCompletedCallback GetAnimationCompletedCallback() const { return m_pAnimationCompleted; }
 
     // Requests for the next update (pose, bounds and attachments to be
     // brought up to date); Update applies and clears them.
@@ -118,4 +155,11 @@ private:
     eRigidBodyState* m_pColliderStates = nullptr;
     int m_nColliderStates = 0;
     uint32_t m_nUpdateRequests = 0;
+    cHandleT<eSkin> m_skin;
+    int m_nSkinIndex = -1;
+    int m_nMaterialSetIndex = -1;
+    int m_nSurfaceSetIndex = -1;
+    int m_nCollisionMaskSetIndex = -1;
+    eMeshInstanceDataManager::tRef m_instanceLighting;
+    tAnimationCompletedCallback m_pAnimationCompleted = nullptr;
 };

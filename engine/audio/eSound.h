@@ -141,6 +141,8 @@ public:
     void SetSoundFlagsOnOff(unsigned on, unsigned off);
     void SetSlot(short slot) { m_nSlot = slot; }
     void SetSubIndex(int subIndex) { m_nSubIndex = static_cast<int16_t>(subIndex); }
+    short GetSlot() const { return m_nSlot; }
+    int GetSubIndex() const { return m_nSubIndex; }
     // The effect played; null when idle or when the effect is gone.
     const cHandleT<eSoundEffect>& GetEffect() const { return m_root.m_effect; }
     // The handle of the slot's current play (0 for none).

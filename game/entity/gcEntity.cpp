@@ -4,15 +4,36 @@
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/audio/eSound.h"
+#include "engine/geom/eMesh.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/input/eInputJoystick.h"
+#include "engine/material/eSkin.h"
 #include "engine/world/eVolumeQuery.h"
 #include "engine/world/eWorld.h"
+#include "game/camera/gcCamera.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntityAttackState.h"
+#include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityPlanningState.h"
+#include "game/entity/gcEntityRumbleConfig.h"
+#include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPartialEntityController.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcSubGeomController.h"
 #include "game/runtime/gcMap.h"
+#include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcTrigger.h"
+#include "game/script/gcStateMachine.h"
+#include "game/ui/gcViewport.h"
+#include "network/gcFloatSet.h"
 #include "network/gcNetGame.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -20,6 +41,10 @@ C_REFLECTED_TYPE(gcEntity, "Entity", 0x8C, &gcEntity::New, "Entities", "ent", 4)
 
 gcEntity* gcEntity::s_pActiveEntities[kMaxActiveEntities] = {};
 int gcEntity::s_nActiveEntities = 0;
+cTimeValue gcEntity::s_updateTime;
+gcEntity* gcEntity::s_pFirstEntity = nullptr;
+gcEntity* gcEntity::s_pNextNetReplicate = nullptr;
+gcEntity* gcEntity::s_pNextNetAck = nullptr;
 
 namespace
 {
@@ -44,12 +69,57 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 {
     if (gcNetGame::s_nFlags & gcNetGame::kFlagLockStep)
         m_nNetClientId = static_cast<int8_t>(gcNetGame::s_nClientId);
+    // The model takes the place the entity would embed it in: made with the
+    // entity, in the entity's pool (the heap outside the pools).
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    m_pModel = pool ? cPoolNew<eDynamicModel>(pool, this) : new eDynamicModel(this);
+    if (m_pModel)
+    {
+        m_pModel->SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynamicIndependent, 0);
+        m_pModel->SetAnimationCompletedCallback(&gcEntity::StaticOnAnimationCompleted);
+    }
 }
 
 gcEntity::~gcEntity()
 {
+    Unlink();
+    m_controllers.RemoveAll();
+    delete m_pCommonState;
+    m_pCommonState = nullptr;
+    delete m_pAttackState;
+    m_pAttackState = nullptr;
     delete m_pPlanningState;
+    m_pPlanningState = nullptr;
+    m_partialControllers.RemoveAll();
+    m_messageHandlers.RemoveAll();
+    m_relatedObjects.RemoveAll();
+    m_relationships.RemoveAll();
+    m_timers.RemoveAll();
+    m_timeSince.RemoveAll();
+    m_variables.RemoveAll();
+    m_subGeomControllers.RemoveAll();
+    RemoveSoundChannels(0);
+    m_subGeoms.RemoveAll();
     delete m_pModel;
+    m_pModel = nullptr;
+}
+
+void gcEntity::Unlink()
+{
+    gcEntity* next = m_pNextEntity != this ? m_pNextEntity : nullptr;
+    if (s_pNextNetReplicate == this)
+        s_pNextNetReplicate = next;
+    if (s_pNextNetAck == this)
+        s_pNextNetAck = next;
+    if (m_pNextEntity && m_pPrevEntity)
+    {
+        m_pPrevEntity->m_pNextEntity = m_pNextEntity;
+        m_pNextEntity->m_pPrevEntity = m_pPrevEntity;
+    }
+    if (s_pFirstEntity == this)
+        s_pFirstEntity = next;
+    m_pNextEntity = nullptr;
+    m_pPrevEntity = nullptr;
 }
 
 void gcEntity::SetModel(eDynamicModel* model)
@@ -65,8 +135,6 @@ void gcEntity::OnSpawned(cHandleT<gcEntityTemplate> entityTemplate, cMemPool* po
 {
     m_template = entityTemplate;
     m_initialState = initialState;
-    if (!m_pModel)
-        m_pModel = cPoolNew<eDynamicModel>(pool, this);
     Reset(pool, false);
     if (const gcEntityTemplate* t = entityTemplate.Get())
         GenerateName(t->GetName());
@@ -90,13 +158,9 @@ void gcEntity::DestroyAll(const cMemPool* pool)
 
 void gcEntity::AssignCopy(const cBase* source)
 {
-    if (!source || !source->IsA(gcEntity::Type()))
+    if (!source || source == this || !source->IsA(gcEntity::Type()))
         return;
-    const gcEntity* other = static_cast<const gcEntity*>(source);
-    cObject::AssignCopy(source);
-    m_template = other->m_template;
-    m_relationships = other->m_relationships;
-    m_nEntityFlags = 0;
+    *this = *static_cast<const gcEntity*>(source);
 }
 
 void gcEntity::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
@@ -143,6 +207,28 @@ bool gcEntity::HasCategory(const cEnumerationValue& value) const
 {
     const gcEntityTemplate* entityTemplate = ResolveTemplate();
     return entityTemplate && entityTemplate->HasCategory(value);
+}
+
+bool gcEntity::HasAllCategories(int count, const cEnumerationValue* categories) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    if (!entityTemplate || !categories || count <= 0)
+        return false;
+    const cArray<cEnumerationValue>& listed = entityTemplate->GetCategories();
+    int matched = 0;
+    for (int j = 0; j < listed.GetSize(); ++j)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (listed[j] == categories[i])
+            {
+                if (++matched >= count)
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 bool gcEntity::HasAnyCategory(int count, const cEnumerationValue* categories) const
@@ -298,4 +384,741 @@ void gcEntity::AddPlanMethod(cHandleT<gcPlannerTask> task, int8_t method)
     state.m_plan[state.m_nPlanCount].task = task;
     state.m_plan[state.m_nPlanCount].method = method;
     ++state.m_nPlanCount;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace
+{
+bool VectorsDiffer(const mVec3& a, const mVec3& b)
+{
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
+
+// Whether two frames differ in any of the twelve components compared: the
+// three basis rows and the position.
+bool FramesDiffer(const mOCS& a, const mOCS& b)
+{
+    for (int row = 0; row < 3; ++row)
+        if (VectorsDiffer(a.basis[row], b.basis[row]))
+            return true;
+    return VectorsDiffer(a.position, b.position);
+}
+
+// What the entity block reads into arrays, read aside (in the entity's pool,
+// so the tables end up there) and swapped in once the block has read.
+struct gcEntityScratch : public cPoolObject
+{
+    explicit gcEntityScratch(cBase* owner) : handlers(owner) {}
+
+    cBaseArrayT<gcMessageHandler> handlers;
+    cArray<cArray<cHandle>> relationships;
+};
+} // namespace
+
+bool gcEntity::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kNewestVersion, true);
+    const unsigned version = block.GetVersion();
+    if (version < kOldestVersion || version > kNewestVersion)
+    {
+        block.Skip();
+        return false;
+    }
+    // The object part is read in place and put back when the rest fails.
+    const cName oldName = m_name;
+    const unsigned oldFlags = GetFlags();
+    gcEntityScratch* scratch = nullptr;
+    auto fail = [&] {
+        delete scratch;
+        m_name = oldName;
+        SetFlags(oldFlags);
+        block.Skip();
+        return false;
+    };
+    if (!cObject::Read(file, pool))
+        return fail();
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    scratch = home ? new (home) gcEntityScratch(this) : new gcEntityScratch(this);
+    if (!scratch)
+        return fail();
+
+    cHandleT<gcEntityTemplate> entityTemplate;
+    cHandleT<eSkin> skin;
+    uint8_t params[4] = {};
+    uint32_t storedWord = 0;
+    float pose[12] = {};
+    tInitialState initialState;
+
+    bool ok = entityTemplate.Read(block, pool);
+    if (ok && version <= 15)
+    {
+        uint8_t ignored = 0;
+        ok = block.Read(ignored);
+    }
+    ok = ok && skin.Read(block, pool);
+    if (ok && version <= 16)
+    {
+        ok = block.Read(3, params);
+        params[3] = params[2];
+        params[2] = 0;
+    }
+    else if (ok)
+    {
+        ok = block.Read(4, params);
+    }
+    ok = ok && block.Read(storedWord);
+    for (unsigned skipped = version == 13 ? 2 : version == 14 ? 1 : 0; ok && skipped > 0; --skipped)
+    {
+        uint32_t ignored = 0;
+        ok = block.Read(ignored);
+    }
+    ok = ok && block.Read(12, pose) && gcEntityTemplate::ReadArrayOf(block, pool, scratch->handlers);
+    if (ok && version >= 16)
+    {
+        ok = initialState.Read(block, pool);
+    }
+    else if (ok)
+    {
+        tInitialState ignored[2];
+        ok = ignored[0].Read(block, pool) && ignored[1].Read(block, pool);
+    }
+    ok = ok && gcEntityTemplate::ReadHandleTable(block, pool, scratch->relationships);
+    if (!ok || !m_pModel)
+        return fail();
+
+    // The model reads its own block with the template's geometry template.
+    const gcEntityTemplate* resolved = entityTemplate.Get();
+    const cHandleT<eGeomTemplate> oldGeomTemplate(m_pModel->GetTemplate());
+    m_pModel->SetTemplate(resolved ? resolved->GetGeomTemplate() : cHandleT<eGeomTemplate>(), false);
+    if (!m_pModel->Read(file, pool))
+    {
+        m_pModel->SetTemplate(oldGeomTemplate, false);
+        return fail();
+    }
+
+    m_template = entityTemplate;
+    m_skin = skin;
+    for (int i = 0; i < 4; ++i)
+        m_skinParams[i] = params[i];
+    m_nStoredWord = storedWord;
+    m_messageHandlers.Swap(scratch->handlers);
+    m_initialState = initialState;
+    m_relationships.Swap(scratch->relationships);
+    delete scratch;
+    mOCS frame;
+    frame.position = mVec3(pose[0], pose[1], pose[2]);
+    frame.basis.right = mVec3(pose[3], pose[4], pose[5]);
+    frame.basis.forward = mVec3(pose[6], pose[7], pose[8]);
+    frame.basis.up = mVec3(pose[9], pose[10], pose[11]);
+    if (FramesDiffer(frame, m_pModel->GetLocalToWorld()))
+        m_pModel->ApplyLocalToWorld(frame);
+    Reset(pool, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reset
+
+void gcEntity::RemoveSubGeoms()
+{
+    m_subGeomControllers.RemoveAll();
+    m_subGeoms.RemoveAll();
+}
+
+void gcEntity::RemoveSoundChannels(int keep)
+{
+    const int count = m_sounds.GetSize();
+    if (keep >= count)
+        return;
+    for (int i = keep < 0 ? 0 : keep; i < count; ++i)
+    {
+        delete m_sounds[i];
+        m_sounds[i] = nullptr;
+    }
+    m_sounds.SetSize(keep, nullptr);
+}
+
+void gcEntity::Reset(cMemPool* pool, bool resetBase)
+{
+    if (resetBase)
+        cObject::Reset(pool, resetBase);
+    gcEntityTemplate* entityTemplate = ResolveTemplate();
+    const cHandleT<eGeomTemplate> geomTemplate =
+        entityTemplate ? entityTemplate->GetGeomTemplate() : cHandleT<eGeomTemplate>();
+    if (!entityTemplate || !m_pModel || m_pModel->GetTemplate() != geomTemplate.Get())
+        RemoveSubGeoms();
+    if (m_pModel)
+        m_pModel->SetTemplate(geomTemplate, true);
+
+    if (!entityTemplate)
+    {
+        RemoveSoundChannels(0);
+        m_controllers.RemoveAll();
+        m_partialControllers.RemoveAll();
+        RemoveSubGeoms();
+        m_variables.RemoveAll();
+        delete m_pAttackState;
+        m_pAttackState = nullptr;
+        delete m_pCommonState;
+        m_pCommonState = nullptr;
+        delete m_pPlanningState;
+        m_pPlanningState = nullptr;
+        RebuildRelatedObjects();
+        return;
+    }
+
+    m_nUpdateFlags = 0xFFFF;
+    m_nFinalUpdateFlags = 0;
+    m_nEntityFlags &= kFlagInActiveTable;
+    m_stateInfo.Reset(entityTemplate->GetStateMachine(), m_initialState);
+    m_nSelectedController = -1;
+    if (m_pModel)
+    {
+        m_pModel->SetUpdateNeededNotification(&gcEntity::OnModelUpdateNeeded);
+        m_pModel->SetOpacity(1.0f);
+    }
+    m_age = 0;
+    m_fadeTime = 0;
+    m_fadeDuration = 0;
+
+    const bool hasGeometry = geomTemplate.Get() != nullptr;
+    if (hasGeometry && entityTemplate->GetFlag(gcEntityTemplate::kFlagAttackState))
+    {
+        if (!m_pAttackState)
+            m_pAttackState = cPoolNew<gcEntityAttackState>(pool);
+    }
+    else
+    {
+        delete m_pAttackState;
+        m_pAttackState = nullptr;
+    }
+    if (entityTemplate->GetFlag(gcEntityTemplate::kFlagPlanning))
+    {
+        if (!m_pPlanningState)
+            m_pPlanningState = cPoolNew<gcEntityPlanningState>(pool);
+    }
+    else
+    {
+        delete m_pPlanningState;
+        m_pPlanningState = nullptr;
+    }
+    if (hasGeometry && m_pModel)
+    {
+        if (m_skin.Get())
+            m_pModel->SetSkin(m_skin, m_skinParams[1], m_skinParams[2], m_skinParams[3]);
+        else
+            m_pModel->SetSkin(m_skinParams[0], m_skinParams[1], m_skinParams[2], m_skinParams[3]);
+    }
+
+    ResetSubGeoms(pool, *entityTemplate);
+    ResetBakedLighting(*entityTemplate);
+    ResetSoundChannels(pool, *entityTemplate);
+    ResetValues(*entityTemplate);
+    if (!entityTemplate->DidLoadFail())
+        ResetRelationships(*entityTemplate);
+    ResetControllers(pool, *entityTemplate);
+    RebuildRelatedObjects();
+}
+
+void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTemplate)
+{
+    const cBaseArrayT<gcEntityGeomConfig>& configs = entityTemplate.GetSubGeomConfigs();
+    const int count = configs.GetSize();
+    // Controllers first: they point at their geometry.
+    m_subGeomControllers.SetSize(count);
+    m_subGeoms.SetSize(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const gcEntityGeomConfig* config = configs[i];
+        eDynamicGeom* held = m_subGeoms[i];
+        const eGeomTemplate* geomTemplate = config ? config->GetGeomTemplate().Get() : nullptr;
+        // A controller never outlives the geometry it was made for.
+        if (!held || held->GetTemplate() != geomTemplate)
+            m_subGeomControllers.Set(i, nullptr);
+        if (!config)
+        {
+            m_subGeoms.Set(i, nullptr);
+            continue;
+        }
+        eGeom* slot = held;
+        m_subGeoms.Store(i, nullptr);
+        eGeomTemplate::CreateAndResetInstance(pool, this, geomTemplate, &slot);
+        if (slot && !slot->IsA(eDynamicGeom::Type()))
+        {
+            delete slot;
+            slot = nullptr;
+        }
+        eDynamicGeom* geom = static_cast<eDynamicGeom*>(slot);
+        m_subGeoms.Store(i, geom);
+        if (!geom)
+            continue;
+        geom->SetUpdateNeededNotification(&gcEntity::OnSubGeomUpdateNeeded);
+        gcSubGeomController* controller = m_subGeomControllers[i];
+        m_subGeomControllers.Store(i, nullptr);
+        gcSubGeomController::CreateAndResetInstance(pool, this, config, geom, &controller);
+        m_subGeomControllers.Store(i, controller);
+    }
+}
+
+void gcEntity::ResetBakedLighting(const gcEntityTemplate& entityTemplate)
+{
+    cBase* owner = GetFirstOwner(gcRegionBase::Type());
+    const gcRegionBase* region =
+        owner && owner->IsA(gcRegionBase::Type()) ? static_cast<const gcRegionBase*>(owner) : nullptr;
+    const eGeomTemplate* geomTemplate = entityTemplate.GetGeomTemplate().Get();
+    if (!region || !m_pModel || !geomTemplate || !geomTemplate->IsA(eDynamicModelTemplate::Type()))
+        return;
+    const eMesh* mesh = static_cast<const eDynamicModelTemplate*>(geomTemplate)->GetMesh().Get();
+    if (!mesh || mesh->GetBakeMode() != eMesh::kBakedPerInstance)
+        return;
+    const eMeshInstanceDataManager* lighting = region->GetInstanceData().Get();
+    const eMeshInstanceDataManager::tRef reference =
+        lighting ? lighting->GetInstanceData(GetGUID(), mesh->GetMeshId()) : eMeshInstanceDataManager::tRef();
+    m_pModel->SetInstanceLighting(reference);
+    if (eMeshInstanceData* entry = lighting ? lighting->GetSubObject(reference.GetSubHandle(), 0) : nullptr)
+        entry->m_bUsed = 1;
+}
+
+void gcEntity::ResetSoundChannels(cMemPool* pool, const gcEntityTemplate& entityTemplate)
+{
+    const cBaseArrayT<gcEntitySoundConfig>& configs = entityTemplate.GetSoundConfigs();
+    const int count = configs.GetSize();
+    RemoveSoundChannels(count);
+    m_sounds.SetSize(count, nullptr);
+    for (int i = 0; i < m_sounds.GetSize(); ++i)
+    {
+        if (!m_sounds[i])
+        {
+            m_sounds[i] = cPoolNew<eSound>(pool, this);
+            if (!m_sounds[i])
+                continue;
+            m_sounds[i]->SetSlot(static_cast<short>(i));
+        }
+        eSound* sound = m_sounds[i];
+        sound->SetSoundFlagsOnOff(eSound::kMuted, 0);
+        const gcEntitySoundConfig* config = configs[i];
+        sound->SetSubIndex(config && m_pModel ? m_pModel->GetSubObjectIndex(config->GetNodeName(), 0) : -1);
+    }
+}
+
+void gcEntity::ResetValues(const gcEntityTemplate& entityTemplate)
+{
+    const cBaseArrayT<gcFloatSet>& variableSets = entityTemplate.GetVariableSets();
+    m_variables.SetSize(variableSets.GetSize());
+    for (int i = 0; i < m_variables.GetSize(); ++i)
+    {
+        const gcFloatSet* set = variableSets[i];
+        cArray<float>& values = m_variables[i];
+        values.SetSize(set ? set->GetSize() : 0);
+        for (int k = 0; k < values.GetSize(); ++k)
+            values[k] = set->Get(k);
+    }
+    auto shape = [](cArray<cArray<cTimeValue>>& arrays, const cArray<cHandleT<cEnumeration>>& sets, cTimeValue fill) {
+        arrays.SetSize(sets.GetSize());
+        for (int i = 0; i < arrays.GetSize(); ++i)
+        {
+            const cEnumeration* enumeration = sets[i].Get();
+            cArray<cTimeValue>& stamps = arrays[i];
+            stamps.SetSize(enumeration ? enumeration->GetSize() : 0);
+            for (int k = 0; k < stamps.GetSize(); ++k)
+                stamps[k] = fill;
+        }
+    };
+    shape(m_timeSince, entityTemplate.GetTimeSinceSets(), s_updateTime);
+    shape(m_timers, entityTemplate.GetTimerSets(), cTimeValue(0));
+}
+
+void gcEntity::ResetRelationships(const gcEntityTemplate& entityTemplate)
+{
+    const cArray<cHandleT<cEnumeration>>& sets = entityTemplate.GetRelationshipSets();
+    m_relationships.SetSize(sets.GetSize());
+    const int rows = m_relationships.GetSize() < sets.GetSize() ? m_relationships.GetSize() : sets.GetSize();
+    for (int i = 0; i < rows; ++i)
+    {
+        const cEnumeration* enumeration = sets[i].Get();
+        if (!enumeration || enumeration->DidLoadFail())
+            continue;
+        cArray<cHandle>& slots = m_relationships[i];
+        slots.SetSize(enumeration->GetSize(), cHandle());
+        // Only real overrides stay: a slot naming the template's default is
+        // emptied (the lookup still finds the default).
+        for (int k = 0; k < slots.GetSize(); ++k)
+            if (!slots[k].IsEmpty() && slots[k].Get() == entityTemplate.GetRelationship(i, k))
+                slots[k].Empty();
+    }
+}
+
+void gcEntity::ResetControllers(cMemPool* pool, const gcEntityTemplate& entityTemplate)
+{
+    const cBaseArrayT<gcEntityControllerTemplate>& templates = entityTemplate.GetControllerTemplates();
+    if (templates.GetSize() > 0)
+    {
+        if (!m_pCommonState)
+            m_pCommonState = cPoolNew<gcEntityControllerCommonState>(pool);
+    }
+    else
+    {
+        delete m_pCommonState;
+        m_pCommonState = nullptr;
+    }
+    m_controllers.SetSize(templates.GetSize());
+    for (int i = 0; i < m_controllers.GetSize(); ++i)
+    {
+        gcEntityController* controller = m_controllers[i];
+        m_controllers.Store(i, nullptr);
+        gcEntityControllerTemplate::CreateAndResetInstance(pool, this, templates[i], &controller);
+        m_controllers.Store(i, controller);
+    }
+    const cBaseArrayT<gcPartialEntityControllerTemplate>& partials = entityTemplate.GetPartialControllerTemplates();
+    m_partialControllers.SetSize(partials.GetSize());
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i)
+    {
+        gcPartialEntityController* controller = m_partialControllers[i];
+        m_partialControllers.Store(i, nullptr);
+        gcPartialEntityControllerTemplate::CreateAndResetInstance(pool, this, partials[i], &controller);
+        m_partialControllers.Store(i, controller);
+    }
+    if (entityTemplate.GetFlag(gcEntityTemplate::kFlagQueriesTriggers))
+        m_nEntityFlags |= kFlagQueriesTriggers;
+    m_nEntityFlags &= ~(kFlagNetReliable | kFlagNetReplicated | kFlagControlledOnEveryPeer);
+    switch (entityTemplate.GetNetworkMode())
+    {
+    case 0:
+        m_nEntityFlags |= kFlagNetReliable | kFlagNetReplicated;
+        break;
+    case 1:
+        m_nEntityFlags |= kFlagControlledOnEveryPeer;
+        break;
+    case 3:
+        m_nEntityFlags |= kFlagNetReliable | kFlagControlledOnEveryPeer;
+        break;
+    default:
+        break;
+    }
+}
+
+void gcEntity::RebuildRelatedObjects()
+{
+    int count = 0;
+    for (int i = 0; i < m_relationships.GetSize(); ++i)
+        for (int k = 0; k < m_relationships[i].GetSize(); ++k)
+            if (!m_relationships[i][k].IsEmpty())
+                ++count;
+    m_relatedObjects.SetSize(count);
+    if (m_relatedObjects.GetSize() != count)
+        return;
+    int at = 0;
+    for (int i = 0; i < m_relationships.GetSize(); ++i)
+        for (int k = 0; k < m_relationships[i].GetSize(); ++k)
+            if (!m_relationships[i][k].IsEmpty())
+                m_relatedObjects[at++] = m_relationships[i][k];
+}
+
+gcEntity& gcEntity::operator=(const gcEntity& source)
+{
+    if (&source == this)
+        return *this;
+    cObject::AssignCopy(&source);
+    m_template = source.m_template;
+    m_skin = source.m_skin;
+    for (int i = 0; i < 4; ++i)
+        m_skinParams[i] = source.m_skinParams[i];
+    m_nStoredWord = source.m_nStoredWord;
+    m_messageHandlers = source.m_messageHandlers;
+    m_relationships = source.m_relationships;
+    m_initialState = source.m_initialState;
+    m_nEntityFlags = 0;
+    m_nSelectedController = -1;
+    if (source.m_pModel && m_pModel)
+    {
+        const mOCS& frame = source.m_pModel->GetLocalToWorld();
+        if (FramesDiffer(frame, m_pModel->GetLocalToWorld()))
+            m_pModel->ApplyLocalToWorld(frame);
+    }
+    Reset(cMemPool::GetPoolFromPtr(this), true);
+    if (ResolveTemplate())
+        GenerateName(source.GetName());
+    return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+template <class T>
+T* gcEntity::FindSlot(cArray<cArray<T>>& arrays, int set, const cEnumerationValue& value)
+{
+    const int entry = set >= 0 ? gcEntityTemplate::EntryIndex(value) : -1;
+    if (entry < 0 || set >= arrays.GetSize() || entry >= arrays[set].GetSize())
+        return nullptr;
+    return &arrays[set][entry];
+}
+
+bool gcEntity::HasVariables(cHandleT<cEnumeration> enumeration) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    return entityTemplate && gcEntityTemplate::FindSet(entityTemplate->GetVariableSets(), enumeration) >= 0;
+}
+
+bool gcEntity::HasTimerSet(cHandleT<cEnumeration> enumeration) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    return entityTemplate && gcEntityTemplate::FindSet(entityTemplate->GetTimerSets(), enumeration) >= 0;
+}
+
+bool gcEntity::HasTimeSinceSet(cHandleT<cEnumeration> enumeration) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    return entityTemplate && gcEntityTemplate::FindSet(entityTemplate->GetTimeSinceSets(), enumeration) >= 0;
+}
+
+void gcEntity::FindVariable(const cEnumerationValue& value, bool, int* set, int* entry) const
+{
+    *set = -1;
+    *entry = -1;
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    if (!entityTemplate)
+        return;
+    const int found = gcEntityTemplate::FindSet(entityTemplate->GetVariableSets(), value.GetOwnerHandle());
+    if (FindSlot(const_cast<cArray<cArray<float>>&>(m_variables), found, value))
+    {
+        *set = found;
+        *entry = gcEntityTemplate::EntryIndex(value);
+    }
+}
+
+float gcEntity::GetVariable(const cEnumerationValue& value) const
+{
+    int set = -1;
+    int entry = -1;
+    FindVariable(value, false, &set, &entry);
+    return set >= 0 ? m_variables[set][entry] : 0.0f;
+}
+
+int gcEntity::FindTimerSet(const cEnumerationValue& value) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    return entityTemplate ? gcEntityTemplate::FindSet(entityTemplate->GetTimerSets(), value.GetOwnerHandle()) : -1;
+}
+
+int gcEntity::FindTimeSinceSet(const cEnumerationValue& value) const
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    return entityTemplate ? gcEntityTemplate::FindSet(entityTemplate->GetTimeSinceSets(), value.GetOwnerHandle())
+                          : -1;
+}
+
+void gcEntity::SetTimer(const cEnumerationValue& value, cTimeValue time)
+{
+    if (cTimeValue* timer = FindSlot(m_timers, FindTimerSet(value), value))
+    {
+        *timer = time;
+        DirtyUpdateFlag(kUpdateTimers);
+    }
+}
+
+cTimeValue gcEntity::GetTimer(const cEnumerationValue& value) const
+{
+    const cTimeValue* timer = FindSlot(const_cast<cArray<cArray<cTimeValue>>&>(m_timers), FindTimerSet(value), value);
+    return timer ? *timer : cTimeValue(0);
+}
+
+void gcEntity::SetTimeSince(const cEnumerationValue& value, cTimeValue time)
+{
+    if (cTimeValue* stamp = FindSlot(m_timeSince, FindTimeSinceSet(value), value))
+        *stamp = cTimeValue(s_updateTime - time);
+}
+
+cTimeValue gcEntity::GetTimeSince(const cEnumerationValue& value) const
+{
+    const cTimeValue* stamp =
+        FindSlot(const_cast<cArray<cArray<cTimeValue>>&>(m_timeSince), FindTimeSinceSet(value), value);
+    return stamp ? cTimeValue(s_updateTime - *stamp) : cTimeValue(0);
+}
+
+void gcEntity::SetSkinParameters(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4)
+{
+    m_skinParams[0] = p1;
+    m_skinParams[1] = p2;
+    m_skinParams[2] = p3;
+    m_skinParams[3] = p4;
+}
+
+eDynamicGeom* gcEntity::GetSubGeom(int index) const
+{
+    return index >= 0 && index < m_subGeoms.GetSize() ? m_subGeoms[index] : nullptr;
+}
+
+eSound* gcEntity::GetSoundChannel(int index) const
+{
+    return index >= 0 && index < m_sounds.GetSize() ? m_sounds[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Controllers
+
+gcEntityController* gcEntity::GetPrimaryController() const
+{
+    const int index = m_nSelectedController;
+    return index >= 0 && index < m_controllers.GetSize() ? m_controllers[index] : nullptr;
+}
+
+void gcEntity::SetPrimaryController(int index)
+{
+    if (index < 0)
+        index = -1;
+    if (index == m_nSelectedController || index >= m_controllers.GetSize() || (index >= 0 && !m_controllers[index]))
+        return;
+    if (gcEntityController* selected = GetPrimaryController())
+        selected->OnDeselected();
+    m_nSelectedController = static_cast<int8_t>(index);
+    if (index >= 0)
+        m_controllers[index]->OnSelected();
+}
+
+void gcEntity::SetPrimaryController(const cEnumerationValue& value)
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    if (!entityTemplate)
+        return;
+    int index = -1;
+    if (!value.GetOwnerHandle().IsEmpty() || static_cast<uint32_t>(value.GetSubHandle()) != 0)
+    {
+        const cBaseArrayT<gcEntityControllerTemplate>& templates = entityTemplate->GetControllerTemplates();
+        for (int i = 0; i < templates.GetSize(); ++i)
+        {
+            if (templates[i] && templates[i]->GetControllerId() == value)
+            {
+                index = i;
+                break;
+            }
+        }
+    }
+    SetPrimaryController(index);
+}
+
+gcSubGeomController* gcEntity::GetSubGeomController(int index) const
+{
+    return index >= 0 && index < m_subGeomControllers.GetSize() ? m_subGeomControllers[index] : nullptr;
+}
+
+gcPartialEntityController* gcEntity::GetPartialController(const cEnumerationValue& name,
+                                                          gcPartialEntityController* after, const cType* type,
+                                                          bool) const
+{
+    if (!type)
+        type = gcPartialEntityController::Type();
+    const bool anyEntry = static_cast<uint32_t>(name.GetSubHandle()) == 0;
+    if (name.GetOwnerHandle().IsEmpty() && anyEntry)
+        return nullptr;
+    int start = 0;
+    if (after)
+    {
+        start = m_partialControllers.Find(after);
+        if (start < 0)
+            return nullptr;
+        ++start;
+    }
+    for (int i = start; i < m_partialControllers.GetSize(); ++i)
+    {
+        gcPartialEntityController* controller = m_partialControllers[i];
+        const gcPartialEntityControllerTemplate* controllerTemplate = controller ? controller->GetTemplate() : nullptr;
+        if (!controllerTemplate)
+            continue;
+        const cEnumerationValue& own = controllerTemplate->GetControllerName();
+        const bool matches = own == name || (anyEntry && own.GetOwnerHandle() == name.GetOwnerHandle());
+        if (matches && controller->IsA(type))
+            return controller;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rumble
+
+void gcEntity::CalcRumble(const gcEntityRumbleConfig* config, const gcPlayer* player) const
+{
+    if (!config || !player || player->GetController() < 0)
+        return;
+    float rumble = config->GetRumbleStrength();
+    float shake = config->GetShakeStrength();
+    const int duration = config->GetDuration();
+    if (duration != 0)
+    {
+        float t = static_cast<float>(static_cast<int>(m_age) - static_cast<int>(config->GetStartTime())) /
+                  static_cast<float>(duration);
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        rumble *= 1.0f - t;
+        shake *= 1.0f - t;
+    }
+    gcCamera* camera = nullptr;
+    if (player->GetViewport() >= 0)
+        if (gcViewport* viewport = gcViewport::Get(player->GetViewport()))
+            camera = &viewport->GetCamera();
+    const mVec3 here = GetPosition();
+    float distance = 0.0f;
+    const gcEntity* other = player->GetEntity().Get();
+    if (other && (other->m_nEntityFlags & kFlagActive))
+        distance = here.Distance(other->GetPosition());
+    else if (camera)
+        distance = here.Distance(camera->GetPosition());
+    // A radius of 0 or less has no fade: full strength at the entity itself,
+    // none anywhere else (never 0 / 0).
+    float f;
+    if (config->GetRadius() > 0.0f)
+    {
+        f = distance / config->GetRadius();
+        f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    }
+    else
+    {
+        f = distance > 0.0f ? 1.0f : 0.0f;
+    }
+    const int controller = player->GetController();
+    if (eInputJoystick::ValidController(controller))
+        eInputJoystick::s_state[controller].rumbleStrength += rumble * (1.0f - f);
+    if (camera)
+    {
+        const float amount = camera->GetShake() + shake * (1.0f - f);
+        camera->SetShake(amount < 1.0f ? amount : 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Position and notifications
+
+mVec3 gcEntity::GetPosition() const
+{
+    return m_pModel ? m_pModel->GetLocalToWorld().position : mVec3(0.0f, 0.0f, 0.0f);
+}
+
+void gcEntity::SetPosition(const mVec3& position)
+{
+    if (!m_pModel)
+        return;
+    mOCS frame = m_pModel->GetLocalToWorld();
+    frame.position = position;
+    m_pModel->ApplyLocalToWorld(frame);
+}
+
+namespace
+{
+gcEntity* OwnerEntity(eDynamicGeom* geom)
+{
+    cBase* owner = geom && geom->IsActive() ? geom->GetOwner() : nullptr;
+    return owner && owner->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(owner) : nullptr;
+}
+} // namespace
+
+void gcEntity::OnModelUpdateNeeded(eDynamicGeom* geom)
+{
+    if (gcEntity* entity = OwnerEntity(geom))
+        entity->m_nFinalUpdateFlags |= 0x0001;
+}
+
+void gcEntity::OnSubGeomUpdateNeeded(eDynamicGeom* geom)
+{
+    if (gcEntity* entity = OwnerEntity(geom))
+        entity->m_nFinalUpdateFlags |= 0x0002;
 }

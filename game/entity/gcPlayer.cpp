@@ -1,5 +1,6 @@
 #include "game/entity/gcPlayer.h"
 
+#include "engine/input/eInputJoystick.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
 #include "game/ui/gcViewport.h"
@@ -53,4 +54,11 @@ int gcPlayer::GetSlot() const
         if (&s_players[slot] == this)
             return slot;
     return -1;
+}
+
+void gcPlayer::SetController(int controller)
+{
+    m_nController = controller;
+    if (eInputJoystick::ValidController(controller))
+        m_bLocalController = true;
 }

@@ -35,6 +35,12 @@ public:
     int GetViewport() const { return m_nViewport; }
     void SetViewport(int index) { m_nViewport = index; }
 
+    // The controller the player plays with (-1: none). Setting one that
+    // names a controller also marks it as a local controller.
+    int GetController() const { return m_nController; }
+    void SetController(int controller);
+    bool HasLocalController() const { return m_bLocalController; }
+
     // The slot number of this player; -1 for a player outside the slots.
     int GetSlot() const;
 
@@ -53,4 +59,6 @@ public:
 private:
     cHandleT<gcEntity> m_entity;
     int m_nViewport = -1;
+    int m_nController = -1;
+    bool m_bLocalController = false;
 };

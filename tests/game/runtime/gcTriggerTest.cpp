@@ -84,7 +84,8 @@ protected:
         return trigger;
     }
 
-    cDynamicMemPool m_pool{"triggers", 4 * 1024 * 1024, 0};
+    // Room for a full active table of entities, each with its model.
+    cDynamicMemPool m_pool{"triggers", 32 * 1024 * 1024, 0};
     eWorld m_world;
     std::vector<gcTrigger*> m_triggers;
     std::vector<cObject*> m_objects;

@@ -1,0 +1,174 @@
+// Entity templates and entities: reading 500 templates from one file (each
+// with three sub-geometry configs, two sound configs, a rumble config, a
+// controller-free set of constants and two variable sets of 64 values, time
+// and timer sets, categories and a default-relationship row), microseconds a
+// template; and resetting an entity whose template declares four variable
+// sets of 64 entries, two timer and two time-since sets and three
+// sub-geometries, microseconds a reset. After the first reset every reset
+// reuses what it built, so it makes no heap calls outside the entity's
+// pool. No other reader or builder of these objects exists to run beside
+// them.
+#include "bench/BenchDisc.h"
+#include "core/cEnumeration.h"
+#include "core/cEnumerationEntry.h"
+#include "core/cFile.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "network/gcFloatSet.h"
+#include "tests/support/TestEntity.h"
+#include "tools/objectfile/EntityFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+constexpr int kTemplates = 500;
+
+std::vector<uint8_t> MakeTemplates()
+{
+    using namespace EntityFiles;
+    Template t;
+    t.flags = gcEntityTemplate::kFlagDefaultRelationships;
+    GeomConfig geom;
+    geom.nodeName = "Bip01 Head";
+    t.subGeomConfigs.written = 3;
+    t.subGeomConfigs.elements = [geom](ObjectFileWriter& w) {
+        for (int i = 0; i < 3; ++i)
+            GeomConfigObject(w, geom);
+    };
+    SoundConfig sound;
+    sound.nodeName = "Mouth";
+    t.soundConfigs.written = 2;
+    t.soundConfigs.elements = [sound](ObjectFileWriter& w) {
+        SoundConfigObject(w, sound);
+        SoundConfigObject(w, sound);
+    };
+    t.rumbleConfigs.written = 1;
+    t.rumbleConfigs.elements = [](ObjectFileWriter& w) { RumbleConfigObject(w, RumbleConfig{1, 0, 60, 5, 1, 1}); };
+    UIFiles::FloatSet set;
+    set.enumeration = Ref{UIFiles::kEnumerationTypeId, cGUID()};
+    set.values.assign(64, 0.5f);
+    t.constantSets.written = 1;
+    t.constantSets.elements = [set](ObjectFileWriter& w) { UIFiles::FloatSetObject(w, set); };
+    t.variableSets.written = 2;
+    t.variableSets.elements = [set](ObjectFileWriter& w) {
+        UIFiles::FloatSetObject(w, set);
+        UIFiles::FloatSetObject(w, set);
+    };
+    const Ref none{UIFiles::kEnumerationTypeId, cGUID()};
+    t.timeSinceSets.refs = {none, none};
+    t.timerSets.refs = {none, none};
+    t.relationshipSets.refs = {none};
+    t.categories = {EnumValue{none, 0x10001}, EnumValue{none, 0x10002}};
+    t.defaultRelationships = {Refs{{none, none, none}, {}}};
+    ObjectFileWriter w;
+    for (int i = 0; i < kTemplates; ++i)
+        TemplateBlock(w, t);
+    return w.Finish();
+}
+
+void BM_EntityTemplateRead(benchmark::State& state)
+{
+    static const std::vector<uint8_t> bytes = MakeTemplates();
+    static BenchDisc disc("bench-entity", "templates.et", bytes);
+    cDynamicMemPool pool("entity template bench", 32u << 20, 0);
+    std::vector<gcEntityTemplate*> templates(kTemplates);
+    for (gcEntityTemplate*& t : templates)
+        t = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
+    for (auto _ : state)
+    {
+        cFile file;
+        if (!file.Open("templates.et"))
+        {
+            state.SkipWithError("cannot open the template file");
+            break;
+        }
+        for (gcEntityTemplate* t : templates)
+        {
+            if (!t->Read(file, &pool) || t->GetSubGeomConfigs().GetSize() != 3)
+            {
+                state.SkipWithError("a template did not read");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(templates.back()->GetVariableSets()[1]);
+    }
+    for (gcEntityTemplate* t : templates)
+        delete t;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTemplates);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_EntityTemplateRead)->Unit(benchmark::kMicrosecond);
+
+// Registered objects made in the pool (handles name them).
+template <class T>
+T* MakeRegistered(cMemPool* pool)
+{
+    T* object = static_cast<T*>(T::New(pool, nullptr));
+    cManager::Add(object);
+    return object;
+}
+
+void BM_EntityReset(benchmark::State& state)
+{
+    cDynamicMemPool pool("entity reset bench", 16u << 20, 0);
+    std::vector<cObject*> objects;
+    std::vector<cEnumeration*> enumerations;
+    for (int i = 0; i < 8; ++i)
+    {
+        cEnumeration* e = MakeRegistered<cEnumeration>(&pool);
+        e->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+        for (int k = 0; k < 64; ++k)
+        {
+            cEnumerationValue value;
+            e->CreateSubObject(cEnumerationEntry::Type(), &value);
+        }
+        enumerations.push_back(e);
+    }
+    TestEntityModelTemplate* model = MakeRegistered<TestEntityModelTemplate>(&pool);
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    t->SetGeomTemplate(model);
+    for (int i = 0; i < 4; ++i)
+    {
+        gcFloatSet* set = static_cast<gcFloatSet*>(gcFloatSet::New(&pool, t));
+        set->SetEnumeration(enumerations[i]);
+        set->SetSize(64);
+        t->GetVariableSets().InsertAt(i, set);
+    }
+    t->GetTimerSets().SetSize(2);
+    t->GetTimeSinceSets().SetSize(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        t->GetTimerSets()[i] = cHandleT<cEnumeration>(enumerations[4 + i]);
+        t->GetTimeSinceSets()[i] = cHandleT<cEnumeration>(enumerations[6 + i]);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        gcEntityGeomConfig* config = static_cast<gcEntityGeomConfig*>(gcEntityGeomConfig::New(&pool, t));
+        config->SetGeomTemplate(model);
+        t->GetSubGeomConfigs().InsertAt(i, config);
+    }
+    gcEntity* entity = MakeRegistered<gcEntity>(&pool);
+    entity->SetTemplate(t);
+    entity->Reset(&pool, false);
+    if (entity->GetNumSubGeoms() != 3 || entity->GetVariable(enumerations[3]->Get(63)) != 0.0f)
+        state.SkipWithError("the entity was not built");
+    const size_t used = pool.GetAllocator()->GetAllocatedSize();
+    for (auto _ : state)
+    {
+        entity->Reset(&pool, false);
+        benchmark::DoNotOptimize(entity->GetSubGeom(2));
+    }
+    state.counters["pool growth"] = static_cast<double>(pool.GetAllocator()->GetAllocatedSize() - used);
+    delete entity;
+    delete t;
+    delete model;
+    for (cEnumeration* e : enumerations)
+        delete e;
+}
+BENCHMARK(BM_EntityReset)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,97 @@
+// Any bytes as the stored block of an entity object: the first byte picks
+// the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
+// rumble config, 4 entity), the rest is the file. Each input is read into a
+// fresh object in a pool of its own. A template (read or not) is registered
+// and an entity of it is reset in the pool, reset again and destroyed; an
+// entity is reset once more; everything is then destroyed.
+#include "core/cFile.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntityRumbleConfig.h"
+#include "game/entity/gcEntitySoundConfig.h"
+#include "game/entity/gcEntityTemplate.h"
+
+#include <cstdint>
+
+namespace
+{
+// The objects are made with the pool's operator new and deleted through the
+// class's destroying delete, which hands them back to that pool; GCC, inlining
+// the destructors here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+template <class T>
+void ReadAndDelete(cMemPool* pool, cFile& file)
+{
+    T* object = cPoolNew<T>(pool);
+    if (!object)
+        return;
+    object->Read(file, pool);
+    delete object;
+}
+
+void ReadTemplateAndBuild(cMemPool* pool, cFile& file)
+{
+    gcEntityTemplate* entityTemplate = cPoolNew<gcEntityTemplate>(pool);
+    if (!entityTemplate)
+        return;
+    entityTemplate->Read(file, pool);
+    entityTemplate->Reset(pool, false);
+    if (cManager::Add(entityTemplate))
+    {
+        if (gcEntity* entity = cPoolNew<gcEntity>(pool))
+        {
+            entity->SetTemplate(entityTemplate);
+            entity->Reset(pool, false);
+            entity->SetPrimaryController(0);
+            entity->Reset(pool, true);
+            delete entity;
+        }
+        cManager::Remove(entityTemplate);
+    }
+    delete entityTemplate;
+}
+
+void ReadEntity(cMemPool* pool, cFile& file)
+{
+    gcEntity* entity = cPoolNew<gcEntity>(pool);
+    if (!entity)
+        return;
+    entity->Read(file, pool);
+    entity->Reset(pool, false);
+    delete entity;
+}
+#pragma GCC diagnostic pop
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
+    switch (selector % 5)
+    {
+    case 0:
+        ReadTemplateAndBuild(&pool, file);
+        break;
+    case 1:
+        ReadAndDelete<gcEntityGeomConfig>(&pool, file);
+        break;
+    case 2:
+        ReadAndDelete<gcEntitySoundConfig>(&pool, file);
+        break;
+    case 3:
+        ReadAndDelete<gcEntityRumbleConfig>(&pool, file);
+        break;
+    default:
+        ReadEntity(&pool, file);
+        break;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
+    return 0;
+}

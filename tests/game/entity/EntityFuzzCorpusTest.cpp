@@ -1,0 +1,113 @@
+// Builds the seed inputs of fuzz_entity_objects (the selector byte: 0 entity
+// template, 1 sub-geometry config, 2 sound config, 3 rumble config, 4 entity)
+// from the forms the entity tests read, and checks that the committed corpus
+// matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestEntity.h"
+#include "tools/objectfile/EntityFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace EntityFuzzCorpusTestNs
+{
+using namespace EntityFiles;
+
+// A template of the version with a controlled sub-geometry, a sound, a
+// rumble, a test controller and partial controller, float sets, sets of
+// enumerations, categories and a default-relationship row; references that
+// the fuzz target cannot resolve read as null.
+Template SeedTemplate(uint32_t version)
+{
+    Template t;
+    t.version = version;
+    t.flags = 0x75;
+    t.networkMode = version <= 20 ? 5 : 3;
+    const Ref enumeration{UIFiles::kEnumerationTypeId, cGUID(0xE, 1)};
+    GeomConfig geom;
+    geom.typeId = kTestControlledGeomConfigId;
+    geom.nodeName = "Bip01 Head";
+    geom.hasController = true;
+    t.subGeomConfigs.written = 2;
+    t.subGeomConfigs.elements = [geom](ObjectFileWriter& w) {
+        GeomConfigObject(w, geom);
+        GeomConfig plain = geom;
+        plain.typeId = kGeomConfigTypeId;
+        plain.version = 2;
+        GeomConfigObject(w, plain);
+    };
+    t.controllerTemplates.written = 1;
+    t.controllerTemplates.elements = [enumeration](ObjectFileWriter& w) {
+        w.TypeId(kTestControllerTemplateId);
+        w.BeginBlock(1);
+        EnumerationValue(w, EnumValue{enumeration, 0x10001});
+        w.EndBlock();
+    };
+    t.partialControllerTemplates.written = 1;
+    t.partialControllerTemplates.elements = [enumeration](ObjectFileWriter& w) {
+        w.TypeId(kTestPartialTemplateId);
+        w.BeginBlock(1);
+        EnumerationValue(w, EnumValue{enumeration, 0x10002});
+        w.EndBlock();
+    };
+    UIFiles::FloatSet set;
+    set.enumeration = enumeration;
+    set.values = {1.0f, 2.0f, 3.0f};
+    t.constantSets.written = 1;
+    t.constantSets.elements = [set](ObjectFileWriter& w) { UIFiles::FloatSetObject(w, set); };
+    t.variableSets = t.constantSets;
+    t.timeSinceSets.refs = {enumeration};
+    t.timerSets.refs = {enumeration};
+    t.soundConfigs.written = 1;
+    t.soundConfigs.elements = [](ObjectFileWriter& w) { SoundConfigObject(w, SoundConfig{4, {}, "Mouth", 30, 1}); };
+    t.rumbleConfigs.written = 1;
+    t.rumbleConfigs.elements = [](ObjectFileWriter& w) {
+        RumbleConfigObject(w, RumbleConfig{1, 0, 60, 0.0f, 1.0f, 1.0f});
+    };
+    t.relationshipSets.refs = {enumeration};
+    t.categories = {EnumValue{enumeration, 0x10001}};
+    t.defaultRelationships = {Refs{{enumeration, {}}, {}}};
+    t.nodeName = "Node";
+    t.sourceNodeName = "Source";
+    return t;
+}
+
+TEST(EntityFuzzCorpus, SeedsMatchTheFormats)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_entity_objects";
+    for (uint32_t version : {16u, 19u, 20u, 22u})
+        CheckOrWriteSeed(dir / ("template_v" + std::to_string(version)),
+                         SelectorSeed(0, [&](ObjectFileWriter& w) { TemplateBlock(w, SeedTemplate(version)); }));
+    for (uint32_t version : {2u, 3u})
+    {
+        GeomConfig geom;
+        geom.version = version;
+        geom.nodeName = "ROOT";
+        geom.attachTicks = 30;
+        CheckOrWriteSeed(dir / ("geom_v" + std::to_string(version)),
+                         SelectorSeed(1, [&](ObjectFileWriter& w) { GeomConfigBlock(w, geom); }));
+    }
+    for (uint32_t version : {2u, 3u, 4u})
+        CheckOrWriteSeed(dir / ("sound_v" + std::to_string(version)), SelectorSeed(2, [&](ObjectFileWriter& w) {
+                             SoundConfigBlock(w, SoundConfig{version, {}, "Left Hand", 45, 1});
+                         }));
+    CheckOrWriteSeed(dir / "rumble_v1", SelectorSeed(3, [](ObjectFileWriter& w) {
+                         RumbleConfigBlock(w, RumbleConfig{1, 6, 12, 2.0f, 0.5f, 0.25f});
+                     }));
+    for (uint32_t version : {13u, 15u, 16u, 17u})
+    {
+        Entity e;
+        e.version = version;
+        e.skinBytes = version <= 16 ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>{1, 2, 3, 4};
+        e.relationships = {Refs{{Ref{UIFiles::kEnumerationTypeId, cGUID(0xE, 1)}, {}}, {}}};
+        CheckOrWriteSeed(dir / ("entity_v" + std::to_string(version)),
+                         SelectorSeed(4, [&](ObjectFileWriter& w) { EntityBlock(w, e); }));
+    }
+}
+} // namespace EntityFuzzCorpusTestNs

@@ -1,0 +1,158 @@
+#include "tools/objectfile/EntityFiles.h"
+
+namespace EntityFiles
+{
+namespace
+{
+void Floats(ObjectFileWriter& w, const float* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        w.F32(values[i]);
+}
+} // namespace
+
+void EnumerationValue(ObjectFileWriter& w, const EnumValue& v)
+{
+    UIFiles::Reference(w, v.enumeration);
+    w.U32(v.subHandle);
+}
+
+void GeomConfigBlock(ObjectFileWriter& w, const GeomConfig& c)
+{
+    w.BeginBlock(c.version);
+    UIFiles::Reference(w, c.geomTemplate);
+    w.Name(c.nodeName, 0);
+    w.S32(c.attachTicks);
+    Floats(w, c.offset, 3);
+    Floats(w, c.rotation, 3);
+    if (c.version >= 3)
+        Floats(w, c.scale, 3);
+    w.Bool(c.hasController);
+    w.EndBlock();
+}
+
+void GeomConfigObject(ObjectFileWriter& w, const GeomConfig& c)
+{
+    w.TypeId(c.typeId);
+    GeomConfigBlock(w, c);
+}
+
+void SoundConfigBlock(ObjectFileWriter& w, const SoundConfig& c)
+{
+    w.BeginBlock(c.version);
+    if (c.version == 2)
+        UIFiles::Reference(w, c.soundEffect);
+    if (c.version >= 4)
+        UIFiles::Reference(w, c.soundEffect);
+    w.Name(c.nodeName, 0);
+    if (c.version == 2)
+        w.U32(0xDEADBEEF);
+    if (c.version >= 4)
+        w.S32(c.startTicks);
+    w.U16(c.flags);
+    w.EndBlock();
+}
+
+void SoundConfigObject(ObjectFileWriter& w, const SoundConfig& c)
+{
+    w.TypeId(kSoundConfigTypeId);
+    SoundConfigBlock(w, c);
+}
+
+void RumbleConfigBlock(ObjectFileWriter& w, const RumbleConfig& c)
+{
+    w.BeginBlock(c.version);
+    w.S32(c.startTicks).S32(c.durationTicks).F32(c.radius).F32(c.rumble).F32(c.shake);
+    w.EndBlock();
+}
+
+void RumbleConfigObject(ObjectFileWriter& w, const RumbleConfig& c)
+{
+    w.TypeId(kRumbleConfigTypeId);
+    RumbleConfigBlock(w, c);
+}
+
+void TemplateBlock(ObjectFileWriter& w, const Template& t)
+{
+    w.BeginBlock(t.version);
+    w.ObjectPart(t.name);
+    w.U8(t.flags);
+    UIFiles::Reference(w, t.geomTemplate);
+    UIFiles::ElementArray(w, t.subGeomConfigs);
+    UIFiles::ElementArray(w, t.controllerTemplates);
+    UIFiles::ElementArray(w, t.partialControllerTemplates);
+    UIFiles::ElementArray(w, t.constantSets);
+    UIFiles::ElementArray(w, t.variableSets);
+    UIFiles::RefList(w, t.timeSinceSets);
+    if (t.version >= 20)
+        UIFiles::RefList(w, t.timerSets);
+    UIFiles::ElementArray(w, t.soundConfigs);
+    UIFiles::ElementArray(w, t.rumbleConfigs);
+    UIFiles::RefList(w, t.relationshipSets);
+    w.U32(t.categoryCount.value_or(static_cast<uint32_t>(t.categories.size())));
+    for (const EnumValue& v : t.categories)
+        EnumerationValue(w, v);
+    w.U32(t.memorySize);
+    w.Name(t.nodeName, 0);
+    w.Name(t.sourceNodeName, 0);
+    if (t.version == 16)
+        w.U8(0xAB);
+    w.S32(t.networkMode);
+    if (t.version == 16)
+        w.U32(0xABCDEF01);
+    w.U32(t.defaultRelationshipCount.value_or(static_cast<uint32_t>(t.defaultRelationships.size())));
+    for (const Refs& row : t.defaultRelationships)
+        UIFiles::RefList(w, row);
+    if (t.version >= 17)
+        UIFiles::Reference(w, t.stateMachine);
+    if (t.version >= 18)
+        EnumerationValue(w, t.defaultPrimaryController);
+    if (t.version >= 19)
+        w.U32(t.color);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
+{
+    return ObjectFile(guid.m_high, guid.m_low, kTemplateTypeId, [&](ObjectFileWriter& w) { TemplateBlock(w, t); });
+}
+
+void ModelBlock(ObjectFileWriter& w)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1).EndBlock();
+    w.EndBlock();
+}
+
+void EntityBlock(ObjectFileWriter& w, const Entity& e)
+{
+    w.BeginBlock(e.version);
+    w.ObjectPart(e.name);
+    UIFiles::Reference(w, e.entityTemplate);
+    if (e.version <= 15)
+        w.U8(0xCD);
+    UIFiles::Reference(w, e.skin);
+    for (uint8_t b : e.skinBytes)
+        w.U8(b);
+    w.U32(e.storedWord);
+    if (e.version == 13)
+        w.U32(0x13131313);
+    if (e.version <= 14)
+        w.U32(0x14141414);
+    Floats(w, e.pose, 12);
+    UIFiles::ElementArray(w, e.messageHandlers);
+    UIFiles::Reference(w, e.initialMachine);
+    w.U32(e.initialState);
+    if (e.version <= 15)
+    {
+        UIFiles::Reference(w, e.initialMachine);
+        w.U32(e.initialState);
+    }
+    w.U32(e.relationshipCount.value_or(static_cast<uint32_t>(e.relationships.size())));
+    for (const Refs& row : e.relationships)
+        UIFiles::RefList(w, row);
+    if (e.withModel)
+        ModelBlock(w);
+    w.EndBlock();
+}
+} // namespace EntityFiles

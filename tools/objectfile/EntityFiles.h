@@ -1,0 +1,133 @@
+#pragma once
+// Writers of the stored forms of entity templates (versions 16 to 22) with
+// their sub-geometry, sound and rumble configs, and of entity blocks
+// (versions 13 to 17) with the model block at their end, into an
+// ObjectFileWriter. Counts can be stored other than what is written, so
+// readers can be fed damaged files.
+#include "core/cGUID.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/UIFiles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace EntityFiles
+{
+using UIFiles::Elements;
+using UIFiles::Ref;
+using UIFiles::Refs;
+
+constexpr uint32_t kTemplateTypeId = 0x8E;
+constexpr uint32_t kEntityTypeId = 0x8C;
+constexpr uint32_t kGeomConfigTypeId = 0xA0;
+constexpr uint32_t kSoundConfigTypeId = 0xA1;
+constexpr uint32_t kRumbleConfigTypeId = 0xA2;
+constexpr uint32_t kMessageHandlerTypeId = 0x116;
+constexpr uint32_t kStateMachineTypeId = 0xB6;
+constexpr uint32_t kSkinTypeId = 0x45;
+
+// A stored enumeration value: the enumeration, then the sub-handle.
+struct EnumValue
+{
+    Ref enumeration;
+    uint32_t subHandle = 0;
+};
+void EnumerationValue(ObjectFileWriter& w, const EnumValue& v);
+
+struct GeomConfig
+{
+    uint32_t typeId = kGeomConfigTypeId;
+    uint32_t version = 3;
+    Ref geomTemplate{0, cGUID()};
+    std::string nodeName;
+    int32_t attachTicks = 0;
+    float offset[3] = {};
+    float rotation[3] = {};
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    bool hasController = false;
+};
+void GeomConfigBlock(ObjectFileWriter& w, const GeomConfig& c);
+// The config as a polymorphic element (its type id, then its block).
+void GeomConfigObject(ObjectFileWriter& w, const GeomConfig& c);
+
+struct SoundConfig
+{
+    uint32_t version = 4;
+    Ref soundEffect{0, cGUID()};
+    std::string nodeName;
+    int32_t startTicks = 0;
+    uint16_t flags = 0;
+};
+void SoundConfigBlock(ObjectFileWriter& w, const SoundConfig& c);
+void SoundConfigObject(ObjectFileWriter& w, const SoundConfig& c);
+
+struct RumbleConfig
+{
+    uint32_t version = 1;
+    int32_t startTicks = 0;
+    int32_t durationTicks = 0;
+    float radius = 0.0f;
+    float rumble = 0.0f;
+    float shake = 0.0f;
+};
+void RumbleConfigBlock(ObjectFileWriter& w, const RumbleConfig& c);
+void RumbleConfigObject(ObjectFileWriter& w, const RumbleConfig& c);
+
+// An entity template's block.
+struct Template
+{
+    uint32_t version = 22;
+    std::string name = "Template";
+    uint8_t flags = 0;
+    Ref geomTemplate{0, cGUID()};
+    Elements subGeomConfigs;
+    Elements controllerTemplates;
+    Elements partialControllerTemplates;
+    Elements constantSets;
+    Elements variableSets;
+    Refs timeSinceSets;
+    Refs timerSets;
+    Elements soundConfigs;
+    Elements rumbleConfigs;
+    Refs relationshipSets;
+    std::vector<EnumValue> categories;
+    std::optional<uint32_t> categoryCount;
+    uint32_t memorySize = 0;
+    std::string nodeName;
+    std::string sourceNodeName;
+    int32_t networkMode = 0;
+    std::vector<Refs> defaultRelationships;
+    std::optional<uint32_t> defaultRelationshipCount;
+    Ref stateMachine{kStateMachineTypeId, cGUID()};
+    EnumValue defaultPrimaryController;
+    uint32_t color = 0x404040FF;
+};
+void TemplateBlock(ObjectFileWriter& w, const Template& t);
+// A stand-alone template file.
+std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
+
+// The block of a model with no fields of its own (a dynamic geom's block
+// holding the geom block).
+void ModelBlock(ObjectFileWriter& w);
+
+// An entity's block, ending with its model's block (when withModel).
+struct Entity
+{
+    uint32_t version = 17;
+    std::string name = "Entity";
+    Ref entityTemplate{kTemplateTypeId, cGUID()};
+    Ref skin{kSkinTypeId, cGUID()};
+    std::vector<uint8_t> skinBytes = {0, 0, 0, 0};
+    uint32_t storedWord = 0;
+    float pose[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Elements messageHandlers;
+    Ref initialMachine{kStateMachineTypeId, cGUID()};
+    uint32_t initialState = 0;
+    std::vector<Refs> relationships;
+    std::optional<uint32_t> relationshipCount;
+    bool withModel = true;
+};
+void EntityBlock(ObjectFileWriter& w, const Entity& e);
+} // namespace EntityFiles
