@@ -19,7 +19,12 @@ protected:
         OSSetManualTime(true);
         OSSetTime(0);
     }
-    void TearDown() override { KPADHostReset(); }
+    // The host clock runs again for whichever test comes next.
+    void TearDown() override
+    {
+        KPADHostReset();
+        OSSetManualTime(false);
+    }
 
     static void Start(const std::string& script)
     {
