@@ -31,6 +31,13 @@ public:
     void SetLighting(const eMeshInstanceDataManager* lighting) { m_instanceData = lighting; }
 };
 
+// Deleted out of line, as a map deletes its regions: seen inline beside its
+// pool new, the compiler takes the object's destroying delete for a mismatch.
+[[gnu::noinline]] void DeleteRegion(LitRegion* region)
+{
+    delete region;
+}
+
 using EntityFiles::GeomConfig;
 using EntityFiles::RumbleConfig;
 using EntityFiles::SoundConfig;
@@ -296,7 +303,7 @@ TEST_F(EntityTest, ABakedLightingEntryClaimedByAnEntitySurvivesTheCleanUp)
     EXPECT_EQ(lighting->GetSubObject(entity->GetModel()->GetInstanceLighting().GetSubHandle(), 0), claimed);
 
     delete entity;
-    delete region;
+    DeleteRegion(region);
 }
 
 TEST_F(EntityTest, LookupsByValueAnswerOnlyEntriesInsideTheEntitysArrays)
