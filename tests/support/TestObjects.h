@@ -102,6 +102,16 @@ public:
     cObject* LoadObject(const cType* type, const cGUID& guid, unsigned size, cFile* file, bool listed) override;
 
     cMemPool& Pool() { return m_pool; }
+    // A stored object of type T made and registered under guid, with a name
+    // when one is given; null when T cannot be made.
+    template <class T>
+    T* Make(const cGUID& guid, const char* name = "")
+    {
+        T* object = static_cast<T*>(CreateObject(T::Type(), guid, false, 0, false));
+        if (object && *name)
+            object->SetName(name);
+        return object;
+    }
     std::vector<cObject*> objects;
     int creates = 0;
     int loads = 0;

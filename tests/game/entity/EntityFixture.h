@@ -55,10 +55,7 @@ protected:
     template <class T>
     T* Make(const std::string& name = "")
     {
-        T* object = static_cast<T*>(factory.CreateObject(T::Type(), cGUID(0xE7, ++m_guids), false, 0, false));
-        if (object && !name.empty())
-            object->SetName(name.c_str());
-        return object;
+        return factory.Make<T>(cGUID(0xE7, ++m_guids), name.c_str());
     }
     // A new object made by its factory in the reads' pool.
     template <class T>
