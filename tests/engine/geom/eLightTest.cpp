@@ -10,6 +10,7 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/support/TestDataGraph.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tools/objectfile/SceneFiles.h"
 
@@ -30,12 +31,7 @@ protected:
     // Registered curves with linear segments between the keys.
     eDataGraphObject* MakeDataGraph(std::vector<float> xs, std::vector<float> ys)
     {
-        auto* object = new (&m_pool) eDataGraphObject(nullptr);
-        for (float x : xs)
-            object->m_graph.AddPoint(x);
-        object->m_graph.m_values.SetSize(static_cast<int>(ys.size()));
-        for (size_t i = 0; i < ys.size(); ++i)
-            object->m_graph.m_values[static_cast<int>(i)] = ys[i];
+        eDataGraphObject* object = NewLinearDataGraph(&m_pool, xs, ys);
         Register(object);
         return object;
     }

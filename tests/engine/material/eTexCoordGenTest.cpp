@@ -7,6 +7,7 @@
 #include "core/cMemPool.h"
 #include "math/mVec2.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/support/TestDataGraph.h"
 #include "tests/engine/material/MaterialFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,7 @@ protected:
     // A registered data graph with keys at xs and values ys, linear.
     eDataGraphObject* MakeGraph(std::vector<float> xs, std::vector<float> ys)
     {
-        auto* object = new (&m_pool) eDataGraphObject(nullptr);
-        for (float x : xs)
-            object->m_graph.AddPoint(x);
-        object->m_graph.m_values.SetSize(static_cast<int>(ys.size()));
-        for (size_t i = 0; i < ys.size(); ++i)
-            object->m_graph.m_values[static_cast<int>(i)] = ys[i];
+        eDataGraphObject* object = NewLinearDataGraph(&m_pool, xs, ys);
         cManager::Add(object);
         m_objects.push_back(object);
         return object;
