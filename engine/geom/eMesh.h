@@ -40,7 +40,8 @@ public:
     ~eMesh() override;
 
     // The mesh block (versions 6 to 13); another version is skipped and
-    // fails, as does a failing stored-object part.
+    // fails, as does a failing stored-object part. A block that fails part
+    // way leaves the mesh as it was, name and flags included.
     bool Read(cFile& file, cMemPool* pool) override;
     // Every field; the attached object is copied into the pool that holds
     // this mesh, owned by it. Nothing for a source that is not a mesh.
@@ -95,6 +96,8 @@ protected:
     eMesh& operator=(const eMesh& source);
 
 private:
+    struct sStoredFields;
+
     bool ReadLODBlock(cReadBlock& block);
 
     uint32_t m_nMaterialGroups = 0;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -567,6 +568,95 @@ TEST_F(DynamicMeshes, RefusedBlocksLeaveTheMeshAsItWas)
         EXPECT_EQ(mesh->GetNumColliders(), 3);
         EXPECT_EQ(mesh->m_occlusionMeshes.GetSize(), 3);
         EXPECT_EQ(mesh->GetNumMaterialGroups(), 4u);
+        delete mesh;
+    }
+}
+
+// Every field the mesh part stores, as text.
+std::string MeshPartState(const eDynamicMesh& mesh)
+{
+    std::ostringstream s;
+    s << mesh.GetName() << '|' << mesh.GetFlags() << '|' << mesh.GetNumMaterialGroups() << '|' << mesh.GetRadius()
+      << '|' << mesh.m_bCentredVolume << '|' << mesh.GetPositionScale() << '|' << mesh.GetSkinnedOutputScale() << '|'
+      << mesh.m_fHeaderA << '|' << mesh.m_nHeaderB << '|' << mesh.m_nHeaderC << '|' << mesh.GetBakeMode() << '|'
+      << mesh.GetMeshId() << '|' << mesh.m_name.Get() << '|' << mesh.m_fLODValue << '|' << mesh.m_fLODScale << '|'
+      << mesh.m_bOwnLODDistances << '|' << mesh.m_bLODFlag << '|' << mesh.m_nLODWord;
+    for (int i = 0; i < mesh.m_lodDistances.GetSize(); ++i)
+        s << '|' << mesh.m_lodDistances[i];
+    return s.str();
+}
+
+TEST_F(DynamicMeshes, MeshPartCutAtEveryByteLeavesTheMeshAsItWas)
+{
+    // A mesh part whose every stored field differs from the mesh's own, cut
+    // after `cut` bytes of its fields: its block then ends there (padded, its
+    // end offset moved) and the dynamic-mesh block closes after it. Nested
+    // blocks keep their end offsets, so a cut inside one breaks it.
+    DynamicMesh m;
+    SceneFiles::Mesh& stored = m.mesh;
+    stored.objectName = "stored";
+    stored.objectFlags = 0x0100;
+    stored.materialGroups = 7;
+    stored.radius = 9.5f;
+    stored.centredVolume = true;
+    stored.positionScale = 0.25f;
+    stored.skinnedOutputScale = 3.0f;
+    stored.headerA = 5.0f;
+    stored.headerB = 6;
+    stored.headerC = 8;
+    stored.bakeMode = 1;
+    stored.meshId = 0x12345678;
+    stored.name = "stored mesh";
+    stored.lodValue = 2.0f;
+    stored.lodScale = 4.0f;
+    stored.ownLODDistances = true;
+    stored.lodDistances = {6.0f, 7.0f};
+    stored.lodFlag = true;
+    stored.lodWord = 11;
+    ObjectFileWriter w;
+    // Each block: a head word, its end offset, its version.
+    const size_t kOuterEnd = w.Size() + 4, kInnerEnd = kOuterEnd + 12, kFields = kInnerEnd + 8;
+    DynamicMeshBlock(w, m);
+    const std::vector<uint8_t> whole = w.Bytes();
+    auto get32 = [&](size_t at) {
+        return static_cast<uint32_t>(whole[at]) << 24 | static_cast<uint32_t>(whole[at + 1]) << 16 |
+               static_cast<uint32_t>(whole[at + 2]) << 8 | whole[at + 3];
+    };
+    auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    const size_t total = get32(kInnerEnd) - kFields;
+
+    for (size_t cut = 0; cut < total; ++cut)
+    {
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kFields + cut));
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+        put32(bytes, kInnerEnd, static_cast<uint32_t>(bytes.size()));
+        bytes.resize(bytes.size() + 4, 0);
+        put32(bytes, kOuterEnd, static_cast<uint32_t>(bytes.size()));
+        bytes.resize(bytes.size() + 12, 0);
+        put32(bytes, bytes.size() - 8, kMarker);
+        eDynamicMesh* mesh = NewMesh();
+        ASSERT_TRUE(ReadSkeleton(*mesh, Figure()));
+        mesh->SetName("before");
+        mesh->m_name = "before mesh";
+        mesh->m_lodDistances.SetSize(1, 0.5f);
+        const std::string before = MeshPartState(*mesh);
+        auto file = Open(bytes);
+        const bool ok = mesh->Read(*file, &m_pool);
+        // The block's zero padding may complete the last word.
+        if (ok)
+        {
+            EXPECT_GE((cut + 3) / 4 * 4, total) << "read " << cut << " of " << total << " bytes";
+        }
+        else
+        {
+            EXPECT_EQ(MeshPartState(*mesh), before) << cut;
+            EXPECT_EQ(mesh->m_nodes.GetSize(), 5) << "the skeleton of the earlier read stays";
+        }
+        EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader stops at the block's end";
         delete mesh;
     }
 }
