@@ -182,7 +182,12 @@ void DriveLookAt(const eDynamicModelLookAtTemplate* t, int index, const eDynamic
 
 // Deletes through the virtual destructor, kept out of line so the compiler
 // does not pair the pool's allocation with the class's own delete.
-[[gnu::noipa]] void DeleteObject(cBase* object)
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void DeleteObject(cBase* object)
 {
     delete object;
 }

@@ -96,7 +96,7 @@ bool eDynamicModelTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    auto* scratch = static_cast<eDynamicModelTemplate*>(New(cMemPool::GetPoolFromPtr(this), this));
+    auto* scratch = static_cast<eDynamicModelTemplate*>(Type()->New(cMemPool::GetPoolFromPtr(this), this));
     bool ok = scratch != nullptr;
     if (ok)
     {
