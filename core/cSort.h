@@ -25,103 +25,83 @@ void cSort(T* first, unsigned count, Less less)
     using std::swap;
     if (!first || count < 2)
         return;
-    constexpr unsigned kSmall = 8;
+    constexpr unsigned long kSmall = 8;
     constexpr int kStackSize = 30;
     struct Range
     {
-        T* lo;
-        T* hi; // inclusive
+        T* first;
+        unsigned long count;
     };
     Range stack[kStackSize];
     int top = 0;
-    T* lo = first;
-    T* hi = first + (count - 1);
+    Range range{first, count};
     for (;;)
     {
-        const auto n = static_cast<unsigned long>(hi - lo) + 1;
-        if (n <= kSmall)
+        T* lo = range.first;
+        const unsigned long n = range.count;
+        if (n > kSmall)
         {
-            for (; hi > lo; --hi)
-            {
-                T* largest = lo;
-                for (T* p = lo + 1; p <= hi; ++p)
-                    if (less(*largest, *p))
-                        largest = p;
-                if (largest != hi)
-                    swap(*largest, *hi);
-            }
-            if (top == 0)
-                return;
-            --top;
-            lo = stack[top].lo;
-            hi = stack[top].hi;
-            continue;
-        }
-
-        // Median of three: afterwards *lo <= *mid <= *hi.
-        T* mid = lo + n / 2;
-        if (less(*mid, *lo))
-            swap(*mid, *lo);
-        if (less(*hi, *mid))
-        {
-            swap(*hi, *mid);
+            // Median of three: afterwards *lo <= *mid <= *hi.
+            T* hi = lo + (n - 1);
+            T* mid = lo + n / 2;
             if (less(*mid, *lo))
                 swap(*mid, *lo);
-        }
-        // The pivot waits at lo while the rest is split; *hi is not less than
-        // it and *lo not greater, so both scans stop inside the range.
-        swap(*lo, *mid);
-        T* i = lo;
-        T* j = hi + 1;
-        for (;;)
-        {
-            do
-                ++i;
-            while (less(*i, *lo));
-            do
-                --j;
-            while (less(*lo, *j));
-            if (i >= j)
-                break;
-            swap(*i, *j);
-        }
-        swap(*lo, *j);
-
-        // Left part lo .. j - 1, right part j + 1 .. hi.
-        T* leftHi = j - 1;
-        T* rightLo = j + 1;
-        const auto left = static_cast<unsigned long>(j - lo);
-        const auto right = static_cast<unsigned long>(hi - j);
-        if (left < right)
-        {
-            if (right > 1)
-                stack[top++] = Range{rightLo, hi};
-            if (left > 1)
-                hi = leftHi;
-            else if (top > 0)
+            if (less(*hi, *mid))
             {
-                --top;
-                lo = stack[top].lo;
-                hi = stack[top].hi;
+                swap(*hi, *mid);
+                if (less(*mid, *lo))
+                    swap(*mid, *lo);
             }
-            else
-                return;
+            // The pivot waits at lo while the rest is split; *hi is not less
+            // than it and *lo not greater, so both scans stop inside the
+            // range.
+            swap(*lo, *mid);
+            T* i = lo;
+            T* j = hi + 1;
+            for (;;)
+            {
+                do
+                    ++i;
+                while (less(*i, *lo));
+                do
+                    --j;
+                while (less(*lo, *j));
+                if (i >= j)
+                    break;
+                swap(*i, *j);
+            }
+            swap(*lo, *j);
+
+            // The parts before and after the pivot: the larger waits, the
+            // smaller goes next.
+            const Range left{lo, static_cast<unsigned long>(j - lo)};
+            const Range right{j + 1, static_cast<unsigned long>(hi - j)};
+            const bool leftSmaller = left.count < right.count;
+            const Range& smaller = leftSmaller ? left : right;
+            const Range& larger = leftSmaller ? right : left;
+            if (larger.count > 1)
+                stack[top++] = larger;
+            if (smaller.count > 1)
+            {
+                range = smaller;
+                continue;
+            }
         }
         else
         {
-            if (left > 1)
-                stack[top++] = Range{lo, leftHi};
-            if (right > 1)
-                lo = rightLo;
-            else if (top > 0)
+            for (T* end = lo + (n - 1); end > lo; --end)
             {
-                --top;
-                lo = stack[top].lo;
-                hi = stack[top].hi;
+                T* largest = lo;
+                for (T* p = lo + 1; p <= end; ++p)
+                    if (less(*largest, *p))
+                        largest = p;
+                if (largest != end)
+                    swap(*largest, *end);
             }
-            else
-                return;
         }
+        if (top == 0)
+            return;
+        range = stack[--top];
     }
 }
 
