@@ -76,15 +76,18 @@ void OccluderRecord(ObjectFileWriter& w, const Occluder& occluder)
     VecFields(w, occluder.max);
 }
 
+void StoredObject(ObjectFileWriter& w, const Stored& object)
+{
+    w.TypeId(object.typeId);
+    if (object.typeId != kNoObject && object.write)
+        object.write(w);
+}
+
 void StoredArray(ObjectFileWriter& w, const std::vector<Stored>& objects)
 {
     w.U32(static_cast<uint32_t>(objects.size()));
     for (const Stored& object : objects)
-    {
-        w.TypeId(object.typeId);
-        if (object.typeId != kNoObject && object.write)
-            object.write(w);
-    }
+        StoredObject(w, object);
 }
 
 void SkeletonFields(ObjectFileWriter& w, const Skeleton& s)
@@ -137,5 +140,99 @@ void DynamicMeshBlock(ObjectFileWriter& w, const DynamicMesh& m)
         SkeletonFields(w, *m.skeleton);
     w.EndBlock();
     w.EndBlock();
+}
+
+void LookAtTemplateBlock(ObjectFileWriter& w, const LookAtTemplate& t)
+{
+    w.BeginBlock(t.version);
+    if (t.version == 2)
+    {
+        w.U8(t.limitHeading ? 1 : 0);
+        w.F32(t.minAngles[0]).F32(t.maxAngles[0]).F32(t.minAngles[1]).F32(t.maxAngles[1]);
+        w.F32(t.oldSpeedValue);
+    }
+    else
+    {
+        w.U8(t.limitHeading ? 1 : 0).U8(t.limitRoll ? 1 : 0);
+        for (int axis = 0; axis < 3; ++axis)
+            w.F32(t.minAngles[axis]).F32(t.maxAngles[axis]);
+        VecFields(w, t.maxSpeeds);
+        VecFields(w, t.accelTimes);
+        VecFields(w, t.decelTimes);
+    }
+    w.EndBlock();
+}
+
+Stored LookAtTemplateObject(const LookAtTemplate& t)
+{
+    return {kLookAtTemplateTypeId, [t](ObjectFileWriter& w) { LookAtTemplateBlock(w, t); }};
+}
+
+namespace
+{
+void References(ObjectFileWriter& w, const std::vector<AnimationFiles::Reference>& refs,
+                std::optional<uint32_t> count)
+{
+    w.U32(count ? *count : static_cast<uint32_t>(refs.size()));
+    for (const AnimationFiles::Reference& r : refs)
+        AnimationFiles::ReferenceField(w, r);
+}
+} // namespace
+
+void DynamicModelTemplateBlock(ObjectFileWriter& w, const DynamicModelTemplate& t)
+{
+    const uint32_t v = t.version;
+    w.BeginBlock(v);
+    SceneFiles::DynamicGeomTemplateBlock(w, t.base);
+    AnimationFiles::ReferenceField(w, t.mesh);
+    References(w, t.skins, t.skinCount);
+    if (v <= 34)
+        w.U8(0);
+    if (v <= 26)
+        w.F32(t.oldValueA);
+    w.S32(t.extraAnimationLayers);
+    StoredArray(w, t.lookAtTemplates);
+    if (v <= 29)
+    {
+        w.U32(static_cast<uint32_t>(t.oldNames.size()));
+        for (const std::string& name : t.oldNames)
+            w.Name(name, 0);
+    }
+    if (v <= 21)
+        w.U8(0);
+    w.F32(t.storedValue);
+    StoredArray(w, t.physicsControllerTemplates);
+    if (v <= 26)
+        w.F32(t.oldValueB);
+    StoredObject(w, t.mainControllerTemplate);
+    if (v <= 36)
+        w.U8(0);
+    if (v >= 21 && v <= 34)
+        w.U8(0);
+    if (v >= 23)
+        w.U8(t.noDecals ? 1 : 0);
+    if (v >= 24)
+        w.U8(t.extraCullFlag ? 1 : 0);
+    if (v >= 31 && v <= 34)
+        w.U8(0);
+    if (v >= 25)
+        w.F32(t.maxContactImpulse);
+    if (v >= 26 && v <= 32)
+        w.U32(0);
+    if (v >= 29)
+        StoredArray(w, t.ikTemplates);
+    if (v >= 30 && v <= 31)
+        w.U32(0);
+    if (v >= 34)
+        References(w, t.blendNodeConfigs, t.blendNodeConfigCount);
+    if (v >= 36)
+        w.U8(t.updateAmbient ? 1 : 0);
+    w.EndBlock();
+}
+
+std::vector<uint8_t> DynamicModelTemplateFile(uint32_t guidHigh, uint32_t guidLow, const DynamicModelTemplate& t)
+{
+    return ObjectFile(guidHigh, guidLow, kDynamicModelTemplateTypeId,
+                      [&](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, t); });
 }
 } // namespace ModelFiles

@@ -5,6 +5,7 @@
 // (each written by the caller's shape or joint writer) and the
 // dynamic-mesh block around the mesh block. Big-endian as the runtime reads
 // them; names are written with a zero checksum (the reader rebuilds it).
+#include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/SceneFiles.h"
 
@@ -101,6 +102,8 @@ void LookAtRecord(ObjectFileWriter& w, const LookAt& lookAt);
 void IkControlRecord(ObjectFileWriter& w, const IkControl& control);
 void IkJointRecord(ObjectFileWriter& w, const IkJoint& joint);
 void OccluderRecord(ObjectFileWriter& w, const Occluder& occluder);
+// A stored object: its type id, then its blocks.
+void StoredObject(ObjectFileWriter& w, const Stored& object);
 // An owning array of stored objects: the count, then each object.
 void StoredArray(ObjectFileWriter& w, const std::vector<Stored>& objects);
 
@@ -152,4 +155,62 @@ struct DynamicMesh
 };
 // The dynamic-mesh block: the mesh block, then the console block.
 void DynamicMeshBlock(ObjectFileWriter& w, const DynamicMesh& mesh);
+
+// --- Dynamic-model templates -----------------------------------------------
+
+constexpr uint32_t kLookAtTemplateTypeId = 0x48;
+constexpr uint32_t kIkTemplateTypeId = 0x82A6432D;
+constexpr uint32_t kDynamicModelTemplateTypeId = 0x2C;
+
+// A look-at template's block. Version 3 stores both limit flags, the limits
+// of each axis (lower, upper), the greatest speeds and the accel and decel
+// times; version 2 the heading flag, the heading and pitch limits and the
+// one value s. Any other version stores what version 3 does.
+struct LookAtTemplate
+{
+    uint32_t version = 3;
+    bool limitHeading = true;
+    bool limitRoll = true;
+    Vec minAngles{0, 0, 0};
+    Vec maxAngles{0, 0, 0};
+    Vec maxSpeeds{0, 0, 0};
+    Vec accelTimes{0.5f, 0.5f, 0.5f};
+    Vec decelTimes{0.5f, 0.5f, 0.5f};
+    float oldSpeedValue = 0.0f; // version 2
+};
+void LookAtTemplateBlock(ObjectFileWriter& w, const LookAtTemplate& t);
+// The look-at template as a stored object (its type id, then its block).
+Stored LookAtTemplateObject(const LookAtTemplate& t);
+
+// The dynamic-model template's block: the dynamic-geom-template block, then
+// its fields as the given version stores them (the writer writes any
+// version, so tests can store the ones the reader refuses). The lists are
+// stored objects written by the caller's writers.
+struct DynamicModelTemplate
+{
+    uint32_t version = 37;
+    SceneFiles::DynamicGeomTemplate base;
+    AnimationFiles::Reference mesh;
+    std::vector<AnimationFiles::Reference> skins;
+    // Stored in place of the skins' count when given.
+    std::optional<uint32_t> skinCount;
+    float oldValueA = 1000.0f;     // versions 20-26
+    int32_t extraAnimationLayers = 0;
+    std::vector<Stored> lookAtTemplates;
+    std::vector<std::string> oldNames; // versions 20-29
+    float storedValue = 0.0f;
+    std::vector<Stored> physicsControllerTemplates;
+    float oldValueB = 3.0f;        // versions 20-26
+    Stored mainControllerTemplate; // none by default
+    bool noDecals = false;         // versions 23-37
+    bool extraCullFlag = true;     // versions 24-37
+    float maxContactImpulse = -1.0f; // versions 25-37
+    std::vector<Stored> ikTemplates;  // versions 29-37
+    std::vector<AnimationFiles::Reference> blendNodeConfigs; // versions 34-37
+    std::optional<uint32_t> blendNodeConfigCount;
+    bool updateAmbient = false;    // versions 36-37
+};
+void DynamicModelTemplateBlock(ObjectFileWriter& w, const DynamicModelTemplate& t);
+// A stand-alone file of it.
+std::vector<uint8_t> DynamicModelTemplateFile(uint32_t guidHigh, uint32_t guidLow, const DynamicModelTemplate& t);
 } // namespace ModelFiles
