@@ -13,7 +13,6 @@ C_REFLECTED_TYPE(eOmniLight, "Omni Light", 0x274, &eOmniLight::New, nullptr, nul
 
 namespace
 {
-constexpr float kShadowNear = 0.01f;
 constexpr float kVolumeScale = 1.05f;
 } // namespace
 
@@ -61,21 +60,7 @@ void eOmniLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
     if (!kind)
         return;
     eLight::DrawSetup(dc, camera);
-    const uint32_t argb = GetDrawColor().GetARGB();
-    const float scale = GetDrawIntensity() / 255.0f;
-    dc.SetLightColor(mVec4(static_cast<float>((argb >> 16) & 0xFFu) * scale,
-                           static_cast<float>((argb >> 8) & 0xFFu) * scale, static_cast<float>(argb & 0xFFu) * scale,
-                           static_cast<float>(argb >> 24) * scale));
-    dc.SetLightSpecAmount(GetNoSpecular() ? 0.0f : 1.0f);
-    const mOCS& frame = GetGeomDrawState().m_localToWorld;
-    dc.SetLocalToWorld(frame, mVec3(1.0f, 1.0f, 1.0f));
-    dc.SetInstanceValue(mVec4(0.0f, 0.0f, 0.0f, 0.0f));
-    dc.SetColor(eColor(0xFFFFFFFFu));
-    dc.SetLightPosition(frame.position);
-    const float r = GetDrawRadius();
-    dc.SetLightRadius(r, r, GetFalloff());
-    dc.SetShadowBiases(kind->m_fShadowBias1, kind->m_fShadowBias2);
-    dc.SetLightAttenuationTexture0(GetAttenuationTexture());
+    SetRoundLightValues(dc, *kind);
 }
 
 bool eOmniLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face,
@@ -83,25 +68,8 @@ bool eOmniLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin
 {
     if (!GetKind() || !eLight::ShadowSetup(dc, camera, begin, pass, buffer, face, size, shadowCamera, target))
         return false;
-    if (!begin)
-        return true;
-    const float r = GetDrawRadius();
-    dc.SetInverseZProjection(kShadowNear, r, false);
-    const eViewport viewport(0, 0, size, size);
-    mBasis basis = mBasis::Identity();
-    mVec3 offset(0.0f);
-    eTextureCube::GetFaceBasis(face, &basis, &offset, size);
-    if (shadowCamera)
-    {
-        mVec3 eye;
-        eye.Add(GetDrawPosition(), offset);
-        shadowCamera->SetCameraToWorld(mOCS(eye, basis), true, false);
-        mFrustum frustum;
-        frustum.SetFOV(90.0f, 90.0f, kShadowNear, r);
-        shadowCamera->SetFrustum(frustum);
-        shadowCamera->SetViewport(&viewport, false);
-    }
-    dc.SetScissor(&viewport, false);
+    if (begin)
+        SetupCubeFace(dc, face, size, GetDrawRadius(), shadowCamera);
     return true;
 }
 

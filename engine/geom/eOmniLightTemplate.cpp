@@ -19,26 +19,14 @@ bool eOmniLightTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return true;
     }
-    int32_t type = 0;
-    int32_t size = 0;
-    bool soft = false;
-    float bias1 = 0.0f;
-    float bias2 = 0.0f;
-    uint32_t dropped = 0;
+    eLightShadowFields fields = *this;
     uint8_t droppedByte = 0;
-    const bool ok = block.Read(type) && block.Read(soft) && block.Read(size) &&
-                    (version > 7 || block.Read(dropped)) && block.Read(bias1) && block.Read(bias2) &&
-                    (version != 6 || block.Read(droppedByte));
-    if (!ok)
+    if (!fields.Read(block, version <= 7) || (version == 6 && !block.Read(droppedByte)))
     {
         block.Skip();
         return false;
     }
-    m_nShadowBufferType = type;
-    m_bSoftShadow = soft;
-    m_nShadowBufferSize = size;
-    m_fShadowBias1 = bias1;
-    m_fShadowBias2 = bias2;
+    static_cast<eLightShadowFields&>(*this) = fields;
     Reset(pool, true);
     return true;
 }
@@ -49,11 +37,7 @@ void eOmniLightTemplate::AssignCopy(const cBase* source)
         return;
     const eOmniLightTemplate& other = *static_cast<const eOmniLightTemplate*>(source);
     CopyKindBase(other);
-    m_nShadowBufferType = other.m_nShadowBufferType;
-    m_nShadowBufferSize = other.m_nShadowBufferSize;
-    m_bSoftShadow = other.m_bSoftShadow;
-    m_fShadowBias1 = other.m_fShadowBias1;
-    m_fShadowBias2 = other.m_fShadowBias2;
+    static_cast<eLightShadowFields&>(*this) = other;
 }
 
 const cType* eOmniLightTemplate::GetInstanceType() const

@@ -2,11 +2,12 @@
 // The kind template of the omni light: its one cube-map shadow buffer (type,
 // size, softness) and the two shadow biases. Stored and found as a geom
 // template; instancing it makes an omni light.
+#include "engine/geom/eLightShadowFields.h"
 #include "engine/geom/eLightTypeTemplate.h"
 
 #include <cstdint>
 
-class eOmniLightTemplate : public eLightTypeTemplate
+class eOmniLightTemplate : public eLightTypeTemplate, public eLightShadowFields
 {
     C_REFLECTED_CLASS(eOmniLightTemplate, eLightTypeTemplate)
 public:
@@ -39,11 +40,4 @@ public:
     int GetShadowBufferType(int) const override { return m_nShadowBufferType; }
     int GetShadowBufferSize(int) const override { return m_nShadowBufferSize; }
     bool IsShadowBufferSoft(int) const override { return m_bSoftShadow; }
-
-    // 0 none, 1 cached, 2 drawn every frame.
-    int32_t m_nShadowBufferType = 0;
-    int32_t m_nShadowBufferSize = 128;
-    bool m_bSoftShadow = false;
-    float m_fShadowBias1 = -0.001f;
-    float m_fShadowBias2 = 0.4f;
 };
