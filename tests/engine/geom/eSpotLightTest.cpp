@@ -7,7 +7,6 @@
 
 #include "engine/geom/eSpotLightTemplate.h"
 #include "engine/material/eInstanceTexture.h"
-#include "engine/world/ePortal.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/geom/LightPassFixture.h"
 #include "tests/engine/geom/SpotReference.h"
@@ -186,6 +185,7 @@ TEST_F(SpotLightTest, TheFrustaOpenFromTheSpotToTheRadius)
         light->GetLocalFrustum(Dc(), &local, m_camera);
         spot_reference::ExpectFrustum(local, ref, glm::vec3(0.0f, -c.nearDist, 0.0f));
         BeginFrame();
+        ASSERT_NE(SlotMaterial(c.material), nullptr);
         EXPECT_EQ(light->GetMaterial(Dc(), m_camera), SlotMaterial(c.material));
     }
 }
@@ -364,11 +364,7 @@ TEST_F(SpotLightTest, TheFrustumClipsViewsAndPortals)
     EXPECT_FALSE(light->ClipFrustum(behind, 0x40));
     EXPECT_FALSE(light->ClipFrustum(aside, 0x40));
 
-    ePortal portal;
-    portal.m_corners[0] = mVec3(-1.0f, 5.0f, -1.0f);
-    portal.m_corners[1] = mVec3(1.0f, 5.0f, -1.0f);
-    portal.m_corners[2] = mVec3(1.0f, 5.0f, 1.0f);
-    portal.m_corners[3] = mVec3(-1.0f, 5.0f, 1.0f);
+    const SquarePortalAt portal(5.0f);
     EXPECT_TRUE(light->ClipPortal(&portal));
     // Turned away in the update state only: the portal is behind it now.
     mBasis back;
