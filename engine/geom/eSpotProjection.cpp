@@ -56,22 +56,24 @@ void eSpotProjection::GetShadowFrame(const mOCS& lightToWorld, mOCS* out) const
 void eSpotProjection::SetProjections(eDrawContext& dc, const eCamera& viewer, const mOCS& shadowFrame, bool ortho,
                                      float projectionX, float projectionY, const mMatrix4& scaleOffset) const
 {
-    // The apex camera's world-to-projection, as a camera with this frame and
-    // frustum has it.
-    mMatrix4 projection;
-    eCamera::GetProjection(m_projection, &projection);
-    mMatrix4 worldToProjection;
-    mMatrix4 worldToView;
-    mMatrix4 cameraToProjection;
-    eCamera::CalculateWorldToCamera(shadowFrame, projection, &worldToProjection, &worldToView, &cameraToProjection);
-    // The viewer's camera space to the world: the inverse of its
-    // world-to-camera frame.
+    // The viewer's camera space to the world (the inverse of its
+    // world-to-camera frame), then the world to the apex camera's view as a
+    // camera with this frame has it: both rigid, so they are joined as
+    // frames before the one product with the projection.
     mOCS viewerWorldToCamera;
     viewer.GetWorldToCamera().Get(&viewerWorldToCamera);
     mOCS viewerCameraToWorld;
     viewerCameraToWorld.Inverse(viewerWorldToCamera);
+    mOCS worldToShadow;
+    worldToShadow.Inverse(shadowFrame);
+    mOCS worldToShadowView;
+    worldToShadowView.Xform(worldToShadow, eCamera::s_cameraToAPI);
+    mOCS viewToShadowView;
+    viewToShadowView.Xform(viewerCameraToWorld, worldToShadowView);
+    mMatrix4 projection;
+    eCamera::GetProjection(m_projection, &projection);
     mMatrix4 viewToLight;
-    viewToLight.Xform(mMatrix4(viewerCameraToWorld), worldToProjection);
+    viewToLight.Xform(mMatrix4(viewToShadowView), projection);
     mMatrix4 shadowProjection;
     shadowProjection.Xform(viewToLight, scaleOffset);
     dc.SetLightShadowProjection(shadowProjection, 0);
