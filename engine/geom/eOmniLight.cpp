@@ -16,22 +16,6 @@ namespace
 constexpr float kVolumeScale = 1.05f;
 } // namespace
 
-const eOmniLightTemplate* eOmniLight::GetKind() const
-{
-    const eLightTypeTemplate* kind = GetTemplate();
-    return kind && kind->IsA(eOmniLightTemplate::Type()) ? static_cast<const eOmniLightTemplate*>(kind) : nullptr;
-}
-
-bool eOmniLight::Read(cFile& file, cMemPool* pool)
-{
-    return ReadKindBlock(file, pool);
-}
-
-void eOmniLight::Reset(cMemPool* pool, bool reset)
-{
-    ResetKind(pool, reset);
-}
-
 void eOmniLight::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))
@@ -71,23 +55,6 @@ bool eOmniLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin
     if (begin)
         SetupCubeFace(dc, face, size, GetDrawRadius(), shadowCamera);
     return true;
-}
-
-cHandleT<eRenderer> eOmniLight::GetSubCullInfo(eDrawContext& dc, const eCamera&, int, bool* flag) const
-{
-    const eOmniLightTemplate* kind = GetKind();
-    return GetKindSubCullInfo(dc, kind && kind->m_bSoftShadow, flag);
-}
-
-bool eOmniLight::IsSoftShadow(int) const
-{
-    const eOmniLightTemplate* kind = GetKind();
-    return kind && kind->m_bSoftShadow;
-}
-
-void eOmniLight::GetCullFrustum(eDrawContext& dc, const eCamera& camera, int, mFrustum* frustum, mOCS* frame) const
-{
-    GetKindCullFrustum(dc, camera, frustum, frame);
 }
 
 void eOmniLight::SetProperties(const eLightProperties& properties)

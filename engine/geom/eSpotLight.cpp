@@ -11,22 +11,6 @@
 
 C_REFLECTED_TYPE(eSpotLight, "Spot Light", 0x278, &eSpotLight::New, nullptr, nullptr, 0)
 
-const eSpotLightTemplate* eSpotLight::GetKind() const
-{
-    const eLightTypeTemplate* kind = GetTemplate();
-    return kind && kind->IsA(eSpotLightTemplate::Type()) ? static_cast<const eSpotLightTemplate*>(kind) : nullptr;
-}
-
-bool eSpotLight::Read(cFile& file, cMemPool* pool)
-{
-    return ReadKindBlock(file, pool);
-}
-
-void eSpotLight::Reset(cMemPool* pool, bool reset)
-{
-    ResetKind(pool, reset);
-}
-
 void eSpotLight::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))
@@ -118,23 +102,6 @@ bool eSpotLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin
         m_projection.SetupShadowCamera(dc, shadowFrame, size, kind->m_bOrthographic, shadowCamera);
     }
     return true;
-}
-
-cHandleT<eRenderer> eSpotLight::GetSubCullInfo(eDrawContext& dc, const eCamera&, int, bool* flag) const
-{
-    const eSpotLightTemplate* kind = GetKind();
-    return GetKindSubCullInfo(dc, kind && kind->m_bSoftShadow, flag);
-}
-
-bool eSpotLight::IsSoftShadow(int) const
-{
-    const eSpotLightTemplate* kind = GetKind();
-    return kind && kind->m_bSoftShadow;
-}
-
-void eSpotLight::GetCullFrustum(eDrawContext& dc, const eCamera& camera, int, mFrustum* frustum, mOCS* frame) const
-{
-    GetKindCullFrustum(dc, camera, frustum, frame);
 }
 
 void eSpotLight::SetProperties(const eLightProperties& properties)

@@ -8,24 +8,19 @@
 // and portals with its frustum. Shadow settings, the orthographic flag and
 // the default attenuation texture come from its kind template
 // (eSpotLightTemplate), read directly at each use.
-#include "engine/geom/eLight.h"
+#include "engine/geom/eLightKind.h"
+#include "engine/geom/eSpotLightTemplate.h"
 #include "engine/geom/eSpotProjection.h"
 
-class eSpotLightTemplate;
 struct mMatrix4;
 
-class eSpotLight : public eLight
+class eSpotLight : public eLightKind<eSpotLightTemplate>
 {
     C_REFLECTED_CLASS(eSpotLight, eLight)
 public:
-    explicit eSpotLight(cBase* owner = nullptr) : eLight(owner) {}
+    explicit eSpotLight(cBase* owner = nullptr) : eLightKind(owner) {}
     ~eSpotLight() override = default;
 
-    // The kind's block of version 1 around the light's.
-    bool Read(cFile& file, cMemPool* pool) override;
-    using eLight::Read;
-    // Nothing without the flag; with it the light's reset.
-    void Reset(cMemPool* pool, bool reset) override;
     // From a spot light only: the light's copy, then the spot's size, angle,
     // projection and frusta.
     void AssignCopy(const cBase* source) override;
@@ -52,12 +47,6 @@ public:
     // apex camera over size x size texels.
     bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
                      eCamera* shadowCamera, eRenderTarget* target) const override;
-    cHandleT<eRenderer> GetSubCullInfo(eDrawContext& dc, const eCamera& camera, int buffer,
-                                       bool* flag) const override;
-    // The template's soft flag for every index.
-    bool IsSoftShadow(int buffer) const override;
-    void GetCullFrustum(eDrawContext& dc, const eCamera& camera, int buffer, mFrustum* frustum,
-                        mOCS* frame) const override;
     bool UseCubeMapShadowBuffer(int) const override { return false; }
     // The light's properties, then the spot's size, angle and projection and
     // the frusta (perspective unless the kind template asks for a box), and
@@ -81,9 +70,6 @@ public:
     const eSpotProjection& GetProjection() const { return m_projection; }
 
 private:
-    // The light's kind template when it is a spot template.
-    const eSpotLightTemplate* GetKind() const;
-
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
     float m_fConeAngle = 0.0f; // degrees, full opening

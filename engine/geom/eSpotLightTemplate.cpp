@@ -9,12 +9,9 @@ C_REFLECTED_TYPE(eSpotLightTemplate, "Spot Light Template", 0x277, &eSpotLightTe
 bool eSpotLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < 1 || version > kVersion || !eLightTypeTemplate::Read(file, pool))
-    {
-        block.Skip();
+    if (!ReadKindBase(block, file, pool, kVersion))
         return false;
-    }
+    const unsigned version = block.GetVersion();
     if (version <= kLastDefaultsVersion)
     {
         block.Skip();
@@ -31,7 +28,7 @@ bool eSpotLightTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    static_cast<eLightShadowFields&>(*this) = fields;
+    SetShadowFields(fields);
     m_defaultAttenuationTexture = texture;
     m_bOrthographic = ortho;
     Reset(pool, true);
@@ -43,8 +40,7 @@ void eSpotLightTemplate::AssignCopy(const cBase* source)
     if (!source || source == this || !source->IsA(Type()))
         return;
     const eSpotLightTemplate& other = *static_cast<const eSpotLightTemplate*>(source);
-    CopyKindBase(other);
-    static_cast<eLightShadowFields&>(*this) = other;
+    CopyShadowKind(other);
     m_bOrthographic = other.m_bOrthographic;
     m_defaultAttenuationTexture = other.m_defaultAttenuationTexture;
 }

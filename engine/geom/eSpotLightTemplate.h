@@ -5,12 +5,11 @@
 // of its own. Stored and found as a geom template; instancing it makes a
 // spot light.
 #include "core/cHandle.h"
-#include "engine/geom/eLightShadowFields.h"
-#include "engine/geom/eLightTypeTemplate.h"
+#include "engine/geom/eShadowKindTemplate.h"
 
 class eTexture;
 
-class eSpotLightTemplate : public eLightTypeTemplate, public eLightShadowFields
+class eSpotLightTemplate : public eShadowKindTemplate
 {
     C_REFLECTED_CLASS(eSpotLightTemplate, eLightTypeTemplate)
 public:
@@ -18,7 +17,7 @@ public:
     // Versions up to this one keep the defaults.
     static constexpr unsigned kLastDefaultsVersion = 8;
 
-    explicit eSpotLightTemplate(cBase* owner = nullptr) : eLightTypeTemplate(owner) {}
+    explicit eSpotLightTemplate(cBase* owner = nullptr) : eShadowKindTemplate(owner) {}
     ~eSpotLightTemplate() override = default;
 
     // Versions 1 to 12: the kind base block; from version 9 the buffer type,
@@ -28,19 +27,12 @@ public:
     // base block or data that ends early is skipped whole and the read fails
     // with the fields as they were.
     bool Read(cFile& file, cMemPool* pool) override;
-    void Reset(cMemPool*, bool) override {}
     // From a spot template only: the stored-object part, the kind word and
     // every field.
     void AssignCopy(const cBase* source) override;
     // The stored-object part, then the default attenuation texture.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
     const cType* GetInstanceType() const override;
-
-    // One buffer; the index is not used.
-    int GetNumShadowBuffers(eDrawContext&) const override { return 1; }
-    int GetShadowBufferType(int) const override { return m_nShadowBufferType; }
-    int GetShadowBufferSize(int) const override { return m_nShadowBufferSize; }
-    bool IsShadowBufferSoft(int) const override { return m_bSoftShadow; }
 
     bool m_bOrthographic = false;
     cHandleT<eTexture> m_defaultAttenuationTexture;

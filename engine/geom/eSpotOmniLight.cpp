@@ -17,23 +17,6 @@ namespace
 constexpr float kSphereScale = 1.05f;
 } // namespace
 
-const eSpotOmniLightTemplate* eSpotOmniLight::GetKind() const
-{
-    const eLightTypeTemplate* kind = GetTemplate();
-    return kind && kind->IsA(eSpotOmniLightTemplate::Type()) ? static_cast<const eSpotOmniLightTemplate*>(kind)
-                                                             : nullptr;
-}
-
-bool eSpotOmniLight::Read(cFile& file, cMemPool* pool)
-{
-    return ReadKindBlock(file, pool);
-}
-
-void eSpotOmniLight::Reset(cMemPool* pool, bool reset)
-{
-    ResetKind(pool, reset);
-}
-
 void eSpotOmniLight::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))
@@ -147,17 +130,6 @@ bool eSpotOmniLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool b
         dc.SetLightRadius(m_fSecondRadius, m_fSecondRadius, m_fSecondFalloff);
     }
     return true;
-}
-
-cHandleT<eRenderer> eSpotOmniLight::GetSubCullInfo(eDrawContext& dc, const eCamera&, int buffer, bool* flag) const
-{
-    return GetKindSubCullInfo(dc, IsSoftShadow(buffer), flag);
-}
-
-bool eSpotOmniLight::IsSoftShadow(int buffer) const
-{
-    const eSpotOmniLightTemplate* kind = GetKind();
-    return kind && kind->IsShadowBufferSoft(buffer);
 }
 
 void eSpotOmniLight::GetCullFrustum(eDrawContext&, const eCamera&, int buffer, mFrustum* frustum,

@@ -8,24 +8,19 @@
 // drawn from a camera at the frustum's apex; buffer 1 the omni part's cube
 // map. Per-buffer shadow settings come from its kind template
 // (eSpotOmniLightTemplate), read directly at each use.
-#include "engine/geom/eLight.h"
+#include "engine/geom/eLightKind.h"
+#include "engine/geom/eSpotOmniLightTemplate.h"
 #include "engine/geom/eSpotProjection.h"
 
-class eSpotOmniLightTemplate;
 struct mMatrix4;
 
-class eSpotOmniLight : public eLight
+class eSpotOmniLight : public eLightKind<eSpotOmniLightTemplate>
 {
     C_REFLECTED_CLASS(eSpotOmniLight, eLight)
 public:
-    explicit eSpotOmniLight(cBase* owner = nullptr) : eLight(owner) {}
+    explicit eSpotOmniLight(cBase* owner = nullptr) : eLightKind(owner) {}
     ~eSpotOmniLight() override = default;
 
-    // The kind's block of version 1 around the light's.
-    bool Read(cFile& file, cMemPool* pool) override;
-    using eLight::Read;
-    // Nothing without the flag; with it the light's reset.
-    void Reset(cMemPool* pool, bool reset) override;
     // From a spot-omni light only: the light's copy, then both parts' fields
     // and frusta.
     void AssignCopy(const cBase* source) override;
@@ -54,10 +49,6 @@ public:
     // radius; each with the radius its pass draws with.
     bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
                      eCamera* shadowCamera, eRenderTarget* target) const override;
-    // The renderer of the buffer's softness.
-    cHandleT<eRenderer> GetSubCullInfo(eDrawContext& dc, const eCamera& camera, int buffer,
-                                       bool* flag) const override;
-    bool IsSoftShadow(int buffer) const override;
     // Buffer 0 the local frustum, any other the cube of the second radius;
     // both with the drawn frame.
     void GetCullFrustum(eDrawContext& dc, const eCamera& camera, int buffer, mFrustum* frustum,
@@ -89,9 +80,6 @@ public:
     const mFrustum& GetBoundingFrustum() const { return m_boundingFrustum; }
 
 private:
-    // The light's kind template when it is a spot-omni template.
-    const eSpotOmniLightTemplate* GetKind() const;
-
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
     float m_fConeAngle = 0.0f; // degrees, full opening

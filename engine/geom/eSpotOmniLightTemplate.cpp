@@ -12,12 +12,9 @@ C_REFLECTED_TYPE(eSpotOmniLightTemplate, "Spot-Omni Light Template", 0x73CEB6A4,
 bool eSpotOmniLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < 1 || version > kVersion || !eLightTypeTemplate::Read(file, pool))
-    {
-        block.Skip();
+    if (!ReadKindBase(block, file, pool, kVersion))
         return false;
-    }
+    const unsigned version = block.GetVersion();
     int32_t types[kBuffers] = {};
     bool soft[kBuffers] = {};
     int32_t sizes[kBuffers] = {};

@@ -14,26 +14,9 @@ namespace
 constexpr float kVolumeScale = 1.05f;
 } // namespace
 
-const eSurfaceLightTemplate* eSurfaceLight::GetKind() const
-{
-    const eLightTypeTemplate* kind = GetTemplate();
-    return kind && kind->IsA(eSurfaceLightTemplate::Type()) ? static_cast<const eSurfaceLightTemplate*>(kind)
-                                                            : nullptr;
-}
-
 void eSurfaceLight::MakeHalfCube(float r, mFrustum* frustum)
 {
     frustum->SetOrtho(0.0f, r, -r, r, r, -r);
-}
-
-bool eSurfaceLight::Read(cFile& file, cMemPool* pool)
-{
-    return ReadKindBlock(file, pool);
-}
-
-void eSurfaceLight::Reset(cMemPool* pool, bool reset)
-{
-    ResetKind(pool, reset);
 }
 
 void eSurfaceLight::AssignCopy(const cBase* source)
@@ -97,24 +80,6 @@ bool eSurfaceLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool be
     if (begin)
         SetupCubeFace(dc, face, size, GetDrawRadius(), shadowCamera);
     return true;
-}
-
-cHandleT<eRenderer> eSurfaceLight::GetSubCullInfo(eDrawContext& dc, const eCamera&, int, bool* flag) const
-{
-    const eSurfaceLightTemplate* kind = GetKind();
-    return GetKindSubCullInfo(dc, kind && kind->m_bSoftShadow, flag);
-}
-
-bool eSurfaceLight::IsSoftShadow(int) const
-{
-    const eSurfaceLightTemplate* kind = GetKind();
-    return kind && kind->m_bSoftShadow;
-}
-
-void eSurfaceLight::GetCullFrustum(eDrawContext& dc, const eCamera& camera, int, mFrustum* frustum,
-                                   mOCS* frame) const
-{
-    GetKindCullFrustum(dc, camera, frustum, frame);
 }
 
 void eSurfaceLight::SetProperties(const eLightProperties& properties)

@@ -5,22 +5,17 @@
 // of it and hands the renderer its forward direction; otherwise it is lit,
 // shadowed (one cube map, set up face by face) and sized as the omni light.
 // Its shadow settings come from its kind template (eSurfaceLightTemplate).
-#include "engine/geom/eLight.h"
+#include "engine/geom/eLightKind.h"
+#include "engine/geom/eSurfaceLightTemplate.h"
 
-class eSurfaceLightTemplate;
 
-class eSurfaceLight : public eLight
+class eSurfaceLight : public eLightKind<eSurfaceLightTemplate>
 {
     C_REFLECTED_CLASS(eSurfaceLight, eLight)
 public:
-    explicit eSurfaceLight(cBase* owner = nullptr) : eLight(owner) {}
+    explicit eSurfaceLight(cBase* owner = nullptr) : eLightKind(owner) {}
     ~eSurfaceLight() override = default;
 
-    // The kind's block of version 1 around the light's.
-    bool Read(cFile& file, cMemPool* pool) override;
-    using eLight::Read;
-    // Nothing without the flag; with it the light's reset.
-    void Reset(cMemPool* pool, bool reset) override;
     // From a surface light only: the light's copy.
     void AssignCopy(const cBase* source) override;
     // The hemisphere volume of 1.05 times the drawn radius.
@@ -42,12 +37,6 @@ public:
     // The target's face, then a 90-degree shadow camera for the face.
     bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
                      eCamera* shadowCamera, eRenderTarget* target) const override;
-    cHandleT<eRenderer> GetSubCullInfo(eDrawContext& dc, const eCamera& camera, int buffer,
-                                       bool* flag) const override;
-    // The template's soft flag for every index.
-    bool IsSoftShadow(int buffer) const override;
-    void GetCullFrustum(eDrawContext& dc, const eCamera& camera, int buffer, mFrustum* frustum,
-                        mOCS* frame) const override;
     bool UseCubeMapShadowBuffer(int) const override { return true; }
     // The light's properties, then the visibility sphere of the radius.
     void SetProperties(const eLightProperties& properties) override;
@@ -61,8 +50,4 @@ public:
     // The half cube of size r in front of a light: x and z from -r to r, y
     // from 0 to r in its frame.
     static void MakeHalfCube(float r, mFrustum* frustum);
-
-private:
-    // The light's kind template when it is a surface template.
-    const eSurfaceLightTemplate* GetKind() const;
 };

@@ -9,12 +9,9 @@ C_REFLECTED_TYPE(eSurfaceLightTemplate, "Area Light Template", 0x2EA, &eSurfaceL
 bool eSurfaceLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < 1 || version > kVersion || !eLightTypeTemplate::Read(file, pool))
-    {
-        block.Skip();
+    if (!ReadKindBase(block, file, pool, kVersion))
         return false;
-    }
+    const unsigned version = block.GetVersion();
     if (version <= kLastDefaultsVersion)
     {
         block.Skip();
@@ -26,7 +23,7 @@ bool eSurfaceLightTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    static_cast<eLightShadowFields&>(*this) = fields;
+    SetShadowFields(fields);
     Reset(pool, true);
     return true;
 }
@@ -36,8 +33,7 @@ void eSurfaceLightTemplate::AssignCopy(const cBase* source)
     if (!source || source == this || !source->IsA(Type()))
         return;
     const eSurfaceLightTemplate& other = *static_cast<const eSurfaceLightTemplate*>(source);
-    CopyKindBase(other);
-    static_cast<eLightShadowFields&>(*this) = other;
+    CopyShadowKind(other);
 }
 
 const cType* eSurfaceLightTemplate::GetInstanceType() const
