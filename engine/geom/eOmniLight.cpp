@@ -3,10 +3,6 @@
 #include "engine/geom/eOmniLightTemplate.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eTexture.h"
-#include "engine/material/eTextureCube.h"
-#include "engine/render/eCamera.h"
-#include "engine/render/eRenderer.h"
-#include "math/mBasis.h"
 #include "math/mFrustum.h"
 
 C_REFLECTED_TYPE(eOmniLight, "Omni Light", 0x274, &eOmniLight::New, nullptr, nullptr, 0)
@@ -36,36 +32,6 @@ void eOmniLight::GetLocalFrustum(eDrawContext&, mFrustum* frustum, const eCamera
 {
     const float r = GetDrawRadius();
     frustum->SetOrtho(-r, r, -r, r, r, -r);
-}
-
-void eOmniLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
-{
-    const eOmniLightTemplate* kind = GetKind();
-    if (!kind)
-        return;
-    eLight::DrawSetup(dc, camera);
-    SetRoundLightValues(dc, *kind);
-}
-
-bool eOmniLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face,
-                             int size, eCamera* shadowCamera, eRenderTarget* target) const
-{
-    if (!GetKind() || !eLight::ShadowSetup(dc, camera, begin, pass, buffer, face, size, shadowCamera, target))
-        return false;
-    if (begin)
-        SetupCubeFace(dc, face, size, GetDrawRadius(), shadowCamera);
-    return true;
-}
-
-void eOmniLight::SetProperties(const eLightProperties& properties)
-{
-    eLight::SetProperties(properties);
-    SetVisVolume(mVec3(0.0f, 0.0f, 0.0f), properties.m_fRadius);
-}
-
-int eOmniLight::GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const
-{
-    return eLight::GetShadowBufferSize(dc, buffer, camera, GetDrawPosition(), GetDrawRadius());
 }
 
 void eOmniLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,

@@ -7,25 +7,11 @@ C_REFLECTED_TYPE(eOmniLightTemplate, "Omni Light Template", 0x273, &eOmniLightTe
 
 bool eOmniLightTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (!ReadKindBase(block, file, pool, kVersion))
-        return false;
-    const unsigned version = block.GetVersion();
-    if (version <= kLastDefaultsVersion)
-    {
-        block.Skip();
-        return true;
-    }
-    eLightShadowFields fields = *this;
-    uint8_t droppedByte = 0;
-    if (!fields.Read(block, version <= 7) || (version == 6 && !block.Read(droppedByte)))
-    {
-        block.Skip();
-        return false;
-    }
-    SetShadowFields(fields);
-    Reset(pool, true);
-    return true;
+    return ReadShadowKind(file, pool, kVersion, kLastDefaultsVersion,
+                          [](cReadBlock& block, unsigned version, eLightShadowFields& fields) {
+                              uint8_t droppedByte = 0;
+                              return fields.Read(block, version <= 7) && (version != 6 || block.Read(droppedByte));
+                          });
 }
 
 void eOmniLightTemplate::AssignCopy(const cBase* source)

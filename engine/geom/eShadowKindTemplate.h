@@ -26,12 +26,39 @@ public:
     bool IsShadowBufferSoft(int) const override { return m_bSoftShadow; }
 
 protected:
+    // The reader the one-buffer kinds share: the kind base block inside a
+    // block of versions 1 to newest; up to lastDefaults nothing more (the
+    // defaults stay and Reset is not called); otherwise readRun(block,
+    // version, fields) reads the shadow run and whatever the kind stores
+    // with it, and the settings are taken, then Reset, only when all of it
+    // reads. Anything else is skipped whole and fails.
+    template <class ReadRun>
+    bool ReadShadowKind(cFile& file, cMemPool* pool, unsigned newest, unsigned lastDefaults, ReadRun&& readRun)
+    {
+        cReadBlock block(file, newest, true);
+        if (!ReadKindBase(block, file, pool, newest))
+            return false;
+        const unsigned version = block.GetVersion();
+        if (version <= lastDefaults)
+        {
+            block.Skip();
+            return true;
+        }
+        eLightShadowFields fields = *this;
+        if (!readRun(block, version, fields))
+        {
+            block.Skip();
+            return false;
+        }
+        static_cast<eLightShadowFields&>(*this) = fields;
+        Reset(pool, true);
+        return true;
+    }
+
     // The stored-object part, the kind word and the shadow settings.
     void CopyShadowKind(const eShadowKindTemplate& other)
     {
         CopyKindBase(other);
         static_cast<eLightShadowFields&>(*this) = other;
     }
-    // The shadow settings once a reader has them all.
-    void SetShadowFields(const eLightShadowFields& fields) { static_cast<eLightShadowFields&>(*this) = fields; }
 };

@@ -8,31 +8,24 @@ C_REFLECTED_TYPE(eSpotLightTemplate, "Spot Light Template", 0x277, &eSpotLightTe
 
 bool eSpotLightTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (!ReadKindBase(block, file, pool, kVersion))
-        return false;
-    const unsigned version = block.GetVersion();
-    if (version <= kLastDefaultsVersion)
-    {
-        block.Skip();
-        return true;
-    }
-    eLightShadowFields fields = *this;
+    // The texture and the flag follow the shadow run; they are taken with it.
     cHandleT<eTexture> texture;
     bool ortho = false;
-    uint32_t dropped[2] = {};
-    const bool ok = fields.Read(block, version <= 11) && texture.Read(block, pool) && block.Read(ortho) &&
-                    (version != 10 || (block.Read(dropped[0]) && block.Read(dropped[1])));
-    if (!ok)
+    bool stored = false;
+    const bool read = ReadShadowKind(
+        file, pool, kVersion, kLastDefaultsVersion,
+        [&](cReadBlock& block, unsigned version, eLightShadowFields& fields) {
+            uint32_t dropped[2] = {};
+            stored = fields.Read(block, version <= 11) && texture.Read(block, pool) && block.Read(ortho) &&
+                     (version != 10 || (block.Read(dropped[0]) && block.Read(dropped[1])));
+            return stored;
+        });
+    if (stored)
     {
-        block.Skip();
-        return false;
+        m_defaultAttenuationTexture = texture;
+        m_bOrthographic = ortho;
     }
-    SetShadowFields(fields);
-    m_defaultAttenuationTexture = texture;
-    m_bOrthographic = ortho;
-    Reset(pool, true);
-    return true;
+    return read;
 }
 
 void eSpotLightTemplate::AssignCopy(const cBase* source)

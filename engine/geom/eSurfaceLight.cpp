@@ -64,28 +64,10 @@ void eSurfaceLight::GetLocalFrustum(eDrawContext&, mFrustum* frustum, const eCam
 
 void eSurfaceLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
 {
-    const eSurfaceLightTemplate* kind = GetKind();
-    if (!kind)
+    if (!GetKind())
         return;
-    eLight::DrawSetup(dc, camera);
-    SetRoundLightValues(dc, *kind);
+    eRoundLightKind::DrawSetup(dc, camera);
     dc.SetLightDir(GetGeomDrawState().m_localToWorld.basis.forward);
-}
-
-bool eSurfaceLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face,
-                                int size, eCamera* shadowCamera, eRenderTarget* target) const
-{
-    if (!GetKind() || !eLight::ShadowSetup(dc, camera, begin, pass, buffer, face, size, shadowCamera, target))
-        return false;
-    if (begin)
-        SetupCubeFace(dc, face, size, GetDrawRadius(), shadowCamera);
-    return true;
-}
-
-void eSurfaceLight::SetProperties(const eLightProperties& properties)
-{
-    eLight::SetProperties(properties);
-    SetVisVolume(mVec3(0.0f, 0.0f, 0.0f), properties.m_fRadius);
 }
 
 bool eSurfaceLight::ClipFrustum(const mFrustum& frustum, unsigned mask) const
@@ -95,9 +77,4 @@ bool eSurfaceLight::ClipFrustum(const mFrustum& frustum, unsigned mask) const
     mFrustum world;
     world.Xform(local, GetGeomDrawState().m_localToWorld);
     return frustum.Clip(world, mask) != 0;
-}
-
-int eSurfaceLight::GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const
-{
-    return eLight::GetShadowBufferSize(dc, buffer, camera, GetDrawPosition(), GetDrawRadius());
 }

@@ -5,15 +5,14 @@
 // of it and hands the renderer its forward direction; otherwise it is lit,
 // shadowed (one cube map, set up face by face) and sized as the omni light.
 // Its shadow settings come from its kind template (eSurfaceLightTemplate).
-#include "engine/geom/eLightKind.h"
+#include "engine/geom/eRoundLightKind.h"
 #include "engine/geom/eSurfaceLightTemplate.h"
 
-
-class eSurfaceLight : public eLightKind<eSurfaceLightTemplate>
+class eSurfaceLight : public eRoundLightKind<eSurfaceLightTemplate>
 {
     C_REFLECTED_CLASS(eSurfaceLight, eLight)
 public:
-    explicit eSurfaceLight(cBase* owner = nullptr) : eLightKind(owner) {}
+    explicit eSurfaceLight(cBase* owner = nullptr) : eRoundLightKind(owner) {}
     ~eSurfaceLight() override = default;
 
     // From a surface light only: the light's copy.
@@ -34,18 +33,9 @@ public:
     void GetLocalFrustum(eDrawContext& dc, mFrustum* frustum, const eCamera& camera) const override;
     // The omni light's values and the light's forward direction.
     void DrawSetup(eDrawContext& dc, const eCamera& camera) const override;
-    // The target's face, then a 90-degree shadow camera for the face.
-    bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
-                     eCamera* shadowCamera, eRenderTarget* target) const override;
-    bool UseCubeMapShadowBuffer(int) const override { return true; }
-    // The light's properties, then the visibility sphere of the radius.
-    void SetProperties(const eLightProperties& properties) override;
     // The half cube of the drawn radius, carried by the drawn frame, against
     // the frustum.
     bool ClipFrustum(const mFrustum& frustum, unsigned mask) const override;
-    // The shared size rule with the drawn position and radius.
-    int GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const override;
-    using eLight::GetShadowBufferSize;
 
     // The half cube of size r in front of a light: x and z from -r to r, y
     // from 0 to r in its frame.

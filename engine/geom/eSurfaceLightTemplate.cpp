@@ -8,24 +8,10 @@ C_REFLECTED_TYPE(eSurfaceLightTemplate, "Area Light Template", 0x2EA, &eSurfaceL
 
 bool eSurfaceLightTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (!ReadKindBase(block, file, pool, kVersion))
-        return false;
-    const unsigned version = block.GetVersion();
-    if (version <= kLastDefaultsVersion)
-    {
-        block.Skip();
-        return true;
-    }
-    eLightShadowFields fields = *this;
-    if (!fields.Read(block, version == 3))
-    {
-        block.Skip();
-        return false;
-    }
-    SetShadowFields(fields);
-    Reset(pool, true);
-    return true;
+    return ReadShadowKind(file, pool, kVersion, kLastDefaultsVersion,
+                          [](cReadBlock& block, unsigned version, eLightShadowFields& fields) {
+                              return fields.Read(block, version == 3);
+                          });
 }
 
 void eSurfaceLightTemplate::AssignCopy(const cBase* source)
