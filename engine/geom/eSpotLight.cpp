@@ -17,11 +17,6 @@ void eSpotLight::AssignCopy(const cBase* source)
         return;
     const eSpotLight& other = *static_cast<const eSpotLight*>(source);
     CopyLight(other);
-    m_fWidth = other.m_fWidth;
-    m_fHeight = other.m_fHeight;
-    m_fConeAngle = other.m_fConeAngle;
-    m_fProjectionX = other.m_fProjectionX;
-    m_fProjectionY = other.m_fProjectionY;
     m_projection = other.m_projection;
 }
 
@@ -69,7 +64,7 @@ void eSpotLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
     const mOCS& frame = GetGeomDrawState().m_localToWorld;
     dc.SetLightPosition(frame.position);
     dc.SetLightDir(frame.basis.forward);
-    dc.SetLightAngle(m_fConeAngle);
+    dc.SetLightAngle(m_projection.m_fConeAngle);
     dc.SetLightRadius(GetRadius(), GetRadius(), GetFalloff());
     dc.SetLightColor(GetDrawColorValue());
     dc.SetLightAttenuationTexture0(GetAttenuationTexture().Get() ? GetAttenuationTexture()
@@ -83,8 +78,7 @@ void eSpotLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
     // identity, so the projection is then the apex camera's own.
     mMatrix4 scaleOffset = mMatrix4::Identity();
     GetShadowMapScaleOffset(&scaleOffset);
-    m_projection.SetProjections(dc, camera, shadowFrame, kind->m_bOrthographic, m_fProjectionX, m_fProjectionY,
-                                scaleOffset);
+    m_projection.SetProjections(dc, camera, shadowFrame, kind->m_bOrthographic, scaleOffset);
 }
 
 bool eSpotLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face,
@@ -107,15 +101,10 @@ bool eSpotLight::ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin
 void eSpotLight::SetProperties(const eLightProperties& properties)
 {
     eLight::SetProperties(properties);
-    m_fWidth = properties.m_fSpotWidth;
-    m_fHeight = properties.m_fSpotHeight;
-    m_fConeAngle = properties.m_fSpotAngle;
-    m_fProjectionX = properties.m_fProjectionX;
-    m_fProjectionY = properties.m_fProjectionY;
     // Without a kind template there is no orthographic flag to read: the
     // frusta are the perspective ones.
     const eSpotLightTemplate* kind = GetKind();
-    m_projection.Build(m_fWidth, m_fHeight, m_fConeAngle, properties.m_fRadius, kind && kind->m_bOrthographic);
+    m_projection.Set(properties, kind && kind->m_bOrthographic);
     SetVisVolume(mVec3(0.0f, 0.0f, 0.0f), m_projection.m_fBoundingRadius);
 }
 

@@ -64,16 +64,8 @@ public:
     void ShadowSetupPlatform(eDrawContext& dc, bool begin) const;
     static void GetShadowMapScaleOffset(mMatrix4* matrix);
 
-    float GetWidth() const { return m_fWidth; }
-    float GetHeight() const { return m_fHeight; }
-    float GetConeAngle() const { return m_fConeAngle; }
     const eSpotProjection& GetProjection() const { return m_projection; }
 
 private:
-    float m_fWidth = 0.0f;
-    float m_fHeight = 0.0f;
-    float m_fConeAngle = 0.0f; // degrees, full opening
-    float m_fProjectionX = 0.0f;
-    float m_fProjectionY = 0.0f;
     eSpotProjection m_projection;
 };

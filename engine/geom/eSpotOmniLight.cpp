@@ -23,11 +23,6 @@ void eSpotOmniLight::AssignCopy(const cBase* source)
         return;
     const eSpotOmniLight& other = *static_cast<const eSpotOmniLight*>(source);
     CopyLight(other);
-    m_fWidth = other.m_fWidth;
-    m_fHeight = other.m_fHeight;
-    m_fConeAngle = other.m_fConeAngle;
-    m_fProjectionX = other.m_fProjectionX;
-    m_fProjectionY = other.m_fProjectionY;
     m_fSecondColorScale = other.m_fSecondColorScale;
     m_fSecondRadius = other.m_fSecondRadius;
     m_fSecondFalloff = other.m_fSecondFalloff;
@@ -89,7 +84,7 @@ void eSpotOmniLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
     secondColor.Scale(m_fSecondColorScale);
     dc.SetLightPosition(frame.position);
     dc.SetLightDir(frame.basis.forward);
-    dc.SetLightAngle(m_fConeAngle);
+    dc.SetLightAngle(m_projection.m_fConeAngle);
     dc.SetLightRadius(GetRadius(), GetRadius(), GetFalloff());
     dc.SetLightRadius2(m_fSecondRadius, m_fSecondRadius, m_fSecondFalloff);
     dc.SetLightColor(color);
@@ -103,7 +98,7 @@ void eSpotOmniLight::DrawSetup(eDrawContext& dc, const eCamera& camera) const
     // map of buffer 1 has no projection.
     mMatrix4 scaleOffset = mMatrix4::Identity();
     GetShadowMapScaleOffset(&scaleOffset);
-    m_projection.SetProjections(dc, camera, shadowFrame, false, m_fProjectionX, m_fProjectionY, scaleOffset);
+    m_projection.SetProjections(dc, camera, shadowFrame, false, scaleOffset);
     SetDrawFrameValues(dc);
 }
 
@@ -150,15 +145,10 @@ void eSpotOmniLight::GetCullFrustum(eDrawContext&, const eCamera&, int buffer, m
 void eSpotOmniLight::SetProperties(const eLightProperties& properties)
 {
     eLight::SetProperties(properties);
-    m_fWidth = properties.m_fSpotWidth;
-    m_fHeight = properties.m_fSpotHeight;
-    m_fConeAngle = properties.m_fSpotAngle;
-    m_fProjectionX = properties.m_fProjectionX;
-    m_fProjectionY = properties.m_fProjectionY;
     m_fSecondColorScale = properties.m_fSecondColorScale;
     m_fSecondRadius = properties.m_fSecondRadius;
     m_fSecondFalloff = properties.m_fSecondFalloff;
-    m_projection.Build(m_fWidth, m_fHeight, m_fConeAngle, properties.m_fRadius, false);
+    m_projection.Set(properties, false);
 
     const float spot = m_projection.m_fBoundingRadius;
     SetVisVolume(mVec3(0.0f, 0.0f, 0.0f), GetKind() ? (m_fSecondRadius > spot ? m_fSecondRadius : spot) : -1.0f);

@@ -80,11 +80,6 @@ public:
     const mFrustum& GetBoundingFrustum() const { return m_boundingFrustum; }
 
 private:
-    float m_fWidth = 0.0f;
-    float m_fHeight = 0.0f;
-    float m_fConeAngle = 0.0f; // degrees, full opening
-    float m_fProjectionX = 0.0f;
-    float m_fProjectionY = 0.0f;
     float m_fSecondColorScale = 0.0f;
     float m_fSecondRadius = 0.0f;
     float m_fSecondFalloff = 0.0f;

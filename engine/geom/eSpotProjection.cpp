@@ -1,5 +1,6 @@
 #include "engine/geom/eSpotProjection.h"
 
+#include "engine/geom/eLightProperties.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
 #include "math/mVec2.h"
@@ -24,6 +25,16 @@ float AtLeast(float value, float low)
     return value >= low ? value : low;
 }
 } // namespace
+
+void eSpotProjection::Set(const eLightProperties& properties, bool ortho)
+{
+    m_fWidth = properties.m_fSpotWidth;
+    m_fHeight = properties.m_fSpotHeight;
+    m_fConeAngle = properties.m_fSpotAngle;
+    m_fProjectionX = properties.m_fProjectionX;
+    m_fProjectionY = properties.m_fProjectionY;
+    Build(m_fWidth, m_fHeight, m_fConeAngle, properties.m_fRadius, ortho);
+}
 
 void eSpotProjection::Build(float width, float height, float angle, float radius, bool ortho)
 {
@@ -54,7 +65,7 @@ void eSpotProjection::GetShadowFrame(const mOCS& lightToWorld, mOCS* out) const
 }
 
 void eSpotProjection::SetProjections(eDrawContext& dc, const eCamera& viewer, const mOCS& shadowFrame, bool ortho,
-                                     float projectionX, float projectionY, const mMatrix4& scaleOffset) const
+                                     const mMatrix4& scaleOffset) const
 {
     // The viewer's camera space to the world (the inverse of its
     // world-to-camera frame), then the world to the apex camera's view as a
@@ -78,7 +89,7 @@ void eSpotProjection::SetProjections(eDrawContext& dc, const eCamera& viewer, co
     shadowProjection.Xform(viewToLight, scaleOffset);
     dc.SetLightShadowProjection(shadowProjection, 0);
 
-    const mVec2 v(0.5f * projectionX - 0.5f, 0.5f * projectionY - 0.5f);
+    const mVec2 v(0.5f * m_fProjectionX - 0.5f, 0.5f * m_fProjectionY - 0.5f);
     mMatrix4 texture;
     mMatrix4 projector;
     eCamera::MakeTextureProjectionMatrix(&texture, &projector, viewer.GetCameraToWorld(), shadowFrame, m_projection,

@@ -11,6 +11,7 @@
 
 class eCamera;
 class eDrawContext;
+class eLightProperties;
 
 struct eSpotProjection
 {
@@ -21,6 +22,13 @@ struct eSpotProjection
     static constexpr float kMaxAngle = 179.99f;
     static constexpr float kMinHalfSize = 0.0005f;
 
+    // The spot as the light's properties give it: width, height, full cone
+    // angle (degrees) and the texture projection's scale.
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
+    float m_fConeAngle = 0.0f;
+    float m_fProjectionX = 0.0f;
+    float m_fProjectionY = 0.0f;
     // Seen from the apex, looking along +Y.
     mFrustum m_projection{};
     // The projection frustum in the light's frame: from y = 0, where its
@@ -32,6 +40,9 @@ struct eSpotProjection
     // local frustum.
     float m_fBoundingRadius = 0.0f;
 
+    // Takes the spot of the properties and builds its frusta reaching the
+    // properties' radius in front of the light.
+    void Set(const eLightProperties& properties, bool ortho);
     // Builds the frusta for a spot of this width, height and full cone angle
     // (perspective) reaching radius in front of the light.
     void Build(float width, float height, float angle, float radius, bool ortho);
@@ -47,7 +58,7 @@ struct eSpotProjection
     // texture projection with the projection's scale and offset, and the
     // near plane in the world.
     void SetProjections(eDrawContext& dc, const eCamera& viewer, const mOCS& shadowFrame, bool ortho,
-                        float projectionX, float projectionY, const mMatrix4& scaleOffset) const;
+                        const mMatrix4& scaleOffset) const;
     // The apex camera of the shadow pass over size x size texels, with the
     // matching depth projection and scissor.
     void SetupShadowCamera(eDrawContext& dc, const mOCS& shadowFrame, int size, bool ortho,
