@@ -1,12 +1,14 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
-// 2 placed light, 3 the network form of a light, 4 omni light template), the
-// rest is an object file, or for 3 the bit stream. Each input is read into
-// fresh objects; a template or placed light that reads is copied into
-// another, and all are destroyed. An omni template that reads makes an omni
-// light, placed with a radius and looked at by a camera taken from the last
-// bytes of the input, which is culled into a view and drawn (shadow maps on
-// host surfaces, the light pass into the recorded command stream).
+// 2 placed light, 3 the network form of a light, 4 omni, 5 spot, 6 surface
+// and 7 spot-omni light template), the rest is an object file, or for 3 the
+// bit stream. Each input is read into fresh objects; a template or placed
+// light that reads is copied into another, and all are destroyed. A kind
+// template that reads makes a light of its kind, placed with a radius and
+// looked at by a camera taken from the last 24 bytes of the input (the 16
+// before them give a spot's angle, width and height and a spot-omni's second
+// radius), which is culled into a view and drawn (shadow maps on host
+// surfaces, the light pass into the recorded command stream).
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
@@ -14,6 +16,12 @@
 #include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eOmniLight.h"
 #include "engine/geom/eOmniLightTemplate.h"
+#include "engine/geom/eSpotLight.h"
+#include "engine/geom/eSpotLightTemplate.h"
+#include "engine/geom/eSpotOmniLight.h"
+#include "engine/geom/eSpotOmniLightTemplate.h"
+#include "engine/geom/eSurfaceLight.h"
+#include "engine/geom/eSurfaceLightTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideoPlatform.h"
@@ -85,7 +93,8 @@ float FloatAt(const uint8_t* data, size_t size, size_t offset)
     return f;
 }
 
-void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t size)
+template <class Light, class Kind>
+void CullAndDraw(const Kind& kind, const uint8_t* data, size_t size)
 {
     static LightFuzzView s_view;
     alignas(32) static uint8_t fifo[64 * 1024];
@@ -96,10 +105,15 @@ void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t siz
     eRenderSurface::s_bHostSurfaces = true;
     {
         const size_t tail = size >= 24 ? size - 24 : 0;
-        eOmniLight light;
-        light.SetTemplatePointer(const_cast<eOmniLightTemplate*>(&kind));
+        const size_t spot = tail >= 16 ? tail - 16 : 0;
+        Light light;
+        light.SetTemplatePointer(const_cast<Kind*>(&kind));
         eLightProperties p;
         p.m_fRadius = FloatAt(data, size, tail);
+        p.m_fSpotAngle = FloatAt(data, size, spot);
+        p.m_fSpotWidth = FloatAt(data, size, spot + 4);
+        p.m_fSpotHeight = FloatAt(data, size, spot + 8);
+        p.m_fSecondRadius = FloatAt(data, size, spot + 12);
         light.SetProperties(p);
         light.CopyUpdateToDrawState();
 
@@ -138,26 +152,36 @@ void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t siz
     GXHostReset();
 }
 
-void ReadOmniTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
+template <class Light, class Kind>
+void ReadKindTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
 {
-    eOmniLightTemplate kind;
+    Kind kind;
     if (!kind.Read(file, pool))
         return;
-    eOmniLightTemplate copy;
+    Kind copy;
     copy.AssignCopy(&kind);
-    CullAndDraw(copy, data, size);
+    CullAndDraw<Light>(copy, data, size);
 }
+
+constexpr uint8_t kSelectors = 8;
 
 void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
     cDynamicMemPool pool("fuzz lights", 512 * 1024, 0);
-    if (selector % 5 == 4)
+    switch (selector % kSelectors)
     {
-        ReadOmniTemplate(&pool, file, data, size);
-        return;
-    }
-    switch (selector % 5)
-    {
+    case 4:
+        ReadKindTemplate<eOmniLight, eOmniLightTemplate>(&pool, file, data, size);
+        break;
+    case 5:
+        ReadKindTemplate<eSpotLight, eSpotLightTemplate>(&pool, file, data, size);
+        break;
+    case 6:
+        ReadKindTemplate<eSurfaceLight, eSurfaceLightTemplate>(&pool, file, data, size);
+        break;
+    case 7:
+        ReadKindTemplate<eSpotOmniLight, eSpotOmniLightTemplate>(&pool, file, data, size);
+        break;
     case 0:
         ReadAndCopy<eLightTemplate>(&pool, file);
         break;
@@ -166,8 +190,10 @@ void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
         kind.Read(file, &pool);
         break;
     }
-    default:
+    case 2:
         ReadAndCopy<eLightInstance>(&pool, file);
+        break;
+    default:
         break;
     }
 }
@@ -186,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    if (data[0] % 5 == 3)
+    if (data[0] % kSelectors == 3)
     {
         ReadNetworkForm(data + 1, size - 1);
         return 0;
