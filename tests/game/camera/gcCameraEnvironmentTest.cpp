@@ -38,7 +38,7 @@ TEST_F(CameraServices, CollideSphereStopsAtWallsPastTheEntitysChain)
     TestEntity& parent = scene.Entity(mVec3(0, 3, 0));
     TestEntity& child = scene.Entity(mVec3(0, 2, 0));
     TestEntity& stranger = scene.Entity(mVec3(0, 6, 0));
-    child.SetParent(&parent);
+    child.AttachToParent(&parent, -1, mOCS::Identity(), false);
     scene.Solid(parent, mVec3(1, 0.25f, 1));
     scene.Solid(child, mVec3(1, 0.25f, 1));
     ASSERT_TRUE(scene.Ok());
