@@ -1139,6 +1139,18 @@ void gcEntity::OnSubGeomUpdateNeeded(eDynamicGeom* geom)
 // ---------------------------------------------------------------------------
 // Lifetime
 
+namespace
+{
+// Brings the entity's frame up to date and, when it queries triggers, asks
+// them where it stands (flags 1 appearing, 2 disappearing).
+void AppearInTriggers(gcEntity* entity, uint32_t queryFlags)
+{
+    const mVec3 position = entity->GetPosition();
+    if (entity->GetEntityFlags() & gcEntity::kFlagQueriesTriggers)
+        entity->QueryTriggers_(position, position, queryFlags, nullptr);
+}
+} // namespace
+
 template <class Visit>
 void gcEntity::ForEachChild(Visit visit)
 {
@@ -1283,11 +1295,8 @@ void gcEntity::HandleSelfActivation(bool on)
     if (controller)
         controller->OnActivated();
     SendSystemMessage(gcStateMessages::kActivated);
-    if (IsActive() && (m_nEntityFlags & kFlagQueriesTriggers))
-    {
-        const mVec3 position = GetPosition();
-        QueryTriggers_(position, position, eVolumeQuery::kFlagStayIsEnter, nullptr);
-    }
+    if (IsActive())
+        AppearInTriggers(this, eVolumeQuery::kFlagStayIsEnter);
 }
 
 void gcEntity::Destroy(cTimeValue fadeTime)
@@ -1374,11 +1383,7 @@ void gcEntity::RemoveAllInactive()
             else if (sound)
                 sound->SetSoundFlagsOnOff(eSound::kMuted, 0);
         }
-        if (entity->m_nEntityFlags & kFlagQueriesTriggers)
-        {
-            const mVec3 position = entity->GetPosition();
-            entity->QueryTriggers_(position, position, eVolumeQuery::kFlagStayIsLeave, nullptr);
-        }
+        AppearInTriggers(entity, eVolumeQuery::kFlagStayIsLeave);
         if (!destroyed || !entity->IsDynamic() || entity->m_pParent)
             continue;
         if (!gcNetGame::IsLockStep() && (entity->m_nEntityFlags & kFlagNetReplicated) &&
@@ -1576,11 +1581,8 @@ void gcEntity::Detach(bool alsoChildren)
         if (m_pCommonState && m_pModel)
             m_pModel->GetLocalToWorld().basis.GetHPR(&m_pCommonState->m_desiredWorldHPR);
         SendSystemMessage(gcStateMessages::kDetached);
-        if (IsActive() && !m_pParent && (m_nEntityFlags & kFlagQueriesTriggers))
-        {
-            const mVec3 position = GetPosition();
-            QueryTriggers_(position, position, eVolumeQuery::kFlagStayIsEnter, nullptr);
-        }
+        if (IsActive() && !m_pParent)
+            AppearInTriggers(this, eVolumeQuery::kFlagStayIsEnter);
     }
     if (alsoChildren)
         ForEachChild([](gcEntity* child) { child->Detach(false); });
