@@ -1247,6 +1247,9 @@ void gcEntity::AttachSubGeom(int index)
 
 void gcEntity::OnCreated()
 {
+    // The network checksums (before and, for an entity controlled on every
+    // peer, after the state machines start) come with replication, the
+    // partial controllers' state machines with the partial controllers.
     if (!IsLocallyControlled())
         return;
     if (const gcEntityTemplate* entityTemplate = ResolveTemplate())
