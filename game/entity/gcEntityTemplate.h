@@ -16,20 +16,24 @@
 #include "core/cBaseArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cHandlePairT.h"
 #include "core/cName.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cSubHandleT.h"
 #include "core/cType.h"
 
 #include <cstdint>
 
 class eGeomTemplate;
+class gcEntity;
 class gcEntityControllerTemplate;
 class gcEntityGeomConfig;
 class gcEntityRumbleConfig;
 class gcEntitySoundConfig;
 class gcFloatSet;
 class gcPartialEntityControllerTemplate;
+class gcState;
 class gcStateMachine;
 
 class gcEntityTemplate : public cObject
@@ -86,6 +90,18 @@ public:
     // enumeration of the time-since, timer and relationship sets, the
     // enumeration of every category and every default relationship.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+
+    // Spawns a dynamic entity of this template during play, with the entity
+    // and everything it allocates carved from one block of the instance
+    // memory size (with the host margin) in the game's dynamic-instance
+    // pool: guid (zero: two random words), the initial state, the
+    // controlling client (-1: this peer) and the entity that spawns it (its
+    // originator while it resolves). It enters the map's world and is
+    // created. Null, with nothing left allocated, when the active table is
+    // full, there is no game, the block cannot be reserved or the entity
+    // cannot be made or registered.
+    gcEntity* CreateDynamicInstance(const cGUID& guid, const cHandlePairT<gcStateMachine, cSubHandleT<gcState>>& initialState,
+                                    int clientId, cHandleT<gcEntity> creator) const;
 
     // Whether any bit of mask is set in the flags byte.
     bool GetFlag(int mask) const { return (m_nFlags & mask) != 0; }
