@@ -1,5 +1,6 @@
 #include "engine/anim/eDynamicMesh.h"
 
+#include "core/cBaseArrayOf.h"
 #include "core/cReadBlock.h"
 #include "engine/collision/eConstrainedShape.h"
 #include "engine/config/eConfigBase.h"
@@ -52,50 +53,12 @@ bool ReadCount(cReadBlock& block, unsigned elementSize, int32_t& count)
     return block.Read(count) && count >= 0 && block.CanHold(static_cast<uint32_t>(count), elementSize);
 }
 
-// An owning array of stored objects that may hold only objects of class T:
-// a u32 count, then per element its type id (none for an empty slot) and
-// its blocks. A known type that does not derive from T fails the read
-// before anything of it is made; an unknown type, or one without a factory,
-// is passed over and leaves its slot empty, as does an element whose own
-// reader rejects its block.
+// A collider or joint array: only elements of its class family are taken.
 template <class T>
-bool ReadOnly(cReadBlock& block, cBaseArrayT<T>& array)
+bool ReadOnlyOf(cReadBlock& block, cBaseArrayT<T>& array)
 {
-    uint32_t count = 0;
-    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
-        return false;
-    const int n = static_cast<int>(count);
     array.RemoveAll();
-    array.SetSize(n);
-    if (array.GetSize() != n)
-        return false;
-    cMemPool* pool = cMemPool::GetPoolFromPtr(&array);
-    cFile& file = block.GetFile();
-    for (int i = 0; i < n; ++i)
-    {
-        uint32_t id = cReadBlock::kNone;
-        if (!block.Read(id))
-            return false;
-        if (id == cReadBlock::kNone)
-            continue;
-        const cType* type = cType::GetTypeFromId(id);
-        if (type && !type->IsDerivedFrom(T::Type()))
-            return false;
-        cBase* object = type ? type->New(pool, array.GetOwner()) : nullptr;
-        if (!object)
-        {
-            cReadBlock skipped(file);
-            skipped.Skip();
-            continue;
-        }
-        if (object->Read(file, pool))
-            array.Store(i, static_cast<T*>(object));
-        else
-            delete object;
-        if (file.GetCurrentPos() > block.GetEndOffset())
-            return false;
-    }
-    return true;
+    return cReadBaseArrayOf(block, cMemPool::GetPoolFromPtr(&array), array);
 }
 
 // The fewest bytes of a stored occluder: its count and its bounds.
@@ -190,7 +153,7 @@ bool eDynamicMesh::ReadSkeleton(cReadBlock& block)
     bool ok = block.Read(m_nFirstSkinNode) && block.Read(m_nNumOccluders) && block.Read(m_nFirstOccluderNode) &&
               block.Read(m_nSpare[0]) && block.Read(m_nSpare[1]) && block.Read(m_nodes) &&
               block.Read(m_nodeOrder) && block.Read(m_bones) && block.Read(m_lookAts) && block.Read(m_ikControls) &&
-              block.Read(m_ikJoints) && ReadOnly(block, m_colliders) && ReadOnly(block, m_joints) &&
+              block.Read(m_ikJoints) && ReadOnlyOf(block, m_colliders) && ReadOnlyOf(block, m_joints) &&
               ReadCount(block, 4, states);
     if (ok)
     {
