@@ -14,6 +14,7 @@
 // way; the default table holds one handle per slot.
 #include "core/cArray.h"
 #include "core/cBaseArray.h"
+#include "core/cBaseArrayOf.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
 #include "core/cHandlePairT.h"
@@ -227,39 +228,5 @@ private:
 template <class T>
 bool gcEntityTemplate::ReadArrayOf(cReadBlock& block, cMemPool* pool, cBaseArrayT<T>& array)
 {
-    uint32_t count = 0;
-    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
-        return false;
-    const int n = static_cast<int>(count);
-    array.SetSize(n);
-    if (array.GetSize() != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-    {
-        uint32_t id = cReadBlock::kNone;
-        if (!block.Read(id))
-            return false;
-        if (id == cReadBlock::kNone)
-            continue;
-        const cType* type = cType::GetTypeFromId(id);
-        if (!type)
-        {
-            cReadBlock unknown(block.GetFile(), 0, false);
-            unknown.Skip();
-            continue;
-        }
-        if (!type->IsDerivedFrom(T::Type()))
-            return false;
-        cBase* object = type->New(pool, array.GetOwner());
-        if (!object)
-            return false;
-        array.Set(i, static_cast<T*>(object));
-        if (!object->Read(block.GetFile(), pool))
-        {
-            array.Set(i, nullptr);
-            if (block.GetFile().GetCurrentPos() > block.GetEndOffset())
-                return false;
-        }
-    }
-    return true;
+    return cReadBaseArrayOf(block, pool, array);
 }
