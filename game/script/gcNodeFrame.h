@@ -59,6 +59,11 @@
 #include <cstdint>
 #include <type_traits>
 
+// An owned word and a value holder take one pointer-sized word: an empty
+// one keeps its owner in the same word.
+static_assert(sizeof(cBasePtrT<gcExpression>) == sizeof(void*));
+static_assert(sizeof(gcDesiredValue) == sizeof(void*));
+
 // What a member is.
 enum class gcNodeMemberKind : uint8_t
 {
@@ -355,6 +360,7 @@ constexpr gcNodeMember gcNodeField(uint8_t firstVersion = 0, uint8_t lastVersion
 public:                                                                                                      \
     static const gcNodeMember s_members[];                                                                   \
     static const gcNodeDescription s_frame;                                                                  \
+    const gcNodeDescription* GetFrame() const override { return &s_frame; }                                  \
     bool Read(cFile& file, cMemPool* pool) override;                                                         \
     void AssignCopy(const cBase* source) override;                                                           \
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
