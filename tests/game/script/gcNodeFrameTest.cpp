@@ -67,6 +67,22 @@ protected:
         return Open(w);
     }
     size_t Allocated() { return pool.GetAllocator()->GetAllocatedSize(); }
+    // A holder whose owned word has read the polymorphic entry that entry
+    // writes (the entry's end is checked with the marker after it).
+    cTestFrameAction* ReadEntry(const std::function<void(W&)>& entry)
+    {
+        W w;
+        w.BeginBlock(1);
+        entry(w);
+        w.U32(kMarker).EndBlock();
+        auto file = Open(w);
+        auto* holder = Make<cTestFrameAction>(pool);
+        cReadBlock scope(*file, 0, false);
+        EXPECT_TRUE(holder->owned.ReadElement(scope));
+        EXPECT_EQ(ReadMarker(*file), kMarker);
+        scope.Skip();
+        return holder;
+    }
 };
 
 // Class-block versions, the base blocks and the commented-out byte: a
@@ -521,20 +537,11 @@ TEST_F(NodeFrameTest, DescribedClassesReadTheirStoredForms)
     for (const Comment& k : comments)
     {
         SCOPED_TRACE(k.text);
-        W w;
-        w.BeginBlock(1);
         // What else a version-1 block holds is passed over.
         const auto rest = [](W& out) { out.U32(0xBAD).U32(0xBAD); };
-        ActionWriter::Comment(w, "note", k.version, k.level, k.version == 1 ? ScriptWriter::Body(rest) : nullptr);
-        w.U32(kMarker).EndBlock();
-        auto file = Open(w);
-        auto* holder = Make<cTestFrameAction>(pool);
-        {
-            cReadBlock scope(*file, 0, false);
-            EXPECT_TRUE(holder->owned.ReadElement(scope));
-            EXPECT_EQ(ReadMarker(*file), kMarker);
-            scope.Skip();
-        }
+        cTestFrameAction* holder = ReadEntry([&](W& w) {
+            ActionWriter::Comment(w, "note", k.version, k.level, k.version == 1 ? ScriptWriter::Body(rest) : nullptr);
+        });
         auto* comment = dynamic_cast<gcDoComment*>(holder->owned.Get());
         ASSERT_NE(comment, nullptr);
         EXPECT_STREQ(comment->GetString(), k.text);
@@ -560,18 +567,7 @@ TEST_F(NodeFrameTest, DescribedClassesReadTheirStoredForms)
         stored.valueA = [](W& w) { NodeFrameWriter::LogValue(w, 1); };
         stored.operand = [](W& w) { NodeFrameWriter::LogValue(w, 2); };
         stored.valueB = [](W& w) { NodeFrameWriter::LogValue(w, 3); };
-        W w;
-        w.BeginBlock(1);
-        ValueWriter::ConsoleInfoNode(w, stored);
-        w.U32(kMarker).EndBlock();
-        auto file = Open(w);
-        auto* holder = Make<cTestFrameAction>(pool);
-        {
-            cReadBlock scope(*file, 0, false);
-            EXPECT_TRUE(holder->owned.ReadElement(scope));
-            EXPECT_EQ(ReadMarker(*file), kMarker);
-            scope.Skip();
-        }
+        cTestFrameAction* holder = ReadEntry([&](W& w) { ValueWriter::ConsoleInfoNode(w, stored); });
         auto* info = dynamic_cast<gcValConsoleInfo*>(holder->owned.Get());
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->GetSelector(), k.kept);
