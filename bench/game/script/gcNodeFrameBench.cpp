@@ -19,8 +19,8 @@ namespace
 using NodeFrameWriter::FrameAction;
 using W = ObjectFileWriter;
 
-// A leaf action of a typical script: an owned operand, a number operand, a
-// comment text and four arguments.
+// A leaf action of a typical script: an owned operand, a number operand and
+// four arguments.
 FrameAction Leaf(int32_t op)
 {
     FrameAction a;
@@ -32,7 +32,6 @@ FrameAction Leaf(int32_t op)
         for (int i = 0; i < 4; ++i)
             NodeFrameWriter::LogValue(w, 10 + i);
     };
-    a.text = "move the door";
     return a;
 }
 

@@ -54,7 +54,9 @@ protected:
                 tag = Tag(node);
             else if (node && node->IsA(cTestFrameAction::Type()))
                 tag = static_cast<const cTestFrameAction*>(node)->op;
-            text += (text.empty() ? "" : " ") + std::to_string(tag);
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(tag);
         }
         return text;
     }
