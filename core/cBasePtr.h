@@ -78,4 +78,15 @@ public:
     // As cBasePtr::Read; a stored object whose type does not derive from T
     // is passed over and leaves the slot empty.
     bool Read(cReadBlock& block) { return ReadTyped<T>(block); }
+    // As Read, with the rule of array elements: an object whose own reader
+    // rejects its block is deleted (also one that was in the slot) and the
+    // slot left empty, never kept as if it had been read.
+    bool ReadElement(cReadBlock& block)
+    {
+        cBase* owner = GetOwner();
+        T* obj = Get();
+        const bool ok = block.ReadElement(cMemPool::GetPoolFromPtr(this), owner, obj);
+        Adopt(obj, owner);
+        return ok;
+    }
 };

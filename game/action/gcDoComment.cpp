@@ -1,37 +1,23 @@
 #include "game/action/gcDoComment.h"
 
-#include "core/cStr.h"
+C_REFLECTED_TYPE(gcDoComment, "Comment", 0x71, &gcDoComment::New, nullptr, nullptr, 0)
 
-#include <cstring>
+constinit const gcNodeMember gcDoComment::s_members[] = {
+    gcNodeField<&gcDoComment::m_text>(),
+    gcNodeField<&gcDoComment::m_nOldLevel>(1, 1),
+};
+constinit const gcNodeDescription gcDoComment::s_frame =
+    gcNodeDescribe(gcNodeVersions(1, 2), s_members, nullptr, &gcDoComment::EndsAfterMembers, &gcDoComment::Convert);
+GC_NODE_FRAME_DEFINE(gcDoComment, gcAction)
 
-// Comments are made by code only (old state machines); stored ones are passed
-// over until the action reads its own block.
-C_REFLECTED_TYPE(gcDoComment, "Comment", 0x71, nullptr, nullptr, nullptr, 0)
-
-gcDoComment::~gcDoComment()
+void gcDoComment::Convert(cBase& node, uint32_t version)
 {
-    SetString(nullptr);
-}
-
-void gcDoComment::SetString(const char* text)
-{
-    if (m_pText)
-        cMemPool::FreePtr(m_pText);
-    m_pText = nullptr;
-    if (!text)
+    auto& comment = static_cast<gcDoComment&>(node);
+    comment.gcAction::CommentOut(true);
+    if (version != 1)
         return;
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(::operator new(length + 1, cMemPool::GetPoolFromPtr(this)));
-    if (!copy)
+    const char* suffix = comment.m_nOldLevel == 0 ? nullptr : comment.m_nOldLevel == 1 ? " {Old} LogInfo" : " {Old} LogAlert";
+    if (!suffix)
         return;
-    std::memcpy(copy, text, length + 1);
-    m_pText = copy;
-}
-
-void gcDoComment::AssignCopy(const cBase* source)
-{
-    if (!source || !source->IsA(gcDoComment::Type()))
-        return;
-    gcAction::AssignCopy(source);
-    SetString(static_cast<const gcDoComment*>(source)->m_pText);
+    comment.m_text.Append(suffix);
 }

@@ -17,7 +17,7 @@ bool gcDesiredValue::Read(cReadBlock& block)
         nested.Skip();
         return false;
     }
-    const bool ok = m_value.Read(nested);
+    const bool ok = m_value.ReadElement(nested);
     if (!ok)
         nested.Skip();
     return ok;

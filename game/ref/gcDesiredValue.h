@@ -21,7 +21,8 @@ public:
     // The holder's nested block (any version) holding the expression as a
     // polymorphic object; an expression already held is read again when the
     // stored one has its type. A stored object that is not an expression,
-    // or none, leaves the holder empty. False when the data ended or the
+    // none, or an expression whose own read rejects its block (it is
+    // deleted) leaves the holder empty. False when the data ended or the
     // block is broken.
     bool Read(cReadBlock& block);
     // Passes over the holder's nested block without making anything.

@@ -11,6 +11,8 @@
 #include "core/cBase.h"
 #include "core/cBaseArray.h"
 
+struct gcNodeDescription;
+
 class gcExpression : public cBase
 {
     C_REFLECTED_CLASS(gcExpression, cBase)
@@ -23,6 +25,10 @@ public:
     // The expression part: a block of version 1 with nothing in it. Another
     // version is skipped and the read fails.
     bool Read(cFile& file, cMemPool* pool) override;
+
+    // The description of the class's members (game/script/gcNodeFrame.h);
+    // null for a class that is not described on the node frame.
+    virtual const gcNodeDescription* GetFrame() const { return nullptr; }
 
     // Removes the null entries after the last non-null one (inner nulls
     // stay).

@@ -8,10 +8,19 @@ bool gcExpressionList::Read(cReadBlock& enclosing)
 {
     cReadBlock block(enclosing.GetFile(), 0, false);
     const bool ok = block.IsValid() && m_actions.Read(block);
-    // Drop what could not be read (nulls), keeping the order of the rest.
-    for (int i = m_actions.GetSize() - 1; i >= 0; --i)
-        if (!m_actions[i])
-            m_actions.RemoveAt(i);
+    // Drop what could not be read (nulls), keeping the order of the rest:
+    // the actions move up in place, then the table is cut once.
+    const int count = m_actions.GetSize();
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        gcAction* action = m_actions[i];
+        if (!action)
+            continue;
+        m_actions.Store(i, nullptr);
+        m_actions.Store(kept++, action);
+    }
+    m_actions.SetSize(kept);
     if (!ok)
         block.Skip();
     return ok;

@@ -90,7 +90,7 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xD9, "gcStateHandlerBase", "State HandlerBase", 1, nullptr, nullptr, 0, true},
         {0xD1, "gcStateHandler", "State Handler", 0xD9, nullptr, nullptr, 0, true},
         {0xDA, "gcStateDefaultHandler", "State Default Handler", 0xD9, nullptr, nullptr, 0, true},
-        {0x71, "gcDoComment", "Comment", 0x6B, nullptr, nullptr, 0, false},
+        {0x71, "gcDoComment", "Comment", 0x6B, nullptr, nullptr, 0, true},
         {0x87, "gcString", "String", 1, nullptr, nullptr, 0, true},
         {0x215, "gcDesiredString", "Desired String", 0x12C, nullptr, nullptr, 0, true},
         {0x170, "gcStringValue", "String Value", 1, nullptr, nullptr, 0, false},

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptFileWriter.h"
 
+#include "tools/objectfile/ValueFiles.h"
+
 #include "tests/support/TestScript.h"
 #include "tests/support/TestStored.h"
 
@@ -38,17 +40,12 @@ void Reference(ObjectFileWriter& w, uint32_t typeId, uint32_t high, uint32_t low
 
 void ActionPart(ObjectFileWriter& w, bool commentedOut, uint32_t version)
 {
-    w.BeginBlock(version);
-    w.BeginBlock(1).EndBlock();
-    w.Bool(commentedOut);
-    w.EndBlock();
+    ActionWriter::Base(w, commentedOut ? 1 : 0, version);
 }
 
 void ValuePart(ObjectFileWriter& w, uint32_t version)
 {
-    w.BeginBlock(version);
-    w.BeginBlock(1).EndBlock();
-    w.EndBlock();
+    ValueWriter::Base(w, false, version);
 }
 
 void Record(ObjectFileWriter& w, int32_t tag, bool commentedOut)

@@ -25,3 +25,9 @@ void ExpectTypesRegistered(const ExpectedType (&types)[N])
 {
     ExpectTypesRegistered(types, N);
 }
+
+// As ExpectTypesRegistered for every type but those named in pending (class
+// names of types not built yet): each of those must not be registered at
+// all, and must name a row of the table.
+void ExpectTypesRegisteredExcept(const ExpectedType* types, size_t count, const char* const* pending,
+                                 size_t pendingCount);

@@ -3,6 +3,7 @@
 // message, handler order, the stream form, and content that never settles.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "game/script/gcNodeFrame.h"
 #include "tests/game/script/StateMachineFixture.h"
 
 #include <cstring>
@@ -520,6 +521,48 @@ TEST_F(StateInfoTest, DeletingTheOwnerFromItsOwnHandlerWaitsForTheDelivery)
     EXPECT_TRUE(deleted);
     gcStateInfo ownerless;
     ownerless.DeleteOwner();
+}
+
+// A script action on the node frame that destroys the object whose message
+// delivery runs it, the way script actions destroy objects: through the
+// record's deferred deletion, never by freeing it in Evaluate.
+class cDestroyRunningOwnerAction : public gcAction
+{
+    C_REFLECTED_CLASS(cDestroyRunningOwnerAction, gcAction)
+    GC_NODE_FRAME(cDestroyRunningOwnerAction)
+public:
+    explicit cDestroyRunningOwnerAction(cBase* owner = nullptr) : gcAction(owner) {}
+    float Evaluate() const override
+    {
+        if (gcStateInfo* running = gcStateInfo::s_pCurProcessingStateInfo)
+            running->DeleteOwner();
+        return 1.0f;
+    }
+};
+C_REFLECTED_TYPE(cDestroyRunningOwnerAction, "Test Destroy Running Owner", 0x7E5E0013,
+                 &cDestroyRunningOwnerAction::New, nullptr, nullptr, 0)
+constinit const gcNodeDescription cDestroyRunningOwnerAction::s_frame = gcNodeDescribe(gcNodeVersions(1, 1));
+GC_NODE_FRAME_DEFINE(cDestroyRunningOwnerAction, gcAction)
+
+// An action list run by the owner's own handler destroys the owner: the
+// actions after it still run on a live owner, and the owner goes once the
+// delivery has returned.
+TEST_F(StateInfoTest, AnActionThatDestroysTheRunningOwnerWaitsForTheDelivery)
+{
+    bool deleted = false;
+    gcStateHandler* handler = AddProbe(b, Message(53), [&] {
+        EXPECT_FALSE(deleted) << "not while the delivery runs";
+        Log("after");
+    });
+    gcExpressionList& actions = handler->GetActions()->GetActions();
+    ASSERT_EQ(actions.Insert(0, static_cast<gcAction*>(cDestroyRunningOwnerAction::New(&game.pool, nullptr))), 0);
+
+    auto* owner = cPoolNew<cStateOwner>(&game.pool, static_cast<cBase*>(nullptr));
+    owner->deleted = &deleted;
+    Start(owner->info, b);
+    Send(owner->info, 53);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Joined(), "after@B");
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+// Builds the seed inputs of fuzz_actions and checks that the committed
+// corpus matches them (GAME_UPDATE_CORPUS=1 rewrites them): the selector
+// byte (0 a nested action list, 1 one polymorphic action), then one block
+// holding it.
+#include "tests/engine/ObjectFileFixture.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/NodeFrameFileWriter.h"
+#include "tests/support/TestNodeFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using NodeFrameWriter::FrameAction;
+using W = ObjectFileWriter;
+
+struct Seed
+{
+    const char* name;
+    uint8_t selector;
+    std::function<void(W&)> body;
+};
+
+FrameAction Full(int32_t op)
+{
+    FrameAction a;
+    a.op = op;
+    a.owned = [](W& w) { NodeFrameWriter::LogValue(w, 1); };
+    a.value = [](W& w) { NodeFrameWriter::LogValue(w, 2); };
+    a.listCount = 2;
+    a.list = [](W& w) {
+        ActionWriter::Comment(w, "inner", 1, 2);
+        FrameAction inner;
+        inner.op = 9;
+        NodeFrameWriter::FrameActionNode(w, inner);
+    };
+    a.arrayCount = 3;
+    a.array = [](W& w) {
+        NodeFrameWriter::LogValue(w, 3);
+        ActionWriter::None(w);
+        ActionWriter::None(w);
+    };
+    a.text = "text";
+    return a;
+}
+
+std::vector<Seed> Seeds()
+{
+    return {
+        {"list-of-every-kind", 0,
+         [](W& w) {
+             ScriptWriter::List(w, 5, [](W& out) {
+                 NodeFrameWriter::FrameActionNode(out, Full(1));
+                 ActionWriter::None(out);
+                 out.TypeId(0x7E5EFFF0).BeginBlock(1).U32(7).EndBlock();
+                 FrameAction rejected = Full(4);
+                 rejected.baseVersion = 2;
+                 NodeFrameWriter::FrameActionNode(out, rejected);
+                 ActionWriter::Comment(out, "comment", 2);
+             });
+         }},
+        {"nested-lists", 0,
+         [](W& w) {
+             ScriptWriter::List(w, 1, [](W& out) {
+                 FrameAction outer;
+                 outer.listCount = 1;
+                 outer.list = [](W& l) {
+                     FrameAction middle;
+                     middle.listCount = 1;
+                     middle.list = [](W& m) { NodeFrameWriter::FrameActionNode(m, Full(3)); };
+                     NodeFrameWriter::FrameActionNode(l, middle);
+                 };
+                 NodeFrameWriter::FrameActionNode(out, outer);
+             });
+         }},
+        {"one-action", 1, [](W& w) { NodeFrameWriter::FrameActionNode(w, Full(2)); }},
+        {"console-info", 1,
+         [](W& w) {
+             ValueWriter::ConsoleInfo info;
+             info.selector = 11;
+             info.version = 2;
+             info.valueA = [](W& out) { NodeFrameWriter::LogValue(out, 4); };
+             info.operand = [](W& out) { ValueWriter::Node(out, kTestFrameLValueId, 1, true, [](W& f) { f.F32(1.5f); }); };
+             ValueWriter::ConsoleInfoNode(w, info);
+         }},
+    };
+}
+
+std::vector<uint8_t> Bytes(const Seed& seed)
+{
+    W w;
+    w.BeginBlock(1);
+    seed.body(w);
+    w.EndBlock();
+    return SelectorSeed(seed.selector, w.Finish());
+}
+
+TEST(ActionFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    for (const Seed& seed : Seeds())
+        CheckOrWriteSeed(corpus / "fuzz_actions" / seed.name, Bytes(seed));
+}
+
+// The seeds read as they were written: every kind of member is reached.
+TEST(ActionFuzzCorpus, SeedsReadWhole)
+{
+    cDynamicMemPool pool{"action seeds", 256 * 1024, 0};
+    TempDisc disc;
+    int files = 0;
+    for (const Seed& seed : Seeds())
+    {
+        SCOPED_TRACE(seed.name);
+        const std::vector<uint8_t> bytes = Bytes(seed);
+        const std::string name = "seed" + std::to_string(files++);
+        disc.Write(name, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+        cFile file;
+        ASSERT_TRUE(file.Open(name.c_str()));
+        auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(&pool, nullptr));
+        {
+            cReadBlock block(file, 0, false);
+            EXPECT_TRUE(seed.selector == 0 ? holder->list.Read(block) : holder->owned.ReadElement(block));
+        }
+        EXPECT_TRUE(seed.selector == 0 ? holder->list.GetSize() > 0 : holder->owned.Get() != nullptr);
+        delete holder;
+    }
+}
+} // namespace
