@@ -10,6 +10,7 @@
 #include "game/ui/gcUIAnimation.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUITemplateWidgetInstance.h"
 #include "network/gcNetGame.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/TestScript.h"
@@ -602,6 +603,69 @@ TEST_F(UIDialogTest, ADialogClosedByItsOwnHandlerIsFreedOnlyAfterTheDelivery)
     EXPECT_EQ(ui.GetFirstDestroyed(), d);
     gcUI::FreeAllDestroyed();
     EXPECT_EQ(ui.GetFirstDestroyed(), nullptr);
+}
+
+// A widget that leaves the dialog's tree is forgotten by the pointer
+// records, and the animations of the template instance it shows go with
+// it (ASan checks that no later update touches them).
+TEST_F(UIDialogTest, AWidgetThatLeavesTheTreeIsForgottenWithItsAnimations)
+{
+    gcUIAnimation* fade = FadeOut();
+    D* d = Open(Template("Holder", 0));
+    ASSERT_NE(d, nullptr);
+    gcUIWidgetInstance* root = d->GetRootWidget();
+    auto* holder = cPoolNew<gcUITemplateWidgetInstance>(Pool(), static_cast<cBase*>(nullptr));
+    auto* inner = cPoolNew<cTestUIWidgetInstance>(Pool(), static_cast<cBase*>(nullptr));
+    root->AddWidget(holder);
+    holder->AddWidget(inner);
+    gcUITemplateInstance* shown = Instance(ThreeLevels());
+    holder->SetShownInstance(shown);
+    d->GetMouseOver().m_pOver = inner;
+    d->GetMouseOver(2).m_pPressed = holder;
+    d->GetMouseOver(1).m_pNextOver = root;
+    d->PlayAnimation(fade, shown, 1, 0);
+    d->PlayAnimation(fade, d, 2, 0);
+    ASSERT_NE(d->GetAnimationHandler().GetFirstState(), nullptr);
+
+    root->DestroyChild(holder);
+    EXPECT_EQ(d->GetMouseOver().m_pOver, nullptr) << "inside the widget that left";
+    EXPECT_EQ(d->GetMouseOver(2).m_pPressed, nullptr);
+    EXPECT_EQ(d->GetMouseOver(1).m_pNextOver, root) << "outside it";
+    const gcUIAnimationState* first = d->GetAnimationHandler().GetFirstState();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_pInstance, d);
+    EXPECT_EQ(first->m_pNext, first) << "only the dialog's own animation is left";
+    gcUI::FreeAllDestroyed();
+    delete shown;
+    Frame();
+    Frame();
+}
+
+// A reset of the pool that holds the handler arrays given to a dialog makes
+// it forget them; one whose template goes is destroyed and freed.
+TEST_F(UIDialogTest, APoolResetForgetsWhatThePoolTakesAndDestroysDialogsWhoseTemplateGoes)
+{
+    gcUIDialog* stays = Template("Stays", 0);
+    gcUIDialog* goes = Template("Goes", gcUIDialog::kFlagNeverFocused);
+    // The array itself lies in the pool.
+    auto* handlers = cPoolNew<cBaseArrayT<gcMessageHandler>>(game->GetDynamicPool());
+    handlers->InsertAt(0, RecordingHandler(game->GetDynamicPool(), nullptr, Message(23), 23, 0.0f));
+    gcEventParams params;
+    D* kept = ui.OpenDialog(stays, nullptr, handlers, params, gcEventStackData());
+    D* child = Open(goes, kept);
+    D* top = Open(goes);
+    ASSERT_TRUE(kept && child && top);
+    Remove(goes);
+    ui.OnMemPoolReset(game->GetDynamicPool(), 0);
+    EXPECT_EQ(Top(), std::vector<D*>{kept}) << "freed at once";
+    EXPECT_EQ(kept->GetFirstChild(), nullptr);
+    EXPECT_EQ(ui.GetFirstDestroyed(), nullptr);
+    // The handlers given at the open lay in the pool: the close runs none.
+    cTestUIRecordAction::ClearLog();
+    Close(kept);
+    EXPECT_EQ(Logged(), "");
+    handlers->~cBaseArrayT();
+    cMemPool::FreePtr(handlers);
 }
 
 // Random opens, closes, focus changes and hand-overs against a plain model:
