@@ -85,11 +85,7 @@ int gcUI::SnapshotDialogs(gcUIDialogInstance** out) const
 int gcUI::CountDialogs() const
 {
     int count = 0;
-    for (gcUIDialogInstance* d = m_pDialogs; d;)
-    {
-        ++count;
-        d = d->m_pNext != m_pDialogs ? d->m_pNext : nullptr;
-    }
+    gcUIRings::ForEachSibling(m_pDialogs, [&](gcUIDialogInstance*) { ++count; });
     return count;
 }
 
@@ -164,13 +160,12 @@ gcUIDialogInstance* gcUI::FindDialog(const gcUITemplate* dialogTemplate) const
 {
     if (!dialogTemplate)
         return nullptr;
-    for (gcUIDialogInstance* d = m_pDialogs; d;)
-    {
-        if (d->GetTemplate().Get() == dialogTemplate)
-            return d;
-        d = d->m_pNext != m_pDialogs ? d->m_pNext : nullptr;
-    }
-    return nullptr;
+    gcUIDialogInstance* found = nullptr;
+    gcUIRings::ForEachSibling(m_pDialogs, [&](gcUIDialogInstance* d) {
+        if (!found && d->GetTemplate().Get() == dialogTemplate)
+            found = d;
+    });
+    return found;
 }
 
 // Focus.
@@ -267,11 +262,7 @@ void gcUI::CopyUpdateToDrawState()
     gcSetCurrent current(this);
     HandleDrawListCmds();
     m_drawPlacement = m_placement;
-    for (gcUIDialogInstance* d = m_pDialogs; d;)
-    {
-        d->UpdateState();
-        d = d->m_pNext != m_pDialogs ? d->m_pNext : nullptr;
-    }
+    gcUIRings::ForEachSibling(m_pDialogs, [](gcUIDialogInstance* d) { d->UpdateState(); });
 }
 
 void gcUI::DeleteDialog(gcUIDialogInstance* dialog)
@@ -419,12 +410,7 @@ template <class Draw>
 void AppendTree(gcUIDialogInstance*& head, gcUIDialogInstance* dialog)
 {
     Draw::Append(head, dialog);
-    gcUIDialogInstance* first = dialog->GetFirstChild();
-    for (gcUIDialogInstance* c = first; c;)
-    {
-        AppendTree<Draw>(head, c);
-        c = c->GetNext() != first ? c->GetNext() : nullptr;
-    }
+    gcUIRings::ForEachSibling(dialog->GetFirstChild(), [&](gcUIDialogInstance* c) { AppendTree<Draw>(head, c); });
 }
 } // namespace
 
@@ -433,11 +419,7 @@ void gcUI::RebuildDrawRing()
     using Draw = gcUIRings::Draw;
     while (m_pFirstDraw)
         Draw::Unlink(m_pFirstDraw, m_pFirstDraw);
-    for (gcUIDialogInstance* d = m_pDialogs; d;)
-    {
-        AppendTree<Draw>(m_pFirstDraw, d);
-        d = d->m_pNext != m_pDialogs ? d->m_pNext : nullptr;
-    }
+    gcUIRings::ForEachSibling(m_pDialogs, [&](gcUIDialogInstance* d) { AppendTree<Draw>(m_pFirstDraw, d); });
     ForEachDrawDialog([](gcUIDialogInstance* d) { d->m_bDrawn = d->HasLiveHidingChild() ? 0 : 1; });
     m_bDrawRingLost = false;
 }

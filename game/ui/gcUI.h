@@ -263,6 +263,19 @@ struct gcUIRings
         cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pDestroyedNext, &gcUIDialogInstance::m_pDestroyedPrev>;
     using Draw = cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pDrawNext, &gcUIDialogInstance::m_pDrawPrev>;
     using Cmd = cRing<gcUI::gcDrawCmd, &gcUI::gcDrawCmd::m_pNext, &gcUI::gcDrawCmd::m_pPrev>;
+
+    // Calls f with each member of the sibling ring from head, in ring
+    // order; f may unlink the member it is given.
+    template <class F>
+    static void ForEachSibling(gcUIDialogInstance* head, F f)
+    {
+        for (gcUIDialogInstance* d = head; d;)
+        {
+            gcUIDialogInstance* next = d->m_pNext != head ? d->m_pNext : nullptr;
+            f(d);
+            d = next;
+        }
+    }
 };
 
 template <class Visit>

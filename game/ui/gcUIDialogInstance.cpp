@@ -32,19 +32,6 @@ namespace
 {
 using Rings = gcUIRings;
 
-// Calls f with each member of the ring from head, in ring order; f may not
-// unlink members.
-template <class F>
-void ForEachSibling(gcUIDialogInstance* head, F f)
-{
-    for (gcUIDialogInstance* d = head; d;)
-    {
-        gcUIDialogInstance* next = d->GetNext() != head ? d->GetNext() : nullptr;
-        f(d);
-        d = next;
-    }
-}
-
 bool EventsEnabled()
 {
     return gcEvent::s_nEnableEvents == 1;
@@ -143,14 +130,14 @@ bool gcUIDialogInstance::IsGeom() const
 bool gcUIDialogInstance::HasLiveChild() const
 {
     bool live = false;
-    ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { live = live || !c->IsDestroyed(); });
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { live = live || !c->IsDestroyed(); });
     return live;
 }
 
 bool gcUIDialogInstance::HasLiveHidingChild() const
 {
     bool hides = false;
-    ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) {
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) {
         const gcUIDialog* t = c->GetDialogTemplate();
         hides = hides || (!c->IsDestroyed() && t && (t->GetDialogFlags() & gcUIDialog::kFlagHidesParent));
     });
@@ -192,7 +179,7 @@ bool gcUIDialogInstance::IsBusy() const
         if (a->m_nDelivering > 0 || (a->m_nFlags & kRunning) || a->GetStateInfo().IsBusy())
             return true;
     bool busy = false;
-    ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { busy = busy || c->IsBusy(); });
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { busy = busy || c->IsBusy(); });
     return busy;
 }
 
@@ -294,7 +281,7 @@ void gcUIDialogInstance::Destroy()
 {
     if (IsDestroyed())
         return;
-    ForEachSibling(m_pFirstChild, [](gcUIDialogInstance* c) { c->Destroy(); });
+    Rings::ForEachSibling(m_pFirstChild, [](gcUIDialogInstance* c) { c->Destroy(); });
     if (m_pUI)
         Rings::Destroyed::Append(m_pUI->m_pDestroyed, this);
 }
@@ -529,7 +516,7 @@ void gcUIDialogInstance::Update(cTimeValue step)
     // next one. The buffer is kept and grows; a nested update of the same
     // dialog works above the outer one's part.
     const size_t first = m_childSnapshot.size();
-    ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { m_childSnapshot.push_back(c); });
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { m_childSnapshot.push_back(c); });
     const size_t last = m_childSnapshot.size();
 
     if (NeedsInitialUpdate())
@@ -616,7 +603,7 @@ void gcUIDialogInstance::UpdateState()
     UpdateSize();
     m_stateBounds = GetRootWidget()->GetBounds();
     gcUITemplateInstance::UpdateState();
-    ForEachSibling(m_pFirstChild, [](gcUIDialogInstance* c) { c->UpdateState(); });
+    Rings::ForEachSibling(m_pFirstChild, [](gcUIDialogInstance* c) { c->UpdateState(); });
 }
 
 // Widgets.
@@ -695,7 +682,7 @@ void gcUIDialogInstance::OnMemPoolReset(const cMemPool* pool, unsigned mark)
                 m_pCloseHandlers = nullptr;
         }
     }
-    ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { c->OnMemPoolReset(pool, mark); });
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { c->OnMemPoolReset(pool, mark); });
     const gcUITemplate* t = GetTemplate().Get();
     if (!t || cObject::WillBeDeleted(t, pool, mark))
         Destroy();
