@@ -47,7 +47,11 @@ public:
     // Every connection starts over; there are no connections yet.
     static void ResetAllNetworkConnections() {}
 
+    // The most connections the running network game takes.
+    static int GetMaxConnections() { return s_nMaxConnections; }
+
     static uint32_t s_nFlags;
+    static int32_t s_nMaxConnections;
     // This peer's client id: 0 for the host and outside a network game.
     static int32_t s_nClientId;
 };

@@ -477,10 +477,8 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
         gcRenderLoopT(&loop);
         if (dialog)
         {
-            gcUI* current = gcUI::s_pCurrent;
-            gcUI::s_pCurrent = &gcUI::s_fullscreenUI;
-            dialog->OnClosed();
-            gcUI::s_pCurrent = current;
+            gcEventParams params;
+            gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, params, gcEventStackData());
         }
     }
     else

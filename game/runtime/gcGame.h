@@ -49,6 +49,8 @@ public:
         kOnGameStarted = 0,
         kOnMapStarted = 1,
         kOnMapEnded = 2,
+        kOnUIShown = 3,
+        kOnUIHidden = 4,
         kOnGamePaused = 8,
         kOnGameUnpaused = 9,
         kOnControllerChanged = 10,

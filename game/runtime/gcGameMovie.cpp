@@ -99,14 +99,6 @@ gcCinematicInstance* FindActiveInstance(cHandle object)
     return nullptr;
 }
 
-// Runs the user interface's queued draw-list commands as the current one.
-void HandleDrawListCmds(gcUI& ui)
-{
-    gcUI* current = gcUI::s_pCurrent;
-    gcUI::s_pCurrent = &ui;
-    ui.HandleDrawListCmds();
-    gcUI::s_pCurrent = current;
-}
 } // namespace
 
 gcStreamedCinematicConfig* gcGame::FindStreamedCinematic(const cGUID& cinematic, const gcConfigGroups* groups,
@@ -380,7 +372,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     eMovie::SetDrawCallback(&gcGame::OnMovieDraw, instance);
 
     const OSTime start = OSGetTime();
-    const int pausingDialogs = gcUI::s_fullscreenUI.GetPausingDialogCount();
+    const int pausingDialogs = gcUI::s_fullscreenUI.GetModalCount();
     const OSTime skipDelay = SkipDelayTicks();
     bool skip = false;
     cTimeValue step;
@@ -398,8 +390,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
             if (instance->IsRunning())
             {
                 ui.Update(step, mOCS::Identity(), false);
-                ui.DeleteDestroyedDialogs();
-                HandleDrawListCmds(ui);
+                ui.FreeDestroyed();
                 ui.CopyUpdateToDrawState();
             }
             else
@@ -416,7 +407,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
             }
         }
 
-        if (eMovie::s_nPauseCount <= 0 && gcUI::s_fullscreenUI.GetPausingDialogCount() > pausingDialogs)
+        if (eMovie::s_nPauseCount <= 0 && gcUI::s_fullscreenUI.GetModalCount() > pausingDialogs)
             eMovie::Pause();
         if (eMovie::s_nPauseCount > 0)
         {
@@ -436,6 +427,8 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         instance->Stop(true);
         instance->SetUI(nullptr);
     }
+    // The local interface goes with this call: its dialogs go first.
+    ui.CloseAllDialogs(true);
     delete made;
     movie.Close();
     EndMovie();

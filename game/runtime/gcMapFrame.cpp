@@ -160,10 +160,8 @@ void DrawSkipFrame(gcUIDialogInstance* dialog)
 
 void CloseOnFullscreenUI(gcUIDialogInstance* dialog)
 {
-    gcUI* current = gcUI::s_pCurrent;
-    gcUI::s_pCurrent = &gcUI::s_fullscreenUI;
-    dialog->OnClosed();
-    gcUI::s_pCurrent = current;
+    gcEventParams params;
+    gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, params, gcEventStackData());
 }
 
 gcGameSettings* Settings()
@@ -349,8 +347,11 @@ void gcMap::HandleCinematicSkip()
     {
         if (gcUITemplate* skipTemplate = game->GetCinematicSkipDialog().Get())
             dialog = gcUI::s_fullscreenUI.OpenDialog(skipTemplate);
-        if (dialog && gcUI::s_fullscreenUI.GetFocusedDialog() == dialog)
-            gcUI::s_fullscreenUI.SetFocusedDialog(nullptr);
+        if (dialog)
+        {
+            gcUI::s_fullscreenUI.UnfocusDialog(dialog);
+            dialog->SetFlag(gcUIDialogInstance::kFlagNotSaved, true);
+        }
     }
     DrawSkipFrame(dialog);
     DrawSkipFrame(dialog);

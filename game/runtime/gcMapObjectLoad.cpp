@@ -120,7 +120,7 @@ bool gcMap::HandleObjectDelete()
         OnMemPoolReset(nullptr, mark);
         CleanGroups(mark, false, true);
         gcEntity::FreeAllDestroyed();
-        gcUI::DeleteAllDestroyedDialogs();
+        gcUI::FreeAllDestroyed();
         m_nFlags &= ~kFlagObjectDeletingGroup;
         if (gcEntity* entity = TakeEntity(m_deletionEntity))
             entity->Send(gcStateMessages::kObjectsDeleted, gcEventParams(), gcEventStackData());

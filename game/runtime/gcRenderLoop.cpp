@@ -48,7 +48,7 @@ void gcRenderLoopSteps::MapInput(cTimeValue step)
 void gcRenderLoopSteps::MapFree()
 {
     gcEntity::FreeAllDestroyed();
-    gcUI::DeleteAllDestroyedDialogs();
+    gcUI::FreeAllDestroyed();
 }
 
 void gcRenderLoopSteps::CopyViewsToDrawState()
@@ -84,7 +84,7 @@ void gcRenderLoopSteps::WaitCopyDrawFlip(gcUIDialogInstance* dialog)
     }
     else
     {
-        gcUI::DeleteAllDestroyedDialogs();
+        gcUI::FreeAllDestroyed();
         CopyViewsToDrawState();
     }
     DrawUIFrame(dialog);
@@ -137,7 +137,7 @@ bool gcUIFullscreenRenderLoopT<gcUIOpenDialogExitCheck>::ShouldContinue() const
 template <>
 bool gcUIFullscreenRenderLoopT<eMoviePauseExitCheck>::ShouldContinue() const
 {
-    if (gcUI::s_fullscreenUI.GetPausingDialogCount() <= m_pCheck->m_nPausingDialogs)
+    if (gcUI::s_fullscreenUI.GetModalCount() <= m_pCheck->m_nPausingDialogs)
         eMovie::Resume();
     return eMovie::s_nPauseCount > 0;
 }

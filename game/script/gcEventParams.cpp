@@ -41,7 +41,7 @@ void gcEventParams::Write(cOutStream& stream) const
         stream.Write(static_cast<unsigned>(m_pText[i]), kCharBits, false);
 }
 
-void gcEventParams::Read(cInStream& stream)
+void gcEventParams::Read(cInStream& stream, int textCapacity)
 {
     for (cBase*& object : m_pObjects)
     {
@@ -80,7 +80,7 @@ void gcEventParams::Read(cInStream& stream)
             break;
         unsigned c = 0;
         stream.Read(c, kCharBits, false);
-        if (m_pText && kept < kTextCapacity - 1)
+        if (m_pText && static_cast<int>(kept) < textCapacity - 1)
             m_pText[kept++] = static_cast<char16_t>(c);
     }
     if (m_pText)

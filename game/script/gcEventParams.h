@@ -32,11 +32,12 @@ public:
     void Write(cOutStream& stream) const;
     // Reads what Write wrote. The objects resolve by key to any live object
     // (null when none). A transform is stored only when m_pTransform points
-    // at storage, and the text only when m_pText points at kTextCapacity
-    // characters: at most 127 are kept and it is always terminated.
+    // at storage, and the text only when m_pText points at textCapacity
+    // characters: at most textCapacity - 1 are kept and it is always
+    // terminated.
     // Without storage both are read and dropped (the transform pointer is
     // set to null when none was sent), so the stream stays in step.
-    void Read(cInStream& stream);
+    void Read(cInStream& stream, int textCapacity = kTextCapacity);
 
     cBase* m_pObjects[kNumObjects];
     mOCS* m_pTransform;

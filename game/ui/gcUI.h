@@ -1,23 +1,45 @@
 #pragma once
-// A user interface: the dialogs open on one screen area. The full-screen
-// user interface (s_fullscreenUI) shows the front end and the dialogs of
-// the wait loops; every user interface is linked in one list from s_pFirst.
-// So far what the frame loops and the game ask of them; dialogs, focus
-// handling, drawing and pausing come with the user interface.
+// A user interface layer: the dialogs open on one screen area. There is one
+// per viewport, the full-screen layer (s_fullscreenUI) over all of them, one
+// per UI geom shown in the world, and short-lived ones built on the stack.
+// Every layer is linked into one ring from s_pFirst, in construction order.
+//
+// A layer keeps its dialogs in four rings: the top-level dialogs in update
+// order (children sit in their parent's child ring), the focus ring (the
+// focused dialog first, then those that get the focus back, most recent
+// first), the destroyed ring (waiting to be freed between frames) and the
+// draw ring (every dialog in drawing order). The draw ring and the dialogs'
+// drawn bytes are what the render thread reads: changes to them wait in a
+// queue of draw-list commands until the hand-over (CopyUpdateToDrawState),
+// which runs while the render thread is idle. The command nodes come from
+// one static pool of 1,024 shared by all layers, so queuing never allocates.
+//
+// Passes over the top-level dialogs work on a copy of the ring, so scripts
+// they run may open, close and reorder dialogs; dialogs are freed only by
+// FreeAllDestroyed, CloseAllDialogs(true) and OnMemPoolReset, never while a
+// delivery on them runs.
+#include "core/cBase.h"
+#include "core/cRing.h"
 #include "core/cTimeValue.h"
 #include "engine/render/eRect.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "math/mOCS.h"
 
-class cBase;
+#include <cstdint>
+
 class cMemPool;
 class eCamera;
 class eDrawContext;
-class gcUIDialogInstance;
+class gcEventParams;
+class gcEventStackData;
+class gcMessageHandler;
 class gcUITemplate;
+template <class T>
+class cBaseArrayT;
 
-class gcUI
+class gcUI : public cBase
 {
+    C_REFLECTED_CLASS(gcUI, cBase)
 public:
     // A full-screen fade over the interface's area.
     class gcFader
@@ -33,50 +55,115 @@ public:
     };
     static constexpr int kNumFaders = 2;
 
+    // Flags.
+    static constexpr uint32_t kFlagGeom = 0x1;            // the layer belongs to a UI geom
+    static constexpr uint32_t kFlagUpdating = 0x80000000; // an Update of this layer runs
+    // The most top-level dialogs a layer holds (the passes' snapshot).
+    static constexpr int kMaxDialogs = 200;
+
+    // Draw-list commands.
+    enum gcDrawListCmdType : int32_t
+    {
+        kDrawCmdNone = 0,         // cancelled: does nothing
+        kDrawCmdInsertBefore = 1, // before the relative dialog (none: at the end)
+        kDrawCmdInsertAfter = 2,  // after the relative dialog (none: at the end)
+        kDrawCmdShow = 3,         // drawn byte 1
+        kDrawCmdHide = 4,         // drawn byte 0
+    };
+    struct gcDrawCmd
+    {
+        gcDrawListCmdType m_type = kDrawCmdNone;
+        gcUIDialogInstance* m_pDialog = nullptr;
+        gcUIDialogInstance* m_pRelative = nullptr;
+        gcDrawCmd* m_pPrev = nullptr;
+        gcDrawCmd* m_pNext = nullptr;
+    };
+    static constexpr int kNumDrawCmds = 1024;
+
     // owner: the object that shows the interface (a viewport, a UI geom),
     // null for the full-screen interface and those built on the stack.
-    explicit gcUI(cBase* owner = nullptr);
-    ~gcUI();
+    explicit gcUI(cBase* owner = nullptr, unsigned flags = 0);
+    // Gives the queued commands back to the pool and leaves the ring of all
+    // layers; dialogs are neither closed nor freed (owners close them).
+    ~gcUI() override;
     gcUI(const gcUI&) = delete;
-    gcUI& operator=(const gcUI&) = delete;
+    // Values only: placement, rectangles, depths, flags but the updating
+    // bit. Rings, queue, counts and faders' links stay the target's own.
+    gcUI& operator=(const gcUI& source);
+    void AssignCopy(const cBase* source) override;
 
-    // Opens a dialog of the template; the new dialog, or null when none
-    // could be made (a template without content makes none).
+    // "UI".
+    void GetName(char* out) const override;
+    // Does nothing.
+    using cBase::Reset;
+    void Reset() {}
+
+    // Opens a dialog of the template under parent (null: top level), with
+    // the extra handlers, params (its self slot becomes the dialog) and
+    // stack data. Null, with nothing changed, for a null or non-dialog
+    // template, an exclusive template under a parent with a live child, a
+    // layer already holding kMaxDialogs top-level dialogs, or a failed
+    // instance.
+    gcUIDialogInstance* OpenDialog(gcUITemplate* dialogTemplate, gcUIDialogInstance* parent,
+                                   const cBaseArrayT<gcMessageHandler>* handlers, gcEventParams& params,
+                                   const gcEventStackData& stackData);
+    // The same at the top level with no handlers and empty parameters.
     gcUIDialogInstance* OpenDialog(gcUITemplate* dialogTemplate);
+    // Closes the dialog (null is ignored) with the handlers and parameters.
+    void CloseDialog(gcUIDialogInstance* dialog, const cBaseArrayT<gcMessageHandler>* handlers,
+                     gcEventParams& params, const gcEventStackData& stackData);
+    // Closes every top-level dialog with scripts suspended: with destroyNow
+    // they are destroyed and freed at once (those a running delivery holds
+    // wait in the destroyed ring), else each follows its close path.
+    void CloseAllDialogs(bool destroyNow);
+    // The first top-level dialog made from the template; null when none.
+    gcUIDialogInstance* FindDialog(const gcUITemplate* dialogTemplate) const;
+    // Gives the dialog the focus (messages 25 and 24), or queues it behind
+    // the system-modal dialogs that hold it.
+    void FocusDialog(gcUIDialogInstance* dialog);
+    // Takes the dialog out of the focus order; when it had the focus, it
+    // hears 25 and the next one 24.
+    void UnfocusDialog(gcUIDialogInstance* dialog);
+
+    // Advances the faders and the top-level dialogs (while paused not those
+    // that run only unpaused) with this as the current layer.
+    void Update(cTimeValue step, const mOCS& placement, bool paused);
+    // The hand-over: the queued commands, the draw placement, the dialogs'
+    // draw states, the faders' drawn values.
+    void CopyUpdateToDrawState();
+    // Every layer frees its destroyed dialogs (those a running delivery
+    // holds wait), then the widgets taken out of template instances.
+    static void FreeAllDestroyed();
+    // This layer's share of FreeAllDestroyed.
+    void FreeDestroyed();
+    // Forgets what a reset of pool under mark takes away: each dialog hears
+    // it (one whose template goes is destroyed), then the destroyed dialogs
+    // are freed.
+    void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+
+    // Queues a draw-ring change; a repeat of the last queued command is
+    // merged. When the pool is empty the command is lost and the next
+    // hand-over rebuilds the draw ring from the dialog rings.
+    void AddDrawListCmd(gcDrawListCmdType type, gcUIDialogInstance* dialog, gcUIDialogInstance* relative);
+    // Applies and empties the queue.
+    void HandleDrawListCmds();
+
+    gcUI* GetNext() const { return m_pNextUI != s_pFirst ? m_pNextUI : nullptr; }
+    uint32_t GetFlags() const { return m_nFlags; }
+    bool IsUpdating() const { return (m_nFlags & kFlagUpdating) != 0; }
+
+    gcUIDialogInstance* GetFirstDialog() const { return m_pDialogs; }
+    gcUIDialogInstance* GetFirstDestroyed() const { return m_pDestroyed; }
     // The dialog that has the focus; null when none.
     gcUIDialogInstance* GetFocusedDialog() const { return m_pFocused; }
     bool HasFocusedDialog() const { return m_pFocused != nullptr; }
-    void SetFocusedDialog(gcUIDialogInstance* dialog) { m_pFocused = dialog; }
-    // How many open dialogs pause the game.
-    int GetPausingDialogCount() const { return m_nPausingDialogs; }
-    void SetPausingDialogCount(int count) { m_nPausingDialogs = count; }
-    // A dialog that pauses the game is open (faders come with the user
-    // interface's content).
-    bool IsPausing() const { return m_nPausingDialogs > 0; }
-
-    // Applies the queued draw-list commands (the draw state).
-    void CopyUpdateToDrawState() {}
-    // Advances the dialogs and faders by the step under the transform; the
-    // dialogs' update comes with the user interface.
-    void Update(cTimeValue, const mOCS&, bool) {}
-    // Runs the draw-list commands queued during the update (with this as
-    // the current user interface); they come with the user interface.
-    void HandleDrawListCmds() {}
-    // Deletes the dialogs closed during the frame.
-    void DeleteDestroyedDialogs() {}
-    // Lets go of what a reset of pool under mark deletes.
-    void OnMemPoolReset(const cMemPool*, unsigned) {}
-
-    gcUI* GetNext() const { return m_pNext; }
-    cBase* GetOwner() const { return m_pOwner; }
-    void SetOwner(cBase* owner) { m_pOwner = owner; }
-
-    // The draw ring: the dialogs the render thread draws, in order; the
-    // copy step builds it. Null when empty.
+    // How many attached dialogs pause the game.
+    int GetModalCount() const { return m_nModalDialogs; }
+    // A dialog or a fader holds the game.
+    bool IsPausing() const;
+    // The draw ring's first dialog; null when empty.
     gcUIDialogInstance* GetFirstDrawDialog() const { return m_pFirstDraw; }
-    // Makes dialog (in no ring) the last of the draw ring.
-    void AddToDrawRing(gcUIDialogInstance* dialog);
-    void ClearDrawRing() { m_pFirstDraw = nullptr; }
+    gcDrawCmd* GetFirstDrawCmd() const { return m_pDrawCmds; }
     // Calls visit with each dialog of the draw ring, in ring order.
     template <class Visit>
     void ForEachDrawDialog(Visit visit) const;
@@ -84,6 +171,7 @@ public:
     gcFader& GetFader(int i) { return m_faders[i]; }
     const gcFader& GetFader(int i) const { return m_faders[i]; }
     const mOCS& GetPlacement() const { return m_placement; }
+    const mOCS& GetDrawPlacement() const { return m_drawPlacement; }
     const eRect& GetRect() const { return m_rect; }
     void SetRect(const eRect& rect) { m_rect = rect; }
     // The part of the rectangle that every display shows.
@@ -98,34 +186,96 @@ public:
     // root widget reference them (ref) or release them.
     void RefDrawDialogTextures(eDrawContext& dc, bool ref) const;
     // The depth the dialogs draw at, advanced as each one draws.
-    float GetDepth() const { return m_fDepth; }
-    void SetDepth(float depth) { m_fDepth = depth; }
+    float GetDepth() const { return m_fDrawDepth; }
+    void SetDepth(float depth) { m_fDrawDepth = depth; }
+    float GetUpdateDepth() const { return m_fUpdateDepth; }
 
     // Some user interface shows a dialog or fader that pauses the game.
     static bool IsPausingUIUp();
-    // Frees what was destroyed during the update once drawing is done: the
-    // widgets taken out of template instances (the destroyed dialogs come
-    // with the dialogs).
-    static void FreeAllDestroyed();
-    // Every user interface deletes its destroyed dialogs.
-    static void DeleteAllDestroyedDialogs();
 
     static gcUI* s_pFirst;
     static gcUI* s_pCurrent;
+    static int s_nSystemModalDialogs;
     static gcUI s_fullscreenUI;
+    static gcDrawCmd s_drawCmds[kNumDrawCmds];
+    static gcDrawCmd* s_pFirstFreeDrawCmd;
+    static int s_nAllocatedDrawCmds;
 
 private:
-    cBase* m_pOwner = nullptr;
-    gcUI* m_pNext = nullptr;
-    gcUIDialogInstance* m_pFocused = nullptr;
-    int m_nPausingDialogs = 0;
-    gcUIDialogInstance* m_pFirstDraw = nullptr;
+    friend class gcUIDialogInstance;
+    friend struct gcUIRings;
+
+    // Sets s_pCurrent for a scope and restores it.
+    class gcSetCurrent
+    {
+    public:
+        explicit gcSetCurrent(gcUI* ui) : m_pSaved(s_pCurrent) { s_pCurrent = ui; }
+        ~gcSetCurrent() { s_pCurrent = m_pSaved; }
+        gcSetCurrent(const gcSetCurrent&) = delete;
+        gcSetCurrent& operator=(const gcSetCurrent&) = delete;
+
+    private:
+        gcUI* m_pSaved;
+    };
+
+    // Copies the top-level ring into out (at most kMaxDialogs); the count.
+    int SnapshotDialogs(gcUIDialogInstance** out) const;
+    int CountDialogs() const;
+    // Message 24 or 25 to the dialog, self the dialog, cleared stack data.
+    static void SendFocusMessage(gcUIDialogInstance* dialog, int message);
+    // The dialog is deleted inside a block scope over its own memory.
+    static void DeleteDialog(gcUIDialogInstance* dialog);
+    // The draw ring made again from the dialog rings, the drawn bytes from
+    // the live children that hide their parents.
+    void RebuildDrawRing();
+    void CancelDrawCmdsOf(const gcUIDialogInstance* dialog);
+    // Puts the owning UI geom on its world's state-changed list.
+    void NotifyGeom() const;
+
     gcFader m_faders[kNumFaders];
+    uint32_t m_nFlags = 0;
     mOCS m_placement = mOCS::Identity();
+    gcUI* m_pPrevUI = nullptr;
+    gcUI* m_pNextUI = nullptr;
+    gcUIDialogInstance* m_pDialogs = nullptr;
+    gcUIDialogInstance* m_pDestroyed = nullptr;
+    gcUIDialogInstance* m_pFocused = nullptr;
+    int m_nModalDialogs = 0;
     eRect m_rect;
-    float m_fDepth = 0.0f;
     eRect m_safeRect;
+    mOCS m_drawPlacement = mOCS::Identity();
+    float m_fDrawDepth = 0.0f;
+    gcUIDialogInstance* m_pFirstDraw = nullptr;
+    gcDrawCmd* m_pDrawCmds = nullptr;
+    float m_fUpdateDepth = 0.0f;
+    // A command was lost to an empty pool: the next hand-over rebuilds.
+    bool m_bDrawRingLost = false;
     bool m_bFullFrame = false;
+};
+
+// The rings of the dialogs and the command queue, by the links each uses.
+struct gcUIRings
+{
+    using UI = cRing<gcUI, &gcUI::m_pNextUI, &gcUI::m_pPrevUI>;
+    using Sibling = cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pNext, &gcUIDialogInstance::m_pPrev>;
+    using Focus = cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pFocusNext, &gcUIDialogInstance::m_pFocusPrev>;
+    using Destroyed =
+        cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pDestroyedNext, &gcUIDialogInstance::m_pDestroyedPrev>;
+    using Draw = cRing<gcUIDialogInstance, &gcUIDialogInstance::m_pDrawNext, &gcUIDialogInstance::m_pDrawPrev>;
+    using Cmd = cRing<gcUI::gcDrawCmd, &gcUI::gcDrawCmd::m_pNext, &gcUI::gcDrawCmd::m_pPrev>;
+
+    // Calls f with each member of the sibling ring from head, in ring
+    // order; f may unlink the member it is given.
+    template <class F>
+    static void ForEachSibling(gcUIDialogInstance* head, F f)
+    {
+        for (gcUIDialogInstance* d = head; d;)
+        {
+            gcUIDialogInstance* next = d->m_pNext != head ? d->m_pNext : nullptr;
+            f(d);
+            d = next;
+        }
+    }
 };
 
 template <class Visit>

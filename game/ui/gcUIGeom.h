@@ -11,7 +11,7 @@ class gcUIGeom : public eDynamicGeom
 {
     C_REFLECTED_CLASS(gcUIGeom, eDynamicGeom)
 public:
-    explicit gcUIGeom(cBase* owner = nullptr) : eDynamicGeom(owner), m_ui(this) {}
+    explicit gcUIGeom(cBase* owner = nullptr) : eDynamicGeom(owner), m_ui(this, gcUI::kFlagGeom) {}
 
     // The scene-object part.
     void AssignCopy(const cBase* source) override { eDynamicGeom::AssignCopy(source); }

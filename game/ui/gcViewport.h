@@ -73,6 +73,8 @@ public:
     // The frame's work on every viewport and its user interface. Without
     // interface content there is nothing to update, draw or close yet.
     static void UpdateMouse() {}
+    // Whether a pointer may be used; pointers come with pointer input.
+    static bool IsMouseAvailable() { return false; }
     static void UpdateAll(cTimeValue, bool, bool) {}
     static void Draw(eDrawContext&) {}
     // The full-screen interface: its dialogs and faders inside the safe

@@ -1,10 +1,15 @@
 #include "tests/support/TestUI.h"
 
+#include "core/cManager.h"
 #include "core/cReadBlock.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcReadBlockOf.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIGroup.h"
 #include "game/ui/gcUITemplateInstance.h"
 #include "tests/support/TestScript.h"
@@ -179,5 +184,60 @@ void UIBuild::AddDrawnChild(gcUITemplateInstance& instance, gcUIWidgetInstance& 
     root->AddWidget(&widget);
     widget.SetWidgetFlag(gcUIWidgetInstance::kFlagVisible | gcUIWidgetInstance::kFlagShown, true);
     widget.OnUpdateState();
+    root->OnUpdateState();
+}
+
+TestDialogTemplate::TestDialogTemplate(cMemPool* pool, uint32_t flags)
+{
+    static uint32_t s_serial = 0;
+    m_template = cPoolNew<gcUIDialog>(pool, static_cast<cBase*>(nullptr));
+    m_template->SetGUID(cGUID(0x7E57D1A1, ++s_serial));
+    m_template->SetName("Test dialog");
+    m_template->SetDialogFlags(flags);
+    cManager::Add(m_template);
+    m_template->Reset(pool, true);
+}
+
+TestDialogTemplate::~TestDialogTemplate()
+{
+    delete m_template;
+}
+
+TestPausingDialog::TestPausingDialog(cMemPool* pool)
+    : m_pool(pool), m_template(pool, gcUIDialog::kFlagModal | gcUIDialog::kFlagNeverFocused)
+{
+}
+
+void TestPausingDialog::Set(gcUI& ui, bool pausing)
+{
+    if (pausing == m_dialog.IsAttached())
+        return;
+    if (!pausing)
+    {
+        m_dialog.Detach();
+        return;
+    }
+    if (m_bOpened)
+    {
+        m_dialog.AttachTo(nullptr);
+        return;
+    }
+    m_bOpened = true;
+    m_dialog.SetTemplate(m_template.Get());
+    m_dialog.Reset(m_pool, true);
+    const gcEventParams params(&m_dialog);
+    m_dialog.OnOpened(&ui, nullptr, nullptr, params, gcEventStackData());
+}
+
+void UIBuild::OpenForDrawing(gcUI& ui, gcUIDialogInstance& dialog, uint32_t rootState)
+{
+    // Shown, so that the open leaves its children shown.
+    gcUIWidgetInstance* root = dialog.GetRootWidget();
+    root->SetWidgetFlag(gcUIWidgetInstance::kFlagShown | gcUIWidgetInstance::kFlagVisible, true);
+    const gcEventParams params(&dialog);
+    dialog.OnOpened(&ui, nullptr, nullptr, params, gcEventStackData());
+    ui.CopyUpdateToDrawState();
+    root->SetWidgetFlag(gcUIWidgetInstance::kFlagVisible | gcUIWidgetInstance::kFlagNotDrawn, false);
+    root->SetWidgetFlag(static_cast<int>(rootState), true);
     root->OnUpdateState();
 }

@@ -16,6 +16,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/script/gcAction.h"
 #include "game/script/gcMessageHandler.h"
+#include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUIWidget.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "math/mOCS.h"
@@ -26,6 +27,8 @@
 
 class gcGame;
 class gcGameGlobals;
+class gcUI;
+class gcUIDialog;
 class gcUITemplateInstance;
 
 constexpr uint32_t kTestUIWidgetId = 0x7E610101;
@@ -146,6 +149,48 @@ private:
     static int s_drawCount;
 };
 
+// A dialog template with the given dialog flags and an empty widget tree,
+// registered under a GUID of its own and made in pool; it goes with the
+// helper. Dialogs of it open in any layer while a game runs (their memory
+// is the game's dynamic instance pool).
+class TestDialogTemplate
+{
+public:
+    explicit TestDialogTemplate(cMemPool* pool, uint32_t flags = 0x2);
+    ~TestDialogTemplate();
+    TestDialogTemplate(const TestDialogTemplate&) = delete;
+    TestDialogTemplate& operator=(const TestDialogTemplate&) = delete;
+
+    gcUIDialog* Get() const { return m_template; }
+
+private:
+    gcUIDialog* m_template = nullptr;
+};
+
+// A dialog of a modal template that never takes the focus, made by the
+// test: attached to a layer it pauses the game as a script's dialog does;
+// taking it out is what its close does to the counts. It leaves its layer
+// when it goes.
+class TestPausingDialog
+{
+public:
+    explicit TestPausingDialog(cMemPool* pool);
+    ~TestPausingDialog() { m_dialog.Detach(); }
+    TestPausingDialog(const TestPausingDialog&) = delete;
+    TestPausingDialog& operator=(const TestPausingDialog&) = delete;
+
+    // Attaches the dialog to ui (opening it there the first time) or takes
+    // it out. A dialog opened in one layer stays that layer's.
+    void Set(gcUI& ui, bool pausing);
+    gcUIDialogInstance& Get() { return m_dialog; }
+
+private:
+    cMemPool* m_pool;
+    TestDialogTemplate m_template;
+    gcUIDialogInstance m_dialog;
+    bool m_bOpened = false;
+};
+
 namespace UIBuild
 {
 // Makes widget a drawn child of the instance's root as a hand-over leaves
@@ -153,4 +198,10 @@ namespace UIBuild
 // A widget leaves its parent when it is destroyed, so a widget on the stack
 // must go before the instance (or be taken out first).
 void AddDrawnChild(gcUITemplateInstance& instance, gcUIWidgetInstance& widget);
+// Opens dialog (made by the test, which must take it out or delete it
+// before its layer frees dialogs) in ui as a script's dialog opens, and
+// runs the hand-over, so that it is in the draw ring; then its root's draw
+// state takes the flags rootState (the visible bit and the bit that keeps
+// it out of the frame's textures).
+void OpenForDrawing(gcUI& ui, gcUIDialogInstance& dialog, uint32_t rootState);
 } // namespace UIBuild

@@ -141,14 +141,14 @@ protected:
     {
         gcBackgroundLoader::Get().OnExit();
         gcBackgroundLoader::Get().PreLoad();
+        // The dialogs a test left live in the game's pool.
+        gcUI::s_fullscreenUI.CloseAllDialogs(true);
         delete gcGame::s_pGame;
         delete gcMap::s_pMap;
         gcGame::s_gamePool.GetAllocator()->FreePoolMemory();
         gcMap::s_initialRegionsToLoad[0] = gcMap::s_initialRegionsToLoad[1] = cGUID();
         gcMap::s_nInitialRegionSetGroup = gcMap::s_nInitialRegionSetIndex = -1;
         gcMap::s_nObjectsToLoad = 0;
-        gcUI::s_fullscreenUI.SetFocusedDialog(nullptr);
-        gcUI::s_fullscreenUI.SetPausingDialogCount(0);
         DVDHostSetDriveStatus(DVD_STATE_END);
         DVDHostLogOpens(false);
         m_config.reset();

@@ -453,6 +453,7 @@ TEST_F(GameMovieTest, ADialogOpenedDuringPlayPausesTheMovieUntilThePauseLoopEnds
     m_disc.Write("Movies/clip.thp", movie_test::Movie(12));
     uint32_t first = 0, pausedRetraces = 0;
     std::set<int> framesWhilePaused;
+    TestPausingDialog pausing(&m_pool);
     RetraceHook hook([&](uint32_t count) {
         if (!first)
             first = count;
@@ -464,9 +465,9 @@ TEST_F(GameMovieTest, ADialogOpenedDuringPlayPausesTheMovieUntilThePauseLoopEnds
                 framesWhilePaused.insert(set->frameNumber);
         }
         if (n == 6)
-            gcUI::s_fullscreenUI.SetPausingDialogCount(1);
+            pausing.Set(gcUI::s_fullscreenUI, true);
         if (n == 40)
-            gcUI::s_fullscreenUI.SetPausingDialogCount(0);
+            pausing.Set(gcUI::s_fullscreenUI, false);
     });
     EXPECT_EQ(Play("clip"), 1);
     EXPECT_GE(pausedRetraces, 30u);
@@ -578,16 +579,14 @@ TEST_F(GameMovieTest, TheInstancesInterfaceDrawsOverTheMovieWithItsShownDialogsT
     MovieTestWidget shownRoot, hiddenRoot;
     UIBuild::AddDrawnChild(shown, shownRoot);
     UIBuild::AddDrawnChild(hidden, hiddenRoot);
-    shown.SetDrawVisible(true);
-    shown.SetStateWord(gcUIDialogInstance::kStateShown);
 
     eDrawContext dc;
     gcGame::OnMovieDraw(dc, nullptr);
     gcGame::OnMovieDraw(dc, &instance);
     EXPECT_EQ(shown.m_nDraws, 0) << "nothing in the ring";
 
-    ui.AddToDrawRing(&shown);
-    ui.AddToDrawRing(&hidden);
+    UIBuild::OpenForDrawing(ui, shown, gcUIWidgetInstance::kFlagVisible);
+    UIBuild::OpenForDrawing(ui, hidden, 0);
     gcGame::OnMovieDraw(dc, &instance);
     EXPECT_EQ(shown.m_nDraws, 1);
     EXPECT_EQ(hidden.m_nDraws, 1);

@@ -75,6 +75,7 @@ protected:
 
 TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTextures)
 {
+    constexpr uint32_t kShown = gcUIWidgetInstance::kFlagVisible;
     const struct
     {
         bool enabled;
@@ -85,9 +86,9 @@ TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTex
         std::vector<int> textures;
     } cases[] = {
         {true, false, 0, false, false, {}},
-        {false, true, gcUIDialogInstance::kStateShown, false, false, {-1}},
-        {true, true, gcUIDialogInstance::kStateShown, false, true, {-1}},
-        {true, true, gcUIDialogInstance::kStateShown | gcUIDialogInstance::kStateNoTextures, false, true, {}},
+        {false, true, kShown, false, false, {-1}},
+        {true, true, kShown, false, true, {-1}},
+        {true, true, kShown | gcUIWidgetInstance::kFlagNotDrawn, false, true, {}},
         {true, false, 0, true, true, {}},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -99,11 +100,9 @@ TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTex
         DepthDialog dialog;
         CountingWidget root;
         UIBuild::AddDrawnChild(dialog, root);
-        dialog.SetDrawVisible(true);
-        dialog.SetStateWord(c.state);
         dialog.ui = &ui;
         if (c.dialog)
-            ui.AddToDrawRing(&dialog);
+            UIBuild::OpenForDrawing(ui, dialog, c.state);
         ui.GetFader(1).SetActive(c.fader);
         ui.SetDepth(5.0f);
 
@@ -114,7 +113,6 @@ TEST_F(MapDrawTest, TheOverlayDrawsOnlyWithContentYetAlwaysReleasesItsDialogsTex
         EXPECT_EQ(root.log, c.textures) << i;
 
         ui.GetFader(1).SetActive(false);
-        ui.ClearDrawRing();
         slot->SetEnabled(false);
     }
 }
@@ -123,17 +121,15 @@ TEST_F(MapDrawTest, AFrameWhoseViewsHaveNoRendererLeavesNoTextureReferenced)
 {
     gcMap* map = cPoolNew<gcMap>(&m_pool);
     gcViewport::Get(0)->SetEnabled(true);
-    gcViewport::Get(0)->GetUI().AddToDrawRing(&m_dialog);
+    UIBuild::OpenForDrawing(gcViewport::Get(0)->GetUI(), m_dialog, gcUIWidgetInstance::kFlagVisible);
     gcViewport::Get(2)->SetEnabled(true);
-    m_dialog.SetDrawVisible(true);
-    m_dialog.SetStateWord(gcUIDialogInstance::kStateShown);
     eDrawContext::s_hCurrentRenderer = cHandleT<eRenderer>();
     map->Draw();
     int balance = 0;
     for (int v : m_root.log)
         balance += v;
     EXPECT_EQ(balance, 0);
-    gcViewport::Get(0)->GetUI().ClearDrawRing();
+    m_dialog.Detach();
     delete map;
 }
 // Counts the draws the graphics processor executes.

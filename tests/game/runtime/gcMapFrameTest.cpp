@@ -16,6 +16,8 @@
 #include "game/runtime/gcTimer.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "tests/support/TestUI.h"
+
+#include <memory>
 #include "game/value/gcValControllerState.h"
 #include "network/gcMsgLoadMap.h"
 #include "network/nwUser.h"
@@ -141,7 +143,9 @@ protected:
     {
         m_geom.RemoveFromStateChangedList();
         m_geom.SetWorld(nullptr); // the map's world goes with the map
-        gcUI::s_fullscreenUI.ClearDrawRing();
+        m_probeDialog.Detach();
+        m_pausing.reset();
+        m_viewportPausing.reset();
         // The fixture's cinematic is not the game's to delete.
         for (gcStreamedCinematic*& slot : gcStreamedCinematic::s_pStreamedCinematics)
             if (slot == &m_cinematic)
@@ -158,7 +162,6 @@ protected:
         for (int i = 0; i < gcViewport::kNumViewports; ++i)
         {
             gcViewport* viewport = gcViewport::Get(i);
-            viewport->GetUI().SetPausingDialogCount(0);
             viewport->GetCamera().SetDebugPaused(false);
             viewport->SetEnabled(false);
         }
@@ -171,8 +174,14 @@ protected:
     // lets the map see it.
     void SetPausingDialog(bool open)
     {
-        gcUI::s_fullscreenUI.SetPausingDialogCount(open ? 1 : 0);
+        Pausing().Set(gcUI::s_fullscreenUI, open);
         m_map->HandlePaused();
+    }
+    TestPausingDialog& Pausing()
+    {
+        if (!m_pausing)
+            m_pausing = std::make_unique<TestPausingDialog>(&m_pool);
+        return *m_pausing;
     }
 
     // A skippable full-screen streamed cinematic played by the instance,
@@ -208,9 +217,7 @@ protected:
     void ProbeDraws()
     {
         UIBuild::AddDrawnChild(m_probeDialog, m_probe);
-        m_probeDialog.SetDrawVisible(true);
-        m_probeDialog.SetStateWord(gcUIDialogInstance::kStateShown);
-        gcUI::s_fullscreenUI.AddToDrawRing(&m_probeDialog);
+        UIBuild::OpenForDrawing(gcUI::s_fullscreenUI, m_probeDialog, gcUIWidgetInstance::kFlagVisible);
     }
     // Every frame's draw records the state of the map's scene object.
     void RecordDrawnStates()
@@ -235,6 +242,8 @@ protected:
     int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
     gcUIDialogInstance m_probeDialog;
     cDrawProbeWidget m_probe;
+    std::unique_ptr<TestPausingDialog> m_pausing;
+    std::unique_ptr<TestPausingDialog> m_viewportPausing;
     cNumberGeom m_geom;
     std::vector<int> m_drawn;
 };
@@ -299,7 +308,9 @@ TEST_F(MapFrameTest, PausingInterfacesAndTheFrameStepHold)
         SCOPED_TRACE(c.name);
         gcViewport* second = gcViewport::Get(1);
         second->SetEnabled(c.viewportEnabled);
-        second->GetUI().SetPausingDialogCount(c.viewportPausing ? 1 : 0);
+        if (!m_viewportPausing)
+            m_viewportPausing = std::make_unique<TestPausingDialog>(&m_pool);
+        m_viewportPausing->Set(second->GetUI(), c.viewportPausing);
         gcViewport::Get(0)->GetCamera().SetDebugPaused(c.debugPaused);
         gcCamera::s_bPauseModeEnabled = c.pauseMode;
         SetPausingDialog(c.fullscreen);
@@ -307,7 +318,7 @@ TEST_F(MapFrameTest, PausingInterfacesAndTheFrameStepHold)
         EXPECT_EQ(m_map->IsPausedFrame(), c.wantPausedFrame);
 
         // Leave the pause for the next case.
-        second->GetUI().SetPausingDialogCount(0);
+        m_viewportPausing->Set(second->GetUI(), false);
         SetPausingDialog(false);
         EXPECT_EQ(eSound::s_nMuteAll3D, 0);
     }
@@ -417,9 +428,9 @@ TEST_F(MapFrameTest, AnExitingPausedMapRunsFramesUntilThePauseEnds)
     ProbeDraws();
     m_probe.m_onDraw = [&] {
         if (++draws == 3)
-            gcUI::s_fullscreenUI.SetPausingDialogCount(0);
+            Pausing().Set(gcUI::s_fullscreenUI, false);
     };
-    gcUI::s_fullscreenUI.SetPausingDialogCount(1);
+    Pausing().Set(gcUI::s_fullscreenUI, true);
     m_map->SetFlag(gcMap::kFlagExiting, true);
     m_map->Run();
 

@@ -5,7 +5,9 @@
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eDrawContext.h"
 #include "game/runtime/gcRenderLoop.h"
+#include "game/ui/gcUIDialog.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/TestUI.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +73,14 @@ static_assert(gcMapLoopType<cRecordingMap>);
 
 class RenderLoopTest : public GamePhaseFixture
 {
+protected:
+    // Opens a dialog of the flags in the full-screen layer (a game runs).
+    gcUIDialogInstance* OpenFullscreen(const TestDialogTemplate& t)
+    {
+        if (!gcGame::s_pGame)
+            MakeGame();
+        return gcUI::s_fullscreenUI.OpenDialog(t.Get());
+    }
 };
 
 // Every loop ends with a video flush, which flips two cleared frames.
@@ -78,8 +88,10 @@ constexpr int kFlushFlips = 2;
 
 TEST_F(RenderLoopTest, AWaitLoopWithoutACheckDrawsOneFrame)
 {
+    TestDialogTemplate focusable(&m_pool, 0);
+    ASSERT_NE(OpenFullscreen(focusable), nullptr);
+    ASSERT_TRUE(gcUI::s_fullscreenUI.HasFocusedDialog());
     const int before = eVideo::s_nCurFrame;
-    gcUI::s_fullscreenUI.SetFocusedDialog(reinterpret_cast<gcUIDialogInstance*>(&m_pool));
     gcUIFullscreenRenderLoopT<gcUIOpenDialogExitCheck> loop(nullptr, nullptr);
     gcRenderLoopT(&loop);
     EXPECT_EQ(eVideo::s_nCurFrame - before, 1 + kFlushFlips);
@@ -88,7 +100,9 @@ TEST_F(RenderLoopTest, AWaitLoopWithoutACheckDrawsOneFrame)
 TEST_F(RenderLoopTest, AQuitEndsAWaitLoopAfterItsFrameWhateverItsCheckSays)
 {
     gcUIOpenDialogExitCheck check;
-    gcUI::s_fullscreenUI.SetFocusedDialog(reinterpret_cast<gcUIDialogInstance*>(&m_pool));
+    TestDialogTemplate focusable(&m_pool, 0);
+    ASSERT_NE(OpenFullscreen(focusable), nullptr);
+    ASSERT_TRUE(gcUI::s_fullscreenUI.HasFocusedDialog());
     cQuitApp();
     const int before = eVideo::s_nCurFrame;
     gcUIFullscreenRenderLoopT<gcUIOpenDialogExitCheck> loop(&check, nullptr);
@@ -101,15 +115,20 @@ TEST_F(RenderLoopTest, ExitChecksFollowTheirRules)
     gcUIOpenDialogExitCheck dialogCheck;
     gcUIFullscreenRenderLoopT<gcUIOpenDialogExitCheck> frontEnd(&dialogCheck, nullptr);
     EXPECT_FALSE(frontEnd.ShouldContinue());
-    gcUI::s_fullscreenUI.SetFocusedDialog(reinterpret_cast<gcUIDialogInstance*>(&m_pool));
+    TestDialogTemplate focusable(&m_pool, 0);
+    gcUIDialogInstance* dialog = OpenFullscreen(focusable);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(frontEnd.ShouldContinue());
-    gcUI::s_fullscreenUI.SetFocusedDialog(nullptr);
+    gcUI::s_fullscreenUI.UnfocusDialog(dialog);
+    gcUI::s_fullscreenUI.CloseAllDialogs(true);
 
     // The loader's wait goes on after the loader is idle while a pausing
     // dialog is up.
     gcUIFullscreenRenderLoopT<gcBackgroundLoader> loaderWait(&gcBackgroundLoader::Get(), nullptr);
     EXPECT_FALSE(loaderWait.ShouldContinue());
-    gcUI::s_fullscreenUI.SetPausingDialogCount(1);
+    TestDialogTemplate modal(&m_pool, gcUIDialog::kFlagModal);
+    gcUIDialogInstance* pausing = OpenFullscreen(modal);
+    ASSERT_EQ(gcUI::s_fullscreenUI.GetModalCount(), 1);
     EXPECT_TRUE(loaderWait.ShouldContinue());
 
     // A paused movie resumes once no more pausing dialogs are up than when
@@ -120,7 +139,7 @@ TEST_F(RenderLoopTest, ExitChecksFollowTheirRules)
     eMovie::Pause();
     gcUIFullscreenRenderLoopT<eMoviePauseExitCheck> movieWait(&movieCheck, nullptr);
     EXPECT_TRUE(movieWait.ShouldContinue());
-    gcUI::s_fullscreenUI.SetPausingDialogCount(0);
+    pausing->OnClosed();
     EXPECT_FALSE(movieWait.ShouldContinue());
     EXPECT_EQ(eMovie::s_nPauseCount, 0);
 

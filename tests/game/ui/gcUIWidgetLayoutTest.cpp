@@ -185,7 +185,8 @@ TEST_F(UIWidgetLayoutTest, MarksTellTheGeomThatShowsTheDialogOnce)
     TestUIGeom geom;
     geom.AddToWorld(&world);
     gcUIDialogInstance* dialog = Instance<gcUIDialogInstance>(ThreeLevels());
-    dialog->SetUI(&geom.GetUI());
+    const gcEventParams params(dialog);
+    dialog->OnOpened(&geom.GetUI(), nullptr, nullptr, params, gcEventStackData());
     dialog->UpdateSize();
     dialog->UpdateState();
     world.CleanGeomStateChangedList();
@@ -218,8 +219,11 @@ TEST_F(UIWidgetLayoutTest, MarksTellTheGeomThatShowsTheDialogOnce)
     EXPECT_TRUE(a1->SetOpacity(1.0f));
     EXPECT_TRUE(geom.IsInStateChangedList()) << "after the state update";
     world.CleanGeomStateChangedList();
-    dialog->SetUI(nullptr);
-    EXPECT_TRUE(a1->SetOpacity(0.5f));
+    // A dialog in no layer tells no geom.
+    gcUIDialogInstance* alone = Instance<gcUIDialogInstance>(ThreeLevels());
+    EXPECT_TRUE(W(alone, 3)->SetOpacity(0.5f));
+    EXPECT_FALSE(geom.IsInStateChangedList());
+    delete alone;
     delete dialog;
     geom.TakeOutOfWorld();
     world.CleanGeomStateChangedList();

@@ -5,6 +5,7 @@
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
+#include "tests/support/TestUI.h"
 #include "tests/engine/render/RegisteredObjects.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
@@ -58,11 +59,11 @@ protected:
         // Left as a script might leave them: the start must reset them.
         gcViewport::SetConfiguration(gcViewport::kConfigFourQuarters);
         gcViewport::Get(0)->SetEnabled(false);
-        gcViewport::Get(0)->GetUI().AddToDrawRing(&m_probe);
+        UIBuild::OpenForDrawing(gcViewport::Get(0)->GetUI(), m_probe, 0);
     }
     void TearDown() override
     {
-        gcViewport::Get(0)->GetUI().ClearDrawRing();
+        m_probe.Detach();
         eDrawContext::s_hCurrentRenderer = m_savedRenderer;
         m_objects.Clear();
         eRendererConfig::Uninitialize();

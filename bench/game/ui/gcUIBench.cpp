@@ -1,0 +1,164 @@
+// User interface layers in a frame: the update, the free step and the
+// hand-over of the dialogs of one layer.
+//   BM_UIDialog50/0: one dialog of 50 widgets, idle; /1: with 10 widgets
+//   changed a frame (opacity and position).
+//   BM_UIManyDialogs: 50 dialogs of 200 widgets each, idle.
+//   BM_UIDrawListCmds: 1,024 draw-list commands queued and applied.
+// "frame_share" is the time as a share of a 16.7 ms frame.
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
+#include "game/ui/gcUIDialogInstance.h"
+#include "tests/support/TestUI.h"
+#include "tests/support/UITemplateBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+constexpr double kFrameSeconds = 0.0167;
+
+// A dialog template of count test widgets under the root, registered.
+struct BenchDialogTemplate
+{
+    BenchDialogTemplate(cMemPool* pool, uint32_t guidLow, int count, uint32_t flags)
+    {
+        t = static_cast<gcUIDialog*>(gcUIDialog::New(pool, nullptr));
+        t->SetGUID(cGUID(0xBE7D, guidLow));
+        cManager::Add(t);
+        t->SetDialogFlags(flags);
+        for (int i = 0; i < count; ++i)
+        {
+            cTestUIWidget* node = static_cast<cTestUIWidget*>(cTestUIWidget::New(pool, t));
+            node->SetSubHandle(UITemplateBuilder::Sub(i));
+            node->size = mVec2(10.0f, 10.0f);
+            t->GetRootWidget()->AddWidget(node);
+        }
+        t->Reset(pool, true);
+    }
+    ~BenchDialogTemplate() { delete t; }
+    BenchDialogTemplate(const BenchDialogTemplate&) = delete;
+    BenchDialogTemplate& operator=(const BenchDialogTemplate&) = delete;
+
+    gcUIDialog* t = nullptr;
+};
+
+void Frame(gcUI& ui)
+{
+    ui.Update(20, mOCS::Identity(), false);
+    gcUI::FreeAllDestroyed();
+    ui.CopyUpdateToDrawState();
+}
+
+void BM_UIDialog50(benchmark::State& state)
+{
+    TestUIGame game(16u << 20);
+    cDynamicMemPool pool("ui dialog bench", 16u << 20, 0);
+    gcUI ui;
+    {
+        BenchDialogTemplate bench(&pool, 0x0001, 50, 0);
+        gcUIDialogInstance* dialog = ui.OpenDialog(bench.t);
+        std::vector<gcUIWidgetInstance*> widgets;
+        for (int i = 0; i < 50; ++i)
+            widgets.push_back(dialog->GetWidget(UITemplateBuilder::Sub(i)));
+        Frame(ui);
+        Frame(ui);
+        const bool changing = state.range(0) != 0;
+        int frame = 0;
+        for (auto _ : state)
+        {
+            if (changing)
+            {
+                ++frame;
+                for (int i = 0; i < 10; ++i)
+                {
+                    gcUIWidgetInstance* w = widgets[(frame * 10 + i) % 50];
+                    w->SetOpacity((frame & 1) ? 0.5f : 1.0f);
+                    w->SetPositionY(static_cast<float>(frame & 7));
+                }
+            }
+            Frame(ui);
+            benchmark::DoNotOptimize(dialog->GetStateBounds());
+        }
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+    }
+    state.counters["frame_share"] =
+        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIDialog50)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_UIManyDialogs(benchmark::State& state)
+{
+    TestUIGame game(64u << 20);
+    cDynamicMemPool pool("ui dialogs bench", 16u << 20, 0);
+    gcUI ui;
+    {
+        BenchDialogTemplate bench(&pool, 0x0002, 200, gcUIDialog::kFlagNeverFocused);
+        for (int i = 0; i < 50; ++i)
+            ui.OpenDialog(bench.t);
+        Frame(ui);
+        Frame(ui);
+        for (auto _ : state)
+        {
+            Frame(ui);
+            benchmark::DoNotOptimize(ui.GetFirstDrawDialog());
+        }
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+    }
+    state.counters["frame_share"] =
+        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIManyDialogs)->Unit(benchmark::kMicrosecond);
+
+void BM_UIDrawListCmds(benchmark::State& state)
+{
+    TestUIGame game(16u << 20);
+    cDynamicMemPool pool("ui commands bench", 16u << 20, 0);
+    gcUI ui;
+    {
+        BenchDialogTemplate bench(&pool, 0x0003, 0, gcUIDialog::kFlagNeverFocused);
+        std::vector<gcUIDialogInstance*> dialogs;
+        for (int i = 0; i < 32; ++i)
+            dialogs.push_back(ui.OpenDialog(bench.t));
+        Frame(ui);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < gcUI::kNumDrawCmds; ++i)
+            {
+                gcUIDialogInstance* d = dialogs[i % 32];
+                gcUIDialogInstance* relative = dialogs[(i * 7 + 3) % 32];
+                switch (i % 4)
+                {
+                case 0:
+                    ui.AddDrawListCmd(gcUI::kDrawCmdInsertAfter, d, relative);
+                    break;
+                case 1:
+                    ui.AddDrawListCmd(gcUI::kDrawCmdInsertBefore, d, relative);
+                    break;
+                case 2:
+                    ui.AddDrawListCmd(gcUI::kDrawCmdHide, d, nullptr);
+                    break;
+                default:
+                    ui.AddDrawListCmd(gcUI::kDrawCmdShow, d, nullptr);
+                    break;
+                }
+            }
+            ui.HandleDrawListCmds();
+            benchmark::DoNotOptimize(ui.GetFirstDrawDialog());
+        }
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+    }
+    state.SetItemsProcessed(state.iterations() * gcUI::kNumDrawCmds);
+}
+BENCHMARK(BM_UIDrawListCmds)->Unit(benchmark::kMicrosecond);
+
+} // namespace
