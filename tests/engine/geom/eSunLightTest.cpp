@@ -6,6 +6,9 @@
 
 #include "engine/geom/eSunLightTemplate.h"
 #include "engine/material/eInstanceTexture.h"
+#include "engine/world/eBspTree.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eRoomGeom.h"
 #include "math/mBasis.h"
 #include "math/mFrustum.h"
 #include "tests/engine/ObjectFileFixture.h"
@@ -424,4 +427,48 @@ TEST_F(SunLightTest, DrawSetupHandsOverTheSunAndEverySplit)
     }
 }
 
+} // namespace light_pass
+
+namespace light_pass
+{
+// A room's hull geom draws the hull's triangles, positions in index order,
+// in white, placed by the geom's frame; a room without a hull draws nothing.
+TEST_F(SunLightTest, ARoomHullGeomDrawsItsHullTriangles)
+{
+    const mVec3 vertices[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    const unsigned short indices[] = {0, 1, 2, 3, 2, 1, 2}; // a trailing index makes no triangle
+    eBspTree hull;
+    hull.SetHullData(4, vertices, 7, indices, 0);
+    eRoom room;
+    eRoomGeom geom;
+    geom.m_pRoom = &room;
+    eDrawContext::eInfo info{};
+    const eDrawContext::eState state(Dc(), &m_camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+
+    Mark();
+    geom.Draw(Dc(), m_camera, info, state);
+    EXPECT_EQ(Count(Since(true), kGXCallDraw), 0) << "no hull";
+
+    room.m_pHull = &hull;
+    Mark();
+    geom.Draw(Dc(), m_camera, info, state);
+    room.m_pHull = nullptr;
+    const std::vector<GXCall> calls = Since(true);
+    ASSERT_EQ(Count(calls, kGXCallDraw), 1);
+    const GXCall* draw = Last(calls, kGXCallDraw);
+    EXPECT_EQ(draw->U(0), GX_TRIANGLES);
+    ASSERT_EQ(draw->U(2), 6u);
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        GXVertex v{};
+        ASSERT_TRUE(draw->ReadVertex(i, &v));
+        const mVec3& expected = vertices[indices[i]];
+        EXPECT_EQ(v.pos[0], expected.x);
+        EXPECT_EQ(v.pos[1], expected.y);
+        EXPECT_EQ(v.pos[2], expected.z);
+        EXPECT_EQ(v.color[0].r, 255);
+        EXPECT_EQ(v.color[0].a, 255);
+    }
+}
 } // namespace light_pass
