@@ -472,3 +472,64 @@ TEST_F(SunLightTest, ARoomHullGeomDrawsItsHullTriangles)
     }
 }
 } // namespace light_pass
+
+namespace light_pass
+{
+// A sun light that notes the splits its shadow set-up begins and where it
+// put the shadow camera.
+class CountingSunLight : public eSunLight
+{
+public:
+    bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
+                     eCamera* shadowCamera, eRenderTarget* target) const override
+    {
+        const bool ok = eSunLight::ShadowSetup(dc, camera, begin, pass, buffer, face, size, shadowCamera, target);
+        if (begin && ok && shadowCamera)
+        {
+            splits.push_back(buffer);
+            eyes.push_back(shadowCamera->GetCameraToWorld().position);
+        }
+        return ok;
+    }
+    mutable std::vector<int> splits;
+    mutable std::vector<mVec3> eyes;
+};
+
+// A frame of the sun: culled into the view, one shadow map per split drawn
+// from the split's shadow camera, then its light drawn over the view.
+TEST_F(SunLightTest, AFrameDrawsAShadowMapPerSplitAndLightsTheView)
+{
+    std::vector<cGUID> slots(eRendererLightSet::kNumSlots);
+    for (int i = 0; i < 3; ++i)
+        slots[eRendererLightSet::kSun + i] = cGUID(0x11A7F002, static_cast<uint32_t>(0x200 + i));
+    slots[eRendererLightSet::kMask + 1] = cGUID(0x11A7F002, 0x300);
+    m_renderer->m_lightSet = m_lights->LightSet(slots);
+    m_sun->CopyUpdateToDrawState();
+    BeginFrame();
+    ASSERT_NE(m_sun->GetMaterial(Dc(), m_camera), nullptr);
+    ASSERT_NE(m_sun->GetMaskMaterial(Dc()), nullptr);
+    EXPECT_TRUE(m_sun->IsValid(Dc(), m_camera));
+
+    CountingSunLight sun;
+    sun.SetTemplatePointer(m_sunKind);
+    sun.Reset(&m_pool, true);
+    Mark();
+    Frame(sun);
+    ASSERT_EQ(sun.splits, (std::vector<int>{0, 1}));
+    for (int i = 0; i < 2; ++i)
+    {
+        mFrustum fitted;
+        mOCS frame = mOCS::Identity();
+        sun.GetCullFrustum(Dc(), m_camera, i, &fitted, &frame);
+        EXPECT_EQ(sun.eyes[static_cast<size_t>(i)].x, frame.position.x) << "the split's fitted shadow camera";
+        EXPECT_EQ(sun.eyes[static_cast<size_t>(i)].y, frame.position.y);
+        EXPECT_EQ(sun.eyes[static_cast<size_t>(i)].z, frame.position.z);
+    }
+    EXPECT_GE(Quads(), 1) << "the light drawn over the view";
+    EXPECT_EQ(Dc().m_fCSMDistances[1], 30.0f);
+
+    // Without a target the set-up is refused and no shadow camera is set.
+    eCamera shadow;
+    EXPECT_FALSE(m_sun->ShadowSetup(Dc(), m_camera, true, 0, 1, 0, 256, &shadow, nullptr));
+}
+} // namespace light_pass
