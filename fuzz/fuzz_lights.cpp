@@ -1,12 +1,15 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
-// 2 placed light, 3 the network form of a light, 4 omni light template), the
+// 2 placed light, 3 the network form of a light, 4 omni light template,
+// 5 sun light template), the
 // rest is an object file, or for 3 the bit stream. Each input is read into
 // fresh objects; a template or placed light that reads is copied into
 // another, and all are destroyed. An omni template that reads makes an omni
 // light, placed with a radius and looked at by a camera taken from the last
 // bytes of the input, which is culled into a view and drawn (shadow maps on
-// host surfaces, the light pass into the recorded command stream).
+// host surfaces, the light pass into the recorded command stream). A sun
+// template that reads makes a sun light, culled and drawn the same way
+// with the camera's sun settings from the input.
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
@@ -14,6 +17,8 @@
 #include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eOmniLight.h"
 #include "engine/geom/eOmniLightTemplate.h"
+#include "engine/geom/eSunLight.h"
+#include "engine/geom/eSunLightTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideoPlatform.h"
@@ -85,7 +90,9 @@ float FloatAt(const uint8_t* data, size_t size, size_t offset)
     return f;
 }
 
-void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t size)
+// The light culled into a view and drawn, two frames, with a camera taken
+// from the last bytes of the input (and, for a sun, the camera's sun).
+void CullAndDrawLight(const eLight& light, const uint8_t* data, size_t size, bool sun)
 {
     static LightFuzzView s_view;
     alignas(32) static uint8_t fifo[64 * 1024];
@@ -96,13 +103,6 @@ void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t siz
     eRenderSurface::s_bHostSurfaces = true;
     {
         const size_t tail = size >= 24 ? size - 24 : 0;
-        eOmniLight light;
-        light.SetTemplatePointer(const_cast<eOmniLightTemplate*>(&kind));
-        eLightProperties p;
-        p.m_fRadius = FloatAt(data, size, tail);
-        light.SetProperties(p);
-        light.CopyUpdateToDrawState();
-
         eDrawContext dc;
         dc.Reset(0xFFFF, 0xFFFFFFFF);
         dc.SetDefaults();
@@ -119,6 +119,13 @@ void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t siz
                                FloatAt(data, size, tail + 16));
         camera.SetCameraToWorld(frame, true, false);
         camera.SetCullType(size % 2 ? 0x1 : 0x40);
+        if (sun)
+        {
+            const uint32_t bits = static_cast<uint32_t>(FloatAt(data, size, tail + 20) != 0.0f) | (size & 6);
+            camera.SetSun(eEnvironment::eSunType(bits % 4), FloatAt(data, size, tail), FloatAt(data, size, tail + 20),
+                          FloatAt(data, size, tail + 4), eColor(0xFFFFFFFFu));
+            dc.SetPreviewBakedLighting(size % 3 == 0);
+        }
         dc.SetCurPrimaryCull(&primary);
         eDrawContext::eInfoGroup* group =
             dc.CreateInfoGroup(s_view.view->ViewBin(), camera, nullptr, nullptr, 0, nullptr);
@@ -138,6 +145,30 @@ void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t siz
     GXHostReset();
 }
 
+void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t size)
+{
+    eOmniLight light;
+    light.SetTemplatePointer(const_cast<eOmniLightTemplate*>(&kind));
+    eLightProperties p;
+    p.m_fRadius = FloatAt(data, size, size >= 24 ? size - 24 : 0);
+    light.SetProperties(p);
+    light.CopyUpdateToDrawState();
+    CullAndDrawLight(light, data, size, false);
+}
+
+void ReadSunTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
+{
+    eSunLightTemplate kind;
+    if (!kind.Read(file, pool))
+        return;
+    eSunLightTemplate copy;
+    copy.AssignCopy(&kind);
+    eSunLight light;
+    light.SetTemplatePointer(&copy);
+    light.Reset(pool, false);
+    CullAndDrawLight(light, data, size, true);
+}
+
 void ReadOmniTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
 {
     eOmniLightTemplate kind;
@@ -151,12 +182,17 @@ void ReadOmniTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t s
 void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
     cDynamicMemPool pool("fuzz lights", 512 * 1024, 0);
-    if (selector % 5 == 4)
+    if (selector % 6 == 4)
     {
         ReadOmniTemplate(&pool, file, data, size);
         return;
     }
-    switch (selector % 5)
+    if (selector % 6 == 5)
+    {
+        ReadSunTemplate(&pool, file, data, size);
+        return;
+    }
+    switch (selector % 6)
     {
     case 0:
         ReadAndCopy<eLightTemplate>(&pool, file);
@@ -186,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    if (data[0] % 5 == 3)
+    if (data[0] % 6 == 3)
     {
         ReadNetworkForm(data + 1, size - 1);
         return 0;

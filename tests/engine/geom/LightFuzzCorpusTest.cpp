@@ -3,9 +3,11 @@
 // them.
 //   fuzz_lights: the reader's selector byte (0 light template, 1 kind
 //     template through the test kind, 2 placed light, 3 network form, 4 omni
-//     light template), then an object file or, for 3, the bit stream; an
-//     omni seed ends with the light's radius and the camera's heading and
-//     position (floats in host order).
+//     light template, 5 sun light template), then an object file or, for 3,
+//     the bit stream; an omni seed ends with the light's radius and the
+//     camera's heading and position, a sun seed with the sun's intensity,
+//     the camera's heading and position and the sun's heading (floats in
+//     host order).
 #include "core/cOutStream.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tests/support/FuzzCorpus.h"
@@ -104,6 +106,28 @@ std::vector<uint8_t> OmniSeed(uint32_t version, int32_t shadowType, float camera
     return seed;
 }
 
+std::vector<uint8_t> SunSeed(uint32_t version, bool preview)
+{
+    std::vector<uint8_t> seed = SelectorSeed(5, [=](ObjectFileWriter& w) {
+        SceneFiles::SunLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Sun";
+        t.shadowSize = 256;
+        t.splitCount = 2;
+        t.splits = {10.0f, 30.0f};
+        SceneFiles::SunLightTemplateBlock(w, t);
+    });
+    // Sun intensity, camera heading, camera position, sun heading; the
+    // length picks the sun kind and the preview.
+    const float tail[6] = {1.0f, 20.0f, 0.0f, -10.0f, 2.0f, 35.0f};
+    while (((seed.size() + sizeof tail) % 3 == 0) != preview || ((seed.size() + sizeof tail) & 6) == 0)
+        seed.push_back(0);
+    const size_t at = seed.size();
+    seed.resize(at + sizeof tail);
+    std::memcpy(seed.data() + at, tail, sizeof tail);
+    return seed;
+}
+
 TEST(LightFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -119,5 +143,7 @@ TEST(LightFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "omni_v4", OmniSeed(4, 0, -10.0f));
     CheckOrWriteSeed(dir / "omni_v6_cached", OmniSeed(6, 1, -10.0f));
     CheckOrWriteSeed(dir / "omni_v8_dynamic_inside", OmniSeed(8, 2, -1.0f));
+    CheckOrWriteSeed(dir / "sun_v8", SunSeed(8, false));
+    CheckOrWriteSeed(dir / "sun_v5_preview", SunSeed(5, true));
 }
 } // namespace

@@ -499,11 +499,6 @@ public:
 // from the split's shadow camera, then its light drawn over the view.
 TEST_F(SunLightTest, AFrameDrawsAShadowMapPerSplitAndLightsTheView)
 {
-    std::vector<cGUID> slots(eRendererLightSet::kNumSlots);
-    for (int i = 0; i < 3; ++i)
-        slots[eRendererLightSet::kSun + i] = cGUID(0x11A7F002, static_cast<uint32_t>(0x200 + i));
-    slots[eRendererLightSet::kMask + 1] = cGUID(0x11A7F002, 0x300);
-    m_renderer->m_lightSet = m_lights->LightSet(slots);
     m_sun->CopyUpdateToDrawState();
     BeginFrame();
     ASSERT_NE(m_sun->GetMaterial(Dc(), m_camera), nullptr);
