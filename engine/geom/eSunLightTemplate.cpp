@@ -7,6 +7,11 @@
 
 C_REFLECTED_TYPE(eSunLightTemplate, "Sun Light Template", 0x2E8, &eSunLightTemplate::New, nullptr, nullptr, 0)
 
+eSunLightTemplate::~eSunLightTemplate()
+{
+    m_splitDistances.RemoveAll();
+}
+
 bool eSunLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);

@@ -22,7 +22,8 @@ public:
     static constexpr int kMaxSplits = 4;
 
     explicit eSunLightTemplate(cBase* owner = nullptr) : eLightTypeTemplate(owner) {}
-    ~eSunLightTemplate() override = default;
+    // Frees the split distances.
+    ~eSunLightTemplate() override;
 
     // Versions 1 to 8: the kind base block; from version 5 the buffer type,
     // the soft byte, the buffer size, (versions 5 to 7) a dropped word, the
