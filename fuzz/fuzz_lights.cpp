@@ -1,15 +1,15 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
-// 2 placed light, 3 the network form of a light, 4 omni light template,
-// 5 sun light template), the
-// rest is an object file, or for 3 the bit stream. Each input is read into
-// fresh objects; a template or placed light that reads is copied into
-// another, and all are destroyed. An omni template that reads makes an omni
-// light, placed with a radius and looked at by a camera taken from the last
-// bytes of the input, which is culled into a view and drawn (shadow maps on
-// host surfaces, the light pass into the recorded command stream). A sun
-// template that reads makes a sun light, culled and drawn the same way
-// with the camera's sun settings from the input.
+// 2 placed light, 3 the network form of a light, 4 omni, 5 spot, 6 surface
+// 7 spot-omni and 8 sun light template), the rest is an object file, or for 3 the
+// bit stream. Each input is read into fresh objects; a template or placed
+// light that reads is copied into another, and all are destroyed. A kind
+// template that reads makes a light of its kind, placed with a radius and
+// looked at by a camera taken from the last 24 bytes of the input (the 16
+// before them give a spot's angle, width and height and a spot-omni's second
+// radius), which is culled into a view and drawn (shadow maps on host
+// surfaces, the light pass into the recorded command stream). A sun also
+// takes the camera's sun settings from the input.
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
@@ -17,8 +17,14 @@
 #include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eOmniLight.h"
 #include "engine/geom/eOmniLightTemplate.h"
+#include "engine/geom/eSpotLight.h"
+#include "engine/geom/eSpotLightTemplate.h"
+#include "engine/geom/eSpotOmniLight.h"
+#include "engine/geom/eSpotOmniLightTemplate.h"
 #include "engine/geom/eSunLight.h"
 #include "engine/geom/eSunLightTemplate.h"
+#include "engine/geom/eSurfaceLight.h"
+#include "engine/geom/eSurfaceLightTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideoPlatform.h"
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -90,9 +97,8 @@ float FloatAt(const uint8_t* data, size_t size, size_t offset)
     return f;
 }
 
-// The light culled into a view and drawn, two frames, with a camera taken
-// from the last bytes of the input (and, for a sun, the camera's sun).
-void CullAndDrawLight(const eLight& light, const uint8_t* data, size_t size, bool sun)
+template <class Light, class Kind>
+void CullAndDraw(const Kind& kind, const uint8_t* data, size_t size)
 {
     static LightFuzzView s_view;
     alignas(32) static uint8_t fifo[64 * 1024];
@@ -103,6 +109,18 @@ void CullAndDrawLight(const eLight& light, const uint8_t* data, size_t size, boo
     eRenderSurface::s_bHostSurfaces = true;
     {
         const size_t tail = size >= 24 ? size - 24 : 0;
+        const size_t spot = tail >= 16 ? tail - 16 : 0;
+        Light light;
+        light.SetTemplatePointer(const_cast<Kind*>(&kind));
+        eLightProperties p;
+        p.m_fRadius = FloatAt(data, size, tail);
+        p.m_fSpotAngle = FloatAt(data, size, spot);
+        p.m_fSpotWidth = FloatAt(data, size, spot + 4);
+        p.m_fSpotHeight = FloatAt(data, size, spot + 8);
+        p.m_fSecondRadius = FloatAt(data, size, spot + 12);
+        light.SetProperties(p);
+        light.CopyUpdateToDrawState();
+
         eDrawContext dc;
         dc.Reset(0xFFFF, 0xFFFFFFFF);
         dc.SetDefaults();
@@ -119,8 +137,10 @@ void CullAndDrawLight(const eLight& light, const uint8_t* data, size_t size, boo
                                FloatAt(data, size, tail + 16));
         camera.SetCameraToWorld(frame, true, false);
         camera.SetCullType(size % 2 ? 0x1 : 0x40);
-        if (sun)
+        if constexpr (std::is_same_v<Light, eSunLight>)
         {
+            // The camera's sun: kind, intensity, heading and pitch from the
+            // input; the input's length turns the baked-lighting preview on.
             const uint32_t bits = static_cast<uint32_t>(FloatAt(data, size, tail + 20) != 0.0f) | (size & 6);
             camera.SetSun(eEnvironment::eSunType(bits % 4), FloatAt(data, size, tail), FloatAt(data, size, tail + 20),
                           FloatAt(data, size, tail + 4), eColor(0xFFFFFFFFu));
@@ -145,55 +165,39 @@ void CullAndDrawLight(const eLight& light, const uint8_t* data, size_t size, boo
     GXHostReset();
 }
 
-void CullAndDraw(const eOmniLightTemplate& kind, const uint8_t* data, size_t size)
+template <class Light, class Kind>
+void ReadKindTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
 {
-    eOmniLight light;
-    light.SetTemplatePointer(const_cast<eOmniLightTemplate*>(&kind));
-    eLightProperties p;
-    p.m_fRadius = FloatAt(data, size, size >= 24 ? size - 24 : 0);
-    light.SetProperties(p);
-    light.CopyUpdateToDrawState();
-    CullAndDrawLight(light, data, size, false);
-}
-
-void ReadSunTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
-{
-    eSunLightTemplate kind;
+    Kind kind;
     if (!kind.Read(file, pool))
         return;
-    eSunLightTemplate copy;
+    Kind copy;
     copy.AssignCopy(&kind);
-    eSunLight light;
-    light.SetTemplatePointer(&copy);
-    light.Reset(pool, false);
-    CullAndDrawLight(light, data, size, true);
+    CullAndDraw<Light>(copy, data, size);
 }
 
-void ReadOmniTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t size)
-{
-    eOmniLightTemplate kind;
-    if (!kind.Read(file, pool))
-        return;
-    eOmniLightTemplate copy;
-    copy.AssignCopy(&kind);
-    CullAndDraw(copy, data, size);
-}
+constexpr uint8_t kSelectors = 9;
 
 void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
     cDynamicMemPool pool("fuzz lights", 512 * 1024, 0);
-    if (selector % 6 == 4)
+    switch (selector % kSelectors)
     {
-        ReadOmniTemplate(&pool, file, data, size);
-        return;
-    }
-    if (selector % 6 == 5)
-    {
-        ReadSunTemplate(&pool, file, data, size);
-        return;
-    }
-    switch (selector % 6)
-    {
+    case 4:
+        ReadKindTemplate<eOmniLight, eOmniLightTemplate>(&pool, file, data, size);
+        break;
+    case 5:
+        ReadKindTemplate<eSpotLight, eSpotLightTemplate>(&pool, file, data, size);
+        break;
+    case 6:
+        ReadKindTemplate<eSurfaceLight, eSurfaceLightTemplate>(&pool, file, data, size);
+        break;
+    case 7:
+        ReadKindTemplate<eSpotOmniLight, eSpotOmniLightTemplate>(&pool, file, data, size);
+        break;
+    case 8:
+        ReadKindTemplate<eSunLight, eSunLightTemplate>(&pool, file, data, size);
+        break;
     case 0:
         ReadAndCopy<eLightTemplate>(&pool, file);
         break;
@@ -202,8 +206,10 @@ void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
         kind.Read(file, &pool);
         break;
     }
-    default:
+    case 2:
         ReadAndCopy<eLightInstance>(&pool, file);
+        break;
+    default:
         break;
     }
 }
@@ -222,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    if (data[0] % 6 == 3)
+    if (data[0] % kSelectors == 3)
     {
         ReadNetworkForm(data + 1, size - 1);
         return 0;

@@ -51,7 +51,7 @@ struct World
         other = Register(new (pool) gcEntity(nullptr));
         entityTemplate->GetDefaultRelationships()[0].SetSize(2, cHandle(other));
         entity->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
-        other->SetParent(entity);
+        other->AttachToParent(entity, -1, mOCS::Identity(), false);
         other->SetOriginator(cHandleT<gcEntity>(entity));
         gcViewport::Initialize();
         gcViewport::Get(0)->SetEnabled(true);

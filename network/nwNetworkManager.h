@@ -9,6 +9,7 @@
 
 class eDrawContext;
 class nwLobby;
+class nwSocket;
 
 class nwNetworkManager
 {
@@ -26,6 +27,11 @@ public:
     // Whether this peer hosts: its game socket exists and listens for
     // connections. No socket exists on this console.
     static bool IsHostListening() { return false; }
+
+    // The game socket of a running network game; null while there is none
+    // (always on this console, which has no transport).
+    static nwSocket* GetGameSocket() { return s_pGameSocket; }
+    static nwSocket* s_pGameSocket;
 
     // The game's error and connection-established callbacks (null: none).
     static void SetErrorNotify(tNotify notify) { s_errorNotify = notify; }

@@ -1,5 +1,6 @@
 #include "engine/anim/eDynamicMesh.h"
 
+#include "core/cBaseArrayOf.h"
 #include "core/cReadBlock.h"
 #include "engine/collision/eConstrainedShape.h"
 #include "engine/config/eConfigBase.h"
@@ -50,6 +51,14 @@ bool ReadIndices(cReadBlock& block, cArray<int32_t>& indices)
 bool ReadCount(cReadBlock& block, unsigned elementSize, int32_t& count)
 {
     return block.Read(count) && count >= 0 && block.CanHold(static_cast<uint32_t>(count), elementSize);
+}
+
+// A collider or joint array: only elements of its class family are taken.
+template <class T>
+bool ReadOnlyOf(cReadBlock& block, cBaseArrayT<T>& array)
+{
+    array.RemoveAll();
+    return cReadBaseArrayOf(block, cMemPool::GetPoolFromPtr(&array), array);
 }
 
 // The fewest bytes of a stored occluder: its count and its bounds.
@@ -144,7 +153,7 @@ bool eDynamicMesh::ReadSkeleton(cReadBlock& block)
     bool ok = block.Read(m_nFirstSkinNode) && block.Read(m_nNumOccluders) && block.Read(m_nFirstOccluderNode) &&
               block.Read(m_nSpare[0]) && block.Read(m_nSpare[1]) && block.Read(m_nodes) &&
               block.Read(m_nodeOrder) && block.Read(m_bones) && block.Read(m_lookAts) && block.Read(m_ikControls) &&
-              block.Read(m_ikJoints) && m_colliders.Read(block) && m_joints.Read(block) &&
+              block.Read(m_ikJoints) && ReadOnlyOf(block, m_colliders) && ReadOnlyOf(block, m_joints) &&
               ReadCount(block, 4, states);
     if (ok)
     {

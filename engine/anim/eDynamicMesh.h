@@ -188,7 +188,9 @@ public:
     // The skeleton part of the console block, in its stored order: the five
     // 16-bit values, the nodes, node order, bones, look-ats, IK controls and
     // IK joints (each a count and its records), the colliders and the joints
-    // (owning arrays of stored objects), the occluders (a state count, then
+    // (owning arrays of stored objects; a stored object of a known class
+    // that is not a collision shape, or not a physics joint, fails the read;
+    // one of an unknown type leaves its slot empty), the occluders (a state count, then
     // per state a count and its occluders) and the bounding sphere; then
     // CheckSkeleton. A count that is negative or more than the block holds,
     // data that ends first or a skeleton that fails the check leaves the
@@ -203,15 +205,26 @@ public:
     int GetNumColliders() const { return m_colliders.GetSize(); }
 
     // Console half: the drawing data's state count and whether a state has
-    // rigid (objects) or skinned geometry in a material slot; 0 and false
-    // without drawing data or outside it.
+    // rigid (objects) or skinned geometry in a material slot (at least one
+    // triangle list there); 0 and false without drawing data or outside it.
     int GetNumStates() const;
     bool HasObjects(int state, int slot) const;
     bool HasSkins(int state, int slot) const;
-    // Reads the console block that follows the mesh block.
-    void PlatformRead(cFile& file, cMemPool* pool);
-    // Releases the drawing data when the mesh owns it; the pointer becomes
-    // null either way.
+    // Reads the console block that follows the mesh block, with the pool's
+    // block allocation suspended: a block of version 0 is passed over;
+    // from version 1 on, the skeleton part (ReadSkeleton), then a nested
+    // block holding a has-drawing-data byte and the drawing data. The
+    // drawing data is made in the video pool that pool stores under the
+    // video pool id, and kept (empty when the byte is 0); without a video
+    // pool it is read, checked and dropped, and the skeleton kept. A block
+    // that does not read, or drawing data that does not hold together for
+    // the skeleton (see eDynamicMeshVisData::IsValid), leaves the mesh with
+    // no skeleton and no drawing data, and answers false (as does a broken
+    // block); otherwise true.
+    bool PlatformRead(cFile& file, cMemPool* pool);
+    // Releases the drawing data when the mesh owns it (its arrays, the
+    // display lists, the list arrays and the record, each through the pool
+    // that holds it); the pointer becomes null either way.
     void PlatformFree();
     const eDynamicMeshVisData* GetDrawData() const { return m_pDrawData; }
     // The console reader hands over drawing data made in a pool (freed

@@ -9,3 +9,12 @@ bool eGroundVehicleSupportConfig::Read(cFile& file, cMemPool*)
 {
     return ePhysicsSkipBlock(file);
 }
+
+void eGroundVehicleSupportConfig::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const eGroundVehicleSupportConfig*>(source);
+    m_flags = other->m_flags;
+    m_wheelNodeName = other->m_wheelNodeName;
+}

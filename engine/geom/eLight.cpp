@@ -390,9 +390,9 @@ void eLight::ResetKind(cMemPool* pool, bool reset)
         eLight::Reset(pool, true);
 }
 
-int eLight::GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft) const
+int eLight::GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft, int buffer) const
 {
-    if (GetShadowType(dc, 0, camera) == 0)
+    if (GetShadowType(dc, buffer, camera) == 0)
         return 0;
     return soft ? 2 : 1;
 }

@@ -20,6 +20,7 @@
 #include "engine/render/eRenderTargetCache.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
+#include "math/mVec4.h"
 
 #include <cstdint>
 
@@ -34,6 +35,7 @@ class eMaterial;
 class eRenderTarget;
 class eRenderer;
 class eTexture;
+struct eLightShadowFields;
 class eViewport;
 struct mFrustum;
 
@@ -275,9 +277,9 @@ protected:
     bool ReadKindBlock(cFile& file, cMemPool* pool);
     // The kind reset: nothing without the flag; with it what Reset does.
     void ResetKind(cMemPool* pool, bool reset);
-    // The material variant: 0 without a shadow in buffer 0, else 1 for a
-    // hard and 2 for a soft one.
-    int GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft) const;
+    // The material variant of a buffer: 0 without a shadow in it, else 1
+    // for a hard and 2 for a soft one.
+    int GetMaterialVariant(eDrawContext& dc, const eCamera& camera, bool soft, int buffer = 0) const;
     // The renderer that draws a buffer: the current renderer's soft-shadow
     // renderer for a soft kind, else its shadow renderer; the out flag
     // becomes false.
@@ -288,6 +290,19 @@ protected:
     // light field; the copy starts with empty shadow-map cache entries and
     // sizes 0, so that two lights never hold one cached map.
     void CopyLight(const eLight& other);
+    // The drawn colour, each channel / 255, times the drawn intensity.
+    mVec4 GetDrawColorValue() const;
+    // The drawn frame with unit scale, instance value 0 and white as the
+    // constant colour.
+    void SetDrawFrameValues(eDrawContext& dc) const;
+    // What a light lighting the sphere of its drawn radius hands the draw
+    // context: colour, specular amount, frame values, position, radius and
+    // falloff, the kind's biases and its own attenuation texture.
+    void SetRoundLightValues(eDrawContext& dc, const eLightShadowFields& kind) const;
+    // The shadow camera of one cube-map face: a 90-degree square view from
+    // the drawn position, 0.01 to the radius out, over size x size texels,
+    // with the matching depth projection and scissor.
+    void SetupCubeFace(eDrawContext& dc, int face, int size, float radius, eCamera* shadowCamera) const;
     // The drawn position and radius of the light's sphere.
     const mVec3& GetDrawPosition() const { return GetGeomDrawState().m_localToWorld.position; }
     float GetDrawRadius() const { return GetGeomDrawState().m_worldVisVolume.radius; }

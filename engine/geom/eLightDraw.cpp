@@ -4,15 +4,18 @@
 #include "engine/geom/eLight.h"
 
 #include "core/cSaturate.h"
+#include "engine/geom/eLightShadowFields.h"
 #include "engine/geom/eLightTypeTemplate.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTexture.h"
+#include "engine/material/eTextureCube.h"
 #include "engine/platform/wii/eVertChunk.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eRendererConfig.h"
+#include "math/mBasis.h"
 #include "math/mFrustum.h"
 
 #include <algorithm>
@@ -370,4 +373,52 @@ void eLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::e
             eRenderTargetCache::Invalidate(&m_shadowCache[i]);
     release();
     dc.UnrefTextures(material, materialTemplate, pass, 0, material->GetPixelFormat());
+}
+
+mVec4 eLight::GetDrawColorValue() const
+{
+    const uint32_t argb = m_drawColor.GetARGB();
+    const float scale = m_fDrawIntensity / 255.0f;
+    return mVec4(static_cast<float>((argb >> 16) & 0xFFu) * scale, static_cast<float>((argb >> 8) & 0xFFu) * scale,
+                 static_cast<float>(argb & 0xFFu) * scale, static_cast<float>(argb >> 24) * scale);
+}
+
+void eLight::SetDrawFrameValues(eDrawContext& dc) const
+{
+    dc.SetLocalToWorld(GetGeomDrawState().m_localToWorld, mVec3(1.0f, 1.0f, 1.0f));
+    dc.SetInstanceValue(mVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    dc.SetColor(eColor(0xFFFFFFFFu));
+}
+
+void eLight::SetRoundLightValues(eDrawContext& dc, const eLightShadowFields& kind) const
+{
+    dc.SetLightColor(GetDrawColorValue());
+    dc.SetLightSpecAmount(m_bNoSpecular ? 0.0f : 1.0f);
+    SetDrawFrameValues(dc);
+    dc.SetLightPosition(GetDrawPosition());
+    const float r = GetDrawRadius();
+    dc.SetLightRadius(r, r, m_fFalloff);
+    dc.SetShadowBiases(kind.m_fShadowBias1, kind.m_fShadowBias2);
+    dc.SetLightAttenuationTexture0(m_attenuationTexture);
+}
+
+void eLight::SetupCubeFace(eDrawContext& dc, int face, int size, float radius, eCamera* shadowCamera) const
+{
+    constexpr float kShadowNear = 0.01f;
+    dc.SetInverseZProjection(kShadowNear, radius, false);
+    const eViewport viewport(0, 0, size, size);
+    mBasis basis = mBasis::Identity();
+    mVec3 offset(0.0f);
+    eTextureCube::GetFaceBasis(face, &basis, &offset, size);
+    if (shadowCamera)
+    {
+        mVec3 eye;
+        eye.Add(GetDrawPosition(), offset);
+        shadowCamera->SetCameraToWorld(mOCS(eye, basis), true, false);
+        mFrustum frustum;
+        frustum.SetFOV(90.0f, 90.0f, kShadowNear, radius);
+        shadowCamera->SetFrustum(frustum);
+        shadowCamera->SetViewport(&viewport, false);
+    }
+    dc.SetScissor(&viewport, false);
 }

@@ -22,3 +22,14 @@ bool eLightTypeTemplate::Read(cFile& file, cMemPool* pool)
     block.Skip();
     return true;
 }
+
+bool eLightTypeTemplate::ReadKindBase(cReadBlock& block, cFile& file, cMemPool* pool, unsigned newest)
+{
+    const unsigned version = block.GetVersion();
+    if (version < 1 || version > newest || !eLightTypeTemplate::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}

@@ -4,6 +4,8 @@
 // buffers. Its instance type is the light kind it makes.
 #include "engine/geom/eDynamicGeomTemplate.h"
 
+class cReadBlock;
+
 #include <cstdint>
 
 class eDrawContext;
@@ -37,6 +39,11 @@ public:
     int32_t GetKindWord() const { return m_nKindWord; }
 
 protected:
+    // Reads the kind base block inside a kind's open block: false, with the
+    // block passed over, for a version outside 1 to newest or a failing base
+    // block.
+    bool ReadKindBase(cReadBlock& block, cFile& file, cMemPool* pool, unsigned newest);
+
     // The copy the kind templates share: the stored-object part and the
     // kind word; each kind then copies its own fields.
     void CopyKindBase(const eLightTypeTemplate& other)

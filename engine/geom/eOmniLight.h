@@ -4,22 +4,16 @@
 // slightly larger than its radius. Its per-placement settings are the
 // light's; shadow type, size, softness and biases come from its kind
 // template (eOmniLightTemplate), read directly at each use.
-#include "engine/geom/eLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
+#include "engine/geom/eRoundLightKind.h"
 
-class eOmniLightTemplate;
-
-class eOmniLight : public eLight
+class eOmniLight : public eRoundLightKind<eOmniLightTemplate>
 {
     C_REFLECTED_CLASS(eOmniLight, eLight)
 public:
-    explicit eOmniLight(cBase* owner = nullptr) : eLight(owner) {}
+    explicit eOmniLight(cBase* owner = nullptr) : eRoundLightKind(owner) {}
     ~eOmniLight() override = default;
 
-    // The kind's block of version 1 around the light's.
-    bool Read(cFile& file, cMemPool* pool) override;
-    using eLight::Read;
-    // Nothing without the flag; with it the light's reset.
-    void Reset(cMemPool* pool, bool reset) override;
     // From an omni light only: the dynamic-geom copy and every light field,
     // with empty shadow-map cache entries.
     void AssignCopy(const cBase* source) override;
@@ -33,27 +27,4 @@ public:
     const eMaterial* GetMaterial(eDrawContext& dc, const eCamera& camera) const override;
     // The cube of half-size the drawn radius around the light.
     void GetLocalFrustum(eDrawContext& dc, mFrustum* frustum, const eCamera& camera) const override;
-    // The shadow maps, then colour x intensity, specular amount, frame,
-    // position, radius and falloff, biases and the attenuation texture.
-    void DrawSetup(eDrawContext& dc, const eCamera& camera) const override;
-    // The target's face, then a 90-degree shadow camera for the face from
-    // the light's position out to its radius.
-    bool ShadowSetup(eDrawContext& dc, const eCamera& camera, bool begin, int pass, int buffer, int face, int size,
-                     eCamera* shadowCamera, eRenderTarget* target) const override;
-    cHandleT<eRenderer> GetSubCullInfo(eDrawContext& dc, const eCamera& camera, int buffer,
-                                       bool* flag) const override;
-    // The template's soft flag for every index.
-    bool IsSoftShadow(int buffer) const override;
-    void GetCullFrustum(eDrawContext& dc, const eCamera& camera, int buffer, mFrustum* frustum,
-                        mOCS* frame) const override;
-    bool UseCubeMapShadowBuffer(int) const override { return true; }
-    // The light's properties, then the visibility sphere of the radius.
-    void SetProperties(const eLightProperties& properties) override;
-    // The shared size rule with the drawn position and radius.
-    int GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const override;
-    using eLight::GetShadowBufferSize;
-
-private:
-    // The light's kind template when it is an omni template.
-    const eOmniLightTemplate* GetKind() const;
 };

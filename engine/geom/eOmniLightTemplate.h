@@ -2,11 +2,9 @@
 // The kind template of the omni light: its one cube-map shadow buffer (type,
 // size, softness) and the two shadow biases. Stored and found as a geom
 // template; instancing it makes an omni light.
-#include "engine/geom/eLightTypeTemplate.h"
+#include "engine/geom/eShadowKindTemplate.h"
 
-#include <cstdint>
-
-class eOmniLightTemplate : public eLightTypeTemplate
+class eOmniLightTemplate : public eShadowKindTemplate
 {
     C_REFLECTED_CLASS(eOmniLightTemplate, eLightTypeTemplate)
 public:
@@ -14,7 +12,7 @@ public:
     // Versions up to this one keep the defaults.
     static constexpr unsigned kLastDefaultsVersion = 4;
 
-    explicit eOmniLightTemplate(cBase* owner = nullptr) : eLightTypeTemplate(owner) {}
+    explicit eOmniLightTemplate(cBase* owner = nullptr) : eShadowKindTemplate(owner) {}
     ~eOmniLightTemplate() override = default;
 
     // Versions 1 to 8: the kind base block; from version 5 the buffer type,
@@ -23,27 +21,8 @@ public:
     // version, a failing base block or data that ends early is skipped whole
     // and the read fails with the fields as they were.
     bool Read(cFile& file, cMemPool* pool) override;
-    void Reset(cMemPool*, bool) override {}
     // From an omni template only: the stored-object part, the kind word and
     // every field.
     void AssignCopy(const cBase* source) override;
-    // The template refers to nothing of its own.
-    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override
-    {
-        cObject::VisitReferences(mark, from, callback, user, pass);
-    }
     const cType* GetInstanceType() const override;
-
-    // One buffer; the index is not used.
-    int GetNumShadowBuffers(eDrawContext&) const override { return 1; }
-    int GetShadowBufferType(int) const override { return m_nShadowBufferType; }
-    int GetShadowBufferSize(int) const override { return m_nShadowBufferSize; }
-    bool IsShadowBufferSoft(int) const override { return m_bSoftShadow; }
-
-    // 0 none, 1 cached, 2 drawn every frame.
-    int32_t m_nShadowBufferType = 0;
-    int32_t m_nShadowBufferSize = 128;
-    bool m_bSoftShadow = false;
-    float m_fShadowBias1 = -0.001f;
-    float m_fShadowBias2 = 0.4f;
 };

@@ -61,6 +61,13 @@ bool gcStreamedCinematic::IsFullscreenPlaying()
     return (flags & kBoth) == kBoth || (flags & gcMap::kFlagFullscreenMovie) != 0;
 }
 
+bool gcStreamedCinematic::IsFullscreenInProgress()
+{
+    const gcMap* map = gcMap::s_pMap;
+    constexpr uint32_t kBoth = gcMap::kFlagFullscreenCinematic | gcMap::kFlagCinematicInProgress;
+    return map && (map->GetMapFlags() & kBoth) == kBoth;
+}
+
 gcStreamedCinematic* gcStreamedCinematic::Get()
 {
     const int slot = s_nStreamedCinematic;

@@ -40,6 +40,9 @@ public:
     // The running map's flags say a cinematic fills the screen: 0x4000 and
     // 0x1000 together, or 0x200000.
     static bool IsFullscreenPlaying();
+    // A full-screen streamed cinematic is loading or playing: 0x4000 and
+    // 0x2000 together. False without a map.
+    static bool IsFullscreenInProgress();
     // Stops and deletes the loaded streamed cinematics that owner owns;
     // deletion by owner comes with the map's handling of streamed
     // cinematics.

@@ -3,6 +3,7 @@
 #include "core/cFactory.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
+#include "core/cRing.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/audio/eSound.h"
@@ -30,8 +31,15 @@
 #include "game/runtime/gcTrigger.h"
 #include "game/script/gcStateMachine.h"
 #include "game/ui/gcViewport.h"
+#include "math/mLine.h"
+#include "math/mMath.h"
 #include "network/gcFloatSet.h"
+#include "network/gcMsgAttachEntity.h"
+#include "network/gcMsgEntityDestroy.h"
+#include "network/gcMsgUpdateEntityState.h"
 #include "network/gcNetGame.h"
+#include "network/nwNetworkManager.h"
+#include "network/nwSocket.h"
 
 #include <cmath>
 
@@ -43,6 +51,7 @@ gcEntity* gcEntity::s_pActiveEntities[kMaxActiveEntities] = {};
 int gcEntity::s_nActiveEntities = 0;
 cTimeValue gcEntity::s_updateTime;
 gcEntity* gcEntity::s_pFirstEntity = nullptr;
+gcEntity* gcEntity::s_pFirstDeleteEntity = nullptr;
 gcEntity* gcEntity::s_pNextNetReplicate = nullptr;
 gcEntity* gcEntity::s_pNextNetAck = nullptr;
 
@@ -82,6 +91,19 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 
 gcEntity::~gcEntity()
 {
+    // An entity deleted with its pool, outside the sweep, leaves no pointer
+    // to itself in the active table, the destroy ring or the attachment tree.
+    LeaveActiveTable();
+    DestroyRing::Unlink(s_pFirstDeleteEntity, this);
+    if (m_pParent)
+        ChildRing::Unlink(m_pParent->m_pFirstChild, this);
+    m_pParent = nullptr;
+    while (gcEntity* child = m_pFirstChild)
+    {
+        ChildRing::Unlink(m_pFirstChild, child);
+        child->m_pParent = nullptr;
+        child->m_nParentNode = -1;
+    }
     Unlink();
     m_controllers.RemoveAll();
     delete m_pCommonState;
@@ -111,15 +133,7 @@ void gcEntity::Unlink()
         s_pNextNetReplicate = next;
     if (s_pNextNetAck == this)
         s_pNextNetAck = next;
-    if (m_pNextEntity && m_pPrevEntity)
-    {
-        m_pPrevEntity->m_pNextEntity = m_pNextEntity;
-        m_pNextEntity->m_pPrevEntity = m_pPrevEntity;
-    }
-    if (s_pFirstEntity == this)
-        s_pFirstEntity = next;
-    m_pNextEntity = nullptr;
-    m_pPrevEntity = nullptr;
+    EntityRing::Unlink(s_pFirstEntity, this);
 }
 
 void gcEntity::SetModel(eDynamicModel* model)
@@ -135,25 +149,22 @@ void gcEntity::OnSpawned(cHandleT<gcEntityTemplate> entityTemplate, cMemPool* po
 {
     m_template = entityTemplate;
     m_initialState = initialState;
-    Reset(pool, false);
-    if (const gcEntityTemplate* t = entityTemplate.Get())
-        GenerateName(t->GetName());
-    m_nNetClientId = static_cast<int8_t>(ownerClient < 0 ? gcNetGame::s_nClientId : ownerClient);
-    if (addToWorld && gcMap::s_pMap)
+    Reset(pool, true);
+    const gcEntityTemplate* resolved = ResolveTemplate();
+    if (resolved)
     {
-        AddToWorld(gcMap::s_pMap->GetWorld());
-        OnCreated();
+        GenerateName(resolved->GetName());
+        SetMemorySize(resolved->GetInstanceMemorySize());
     }
-}
-
-void gcEntity::DestroyAll(const cMemPool* pool)
-{
-    const cFactory* factory = pool ? pool->GetFactory() : nullptr;
-    cGroup* group = factory ? factory->GetOwnGroup(gcEntity::Type()) : nullptr;
-    if (!group)
+    AddFlags(kFlagLoaded);
+    m_nNetClientId = static_cast<int8_t>(ownerClient < 0 ? gcNetGame::s_nClientId : ownerClient);
+    if (!addToWorld)
         return;
-    while (cObject* entity = group->GetHead())
-        delete entity;
+    m_nEntityFlags |= kFlagDynamic;
+    if (gcStreamedCinematic::IsFullscreenInProgress())
+        m_nEntityFlags |= kFlagSpawnedInCinematic;
+    AddToWorld(gcMap::s_pMap ? gcMap::s_pMap->GetWorld() : nullptr);
+    OnCreated();
 }
 
 void gcEntity::AssignCopy(const cBase* source)
@@ -183,9 +194,11 @@ gcEntity* gcEntity::GetOriginator() const
 
 gcPlayer* gcEntity::GetPlayer() const
 {
+    // The nearest entity of the chain with a player index answers, even when
+    // that index names no slot.
     for (const gcEntity* at = this; at; at = at->m_pParent)
-        if (at->m_nPlayerIndex >= 0 && at->m_nPlayerIndex < gcPlayer::kNumPlayers)
-            return &gcPlayer::s_players[at->m_nPlayerIndex];
+        if (at->m_nPlayerIndex >= 0)
+            return gcPlayer::Get(at->m_nPlayerIndex);
     return nullptr;
 }
 
@@ -1121,4 +1134,634 @@ void gcEntity::OnSubGeomUpdateNeeded(eDynamicGeom* geom)
 {
     if (gcEntity* entity = OwnerEntity(geom))
         entity->m_nFinalUpdateFlags |= 0x0002;
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime
+
+namespace
+{
+// Brings the entity's frame up to date and, when it queries triggers, asks
+// them where it stands (flags 1 appearing, 2 disappearing).
+void AppearInTriggers(gcEntity* entity, uint32_t queryFlags)
+{
+    const mVec3 position = entity->GetPosition();
+    if (entity->GetEntityFlags() & gcEntity::kFlagQueriesTriggers)
+        entity->QueryTriggers_(position, position, queryFlags, nullptr);
+}
+} // namespace
+
+template <class Visit>
+void gcEntity::ForEachChild(Visit visit)
+{
+    // The first children as they are now: a visit may change the ring.
+    gcEntity* children[kMaxChildWalk];
+    int count = 0;
+    if (gcEntity* const first = m_pFirstChild)
+    {
+        gcEntity* child = first;
+        do
+        {
+            children[count++] = child;
+            child = child->m_pNextSibling;
+        } while (child && child != first && count < kMaxChildWalk);
+    }
+    for (int i = 0; i < count; ++i)
+        if (children[i]->m_pParent == this)
+            visit(children[i]);
+}
+
+gcEntity* gcEntity::GetActiveEntity(int index)
+{
+    return index >= 0 && index < s_nActiveEntities ? s_pActiveEntities[index] : nullptr;
+}
+
+void gcEntity::EnterActiveTable()
+{
+    if ((m_nEntityFlags & kFlagInActiveTable) || s_nActiveEntities >= kMaxActiveEntities)
+        return;
+    m_nEntityFlags |= kFlagInActiveTable;
+    s_pActiveEntities[s_nActiveEntities++] = this;
+}
+
+void gcEntity::LeaveActiveTable()
+{
+    if (!(m_nEntityFlags & kFlagInActiveTable))
+        return;
+    m_nEntityFlags &= ~kFlagInActiveTable;
+    for (int i = 0; i < s_nActiveEntities; ++i)
+    {
+        if (s_pActiveEntities[i] != this)
+            continue;
+        s_pActiveEntities[i] = s_pActiveEntities[--s_nActiveEntities];
+        s_pActiveEntities[s_nActiveEntities] = nullptr;
+        return;
+    }
+}
+
+void gcEntity::SendSystemMessage(gcStateMessages::gcSystemMessage message)
+{
+    Send(message, gcEventParams(this), gcEventStackData());
+}
+
+void gcEntity::AddToWorld(eWorld* world)
+{
+    // The model's place in the world is its scene object's.
+    eGeom* model = m_pModel;
+    if (model ? model->GetWorld() != nullptr : m_pWorld != nullptr)
+        return;
+    if (!EntityRing::IsLinked(this))
+        EntityRing::Append(s_pFirstEntity, this);
+    m_pWorld = world;
+    if (!world)
+        return;
+    if (model && model->GetWorld() != world)
+        model->AddToWorld(world);
+    for (int i = 0; i < m_subGeoms.GetSize(); ++i)
+        if (eDynamicGeom* geom = m_subGeoms[i]; geom && geom->GetWorld() != world)
+            geom->AddToWorld(world);
+}
+
+void gcEntity::AttachSubGeom(int index)
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    const cBaseArrayT<gcEntityGeomConfig>* configs = entityTemplate ? &entityTemplate->GetSubGeomConfigs() : nullptr;
+    const gcEntityGeomConfig* config =
+        configs && index >= 0 && index < configs->GetSize() ? (*configs)[index] : nullptr;
+    eDynamicGeom* geom = GetSubGeom(index);
+    if (!config || !geom || !m_pModel)
+        return;
+    mOCS frame;
+    frame.position = config->GetOffset();
+    const float* rotation = config->GetRotation();
+    frame.basis.SetHPR(rotation[0], rotation[1], rotation[2]);
+    const mVec3& scale = config->GetScale();
+    frame.basis.right.CompMult(scale);
+    frame.basis.forward.CompMult(scale);
+    frame.basis.up.CompMult(scale);
+    geom->SetLocalToParent(frame);
+    m_pModel->AddChild(geom, m_pModel->GetSubObjectIndex(config->GetNodeName(), 0));
+    if (geom->GetType() == eDynamicModel::Type())
+        static_cast<eDynamicModel*>(geom)->SetSkin(0, 0, 0, 0);
+}
+
+void gcEntity::OnCreated()
+{
+    // The network checksums (before and, for an entity controlled on every
+    // peer, after the state machines start) come with replication, the
+    // partial controllers' state machines with the partial controllers.
+    if (!IsLocallyControlled())
+        return;
+    if (const gcEntityTemplate* entityTemplate = ResolveTemplate())
+        SetPrimaryController(entityTemplate->GetDefaultPrimaryController());
+    m_stateInfo.Create(&m_messageHandlers, gcEventParams(this));
+}
+
+void gcEntity::Activate(bool on)
+{
+    if (on && (!ResolveTemplate() || IsMarkedForDestroy()))
+        return;
+    if (on == WantsActivation())
+        return;
+    m_nEntityFlags = on ? m_nEntityFlags | kFlagWantsActivation : m_nEntityFlags & ~kFlagWantsActivation;
+    HandleActivation();
+}
+
+void gcEntity::HandleActivation()
+{
+    HandleSelfActivation(WantsActivation() && (!m_pParent || m_pParent->IsActive()));
+    ForEachChild([](gcEntity* child) { child->HandleActivation(); });
+}
+
+void gcEntity::HandleSelfActivation(bool on)
+{
+    if (on == IsActive())
+        return;
+    gcEntityController* controller = GetPrimaryController();
+    if (!on)
+    {
+        m_nEntityFlags &= ~(kFlagActive | kFlagMovable);
+        m_nUpdateFlags = static_cast<uint16_t>(m_nUpdateFlags & ~kUpdateActivation);
+        if (m_pModel)
+            m_pModel->SetGeomFlagsOnOff(0, eGeom::kFlagActive);
+        if (controller)
+            controller->OnDeactivated();
+        SendSystemMessage(gcStateMessages::kDeactivated);
+        return;
+    }
+    // The activation update of the next frame shows the model, unmutes the
+    // sounds and makes the entity movable.
+    m_nEntityFlags |= kFlagActive;
+    DirtyUpdateFlag(kUpdateActivation);
+    EnterActiveTable();
+    DirtyParentChildUpdateFlag();
+    if (controller)
+        controller->OnActivated();
+    SendSystemMessage(gcStateMessages::kActivated);
+    if (IsActive())
+        AppearInTriggers(this, eVolumeQuery::kFlagStayIsEnter);
+}
+
+void gcEntity::Destroy(cTimeValue fadeTime)
+{
+    if (IsMarkedForDestroy() && m_fadeDuration == 0)
+        return;
+    m_nEntityFlags |= kFlagDestroyed;
+    FadeOut(fadeTime, false);
+    SendSystemMessage(gcStateMessages::kObjectsDeleted);
+    EnterActiveTable();
+    ForEachChild([fadeTime](gcEntity* child) { child->Destroy(fadeTime); });
+    if (m_fadeDuration == 0)
+        Activate(false);
+}
+
+namespace
+{
+// A running fade's progress carried over to a new length: time x t /
+// duration, the product in 64 bits (in 32-bit ticks it overflows once both
+// pass about 77 seconds), truncated toward zero.
+cTimeValue RescaleFade(cTimeValue time, cTimeValue t, cTimeValue duration)
+{
+    if (duration == 0)
+        return 0;
+    const int64_t scaled = static_cast<int64_t>(time) * static_cast<int64_t>(t) / static_cast<int64_t>(duration);
+    return static_cast<int>(scaled < INT32_MIN ? INT32_MIN : (scaled > INT32_MAX ? INT32_MAX : scaled));
+}
+} // namespace
+
+void gcEntity::StartFade(cTimeValue t, uint32_t direction, cTimeValue start)
+{
+    // A running fade's reached fraction carries over; otherwise the fade
+    // starts from start.
+    m_fadeTime = (m_nEntityFlags & (kFlagFadingIn | kFlagFadingOut)) ? RescaleFade(m_fadeTime, t, m_fadeDuration)
+                                                                     : start;
+    m_fadeDuration = t;
+    m_nEntityFlags &= ~(kFlagFadingIn | kFlagFadingOut);
+    DirtyUpdateFlag(kUpdateFade);
+    if (t > 0)
+        m_nEntityFlags |= direction;
+}
+
+void gcEntity::FadeIn(cTimeValue t, bool children)
+{
+    if (IsMarkedForDestroy())
+        return;
+    StartFade(t, kFlagFadingIn, 0);
+    if (children)
+        ForEachChild([t](gcEntity* child) { child->FadeIn(t, true); });
+}
+
+void gcEntity::FadeOut(cTimeValue t, bool children)
+{
+    StartFade(t, kFlagFadingOut, t);
+    if (children)
+        ForEachChild([t](gcEntity* child) { child->FadeOut(t, true); });
+}
+
+void gcEntity::RemoveAllInactive()
+{
+    // The count is read again at every step: entries appended meanwhile are
+    // visited, and the entry moved into a freed slot is examined there.
+    for (int i = 0; i < s_nActiveEntities; ++i)
+    {
+        gcEntity* entity = s_pActiveEntities[i];
+        if (entity->IsActive())
+            continue;
+        const bool destroyed = entity->IsMarkedForDestroy();
+        if (destroyed)
+            entity->Detach(true);
+        --s_nActiveEntities;
+        if (i < s_nActiveEntities)
+            s_pActiveEntities[i] = s_pActiveEntities[s_nActiveEntities];
+        s_pActiveEntities[s_nActiveEntities] = nullptr;
+        --i;
+        entity->m_nEntityFlags &= ~kFlagInActiveTable;
+        if (entity->m_pModel)
+            entity->m_pModel->SetGeomFlagsOnOff(0, eGeom::kFlagActive);
+        for (int k = 0; k < entity->m_sounds.GetSize(); ++k)
+        {
+            eSound* sound = entity->m_sounds[k];
+            if (sound && destroyed)
+                sound->Stop(true);
+            else if (sound)
+                sound->SetSoundFlagsOnOff(eSound::kMuted, 0);
+        }
+        AppearInTriggers(entity, eVolumeQuery::kFlagStayIsLeave);
+        if (!destroyed || !entity->IsDynamic() || entity->m_pParent)
+            continue;
+        if (!gcNetGame::IsLockStep() && (entity->m_nEntityFlags & kFlagNetReplicated) &&
+            entity->m_nNetClientId == gcNetGame::s_nClientId && !(entity->m_nEntityFlags & kFlagSpawnedInCinematic))
+        {
+            const gcMsgEntityDestroy message(entity->GetKey().GetKey());
+            gcNetGame::SendToAll(nwConnection::kSendReliable, message, 1, 0, ~0u);
+        }
+        AddToDestroyList(entity);
+    }
+}
+
+void gcEntity::AddToDestroyList(gcEntity* entity)
+{
+    if (entity && !DestroyRing::IsLinked(entity))
+        DestroyRing::Append(s_pFirstDeleteEntity, entity);
+}
+
+void gcEntity::FreeAllDestroyed()
+{
+    while (gcEntity* entity = s_pFirstDeleteEntity)
+    {
+        DestroyRing::Unlink(s_pFirstDeleteEntity, entity);
+        // Deleted with everything it allocated (inside a block over the
+        // piece it was made in). An entity whose state record is delivering
+        // a message now goes when that delivery returns.
+        entity->m_stateInfo.DeleteOwner();
+    }
+}
+
+template <class Visit>
+void gcEntity::ForEachEntity(Visit visit)
+{
+    // Entities that join the ring meanwhile (at its tail) are visited too.
+    gcEntity* entity = s_pFirstEntity;
+    while (entity)
+    {
+        gcEntity* next = entity->m_pNextEntity;
+        visit(entity);
+        entity = next != s_pFirstEntity ? next : nullptr;
+    }
+}
+
+void gcEntity::DestroyAll(const cMemPool* pool)
+{
+    if (!pool)
+        return;
+    const cFactory* factory = pool->GetFactory();
+    if (const cGroup* group = factory ? factory->FindGroup(gcEntity::Type()) : nullptr)
+        group->ForEach<gcEntity>([](gcEntity* entity) { entity->Destroy(0); });
+    const cMemAllocator* allocator = pool->GetAllocator();
+    ForEachEntity([allocator](gcEntity* entity) {
+        const cObject* entityTemplate = entity->m_template.cHandle::Get();
+        if (allocator && entityTemplate && allocator->HoldsAddress(reinterpret_cast<uintptr_t>(entityTemplate)))
+            entity->Destroy(0);
+    });
+    RemoveAllInactive();
+}
+
+void gcEntity::DestroyAllDynamic()
+{
+    ForEachEntity([](gcEntity* entity) {
+        if (entity->IsDynamic())
+            entity->Destroy(0);
+    });
+    RemoveAllInactive();
+}
+
+void gcEntity::CleanDynamic(unsigned mask)
+{
+    ForEachEntity([mask](gcEntity* entity) {
+        if (!entity->IsDynamic())
+            return;
+        const gcEntityTemplate* entityTemplate = entity->ResolveTemplate();
+        if (entityTemplate && !cObject::WillBeDeleted(entityTemplate, nullptr, mask))
+            return;
+        entity->SetOwner(nullptr);
+        entity->Destroy(0);
+    });
+    RemoveAllInactive();
+}
+
+void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned mask)
+{
+    if (m_pCommonState && m_pCommonState->m_pathEndEvent &&
+        cObject::WillBeDeleted(m_pCommonState->m_pathEndEvent, pool, mask))
+        m_pCommonState->m_pathEndEvent = nullptr;
+    if (!IsDynamic())
+        return;
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    if (!entityTemplate || cObject::WillBeDeleted(entityTemplate, pool, mask))
+        Destroy(0);
+}
+
+void gcEntity::OnMemPoolResetAll(const cMemPool* pool, unsigned mask)
+{
+    ForEachEntity([pool, mask](gcEntity* entity) { entity->OnMemPoolReset(pool, mask); });
+    RemoveAllInactive();
+}
+
+// ---------------------------------------------------------------------------
+// Attachment
+
+void gcEntity::AttachToParent(gcEntity* parent, int node, const mOCS& frame, bool activate)
+{
+    if (!parent || parent->IsMarkedForDestroy() || parent == this || (m_pParent == parent && m_nParentNode == node))
+        return;
+    for (const gcEntity* above = parent->m_pParent; above; above = above->m_pParent)
+        if (above == this)
+            return;
+
+    // A replicated entity without a player goes to the peer that controls
+    // the parent; that peer attaches the model.
+    if (!gcNetGame::IsLockStep() && m_nPlayerIndex < 0 && !gcStreamedCinematic::IsFullscreenInProgress() &&
+        m_nNetClientId != parent->m_nNetClientId && (m_nEntityFlags & kFlagNetReplicated))
+    {
+        const nwSocket* socket = nwNetworkManager::GetGameSocket();
+        if (!IsLocallyControlled() || !socket)
+            return;
+        const int owner = parent->m_nNetClientId;
+        const nwConnectionHandle connection =
+            socket->GetConnection((gcNetGame::s_nFlags & gcNetGame::kFlagClient) ? 0 : owner);
+        SetNetClientId(owner, 0);
+        Detach(false);
+        SetNetClientId(owner, connection);
+        gcMsgAttachEntity message;
+        message.m_child = cHandleT<gcEntity>(this);
+        message.m_parent = cHandleT<gcEntity>(parent);
+        message.m_nNode = static_cast<int16_t>(node);
+        message.m_bActivate = activate;
+        message.m_bIdentity = frame == mOCS::Identity();
+        message.m_localToParent = frame;
+        if (!(parent->m_nEntityFlags & kFlagControlledOnEveryPeer))
+        {
+            if (const nwConnectionHandle to = socket->GetConnection(owner))
+                socket->Send(to, nwConnection::kSendReliable, message);
+        }
+        else
+        {
+            gcNetGame::SendToAll(nwConnection::kSendReliable, message, 1, 0, ~0u);
+        }
+        ChildRing::Append(parent->m_pFirstChild, this);
+        m_pParent = parent;
+        return;
+    }
+
+    if (m_pCommonState && m_pCommonState->IsLerping())
+        m_pCommonState->ResetLerpTo();
+    Detach(false);
+    ChildRing::Append(parent->m_pFirstChild, this);
+    m_pParent = parent;
+    if (m_pModel)
+        m_pModel->SetLocalToParent(frame);
+    m_nParentNode = static_cast<int16_t>(node);
+    DirtyParentChildUpdateFlag();
+    HandleActivation();
+    if (m_pModel && !m_pModel->GetParent())
+    {
+        if (parent->m_pModel)
+            parent->m_pModel->AddChild(m_pModel, node);
+        if (!(m_nEntityFlags & kFlagMovable))
+            m_pModel->SetGeomFlagsOnOff(0, eGeom::kFlagActive);
+        else
+            m_pModel->UpdateLocalToWorldRecurse();
+    }
+    HandleParentChange();
+    SendSystemMessage(gcStateMessages::kAttached);
+    if (activate)
+        Activate(true);
+}
+
+void gcEntity::AttachToParent(gcEntity* parent, const cName& node, const mOCS& frame, bool activate)
+{
+    const gcEntityTemplate* entityTemplate = ResolveTemplate();
+    const cName* name = &node;
+    if (name->IsEmpty() && entityTemplate)
+        name = &entityTemplate->GetNodeName();
+    const eDynamicModel* model = parent ? parent->m_pModel : nullptr;
+    AttachToParent(parent, !name->IsEmpty() && model ? model->GetSubObjectIndex(*name, 0) : -1, frame, activate);
+}
+
+void gcEntity::Detach(bool alsoChildren)
+{
+    if (m_pParent)
+    {
+        ChildRing::Unlink(m_pParent->m_pFirstChild, this);
+        m_pParent = nullptr;
+        if (m_pModel)
+            m_pModel->Detach();
+        m_nParentNode = -1;
+        // It moves by itself again.
+        EnterActiveTable();
+        HandleActivation();
+        HandleParentChange();
+        if (m_pCommonState && m_pModel)
+            m_pModel->GetLocalToWorld().basis.GetHPR(&m_pCommonState->m_desiredWorldHPR);
+        SendSystemMessage(gcStateMessages::kDetached);
+        if (IsActive() && !m_pParent)
+            AppearInTriggers(this, eVolumeQuery::kFlagStayIsEnter);
+    }
+    if (alsoChildren)
+        ForEachChild([](gcEntity* child) { child->Detach(false); });
+}
+
+void gcEntity::HandleParentChange()
+{
+    if (m_pParent && !IsMarkedForDestroy())
+    {
+        constexpr uint32_t kFades = kFlagFadingIn | kFlagFadingOut;
+        m_nEntityFlags = (m_nEntityFlags & ~kFades) | (m_pParent->m_nEntityFlags & kFades);
+        m_fadeTime = m_pParent->m_fadeTime;
+        m_fadeDuration = m_pParent->m_fadeDuration;
+    }
+    ForEachChild([](gcEntity* child) { child->HandleParentChange(); });
+}
+
+void gcEntity::DirtyParentChildUpdateFlag()
+{
+    for (gcEntity* above = m_pParent; above && !(above->m_nUpdateFlags & kUpdateChildren); above = above->m_pParent)
+        above->m_nUpdateFlags = static_cast<uint16_t>(above->m_nUpdateFlags | kUpdateChildren);
+    for (gcEntity* above = m_pParent; above && !(above->m_nFinalUpdateFlags & kFinalChildren);
+         above = above->m_pParent)
+        above->m_nFinalUpdateFlags = static_cast<uint16_t>(above->m_nFinalUpdateFlags | kFinalChildren);
+}
+
+void gcEntity::SetNetClientId(int id, nwConnectionHandle connection)
+{
+    m_nNetClientId = static_cast<int8_t>(id);
+    if (!gcNetGame::IsLockStep() && connection)
+    {
+        if (const nwSocket* socket = nwNetworkManager::GetGameSocket())
+        {
+            gcMsgUpdateEntityState message;
+            message.m_entity = cHandleT<gcEntity>(this);
+            message.m_nFlags = 1;
+            socket->Send(connection, nwConnection::kSendReliable, message);
+        }
+    }
+    ForEachChild([id, connection](gcEntity* child) {
+        const gcEntityTemplate* entityTemplate = child->ResolveTemplate();
+        if (!entityTemplate || !entityTemplate->GetFlag(gcEntityTemplate::kFlagKeepsOwnerClient))
+            child->SetNetClientId(id, connection);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Aiming and spatial queries
+
+mVec3 gcEntity::GetNodePosition(int node) const
+{
+    if (!m_pModel)
+        return mVec3(0.0f, 0.0f, 0.0f);
+    mOCS frame;
+    m_pModel->GetSubObjectToWorld(node, &frame);
+    return frame.position;
+}
+
+bool gcEntity::GetNodeToWorld(const cName& name, bool searchChildren, mOCS* out) const
+{
+    if (!m_pModel)
+    {
+        *out = mOCS::Identity();
+        return name.IsEmpty();
+    }
+    if (name.IsEmpty())
+    {
+        *out = m_pModel->GetLocalToWorld();
+        return true;
+    }
+    const int index = m_pModel->GetSubObjectIndex(name, 0);
+    if (index < 0 && searchChildren)
+    {
+        bool found = false;
+        const_cast<gcEntity*>(this)->ForEachChild([&](gcEntity* child) {
+            if (!found && child->IsActive())
+                found = child->GetNodeToWorld(name, true, out);
+        });
+        if (found)
+            return true;
+    }
+    m_pModel->GetSubObjectToWorld(index, out);
+    return index >= 0;
+}
+
+void gcEntity::GetVecToPoint(int node, const mVec3& point, mVec3* out) const
+{
+    out->Sub(point, GetNodePosition(node));
+}
+
+void gcEntity::GetVecToEntityHelper(int node, const gcEntity* other, int otherNode, mVec3* out) const
+{
+    out->Sub(other->GetNodePosition(otherNode), GetNodePosition(node));
+}
+
+float gcEntity::CalcLobAngle(const mVec3& from, const mVec3& to, float& speed, float scale, bool highArc,
+                             bool fixedTime)
+{
+    if (speed == 0.0f)
+        return 0.0f;
+    mVec3 d;
+    d.Sub(to, from);
+    mVec3 h(d.x, d.y, 0.0f);
+    const float length = h.Normalize();
+    const float g = scale * (gcMap::s_pMap ? gcMap::s_pMap->GetGravity()->z : 0.0f);
+    if (mAbs(length) <= 0.001f)
+        return 0.0f;
+    if (fixedTime)
+    {
+        // The straight line's flight time at the speed, and the launch
+        // velocity that lands on the target in that time.
+        const float time = d.Length() / speed;
+        const mVec3 v(h.x * length / time, h.y * length / time, (d.z - 0.5f * g * time * time) / time);
+        speed = v.Length();
+        return mASin(v.z / speed);
+    }
+    // tan(pitch) solves a t^2 + b t + c = 0.
+    const float v2 = speed * speed;
+    const float a = -0.5f * g * length;
+    const float b = -v2;
+    const float c = (2.0f * v2 * d.z - g * length * length) / (2.0f * length);
+    float t1 = 0.0f;
+    float t2 = 0.0f;
+    if (!mSolveQuadratic(a, b, c, &t1, &t2))
+        return mASin(d.z / d.Length());
+    const float first = mATan2(t1, 1.0f);
+    const float second = mATan2(t2, 1.0f);
+    return highArc ? (first > second ? first : second) : (first < second ? first : second);
+}
+
+float gcEntity::CalcLeadingPosition(const mVec3& shooter, const mVec3& shooterVelocity, const mVec3& target,
+                                    const mVec3& targetVelocity, float speed, mVec3* out)
+{
+    mVec3 d;
+    d.Sub(target, shooter);
+    mVec3 w;
+    w.Sub(targetVelocity, shooterVelocity);
+    *out = target;
+    float t1 = 0.0f;
+    float t2 = 0.0f;
+    if (!mSolveQuadratic(w.Dot(w) - speed * speed, 2.0f * w.Dot(d), d.Dot(d), &t1, &t2))
+        return 0.0f;
+    float time;
+    if (t1 >= 0.0f && t2 >= 0.0f)
+        time = t1 < t2 ? t1 : t2;
+    else if (t1 >= 0.0f)
+        time = t1;
+    else if (t2 >= 0.0f)
+        time = t2;
+    else
+        return 0.0f;
+    out->AddScaled(target, targetVelocity, time);
+    return time;
+}
+
+void gcEntity::GetLeadingVecToEntity(int node, const gcEntity* target, int targetNode, float speed, mVec3* out) const
+{
+    const mVec3 shooter = GetNodePosition(node);
+    mVec3 velocity;
+    target->GetVelocity(&velocity);
+    mVec3 intercept;
+    CalcLeadingPosition(shooter, mVec3(0.0f, 0.0f, 0.0f), target->GetNodePosition(targetNode), velocity, speed,
+                        &intercept);
+    out->Sub(intercept, shooter);
+}
+
+void gcEntity::SetVelocity(const mVec3& velocity)
+{
+    if (!m_pCommonState)
+        return;
+    m_pCommonState->m_velocity = velocity;
+    if (gcEntityController* controller = GetPrimaryController())
+        controller->HandleSetVelocity();
+}
+
+void gcEntity::GetVelocity(mVec3* out) const
+{
+    *out = m_pCommonState ? m_pCommonState->m_velocity : mVec3(0.0f, 0.0f, 0.0f);
 }

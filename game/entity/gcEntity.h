@@ -4,8 +4,9 @@
 // Reset builds everything per-instance from the entity template: the model,
 // sub-geometries, sound channels, controllers, variables, timers, time-since
 // stamps and relationship slots; scripts look these up by enumeration value.
-// Spawning, the update, messages, attachment and replication come with the
-// entities' lifetime.
+// Its life: spawning, entering a world, activation, fades, destruction and
+// freeing; attachment to other entities; aiming queries. The per-frame
+// update, messages and replication come with the entities' update.
 //
 // Enumeration-keyed values: the set is the first of the template's sets
 // whose enumeration handle equals the value's; the entry is the low 16 bits
@@ -21,11 +22,14 @@
 #include "core/cSubHandleT.h"
 #include "core/cTimeValue.h"
 #include "core/cObject.h"
+#include "core/cRing.h"
 #include "game/script/gcMessageHandler.h"
 #include "game/script/gcStateInfo.h"
 #include "game/script/gcStateMessages.h"
+#include "math/mOCS.h"
 #include "math/mVec3.h"
 #include "network/gcReplicationVisitor.h"
+#include "network/nwConnection.h"
 
 #include <cstdint>
 
@@ -63,11 +67,22 @@ public:
 
     // Entity flag bits (GetEntityFlags).
     static constexpr uint32_t kFlagActive = 0x1;
+    static constexpr uint32_t kFlagWantsActivation = 0x2;
+    static constexpr uint32_t kFlagDestroyed = 0x4;
     static constexpr uint32_t kFlagInActiveTable = 0x8;
+    static constexpr uint32_t kFlagDynamic = 0x80;
     static constexpr uint32_t kFlagQueriesTriggers = 0x100;
+    static constexpr uint32_t kFlagMovable = 0x200;
+    static constexpr uint32_t kFlagFadingIn = 0x400;
+    static constexpr uint32_t kFlagFadingOut = 0x800;
+    static constexpr uint32_t kFlagHostConfirmed = 0x2000;
     static constexpr uint32_t kFlagNetReliable = 0x4000;
     static constexpr uint32_t kFlagNetReplicated = 0x8000;
     static constexpr uint32_t kFlagControlledOnEveryPeer = 0x10000;
+    static constexpr uint32_t kFlagSpawnedInCinematic = 0x80000;
+    // Walks over an entity's children visit at most this many of the
+    // first children of its ring.
+    static constexpr int kMaxChildWalk = 32;
 
     // In a lock-step network game the entity starts out owned by this peer.
     // The model is made here, in the entity's pool, independent of its
@@ -107,41 +122,97 @@ public:
     gcEntity& operator=(const gcEntity& source);
     gcEntity(const gcEntity&) = delete;
 
-    // Once a frame: delivers the queued entity messages, and frees the
-    // entities destroyed during the frame. No entity queues messages or is
-    // destroyed during a frame yet.
+    // Once a frame: delivers the queued entity messages; no entity queues
+    // messages yet.
     static void ProcessQueuedMessages() {}
-    static void FreeAllDestroyed() {}
-    // What maps and regions ask of the dynamic entities (those spawned
-    // during play): none is spawned yet, so there is nothing to destroy,
-    // clean or tell.
-    static void DestroyAllDynamic() {}
-    // The frame's entity passes: the update and the movement (which steps
-    // physics) with the scaled step, the removal of inactive entities, and
-    // the update-time reset at the end of a map. Entities do not update yet.
+    // The frame's update and movement (which steps physics) with the
+    // scaled step; entities do not update yet.
     static void UpdateAll(cTimeValue) {}
     static void MoveAll(cTimeValue) {}
-    static void RemoveAllInactive() {}
-    static void ResetUpdateTime() {}
-    static void CleanDynamic(unsigned) {}
-    static void OnMemPoolResetAll(const cMemPool*, unsigned) {}
-    // Destroys at once every entity of the pool's entity group (the group
-    // of the factory that owns the pool). Dynamic entities come with the
-    // entities.
+
+    // The inactive-entity sweep, once a frame after the update: every entry
+    // of the active table that is not active leaves it (the last entry moves
+    // into its slot, which is examined again; entries appended meanwhile are
+    // visited), its model is hidden and its sounds paused, or stopped for a
+    // destroyed one; a destroyed one leaves its parent and lets its children
+    // go first. A destroyed, dynamic, parentless entity then goes on the
+    // destroy ring (and, when this peer controls a replicated one, its peers
+    // are told). Placed entities stay where they are.
+    static void RemoveAllInactive();
+    // Appends an entity to the destroy ring.
+    static void AddToDestroyList(gcEntity* entity);
+    // Deletes every entity on the destroy ring, each with everything it
+    // allocated; runs between frames, never inside the update. An entity
+    // whose state record is delivering a message at that moment is deleted
+    // when that delivery returns.
+    static void FreeAllDestroyed();
+    // Destroy at once (no fade) and sweep: every entity of the pool's
+    // entity group and every entity whose template lies in the pool's memory;
+    // every dynamic entity; every dynamic entity whose template does not
+    // resolve or goes away under the unload mask (its owner is cleared
+    // first).
     static void DestroyAll(const cMemPool* pool);
+    static void DestroyAllDynamic();
+    static void CleanDynamic(unsigned mask);
+    // A pool is reset: a path-end event that goes away with it is forgotten,
+    // and a dynamic entity whose template goes away is destroyed (no fade).
+    void OnMemPoolReset(const cMemPool* pool, unsigned mask) override;
+    // OnMemPoolReset on every entity of the ring of all entities, then the
+    // sweep.
+    static void OnMemPoolResetAll(const cMemPool* pool, unsigned mask);
+    // The entity clock starts again at 0.
+    static void ResetUpdateTime() { s_updateTime = 0; }
+    // Entry index of the active table; null outside the used slots.
+    static gcEntity* GetActiveEntity(int index);
 
     // Hands the entity a system message with its parameters and stack
     // data. Nothing receives it until the entities' state machines run.
     virtual void Send(gcStateMessages::gcSystemMessage, const gcEventParams&, const gcEventStackData&) {}
 
-    // Puts the entity into a world; for now it records the world (its model
-    // and controller enter it with the entities).
-    virtual void AddToWorld(eWorld* world) { m_pWorld = world; }
-    // The creation step, once its region's content is in the world and no
-    // stored state was restored; nothing to do until the entities' messages
-    // and events exist.
-    virtual void OnCreated() {}
+    // Puts the model, the sub-geometries and the sound channels into a
+    // world; the first call links the entity into the ring of all entities.
+    // Nothing happens once the model has a world. The model is not made
+    // active here: activation does that.
+    virtual void AddToWorld(eWorld* world);
+    // Starts the entity after it was spawned or its region was loaded: the
+    // network checksums of a replicated entity, then (when this peer
+    // controls it) the template's default primary controller and the state
+    // machines of the entity and of its partial controllers.
+    virtual void OnCreated();
     eWorld* GetWorld() const { return m_pWorld; }
+    // Hangs sub-geometry index on its config's node of the model, with the
+    // config's offset, orientation and scale.
+    void AttachSubGeom(int index);
+
+    // Activation. An entity is effectively active when it wants activation
+    // and its parent, if any, is active. Activate sets or clears the wish
+    // (refused for a destroyed entity or one whose template does not
+    // resolve) and applies it; HandleActivation applies the effective
+    // activity to the entity and its children; HandleSelfActivation switches
+    // the entity alone on or off (an entity switched on while the active
+    // table is full is active but outside the table).
+    void Activate(bool on);
+    void HandleActivation();
+    void HandleSelfActivation(bool on);
+    bool IsActive() const { return (m_nEntityFlags & kFlagActive) != 0; }
+    bool WantsActivation() const { return (m_nEntityFlags & kFlagWantsActivation) != 0; }
+    bool IsMarkedForDestroy() const { return (m_nEntityFlags & kFlagDestroyed) != 0; }
+    bool IsDynamic() const { return (m_nEntityFlags & kFlagDynamic) != 0; }
+
+    // Marks the entity and its children destroyed and fades them out over
+    // fadeTime; with no fade it is deactivated at once, else the end of the
+    // fade deactivates it.
+    void Destroy(cTimeValue fadeTime);
+    // Start a fade over t (with children, on them too). A fade started
+    // while another runs keeps the fraction reached. A fade-in is refused
+    // for a destroyed entity.
+    void FadeIn(cTimeValue t, bool children);
+    void FadeOut(cTimeValue t, bool children);
+    // The fade's progress: the update counts it toward 0 (fading out) or
+    // toward the duration (fading in).
+    cTimeValue GetFadeTime() const { return m_fadeTime; }
+    void SetFadeTime(cTimeValue time) { m_fadeTime = time; }
+    cTimeValue GetFadeDuration() const { return m_fadeDuration; }
 
     using tInitialState = cHandlePairT<gcStateMachine, cSubHandleT<gcState>>;
     // The start of an entity made during play or by a prefab: takes the
@@ -166,11 +237,30 @@ public:
     cHandleT<gcEntityTemplate> GetTemplate() const { return m_template; }
     void SetTemplate(cHandleT<gcEntityTemplate> entityTemplate) { m_template = entityTemplate; }
 
+    // Attachment: the entity hangs from node (-1: none) of the parent's
+    // model with frame relative to it. Refused for a destroyed parent, the
+    // parent and node it already hangs from, itself and any of its
+    // descendants. When the parent is controlled by another peer of a
+    // network game, a replicated entity without a player is handed to that
+    // peer instead, which attaches the model. The name form finds the node
+    // in the parent's model (an empty name: the template's node name).
+    void AttachToParent(gcEntity* parent, int node, const mOCS& frame, bool activate);
+    void AttachToParent(gcEntity* parent, const cName& node, const mOCS& frame, bool activate);
+    // Leaves the parent (the entity moves by itself again, keeping its pose);
+    // with alsoChildren its first children leave it too, keeping their own.
+    void Detach(bool alsoChildren);
+    // Takes the parent's fade, and passes the change down to the children.
+    void HandleParentChange();
+    // Asks the ancestors to update and finish their children this frame.
+    void DirtyParentChildUpdateFlag();
     // The entity this one is attached to, or null.
     gcEntity* GetParent() const { return m_pParent; }
-    // Sets the attachment link alone (the ring of children, the node and the
-    // peers' notice come with attachment).
-    void SetParent(gcEntity* parent) { m_pParent = parent; }
+    bool IsAttached() const { return m_pParent != nullptr; }
+    int GetParentNode() const { return m_nParentNode; }
+    // The ring of children: the first child, then each child's next sibling
+    // (back to the first).
+    gcEntity* GetFirstChild() const { return m_pFirstChild; }
+    gcEntity* GetNextSibling() const { return m_pNextSibling; }
 
     // The entity named when this one was spawned; null when none or gone.
     gcEntity* GetOriginator() const;
@@ -190,6 +280,10 @@ public:
     uint32_t GetEntityFlags() const { return m_nEntityFlags; }
     void SetEntityFlags(uint32_t flags) { m_nEntityFlags = flags; }
     int GetNetClientId() const { return m_nNetClientId; }
+    // Hands the entity, and those of its first children whose template does
+    // not keep its own owner, to client id. The peer on the connection is
+    // told with the entity messages of the network game.
+    void SetNetClientId(int id, nwConnectionHandle connection);
 
     // Categories and relationships: every lookup answers absent (false, -1,
     // 0 or null) when the template does not resolve.
@@ -215,8 +309,13 @@ public:
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
 
     // Update flag bits (GetUpdateFlags): what the entity's update has to do.
+    static constexpr uint32_t kUpdateActivation = 0x0002;
     static constexpr uint32_t kUpdatePlanning = 0x0004;
     static constexpr uint32_t kUpdateTimers = 0x0008;
+    static constexpr uint32_t kUpdateFade = 0x0100;
+    static constexpr uint32_t kUpdateChildren = 0x0200;
+    // Final-update flag bits (GetFinalUpdateFlags).
+    static constexpr uint32_t kFinalChildren = 0x0010;
     uint32_t GetUpdateFlags() const { return m_nUpdateFlags; }
     uint32_t GetFinalUpdateFlags() const { return m_nFinalUpdateFlags; }
     // Raises the low 16 bits of bits in the update flags.
@@ -296,6 +395,36 @@ public:
     float GetTimeScale() const { return m_fTimeScale; }
     void SetTimeScale(float scale) { m_fTimeScale = scale; }
 
+    // Aiming and spatial queries (angles in degrees, world units, z up).
+    // The world frame of a named node of the model (empty name: the model's
+    // frame); with searchChildren, a node the model lacks is looked for in
+    // the active first children. False when not found (out then holds the
+    // frame for node -1).
+    bool GetNodeToWorld(const cName& name, bool searchChildren, mOCS* out) const;
+    // From the node's position to the point, or to another entity's node.
+    void GetVecToPoint(int node, const mVec3& point, mVec3* out) const;
+    void GetVecToEntityHelper(int node, const gcEntity* other, int otherNode, mVec3* out) const;
+    // The pitch at which a shot of speed from from lands on to under the
+    // map's gravity times scale: the higher or lower arc, or with fixedTime
+    // the flight time of the straight line at speed, speed becoming the
+    // launch speed needed. 0 for speed 0 or a target straight above or
+    // below; the straight line's pitch when the target is out of reach.
+    static float CalcLobAngle(const mVec3& from, const mVec3& to, float& speed, float scale, bool highArc,
+                              bool fixedTime);
+    // The intercept of a target moving at constant velocity by a shot of
+    // speed fired now (the shooter's velocity added to the shot's): out is
+    // the target's position at the time of impact, which is returned; with
+    // no usable time, 0 and the target's position.
+    static float CalcLeadingPosition(const mVec3& shooter, const mVec3& shooterVelocity, const mVec3& target,
+                                     const mVec3& targetVelocity, float speed, mVec3* out);
+    // From the node to where the target's node will be met by a shot of
+    // speed fired now from a still shooter.
+    void GetLeadingVecToEntity(int node, const gcEntity* target, int targetNode, float speed, mVec3* out) const;
+    // The controllers' world velocity (units per second); zero without
+    // controllers. Setting it tells the selected controller.
+    void SetVelocity(const mVec3& velocity);
+    void GetVelocity(mVec3* out) const;
+
     // Update notifications of the model and of the sub-geometries: an
     // active geom's owner entity raises final-update flag 0x1 (model) or
     // 0x2 (sub-geometry).
@@ -308,8 +437,11 @@ public:
     static void StaticOnAnimationCompleted(eDynamicModel*, int) {}
 
     // The ring of all entities and the replication cursors that walk it; the
-    // destructor keeps them valid.
+    // destructor keeps them valid. The ring of destroyed entities waiting to
+    // be freed.
     static gcEntity* s_pFirstEntity;
+    static gcEntity* s_pFirstDeleteEntity;
+    gcEntity* GetNextEntity() const { return m_pNextEntity; }
     static gcEntity* s_pNextNetReplicate;
     static gcEntity* s_pNextNetAck;
 
@@ -331,7 +463,7 @@ public:
     void ExecuteCurSubTask() {}
 
     // The active table: every entity that takes part in the frame,
-    // unordered. Activation fills it with the entities.
+    // unordered. Activation fills it; the sweep empties it.
     static constexpr int kMaxActiveEntities = 4000;
     static gcEntity* s_pActiveEntities[kMaxActiveEntities];
     static int s_nActiveEntities;
@@ -389,6 +521,24 @@ private:
     void ResetControllers(cMemPool* pool, const gcEntityTemplate& entityTemplate);
     void RebuildRelatedObjects();
     void Unlink();
+    // Appends the entity to the active table unless it is there or the
+    // table is full.
+    void EnterActiveTable();
+    void LeaveActiveTable();
+    // Starts a fade of length t in direction (kFlagFadingIn or
+    // kFlagFadingOut), from start unless a fade runs.
+    void StartFade(cTimeValue t, uint32_t direction, cTimeValue start);
+    // Sends a system message with empty parameters.
+    void SendSystemMessage(gcStateMessages::gcSystemMessage message);
+    // Visits the first kMaxChildWalk children, each only while its parent
+    // is still this entity (a visit may change the ring).
+    template <class Visit>
+    void ForEachChild(Visit visit);
+    // The world position of a node of the model.
+    mVec3 GetNodePosition(int node) const;
+    // Visits every entity of the ring of all entities.
+    template <class Visit>
+    static void ForEachEntity(Visit visit);
 
     cHandleT<gcEntityTemplate> m_template;
     gcStateInfo m_stateInfo{this, &gcEntity::OnStateMachineStateChanged};
@@ -435,4 +585,10 @@ private:
     uint32_t m_nSentMask = 0;
     gcEntityPlanningState* m_pPlanningState = nullptr;
     eWorld* m_pWorld = nullptr;
+
+    // The ring of all entities, the destroy ring and each entity's ring of
+    // children.
+    using EntityRing = cRing<gcEntity, &gcEntity::m_pNextEntity, &gcEntity::m_pPrevEntity>;
+    using DestroyRing = cRing<gcEntity, &gcEntity::m_pNextDestroyed, &gcEntity::m_pPrevDestroyed>;
+    using ChildRing = cRing<gcEntity, &gcEntity::m_pNextSibling, &gcEntity::m_pPrevSibling>;
 };

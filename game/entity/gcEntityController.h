@@ -25,6 +25,13 @@ public:
     // starts being its selected one.
     virtual void OnSelected() {}
     virtual void OnDeselected() {}
+    // The entity became active or inactive while the controller is
+    // selected.
+    virtual void OnActivated() {}
+    virtual void OnDeactivated() {}
+    // The entity's velocity was set (the common state holds it); only
+    // controllers that drive a body act on it.
+    virtual void HandleSetVelocity() {}
 
 protected:
     const gcEntityControllerTemplate* m_template = nullptr;

@@ -1,11 +1,15 @@
 #include "game/entity/gcEntityTemplate.h"
 
+#include "core/cManager.h"
+#include "core/cRandom.h"
 #include "engine/geom/eGeomTemplate.h"
+#include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcPartialEntityController.h"
+#include "game/runtime/gcDynamicInstance.h"
 #include "game/script/gcStateMachine.h"
 #include "network/gcFloatSet.h"
 
@@ -359,4 +363,32 @@ int gcEntityTemplate::GetRelationships(cHandleT<cEnumeration> enumeration, int m
     for (int i = 0; i < count; ++i)
         out[i] = slots[i].Get();
     return count > 0 ? count : 0;
+}
+
+gcEntity* gcEntityTemplate::CreateDynamicInstance(const cGUID& guid,
+                                                  const cHandlePairT<gcStateMachine, cSubHandleT<gcState>>& initialState,
+                                                  int clientId, cHandleT<gcEntity> creator) const
+{
+    // No entity is spawned while the active table is full.
+    if (gcEntity::s_nActiveEntities >= gcEntity::kMaxActiveEntities)
+        return nullptr;
+    gcEntityTemplate* self = const_cast<gcEntityTemplate*>(this);
+    auto make = [self](cMemPool* pool) { return new (std::align_val_t(16), pool) gcEntity(self); };
+    auto start = [&](gcEntity* entity, cMemPool* pool) {
+        cGUID id = guid;
+        if (!id.IsValid())
+        {
+            // The first word drawn becomes the second word of the GUID.
+            const uint32_t second = cRand();
+            const uint32_t first = cRand();
+            id = cGUID(first, second);
+        }
+        entity->SetGUID(id);
+        entity->SetOriginator(creator.Get() ? creator : cHandleT<gcEntity>());
+        if (!cManager::Add(entity))
+            return false;
+        entity->OnSpawned(cHandleT<gcEntityTemplate>(self), pool, true, initialState, clientId);
+        return true;
+    };
+    return gcMakeDynamicInstance<gcEntity>(m_nInstanceMemorySize, make, start);
 }

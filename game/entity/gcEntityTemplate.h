@@ -14,22 +14,27 @@
 // way; the default table holds one handle per slot.
 #include "core/cArray.h"
 #include "core/cBaseArray.h"
+#include "core/cBaseArrayOf.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cHandlePairT.h"
 #include "core/cName.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cSubHandleT.h"
 #include "core/cType.h"
 
 #include <cstdint>
 
 class eGeomTemplate;
+class gcEntity;
 class gcEntityControllerTemplate;
 class gcEntityGeomConfig;
 class gcEntityRumbleConfig;
 class gcEntitySoundConfig;
 class gcFloatSet;
 class gcPartialEntityControllerTemplate;
+class gcState;
 class gcStateMachine;
 
 class gcEntityTemplate : public cObject
@@ -86,6 +91,18 @@ public:
     // enumeration of the time-since, timer and relationship sets, the
     // enumeration of every category and every default relationship.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+
+    // Spawns a dynamic entity of this template during play, with the entity
+    // and everything it allocates carved from one block of the instance
+    // memory size (with the host margin) in the game's dynamic-instance
+    // pool: guid (zero: two random words), the initial state, the
+    // controlling client (-1: this peer) and the entity that spawns it (its
+    // originator while it resolves). It enters the map's world and is
+    // created. Null, with nothing left allocated, when the active table is
+    // full, there is no game, the block cannot be reserved or the entity
+    // cannot be made or registered.
+    gcEntity* CreateDynamicInstance(const cGUID& guid, const cHandlePairT<gcStateMachine, cSubHandleT<gcState>>& initialState,
+                                    int clientId, cHandleT<gcEntity> creator) const;
 
     // Whether any bit of mask is set in the flags byte.
     bool GetFlag(int mask) const { return (m_nFlags & mask) != 0; }
@@ -211,39 +228,5 @@ private:
 template <class T>
 bool gcEntityTemplate::ReadArrayOf(cReadBlock& block, cMemPool* pool, cBaseArrayT<T>& array)
 {
-    uint32_t count = 0;
-    if (!block.Read(count) || count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
-        return false;
-    const int n = static_cast<int>(count);
-    array.SetSize(n);
-    if (array.GetSize() != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-    {
-        uint32_t id = cReadBlock::kNone;
-        if (!block.Read(id))
-            return false;
-        if (id == cReadBlock::kNone)
-            continue;
-        const cType* type = cType::GetTypeFromId(id);
-        if (!type)
-        {
-            cReadBlock unknown(block.GetFile(), 0, false);
-            unknown.Skip();
-            continue;
-        }
-        if (!type->IsDerivedFrom(T::Type()))
-            return false;
-        cBase* object = type->New(pool, array.GetOwner());
-        if (!object)
-            return false;
-        array.Set(i, static_cast<T*>(object));
-        if (!object->Read(block.GetFile(), pool))
-        {
-            array.Set(i, nullptr);
-            if (block.GetFile().GetCurrentPos() > block.GetEndOffset())
-                return false;
-        }
-    }
-    return true;
+    return cReadBaseArrayOf(block, pool, array);
 }

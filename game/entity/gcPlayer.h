@@ -41,6 +41,8 @@ public:
     void SetController(int controller);
     bool HasLocalController() const { return m_bLocalController; }
 
+    // Player slot i (0-7); null for any other index.
+    static gcPlayer* Get(int i) { return i >= 0 && i < kNumPlayers ? &s_players[i] : nullptr; }
     // The slot number of this player; -1 for a player outside the slots.
     int GetSlot() const;
 

@@ -54,12 +54,7 @@ const char16_t* gcUITextString::Text(const gcUITextBoxInstance& box) const
         const char16_t* param = box.GetStringParam(m_index);
         return param ? param : u"";
     }
-    if (box.HasLiteralText())
-        return box.GetLiteralText();
-    if (!box.GetEntry().Get())
-        return u"";
-    const gcString* string = box.GetEntry().GetSubObject(0);
-    return string ? string->Get() : u"???";
+    return box.GetText();
 }
 
 void gcUITextString::Get(char16_t* buffer, int length) const

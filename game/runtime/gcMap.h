@@ -52,6 +52,8 @@ public:
     // both set, or 0x200000 is.
     static constexpr uint32_t kFlagCinematicPlaying = 0x1000;
     static constexpr uint32_t kFlagFullscreenCinematic = 0x4000;
+    // With 0x4000: a full-screen streamed cinematic is loading or playing.
+    static constexpr uint32_t kFlagCinematicInProgress = 0x2000;
     static constexpr uint32_t kFlagFullscreenMovie = 0x200000;
     static constexpr uint32_t kFlagServerLoaded = 0x800;
     static constexpr uint32_t kFlagFastForward = 0x10000;

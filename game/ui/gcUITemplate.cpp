@@ -1,11 +1,9 @@
 #include "game/ui/gcUITemplate.h"
 
-#include "core/cHostMargin.h"
 #include "core/cManager.h"
-#include "core/cMemBlockAllocation.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
-#include "game/runtime/gcGame.h"
+#include "game/runtime/gcDynamicInstance.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcStateMachine.h"
 #include "game/ui/gcUIProperty.h"
@@ -299,60 +297,30 @@ cGUID gcUITemplate::DrawInstanceGUID(unsigned (*random)())
 
 gcUITemplateInstance* gcUITemplate::CreateDynamicInstance(const cGUID& guid) const
 {
-    gcGame* game = gcGame::s_pGame;
     const cType* type = GetInstanceType();
-    if (!game || !type)
+    if (!type)
         return nullptr;
-    cMemPool* pool = &game->GetDynamicInstancePool();
-    // A recorded size of 0 reserves nothing: the instance then comes from
-    // the pool as any object does.
-    const unsigned reserve = cHostPoolSize(m_nInstanceMemorySize);
-    gcUITemplateInstance* instance = nullptr;
-    bool registered = false;
-    void* piece = nullptr;
-    unsigned carved = 0;
-    {
-        cMemBlockAllocation block(pool, reserve, false);
-        if (reserve != 0 && !block.GetMemory())
-            return nullptr;
+    auto make = [&](cMemPool* pool) -> gcUITemplateInstance* {
         cBase* made = type->New(pool, const_cast<gcUITemplate*>(this));
         if (made && !made->IsA(gcUITemplateInstance::Type()))
         {
             delete made;
             made = nullptr;
         }
-        instance = static_cast<gcUITemplateInstance*>(made);
-        if (instance)
-        {
-            instance->SetGUID(guid.IsValid() ? guid : DrawInstanceGUID(&cIRand));
-            registered = cManager::Add(instance);
-            if (registered)
-            {
-                instance->SetTemplate(this);
-                instance->GenerateName(GetName());
-                instance->SetMemorySize(m_nInstanceMemorySize);
-                instance->AddFlags(kFlagLoaded);
-                instance->Reset(pool, true);
-            }
-        }
-        piece = block.GetMemory();
-        carved = block.GetOffset();
-    }
-    // Nothing carved from the piece (or nothing made): it goes back at once.
-    if (piece && (!instance || carved == 0))
-    {
-        cMemPool::FreePtr(piece);
-        piece = nullptr;
-    }
-    if (!instance)
-        return nullptr;
-    instance->SetBlockMemory(piece);
-    if (!registered)
-    {
-        delete instance;
-        return nullptr;
-    }
-    return instance;
+        return static_cast<gcUITemplateInstance*>(made);
+    };
+    auto start = [&](gcUITemplateInstance* instance, cMemPool* pool) {
+        instance->SetGUID(guid.IsValid() ? guid : DrawInstanceGUID(&cIRand));
+        if (!cManager::Add(instance))
+            return false;
+        instance->SetTemplate(this);
+        instance->GenerateName(GetName());
+        instance->SetMemorySize(m_nInstanceMemorySize);
+        instance->AddFlags(kFlagLoaded);
+        instance->Reset(pool, true);
+        return true;
+    };
+    return gcMakeDynamicInstance<gcUITemplateInstance>(m_nInstanceMemorySize, make, start);
 }
 
 void gcUITemplate::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)

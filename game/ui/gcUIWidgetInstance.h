@@ -329,9 +329,10 @@ public:
     // The copy of the draw state: flags (then transform dirty cleared),
     // opacity, local-to-parent draw transform, bounds and the child order.
     virtual void OnUpdateState();
-    // The save state of the kinds' own fields.
+    // The save state of the kinds' own fields; OnRead answers false, with
+    // the widget unchanged, for a record that does not read whole.
     virtual void OnWrite(cOutStream&) const {}
-    virtual void OnRead(cInStream&) {}
+    virtual bool OnRead(cInStream&) { return true; }
 
     // Takes child (of this widget) out of the live tree and hands it to its
     // template instance to be freed after drawing; without a template

@@ -400,6 +400,54 @@ void SunLightTemplateBlock(ObjectFileWriter& w, const SunLightTemplate& t)
 
 namespace
 {
+void LightShadowRunFields(ObjectFileWriter& w, const LightShadowRun& r, bool droppedWord)
+{
+    w.S32(r.shadowType).U8(r.soft).S32(r.shadowSize);
+    if (droppedWord)
+        w.U32(r.droppedWord);
+    w.F32(r.bias1).F32(r.bias2);
+}
+} // namespace
+
+void SpotLightTemplateBlock(ObjectFileWriter& w, const SpotLightTemplate& t)
+{
+    w.BeginBlock(t.version);
+    LightTypeTemplateBlock(w, t.base);
+    if (t.version >= 9)
+    {
+        LightShadowRunFields(w, t.shadow, t.version <= 11);
+        AnimationFiles::ReferenceField(w, t.texture);
+        w.U8(t.ortho);
+        if (t.version == 10)
+            w.U32(t.droppedWords[0]).U32(t.droppedWords[1]);
+    }
+    w.EndBlock();
+}
+
+void SurfaceLightTemplateBlock(ObjectFileWriter& w, const SurfaceLightTemplate& t)
+{
+    w.BeginBlock(t.version);
+    LightTypeTemplateBlock(w, t.base);
+    if (t.version >= 3)
+        LightShadowRunFields(w, t.shadow, t.version == 3);
+    w.EndBlock();
+}
+
+void SpotOmniLightTemplateBlock(ObjectFileWriter& w, const SpotOmniLightTemplate& t)
+{
+    w.BeginBlock(t.version);
+    LightTypeTemplateBlock(w, t.base);
+    w.S32(t.shadowTypes[0]).S32(t.shadowTypes[1]).U8(t.soft[0]).U8(t.soft[1]);
+    w.S32(t.shadowSizes[0]).S32(t.shadowSizes[1]);
+    if (t.version == 1)
+        w.U32(t.droppedWord);
+    w.F32(t.bias1).F32(t.bias2);
+    AnimationFiles::ReferenceField(w, t.texture);
+    w.EndBlock();
+}
+
+namespace
+{
 void LightSettingsRun(ObjectFileWriter& w, const LightSettings& s)
 {
     w.U32(s.color);

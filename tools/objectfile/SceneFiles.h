@@ -219,6 +219,63 @@ struct OmniLightTemplate
 };
 void OmniLightTemplateBlock(ObjectFileWriter& w, const OmniLightTemplate& t);
 
+// The shadow settings the omni, spot and surface kinds store alike: the
+// buffer type, the soft byte, the buffer size, a dropped word (where the
+// kind's version has one) and the two biases.
+struct LightShadowRun
+{
+    int32_t shadowType = 0;
+    uint8_t soft = 0;
+    int32_t shadowSize = 128;
+    uint32_t droppedWord = 0;
+    float bias1 = -0.001f;
+    float bias2 = 0.4f;
+};
+
+// The spot light's kind template (the runtime reads versions 1 to 12): the
+// kind base block, then from version 9 the shadow run (a dropped word in
+// versions 9 to 11), the default attenuation texture, the orthographic byte
+// and two dropped words (version 10).
+struct SpotLightTemplate
+{
+    uint32_t version = 12;
+    LightTypeTemplate base;
+    LightShadowRun shadow;
+    AnimationFiles::Reference texture;
+    uint8_t ortho = 0;
+    std::array<uint32_t, 2> droppedWords{0, 0};
+};
+void SpotLightTemplateBlock(ObjectFileWriter& w, const SpotLightTemplate& t);
+
+// The surface light's kind template (the runtime reads versions 1 to 4):
+// the kind base block, then from version 3 the shadow run (a dropped word in
+// version 3).
+struct SurfaceLightTemplate
+{
+    uint32_t version = 4;
+    LightTypeTemplate base;
+    LightShadowRun shadow;
+};
+void SurfaceLightTemplateBlock(ObjectFileWriter& w, const SurfaceLightTemplate& t);
+
+// The spot-omni light's kind template (the runtime reads versions 1 and 2):
+// the kind base block, the two buffer types, the two soft bytes, the two
+// sizes, a dropped word (version 1), the two biases and the default
+// attenuation texture.
+struct SpotOmniLightTemplate
+{
+    uint32_t version = 2;
+    LightTypeTemplate base;
+    std::array<int32_t, 2> shadowTypes{0, 0};
+    std::array<uint8_t, 2> soft{0, 0};
+    std::array<int32_t, 2> shadowSizes{128, 128};
+    uint32_t droppedWord = 0;
+    float bias1 = -0.001f;
+    float bias2 = 0.4f;
+    AnimationFiles::Reference texture;
+};
+void SpotOmniLightTemplateBlock(ObjectFileWriter& w, const SpotOmniLightTemplate& t);
+
 // The sun light's kind template (the runtime reads versions 1 to 8): the
 // kind base block, then from version 5 the shadow-buffer type, the soft
 // byte, the buffer size, a dropped word (versions 5 to 7), the two biases,

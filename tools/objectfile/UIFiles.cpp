@@ -63,12 +63,32 @@ void GroupBlock(ObjectFileWriter& w, const Node& n)
     w.EndBlock();
 }
 
+void TextBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t)
+{
+    w.BeginBlock(t.version);
+    NodeBlock(w, n);
+    w.U16(t.flags).U8(t.origin);
+    Reference(w, t.fontStyle);
+    Reference(w, t.table);
+    w.U32(t.subHandle).U16(t.capacity).U8(t.numberParams).U8(t.fitMode);
+    w.S32(t.stringCount.value_or(static_cast<int32_t>(t.stringCapacities.size())));
+    for (int32_t c : t.stringCapacities)
+        w.S32(c);
+    w.S32(t.spriteCount.value_or(static_cast<int32_t>(t.sprites.size())));
+    for (const Ref& r : t.sprites)
+        Reference(w, r);
+    w.F32(t.localSize[0]).F32(t.localSize[1]).F32(t.maxSize[0]).F32(t.maxSize[1]);
+    w.EndBlock();
+}
+
 void Widget(ObjectFileWriter& w, const Node& n)
 {
     w.TypeId(n.typeId);
     if (n.typeId == kNoType)
         return;
-    if (n.wrapped)
+    if (n.textBox)
+        TextBoxBlock(w, n, *n.textBox);
+    else if (n.wrapped)
         GroupBlock(w, n);
     else
         NodeBlock(w, n);

@@ -58,6 +58,31 @@ struct Refs
 };
 void RefList(ObjectFileWriter& w, const Refs& r);
 
+// The text box's own fields (type id 0x200), stored after its node block.
+// The counts are stored as given (the number written when unset).
+constexpr uint32_t kTextBoxTypeId = 0x200;
+constexpr uint32_t kFontStyleTypeId = 0xD7E6D82A;
+constexpr uint32_t kStringTableTypeId = 0x11C;
+constexpr uint32_t kSpriteTypeId = 0x3D;
+struct TextBox
+{
+    uint32_t version = 3;
+    uint16_t flags = 0;
+    uint8_t origin = 4;
+    Ref fontStyle{kFontStyleTypeId, cGUID()};
+    Ref table{kStringTableTypeId, cGUID()};
+    uint32_t subHandle = 0;
+    uint16_t capacity = 0;
+    uint8_t numberParams = 0;
+    uint8_t fitMode = 0;
+    std::vector<int32_t> stringCapacities;
+    std::optional<int32_t> stringCount;
+    std::vector<Ref> sprites;
+    std::optional<int32_t> spriteCount;
+    float localSize[2] = {};
+    float maxSize[2] = {};
+};
+
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
 // plain kind stores the node block alone. typeId kNoType stores no object.
@@ -84,11 +109,15 @@ struct Node
     std::vector<Node> children;
     std::optional<int32_t> childCount;
     float size[2] = {};
+    // A text box (typeId kTextBoxTypeId) writes its block around the node.
+    std::optional<TextBox> textBox;
 };
 // The node block (the children as polymorphic widgets).
 void NodeBlock(ObjectFileWriter& w, const Node& n);
 // The group's block: the node block, then the width and height.
 void GroupBlock(ObjectFileWriter& w, const Node& n);
+// The text box's block: its version, the node block, then its fields.
+void TextBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t);
 // The node as a polymorphic widget: its type id, then its kind's block.
 void Widget(ObjectFileWriter& w, const Node& n);
 

@@ -6,8 +6,11 @@
 // sets of 64 entries, two timer and two time-since sets and three
 // sub-geometries, microseconds a reset. After the first reset every reset
 // reuses what it built, so it makes no heap calls outside the entity's
-// pool. No other reader or builder of these objects exists to run beside
-// them.
+// pool. Spawning, destroying, sweeping and freeing 1,000 entities of a
+// template of 4 KB recorded instance size, microseconds an entity; and the
+// inactive-entity sweep over a full active table of which every tenth entry
+// is inactive. No other reader, builder or lifetime of these objects exists
+// to run beside them.
 #include "bench/BenchDisc.h"
 #include "core/cEnumeration.h"
 #include "core/cEnumerationEntry.h"
@@ -16,8 +19,10 @@
 #include "core/cMemPool.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/runtime/gcGameGlobals.h"
 #include "network/gcFloatSet.h"
 #include "tests/support/TestEntity.h"
+#include "tests/support/TestUI.h"
 #include "tools/objectfile/EntityFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +80,8 @@ void BM_EntityTemplateRead(benchmark::State& state)
 {
     static const std::vector<uint8_t> bytes = MakeTemplates();
     static BenchDisc disc("bench-entity", "templates.et", bytes);
+    // Another benchmark's disc may have been installed since.
+    DVDHostSetRoot(disc.root.c_str());
     cDynamicMemPool pool("entity template bench", 32u << 20, 0);
     std::vector<gcEntityTemplate*> templates(kTemplates);
     for (gcEntityTemplate*& t : templates)
@@ -171,4 +178,89 @@ void BM_EntityReset(benchmark::State& state)
         delete e;
 }
 BENCHMARK(BM_EntityReset)->Unit(benchmark::kMicrosecond);
+
+constexpr int kSpawned = 1000;
+
+void BM_EntitySpawnFree(benchmark::State& state)
+{
+    TestUIGame game(kSpawned * 0x2000);
+    cDynamicMemPool pool("entity spawn bench", 1u << 20, 0);
+    TestEntityModelTemplate* model = MakeRegistered<TestEntityModelTemplate>(&pool);
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    EntityFiles::Template block;
+    block.memorySize = 0x1000;
+    ObjectFileWriter w;
+    EntityFiles::TemplateBlock(w, block);
+    BenchDisc disc("bench-entity-spawn", "spawned.et", w.Finish());
+    cFile file;
+    if (!file.Open("spawned.et") || !t->Read(file, &pool) || t->GetInstanceMemorySize() != 0x1000)
+        state.SkipWithError("the template did not read");
+    t->SetGeomTemplate(model);
+    cMemPool* dynamic = game.GetDynamicPool();
+    const unsigned before = dynamic->GetAllocator()->GetUsedSize();
+    std::vector<gcEntity*> spawned(kSpawned);
+    for (auto _ : state)
+    {
+        for (gcEntity*& entity : spawned)
+            entity = t->CreateDynamicInstance(cGUID(), gcEntity::tInitialState(), -1, cHandleT<gcEntity>());
+        for (gcEntity* entity : spawned)
+        {
+            if (!entity)
+            {
+                state.SkipWithError("an entity was not spawned");
+                break;
+            }
+            entity->Destroy(0);
+        }
+        gcEntity::RemoveAllInactive();
+        gcEntity::FreeAllDestroyed();
+    }
+    if (dynamic->GetAllocator()->GetUsedSize() != before)
+        state.SkipWithError("the blocks did not all go back");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSpawned);
+    delete t;
+    delete model;
+}
+BENCHMARK(BM_EntitySpawnFree)->Unit(benchmark::kMicrosecond);
+
+void BM_EntitySweep(benchmark::State& state)
+{
+    cDynamicMemPool pool("entity sweep bench", 64u << 20, 0);
+    gcGameGlobals* globals = new (&pool) gcGameGlobals();
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    std::vector<gcEntity*> entities(gcEntity::kMaxActiveEntities);
+    std::vector<gcEntity*> idle;
+    for (int i = 0; i < gcEntity::kMaxActiveEntities; ++i)
+    {
+        gcEntity* entity = entities[i] = MakeRegistered<gcEntity>(&pool);
+        entity->SetTemplate(t);
+        entity->Reset(&pool, false);
+        entity->AddToWorld(nullptr);
+        entity->Activate(true);
+        if (i % 10 == 9)
+            idle.push_back(entity);
+    }
+    if (gcEntity::s_nActiveEntities != gcEntity::kMaxActiveEntities)
+        state.SkipWithError("the table is not full");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (gcEntity* entity : idle)
+            entity->Activate(false);
+        state.ResumeTiming();
+        gcEntity::RemoveAllInactive();
+        state.PauseTiming();
+        if (gcEntity::s_nActiveEntities != gcEntity::kMaxActiveEntities - static_cast<int>(idle.size()))
+            state.SkipWithError("the sweep left inactive entries");
+        for (gcEntity* entity : idle)
+            entity->Activate(true);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * gcEntity::kMaxActiveEntities);
+    for (gcEntity* entity : entities)
+        delete entity;
+    delete t;
+    delete globals;
+}
+BENCHMARK(BM_EntitySweep)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -76,7 +76,7 @@ void BM_gcDesiredEntity_Get(benchmark::State& state)
     gcEntity* child = objects.Make<gcEntity>();
     gcEntity* parent = objects.Make<gcEntity>();
     gcEntity* originator = objects.Make<gcEntity>();
-    child->SetParent(parent);
+    child->AttachToParent(parent, -1, mOCS::Identity(), false);
     parent->SetOriginator(cHandleT<gcEntity>(originator));
     originator->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
 

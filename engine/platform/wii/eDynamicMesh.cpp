@@ -1,24 +1,65 @@
-// The console half of the dynamic mesh: its console block and drawing data.
+// The console half of the dynamic mesh: its console block (the skeleton,
+// colliders, joints, occluders and bounding sphere, then the drawing data)
+// and the answers culling asks of the drawing data.
 #include "engine/anim/eDynamicMesh.h"
 
+#include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eConsoleBlock.h"
 #include "engine/platform/wii/eDynamicMeshVisData.h"
+#include "engine/platform/wii/eStaticMeshVisData.h"
 
-void eDynamicMesh::PlatformRead(cFile& file, cMemPool*)
+#include <new>
+
+bool eDynamicMesh::PlatformRead(cFile& file, cMemPool* pool)
 {
-    // The block is passed over whole, by its end offset, until its skeleton
-    // and drawing data are read: the mesh has no skeleton and no states.
-    cReadBlock block(file);
+    cMemBlockSuspend suspend(pool);
+    cReadBlock block(file, 1, true);
+    if (!eOpenConsoleBlock(block))
+        return block.GetVersion() == 0;
+
+    bool ok = ReadSkeleton(block);
+    // The drawing data lives in the video pool. Without one the block is
+    // still read and checked to its end, and nothing of it is kept.
+    cMemPool* video = eGetVideoPool(pool);
+    eDynamicMeshVisData* vis = nullptr;
+    if (ok)
+    {
+        vis = video ? new (video) eDynamicMeshVisData : new eDynamicMeshVisData;
+        ok = vis != nullptr;
+    }
+    if (ok)
+    {
+        // The nested block: its version is not looked at.
+        cReadBlock visual(file);
+        uint8_t hasVisualData = 0;
+        ok = visual.IsValid() && visual.Read(hasVisualData) &&
+             (!hasVisualData || (vis->Read(visual) && vis->IsValid(m_bones.GetSize(), m_nodes.GetSize())));
+        visual.Skip();
+    }
     block.Skip();
+
+    if (!ok)
+    {
+        FreeSkeleton();
+        delete vis;
+        return false;
+    }
+    if (video)
+        AdoptDrawData(vis);
+    else
+        delete vis;
+    return true;
 }
 
 void eDynamicMesh::PlatformFree()
 {
     if (m_pDrawData && m_bOwnsDrawData)
     {
-        m_pDrawData->~eDynamicMeshVisData();
-        cMemPool::FreePtr(m_pDrawData);
+        // Its arrays and lists first, then the record through its pool.
+        m_pDrawData->Free();
+        delete m_pDrawData;
     }
     m_pDrawData = nullptr;
     m_bOwnsDrawData = false;
@@ -36,8 +77,20 @@ void eDynamicMesh::AdoptDrawData(eDynamicMeshVisData* data)
     m_bOwnsDrawData = data != nullptr;
 }
 
-int eDynamicMesh::GetNumStates() const { return 0; }
+int eDynamicMesh::GetNumStates() const { return m_pDrawData ? m_pDrawData->m_states.GetSize() : 0; }
 
-bool eDynamicMesh::HasObjects(int, int) const { return false; }
+bool eDynamicMesh::HasObjects(int state, int group) const
+{
+    if (state < 0 || state >= GetNumStates())
+        return false;
+    const auto& groups = m_pDrawData->m_states[state].m_objectLists;
+    return group >= 0 && group < groups.GetSize() && groups[group].GetSize() > 0;
+}
 
-bool eDynamicMesh::HasSkins(int, int) const { return false; }
+bool eDynamicMesh::HasSkins(int state, int group) const
+{
+    if (state < 0 || state >= GetNumStates())
+        return false;
+    const auto& groups = m_pDrawData->m_states[state].m_skinLists;
+    return group >= 0 && group < groups.GetSize() && groups[group].GetSize() > 0;
+}

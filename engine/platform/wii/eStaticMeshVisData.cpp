@@ -44,32 +44,56 @@ bool IsListValid(const eStaticMeshVisData& data, const eStaticMeshVisTriList& li
 {
     if (list.m_nFirstVertex < 0 || list.m_nFirstTexCoord < 0 || (list.m_nDisplayListSize && !list.m_pDisplayList))
         return false;
-    const uint8_t* p = list.m_pDisplayList;
-    const uint8_t* end = p + list.m_nDisplayListSize;
+    eDisplayListArrays arrays;
+    arrays.format = GX_VTXFMT1;
+    arrays.firstPosition = list.m_nFirstVertex;
+    arrays.numPositions = data.GetNumVertices();
+    arrays.numNormals = eNormalTable::kNumNormals;
+    arrays.firstColor = list.m_nFirstVertex;
+    arrays.numColors = data.GetNumColors();
+    arrays.firstTexCoord = list.m_nFirstTexCoord;
+    arrays.numTexCoords = data.GetNumTexCoords();
+    return eIsDisplayListValid(list.m_pDisplayList, list.m_nDisplayListSize, arrays);
+}
+
+} // namespace
+
+bool eIsDisplayListValid(const uint8_t* list, uint32_t size, const eDisplayListArrays& arrays)
+{
+    if (arrays.format != GX_VTXFMT0 && arrays.format != GX_VTXFMT1)
+        return false;
+    if ((size && !list) || arrays.firstPosition < 0 || arrays.firstNormal < 0 || arrays.firstColor < 0 ||
+        arrays.firstTexCoord < 0)
+        return false;
+    // Format 1 takes its normal by an 8-bit index, format 0 by a 16-bit one.
+    const bool wideNormal = arrays.format == GX_VTXFMT0;
+    const unsigned vertexSize = wideNormal ? 8 : eStaticMeshVisData::kListVertexSize;
+    const uint8_t* p = list;
+    const uint8_t* end = p + size;
     while (p < end)
     {
         const uint8_t command = *p++;
         if (command == kNoOp)
             continue;
-        if ((command & kFormatMask) != GX_VTXFMT1 || !IsPrimitive(command & kPrimitiveMask) || end - p < 2)
+        if ((command & kFormatMask) != arrays.format || !IsPrimitive(command & kPrimitiveMask) || end - p < 2)
             return false;
         const uint32_t count = cLoadBE16(p);
         p += 2;
-        if (static_cast<uint64_t>(end - p) < static_cast<uint64_t>(count) * eStaticMeshVisData::kListVertexSize)
+        if (static_cast<uint64_t>(end - p) < static_cast<uint64_t>(count) * vertexSize)
             return false;
-        for (uint32_t v = 0; v < count; ++v, p += eStaticMeshVisData::kListVertexSize)
+        for (uint32_t v = 0; v < count; ++v, p += vertexSize)
         {
-            if (!Inside(list.m_nFirstVertex, cLoadBE16(p), data.GetNumVertices()) ||
-                p[2] >= eNormalTable::kNumNormals ||
-                !Inside(list.m_nFirstVertex, cLoadBE16(p + 3), data.GetNumColors()) ||
-                !Inside(list.m_nFirstTexCoord, cLoadBE16(p + 5), data.GetNumTexCoords()))
+            const uint32_t normal = wideNormal ? cLoadBE16(p + 2) : p[2];
+            const uint8_t* rest = p + (wideNormal ? 4 : 3);
+            if (!Inside(arrays.firstPosition, cLoadBE16(p), arrays.numPositions) ||
+                !Inside(arrays.firstNormal, normal, arrays.numNormals) ||
+                !Inside(arrays.firstColor, cLoadBE16(rest), arrays.numColors) ||
+                !Inside(arrays.firstTexCoord, cLoadBE16(rest + 2), arrays.numTexCoords))
                 return false;
         }
     }
     return true;
 }
-
-} // namespace
 
 uint8_t* eAllocGraphicsData(cMemPool* pool, uint32_t size)
 {

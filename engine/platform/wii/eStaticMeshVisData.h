@@ -10,6 +10,7 @@
 // normals index the global normal table.
 #include "core/cArray.h"
 #include "core/cPoolObject.h"
+#include "sdk/gx/GXTypes.h"
 
 #include <cstdint>
 
@@ -65,6 +66,27 @@ struct eStaticMeshVisData : public cPoolObject
     uint8_t* m_pColors = nullptr;
     uint32_t m_nColors = 0;
 };
+
+// The arrays a display list's indices reach: index i of an attribute reads
+// element first + i of an array of num elements.
+struct eDisplayListArrays
+{
+    // GX_VTXFMT1: position, normal, colour and texture indices of 16, 8, 16
+    // and 16 bits; GX_VTXFMT0: all four of 16 bits.
+    GXVtxFmt format = GX_VTXFMT1;
+    int32_t firstPosition = 0;
+    int numPositions = 0;
+    int32_t firstNormal = 0;
+    int numNormals = 0;
+    int32_t firstColor = 0;
+    int numColors = 0;
+    int32_t firstTexCoord = 0;
+    int numTexCoords = 0;
+};
+// True when the list of size bytes holds only no-ops and draw commands of
+// the arrays' vertex format (format 0 or 1) whose vertices lie whole inside
+// the list and whose indices all reach inside their arrays.
+bool eIsDisplayListValid(const uint8_t* list, uint32_t size, const eDisplayListArrays& arrays);
 
 // Graphics memory: size bytes 32-byte aligned from pool's allocator (the
 // host heap without a pool), padded with zeros to a multiple of 32; null

@@ -2,12 +2,12 @@
 // committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write
 // them.
 //   fuzz_lights: the reader's selector byte (0 light template, 1 kind
-//     template through the test kind, 2 placed light, 3 network form, 4 omni
-//     light template, 5 sun light template), then an object file or, for 3,
-//     the bit stream; an omni seed ends with the light's radius and the
-//     camera's heading and position, a sun seed with the sun's intensity,
-//     the camera's heading and position and the sun's heading (floats in
-//     host order).
+//     template through the test kind, 2 placed light, 3 network form, 4 omni,
+//     5 spot, 6 surface, 7 spot-omni and 8 sun light template), then an object file
+//     or, for 3, the bit stream; a kind seed ends with the light's radius and
+//     the camera's heading and position (floats in host order), the spot
+//     kinds' seeds with the spot's angle, width and height and the second
+//     radius before them.
 #include "core/cOutStream.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tests/support/FuzzCorpus.h"
@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace
@@ -106,9 +108,60 @@ std::vector<uint8_t> OmniSeed(uint32_t version, int32_t shadowType, float camera
     return seed;
 }
 
+// A spot kind's seed: the template, then the spot's angle, width, height
+// and second radius, the light's radius 10 and a camera behind the light
+// looking along +Y.
+std::vector<uint8_t> SpotKindSeed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body)
+{
+    std::vector<uint8_t> seed = SelectorSeed(selector, body);
+    const float tail[10] = {60.0f, 2.0f, 1.0f, 4.0f, 10.0f, 0.0f, 0.0f, -8.0f, 0.5f, 0.0f};
+    const size_t at = seed.size();
+    seed.resize(at + sizeof tail);
+    std::memcpy(seed.data() + at, tail, sizeof tail);
+    return seed;
+}
+
+std::vector<uint8_t> SpotSeed(uint32_t version, bool ortho)
+{
+    return SpotKindSeed(5, [=](ObjectFileWriter& w) {
+        SceneFiles::SpotLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Beam";
+        t.shadow.shadowType = 1;
+        t.shadow.shadowSize = 128;
+        t.ortho = ortho;
+        SceneFiles::SpotLightTemplateBlock(w, t);
+    });
+}
+
+std::vector<uint8_t> SurfaceSeed(uint32_t version)
+{
+    return SpotKindSeed(6, [=](ObjectFileWriter& w) {
+        SceneFiles::SurfaceLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Panel";
+        t.shadow.shadowType = 2;
+        t.shadow.soft = 1;
+        SceneFiles::SurfaceLightTemplateBlock(w, t);
+    });
+}
+
+std::vector<uint8_t> SpotOmniSeed(uint32_t version, std::array<int32_t, 2> types, std::array<uint8_t, 2> soft)
+{
+    return SpotKindSeed(7, [=](ObjectFileWriter& w) {
+        SceneFiles::SpotOmniLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Lantern";
+        t.shadowTypes = types;
+        t.soft = soft;
+        t.shadowSizes = {128, 64};
+        SceneFiles::SpotOmniLightTemplateBlock(w, t);
+    });
+}
+
 std::vector<uint8_t> SunSeed(uint32_t version, bool preview)
 {
-    std::vector<uint8_t> seed = SelectorSeed(5, [=](ObjectFileWriter& w) {
+    std::vector<uint8_t> seed = SelectorSeed(8, [=](ObjectFileWriter& w) {
         SceneFiles::SunLightTemplate t;
         t.version = version;
         t.base.base.name = "Sun";
@@ -143,6 +196,12 @@ TEST(LightFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "omni_v4", OmniSeed(4, 0, -10.0f));
     CheckOrWriteSeed(dir / "omni_v6_cached", OmniSeed(6, 1, -10.0f));
     CheckOrWriteSeed(dir / "omni_v8_dynamic_inside", OmniSeed(8, 2, -1.0f));
+    CheckOrWriteSeed(dir / "spot_v10_cached", SpotSeed(10, false));
+    CheckOrWriteSeed(dir / "spot_v12_ortho_cached", SpotSeed(12, true));
+    CheckOrWriteSeed(dir / "surface_v3_soft_dynamic", SurfaceSeed(3));
+    CheckOrWriteSeed(dir / "spot_omni_v1_soft_cube", SpotOmniSeed(1, {1, 2}, {0, 1}));
+    // A hard-shadowed omni part: no material, so the light takes no part.
+    CheckOrWriteSeed(dir / "spot_omni_v2_hard_cube", SpotOmniSeed(2, {0, 1}, {0, 0}));
     CheckOrWriteSeed(dir / "sun_v8", SunSeed(8, false));
     CheckOrWriteSeed(dir / "sun_v5_preview", SunSeed(5, true));
 }

@@ -21,6 +21,7 @@
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
 #include "engine/render/eRendererLightSet.h"
+#include "engine/world/ePortal.h"
 #include "tests/engine/geom/LightView.h"
 #include "tests/engine/platform/wii/GXRecording.h"
 #include "tests/support/TempDisc.h"
@@ -32,6 +33,23 @@
 
 namespace light_pass
 {
+// A portal of 2 x 2 across the Y axis at this y, facing +Y, from x and z -1
+// to 1.
+struct SquarePortalAt : ePortal
+{
+    explicit SquarePortalAt(float y)
+    {
+        m_corners[0] = mVec3(-1.0f, y, -1.0f);
+        m_corners[1] = mVec3(1.0f, y, -1.0f);
+        m_corners[2] = mVec3(1.0f, y, 1.0f);
+        m_corners[3] = mVec3(-1.0f, y, 1.0f);
+        m_frame = mOCS(mVec3(-1.0f, y, -1.0f), mBasis::Identity());
+        m_plane = mPlane(mVec3(0.0f, 1.0f, 0.0f), y);
+        m_fWidth = 2.0f;
+        m_fHeight = 2.0f;
+    }
+};
+
 // An omni light that notes the faces its shadow set-up begins.
 class CountingOmniLight : public eOmniLight
 {

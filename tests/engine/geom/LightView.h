@@ -1,8 +1,8 @@
 #pragma once
 // What a light needs to be culled into a view and drawn: a material type
 // with a render pass and a material template that has programs for it, a
-// renderer light set (omni materials in slots 0-5, the dynamic lights'
-// mask material, the sun materials and the sun mask material) read into the renderer configuration, and a current
+// renderer light set (a material in every light slot, 0-28, and the
+// dynamic lights' mask material) read into the renderer configuration, and a current
 // renderer with that light set, a shadow renderer and a soft-shadow
 // renderer, each with one bin of the material type. The renderer
 // configuration must be initialised first; the caller opens the light sets'
@@ -45,14 +45,12 @@ public:
         materialTemplate->m_passRecords[0] = MakeFullPassRecord(pool);
 
         std::vector<cGUID> slots(eRendererLightSet::kNumSlots);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < eRendererLightSet::kMask; ++i)
             slots[i] = cGUID(0x11A7F002, static_cast<uint32_t>(i + 1));
         slots[eRendererLightSet::kMask] = cGUID(0x11A7F002, 0x100);
-        std::vector<cGUID> withSun = slots;
-        for (int i = 0; i < 3; ++i)
-            withSun[eRendererLightSet::kSun + i] = cGUID(0x11A7F002, static_cast<uint32_t>(0x200 + i));
-        withSun[eRendererLightSet::kMask + 1] = cGUID(0x11A7F002, 0x300);
-        lightSet = LightSet(withSun);
+        std::vector<cGUID> withSunMask = slots;
+        withSunMask[eRendererLightSet::kMask + 1] = cGUID(0x11A7F002, 0x300);
+        lightSet = LightSet(withSunMask);
         noMaskSet = LightSet(std::vector<cGUID>(slots.begin(), slots.begin() + 6));
         std::vector<cGUID> maskOnly(eRendererLightSet::kNumSlots);
         maskOnly[eRendererLightSet::kMask] = slots[eRendererLightSet::kMask];

@@ -38,7 +38,10 @@ TEST_F(CameraServices, CollideSphereStopsAtWallsPastTheEntitysChain)
     TestEntity& parent = scene.Entity(mVec3(0, 3, 0));
     TestEntity& child = scene.Entity(mVec3(0, 2, 0));
     TestEntity& stranger = scene.Entity(mVec3(0, 6, 0));
-    child.SetParent(&parent);
+    // The child hangs where it stands.
+    mOCS local;
+    local.XformInv(child.GetModel()->GetLocalToWorld(), parent.GetModel()->GetLocalToWorld());
+    child.AttachToParent(&parent, -1, local, false);
     scene.Solid(parent, mVec3(1, 0.25f, 1));
     scene.Solid(child, mVec3(1, 0.25f, 1));
     ASSERT_TRUE(scene.Ok());
@@ -62,7 +65,10 @@ TEST_F(CameraServices, CollideSphereStopsAtWallsPastTheEntitysChain)
             {"the chain is passed", 0xFFFFFFFFu, &child, mVec3(0, 20, 0), true, strangerThere ? 5.25f : 9.0f},
             {"a miss leaves the outputs", 0xFFFFFFFFu, &child, mVec3(0, 1.2f, 0), false, 0},
             {"nothing ignored", 0xFFFFFFFFu, nullptr, mVec3(0, 20, 0), true, 1.25f},
-            {"the parent alone", 0xFFFFFFFFu, &parent, mVec3(0, 20, 0), true, 1.25f},
+            // The child's model hangs from the parent's: ignoring the parent
+            // passes what hangs from it.
+            {"the parent and what hangs from it", 0xFFFFFFFFu, &parent, mVec3(0, 20, 0), true,
+             strangerThere ? 5.25f : 9.0f},
         };
         for (const Case& c : cases)
         {

@@ -226,7 +226,7 @@ TEST_F(DesiredCameraTest, EntityCameras)
     gcEntity* sidekick = Make<gcEntity>();
     gcEntity* sword = Make<gcEntity>();
     gcEntity* drone = Make<gcEntity>();
-    sword->SetParent(hero);
+    sword->AttachToParent(hero, -1, mOCS::Identity(), false);
     gcPlayer::s_players[1].SetEntity(cHandleT<gcEntity>(hero));
     gcPlayer::s_players[1].SetViewport(2);
     gcPlayer::s_players[2].SetEntity(cHandleT<gcEntity>(sidekick)); // no viewport

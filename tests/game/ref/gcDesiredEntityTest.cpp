@@ -166,10 +166,10 @@ TEST_F(DesiredEntityTest, Hops)
     gcEntity* parent = Make<gcEntity>();
     gcEntity* child = Make<gcEntity>();
     gcEntity* spawner = Make<gcEntity>();
-    parent->SetParent(grandparent);
-    child->SetParent(parent);
+    parent->AttachToParent(grandparent, -1, mOCS::Identity(), false);
+    child->AttachToParent(parent, -1, mOCS::Identity(), false);
     child->SetOriginator(cHandleT<gcEntity>(spawner));
-    spawner->SetParent(grandparent);
+    spawner->AttachToParent(grandparent, -1, mOCS::Identity(), false);
     parent->SetOriginator(cHandleT<gcEntity>(Stale<gcEntity>()));
     struct Case
     {

@@ -10,8 +10,8 @@
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
+#include "game/ui/gcUITextBox.h"
 #include "game/ui/gcUITextBoxInstance.h"
-#include "game/ui/gcUIGroup.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/StringFileWriter.h"
 #include "tests/support/TestStringValues.h"
@@ -57,15 +57,19 @@ class UIStringTest : public ReferenceFixture
 {
 protected:
     // "Inner", an instance of "Menu", holds the text box "Button"
-    // (0x20001) with two string parameters, and is shown by a template
-    // widget. "Strings" is a loaded table of one string.
+    // (0x20001) with two string parameters of 16 and 4 characters, and is
+    // shown by a template widget. "Strings" is a loaded table of one
+    // string.
     void SetUp() override
     {
         ReferenceFixture::SetUp();
         menu = Make<gcUITemplate>("Menu");
-        gcUIGroup* button = New<gcUIGroup>(menu);
+        button = New<gcUITextBox>(menu);
         button->SetName("Button");
         button->SetSubHandle(0x20001);
+        button->m_stringParamCapacities.SetSize(2);
+        button->m_stringParamCapacities[0] = 16;
+        button->m_stringParamCapacities[1] = 4;
         menu->GetRootWidget()->AddWidget(button);
         inner = Make<gcUITemplateInstance>("Inner");
         inner->SetTemplate(menu);
@@ -74,7 +78,8 @@ protected:
         box->SetSubHandle(0x20001);
         inner->GetRootWidget()->SetTemplateInstance(inner);
         inner->GetRootWidget()->AddWidget(box);
-        box->SetNumStringParams(2);
+        box->SetNode(button);
+        box->Reset(Pool(), false);
         box->SetText(u"P0", 0);
         box->SetText(u"P1", 1);
         holder.SetShownInstance(inner);
@@ -85,6 +90,14 @@ protected:
         play = Entry(0);
         gone = Entry(1);
         strings->Set(1, u"");
+    }
+    // The box reset from its node with a literal buffer of capacity (0:
+    // none) and the entry.
+    void Configure(uint16_t capacity, const gcStringTableEntry& entry = {})
+    {
+        button->m_textCapacity = capacity;
+        button->m_textEntry = entry;
+        box->Reset(Pool(), false);
     }
     gcStringTableEntry Entry(int slot)
     {
@@ -103,6 +116,7 @@ protected:
     }
 
     gcUITemplate* menu = nullptr;
+    gcUITextBox* button = nullptr;
     gcUITemplateInstance* inner = nullptr;
     gcUITextBoxInstance* box = nullptr;
     gcUITemplateWidgetInstance holder;
@@ -141,9 +155,8 @@ TEST_F(UIStringTest, TextBoxTexts)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
-        box->SetTextCapacity(k.capacity);
+        Configure(static_cast<uint16_t>(k.capacity), k.entry);
         box->SetText(u"Lit", -1);
-        box->SetEntry(k.entry);
         gcUITextString* value = OnBox(k.mode, k.index);
         EXPECT_EQ(ValueText(*value), k.text);
         EXPECT_EQ(ValueText(*value, 2), k.text.substr(0, 1));
@@ -169,17 +182,17 @@ TEST_F(UIStringTest, TextBoxTexts)
 // Setting the text or a parameter, by text and by value.
 TEST_F(UIStringTest, SettingTextBoxes)
 {
-    box->SetTextCapacity(8);
+    Configure(8);
     gcUITextString* text = OnBox(0, 0);
     text->Set(u"Start game");
-    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Start g") << "cut to the text buffer";
+    EXPECT_EQ(std::u16string(box->GetText()), u"Start g") << "cut to the text buffer";
     gcUITextString* param = OnBox(1, 1);
     param->Set(u"Two");
     EXPECT_EQ(std::u16string(box->GetStringParam(1)), u"Two");
     EXPECT_EQ(std::u16string(box->GetStringParam(0)), u"P0");
     gcUITextString* past = OnBox(1, 5);
     past->Set(u"Five");
-    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Start g");
+    EXPECT_EQ(std::u16string(box->GetText()), u"Start g");
 
     // By value: a source's entry, else its text.
     gcStringTableValue* entrySource = New<gcStringTableValue>();
@@ -187,10 +200,10 @@ TEST_F(UIStringTest, SettingTextBoxes)
     entrySource->GetString().GetHelper().m_explicit = play;
     cTestFixedString* textSource = RefBuild::FixedString(Pool(), u"Typed");
     text->Set(entrySource);
-    EXPECT_EQ(std::u16string(box->GetLiteralText()), u"Play") << "a literal buffer takes the entry's text";
+    EXPECT_EQ(std::u16string(box->GetText()), u"Play") << "a literal buffer takes the entry's text";
     param->Set(textSource);
-    EXPECT_EQ(std::u16string(box->GetStringParam(1)), u"Typed");
-    box->SetTextCapacity(0);
+    EXPECT_EQ(std::u16string(box->GetStringParam(1)), u"Typ") << "cut to the parameter's buffer";
+    Configure(0);
     text->Set(entrySource);
     EXPECT_EQ(box->GetEntry(), play) << "without a literal buffer the box binds to the entry";
     EXPECT_EQ(ValueText(*text), u"Play");
@@ -200,7 +213,7 @@ TEST_F(UIStringTest, SettingTextBoxes)
     // A copy addresses the same text; the display text names the parameter.
     gcUITextString* copy = New<gcUITextString>();
     copy->AssignCopy(param);
-    EXPECT_EQ(ValueText(*copy), u"Typed");
+    EXPECT_EQ(ValueText(*copy), u"Typ");
     char name[gcStringValue::kNameCapacity] = "stale";
     gcUITextString* third = OnBox(1, 3);
     third->GetName(name);

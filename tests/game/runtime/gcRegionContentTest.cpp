@@ -44,7 +44,7 @@ class ContentEntity : public gcEntity
     C_REFLECTED_CLASS(ContentEntity, gcEntity)
 public:
     explicit ContentEntity(cBase* owner = nullptr) : gcEntity(owner) {}
-    ~ContentEntity() override;
+    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&) override;
     void AddToWorld(eWorld* world) override;
     void OnCreated() override;
 };
@@ -86,9 +86,9 @@ struct Scene
     }
 };
 
-ContentEntity::~ContentEntity()
+void ContentEntity::Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&)
 {
-    if (g_scene)
+    if (g_scene && message == gcStateMessages::kObjectsDeleted)
         g_scene->Note("entity destroyed");
 }
 
@@ -227,7 +227,11 @@ TEST_F(RegionContentTest, ContentEntersAndLeavesInItsOrderOnce)
         "wake 1",
     };
     EXPECT_EQ(m_scene.log, removed);
-    EXPECT_EQ(region->FindGroup(gcEntity::Type())->GetHead(), nullptr);
+    // Destroyed, and swept; it goes with the region's pool.
+    const auto* entity = static_cast<const gcEntity*>(region->FindGroup(gcEntity::Type())->GetHead());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->IsMarkedForDestroy());
+    EXPECT_EQ(entity->GetEntityFlags() & gcEntity::kFlagInActiveTable, 0u);
     EXPECT_FALSE(m_scene.trigger->IsActive());
     EXPECT_FALSE(m_scene.timer->IsRunning());
     EXPECT_FALSE(m_scene.timer->IsListed()) << "no timer of the pool stays listed";

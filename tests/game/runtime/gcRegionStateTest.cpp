@@ -369,7 +369,10 @@ TEST_F(RegionStateTest, ARegionComesBackAsItWasLeft)
     EXPECT_FALSE(timers[0]->IsRunning());
 
     // Restored, not created: no creation, no start flags. The entity was
-    // destroyed with the region; the region's loading makes it again.
+    // destroyed with the region and goes with its pool; the region's loading
+    // makes it again.
+    EXPECT_TRUE(entity->IsMarkedForDestroy());
+    delete entity;
     auto* again = r.Add<StateEntity>(1);
     ASSERT_NE(again, nullptr);
     portals[0]->Activate(false);

@@ -1,0 +1,269 @@
+// Any bytes as a dynamic-model template or a look-at template: the first
+// byte picks what is read, the rest is the file.
+//   bit 0 clear: a model-template block, read in a pool whose factory holds
+//     a seed skeletal mesh (GUID 0x3E5:1, with look-ats, IK chains, plain
+//     and constrained colliders, some on nodes past the node-order table)
+//     and a blend-node configuration (0xB1E:1). With bit 1, a simulated and
+//     a ground-vehicle controller template are added to the template's
+//     controller list; with bit 2 the mesh's load is marked failed. The
+//     template is then reset again, its node-controller list rebuilt, every
+//     look-at template it holds drives a look-at on the seed mesh, and it is
+//     copied; bit 3 deletes the copy after its source.
+//   bit 0 set: a look-at template block, which then drives a look-at in
+//     every mode for a few steps.
+// Nothing may crash, read or write out of bounds, leak or delete twice.
+#include "core/cFactory.h"
+#include "core/cFile.h"
+#include "core/cMemPool.h"
+#include "core/cReadBlock.h"
+#include "engine/anim/eAnimationBlendNodeConfig.h"
+#include "engine/anim/eAnimationClipKey.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/anim/eModelLookAtController.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eConstrainedShape.h"
+#include "engine/controller/eGroundVehicleControllerConfig.h"
+#include "engine/controller/eGroundVehicleControllerTemplate.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
+#include "fuzz/support/FuzzDisc.h"
+#include "math/mOCS.h"
+
+#include <cstdint>
+
+class cFuzzModelMap : public cFactory
+{
+    C_REFLECTED_CLASS(cFuzzModelMap, cFactory)
+public:
+    explicit cFuzzModelMap(cBase* owner = nullptr) : cFactory(owner) { CreateGroups(true, true, false); }
+    ~cFuzzModelMap() override { DeleteGroups(); }
+    void AssignCopy(const cBase* source) override { cFactory::AssignCopy(source); }
+};
+
+C_REFLECTED_TYPE(cFuzzModelMap, "Fuzz Model Map", 0x7E5C0201, nullptr, "Maps", "map", 5)
+
+namespace
+{
+constexpr int kNodes = 8;
+
+eBoxShape* AddBox(cMemPool* pool, eDynamicMesh* mesh, const char* name, int node, int state)
+{
+    auto* box = static_cast<eBoxShape*>(eBoxShape::New(pool, mesh));
+    if (!box)
+        return nullptr;
+    box->m_name.SetText(name);
+    box->m_nodeIndex = node;
+    box->m_meshState = state;
+    if (!mesh->m_colliders.InsertAt(mesh->m_colliders.GetSize(), box))
+    {
+        delete box;
+        return nullptr;
+    }
+    return box;
+}
+
+void MakeSeedMesh(cMemPool* pool, cFactory* factory)
+{
+    auto* mesh = static_cast<eDynamicMesh*>(factory->CreateObject(eDynamicMesh::Type(), cGUID(0x3E5, 1), false, 0,
+                                                                 false));
+    if (!mesh)
+        return;
+    mesh->m_nodes.SetSize(kNodes);
+    mesh->m_nodeOrder.SetSize(kNodes);
+    for (int i = 0; i < mesh->m_nodes.GetSize(); ++i)
+    {
+        mesh->m_nodes[i].m_parent = i - 1;
+        mesh->m_nodes[i].m_name.Set("n%d", i);
+    }
+    for (int i = 0; i < mesh->m_nodeOrder.GetSize(); ++i)
+        mesh->m_nodeOrder[i] = (i * 3) % kNodes;
+    mesh->m_lookAts.SetSize(3);
+    const int lookAtNodes[] = {2, 5, 200};
+    for (int i = 0; i < mesh->m_lookAts.GetSize(); ++i)
+    {
+        mesh->m_lookAts[i].m_node = lookAtNodes[i];
+        mesh->m_lookAts[i].m_name.Set("look%d", i);
+    }
+    mesh->m_ikControls.SetSize(2);
+    const int chains[2][3] = {{1, 2, 3}, {4, 130, 6}};
+    for (int k = 0; k < mesh->m_ikControls.GetSize(); ++k)
+    {
+        mesh->m_ikControls[k].m_chainNodes.SetSize(3);
+        for (int l = 0; l < mesh->m_ikControls[k].m_chainNodes.GetSize(); ++l)
+            mesh->m_ikControls[k].m_chainNodes[l] = chains[k][l];
+    }
+    AddBox(pool, mesh, "part", 3, -1);
+    AddBox(pool, mesh, "part", 7, -1);
+    AddBox(pool, mesh, "body", 1, -1);
+    AddBox(pool, mesh, "body", 6, 0);
+    AddBox(pool, mesh, "body", 2, 2);
+    AddBox(pool, mesh, "body", -1, 1);
+    if (auto* rag = static_cast<eConstrainedShape*>(eConstrainedShape::New(pool, mesh)))
+    {
+        rag->m_name.SetText("rag");
+        rag->m_nodeIndex = -1;
+        rag->m_meshState = -1;
+        rag->m_meshShapeIndices.SetSize(4);
+        const int parts[] = {0, 1, 99, -1};
+        for (int g = 0; g < rag->m_meshShapeIndices.GetSize(); ++g)
+            rag->m_meshShapeIndices[g] = parts[g];
+        if (!mesh->m_colliders.InsertAt(mesh->m_colliders.GetSize(), rag))
+            delete rag;
+    }
+}
+
+// A simulated template with configs for the named colliders, and a ground
+// vehicle whose supports turn a node by name.
+void AddControllerTemplates(cMemPool* pool, eDynamicModelTemplate* t)
+{
+    auto& list = t->GetPhysicsControllerTemplates();
+    if (auto* sim = static_cast<eSimulatedControllerTemplate*>(eSimulatedControllerTemplate::New(pool, t)))
+    {
+        for (const char* name : {"body", "rag", "none"})
+            if (auto* config = static_cast<eSimulatedControllerConfig*>(eSimulatedControllerConfig::New(pool, sim)))
+            {
+                config->m_name.SetText(name);
+                if (!sim->m_configs.InsertAt(sim->m_configs.GetSize(), config))
+                    delete config;
+            }
+        if (!list.InsertAt(list.GetSize(), sim))
+            delete sim;
+    }
+    if (auto* vehicle = static_cast<eGroundVehicleControllerTemplate*>(eGroundVehicleControllerTemplate::New(pool, t)))
+    {
+        if (auto* config =
+                static_cast<eGroundVehicleControllerConfig*>(eGroundVehicleControllerConfig::New(pool, vehicle)))
+        {
+            config->m_name.SetText("body");
+            for (int m = 0; m < 3; ++m)
+                if (auto* s = static_cast<eGroundVehicleSupportConfig*>(eGroundVehicleSupportConfig::New(pool, config)))
+                {
+                    s->m_flags = m == 1 ? 0x1u : 0x8u;
+                    s->m_wheelNodeName.Set("n%d", m == 2 ? 99 : 7);
+                    if (!config->m_supports.InsertAt(config->m_supports.GetSize(), s))
+                        delete s;
+                }
+            if (!vehicle->m_configs.InsertAt(vehicle->m_configs.GetSize(), config))
+                delete config;
+        }
+        if (!list.InsertAt(list.GetSize(), vehicle))
+            delete vehicle;
+    }
+}
+
+// A few steps of look-at index in each mode, switched on and then off.
+void DriveLookAt(const eDynamicModelLookAtTemplate* t, int index, const eDynamicMesh* mesh)
+{
+    mOCS frames[kNodes];
+    eAnimationClipKey keys[kNodes];
+    for (eAnimationClipKey& key : keys)
+    {
+        key.position = mVec3(0.0f, 0.1f, 1.0f);
+        key.rotation = mQuat::Identity();
+        key.scale = mVec3(1.0f, 1.0f, 1.0f);
+    }
+    const uint16_t modes[] = {0x3, 0x7, 0x13, 0x17};
+    for (uint16_t mode : modes)
+    {
+        eModelLookAtController controller;
+        controller.m_flags = mode;
+        controller.m_target = mode & 0x4 ? mVec3(1.0f, -3.0f, 2.0f) : mVec3(200.0f, 120.0f, -400.0f);
+        for (int step = 0; step < 12; ++step)
+        {
+            if (step == 8)
+                controller.m_flags &= static_cast<uint16_t>(~eModelLookAtController::kEnabled);
+            for (mOCS& frame : frames)
+                frame = mOCS::Identity();
+            controller.LookAt(frames, keys, cTimeValue(step == 3 ? 40000 : 20), t, index, mesh);
+        }
+    }
+}
+
+// Deletes through the virtual destructor, kept out of line so the compiler
+// does not pair the pool's allocation with the class's own delete.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void DeleteObject(cBase* object)
+{
+    delete object;
+}
+
+void ReadModelTemplate(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz dynamic model", 2 * 1024 * 1024, 0);
+    cFuzzModelMap* map = new (&pool) cFuzzModelMap(nullptr);
+    if (!map)
+        return;
+    pool.SetFactory(map);
+    MakeSeedMesh(&pool, map);
+    map->CreateObject(eAnimationBlendNodeConfig::Type(), cGUID(0xB1E, 1), false, 0, false);
+
+    auto* t = static_cast<eDynamicModelTemplate*>(eDynamicModelTemplate::New(&pool, nullptr));
+    auto* copy = static_cast<eDynamicModelTemplate*>(eDynamicModelTemplate::New(&pool, nullptr));
+    if (t && copy)
+    {
+        t->Read(file, &pool);
+        if (selector & 0x2)
+            AddControllerTemplates(&pool, t);
+        const eDynamicMesh* mesh = t->GetDynamicMesh();
+        if (mesh && (selector & 0x4))
+            const_cast<eDynamicMesh*>(mesh)->SetFlags(mesh->GetFlags() | cObject::kFlagLoadFailed);
+        t->Reset(&pool, false);
+        t->InitializeNodeControllers(mesh);
+        if (mesh)
+            for (int i = -1; i <= t->GetLookAtTemplates().GetSize(); ++i)
+                DriveLookAt(i >= 0 && i < t->GetLookAtTemplates().GetSize() ? t->GetLookAtTemplates()[i] : nullptr, i,
+                            mesh);
+        copy->AssignCopy(t);
+        if (selector & 0x8)
+        {
+            delete t;
+            t = nullptr;
+        }
+    }
+    delete t;
+    delete copy;
+    DeleteObject(map);
+}
+
+void ReadLookAtTemplate(cFile& file)
+{
+    cDynamicMemPool pool("fuzz look-at", 512 * 1024, 0);
+    auto* mesh = static_cast<eDynamicMesh*>(eDynamicMesh::New(&pool, nullptr));
+    auto* t = static_cast<eDynamicModelLookAtTemplate*>(eDynamicModelLookAtTemplate::New(&pool, nullptr));
+    if (mesh && t)
+    {
+        mesh->m_nodes.SetSize(2);
+        if (mesh->m_nodes.GetSize() == 2)
+            mesh->m_nodes[0].m_parent = -1;
+        mesh->m_lookAts.SetSize(1);
+        if (mesh->m_lookAts.GetSize() == 1)
+            mesh->m_lookAts[0].m_node = 1;
+        t->Read(file, &pool);
+        t->UsesHeading();
+        t->UsesPitch();
+        t->UsesRoll();
+        DriveLookAt(t, 0, mesh);
+    }
+    delete t;
+    delete mesh;
+}
+
+void ReadAndExercise(uint8_t selector, cFile& file)
+{
+    if (selector & 0x1)
+        ReadLookAtTemplate(file);
+    else
+        ReadModelTemplate(selector, file);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSelectorAndFile(data, size, ReadAndExercise);
+    return 0;
+}

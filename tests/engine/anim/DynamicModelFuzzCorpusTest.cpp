@@ -1,0 +1,53 @@
+// The seeds of fuzz_dynamic_model, written by the model writers: the
+// selector (bit 0 a look-at template, else a model template; bit 1 adds the
+// simulated and vehicle templates; bit 2 marks the mesh's load failed; bit
+// 3 deletes the copy last), then an object file holding the block. Run with
+// GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "tests/engine/anim/DynamicModelTemplateFiles.h"
+#include "tests/support/FuzzCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace DynamicModelFuzzCorpusTest
+{
+using namespace ModelFiles;
+using namespace DynamicModelTemplateFiles;
+
+TEST(DynamicModelFuzzCorpus, SeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    DynamicModelTemplate old = RichTemplate(22);
+    old.lookAtTemplates.push_back(LookAtTemplateObject(LookAtTemplate{}));
+    LookAtTemplate oldLook;
+    oldLook.version = 2;
+    oldLook.minAngles = {-30, -10, 0};
+    oldLook.maxAngles = {30, 10, 0};
+    oldLook.oldSpeedValue = 0.25f;
+    LookAtTemplate look;
+    look.limitHeading = false;
+    look.minAngles = {-90, -45, -10};
+    look.maxAngles = {90, 45, 10};
+    look.maxSpeeds = {180, 90, 30};
+    struct Seed
+    {
+        const char* name;
+        uint8_t selector;
+        std::function<void(ObjectFileWriter&)> body;
+    };
+    const Seed seeds[] = {
+        {"template_v37", 0x0, [](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, RichTemplate(37)); }},
+        {"template_v29_controllers", 0xA, [](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, RichTemplate(29)); }},
+        {"template_v22", 0x0, [&](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, old); }},
+        {"template_v34_load_failed", 0x4, [](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, RichTemplate(34)); }},
+        {"look_at_v3", 0x1, [&](ObjectFileWriter& w) { LookAtTemplateBlock(w, look); }},
+        {"look_at_v2", 0x1, [&](ObjectFileWriter& w) { LookAtTemplateBlock(w, oldLook); }},
+    };
+    for (const Seed& seed : seeds)
+        CheckOrWriteSeed(corpus / "fuzz_dynamic_model" / seed.name, SelectorSeed(seed.selector, seed.body));
+}
+} // namespace DynamicModelFuzzCorpusTest
