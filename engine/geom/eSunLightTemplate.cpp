@@ -15,30 +15,21 @@ eSunLightTemplate::~eSunLightTemplate()
 bool eSunLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < 1 || version > kVersion || !eLightTypeTemplate::Read(file, pool))
-    {
-        block.Skip();
+    if (!ReadKindBase(block, file, pool, kVersion))
         return false;
-    }
+    const unsigned version = block.GetVersion();
     if (version <= kLastDefaultsVersion)
     {
         block.Skip();
         return true;
     }
-    int32_t type = 0;
-    int32_t size = 0;
-    bool soft = false;
-    float bias1 = 0.0f;
-    float bias2 = 0.0f;
-    uint32_t dropped = 0;
+    eLightShadowFields shadow = *this;
     int32_t count = 0;
     float distances[kMaxSplits] = {};
     float fadeDivisor = 0.0f;
     float pullBack = 0.0f;
     cHandleT<eTexture> texture;
-    bool ok = block.Read(type) && block.Read(soft) && block.Read(size) && (version > 7 || block.Read(dropped)) &&
-              block.Read(bias1) && block.Read(bias2) && block.Read(count);
+    bool ok = shadow.Read(block, version <= 7) && block.Read(count);
     // The count is checked against the light's four shadow maps and the
     // bytes left before anything is sized; none is read for 0 or less.
     const int n = count > 0 ? count : 0;
@@ -59,11 +50,7 @@ bool eSunLightTemplate::Read(cFile& file, cMemPool* pool)
         m_splitDistances.RemoveAll();
     for (int i = 0; i < n; ++i)
         m_splitDistances[i] = distances[i];
-    m_nShadowBufferType = type;
-    m_bSoftShadow = soft;
-    m_nShadowBufferSize = size;
-    m_fShadowBias1 = bias1;
-    m_fShadowBias2 = bias2;
+    static_cast<eLightShadowFields&>(*this) = shadow;
     m_fSplitFadeDivisor = fadeDivisor;
     m_fShadowPullBack = pullBack;
     if (version >= 6)
@@ -78,11 +65,7 @@ void eSunLightTemplate::AssignCopy(const cBase* source)
         return;
     const eSunLightTemplate& other = *static_cast<const eSunLightTemplate*>(source);
     CopyKindBase(other);
-    m_nShadowBufferType = other.m_nShadowBufferType;
-    m_nShadowBufferSize = other.m_nShadowBufferSize;
-    m_bSoftShadow = other.m_bSoftShadow;
-    m_fShadowBias1 = other.m_fShadowBias1;
-    m_fShadowBias2 = other.m_fShadowBias2;
+    static_cast<eLightShadowFields&>(*this) = other;
     m_splitDistances = other.m_splitDistances;
     m_fSplitFadeDivisor = other.m_fSplitFadeDivisor;
     m_fShadowPullBack = other.m_fShadowPullBack;

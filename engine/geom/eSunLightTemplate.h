@@ -5,13 +5,14 @@
 // Stored and found as a geom template; instancing it makes a sun light.
 #include "core/cArray.h"
 #include "core/cHandle.h"
+#include "engine/geom/eLightShadowFields.h"
 #include "engine/geom/eLightTypeTemplate.h"
 
 #include <cstdint>
 
 class eTexture;
 
-class eSunLightTemplate : public eLightTypeTemplate
+class eSunLightTemplate : public eLightTypeTemplate, public eLightShadowFields
 {
     C_REFLECTED_CLASS(eSunLightTemplate, eLightTypeTemplate)
 public:
@@ -48,13 +49,9 @@ public:
     int GetShadowBufferSize(int) const override { return m_nShadowBufferSize; }
     bool IsShadowBufferSoft(int) const override { return m_bSoftShadow; }
 
-    // Stored and copied; the sun's buffers are drawn every frame whatever it
-    // holds.
-    int32_t m_nShadowBufferType = 0;
-    int32_t m_nShadowBufferSize = 128;
-    bool m_bSoftShadow = false;
-    float m_fShadowBias1 = -0.001f;
-    float m_fShadowBias2 = 0.4f;
+    // The shadow settings are stored as the other kinds store theirs; the
+    // stored buffer type is kept and copied, but the sun's buffers are drawn
+    // every frame whatever it holds.
     // The far view depth of each split, nearest first.
     cArray<float> m_splitDistances;
     // The fade zone at a split boundary is its distance over this.
