@@ -297,6 +297,11 @@ void eSunLight::SetupSplits(eDrawContext& dc, const eCamera& camera, const eSunL
     dc.SetLightNearPlane(nearPlane);
 }
 
+const uint16_t* eSunLight::GetStencilIndices(const eDrawContext& dc)
+{
+    return dc.m_bFlipBFC ? s_sunStencilIndicesBF : s_sunStencilIndices;
+}
+
 void eSunLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
                      const eDrawContext::eState& state) const
 {
@@ -305,7 +310,6 @@ void eSunLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext
     mVec3 corners[8];
     view.GetCorners(corners);
     const mOCS& frame = camera.GetCameraToWorld();
-    const eLightStencilVolume volume{8, corners, kStencilIndices,
-                                     dc.m_bFlipBFC ? s_sunStencilIndicesBF : s_sunStencilIndices, frame, 1.0f};
+    const eLightStencilVolume volume{8, corners, kStencilIndices, GetStencilIndices(dc), frame, 1.0f};
     eLight::Draw(dc, camera, info, state, frame, true, false, 1, &volume);
 }

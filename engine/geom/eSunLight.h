@@ -34,6 +34,9 @@ public:
     static constexpr int kStencilIndices = 12;
     static const uint16_t s_sunStencilIndices[kStencilIndices];
     static const uint16_t s_sunStencilIndicesBF[kStencilIndices];
+    // The volume's triangles for the context: wound the other way round while
+    // the context flips back-face culling.
+    static const uint16_t* GetStencilIndices(const eDrawContext& dc);
 
     explicit eSunLight(cBase* owner = nullptr) : eLight(owner) { SetMaterialLayer(kSunMaterialLayer); }
     ~eSunLight() override = default;

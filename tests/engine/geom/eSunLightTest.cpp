@@ -6,6 +6,7 @@
 
 #include "engine/geom/eSunLightTemplate.h"
 #include "engine/material/eInstanceTexture.h"
+#include "engine/material/eMaterialRenderState.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomGeom.h"
@@ -15,6 +16,7 @@
 #include "tests/engine/geom/LightPassFixture.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tests/engine/render/RegisteredObjects.h"
+#include "tests/engine/world/LevelFixture.h"
 #include "tools/objectfile/SceneFiles.h"
 
 #include <gtest/gtest.h>
@@ -526,5 +528,97 @@ TEST_F(SunLightTest, AFrameDrawsAShadowMapPerSplitAndLightsTheView)
     // Without a target the set-up is refused and no shadow camera is set.
     eCamera shadow;
     EXPECT_FALSE(m_sun->ShadowSetup(Dc(), m_camera, true, 0, 1, 0, 256, &shadow, nullptr));
+}
+} // namespace light_pass
+
+namespace light_pass
+{
+// The sun's volume is wound the other way round while the context flips
+// back-face culling: the same four triangles, each one reversed.
+TEST_F(SunLightTest, AFlippedContextDrawsTheVolumeWoundTheOtherWay)
+{
+    ASSERT_EQ(eSunLight::GetStencilIndices(Dc()), eSunLight::s_sunStencilIndices);
+    {
+        const eDrawContext::eFlipBFCMode flipped(Dc(), true);
+        ASSERT_EQ(eSunLight::GetStencilIndices(Dc()), eSunLight::s_sunStencilIndicesBF);
+    }
+    EXPECT_EQ(eSunLight::GetStencilIndices(Dc()), eSunLight::s_sunStencilIndices) << "the flag put back";
+
+    for (int t = 0; t < eSunLight::kStencilIndices; t += 3)
+    {
+        SCOPED_TRACE(t / 3);
+        const uint16_t* front = &eSunLight::s_sunStencilIndices[t];
+        const uint16_t* back = &eSunLight::s_sunStencilIndicesBF[t];
+        // Some rotation of the back triangle walks the front one backwards.
+        bool reversed = false;
+        for (int r = 0; r < 3; ++r)
+            reversed |= back[r] == front[0] && back[(r + 2) % 3] == front[1] && back[(r + 1) % 3] == front[2];
+        EXPECT_TRUE(reversed) << front[0] << front[1] << front[2] << " / " << back[0] << back[1] << back[2];
+    }
+
+    // The flipped volume still reaches the draw: a frame drawn mirrored
+    // lights the view as the plain one does.
+    m_sun->CopyUpdateToDrawState();
+    Mark();
+    Frame(*m_sun);
+    const int plain = Quads();
+    Mark();
+    {
+        const eDrawContext::eFlipBFCMode flipped(Dc(), true);
+        Frame(*m_sun);
+    }
+    EXPECT_GE(plain, 1);
+    EXPECT_EQ(Quads(), plain);
+}
+
+// A sun shadow pass over the rooms in its split draws the hulls of the
+// enclosed rooms with the configuration's room material; an open room's
+// hull is never drawn.
+TEST_F(SunLightTest, ShadowPassesDrawTheHullsOfEnclosedRoomsOnly)
+{
+    LevelFixture level;
+    eRoom* open = level.MakeRoom({-6.0f, -8.0f, -3.0f}, {-0.5f, 0.0f, 3.0f});
+    eRoom* enclosed = level.MakeRoom({0.5f, -8.0f, -3.0f}, {6.0f, 0.0f, 3.0f});
+    enclosed->m_nFlags |= eRoom::kFlagEnclosed;
+    // One triangle inside each room, in world space.
+    const mVec3 openHull[] = {{-4.0f, -4.0f, 0.0f}, {-2.0f, -4.0f, 0.0f}, {-3.0f, -4.0f, 1.0f}};
+    const mVec3 enclosedHull[] = {{2.0f, -4.0f, 0.0f}, {4.0f, -4.0f, 0.0f}, {3.0f, -4.0f, 1.0f}};
+    const unsigned short triangle[] = {0, 1, 2};
+    open->m_pHull->SetHullData(3, openHull, 3, triangle, 0);
+    enclosed->m_pHull->SetHullData(3, enclosedHull, 3, triangle, 0);
+    eRoomSet* set = level.MakeRoomSet({open, enclosed});
+    set->AddToWorld(&level.world);
+    level.world.CleanGeomStateChangedList();
+    // The room material is drawn in every pass, shadow passes included.
+    eMaterial* roomMaterial = ConfigMaterial(cGUID(0x11A7F0A0, 1));
+    ASSERT_NE(roomMaterial, nullptr);
+    auto* everyPass = new (&m_pool) eMaterialRenderState(roomMaterial);
+    everyPass->m_nCullFlags = 0xFFFF;
+    roomMaterial->m_renderState.Set(everyPass);
+    eRendererConfig::Get()->m_roomMaterial = roomMaterial;
+
+    // How many triangle draws began at this hull's first corner.
+    auto hullDraws = [](const std::vector<GXCall>& calls, const mVec3* hull) {
+        int n = 0;
+        for (const GXCall& c : calls)
+        {
+            GXVertex v{};
+            if (c.id != kGXCallDraw || c.U(0) != GX_TRIANGLES || c.U(2) != 3u || !c.ReadVertex(0, &v))
+                continue;
+            n += v.pos[0] == hull[0].x && v.pos[1] == hull[0].y && v.pos[2] == hull[0].z;
+        }
+        return n;
+    };
+
+    m_sun->CopyUpdateToDrawState();
+    Dc().m_pWorld = &level.world;
+    Mark();
+    Frame(*m_sun);
+    Dc().m_pWorld = nullptr;
+    const std::vector<GXCall> calls = Since(true);
+    eRendererConfig::Get()->m_roomMaterial = cHandleT<eMaterial>();
+
+    EXPECT_GE(hullDraws(calls, enclosedHull), 1) << "the enclosed room's hull in a shadow map";
+    EXPECT_EQ(hullDraws(calls, openHull), 0) << "an open room casts no hull";
 }
 } // namespace light_pass
