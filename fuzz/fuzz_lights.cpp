@@ -1,14 +1,15 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
 // 2 placed light, 3 the network form of a light, 4 omni, 5 spot, 6 surface
-// and 7 spot-omni light template), the rest is an object file, or for 3 the
+// 7 spot-omni and 8 sun light template), the rest is an object file, or for 3 the
 // bit stream. Each input is read into fresh objects; a template or placed
 // light that reads is copied into another, and all are destroyed. A kind
 // template that reads makes a light of its kind, placed with a radius and
 // looked at by a camera taken from the last 24 bytes of the input (the 16
 // before them give a spot's angle, width and height and a spot-omni's second
 // radius), which is culled into a view and drawn (shadow maps on host
-// surfaces, the light pass into the recorded command stream).
+// surfaces, the light pass into the recorded command stream). A sun also
+// takes the camera's sun settings from the input.
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
@@ -20,6 +21,8 @@
 #include "engine/geom/eSpotLightTemplate.h"
 #include "engine/geom/eSpotOmniLight.h"
 #include "engine/geom/eSpotOmniLightTemplate.h"
+#include "engine/geom/eSunLight.h"
+#include "engine/geom/eSunLightTemplate.h"
 #include "engine/geom/eSurfaceLight.h"
 #include "engine/geom/eSurfaceLightTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
@@ -38,6 +41,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -133,6 +137,15 @@ void CullAndDraw(const Kind& kind, const uint8_t* data, size_t size)
                                FloatAt(data, size, tail + 16));
         camera.SetCameraToWorld(frame, true, false);
         camera.SetCullType(size % 2 ? 0x1 : 0x40);
+        if constexpr (std::is_same_v<Light, eSunLight>)
+        {
+            // The camera's sun: kind, intensity, heading and pitch from the
+            // input; the input's length turns the baked-lighting preview on.
+            const uint32_t bits = static_cast<uint32_t>(FloatAt(data, size, tail + 20) != 0.0f) | (size & 6);
+            camera.SetSun(eEnvironment::eSunType(bits % 4), FloatAt(data, size, tail), FloatAt(data, size, tail + 20),
+                          FloatAt(data, size, tail + 4), eColor(0xFFFFFFFFu));
+            dc.SetPreviewBakedLighting(size % 3 == 0);
+        }
         dc.SetCurPrimaryCull(&primary);
         eDrawContext::eInfoGroup* group =
             dc.CreateInfoGroup(s_view.view->ViewBin(), camera, nullptr, nullptr, 0, nullptr);
@@ -163,7 +176,7 @@ void ReadKindTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t s
     CullAndDraw<Light>(copy, data, size);
 }
 
-constexpr uint8_t kSelectors = 8;
+constexpr uint8_t kSelectors = 9;
 
 void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
@@ -181,6 +194,9 @@ void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
         break;
     case 7:
         ReadKindTemplate<eSpotOmniLight, eSpotOmniLightTemplate>(&pool, file, data, size);
+        break;
+    case 8:
+        ReadKindTemplate<eSunLight, eSunLightTemplate>(&pool, file, data, size);
         break;
     case 0:
         ReadAndCopy<eLightTemplate>(&pool, file);

@@ -2,6 +2,8 @@
 
 #include "core/cReadBlock.h"
 #include "engine/collision/eShape.h"
+#include "engine/platform/wii/eVertChunk.h"
+#include "engine/render/eCamera.h"
 #include "engine/world/eStoredFrame.h"
 
 C_REFLECTED_TYPE(eBspTree, "BspTree", 0x25A, &eBspTree::New, nullptr, nullptr, 0)
@@ -368,4 +370,28 @@ int eBspTree::Contains(const mOCS& treeFrame, const eShape* shape, const mOCS& s
         }
     }
     return kOutside;
+}
+
+void eBspTree::Draw(eDrawContext& dc, const eCamera& camera, const mOCS& frame,
+                    const eDrawContext::eState& state) const
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    dc.SetLocalToWorld(frame, mVec3(1.0f, 1.0f, 1.0f));
+    dc.SetColor(eColor(kWhite));
+    if (state.m_pMaterial)
+        dc.ApplyStatePlatform(camera, state.m_pMaterial, state.m_pTemplate, state.m_nChangeFlags, state.m_nPassIndex,
+                              state.m_nVertexFormat, state.m_nVertexType, state.m_nPixelFormat);
+    const int triangles = m_hullIndices.GetSize() / 3;
+    eVertChunk chunk;
+    if (!chunk.Begin(eVertChunk::kTriangles, triangles, triangles * 3,
+                     eVertChunk::kPosition | eVertChunk::kColor | eVertChunk::kTexCoord, 0))
+        return;
+    for (int i = 0; i < triangles * 3; ++i)
+    {
+        chunk.AddPosition(m_hullVertices[m_hullIndices[i]]);
+        chunk.AddColor(kWhite);
+        chunk.AddTexCoord(mVec2(0.0f, 0.0f));
+    }
+    chunk.End();
+    chunk.Draw(dc);
 }

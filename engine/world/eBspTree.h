@@ -18,12 +18,15 @@
 // a walk that would need more is abandoned (see each walk).
 #include "core/cArray.h"
 #include "core/cBase.h"
+#include "engine/render/eDrawContext.h"
 #include "math/mOCS.h"
 #include "math/mPlane.h"
 
 #include <cstdint>
 
 class cReadBlock;
+class eCamera;
+class eDrawContext;
 class eShape;
 
 struct eBspNode
@@ -92,6 +95,13 @@ public:
     // *hit when a closer entry is found. False when the walk was abandoned.
     bool Intersect(int node, const mVec3& origin, const mVec3& a, const mVec3& b, int planeA, int planeB, bool* hit,
                    float* best, mPlane* surface) const;
+
+    // Draws the hull mesh placed by the frame in opaque white, with the
+    // state's material applied when it has one: one chunk of triangles with
+    // their positions in index order. Nothing is drawn when the chunk cannot
+    // begin. Stored hull indices were checked when read; a hull set in code
+    // is drawn as given.
+    void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& frame, const eDrawContext::eState& state) const;
 
     int GetNumNodes() const { return m_nodes.GetSize(); }
     int GetNumPlanes() const { return m_planes.GetSize(); }

@@ -4,6 +4,7 @@
 #include "engine/material/eMaterial.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/world/eBspTree.h"
 #include "engine/world/eRoom.h"
 
 C_REFLECTED_TYPE(eRoomGeom, "RoomGeom", 0xC2692D74, &eRoomGeom::New, nullptr, nullptr, 0)
@@ -38,4 +39,11 @@ void eRoomGeom::Cull(eDrawContext& dc, const eCamera&, unsigned cullId, const eV
     if (!material)
         return;
     dc.AddInfo(material, 0, 0, material->GetCullFlags(), 0, this, 0, nullptr, 0.0f, 1.0f);
+}
+
+void eRoomGeom::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo&,
+                     const eDrawContext::eState& state) const
+{
+    if (m_pRoom && m_pRoom->m_pHull)
+        m_pRoom->m_pHull->Draw(dc, camera, m_drawState.m_localToWorld, state);
 }

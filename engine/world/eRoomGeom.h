@@ -22,5 +22,9 @@ public:
     void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
               const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
 
+    // The room's hull with the geom's draw frame.
+    void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+              const eDrawContext::eState& state) const override;
+
     eRoom* m_pRoom = nullptr;
 };

@@ -379,6 +379,25 @@ void OmniLightTemplateBlock(ObjectFileWriter& w, const OmniLightTemplate& t)
     w.EndBlock();
 }
 
+void SunLightTemplateBlock(ObjectFileWriter& w, const SunLightTemplate& t)
+{
+    w.BeginBlock(t.version);
+    LightTypeTemplateBlock(w, t.base);
+    if (t.version >= 5)
+    {
+        w.S32(t.shadowType).U8(t.soft).S32(t.shadowSize);
+        if (t.version <= 7)
+            w.U32(t.droppedWord);
+        w.F32(t.bias1).F32(t.bias2).S32(t.splitCount);
+        for (float d : t.splits)
+            w.F32(d);
+        w.F32(t.fadeDivisor).F32(t.pullBack);
+        if (t.version >= 6)
+            AnimationFiles::ReferenceField(w, t.texture);
+    }
+    w.EndBlock();
+}
+
 namespace
 {
 void LightShadowRunFields(ObjectFileWriter& w, const LightShadowRun& r, bool droppedWord)

@@ -276,6 +276,30 @@ struct SpotOmniLightTemplate
 };
 void SpotOmniLightTemplateBlock(ObjectFileWriter& w, const SpotOmniLightTemplate& t);
 
+// The sun light's kind template (the runtime reads versions 1 to 8): the
+// kind base block, then from version 5 the shadow-buffer type, the soft
+// byte, the buffer size, a dropped word (versions 5 to 7), the two biases,
+// the split count and distances (the count as stored, the distances as
+// given), the fade divisor, the pull-back and (version 6 on) the
+// attenuation texture.
+struct SunLightTemplate
+{
+    uint32_t version = 8;
+    LightTypeTemplate base;
+    int32_t shadowType = 0;
+    uint8_t soft = 0;
+    int32_t shadowSize = 128;
+    uint32_t droppedWord = 0;
+    float bias1 = -0.001f;
+    float bias2 = 0.4f;
+    int32_t splitCount = 0;
+    std::vector<float> splits;
+    float fadeDivisor = 16.0f;
+    float pullBack = 512.0f;
+    Reference texture;
+};
+void SunLightTemplateBlock(ObjectFileWriter& w, const SunLightTemplate& t);
+
 // The settings that light templates and placed lights store alike, from the
 // colour on.
 struct LightSettings

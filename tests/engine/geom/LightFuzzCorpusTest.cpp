@@ -3,7 +3,7 @@
 // them.
 //   fuzz_lights: the reader's selector byte (0 light template, 1 kind
 //     template through the test kind, 2 placed light, 3 network form, 4 omni,
-//     5 spot, 6 surface and 7 spot-omni light template), then an object file
+//     5 spot, 6 surface, 7 spot-omni and 8 sun light template), then an object file
 //     or, for 3, the bit stream; a kind seed ends with the light's radius and
 //     the camera's heading and position (floats in host order), the spot
 //     kinds' seeds with the spot's angle, width and height and the second
@@ -159,6 +159,28 @@ std::vector<uint8_t> SpotOmniSeed(uint32_t version, std::array<int32_t, 2> types
     });
 }
 
+std::vector<uint8_t> SunSeed(uint32_t version, bool preview)
+{
+    std::vector<uint8_t> seed = SelectorSeed(8, [=](ObjectFileWriter& w) {
+        SceneFiles::SunLightTemplate t;
+        t.version = version;
+        t.base.base.name = "Sun";
+        t.shadowSize = 256;
+        t.splitCount = 2;
+        t.splits = {10.0f, 30.0f};
+        SceneFiles::SunLightTemplateBlock(w, t);
+    });
+    // Sun intensity, camera heading, camera position, sun heading; the
+    // length picks the sun kind and the preview.
+    const float tail[6] = {1.0f, 20.0f, 0.0f, -10.0f, 2.0f, 35.0f};
+    while (((seed.size() + sizeof tail) % 3 == 0) != preview || ((seed.size() + sizeof tail) & 6) == 0)
+        seed.push_back(0);
+    const size_t at = seed.size();
+    seed.resize(at + sizeof tail);
+    std::memcpy(seed.data() + at, tail, sizeof tail);
+    return seed;
+}
+
 TEST(LightFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -180,5 +202,7 @@ TEST(LightFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "spot_omni_v1_soft_cube", SpotOmniSeed(1, {1, 2}, {0, 1}));
     // A hard-shadowed omni part: no material, so the light takes no part.
     CheckOrWriteSeed(dir / "spot_omni_v2_hard_cube", SpotOmniSeed(2, {0, 1}, {0, 0}));
+    CheckOrWriteSeed(dir / "sun_v8", SunSeed(8, false));
+    CheckOrWriteSeed(dir / "sun_v5_preview", SunSeed(5, true));
 }
 } // namespace

@@ -48,7 +48,9 @@ public:
         for (int i = 0; i < eRendererLightSet::kMask; ++i)
             slots[i] = cGUID(0x11A7F002, static_cast<uint32_t>(i + 1));
         slots[eRendererLightSet::kMask] = cGUID(0x11A7F002, 0x100);
-        lightSet = LightSet(slots);
+        std::vector<cGUID> withSunMask = slots;
+        withSunMask[eRendererLightSet::kMask + 1] = cGUID(0x11A7F002, 0x300);
+        lightSet = LightSet(withSunMask);
         noMaskSet = LightSet(std::vector<cGUID>(slots.begin(), slots.begin() + 6));
         std::vector<cGUID> maskOnly(eRendererLightSet::kNumSlots);
         maskOnly[eRendererLightSet::kMask] = slots[eRendererLightSet::kMask];

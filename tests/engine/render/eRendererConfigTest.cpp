@@ -7,6 +7,8 @@
 #include "engine/effects/eDecalSystem.h"
 #include "engine/geom/eGeom.h"
 #include "engine/geom/eGeomTemplate.h"
+#include "engine/geom/eSunLight.h"
+#include "engine/geom/eSunLightTemplate.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
@@ -205,6 +207,21 @@ TEST_F(RendererConfigTest, SunLightsFollowTheirTemplates)
     config->Free();
     delete first;
     delete second;
+}
+
+// A sun kind template gives the sun type a real sun light, with the sun's
+// visibility sphere.
+TEST_F(RendererConfigTest, ASunKindTemplateMakesASunLight)
+{
+    auto* kind = new (&m_templatePool) eSunLightTemplate(nullptr);
+    cManager::Add(kind);
+    config->m_sunLightTemplates[1] = static_cast<eGeomTemplate*>(kind);
+    config->Reset(&eRendererConfig::s_memPool, false);
+    ASSERT_NE(config->m_pSunLights[1], nullptr);
+    ASSERT_TRUE(config->m_pSunLights[1]->IsA(eSunLight::Type()));
+    EXPECT_EQ(config->m_pSunLights[1]->GetLocalVisVolume().radius, eSunLight::kVisRadius);
+    config->Free();
+    delete kind;
 }
 
 TEST_F(RendererConfigTest, StartUpWithoutAFileLeavesAnEmptyConfiguration)
