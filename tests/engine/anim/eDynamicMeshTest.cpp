@@ -661,14 +661,16 @@ TEST_F(DynamicMeshes, MeshPartCutAtEveryByteLeavesTheMeshAsItWas)
     }
 }
 
-TEST_F(DynamicMeshes, AcceptedBlockReplacesTheEarlierSkeletonAndPassesOverTheConsoleBlock)
+TEST_F(DynamicMeshes, AcceptedBlockFreesTheEarlierSkeletonWhateverItsConsoleBlockHolds)
 {
+    // The console block holds a skeleton but no visual block, so it is
+    // refused: the mesh block still reads, without a skeleton.
     eDynamicMesh* mesh = NewMesh();
     ASSERT_TRUE(ReadSkeleton(*mesh, Figure()));
     DynamicMesh m;
     m.consoleVersion = 1;
     m.skeleton = Figure();
-    ASSERT_TRUE(ReadMesh(*mesh, m)) << "the console block is passed over by its end";
+    ASSERT_TRUE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
     ExpectNoSkeleton(*mesh);
     EXPECT_EQ(mesh->m_nFirstOccluderNode, 2) << "Free keeps the 16-bit values";
     delete mesh;
