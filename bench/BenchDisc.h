@@ -17,11 +17,7 @@ struct BenchDisc
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         root = ::mkdtemp(buffer.data()) ? buffer.data() : ".";
-        if (std::FILE* out = std::fopen((root + "/" + name).c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
+        Write(name, bytes);
         DVDInit();
         DVDHostSetRoot(root.c_str());
     }
@@ -32,6 +28,15 @@ struct BenchDisc
             std::filesystem::remove_all(root, ignored);
     }
     BenchDisc(const BenchDisc&) = delete;
+    // Writes (or replaces) one more file on the disc.
+    void Write(const char* name, const std::vector<uint8_t>& bytes) const
+    {
+        if (std::FILE* out = std::fopen((root + "/" + name).c_str(), "wb"))
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+    }
     BenchDisc& operator=(const BenchDisc&) = delete;
 
     std::string root;

@@ -54,13 +54,7 @@ struct LightCullScene
         config.m_nMaxDrawInfos = kLights * kViews + 64;
         eDrawContext::Initialize();
         eRendererConfig::Initialize();
-        view = std::make_unique<LightView>(&pool, [this](const char* name, const std::vector<uint8_t>& bytes) {
-            if (std::FILE* out = std::fopen((disc.root + "/" + name).c_str(), "wb"))
-            {
-                std::fwrite(bytes.data(), 1, bytes.size(), out);
-                std::fclose(out);
-            }
-        });
+        view = std::make_unique<LightView>(&pool, [this](const char* name, const std::vector<uint8_t>& bytes) { disc.Write(name, bytes); });
         plain = view->New<eOmniLightTemplate>();
         shadowed = view->New<eOmniLightTemplate>();
         shadowed->m_nShadowBufferType = 2;

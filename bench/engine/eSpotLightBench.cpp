@@ -49,13 +49,7 @@ struct SpotScene
         config.m_nMaxDrawInfos = 64;
         eDrawContext::Initialize();
         eRendererConfig::Initialize();
-        view = std::make_unique<LightView>(&pool, [this](const char* name, const std::vector<uint8_t>& bytes) {
-            if (std::FILE* out = std::fopen((disc.root + "/" + name).c_str(), "wb"))
-            {
-                std::fwrite(bytes.data(), 1, bytes.size(), out);
-                std::fclose(out);
-            }
-        });
+        view = std::make_unique<LightView>(&pool, [this](const char* name, const std::vector<uint8_t>& bytes) { disc.Write(name, bytes); });
         spotKind = view->New<eSpotLightTemplate>();
         spotOmniKind = view->New<eSpotOmniLightTemplate>();
         std::mt19937 random(5);
