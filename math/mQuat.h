@@ -5,6 +5,8 @@
 // mBasis::SetAxisAngle(axis, deg). Every producer and consumer uses this pair.
 #include "math/mVec3.h"
 
+#include <cmath>
+
 struct alignas(16) mQuat
 {
     float x, y, z, w;
@@ -68,10 +70,14 @@ struct alignas(16) mQuat
         float s0, s1;
         if (1.0f - d > 0.0001f)
         {
-            float theta = mACosRad(mClamp(d, -1.0f, 1.0f));
-            float sinTheta = mSinRad(theta);
-            s0 = mSinRad((1.0f - t) * theta) / sinTheta;
-            s1 = mSinRad(t * theta) / sinTheta;
+            // Single precision throughout, and sin(theta) from the dot itself:
+            // sin(acos(d)) = sqrt((1 - d)(1 + d)), where 1 - d is exact for
+            // d >= 0.5 and so keeps its precision near the linear branch.
+            d = mClamp(d, -1.0f, 1.0f);
+            const float theta = std::acos(d);
+            const float invSin = 1.0f / std::sqrt((1.0f - d) * (1.0f + d));
+            s0 = std::sin((1.0f - t) * theta) * invSin;
+            s1 = std::sin(t * theta) * invSin;
         }
         else
         {
