@@ -1,8 +1,10 @@
 // The broadphase and the pairs' narrow phase.
 //
-// UpdatePairs: 1,000 unit boxes (one model each) drifting through a 30 x 30
-// x 10 room; every iteration moves each box one step along its own velocity
-// and refreshes it (tree placement, then its pairs). The peer is Bullet's
+// UpdatePairs: 100, 1,000 or 10,000 unit boxes (one model each) drifting
+// through a room 10 high whose floor grows with their number, so every count
+// is as crowded as 1,000 boxes in 30 x 30 x 10; every iteration moves each
+// box one step along its own velocity and refreshes it (tree placement, then
+// its pairs). The peer is Bullet's
 // btDbvtBroadphase with the same boxes: setAabb for each, then its
 // overlapping-pair pass. The ratio benchmark times both in each iteration
 // and reports ours/peer.
@@ -27,6 +29,7 @@
 #include <btBulletCollisionCommon.h>
 #pragma GCC diagnostic pop
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <random>
@@ -34,7 +37,6 @@
 
 namespace eBroadphaseBenchNs
 {
-constexpr int kBodies = 1000;
 constexpr int kRestingPairs = 1000;
 // Far from the scenes other benchmarks may have left in the world.
 const mVec3 kOrigin(5000.0f, 5000.0f, 0.0f);
@@ -108,14 +110,16 @@ struct Boxes
 
 struct DriftScene
 {
-    DriftScene() : boxes(kBodies), dispatcher(&configuration)
+    explicit DriftScene(int count)
+        : count(count), side(30.0f * std::sqrt(static_cast<float>(count) / 1000.0f)), boxes(count),
+          dispatcher(&configuration)
     {
         std::mt19937 rng(11);
-        std::uniform_real_distribution<float> x(0.0f, 30.0f), z(0.0f, 10.0f), v(-0.05f, 0.05f);
+        std::uniform_real_distribution<float> x(0.0f, side), z(0.0f, 10.0f), v(-0.05f, 0.05f);
         eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
-        proxies.resize(kBodies);
-        velocities.resize(kBodies);
-        for (int i = 0; i < kBodies; ++i)
+        proxies.resize(static_cast<size_t>(count));
+        velocities.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
         {
             eRigidBodyState& b = boxes.bodies[static_cast<size_t>(i)];
             mVec3 p(x(rng), x(rng), z(rng));
@@ -139,14 +143,14 @@ struct DriftScene
     // Each box one step along its velocity, turning back at the walls.
     void Move()
     {
-        for (int i = 0; i < kBodies; ++i)
+        for (int i = 0; i < count; ++i)
         {
             eRigidBodyState& b = boxes.bodies[static_cast<size_t>(i)];
             mVec3& v = velocities[static_cast<size_t>(i)];
             mVec3 p = b.m_frame.position;
             p.Add(v);
             const float lo[3] = {kOrigin.x, kOrigin.y, kOrigin.z};
-            const float hi[3] = {kOrigin.x + 30.0f, kOrigin.y + 30.0f, kOrigin.z + 10.0f};
+            const float hi[3] = {kOrigin.x + side, kOrigin.y + side, kOrigin.z + 10.0f};
             float* pc[3] = {&p.x, &p.y, &p.z};
             float* vc[3] = {&v.x, &v.y, &v.z};
             for (int k = 0; k < 3; ++k)
@@ -164,7 +168,7 @@ struct DriftScene
     }
     void Peer()
     {
-        for (int i = 0; i < kBodies; ++i)
+        for (int i = 0; i < count; ++i)
         {
             const mBox& box = boxes.bodies[static_cast<size_t>(i)].m_box;
             peer.setAabb(proxies[static_cast<size_t>(i)], btVector3(box.min.x, box.min.y, box.min.z),
@@ -173,6 +177,8 @@ struct DriftScene
         peer.calculateOverlappingPairs(&dispatcher);
     }
 
+    const int count;
+    const float side; // of the room's floor
     Boxes boxes;
     std::vector<mVec3> velocities;
     btDefaultCollisionConfiguration configuration;
@@ -181,11 +187,12 @@ struct DriftScene
     std::vector<btBroadphaseProxy*> proxies;
 };
 
-// One refresh of every box per iteration: ours (argument 0) or the peer's (1).
+// One refresh of every box per iteration: ours (argument 0) or the peer's
+// (1), for 1,000 boxes.
 void BM_UpdatePairs(benchmark::State& state)
 {
     PhysicsScope physics;
-    DriftScene scene;
+    DriftScene scene(1000);
     const bool peer = state.range(0) != 0;
     for (auto _ : state)
     {
@@ -197,19 +204,22 @@ void BM_UpdatePairs(benchmark::State& state)
     }
     state.counters["pairs"] = peer ? scene.peer.getOverlappingPairCache()->getNumOverlappingPairs()
                                    : ePhysics::Get()->GetBroadphase()->GetPairs().GetCount();
-    state.SetItemsProcessed(state.iterations() * kBodies);
+    state.SetItemsProcessed(state.iterations() * scene.count);
 }
 BENCHMARK(BM_UpdatePairs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Both in every iteration; "ours/peer" is the ratio of their times.
+// Both in every iteration; "ours/peer" is the ratio of their times. The
+// argument is the number of boxes.
 void BM_UpdatePairsRatio(benchmark::State& state)
 {
     PhysicsScope physics;
-    DriftScene scene;
+    DriftScene scene(static_cast<int>(state.range(0)));
     TimeBesidePeer(
         state, [&] { scene.Move(); }, [&] { scene.Ours(); }, [&] { scene.Peer(); });
+    state.counters["pairs"] = static_cast<double>(ePhysics::Get()->GetBroadphase()->GetPairs().GetCount());
+    state.counters["peer pairs"] = scene.peer.getOverlappingPairCache()->getNumOverlappingPairs();
 }
-BENCHMARK(BM_UpdatePairsRatio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePairsRatio)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_CollideRestingBoxPairs(benchmark::State& state)
 {
