@@ -241,7 +241,7 @@ int KonstAlpha(uint8_t sel)
 
 // One stage's operation: d +- lerp(a, b, c), bias, scale, clamp. a, b, c
 // are 0-255; d is signed.
-int TevCombine(int a, int b, int c, int d, uint8_t op, uint8_t bias, uint8_t scale, bool clamp)
+inline int TevCombine(int a, int b, int c, int d, uint8_t op, uint8_t bias, uint8_t scale, bool clamp)
 {
     const int c1 = c + (c >> 7);
     const int lerp = a * (256 - c1) + b * c1;

@@ -3,6 +3,7 @@
 #include "sdk/gx/GXBytes.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 namespace gx
@@ -74,24 +75,107 @@ void Cmpr(const uint8_t* tile, uint32_t x, uint32_t y, int rgba[4])
 }
 
 // Coordinate of a texel along one axis of `size` texels under a wrap mode.
-int Wrap(int i, int size, uint8_t mode)
+// Textures are nearly always a power of two across: those wrap with a
+// mask, other sizes with a division.
+inline int Wrap(int i, int size, uint8_t mode)
 {
+    const bool pow2 = (size & (size - 1)) == 0;
     switch (mode)
     {
     case GX_REPEAT:
+        if (pow2)
+            return i & (size - 1);
         i %= size;
         return i < 0 ? i + size : i;
     case GX_MIRROR:
     {
         const int period = 2 * size;
-        int m = i % period;
-        if (m < 0)
-            m += period;
+        int m;
+        if (pow2)
+            m = i & (period - 1);
+        else
+        {
+            m = i % period;
+            if (m < 0)
+                m += period;
+        }
         return m < size ? m : period - 1 - m;
     }
     default: return std::clamp(i, 0, size - 1);
     }
 }
+
+// The texel at (x, y) of a level of a texture in format F (one the texture
+// object knows).
+template <uint8_t F>
+inline void ReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
+{
+    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
+    const TexelPlace p{tileIndex << t.tileShiftBytes,
+                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
+    const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
+    if constexpr (F == GX_TF_I4)
+    {
+        const uint8_t b = tile[p.inTile / 2];
+        const int i = Expand4((p.inTile & 1) ? b & 15u : b >> 4u);
+        Set(rgba, i, i, i, i);
+    }
+    else if constexpr (F == GX_TF_I8)
+    {
+        const int i = tile[p.inTile];
+        Set(rgba, i, i, i, i);
+    }
+    else if constexpr (F == GX_TF_IA4)
+    {
+        const uint8_t b = tile[p.inTile];
+        const int i = Expand4(b & 15u);
+        Set(rgba, i, i, i, Expand4(b >> 4u));
+    }
+    else if constexpr (F == GX_TF_IA8)
+    {
+        const uint8_t* ia = tile + p.inTile * 2;
+        Set(rgba, ia[1], ia[1], ia[1], ia[0]);
+    }
+    else if constexpr (F == GX_TF_RGB565)
+        Rgb565(LoadBE16(tile + p.inTile * 2), rgba);
+    else if constexpr (F == GX_TF_RGB5A3)
+    {
+        const unsigned v = LoadBE16(tile + p.inTile * 2);
+        if (v & 0x8000)
+            Set(rgba, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31), 255);
+        else
+            Set(rgba, Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand3((v >> 12) & 7));
+    }
+    else if constexpr (F == GX_TF_RGBA8)
+    {
+        const uint8_t* ar = tile + p.inTile * 2;
+        const uint8_t* gb = tile + 32 + p.inTile * 2;
+        Set(rgba, ar[1], gb[0], gb[1], ar[0]);
+    }
+    else // CMPR: the tile offset is the 8 x 8 tile's
+        Cmpr(tile, x, y, rgba);
+}
+
+// Calls f with the texture's format as a compile-time constant; false for
+// a format no texture object knows.
+template <class Fn>
+inline bool WithFormat(uint8_t format, Fn&& f)
+{
+    switch (format)
+    {
+    case GX_TF_I4: f(std::integral_constant<uint8_t, GX_TF_I4>()); return true;
+    case GX_TF_I8: f(std::integral_constant<uint8_t, GX_TF_I8>()); return true;
+    case GX_TF_IA4: f(std::integral_constant<uint8_t, GX_TF_IA4>()); return true;
+    case GX_TF_IA8: f(std::integral_constant<uint8_t, GX_TF_IA8>()); return true;
+    case GX_TF_RGB565: f(std::integral_constant<uint8_t, GX_TF_RGB565>()); return true;
+    case GX_TF_RGB5A3: f(std::integral_constant<uint8_t, GX_TF_RGB5A3>()); return true;
+    case GX_TF_RGBA8: f(std::integral_constant<uint8_t, GX_TF_RGBA8>()); return true;
+    case GX_TF_CMPR: f(std::integral_constant<uint8_t, GX_TF_CMPR>()); return true;
+    default: return false;
+    }
+}
+
+const int kMagenta[4] = {255, 0, 255, 255};
 
 struct Level
 {
@@ -125,10 +209,18 @@ void Bilinear(const TexImage& t, const Level& l, float s, float u, int rgba[4])
     const int y0 = Wrap(iy >> 8, static_cast<int>(l.h), t.wrapT);
     const int y1 = Wrap((iy >> 8) + 1, static_cast<int>(l.h), t.wrapT);
     int c00[4], c10[4], c01[4], c11[4];
-    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y0), c00);
-    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y0), c10);
-    TexReadTexel(t, l.index, uint32_t(x0), uint32_t(y1), c01);
-    TexReadTexel(t, l.index, uint32_t(x1), uint32_t(y1), c11);
+    const bool known = t.known && WithFormat(t.format, [&](auto format) {
+        constexpr uint8_t F = decltype(format)::value;
+        ReadTexel<F>(t, l.index, uint32_t(x0), uint32_t(y0), c00);
+        ReadTexel<F>(t, l.index, uint32_t(x1), uint32_t(y0), c10);
+        ReadTexel<F>(t, l.index, uint32_t(x0), uint32_t(y1), c01);
+        ReadTexel<F>(t, l.index, uint32_t(x1), uint32_t(y1), c11);
+    });
+    if (!known)
+    {
+        std::copy(kMagenta, kMagenta + 4, rgba);
+        return;
+    }
     for (int i = 0; i < 4; ++i)
     {
         const int top = c00[i] * (256 - wx) + c10[i] * wx;
@@ -223,64 +315,8 @@ void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t 
 
 void TexReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
 {
-    if (!t.known)
-    {
-        Set(rgba, 255, 0, 255, 255);
-        return;
-    }
-    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
-    const TexelPlace p{tileIndex << t.tileShiftBytes,
-                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
-    const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
-    switch (t.format)
-    {
-    case GX_TF_I4:
-    {
-        const uint8_t b = tile[p.inTile / 2];
-        const int i = Expand4((p.inTile & 1) ? b & 15u : b >> 4u);
-        Set(rgba, i, i, i, i);
-        break;
-    }
-    case GX_TF_I8:
-    {
-        const int i = tile[p.inTile];
-        Set(rgba, i, i, i, i);
-        break;
-    }
-    case GX_TF_IA4:
-    {
-        const uint8_t b = tile[p.inTile];
-        const int i = Expand4(b & 15u);
-        Set(rgba, i, i, i, Expand4(b >> 4u));
-        break;
-    }
-    case GX_TF_IA8:
-    {
-        const uint8_t* t = tile + p.inTile * 2;
-        Set(rgba, t[1], t[1], t[1], t[0]);
-        break;
-    }
-    case GX_TF_RGB565: Rgb565(LoadBE16(tile + p.inTile * 2), rgba); break;
-    case GX_TF_RGB5A3:
-    {
-        const unsigned v = LoadBE16(tile + p.inTile * 2);
-        if (v & 0x8000)
-            Set(rgba, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31), 255);
-        else
-            Set(rgba, Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand3((v >> 12) & 7));
-        break;
-    }
-    case GX_TF_RGBA8:
-    {
-        const uint8_t* ar = tile + p.inTile * 2;
-        const uint8_t* gb = tile + 32 + p.inTile * 2;
-        Set(rgba, ar[1], gb[0], gb[1], ar[0]);
-        break;
-    }
-    default: // CMPR: the tile offset is the 8 x 8 tile's
-        Cmpr(tile, x, y, rgba);
-        break;
-    }
+    if (!t.known || !WithFormat(t.format, [&](auto format) { ReadTexel<decltype(format)::value>(t, level, x, y, rgba); }))
+        std::copy(kMagenta, kMagenta + 4, rgba);
 }
 
 void TexSample(const TexImage& t, float s, float u, float lod, int rgba[4])
