@@ -86,6 +86,8 @@ Drive& GetDrive()
 }
 
 // Spins, pausing the core, until done() or the time is up; answers done().
+// Between looks it gives up the processor now and then: the thread it waits
+// for (the drive, or the reader) may share the core.
 template <class Done>
 bool SpinFor(std::chrono::microseconds limit, Done done)
 {
@@ -100,6 +102,7 @@ bool SpinFor(std::chrono::microseconds limit, Done done)
             __builtin_ia32_pause();
 #endif
         }
+        std::this_thread::yield();
         if (std::chrono::steady_clock::now() >= end)
             return done();
     }
