@@ -86,13 +86,15 @@ Drive& GetDrive()
 }
 
 // Spins, pausing the core, until done() or the time is up; answers done().
-// Between looks it gives up the processor now and then: the thread it waits
-// for (the drive, or the reader) may share the core.
+// After a first stretch of looks (none when the process has one processor)
+// it gives up the processor between looks: the thread it waits for (the
+// drive, or the reader) may share the core.
 template <class Done>
 bool SpinFor(std::chrono::microseconds limit, Done done)
 {
+    const int firstYield = OSHostOnOneProcessor() ? 1 : 2;
     const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;)
+    for (int round = 1;; ++round)
     {
         for (int i = 0; i < 64; ++i)
         {
@@ -102,7 +104,8 @@ bool SpinFor(std::chrono::microseconds limit, Done done)
             __builtin_ia32_pause();
 #endif
         }
-        std::this_thread::yield();
+        if (round >= firstYield)
+            std::this_thread::yield();
         if (std::chrono::steady_clock::now() >= end)
             return done();
     }

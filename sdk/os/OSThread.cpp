@@ -3,6 +3,7 @@
 #include "sdk/os/OSInterrupt.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,12 +74,16 @@ OSThreadHost* LiveHost(const OSThread* thread)
 // and only then sleeps.
 constexpr std::chrono::microseconds kSpin{100};
 
-// Spins until done() or the time is up; answers done().
+// Spins until done() or the time is up; answers done(). A yield costs a
+// system call, so beside other processors the first microsecond or so is
+// spent spinning only (the other thread is most often running elsewhere);
+// after that, the two may share a core and every look yields.
 template <class Done>
 bool SpinFor(Done done)
 {
+    const int firstYield = OSHostOnOneProcessor() ? 1 : 3;
     const auto end = std::chrono::steady_clock::now() + kSpin;
-    for (;;)
+    for (int round = 1;; ++round)
     {
         for (int i = 0; i < 16; ++i)
         {
@@ -88,7 +93,8 @@ bool SpinFor(Done done)
             __builtin_ia32_pause();
 #endif
         }
-        std::this_thread::yield();
+        if (round >= firstYield)
+            std::this_thread::yield();
         if (std::chrono::steady_clock::now() >= end)
             return done();
     }
@@ -238,6 +244,16 @@ int OSSuspendThread(OSThread* thread)
         H().changed.notify_all();
     WaitUntilRunnable(host);
     return before;
+}
+
+bool OSHostOnOneProcessor()
+{
+    static const bool s_one = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) <= 1;
+    }();
+    return s_one;
 }
 
 void OSHostSetLockstep(bool on)

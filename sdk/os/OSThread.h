@@ -73,6 +73,11 @@ void OSHostSetYieldHook(OSHostYieldHook hook);
 // the number of threads the stand-in knows to be alive.
 int OSCheckActiveThreads();
 
+// Host only. Whether the process may run on one processor only (its affinity
+// allows no more): a thread that spins for another then gives up the
+// processor at every look, since the other cannot run beside it.
+bool OSHostOnOneProcessor();
+
 // Host only. In lockstep, OSResumeThread returns only once the resumed
 // thread has suspended itself again (or ended): a worker's piece of work
 // takes no time of the thread that started it, so a program whose time
