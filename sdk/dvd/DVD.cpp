@@ -85,30 +85,11 @@ Drive& GetDrive()
     return drive;
 }
 
-// Spins, pausing the core, until done() or the time is up; answers done().
-// After a first stretch of looks (none when the process has one processor)
-// it gives up the processor between looks: the thread it waits for (the
-// drive, or the reader) may share the core.
+// Spins until done() or the time is up (see OSHostSpinFor); answers done().
 template <class Done>
-bool SpinFor(std::chrono::microseconds limit, Done done)
+bool SpinFor(std::chrono::microseconds limit, const Done& done)
 {
-    const int firstYield = OSHostOnOneProcessor() ? 1 : 2;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (int round = 1;; ++round)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            if (done())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (round >= firstYield)
-            std::this_thread::yield();
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-    }
+    return OSHostSpinFor(static_cast<unsigned>(limit.count()), done);
 }
 
 // A waiter spins this long for the command it found busy (a 32 KB read

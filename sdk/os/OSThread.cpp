@@ -72,38 +72,13 @@ OSThreadHost* LiveHost(const OSThread* thread)
 // machine. So a waiter first spins this long, yielding the processor
 // between looks so that the thread it waits for can run on the same core,
 // and only then sleeps.
-constexpr std::chrono::microseconds kSpin{100};
-
-// Spins until done() or the time is up; answers done(). A yield costs a
-// system call, so beside other processors the first microsecond or so is
-// spent spinning only (the other thread is most often running elsewhere);
-// after that, the two may share a core and every look yields.
-template <class Done>
-bool SpinFor(Done done)
-{
-    const int firstYield = OSHostOnOneProcessor() ? 1 : 3;
-    const auto end = std::chrono::steady_clock::now() + kSpin;
-    for (int round = 1;; ++round)
-    {
-        for (int i = 0; i < 16; ++i)
-        {
-            if (done())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (round >= firstYield)
-            std::this_thread::yield();
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-    }
-}
+constexpr unsigned kSpinMicroseconds = 100;
 
 // Called by the thread itself, so its state outlives the wait.
 void WaitUntilRunnable(OSThreadHost* host)
 {
-    if (SpinFor([host] { return host->suspendCount.load(std::memory_order_acquire) <= 0; }))
+    const auto resumed = [host] { return host->suspendCount.load(std::memory_order_acquire) <= 0; };
+    if (OSHostSpinFor(kSpinMicroseconds, resumed))
         return;
     std::unique_lock<std::mutex> lock(host->mutex);
     host->sleeping = true;
@@ -217,7 +192,7 @@ int OSResumeThread(OSThread* thread)
         // Spin for the next suspension or end of any thread, then look.
         const uint64_t seen = H().changes.load(std::memory_order_acquire);
         hosts.unlock();
-        SpinFor([seen] { return H().changes.load(std::memory_order_acquire) != seen; });
+        OSHostSpinFor(kSpinMicroseconds, [seen] { return H().changes.load(std::memory_order_acquire) != seen; });
         hosts.lock();
         ++H().changedWaiters;
         H().changed.wait(hosts, settled);
@@ -244,6 +219,27 @@ int OSSuspendThread(OSThread* thread)
         H().changed.notify_all();
     WaitUntilRunnable(host);
     return before;
+}
+
+bool OSHostSpinFor(unsigned microseconds, bool (*done)(const void* arg), const void* arg)
+{
+    const int firstYield = OSHostOnOneProcessor() ? 1 : 4;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (int round = 1;; ++round)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (done(arg))
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (round >= firstYield)
+            std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= end)
+            return done(arg);
+    }
 }
 
 bool OSHostOnOneProcessor()
