@@ -130,6 +130,27 @@ void HostReadWhole(std::vector<uint8_t>& buffer, size_t size = 0)
     ::close(fd);
 }
 
+// The floor under the double-buffered handle: the host's reads of the plain
+// file in 32 KB windows into one buffer, each window then copied to the
+// caller (a window is read ahead before the caller's memory is known, so
+// every byte is copied twice).
+void HostReadWindowsWhole(std::vector<uint8_t>& window, std::vector<uint8_t>& buffer)
+{
+    const std::string path = GetDisc().root + "/plain.bin";
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    size_t at = 0;
+    for (;;)
+    {
+        const ssize_t n = ::pread(fd, window.data(), kBlock, static_cast<off_t>(at));
+        if (n <= 0)
+            break;
+        std::memcpy(buffer.data() + at % 65536, window.data(), static_cast<size_t>(n));
+        benchmark::DoNotOptimize(buffer.data());
+        at += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
 // Where block i of the container is stored, and how.
 struct StoredBlock
 {
@@ -230,6 +251,23 @@ void HostPreadPieces(int fd, std::mt19937& random, std::vector<uint8_t>& buffer)
     }
 }
 
+// The floor under a seek of the double-buffered handle: the host's reads of
+// the 32 KB windows the piece lies in (one, or two when it crosses into the
+// next), the piece then copied out of them.
+void HostPreadWindowPieces(int fd, std::mt19937& random, std::vector<uint8_t>& windows,
+                           std::vector<uint8_t>& buffer)
+{
+    for (unsigned i = 0; i < kSeeks; ++i)
+    {
+        const size_t pos = random() % (kFileSize - kPiece);
+        const size_t first = pos / kBlock * kBlock;
+        const size_t length = (pos + kPiece > first + kBlock ? 2 : 1) * kBlock;
+        benchmark::DoNotOptimize(::pread(fd, windows.data(), length, static_cast<off_t>(first)));
+        std::memcpy(buffer.data(), windows.data() + (pos - first), kPiece);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 // The host's reads of the stored blocks a piece touches, each expanded with
 // liblzf: what a seek into the container costs without the file handle.
 void HostPreadLzfPieces(int fd, std::mt19937& random, std::vector<uint8_t>& stored, std::vector<uint8_t>& out)
@@ -277,7 +315,15 @@ void ReadSequential(benchmark::State& state, const char* name, bool compressed,
         SetPeerRatio(state, "vs_lzf_in_memory", [&] { ReadWhole(name, buffer, flags); }, [&] { LzfWhole(out); }, 5);
     }
     else
+    {
         SetPeerRatio(state, "vs_read", [&] { ReadWhole(name, buffer, flags); }, [&] { HostReadWhole(buffer, buffer.size() - 32); }, 5);
+        if (flags & cFileHandle::kFlagDoubleBuffered)
+        {
+            std::vector<uint8_t> window(kBlock);
+            SetPeerRatio(state, "vs_pread_copy", [&] { ReadWhole(name, buffer, flags); },
+                         [&] { HostReadWindowsWhole(window, buffer); }, 5);
+        }
+    }
 }
 
 void ReadSeeks(benchmark::State& state, const char* name)
@@ -319,6 +365,11 @@ void ReadSeeks(benchmark::State& state, const char* name)
         const int fd = ::open((GetDisc().root + "/plain.bin").c_str(), O_RDONLY);
         SetPeerRatio(state, "vs_pread", [&] { SeekPieces(file, ours, buffer); },
                      [&] { HostPreadPieces(fd, peer, buffer); });
+        std::mt19937 oursAgain(3);
+        std::mt19937 floor(3);
+        std::vector<uint8_t> windows(2 * kBlock);
+        SetPeerRatio(state, "vs_pread_windows", [&] { SeekPieces(file, oursAgain, buffer); },
+                     [&] { HostPreadWindowPieces(fd, floor, windows, buffer); });
         ::close(fd);
     }
     else

@@ -85,24 +85,11 @@ Drive& GetDrive()
     return drive;
 }
 
-// Spins, pausing the core, until done() or the time is up; answers done().
+// Spins until done() or the time is up (see OSHostSpinFor); answers done().
 template <class Done>
-bool SpinFor(std::chrono::microseconds limit, Done done)
+bool SpinFor(std::chrono::microseconds limit, const Done& done)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;)
-    {
-        for (int i = 0; i < 64; ++i)
-        {
-            if (done())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-    }
+    return OSHostSpinFor(static_cast<unsigned>(limit.count()), done);
 }
 
 // A waiter spins this long for the command it found busy (a 32 KB read

@@ -3,9 +3,11 @@
 #include "sdk/os/OSInterrupt.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,7 +17,10 @@ struct OSThreadHost
 {
     std::mutex mutex;
     std::condition_variable wake;
-    int suspendCount = 1; // created suspended
+    // Written under the mutex; read without it by the thread itself while it
+    // spins for its resume.
+    std::atomic<int> suspendCount{1}; // created suspended
+    bool sleeping = false;            // the thread waits on wake (under the mutex)
     OSThread* record = nullptr;
     OSThreadFunc func = nullptr;
     void* arg = nullptr;
@@ -36,6 +41,10 @@ struct Hosts
     std::unordered_set<OSThreadHost*> live;
     // Told whenever a thread suspends itself or ends (lockstep waits on it).
     std::condition_variable changed;
+    int changedWaiters = 0; // threads waiting on changed (under the mutex)
+    // Counts the suspensions and ends, read without the lock by a thread
+    // that spins for one.
+    std::atomic<uint64_t> changes{0};
 };
 
 std::atomic<bool> s_lockstep{false};
@@ -57,10 +66,32 @@ OSThreadHost* LiveHost(const OSThread* thread)
     return host && H().live.count(host) && host->record == thread ? host : nullptr;
 }
 
+// A worker handed a piece of work and the thread waiting for its end usually
+// meet again within a few tens of microseconds (a frame's draw, the rest of
+// a frame), far less than waking a sleeping host thread costs on a busy
+// machine. So a waiter first spins this long, yielding the processor
+// between looks so that the thread it waits for can run on the same core,
+// and only then sleeps.
+constexpr unsigned kSpinMicroseconds = 100;
+
+// Called by the thread itself, so its state outlives the wait.
 void WaitUntilRunnable(OSThreadHost* host)
 {
+    const auto resumed = [host] { return host->suspendCount.load(std::memory_order_acquire) <= 0; };
+    if (OSHostSpinFor(kSpinMicroseconds, resumed))
+        return;
     std::unique_lock<std::mutex> lock(host->mutex);
-    host->wake.wait(lock, [host] { return host->suspendCount <= 0; });
+    host->sleeping = true;
+    host->wake.wait(lock, [host] { return host->suspendCount.load(std::memory_order_relaxed) <= 0; });
+    host->sleeping = false;
+}
+
+// Marks a suspension or an end; call with H().mutex held. Answers whether a
+// thread waits on H().changed (to be told once the lock is released).
+bool NoteChange()
+{
+    H().changes.fetch_add(1, std::memory_order_acq_rel);
+    return H().changedWaiters > 0;
 }
 
 void* ThreadMain(void* arg)
@@ -71,10 +102,15 @@ void* ThreadMain(void* arg)
     host->func(host->arg);
     // The record may be gone once func has returned: touch only host state.
     t_current = nullptr;
-    std::lock_guard<std::mutex> hosts(H().mutex);
-    H().live.erase(host);
-    delete host;
-    H().changed.notify_all();
+    bool tell;
+    {
+        std::lock_guard<std::mutex> hosts(H().mutex);
+        H().live.erase(host);
+        delete host;
+        tell = NoteChange();
+    }
+    if (tell)
+        H().changed.notify_all();
     return nullptr;
 }
 // Starts a detached host thread on host with a stack of at least stackSize
@@ -131,23 +167,36 @@ int OSResumeThread(OSThread* thread)
     if (!host)
         return 0;
     int before;
+    bool sleeping;
     {
         std::lock_guard<std::mutex> lock(host->mutex);
-        before = host->suspendCount--;
-        host->wake.notify_all();
+        before = host->suspendCount.fetch_sub(1, std::memory_order_acq_rel);
+        sleeping = host->sleeping;
     }
+    // Told outside its own lock, so that it does not wake only to wait for
+    // it; the hosts' lock keeps the state alive.
+    if (sleeping)
+        host->wake.notify_all();
     // In lockstep the caller goes on once the thread has suspended itself
     // again or ended. A thread cannot wait for itself, and interrupt-context
     // code (which holds the lock the thread may need) does not wait.
     if (s_lockstep.load(std::memory_order_acquire) && t_current != thread && !OSHostInterruptsDisabled())
     {
-        H().changed.wait(hosts, [thread] {
+        const auto settled = [thread] {
             OSThreadHost* live = LiveHost(thread);
             if (!live)
                 return true;
             std::lock_guard<std::mutex> lock(live->mutex);
-            return live->suspendCount > 0;
-        });
+            return live->suspendCount.load(std::memory_order_relaxed) > 0;
+        };
+        // Spin for the next suspension or end of any thread, then look.
+        const uint64_t seen = H().changes.load(std::memory_order_acquire);
+        hosts.unlock();
+        OSHostSpinFor(kSpinMicroseconds, [seen] { return H().changes.load(std::memory_order_acquire) != seen; });
+        hosts.lock();
+        ++H().changedWaiters;
+        H().changed.wait(hosts, settled);
+        --H().changedWaiters;
     }
     return before;
 }
@@ -158,13 +207,49 @@ int OSSuspendThread(OSThread* thread)
     OSThreadHost* host = LiveHost(thread);
     if (!host)
         return 0;
-    std::unique_lock<std::mutex> lock(host->mutex);
-    const int before = host->suspendCount++;
-    H().changed.notify_all();
+    int before;
+    {
+        std::lock_guard<std::mutex> lock(host->mutex);
+        before = host->suspendCount.fetch_add(1, std::memory_order_acq_rel);
+    }
+    const bool tell = NoteChange();
     // The caller is the thread itself, so its state outlives the wait.
     hosts.unlock();
-    host->wake.wait(lock, [host] { return host->suspendCount <= 0; });
+    if (tell)
+        H().changed.notify_all();
+    WaitUntilRunnable(host);
     return before;
+}
+
+bool OSHostSpinFor(unsigned microseconds, bool (*done)(const void* arg), const void* arg)
+{
+    const int firstYield = OSHostOnOneProcessor() ? 1 : 4;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (int round = 1;; ++round)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (done(arg))
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (round >= firstYield)
+            std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= end)
+            return done(arg);
+    }
+}
+
+bool OSHostOnOneProcessor()
+{
+    static const bool s_one = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) <= 1;
+    }();
+    return s_one;
 }
 
 void OSHostSetLockstep(bool on)
@@ -188,8 +273,7 @@ bool OSIsThreadSuspended(const OSThread* thread)
     OSThreadHost* host = LiveHost(thread);
     if (!host)
         return false;
-    std::lock_guard<std::mutex> lock(host->mutex);
-    return host->suspendCount > 0;
+    return host->suspendCount.load(std::memory_order_acquire) > 0;
 }
 
 bool OSIsThreadTerminated(const OSThread* thread)

@@ -73,6 +73,25 @@ void OSHostSetYieldHook(OSHostYieldHook hook);
 // the number of threads the stand-in knows to be alive.
 int OSCheckActiveThreads();
 
+// Host only. Whether the process may run on one processor only (its affinity
+// allows no more): a thread that spins for another then gives up the
+// processor at every look, since the other cannot run beside it.
+bool OSHostOnOneProcessor();
+
+// Host only. Spins, pausing the core, until done(arg) answers true or the
+// given microseconds have passed, and answers done(arg). A yield costs a
+// system call, so beside other processors the first looks only spin (the
+// other thread is most often running elsewhere); after them, or at once on
+// one processor, it gives up the processor between looks, since the thread
+// it waits for may share the core.
+bool OSHostSpinFor(unsigned microseconds, bool (*done)(const void* arg), const void* arg);
+// The same with done() a function object.
+template <class Done>
+bool OSHostSpinFor(unsigned microseconds, const Done& done)
+{
+    return OSHostSpinFor(microseconds, [](const void* arg) { return (*static_cast<const Done*>(arg))(); }, &done);
+}
+
 // Host only. In lockstep, OSResumeThread returns only once the resumed
 // thread has suspended itself again (or ended): a worker's piece of work
 // takes no time of the thread that started it, so a program whose time
