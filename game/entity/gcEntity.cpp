@@ -15,6 +15,7 @@
 #include "engine/world/eWorld.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
@@ -1150,26 +1151,6 @@ void AppearInTriggers(gcEntity* entity, uint32_t queryFlags)
         entity->QueryTriggers_(position, position, queryFlags, nullptr);
 }
 } // namespace
-
-template <class Visit>
-void gcEntity::ForEachChild(Visit visit)
-{
-    // The first children as they are now: a visit may change the ring.
-    gcEntity* children[kMaxChildWalk];
-    int count = 0;
-    if (gcEntity* const first = m_pFirstChild)
-    {
-        gcEntity* child = first;
-        do
-        {
-            children[count++] = child;
-            child = child->m_pNextSibling;
-        } while (child && child != first && count < kMaxChildWalk);
-    }
-    for (int i = 0; i < count; ++i)
-        if (children[i]->m_pParent == this)
-            visit(children[i]);
-}
 
 gcEntity* gcEntity::GetActiveEntity(int index)
 {
