@@ -470,6 +470,7 @@ public:
     void EndAttack();
     const cArray<cHandle>& GetRelatedObjects() const { return m_relatedObjects; }
     const cBaseArrayT<gcMessageHandler>& GetMessageHandlers() const { return m_messageHandlers; }
+    cBaseArrayT<gcMessageHandler>& GetMessageHandlers() { return m_messageHandlers; }
     gcStateInfo& GetStateInfo() { return m_stateInfo; }
     cHandleT<eSkin> GetSkin() const { return m_skin; }
     void SetSkin(cHandleT<eSkin> skin) { m_skin = skin; }

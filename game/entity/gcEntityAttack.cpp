@@ -89,6 +89,10 @@ bool gcEntityAttackHelper::Read(cFile& file, cMemPool*)
 // ---------------------------------------------------------------------------
 // The running attack
 
+bool gcEntityAttackState::IsAttackValid() const { return m_attack.Get() != nullptr; }
+
+gcEntityAttack* gcEntityAttackState::GetAttack() const { return m_attack.Get(); }
+
 void gcEntityAttackState::Clear()
 {
     m_attack = cHandleT<gcEntityAttack>();

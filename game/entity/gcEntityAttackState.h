@@ -25,8 +25,8 @@ public:
     // Starts attack: the victims are forgotten and, when it resolves, each
     // helper's node position (on attacker) becomes its previous position.
     void Begin(const gcEntity* attacker, cHandleT<gcEntityAttack> attack);
-    bool IsAttackValid() const { return m_attack.Get() != nullptr; }
-    gcEntityAttack* GetAttack() const { return m_attack.Get(); }
+    bool IsAttackValid() const;
+    gcEntityAttack* GetAttack() const;
     // One frame of the running attack (only where this peer controls the
     // attacker): every helper (the first eight) sweeps from its previous
     // to its current position; each new victim is recorded (four are kept,
