@@ -4,6 +4,7 @@
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
+#include "core/cPoolObject.h"
 #include "core/cReadBlock.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/physics/eSphereCast.h"
@@ -19,6 +20,20 @@ gcEntityAttack::gcEntityAttack(cBase* owner) : cObject(owner) {}
 
 gcEntityAttack::~gcEntityAttack() { m_helpers.RemoveAll(); }
 
+namespace
+{
+// What the block reads into, made beside the attack (in its pool) so that
+// the elements come from the same pool; swapped in once the whole block
+// has read.
+struct gcStagedAttack : public cPoolObject
+{
+    explicit gcStagedAttack(gcEntityAttack* owner) : helpers(owner), hitEvent(owner, "OnHit"), surface(owner) {}
+    cBaseArrayT<gcEntityAttackHelper> helpers;
+    gcEvent hitEvent;
+    gcDesiredSurfaceProperty surface;
+};
+} // namespace
+
 bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kNewestVersion, true);
@@ -28,39 +43,40 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    // The object part is read in place and put back when the rest fails;
-    // everything else is read aside.
+    // The object part is read in place and put back when the rest fails.
     const cName oldName = m_name;
     const unsigned oldFlags = GetFlags();
-    cBaseArrayT<gcEntityAttackHelper> helpers(this);
-    gcEvent hitEvent(this, "OnHit");
-    gcDesiredSurfaceProperty surface(this);
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    gcStagedAttack* staged = home ? new (home) gcStagedAttack(this) : new gcStagedAttack(this);
     uint32_t mask = 0;
     uint8_t hitsSoft = 0;
-    bool ok = cObject::Read(file, pool) && helpers.Read(block) && hitEvent.Read(file, pool) && block.Read(mask) &&
-              block.Read(hitsSoft);
+    bool ok = staged && cObject::Read(file, pool) && staged->helpers.Read(block) &&
+              staged->hitEvent.Read(file, pool) && block.Read(mask) && block.Read(hitsSoft);
     if (ok && version == 2)
     {
         uint8_t dropped = 0;
-        gcDesiredEnumerationEntry entry;
+        gcDesiredEnumerationEntry entry(this);
         ok = block.Read(dropped) && entry.Read(file, pool);
     }
     if (ok && version >= 3)
-        ok = surface.Read(file, pool);
+        ok = staged->surface.Read(file, pool);
     if (!ok)
     {
-        helpers.RemoveAll();
+        if (staged)
+            staged->helpers.RemoveAll();
+        delete staged;
         m_name = oldName;
         SetFlags(oldFlags);
         block.Skip();
         return false;
     }
-    m_helpers.Swap(helpers);
-    helpers.RemoveAll();
-    m_hitEvent = hitEvent;
+    m_helpers.RemoveAll();
+    m_helpers.Swap(staged->helpers);
+    m_hitEvent = staged->hitEvent;
     m_nCollisionMask = mask;
     m_bHitsSoft = hitsSoft != 0;
-    m_surface = surface;
+    m_surface = staged->surface;
+    delete staged;
     return true;
 }
 
