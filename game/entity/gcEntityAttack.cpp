@@ -1,5 +1,6 @@
 #include "game/entity/gcEntityAttack.h"
 
+#include "core/cBaseArrayOf.h"
 #include "core/cFile.h"
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
@@ -50,7 +51,7 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
     gcStagedAttack* staged = home ? new (home) gcStagedAttack(this) : new gcStagedAttack(this);
     uint32_t mask = 0;
     uint8_t hitsSoft = 0;
-    bool ok = staged && cObject::Read(file, pool) && staged->helpers.Read(block) &&
+    bool ok = staged && cObject::Read(file, pool) && cReadBaseArrayOf(block, pool, staged->helpers) &&
               staged->hitEvent.Read(file, pool) && block.Read(mask) && block.Read(hitsSoft);
     if (ok && version == 2)
     {
@@ -78,6 +79,16 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
     m_surface = staged->surface;
     delete staged;
     return true;
+}
+
+void gcEntityAttackHelper::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const gcEntityAttackHelper*>(source);
+    m_nodeName = other->m_nodeName;
+    m_fRadius = other->m_fRadius;
+    m_bSearchChildren = other->m_bSearchChildren;
 }
 
 bool gcEntityAttackHelper::Read(cFile& file, cMemPool*)

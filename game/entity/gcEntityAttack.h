@@ -31,7 +31,7 @@ public:
     gcEntityAttack& operator=(const gcEntityAttack&) = delete;
 
     // The block (versions 2 and 3): the object part, the helpers (an owning
-    // array that takes only attack helpers), the hit event, the u32
+    // array: an element of another known class fails the read), the hit event, the u32
     // collision mask, a byte for soft colliders (non-zero: hit), then in
     // version 2 a byte and a desired enumeration entry, both passed over, in
     // version 3 the attack's surface. Nothing of the attack changes unless
@@ -67,6 +67,9 @@ public:
     static constexpr unsigned kVersion = 2;
 
     explicit gcEntityAttackHelper(cBase* owner = nullptr) : cBase(owner) {}
+    // The node name, radius and search flag of another helper; any other
+    // source is ignored.
+    void AssignCopy(const cBase* source) override;
 
     // The block (version 2 only): the node name, the float radius and a
     // byte for searchChildren. Another version is skipped and fails; the

@@ -74,7 +74,6 @@ TEST_F(EntityAttackTest, DamagedBlocksFailAndChangeNothing)
         {"version 4", [](Attack& a) { a.version = 4; }},
         {"helper count past the block", [](Attack& a) { a.helpers.count = 0x7FFFFFFF; }},
         {"helper count 2^32 - 1", [](Attack& a) { a.helpers.count = -1; }},
-        {"helper of version 1", [](Attack& a) { a.helpers = Helpers({{1, "Hand", 1.0f, 0}}); }},
     };
     for (const Case& c : cases)
     {
@@ -89,11 +88,28 @@ TEST_F(EntityAttackTest, DamagedBlocksFailAndChangeNothing)
         EXPECT_EQ(attack->GetHelpers().GetSize(), 2);
     }
 
-    // An element of another class leaves its slot empty.
+    // A helper block of another version leaves its slot empty.
+    Attack old = TwoHelpers(3);
+    old.helpers = Helpers({{1, "Hand", 1.0f, 0}, {2, "Foot", 1.0f, 0}});
+    ASSERT_TRUE(ReadAttack(attack, old));
+    EXPECT_EQ(attack->GetHelpers()[0], nullptr);
+    EXPECT_STREQ(attack->GetHelpers()[1]->GetNodeName().Get(), "Foot");
+    ASSERT_TRUE(ReadAttack(attack, TwoHelpers(3)));
+
+    // An element of another class fails the read; one of an unknown class
+    // is passed over.
     Attack mixed = TwoHelpers(3);
     mixed.helpers = ElementsOf(std::vector<int>{0, 1}, [](ObjectFileWriter& w, int i) {
         if (i == 0)
             EntityFiles::RumbleConfigObject(w, EntityFiles::RumbleConfig{});
+        else
+            EntityFiles::AttackHelperObject(w, AttackHelper{2, "Hand", 1.0f, 0});
+    });
+    EXPECT_FALSE(ReadAttack(attack, mixed));
+    EXPECT_EQ(attack->GetCollisionMask(), 0x12u);
+    mixed.helpers = ElementsOf(std::vector<int>{0, 1}, [](ObjectFileWriter& w, int i) {
+        if (i == 0)
+            w.TypeId(0x7E76FFFF).BeginBlock(1).U32(5).EndBlock();
         else
             EntityFiles::AttackHelperObject(w, AttackHelper{2, "Hand", 1.0f, 0});
     });
