@@ -583,10 +583,13 @@ void gcEntity::Reset(cMemPool* pool, bool resetBase)
         return;
     }
 
-    m_nUpdateFlags = 0xFFFF;
     m_nFinalUpdateFlags = 0;
     m_nEntityFlags &= kFlagInActiveTable;
     m_stateInfo.Reset(entityTemplate->GetStateMachine(), m_initialState);
+    // Every kind of work is due after a reset; the state runtime's reset
+    // above has told the entity whether it needs updates, which the first
+    // update finds out again.
+    m_nUpdateFlags = 0xFFFF;
     m_nSelectedController = -1;
     if (m_pModel)
     {
