@@ -96,6 +96,10 @@ protected:
                 ControllerElement(w, kTestControllerTemplateId, ValueOf(kinds->Get(0)));
             });
         t.timerSets.refs = {RefTo(values)};
+        if (controller)
+            t.partialControllerTemplates = ElementsOf(std::vector<int>{0, 1}, [this](ObjectFileWriter& w, int i) {
+                ControllerElement(w, kTestPartialTemplateId, ValueOf(kinds->Get(i)));
+            });
         gcEntityTemplate* entityTemplate = Make<gcEntityTemplate>("Frame");
         EXPECT_TRUE(ReadTemplate(entityTemplate, t));
         return entityTemplate;
@@ -541,5 +545,22 @@ TEST_F(EntityFrameTest, LerpsResetTheRunningLerpFirst)
     a->SnapTo(a->GetLocalToWorld(), true, true);
     EXPECT_FALSE(state->IsLerping());
     EXPECT_EQ(state->m_velocity.x, 0.0f);
+}
+
+// Switching partial controllers on by name asks the update to run them; the
+// update keeps asking while one is active.
+TEST_F(EntityFrameTest, ActivePartialControllersRunInTheUpdate)
+{
+    LoggingEntity* a = Started(FrameTemplate({}, true));
+    ASSERT_EQ(a->GetNumPartialControllers(), 2);
+    a->Update(10);
+    EXPECT_FALSE(a->GetUpdateFlags() & gcEntity::kUpdatePartialControllers);
+    a->ActivatePartialController(kinds->Get(1), true, 0);
+    EXPECT_TRUE(a->GetUpdateFlags() & gcEntity::kUpdatePartialControllers);
+    a->Update(10);
+    EXPECT_TRUE(a->GetUpdateFlags() & gcEntity::kUpdatePartialControllers) << "one is active";
+    a->ActivatePartialController(kinds->Get(1), false, 0);
+    a->Update(10);
+    EXPECT_FALSE(a->GetUpdateFlags() & gcEntity::kUpdatePartialControllers);
 }
 } // namespace
