@@ -1,6 +1,6 @@
 // Any bytes as the stored block of an entity object: the first byte picks
 // the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
-// rumble config, 4 entity), the rest is the file. Each input is read into a
+// rumble config, 4 entity, 5 attack, 6 attack helper), the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -9,6 +9,7 @@
 #include "core/cMemPool.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
@@ -69,7 +70,7 @@ void ReadEntity(cMemPool* pool, cFile& file)
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
-    switch (selector % 5)
+    switch (selector % 7)
     {
     case 0:
         ReadTemplateAndBuild(&pool, file);
@@ -83,8 +84,14 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     case 3:
         ReadAndDelete<gcEntityRumbleConfig>(&pool, file);
         break;
-    default:
+    case 4:
         ReadEntity(&pool, file);
+        break;
+    case 5:
+        ReadAndDelete<gcEntityAttack>(&pool, file);
+        break;
+    default:
+        ReadAndDelete<gcEntityAttackHelper>(&pool, file);
         break;
     }
 }

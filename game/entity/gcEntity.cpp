@@ -15,6 +15,7 @@
 #include "engine/world/eWorld.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
@@ -582,10 +583,13 @@ void gcEntity::Reset(cMemPool* pool, bool resetBase)
         return;
     }
 
-    m_nUpdateFlags = 0xFFFF;
     m_nFinalUpdateFlags = 0;
     m_nEntityFlags &= kFlagInActiveTable;
     m_stateInfo.Reset(entityTemplate->GetStateMachine(), m_initialState);
+    // Every kind of work is due after a reset; the state runtime's reset
+    // above has told the entity whether it needs updates, which the first
+    // update finds out again.
+    m_nUpdateFlags = 0xFFFF;
     m_nSelectedController = -1;
     if (m_pModel)
     {
@@ -1150,26 +1154,6 @@ void AppearInTriggers(gcEntity* entity, uint32_t queryFlags)
         entity->QueryTriggers_(position, position, queryFlags, nullptr);
 }
 } // namespace
-
-template <class Visit>
-void gcEntity::ForEachChild(Visit visit)
-{
-    // The first children as they are now: a visit may change the ring.
-    gcEntity* children[kMaxChildWalk];
-    int count = 0;
-    if (gcEntity* const first = m_pFirstChild)
-    {
-        gcEntity* child = first;
-        do
-        {
-            children[count++] = child;
-            child = child->m_pNextSibling;
-        } while (child && child != first && count < kMaxChildWalk);
-    }
-    for (int i = 0; i < count; ++i)
-        if (children[i]->m_pParent == this)
-            visit(children[i]);
-}
 
 gcEntity* gcEntity::GetActiveEntity(int index)
 {

@@ -22,6 +22,8 @@
 #include "core/cSubHandleT.h"
 #include "core/cTimeValue.h"
 #include "core/cObject.h"
+#include "core/cOutStream.h"
+#include "engine/audio/eSound.h"
 #include "core/cRing.h"
 #include "game/script/gcMessageHandler.h"
 #include "game/script/gcStateInfo.h"
@@ -38,8 +40,9 @@ class cType;
 class eDynamicGeom;
 class eDynamicModel;
 class eSkin;
-class eSound;
+class eSoundEffect;
 class eWorld;
+class gcEntityAttack;
 class gcEntityAttackState;
 class gcEntityController;
 class gcEntityControllerCommonState;
@@ -122,13 +125,72 @@ public:
     gcEntity& operator=(const gcEntity& source);
     gcEntity(const gcEntity&) = delete;
 
-    // Once a frame: delivers the queued entity messages; no entity queues
-    // messages yet.
-    static void ProcessQueuedMessages() {}
-    // The frame's update and movement (which steps physics) with the
-    // scaled step; entities do not update yet.
-    static void UpdateAll(cTimeValue) {}
-    static void MoveAll(cTimeValue) {}
+    // The message queue: Post records a message for delivery at the next
+    // ProcessQueuedMessages (once a frame, before the update). Records go
+    // into one of two 8 KB bit streams; processing reads one while new posts
+    // fill the other. A post the stream cannot hold is dropped, and so is
+    // every later post to that stream until it has been emptied. Only a
+    // template that resolves and an entity this peer controls records;
+    // delivery checks again (see Send), and a record whose entity is gone or
+    // whose message entry is no longer valid is dropped.
+    void Post(const cEnumerationValue& message, const gcEventParams& params, const gcEventStackData& stackData);
+    static void ProcessQueuedMessages();
+    static constexpr int kMsgQueueBytes = 8192;
+    static uint8_t s_msgQueueBuffer[2 * kMsgQueueBytes];
+    static cOutStream s_msgQueueStream1;
+    static cOutStream s_msgQueueStream2;
+    static cOutStream* s_pMsgQueue;
+    static int32_t s_nMsgQueue;
+
+    // Sound channels (one per sound config of the template). PlaySound
+    // ignores a channel outside 0..count-1; a callback becomes the
+    // cinematic sound callback with the context and value; with report the
+    // channel's events come back as messages 51 (started) and 52 (others);
+    // a controller index 0-3 makes it that controller's sound. StopSound
+    // releases a valid channel's sound of an active entity (the flag
+    // changes nothing).
+    void PlaySound(int channel, cHandleT<eSoundEffect> effect, cTimeValue start, bool report,
+                   eSound::tEventCallback callback, void* context, int value,
+                   int controller);
+    void StopSound(int channel, bool flag);
+    static void OnSoundEvent(eSound::eEventType type, void* entity, int value);
+    // Whether the channel's config is replicated (flag 0x1); false for an
+    // invalid channel or without a template.
+    bool IsSoundChannelReplicated(int channel) const;
+
+    // Animation completion: layer 0 sends message 14 to the entity; the
+    // other layers belong to the partial body controllers.
+    void OnAnimationCompleted(int layer);
+    // Switches every partial controller that the value names and asks the
+    // update to run them.
+    void ActivatePartialController(const cEnumerationValue& name, bool on, cTimeValue time);
+
+    // The frame. A step of 0 (a paused world) does nothing at all. UpdateAll
+    // advances the entity clock and runs Update on every active, parentless
+    // entity with pending update work; children are updated by their
+    // parents. MoveAll moves the movable, parentless entities through their
+    // selected controllers, steps physics once, lets the controllers that
+    // drive a physics body react, reports the frame's contacts and finishes
+    // each entity with UpdateFinal: entities not driven by physics finish
+    // before the step when they have final work then, the others after the
+    // contact reports.
+    static void UpdateAll(cTimeValue step);
+    static void MoveAll(cTimeValue step);
+    // The entity's pending update work (first update, activation, schedules,
+    // planner, timers, state machine, partial controllers, children, fade),
+    // with the entity's own step (see GetScaledStep). Bits of unfinished
+    // work are raised again.
+    void Update(cTimeValue step);
+    // The entity's pending final work (model, sub-geometries, sounds, path,
+    // children, attack) for a movable entity. The model's update and the
+    // sub-geometries get the entity's step; the sounds, as kept from the
+    // content's tuning, the step handed in.
+    void UpdateFinal(cTimeValue step);
+    // The frame's contact events run the game's contact events (filtered
+    // first, each once), then the physics world's event buffer is emptied.
+    static void ReportAllContacts();
+    // step x the entity's time scale, truncated toward zero to whole ticks.
+    cTimeValue GetScaledStep(cTimeValue step) const;
 
     // The inactive-entity sweep, once a frame after the update: every entry
     // of the active table that is not active leaves it (the last entry moves
@@ -165,9 +227,14 @@ public:
     // Entry index of the active table; null outside the used slots.
     static gcEntity* GetActiveEntity(int index);
 
-    // Hands the entity a system message with its parameters and stack
-    // data. Nothing receives it until the entities' state machines run.
-    virtual void Send(gcStateMessages::gcSystemMessage, const gcEventParams&, const gcEventStackData&) {}
+    // Messages reach the entity's state runtime (with the entity's own
+    // handlers, the entity as the first object) only when its template
+    // resolves, this peer controls it and events are on; the answer is the
+    // handler's result, else 0.0. The system form sends entry n of the
+    // game's system messages.
+    float Send(const cEnumerationValue& message, const gcEventParams& params, const gcEventStackData& stackData);
+    virtual float Send(gcStateMessages::gcSystemMessage message, const gcEventParams& params,
+                       const gcEventStackData& stackData);
 
     // Puts the model, the sub-geometries and the sound channels into a
     // world; the first call links the entity into the ring of all entities.
@@ -309,17 +376,33 @@ public:
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
 
     // Update flag bits (GetUpdateFlags): what the entity's update has to do.
+    static constexpr uint32_t kUpdateFirst = 0x0001;
     static constexpr uint32_t kUpdateActivation = 0x0002;
     static constexpr uint32_t kUpdatePlanning = 0x0004;
     static constexpr uint32_t kUpdateTimers = 0x0008;
+    static constexpr uint32_t kUpdateSubGeomSchedule = 0x0010;
+    static constexpr uint32_t kUpdateSoundSchedule = 0x0020;
+    static constexpr uint32_t kUpdateStateMachine = 0x0040;
+    static constexpr uint32_t kUpdatePartialControllers = 0x0080;
     static constexpr uint32_t kUpdateFade = 0x0100;
     static constexpr uint32_t kUpdateChildren = 0x0200;
+    static constexpr uint32_t kUpdateRumbleSchedule = 0x0400;
     // Final-update flag bits (GetFinalUpdateFlags).
+    static constexpr uint32_t kFinalModel = 0x0001;
+    static constexpr uint32_t kFinalSubGeoms = 0x0002;
+    static constexpr uint32_t kFinalSounds = 0x0004;
+    static constexpr uint32_t kFinalPath = 0x0008;
     static constexpr uint32_t kFinalChildren = 0x0010;
+    static constexpr uint32_t kFinalAttack = 0x0020;
     uint32_t GetUpdateFlags() const { return m_nUpdateFlags; }
     uint32_t GetFinalUpdateFlags() const { return m_nFinalUpdateFlags; }
     // Raises the low 16 bits of bits in the update flags.
     void DirtyUpdateFlag(unsigned bits) { m_nUpdateFlags = static_cast<uint16_t>(m_nUpdateFlags | (bits & 0xFFFFu)); }
+    // ORs the low 16 bits of bits into the final-update flags.
+    void DirtyUpdateFinalFlag(unsigned bits)
+    {
+        m_nFinalUpdateFlags = static_cast<uint16_t>(m_nFinalUpdateFlags | (bits & 0xFFFFu));
+    }
 
     // Whether the template declares a variable, timer or time-since set of
     // that enumeration; false without a template.
@@ -380,8 +463,14 @@ public:
     int GetNumSoundChannels() const { return m_sounds.GetSize(); }
     eSound* GetSoundChannel(int index) const;
     gcEntityAttackState* GetAttackState() const { return m_pAttackState; }
+    // Starts an attack (a new one forgets the victims of the last) and asks
+    // the final update to sweep it; ends it. Nothing without an attack
+    // state.
+    void BeginAttack(cHandleT<gcEntityAttack> attack);
+    void EndAttack();
     const cArray<cHandle>& GetRelatedObjects() const { return m_relatedObjects; }
     const cBaseArrayT<gcMessageHandler>& GetMessageHandlers() const { return m_messageHandlers; }
+    cBaseArrayT<gcMessageHandler>& GetMessageHandlers() { return m_messageHandlers; }
     gcStateInfo& GetStateInfo() { return m_stateInfo; }
     cHandleT<eSkin> GetSkin() const { return m_skin; }
     void SetSkin(cHandleT<eSkin> skin) { m_skin = skin; }
@@ -433,8 +522,8 @@ public:
     // The state runtime's state-change callback and the model's
     // animation-completed callback; what they set going comes with the
     // entities' update and messages.
-    static void OnStateMachineStateChanged(cBase*) {}
-    static void StaticOnAnimationCompleted(eDynamicModel*, int) {}
+    static void OnStateMachineStateChanged(cBase* entity);
+    static void StaticOnAnimationCompleted(eDynamicModel* model, int layer);
 
     // The ring of all entities and the replication cursors that walk it; the
     // destructor keeps them valid. The ring of destroyed entities waiting to
@@ -461,6 +550,9 @@ public:
     // the goal execution; until it comes they do nothing.
     void AdvanceGoalTaskState() {}
     void ExecuteCurSubTask() {}
+    // The planning state's step in the entity's update; it comes with the
+    // goal execution.
+    void UpdatePlanning(cTimeValue) {}
 
     // The active table: every entity that takes part in the frame,
     // unordered. Activation fills it; the sweep empties it.
@@ -502,6 +594,27 @@ public:
     mVec3 GetPosition() const;
     void SetPosition(const mVec3& position);
 
+    // Timed and speed-limited moves to a node of an entity (node -1: its
+    // frame) or to a pose; the controllers carry them out. Each ends the
+    // running one first. Nothing without a common controller state.
+    void LerpTo(gcEntity* target, int16_t node, cTimeValue time, bool positionOnly);
+    void LerpTo(const mOCS& pose, cTimeValue time, bool positionOnly);
+    void SmoothLerpTo(gcEntity* target, int16_t node, float speed, float acceleration, float deceleration,
+                      bool positionOnly);
+    void SmoothLerpTo(const mOCS& pose, float speed, float acceleration, float deceleration, bool positionOnly);
+    // Places the entity at once: it leaves the triggers where it stood and
+    // enters those where it lands (when active), the controllers take the
+    // pose as their desired orientation, a following camera jumps with it
+    // and a running attack's helpers start their next sweep from the new
+    // place. A pose equal to the current one (all twelve numbers) is not
+    // applied again.
+    void SnapTo(const mOCS& pose, bool zeroVelocity, bool cancelLerp);
+    // Hands a pose that differs from the model's to the model.
+    void SetLocalToWorld(const mOCS& pose);
+    // The model's local-to-world, brought up to date first when dirty; the
+    // identity without a model.
+    const mOCS& GetLocalToWorld() const;
+
 private:
     gcEntityTemplate* ResolveTemplate() const;
     // The slot of an enumeration-keyed value in one of the entity's value
@@ -533,7 +646,24 @@ private:
     // Visits the first kMaxChildWalk children, each only while its parent
     // is still this entity (a visit may change the ring).
     template <class Visit>
-    void ForEachChild(Visit visit);
+    void ForEachChild(Visit visit)
+    {
+        // The first children as they are now: a visit may change the ring.
+        gcEntity* children[kMaxChildWalk];
+        int count = 0;
+        if (gcEntity* const first = m_pFirstChild)
+        {
+            gcEntity* child = first;
+            do
+            {
+                children[count++] = child;
+                child = child->m_pNextSibling;
+            } while (child && child != first && count < kMaxChildWalk);
+        }
+        for (int i = 0; i < count; ++i)
+            if (children[i]->m_pParent == this)
+                visit(children[i]);
+    }
     // The world position of a node of the model.
     mVec3 GetNodePosition(int node) const;
     // Visits every entity of the ring of all entities.

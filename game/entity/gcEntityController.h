@@ -6,6 +6,7 @@
 // movement, the hooks' work and replication come with the controllers.
 #include "core/cEnumeration.h"
 #include "core/cNamed.h"
+#include "core/cTimeValue.h"
 
 class gcEntity;
 class gcEntityControllerTemplate;
@@ -32,6 +33,19 @@ public:
     // The entity's velocity was set (the common state holds it); only
     // controllers that drive a body act on it.
     virtual void HandleSetVelocity() {}
+
+    // The frame's movement: Move with the entity's step before physics,
+    // PostPhysicsMove with the frame step after it (only while the
+    // controller has installed a physics controller). The movements
+    // themselves come with the controller kinds.
+    virtual void Move(cTimeValue) {}
+    virtual void PostPhysicsMove(cTimeValue) {}
+    // Steps along the path the common state follows, with the entity's step.
+    virtual void HandleFollowPath(cTimeValue) {}
+    // Whether the controller has installed a physics controller on the
+    // model, which then moves the entity during the physics step.
+    static constexpr uint8_t kPhysicsInstalled = 0x01;
+    bool HasInstalledPhysics() const { return (m_physicsFlags & kPhysicsInstalled) != 0; }
 
 protected:
     const gcEntityControllerTemplate* m_template = nullptr;

@@ -5,6 +5,9 @@
 // entity's pool. So far what the entity's lifetime, attachment and aiming
 // use; the rest of the movement state comes with the controllers.
 #include "core/cPoolObject.h"
+#include "core/cHandle.h"
+#include "core/cTimeValue.h"
+#include "math/mOCS.h"
 #include "math/mVec3.h"
 
 #include <cstdint>
@@ -17,14 +20,47 @@ public:
     // Movement flags (m_flags): a lerp runs while any of these is set.
     static constexpr uint32_t kLerpMask = 0x3C0;
 
+    static constexpr uint32_t kFollowingPath = 0x001;
+    static constexpr uint32_t kDesiredHPRLocal = 0x020;
+    static constexpr uint32_t kLerpToNode = 0x040;
+    static constexpr uint32_t kLerpPositionOnly = 0x080;
+    static constexpr uint32_t kLerpSmooth = 0x100;
+    static constexpr uint32_t kLerpToPose = 0x200;
+
     bool IsLerping() const { return (m_flags & kLerpMask) != 0; }
-    // Ends a running lerp.
-    void ResetLerpTo() { m_flags &= ~kLerpMask; }
+    // Ends a running lerp and forgets its target, time and limits.
+    void ResetLerpTo()
+    {
+        m_flags &= ~kLerpMask;
+        m_lerpNode = -1;
+        m_lerpEntity = cHandle();
+        m_lerpTimeLeft = 0;
+        m_lerpSpeed = m_lerpAcceleration = m_lerpDeceleration = 0.0f;
+        m_lerpVelocity = mVec3(0.0f, 0.0f, 0.0f);
+    }
 
     // World velocity in units per second.
     mVec3 m_velocity{0.0f, 0.0f, 0.0f};
-    // Desired heading, pitch and roll in degrees, world space.
+    // Desired heading, pitch and roll in degrees, world space, and the
+    // local offsets on top of them.
     mVec3 m_desiredWorldHPR{0.0f, 0.0f, 0.0f};
+    mVec3 m_desiredLocalHPR{0.0f, 0.0f, 0.0f};
+    // The desired direction of movement (degrees), world and local.
+    float m_desiredMoveHeading = 0.0f;
+    float m_desiredMovePitch = 0.0f;
+    float m_desiredLocalMoveHeading = 0.0f;
+    float m_desiredLocalMovePitch = 0.0f;
+    int32_t m_correctionSteps = 0;
+    // The running lerp: to a node of an entity (node -1: its frame) or to a
+    // pose, within a time or under speed limits.
+    cHandle m_lerpEntity;
+    int16_t m_lerpNode = -1;
+    cTimeValue m_lerpTimeLeft;
+    float m_lerpSpeed = 0.0f;
+    float m_lerpAcceleration = 0.0f;
+    float m_lerpDeceleration = 0.0f;
+    mVec3 m_lerpVelocity{0.0f, 0.0f, 0.0f};
+    mOCS m_lerpTarget = mOCS::Identity();
     uint32_t m_flags = 0;
     // The actions run when the followed path ends (not owned).
     const gcEvent* m_pathEndEvent = nullptr;

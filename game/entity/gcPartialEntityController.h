@@ -6,6 +6,7 @@
 // controllers.
 #include "core/cBase.h"
 #include "core/cEnumeration.h"
+#include "core/cTimeValue.h"
 
 class gcEntity;
 class gcPartialEntityControllerTemplate;
@@ -21,8 +22,16 @@ public:
     const gcPartialEntityControllerTemplate* GetTemplate() const { return m_template; }
     void SetTemplate(const gcPartialEntityControllerTemplate* controllerTemplate) { m_template = controllerTemplate; }
 
+    // Switched on or off by name from scripts; the entity updates an active
+    // one every frame with its step. What switching and updating do comes
+    // with the partial controller kinds.
+    virtual void Activate(bool on, cTimeValue) { m_bActive = on; }
+    virtual void Update(cTimeValue) {}
+    bool IsActive() const { return m_bActive; }
+
 protected:
     const gcPartialEntityControllerTemplate* m_template = nullptr;
+    bool m_bActive = false;
 };
 
 class gcPartialEntityControllerTemplate : public cBase

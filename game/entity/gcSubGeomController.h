@@ -6,6 +6,7 @@
 // GetControllerType). So far what the entity's reset uses to build them;
 // the update, the fade and replication come with the sub-geom controllers.
 #include "core/cBase.h"
+#include "core/cTimeValue.h"
 
 class eDynamicGeom;
 class gcEntity;
@@ -31,6 +32,10 @@ public:
     // in the slot is then reset.
     static void CreateAndResetInstance(cMemPool* pool, gcEntity* entity, const gcEntityGeomConfig* config,
                                        eDynamicGeom* geom, gcSubGeomController** slot);
+
+    // The entity's final update drives the sub-geometry with the entity's
+    // step; what a controller does comes with the sub-geom controller kinds.
+    virtual void Update(cTimeValue) {}
 
 protected:
     const gcEntityGeomConfig* m_pConfig = nullptr;

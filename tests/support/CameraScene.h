@@ -47,9 +47,10 @@ class TestEntity : public gcEntity
 {
 public:
     explicit TestEntity(const mVec3& position);
-    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData& data) override
+    float Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData& data) override
     {
         messages.push_back({message, data.m_fArguments[0], gcCamera::s_pCurCamera});
+        return 0.0f;
     }
     NodeModel& Model() { return *static_cast<NodeModel*>(GetModel()); }
     // Moves the model's own frame.

@@ -39,7 +39,27 @@ public:
     void Reset(cMemPool*, bool) override { ++resets; }
     void OnSelected() override { s_hooks.emplace_back(this, 'S'); }
     void OnDeselected() override { s_hooks.emplace_back(this, 'D'); }
+    // The frame's movement: logged as 'M' and 'P' with their steps; a
+    // controller may claim a physics controller of its model.
+    void Move(cTimeValue step) override
+    {
+        s_hooks.emplace_back(this, 'M');
+        s_steps.push_back(step);
+        if (onMove)
+            onMove();
+    }
+    void PostPhysicsMove(cTimeValue step) override
+    {
+        s_hooks.emplace_back(this, 'P');
+        s_steps.push_back(step);
+        if (onPostPhysics)
+            onPostPhysics();
+    }
+    void InstallPhysics(bool on) { m_physicsFlags = on ? kPhysicsInstalled : 0; }
     int resets = 0;
+    void (*onMove)() = nullptr;
+    void (*onPostPhysics)() = nullptr;
+    static inline std::vector<int> s_steps;
     // (controller, 'S' selected or 'D' deselected) in call order.
     static std::vector<std::pair<const TestEntityController*, char>> s_hooks;
 };

@@ -155,4 +155,64 @@ void EntityBlock(ObjectFileWriter& w, const Entity& e)
         ModelBlock(w);
     w.EndBlock();
 }
+
+void AttackHelperBlock(ObjectFileWriter& w, const AttackHelper& h)
+{
+    w.BeginBlock(h.version);
+    w.Name(h.nodeName, 0);
+    w.F32(h.radius).U8(h.searchChildren);
+    w.EndBlock();
+}
+
+void AttackHelperObject(ObjectFileWriter& w, const AttackHelper& h)
+{
+    w.TypeId(kAttackHelperTypeId);
+    AttackHelperBlock(w, h);
+}
+
+namespace
+{
+constexpr uint32_t kNoObject = 0xFFFFFFFF;
+
+// An empty value holder (no offset expression).
+void EmptyValue(ObjectFileWriter& w)
+{
+    w.BeginBlock(1);
+    w.TypeId(kNoObject);
+    w.EndBlock();
+}
+} // namespace
+
+void AttackBlock(ObjectFileWriter& w, const Attack& a)
+{
+    w.BeginBlock(a.version);
+    w.ObjectPart(a.name);
+    UIFiles::ElementArray(w, a.helpers);
+    ScriptWriter::EventBlock(w, a.hitEvent);
+    w.U32(a.collisionMask).U8(a.hitsSoft);
+    if (a.version == 2)
+    {
+        // A byte and an enumeration entry that readers pass over.
+        w.U8(0x5A);
+        w.BeginBlock(5);
+        w.BeginBlock(2).U8(0).U8(0);
+        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+        w.U32(0);
+        w.EndBlock();
+        EmptyValue(w);
+        w.EndBlock();
+    }
+    if (a.version >= 3)
+    {
+        const bool named = a.surfaceTable.guid.IsValid();
+        w.BeginBlock(1);
+        w.BeginBlock(2).U8(named ? 1 : 0).U8(0);
+        UIFiles::Reference(w, a.surfaceTable);
+        w.U32(a.surfaceEntry);
+        w.EndBlock();
+        EmptyValue(w);
+        w.EndBlock();
+    }
+    w.EndBlock();
+}
 } // namespace EntityFiles

@@ -5,6 +5,7 @@
 // ObjectFileWriter. Counts can be stored other than what is written, so
 // readers can be fed damaged files.
 #include "core/cGUID.h"
+#include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/UIFiles.h"
 
@@ -130,4 +131,34 @@ struct Entity
     bool withModel = true;
 };
 void EntityBlock(ObjectFileWriter& w, const Entity& e);
+
+// Attacks ("eat" files) and their helpers.
+constexpr uint32_t kAttackTypeId = 0x1CD;
+constexpr uint32_t kAttackHelperTypeId = 0x145;
+constexpr uint32_t kSurfaceTableTypeId = 0x2B8;
+
+struct AttackHelper
+{
+    uint32_t version = 2;
+    std::string nodeName;
+    float radius = 0.0f;
+    uint8_t searchChildren = 0;
+};
+void AttackHelperBlock(ObjectFileWriter& w, const AttackHelper& h);
+void AttackHelperObject(ObjectFileWriter& w, const AttackHelper& h);
+
+struct Attack
+{
+    uint32_t version = 3;
+    std::string name = "Attack";
+    Elements helpers;
+    ScriptWriter::Event hitEvent;
+    uint32_t collisionMask = 0xFFFFFFFF;
+    uint8_t hitsSoft = 0;
+    // Version 3: the attack's surface, an explicit table entry (source 0,
+    // none, when the table is not valid).
+    Ref surfaceTable{kSurfaceTableTypeId, cGUID()};
+    uint32_t surfaceEntry = 0;
+};
+void AttackBlock(ObjectFileWriter& w, const Attack& a);
 } // namespace EntityFiles

@@ -264,3 +264,71 @@ void BM_EntitySweep(benchmark::State& state)
 }
 BENCHMARK(BM_EntitySweep)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// A full table of idle active entities: after their first updates each
+// costs one flag test per frame (time per entity).
+void BM_EntityUpdateAll(benchmark::State& state)
+{
+    cDynamicMemPool pool("entity update bench", 64u << 20, 0);
+    gcGameGlobals* globals = new (&pool) gcGameGlobals();
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    std::vector<gcEntity*> entities(gcEntity::kMaxActiveEntities);
+    for (gcEntity*& entity : entities)
+    {
+        entity = MakeRegistered<gcEntity>(&pool);
+        entity->SetTemplate(t);
+        entity->Reset(&pool, false);
+        entity->AddToWorld(nullptr);
+        entity->Activate(true);
+    }
+    // The first updates and the activation updates.
+    gcEntity::UpdateAll(20);
+    gcEntity::UpdateAll(20);
+    for (gcEntity* entity : entities)
+        if (entity->GetUpdateFlags() != 0)
+            state.SkipWithError("an entity still has update work");
+    for (auto _ : state)
+        gcEntity::UpdateAll(20);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * gcEntity::kMaxActiveEntities);
+    for (gcEntity* entity : entities)
+        delete entity;
+    delete t;
+    delete globals;
+}
+BENCHMARK(BM_EntityUpdateAll)->Unit(benchmark::kMicrosecond);
+
+// 2,000 messages posted and delivered, in five rounds of 400 posts and a
+// processing pass each: one 8 KB stream holds about 480 records of this size
+// (time per message).
+void BM_EntityMessages(benchmark::State& state)
+{
+    constexpr int kRounds = 5;
+    constexpr int kPosts = 400;
+    cDynamicMemPool pool("entity message bench", 8u << 20, 0);
+    gcGameGlobals* globals = new (&pool) gcGameGlobals();
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    gcEntity* entity = MakeRegistered<gcEntity>(&pool);
+    entity->SetTemplate(t);
+    entity->Reset(&pool, false);
+    entity->AddFlags(cObject::kFlagLoaded);
+    const cEnumerationValue message = gcGameGlobals::GetSystemMessage(gcStateMessages::kStateUpdate);
+    gcEntity::ProcessQueuedMessages();
+    gcEntity::ProcessQueuedMessages();
+    for (auto _ : state)
+    {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            for (int i = 0; i < kPosts; ++i)
+                entity->Post(message, gcEventParams(), gcEventStackData());
+            if (gcEntity::s_nMsgQueue != kPosts)
+                state.SkipWithError("the queue did not hold every post");
+            gcEntity::ProcessQueuedMessages();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRounds * kPosts);
+    gcEntity::ProcessQueuedMessages();
+    delete entity;
+    delete t;
+    delete globals;
+}
+BENCHMARK(BM_EntityMessages)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,9 @@
 // template, 1 sub-geometry config, 2 sound config, 3 rumble config, 4 entity)
 // from the forms the entity tests read, and checks that the committed corpus
 // matches them. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+#include "core/cOutStream.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestEntity.h"
 #include "tools/objectfile/EntityFiles.h"
@@ -109,5 +112,67 @@ TEST(EntityFuzzCorpus, SeedsMatchTheFormats)
         CheckOrWriteSeed(dir / ("entity_v" + std::to_string(version)),
                          SelectorSeed(4, [&](ObjectFileWriter& w) { EntityBlock(w, e); }));
     }
+}
+// Seeds of fuzz_entity_objects' attacks (selector 5, both versions) and
+// helpers (selector 6).
+TEST(EntityFuzzCorpus, AttackSeedsMatchTheFormats)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_entity_objects";
+    for (uint32_t version : {2u, 3u})
+    {
+        Attack a;
+        a.version = version;
+        a.helpers.written = 2;
+        a.helpers.elements = [](ObjectFileWriter& w) {
+            AttackHelperObject(w, AttackHelper{2, "Hand", 0.5f, 1});
+            AttackHelperObject(w, AttackHelper{2, "Foot", 0.25f, 0});
+        };
+        a.collisionMask = 0x12;
+        a.surfaceTable = Ref{kSurfaceTableTypeId, cGUID(0x5, 1)};
+        a.surfaceEntry = 0x10001;
+        CheckOrWriteSeed(dir / ("attack_v" + std::to_string(version)),
+                         SelectorSeed(5, [&](ObjectFileWriter& w) { AttackBlock(w, a); }));
+    }
+    CheckOrWriteSeed(dir / "attack_helper_v2", SelectorSeed(6, [](ObjectFileWriter& w) {
+                         AttackHelperBlock(w, AttackHelper{2, "Hand", 0.5f, 1});
+                     }));
+}
+
+// Seeds of fuzz_entity_streams: a running attack's record and a message
+// queue with two records (selector 0 and 1).
+TEST(EntityFuzzCorpus, StreamSeedsMatchTheFormats)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_entity_streams";
+    std::vector<uint8_t> attack = {0};
+    {
+        uint8_t buffer[16] = {};
+        cOutStream out(buffer, sizeof buffer);
+        out.Write(0x1234567u, 32, true);
+        out.Write(0u, 32, true);
+        attack.insert(attack.end(), buffer, buffer + out.NumBytesWritten());
+    }
+    CheckOrWriteSeed(dir / "attack_state", attack);
+    std::vector<uint8_t> queue = {1, 2};
+    {
+        uint8_t buffer[256] = {};
+        cOutStream out(buffer, sizeof buffer);
+        for (int i = 0; i < 2; ++i)
+        {
+            out.Write(0x1234567u + i, 32, true);
+            out.Write(0x89ABCDu, 32, true);
+            out.Write(0x10001u, 32, true);
+            gcEventParams().Write(out);
+            gcEventStackData(1.0f).Write(out);
+            out.bitPos = (out.bitPos + 7) & ~7;
+        }
+        queue.insert(queue.end(), buffer, buffer + out.NumBytesWritten());
+    }
+    CheckOrWriteSeed(dir / "queue_two_records", queue);
 }
 } // namespace EntityFuzzCorpusTestNs

@@ -18,11 +18,12 @@
 class LoggingEntity : public gcEntity
 {
 public:
-    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&) override
+    float Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&) override
     {
         messages.push_back(message);
         if (hook)
             hook(message);
+        return 0.0f;
     }
     // A model with named nodes at frames a test sets.
     CameraTest::NodeModel& UseNodeModel()

@@ -29,11 +29,12 @@ struct Message
 class RecordingEntity : public gcEntity
 {
 public:
-    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams& params,
-              const gcEventStackData& stack) override
+    float Send(gcStateMessages::gcSystemMessage message, const gcEventParams& params,
+               const gcEventStackData& stack) override
     {
         EXPECT_TRUE(params.m_pObjects[0] == this || message == gcStateMessages::kObjectsDeleted);
         messages.push_back({message, params.m_pObjects[1], stack.m_fArguments[0]});
+        return 0.0f;
     }
     std::vector<Message> messages;
 };

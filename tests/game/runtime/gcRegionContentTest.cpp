@@ -44,7 +44,7 @@ class ContentEntity : public gcEntity
     C_REFLECTED_CLASS(ContentEntity, gcEntity)
 public:
     explicit ContentEntity(cBase* owner = nullptr) : gcEntity(owner) {}
-    void Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&) override;
+    float Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&) override;
     void AddToWorld(eWorld* world) override;
     void OnCreated() override;
 };
@@ -86,10 +86,11 @@ struct Scene
     }
 };
 
-void ContentEntity::Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&)
+float ContentEntity::Send(gcStateMessages::gcSystemMessage message, const gcEventParams&, const gcEventStackData&)
 {
     if (g_scene && message == gcStateMessages::kObjectsDeleted)
         g_scene->Note("entity destroyed");
+    return 0.0f;
 }
 
 void ContentEntity::AddToWorld(eWorld* world)
