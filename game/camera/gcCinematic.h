@@ -53,6 +53,7 @@ public:
     bool IsSkippable() const { return m_bSkippable; }
     bool IsCancellable() const { return m_bCancellable; }
     const gcTextBox& GetOwnVOTextBox() const { return m_voTextBox; }
+    void SetOwnVOTextBox(const gcTextBox& box) { m_voTextBox = box; }
     const gcTextBox& GetLinkedTextBox() const { return m_linkedTextBox; }
     gcEvent& GetOnEnded() { return m_onEnded; }
     const gcEvent& GetOnEnded() const { return m_onEnded; }

@@ -68,7 +68,7 @@ protected:
     }
     Instance* Play(gcCinematic* cinematic, float parameter = 2.0f)
     {
-        auto* instance = new (&m_game->GetDynamicInstancePool()) Instance(cinematic);
+        auto* instance = new (&m_instances) Instance(cinematic);
         instance->Play(cHandle(m_hero), parameter);
         return instance;
     }
@@ -88,6 +88,8 @@ protected:
     }
 
     cDynamicMemPool m_pool{"cinematic playback", 1024 * 1024, 0};
+    // Stands for the game's dynamic-instances pool.
+    cDynamicMemPool m_instances{"cinematic instances", 64 * 1024, 0};
     gcGame* m_game = nullptr;
     gcCinematic* m_hero = nullptr;
     std::vector<gcCinematic*> m_cinematics;
@@ -162,7 +164,7 @@ TEST_F(CinematicPlayback, EventsGetTheInitiatorAndParameterANullSelfWhenItIsGone
     auto* gone = new (&m_pool) gcCinematic();
     gone->SetName("gone");
     cManager::Add(gone);
-    auto* instance = new (&m_game->GetDynamicInstancePool()) Instance(cinematic);
+    auto* instance = new (&m_instances) Instance(cinematic);
     instance->Play(cHandle(gone), 7.5f);
     delete gone;
     instance->Update(10);
@@ -227,7 +229,7 @@ TEST_F(CinematicPlayback, FindingTheInstanceOfACinematicForAnInitiator)
     gcCinematic* other = Cinematic({}, "other");
     Instance* bForHero = Play(b);
     Instance* aForHero = Play(a);
-    auto* aForOther = new (&m_game->GetDynamicInstancePool()) Instance(a);
+    auto* aForOther = new (&m_instances) Instance(a);
     aForOther->Play(cHandle(other), 0.0f);
 
     EXPECT_EQ(Instance::FindPlayingCinematic(a, cHandle(other)), aForOther);
@@ -241,9 +243,9 @@ TEST_F(CinematicPlayback, FindingTheInstanceOfACinematicForAnInitiator)
     EXPECT_EQ(Instance::FindPlayingCinematic(other, cHandle()), nullptr);
 
     // Deleting a cinematic deletes its two instances; the rest stays linked.
-    const unsigned used = m_game->GetDynamicInstancePool().GetAllocator()->GetUsedSize();
+    const unsigned used = m_instances.GetAllocator()->GetUsedSize();
     Delete(a);
-    EXPECT_LT(m_game->GetDynamicInstancePool().GetAllocator()->GetUsedSize(), used);
+    EXPECT_LT(m_instances.GetAllocator()->GetUsedSize(), used);
     EXPECT_EQ(Instance::s_pFirstActive, bForHero);
     EXPECT_EQ(Ring(Instance::s_pFirstActive), 1);
     EXPECT_EQ(Instance::FindPlayingCinematic(b, cHandle()), bForHero);
@@ -300,7 +302,7 @@ TEST_F(CinematicPlayback, AStreamedCinematicsInstanceMarksItFinishedWhenItStops)
 {
     cDynamicMemPool streamedPool{"streamed", 64 * 1024, 0};
     auto* streamed = new (&streamedPool) gcStreamedCinematic();
-    auto* instance = new (&m_game->GetDynamicInstancePool()) Instance(&streamed->GetCinematic());
+    auto* instance = new (&m_instances) Instance(&streamed->GetCinematic());
     EXPECT_EQ(streamed->GetInstance(), instance);
     instance->Play(cHandle(m_hero), 0.0f);
     EXPECT_FALSE(instance->Stop(false));

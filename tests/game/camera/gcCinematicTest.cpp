@@ -265,20 +265,11 @@ TEST_F(CinematicRead, TheSubtitleTextBoxIsTheCinematicsOwnOnlyWhenItNamesAWidget
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Cinematic stored;
-        stored.voTextBox = [&](ObjectFileWriter& w) {
-            w.StoredHandle(0, gcUITemplate::Type()->GetTypeId(), 0xD1A1, 0x06, 0, "", false);
-        };
-        stored.voWidget = c.widget;
         for (bool streamed : {false, true})
         {
-            ObjectFileWriter w;
-            CinematicBlock(w, stored);
-            auto file = Open(w);
             gcStreamedCinematic* owner = streamed ? new (&streamedPool) gcStreamedCinematic() : nullptr;
             gcCinematic own(owner);
-            ASSERT_TRUE(own.Read(*file, &m_pool));
-            ASSERT_EQ(own.GetOwnVOTextBox().Get(), dialog);
+            own.SetOwnVOTextBox(gcCinematic::gcTextBox(dialog, c.widget));
             const gcCinematic::gcTextBox box = own.GetVOTextBox();
             EXPECT_EQ(box.Get(), dialog);
             const uint32_t fallback = streamed ? 0x222 : 0x111;

@@ -382,7 +382,9 @@ TEST_F(MapFrameTest, TheCinematicPassRunsOverASnapshotOfTheWholeRing)
     for (size_t i = 0; i < instances.size(); ++i)
     {
         if (i != 1)
+        {
             EXPECT_EQ(instances[i]->m_nUpdates, 1) << i;
+        }
     }
     EXPECT_EQ(updatesOfTheStopped, 1);
     EXPECT_EQ(deleted, 4);
