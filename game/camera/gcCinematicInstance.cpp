@@ -1,17 +1,443 @@
 #include "game/camera/gcCinematicInstance.h"
 
+#include "game/camera/gcCinematic.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntity.h"
+#include "game/runtime/gcGame.h"
+#include "game/script/gcEvent.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUITemplate.h"
+
+C_REFLECTED_TYPE(gcCinematicInstance, "Cinematic Instance", 0x169, &gcCinematicInstance::New, nullptr, nullptr, 0)
+
 gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
 gcCinematicInstance* gcCinematicInstance::s_pFirstDestroy = nullptr;
+int gcCinematicInstance::s_nDelivering = 0;
 
-void gcCinematicInstance::Play(cHandle object, float time)
+namespace
 {
-    m_object = object;
-    m_fTime = time;
-    m_elapsed = cTimeValue(0);
-    m_bRunning = true;
+// Counts one delivery of events for as long as it lives.
+class cDelivery
+{
+public:
+    explicit cDelivery(int& count) : m_count(count) { ++m_count; }
+    ~cDelivery() { --m_count; }
+    cDelivery(const cDelivery&) = delete;
+    cDelivery& operator=(const cDelivery&) = delete;
+
+private:
+    int& m_count;
+};
+
+bool EventsEnabled()
+{
+    return gcEvent::s_nEnableEvents == 1;
+}
+} // namespace
+
+gcCinematicInstance::gcCinematicInstance(cBase* owner) : cBase(owner), m_pUI(&gcUI::s_fullscreenUI)
+{
+    const gcCinematic* cinematic = GetCinematic();
+    if (cinematic && cinematic->IsStreamed())
+        static_cast<gcStreamedCinematic*>(cinematic->GetOwner())->SetInstance(this);
 }
 
-void gcCinematicInstance::Stop(bool)
+gcCinematicInstance::~gcCinematicInstance()
 {
-    m_bRunning = false;
+    if (m_bVOPlaying)
+        EndVoiceOver();
+    CloseTextBoxes();
+    if (m_owner)
+    {
+        LeaveCinematicRing();
+        m_owner = nullptr;
+    }
+    LeaveActiveOrDestroyRing();
+    LeaveStreamedSlots();
+}
+
+void gcCinematicInstance::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const gcCinematicInstance*>(source);
+    m_hInitiator = other->m_hInitiator;
+    m_fParameter = other->m_fParameter;
+    m_time = other->m_time;
+    m_voEndTime = other->m_voEndTime;
+    m_nNextEvent = other->m_nNextEvent;
+    m_hSpeaker = other->m_hSpeaker;
+    m_bVOPlaying = other->m_bVOPlaying;
+    m_nVOSoundSlot = other->m_nVOSoundSlot;
+    m_vo2DSound = other->m_vo2DSound;
+    m_voTextBox = other->m_voTextBox;
+    m_linkedTextBox = other->m_linkedTextBox;
+    m_pUI = other->m_pUI;
+    m_bStopping = other->m_bStopping;
+    m_bDestroyQueued = other->m_bDestroyQueued;
+    m_bChainStarted = other->m_bChainStarted;
+    m_hChainCinematic = other->m_hChainCinematic;
+    m_hChainInitiator = other->m_hChainInitiator;
+    m_fChainParameter = other->m_fChainParameter;
+    m_nPlays = other->m_nPlays;
+    m_pPrevInstance = other->m_pPrevInstance;
+    m_pNextInstance = other->m_pNextInstance;
+    m_pPrevActive = other->m_pPrevActive;
+    m_pNextActive = other->m_pNextActive;
+}
+
+gcCinematic* gcCinematicInstance::GetCinematic() const
+{
+    return m_owner && m_owner->IsA(gcCinematic::Type()) ? static_cast<gcCinematic*>(m_owner) : nullptr;
+}
+
+gcCinematic* gcCinematicInstance::GetChainCinematic() const
+{
+    cObject* object = m_hChainCinematic.Get();
+    return object && object->IsA(gcCinematic::Type()) ? static_cast<gcCinematic*>(object) : nullptr;
+}
+
+void gcCinematicInstance::SetChain(const gcCinematic* cinematic, cHandle initiator, float parameter)
+{
+    m_hChainCinematic = cHandle(cinematic);
+    m_hChainInitiator = initiator;
+    m_fChainParameter = parameter;
+}
+
+// ---------------------------------------------------------------------------
+// Rings
+
+void gcCinematicInstance::LinkTail(gcCinematicInstance*& head, gcRing ring)
+{
+    if (!head)
+    {
+        head = this;
+        Prev(ring) = this;
+        Next(ring) = this;
+        return;
+    }
+    gcCinematicInstance* tail = head->Prev(ring);
+    Prev(ring) = tail;
+    Next(ring) = head;
+    tail->Next(ring) = this;
+    head->Prev(ring) = this;
+}
+
+void gcCinematicInstance::Unlink(gcCinematicInstance*& head, gcRing ring)
+{
+    gcCinematicInstance* next = Next(ring);
+    gcCinematicInstance* prev = Prev(ring);
+    if (!next || !prev)
+        return;
+    // A raw copy carries links of a ring it is not on: only they go.
+    if (prev->Next(ring) != this || next->Prev(ring) != this)
+    {
+        Prev(ring) = nullptr;
+        Next(ring) = nullptr;
+        return;
+    }
+    if (next == this)
+    {
+        if (head == this)
+            head = nullptr;
+    }
+    else
+    {
+        prev->Next(ring) = next;
+        next->Prev(ring) = prev;
+        if (head == this)
+            head = next;
+    }
+    Prev(ring) = nullptr;
+    Next(ring) = nullptr;
+}
+
+void gcCinematicInstance::LeaveCinematicRing()
+{
+    if (gcCinematic* cinematic = GetCinematic())
+        Unlink(cinematic->m_pFirstInstance, kCinematicRing);
+}
+
+void gcCinematicInstance::LeaveActiveOrDestroyRing()
+{
+    Unlink(m_bDestroyQueued ? s_pFirstDestroy : s_pFirstActive, kActiveRing);
+}
+
+gcCinematicInstance* gcCinematicInstance::FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator)
+{
+    const cObject* wanted = initiator.Get();
+    gcCinematicInstance* first = s_pFirstActive;
+    for (gcCinematicInstance* instance = first; instance;)
+    {
+        if (instance->GetCinematic() == cinematic && (!wanted || instance->m_hInitiator == initiator))
+            return instance;
+        instance = instance->m_pNextActive;
+        if (instance == first)
+            break;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void gcCinematicInstance::Play(cHandle initiator, float parameter)
+{
+    if (gcCinematic* cinematic = GetCinematic())
+        LinkTail(cinematic->m_pFirstInstance, kCinematicRing);
+    LinkTail(s_pFirstActive, kActiveRing);
+    ++m_nPlays;
+    m_hInitiator = initiator;
+    m_fParameter = parameter;
+    m_time = cTimeValue(0);
+    m_voEndTime = cTimeValue(0);
+    m_nNextEvent = 0;
+    if (EventsEnabled())
+        OnCinematicEvent(kStarted);
+}
+
+bool gcCinematicInstance::Update(cTimeValue step)
+{
+    // A stopped instance waits for deletion; the map's pass may still hold it.
+    if (m_bDestroyQueued)
+        return false;
+    if (static_cast<int>(step) == 0)
+        return true;
+    const gcCinematic* cinematic = GetCinematic();
+    const int count = cinematic ? cinematic->GetNumEvents() : 0;
+    if (m_nNextEvent >= count && m_time >= m_voEndTime)
+        return Stop(false);
+
+    if (m_time <= m_voEndTime && m_voEndTime < m_time + step && m_bVOPlaying)
+        EndVoiceOver();
+    m_time += step;
+
+    // An event's actions may stop or restart this playback: the step ends
+    // there.
+    const unsigned plays = m_nPlays;
+    const auto interrupted = [&] { return m_bStopping || m_bDestroyQueued || m_nPlays != plays; };
+    while (m_nNextEvent < count)
+    {
+        const gcCinematicEvent* event = cinematic->GetEvents()[m_nNextEvent];
+        if (event && event->GetTime() > m_time)
+            break;
+        ++m_nNextEvent;
+        if (event)
+            Fire(event->GetOnEvent());
+        if (interrupted())
+            return !m_bDestroyQueued && !m_bStopping;
+    }
+
+    if (count > 0)
+    {
+        const gcCinematicEvent* last = cinematic->GetEvents()[count - 1];
+        int end = last ? static_cast<int>(last->GetTime()) : 0;
+        if (static_cast<int>(m_voEndTime) > end)
+            end = m_voEndTime;
+        const int ending = end - kEndingLead;
+        if (m_time >= ending && m_time - step < ending)
+        {
+            OnCinematicEvent(kEnding);
+            if (interrupted())
+                return !m_bDestroyQueued && !m_bStopping;
+        }
+    }
+    return true;
+}
+
+bool gcCinematicInstance::Stop(bool immediate)
+{
+    if (m_bStopping)
+        return false;
+    m_bStopping = true;
+    LeaveCinematicRing();
+    LeaveActiveOrDestroyRing();
+    if (m_bVOPlaying)
+        EndVoiceOver();
+    CloseTextBoxes();
+    m_voEndTime = cTimeValue(0);
+    if (EventsEnabled())
+        OnCinematicEvent(kEnded);
+
+    if (gcCinematic* chained = GetChainCinematic())
+    {
+        m_owner = chained;
+        Play(m_hChainInitiator, m_fChainParameter);
+        m_bStopping = false;
+        return true;
+    }
+    // While events are delivered the instance may be the one running them:
+    // it waits for the map instead.
+    if (!immediate || s_nDelivering > 0)
+    {
+        m_bDestroyQueued = true;
+        LinkTail(s_pFirstDestroy, kActiveRing);
+        LeaveStreamedSlots();
+        // Off its cinematic's ring the instance must not name the cinematic:
+        // the cinematic may go before the map deletes the instance.
+        m_owner = nullptr;
+        return false;
+    }
+    delete this;
+    return false;
+}
+
+void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType kind)
+{
+    gcCinematic* cinematic = GetCinematic();
+    if (!cinematic)
+        return;
+    if (cinematic->IsStreamed())
+    {
+        // The map's streamed-cinematic state (chaining, full screen) joins
+        // these reports with the map's handling of streamed cinematics.
+        switch (kind)
+        {
+        case kStarted:
+            FireGameEvent(gcGame::kOnStreamedCinematicStarted);
+            break;
+        case kEnding:
+            FireGameEvent(gcGame::kOnStreamedCinematicEnding);
+            break;
+        case kEnded:
+            FireGameEvent(gcGame::kOnStreamedCinematicEnded);
+            Fire(cinematic->GetOnEnded());
+            break;
+        }
+        return;
+    }
+    const bool chain = GetChainCinematic() != nullptr;
+    switch (kind)
+    {
+    case kStarted:
+        if (chain)
+        {
+            m_hChainCinematic.Empty();
+            m_hChainInitiator.Empty();
+            FireGameEvent(gcGame::kOnCinematicChained);
+            m_bChainStarted = true;
+        }
+        else
+        {
+            FireGameEvent(gcGame::kOnCinematicStarted);
+        }
+        break;
+    case kEnding:
+        if (!chain)
+            FireGameEvent(gcGame::kOnCinematicEnding);
+        break;
+    case kEnded:
+        if (!chain)
+        {
+            FireGameEvent(gcGame::kOnCinematicEnded);
+            Fire(cinematic->GetOnEnded());
+        }
+        break;
+    }
+}
+
+void gcCinematicInstance::Fire(const gcEvent& event)
+{
+    if (!EventsEnabled() || event.IsEmpty())
+        return;
+    cDelivery delivery(s_nDelivering);
+    event.Apply(gcEventParams(m_hInitiator.Get()), gcEventStackData(m_fParameter));
+}
+
+void gcCinematicInstance::FireGameEvent(int event)
+{
+    if (const gcGame* game = gcGame::s_pGame)
+        Fire(game->GetEvent(event));
+}
+
+// ---------------------------------------------------------------------------
+// Voice-over and text boxes
+
+void gcCinematicInstance::SetVOSpeakerSound(cHandle speaker, int slot)
+{
+    m_hSpeaker = speaker;
+    m_nVOSoundSlot = slot;
+    m_vo2DSound = eSound2DHandle();
+}
+
+void gcCinematicInstance::SetVO2DSound(eSound2DHandle sound)
+{
+    m_nVOSoundSlot = -1;
+    m_vo2DSound = sound;
+}
+
+eSound* gcCinematicInstance::FindVOSound() const
+{
+    eSound* sound = nullptr;
+    if (m_nVOSoundSlot >= 0)
+    {
+        cObject* object = m_hSpeaker.Get();
+        if (object && object->IsA(gcEntity::Type()))
+            sound = static_cast<gcEntity*>(object)->GetSoundChannel(m_nVOSoundSlot);
+    }
+    else
+    {
+        sound = m_vo2DSound.Get();
+    }
+    // The slot may hold another play by now.
+    return sound && sound->m_pUserData == this ? sound : nullptr;
+}
+
+void gcCinematicInstance::EndVoiceOver()
+{
+    m_bVOPlaying = false;
+    if (eSound* sound = FindVOSound())
+    {
+        sound->Stop(true);
+        sound->m_pUserData = nullptr;
+        sound->m_nUserValue = 0;
+    }
+    m_nVOSoundSlot = -1;
+    m_vo2DSound = eSound2DHandle();
+    if (!EventsEnabled() || !gcGame::s_pGame)
+        return;
+    cObject* speaker = m_hSpeaker.Get();
+    cDelivery delivery(s_nDelivering);
+    gcGame::s_pGame->GetEvent(gcGame::kOnCinematicVOEnded).Apply(gcEventParams(speaker), gcEventStackData(0.0f));
+}
+
+void gcCinematicInstance::CloseTextBoxes()
+{
+    gcUI* ui = m_pUI;
+    const gcUITemplate* voTemplate = m_voTextBox.Get();
+    const gcUITemplate* linkedTemplate = m_linkedTextBox.Get();
+    if (ui)
+    {
+        for (const gcUITemplate* dialogTemplate : {voTemplate, linkedTemplate != voTemplate ? linkedTemplate : nullptr})
+        {
+            if (!dialogTemplate)
+                continue;
+            if (gcUIDialogInstance* dialog = ui->FindDialog(dialogTemplate))
+            {
+                gcUI* own = dialog->GetUI() ? dialog->GetUI() : ui;
+                gcEventParams params(dialog);
+                own->CloseDialog(dialog, nullptr, params, gcEventStackData());
+            }
+        }
+    }
+    m_voTextBox.Empty();
+    m_linkedTextBox.Empty();
+    if (ui)
+        ui->FreeDestroyed();
+}
+
+void gcCinematicInstance::LeaveStreamedSlots()
+{
+    for (gcStreamedCinematic* streamed : gcStreamedCinematic::s_pStreamedCinematics)
+    {
+        if (streamed && streamed->GetInstance() == this)
+        {
+            streamed->SetInstance(nullptr);
+            streamed->SetRemovePending(true);
+            streamed->SetFinished(true);
+        }
+    }
 }

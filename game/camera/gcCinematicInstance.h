@@ -1,89 +1,181 @@
 #pragma once
-// A playing cinematic. The active instances form a ring from s_pFirstActive;
-// instances that ended wait in the destroy queue from s_pFirstDestroy until
-// the frame deletes them. So far what the map's frame and movies ask of
-// them: the rings, the cinematic and object an instance plays, the one it
-// is to play next, its user interface, starting and stopping, the update,
-// the elapsed time and the chained mark; the tracks and their playback come
-// with the cinematics.
+// One playback of one cinematic for one initiator object. The instance keeps
+// the playback clock, fires each cinematic event when the clock reaches it,
+// reports start, approaching end, end and chaining to scripts through the
+// game's events and, when it stops, either plays the cinematic chained to it
+// or is deleted.
+//
+// Rings: every playing instance is on the active ring (s_pFirstActive) and
+// on its cinematic's ring (gcCinematic::m_pFirstInstance); an instance
+// stopped without immediate waits on the destroy ring (s_pFirstDestroy)
+// until the map deletes it after its pass. The rings are circular, doubly
+// linked through the instances, appended at the tail; an instance is on at
+// most one of the active and destroy rings.
+//
+// Deletion is never done under a running script: an instance stopped with
+// immediate while any instance delivers events goes to the destroy ring
+// instead, so no action list frees the instance that runs it.
+#include "core/cBase.h"
 #include "core/cHandle.h"
-#include "core/cPoolObject.h"
+#include "core/cHandlePairT.h"
 #include "core/cTimeValue.h"
+#include "engine/audio/eSound.h"
 
 class cMemPool;
 class gcCinematic;
+class gcEntity;
+class gcEvent;
 class gcUI;
+class gcUITemplate;
+class gcUIWidget;
 
-class gcCinematicInstance : public cPoolObject
+class gcCinematicInstance : public cBase
 {
+    C_REFLECTED_CLASS(gcCinematicInstance, cBase)
 public:
-    explicit gcCinematicInstance(gcCinematic* cinematic = nullptr) : m_pCinematic(cinematic) {}
-    virtual ~gcCinematicInstance() = default;
-
-    // Back to the state before its first play; the tracks' state comes with
-    // the cinematics.
-    void Reset(cMemPool*, bool) {}
-    // Starts the cinematic over the object at the time: it runs.
-    void Play(cHandle object, float time);
-    // Advances the cinematic by the step; IsRunning then tells whether it
-    // still runs.
-    virtual void Update(cTimeValue) {}
-    // Ends it; immediate skips its ending.
-    void Stop(bool immediate);
-    bool IsRunning() const { return m_bRunning; }
-
-    gcCinematic* GetCinematic() const { return m_pCinematic; }
-    // The object it plays over.
-    cHandle GetObject() const { return m_object; }
-    float GetTime() const { return m_fTime; }
-    // The cinematic it is to play next, over that object from that time.
-    void SetPending(gcCinematic* cinematic, cHandle object, float time)
+    enum gcCinematicEventType : int
     {
-        m_pPending = cinematic;
-        m_pendingObject = object;
-        m_fPendingTime = time;
-    }
-    gcCinematic* GetPending() const { return m_pPending; }
-    cHandle GetPendingObject() const { return m_pendingObject; }
-    float GetPendingTime() const { return m_fPendingTime; }
-    // The user interface its voice-over text shows on; null when none.
+        kStarted = 0,
+        kEnding = 1,
+        kEnded = 2,
+    };
+    // The "ending" event comes this long before the end.
+    static constexpr int kEndingLead = cTimeValue::TICKS_PER_SECOND / 2;
+    using gcTextBox = cHandlePairT<gcUITemplate, cSubHandleT<gcUIWidget>>;
+
+    // owner: the cinematic to play. Not active until Play. An instance of a
+    // streamed cinematic's cinematic becomes that streamed cinematic's.
+    explicit gcCinematicInstance(cBase* owner = nullptr);
+    // Ends a voice-over, closes its dialogs, leaves every ring and every
+    // streamed-cinematic slot.
+    ~gcCinematicInstance() override;
+    // A raw snapshot of every member after the owner, links included; the
+    // copy is never linked in.
+    void AssignCopy(const cBase* source) override;
+
+    // Starts playback: joins the cinematic's ring and the active ring and,
+    // while events run, reports the start. The instance must be on no ring.
+    void Play(cHandle initiator, float parameter);
+    // Advances playback by step: fires the events the clock reaches, in
+    // stored order, and the "ending" report. True while it goes on (also
+    // after it chained), false once stopped.
+    virtual bool Update(cTimeValue step);
+    // Ends playback. True when a chained cinematic took over (the instance
+    // stays active); false otherwise, also when a stop is already running.
+    // Without immediate (or while events are delivered) the instance waits
+    // on the destroy ring; with immediate it is deleted before this returns.
+    bool Stop(bool immediate);
+    // Fires the game events of a playback-level event.
+    void OnCinematicEvent(gcCinematicEventType kind);
+    // The first active instance of cinematic, whose initiator is the given
+    // one when that resolves to a live object; null when none.
+    static gcCinematicInstance* FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator);
+
+    gcCinematic* GetCinematic() const;
+    cHandle GetInitiator() const { return m_hInitiator; }
+    float GetParameter() const { return m_fParameter; }
+    int GetNextEvent() const { return m_nNextEvent; }
+    bool IsStopping() const { return m_bStopping; }
+    bool IsDestroyQueued() const { return m_bDestroyQueued; }
+    bool IsPlaying() const { return m_pNextActive != nullptr && !m_bDestroyQueued; }
+
+    // The cinematic to play when this playback stops, for that initiator
+    // with that parameter (null: none).
+    void SetChain(const gcCinematic* cinematic, cHandle initiator, float parameter);
+    gcCinematic* GetChainCinematic() const;
+    cHandle GetChainInitiator() const { return m_hChainInitiator; }
+    float GetChainParameter() const { return m_fChainParameter; }
+
+    // The user interface whose dialogs show the text boxes; the full-screen
+    // one after construction.
     gcUI* GetUI() const { return m_pUI; }
     void SetUI(gcUI* ui) { m_pUI = ui; }
-    // Deleted once it has finished.
-    bool IsDeleteWhenDone() const { return m_bDeleteWhenDone; }
-    void SetDeleteWhenDone(bool on) { m_bDeleteWhenDone = on; }
 
-    // The next instance of the active ring (the ring closes on itself).
+    // Time since Play.
+    cTimeValue GetElapsed() const { return m_time; }
+    void SetElapsed(cTimeValue elapsed) { m_time = elapsed; }
+    // The playback began as a chained continuation.
+    bool IsChained() const { return m_bChainStarted; }
+    void SetChained(bool on) { m_bChainStarted = on; }
+
+    // The voice-over in play: its end time and where its sound is found
+    // again (the speaker's sound slot, or a 2-D play), never the sound
+    // itself, which may go with its emitter.
+    cTimeValue GetVOEndTime() const { return m_voEndTime; }
+    void SetVOEndTime(cTimeValue end) { m_voEndTime = end; }
+    bool IsVOPlaying() const { return m_bVOPlaying; }
+    void SetVOSpeakerSound(cHandle speaker, int slot);
+    void SetVO2DSound(eSound2DHandle sound);
+    // The voice-over's sound while it still plays for this instance; null
+    // when none, when the speaker is gone or the slot holds another sound.
+    eSound* FindVOSound() const;
+    // The text boxes in use.
+    gcTextBox& GetVOTextBox() { return m_voTextBox; }
+    gcTextBox& GetLinkedTextBox() { return m_linkedTextBox; }
+
+    // The next instance of the active ring or, once queued, of the destroy
+    // ring (the rings close on themselves); null on neither.
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
-    void SetNextActive(gcCinematicInstance* next) { m_pNextActive = next; }
-    // The next instance of the destroy queue; null at its end.
-    gcCinematicInstance* GetNextDestroy() const { return m_pNextDestroy; }
-    void SetNextDestroy(gcCinematicInstance* next) { m_pNextDestroy = next; }
-
-    cTimeValue GetElapsed() const { return m_elapsed; }
-    void SetElapsed(cTimeValue elapsed) { m_elapsed = elapsed; }
-    // Started as the continuation of a chained cinematic.
-    bool IsChained() const { return m_bChained; }
-    void SetChained(bool on) { m_bChained = on; }
+    gcCinematicInstance* GetNextDestroy() const { return m_bDestroyQueued ? m_pNextActive : nullptr; }
+    // The next instance of the cinematic's ring.
+    gcCinematicInstance* GetNextOfCinematic() const { return m_pNextInstance; }
 
     static gcCinematicInstance* s_pFirstActive;
     static gcCinematicInstance* s_pFirstDestroy;
 
-protected:
-    void SetRunning(bool running) { m_bRunning = running; }
-
 private:
-    gcCinematic* m_pCinematic;
-    cHandle m_object;
-    float m_fTime = 0.0f;
-    gcCinematic* m_pPending = nullptr;
-    cHandle m_pendingObject;
-    float m_fPendingTime = 0.0f;
-    gcUI* m_pUI = nullptr;
+    enum gcRing
+    {
+        kCinematicRing,
+        kActiveRing,
+    };
+    void LinkTail(gcCinematicInstance*& head, gcRing ring);
+    void Unlink(gcCinematicInstance*& head, gcRing ring);
+    // The ring links of one kind.
+    gcCinematicInstance*& Prev(gcRing ring) { return ring == kCinematicRing ? m_pPrevInstance : m_pPrevActive; }
+    gcCinematicInstance*& Next(gcRing ring) { return ring == kCinematicRing ? m_pNextInstance : m_pNextActive; }
+    void LeaveCinematicRing();
+    void LeaveActiveOrDestroyRing();
+    // Runs an action list with self the initiator and the parameter as
+    // first argument, counted as a delivery.
+    void Fire(const gcEvent& event);
+    void FireGameEvent(int event);
+    // Ends a voice-over in play: its sound stopped at once and detached,
+    // then "OnCinematicVOEnded".
+    void EndVoiceOver();
+    // Closes the text boxes' dialogs, clears the pairs, frees the destroyed
+    // dialogs of the user interface.
+    void CloseTextBoxes();
+    // Clears the streamed-cinematic slots' hold on this instance and marks
+    // them finished.
+    void LeaveStreamedSlots();
+
+    cHandle m_hInitiator;
+    float m_fParameter = 0.0f;
+    cTimeValue m_time;
+    cTimeValue m_voEndTime;
+    int m_nNextEvent = -1;
+    cHandle m_hSpeaker;
+    bool m_bVOPlaying = false;
+    int m_nVOSoundSlot = -1;
+    eSound2DHandle m_vo2DSound;
+    gcTextBox m_voTextBox;
+    gcTextBox m_linkedTextBox;
+    gcUI* m_pUI;
+    bool m_bStopping = false;
+    bool m_bDestroyQueued = false;
+    bool m_bChainStarted = false;
+    cHandle m_hChainCinematic;
+    cHandle m_hChainInitiator;
+    float m_fChainParameter = 0.0f;
+    // Counts Play calls: an event that restarted or stopped the playback
+    // ends the step that fired it.
+    unsigned m_nPlays = 0;
+    gcCinematicInstance* m_pPrevInstance = nullptr;
+    gcCinematicInstance* m_pNextInstance = nullptr;
+    gcCinematicInstance* m_pPrevActive = nullptr;
     gcCinematicInstance* m_pNextActive = nullptr;
-    gcCinematicInstance* m_pNextDestroy = nullptr;
-    cTimeValue m_elapsed;
-    bool m_bRunning = false;
-    bool m_bDeleteWhenDone = false;
-    bool m_bChained = false;
+
+    // Deliveries of any instance's events under way.
+    static int s_nDelivering;
 };

@@ -64,6 +64,11 @@ public:
     // Its cinematic lets the player skip it.
     bool CanSkip() const { return m_bCanSkip; }
     void SetCanSkip(bool on) { m_bCanSkip = on; }
+    // Its instance stopped: it is to be removed, and it has finished.
+    bool IsRemovePending() const { return m_bRemovePending; }
+    void SetRemovePending(bool on) { m_bRemovePending = on; }
+    bool IsFinished() const { return m_bFinished; }
+    void SetFinished(bool on) { m_bFinished = on; }
 
     static gcStreamedCinematic* s_pStreamedCinematics[kSlots];
     static int s_nStreamedCinematic;
@@ -73,5 +78,7 @@ private:
     gcCinematicInstance* m_pInstance = nullptr;
     bool m_bHalfPool;
     bool m_bCanSkip = false;
+    bool m_bRemovePending = false;
+    bool m_bFinished = false;
     int32_t m_nSlot;
 };

@@ -57,6 +57,16 @@ public:
         kOnControllerBatteryLow = 11,
         kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
+        kOnStreamedCinematicStarted = 22,
+        kOnStreamedCinematicEnding = 23,
+        kOnStreamedCinematicEnded = 24,
+        kOnStreamedCinematicChained = 25,
+        kOnCinematicStarted = 26,
+        kOnCinematicEnding = 27,
+        kOnCinematicEnded = 28,
+        kOnCinematicChained = 29,
+        kOnCinematicVOStarted = 30,
+        kOnCinematicVOEnded = 31,
         kOnContactStartRigidBody = 32,
         kOnContactUpdateRigidBody = 33,
         kOnContactEndRigidBody = 34,
@@ -233,6 +243,11 @@ public:
     void SetInitialCinematic(bool on) { m_nFlags = on ? (m_nFlags | kFlagInitialCinematic) : (m_nFlags & ~kFlagInitialCinematic); }
     const gcTextBox& GetVOTextBox() const { return m_voTextBox; }
     const gcTextBox& GetStreamedVOTextBox() const { return m_streamedVoTextBox; }
+    void SetVOTextBoxes(const gcTextBox& cinematic, const gcTextBox& streamed)
+    {
+        m_voTextBox = cinematic;
+        m_streamedVoTextBox = streamed;
+    }
     const cHandleT<gcUITemplate>& GetDiscErrorDialog() const { return m_discErrorDialog; }
     const cHandleT<gcUITemplate>& GetRegionLoadingDialog() const { return m_regionLoadingDialog; }
     const cHandleT<gcUITemplate>& GetRestoreDialog() const { return m_restoreDialog; }

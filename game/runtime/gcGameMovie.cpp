@@ -90,7 +90,7 @@ gcCinematicInstance* FindActiveInstance(cHandle object)
     for (gcCinematicInstance* instance = first; instance;)
     {
         const gcCinematic* cinematic = instance->GetCinematic();
-        if (instance->GetObject() == object && !(cinematic && cinematic->IsStreamed()))
+        if (instance->GetInitiator() == object && !(cinematic && cinematic->IsStreamed()))
             return instance;
         instance = instance->GetNextActive();
         if (instance == first)
@@ -330,7 +330,6 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     }
 
     gcCinematicInstance* instance = nullptr;
-    gcCinematicInstance* made = nullptr;
     if (streamed.IsValid())
     {
         const gcStreamedCinematic* current = gcStreamedCinematic::Get();
@@ -341,12 +340,12 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         instance = FindActiveInstance(object);
         if (instance)
         {
-            instance->SetPending(cinematic, object, time);
+            instance->SetChain(cinematic, object, time);
         }
         else if (s_pGame)
         {
             cMemPool* pool = &s_pGame->m_dynamicInstancePool;
-            made = instance = cPoolNew<gcCinematicInstance>(pool, cinematic);
+            instance = cPoolNew<gcCinematicInstance>(pool, cinematic);
             if (instance)
             {
                 instance->Reset(pool, true);
@@ -386,8 +385,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
 
         if (instance)
         {
-            instance->Update(step);
-            if (instance->IsRunning())
+            if (instance->Update(step))
             {
                 ui.Update(step, mOCS::Identity(), false);
                 ui.FreeDestroyed();
@@ -395,13 +393,12 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
             }
             else
             {
-                instance->SetUI(nullptr);
-                if (instance->IsDeleteWhenDone())
-                {
-                    if (instance == made)
-                        made = nullptr;
+                // Stopped into the destroy ring: it goes now, with the
+                // interface it was given.
+                if (instance->IsDestroyQueued())
                     delete instance;
-                }
+                else
+                    instance->SetUI(&gcUI::s_fullscreenUI);
                 instance = nullptr;
                 eMovie::SetDrawCallback(&gcGame::OnMovieDraw, nullptr);
             }
@@ -422,14 +419,12 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
 
     // The instance and the player must not keep the local interface.
     eMovie::SetDrawCallback(nullptr, nullptr);
-    if (instance)
-    {
-        instance->Stop(true);
-        instance->SetUI(nullptr);
-    }
+    // A stop that chained keeps the instance playing, on the full-screen
+    // interface; otherwise it is gone.
+    if (instance && instance->Stop(true))
+        instance->SetUI(&gcUI::s_fullscreenUI);
     // The local interface goes with this call: its dialogs go first.
     ui.CloseAllDialogs(true);
-    delete made;
     movie.Close();
     EndMovie();
 

@@ -119,11 +119,9 @@ void UpdateCinematics(cTimeValue step)
     }
     for (gcCinematicInstance* instance : snapshot)
         instance->Update(step);
+    // Each leaves the destroy ring as it goes.
     while (gcCinematicInstance* dead = gcCinematicInstance::s_pFirstDestroy)
-    {
-        gcCinematicInstance::s_pFirstDestroy = dead->GetNextDestroy();
         delete dead;
-    }
 }
 
 void UpdateAudio(cTimeValue step)

@@ -2,6 +2,7 @@
 // Writers of the stored forms of streamed cinematics and of their
 // configurations, into an ObjectFileWriter.
 #include "core/cGUID.h"
+#include "tools/objectfile/CinematicFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace cinematic_files
 {
 // A streamed cinematic's block: the factory part (an object part named
 // "Cinematic"), from version 2 the groups (what groups writes; a count of 0
-// when none), then the cinematic's own block.
+// when none), then the cinematic's own block (one without events).
 inline ObjectFileWriter& StreamedCinematicBlock(ObjectFileWriter& w, uint32_t version = 2,
                                                 const std::function<void(ObjectFileWriter&)>& groups = {})
 {
@@ -28,7 +29,7 @@ inline ObjectFileWriter& StreamedCinematicBlock(ObjectFileWriter& w, uint32_t ve
         else
             w.S32(0);
     }
-    w.BeginBlock(1).U8(1).EndBlock();
+    CinematicWriter::CinematicBlock(w, {});
     return w.EndBlock();
 }
 

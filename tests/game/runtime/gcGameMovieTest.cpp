@@ -10,6 +10,7 @@
 #include "engine/platform/wii/eMovie.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/platform/wii/eTHPSimple.h"
+#include "core/cManager.h"
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/camera/gcStreamedCinematic.h"
@@ -336,22 +337,25 @@ public:
     {
         if (m_pDeleted)
             ++*m_pDeleted;
+        if (m_pUpdatesAtDeletion)
+            *m_pUpdatesAtDeletion = m_nUpdates;
     }
-    void Update(cTimeValue) override
+    // Counts, notes a user interface other than the full-screen one, and
+    // stops (into the destroy ring) at its m_nFinishAfter-th update.
+    bool Update(cTimeValue) override
     {
         ++m_nUpdates;
-        m_bSawUI = m_bSawUI || GetUI() != nullptr;
-        if (m_nUpdates >= m_nFinishAfter)
-        {
-            SetRunning(false);
-            if (gcCinematicInstance::s_pFirstActive == this)
-                gcCinematicInstance::s_pFirstActive = nullptr;
-        }
+        m_bSawUI = m_bSawUI || (GetUI() && GetUI() != &gcUI::s_fullscreenUI);
+        if (m_nUpdates < m_nFinishAfter)
+            return true;
+        Stop(false);
+        return false;
     }
     int m_nUpdates = 0;
     int m_nFinishAfter = 1 << 30;
     bool m_bSawUI = false;
     int* m_pDeleted = nullptr;
+    int* m_pUpdatesAtDeletion = nullptr;
 };
 
 // Runs fn at each retrace while installed.
@@ -478,30 +482,39 @@ TEST_F(GameMovieTest, ADialogOpenedDuringPlayPausesTheMovieUntilThePauseLoopEnds
 TEST_F(GameMovieTest, AnActiveInstanceForTheObjectAccompaniesTheMovieAndIsStoppedAfter)
 {
     m_disc.Write("Movies/clip.thp", movie_test::Movie(8));
-    gcCinematic cinematic;
+    gcCinematic playing;
+    gcCinematic overMovie;
+    ASSERT_TRUE(cManager::Add(&overMovie));
     const cHandle object = cHandle::FromValue(0x1234);
 
     // An instance of a streamed cinematic's cinematic does not count.
     gcStreamedCinematic* streamed = cPoolNew<gcStreamedCinematic>(&m_cinematicPool, nullptr, false);
-    MovieTestInstance other(&streamed->GetCinematic());
-    MovieTestInstance mine(&cinematic);
-    other.Play(object, 0.0f);
-    mine.Play(object, 0.0f);
-    other.SetNextActive(&mine);
-    mine.SetNextActive(&other);
-    gcCinematicInstance::s_pFirstActive = &other;
+    auto* other = new MovieTestInstance(&streamed->GetCinematic());
+    auto* mine = new MovieTestInstance(&playing);
+    other->Play(object, 0.0f);
+    mine->Play(object, 0.0f);
+    int otherDeleted = 0;
+    other->m_pDeleted = &otherDeleted;
 
-    EXPECT_EQ(Play("clip", false, &cinematic, cGUID(), object, 2.5f), 1);
-    EXPECT_EQ(other.m_nUpdates, 0);
-    EXPECT_GE(mine.m_nUpdates, 7);
-    EXPECT_TRUE(mine.m_bSawUI);
-    EXPECT_EQ(mine.GetUI(), nullptr) << "the movie's interface is gone with it";
-    EXPECT_FALSE(mine.IsRunning());
-    EXPECT_EQ(mine.GetPending(), &cinematic);
-    EXPECT_EQ(mine.GetPendingObject(), object);
-    EXPECT_EQ(mine.GetPendingTime(), 2.5f);
-    gcCinematicInstance::s_pFirstActive = nullptr;
+    // The movie's cinematic is chained to the instance, which the stop at
+    // the movie's end hands over to it.
+    EXPECT_EQ(Play("clip", false, &overMovie, cGUID(), object, 2.5f), 1);
+    EXPECT_EQ(other->m_nUpdates, 0);
+    EXPECT_GE(mine->m_nUpdates, 7);
+    EXPECT_TRUE(mine->m_bSawUI);
+    EXPECT_EQ(mine->GetUI(), &gcUI::s_fullscreenUI) << "the movie's interface is gone with it";
+    EXPECT_TRUE(mine->IsPlaying());
+    EXPECT_EQ(mine->GetCinematic(), &overMovie);
+    EXPECT_EQ(mine->GetInitiator(), object);
+    EXPECT_EQ(mine->GetParameter(), 2.5f);
+    EXPECT_TRUE(mine->IsChained());
+    EXPECT_EQ(mine->GetChainCinematic(), nullptr) << "the chain was taken";
+    EXPECT_EQ(playing.m_pFirstInstance, nullptr);
+    EXPECT_EQ(overMovie.m_pFirstInstance, mine);
+    delete mine;
     delete streamed;
+    EXPECT_EQ(otherDeleted, 1) << "its cinematic took it along";
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
 }
 
 TEST_F(GameMovieTest, WithoutAnActiveInstanceOneIsMadeInTheDynamicInstancesForTheMovieOnly)
@@ -523,15 +536,16 @@ TEST_F(GameMovieTest, AnInstanceThatFinishesIsDeletedWhenMarkedAndTheMoviePlaysO
     gcCinematic cinematic;
     const cHandle object = cHandle::FromValue(0x77);
     int deleted = 0;
+    int updates = 0;
     auto* instance = new MovieTestInstance(&cinematic);
     instance->Play(object, 0.0f);
-    instance->SetNextActive(instance);
-    instance->SetDeleteWhenDone(true);
     instance->m_nFinishAfter = 3;
     instance->m_pDeleted = &deleted;
-    gcCinematicInstance::s_pFirstActive = instance;
+    instance->m_pUpdatesAtDeletion = &updates;
     EXPECT_EQ(Play("clip", false, &cinematic, cGUID(), object, 0.0f), 1);
     EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(gcCinematicInstance::s_pFirstDestroy, nullptr);
 }
 
 TEST_F(GameMovieTest, AStreamedGuidIsQueuedAndTheCurrentStreamedCinematicsInstanceAccompaniesTheMovie)
@@ -541,14 +555,21 @@ TEST_F(GameMovieTest, AStreamedGuidIsQueuedAndTheCurrentStreamedCinematicsInstan
     map->SetFlag(gcMap::kFlagRunning, true);
     gcStreamedCinematic* streamed = cPoolNew<gcStreamedCinematic>(&m_cinematicPool, nullptr, false);
     gcStreamedCinematic::s_nStreamedCinematic = streamed->GetSlot();
-    MovieTestInstance instance(&streamed->GetCinematic());
-    instance.Play(cHandle(), 0.0f);
-    streamed->SetInstance(&instance);
+    auto* instance = new MovieTestInstance(&streamed->GetCinematic());
+    ASSERT_EQ(streamed->GetInstance(), instance);
+    instance->Play(cHandle(), 0.0f);
+    int deleted = 0;
+    int updates = 0;
+    instance->m_pDeleted = &deleted;
+    instance->m_pUpdatesAtDeletion = &updates;
 
     EXPECT_EQ(Play("clip", false, nullptr, kCinB), 1);
     EXPECT_EQ(map->GetQueuedStreamedCinematic(), kCinB);
-    EXPECT_GE(instance.m_nUpdates, 5);
-    EXPECT_FALSE(instance.IsRunning());
+    EXPECT_GE(updates, 5);
+    EXPECT_EQ(deleted, 1) << "stopped at once when the movie ends";
+    EXPECT_EQ(streamed->GetInstance(), nullptr);
+    EXPECT_TRUE(streamed->IsRemovePending());
+    EXPECT_TRUE(streamed->IsFinished());
     delete streamed;
 }
 

@@ -36,8 +36,10 @@ public:
     {
         if (m_pDeleted)
             ++*m_pDeleted;
+        if (m_pUpdatesAtDeletion)
+            *m_pUpdatesAtDeletion = m_nUpdates;
     }
-    void Update(cTimeValue step) override
+    bool Update(cTimeValue step) override
     {
         ++m_nUpdates;
         m_lastStep = step;
@@ -47,10 +49,12 @@ public:
             m_onUpdate = nullptr;
             action(this);
         }
+        return true;
     }
     int m_nUpdates = 0;
     cTimeValue m_lastStep = -1;
     int* m_pDeleted = nullptr;
+    int* m_pUpdatesAtDeletion = nullptr;
     void (*m_onUpdate)(cCountingInstance*) = nullptr;
 };
 
@@ -62,7 +66,11 @@ public:
     explicit cScriptedInstance(F step) : m_step(step)
     {
     }
-    void Update(cTimeValue) override { m_step(++m_nUpdates); }
+    bool Update(cTimeValue) override
+    {
+        m_step(++m_nUpdates);
+        return true;
+    }
     std::function<void(int)> m_step;
     int m_nUpdates = 0;
 };
@@ -108,13 +116,11 @@ public:
     std::function<void()> m_onDraw;
 };
 
-// Links the instances into a closed active ring, first to last.
+// Plays the instances (no cinematic): the active ring, first to last.
 void MakeRing(std::vector<cCountingInstance>& instances)
 {
-    const size_t n = instances.size();
-    for (size_t i = 0; i < n; ++i)
-        instances[i].SetNextActive(&instances[(i + 1) % n]);
-    gcCinematicInstance::s_pFirstActive = n ? &instances[0] : nullptr;
+    for (cCountingInstance& instance : instances)
+        instance.Play(cHandle(), 0.0f);
 }
 
 class MapFrameTest : public GamePhaseFixture
@@ -192,8 +198,10 @@ protected:
         m_cinematic.SetCanSkip(true);
         gcStreamedCinematic::s_pStreamedCinematics[0] = &m_cinematic;
         gcStreamedCinematic::s_nStreamedCinematic = 0;
-        instance.SetNextActive(&instance);
-        gcCinematicInstance::s_pFirstActive = &instance;
+        // Playing starts the clock: the elapsed time set before stays.
+        const cTimeValue elapsed = instance.GetElapsed();
+        instance.Play(cHandle(), 0.0f);
+        instance.SetElapsed(elapsed);
         m_map->SetFlag(gcMap::kFlagFullscreenCinematic | gcMap::kFlagCinematicPlaying, true);
     }
     // The cinematic's instance is gone: the ring is empty, the cinematic
@@ -349,32 +357,46 @@ TEST_F(MapFrameTest, ATimeScaleOfZeroHoldsGameTimeAndGivesTheWorldAZeroStep)
 TEST_F(MapFrameTest, TheCinematicPassRunsOverASnapshotOfTheWholeRing)
 {
     // More instances than a fixed snapshot of 128 would hold.
-    std::vector<cCountingInstance> instances(200);
-    MakeRing(instances);
-    // The first instance stops the second (unlinks it) during the pass; the
-    // snapshot still updates it this frame.
-    instances[0].m_onUpdate = [](cCountingInstance* self) {
-        self->SetNextActive(self->GetNextActive()->GetNextActive());
-    };
     int deleted = 0;
+    int updatesOfTheStopped = 0;
+    std::vector<cCountingInstance*> instances;
+    for (int i = 0; i < 200; ++i)
+    {
+        instances.push_back(new cCountingInstance);
+        instances.back()->m_pDeleted = &deleted;
+        instances.back()->Play(cHandle(), 0.0f);
+    }
+    // The first instance stops the second during the pass: the snapshot
+    // still updates it this frame, and it is freed after the pass.
+    instances[1]->m_pUpdatesAtDeletion = &updatesOfTheStopped;
+    instances[0]->m_onUpdate = [](cCountingInstance* self) { self->GetNextActive()->Stop(false); };
     for (int i = 0; i < 3; ++i)
     {
         auto* dead = new cCountingInstance;
         dead->m_pDeleted = &deleted;
-        dead->SetNextDestroy(gcCinematicInstance::s_pFirstDestroy);
-        gcCinematicInstance::s_pFirstDestroy = dead;
+        dead->Play(cHandle(), 0.0f);
+        dead->Stop(false);
     }
 
     m_map->Update(20);
-    for (const cCountingInstance& instance : instances)
-        EXPECT_EQ(instance.m_nUpdates, 1);
-    EXPECT_EQ(deleted, 3);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        if (i != 1)
+        {
+            EXPECT_EQ(instances[i]->m_nUpdates, 1) << i;
+        }
+    }
+    EXPECT_EQ(updatesOfTheStopped, 1);
+    EXPECT_EQ(deleted, 4);
     EXPECT_EQ(gcCinematicInstance::s_pFirstDestroy, nullptr);
 
     // Next frame the stopped instance is gone from the pass.
     m_map->Update(20);
-    EXPECT_EQ(instances[1].m_nUpdates, 1);
-    EXPECT_EQ(instances[2].m_nUpdates, 2);
+    EXPECT_EQ(instances[2]->m_nUpdates, 2);
+    for (size_t i = 0; i < instances.size(); ++i)
+        if (i != 1)
+            delete instances[i];
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
 }
 
 TEST_F(MapFrameTest, ASkipWithoutAFullscreenCinematicLeavesSoundAndFlagsAlone)
@@ -555,8 +577,7 @@ TEST_F(MapFrameTest, AThreadedRunDrawsEachFrameFromTheStateTheFrameBeforeCopied)
         if (n == 3)
             m_map->SetFlag(gcMap::kFlagExiting, true);
     });
-    instance.SetNextActive(&instance);
-    gcCinematicInstance::s_pFirstActive = &instance;
+    instance.Play(cHandle(), 0.0f);
 
     RunThreaded();
     EXPECT_EQ(m_drawn, (std::vector<int>{1, 2})) << "the first draw shows the priming frame";
