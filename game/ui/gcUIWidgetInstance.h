@@ -326,6 +326,10 @@ public:
     // whose transformed bounds lie outside the camera's frustum, with its
     // subtree. Kinds draw their content first, then walk as the base does.
     virtual void OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity);
+    // Draws the widget and its subtree under the parent's world transform
+    // and opacity, unless it is not drawn, its opacity product is 0 or its
+    // transformed bounds lie outside the camera's frustum.
+    void DrawUnder(eDrawContext& dc, const eCamera& camera, const mOCS& parent, float opacity);
     // The copy of the draw state: flags (then transform dirty cleared),
     // opacity, local-to-parent draw transform, bounds and the child order.
     virtual void OnUpdateState();
