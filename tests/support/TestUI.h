@@ -28,6 +28,7 @@
 class gcGame;
 class gcGameGlobals;
 class gcUI;
+class eSprite;
 class gcUIDialog;
 class gcUITemplateInstance;
 
@@ -142,6 +143,8 @@ public:
     // The opacity the widget was last drawn with in the log; -1 when not
     // drawn.
     static float DrawnOpacity(const gcUIWidgetInstance* widget);
+    // When set, every test widget also draws this sprite as its content.
+    static eSprite* s_pContent;
 
 private:
     mVec2 m_size{0.0f, 0.0f};
