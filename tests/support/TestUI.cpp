@@ -2,7 +2,6 @@
 
 #include "core/cManager.h"
 #include "core/cReadBlock.h"
-#include "engine/sprite/eSprite.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcEvent.h"
@@ -162,15 +161,11 @@ void cTestUIWidgetInstance::OnPreUpdateSize()
     m_bounds.Extend(mVec3(0.5f * m_size.x, 0.0f, 0.5f * m_size.y));
 }
 
-eSprite* cTestUIWidgetInstance::s_pContent = nullptr;
-
 void cTestUIWidgetInstance::OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity)
 {
     if (s_drawCount < kDrawLogCapacity)
         s_draws[s_drawCount] = {this, world, opacity};
     ++s_drawCount;
-    if (s_pContent)
-        s_pContent->Draw(dc, camera, world, nullptr, nullptr, opacity, 0);
     gcUIWidgetInstance::OnDraw(dc, camera, world, opacity);
 }
 

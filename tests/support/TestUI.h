@@ -28,7 +28,6 @@
 class gcGame;
 class gcGameGlobals;
 class gcUI;
-class eSprite;
 class gcUIDialog;
 class gcUITemplateInstance;
 
@@ -143,8 +142,6 @@ public:
     // The opacity the widget was last drawn with in the log; -1 when not
     // drawn.
     static float DrawnOpacity(const gcUIWidgetInstance* widget);
-    // When set, every test widget also draws this sprite as its content.
-    static eSprite* s_pContent;
 
 private:
     mVec2 m_size{0.0f, 0.0f};

@@ -37,7 +37,8 @@ constexpr double kFrameSeconds = 0.0167;
 // A dialog template of count test widgets under the root, registered.
 struct BenchDialogTemplate
 {
-    BenchDialogTemplate(cMemPool* pool, uint32_t guidLow, int count, uint32_t flags)
+    BenchDialogTemplate(cMemPool* pool, uint32_t guidLow, int count, uint32_t flags,
+                        const cType* kind = cTestUIWidget::Type())
     {
         t = static_cast<gcUIDialog*>(gcUIDialog::New(pool, nullptr));
         t->SetGUID(cGUID(0xBE7D, guidLow));
@@ -45,7 +46,7 @@ struct BenchDialogTemplate
         t->SetDialogFlags(flags);
         for (int i = 0; i < count; ++i)
         {
-            cTestUIWidget* node = static_cast<cTestUIWidget*>(cTestUIWidget::New(pool, t));
+            cTestUIWidget* node = static_cast<cTestUIWidget*>(kind->New(pool, t));
             node->SetSubHandle(UITemplateBuilder::Sub(i));
             node->size = mVec2(10.0f, 10.0f);
             t->GetRootWidget()->AddWidget(node);
@@ -171,6 +172,33 @@ void BM_UIDrawListCmds(benchmark::State& state)
 }
 BENCHMARK(BM_UIDrawListCmds)->Unit(benchmark::kMicrosecond);
 
+// The test widget kind drawing one sprite quad as its content.
+class cBenchSpriteWidgetInstance : public cTestUIWidgetInstance
+{
+    C_REFLECTED_CLASS(cBenchSpriteWidgetInstance, cTestUIWidgetInstance)
+public:
+    explicit cBenchSpriteWidgetInstance(cBase* owner = nullptr) : cTestUIWidgetInstance(owner) {}
+    void OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity) override
+    {
+        if (s_pContent)
+            s_pContent->Draw(dc, camera, world, nullptr, nullptr, opacity, 0);
+        cTestUIWidgetInstance::OnDraw(dc, camera, world, opacity);
+    }
+    static eSprite* s_pContent;
+};
+eSprite* cBenchSpriteWidgetInstance::s_pContent = nullptr;
+
+class cBenchSpriteWidget : public cTestUIWidget
+{
+    C_REFLECTED_CLASS(cBenchSpriteWidget, cTestUIWidget)
+public:
+    explicit cBenchSpriteWidget(cBase* owner = nullptr) : cTestUIWidget(owner) {}
+    const cType* GetInstanceType() const override { return cBenchSpriteWidgetInstance::Type(); }
+};
+C_REFLECTED_TYPE(cBenchSpriteWidgetInstance, "Bench Sprite Widget Instance", 0x7E61B002,
+                 &cBenchSpriteWidgetInstance::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cBenchSpriteWidget, "Bench Sprite Widget", 0x7E61B001, &cBenchSpriteWidget::New, nullptr, nullptr, 0)
+
 // A recorded frame with display lists, a full-buffer screen camera and a
 // sprite of the bench material.
 struct DrawFrame
@@ -204,10 +232,10 @@ void BM_UIDialog50Draw(benchmark::State& state)
     TestUIGame game(16u << 20);
     cDynamicMemPool pool("ui draw bench", 16u << 20, 0);
     DrawFrame frame(pool);
-    cTestUIWidgetInstance::s_pContent = &frame.sprite;
+    cBenchSpriteWidgetInstance::s_pContent = &frame.sprite;
     gcUI ui;
     {
-        BenchDialogTemplate bench(&pool, 0x0004, 50, 0);
+        BenchDialogTemplate bench(&pool, 0x0004, 50, 0, cBenchSpriteWidget::Type());
         gcUIDialogInstance* dialog = ui.OpenDialog(bench.t);
         Frame(ui);
         Frame(ui);
@@ -225,7 +253,7 @@ void BM_UIDialog50Draw(benchmark::State& state)
         ui.CloseAllDialogs(true);
         ui.HandleDrawListCmds();
     }
-    cTestUIWidgetInstance::s_pContent = nullptr;
+    cBenchSpriteWidgetInstance::s_pContent = nullptr;
     state.counters["frame_share"] =
         benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

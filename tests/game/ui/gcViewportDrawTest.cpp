@@ -458,4 +458,23 @@ TEST_F(ViewportDrawTest, BeginDrawMaskSavesTheScissorAndClipsToTheWidget)
     EXPECT_TRUE(dc.GetScissor() == eViewport(270, 190, 200, 100));
 }
 
+// A viewport's stored block holds no field: version 1 reads, another is
+// skipped whole and fails.
+TEST_F(ViewportDrawTest, AViewportReadsItsEmptyBlockAndSkipsAnotherVersion)
+{
+    for (uint32_t version : {1u, 0u, 2u})
+    {
+        SCOPED_TRACE(version);
+        auto file = Written([&](ObjectFileWriter& w) {
+            w.BeginBlock(version);
+            if (version != 1)
+                w.U32(0xABCD1234u);
+            w.EndBlock();
+        });
+        gcViewport viewport;
+        EXPECT_EQ(viewport.Read(*file, Pool()), version == 1);
+        EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader ends after the block";
+    }
+}
+
 } // namespace gcViewportDrawTestNs
