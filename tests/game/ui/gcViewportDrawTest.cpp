@@ -23,7 +23,7 @@
 namespace gcViewportDrawTestNs
 {
 
-constexpr cTimeValue kStep = 20;
+constexpr int kStep = 20;
 
 // A test widget whose bounds also reach along Y (the depth axis).
 class DeepWidget : public cTestUIWidgetInstance
@@ -126,7 +126,9 @@ TEST_F(ViewportDrawTest, FadersRampWaitHoldAndRunTheirEventOnce)
             EXPECT_EQ(fader.IsHolding(), c.running[i]) << "step " << i << ": held while it runs";
         }
         if (!c.running.back())
+        {
             EXPECT_EQ(fader.IsActive(), c.covered) << "a covered fader rests active";
+        }
     }
 
     // The completion event: once, with the object and the argument; not
