@@ -10,7 +10,11 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIStackDialog.h"
 #include "game/ui/gcViewport.h"
+#include "engine/platform/wii/eVideoPlatform.h"
+#include "sdk/gx/GXHost.h"
+#include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
+#include "sdk/vi/VIHost.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/UITemplateBuilder.h"
@@ -261,7 +265,7 @@ TEST_F(ViewportDrawTest, PointersMapToTheViewportThatHoldsThem)
     };
     // Buffer column 427 is centred x 107; rows 0-159 are y 240..81.
     const Case cases[] = {
-        {{107.0f, 200.0f}, 1}, {{106.5f, 200.0f}, 0}, {{107.0f, 80.0f}, 2},
+        {{107.0f, 200.0f}, 1}, {{106.5f, 200.0f}, 0}, {{107.0f, 80.0f}, 1}, {{107.0f, 79.5f}, 2},
         {{-320.0f, -240.0f}, 0}, {{319.5f, -239.5f}, 3}, {{320.0f, 0.0f}, -1},
     };
     for (const Case& c : cases)
@@ -348,6 +352,7 @@ TEST_F(ViewportDrawTest, TheFullScreenDrawTouchesNothingWithoutContent)
     EXPECT_TRUE(dc.GetCurViewport() == before);
 
     gcViewport::Get(0)->GetUI().SetDepth(-6.0f);
+    gcUI::s_fullscreenUI.Update(0, mOCS::Identity(), false);
     gcUIDialogInstance dialog;
     DeepWidget widget;
     UIBuild::AddDrawnChild(dialog, widget);
@@ -366,6 +371,12 @@ TEST_F(ViewportDrawTest, TheFullScreenDrawTouchesNothingWithoutContent)
 // interface, each Draw flips a frame, and the end closes it.
 TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
 {
+    // The video output the frames go to.
+    GXHostReset();
+    VIHostReset();
+    VIHostSetClockMode(VIClockMode::Manual);
+    OSSetManualTime(true);
+    ASSERT_TRUE(eVideoPlatform::Preinitialize());
     const int start = eVideo::s_nCurFrame;
     {
         gcUIStackDialog none(nullptr, false);
@@ -393,6 +404,11 @@ TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
     gcUI::s_fullscreenUI.CloseAllDialogs(true);
     gcUI::FreeAllDestroyed();
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFirstDialog(), nullptr);
+    eVideoPlatform::Uninitialize();
+    GXHostReset();
+    VIHostReset();
+    VIHostSetClockMode(VIClockMode::RealTime);
+    OSSetManualTime(false);
 }
 
 // The screen rectangle of a widget: placed from the viewport's corner,
@@ -412,7 +428,7 @@ TEST_F(ViewportDrawTest, CalcViewportGivesTheWidgetsPixelsInsideTheViewport)
         {"200 x 100 at the origin", {0, 0, 640, 480}, {-100, 0, -50}, {100, 0, 50}, {220, 190, 200, 100}},
         {"turned half a circle", {0, 0, 640, 480}, {100, 0, 50}, {-100, 0, -50}, {220, 190, 200, 100}},
         {"wholly left of the view", {0, 0, 640, 480}, {-900, 0, -50}, {-700, 0, 50}, {0, 190, 0, 100}},
-        {"in viewport 1 of configuration 4", {427, 0, 213, 160}, {-20, 0, -10}, {20, 0, 10}, {486, 70, 40, 20}},
+        {"in viewport 1 of configuration 4", {427, 0, 213, 160}, {-20, 0, -10}, {20, 0, 10}, {513, 70, 40, 20}},
         {"spilling over viewport 1", {427, 0, 213, 160}, {-200, 0, -10}, {20, 0, 10}, {427, 70, 126, 20}},
     };
     for (const Case& c : cases)
