@@ -28,10 +28,11 @@ gcUIStackDialog::gcUIStackDialog(gcUITemplate* dialogTemplate, bool flushAtEnd) 
 
 gcUIStackDialog::~gcUIStackDialog()
 {
-    if (!m_pDialog)
-        return;
-    gcEventParams params;
-    gcUI::s_fullscreenUI.CloseDialog(m_pDialog, nullptr, params, gcEventStackData());
+    if (m_pDialog)
+    {
+        gcEventParams params;
+        gcUI::s_fullscreenUI.CloseDialog(m_pDialog, nullptr, params, gcEventStackData());
+    }
     if (m_bFlushAtEnd)
         eVideo::Flush();
 }
