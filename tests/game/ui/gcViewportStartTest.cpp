@@ -37,6 +37,10 @@ public:
     using gcUIDialogInstance::Draw;
     void Draw(eDrawContext& dc, const eCamera& camera, const mOCS&, float) override
     {
+        // Frames of interface alone (loading) draw it too: only the map's
+        // views are noted.
+        if (dc.GetNumPrimaryCulls() == 0)
+            return;
         const gcViewport* viewport = gcViewport::Get(0);
         const eCamera& drawn = viewport->GetCamera().GetDrawCamera();
         seen->push_back({dc.GetNumPrimaryCulls(), camera.GetViewport(), drawn.GetViewport(), drawn.GetCameraToWorld(),
