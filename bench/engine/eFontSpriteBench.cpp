@@ -1,15 +1,14 @@
 // What the user interface draws with: 2 KB of tagged, wrapped text measured
 // and drawn, and frames of simple and tiled sprites written into vertex
 // chunks and drawn.
+#include "bench/engine/BenchSpriteMaterial.h"
 #include "bench/engine/GXBenchRecording.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontPrinter.h"
 #include "engine/material/eMaterial.h"
-#include "engine/material/eMaterialPropertyTexture.h"
 #include "engine/material/eMaterialTemplate.h"
-#include "engine/material/eTextureMap.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/render/eCamera.h"
@@ -23,35 +22,6 @@
 
 namespace
 {
-// A material with its template and a 256 x 256 diffuse texture.
-struct BenchMaterial
-{
-    explicit BenchMaterial(cMemPool& pool)
-    {
-        materialTemplate = new (&pool) eMaterialTemplate(nullptr);
-        texture = new (&pool) eTextureMap(nullptr);
-        texture->m_nWidth = texture->m_nHeight = 256;
-        material = new (&pool) eMaterial(nullptr);
-        for (cObject* o : {static_cast<cObject*>(materialTemplate), static_cast<cObject*>(texture),
-                           static_cast<cObject*>(material)})
-            cManager::Add(o);
-        material->m_template = materialTemplate;
-        material->m_properties.SetSize(1);
-        auto* p = new (&pool) eMaterialPropertyTexture(material);
-        p->m_texture = texture;
-        material->m_properties.Set(0, p);
-    }
-    ~BenchMaterial()
-    {
-        delete material;
-        delete texture;
-        delete materialTemplate;
-    }
-    eMaterialTemplate* materialTemplate;
-    eTextureMap* texture;
-    eMaterial* material;
-};
-
 // Display lists, a recorded FIFO, a context and a camera for a frame.
 struct Frame
 {

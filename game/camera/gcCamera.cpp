@@ -105,6 +105,7 @@ void gcCamera::CopyFrom(const gcCamera& other)
     m_updateCamera = other.m_updateCamera;
     m_drawCamera = other.m_drawCamera;
     m_hMessageEntity = other.m_hMessageEntity;
+    m_ui = other.m_ui;
     // The engine cameras read this camera's overrides, not the source's.
     if (other.m_updateCamera.GetRendererVariables() == other.m_fRendererVars)
         m_updateCamera.SetRendererVariables(m_fRendererVars);
@@ -156,11 +157,13 @@ void gcCamera::Reset()
         m_fRendererVars[i] = value;
     }
     m_updateCamera.SetRendererVariables(m_fRendererVars);
+    m_ui.Reset();
 }
 
 void gcCamera::CopyUpdateToDrawState()
 {
     m_drawCamera = m_updateCamera;
+    m_ui.CopyUpdateToDrawState();
 }
 
 void gcCamera::InitializeFixedState(gcState* state, const mVec3& position, const mVec3& rotation)
@@ -420,4 +423,5 @@ void gcCamera::Update(cTimeValue step)
     }
     m_updateCamera.Update(step);
     m_bSnap = false;
+    m_ui.Update(step, mOCS::Identity(), mapPaused);
 }

@@ -14,6 +14,7 @@
 #include "core/cTimeValue.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/render/eCamera.h"
+#include "game/ui/gcUI.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
@@ -266,8 +267,13 @@ public:
     const cHandleT<gcEntity>& GetMessageEntity() const { return m_hMessageEntity; }
     void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
 
-    // The hand-over: the draw camera takes the update camera whole.
+    // The hand-over: the draw camera takes the update camera whole, then
+    // the viewport's interface hands its state over.
     void CopyUpdateToDrawState();
+    // The viewport's interface, drawn over its view; its owner is the
+    // viewport.
+    gcUI& GetUI() { return m_ui; }
+    const gcUI& GetUI() const { return m_ui; }
     // The engine camera the main thread updates: it carries the viewport's
     // rectangle.
     eCamera& GetCamera() { return m_updateCamera; }
@@ -369,6 +375,7 @@ private:
     eCamera m_updateCamera;
     eCamera m_drawCamera;
     cHandleT<gcEntity> m_hMessageEntity;
+    gcUI m_ui;
 };
 
 // Makes a camera the current one for a scope; the previous one comes back

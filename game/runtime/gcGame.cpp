@@ -327,7 +327,6 @@ void gcGame::Reset(cMemPool* pool, bool)
 
 void gcGame::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 {
-    gcViewport::ClearScenesOnMemPoolReset(pool, mark);
     for (gcUI* ui = gcUI::s_pFirst; ui; ui = ui->GetNext())
         ui->OnMemPoolReset(pool, mark);
     eAudio::OnMemPoolReset(pool, mark);

@@ -456,9 +456,6 @@ void gcGame::OnMovieDraw(eDrawContext& dc, void* user)
     ortho.MakeOrtho(nullptr);
     dc.SetViewport(&ortho.GetViewport(), true);
     dc.SetScissor(&ortho.GetViewport(), true);
-    const mOCS& placement = ui->GetPlacement();
-    ui->ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, ortho, placement, 1.0f); });
-    ui->GetFader(0).Draw(dc, ortho, placement, ui->GetRect(), true);
-    ui->GetFader(1).Draw(dc, ortho, placement, ui->GetRect(), false);
+    ui->DrawContent(dc, ortho, ui->GetPlacement());
     ui->RefDrawDialogTextures(dc, false);
 }

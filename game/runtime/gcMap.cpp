@@ -309,6 +309,7 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 bool gcMap::AddToWorld()
 {
     cWakeBoxSuppression suppress;
+    gcViewport::SetWorlds(GetWorld());
     if (!gcRegionBase::AddToWorld())
         return false;
     for (gcRegion* region : m_pRegions)
@@ -328,6 +329,7 @@ bool gcMap::RemoveFromWorld()
         if (region)
             region->RemoveFromWorld();
     }
+    gcViewport::SetWorlds(nullptr);
     return gcRegionBase::RemoveFromWorld();
 }
 

@@ -176,6 +176,9 @@ public:
     // The frame counts as paused: the paused flag, or the debug camera's
     // frame-step hold.
     bool IsPausedFrame() const;
+    // The camera of viewport 0 holds the frame in its pause look: with the
+    // camera pause mode on, holding button 12 or pressing 13 runs frames.
+    static bool IsCameraHoldingFrame();
     bool IsFastForwarding() const { return GetFlag(kFlagFastForward); }
     // The world's changed scene objects copy their state for drawing.
     void CleanGeomStateChangedList();

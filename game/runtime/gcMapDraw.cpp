@@ -120,18 +120,12 @@ void gcMap::DrawUI(eDrawContext& dc, eDrawContext::ePrimaryCull*, const eViewpor
     if (!viewport)
         return;
     gcUI& ui = viewport->GetUI();
-    if (viewport->IsEnabled() &&
-        (ui.GetFirstDrawDialog() || ui.GetFader(0).IsActive() || ui.GetFader(1).IsActive()))
+    if (viewport->IsEnabled() && ui.HasDrawContent())
     {
         eCamera ortho;
         ortho.MakeOrtho(&viewport->GetCamera().GetDrawCamera());
         dc.Clear(kClearDepthStencil, 0, 1.0f, 0, &dc.GetCurViewport());
-        mOCS placement;
-        placement.Xform(ui.GetPlacement(), mOCS::Identity());
-        ui.SetDepth(0.0f);
-        ui.ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, ortho, placement, 1.0f); });
-        ui.GetFader(0).Draw(dc, ortho, placement, ui.GetRect(), true);
-        ui.GetFader(1).Draw(dc, ortho, placement, ui.GetRect(), false);
+        ui.DrawContent(dc, ortho, ui.GetDrawPlacement());
     }
     RefDialogTextures(dc, ui, false);
 }

@@ -26,6 +26,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcTimer.h"
 #include "game/script/gcEventDisable.h"
+#include "game/ui/gcUIStackDialog.h"
 #include "game/ui/gcViewport.h"
 #include "game/value/gcValControllerState.h"
 #include "network/gcMsgLoadMap.h"
@@ -149,19 +150,6 @@ bool SkipPressed()
     return gcValControllerState::Evaluate(gcValControllerState::kPressed, kButtonSkip, controller) > 0.0f;
 }
 
-// One skip-dialog frame on a cleared screen, flipped.
-void DrawSkipFrame(gcUIDialogInstance* dialog)
-{
-    gcRenderLoopSteps::DrawUIFrame(dialog);
-    eVideo::Flip();
-}
-
-void CloseOnFullscreenUI(gcUIDialogInstance* dialog)
-{
-    gcEventParams params;
-    gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, params, gcEventStackData());
-}
-
 gcGameSettings* Settings()
 {
     return gcGame::s_pGame ? &gcGame::s_pGame->GetSettings() : nullptr;
@@ -239,8 +227,11 @@ void gcMap::Run()
 
 bool gcMap::IsPausedFrame() const
 {
-    if (GetFlag(kFlagPaused))
-        return true;
+    return GetFlag(kFlagPaused) || IsCameraHoldingFrame();
+}
+
+bool gcMap::IsCameraHoldingFrame()
+{
     const gcViewport* first = gcViewport::Get(0);
     if (!first || !first->GetCamera().IsDebugPaused())
         return false;
@@ -340,19 +331,10 @@ void gcMap::HandleCinematicSkip()
     OSTime lastRedraw = OSGetTime();
     const OSTime redrawInterval = OSSecondsToTicks(1);
 
-    gcUIDialogInstance* dialog = nullptr;
-    if (gcGame* game = gcGame::s_pGame)
-    {
-        if (gcUITemplate* skipTemplate = game->GetCinematicSkipDialog().Get())
-            dialog = gcUI::s_fullscreenUI.OpenDialog(skipTemplate);
-        if (dialog)
-        {
-            gcUI::s_fullscreenUI.UnfocusDialog(dialog);
-            dialog->SetFlag(gcUIDialogInstance::kFlagNotSaved, true);
-        }
-    }
-    DrawSkipFrame(dialog);
-    DrawSkipFrame(dialog);
+    const gcGame* game = gcGame::s_pGame;
+    gcUIStackDialog dialog(game ? game->GetCinematicSkipDialog().Get() : nullptr, true);
+    dialog.Draw();
+    dialog.Draw();
 
     SetFlag(kFlagFastForward, true);
     const cTimeValue step = eConfigBase::s_updateTime;
@@ -375,7 +357,7 @@ void gcMap::HandleCinematicSkip()
             done = true;
         if (OSGetTime() - lastRedraw >= redrawInterval)
         {
-            DrawSkipFrame(dialog);
+            dialog.Draw();
             lastRedraw = OSGetTime();
         }
         PollingWait();
@@ -385,9 +367,6 @@ void gcMap::HandleCinematicSkip()
     eAudio::s_fMasterVolume = volume;
     eInputJoystick::SetMasterRumbleEnabled(true);
     SetFlag(kFlagFastForward, false);
-    if (dialog)
-        CloseOnFullscreenUI(dialog);
-    eVideo::Flush();
 }
 
 void gcMap::WaitForBackgroundLoad()

@@ -240,10 +240,14 @@ void gcUI::Update(cTimeValue step, const mOCS& placement, bool paused)
     m_placement = placement;
     m_fUpdateDepth = 0.0f;
     gcSetCurrent current(this);
+    for (gcFader& fader : m_faders)
+        fader.Update(step);
     if (m_faders[0].IsActive() || m_faders[1].IsActive())
         NotifyGeom();
+    // A holding fader keeps the dialogs where they are.
+    const bool held = m_faders[0].IsHolding() || m_faders[1].IsHolding();
     gcUIDialogInstance* snapshot[kMaxDialogs];
-    const int count = SnapshotDialogs(snapshot);
+    const int count = held ? 0 : SnapshotDialogs(snapshot);
     for (int i = 0; i < count; ++i)
     {
         gcUIDialogInstance* dialog = snapshot[i];
@@ -263,6 +267,8 @@ void gcUI::CopyUpdateToDrawState()
     HandleDrawListCmds();
     m_drawPlacement = m_placement;
     gcUIRings::ForEachSibling(m_pDialogs, [](gcUIDialogInstance* d) { d->UpdateState(); });
+    for (gcFader& fader : m_faders)
+        fader.CopyToDrawState();
 }
 
 void gcUI::DeleteDialog(gcUIDialogInstance* dialog)
@@ -300,6 +306,8 @@ void gcUI::FreeAllDestroyed()
 
 void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 {
+    for (gcFader& fader : m_faders)
+        fader.OnMemPoolReset(pool, mark);
     gcUIDialogInstance* snapshot[kMaxDialogs];
     const int count = SnapshotDialogs(snapshot);
     for (int i = 0; i < count; ++i)
@@ -309,7 +317,7 @@ void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 
 bool gcUI::IsPausing() const
 {
-    return m_nModalDialogs > 0;
+    return m_nModalDialogs > 0 || m_faders[0].IsHolding() || m_faders[1].IsHolding();
 }
 
 bool gcUI::IsPausingUIUp()
@@ -446,7 +454,15 @@ void gcUI::CancelDrawCmdsOf(const gcUIDialogInstance* dialog)
 
 bool gcUI::HasDrawContent() const
 {
-    return m_pFirstDraw || m_faders[0].IsActive() || m_faders[1].IsActive();
+    return m_pFirstDraw || m_faders[0].IsDrawnActive() || m_faders[1].IsDrawnActive();
+}
+
+void gcUI::DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement)
+{
+    m_fDrawDepth = 0.0f;
+    ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, camera, placement, 1.0f); });
+    m_faders[kBarsFader].Draw(dc, camera, placement, m_rect, true);
+    m_faders[kScreenFader].Draw(dc, camera, placement, m_rect, false);
 }
 
 void gcUI::RefDrawDialogTextures(eDrawContext& dc, bool ref) const

@@ -19,6 +19,7 @@
 // FreeAllDestroyed, CloseAllDialogs(true) and OnMemPoolReset, never while a
 // delivery on them runs.
 #include "core/cBase.h"
+#include "core/cHandle.h"
 #include "core/cRing.h"
 #include "core/cTimeValue.h"
 #include "engine/render/eRect.h"
@@ -30,6 +31,8 @@
 class cMemPool;
 class eCamera;
 class eDrawContext;
+class eMaterial;
+class gcEvent;
 class gcEventParams;
 class gcEventStackData;
 class gcMessageHandler;
@@ -41,18 +44,67 @@ class gcUI : public cBase
 {
     C_REFLECTED_CLASS(gcUI, cBase)
 public:
-    // A full-screen fade over the interface's area.
+    // A level that ramps between 0 (clear) and 1 (covered) over a time and
+    // is drawn over the layer's rectangle, whole or as two letterbox bars.
+    // It may hold the layer's dialogs while it runs and runs a script event
+    // when it ends. The update side changes the live values; the hand-over
+    // copies the drawn ones, which are all the drawing side reads.
     class gcFader
     {
     public:
+        // Starts a fade toward covered (else toward clear); restart starts
+        // from the far end, else the level continues from where it is. The
+        // ramp is the duration less two update steps, so the end value shows
+        // for about that long before the event runs. An event without
+        // actions is not kept.
+        void Fade(bool covered, bool restart, bool hold, cHandleT<eMaterial> material, float barHeight,
+                  cTimeValue duration, const gcEvent* completion, cHandle object, float argument);
+        // Advances by step; true while the fade runs. At the end the hold is
+        // released, a rising fade rests covered, a falling one goes idle, and
+        // the completion event (forgotten first, so it runs once) runs with
+        // the object as self (null when stale) while events are enabled.
+        bool Update(cTimeValue step);
+        // The hand-over: the drawn values take the live ones.
+        void CopyToDrawState();
+        // Draws the drawn values over rect at the placement: one quad, or with
+        // bars two quads flush with its top and bottom edges.
+        void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, const eRect& rect, bool bars) const;
+        // Forgets a completion event that a reset of pool under mark deletes.
+        void OnMemPoolReset(const cMemPool* pool, unsigned mark);
+
         bool IsActive() const { return m_bActive; }
-        void SetActive(bool active) { m_bActive = active; }
-        // Draws the fade; its colour and timing come with the faders.
-        void Draw(eDrawContext&, const eCamera&, const mOCS&, const eRect&, bool) {}
+        // Sets the live and drawn active flags alike (a fader shown as is).
+        void SetActive(bool active) { m_bActive = m_bDrawnActive = active; }
+        bool IsDrawnActive() const { return m_bDrawnActive; }
+        bool IsHolding() const { return m_bHold; }
+        bool IsRising() const { return m_bRising; }
+        float GetLevel() const { return m_fLevel; }
+        float GetDrawnLevel() const { return m_fDrawnLevel; }
+        cTimeValue GetRamp() const { return m_ramp; }
+        cTimeValue GetRemaining() const { return m_remaining; }
+        const gcEvent* GetCompletionEvent() const { return m_pCompletion; }
 
     private:
         bool m_bActive = false;
+        bool m_bRising = false;
+        bool m_bWaitOneStep = false;
+        bool m_bHold = false;
+        cTimeValue m_ramp = 600;
+        cTimeValue m_remaining = 0;
+        float m_fLevel = 0.0f;
+        cHandleT<eMaterial> m_material;
+        float m_fBarHeight = 0.0f;
+        const gcEvent* m_pCompletion = nullptr;
+        cHandle m_eventObject;
+        float m_fEventArgument = 0.0f;
+        bool m_bDrawnActive = false;
+        float m_fDrawnLevel = 1.0f;
+        cHandleT<eMaterial> m_drawnMaterial;
+        float m_fDrawnBarHeight = 0.0f;
     };
+    // The bars fader, then the screen fader.
+    static constexpr int kBarsFader = 0;
+    static constexpr int kScreenFader = 1;
     static constexpr int kNumFaders = 2;
 
     // Flags.
@@ -180,8 +232,12 @@ public:
     // The interface uses its whole rectangle as its safe rectangle.
     bool IsFullFrame() const { return m_bFullFrame; }
     void SetFullFrame(bool on) { m_bFullFrame = on; }
-    // Something to draw: a dialog in the draw ring or an active fader.
+    // Something to draw: a dialog in the draw ring or a fader drawn active.
     bool HasDrawContent() const;
+    // Draws the layer's drawn state at the placement: the draw depth starts
+    // at 0, each dialog of the draw ring draws, then the bars fader and the
+    // screen fader over the rectangle.
+    void DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement);
     // Each dialog of the draw ring that is drawn with its textures has its
     // root widget reference them (ref) or release them.
     void RefDrawDialogTextures(eDrawContext& dc, bool ref) const;

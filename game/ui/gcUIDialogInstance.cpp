@@ -6,6 +6,8 @@
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "core/cRing.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
@@ -596,6 +598,26 @@ float gcUIDialogInstance::CalcDrawDepth(bool drawing) const
     if (IsGeom())
         accumulator -= 1.0f;
     return a - top;
+}
+
+void gcUIDialogInstance::Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, float opacity)
+{
+    if (!m_bDrawn)
+        return;
+    const float depth = CalcDrawDepth(true);
+    mOCS moved = placement;
+    if (depth != 0.0f)
+        moved.position.AddScaled(placement.basis.forward, depth);
+    GetRootWidget()->DrawUnder(dc, camera, moved, opacity);
+}
+
+void gcUIDialogInstance::Draw(eDrawContext& dc)
+{
+    eCamera camera;
+    camera.SetFlags(eCamera::kFlagOutputPixels, 0);
+    camera.MakeOrtho(nullptr);
+    dc.SetViewport(nullptr, false);
+    Draw(dc, camera, mOCS::Identity(), 1.0f);
 }
 
 void gcUIDialogInstance::UpdateState()

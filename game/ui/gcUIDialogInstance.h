@@ -145,11 +145,13 @@ public:
     // animation states of template instances inside it go.
     virtual void OnWidgetRemoved(gcUIWidgetInstance* widget);
 
-    // Draws the dialog alone; the drawing comes with the dialog drawing.
-    void Draw(eDrawContext&) {}
-    // Draws the dialog into a viewport's overlay with the camera, the
-    // placement and the opacity; the drawing comes with the dialog drawing.
-    virtual void Draw(eDrawContext&, const eCamera&, const mOCS&, float) {}
+    // Draws the dialog alone: a full-buffer orthographic camera, the whole
+    // buffer as the viewport, the identity placement, opacity 1.
+    void Draw(eDrawContext& dc);
+    // Draws a shown dialog in its own depth slab of its layer (the layer's
+    // draw depth advances past it), then its root and subtree with the
+    // camera, the placement and the opacity. A hidden dialog takes no depth.
+    virtual void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, float opacity);
     // Whether the frame references the textures of its root widget: drawn,
     // and the root's draw state visible and not kept out.
     bool RefsTextures() const;

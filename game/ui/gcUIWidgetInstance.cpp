@@ -906,22 +906,24 @@ void gcUIWidgetInstance::OnRefTextures(eDrawContext& dc, bool ref) const
 
 void gcUIWidgetInstance::OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity)
 {
-    const mFrustum& frustum = camera.GetWorldFrustum();
     for (gcUIWidgetInstance* c = m_drawFirstChild; c; c = c->m_drawNext)
-    {
-        if (!IsDrawn(*c))
-            continue;
-        const float product = opacity * c->m_fStateOpacity;
-        if (product == 0.0f)
-            continue;
-        mOCS childWorld;
-        childWorld.Xform(c->m_stateXform, world);
-        mBox box;
-        box.Xform(c->m_stateBounds, childWorld);
-        if (frustum.Clip(box, kClipAllPlanes) == 0)
-            continue;
-        c->OnDraw(dc, camera, childWorld, product);
-    }
+        c->DrawUnder(dc, camera, world, opacity);
+}
+
+void gcUIWidgetInstance::DrawUnder(eDrawContext& dc, const eCamera& camera, const mOCS& parent, float opacity)
+{
+    if (!IsDrawn(*this))
+        return;
+    const float product = opacity * m_fStateOpacity;
+    if (product == 0.0f)
+        return;
+    mOCS world;
+    world.Xform(m_stateXform, parent);
+    mBox box;
+    box.Xform(m_stateBounds, world);
+    if (camera.GetWorldFrustum().Clip(box, kClipAllPlanes) == 0)
+        return;
+    OnDraw(dc, camera, world, product);
 }
 
 // Base behaviour of the kinds' accessors.

@@ -37,6 +37,7 @@ class cInStream;
 class cOutStream;
 class eCamera;
 class eDrawContext;
+class eViewport;
 class eSprite;
 class gcEventParams;
 class gcEventStackData;
@@ -326,6 +327,24 @@ public:
     // whose transformed bounds lie outside the camera's frustum, with its
     // subtree. Kinds draw their content first, then walk as the base does.
     virtual void OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity);
+    // The screen rectangle, in pixels of the render buffer, between two
+    // world corners, clipped to the context's current viewport: the
+    // projected corners are ordered first (a turned or mirrored widget still
+    // has a positive size) and placed from the viewport's corner. A corner
+    // behind the camera gives an empty rectangle.
+    static void CalcViewport(const eDrawContext& dc, const eCamera& camera, const mVec3& low, const mVec3& high,
+                             eViewport* out);
+    // Clips further drawing to the widget's rectangle of size, centred on
+    // its origin, through the scissor; saved receives the scissor in force.
+    // A widget of a dialog shown in the world takes its rectangle from its
+    // drawn bounds and also draws their face into the stencil buffer. The
+    // caller restores saved and switches the stencil test off.
+    void BeginDrawMask(eDrawContext& dc, const eCamera& camera, const mOCS& localToWorld, const mVec2& size,
+                       eViewport* saved) const;
+    // Draws the widget and its subtree under the parent's world transform
+    // and opacity, unless it is not drawn, its opacity product is 0 or its
+    // transformed bounds lie outside the camera's frustum.
+    void DrawUnder(eDrawContext& dc, const eCamera& camera, const mOCS& parent, float opacity);
     // The copy of the draw state: flags (then transform dirty cleared),
     // opacity, local-to-parent draw transform, bounds and the child order.
     virtual void OnUpdateState();

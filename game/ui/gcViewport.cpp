@@ -1,9 +1,14 @@
 #include "game/ui/gcViewport.h"
 
-#include "core/cObject.h"
+#include "core/cFile.h"
+#include "core/cReadBlock.h"
+#include "engine/input/eInput.h"
+#include "engine/input/eInputJoystick.h"
+#include "engine/input/eInputMouse.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eDrawContext.h"
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcMap.h"
 #include "network/gcNetGame.h"
 
 #include <cstdio>
@@ -14,11 +19,19 @@ gcViewport* gcViewport::s_viewports = nullptr;
 bool gcViewport::s_bFullscreen = false;
 gcViewport::gcConfig gcViewport::s_curConfig = gcViewport::kConfigSingle;
 gcViewport::gcConfig gcViewport::s_prevConfig = gcViewport::kConfigSingle;
+bool gcViewport::s_bMouseAvailable = false;
+gcViewport* gcViewport::s_pMouseViewport = nullptr;
+mVec3 gcViewport::s_mousePosWorld{0.0f, 0.0f, 0.0f};
+gcViewport* gcViewport::s_pMouseViewportJoystick[kNumPointers] = {};
+mVec3 gcViewport::s_mousePosWorldJoystick[kNumPointers] = {};
 
 namespace
 {
 // The default render flag a split screen or a network game clears.
 constexpr unsigned kRenderFlagSingleView = 0x8;
+// Colour, depth and stencil of a view before its interface draws.
+constexpr unsigned kClearDepthStencil = 6;
+constexpr uint32_t kNewestVersion = 1;
 
 struct Layout
 {
@@ -64,15 +77,22 @@ Layout MakeLayout(gcViewport::gcConfig config, int w, int h)
     }
 }
 
+
+// The 2-D screen camera of a pixel rectangle (null: the whole buffer).
+void MakeScreenCamera(eCamera* camera, const eViewport* rect)
+{
+    camera->SetFlags(eCamera::kFlagOutputPixels, 0);
+    camera->SetViewport(rect, false);
+    camera->MakeOrtho(nullptr);
+}
+
 // The orthographic rectangle of a view of the rectangle (null: the whole
 // buffer) into ui, and its safe part (the rectangle itself for an interface
 // that uses its whole frame).
 void SetUIRects(gcUI& ui, const eViewport* rect)
 {
     eCamera screen;
-    screen.SetFlags(eCamera::kFlagOutputPixels, 0);
-    screen.SetViewport(rect, false);
-    screen.MakeOrtho(nullptr);
+    MakeScreenCamera(&screen, rect);
     eRect area;
     screen.GetOrthoRect(&area);
     ui.SetRect(area);
@@ -81,7 +101,198 @@ void SetUIRects(gcUI& ui, const eViewport* rect)
         eVideo::GetSafeFrame(area, &safe);
     ui.SetSafeRect(safe);
 }
+
+// A pixel rectangle of the buffer (y down) in the buffer's centred screen
+// units (y up): x, y the low corner.
+eRect ToScreenUnits(const eViewport& rect)
+{
+    int w = 0;
+    int h = 0;
+    eVideo::GetBufferWidthHeight(&w, &h);
+    eCamera screen;
+    MakeScreenCamera(&screen, nullptr);
+    eRect whole;
+    screen.GetOrthoRect(&whole);
+    const float sx = w > 0 ? whole.w / static_cast<float>(w) : 1.0f;
+    const float sy = h > 0 ? whole.h / static_cast<float>(h) : 1.0f;
+    eRect out;
+    out.x = whole.x + static_cast<float>(rect.m_x) * sx;
+    out.y = whole.y + static_cast<float>(h - rect.m_y - rect.m_h) * sy;
+    out.w = static_cast<float>(rect.m_w) * sx;
+    out.h = static_cast<float>(rect.m_h) * sy;
+    return out;
+}
+
+// One pointer: the viewport that holds it and the world point under it. A
+// pointer outside every enabled viewport keeps its world point.
+void MapPointer(const mVec2& point, gcViewport** viewport, mVec3* world)
+{
+    *viewport = gcViewport::Get(point);
+    if (*viewport)
+        (*viewport)->GetCamera().GetCamera().XformScreenToWorld((*viewport)->ToViewport(point), world);
+}
+
+// A pointer that is gone forgets a viewport disabled since.
+void ForgetPointer(gcViewport** viewport, mVec3* world)
+{
+    if (*viewport && !(*viewport)->IsEnabled())
+    {
+        *viewport = nullptr;
+        *world = mVec3::Zero();
+    }
+}
 } // namespace
+
+gcViewport::gcViewport(cBase* owner) : cBase(owner)
+{
+    m_camera.GetUI().SetOwner(this);
+}
+
+bool gcViewport::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, kNewestVersion, true);
+    if (block.GetVersion() != kNewestVersion)
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void gcViewport::SetWorlds(eWorld* world)
+{
+    if (!s_viewports)
+        return;
+    for (int i = 0; i < kNumViewports; ++i)
+        s_viewports[i].m_pWorld = world;
+}
+
+gcViewport* gcViewport::Get(const mVec2& point)
+{
+    if (!s_viewports)
+        return nullptr;
+    for (int i = 0; i < kNumViewports; ++i)
+    {
+        if (!s_viewports[i].m_bEnabled)
+            continue;
+        const eRect r = ToScreenUnits(s_viewports[i].m_camera.GetCamera().GetViewport());
+        if (r.x <= point.x && point.x < r.x + r.w && r.y <= point.y && point.y < r.y + r.h)
+            return &s_viewports[i];
+    }
+    return nullptr;
+}
+
+mVec2 gcViewport::ToViewport(const mVec2& point) const
+{
+    const eRect r = ToScreenUnits(m_camera.GetCamera().GetViewport());
+    return mVec2(point.x - (r.x + 0.5f * r.w), point.y - (r.y + 0.5f * r.h));
+}
+
+void gcViewport::UpdateMouse()
+{
+    s_bMouseAvailable = false;
+    const eInputMouse::eInputState& mouse = eInputMouse::s_state;
+    if (mouse.present)
+    {
+        s_bMouseAvailable = !mouse.dragActive;
+        const mVec2 point(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+        MapPointer(point, &s_pMouseViewport, &s_mousePosWorld);
+    }
+    else
+    {
+        ForgetPointer(&s_pMouseViewport, &s_mousePosWorld);
+    }
+    for (int i = 0; i < kNumPointers; ++i)
+    {
+        const eInputJoystick::eInputState& pad = eInputJoystick::s_state[i];
+        if (pad.present && pad.pointerEnabled)
+        {
+            s_bMouseAvailable = true;
+            const mVec2 point(pad.buttons[eInputJoystick::kPointerScreenX].value,
+                              pad.buttons[eInputJoystick::kPointerScreenY].value);
+            MapPointer(point, &s_pMouseViewportJoystick[i], &s_mousePosWorldJoystick[i]);
+        }
+        else
+        {
+            ForgetPointer(&s_pMouseViewportJoystick[i], &s_mousePosWorldJoystick[i]);
+        }
+    }
+}
+
+void gcViewport::UpdateAll(cTimeValue step, bool uiOnly, bool paused)
+{
+    UpdateMouse();
+    const bool held = gcMap::IsCameraHoldingFrame();
+    float deepest = 0.0f;
+    for (int i = 0; s_viewports && i < kNumViewports; ++i)
+    {
+        gcViewport& viewport = s_viewports[i];
+        if (!viewport.m_bEnabled)
+            continue;
+        if (!uiOnly)
+            viewport.m_camera.Update(step);
+        else if (!held)
+            viewport.GetUI().Update(step, mOCS::Identity(), paused);
+        deepest = mMin(deepest, viewport.GetUI().GetUpdateDepth());
+    }
+    if (held)
+        return;
+    mOCS placement = mOCS::Identity();
+    placement.position.y = deepest;
+    gcUI::s_fullscreenUI.Update(step, placement, paused);
+}
+
+void gcViewport::CloseAllDialogs(bool destroyNow)
+{
+    for (int i = 0; s_viewports && i < kNumViewports; ++i)
+        s_viewports[i].GetUI().CloseAllDialogs(destroyNow);
+    gcUI::s_fullscreenUI.CloseAllDialogs(destroyNow);
+}
+
+void gcViewport::Draw(eDrawContext& dc)
+{
+    for (int i = 0; s_viewports && i < kNumViewports; ++i)
+    {
+        gcViewport& viewport = s_viewports[i];
+        gcUI& ui = viewport.GetUI();
+        if (!viewport.m_bEnabled || !ui.HasDrawContent())
+            continue;
+        eCamera ortho;
+        ortho.SetFlags(eCamera::kFlagOutputPixels, 0);
+        ortho.MakeOrtho(&viewport.m_camera.GetCamera());
+        dc.Clear(kClearDepthStencil, 0, 1.0f, 0, &dc.GetCurViewport());
+        ui.DrawContent(dc, ortho, ui.GetDrawPlacement());
+    }
+    DrawFullscreen(dc);
+}
+
+void gcViewport::DrawFullscreen(eDrawContext& dc)
+{
+    gcUI& ui = gcUI::s_fullscreenUI;
+    const bool content = ui.HasDrawContent();
+    const bool pointers = eInput::WillDraw();
+    if (!content && !pointers)
+        return;
+    eCamera screen;
+    MakeScreenCamera(&screen, nullptr);
+    dc.SetViewport(nullptr, false);
+    dc.SetScissor(nullptr, false);
+    dc.Clear(kClearDepthStencil, 0, 1.0f, 0, &dc.GetCurViewport());
+    if (content)
+    {
+        float depth = 0.0f;
+        for (int i = 0; s_viewports && i < kNumViewports; ++i)
+            if (s_viewports[i].m_bEnabled)
+                depth = mMin(depth, s_viewports[i].GetUI().GetDepth());
+        mOCS offset = mOCS::Identity();
+        offset.position.y = depth;
+        mOCS placement;
+        placement.Xform(ui.GetDrawPlacement(), offset);
+        ui.DrawContent(dc, screen, placement);
+    }
+    if (pointers)
+        eInput::Draw(dc, screen);
+}
 
 void gcViewport::CopyCamerasToDrawState()
 {
@@ -90,15 +301,6 @@ void gcViewport::CopyCamerasToDrawState()
     for (int i = 0; i < kNumViewports; ++i)
         if (s_viewports[i].m_bEnabled)
             s_viewports[i].m_camera.CopyUpdateToDrawState();
-}
-
-void gcViewport::ClearScenesOnMemPoolReset(const cMemPool* pool, unsigned mark)
-{
-    if (!s_viewports)
-        return;
-    for (int i = 0; i < kNumViewports; ++i)
-        if (s_viewports[i].m_pScene && cObject::WillBeDeleted(s_viewports[i].m_pScene, pool, mark))
-            s_viewports[i].m_pScene = nullptr;
 }
 
 void gcViewport::AssignCopy(const cBase* source)
@@ -146,7 +348,7 @@ void gcViewport::SetConfiguration(gcConfig config)
         eCamera& camera = viewport.m_camera.GetCamera();
         camera.SetFlags(eCamera::kFlagOutputPixels, 0);
         camera.SetViewport(&layout.rects[i], true);
-        SetUIRects(viewport.m_ui, &layout.rects[i]);
+        SetUIRects(viewport.GetUI(), &layout.rects[i]);
     }
     SetUIRects(gcUI::s_fullscreenUI, nullptr);
 }

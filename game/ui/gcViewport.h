@@ -1,18 +1,25 @@
 #pragma once
 // The screen's viewports: five, each with its game camera. Viewports 0-3 take
 // part in split-screen layouts; the fifth renders views that scripts ask for.
-// So far the viewports, their cameras and the enabled and 3-D flags, the
-// lookups by index and by followed entity, the split-screen configurations
-// with the rectangles of the viewports' cameras and interfaces, full screen
-// and the reset; pointers, the update and drawing come with the viewports.
+// Each camera holds its viewport's interface; the full-screen interface lies
+// over all viewports.
+//
+// Screen points (the mouse cursor, the controllers' pointers) are centred on
+// the whole render buffer with Y up, in the units of the buffer's 2-D
+// screen camera. A viewport covers the part of that plane that its pixel
+// rectangle covers; a point on its right or bottom edge belongs to the next
+// viewport. World points are taken from the point relative to the centre of
+// the viewport that holds it.
 #include "core/cBase.h"
 #include "core/cTimeValue.h"
+#include "math/mVec2.h"
+#include "math/mVec3.h"
 #include "game/camera/gcCamera.h"
-#include "game/ui/gcUI.h"
 
+class cFile;
 class cMemPool;
-class cObject;
 class eDrawContext;
+class eWorld;
 class gcEntity;
 
 class gcViewport : public cBase
@@ -36,10 +43,17 @@ public:
     };
     static constexpr int kNumConfigs = 5;
 
-    explicit gcViewport(cBase* owner = nullptr) : cBase(owner) {}
+    // Controllers with a pointer.
+    static constexpr int kNumPointers = 4;
 
-    // The camera and both flags of a viewport source.
+    // The camera's interface belongs to the viewport.
+    explicit gcViewport(cBase* owner = nullptr);
+    // The camera (its interface's values) and both flags of a viewport
+    // source.
     void AssignCopy(const cBase* source) override;
+    // A block of version 1 holds no field; another version is skipped and
+    // fails.
+    bool Read(cFile& file, cMemPool* pool) override;
 
     // Builds the five viewports on the first call, then resets them as
     // ResetAll does.
@@ -51,6 +65,11 @@ public:
     // state has a mode of 4 or above and is about that entity; null when
     // none (or for no entity).
     static gcViewport* Get(const gcEntity* entity);
+    // The first enabled viewport, in index order, that holds the screen
+    // point; null when none.
+    static gcViewport* Get(const mVec2& point);
+    // The point relative to the centre of this viewport.
+    mVec2 ToViewport(const mVec2& point) const;
 
     // "Viewport%i" with the viewport's index plus 1.
     void GetName(char* out) const override;
@@ -61,31 +80,40 @@ public:
     void SetEnabled(bool enabled) { m_bEnabled = enabled; }
     bool IsEnabled3D() const { return m_b3D; }
     void SetEnabled3D(bool on) { m_b3D = on; }
-    // The viewport's own user interface, drawn over its 3-D view.
-    gcUI& GetUI() { return m_ui; }
-    const gcUI& GetUI() const { return m_ui; }
+    // The viewport's own user interface, drawn over its 3-D view: the one
+    // its camera holds.
+    gcUI& GetUI() { return m_camera.GetUI(); }
+    const gcUI& GetUI() const { return m_camera.GetUI(); }
 
-    // The scene the running map entered into the world for this viewport;
-    // null when none. Cleared when a pool reset deletes it.
-    cObject* GetScene() const { return m_pScene; }
-    void SetScene(cObject* scene) { m_pScene = scene; }
+    // The world of the running map; null while no map is in the world.
+    eWorld* GetWorld() const { return m_pWorld; }
+    // Every viewport's world reference (null: cleared).
+    static void SetWorlds(eWorld* world);
 
-    // The frame's work on every viewport and its user interface. Without
-    // interface content there is nothing to update, draw or close yet.
-    static void UpdateMouse() {}
-    // Whether a pointer may be used; pointers come with pointer input.
-    static bool IsMouseAvailable() { return false; }
-    static void UpdateAll(cTimeValue, bool, bool) {}
-    static void Draw(eDrawContext&) {}
-    // The full-screen interface: its dialogs and faders inside the safe
-    // frame and the pointer cursors; nothing to draw before the dialogs
-    // draw.
-    static void DrawFullscreen(eDrawContext&) {}
+    // Maps the mouse and the controllers' pointers to viewports and world
+    // points. A pointer outside every enabled viewport keeps its world
+    // point; one that is gone forgets a viewport that was disabled since.
+    static void UpdateMouse();
+    // A pointer was usable at the last UpdateMouse.
+    static bool IsMouseAvailable() { return s_bMouseAvailable; }
+    // The frame's update: the pointers, then each enabled viewport's camera
+    // and interface (uiOnly: the interface alone, and nothing while viewport
+    // 0's camera holds the frame), then the full-screen interface below the
+    // deepest viewport dialog (not while held).
+    static void UpdateAll(cTimeValue step, bool uiOnly, bool paused);
+    // A frame of interface alone: each enabled viewport's interface with
+    // something to draw over its cleared view, then DrawFullscreen.
+    static void Draw(eDrawContext& dc);
+    // The full-screen interface below every viewport interface, then the
+    // pointers; with neither to draw the context is not touched.
+    static void DrawFullscreen(eDrawContext& dc);
     // Every camera reset, the 3-D flag on everywhere, the fifth viewport
     // disabled; the configuration in use is remembered and configuration 0
     // set.
     static void ResetAll();
-    static void CloseAllDialogs(bool) {}
+    // Closes every dialog of viewports 0-4, then of the full-screen
+    // interface.
+    static void CloseAllDialogs(bool destroyNow);
     // Sets a layout: viewports 0-3 enabled exactly when their index is below
     // the layout's number of views, each camera given its rectangle (sized
     // from the video output), each viewport's interface the orthographic
@@ -102,9 +130,6 @@ public:
     // The camera of every enabled viewport copies its update state to its
     // draw state.
     static void CopyCamerasToDrawState();
-    // Clears the scene of every viewport that a reset of pool under mark
-    // deletes.
-    static void ClearScenesOnMemPoolReset(const cMemPool* pool, unsigned mark);
 
     // The five viewports; null before Initialize.
     static gcViewport* s_viewports;
@@ -112,11 +137,17 @@ public:
     // The layout set last, and the one full screen and the reset remember.
     static gcConfig s_curConfig;
     static gcConfig s_prevConfig;
+    // The pointers at the last UpdateMouse: the viewport under each (null:
+    // none) and the world point under it.
+    static bool s_bMouseAvailable;
+    static gcViewport* s_pMouseViewport;
+    static mVec3 s_mousePosWorld;
+    static gcViewport* s_pMouseViewportJoystick[kNumPointers];
+    static mVec3 s_mousePosWorldJoystick[kNumPointers];
 
 private:
     gcCamera m_camera;
     bool m_bEnabled = false;
     bool m_b3D = true;
-    cObject* m_pScene = nullptr;
-    gcUI m_ui;
+    eWorld* m_pWorld = nullptr;
 };

@@ -4,8 +4,18 @@
 //   changed a frame (opacity and position).
 //   BM_UIManyDialogs: 50 dialogs of 200 widgets each, idle.
 //   BM_UIDrawListCmds: 1,024 draw-list commands queued and applied.
+//   BM_UIDialog50Draw: the hand-over and the draw of one dialog of 50
+//   widgets, each one sprite quad, into a recorded frame.
+//   BM_UIFadersDraw: both faders of a layer drawn active (three quads).
 // "frame_share" is the time as a share of a 16.7 ms frame.
+#include "bench/engine/BenchSpriteMaterial.h"
+#include "bench/engine/GXBenchRecording.h"
 #include "core/cManager.h"
+#include "engine/platform/wii/eConfigWii.h"
+#include "engine/platform/wii/eDisplayList.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "core/cMemPool.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
@@ -27,7 +37,8 @@ constexpr double kFrameSeconds = 0.0167;
 // A dialog template of count test widgets under the root, registered.
 struct BenchDialogTemplate
 {
-    BenchDialogTemplate(cMemPool* pool, uint32_t guidLow, int count, uint32_t flags)
+    BenchDialogTemplate(cMemPool* pool, uint32_t guidLow, int count, uint32_t flags,
+                        const cType* kind = cTestUIWidget::Type())
     {
         t = static_cast<gcUIDialog*>(gcUIDialog::New(pool, nullptr));
         t->SetGUID(cGUID(0xBE7D, guidLow));
@@ -35,7 +46,7 @@ struct BenchDialogTemplate
         t->SetDialogFlags(flags);
         for (int i = 0; i < count; ++i)
         {
-            cTestUIWidget* node = static_cast<cTestUIWidget*>(cTestUIWidget::New(pool, t));
+            cTestUIWidget* node = static_cast<cTestUIWidget*>(kind->New(pool, t));
             node->SetSubHandle(UITemplateBuilder::Sub(i));
             node->size = mVec2(10.0f, 10.0f);
             t->GetRootWidget()->AddWidget(node);
@@ -160,5 +171,113 @@ void BM_UIDrawListCmds(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * gcUI::kNumDrawCmds);
 }
 BENCHMARK(BM_UIDrawListCmds)->Unit(benchmark::kMicrosecond);
+
+// The test widget kind drawing one sprite quad as its content.
+class cBenchSpriteWidgetInstance : public cTestUIWidgetInstance
+{
+    C_REFLECTED_CLASS(cBenchSpriteWidgetInstance, cTestUIWidgetInstance)
+public:
+    explicit cBenchSpriteWidgetInstance(cBase* owner = nullptr) : cTestUIWidgetInstance(owner) {}
+    void OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity) override
+    {
+        if (s_pContent)
+            s_pContent->Draw(dc, camera, world, nullptr, nullptr, opacity, 0);
+        cTestUIWidgetInstance::OnDraw(dc, camera, world, opacity);
+    }
+    static eSprite* s_pContent;
+};
+eSprite* cBenchSpriteWidgetInstance::s_pContent = nullptr;
+
+class cBenchSpriteWidget : public cTestUIWidget
+{
+    C_REFLECTED_CLASS(cBenchSpriteWidget, cTestUIWidget)
+public:
+    explicit cBenchSpriteWidget(cBase* owner = nullptr) : cTestUIWidget(owner) {}
+    const cType* GetInstanceType() const override { return cBenchSpriteWidgetInstance::Type(); }
+};
+C_REFLECTED_TYPE(cBenchSpriteWidgetInstance, "Bench Sprite Widget Instance", 0x7E61B002,
+                 &cBenchSpriteWidgetInstance::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cBenchSpriteWidget, "Bench Sprite Widget", 0x7E61B001, &cBenchSpriteWidget::New, nullptr, nullptr, 0)
+
+// A recorded frame with display lists, a full-buffer screen camera and a
+// sprite of the bench material.
+struct DrawFrame
+{
+    explicit DrawFrame(cMemPool& pool) : recording(32u << 20), material(pool)
+    {
+        config.m_nDisplayListSize = 1 << 16;
+        eDisplayList::Initialize();
+        eVideoPlatform::ResetState(dc);
+        camera.SetFlags(eCamera::kFlagOutputPixels, 0);
+        camera.MakeOrtho(nullptr);
+        sprite.m_material = material.material;
+        sprite.m_size = mVec2(10.0f, 10.0f);
+    }
+    ~DrawFrame() { eDisplayList::Uninitialize(); }
+    void Start()
+    {
+        eDisplayList::Flip();
+        recording.Rewind();
+    }
+    GXBenchRecording recording;
+    eConfigWii config;
+    BenchMaterial material;
+    eDrawContext dc;
+    eCamera camera;
+    eSpriteSimple sprite;
+};
+
+void BM_UIDialog50Draw(benchmark::State& state)
+{
+    TestUIGame game(16u << 20);
+    cDynamicMemPool pool("ui draw bench", 16u << 20, 0);
+    DrawFrame frame(pool);
+    cBenchSpriteWidgetInstance::s_pContent = &frame.sprite;
+    gcUI ui;
+    {
+        BenchDialogTemplate bench(&pool, 0x0004, 50, 0, cBenchSpriteWidget::Type());
+        gcUIDialogInstance* dialog = ui.OpenDialog(bench.t);
+        Frame(ui);
+        Frame(ui);
+        for (auto _ : state)
+        {
+            frame.Start();
+            ui.CopyUpdateToDrawState();
+            ui.DrawContent(frame.dc, frame.camera, ui.GetDrawPlacement());
+            benchmark::DoNotOptimize(ui.GetDepth());
+        }
+        state.counters["widgets_drawn"] = static_cast<double>(cTestUIWidgetInstance::GetDrawCount()) /
+                                          static_cast<double>(state.iterations());
+        cTestUIWidgetInstance::ClearDrawLog();
+        benchmark::DoNotOptimize(dialog);
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+    }
+    cBenchSpriteWidgetInstance::s_pContent = nullptr;
+    state.counters["frame_share"] =
+        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIDialog50Draw)->Unit(benchmark::kMicrosecond);
+
+void BM_UIFadersDraw(benchmark::State& state)
+{
+    cDynamicMemPool pool("ui faders bench", 4u << 20, 0);
+    DrawFrame frame(pool);
+    gcUI ui;
+    ui.SetRect(eRect{-320.0f, -240.0f, 640.0f, 480.0f});
+    ui.GetFader(gcUI::kBarsFader).Fade(true, true, false, frame.sprite.m_material, 0.0f, 0, nullptr, {}, 0.0f);
+    ui.GetFader(gcUI::kScreenFader).Fade(true, true, false, frame.sprite.m_material, 0.0f, 0, nullptr, {}, 0.0f);
+    ui.Update(20, mOCS::Identity(), false);
+    ui.CopyUpdateToDrawState();
+    for (auto _ : state)
+    {
+        frame.Start();
+        ui.DrawContent(frame.dc, frame.camera, ui.GetDrawPlacement());
+        benchmark::DoNotOptimize(frame.dc);
+    }
+    state.counters["frame_share"] =
+        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIFadersDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace

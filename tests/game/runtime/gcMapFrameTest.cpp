@@ -116,6 +116,14 @@ public:
     std::function<void()> m_onDraw;
 };
 
+// A dialog of the full-screen interface with the probe as its root's child.
+// It lives in the test's pool: the map's end closes and frees every dialog.
+class cProbeDialog : public gcUIDialogInstance
+{
+public:
+    cDrawProbeWidget probe;
+};
+
 // Plays the instances (no cinematic): the active ring, first to last.
 void MakeRing(std::vector<cCountingInstance>& instances)
 {
@@ -149,7 +157,6 @@ protected:
     {
         m_geom.RemoveFromStateChangedList();
         m_geom.SetWorld(nullptr); // the map's world goes with the map
-        m_probeDialog.Detach();
         m_pausing.reset();
         m_viewportPausing.reset();
         // The fixture's cinematic is not the game's to delete.
@@ -224,15 +231,17 @@ protected:
     // probe: it takes part in every frame's draw.
     void ProbeDraws()
     {
-        UIBuild::AddDrawnChild(m_probeDialog, m_probe);
-        UIBuild::OpenForDrawing(gcUI::s_fullscreenUI, m_probeDialog, gcUIWidgetInstance::kFlagVisible);
+        cProbeDialog* dialog = cPoolNew<cProbeDialog>(&m_pool);
+        m_probe = &dialog->probe;
+        UIBuild::AddDrawnChild(*dialog, *m_probe);
+        UIBuild::OpenForDrawing(gcUI::s_fullscreenUI, *dialog, gcUIWidgetInstance::kFlagVisible);
     }
     // Every frame's draw records the state of the map's scene object.
     void RecordDrawnStates()
     {
         m_geom.SetWorld(m_map->GetWorld());
         ProbeDraws();
-        m_probe.m_onDraw = [this] { m_drawn.push_back(m_geom.m_nDraw); };
+        m_probe->m_onDraw = [this] { m_drawn.push_back(m_geom.m_nDraw); };
     }
     // Runs the map with the threaded loop.
     void RunThreaded()
@@ -248,8 +257,7 @@ protected:
     gcMap* m_map = nullptr;
     gcStreamedCinematic m_cinematic;
     int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
-    gcUIDialogInstance m_probeDialog;
-    cDrawProbeWidget m_probe;
+    cDrawProbeWidget* m_probe = nullptr;
     std::unique_ptr<TestPausingDialog> m_pausing;
     std::unique_ptr<TestPausingDialog> m_viewportPausing;
     cNumberGeom m_geom;
@@ -448,7 +456,7 @@ TEST_F(MapFrameTest, AnExitingPausedMapRunsFramesUntilThePauseEnds)
     // Each drawn frame counts; the third one closes the pausing dialog.
     int draws = 0;
     ProbeDraws();
-    m_probe.m_onDraw = [&] {
+    m_probe->m_onDraw = [&] {
         if (++draws == 3)
             Pausing().Set(gcUI::s_fullscreenUI, false);
     };

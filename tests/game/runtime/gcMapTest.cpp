@@ -4,6 +4,7 @@
 #include "engine/physics/ePhysics.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
+#include "game/ui/gcViewport.h"
 #include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/objectfile/MapFiles.h"
@@ -236,11 +237,15 @@ TEST_F(MapTest, InitialRegionsPreferTheGuidsThenTheSetIndicesThenTheMapsOwnSet)
 TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCount)
 {
     ePhysics physics;
+    gcViewport::Initialize();
+    gcViewport::SetWorlds(nullptr);
     gcMap* map = RunningMap(kA, kB);
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(ePhysics::Get(), &physics);
     const int count = physics.m_nWakeBoxSuppression;
     EXPECT_TRUE(map->IsInWorld());
+    for (int i = 0; i < gcViewport::kNumViewports; ++i)
+        EXPECT_EQ(gcViewport::Get(i)->GetWorld(), map->GetWorld()) << "viewport " << i;
     EXPECT_TRUE(map->GetLoadedRegion(0)->IsInWorld());
     EXPECT_TRUE(map->GetLoadedRegion(1)->IsInWorld());
     EXPECT_FALSE(map->AddToWorld());
@@ -249,6 +254,8 @@ TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCo
     EXPECT_FALSE(map->IsInWorld());
     EXPECT_FALSE(map->GetLoadedRegion(0)->IsInWorld());
     EXPECT_FALSE(map->GetLoadedRegion(1)->IsInWorld());
+    for (int i = 0; i < gcViewport::kNumViewports; ++i)
+        EXPECT_EQ(gcViewport::Get(i)->GetWorld(), nullptr) << "viewport " << i;
     EXPECT_FALSE(map->RemoveFromWorld());
     EXPECT_EQ(physics.m_nWakeBoxSuppression, count);
     delete map;

@@ -29,20 +29,25 @@ struct Seen
 
 // A dialog in viewport 0's interface: the map draws it as the overlay of
 // each view of viewport 0 that it culls. It notes what the view was drawn
-// with, and ends the run.
+// with, and ends the run. It lives in the test's pool: the map's end closes
+// and frees every dialog.
 class ProbeDialog : public gcUIDialogInstance
 {
 public:
     using gcUIDialogInstance::Draw;
     void Draw(eDrawContext& dc, const eCamera& camera, const mOCS&, float) override
     {
+        // Frames of interface alone (loading) draw it too: only the map's
+        // views are noted.
+        if (dc.GetNumPrimaryCulls() == 0)
+            return;
         const gcViewport* viewport = gcViewport::Get(0);
         const eCamera& drawn = viewport->GetCamera().GetDrawCamera();
-        seen.push_back({dc.GetNumPrimaryCulls(), camera.GetViewport(), drawn.GetViewport(), drawn.GetCameraToWorld(),
+        seen->push_back({dc.GetNumPrimaryCulls(), camera.GetViewport(), drawn.GetViewport(), drawn.GetCameraToWorld(),
                         viewport->IsEnabled()});
         cQuitApp();
     }
-    std::vector<Seen> seen;
+    std::vector<Seen>* seen = nullptr;
 };
 
 class ViewportStartTest : public GamePhaseFixture
@@ -59,11 +64,13 @@ protected:
         // Left as a script might leave them: the start must reset them.
         gcViewport::SetConfiguration(gcViewport::kConfigFourQuarters);
         gcViewport::Get(0)->SetEnabled(false);
-        UIBuild::OpenForDrawing(gcViewport::Get(0)->GetUI(), m_probe, 0);
+        m_probe = cPoolNew<ProbeDialog>(&m_pool);
+        m_probe->seen = &m_seen;
+        UIBuild::OpenForDrawing(gcViewport::Get(0)->GetUI(), *m_probe, 0);
     }
     void TearDown() override
     {
-        m_probe.Detach();
+        gcViewport::CloseAllDialogs(true);
         eDrawContext::s_hCurrentRenderer = m_savedRenderer;
         m_objects.Clear();
         eRendererConfig::Uninitialize();
@@ -75,7 +82,8 @@ protected:
 
     RegisteredObjects m_objects{&m_pool};
     cHandleT<eRenderer> m_savedRenderer;
-    ProbeDialog m_probe;
+    ProbeDialog* m_probe = nullptr;
+    std::vector<Seen> m_seen;
 };
 
 TEST_F(ViewportStartTest, TheStartedMapCullsItsViewWithViewportZerosWholeBufferCamera)
@@ -100,8 +108,8 @@ TEST_F(ViewportStartTest, TheStartedMapCullsItsViewWithViewportZerosWholeBufferC
     done = true;
     watcher.join();
 
-    ASSERT_FALSE(m_probe.seen.empty()) << "the map drew no view of viewport 0";
-    for (const Seen& s : m_probe.seen)
+    ASSERT_FALSE(m_seen.empty()) << "the map drew no view of viewport 0";
+    for (const Seen& s : m_seen)
     {
         EXPECT_EQ(s.primaryCulls, 1) << "one view culled";
         EXPECT_TRUE(s.enabled);
