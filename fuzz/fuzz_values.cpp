@@ -1,9 +1,10 @@
-// Any bytes as one stored script value: the first byte picks the value
-// type (by its place in the table below), the rest is that value's class
-// block. Whatever it holds, the read answers without reading or writing out
+// Any bytes as one stored script value: an object file whose leading word
+// (big-endian) is the id of a registered value type, followed by that
+// value's class block. Whatever it holds, the read answers without reading or writing out
 // of bounds; what it read is evaluated inside an event frame, copied into a
 // second pool, walked and destroyed, and both pools must then hold exactly
 // what they held before.
+#include "core/cEndian.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cType.h"
@@ -15,21 +16,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 
 namespace
 {
-// The value types the first byte picks from.
-constexpr uint32_t kValueIds[] = {
-    0x6E,       // Unary Op
-    0x6F,       // Binary Op
-    0x70,       // Trinary Op
-    0x72,       // Number
-    0xD0,       // Case Range
-    0x1E0,      // Console Info
-    0x9C7C1E96, // Number Array
-};
-
 void Walk(cBase* node)
 {
     int visits = 0;
@@ -45,10 +34,7 @@ size_t Held(cDynamicMemPool& pool)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const cType* type = cType::GetTypeFromId(kValueIds[data[0] % std::size(kValueIds)]);
-    if (!type || !FuzzWriteDiscFile("input.bin", data + 1, size - 1))
+    if (!FuzzWriteDiscFile("input.bin", data, size))
         return 0;
     cDynamicMemPool pool("fuzz values", 2 * 1024 * 1024, 0);
     cDynamicMemPool copies("fuzz value copies", 2 * 1024 * 1024, 0);
@@ -57,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         cFile file;
         if (!file.Open("input.bin"))
+            return 0;
+        uint8_t id[4] = {};
+        const cType* type = file.ReadBytes(id, 4) == 4 ? cType::GetTypeFromId(cLoadBE32(id)) : nullptr;
+        if (!type || !type->IsDerivedFrom(gcValue::Type()))
             return 0;
         auto* value = static_cast<gcValue*>(type->New(&pool, nullptr));
         if (!value)

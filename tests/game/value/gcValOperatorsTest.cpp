@@ -281,8 +281,12 @@ TEST_F(OperatorTest, OnlyTheOperandsThatDecideAreEvaluated)
         EXPECT_TRUE(SameBits(node->Evaluate(), k.result));
         const int expected[3] = {k.evaluationsA, k.evaluationsB, k.evaluationsC};
         for (int i = 0; i < 3; ++i)
+        {
             if (expected[i] >= 0)
+            {
                 EXPECT_EQ(Counter(operands[i])->evaluations, expected[i]) << "operand " << i;
+            }
+        }
     }
 }
 

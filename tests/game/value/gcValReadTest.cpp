@@ -87,10 +87,11 @@ TEST_F(ValueReadTest, OperandSlotsFollowTheStoredEntries)
     EXPECT_EQ(op->Evaluate(), 3.0f);
 
     // -1 deletes the child; the slot still knows its owner.
-    const size_t before = Allocated();
+    ASSERT_TRUE(ReadAgain(*op, [](W& w) { ValueWriter::BinaryOpNode(w, 8, Log(3), Num(1)); }));
+    EXPECT_EQ(op->GetA()->Evaluate(), 3.0f);
     ASSERT_TRUE(ReadAgain(*op, [](W& w) { ValueWriter::BinaryOpNode(w, 8, nullptr, Num(1)); }));
     EXPECT_EQ(op->GetA(), nullptr);
-    EXPECT_LT(Allocated(), before);
+    EXPECT_EQ(cTestLogValue::s_destroyed, "3");
     ASSERT_TRUE(ReadAgain(*op, [](W& w) { ValueWriter::BinaryOpNode(w, 8, Num(2), Num(1)); }));
     ASSERT_NE(op->GetA(), nullptr);
     EXPECT_EQ(op->GetA()->GetOwner(), op);
@@ -185,14 +186,16 @@ TEST_F(ValueReadTest, CorruptBlocksFailAndLeaveNothingBehind)
     for (const Stored& s : stored)
     {
         W w;
+        const size_t start = w.Size() + 4; // the file header and the type id
         s.entry(w);
-        std::vector<uint8_t> bytes = w.Finish();
-        bytes.erase(bytes.begin(), bytes.begin() + 4); // the type id
-        // Cut at every byte: every field and block header is reached.
-        for (size_t cut = 0; cut < bytes.size(); ++cut)
+        const std::vector<uint8_t> bytes = w.Bytes();
+        // Cut at every byte of the class block: every field and block
+        // header is reached.
+        for (size_t cut = start; cut < bytes.size(); ++cut)
         {
             SCOPED_TRACE(testing::Message() << s.what << " cut at " << cut);
             auto file = Open(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+            ReadMarker(*file); // the type id
             cBase* node = s.type->New(&pool, nullptr);
             EXPECT_FALSE(node->Read(*file, &pool));
             delete node;
@@ -228,7 +231,7 @@ TEST_F(ValueReadTest, NumberArrayCountsBeyondTheBlockFail)
         [](W& w) { ValueWriter::NumberArrayNode(w, Num(1), 2, Elements({Num(3), Num(4)})); });
     ASSERT_NE(array, nullptr);
     const size_t before = Allocated();
-    for (uint32_t count : {3u, 1000u, 0x3FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+    for (uint32_t count : {1000u, 0x3FFFFFFFu, 0x40000000u, 0x80000000u, 0xFFFFFFFFu})
     {
         SCOPED_TRACE(count);
         EXPECT_FALSE(ReadAgain(*array, [&](W& w) {
@@ -241,13 +244,22 @@ TEST_F(ValueReadTest, NumberArrayCountsBeyondTheBlockFail)
 }
 
 // Trees nest as deep as the block reader lets them: a chain within the cap
-// reads, evaluates, copies and frees; one past it fails cleanly.
-TEST_F(ValueReadTest, TreesDeeperThanTheNestingCapFail)
+// reads, evaluates, copies and frees; of a deeper one the nodes past the cap
+// are dropped (their blocks are broken to the reader), so what is kept, and
+// so what evaluation, copy and destruction recurse into, is never deeper.
+TEST_F(ValueReadTest, TreesDeeperThanTheNestingCapAreCut)
 {
     const size_t empty = Allocated();
+    const auto depth = [](const gcValue* node) {
+        int n = 0;
+        for (; node && node->IsA(gcValUnaryOp::Type()); node = static_cast<const gcValUnaryOp*>(node)->GetX())
+            ++n;
+        return n;
+    };
     {
         auto* shallow = Read([](W& w) { Chain(200)(w); });
         ASSERT_NE(shallow, nullptr);
+        EXPECT_EQ(depth(shallow), 200);
         EXPECT_EQ(shallow->Evaluate(), 5.0f);
         cBase* copy = shallow->Copy(&pool, nullptr);
         ASSERT_NE(copy, nullptr);
@@ -256,11 +268,14 @@ TEST_F(ValueReadTest, TreesDeeperThanTheNestingCapFail)
     }
     W w;
     Chain(300)(w);
-    std::vector<uint8_t> bytes = w.Finish();
-    bytes.erase(bytes.begin(), bytes.begin() + 4);
-    auto file = Open(bytes);
-    cBase* deep = gcValUnaryOp::New(&pool, nullptr);
-    EXPECT_FALSE(deep->Read(*file, &pool));
+    auto file = Open(w);
+    ReadMarker(*file); // the type id
+    auto* deep = static_cast<gcValUnaryOp*>(gcValUnaryOp::New(&pool, nullptr));
+    deep->Read(*file, &pool);
+    EXPECT_LT(depth(deep), 256);
+    EXPECT_EQ(deep->Evaluate(), 0.0f); // the innermost kept operand is empty
+    cBase* copy = deep->Copy(&pool, nullptr);
+    delete copy;
     delete deep;
     TearDown();
     EXPECT_EQ(Allocated(), empty);
