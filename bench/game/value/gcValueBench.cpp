@@ -64,16 +64,15 @@ std::vector<uint8_t> Trees(uint32_t count)
         for (uint32_t i = 0; i < count; ++i)
             tree(out);
     });
-    std::vector<uint8_t> bytes = w.Finish();
-    bytes.erase(bytes.begin(), bytes.begin() + 4); // the type id
-    return bytes;
+    return w.Finish();
 }
 
 gcValNumberArray* ReadTrees(cMemPool& pool, const char* name)
 {
     auto* array = static_cast<gcValNumberArray*>(gcValNumberArray::New(&pool, nullptr));
     cFile file;
-    if (array && file.Open(name))
+    uint8_t id[4];
+    if (array && file.Open(name) && file.ReadBytes(id, 4) == 4) // the type id, then the class block
     {
         array->Read(file, &pool);
         file.Close(false);
@@ -88,12 +87,13 @@ void BM_ValueTree20(benchmark::State& state)
     gcValNumberArray* array = ReadTrees(pool, "tree.bin");
     const gcValue* tree = array->GetElements().GetSize() == 1 ? array->GetElements()[0] : nullptr;
 
+    static const char* const kNames[10] = {"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
     double v[10];
     mu::Parser parser;
     for (int i = 0; i < 10; ++i)
     {
         v[i] = kLeaves[i];
-        parser.DefineVar("v" + std::to_string(i), &v[i]);
+        parser.DefineVar(kNames[i], &v[i]);
     }
     parser.SetExpr(kExpression);
     const double peerAnswer = parser.Eval();
