@@ -110,7 +110,6 @@ const ExpectedType kValueTypeRows[] = {
 const size_t kValueTypeRowCount = sizeof kValueTypeRows / sizeof kValueTypeRows[0];
 
 const char* const kPendingValueTypes[] = {
-    "gcValBinaryOp",
     "gcValBipedControllerVariable",
     "gcValCameraFollowEntity3rdVariable",
     "gcValCameraVariable",
@@ -156,8 +155,6 @@ const char* const kPendingValueTypes[] = {
     "gcValMouseState",
     "gcValNetworkState",
     "gcValNetworkUserInfo",
-    "gcValNumber",
-    "gcValNumberArray",
     "gcValObjectCompare",
     "gcValObjectHasCategory",
     "gcValObjectHasRelation",
@@ -173,11 +170,9 @@ const char* const kPendingValueTypes[] = {
     "gcValStateTimer",
     "gcValStringCompare",
     "gcValStringIndex",
-    "gcValSwitchCaseRange",
     "gcValTableEntry",
     "gcValTableInfo",
     "gcValTriggerVariable",
-    "gcValTrinaryOp",
     "gcValUIChecked",
     "gcValUIEnabled",
     "gcValUIFocus",
@@ -194,7 +189,6 @@ const char* const kPendingValueTypes[] = {
     "gcValUITimer",
     "gcValUIVar",
     "gcValUIVisible",
-    "gcValUnaryOp",
     "gcValUserStatus",
     "gcValVariable",
     "gcValVehicleControllerVariable",

@@ -4,7 +4,13 @@ namespace ValueWriter
 {
 namespace
 {
+constexpr uint32_t kBinaryOpId = 0x6F;
+constexpr uint32_t kCaseRangeId = 0xD0;
 constexpr uint32_t kConsoleInfoId = 0x1E0;
+constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
+constexpr uint32_t kNumberId = 0x72;
+constexpr uint32_t kTrinaryOpId = 0x70;
+constexpr uint32_t kUnaryOpId = 0x6E;
 } // namespace
 
 void Base(ObjectFileWriter& w, bool settable, uint32_t valueVersion, uint32_t lvalueVersion,
@@ -20,13 +26,21 @@ void Base(ObjectFileWriter& w, bool settable, uint32_t valueVersion, uint32_t lv
 }
 
 void Node(ObjectFileWriter& w, uint32_t typeId, uint32_t classVersion, bool settable, const Body& fields,
-          uint32_t valueVersion, uint32_t lvalueVersion)
+          uint32_t valueVersion, uint32_t lvalueVersion, uint32_t expressionVersion)
 {
     w.TypeId(typeId).BeginBlock(classVersion);
-    Base(w, settable, valueVersion, lvalueVersion);
+    Base(w, settable, valueVersion, lvalueVersion, expressionVersion);
     if (fields)
         fields(w);
     w.EndBlock();
+}
+
+void Operand(ObjectFileWriter& w, const Body& entry)
+{
+    if (entry)
+        entry(w);
+    else
+        ActionWriter::None(w);
 }
 
 void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v)
@@ -37,13 +51,62 @@ void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v)
         {
             out.U32(v.second);
             ActionWriter::ValueHolder(out, v.valueA);
-            if (v.operand)
-                v.operand(out);
-            else
-                ActionWriter::None(out);
+            Operand(out, v.operand);
         }
         if (v.version >= 4)
             ActionWriter::ValueHolder(out, v.valueB);
+    });
+}
+
+void NumberNode(ObjectFileWriter& w, float value, uint32_t version, uint32_t valueVersion, uint32_t expressionVersion)
+{
+    Node(w, kNumberId, version, false, [&](ObjectFileWriter& out) { out.F32(value); }, valueVersion, 1,
+         expressionVersion);
+}
+
+void NumberArrayNode(ObjectFileWriter& w, const Body& index, uint32_t count, const Body& elements)
+{
+    Node(w, kNumberArrayId, 1, false, [&](ObjectFileWriter& out) {
+        ActionWriter::ValueHolder(out, index);
+        ActionWriter::Array(out, count, elements);
+    });
+}
+
+void BinaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& a, const Body& b)
+{
+    Node(w, kBinaryOpId, 1, false, [&](ObjectFileWriter& out) {
+        out.U32(op);
+        Operand(out, a);
+        Operand(out, b);
+    });
+}
+
+void UnaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& x)
+{
+    Node(w, kUnaryOpId, 1, false, [&](ObjectFileWriter& out) {
+        out.U32(op);
+        Operand(out, x);
+    });
+}
+
+void TrinaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& a, const Body& b, const Body& c, uint32_t version,
+                   uint32_t oldWord)
+{
+    Node(w, kTrinaryOpId, version, false, [&](ObjectFileWriter& out) {
+        if (version == 1)
+            out.U32(oldWord);
+        out.U32(op);
+        Operand(out, a);
+        Operand(out, b);
+        Operand(out, c);
+    });
+}
+
+void CaseRangeNode(ObjectFileWriter& w, const Body& lower, const Body& upper)
+{
+    Node(w, kCaseRangeId, 1, false, [&](ObjectFileWriter& out) {
+        Operand(out, lower);
+        Operand(out, upper);
     });
 }
 } // namespace ValueWriter

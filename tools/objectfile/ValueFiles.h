@@ -20,7 +20,10 @@ void Base(ObjectFileWriter& w, bool settable = false, uint32_t valueVersion = 1,
 // A value as a polymorphic entry: its type id, then its class block of
 // classVersion holding the base blocks and what fields writes.
 void Node(ObjectFileWriter& w, uint32_t typeId, uint32_t classVersion, bool settable, const Body& fields,
-          uint32_t valueVersion = 1, uint32_t lvalueVersion = 1);
+          uint32_t valueVersion = 1, uint32_t lvalueVersion = 1, uint32_t expressionVersion = 1);
+// An operand (a polymorphic entry): what entry writes, or an empty entry
+// when it is null.
+void Operand(ObjectFileWriter& w, const Body& entry);
 
 // Console info: the selector; from version 2 the second integer, the first
 // number operand (value holder) and the owned operand (a polymorphic
@@ -36,4 +39,22 @@ struct ConsoleInfo
     Body valueB;
 };
 void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v);
+
+// Number: the value (a float). The versions of its class, value and
+// expression blocks are those given.
+void NumberNode(ObjectFileWriter& w, float value, uint32_t version = 1, uint32_t valueVersion = 1,
+                uint32_t expressionVersion = 1);
+// Number Array: the index (value holder), then an owned array of count
+// entries that elements writes.
+void NumberArrayNode(ObjectFileWriter& w, const Body& index, uint32_t count, const Body& elements);
+// Binary Op: the op, operands A and B.
+void BinaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& a, const Body& b);
+// Unary Op: the op, operand X.
+void UnaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& x);
+// Trinary Op: a version-1 block holds oldWord ahead of the op; then the op,
+// operands A, B and C.
+void TrinaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& a, const Body& b, const Body& c,
+                   uint32_t version = 2, uint32_t oldWord = 0);
+// Case Range: the lower and the upper bound.
+void CaseRangeNode(ObjectFileWriter& w, const Body& lower, const Body& upper);
 } // namespace ValueWriter
