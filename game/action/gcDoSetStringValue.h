@@ -1,0 +1,38 @@
+#pragma once
+// Assigns a text to a settable string: the source's text (fetched into a
+// wide buffer of the string l-value's size), or the empty text when there is
+// no source.
+#include "core/cBasePtr.h"
+#include "game/ref/gcStringLValue.h"
+#include "game/ref/gcStringValue.h"
+#include "game/script/gcAction.h"
+#include "game/script/gcNodeFrame.h"
+
+class gcDoSetStringValue : public gcAction
+{
+    C_REFLECTED_CLASS(gcDoSetStringValue, gcAction)
+    GC_NODE_FRAME(gcDoSetStringValue)
+public:
+    explicit gcDoSetStringValue(cBase* owner = nullptr) : gcAction(owner), m_target(this), m_source(this) {}
+
+    // 1.0; 0.0 when there is no target.
+    float Evaluate() const override;
+
+    // Take the node (null: none), owned by this action.
+    void SetTarget(gcStringLValue* target)
+    {
+        m_target.Set(target);
+        if (target)
+            target->SetOwner(this);
+    }
+    void SetSource(gcStringValue* source)
+    {
+        m_source.Set(source);
+        if (source)
+            source->SetOwner(this);
+    }
+
+private:
+    cBasePtrT<gcStringLValue> m_target;
+    cBasePtrT<gcStringValue> m_source;
+};
