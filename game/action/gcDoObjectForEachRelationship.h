@@ -38,6 +38,7 @@ public:
         if (subject)
             subject->SetOwner(this);
     }
+    gcDesiredObject* GetSubject() const { return m_subject.Get(); }
     gcDesiredEnumerationEntry& GetRelationship() { return m_relationship; }
     gcExpressionList& GetBody() { return m_body; }
 

@@ -23,6 +23,7 @@ public:
     float Evaluate() const override;
 
     void SetSlot(int32_t slot) { m_nSlot = slot; }
+    int32_t GetSlot() const { return m_nSlot; }
     cBaseArrayT<gcDesiredObject>& GetObjects() { return m_objects; }
     gcDesiredValue& GetIndex() { return m_index; }
 

@@ -21,6 +21,7 @@ public:
     float Evaluate() const override;
 
     void SetSlot(int32_t slot) { m_nSlot = slot; }
+    int32_t GetSlot() const { return m_nSlot; }
     // Takes the call (null: none), owned by this action.
     void SetCall(gcExpression* call)
     {

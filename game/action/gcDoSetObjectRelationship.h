@@ -33,6 +33,9 @@ public:
             object->SetOwner(this);
     }
 
+    gcObjectRelationship* GetRelationship() const { return m_relationship.Get(); }
+    gcDesiredObject* GetObject() const { return m_object.Get(); }
+
 private:
     cBasePtrT<gcObjectRelationship> m_relationship;
     cBasePtrT<gcDesiredObject> m_object;

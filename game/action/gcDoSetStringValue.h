@@ -32,6 +32,9 @@ public:
             source->SetOwner(this);
     }
 
+    gcStringLValue* GetTarget() const { return m_target.Get(); }
+    gcStringValue* GetSource() const { return m_source.Get(); }
+
 private:
     cBasePtrT<gcStringLValue> m_target;
     cBasePtrT<gcStringValue> m_source;

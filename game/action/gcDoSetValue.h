@@ -31,6 +31,9 @@ public:
     float Evaluate() const override;
 
     void SetOperation(int32_t operation) { m_nOperation = operation; }
+    int32_t GetOperation() const { return m_nOperation; }
+    gcLValue* GetTarget() const { return m_target.Get(); }
+    gcExpression* GetSource() const { return m_source.Get(); }
     // Take the node (null: none), owned by this action.
     void SetTarget(gcLValue* target)
     {

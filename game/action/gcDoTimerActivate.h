@@ -18,6 +18,8 @@ public:
     gcDesiredTimer& GetTimer() { return m_timer; }
     void SetActivate(bool on) { m_bActivate = on; }
     void SetRestart(bool restart) { m_bRestart = restart; }
+    bool GetActivate() const { return m_bActivate; }
+    bool GetRestart() const { return m_bRestart; }
 
 private:
     gcDesiredTimer m_timer;

@@ -29,6 +29,9 @@ public:
     void SetActivate(bool on) { m_bActivate = on; }
     void SetMask(uint32_t mask) { m_nMask = mask; }
     void SetSelectionMode(int32_t mode) { m_nSelectionMode = mode; }
+    bool GetActivate() const { return m_bActivate; }
+    uint32_t GetMask() const { return m_nMask; }
+    int32_t GetSelectionMode() const { return m_nSelectionMode; }
 
 private:
     // Switches the masked triggers of one map or region in group order.
