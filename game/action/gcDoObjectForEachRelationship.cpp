@@ -1,6 +1,7 @@
 #include "game/action/gcDoObjectForEachRelationship.h"
 
 #include "core/cObject.h"
+#include "game/action/gcDoSetEventEnumParam.h"
 #include "game/script/gcEvent.h"
 
 C_REFLECTED_TYPE(gcDoObjectForEachRelationship, "Object For Each Relationship", 0x1A4,
@@ -35,7 +36,7 @@ float gcDoObjectForEachRelationship::Evaluate() const
     if (!subject || !gcEvent::GetCurStackData())
         return 0.0f;
     cEnumerationValue relationship;
-    m_relationship.Get(&relationship);
+    gcDoSetEventEnumParam::Resolve(m_relationship, &relationship);
     cObject* objects[kMaxObjects];
     int count = subject->GetRelationships(relationship.GetOwnerHandle(), kMaxObjects, objects);
     if (count > kMaxObjects)

@@ -18,6 +18,12 @@ public:
     // Answers 1.0.
     float Evaluate() const override;
 
+    // The value an entry reference names for these actions: the selector's
+    // value, moved by the offset when there is one; a move that runs off
+    // the enumeration gives the null pair, not the enumeration without an
+    // entry. The relationship loop resolves its relationship the same way.
+    static void Resolve(const gcDesiredEnumerationEntry& entry, cEnumerationValue* out);
+
     gcDesiredEnumerationEntry& GetEntry() { return m_entry; }
     void SetParameter(int32_t parameter) { m_nParameter = parameter; }
     int32_t GetParameter() const { return m_nParameter; }

@@ -131,6 +131,7 @@ TEST_F(RelationshipActionsTest, ForEachVisitsAtMost512RelatedObjectsInOrder)
             ASSERT_EQ(cTestRecordAction::GetLogEntry(i).iterator, things[static_cast<size_t>(i)]);
         EXPECT_EQ(data.m_pIterator, nullptr);
     });
+    delete action;
 }
 
 TEST_F(RelationshipActionsTest, ForEachAsksForTheRelationshipsEnumeration)
@@ -152,7 +153,13 @@ TEST_F(RelationshipActionsTest, ForEachAsksForTheRelationshipsEnumeration)
         subject->related.clear();
         EXPECT_EQ(action->Evaluate(), 0.0f);
         EXPECT_EQ(subject->lastEnumeration.Get(), nullptr);
+        // So does a move off the enumeration's end.
+        selector.m_value = Value(kinds, 1);
+        subject->lastEnumeration = cHandleT<cEnumeration>(kinds);
+        EXPECT_EQ(action->Evaluate(), 0.0f);
+        EXPECT_EQ(subject->lastEnumeration.Get(), nullptr);
     });
+    delete action;
 }
 
 TEST_F(RelationshipActionsTest, ForEachBreakContinueAndReturn)
@@ -261,6 +268,7 @@ TEST_F(TriggerTimerActionsTest, MaskedTriggersOfTheMapSwitchAndAClientChangesNot
     action.SetSelectionMode(1);
     action.SetMask(0x5);
     // No running map.
+    gcMap::s_pMap = nullptr;
     EXPECT_EQ(action.Evaluate(), 0.0f);
     gcMap::s_pMap = m_map;
     // A client without authority changes nothing.
