@@ -32,12 +32,7 @@ public:
     float Evaluate() const override;
 
     // Takes the subject (null: none), owned by this action.
-    void SetSubject(gcDesiredObject* subject)
-    {
-        m_subject.Set(subject);
-        if (subject)
-            subject->SetOwner(this);
-    }
+    void SetSubject(gcDesiredObject* subject) { gcNodeFrame::Take(m_subject, subject, this); }
     gcDesiredObject* GetSubject() const { return m_subject.Get(); }
     gcDesiredEnumerationEntry& GetRelationship() { return m_relationship; }
     gcExpressionList& GetBody() { return m_body; }

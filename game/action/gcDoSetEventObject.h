@@ -27,12 +27,7 @@ public:
     void SetSlot(int32_t slot) { m_nSlot = slot; }
     int32_t GetSlot() const { return m_nSlot; }
     // Takes the reference (null: none), owned by this action.
-    void SetObject(gcDesiredObject* object)
-    {
-        m_object.Set(object);
-        if (object)
-            object->SetOwner(this);
-    }
+    void SetObject(gcDesiredObject* object) { gcNodeFrame::Take(m_object, object, this); }
     gcDesiredObject* GetObject() const { return m_object.Get(); }
 
 private:

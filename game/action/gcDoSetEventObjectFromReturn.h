@@ -23,12 +23,7 @@ public:
     void SetSlot(int32_t slot) { m_nSlot = slot; }
     int32_t GetSlot() const { return m_nSlot; }
     // Takes the call (null: none), owned by this action.
-    void SetCall(gcExpression* call)
-    {
-        m_call.Set(call);
-        if (call)
-            call->SetOwner(this);
-    }
+    void SetCall(gcExpression* call) { gcNodeFrame::Take(m_call, call, this); }
     gcExpression* GetCall() const { return m_call.Get(); }
 
 private:

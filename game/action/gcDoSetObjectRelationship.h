@@ -20,18 +20,8 @@ public:
     float Evaluate() const override;
 
     // Take the node (null: none), owned by this action.
-    void SetRelationship(gcObjectRelationship* relationship)
-    {
-        m_relationship.Set(relationship);
-        if (relationship)
-            relationship->SetOwner(this);
-    }
-    void SetObject(gcDesiredObject* object)
-    {
-        m_object.Set(object);
-        if (object)
-            object->SetOwner(this);
-    }
+    void SetRelationship(gcObjectRelationship* relationship) { gcNodeFrame::Take(m_relationship, relationship, this); }
+    void SetObject(gcDesiredObject* object) { gcNodeFrame::Take(m_object, object, this); }
 
     gcObjectRelationship* GetRelationship() const { return m_relationship.Get(); }
     gcDesiredObject* GetObject() const { return m_object.Get(); }

@@ -19,18 +19,8 @@ public:
     float Evaluate() const override;
 
     // Take the node (null: none), owned by this action.
-    void SetTarget(gcStringLValue* target)
-    {
-        m_target.Set(target);
-        if (target)
-            target->SetOwner(this);
-    }
-    void SetSource(gcStringValue* source)
-    {
-        m_source.Set(source);
-        if (source)
-            source->SetOwner(this);
-    }
+    void SetTarget(gcStringLValue* target) { gcNodeFrame::Take(m_target, target, this); }
+    void SetSource(gcStringValue* source) { gcNodeFrame::Take(m_source, source, this); }
 
     gcStringLValue* GetTarget() const { return m_target.Get(); }
     gcStringValue* GetSource() const { return m_source.Get(); }

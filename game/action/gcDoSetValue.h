@@ -35,18 +35,8 @@ public:
     gcLValue* GetTarget() const { return m_target.Get(); }
     gcExpression* GetSource() const { return m_source.Get(); }
     // Take the node (null: none), owned by this action.
-    void SetTarget(gcLValue* target)
-    {
-        m_target.Set(target);
-        if (target)
-            target->SetOwner(this);
-    }
-    void SetSource(gcExpression* source)
-    {
-        m_source.Set(source);
-        if (source)
-            source->SetOwner(this);
-    }
+    void SetTarget(gcLValue* target) { gcNodeFrame::Take(m_target, target, this); }
+    void SetSource(gcExpression* source) { gcNodeFrame::Take(m_source, source, this); }
 
 private:
     int32_t m_nOperation = kAssign;
