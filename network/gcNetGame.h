@@ -24,6 +24,12 @@ public:
     static bool IsNetworkGame() { return (s_nFlags & kFlagNetworkGame) != 0; }
     // Single player counts as the server.
     static bool IsServer() { return !IsNetworkGame() || (s_nFlags & kFlagServer) != 0; }
+    // A client of a network game (never offline nor on the host).
+    static bool IsClient() { return (s_nFlags & kFlagClient) != 0; }
+    // Whether this peer may change state that every peer shares: offline,
+    // on the server, and while a full-screen streamed cinematic is loading
+    // or playing on the running map.
+    static bool HasFullAuthority();
     static bool IsServerReady() { return IsServer(); }
     static bool IsLockStep() { return IsNetworkGame() && (s_nFlags & kFlagLockStep) != 0; }
 

@@ -170,6 +170,16 @@ void AssignCopy(cBase& node, const cBase& source, const gcNodeDescription& frame
 void VisitReferences(cBase& node, const gcNodeDescription& frame, unsigned mark, cBase* from,
                      cVisitCallback callback, void* user, unsigned pass);
 
+// Puts node (null: none) into an owned word and makes owner its owner; what
+// the word held before is deleted.
+template <class T>
+void Take(cBasePtrT<T>& word, T* node, cBase* owner)
+{
+    word.Set(node);
+    if (node)
+        node->SetOwner(owner);
+}
+
 // Reads a polymorphic node into an owned word with the node rule: a node
 // whose own read fails is deleted and the word left empty.
 template <class T>

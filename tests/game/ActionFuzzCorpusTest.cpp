@@ -3,8 +3,11 @@
 // byte (0 a nested action list, 1 one polymorphic action), then one block
 // holding it.
 #include "tests/engine/ObjectFileFixture.h"
+#include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/NodeFrameFileWriter.h"
+#include "tests/support/StringFileWriter.h"
+#include "tests/support/TestStringValues.h"
 #include "tests/support/TestNodeFrame.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,75 @@ std::vector<Seed> Seeds()
              info.valueA = [](W& out) { NodeFrameWriter::LogValue(out, 4); };
              info.operand = [](W& out) { ValueWriter::Node(out, kTestFrameLValueId, 1, true, [](W& f) { f.F32(1.5f); }); };
              ValueWriter::ConsoleInfoNode(w, info);
+         }},
+        {"frame-actions", 0,
+         [](W& w) {
+             ScriptWriter::List(w, 7, [](W& out) {
+                 const auto trigger = [](W& o) {
+                     RefWriter::Common c;
+                     c.version = 2;
+                     o.TypeId(FrameActionWriter::kDesiredTriggerId);
+                     RefWriter::CommonBlock(o, c);
+                 };
+                 const auto constant = [](W& o) { RefWriter::Constant(o, 1.0f); };
+                 FrameActionWriter::SetEventObject(out, 2, trigger);
+                 FrameActionWriter::SetEventObjectFromReturn(out, 1, constant);
+                 FrameActionWriter::SetEventObjectArray(out, 0, 2, [&](W& o) {
+                     trigger(o);
+                     ActionWriter::None(o);
+                 }, constant);
+                 RefWriter::Entry entry;
+                 entry.source = 3;
+                 entry.offset = constant;
+                 FrameActionWriter::SetEventEnumParam(out, entry, 1);
+                 FrameActionWriter::SetEventEnumParam(out, entry, 0, 1);
+                 FrameActionWriter::SetValue(out, 4, [](W& o) {
+                     ValueWriter::Node(o, kTestFrameLValueId, 1, true, [](W& f) { f.F32(2.0f); });
+                 }, constant);
+                 FrameActionWriter::SetStringValue(out, [](W& o) {
+                     o.TypeId(kTestRecordStringId).BeginBlock(1);
+                     StringWriter::BasePart(o, true);
+                     o.EndBlock();
+                 }, [](W& o) { StringWriter::FixedObject(o, true, "text"); });
+             });
+         }},
+        {"relationship-actions", 0,
+         [](W& w) {
+             ScriptWriter::List(w, 9, [](W& out) {
+                 RefWriter::Common c;
+                 c.version = 2;
+                 c.primary = 1;
+                 const auto trigger = [c](W& o) {
+                     o.TypeId(FrameActionWriter::kDesiredTriggerId);
+                     RefWriter::CommonBlock(o, c);
+                 };
+                 FrameActionWriter::SetObjectRelationship(out, [](W& o) { RefWriter::Relationship(o, 3); }, trigger);
+                 RefWriter::Entry entry;
+                 entry.source = 1;
+                 entry.enumeration = cGUID(0xE1, 0xE2);
+                 entry.sub = 2;
+                 const auto body = [](W& o) { ActionWriter::Comment(o, "each"); };
+                 FrameActionWriter::ObjectForEachRelationship(out, trigger, entry, 1, body);
+                 FrameActionWriter::ObjectForEachRelationship(out, trigger, entry, 1, body, 1);
+                 FrameActionWriter::TriggerActivate(out, c, 1, 3, 1);
+                 FrameActionWriter::TriggerActivate(out, c, 0, 0, 0, 1);
+                 FrameActionWriter::TimerActivate(out, c, 1, 1);
+                 FrameActionWriter::TableQuery q;
+                 q.table = c;
+                 q.table.version = 1;
+                 q.columnCount = 1;
+                 q.columns = [](W& o) { RefWriter::Constant(o, 0.0f); };
+                 q.directionCount = 1;
+                 q.directions = [](W& o) { RefWriter::Constant(o, 1.0f); };
+                 q.filter.count = 1;
+                 q.filter.actions = body;
+                 FrameActionWriter::TableQueryNode(out, q);
+                 q.version = 2;
+                 q.table.object = {0xEB, cGUID(0x7A, 0x7B)};
+                 FrameActionWriter::TableQueryNode(out, q);
+                 q.version = 1;
+                 FrameActionWriter::TableQueryNode(out, q);
+             });
          }},
     };
 }

@@ -1,0 +1,84 @@
+// The relationship loop and the masked trigger switch: one evaluation each.
+#include "core/cGroup.h"
+#include "core/cMemPool.h"
+#include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoTriggerActivate.h"
+#include "game/runtime/gcMap.h"
+#include "game/runtime/gcTrigger.h"
+#include "game/script/gcEvent.h"
+#include "tests/support/TestActionDoubles.h"
+#include "tests/support/TestScript.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+constexpr int kRelated = gcDoObjectForEachRelationship::kMaxObjects;
+constexpr int kTriggers = 2000;
+
+// A loop over 512 related objects with a body of three actions.
+void BM_ForEachRelationship512(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 1024 * 1024, 0);
+    cMemPool* p = &pool;
+    std::vector<cObject*> related;
+    for (int i = 0; i < kRelated; ++i)
+        related.push_back(static_cast<cObject*>(gcTrigger::New(p, nullptr)));
+    auto* loop = static_cast<gcDoObjectForEachRelationship*>(gcDoObjectForEachRelationship::New(p, nullptr));
+    loop->SetSubject(RefBuild::FixedObject(p, nullptr, related));
+    ScriptBuild::Append(loop->GetBody(),
+                        {ScriptBuild::Record(p, 1), ScriptBuild::Record(p, 2), ScriptBuild::Record(p, 3)});
+    const gcEventParams params;
+    gcEventStackData data;
+    gcEvent event;
+    gcEvent::gcStack frame(&event, params, data);
+    for (auto _ : state)
+    {
+        cTestRecordAction::ClearLog();
+        benchmark::DoNotOptimize(loop->Evaluate());
+    }
+    delete loop;
+    for (cObject* object : related)
+        delete object;
+}
+BENCHMARK(BM_ForEachRelationship512)->Unit(benchmark::kMicrosecond);
+
+// Switching every trigger of a running map by mask, on and off in turn: 2,000
+// triggers, of which every second shares a bit with the mask.
+void BM_TriggerActivate_Mask2000(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench map", 4 * 1024 * 1024, 0);
+    gcMap* map = cPoolNew<gcMap>(&pool);
+    pool.SetFactory(map);
+    map->CreateGroups(true, false, false);
+    map->SetMapFlags(gcMap::kFlagRunning);
+    cGroup* group = map->FindGroup(gcTrigger::Type());
+    for (int i = 0; group && i < kTriggers; ++i)
+    {
+        auto* trigger = static_cast<gcTrigger*>(
+            group->CreateObject(gcTrigger::Type(), cGUID(0x7B, static_cast<uint32_t>(i) + 1), &pool, false, false));
+        if (trigger)
+            trigger->SetGroupMask(i % 2 ? 0x3 : 0x4);
+    }
+    gcMap::s_pMap = map;
+    gcDoTriggerActivate on;
+    on.SetSelectionMode(gcDoTriggerActivate::kSelectByMask);
+    on.SetMask(0x1);
+    gcDoTriggerActivate off;
+    off.SetSelectionMode(gcDoTriggerActivate::kSelectByMask);
+    off.SetMask(0x1);
+    off.SetActivate(false);
+    bool turnOn = true;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize((turnOn ? on : off).Evaluate());
+        turnOn = !turnOn;
+    }
+    gcMap::s_pMap = nullptr;
+    map->DeleteGroups();
+    delete map;
+}
+BENCHMARK(BM_TriggerActivate_Mask2000)->Unit(benchmark::kMicrosecond);
+} // namespace
