@@ -94,6 +94,22 @@ Portal PortalAtX(float x0, float y0, float y1, float z0, float z1)
     return p;
 }
 
+Portal PortalAtY(float y0, float x0, float x1, float z0, float z1)
+{
+    Portal p;
+    p.corners = {Vec{x1, y0, z0}, Vec{x0, y0, z0}, Vec{x0, y0, z1}, Vec{x1, y0, z1}};
+    p.normal = {0, 1, 0};
+    p.d = y0;
+    // Right along -x, forward along +y (the normal), up along +z.
+    p.frame.position = {x1, y0, z0};
+    p.frame.right = {-1, 0, 0};
+    p.frame.forward = {0, 1, 0};
+    p.frame.up = {0, 0, 1};
+    p.width = x1 - x0;
+    p.height = z1 - z0;
+    return p;
+}
+
 void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load)
 {
     if (guid.IsValid())
