@@ -7,7 +7,10 @@
 // could not be written, 2 for a host option it refuses, and -1 when start-up
 // failed.
 #include "core/cPlatformMalloc.h"
+#include "engine/geom/eLightInstance.h"
 #include "engine/platform/wii/eEngine.h"
+#include "engine/platform/wii/eVideo.h"
+#include "game/entity/gcEntity.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
@@ -164,6 +167,11 @@ uint32_t g_mapFrames = 0;
 constexpr double kCapturedSoundRate = 32000.0;
 int g_regionsLoaded = 0;
 uint32_t g_frameLimit = 0;
+// At the last map frame: the static models it culled, the placed lights
+// switched on and the entities in the world.
+uint32_t g_staticModels = 0;
+uint32_t g_lightsOn = 0;
+uint32_t g_entities = 0;
 
 const char* ApplyFrames(const char*, const char* count)
 {
@@ -204,6 +212,17 @@ void CountMapFrame()
     g_regionsLoaded = 0;
     for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
         g_regionsLoaded += map->GetRegionInSlot(slot) ? 1 : 0;
+    // The frame's static models, before the flip starts the next count.
+    g_staticModels = eVideo::s_nStaticModels;
+    g_lightsOn = 0;
+    for (const eLightInstance* light = eLightInstance::GetFirstActive(); light; light = light->GetNextActive())
+        ++g_lightsOn;
+    g_entities = 0;
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+    {
+        ++g_entities;
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -300,8 +319,9 @@ int main(int argc, char** argv)
     if (*loadFailure)
         OSReport("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
-    OSReport("summary: frames %u, regions loaded %d, frames captured %u, seconds of sound captured %.2f", g_mapFrames,
-             g_regionsLoaded, VIHostGetCapturedFrames(),
+    OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
+             "seconds of sound captured %.2f",
+             g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate);
     if (!ran)
         return -1;

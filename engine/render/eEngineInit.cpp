@@ -28,10 +28,13 @@
 #include "engine/font/eFontGroup.h"
 #include "engine/font/eFontStyle.h"
 #include "engine/geom/eGeom.h"
+#include "engine/geom/eGeomTemplateGroup.h"
 #include "engine/geom/eMeshGroup.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticGeom.h"
 #include "engine/geom/eStaticMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/graph/eColorGraph.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraph.h"
@@ -195,6 +198,11 @@ bool eEngineInit::Run()
         // Meshes and the regions' baked lighting.
         ready = RegisterTypes({&eMesh::Type, &eMeshGroup::Type, &eStaticMesh::Type, &eMeshInstanceData::Type,
                                &eMeshInstanceDataManager::Type, &eMeshInstanceDataManagerGroup::Type}) &&
+                ready;
+
+        // Geometry templates and the static models placed from them.
+        ready = RegisterTypes({&eGeomTemplate::Type, &eGeomTemplateGroup::Type, &eStaticGeomTemplate::Type,
+                               &eStaticModelTemplate::Type, &eStaticModel::Type}) &&
                 ready;
 
         ready = RegisterTypes({&eVolume::Type}) && ready;

@@ -32,9 +32,9 @@
 #include "tests/engine/material/EnvironmentFiles.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/material/ProbeTreeFiles.h"
-#include "tests/engine/render/RenderFiles.h"
-#include "tests/engine/render/RendererConfigFile.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RenderPassFiles.h"
+#include "tools/objectfile/RendererConfigFile.h"
+#include "tools/objectfile/RendererFiles.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestStored.h"
 

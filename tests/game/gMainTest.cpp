@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -117,11 +118,14 @@ protected:
     std::string m_folder;
 };
 
-// The summary line a run ends with.
+// The summary line a run ends with; each field is found by its name.
 struct Summary
 {
     unsigned frames = 0;
     int regions = -1;
+    int staticModels = -1;
+    int lights = -1;
+    int entities = -1;
     unsigned captured = 0;
     double seconds = -1;
 };
@@ -129,10 +133,21 @@ Summary SummaryOf(const std::string& output)
 {
     Summary s;
     const size_t at = output.find("summary: ");
-    if (at != std::string::npos)
-        std::sscanf(output.c_str() + at,
-                    "summary: frames %u, regions loaded %d, frames captured %u, seconds of sound captured %lf",
-                    &s.frames, &s.regions, &s.captured, &s.seconds);
+    if (at == std::string::npos)
+        return s;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    const auto field = [&](const char* name, const char* format, auto* value) {
+        const size_t where = line.find(name);
+        if (where != std::string::npos)
+            std::sscanf(line.c_str() + where + std::strlen(name), format, value);
+    };
+    field("frames ", "%u", &s.frames);
+    field("regions loaded ", "%d", &s.regions);
+    field("static models ", "%d", &s.staticModels);
+    field("lights ", "%d", &s.lights);
+    field("entities ", "%d", &s.entities);
+    field("frames captured ", "%u", &s.captured);
+    field("seconds of sound captured ", "%lf", &s.seconds);
     return s;
 }
 

@@ -6,6 +6,12 @@
 #include "core/cObject.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/geom/eStaticMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
@@ -19,10 +25,12 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "game/runtime/gcStaticInstance.h"
 #include "network/nwConfigBase.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -217,10 +225,10 @@ namespace
 {
 using LevelFiles::Vec;
 
-// The x of a wall between rooms: wall 0 is the first room's low side.
-float WallX(int wall)
+// The y of a wall between rooms: wall 0 is the first room's low side.
+float WallY(int wall)
 {
-    return kDemoRoomMin[0] + (kDemoRoomMax[0] - kDemoRoomMin[0]) * static_cast<float>(wall);
+    return kDemoRoomMin[1] + (kDemoRoomMax[1] - kDemoRoomMin[1]) * static_cast<float>(wall);
 }
 
 // A warning page: a dark field in an amber frame with a large exclamation
@@ -251,6 +259,93 @@ TplImage WarningPage(bool extra)
     }
     return image;
 }
+
+// --- Static meshes ---------------------------------------------------------------
+
+using SceneFiles::StaticTriangle;
+using SceneFiles::StaticVertex;
+using Corner = std::array<int, 3>;
+
+constexpr uint16_t Rgb565(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// The quad a, b, c, d (counter-clockwise seen from its front) as two
+// triangles, its corners in 64ths, each corner's colour from colour.
+template <class Colour>
+void Quad(std::vector<StaticTriangle>& out, const Corner& a, const Corner& b, const Corner& c, const Corner& d,
+          Colour colour)
+{
+    const auto v = [&](const Corner& p) {
+        StaticVertex vertex;
+        vertex.x = static_cast<int16_t>(p[0]);
+        vertex.y = static_cast<int16_t>(p[1]);
+        vertex.z = static_cast<int16_t>(p[2]);
+        vertex.color = colour(p);
+        return vertex;
+    };
+    out.push_back({v(a), v(b), v(c)});
+    if (d != c)
+        out.push_back({v(a), v(c), v(d)});
+}
+
+// The six faces of the box of half-size h (in 64ths) around the origin,
+// facing out, or in for a box seen from inside.
+std::vector<StaticTriangle> BoxTriangles(int h, bool inward)
+{
+    // Each face's corners as signs, counter-clockwise seen from outside.
+    static constexpr int kFaces[6][4][3] = {
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+        {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+        {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+    };
+    std::vector<StaticTriangle> out;
+    for (const auto& face : kFaces)
+    {
+        Corner c[4];
+        for (int i = 0; i < 4; ++i)
+            c[inward ? 3 - i : i] = {face[i][0] * h, face[i][1] * h, face[i][2] * h};
+        Quad(out, c[0], c[1], c[2], c[3], [](const Corner&) { return uint16_t(0xFFFF); });
+    }
+    return out;
+}
+
+// A wedge on the square of half-size h, rising from the floor at -y to
+// height h at +y; its own colours run from red at the floor to yellow at
+// the top.
+std::vector<StaticTriangle> RampTriangles(int h)
+{
+    const auto colour = [h](const Corner& p) {
+        return p[2] >= h ? Rgb565(0xF0, 0xE0, 0x40) : Rgb565(0xC0, 0x30, 0x20);
+    };
+    std::vector<StaticTriangle> out;
+    Quad(out, {-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}, colour); // bottom
+    Quad(out, {-h, -h, 0}, {h, -h, 0}, {h, h, h}, {-h, h, h}, colour); // slope
+    Quad(out, {-h, h, 0}, {-h, h, h}, {h, h, h}, {h, h, 0}, colour);   // back
+    Quad(out, {h, -h, 0}, {h, h, 0}, {h, h, h}, {h, h, h}, colour);    // sides
+    Quad(out, {-h, -h, 0}, {-h, h, h}, {-h, h, 0}, {-h, h, 0}, colour);
+    return out;
+}
+
+// The mesh of the triangles: a root node holding the first half of them as
+// one item and a child node holding the rest.
+SceneFiles::StaticMeshLayout TwoNodeMesh(const std::vector<StaticTriangle>& triangles)
+{
+    const size_t half = (triangles.size() + 1) / 2;
+    SceneFiles::StaticItem first, second;
+    first.triangles.assign(triangles.begin(), triangles.begin() + static_cast<std::ptrdiff_t>(half));
+    second.triangles.assign(triangles.begin() + static_cast<std::ptrdiff_t>(half), triangles.end());
+    SceneFiles::StaticNode root{0, 1, 0x80000000u | 1u};
+    SceneFiles::StaticNode child{1, 1, 0};
+    return SceneFiles::BuildStaticMesh({root, child}, {first, second}, kDemoPositionScale);
+}
+
+// Sizes in 64ths: the box and the ramp are 2 m across, the floor slab a
+// room's width, the sky box 100 m.
+constexpr int kBoxHalf = 64;
+constexpr int kSkyHalf = 50 * 64;
+constexpr int kFloorHalf = static_cast<int>((kDemoRoomMax[0] - kDemoRoomMin[0]) / 2 * 64);
 
 // A stand-alone file of an object whose block write writes.
 template <class Write>
@@ -288,6 +383,25 @@ RegionFiles::Region DemoRegion(int region)
     RegionFiles::Region r;
     r.version = 4;
     r.base.roomSet = kDemoRoomSets[region];
+    r.base.instanceData = kDemoLighting[region];
+    r.base.instanceDataTypeId = eMeshInstanceDataManager::Type()->GetTypeId();
+    RegionFiles::StoredGroup statics;
+    statics.typeId = gcStaticInstanceGroup::Type()->GetTypeId();
+    for (const DemoPlacement& placement : DemoPlacements(region))
+    {
+        RegionFiles::StaticInstance instance;
+        instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
+        instance.modelTemplate = kDemoModelTemplates[placement.mesh];
+        instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
+        instance.geometry = [position = placement.position](ObjectFileWriter& w) {
+            SceneFiles::StaticModel model;
+            model.placement = {position[0], position[1], position[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
+            SceneFiles::StaticModelBlock(w, model);
+        };
+        statics.objects.push_back({gcStaticInstance::Type()->GetTypeId(), placement.guid,
+                                   [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
+    }
+    r.base.groups.push_back(statics);
     return r;
 }
 
@@ -296,7 +410,7 @@ LevelFiles::Portal DemoPortal(int portal)
     // Inside the first set, inside the second, between the sets.
     static constexpr int kWalls[3] = {1, 3, 2};
     LevelFiles::Portal p =
-        LevelFiles::PortalAtX(WallX(kWalls[portal]), kDemoRoomMin[1], kDemoRoomMax[1], kDemoRoomMin[2], kDemoRoomMax[2]);
+        LevelFiles::PortalAtY(WallY(kWalls[portal]), kDemoRoomMin[0], kDemoRoomMax[0], kDemoRoomMin[2], kDemoRoomMax[2]);
     p.version = ePortal::kVersion;
     p.name = "Portal " + std::to_string(portal + 1);
     return p;
@@ -307,12 +421,12 @@ LevelFiles::Room DemoRoom(int room)
     LevelFiles::Room r;
     r.version = eRoom::kVersion;
     r.name = "Room " + std::to_string(room + 1);
-    r.min = {WallX(room), kDemoRoomMin[1], kDemoRoomMin[2]};
-    r.max = {WallX(room + 1), kDemoRoomMax[1], kDemoRoomMax[2]};
+    r.min = {kDemoRoomMin[0], WallY(room), kDemoRoomMin[2]};
+    r.max = {kDemoRoomMax[0], WallY(room + 1), kDemoRoomMax[2]};
     r.hull = LevelFiles::BoxBsp(r.min, r.max, true);
     r.frame.position = {(r.min[0] + r.max[0]) / 2, (r.min[1] + r.max[1]) / 2, r.min[2]};
     // Its portals with the side it lies on (1: behind the portal, which
-    // faces +x).
+    // faces +y).
     const cGUID& between = kDemoPortals[2];
     const cGUID& inner = kDemoPortals[room / 2];
     switch (room)
@@ -374,6 +488,94 @@ RenderFiles::Renderer DemoRenderer()
     return r;
 }
 
+SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
+{
+    static const char* const kNames[kDemoNumMeshes] = {"Box", "Ramp", "Floor", "Sky Box"};
+    SceneFiles::StaticMesh m;
+    m.mesh.objectName = kNames[mesh];
+    m.mesh.name = kNames[mesh];
+    m.mesh.positionScale = kDemoPositionScale;
+    m.mesh.meshId = kDemoMeshIds[mesh];
+    // The box and the floor take their colours from each instance's baked
+    // lighting, the ramp and the sky from their own vertices.
+    m.mesh.bakeMode = mesh == kDemoBox || mesh == kDemoFloor ? 2 : 1;
+    std::vector<StaticTriangle> triangles;
+    switch (mesh)
+    {
+    case kDemoBox:
+        triangles = BoxTriangles(kBoxHalf, false);
+        break;
+    case kDemoRamp:
+        triangles = RampTriangles(kBoxHalf);
+        break;
+    case kDemoFloor:
+        Quad(triangles, {-kFloorHalf, -kFloorHalf, 0}, {kFloorHalf, -kFloorHalf, 0}, {kFloorHalf, kFloorHalf, 0},
+             {-kFloorHalf, kFloorHalf, 0}, [](const Corner&) { return uint16_t(0xFFFF); });
+        break;
+    default:
+        triangles = BoxTriangles(kSkyHalf, true);
+        break;
+    }
+    m.layout = TwoNodeMesh(triangles);
+    m.mesh.radius = m.layout.sphere[3];
+    return m;
+}
+
+SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh)
+{
+    SceneFiles::StaticModelTemplate t;
+    t.name = DemoStaticMesh(mesh).mesh.name;
+    t.mesh = {eStaticMesh::Type()->GetTypeId(), kDemoMeshes[mesh].m_high, kDemoMeshes[mesh].m_low, true};
+    t.materialSet = {eMaterialSet::Type()->GetTypeId(), kDemoMaterialSet.m_high, kDemoMaterialSet.m_low, true};
+    return t;
+}
+
+std::vector<DemoPlacement> DemoPlacements(int region)
+{
+    std::vector<DemoPlacement> out;
+    for (int room = 2 * region; room < 2 * region + 2; ++room)
+    {
+        // The room's floor is at its low z; the boxes stand on it left and
+        // right of the middle, the ramp between them nearer the camera.
+        const float y = WallY(room);
+        const float floor = kDemoRoomMin[2];
+        const uint32_t first = static_cast<uint32_t>(room * kDemoPlacementsPerRoom + 1);
+        out.push_back({cGUID(11, first), kDemoBox, {-2.0f, y + 5.0f, floor + 1.0f}});
+        out.push_back({cGUID(11, first + 1), kDemoBox, {2.5f, y + 6.5f, floor + 1.0f}});
+        out.push_back({cGUID(11, first + 2), kDemoRamp, {0.0f, y + 3.0f, floor}});
+    }
+    return out;
+}
+
+SceneFiles::Lighting DemoLighting(int region)
+{
+    SceneFiles::Lighting lighting;
+    lighting.name = "Lighting " + std::to_string(region + 1);
+    const SceneFiles::StaticMeshLayout box = DemoStaticMesh(kDemoBox).layout;
+    int index = 0;
+    for (const DemoPlacement& placement : DemoPlacements(region))
+    {
+        if (placement.mesh != kDemoBox)
+            continue;
+        SceneFiles::InstanceData entry;
+        entry.guidHigh = placement.guid.m_high;
+        entry.guidLow = placement.guid.m_low;
+        entry.meshId = kDemoMeshIds[kDemoBox];
+        // Dark at the foot of the box, light at its top; each box of the
+        // region its own tint.
+        const unsigned tint = static_cast<unsigned>(index++ % 3);
+        for (size_t v = 0; v < box.colors.size(); ++v)
+        {
+            const bool top = box.positions[3 * v + 2] > 0;
+            const unsigned base = top ? 0xE0 : 0x50;
+            entry.rigid.push_back(Rgb565(tint == 0 ? base : base / 2, tint == 1 ? base : base / 2,
+                                         tint == 2 ? base : base / 2 + 0x30));
+        }
+        lighting.entries.push_back(entry);
+    }
+    return lighting;
+}
+
 std::vector<DemoFile> DemoDiscFiles()
 {
     DemoRecord records[4];
@@ -386,6 +588,29 @@ std::vector<DemoFile> DemoDiscFiles()
                      RenderFiles::RenderPassFile(kDemoRenderPass, "Opaque", std::vector<uint8_t>(eRenderPass::kNumFlags))});
     files.push_back({DiscPath(eRenderer::Type(), kDemoRenderer), RenderFiles::RendererFile(kDemoRenderer, DemoRenderer())});
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
+    files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
+                     FileOf(eMaterial::Type(), kDemoGeometryMaterial, [](ObjectFileWriter& w) {
+                         WriteMaterialBlock(w, 17, [](ObjectFileWriter& out) { out.U32(0); });
+                     })});
+    files.push_back({DiscPath(eMaterialSet::Type(), kDemoMaterialSet),
+                     FileOf(eMaterialSet::Type(), kDemoMaterialSet, [](ObjectFileWriter& w) {
+                         w.BeginBlock(1);
+                         WriteObjectPart(w, "Geometry");
+                         w.U32(1).StoredHandle(0, eMaterial::Type()->GetTypeId(), kDemoGeometryMaterial.m_high,
+                                               kDemoGeometryMaterial.m_low, 0, "", true);
+                         w.EndBlock();
+                     })});
+    for (int i = 0; i < kDemoNumMeshes; ++i)
+    {
+        const DemoMesh mesh = static_cast<DemoMesh>(i);
+        files.push_back({DiscPath(eStaticMesh::Type(), kDemoMeshes[i]),
+                         FileOf(eStaticMesh::Type(), kDemoMeshes[i],
+                                [&](ObjectFileWriter& w) { SceneFiles::StaticMeshBlock(w, DemoStaticMesh(mesh)); })});
+        files.push_back({DiscPath(eStaticModelTemplate::Type(), kDemoModelTemplates[i]),
+                         FileOf(eStaticModelTemplate::Type(), kDemoModelTemplates[i], [&](ObjectFileWriter& w) {
+                             SceneFiles::StaticModelTemplateBlock(w, DemoModelTemplate(mesh));
+                         })});
+    }
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});
@@ -394,6 +619,9 @@ std::vector<DemoFile> DemoDiscFiles()
     {
         files.push_back({DiscPath(gcRegion::Type(), kDemoRegions[i]),
                          RegionFiles::RegionFile(kDemoRegions[i], DemoRegion(i))});
+        files.push_back({DiscPath(eMeshInstanceDataManager::Type(), kDemoLighting[i]),
+                         FileOf(eMeshInstanceDataManager::Type(), kDemoLighting[i],
+                                [&](ObjectFileWriter& w) { SceneFiles::LightingBlock(w, DemoLighting(i)); })});
         files.push_back({DiscPath(eRoomSet::Type(), kDemoRoomSets[i]),
                          FileOf(eRoomSet::Type(), kDemoRoomSets[i],
                                 [&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, DemoRoomSet(i)); })});

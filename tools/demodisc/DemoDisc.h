@@ -17,13 +17,21 @@
 //                                        its initial region set
 //   Regions/...                          two regions, each naming its room set
 //   RoomSets/, Rooms/, Portals/          two sets of two box rooms in a row
-//                                        along x, each pair joined by a
+//                                        along y, each pair joined by a
 //                                        portal, and a portal between the sets
 //   RenderConfig/0000000100000001.rcfg   the renderer configuration: its one
 //                                        render pass and its renderer, the
 //                                        defaults; no occlusion culling
 //   RenderPasses/, Renderers/            the pass, and the renderer whose one
 //                                        step is a bin of that pass
+//   Meshes/, GeomTemplates/              static meshes (a box and a floor slab
+//                                        baked per instance, a ramp with its
+//                                        own colours, an inward box for the
+//                                        sky) and their static-model templates
+//   Regions/ (inside)                    static instances placing two boxes
+//                                        and a ramp in each room
+//   InstanceData/                        each region's lighting object: the
+//                                        boxes' baked colours, a gradient
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -33,7 +41,9 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/RenderFiles.h"
+#include "tools/objectfile/SceneFiles.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -101,9 +111,47 @@ constexpr cGUID kDemoPortals[3] = {cGUID(6, 1), cGUID(6, 2), cGUID(6, 3)};
 constexpr cGUID kDemoRendererConfig(1, 1);
 constexpr cGUID kDemoRenderPass(7, 1);
 constexpr cGUID kDemoRenderer(8, 1);
-// The first room's bounds; each next room lies one room further along x.
-constexpr float kDemoRoomMin[3] = {0.0f, 0.0f, 0.0f};
-constexpr float kDemoRoomMax[3] = {10.0f, 8.0f, 4.0f};
+// The first room's bounds; each next room lies one room further along y.
+// The world origin, where a camera at its reset pose stands looking along
+// +y, is inside the first room at mid-height.
+constexpr float kDemoRoomMin[3] = {-5.0f, -2.0f, -2.0f};
+constexpr float kDemoRoomMax[3] = {5.0f, 8.0f, 2.0f};
+
+// The static meshes, each with the static-model template of the same index.
+enum DemoMesh
+{
+    kDemoBox,
+    kDemoRamp,
+    kDemoFloor,
+    kDemoSkyBox,
+    kDemoNumMeshes
+};
+constexpr cGUID kDemoMeshes[kDemoNumMeshes] = {cGUID(9, 1), cGUID(9, 2), cGUID(9, 3), cGUID(9, 4)};
+constexpr cGUID kDemoModelTemplates[kDemoNumMeshes] = {cGUID(10, 1), cGUID(10, 2), cGUID(10, 3), cGUID(10, 4)};
+constexpr uint32_t kDemoMeshIds[kDemoNumMeshes] = {0xB0C5, 0x7A3B, 0xF100, 0x5C1E};
+// The material the static models draw with, and the one-material set
+// their templates name.
+constexpr cGUID kDemoGeometryMaterial(13, 1);
+constexpr cGUID kDemoMaterialSet(14, 1);
+// Mesh positions are stored in 64ths.
+constexpr float kDemoPositionScale = 1.0f / 64.0f;
+
+// A static instance of the demo: its GUID, mesh and position (the mesh's
+// origin; no rotation).
+struct DemoPlacement
+{
+    cGUID guid;
+    DemoMesh mesh;
+    std::array<float, 3> position;
+};
+// Per room, two boxes (kDemoBox) and a ramp; those of region 0 or 1 are
+// those of its two rooms.
+constexpr int kDemoPlacementsPerRoom = 3;
+std::vector<DemoPlacement> DemoPlacements(int region);
+
+// Each region's lighting object: a colour record per placed box, found by
+// the box's GUID and the box mesh's id.
+constexpr cGUID kDemoLighting[2] = {cGUID(12, 1), cGUID(12, 2)};
 
 // What the disc's objects hold, as the writers take it: the game, the map,
 // region 0 or 1, room set 0 or 1, room 0 to 3 and portal 0 to 2.
@@ -115,6 +163,9 @@ LevelFiles::Room DemoRoom(int room);
 LevelFiles::Portal DemoPortal(int portal);
 RenderFiles::RendererConfig DemoRendererConfig();
 RenderFiles::Renderer DemoRenderer();
+SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
+SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
+SceneFiles::Lighting DemoLighting(int region);
 
 // The size of the warning pages in texels.
 constexpr uint32_t kDemoWarningWidth = 256;

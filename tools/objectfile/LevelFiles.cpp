@@ -78,20 +78,36 @@ Bsp BoxBsp(const Vec& min, const Vec& max, bool room)
     return b;
 }
 
-Portal PortalAtX(float x0, float y0, float y1, float z0, float z1)
+namespace
+{
+// The upright portal of the size whose lower corner is origin, running
+// along right, facing normal (forward) at distance d, with z up.
+Portal UprightPortal(const Vec& normal, float d, const Vec& origin, const Vec& right, float width, float height)
 {
     Portal p;
-    p.corners = {Vec{x0, y0, z0}, Vec{x0, y1, z0}, Vec{x0, y1, z1}, Vec{x0, y0, z1}};
-    p.normal = {1, 0, 0};
-    p.d = x0;
-    // Right along +y, forward along +x (the normal), up along +z.
-    p.frame.position = {x0, y0, z0};
-    p.frame.right = {0, 1, 0};
-    p.frame.forward = {1, 0, 0};
+    const Vec across{origin[0] + right[0] * width, origin[1] + right[1] * width, origin[2]};
+    p.corners = {origin, across, Vec{across[0], across[1], origin[2] + height},
+                 Vec{origin[0], origin[1], origin[2] + height}};
+    p.normal = normal;
+    p.d = d;
+    p.frame.position = origin;
+    p.frame.right = right;
+    p.frame.forward = normal;
     p.frame.up = {0, 0, 1};
-    p.width = y1 - y0;
-    p.height = z1 - z0;
+    p.width = width;
+    p.height = height;
     return p;
+}
+} // namespace
+
+Portal PortalAtX(float x0, float y0, float y1, float z0, float z1)
+{
+    return UprightPortal({1, 0, 0}, x0, {x0, y0, z0}, {0, 1, 0}, y1 - y0, z1 - z0);
+}
+
+Portal PortalAtY(float y0, float x0, float x1, float z0, float z1)
+{
+    return UprightPortal({0, 1, 0}, y0, {x1, y0, z0}, {-1, 0, 0}, x1 - x0, z1 - z0);
 }
 
 void Ref(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load)

@@ -69,6 +69,9 @@ struct Portal
 // The portal in the plane x = x0 spanning y in [y0, y1] and z in [z0, z1],
 // facing +x (its front side is x > x0).
 Portal PortalAtX(float x0, float y0, float y1, float z0, float z1);
+// The portal in the plane y = y0 spanning x in [x0, x1] and z in [z0, z1],
+// facing +y (its front side is y > y0).
+Portal PortalAtY(float y0, float x0, float x1, float z0, float z1);
 
 struct RoomTreeNode
 {

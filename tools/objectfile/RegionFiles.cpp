@@ -32,8 +32,25 @@ void BaseBlock(ObjectFileWriter& w, const Base& b)
     w.ObjectPart("Region");
     w.EndBlock();
     if (v >= 8)
-        NoHandle(w); // instance data
-    w.S32(0);        // stored groups
+    {
+        if (b.instanceData.IsValid())
+            w.StoredHandle(0, b.instanceDataTypeId, b.instanceData.m_high, b.instanceData.m_low, 0, "", true);
+        else
+            NoHandle(w);
+    }
+    w.S32(static_cast<int32_t>(b.groups.size()));
+    for (const StoredGroup& group : b.groups)
+    {
+        w.Bool(true).U32(group.typeId);
+        w.BeginBlock(1).BeginBlock(1);
+        for (const StoredObject& object : group.objects)
+        {
+            w.Bool(true).StoredHandle(0, object.typeId, object.guid.m_high, object.guid.m_low, 0, "", true);
+            object.write(w);
+        }
+        w.Bool(false);
+        w.EndBlock().EndBlock();
+    }
     if (v == 3)
         w.U32(0); // skipped objects
     else if (b.roomSet.IsValid())
@@ -80,6 +97,25 @@ std::vector<uint8_t> RegionFile(const cGUID& guid, const Region& r)
 {
     return ObjectFile(guid.m_high, guid.m_low, gcRegion::Type()->GetTypeId(),
                       [&](ObjectFileWriter& w) { RegionBlock(w, r); });
+}
+
+void StaticInstanceBlock(ObjectFileWriter& w, const StaticInstance& s)
+{
+    w.BeginBlock(s.version);
+    w.ObjectPart(s.name);
+    if (s.modelTemplate.IsValid())
+        w.StoredHandle(0, s.templateTypeId, s.modelTemplate.m_high, s.modelTemplate.m_low, 0, "", true);
+    else
+        NoHandle(w);
+    w.TypeId(s.geometry ? s.geometryTypeId : 0xFFFFFFFF);
+    if (s.geometry)
+        s.geometry(w);
+    w.F32(s.scale);
+    if (s.version == 9)
+        w.U32(0).U32(0);
+    if (s.version <= 10)
+        w.U8(0);
+    w.EndBlock();
 }
 
 void SetBlock(ObjectFileWriter& w, const Set& s)

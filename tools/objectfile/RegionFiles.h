@@ -6,14 +6,35 @@
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace RegionFiles
 {
+// A group of objects stored in the region's own file: the group's type id,
+// then each object's type id, GUID and the writer of its block.
+struct StoredObject
+{
+    uint32_t typeId = 0;
+    cGUID guid;
+    std::function<void(ObjectFileWriter&)> write;
+};
+struct StoredGroup
+{
+    uint32_t typeId = 0;
+    std::vector<StoredObject> objects;
+};
+
 struct Base
 {
     uint32_t version = 11;
+    // The instance data (the baked-lighting object), loaded from its own
+    // file (none when not valid; versions from 8).
+    cGUID instanceData;
+    uint32_t instanceDataTypeId = 0;
+    // The groups with their objects.
+    std::vector<StoredGroup> groups;
     // Versions 3 to 5: the configuration GUIDs of the single stored list.
     std::vector<cGUID> cinematics;
     // Version 11: the navigation byte, and the block that follows it when
@@ -35,6 +56,21 @@ struct Region
 void RegionBlock(ObjectFileWriter& w, const Region& r);
 // A stand-alone region file.
 std::vector<uint8_t> RegionFile(const cGUID& guid, const Region& r);
+
+// A placed static instance (version 11): the object part, its template,
+// its geometry (type id and block, written by geometry; none when empty)
+// and its scale.
+struct StaticInstance
+{
+    uint32_t version = 11;
+    std::string name;
+    uint32_t templateTypeId = 0;
+    cGUID modelTemplate;
+    uint32_t geometryTypeId = 0xFFFFFFFF;
+    std::function<void(ObjectFileWriter&)> geometry;
+    float scale = 1.0f;
+};
+void StaticInstanceBlock(ObjectFileWriter& w, const StaticInstance& s);
 
 struct Set
 {

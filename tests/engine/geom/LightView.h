@@ -21,7 +21,7 @@
 #include "engine/render/eRendererLightSet.h"
 #include "tests/engine/material/MaterialFiles.h"
 #include "tests/engine/render/RegisteredObjects.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 
 #include <functional>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "engine/render/eRendererConfig.h"
 #include "engine/render/eRendererLightSet.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 
 #include <gtest/gtest.h>
 

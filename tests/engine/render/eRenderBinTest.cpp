@@ -10,7 +10,7 @@
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererObserver.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/cMemPool.h"
 #include "engine/render/eRendererConfig.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/render/RenderFiles.h"
+#include "tools/objectfile/RenderPassFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/render/RendererConfigFile.h"
+#include "tools/objectfile/RendererConfigFile.h"
 #include "tests/engine/world/TestGeoms.h"
 #include "tests/support/TestStored.h"
 

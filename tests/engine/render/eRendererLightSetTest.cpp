@@ -4,7 +4,7 @@
 
 #include "engine/material/eMaterial.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/render/eRenderTargetMgr.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/render/RenderPools.h"
-#include "tests/engine/render/RendererFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -49,6 +49,20 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
                      Seed(std::nullopt, [](auto& w) { LevelFiles::RoomBlock(w, DemoRoom(1)); }));
     CheckOrWriteSeed(corpus / "fuzz_portal" / "demo",
                      Seed(std::nullopt, [](auto& w) { LevelFiles::PortalBlock(w, DemoPortal(2)); }));
+    // The scene-object target's selectors: 4 static mesh, 5 lighting
+    // object, 7 static-model template.
+    const std::filesystem::path scene = corpus / "fuzz_scene_objects";
+    CheckOrWriteSeed(scene / "demo_box", SelectorSeed(4, [](ObjectFileWriter& w) {
+                         SceneFiles::StaticMeshBlock(w, DemoStaticMesh(kDemoBox));
+                     }));
+    CheckOrWriteSeed(scene / "demo_ramp", SelectorSeed(4, [](ObjectFileWriter& w) {
+                         SceneFiles::StaticMeshBlock(w, DemoStaticMesh(kDemoRamp));
+                     }));
+    CheckOrWriteSeed(scene / "demo_lighting",
+                     SelectorSeed(5, [](ObjectFileWriter& w) { SceneFiles::LightingBlock(w, DemoLighting(0)); }));
+    CheckOrWriteSeed(scene / "demo_box_template", SelectorSeed(7, [](ObjectFileWriter& w) {
+                         SceneFiles::StaticModelTemplateBlock(w, DemoModelTemplate(kDemoBox));
+                     }));
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));

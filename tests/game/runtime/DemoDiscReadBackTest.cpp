@@ -1,6 +1,12 @@
 // The demo disc read back through the runtime's own readers: the game and
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/geom/eStaticMesh.h"
+#include "engine/platform/wii/eMeshInstanceColors.h"
+#include "engine/platform/wii/eStaticMeshVisData.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
@@ -13,6 +19,7 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "game/runtime/gcStaticInstance.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/demodisc/DemoDisc.h"
 
@@ -143,8 +150,53 @@ TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
                 EXPECT_FALSE(portal->DidLoadFail());
                 EXPECT_EQ(portal->GetGUID(), spec.portals[static_cast<size_t>(p)]);
                 EXPECT_EQ(room->IsBackOf(p), spec.sides[static_cast<size_t>(p)] == 1);
-                EXPECT_FLOAT_EQ(portal->m_fWidth, kDemoRoomMax[1] - kDemoRoomMin[1]);
+                EXPECT_FLOAT_EQ(portal->m_fWidth, kDemoRoomMax[0] - kDemoRoomMin[0]);
             }
+        }
+        // Each placed box and ramp: a static model of its template, whose
+        // mesh came from its own file, where the placement puts it.
+        const std::vector<DemoPlacement> placements = DemoPlacements(slot);
+        ASSERT_EQ(placements.size(), 2u * kDemoPlacementsPerRoom);
+        for (const DemoPlacement& placement : placements)
+        {
+            SCOPED_TRACE(placement.guid.m_low);
+            const auto* instance = static_cast<const gcStaticInstance*>(
+                region->FindObject(gcStaticInstance::Type(), placement.guid, false));
+            ASSERT_NE(instance, nullptr);
+            const auto* model = static_cast<eStaticModelTemplate*>(instance->GetTemplate().Get());
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->GetGUID(), kDemoModelTemplates[placement.mesh]);
+            ASSERT_NE(instance->GetGeom(), nullptr);
+            ASSERT_TRUE(instance->GetGeom()->IsA(eStaticModel::Type()));
+            auto* geom = static_cast<eStaticModel*>(instance->GetGeom());
+            const eStaticMesh* mesh = geom->GetStaticMesh();
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetGUID(), kDemoMeshes[placement.mesh]);
+            EXPECT_EQ(mesh->GetMeshId(), kDemoMeshIds[placement.mesh]);
+            EXPECT_EQ(mesh->GetBakeMode(), placement.mesh == kDemoBox ? eMesh::kBakedPerInstance : eMesh::kBakedWithMesh);
+            EXPECT_NE(mesh->GetVisData(), nullptr) << "the console block with its display lists";
+            const mVec3& at = geom->GetLocalToWorld().position;
+            EXPECT_FLOAT_EQ(at.x, placement.position[0]);
+            EXPECT_FLOAT_EQ(at.y, placement.position[1]);
+            EXPECT_FLOAT_EQ(at.z, placement.position[2]);
+            // A box is coloured by its record in the region's lighting
+            // object, which the region's clean-up kept.
+            const eMeshInstanceDataManager::tRef& lighting = geom->GetInstanceLighting();
+            const eMeshInstanceDataManager* manager = lighting.Get();
+            if (placement.mesh != kDemoBox)
+            {
+                EXPECT_EQ(manager, nullptr);
+                continue;
+            }
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->GetGUID(), kDemoLighting[slot]);
+            EXPECT_EQ(region->GetInstanceData().Get(), manager);
+            const eMeshInstanceData* record = manager->GetSubObject(lighting.GetSubHandle(), 0);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->m_instanceGuid, placement.guid);
+            EXPECT_EQ(record->m_nMeshId, kDemoMeshIds[kDemoBox]);
+            ASSERT_NE(record->GetColors(), nullptr);
+            EXPECT_GE(record->GetColors()->m_nRigid, mesh->GetVisData()->m_nColors);
         }
     }
     delete map;

@@ -1,7 +1,7 @@
 #pragma once
-// Stored forms of render passes, for the tests that read them and for the
-// seeds of the engine-object fuzz target.
-#include "tests/engine/material/MaterialFiles.h"
+// Writers of the stored forms of render passes, shared by the demo disc, the
+// tests that read them and the seeds of the engine-object fuzz target.
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>

@@ -1,11 +1,12 @@
 #pragma once
-// The stored form of a renderer configuration, for the tests that read it
-// and for the seeds of the engine-object fuzz target.
+// The stored form of a renderer configuration in any of the versions the
+// runtime reads, for the tests that read it and for the seeds of the
+// engine-object fuzz target.
 #include "core/cGUID.h"
 #include "engine/geom/eGeomTemplate.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
-#include "tests/engine/material/MaterialFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <vector>

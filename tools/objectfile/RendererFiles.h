@@ -1,7 +1,7 @@
 #pragma once
 // Stored forms of renderers, their surface and buffer descriptions, their
-// steps and renderer light sets, for the tests that read them and for the
-// seeds of the engine-object fuzz target. Handles are stored empty unless a
+// steps and renderer light sets, shared by the demo disc, the tests that
+// read them and the seeds of the engine-object fuzz target. Handles are stored empty unless a
 // writer takes GUIDs.
 #include "core/cGUID.h"
 #include "engine/material/eMaterial.h"
@@ -11,7 +11,7 @@
 #include "engine/render/eRenderFixedFunction.h"
 #include "engine/render/eRenderQuad.h"
 #include "engine/render/eRendererLightSet.h"
-#include "tests/engine/material/MaterialFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
