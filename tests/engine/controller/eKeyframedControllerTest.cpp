@@ -88,7 +88,7 @@ TEST_F(KeyframedController, MotionGivesTheVelocitiesOfTheStep)
 TEST_F(KeyframedController, StillUpdatesSleepAndTightenTheBox)
 {
     eWorld world;
-    model.m_pWorld = &world;
+    model.SetWorld(&world);
     B& body = bodies[0];
     // Filed, but never re-filed in a broadphase tree: only the box changes.
     body.m_flags = B::kFlagInBroadphase | B::kFlagNoCollision;
@@ -124,7 +124,7 @@ TEST_F(KeyframedController, StillUpdatesSleepAndTightenTheBox)
 TEST_F(KeyframedController, NeverSleepingBodyNeverSleepsNorTightens)
 {
     eWorld world;
-    model.m_pWorld = &world;
+    model.SetWorld(&world);
     B& body = bodies[0];
     body.m_flags = B::kFlagInBroadphase | B::kFlagNoCollision | B::kFlagNoStillSleep;
     for (int i = 0; i < 10; ++i)
