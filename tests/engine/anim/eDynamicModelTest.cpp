@@ -448,11 +448,10 @@ TEST_F(DynamicModel, CopiesOwnTheirParts)
 TEST_F(DynamicModel, ReadsTheModelBlock)
 {
     ASSERT_TRUE(started);
-    using ModelFiles::DynamicModel;
     struct Case
     {
         const char* name;
-        DynamicModel block;
+        ModelFiles::DynamicModel block;
         bool truncate;
         bool ok;
         int state;
