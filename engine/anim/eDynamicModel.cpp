@@ -273,6 +273,17 @@ void eDynamicModel::Reset(cMemPool* pool, bool resetBase)
 {
     if (resetBase)
         eDynamicGeom::Reset(pool, resetBase);
+    // The bodies are rebuilt (and may move): none may stay filed meanwhile.
+    const bool filed = IsActive() && HasCollision();
+    if (filed)
+        RemoveFromBroadphase(false);
+    ResetInstance(pool);
+    if (filed && HasCollision())
+        AddToBroadphase();
+}
+
+void eDynamicModel::ResetInstance(cMemPool* pool)
+{
     m_modelUpdateState.m_ambientColor = eColor(255, 127, 127, 127);
     const eDynamicModelTemplate* t = GetModelTemplate();
     const eDynamicMesh* mesh = GetDynamicMesh();

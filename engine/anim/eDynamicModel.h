@@ -310,6 +310,8 @@ private:
     void AnchorWorldJoints(int first);
     // Frees the states of every layer and empties the layers (no bits).
     void FreeLayerStates();
+    // What Reset builds, with no body filed in the broadphase.
+    void ResetInstance(cMemPool* pool);
     // Empties what Reset builds, for a model without a usable mesh.
     void ClearInstance();
     // The decals on the model go, when the renderer has a decal system.

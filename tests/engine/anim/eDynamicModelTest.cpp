@@ -122,6 +122,11 @@ protected:
         model.Reset(&game.pool, true);
         if (active)
         {
+            // Bodies with mask bits, so the broadphase files them.
+            model.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
+            model.m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
+            for (int i = 0; i < model.GetNumColliderStates(); ++i)
+                model.GetColliderState()[i].CacheCollisionMask();
             model.SetWorld(&world);
             model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
         }
@@ -423,7 +428,8 @@ TEST_F(DynamicModel, CopiesOwnTheirParts)
         eDynamicModel& source = NewModel();
         source.SetMeshState(1);
         ASSERT_TRUE(source.SetPhysicsController(eSimulatedController::Type()));
-        auto copy = std::make_unique<eDynamicModel>();
+        std::unique_ptr<eDynamicModel> copy(static_cast<eDynamicModel*>(eDynamicModel::New(&game.pool, nullptr)));
+        ASSERT_NE(copy, nullptr);
         copy->AssignCopy(&source);
         EXPECT_EQ(copy->GetMeshState(), 1);
         ASSERT_EQ(copy->GetNumColliderStates(), source.GetNumColliderStates());
@@ -470,20 +476,19 @@ TEST_F(DynamicModel, ReadsTheModelBlock)
     for (const Case& c : cases)
     {
         ObjectFileWriter w;
-        ModelFiles::DynamicModelBlock(w, c.block);
-        std::vector<uint8_t> bytes = w.Finish();
         if (c.truncate)
         {
             // The block ends where the state should be.
-            ObjectFileWriter cut;
-            cut.BeginBlock(5);
-            SceneFiles::DynamicGeomBlock(cut);
-            cut.EndBlock();
-            bytes = cut.Finish();
+            w.BeginBlock(5);
+            SceneFiles::DynamicGeomBlock(w);
+            w.EndBlock();
         }
-        ObjectFileWriter marked;
-        marked.Bytes(bytes.data(), bytes.size() - 4).U32(0xC0DEC0DE);
-        auto file = Open(marked);
+        else
+        {
+            ModelFiles::DynamicModelBlock(w, c.block);
+        }
+        w.U32(0xC0DEC0DE);
+        auto file = Open(w);
         auto& model = *models.emplace_back(std::make_unique<eDynamicModel>());
         model.SetTemplatePointer(&modelTemplate);
         EXPECT_EQ(model.Read(*file, &game.pool), c.ok) << c.name;
