@@ -87,6 +87,8 @@ TEST(RigidBodyBox, BoxIsKeptWhileTheBodyStaysInsideItAndOnlyForAFiledBody)
     outside.m_flags &= ~B::kFlagInBroadphase;
     outside.SetPosition(mVec3(5, 0, 0));
     EXPECT_FLOAT_EQ(outside.m_box.max.x, 0.7f) << "not in the broadphase";
+    // The stand-in world must not reach the model's destructor.
+    model.SetWorld(nullptr);
 }
 
 TEST(RigidBodyState, CentreOfMassTurnsTheOffsetWithTheFrame)
