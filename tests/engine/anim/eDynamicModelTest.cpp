@@ -1,6 +1,7 @@
 #include "engine/anim/eDynamicModel.h"
 
 #include "core/cGUID.h"
+#include "engine/collision/eCollisionMaskSet.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/collision/eBoxShape.h"
@@ -401,6 +402,54 @@ TEST_F(DynamicModel, DestroyCollidersMarksEveryBodyOnce)
     model.DestroyColliders(false);
     EXPECT_FALSE(body.GetFlags() & B::kFlagNoCollide);
     EXPECT_NE(body.m_box.max, mVec3(9, 9, 9));
+}
+
+// The same skin and set indices refresh nothing; another set re-files the
+// bodies of an active model; a mask set replacing none wakes nothing.
+TEST_F(DynamicModel, SkinsChooseSetsAndRefreshOnlyOnChange)
+{
+    ASSERT_TRUE(started);
+    auto make = [&](const cType* type, uint32_t id) {
+        return game.factory->CreateObject(type, cGUID(40, id), false, 0, false);
+    };
+    auto* skin = static_cast<eSkin*>(make(eSkin::Type(), 1));
+    auto* otherMasks = static_cast<eCollisionMaskSet*>(make(eCollisionMaskSet::Type(), 2));
+    ASSERT_TRUE(skin && otherMasks);
+    otherMasks->m_masks = masks->m_masks;
+    skin->m_collisionMaskSets.SetSize(2);
+    skin->m_collisionMaskSets[0] = cHandleT<eCollisionMaskSet>(masks);
+    skin->m_collisionMaskSets[1] = cHandleT<eCollisionMaskSet>(otherMasks);
+    skin->m_surfacePropertySets.SetSize(1);
+    skin->m_surfacePropertySets[0] = cHandleT<eSurfacePropertySet>(surfaces);
+    modelTemplate.m_skins.SetSize(1);
+    modelTemplate.m_skins[0] = cHandleT<eSkin>(skin);
+
+    eDynamicModel& model = NewModel();
+    model.SetWorld(&world);
+    model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
+    ePhysics::Get()->ClearWakeBoxes();
+    model.SetSkin(0, 0, 0, 0);
+    EXPECT_EQ(ePhysics::Get()->m_nWakeBoxes, 0) << "no mask set before: nothing woken";
+    EXPECT_EQ(model.GetSkinIndex(), 0);
+    EXPECT_EQ(model.GetSurfaceSetIndex(), 0);
+    EXPECT_EQ(model.GetCollisionMaskSetIndex(), 0);
+    B& body = model.GetColliderState()[0];
+    EXPECT_NE(body.m_cachedMaskBits, 0u) << "masks cached from the new set";
+
+    const mBox sentinel{mVec3(-9, -9, -9), mVec3(9, 9, 9)};
+    body.m_box = sentinel;
+    model.SetSkin(0, 0, 0, 0);
+    EXPECT_EQ(body.m_box.max, sentinel.max) << "same skin and sets: no refresh";
+    model.SetSkin(0, 0, 0, 1);
+    EXPECT_EQ(model.GetCollisionMaskSetIndex(), 1);
+    EXPECT_NE(body.m_box.max, sentinel.max) << "another mask set: the bodies are re-filed";
+    EXPECT_GT(ePhysics::Get()->m_nWakeBoxes, 0) << "a set replacing another wakes what touched";
+
+    // An index out of range clears the skin and every set.
+    model.SetSkin(3, 0, 0, 0);
+    EXPECT_EQ(model.GetSkin().Get(), nullptr);
+    EXPECT_EQ(model.GetCurrentCollisionMaskSet().Get(), nullptr);
+    EXPECT_EQ(model.GetSkinIndex(), -1);
 }
 
 TEST_F(DynamicModel, NodesAreSubObjectsByName)
