@@ -11,6 +11,12 @@
 //     copied; bit 3 deletes the copy after its source.
 //   bit 0 set: a look-at template block, which then drives a look-at in
 //     every mode for a few steps.
+//   bit 4 set (bit 0 clear): a dynamic-model block, read into a model of a
+//     template of the seed mesh (with bit 1's controllers); every byte
+//     after the block is then one operation on it: its low three bits pick
+//     mesh state, skin, controller by table index, destroy or restore the
+//     colliders, activation, controller activation, a copy, or the
+//     queries; the high bits are the operation's argument.
 // Nothing may crash, read or write out of bounds, leak or delete twice.
 #include "core/cFactory.h"
 #include "core/cFile.h"
@@ -19,12 +25,17 @@
 #include "engine/anim/eAnimationBlendNodeConfig.h"
 #include "engine/anim/eAnimationClipKey.h"
 #include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/anim/eModelLookAtController.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eConstrainedShape.h"
+#include "engine/physics/eBallSocketJoint.h"
+#include "engine/controller/eGroundVehicleController.h"
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 #include "engine/controller/eGroundVehicleControllerTemplate.h"
+#include "engine/controller/eKeyframedController.h"
+#include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedControllerConfig.h"
 #include "engine/controller/eSimulatedControllerTemplate.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -63,12 +74,13 @@ eBoxShape* AddBox(cMemPool* pool, eDynamicMesh* mesh, const char* name, int node
     return box;
 }
 
-void MakeSeedMesh(cMemPool* pool, cFactory* factory)
+eDynamicMesh* MakeSeedMesh(cMemPool* pool, cFactory* factory)
 {
     auto* mesh = static_cast<eDynamicMesh*>(factory->CreateObject(eDynamicMesh::Type(), cGUID(0x3E5, 1), false, 0,
                                                                  false));
     if (!mesh)
-        return;
+        return nullptr;
+    mesh->m_nNumStates = 3;
     mesh->m_nodes.SetSize(kNodes);
     mesh->m_nodeOrder.SetSize(kNodes);
     for (int i = 0; i < mesh->m_nodes.GetSize(); ++i)
@@ -111,6 +123,18 @@ void MakeSeedMesh(cMemPool* pool, cFactory* factory)
         if (!mesh->m_colliders.InsertAt(mesh->m_colliders.GetSize(), rag))
             delete rag;
     }
+    // Joints between shared bodies, to state 0's and 1's and to the world,
+    // and one on a shape the mesh lacks.
+    const int joints[][2] = {{0, 2}, {2, 3}, {3, -1}, {5, 4}, {1, 40}};
+    for (const auto& j : joints)
+        if (auto* joint = static_cast<eBallSocketJoint*>(eBallSocketJoint::New(pool, mesh)))
+        {
+            joint->m_colliderA = j[0];
+            joint->m_colliderB = j[1];
+            if (!mesh->m_joints.InsertAt(mesh->m_joints.GetSize(), joint))
+                delete joint;
+        }
+    return mesh;
 }
 
 // A simulated template with configs for the named colliders, and a ground
@@ -230,6 +254,86 @@ void ReadModelTemplate(uint8_t selector, cFile& file)
     DeleteObject(map);
 }
 
+// The operations that follow a model block, one a byte.
+void ExerciseModel(eDynamicModel* model, eDynamicModel* copy, cFile& file)
+{
+    const cType* types[] = {nullptr, eSimulatedController::Type(), eGroundVehicleController::Type(),
+                            eKeyframedController::Type()};
+    uint8_t op = 0;
+    for (int n = 0; n < 64 && file.ReadBytes(&op, 1) == 1; ++n)
+    {
+        const int arg = op >> 3;
+        switch (op & 7)
+        {
+        case 0:
+            model->SetMeshState(arg - 2);
+            break;
+        case 1:
+            model->SetSkin(arg & 3, (arg >> 2) & 1, (arg >> 3) & 1, (arg >> 4) - 1);
+            break;
+        case 2:
+            model->SetPhysicsController(types[arg % 4]);
+            break;
+        case 3:
+            model->DestroyColliders(arg & 1);
+            break;
+        case 4:
+            model->SetGeomFlagsOnOff(arg & 1 ? eGeom::kFlagActive : 0, arg & 1 ? 0 : eGeom::kFlagActive);
+            break;
+        case 5:
+            model->ActivatePhysicsController(arg & 1);
+            break;
+        case 6:
+            copy->AssignCopy(model);
+            break;
+        default:
+        {
+            mBox box;
+            model->GetColliderAABB(&box);
+            model->GetColliderSnapHeight();
+            model->GetCurrentControllerColliderSibling(arg - 1, true);
+            eRigidBodyState* body = nullptr;
+            model->GetCollisionInfoFromIndex(arg, &body);
+            model->UpdateColliders(model->GetDynamicMesh(), cTimeValue(20), false, arg & 1);
+            break;
+        }
+        }
+    }
+}
+
+void ReadModel(uint8_t selector, cFile& file)
+{
+    cDynamicMemPool pool("fuzz model instance", 2 * 1024 * 1024, 0);
+    cFuzzModelMap* map = new (&pool) cFuzzModelMap(nullptr);
+    if (!map)
+        return;
+    pool.SetFactory(map);
+    eDynamicMesh* mesh = MakeSeedMesh(&pool, map);
+    auto* t = static_cast<eDynamicModelTemplate*>(eDynamicModelTemplate::New(&pool, nullptr));
+    auto* model = static_cast<eDynamicModel*>(eDynamicModel::New(&pool, nullptr));
+    auto* copy = static_cast<eDynamicModel*>(eDynamicModel::New(&pool, nullptr));
+    if (t && model && copy)
+    {
+        t->SetMesh(cHandleT<eMesh>(mesh));
+        if (selector & 0x2)
+            AddControllerTemplates(&pool, t);
+        t->Reset(&pool, false);
+        model->SetTemplatePointer(t);
+        copy->SetTemplatePointer(t);
+        model->Read(file, &pool);
+        ExerciseModel(model, copy, file);
+        if (selector & 0x8)
+        {
+            delete model;
+            model = nullptr;
+        }
+    }
+    delete model;
+    delete copy;
+    delete t;
+    DeleteObject(map);
+}
+
 void ReadLookAtTemplate(cFile& file)
 {
     cDynamicMemPool pool("fuzz look-at", 512 * 1024, 0);
@@ -257,6 +361,8 @@ void ReadAndExercise(uint8_t selector, cFile& file)
 {
     if (selector & 0x1)
         ReadLookAtTemplate(file);
+    else if (selector & 0x10)
+        ReadModel(selector, file);
     else
         ReadModelTemplate(selector, file);
 }

@@ -157,7 +157,7 @@ void BM_KeyframedSetLocalToWorldInBroadphase(benchmark::State& state)
         KeyframedModels ours;
         eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
         for (eDynamicModel& m : ours.models)
-            m.m_pWorld = &world;
+            m.SetWorld(&world);
         for (eRigidBodyState& b : ours.bodies)
         {
             b.m_cachedMaskBits = 1;

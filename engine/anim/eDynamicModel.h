@@ -1,43 +1,121 @@
 #pragma once
 // An animated model: a skeletal mesh posed by its nodes' frames. Its parts
-// move under animation or physics; it owns one rigid body per collider, and
-// physics reads the world it is in and its current collision-mask and
-// surface sets.
+// move under animation or physics. Built from its template, a model owns
+// one rigid body per collision shape of its current mesh state, the joint
+// states between them, a keyframed main controller that moves every body no
+// other controller claims, one physics controller per controller template
+// (at most one current), its animation layers and its look-at and IK
+// controllers. Its pending work lives in the geom's update word.
 #include "core/cArray.h"
+#include "core/cBaseArray.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "engine/anim/eModelAnimationController.h"
+#include "engine/anim/eModelIkController.h"
+#include "engine/anim/eModelLookAtController.h"
+#include "engine/controller/ePhysicsController.h"
 #include "engine/geom/eDynamicGeom.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/physics/eJointState.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "math/mMatrix4.h"
+#include "engine/platform/wii/eColor.h"
+#include "math/mVec4.h"
 
 class cName;
 class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
+class eDynamicModelTemplate;
+class eJoint;
+class eMaterialSet;
 class eModelAnimationState;
-class eRigidBodyState;
 class eSkin;
 class eSurfacePropertySet;
-class eWorld;
 struct eOcclusionMesh;
+
+// The motion of one body saved while the mesh state changes.
+struct eDynamicModelRBStateRecord
+{
+    const eShape* shape;
+    mOCS localToWorld;
+    mVec3 linearVelocity;
+    mVec3 angularVelocity;
+};
 
 class eDynamicModel : public eDynamicGeom
 {
     C_REFLECTED_CLASS(eDynamicModel, eDynamicGeom)
 public:
-    // What drawing reads of the model: its current mesh state and the
-    // world frames of its nodes.
+    // Update bits of the model (with the geom's 0x01, 0x08 and 0x10).
+    static constexpr unsigned kUpdatePose = 0x002;
+    static constexpr unsigned kUpdateSnap = 0x004;
+    static constexpr unsigned kUpdateAmbient = 0x020;
+    static constexpr unsigned kUpdateNodeControllers = 0x040;
+    static constexpr unsigned kUpdateBlendParameters = 0x080;
+    static constexpr unsigned kUpdateIkIntervals = 0x100;
+    static constexpr unsigned kUpdateColliders = 0x200;
+    static constexpr unsigned kUpdateAfterReset =
+        kUpdateAmbient | kUpdateNodeControllers | kUpdateBlendParameters | kUpdateIkIntervals;
+
+    // Mesh states a model can be in.
+    static constexpr int kMaxMeshStates = 8;
+    // Bodies whose motion a mesh-state change carries over.
+    static constexpr int kMaxSavedBodies = 64;
+    // The distance a sibling search starts from.
+    static constexpr int kNoSiblingDistance = 1250;
+
+    // The state the update works on.
+    class eDynamicModelUpdateState
+    {
+    public:
+        // Entry 0 is the model's own world frame, entry n that of mesh node n.
+        cArray<mOCS> m_nodeFrames;
+        cHandleT<eSkin> m_skin;
+        cHandleT<eMaterialSet> m_materialSet;
+        // Only the low 8 bits are kept by a transition.
+        int m_nMeshState = 0;
+        eColor m_ambientColor{255, 127, 127, 127};
+    };
+
+    // What drawing reads of the model, copied from the update state at the
+    // hand-over; the cull writes the last two.
     class eDynamicModelDrawState
     {
     public:
-        int m_nMeshState = 0;
         cArray<mOCS> m_nodeFrames;
+        cHandleT<eSkin> m_skin;
+        cHandleT<eMaterialSet> m_materialSet;
+        int m_nMeshState = 0;
+        eColor m_ambientColor{255, 127, 127, 127};
+        mVec4 m_diffuseEnvironment = mVec4::Zero();
+        cArray<mMatrix4> m_boneMatrices;
     };
 
-    explicit eDynamicModel(cBase* owner = nullptr) : eDynamicGeom(owner) {}
-    ~eDynamicModel() override = default;
+    explicit eDynamicModel(cBase* owner = nullptr);
+    // Leaves the broadphase when active, deletes the main controller, frees
+    // the layers' states and the decals on the model; the owning arrays
+    // delete the controllers and joint states.
+    ~eDynamicModel() override;
 
-    const eDynamicModelDrawState& GetDynamicModelDrawState() const { return m_dynamicDrawState; }
-    eDynamicModelDrawState& GetDynamicModelDrawState() { return m_dynamicDrawState; }
+    // The model block, versions 2 to 5, then Reset. Another version, or a
+    // geom block of another version, skips the block and fails with the
+    // model as it was.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Builds every per-instance structure from the template and its mesh;
+    // with resetBase the geom part is reset first. The bodies and joint
+    // states built are those of mesh state 0 and of all states.
+    void Reset(cMemPool* pool, bool resetBase) override;
+    // A copy of another model with its own bodies, joint states and
+    // controllers; the layers' animation states are copied into the
+    // animation pool (a layer whose states cannot be had starts empty).
+    void AssignCopy(const cBase* source) override;
+
+    const eDynamicModelDrawState& GetDynamicModelDrawState() const { return m_modelDrawState; }
+    eDynamicModelDrawState& GetDynamicModelDrawState() { return m_modelDrawState; }
+    const eDynamicModelUpdateState& GetDynamicModelUpdateState() const { return m_modelUpdateState; }
+    // The template when it is a model template, else null.
+    const eDynamicModelTemplate* GetModelTemplate() const;
     // The skeletal mesh of the template; null without template or mesh.
     const eDynamicMesh* GetDynamicMesh() const;
     // Occluder index of the current mesh state and the frame of its node;
@@ -55,30 +133,21 @@ public:
     // Whether the template names a mesh that resolves.
     bool HasMesh() const;
 
-    // The skin and the indices of its material, surface and collision-mask
-    // sets; SetSkin with four indices picks the skin by index. Only recorded
-    // so far: applying them comes with skins.
-    void SetSkin(cHandleT<eSkin> skin, int materialSet, int surfaceSet, int collisionMaskSet)
-    {
-        m_skin = skin;
-        m_nSkinIndex = -1;
-        m_nMaterialSetIndex = materialSet;
-        m_nSurfaceSetIndex = surfaceSet;
-        m_nCollisionMaskSetIndex = collisionMaskSet;
-    }
-    void SetSkin(int skin, int materialSet, int surfaceSet, int collisionMaskSet)
-    {
-        m_skin = cHandleT<eSkin>();
-        m_nSkinIndex = skin;
-        m_nMaterialSetIndex = materialSet;
-        m_nSurfaceSetIndex = surfaceSet;
-        m_nCollisionMaskSetIndex = collisionMaskSet;
-    }
-    const cHandleT<eSkin>& GetSkin() const { return m_skin; }
-    int GetSkinIndex() const { return m_nSkinIndex; }
-    int GetMaterialSetIndex() const { return m_nMaterialSetIndex; }
-    int GetSurfaceSetIndex() const { return m_nSurfaceSetIndex; }
-    int GetCollisionMaskSetIndex() const { return m_nCollisionMaskSetIndex; }
+    // Skins and sets. SetSkin with a skin index takes the template's skin;
+    // an index out of range clears the skin and all three sets. A set index
+    // out of range selects no set.
+    void SetSkin(int skin, int materialSet, int surfaceSet, int collisionMaskSet);
+    void SetSkin(cHandleT<eSkin> skin, int materialSet, int surfaceSet, int collisionMaskSet);
+    const cHandleT<eSkin>& GetSkin() const { return m_modelUpdateState.m_skin; }
+    int GetSkinIndex() const;
+    int GetMaterialSetIndex() const;
+    int GetSurfaceSetIndex() const;
+    int GetCollisionMaskSetIndex() const;
+    // Takes the skin's material set and recomputes the cull flags.
+    void SetMaterialSet(int index);
+    // With refresh and while active, the bodies are re-filed.
+    void SetSurfaceSet(int index, bool refresh);
+    void SetCollisionMaskSet(int index, bool refresh);
 
     // The model's entry of its region's baked per-instance lighting.
     const eMeshInstanceDataManager::tRef& GetInstanceLighting() const { return m_instanceLighting; }
@@ -90,13 +159,18 @@ public:
     void SetAnimationCompletedCallback(tAnimationCompletedCallback callback) { m_pAnimationCompleted = callback; }
     tAnimationCompletedCallback GetAnimationCompletedCallback() const { return m_pAnimationCompleted; }
 
-    // Requests for the next update (pose, bounds and attachments to be
-    // brought up to date); Update applies and clears them.
-    uint32_t GetUpdateRequests() const { return m_nUpdateRequests; }
-    void RequestUpdate(uint32_t requests) { m_nUpdateRequests |= requests; }
-    // Advances the model by the step; what the requests ask for comes with
-    // animation, until then they are only cleared.
+    // The geom's pending update word under the names placed content uses.
+    uint32_t GetUpdateRequests() const { return GetUpdateFlags(); }
+    void RequestUpdate(uint32_t requests) { DirtyUpdateFlag(requests); }
+    // Advances the model by the step; what the bits ask for comes with
+    // animation, until then the geom's part runs and the word is cleared.
     void Update(cTimeValue step, cTimeValue time) override;
+
+    // The rest pose: node 0 the model's frame, every further node its rest
+    // transform under its parent's frame.
+    void UpdateStatic(const eDynamicMesh* mesh);
+    // Frees the states of every layer and empties it.
+    void ResetControllers();
 
     // How a new animation enters a layer whose newest state is current
     // (null when the layer plays nothing): its start phase, the crossfade
@@ -108,23 +182,57 @@ public:
                                              float callerPhase, float* startPhase, cTimeValue* blendTime,
                                              cTimeValue* doneLeadTime);
 
-    // The collider bodies, index = collider index. The model does not own
-    // the array: whoever builds the colliders sets it and clears it before
-    // the bodies go.
+    // Mesh states: entered one at a time upwards; going down starts again
+    // from state 0. States out of range only raise 0x40.
+    int GetNumMeshStates() const;
+    int GetMeshState() const { return m_modelUpdateState.m_nMeshState; }
+    void SetMeshState(int state);
+    void TransitionMeshStates(int state);
+    // The collision shapes and joints a state uses (those of all states
+    // included), and the largest of each over the states in use.
+    void GetColliderAndJointCountForMeshState(int state, int* colliders, int* joints) const;
+    void GetMaxColliderAndJointCount(int* colliders, int* joints) const;
+    // The first body in use with the mesh's collision shape of that index;
+    // -1 when none.
+    int GetColliderStateIndexFromMeshIndex(int shapeIndex) const;
+
+    // The collider bodies, index = collider index.
     eRigidBodyState* GetColliderState() const { return m_pColliderStates; }
     int GetNumColliderStates() const { return m_nColliderStates; }
+    bool HasCollision() const { return m_nColliderStates > 0; }
+    // For models without a template (physics tests and benchmarks): bodies
+    // the caller owns and clears before they go. Reset takes the model back
+    // to its own bodies.
     void SetColliderStates(eRigidBodyState* states, int count)
     {
         m_pColliderStates = states;
         m_nColliderStates = states ? count : 0;
     }
+    int GetNumJointStates() const { return m_nJointStates; }
+    eJointState* GetJointState(int index) const
+    {
+        return index >= 0 && index < m_jointStates.GetSize() ? m_jointStates[index] : nullptr;
+    }
+    // Places every body at the pose: integrated bodies only when snapped
+    // (then still), the others through the main controller.
+    void UpdateColliders(const eDynamicMesh* mesh, cTimeValue dt, bool resetVelocity, bool snapped);
     // The world frame of a collider body; the index is not checked.
     void GetColliderToWorld(int index, mOCS* frame) const;
-    // The collider body at the index, null outside the collider array.
+    // The collider body at the index, null when no body in use has it.
     void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;
     // The first collider body whose collision shape bears the name (two
     // empty names are equal); null when none does.
     void GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const;
+    // The colliders' box in the model's own frame; empty without a mesh.
+    void GetColliderAABB(mBox* box) const;
+    // The height of the model's origin above its colliders' lowest point.
+    float GetColliderSnapHeight() const;
+    // Sets (true) or clears the destroyed flag of every body in use;
+    // re-files the bodies when a flag changed while active.
+    void DestroyColliders(bool destroyed);
+    // Gives the body to a controller (or, with null, back to the main
+    // controller, asleep) and refreshes its box.
+    void SetShapeController(eRigidBodyState* body, ePhysicsController* controller, unsigned flags);
 
     // The handles at a surface index of the current collision-mask set and
     // surface set; empty without the set, or out of range.
@@ -141,25 +249,91 @@ public:
         return GetShapeSweptContacts(info, count, spheres, moves, collector);
     }
 
-    // The world the model is in, or null.
-    eWorld* GetWorld() const { return m_pWorld; }
+    // Physics controllers.
+    ePhysicsController* GetMainController() const { return m_pMainController; }
+    int GetNumPhysicsControllers() const { return m_physicsControllers.GetSize(); }
+    ePhysicsController* GetPhysicsController(int index) const
+    {
+        return index >= 0 && index < m_physicsControllers.GetSize() ? m_physicsControllers[index] : nullptr;
+    }
+    ePhysicsController* GetCurrentPhysicsController() const { return GetPhysicsController(m_nCurrentController); }
+    int GetCurrentPhysicsControllerIndex() const { return m_nCurrentController; }
+    ePhysicsController* GetPhysicsControllerByType(const cType* type) const;
+    // Makes the first controller of exactly that type current (null: none);
+    // false when there is none of the type, and then none is current.
+    bool SetPhysicsController(const cType* type);
+    void ActivatePhysicsController(bool on);
+    // The body the current controller uses in place of collider c; -1
+    // without a current controller or when none fits.
+    int GetCurrentControllerColliderSibling(int collider, bool searchHierarchy) const;
+
+    // Broadphase and activity.
+    void AddToBroadphase();
+    void RemoveFromBroadphase(bool wake);
+    void SetGeomFlagsOnOff(unsigned on, unsigned off) override;
+    void UpdateLocalToWorld() override;
+    void OnRemovedFromWorld() override;
+    void OnAddedToRoom(bool wasGlobal) override;
+
+    // The skeleton's nodes as sub-objects.
+    int GetSubObjectIndex(const cName& name, int start) const override;
+    void GetSubObjectToWorld(int index, mOCS* frame) const override;
+
+    // Layers, blend parameters and node controllers as Reset sized them.
+    const cArray<eModelAnimationController>& GetAnimationControllers() const { return m_animationControllers; }
+    cArray<eModelAnimationController>& GetAnimationControllers() { return m_animationControllers; }
+    const cArray<cArray<eModelBlendNodeState>>& GetBlendNodeStates() const { return m_blendNodeStates; }
+    const cArray<eModelLookAtController>& GetLookAtControllers() const { return m_lookAtControllers; }
+    const cArray<eModelIkController>& GetIkControllers() const { return m_ikControllers; }
+    const cArray<bool>& GetNodeControllerEnabled() const { return m_nodeControllerEnabled; }
+    const cArray<cArray<unsigned>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }
+
     const cHandleT<eCollisionMaskSet>& GetCurrentCollisionMaskSet() const { return m_currentCollisionMaskSet; }
     const cHandleT<eSurfacePropertySet>& GetCurrentSurfaceSet() const { return m_currentSurfaceSet; }
 
-    eWorld* m_pWorld = nullptr;
-    cHandleT<eCollisionMaskSet> m_currentCollisionMaskSet;
+    // Set directly by models made without a template.
     cHandleT<eSurfacePropertySet> m_currentSurfaceSet;
+    cHandleT<eCollisionMaskSet> m_currentCollisionMaskSet;
 
 private:
-    eDynamicModelDrawState m_dynamicDrawState;
+    // Re-files every body in use and lets the current controller refresh
+    // its own colliders.
+    void RefreshBodies();
+    // Sets up the next body for a collision shape of the mesh.
+    void AddColliderState(const eDynamicModelTemplate* t, const eShape* shape);
+    // Builds the joint state of a mesh joint in the next slot.
+    bool AddJointState(const eJoint* joint);
+    // The mesh state of a joint's body (-1 for a negative index).
+    int GetJointBodyState(const eDynamicMesh* mesh, int shapeIndex) const;
+    // Joint states anchored to the world, from first on: the anchor is the
+    // joint's frame on its body, in the world.
+    void AnchorWorldJoints(int first);
+    // Frees the states of every layer and empties the layers (no bits).
+    void FreeLayerStates();
+    // What Reset builds, with no body filed in the broadphase.
+    void ResetInstance(cMemPool* pool);
+    // Empties what Reset builds, for a model without a usable mesh.
+    void ClearInstance();
+    // The decals on the model go, when the renderer has a decal system.
+    void InvalidateDecals() const;
+
+    eMeshInstanceDataManager::tRef m_instanceLighting;
+    eDynamicModelDrawState m_modelDrawState;
+    eDynamicModelUpdateState m_modelUpdateState;
+    cArray<eRigidBodyState> m_colliderStates;
+    // The bodies in use: the model's own, or a caller's (SetColliderStates).
     eRigidBodyState* m_pColliderStates = nullptr;
     int m_nColliderStates = 0;
-    uint32_t m_nUpdateRequests = 0;
-    cHandleT<eSkin> m_skin;
-    int m_nSkinIndex = -1;
-    int m_nMaterialSetIndex = -1;
-    int m_nSurfaceSetIndex = -1;
-    int m_nCollisionMaskSetIndex = -1;
-    eMeshInstanceDataManager::tRef m_instanceLighting;
+    cBaseArrayT<eJointState> m_jointStates{this};
+    int m_nJointStates = 0;
+    ePhysicsController* m_pMainController = nullptr;
+    cBaseArrayT<ePhysicsController> m_physicsControllers{this};
+    int8_t m_nCurrentController = -1;
+    cArray<eModelAnimationController> m_animationControllers;
+    cArray<cArray<eModelBlendNodeState>> m_blendNodeStates;
+    cArray<eModelLookAtController> m_lookAtControllers;
+    cArray<eModelIkController> m_ikControllers;
+    cArray<bool> m_nodeControllerEnabled;
     tAnimationCompletedCallback m_pAnimationCompleted = nullptr;
+    cArray<cArray<unsigned>> m_skinningFrameStamps;
 };

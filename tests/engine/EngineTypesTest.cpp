@@ -99,7 +99,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x22, "eDynamicGeomTemplate", "Dynamic Geom Template", 0x20, "GeomTemplates", "gt", 5, false},
         {0x2C, "eDynamicModelTemplate", "Dynamic Model Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x1C, "eDynamicMesh", "Dynamic Mesh", 0x0E, "Meshes", "msh", 1, true},
-        {0x2D, "eDynamicModel", "Dynamic Model", 0x17, nullptr, nullptr, 0, false},
+        {0x2D, "eDynamicModel", "Dynamic Model", 0x17, nullptr, nullptr, 0, true},
         {0x4A, "eEnvironmentMap", "Environment Map", 3, "EnvironmentMaps", "env", 0, true},
         {0x30D, "eSoundDSP", "Sound DSP", 3, "SoundDSPs", "dsp", 5, false},
         {0x30E, "eSoundDSPReverb", "Sound DSP Reverb", 0x30D, "SoundDSPs", "dsp", 5, true},

@@ -1,5 +1,7 @@
 #include "tools/objectfile/EntityFiles.h"
 
+#include "tools/objectfile/ModelFiles.h"
+
 namespace EntityFiles
 {
 namespace
@@ -119,9 +121,7 @@ std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
 
 void ModelBlock(ObjectFileWriter& w)
 {
-    w.BeginBlock(1);
-    w.BeginBlock(1).EndBlock();
-    w.EndBlock();
+    ModelFiles::DynamicModelBlock(w, ModelFiles::DynamicModel{});
 }
 
 void EntityBlock(ObjectFileWriter& w, const Entity& e)

@@ -109,8 +109,7 @@ void TemplateBlock(ObjectFileWriter& w, const Template& t);
 // A stand-alone template file.
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
 
-// The block of a model with no fields of its own (a dynamic geom's block
-// holding the geom block).
+// The block of the entity's model: a version-5 model block in mesh state 0.
 void ModelBlock(ObjectFileWriter& w);
 
 // An entity's block, ending with its model's block (when withModel).

@@ -475,4 +475,16 @@ std::vector<uint8_t> DynamicModelTemplateFile(uint32_t guidHigh, uint32_t guidLo
     return ObjectFile(guidHigh, guidLow, kDynamicModelTemplateTypeId,
                       [&](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, t); });
 }
+
+void DynamicModelBlock(ObjectFileWriter& w, const DynamicModel& m)
+{
+    w.BeginBlock(m.version);
+    SceneFiles::DynamicGeomBlock(w, m.dynamicGeomVersion, m.geomVersion);
+    if (m.version == 2 || m.version == 3)
+        w.BeginBlock(1).U32(0).EndBlock();
+    if (m.version >= 5)
+        w.S32(m.meshState);
+    w.EndBlock();
+}
 } // namespace ModelFiles
+

@@ -317,4 +317,16 @@ struct DynamicModelTemplate
 void DynamicModelTemplateBlock(ObjectFileWriter& w, const DynamicModelTemplate& t);
 // A stand-alone file of it.
 std::vector<uint8_t> DynamicModelTemplateFile(uint32_t guidHigh, uint32_t guidLow, const DynamicModelTemplate& t);
+
+// The dynamic-model instance block of room and geometry files, versions 2
+// to 5: the dynamic-geom block around the geom block; versions 2 and 3 add
+// a further block (passed over by readers), version 5 the mesh state.
+struct DynamicModel
+{
+    uint32_t version = 5;
+    uint32_t dynamicGeomVersion = 1;
+    uint32_t geomVersion = 1;
+    int32_t meshState = 0;
+};
+void DynamicModelBlock(ObjectFileWriter& w, const DynamicModel& m);
 } // namespace ModelFiles

@@ -1,8 +1,9 @@
 // The seeds of fuzz_dynamic_model, written by the model writers: the
 // selector (bit 0 a look-at template, else a model template; bit 1 adds the
 // simulated and vehicle templates; bit 2 marks the mesh's load failed; bit
-// 3 deletes the copy last), then an object file holding the block. Run with
-// GAME_UPDATE_CORPUS=1 to (re)write them.
+// 3 deletes the copy last; bit 4 reads a model block, then operations),
+// then an object file holding the block. Run with GAME_UPDATE_CORPUS=1 to
+// (re)write them.
 #include "tests/engine/anim/DynamicModelTemplateFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -46,6 +47,16 @@ TEST(DynamicModelFuzzCorpus, SeedsMatchTheFormat)
         {"template_v34_load_failed", 0x4, [](ObjectFileWriter& w) { DynamicModelTemplateBlock(w, RichTemplate(34)); }},
         {"look_at_v3", 0x1, [&](ObjectFileWriter& w) { LookAtTemplateBlock(w, look); }},
         {"look_at_v2", 0x1, [&](ObjectFileWriter& w) { LookAtTemplateBlock(w, oldLook); }},
+        {"model_v5_operations", 0x12,
+         [](ObjectFileWriter& w) {
+             DynamicModelBlock(w, DynamicModel{5, 1, 1, 1});
+             // Controller, activate, state 2, state 1, destroy twice,
+             // activate the controller, copy, queries, an unknown
+             // controller, deactivate.
+             for (uint8_t op : {0x0A, 0x0C, 0x20, 0x18, 0x0B, 0x0B, 0x0D, 0x06, 0x0F, 0x1A, 0x04})
+                 w.U8(op);
+         }},
+        {"model_v3", 0x10, [](ObjectFileWriter& w) { DynamicModelBlock(w, DynamicModel{3, 1, 1, 0}); }},
     };
     for (const Seed& seed : seeds)
         CheckOrWriteSeed(corpus / "fuzz_dynamic_model" / seed.name, SelectorSeed(seed.selector, seed.body));

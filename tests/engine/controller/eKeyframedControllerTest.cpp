@@ -88,7 +88,7 @@ TEST_F(KeyframedController, MotionGivesTheVelocitiesOfTheStep)
 TEST_F(KeyframedController, StillUpdatesSleepAndTightenTheBox)
 {
     eWorld world;
-    model.m_pWorld = &world;
+    model.SetWorld(&world);
     B& body = bodies[0];
     // Filed, but never re-filed in a broadphase tree: only the box changes.
     body.m_flags = B::kFlagInBroadphase | B::kFlagNoCollision;
@@ -117,6 +117,7 @@ TEST_F(KeyframedController, StillUpdatesSleepAndTightenTheBox)
     body.m_stillFrames = 255;
     controller.SetLocalToWorld(0, there, 20, false);
     EXPECT_EQ(body.m_stillFrames, 0);
+    model.SetWorld(nullptr); // the world goes before the fixture's model
 }
 
 // A body that never sleeps stays awake and keeps its loose box however long
@@ -124,7 +125,7 @@ TEST_F(KeyframedController, StillUpdatesSleepAndTightenTheBox)
 TEST_F(KeyframedController, NeverSleepingBodyNeverSleepsNorTightens)
 {
     eWorld world;
-    model.m_pWorld = &world;
+    model.SetWorld(&world);
     B& body = bodies[0];
     body.m_flags = B::kFlagInBroadphase | B::kFlagNoCollision | B::kFlagNoStillSleep;
     for (int i = 0; i < 10; ++i)
@@ -132,6 +133,7 @@ TEST_F(KeyframedController, NeverSleepingBodyNeverSleepsNorTightens)
     EXPECT_FALSE(body.CheckFlags(B::kFlagAsleep));
     EXPECT_FALSE(body.CheckFlags(B::kFlagTightBox));
     EXPECT_EQ(body.m_stillFrames, 9);
+    model.SetWorld(nullptr); // the world goes before the fixture's model
 }
 
 // Body indices past the model's colliders are ignored or answer zeros;

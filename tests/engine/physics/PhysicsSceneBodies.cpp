@@ -13,7 +13,7 @@ eRigidBodyState& PhysicsSceneBodies::Add(const eShape* shape, const mOCS& frame,
                                          const mVec3& angular)
 {
     CollisionQueryTest::DynamicEntry& e = m_world.AddDynamic({{shape, frame, kSceneBodyFlags}});
-    e.model.m_pWorld = &m_world.world;
+    e.model.SetWorld(&m_world.world);
     m_starts.push_back({&e, shape, frame, linear, angular});
     Begin(m_starts.back());
     return e.bodies[0];

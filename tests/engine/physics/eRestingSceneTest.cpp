@@ -51,7 +51,7 @@ TEST_F(RestingScene, ADroppedBoxComesToRestAndItsIslandSleeps)
     mOCS start = mOCS::Identity();
     start.position = mVec3(0.1f, -0.2f, 0.8f);
     auto& e = AddDynamic({{&shape, start, B::kFlagSimulated | B::kFlagHardSurface}});
-    e.model.m_pWorld = &world;
+    e.model.SetWorld(&world);
     B& box = e.bodies[0];
     controller = std::make_unique<TestSimulatedController>(&box, 1);
     controller->m_stepsForSleep = 20;

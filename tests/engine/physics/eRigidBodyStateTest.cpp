@@ -69,7 +69,7 @@ TEST(RigidBodyBox, BoxIsKeptWhileTheBodyStaysInsideItAndOnlyForAFiledBody)
     EXPECT_TRUE(body.m_box.IsEmpty()) << "the model is in no world";
     EXPECT_EQ(body.GetPosition(), mVec3(1, 0, 0));
 
-    model.m_pWorld = reinterpret_cast<eWorld*>(&model); // any world; never read here
+    model.SetWorld(reinterpret_cast<eWorld*>(&model)); // any world; never read here
     body.SetPosition(mVec3(0, 0, 0));
     EXPECT_EQ(body.m_box.max.x, 0.6f);
     body.SetPosition(mVec3(0.05f, 0, 0));
@@ -87,6 +87,8 @@ TEST(RigidBodyBox, BoxIsKeptWhileTheBodyStaysInsideItAndOnlyForAFiledBody)
     outside.m_flags &= ~B::kFlagInBroadphase;
     outside.SetPosition(mVec3(5, 0, 0));
     EXPECT_FLOAT_EQ(outside.m_box.max.x, 0.7f) << "not in the broadphase";
+    // The stand-in world must not reach the model's destructor.
+    model.SetWorld(nullptr);
 }
 
 TEST(RigidBodyState, CentreOfMassTurnsTheOffsetWithTheFrame)

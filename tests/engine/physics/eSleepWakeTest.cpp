@@ -354,7 +354,7 @@ TEST_F(SleepTest, SleepingBoxesTightenTwoPerControllerPerFrame)
 {
     eWorld scene;
     eDynamicModel model;
-    model.m_pWorld = &scene;
+    model.SetWorld(&scene);
     std::vector<eRigidBodyState> three(3);
     for (eRigidBodyState& b : three)
     {

@@ -112,7 +112,7 @@ protected:
             else
             {
                 e = &AddDynamic(colliders);
-                e->model.m_pWorld = &world;
+                e->model.SetWorld(&world);
                 entries.push_back(e);
             }
             B& body = e->bodies[0];

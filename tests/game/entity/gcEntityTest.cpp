@@ -4,6 +4,7 @@
 // blocks (refused with nothing changed).
 #include "engine/audio/eSound.h"
 #include "engine/geom/eMesh.h"
+#include "engine/material/eSkin.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/input/eInputJoystick.h"
@@ -135,10 +136,11 @@ TEST_F(EntityTest, ReadsEachVersionOfItsBlock)
         EXPECT_EQ(entity->GetStoredWord(), 0xC0FFEEu);
         EXPECT_EQ(entity->GetPosition().x, 5.0f);
         EXPECT_EQ(entity->GetInitialState().Get(), row.initialState ? machine : nullptr);
-        // Reset ran: the skin parameters went to the model (the skin handle
-        // does not resolve), and the slot naming the default was emptied.
-        EXPECT_EQ(entity->GetModel()->GetSkinIndex(), row.params[0]);
-        EXPECT_EQ(entity->GetModel()->GetCollisionMaskSetIndex(), row.params[3]);
+        // Reset ran: the skin parameters went to the model (whose template
+        // has no skins, so it has none), and the slot naming the default was
+        // emptied.
+        EXPECT_EQ(entity->GetModel()->GetSkinIndex(), -1);
+        EXPECT_EQ(entity->GetModel()->GetCollisionMaskSetIndex(), -1);
         ASSERT_EQ(entity->GetRelationshipTable()[0].GetSize(), 4);
         EXPECT_TRUE(entity->GetRelationshipTable()[0][0].IsEmpty());
         EXPECT_EQ(entity->GetRelationship(0, 0), other);
@@ -263,7 +265,9 @@ TEST_F(EntityTest, WithoutAModelTemplateThereIsNoAttackStateAndNoSkin)
     entity->GetModel()->SetSkin(7, 7, 7, 7);
     entity->Reset(&factory.Pool(), false);
     EXPECT_EQ(entity->GetAttackState(), nullptr);
-    EXPECT_EQ(entity->GetModel()->GetSkinIndex(), 7);
+    EXPECT_EQ(entity->GetModel()->GetSkinIndex(), -1) << "a model without template has no skin";
+    model->m_skins.SetSize(1);
+    model->m_skins[0] = cHandleT<eSkin>(Make<eSkin>("Skin"));
     t->SetGeomTemplate(model);
     entity->Reset(&factory.Pool(), false);
     EXPECT_NE(entity->GetAttackState(), nullptr);
