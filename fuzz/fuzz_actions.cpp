@@ -9,25 +9,11 @@
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "fuzz/support/FuzzNodes.h"
 #include "tests/support/TestNodeFrame.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace
-{
-void Walk(cBase* node)
-{
-    int visits = 0;
-    node->VisitReferences(0x40000, nullptr, [](cBase*, cBase*, void* user) { ++*static_cast<int*>(user); }, &visits,
-                          0);
-}
-
-size_t Held(cDynamicMemPool& pool)
-{
-    return pool.GetAllocator()->GetAllocatedSize();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     cDynamicMemPool pool("fuzz actions", 2 * 1024 * 1024, 0);
     cDynamicMemPool copies("fuzz action copies", 2 * 1024 * 1024, 0);
-    const size_t poolBefore = Held(pool);
-    const size_t copiesBefore = Held(copies);
+    const size_t poolBefore = FuzzHeldBytes(pool);
+    const size_t copiesBefore = FuzzHeldBytes(copies);
     {
         cFile file;
         if (!file.Open("input.bin"))
@@ -56,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         file.Close(false);
         cBase* copy = holder->Copy(&copies, nullptr);
-        Walk(holder);
+        FuzzWalkReferences(holder);
         if (copy)
-            Walk(copy);
+            FuzzWalkReferences(copy);
         delete holder;
         delete copy;
     }
     // Everything read or copied was freed with its node.
-    if (Held(pool) != poolBefore || Held(copies) != copiesBefore)
+    if (FuzzHeldBytes(pool) != poolBefore || FuzzHeldBytes(copies) != copiesBefore)
         std::abort();
     return 0;
 }

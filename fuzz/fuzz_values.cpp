@@ -9,6 +9,7 @@
 #include "core/cMemPool.h"
 #include "core/cType.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "fuzz/support/FuzzNodes.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
@@ -17,29 +18,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace
-{
-void Walk(cBase* node)
-{
-    int visits = 0;
-    node->VisitReferences(0x40000, nullptr, [](cBase*, cBase*, void* user) { ++*static_cast<int*>(user); }, &visits,
-                          0);
-}
-
-size_t Held(cDynamicMemPool& pool)
-{
-    return pool.GetAllocator()->GetAllocatedSize();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!FuzzWriteDiscFile("input.bin", data, size))
         return 0;
     cDynamicMemPool pool("fuzz values", 2 * 1024 * 1024, 0);
     cDynamicMemPool copies("fuzz value copies", 2 * 1024 * 1024, 0);
-    const size_t poolBefore = Held(pool);
-    const size_t copiesBefore = Held(copies);
+    const size_t poolBefore = FuzzHeldBytes(pool);
+    const size_t copiesBefore = FuzzHeldBytes(copies);
     {
         cFile file;
         if (!file.Open("input.bin"))
@@ -62,14 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)result;
         }
         cBase* copy = value->Copy(&copies, nullptr);
-        Walk(value);
+        FuzzWalkReferences(value);
         if (copy)
-            Walk(copy);
+            FuzzWalkReferences(copy);
         delete value;
         delete copy;
     }
     // Everything read or copied was freed with its node.
-    if (Held(pool) != poolBefore || Held(copies) != copiesBefore || gcEvent::gcStack::s_pCurStackItem != nullptr)
+    if (FuzzHeldBytes(pool) != poolBefore || FuzzHeldBytes(copies) != copiesBefore ||
+        gcEvent::gcStack::s_pCurStackItem != nullptr)
         std::abort();
     return 0;
 }
