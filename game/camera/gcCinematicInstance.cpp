@@ -166,6 +166,22 @@ void gcCinematicInstance::LeaveActiveOrDestroyRing()
     Unlink(m_bDestroyQueued ? s_pFirstDestroy : s_pFirstActive, kActiveRing);
 }
 
+void gcCinematicInstance::UpdateActive(cTimeValue step, std::vector<gcCinematicInstance*>& snapshot)
+{
+    snapshot.clear();
+    if (gcCinematicInstance* first = s_pFirstActive)
+    {
+        gcCinematicInstance* instance = first;
+        do
+        {
+            snapshot.push_back(instance);
+            instance = instance->GetNextActive();
+        } while (instance && instance != first);
+    }
+    for (gcCinematicInstance* instance : snapshot)
+        instance->Update(step);
+}
+
 gcCinematicInstance* gcCinematicInstance::FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator)
 {
     const cObject* wanted = initiator.Get();

@@ -21,6 +21,8 @@
 #include "core/cTimeValue.h"
 #include "engine/audio/eSound.h"
 
+#include <vector>
+
 class cMemPool;
 class gcCinematic;
 class gcEntity;
@@ -70,6 +72,10 @@ public:
     // The first active instance of cinematic, whose initiator is the given
     // one when that resolves to a live object; null when none.
     static gcCinematicInstance* FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator);
+    // Steps every active instance once, in ring order, from a snapshot of
+    // the ring taken first (an event may start, chain or stop playbacks).
+    // Stopped instances are left on the destroy ring for the caller.
+    static void UpdateActive(cTimeValue step, std::vector<gcCinematicInstance*>& snapshot);
 
     gcCinematic* GetCinematic() const;
     cHandle GetInitiator() const { return m_hInitiator; }

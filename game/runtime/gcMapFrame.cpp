@@ -107,19 +107,7 @@ void UpdateNetwork(cTimeValue step, const gcMap& map)
 
 void UpdateCinematics(cTimeValue step)
 {
-    std::vector<gcCinematicInstance*>& snapshot = CinematicSnapshot();
-    snapshot.clear();
-    if (gcCinematicInstance* first = gcCinematicInstance::s_pFirstActive)
-    {
-        gcCinematicInstance* instance = first;
-        do
-        {
-            snapshot.push_back(instance);
-            instance = instance->GetNextActive();
-        } while (instance && instance != first);
-    }
-    for (gcCinematicInstance* instance : snapshot)
-        instance->Update(step);
+    gcCinematicInstance::UpdateActive(step, CinematicSnapshot());
     // Each leaves the destroy ring as it goes.
     while (gcCinematicInstance* dead = gcCinematicInstance::s_pFirstDestroy)
         delete dead;

@@ -83,18 +83,7 @@ void BM_CinematicInstances(benchmark::State& state)
     int64_t ended = 0;
     for (auto _ : state)
     {
-        snapshot.clear();
-        if (gcCinematicInstance* first = gcCinematicInstance::s_pFirstActive)
-        {
-            gcCinematicInstance* instance = first;
-            do
-            {
-                snapshot.push_back(instance);
-                instance = instance->GetNextActive();
-            } while (instance && instance != first);
-        }
-        for (gcCinematicInstance* instance : snapshot)
-            instance->Update(kFrameStep);
+        gcCinematicInstance::UpdateActive(kFrameStep, snapshot);
         while (gcCinematicInstance* dead = gcCinematicInstance::s_pFirstDestroy)
         {
             delete dead;
