@@ -16,6 +16,7 @@
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/UITemplateBuilder.h"
 
@@ -477,18 +478,23 @@ TEST_F(ViewportDrawTest, BeginDrawMaskSavesTheScissorAndClipsToTheWidget)
 }
 
 // A viewport's stored block holds no field: version 1 reads, another is
-// skipped whole and fails.
+// skipped whole and fails. Versions 1 and 2 are the UI template fuzz
+// target's viewport seeds (selector 2).
 TEST_F(ViewportDrawTest, AViewportReadsItsEmptyBlockAndSkipsAnotherVersion)
 {
     for (uint32_t version : {1u, 0u, 2u})
     {
         SCOPED_TRACE(version);
-        auto file = Written([&](ObjectFileWriter& w) {
+        const auto block = [&](ObjectFileWriter& w) {
             w.BeginBlock(version);
             if (version != 1)
                 w.U32(0xABCD1234u);
             w.EndBlock();
-        });
+        };
+        if (version != 0)
+            CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_templates" / ("viewport_v" + std::to_string(version)),
+                             SelectorSeed(2, block));
+        auto file = Written(block);
         gcViewport viewport;
         EXPECT_EQ(viewport.Read(*file, Pool()), version == 1);
         EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader ends after the block";
