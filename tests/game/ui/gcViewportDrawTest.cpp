@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -456,6 +461,62 @@ TEST_F(ViewportDrawTest, CalcViewportGivesTheWidgetsPixelsInsideTheViewport)
     gcUIWidgetInstance::CalcViewport(dc, eye, mVec3(-1, -5, -1), mVec3(1, 5, 1), &got);
     EXPECT_EQ(got.m_w, 0);
     EXPECT_EQ(got.m_h, 0);
+}
+
+// The rectangle of a turned perspective view against GLM's glm::project of
+// the same two corners (its window rows counted from the bottom), in the
+// whole buffer and in viewport 1 of configuration 4: the same corners,
+// ordered and truncated to whole pixels.
+TEST_F(ViewportDrawTest, CalcViewportMatchesGlmProjectedCorners)
+{
+    constexpr int kBufferHeight = 480;
+    eCamera camera;
+    camera.SetFOV(60.0f, 1.0f, 500.0f);
+    mBasis basis;
+    basis.SetHPR(25.0f, -10.0f, 180.0f);
+    camera.SetCameraToWorld(mOCS(mVec3(3.0f, -4.0f, 2.0f), basis), false, false);
+    glm::mat4 projection;
+    const mMatrix4& m = camera.GetWorldToProjection();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            projection[r][c] = m[r][c]; // GLM's columns are our rows
+    mVec3 ahead;
+    ahead.Xform(mVec3(0.0f, 40.0f, 0.0f), camera.GetCameraToWorld());
+    for (const eViewport& view : {eViewport(0, 0, 640, 480), eViewport(427, 0, 213, 160)})
+    {
+        SCOPED_TRACE(std::to_string(view.m_x) + ", " + std::to_string(view.m_w));
+        const mVec3 low(ahead.x - 4.0f, ahead.y - 1.0f, ahead.z - 3.0f);
+        const mVec3 high(ahead.x + 5.0f, ahead.y + 2.0f, ahead.z + 2.0f);
+        const glm::vec4 window(static_cast<float>(view.m_x),
+                               static_cast<float>(kBufferHeight - view.m_y - view.m_h),
+                               static_cast<float>(view.m_w), static_cast<float>(view.m_h));
+        float x0 = FLT_MAX, x1 = -FLT_MAX, y0 = FLT_MAX, y1 = -FLT_MAX;
+        for (const mVec3& p : {low, high})
+        {
+            const glm::vec3 w = glm::project(glm::vec3(p.x, p.y, p.z), glm::mat4(1.0f), projection, window);
+            x0 = std::min(x0, w.x);
+            x1 = std::max(x1, w.x);
+            y0 = std::min(y0, kBufferHeight - w.y);
+            y1 = std::max(y1, kBufferHeight - w.y);
+        }
+        ASSERT_GT(x0, static_cast<float>(view.m_x)) << "the corners lie inside the view (nothing clamped)";
+        ASSERT_LT(x1, static_cast<float>(view.m_x + view.m_w));
+        ASSERT_GT(y0, static_cast<float>(view.m_y));
+        ASSERT_LT(y1, static_cast<float>(view.m_y + view.m_h));
+        ASSERT_GT(x1 - x0, 4.0f);
+        ASSERT_GT(y1 - y0, 4.0f);
+        eDrawContext dc;
+        dc.SetViewport(&view, true);
+        eViewport got;
+        gcUIWidgetInstance::CalcViewport(dc, camera, low, high, &got);
+        // GLM centres the view at its exact middle, the rectangle at the
+        // middle pixel (half a pixel to the left for an odd width).
+        const float shift = 0.5f * static_cast<float>(view.m_w % 2);
+        EXPECT_EQ(got.m_x, static_cast<int>(x0 - shift));
+        EXPECT_EQ(got.m_y, static_cast<int>(y0));
+        EXPECT_EQ(got.m_w, static_cast<int>(x1 - x0));
+        EXPECT_EQ(got.m_h, static_cast<int>(y1 - y0));
+    }
 }
 
 // The mask: the saved scissor is the one in force; the screen-space branch
