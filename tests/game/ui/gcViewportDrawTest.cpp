@@ -4,12 +4,19 @@
 #include "engine/config/eConfigBase.h"
 #include "engine/input/eInputMouse.h"
 #include "engine/platform/wii/eVideo.h"
+#include "core/cManager.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialRenderState.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "game/camera/gcCamera.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIStackDialog.h"
 #include "game/ui/gcViewport.h"
+#include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "sdk/gx/GXHost.h"
 #include "sdk/os/OSTime.h"
@@ -89,6 +96,70 @@ protected:
     }
 
     cTimeValue m_updateTime;
+};
+
+// The video output the frames go to, on manual retraces; rasterise draws
+// every frame with the graphics stand-in's software rasteriser, and vertex
+// chunks have display lists to go to.
+class VideoOutput
+{
+public:
+    explicit VideoOutput(bool rasterise)
+    {
+        GXHostReset();
+        GXHostSetRasterize(rasterise);
+        VIHostReset();
+        VIHostSetClockMode(VIClockMode::Manual);
+        OSSetManualTime(true);
+        SCHostSetProgressiveMode(0);
+        VIHostSetDTVStatus(0);
+        m_ready = eVideoPlatform::Preinitialize() && (!rasterise || eDisplayList::Initialize());
+    }
+    ~VideoOutput()
+    {
+        eDisplayList::Uninitialize();
+        eVideoPlatform::Uninitialize();
+        GXHostReset();
+        VIHostReset();
+        VIHostSetClockMode(VIClockMode::RealTime);
+        OSSetManualTime(false);
+    }
+    VideoOutput(const VideoOutput&) = delete;
+    VideoOutput& operator=(const VideoOutput&) = delete;
+    bool IsReady() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+};
+
+// A registered material of one colour, without texture, blended by its
+// alpha, drawn without depth test or culling.
+struct SolidMaterial
+{
+    SolidMaterial(cMemPool* pool, uint32_t argb)
+    {
+        materialTemplate = new (pool) eMaterialTemplate(nullptr);
+        materialTemplate->Reset(pool, false);
+        eMaterialRenderState* state = materialTemplate->m_renderState.Get();
+        state->m_eBlendMode = eMaterialRenderState::kBlendAlpha;
+        state->m_nDepthFunc = eMaterialRenderState::kDepthOff;
+        state->m_nCullMode = eMaterialRenderState::kCullNone;
+        material = new (pool) eMaterial(nullptr);
+        material->m_pPlatformData = cPoolNew<eMaterial::ePlatformData>(pool);
+        material->m_pPlatformData->m_color = eColor(argb);
+        cManager::Add(materialTemplate);
+        cManager::Add(material);
+        material->m_template = materialTemplate;
+    }
+    ~SolidMaterial()
+    {
+        delete material;
+        delete materialTemplate;
+    }
+    SolidMaterial(const SolidMaterial&) = delete;
+    SolidMaterial& operator=(const SolidMaterial&) = delete;
+    eMaterialTemplate* materialTemplate;
+    eMaterial* material;
 };
 
 // Faders: the one-step wait of a fade toward clear, the ramp two steps
@@ -377,12 +448,8 @@ TEST_F(ViewportDrawTest, TheFullScreenDrawTouchesNothingWithoutContent)
 // interface, each Draw flips a frame, and the end closes it.
 TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
 {
-    // The video output the frames go to.
-    GXHostReset();
-    VIHostReset();
-    VIHostSetClockMode(VIClockMode::Manual);
-    OSSetManualTime(true);
-    ASSERT_TRUE(eVideoPlatform::Preinitialize());
+    const VideoOutput video(false);
+    ASSERT_TRUE(video.IsReady());
     const int start = eVideo::s_nCurFrame;
     {
         gcUIStackDialog none(nullptr, false);
@@ -410,11 +477,73 @@ TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
     gcUI::s_fullscreenUI.CloseAllDialogs(true);
     gcUI::FreeAllDestroyed();
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFirstDialog(), nullptr);
-    eVideoPlatform::Uninitialize();
-    GXHostReset();
-    VIHostReset();
-    VIHostSetClockMode(VIClockMode::RealTime);
-    OSSetManualTime(false);
+}
+
+// Captured 640 x 480 frames of the full-screen interface over a white
+// picture, drawn by the software rasteriser: black bars at level 1 with no
+// height given cover rows 0-47 and 432-479 and nothing between; a black
+// screen fader at level 0.5 turns the whole picture half grey.
+TEST_F(ViewportDrawTest, FadersLetterboxAndHalfCoverACapturedFrame)
+{
+    const VideoOutput video(true);
+    ASSERT_TRUE(video.IsReady());
+    gcViewport::Initialize(); // the full-screen rectangle of this output
+    const SolidMaterial white(Pool(), 0xFFFFFFFFu);
+    const SolidMaterial black(Pool(), 0xFF000000u);
+    gcUI& ui = gcUI::s_fullscreenUI;
+    ASSERT_EQ(ui.GetRect().w, 640.0f);
+    ASSERT_EQ(ui.GetRect().h, 480.0f);
+
+    // Draws one frame and answers the luma of column 320, row by row.
+    const auto frame = [&]() {
+        ui.CopyUpdateToDrawState();
+        uint8_t* const xfb = static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[eVideoPlatform::s_nCurBuffer]);
+        eDrawContext dc;
+        EXPECT_TRUE(dc.BeginFrame());
+        eCamera screen;
+        screen.SetFlags(eCamera::kFlagOutputPixels, 0);
+        screen.MakeOrtho(nullptr);
+        eSpriteSimple picture;
+        picture.m_material = white.material;
+        picture.m_size = mVec2(640.0f, 480.0f);
+        picture.DrawHelper(dc, screen, mOCS::Identity(), nullptr, nullptr, 1.0f);
+        gcViewport::DrawFullscreen(dc);
+        dc.EndFrame();
+        eVideo::Flip();
+        std::vector<int> luma(480);
+        for (int line = 0; line < 480; ++line)
+            luma[line] = xfb[line * 1280 + 320 * 2];
+        return luma;
+    };
+    constexpr int kBlack = 16;
+    constexpr int kWhite = 235;
+    constexpr int kHalf = 16 + (219 * 128 + 127) / 255;
+
+    ui.GetFader(gcUI::kBarsFader).Fade(true, true, false, black.material, 0.0f, 0, nullptr, {}, 0.0f);
+    ui.Update(kStep, mOCS::Identity(), false);
+    ASSERT_EQ(ui.GetFader(gcUI::kBarsFader).GetLevel(), 1.0f);
+    const std::vector<int> bars = frame();
+    // The display copy's flicker filter softens the line on either side of
+    // an edge: each line shows mostly its own colour.
+    for (int line = 0; line < 480; ++line)
+    {
+        const bool covered = line < 48 || line >= 432;
+        EXPECT_EQ(bars[line] < (kBlack + kWhite) / 2, covered) << "line " << line << ": " << bars[line];
+        if (line != 47 && line != 48 && line != 431 && line != 432)
+        {
+            EXPECT_NEAR(bars[line], covered ? kBlack : kWhite, 3) << "line " << line;
+        }
+    }
+
+    ui.GetFader(gcUI::kBarsFader) = gcUI::gcFader();
+    // A ramp of two steps: one step reaches half.
+    ui.GetFader(gcUI::kScreenFader).Fade(true, true, false, black.material, 0.0f, 4 * kStep, nullptr, {}, 0.0f);
+    ui.Update(kStep, mOCS::Identity(), false);
+    ASSERT_EQ(ui.GetFader(gcUI::kScreenFader).GetLevel(), 0.5f);
+    const std::vector<int> half = frame();
+    for (int line : {0, 47, 48, 240, 431, 432, 479})
+        EXPECT_NEAR(half[line], kHalf, 3) << "line " << line;
+    EXPECT_EQ(GXHostGetStats().unsupported, 0u);
 }
 
 // The screen rectangle of a widget: placed from the viewport's corner,
