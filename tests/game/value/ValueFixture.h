@@ -70,6 +70,18 @@ protected:
         EXPECT_EQ(this->ReadMarker(*file), kMarker);
         return ok;
     }
+    // The evaluations of the counting values below node (the walk's order).
+    static int Evaluations(cBase* node)
+    {
+        int evaluated = 0;
+        node->VisitReferences(0, nullptr,
+                              [](cBase*, cBase* visited, void* user) {
+                                  if (auto* counting = dynamic_cast<cTestCountingValue*>(visited))
+                                      *static_cast<int*>(user) += counting->evaluations;
+                              },
+                              &evaluated, 0);
+        return evaluated;
+    }
     size_t Allocated() { return this->pool.GetAllocator()->GetAllocatedSize(); }
     // The pool the values are read into (stored handles resolve through the
     // factory that owns it).

@@ -191,16 +191,8 @@ TEST_F(RandomPointTest, BothOperandsAreEvaluatedInEveryMode)
     for (int32_t mode : {0, 1, 2, 3})
     {
         auto* value = Read([mode](W& w) { ValueWriter::RandomNumberNode(w, mode, false, Counting(10), Counting(10)); });
-        auto* holder = static_cast<gcValRandomNumber*>(value);
-        holder->Evaluate();
-        int evaluated = 0;
-        holder->VisitReferences(0, nullptr,
-                                [](cBase*, cBase* node, void* user) {
-                                    if (auto* counting = dynamic_cast<cTestCountingValue*>(node))
-                                        *static_cast<int*>(user) += counting->evaluations;
-                                },
-                                &evaluated, 0);
-        EXPECT_EQ(evaluated, 2) << "mode " << mode;
+        value->Evaluate();
+        EXPECT_EQ(Evaluations(value), 2) << "mode " << mode;
     }
 }
 
