@@ -1,7 +1,6 @@
 #include "game/value/gcValTableEntry.h"
 
 #include "core/cSaturate.h"
-#include "game/value/gcValTableRef.h"
 
 C_REFLECTED_TYPE(gcValTableEntry, "Table Entry", 0x218, &gcValTableEntry::New, nullptr, nullptr, 0)
 
@@ -19,7 +18,7 @@ void gcValTableEntry::Convert(cBase& node, uint32_t version)
 {
     auto& value = static_cast<gcValTableEntry&>(node);
     if (version == 1)
-        gcValTakeOldTable(value.m_oldTable, value.m_table);
+        gcTakeOldTableHandle(value.m_oldTable, value.m_table);
 }
 
 gcTableColumn* gcValTableEntry::Cell(int* row) const

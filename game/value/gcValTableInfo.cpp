@@ -1,7 +1,6 @@
 #include "game/value/gcValTableInfo.h"
 
 #include "core/cSaturate.h"
-#include "game/value/gcValTableRef.h"
 
 C_REFLECTED_TYPE(gcValTableInfo, "Table Info", 0x248, &gcValTableInfo::New, nullptr, nullptr, 0)
 
@@ -19,7 +18,7 @@ void gcValTableInfo::Convert(cBase& node, uint32_t version)
 {
     auto& value = static_cast<gcValTableInfo&>(node);
     if (version == 1)
-        gcValTakeOldTable(value.m_oldTable, value.m_table);
+        gcTakeOldTableHandle(value.m_oldTable, value.m_table);
 }
 
 float gcValTableInfo::Evaluate() const
