@@ -67,10 +67,12 @@ struct eSkinOutput
     // with 6 fraction bits, both truncated toward zero and saturated.
     void Store(mSimd4 p, mSimd4 n)
     {
+        const mSimd4 scaledP = p * outputScale;
+        const mSimd4 scaledN = n * 64.0f;
         for (int i = 0; i < 3; ++i)
         {
-            cStoreBE16(position + 2 * i, static_cast<uint16_t>(cSaturate<int16_t>(p[i] * outputScale)));
-            normal[i] = cSaturate<int8_t>(n[i] * 64.0f);
+            cStoreBE16(position + 2 * i, static_cast<uint16_t>(cSaturate<int16_t>(scaledP[i])));
+            normal[i] = cSaturate<int8_t>(scaledN[i]);
         }
         position += eSkinnedVertexCache::kPosSize;
         normal += eSkinnedVertexCache::kNormSize;
