@@ -508,6 +508,7 @@ TEST_F(SkinnedModel, RigidListsTakeTheirNodesPoseAndSkinListsTheModels)
     drawState.m_localToWorld.position.Set(-5.0f, -6.0f, -7.0f);
     drawState.m_fScale = 3.0f;
     drawState.m_nGeomFlags = eGeom::kFlagActive | eGeom::kFlagScaleX | eGeom::kFlagScaleZ;
+    pose.m_ambientColor = eColor(0x80402010u);
 
     const uint32_t all = eDrawContext::kChangeTemplate | eDrawContext::kChangeObject;
     std::vector<GXCall> calls = Draw(0, 1, all);
@@ -517,6 +518,9 @@ TEST_F(SkinnedModel, RigidListsTakeTheirNodesPoseAndSkinListsTheModels)
     EXPECT_EQ(m_dc.m_localToWorldFrame.basis.forward, mVec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(m_dc.m_localToWorldFrame.basis.up, mVec3(0.0f, 0.0f, 3.0f));
     EXPECT_EQ(m_dc.m_fixedPointInvScale[0].x, kPositionScale);
+    EXPECT_EQ(m_dc.m_fixedPointInvScale[1].x, 1.0f / 2048.0f);
+    EXPECT_EQ(m_dc.m_opacity.x, 0.5f) << "the record's opacity";
+    EXPECT_EQ(m_dc.m_packedColor, pose.m_ambientColor) << "the model's colour";
     const eDynamicMeshObjectTriList& rigid = m_vis->m_states[0].m_objectLists[0][0];
     EXPECT_EQ(Array(calls, GX_VA_POS).first, m_vis->m_pPositions + 6 * rigid.m_nFirstVertex);
     EXPECT_EQ(Array(calls, GX_VA_NRM), std::make_pair(eNormalTable::s_normalTableImage, 16u));
