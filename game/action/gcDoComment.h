@@ -15,6 +15,8 @@ class gcDoComment : public gcAction
 public:
     explicit gcDoComment(cBase* owner = nullptr) : gcAction(owner) { gcAction::CommentOut(true); }
 
+    // Does nothing: 0.0.
+    float Evaluate() const override { return 0.0f; }
     // A comment never runs: the flag stays set.
     void CommentOut(bool) override {}
 
