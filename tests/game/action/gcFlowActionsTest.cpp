@@ -244,7 +244,8 @@ TEST_F(FlowActionsTest, BranchesPickTheirList)
                                    Case({Num(30.0f)}, {Record(6)}), Case({Num(0.0f)}, {Record(7)})},
                                   {Record(0)});
         gcEventStackData data;
-        gcEvent::gcStack frame(nullptr, gcEventParams(), data);
+        const gcEventParams params;
+        gcEvent::gcStack frame(nullptr, params, data);
         const gcAction* running = New<gcDoBreak>();
         frame.SetCurAction(running);
         EXPECT_EQ(pick->Evaluate(), 0.0f);
