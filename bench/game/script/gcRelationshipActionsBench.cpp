@@ -41,6 +41,20 @@ namespace
 constexpr int kRelated = gcDoObjectForEachRelationship::kMaxObjects;
 constexpr int kTriggers = 2000;
 
+// Evaluates the action once per iteration in a frame of its own.
+void EvaluateInFrame(benchmark::State& state, const gcAction& action)
+{
+    const gcEventParams params;
+    gcEventStackData data;
+    gcEvent event;
+    gcEvent::gcStack frame(&event, params, data);
+    for (auto _ : state)
+    {
+        cTestRecordAction::ClearLog();
+        benchmark::DoNotOptimize(action.Evaluate());
+    }
+}
+
 // A loop over 512 related objects with a body of three actions.
 void BM_ForEachRelationship512(benchmark::State& state)
 {
@@ -53,15 +67,7 @@ void BM_ForEachRelationship512(benchmark::State& state)
     loop->SetSubject(RefBuild::FixedObject(p, nullptr, related));
     ScriptBuild::Append(loop->GetBody(),
                         {ScriptBuild::Record(p, 1), ScriptBuild::Record(p, 2), ScriptBuild::Record(p, 3)});
-    const gcEventParams params;
-    gcEventStackData data;
-    gcEvent event;
-    gcEvent::gcStack frame(&event, params, data);
-    for (auto _ : state)
-    {
-        cTestRecordAction::ClearLog();
-        benchmark::DoNotOptimize(loop->Evaluate());
-    }
+    EvaluateInFrame(state, *loop);
     delete loop;
     for (cObject* object : related)
         delete object;
@@ -220,15 +226,7 @@ void BM_While10000(benchmark::State& state)
     cDynamicMemPool pool("bench", 256 * 1024, 0);
     const FlowBuild b{&pool};
     gcDoWhile* loop = b.While(b.Num(1.0f), {b.Record(1), b.Branch(1.0f), b.Record(2), b.Switch(2.0f), b.Record(3)});
-    const gcEventParams params;
-    gcEventStackData data;
-    gcEvent event;
-    gcEvent::gcStack frame(&event, params, data);
-    for (auto _ : state)
-    {
-        cTestRecordAction::ClearLog();
-        benchmark::DoNotOptimize(loop->Evaluate());
-    }
+    EvaluateInFrame(state, *loop);
     state.counters["passes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * gcDoWhile::kMaxPasses,
                                                     benchmark::Counter::kIsRate);
     delete loop;
@@ -253,12 +251,7 @@ void BM_FunctionCall(benchmark::State& state)
         call->GetArguments().InsertAt(call->GetArguments().GetSize(), value);
         value->SetOwner(call);
     }
-    const gcEventParams params;
-    gcEventStackData data;
-    gcEvent event;
-    gcEvent::gcStack frame(&event, params, data);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(call->Evaluate());
+    EvaluateInFrame(state, *call);
     delete call;
     delete function;
 }

@@ -16,7 +16,7 @@
 #include "game/action/gcDoSwitchCase.h"
 #include "game/action/gcDoWhile.h"
 #include "game/script/gcStateMachine.h"
-#include "tests/game/ref/ReferenceFixture.h"
+#include "tests/game/action/ActionReadFixture.h"
 #include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/StringFileWriter.h"
 #include "tests/support/TestNodeFrame.h"
@@ -33,7 +33,6 @@ namespace
 {
 using W = ObjectFileWriter;
 using ActionWriter::ListOf;
-constexpr uint32_t kMarker = 0x5EA1ED01;
 
 ActionWriter::Body Number(float value)
 {
@@ -41,44 +40,15 @@ ActionWriter::Body Number(float value)
 }
 } // namespace
 
-class FlowActionReadTest : public ReferenceFixture
+class FlowActionReadTest : public ActionReadFixture
 {
 protected:
-    // The action that the entry writes, read as a polymorphic node (null
-    // when its block was rejected); the marker after it must follow.
-    template <class T>
-    T* Read(const std::function<void(W&)>& entry)
-    {
-        W w;
-        w.BeginBlock(1);
-        entry(w);
-        w.U32(kMarker).EndBlock();
-        auto file = Open(w);
-        auto* holder = New<cTestFrameAction>();
-        m_holders.push_back(holder);
-        cReadBlock scope(*file, 0, false);
-        EXPECT_TRUE(holder->owned.ReadElement(scope));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
-        scope.Skip();
-        gcExpression* node = holder->owned.Get();
-        EXPECT_TRUE(!node || node->IsA(T::Type()));
-        return node && node->IsA(T::Type()) ? static_cast<T*>(node) : nullptr;
-    }
-    void TearDown() override
-    {
-        for (cTestFrameAction* holder : m_holders)
-            delete holder;
-        ReferenceFixture::TearDown();
-    }
     float InFrame(const gcAction& action, gcEventStackData& data)
     {
         float value = 0.0f;
         ReferenceFixture::InFrame(gcEventParams(), data, [&] { value = action.Evaluate(); });
         return value;
     }
-
-private:
-    std::vector<cTestFrameAction*> m_holders;
 };
 
 // Branch, switch with cases of both versions, loop, the stop actions and
