@@ -343,9 +343,12 @@ TEST_F(StateActionsTest, ChangesWaitForTheOutermostDelivery)
     gcDoChangeState* outside = Change(b);
     EXPECT_EQ(outside->Evaluate(), 0.0f);
     gcDoChangeState* nowhere = Change(gcStatePair());
-    Handler(a, 35, {nowhere});
+    float answered = 0.0f;
+    Handler(a, 35, {Probe([&] { answered = nowhere->Evaluate(); })});
     Send(other, 35);
     EXPECT_EQ(CurrentName(other), "A") << "a target that names no state is ignored";
+    EXPECT_EQ(answered, 1.0f);
+    delete nowhere;
     delete outside;
 }
 
@@ -392,12 +395,19 @@ TEST_F(StateActionsTest, NextHandlerModes)
     base->Reset(&game.pool, false);
     derived->Reset(&game.pool, false);
     Handler(parent, 33, {Probe([this] { log.push_back("parent"); }), ScriptBuild::Return(&game.pool, 3.0f)});
-    Handler(child, 33, {Probe([this] { log.push_back("base"); }), ScriptBuild::Return(&game.pool, 2.0f)});
+    gcEventStackData passedOn;
+    Handler(child, 33, {Probe([&] {
+                            log.push_back("base");
+                            passedOn = *gcEvent::GetCurStackData();
+                        }),
+                        ScriptBuild::Return(&game.pool, 2.0f)});
     for (int mode : {0, 1})
     {
         SCOPED_TRACE(mode);
         auto* next = New<gcDoStateParentHandler>();
         next->SetMode(mode);
+        next->GetArguments().InsertAt(0, Fixed(8.0f));
+        next->GetArguments()[0]->SetOwner(next);
         float passed = 0.0f;
         gcStateHandler* handler = Handler(over, 33, {Probe([&] {
                                                          passed = next->Evaluate();
@@ -407,8 +417,14 @@ TEST_F(StateActionsTest, NextHandlerModes)
         record.Reset(derived, over);
         Send(record, 20);
         log.clear();
-        Send(record, 33);
+        record.Send(Message(33), nullptr, gcEventParams(), gcEventStackData(1.0f, 6.0f, 0.0f, 0.0f));
         EXPECT_EQ(Joined(), mode == 1 ? "parent" : "base");
+        if (mode == 0)
+        {
+            // A copy of the running stack data, the arguments written over it.
+            EXPECT_EQ(passedOn.m_fArguments[0], 8.0f);
+            EXPECT_EQ(passedOn.m_fArguments[1], 6.0f);
+        }
         EXPECT_EQ(passed, mode == 1 ? 3.0f : 2.0f);
         StateOf(over)->GetHandlers().RemoveAt(StateOf(over)->GetHandlers().Find(handler));
         EXPECT_EQ(next->Evaluate(), 0.0f) << "outside a delivery";

@@ -286,7 +286,9 @@ TEST_F(FlowActionsTest, ReturnsCrossCallsButNotTheirFlags)
     call->SetFunction(returnsSeven);
     gcEventStackData data;
     data.m_fResult = 2.0f;
+    const size_t held = Pool()->GetAllocator()->GetAllocatedSize();
     EXPECT_EQ(Evaluate(*call, data), 7.0f);
+    EXPECT_EQ(Pool()->GetAllocator()->GetAllocatedSize(), held) << "running the lists allocates nothing";
     EXPECT_EQ(data.m_flags & kStop, 0u);
     EXPECT_EQ(data.m_fResult, 2.0f);
     EXPECT_EQ(cTestRecordAction::LogTags(), "1");
