@@ -12,8 +12,10 @@
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/TestScript.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -261,7 +263,7 @@ protected:
         a.version = version;
         std::vector<AttackHelper> helpers;
         for (int i = 0; i < count; ++i)
-            helpers.push_back({2, "H" + std::to_string(i), kRadius, 0});
+            helpers.push_back({2, NodeName(i), kRadius, 0});
         a.helpers = Helpers(helpers);
         gcEntityAttack* attack = Make<gcEntityAttack>("Strike");
         EXPECT_TRUE(ReadAttack(attack, a));
@@ -281,7 +283,7 @@ protected:
         model = &attacker->UseNodeModel();
         model->SetOwner(attacker);
         for (int i = 0; i < count; ++i)
-            model->AddNode(("H" + std::to_string(i)).c_str(), Above(0.0f));
+            model->AddNode(NodeName(i).c_str(), Above(0.0f));
         return attacker;
     }
     // A victim entity standing as a unit box about x on the x axis.
@@ -291,6 +293,12 @@ protected:
         victim.Model().SetOwner(&victim);
         scene->Solid(victim, mVec3(0.5f, 0.5f, 0.5f));
         return victim;
+    }
+    static std::string NodeName(int i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "H%d", i);
+        return name;
     }
     static mOCS Above(float x) { return mOCS(mVec3(x, 0.0f, 5.0f), mBasis::Identity()); }
     static mOCS Below(float x) { return mOCS(mVec3(x, 0.0f, -5.0f), mBasis::Identity()); }
