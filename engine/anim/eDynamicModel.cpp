@@ -602,17 +602,30 @@ void eDynamicModel::AssignCopy(const cBase* source)
 void eDynamicModel::FreeLayerStates()
 {
     for (int i = 0; i < m_animationControllers.GetSize(); ++i)
+        FreeLayerStates(i);
+}
+
+void eDynamicModel::FreeLayerStates(int index)
+{
+    eModelAnimationController& layer = m_animationControllers[index];
+    eModelAnimationState* state = layer.m_pCurrent;
+    while (state)
     {
-        eModelAnimationController& layer = m_animationControllers[i];
-        eModelAnimationState* state = layer.m_pCurrent;
-        while (state)
-        {
-            eModelAnimationState* next = state->m_pNext == layer.m_pCurrent ? nullptr : state->m_pNext;
-            FreeState(state);
-            state = next;
-        }
-        layer = eModelAnimationController();
+        eModelAnimationState* next = state->m_pNext == layer.m_pCurrent ? nullptr : state->m_pNext;
+        FreeState(state);
+        state = next;
     }
+    layer = eModelAnimationController();
+}
+
+bool eDynamicModel::PlayAnimation(int, cHandleT<eAnimation>, float) { return false; }
+
+void eDynamicModel::ClearPrimaryAnimation()
+{
+    if (m_animationControllers.GetSize() == 0)
+        return;
+    DirtyUpdateFlag(kUpdatePose);
+    FreeLayerStates(0);
 }
 
 void eDynamicModel::ResetControllers()

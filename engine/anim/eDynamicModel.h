@@ -201,6 +201,12 @@ public:
     void UpdateStatic(const eDynamicMesh* mesh);
     // Frees the states of every layer and empties it.
     void ResetControllers();
+    // Starts the animation on the layer at the start phase (negative: the
+    // transition rules choose); false when nothing starts. Layers do not
+    // play yet: nothing starts.
+    bool PlayAnimation(int layer, cHandleT<eAnimation> animation, float startPhase);
+    // Frees everything layer 0 plays and empties the layer.
+    void ClearPrimaryAnimation();
 
     // How a new animation enters a layer whose newest state is current
     // (null when the layer plays nothing): its start phase, the crossfade
@@ -341,6 +347,7 @@ private:
     void AnchorWorldJoints(int first);
     // Frees the states of every layer and empties the layers (no bits).
     void FreeLayerStates();
+    void FreeLayerStates(int layer);
     // What Reset builds, with no body filed in the broadphase.
     void ResetInstance(cMemPool* pool);
     // Empties what Reset builds, for a model without a usable mesh.
