@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace eModelIkControllerTest
@@ -72,6 +73,33 @@ TEST_F(IkController, RingHoldsFourTargetsAndMovesTheCurrentOne)
     c.Reset();
     EXPECT_EQ(c.m_numTargetStates, 0);
     EXPECT_EQ(c.m_pTargetStates, nullptr);
+}
+
+TEST_F(IkController, TargetsFollowTheirCarrierUntilItGoes)
+{
+    eModelIkController c;
+    auto carrier = std::make_unique<eDynamicModel>();
+    carrier->SetLocalToWorld(At(10, 0, 0));
+    c.SetTarget(At(11, 2, 0), carrier.get(), -1, eSurfacePropertyRef(), -1, eModelIkState::kPosition, 0.5f, true,
+                false);
+    ASSERT_EQ(c.m_numTargetStates, 1);
+    eModelIkState* s = c.m_pCurrentState;
+    EXPECT_EQ(s->m_pTargetModel, carrier.get());
+    EXPECT_EQ(carrier->GetIkTargetStates(), s);
+    EXPECT_TRUE(s->m_relativeFrame.position.ApproxEqual(mVec3(1, 2, 0), 1e-6f));
+    // A move of the same target to no carrier leaves the carrier's list.
+    c.SetTarget(At(3, 0, 0), nullptr, -1, eSurfacePropertyRef(), -1, eModelIkState::kPosition, 0.5f, false, false);
+    EXPECT_EQ(s->m_pTargetModel, nullptr);
+    EXPECT_EQ(carrier->GetIkTargetStates(), nullptr);
+    // A carrier that goes takes no state with it.
+    c.SetTarget(At(11, 2, 0), carrier.get(), -1, eSurfacePropertyRef(), -1, eModelIkState::kPosition, 0.5f, false,
+                false);
+    EXPECT_EQ(carrier->GetIkTargetStates(), s);
+    carrier.reset();
+    EXPECT_EQ(s->m_pTargetModel, nullptr);
+    EXPECT_TRUE(s->m_bTargetChanged);
+    c.RemoveAllStates();
+    EXPECT_EQ(c.m_numTargetStates, 0);
 }
 
 TEST_F(IkController, IntervalSetsTheBlendRates)
