@@ -75,6 +75,19 @@ TEST_F(IkController, RingHoldsFourTargetsAndMovesTheCurrentOne)
     EXPECT_EQ(c.m_pTargetStates, nullptr);
 }
 
+TEST_F(IkController, APoolWithoutRoomDropsTheTarget)
+{
+    eAnimation::Uninitialize();
+    {
+        eModelIkController c;
+        Add(c, mVec3(1, 0, 0), eModelIkState::kPosition);
+        EXPECT_EQ(c.m_numTargetStates, 0);
+        EXPECT_EQ(c.m_pTargetStates, nullptr);
+        EXPECT_EQ(c.m_pCurrentState, nullptr);
+    }
+    ASSERT_TRUE(eAnimation::Initialize());
+}
+
 TEST_F(IkController, TargetsFollowTheirCarrierUntilItGoes)
 {
     eModelIkController c;
