@@ -2,10 +2,12 @@
 // and weight, then each target's frame, mode, node, weight and rate, then
 // which target is current. Positions are fixed point (25 bits with 11
 // fraction bits, ±8192), angles compact fixed point in steps of 0.25 degree.
+// A reader holds weights to 0..1 and rates to 0..10000 per tick.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModel.h"
+#include "math/mMath.h"
 
 #include <cmath>
 
@@ -93,7 +95,7 @@ void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
     float weight = 0.0f;
     stream.Read(weight, true);
     if (std::isfinite(weight) && !stream.HasOverrun())
-        c.m_weight = weight;
+        c.m_weight = mClamp(weight, 0.0f, 1.0f);
 
     const eDynamicMesh* mesh = GetDynamicMesh();
     const int numNodes = mesh ? mesh->m_nodes.GetSize() : 0;
@@ -119,6 +121,10 @@ void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
             continue;
         if (node < -1 || node >= numNodes)
             node = -1;
+        // Weights blend within 0..1 and rates are gains per tick: values
+        // beyond would overflow the blend sums.
+        stateWeight = mClamp(stateWeight, 0.0f, 1.0f);
+        rate = mClamp(rate, 0.0f, eModelIkController::kInstantRate);
         if (c.m_numTargetStates >= eModelIkController::kMaxTargetStates)
             continue;
         const int before = c.m_numTargetStates;

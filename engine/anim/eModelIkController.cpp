@@ -353,10 +353,12 @@ void eModelIkController::ComputeIkBlendedTargets(mOCS* target, mOCS* aim, float*
             qa.Slerp(from, rotation, w / wa);
         }
     }
+    // Divided, not scaled by the reciprocal: a tiny weight's reciprocal
+    // overflows.
     if (wp > 0.0f)
-        p.Scale(1.0f / wp);
+        p.CompDiv(mVec3(wp));
     if (wa > 0.0f)
-        a.Scale(1.0f / wa);
+        a.CompDiv(mVec3(wa));
     const float sum = wp + wa;
     *positionShare = sum > 0.0f ? wp / sum : 0.0f;
     *orientationShare = sum > 0.0f ? wo / sum : 0.0f;

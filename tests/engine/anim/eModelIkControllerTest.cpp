@@ -181,6 +181,16 @@ TEST_F(IkController, BlendedTargetsAndShares)
         EXPECT_EQ(a, 0.0f);
     }
     {
+        // A weight so small that its reciprocal overflows still blends to
+        // the target.
+        eModelIkController c;
+        Add(c, mVec3(0.25f, 0.5f, -1.0f), eModelIkState::kPosition);
+        c.m_pCurrentState->m_weight = 2.7e-42f;
+        c.ComputeIkBlendedTargets(&target, &aim, &p, &o, &a);
+        EXPECT_TRUE(target.position.ApproxEqual(mVec3(0.25f, 0.5f, -1.0f), 0.01f));
+        EXPECT_EQ(p, 1.0f);
+    }
+    {
         // Position-and-orientation at weight 1 with an aim at weight 1.
         eModelIkController c;
         Add(c, mVec3(1, 0, 0), eModelIkState::kPositionOrientation);
@@ -544,6 +554,19 @@ TEST_F(IkReplication, CorruptStreamsStayBounded)
             EXPECT_EQ(r.m_pTargetStates->m_weight, 0.5f);
         }
         EXPECT_LE(r.m_numTargetStates, eModelIkController::kMaxTargetStates);
+    }
+
+    // Weights are held to 0..1, rates to 0..10000.
+    {
+        const std::vector<uint8_t> bytes =
+            RawStream(2, {{{1, 2, 3}, 1, 2, 5.0f, -3.0f}, {{1, 2, 3}, 1, 2, -2.0f, 1e30f}}, 0, false);
+        eModelIkController& r = model.GetIkControllers()[1];
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        model.ReadIkState(1, in, true);
+        ASSERT_EQ(r.m_numTargetStates, 2);
+        EXPECT_EQ(r.m_pTargetStates->m_weight, 1.0f);
+        EXPECT_EQ(r.m_pTargetStates->m_pRingNext->m_weight, 0.0f);
+        EXPECT_EQ(r.m_pTargetStates->m_rate, 10000.0f);
     }
 
     // Cut at every bit of a two-state stream: bounded, whole states only.
