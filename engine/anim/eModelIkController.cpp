@@ -361,7 +361,10 @@ void eModelIkController::ComputeIkBlendedTargets(mOCS* target, mOCS* aim, float*
         a.CompDiv(mVec3(wa));
     const float sum = wp + wa;
     *positionShare = sum > 0.0f ? wp / sum : 0.0f;
-    *orientationShare = sum > 0.0f ? wo / sum : 0.0f;
+    // The orientation weights are not part of the sum: their share is held
+    // to the whole correction (a position or aim target of tiny weight
+    // would otherwise make it overshoot without bound).
+    *orientationShare = sum > 0.0f ? mMin(wo / sum, 1.0f) : 0.0f;
     *aimShare = sum > 0.0f ? wa / sum : 0.0f;
     target->basis.SetQuat(q);
     target->position = p;

@@ -89,7 +89,7 @@ public:
                          const eDynamicModel* model);
     // The targets blended by their weights: the position and orientation
     // target, the aim target and the three shares (0 without a position or
-    // aim target).
+    // aim target; the orientation share at most 1).
     void ComputeIkBlendedTargets(mOCS* target, mOCS* aim, float* positionShare, float* orientationShare,
                                  float* aimShare) const;
     // Composes IK control index's chain from the keys and, while the

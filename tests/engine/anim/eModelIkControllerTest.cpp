@@ -191,6 +191,25 @@ TEST_F(IkController, BlendedTargetsAndShares)
         EXPECT_EQ(p, 1.0f);
     }
     {
+        // Orientation weights beyond the position and aim weights apply the
+        // whole correction, no more, also against an aim of tiny weight.
+        eModelIkController c;
+        Add(c, mVec3(1, 0, 0), eModelIkState::kPositionOrientation);
+        Add(c, mVec3(2, 0, 0), eModelIkState::kOrientation);
+        c.m_pCurrentState->m_weight = 1.0f;
+        c.ComputeIkBlendedTargets(&target, &aim, &p, &o, &a);
+        EXPECT_EQ(p, 1.0f);
+        EXPECT_EQ(o, 1.0f);
+        eModelIkController tiny;
+        Add(tiny, mVec3(1, 0, 0), eModelIkState::kOrientation);
+        Add(tiny, mVec3(2, 0, 0), eModelIkState::kAim);
+        tiny.m_pCurrentState->m_weight = 5.6e-44f;
+        tiny.ComputeIkBlendedTargets(&target, &aim, &p, &o, &a);
+        EXPECT_EQ(p, 0.0f);
+        EXPECT_EQ(o, 1.0f);
+        EXPECT_EQ(a, 1.0f);
+    }
+    {
         // Position-and-orientation at weight 1 with an aim at weight 1.
         eModelIkController c;
         Add(c, mVec3(1, 0, 0), eModelIkState::kPositionOrientation);
