@@ -157,6 +157,8 @@ eDynamicModel::~eDynamicModel()
 {
     if (IsActive())
         RemoveFromBroadphase(true);
+    // IK targets carried by this model stay where they are, carrier-less.
+    OnRemovedFromWorld();
     delete m_pMainController;
     m_pMainController = nullptr;
     FreeLayerStates();

@@ -22,7 +22,9 @@
 #include "engine/platform/wii/eColor.h"
 #include "math/mVec4.h"
 
+class cInStream;
 class cName;
+class cOutStream;
 class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
@@ -321,6 +323,14 @@ public:
     const cArray<cArray<eModelBlendNodeState>>& GetBlendNodeStates() const { return m_blendNodeStates; }
     const cArray<eModelLookAtController>& GetLookAtControllers() const { return m_lookAtControllers; }
     const cArray<eModelIkController>& GetIkControllers() const { return m_ikControllers; }
+    cArray<eModelIkController>& GetIkControllers() { return m_ikControllers; }
+    // IK controller index's frame, weight and targets on a bit stream;
+    // nothing unless `on` and index names a controller. A reader rebuilds
+    // fixed targets (at most four; a target node outside the mesh becomes -1,
+    // an unknown mode or a non-finite value drops that target) and marks the
+    // pose changed.
+    void WriteIkState(int index, cOutStream& stream, bool on) const;
+    void ReadIkState(int index, cInStream& stream, bool on);
     const cArray<bool>& GetNodeControllerEnabled() const { return m_nodeControllerEnabled; }
     // Per mesh state and material group.
     const cArray<cArray<eSkinningStamp>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }

@@ -2,9 +2,8 @@
 // The configuration of one IK controller of a dynamic model's template: the
 // solver's settings, the weight curves along the chain, the enumeration
 // value that names it to the IK intervals of animations, the blend times,
-// the target search and the internal target node. The stored block is not
-// read yet: Read passes over it and answers false, and the model template
-// makes an empty one per IK control of its mesh.
+// the target search and the internal target node. The names are not
+// stored: the model template's Reset sets them from the mesh.
 #include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cBitmask.h"
@@ -21,18 +20,25 @@ class eDynamicModelIkTemplate : public cBase
     C_REFLECTED_CLASS(eDynamicModelIkTemplate, cBase)
 public:
     static constexpr int kDefaultIterations = 10;
+    static constexpr uint32_t kNewestVersion = 5;
 
     explicit eDynamicModelIkTemplate(cBase* owner = nullptr) : cBase(owner) {}
     ~eDynamicModelIkTemplate() override = default;
 
-    // Passes over the stored block; false.
+    // Versions 1 to 5; any other version is skipped (false). Fields an older
+    // version does not store keep their values.
     bool Read(cFile& file, cMemPool* pool) override;
     void GetName(char* out) const override;
     void AssignCopy(const cBase* source) override;
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
-    // The names shown for IK control index of the mesh; not filled yet.
+    // The names of IK control index of the mesh: the control's own, its
+    // chain nodes' and their joint limits' ("<none>" for a node without).
     void RefreshPropertyNames(const eDynamicMesh* mesh, int index);
+    // One position and one orientation weight per chain node, from the two
+    // curves at t = i / (count - 1) (0 for one node), clamped to 0..1; 1 for
+    // a curve that does not resolve.
+    void FillWeightArrays(float* position, float* orientation, int count) const;
 
     int GetIterations() const { return m_iterations > 0 ? m_iterations : kDefaultIterations; }
     bool HasInternalTarget() const { return m_bHasInternalTarget; }

@@ -2,8 +2,11 @@
 // One target state of a model's IK controller: what the chain aims at and
 // how much of it is blended in. A state whose target is a dynamic geom is
 // linked into that geom's ring of IK target states, so the geom knows the
-// states that aim at it.
+// states that aim at it. States are made in the animation pool by their
+// controller, which also frees them.
+#include "core/cTimeValue.h"
 #include "engine/world/eSurfacePropertyTable.h"
+#include "math/mMath.h"
 #include "math/mOCS.h"
 
 #include <cstdint>
@@ -21,6 +24,14 @@ public:
         kOrientation = 3,
         kAim = 4,
     };
+
+    // The weight rises toward 1 (rising) or falls toward 0 by the rate per
+    // tick of dt.
+    void Update(cTimeValue dt, bool rising)
+    {
+        const float ticks = static_cast<float>(static_cast<int>(dt));
+        m_weight = rising ? mMin(1.0f, m_weight + m_rate * ticks) : mMax(0.0f, m_weight - m_rate * ticks);
+    }
 
     // Drops the carrier: the target stays where it is in its own space and
     // must be searched again.

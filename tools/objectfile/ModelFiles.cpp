@@ -408,6 +408,34 @@ Stored LookAtTemplateObject(const LookAtTemplate& t)
     return {kLookAtTemplateTypeId, [t](ObjectFileWriter& w) { LookAtTemplateBlock(w, t); }};
 }
 
+void IkTemplateBlock(ObjectFileWriter& w, const IkTemplate& t)
+{
+    w.BeginBlock(t.version);
+    AnimationFiles::ReferenceField(w, t.positionWeightCurve);
+    AnimationFiles::ReferenceField(w, t.orientationWeightCurve);
+    w.S32(t.iterations);
+    if (t.version >= 2)
+    {
+        AnimationFiles::ReferenceField(w, t.ikId);
+        w.U32(t.ikEntry);
+        w.Name(t.internalTargetNodeName, 0);
+        w.F32(t.blendTimes[0]).F32(t.blendTimes[1]).F32(t.rayLengths[0]).F32(t.rayLengths[1]);
+        w.U32(t.collisionMask);
+    }
+    if (t.version >= 3)
+        w.S32(t.targetMode);
+    if (t.version >= 4)
+        w.U8(t.hasInternalTarget ? 1 : 0);
+    if (t.version >= 5)
+        w.F32(t.targetOffset);
+    w.EndBlock();
+}
+
+Stored IkTemplateObject(const IkTemplate& t)
+{
+    return {kIkTemplateTypeId, [t](ObjectFileWriter& w) { IkTemplateBlock(w, t); }};
+}
+
 namespace
 {
 void References(ObjectFileWriter& w, const std::vector<AnimationFiles::Reference>& refs,

@@ -286,6 +286,31 @@ void LookAtTemplateBlock(ObjectFileWriter& w, const LookAtTemplate& t);
 // The look-at template as a stored object (its type id, then its block).
 Stored LookAtTemplateObject(const LookAtTemplate& t);
 
+// An IK template's block: the two weight curves and the iterations; from
+// version 2 the IK id (an enumeration and its entry), the internal target
+// node's name, the blend times, the ray lengths and the collision mask; from
+// 3 the target mode; from 4 the internal-target flag; from 5 the target
+// offset. The writer writes any version.
+struct IkTemplate
+{
+    uint32_t version = 5;
+    AnimationFiles::Reference positionWeightCurve;
+    AnimationFiles::Reference orientationWeightCurve;
+    int32_t iterations = 10;
+    AnimationFiles::Reference ikId;
+    uint32_t ikEntry = 0;
+    std::string internalTargetNodeName;
+    float blendTimes[2] = {0.5f, 0.5f};
+    float rayLengths[2] = {0.5f, 0.5f};
+    uint32_t collisionMask = 0;
+    int32_t targetMode = 1;
+    bool hasInternalTarget = false;
+    float targetOffset = 0.0f;
+};
+void IkTemplateBlock(ObjectFileWriter& w, const IkTemplate& t);
+// The IK template as a stored object (its type id, then its block).
+Stored IkTemplateObject(const IkTemplate& t);
+
 // The dynamic-model template's block: the dynamic-geom-template block, then
 // its fields as the given version stores them (the writer writes any
 // version, so tests can store the ones the reader refuses). The lists are

@@ -28,14 +28,10 @@ inline ModelFiles::Stored KeyframedTemplate(uint32_t mask)
             [base](ObjectFileWriter& w) { ControllerFiles::KeyframedTemplateBlock(w, base); }};
 }
 
-// An IK template's block (its reader passes over it).
+// An IK template's block (version 5, the defaults).
 inline ModelFiles::Stored IkTemplate()
 {
-    return {ModelFiles::kIkTemplateTypeId, [](ObjectFileWriter& w) {
-                w.BeginBlock(5);
-                w.U32(0).U32(0).S32(10);
-                w.EndBlock();
-            }};
+    return ModelFiles::IkTemplateObject(ModelFiles::IkTemplate());
 }
 
 // Named "soldier", mesh (kMeshHigh, 1), two skins that load nothing, values
