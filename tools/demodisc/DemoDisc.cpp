@@ -9,6 +9,8 @@
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
@@ -347,6 +349,12 @@ constexpr int kBoxHalf = 64;
 constexpr int kSkyHalf = 50 * 64;
 constexpr int kFloorHalf = static_cast<int>((kDemoRoomMax[0] - kDemoRoomMin[0]) / 2 * 64);
 
+// A reference the reader loads from the object's own file when missing.
+MaterialReference Load(const cType* type, const cGUID& guid)
+{
+    return {type->GetTypeId(), guid.m_high, guid.m_low, true};
+}
+
 // A stand-alone file of an object whose block write writes.
 template <class Write>
 std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
@@ -485,6 +493,7 @@ RenderFiles::Renderer DemoRenderer()
     RenderFiles::Renderer r;
     r.name = "Forward";
     r.binPasses = {kDemoRenderPass};
+    r.binMaterialTypes = {kDemoMaterialType};
     return r;
 }
 
@@ -590,7 +599,18 @@ std::vector<DemoFile> DemoDiscFiles()
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
                      FileOf(eMaterial::Type(), kDemoGeometryMaterial, [](ObjectFileWriter& w) {
-                         WriteMaterialBlock(w, 17, [](ObjectFileWriter& out) { out.U32(0); });
+                         WriteMaterialBlock(w, eMaterial::kNewestVersion, [](ObjectFileWriter& out) { out.U32(0); },
+                                            0, Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
+                     })});
+    files.push_back({DiscPath(eMaterialTemplate::Type(), kDemoMaterialTemplate),
+                     FileOf(eMaterialTemplate::Type(), kDemoMaterialTemplate, [](ObjectFileWriter& w) {
+                         WriteTemplateBlock(
+                             w, eMaterialTemplate::kNewestVersion, nullptr, 0, 0,
+                             [](ObjectFileWriter& out) { out.U32(0); }, Load(eMaterialType::Type(), kDemoMaterialType));
+                     })});
+    files.push_back({DiscPath(eMaterialType::Type(), kDemoMaterialType),
+                     FileOf(eMaterialType::Type(), kDemoMaterialType, [](ObjectFileWriter& w) {
+                         WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {true});
                      })});
     files.push_back({DiscPath(eMaterialSet::Type(), kDemoMaterialSet),
                      FileOf(eMaterialSet::Type(), kDemoMaterialSet, [](ObjectFileWriter& w) {

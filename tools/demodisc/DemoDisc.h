@@ -129,10 +129,13 @@ enum DemoMesh
 constexpr cGUID kDemoMeshes[kDemoNumMeshes] = {cGUID(9, 1), cGUID(9, 2), cGUID(9, 3), cGUID(9, 4)};
 constexpr cGUID kDemoModelTemplates[kDemoNumMeshes] = {cGUID(10, 1), cGUID(10, 2), cGUID(10, 3), cGUID(10, 4)};
 constexpr uint32_t kDemoMeshIds[kDemoNumMeshes] = {0xB0C5, 0x7A3B, 0xF100, 0x5C1E};
-// The material the static models draw with, and the one-material set
-// their templates name.
+// The material the static models draw with (its colours are the vertices'),
+// and the one-material set their templates name; the material's template
+// and its type, whose records the renderer's opaque bin draws.
 constexpr cGUID kDemoGeometryMaterial(13, 1);
 constexpr cGUID kDemoMaterialSet(14, 1);
+constexpr cGUID kDemoMaterialType(15, 1);
+constexpr cGUID kDemoMaterialTemplate(16, 1);
 // Mesh positions are stored in 64ths.
 constexpr float kDemoPositionScale = 1.0f / 64.0f;
 
