@@ -433,6 +433,9 @@ LevelFiles::Room DemoRoom(int room)
     r.max = {kDemoRoomMax[0], WallY(room + 1), kDemoRoomMax[2]};
     r.hull = LevelFiles::BoxBsp(r.min, r.max, true);
     r.frame.position = {(r.min[0] + r.max[0]) / 2, (r.min[1] + r.max[1]) / 2, r.min[2]};
+    // The floor slab is the room's geometry, placed at its frame.
+    r.geomTemplate = kDemoModelTemplates[kDemoFloor];
+    r.geomTemplateTypeId = eStaticModelTemplate::Type()->GetTypeId();
     // Its portals with the side it lies on (1: behind the portal, which
     // faces +y).
     const cGUID& between = kDemoPortals[2];
@@ -560,28 +563,29 @@ SceneFiles::Lighting DemoLighting(int region)
 {
     SceneFiles::Lighting lighting;
     lighting.name = "Lighting " + std::to_string(region + 1);
-    const SceneFiles::StaticMeshLayout box = DemoStaticMesh(kDemoBox).layout;
+    // Dark at the foot of a box or the near end of a floor, light at its top
+    // or far end; each record its own tint.
     int index = 0;
-    for (const DemoPlacement& placement : DemoPlacements(region))
-    {
-        if (placement.mesh != kDemoBox)
-            continue;
+    auto add = [&](const cGUID& guid, DemoMesh mesh, int axis) {
+        const SceneFiles::StaticMeshLayout layout = DemoStaticMesh(mesh).layout;
         SceneFiles::InstanceData entry;
-        entry.guidHigh = placement.guid.m_high;
-        entry.guidLow = placement.guid.m_low;
-        entry.meshId = kDemoMeshIds[kDemoBox];
-        // Dark at the foot of the box, light at its top; each box of the
-        // region its own tint.
+        entry.guidHigh = guid.m_high;
+        entry.guidLow = guid.m_low;
+        entry.meshId = kDemoMeshIds[mesh];
         const unsigned tint = static_cast<unsigned>(index++ % 3);
-        for (size_t v = 0; v < box.colors.size(); ++v)
+        for (size_t v = 0; v < layout.colors.size(); ++v)
         {
-            const bool top = box.positions[3 * v + 2] > 0;
-            const unsigned base = top ? 0xE0 : 0x50;
+            const unsigned base = layout.positions[3 * v + static_cast<size_t>(axis)] > 0 ? 0xE0 : 0x50;
             entry.rigid.push_back(Rgb565(tint == 0 ? base : base / 2, tint == 1 ? base : base / 2,
                                          tint == 2 ? base : base / 2 + 0x30));
         }
         lighting.entries.push_back(entry);
-    }
+    };
+    for (const DemoPlacement& placement : DemoPlacements(region))
+        if (placement.mesh == kDemoBox)
+            add(placement.guid, kDemoBox, 2);
+    for (int room = 2 * region; room < 2 * region + 2; ++room)
+        add(kDemoRooms[room], kDemoFloor, 1);
     return lighting;
 }
 

@@ -31,7 +31,9 @@
 //   Regions/ (inside)                    static instances placing two boxes
 //                                        and a ramp in each room
 //   InstanceData/                        each region's lighting object: the
-//                                        boxes' baked colours, a gradient
+//                                        boxes' and floors' baked colours, a
+//                                        gradient (the floor slab is each
+//                                        room's geometry)
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -153,7 +155,8 @@ constexpr int kDemoPlacementsPerRoom = 3;
 std::vector<DemoPlacement> DemoPlacements(int region);
 
 // Each region's lighting object: a colour record per placed box, found by
-// the box's GUID and the box mesh's id.
+// the box's GUID and the box mesh's id, then one per room of the region for
+// its floor slab, found by the room's GUID and the floor mesh's id.
 constexpr cGUID kDemoLighting[2] = {cGUID(12, 1), cGUID(12, 2)};
 
 // What the disc's objects hold, as the writers take it: the game, the map,
