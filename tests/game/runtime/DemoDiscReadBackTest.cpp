@@ -7,6 +7,10 @@
 #include "engine/platform/wii/eStaticMeshVisData.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
@@ -21,6 +25,7 @@
 #include "game/runtime/gcRegionSetGroup.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +95,14 @@ TEST_F(DemoDiscReadBack, TheRendererConfigurationBringsInItsPassAndTheRendererTh
     const eRenderEntry* step = renderer->m_steps[0];
     ASSERT_NE(step, nullptr);
     ASSERT_TRUE(step->IsA(eRenderBin::Type()));
-    EXPECT_EQ(static_cast<const eRenderBin*>(step)->m_renderPass.Get(), pass);
+    const auto* bin = static_cast<const eRenderBin*>(step);
+    EXPECT_EQ(bin->m_renderPass.Get(), pass);
+    // The bin draws the records of the geometry's material type, loaded from
+    // its own file.
+    const eMaterialType* type = bin->m_materialType.Get();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetGUID(), kDemoMaterialType);
+    EXPECT_FALSE(type->DidLoadFail());
     eRendererConfig::Uninitialize();
     eDrawContext::s_hCurrentRenderer.Empty();
     eDrawContext::s_pOnRendererChanged = savedCallback;
@@ -200,5 +212,106 @@ TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
         }
     }
     delete map;
+}
+
+class DemoDiscView : public GamePhaseFixture
+{
+};
+
+// The world box of a static model's item (its placement has no rotation or
+// scale).
+mBox ItemBox(const eStaticModel& model, int item)
+{
+    const mBox& local = model.GetStaticMesh()->GetVisTree().m_itemBoxes[item];
+    const mVec3& at = model.GetGeomDrawState().m_localToWorld.position;
+    return mBox(mVec3(local.min.x + at.x, local.min.y + at.y, local.min.z + at.z),
+                mVec3(local.max.x + at.x, local.max.y + at.y, local.max.z + at.z));
+}
+
+TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEveryModelAndFloor)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    gcMap* map = scene.GetMap();
+    eCamera camera; // the reset pose: the origin, looking along +y, the configuration's field of view
+    eDrawContext dc;
+    dc.SetDefaults();
+    const std::map<const eGeom*, int> records = scene.View(dc, camera, false);
+
+    // Every model draws with the demo's material, whose template is of the
+    // type the renderer's bin draws.
+    const auto check = [&](const eStaticModel* model, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(model, nullptr);
+        const eStaticMesh* mesh = model->GetStaticMesh();
+        ASSERT_NE(mesh, nullptr);
+        const auto* modelTemplate = static_cast<const eStaticModelTemplate*>(model->GetTemplate());
+        const eMaterialSet* set = modelTemplate->ResolveMaterialSet();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_materials.GetSize(), 1);
+        const eMaterial* material = set->m_materials[0].Get();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetGUID(), kDemoGeometryMaterial);
+        const eMaterialTemplate* materialTemplate = material->m_template.Get();
+        ASSERT_NE(materialTemplate, nullptr);
+        EXPECT_EQ(materialTemplate->GetGUID(), kDemoMaterialTemplate);
+        ASSERT_NE(materialTemplate->m_materialType.Get(), nullptr);
+        EXPECT_EQ(materialTemplate->m_materialType.Get()->GetGUID(), kDemoMaterialType);
+        int inView = 0;
+        for (int item = 0; item < mesh->GetVisTree().m_items.GetSize(); ++item)
+            inView += camera.GetWorldFrustum().Clip(ItemBox(*model, item), 0x40) != 0 ? 1 : 0;
+        const auto found = records.find(model);
+        EXPECT_EQ(found == records.end() ? 0 : found->second, inView);
+    };
+    int models = 0;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        for (const DemoPlacement& placement : DemoPlacements(slot))
+        {
+            const auto* instance = static_cast<const gcStaticInstance*>(
+                region->FindObject(gcStaticInstance::Type(), placement.guid, false));
+            ASSERT_NE(instance, nullptr);
+            check(static_cast<const eStaticModel*>(instance->GetGeom()), placement.mesh == kDemoBox ? "box" : "ramp");
+            ++models;
+        }
+        // Each room's floor slab is its geometry, coloured by its record in
+        // the region's lighting object (found by the room's GUID and the
+        // floor mesh's id), which the region's clean-up kept.
+        const eRoomSet* rooms = region->GetRoomSet().Get();
+        ASSERT_NE(rooms, nullptr);
+        for (int i = 0; i < rooms->m_roomTree.m_rooms.GetSize(); ++i)
+        {
+            const eRoom* room = rooms->m_roomTree.m_rooms[i].Get();
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(room->m_pRoomGeom, nullptr);
+            ASSERT_TRUE(room->m_pRoomGeom->IsA(eStaticModel::Type()));
+            const auto* floor = static_cast<const eStaticModel*>(room->m_pRoomGeom);
+            EXPECT_EQ(floor->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoFloor]);
+            const eMeshInstanceDataManager::tRef& lighting = floor->GetInstanceLighting();
+            ASSERT_NE(lighting.Get(), nullptr);
+            EXPECT_EQ(lighting.Get()->GetGUID(), kDemoLighting[slot]);
+            const eMeshInstanceData* record = lighting.Get()->GetSubObject(lighting.GetSubHandle(), 0);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->m_instanceGuid, room->GetGUID());
+            EXPECT_EQ(record->m_nMeshId, kDemoMeshIds[kDemoFloor]);
+            check(floor, "floor");
+            ++models;
+        }
+    }
+    // Nothing else files records, and the first room's models are all in
+    // view.
+    int filed = 0;
+    for (const auto& [geom, count] : records)
+        filed += count > 0 ? 1 : 0;
+    EXPECT_LE(filed, models);
+    const auto first = DemoPlacements(0);
+    for (const DemoPlacement& placement : first)
+    {
+        const auto* instance = static_cast<const gcStaticInstance*>(
+            map->GetRegionInSlot(0)->FindObject(gcStaticInstance::Type(), placement.guid, false));
+        EXPECT_GT(records.count(instance->GetGeom()), 0u) << placement.guid.m_low;
+    }
 }
 } // namespace DemoDiscReadBackTestNs
