@@ -589,6 +589,26 @@ SceneFiles::Lighting DemoLighting(int region)
     return lighting;
 }
 
+void DemoMaterialBlock(ObjectFileWriter& w)
+{
+    // No properties of its own; its colours are the vertices'.
+    WriteMaterialBlock(w, eMaterial::kNewestVersion, [](ObjectFileWriter& out) { out.U32(0); }, 0,
+                       Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
+}
+
+void DemoMaterialTemplateBlock(ObjectFileWriter& w)
+{
+    WriteTemplateBlock(
+        w, eMaterialTemplate::kNewestVersion, nullptr, 0, 0, [](ObjectFileWriter& out) { out.U32(0); },
+        Load(eMaterialType::Type(), kDemoMaterialType));
+}
+
+void DemoMaterialTypeBlock(ObjectFileWriter& w)
+{
+    // Drawn in the one render pass.
+    WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {true});
+}
+
 std::vector<DemoFile> DemoDiscFiles()
 {
     DemoRecord records[4];
@@ -602,20 +622,11 @@ std::vector<DemoFile> DemoDiscFiles()
     files.push_back({DiscPath(eRenderer::Type(), kDemoRenderer), RenderFiles::RendererFile(kDemoRenderer, DemoRenderer())});
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
-                     FileOf(eMaterial::Type(), kDemoGeometryMaterial, [](ObjectFileWriter& w) {
-                         WriteMaterialBlock(w, eMaterial::kNewestVersion, [](ObjectFileWriter& out) { out.U32(0); },
-                                            0, Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
-                     })});
+                     FileOf(eMaterial::Type(), kDemoGeometryMaterial, DemoMaterialBlock)});
     files.push_back({DiscPath(eMaterialTemplate::Type(), kDemoMaterialTemplate),
-                     FileOf(eMaterialTemplate::Type(), kDemoMaterialTemplate, [](ObjectFileWriter& w) {
-                         WriteTemplateBlock(
-                             w, eMaterialTemplate::kNewestVersion, nullptr, 0, 0,
-                             [](ObjectFileWriter& out) { out.U32(0); }, Load(eMaterialType::Type(), kDemoMaterialType));
-                     })});
+                     FileOf(eMaterialTemplate::Type(), kDemoMaterialTemplate, DemoMaterialTemplateBlock)});
     files.push_back({DiscPath(eMaterialType::Type(), kDemoMaterialType),
-                     FileOf(eMaterialType::Type(), kDemoMaterialType, [](ObjectFileWriter& w) {
-                         WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {true});
-                     })});
+                     FileOf(eMaterialType::Type(), kDemoMaterialType, DemoMaterialTypeBlock)});
     files.push_back({DiscPath(eMaterialSet::Type(), kDemoMaterialSet),
                      FileOf(eMaterialSet::Type(), kDemoMaterialSet, [](ObjectFileWriter& w) {
                          w.BeginBlock(1);

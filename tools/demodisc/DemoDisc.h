@@ -24,6 +24,10 @@
 //                                        defaults; no occlusion culling
 //   RenderPasses/, Renderers/            the pass, and the renderer whose one
 //                                        step is a bin of that pass
+//   Materials/, MaterialSets/,           the material the static models draw
+//   MaterialTemplates/, MaterialTypes/   with (their vertex colours), its set,
+//                                        template and type; the renderer's bin
+//                                        draws that type
 //   Meshes/, GeomTemplates/              static meshes (a box and a floor slab
 //                                        baked per instance, a ramp with its
 //                                        own colours, an inward box for the
@@ -172,6 +176,10 @@ RenderFiles::Renderer DemoRenderer();
 SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
 SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
 SceneFiles::Lighting DemoLighting(int region);
+// The blocks of the geometry's material, its template and its type.
+void DemoMaterialBlock(ObjectFileWriter& w);
+void DemoMaterialTemplateBlock(ObjectFileWriter& w);
+void DemoMaterialTypeBlock(ObjectFileWriter& w);
 
 // The size of the warning pages in texels.
 constexpr uint32_t kDemoWarningWidth = 256;
