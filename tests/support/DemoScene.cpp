@@ -89,9 +89,9 @@ DemoScene::~DemoScene()
         std::filesystem::remove_all(m_root, ignored);
 }
 
-std::map<const eGeom*, int> DemoScene::View(eDrawContext& dc, const eCamera& camera, bool draw)
+int DemoScene::View(eDrawContext& dc, const eCamera& camera, bool draw, std::map<const eGeom*, int>* byGeom)
 {
-    std::map<const eGeom*, int> records;
+    int records = 0;
     dc.m_pWorld = m_map ? m_map->GetWorld() : nullptr;
     dc.Reset(kViewCullFlags, kViewMaskFlags);
     dc.AddPrimaryCull(eDrawContext::s_hCurrentRenderer, camera, camera.GetViewport(), camera.GetFrustum(),
@@ -102,7 +102,11 @@ std::map<const eGeom*, int> DemoScene::View(eDrawContext& dc, const eCamera& cam
     dc.Cull(false);
     for (const eDrawContext::eInfoGroup* list : dc.GetPrimaryCull(0)->m_groupLists)
         for (const eDrawContext::eInfo* info = list ? list->m_pInfos : nullptr; info; info = info->m_pNext)
-            ++records[info->m_pGeom];
+        {
+            ++records;
+            if (byGeom)
+                ++(*byGeom)[info->m_pGeom];
+        }
     if (draw && dc.BeginFrame())
     {
         dc.Draw();

@@ -31,9 +31,10 @@ public:
     gcMap* GetMap() const { return m_map; }
 
     // One view of the camera through the current renderer: the context is
-    // reset, culled into, and (when draw is set) drawn. The records each geom
-    // filed into the view's bins, by geom, are counted before they are drawn.
-    std::map<const eGeom*, int> View(eDrawContext& dc, const eCamera& camera, bool draw);
+    // reset, culled into and, when draw is set, drawn in a frame of its own.
+    // The number of records filed into the view's bins, counted before they
+    // are drawn; byGeom, when given, gets them counted by geom.
+    int View(eDrawContext& dc, const eCamera& camera, bool draw, std::map<const eGeom*, int>* byGeom = nullptr);
 
 private:
     bool Up();

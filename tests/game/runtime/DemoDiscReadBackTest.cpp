@@ -236,7 +236,8 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     eCamera camera; // the reset pose: the origin, looking along +y, the configuration's field of view
     eDrawContext dc;
     dc.SetDefaults();
-    const std::map<const eGeom*, int> records = scene.View(dc, camera, false);
+    std::map<const eGeom*, int> records;
+    const int filedRecords = scene.View(dc, camera, false, &records);
 
     // Every model draws with the demo's material, whose template is of the
     // type the renderer's bin draws.
@@ -302,10 +303,11 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     }
     // Nothing else files records, and the first room's models are all in
     // view.
-    int filed = 0;
+    int sum = 0;
     for (const auto& [geom, count] : records)
-        filed += count > 0 ? 1 : 0;
-    EXPECT_LE(filed, models);
+        sum += count;
+    EXPECT_EQ(sum, filedRecords);
+    EXPECT_LE(static_cast<int>(records.size()), models);
     const auto first = DemoPlacements(0);
     for (const DemoPlacement& placement : first)
     {
