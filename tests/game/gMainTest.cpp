@@ -280,7 +280,7 @@ std::vector<uint8_t> ReadFrame(const std::string& path, uint32_t* width, uint32_
     return pixels;
 }
 
-TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorBelowTheHorizon)
+TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSky)
 {
     const std::string frames = m_folder + "/frames";
     const ProgramRun run = Run({"--capture", frames});
@@ -331,11 +331,13 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorBelowTheHo
     const auto [bx, by] = project(box.position[0] + 0.8f, box.position[1] - 1.0f, box.position[2] + 0.5f);
     ASSERT_TRUE(inside(bx, by)) << bx << ", " << by;
     EXPECT_NE(at(bx, by), clear) << "the first box at " << bx << ", " << by;
-    // The floor of room 1 beyond the ramp, and nothing above the horizon
-    // (the rooms have no walls or ceilings to draw).
+    // The floor of room 1 beyond the ramp, and above the horizon the sky of
+    // the map's environment (the rooms have no walls or ceilings): blue.
     const auto [fx, fy] = project(0.5f, 6.0f, kDemoRoomMin[2]);
     ASSERT_TRUE(inside(fx, fy)) << fx << ", " << fy;
     EXPECT_NE(at(fx, fy), clear) << "the floor of room 1 at " << fx << ", " << fy;
-    EXPECT_EQ(at(320, 100), clear) << "above the horizon";
+    const std::vector<uint8_t> sky = at(320, 100);
+    EXPECT_GT(sky[2], sky[0]) << "above the horizon";
+    EXPECT_GT(sky[2], 0x80) << "above the horizon";
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialSet.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -19,6 +20,7 @@
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
 #include "engine/world/ePortal.h"
+#include "engine/world/eSky.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "game/runtime/gcConfig.h"
@@ -293,8 +295,10 @@ void Quad(std::vector<StaticTriangle>& out, const Corner& a, const Corner& b, co
 }
 
 // The six faces of the box of half-size h (in 64ths) around the origin,
-// facing out, or in for a box seen from inside.
-std::vector<StaticTriangle> BoxTriangles(int h, bool inward)
+// facing out, or in for a box seen from inside; colour gives each corner its
+// own colour.
+template <class Colour>
+std::vector<StaticTriangle> BoxTriangles(int h, bool inward, Colour colour)
 {
     // Each face's corners as signs, counter-clockwise seen from outside.
     static constexpr int kFaces[6][4][3] = {
@@ -308,7 +312,7 @@ std::vector<StaticTriangle> BoxTriangles(int h, bool inward)
         Corner c[4];
         for (int i = 0; i < 4; ++i)
             c[inward ? 3 - i : i] = {face[i][0] * h, face[i][1] * h, face[i][2] * h};
-        Quad(out, c[0], c[1], c[2], c[3], [](const Corner&) { return uint16_t(0xFFFF); });
+        Quad(out, c[0], c[1], c[2], c[3], colour);
     }
     return out;
 }
@@ -383,6 +387,7 @@ MapFiles::Map DemoMap()
     group.name = "Main";
     group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
     map.groups.push_back(group);
+    map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
     return map;
 }
 
@@ -515,7 +520,7 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
     switch (mesh)
     {
     case kDemoBox:
-        triangles = BoxTriangles(kBoxHalf, false);
+        triangles = BoxTriangles(kBoxHalf, false, [](const Corner&) { return uint16_t(0xFFFF); });
         break;
     case kDemoRamp:
         triangles = RampTriangles(kBoxHalf);
@@ -525,7 +530,10 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
              {-kFloorHalf, kFloorHalf, 0}, [](const Corner&) { return uint16_t(0xFFFF); });
         break;
     default:
-        triangles = BoxTriangles(kSkyHalf, true);
+        // Deep blue overhead, pale at and below the horizon.
+        triangles = BoxTriangles(kSkyHalf, true, [](const Corner& p) {
+            return p[2] > 0 ? Rgb565(0x30, 0x60, 0xC0) : Rgb565(0xB0, 0xC8, 0xE8);
+        });
         break;
     }
     m.layout = TwoNodeMesh(triangles);
@@ -589,6 +597,22 @@ SceneFiles::Lighting DemoLighting(int region)
     return lighting;
 }
 
+SceneFiles::Sky DemoSky()
+{
+    SceneFiles::Sky sky;
+    sky.name = "Sky";
+    sky.geometry = Load(eStaticModelTemplate::Type(), kDemoModelTemplates[kDemoSkyBox]);
+    return sky;
+}
+
+SceneFiles::Environment DemoEnvironment()
+{
+    SceneFiles::Environment environment;
+    environment.name = "Environment";
+    environment.sky = Load(eSky::Type(), kDemoSky);
+    return environment;
+}
+
 void DemoMaterialBlock(ObjectFileWriter& w)
 {
     // No properties of its own; its colours are the vertices'.
@@ -646,6 +670,12 @@ std::vector<DemoFile> DemoDiscFiles()
                              SceneFiles::StaticModelTemplateBlock(w, DemoModelTemplate(mesh));
                          })});
     }
+    files.push_back({DiscPath(eSky::Type(), kDemoSky), FileOf(eSky::Type(), kDemoSky, [](ObjectFileWriter& w) {
+                         SceneFiles::SkyBlock(w, DemoSky());
+                     })});
+    files.push_back({DiscPath(eEnvironment::Type(), kDemoEnvironment),
+                     FileOf(eEnvironment::Type(), kDemoEnvironment,
+                            [](ObjectFileWriter& w) { SceneFiles::EnvironmentBlock(w, DemoEnvironment()); })});
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});

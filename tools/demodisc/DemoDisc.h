@@ -38,6 +38,9 @@
 //                                        boxes' and floors' baked colours, a
 //                                        gradient (the floor slab is each
 //                                        room's geometry)
+//   Skies/, Environments/                the sky, built from the inward box's
+//                                        template, and the environment naming
+//                                        it, which the map names
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -142,6 +145,10 @@ constexpr cGUID kDemoGeometryMaterial(13, 1);
 constexpr cGUID kDemoMaterialSet(14, 1);
 constexpr cGUID kDemoMaterialType(15, 1);
 constexpr cGUID kDemoMaterialTemplate(16, 1);
+// The sky built from the inward box's template, the environment naming it
+// and the map naming the environment.
+constexpr cGUID kDemoSky(17, 1);
+constexpr cGUID kDemoEnvironment(18, 1);
 // Mesh positions are stored in 64ths.
 constexpr float kDemoPositionScale = 1.0f / 64.0f;
 
@@ -176,6 +183,8 @@ RenderFiles::Renderer DemoRenderer();
 SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
 SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
 SceneFiles::Lighting DemoLighting(int region);
+SceneFiles::Sky DemoSky();
+SceneFiles::Environment DemoEnvironment();
 // The blocks of the geometry's material, its template and its type.
 void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);

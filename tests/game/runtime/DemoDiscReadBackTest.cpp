@@ -7,6 +7,7 @@
 #include "engine/platform/wii/eStaticMeshVisData.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialSet.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -20,6 +21,7 @@
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
+#include "engine/world/eSky.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
@@ -315,5 +317,30 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
             map->GetRegionInSlot(0)->FindObject(gcStaticInstance::Type(), placement.guid, false));
         EXPECT_GT(records.count(instance->GetGeom()), 0u) << placement.guid.m_low;
     }
+
+    // The map's environment names the sky, built from the inward box as a
+    // viewer-centred model. It reaches a view only when the camera is given
+    // it: then it files its records too, and the rest stays as it was.
+    const eEnvironment* environment = map->GetEnvironment().Get();
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetGUID(), kDemoEnvironment);
+    const cObject* skyObject = environment->m_sky.Get();
+    ASSERT_NE(skyObject, nullptr);
+    ASSERT_TRUE(skyObject->IsA(eSky::Type()));
+    EXPECT_EQ(skyObject->GetGUID(), kDemoSky);
+    const eGeom* skyGeom = static_cast<const eSky*>(skyObject)->GetSkyGeom();
+    ASSERT_NE(skyGeom, nullptr);
+    ASSERT_TRUE(skyGeom->IsA(eStaticModel::Type()));
+    const auto* skyModel = static_cast<const eStaticModel*>(skyGeom);
+    EXPECT_EQ(skyModel->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoSkyBox]);
+    EXPECT_TRUE(skyModel->GetGeomDrawState().m_nGeomFlags & eGeom::kFlagViewerCentred);
+    EXPECT_EQ(records.count(skyGeom), 0u) << "no sky without the camera's";
+    eCamera withSky;
+    withSky.SetSky(environment->m_sky);
+    std::map<const eGeom*, int> skyRecords;
+    scene.View(dc, withSky, false, &skyRecords);
+    EXPECT_EQ(skyRecords[skyGeom], skyModel->GetStaticMesh()->GetVisTree().m_items.GetSize());
+    skyRecords.erase(skyGeom);
+    EXPECT_EQ(skyRecords, records);
 }
 } // namespace DemoDiscReadBackTestNs
