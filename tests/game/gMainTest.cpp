@@ -2,13 +2,12 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -264,22 +263,6 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
     EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(wave) - 44) / (32000 * 4), summary.seconds, 0.01);
 }
 
-// The RGB pixels of a captured frame; empty when it cannot be read.
-std::vector<uint8_t> ReadFrame(const std::string& path, uint32_t* width, uint32_t* height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *width = image.width;
-    *height = image.height;
-    return pixels;
-}
-
 TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSky)
 {
     const std::string frames = m_folder + "/frames";
@@ -298,7 +281,7 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
     uint32_t width = 0, height = 0;
     for (const std::string& name : names)
     {
-        std::vector<uint8_t> pixels = ReadFrame(name, &width, &height);
+        std::vector<uint8_t> pixels = ReadPngRgb(name, &width, &height);
         ASSERT_FALSE(pixels.empty()) << name;
         if (std::any_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c > 16; }))
         {
