@@ -6,6 +6,7 @@
 #include "core/cObject.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/collision/eMeshShape.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
@@ -31,6 +32,7 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "network/nwConfigBase.h"
+#include "tools/objectfile/CollisionMeshFiles.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
@@ -538,6 +540,22 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
     }
     m.layout = TwoNodeMesh(triangles);
     m.mesh.radius = m.layout.sphere[3];
+    // What stands in the rooms collides as it is drawn; the sky does not.
+    if (mesh != kDemoSkyBox)
+    {
+        std::vector<MeshFile::Triangle> soup;
+        for (const StaticTriangle& t : triangles)
+        {
+            MeshFile::Triangle c;
+            for (int i = 0; i < 3; ++i)
+                c.corners[i] = {t[i].x * kDemoPositionScale, t[i].y * kDemoPositionScale, t[i].z * kDemoPositionScale};
+            soup.push_back(c);
+        }
+        m.platformObject = [shape = MeshFile::Build(soup)](ObjectFileWriter& w) {
+            w.TypeId(eMeshShape::Type()->GetTypeId());
+            MeshFile::Write(w, shape);
+        };
+    }
     return m;
 }
 

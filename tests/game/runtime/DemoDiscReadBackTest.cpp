@@ -1,6 +1,7 @@
 // The demo disc read back through the runtime's own readers: the game and
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
+#include "engine/collision/eMeshShape.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
@@ -189,6 +190,12 @@ TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
             EXPECT_EQ(mesh->GetMeshId(), kDemoMeshIds[placement.mesh]);
             EXPECT_EQ(mesh->GetBakeMode(), placement.mesh == kDemoBox ? eMesh::kBakedPerInstance : eMesh::kBakedWithMesh);
             EXPECT_NE(mesh->GetVisData(), nullptr) << "the console block with its display lists";
+            // It collides as it is drawn: a box's six faces, two triangles each.
+            ASSERT_NE(mesh->GetCollisionMeshShape(), nullptr) << "the console block's collision shape";
+            if (placement.mesh == kDemoBox)
+            {
+                EXPECT_EQ(mesh->GetCollisionMeshShape()->m_triangles.GetSize(), 12);
+            }
             const mVec3& at = geom->GetLocalToWorld().position;
             EXPECT_FLOAT_EQ(at.x, placement.position[0]);
             EXPECT_FLOAT_EQ(at.y, placement.position[1]);
@@ -292,6 +299,8 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
             ASSERT_TRUE(room->m_pRoomGeom->IsA(eStaticModel::Type()));
             const auto* floor = static_cast<const eStaticModel*>(room->m_pRoomGeom);
             EXPECT_EQ(floor->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoFloor]);
+            ASSERT_NE(floor->GetStaticMesh()->GetCollisionMeshShape(), nullptr);
+            EXPECT_EQ(floor->GetStaticMesh()->GetCollisionMeshShape()->m_triangles.GetSize(), 2);
             const eMeshInstanceDataManager::tRef& lighting = floor->GetInstanceLighting();
             ASSERT_NE(lighting.Get(), nullptr);
             EXPECT_EQ(lighting.Get()->GetGUID(), kDemoLighting[slot]);
@@ -334,6 +343,7 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     const auto* skyModel = static_cast<const eStaticModel*>(skyGeom);
     EXPECT_EQ(skyModel->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoSkyBox]);
     EXPECT_TRUE(skyModel->GetGeomDrawState().m_nGeomFlags & eGeom::kFlagViewerCentred);
+    EXPECT_EQ(skyModel->GetStaticMesh()->GetCollisionMeshShape(), nullptr) << "nothing collides with the sky";
     EXPECT_EQ(records.count(skyGeom), 0u) << "no sky without the camera's";
     eCamera withSky;
     withSky.SetSky(environment->m_sky);
