@@ -16,9 +16,14 @@ bool eSky::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
     // Read aside, so that a cut-off block leaves the sky as it was.
+    // The reference resolves in the factory of the pool the sky is read into
+    // (the one that holds it when none is given), not in that of the local
+    // it is read aside into; the sky geometry is made there too.
+    if (!pool)
+        pool = cMemPool::GetPoolFromPtr(this);
     cHandleT<eGeomTemplate> geometry;
     float scale = 0.0f;
-    if (block.GetVersion() != kVersion || !cObject::Read(file, pool) || !block.Read(geometry) ||
+    if (block.GetVersion() != kVersion || !cObject::Read(file, pool) || !geometry.Read(block, pool) ||
         !block.Read(scale))
     {
         block.Skip();

@@ -2,12 +2,15 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -258,5 +261,66 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
                                     std::filesystem::directory_iterator())));
     EXPECT_GT(summary.seconds, 0.9) << "30 frames at 30 a second";
     EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(wave) - 44) / (32000 * 4), summary.seconds, 0.01);
+}
+
+TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSky)
+{
+    const std::string frames = m_folder + "/frames";
+    const ProgramRun run = Run({"--capture", frames});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Summary summary = SummaryOf(run.output);
+    EXPECT_GT(summary.staticModels, 0) << run.output;
+
+    // The last frame that shows the map (the frames after the power button
+    // are black).
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.rbegin(), names.rend());
+    std::vector<uint8_t> shown;
+    uint32_t width = 0, height = 0;
+    for (const std::string& name : names)
+    {
+        std::vector<uint8_t> pixels = ReadPngRgb(name, &width, &height);
+        ASSERT_FALSE(pixels.empty()) << name;
+        if (std::any_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c > 16; }))
+        {
+            shown = std::move(pixels);
+            break;
+        }
+    }
+    ASSERT_FALSE(shown.empty()) << "no captured frame shows the map";
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 480u);
+    const auto at = [&](float x, float y) {
+        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3;
+        return std::vector<uint8_t>(shown.begin() + static_cast<long>(i), shown.begin() + static_cast<long>(i) + 3);
+    };
+    const std::vector<uint8_t> clear = {0, 0, 0};
+
+    // The camera stands at the origin looking along +y with a vertical field
+    // of view of 60 degrees on a 4:3 screen. A point (x, d, z) in view shows
+    // at 320 (1 + s x / d) across and 240 (1 - t z / d) down.
+    const float t = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float s = t * 0.75f;
+    const auto project = [&](float x, float d, float z) {
+        return std::pair<float, float>(320.0f * (1.0f + s * x / d), 240.0f * (1.0f - t * z / d));
+    };
+    const auto inside = [](float x, float y) { return x >= 0 && x < 640 && y >= 0 && y < 480; };
+    // A point of the first box's near face, inside the view: the box stands
+    // on the floor of room 1 at its placement, 2 m across.
+    const DemoPlacement box = DemoPlacements(0)[0];
+    ASSERT_EQ(box.mesh, kDemoBox);
+    const auto [bx, by] = project(box.position[0] + 0.8f, box.position[1] - 1.0f, box.position[2] + 0.5f);
+    ASSERT_TRUE(inside(bx, by)) << bx << ", " << by;
+    EXPECT_NE(at(bx, by), clear) << "the first box at " << bx << ", " << by;
+    // The floor of room 1 beyond the ramp, and above the horizon the sky of
+    // the map's environment (the rooms have no walls or ceilings): blue.
+    const auto [fx, fy] = project(0.5f, 6.0f, kDemoRoomMin[2]);
+    ASSERT_TRUE(inside(fx, fy)) << fx << ", " << fy;
+    EXPECT_NE(at(fx, fy), clear) << "the floor of room 1 at " << fx << ", " << fy;
+    const std::vector<uint8_t> sky = at(320, 100);
+    EXPECT_GT(sky[2], sky[0]) << "above the horizon";
+    EXPECT_GT(sky[2], 0x80) << "above the horizon";
 }
 } // namespace

@@ -6,9 +6,13 @@
 #include "core/cObject.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/collision/eMeshShape.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
@@ -17,6 +21,7 @@
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
 #include "engine/world/ePortal.h"
+#include "engine/world/eSky.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "game/runtime/gcConfig.h"
@@ -27,6 +32,7 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "network/nwConfigBase.h"
+#include "tools/objectfile/CollisionMeshFiles.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
@@ -291,8 +297,10 @@ void Quad(std::vector<StaticTriangle>& out, const Corner& a, const Corner& b, co
 }
 
 // The six faces of the box of half-size h (in 64ths) around the origin,
-// facing out, or in for a box seen from inside.
-std::vector<StaticTriangle> BoxTriangles(int h, bool inward)
+// facing out, or in for a box seen from inside; colour gives each corner its
+// own colour.
+template <class Colour>
+std::vector<StaticTriangle> BoxTriangles(int h, bool inward, Colour colour)
 {
     // Each face's corners as signs, counter-clockwise seen from outside.
     static constexpr int kFaces[6][4][3] = {
@@ -306,7 +314,7 @@ std::vector<StaticTriangle> BoxTriangles(int h, bool inward)
         Corner c[4];
         for (int i = 0; i < 4; ++i)
             c[inward ? 3 - i : i] = {face[i][0] * h, face[i][1] * h, face[i][2] * h};
-        Quad(out, c[0], c[1], c[2], c[3], [](const Corner&) { return uint16_t(0xFFFF); });
+        Quad(out, c[0], c[1], c[2], c[3], colour);
     }
     return out;
 }
@@ -347,6 +355,12 @@ constexpr int kBoxHalf = 64;
 constexpr int kSkyHalf = 50 * 64;
 constexpr int kFloorHalf = static_cast<int>((kDemoRoomMax[0] - kDemoRoomMin[0]) / 2 * 64);
 
+// A reference the reader loads from the object's own file when missing.
+MaterialReference Load(const cType* type, const cGUID& guid)
+{
+    return {type->GetTypeId(), guid.m_high, guid.m_low, true};
+}
+
 // A stand-alone file of an object whose block write writes.
 template <class Write>
 std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
@@ -375,6 +389,7 @@ MapFiles::Map DemoMap()
     group.name = "Main";
     group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
     map.groups.push_back(group);
+    map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
     return map;
 }
 
@@ -425,6 +440,9 @@ LevelFiles::Room DemoRoom(int room)
     r.max = {kDemoRoomMax[0], WallY(room + 1), kDemoRoomMax[2]};
     r.hull = LevelFiles::BoxBsp(r.min, r.max, true);
     r.frame.position = {(r.min[0] + r.max[0]) / 2, (r.min[1] + r.max[1]) / 2, r.min[2]};
+    // The floor slab is the room's geometry, placed at its frame.
+    r.geomTemplate = kDemoModelTemplates[kDemoFloor];
+    r.geomTemplateTypeId = eStaticModelTemplate::Type()->GetTypeId();
     // Its portals with the side it lies on (1: behind the portal, which
     // faces +y).
     const cGUID& between = kDemoPortals[2];
@@ -485,6 +503,7 @@ RenderFiles::Renderer DemoRenderer()
     RenderFiles::Renderer r;
     r.name = "Forward";
     r.binPasses = {kDemoRenderPass};
+    r.binMaterialTypes = {kDemoMaterialType};
     return r;
 }
 
@@ -503,7 +522,7 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
     switch (mesh)
     {
     case kDemoBox:
-        triangles = BoxTriangles(kBoxHalf, false);
+        triangles = BoxTriangles(kBoxHalf, false, [](const Corner&) { return uint16_t(0xFFFF); });
         break;
     case kDemoRamp:
         triangles = RampTriangles(kBoxHalf);
@@ -513,11 +532,30 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
              {-kFloorHalf, kFloorHalf, 0}, [](const Corner&) { return uint16_t(0xFFFF); });
         break;
     default:
-        triangles = BoxTriangles(kSkyHalf, true);
+        // Deep blue overhead, pale at and below the horizon.
+        triangles = BoxTriangles(kSkyHalf, true, [](const Corner& p) {
+            return p[2] > 0 ? Rgb565(0x30, 0x60, 0xC0) : Rgb565(0xB0, 0xC8, 0xE8);
+        });
         break;
     }
     m.layout = TwoNodeMesh(triangles);
     m.mesh.radius = m.layout.sphere[3];
+    // What stands in the rooms collides as it is drawn; the sky does not.
+    if (mesh != kDemoSkyBox)
+    {
+        std::vector<MeshFile::Triangle> soup;
+        for (const StaticTriangle& t : triangles)
+        {
+            MeshFile::Triangle c;
+            for (int i = 0; i < 3; ++i)
+                c.corners[i] = {t[i].x * kDemoPositionScale, t[i].y * kDemoPositionScale, t[i].z * kDemoPositionScale};
+            soup.push_back(c);
+        }
+        m.platformObject = [shape = MeshFile::Build(soup)](ObjectFileWriter& w) {
+            w.TypeId(eMeshShape::Type()->GetTypeId());
+            MeshFile::Write(w, shape);
+        };
+    }
     return m;
 }
 
@@ -551,29 +589,66 @@ SceneFiles::Lighting DemoLighting(int region)
 {
     SceneFiles::Lighting lighting;
     lighting.name = "Lighting " + std::to_string(region + 1);
-    const SceneFiles::StaticMeshLayout box = DemoStaticMesh(kDemoBox).layout;
+    // Dark at the foot of a box or the near end of a floor, light at its top
+    // or far end; each record its own tint.
     int index = 0;
-    for (const DemoPlacement& placement : DemoPlacements(region))
-    {
-        if (placement.mesh != kDemoBox)
-            continue;
+    auto add = [&](const cGUID& guid, DemoMesh mesh, int axis) {
+        const SceneFiles::StaticMeshLayout layout = DemoStaticMesh(mesh).layout;
         SceneFiles::InstanceData entry;
-        entry.guidHigh = placement.guid.m_high;
-        entry.guidLow = placement.guid.m_low;
-        entry.meshId = kDemoMeshIds[kDemoBox];
-        // Dark at the foot of the box, light at its top; each box of the
-        // region its own tint.
+        entry.guidHigh = guid.m_high;
+        entry.guidLow = guid.m_low;
+        entry.meshId = kDemoMeshIds[mesh];
         const unsigned tint = static_cast<unsigned>(index++ % 3);
-        for (size_t v = 0; v < box.colors.size(); ++v)
+        for (size_t v = 0; v < layout.colors.size(); ++v)
         {
-            const bool top = box.positions[3 * v + 2] > 0;
-            const unsigned base = top ? 0xE0 : 0x50;
+            const unsigned base = layout.positions[3 * v + static_cast<size_t>(axis)] > 0 ? 0xE0 : 0x50;
             entry.rigid.push_back(Rgb565(tint == 0 ? base : base / 2, tint == 1 ? base : base / 2,
                                          tint == 2 ? base : base / 2 + 0x30));
         }
         lighting.entries.push_back(entry);
-    }
+    };
+    for (const DemoPlacement& placement : DemoPlacements(region))
+        if (placement.mesh == kDemoBox)
+            add(placement.guid, kDemoBox, 2);
+    for (int room = 2 * region; room < 2 * region + 2; ++room)
+        add(kDemoRooms[room], kDemoFloor, 1);
     return lighting;
+}
+
+SceneFiles::Sky DemoSky()
+{
+    SceneFiles::Sky sky;
+    sky.name = "Sky";
+    sky.geometry = Load(eStaticModelTemplate::Type(), kDemoModelTemplates[kDemoSkyBox]);
+    return sky;
+}
+
+SceneFiles::Environment DemoEnvironment()
+{
+    SceneFiles::Environment environment;
+    environment.name = "Environment";
+    environment.sky = Load(eSky::Type(), kDemoSky);
+    return environment;
+}
+
+void DemoMaterialBlock(ObjectFileWriter& w)
+{
+    // No properties of its own; its colours are the vertices'.
+    WriteMaterialBlock(w, eMaterial::kNewestVersion, [](ObjectFileWriter& out) { out.U32(0); }, 0,
+                       Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
+}
+
+void DemoMaterialTemplateBlock(ObjectFileWriter& w)
+{
+    WriteTemplateBlock(
+        w, eMaterialTemplate::kNewestVersion, nullptr, 0, 0, [](ObjectFileWriter& out) { out.U32(0); },
+        Load(eMaterialType::Type(), kDemoMaterialType));
+}
+
+void DemoMaterialTypeBlock(ObjectFileWriter& w)
+{
+    // Drawn in the one render pass.
+    WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {true});
 }
 
 std::vector<DemoFile> DemoDiscFiles()
@@ -589,9 +664,11 @@ std::vector<DemoFile> DemoDiscFiles()
     files.push_back({DiscPath(eRenderer::Type(), kDemoRenderer), RenderFiles::RendererFile(kDemoRenderer, DemoRenderer())});
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
-                     FileOf(eMaterial::Type(), kDemoGeometryMaterial, [](ObjectFileWriter& w) {
-                         WriteMaterialBlock(w, 17, [](ObjectFileWriter& out) { out.U32(0); });
-                     })});
+                     FileOf(eMaterial::Type(), kDemoGeometryMaterial, DemoMaterialBlock)});
+    files.push_back({DiscPath(eMaterialTemplate::Type(), kDemoMaterialTemplate),
+                     FileOf(eMaterialTemplate::Type(), kDemoMaterialTemplate, DemoMaterialTemplateBlock)});
+    files.push_back({DiscPath(eMaterialType::Type(), kDemoMaterialType),
+                     FileOf(eMaterialType::Type(), kDemoMaterialType, DemoMaterialTypeBlock)});
     files.push_back({DiscPath(eMaterialSet::Type(), kDemoMaterialSet),
                      FileOf(eMaterialSet::Type(), kDemoMaterialSet, [](ObjectFileWriter& w) {
                          w.BeginBlock(1);
@@ -611,6 +688,12 @@ std::vector<DemoFile> DemoDiscFiles()
                              SceneFiles::StaticModelTemplateBlock(w, DemoModelTemplate(mesh));
                          })});
     }
+    files.push_back({DiscPath(eSky::Type(), kDemoSky), FileOf(eSky::Type(), kDemoSky, [](ObjectFileWriter& w) {
+                         SceneFiles::SkyBlock(w, DemoSky());
+                     })});
+    files.push_back({DiscPath(eEnvironment::Type(), kDemoEnvironment),
+                     FileOf(eEnvironment::Type(), kDemoEnvironment,
+                            [](ObjectFileWriter& w) { SceneFiles::EnvironmentBlock(w, DemoEnvironment()); })});
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});

@@ -24,6 +24,10 @@
 //                                        defaults; no occlusion culling
 //   RenderPasses/, Renderers/            the pass, and the renderer whose one
 //                                        step is a bin of that pass
+//   Materials/, MaterialSets/,           the material the static models draw
+//   MaterialTemplates/, MaterialTypes/   with (their vertex colours), its set,
+//                                        template and type; the renderer's bin
+//                                        draws that type
 //   Meshes/, GeomTemplates/              static meshes (a box and a floor slab
 //                                        baked per instance, a ramp with its
 //                                        own colours, an inward box for the
@@ -31,7 +35,12 @@
 //   Regions/ (inside)                    static instances placing two boxes
 //                                        and a ramp in each room
 //   InstanceData/                        each region's lighting object: the
-//                                        boxes' baked colours, a gradient
+//                                        boxes' and floors' baked colours, a
+//                                        gradient (the floor slab is each
+//                                        room's geometry)
+//   Skies/, Environments/                the sky, built from the inward box's
+//                                        template, and the environment naming
+//                                        it, which the map names
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -129,10 +138,17 @@ enum DemoMesh
 constexpr cGUID kDemoMeshes[kDemoNumMeshes] = {cGUID(9, 1), cGUID(9, 2), cGUID(9, 3), cGUID(9, 4)};
 constexpr cGUID kDemoModelTemplates[kDemoNumMeshes] = {cGUID(10, 1), cGUID(10, 2), cGUID(10, 3), cGUID(10, 4)};
 constexpr uint32_t kDemoMeshIds[kDemoNumMeshes] = {0xB0C5, 0x7A3B, 0xF100, 0x5C1E};
-// The material the static models draw with, and the one-material set
-// their templates name.
+// The material the static models draw with (its colours are the vertices'),
+// and the one-material set their templates name; the material's template
+// and its type, whose records the renderer's opaque bin draws.
 constexpr cGUID kDemoGeometryMaterial(13, 1);
 constexpr cGUID kDemoMaterialSet(14, 1);
+constexpr cGUID kDemoMaterialType(15, 1);
+constexpr cGUID kDemoMaterialTemplate(16, 1);
+// The sky built from the inward box's template, the environment naming it
+// and the map naming the environment.
+constexpr cGUID kDemoSky(17, 1);
+constexpr cGUID kDemoEnvironment(18, 1);
 // Mesh positions are stored in 64ths.
 constexpr float kDemoPositionScale = 1.0f / 64.0f;
 
@@ -150,7 +166,8 @@ constexpr int kDemoPlacementsPerRoom = 3;
 std::vector<DemoPlacement> DemoPlacements(int region);
 
 // Each region's lighting object: a colour record per placed box, found by
-// the box's GUID and the box mesh's id.
+// the box's GUID and the box mesh's id, then one per room of the region for
+// its floor slab, found by the room's GUID and the floor mesh's id.
 constexpr cGUID kDemoLighting[2] = {cGUID(12, 1), cGUID(12, 2)};
 
 // What the disc's objects hold, as the writers take it: the game, the map,
@@ -166,6 +183,12 @@ RenderFiles::Renderer DemoRenderer();
 SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
 SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
 SceneFiles::Lighting DemoLighting(int region);
+SceneFiles::Sky DemoSky();
+SceneFiles::Environment DemoEnvironment();
+// The blocks of the geometry's material, its template and its type.
+void DemoMaterialBlock(ObjectFileWriter& w);
+void DemoMaterialTemplateBlock(ObjectFileWriter& w);
+void DemoMaterialTypeBlock(ObjectFileWriter& w);
 
 // The size of the warning pages in texels.
 constexpr uint32_t kDemoWarningWidth = 256;

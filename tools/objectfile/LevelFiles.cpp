@@ -12,7 +12,6 @@ constexpr uint32_t kPortalId = 0x21E;
 constexpr uint32_t kRoomId = 0x21C;
 constexpr uint32_t kMaterialId = 0x10;
 constexpr uint32_t kCollisionMaskId = 0x7E;
-constexpr uint32_t kGeomTemplateId = 0x20;
 constexpr uint32_t kSoundDSPId = 0x30D;
 constexpr uint32_t kSoundEffectId = 0x308;
 
@@ -252,7 +251,7 @@ void RoomBlock(ObjectFileWriter& w, const Room& r)
     Refs(w, kCollisionMaskId, r.collisionMasks);
     if (v >= 10)
         w.U32(0); // no surface properties
-    Ref(w, kGeomTemplateId, r.geomTemplate);
+    Ref(w, r.geomTemplateTypeId, r.geomTemplate, r.loads);
     if (v == 2 || v == 3)
     {
         w.S32(static_cast<int32_t>(r.fluids.size()));

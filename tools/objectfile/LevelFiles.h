@@ -118,10 +118,11 @@ struct Room
     Frame frame;
     std::vector<cGUID> collisionMasks;
     cGUID geomTemplate;
+    uint32_t geomTemplateTypeId = 0x20; // the geom template's own type, when it loads
     std::vector<FluidVolume> fluids;
     bool geometry = false; // a room geometry (a room-hull geom) follows
     RoomTree oldTree;      // versions 1-5
-    bool loads = false;    // its portals (and old tree's rooms) load from their own files
+    bool loads = false;    // its portals, geom template (and old tree's rooms) load from their own files
 };
 
 struct RoomSet

@@ -45,7 +45,7 @@ void MapBlock(ObjectFileWriter& w, const Map& m)
     if (v >= 18)
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
     if (v >= 19)
-        w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+        AnimationFiles::ReferenceField(w, m.environment);
     w.EndBlock();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Writers of the stored form of a map, shared by the demo disc, the map
 // tests, the game phase fixture and the seeds of the map's fuzz target.
+#include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct Map
     // (started, ended, object loaded, player assigned, joining, left, joined).
     uint32_t eventWordBase = 0xE000;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
+    // From version 19: the environment (none when its type id is 0).
+    AnimationFiles::Reference environment;
 };
 void MapBlock(ObjectFileWriter& w, const Map& m);
 // A stand-alone map file whose header holds the region preset.

@@ -4,6 +4,7 @@
 // types, templates, materials, sets and skins, shared by the demo disc, the
 // tests that read them and the seeds of the engine-object fuzz target.
 #include "engine/material/eMaterialRenderState.h"
+#include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
@@ -216,6 +217,16 @@ inline void WriteNoHandle(ObjectFileWriter& w)
     w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
 
+// A reference to an object of another file, none when its type id is 0.
+using MaterialReference = AnimationFiles::Reference;
+inline void WriteMaterialReference(ObjectFileWriter& w, const MaterialReference& ref)
+{
+    if (ref.typeId == 0)
+        WriteNoHandle(w);
+    else
+        w.StoredHandle(0, ref.typeId, ref.high, ref.low, 0, "", ref.load);
+}
+
 // --- Material types, templates, materials and sets -------------------------
 
 inline ObjectFileWriter& WriteMaterialTypeBlock(ObjectFileWriter& w, uint32_t version, std::vector<bool> flags,
@@ -235,11 +246,12 @@ inline ObjectFileWriter& WriteMaterialTypeBlock(ObjectFileWriter& w, uint32_t ve
     return w.EndBlock();
 }
 
-// A template block; the console block holds the properties that
-// writeProperties writes (a count first).
+// A template block naming its material type (none by default); the console
+// block holds the properties that writeProperties writes (a count first).
 template <class Properties>
 ObjectFileWriter& WriteTemplateBlock(ObjectFileWriter& w, uint32_t version, const StoredRenderState* state,
-                                     uint16_t count, uint32_t stamp, Properties writeProperties)
+                                     uint16_t count, uint32_t stamp, Properties writeProperties,
+                                     const MaterialReference& materialType = {})
 {
     w.BeginBlock(version);
     WriteObjectPart(w, "stone");
@@ -247,7 +259,7 @@ ObjectFileWriter& WriteTemplateBlock(ObjectFileWriter& w, uint32_t version, cons
         WriteRenderState(w, *state);
     else
         w.TypeId(0xFFFFFFFFu);
-    WriteNoHandle(w);
+    WriteMaterialReference(w, materialType);
     w.U16(2).U16(3).Bool(true).U8(4).U8(5);
     if (version == 2)
         w.U16(count).U32(stamp);
@@ -257,19 +269,19 @@ ObjectFileWriter& WriteTemplateBlock(ObjectFileWriter& w, uint32_t version, cons
     return w.EndBlock();
 }
 
-// A material block of version 16 or 17 with no references; properties are
-// written by writeProperties (a count first); version 17 adds a console
-// block of the given flags word (a non-zero one with colours 0x80FF0000
-// and 0x11223344 and no generator).
+// A material block of version 16 or 17 with no references but its template
+// (none by default); properties are written by writeProperties (a count
+// first); version 17 adds a console block of the given flags word (a
+// non-zero one with colours 0x80FF0000 and 0x11223344 and no generator).
 template <class Properties>
 ObjectFileWriter& WriteMaterialBlock(ObjectFileWriter& w, uint32_t version, Properties writeProperties,
-                                     uint32_t platformFlags = 0)
+                                     uint32_t platformFlags = 0, const MaterialReference& materialTemplate = {})
 {
     w.BeginBlock(version);
     WriteObjectPart(w, "wall");
     if (version >= 16)
     {
-        WriteNoHandle(w);
+        WriteMaterialReference(w, materialTemplate);
         w.U32(1);
         WriteNoHandle(w);
         WriteNoHandle(w);

@@ -1,5 +1,6 @@
 #include "tools/objectfile/RenderFiles.h"
 
+#include "engine/material/eMaterialType.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
@@ -31,9 +32,10 @@ void Handle(ObjectFileWriter& w, const cType* type, const cGUID& guid, bool load
         w.StoredHandle(0, type->GetTypeId(), guid.m_high, guid.m_low, 0, "", load);
 }
 
-// A bin drawing the pass's records into the current target (buffer id 0,
-// nothing cleared), with the flags 1, 0, 1, 0 and no overrides.
-void BinElement(ObjectFileWriter& w, const cGUID& pass)
+// A bin drawing the pass's records of the material type (none when its
+// GUID is empty) into the current target (buffer id 0, nothing cleared),
+// with the flags 1, 0, 1, 0 and no overrides.
+void BinElement(ObjectFileWriter& w, const cGUID& pass, const cGUID& materialType)
 {
     w.TypeId(eRenderBin::Type()->GetTypeId());
     w.BeginBlock(kBinVersion);
@@ -45,7 +47,7 @@ void BinElement(ObjectFileWriter& w, const cGUID& pass)
     w.U32(0).F32(1.0f).U8(0);       // clear colour, depth, stencil
     w.Bool(false).Bool(true);       // always / follow wireframe
     w.EndBlock();
-    NoHandles(w, 1);                // material type
+    Handle(w, eMaterialType::Type(), materialType, true);
     Handle(w, eRenderPass::Type(), pass);
     NoHandles(w, 3);                // layer override, pre- and post-quad materials
     w.U8(1).U8(0).U8(1).U8(0);      // flags
@@ -78,8 +80,8 @@ void RendererBlock(ObjectFileWriter& w, const Renderer& r)
     w.ObjectPart(r.name);
     w.U32(0).U32(0); // surface and buffer descriptions
     w.U32(static_cast<uint32_t>(r.binPasses.size()));
-    for (const cGUID& pass : r.binPasses)
-        BinElement(w, pass);
+    for (size_t i = 0; i < r.binPasses.size(); ++i)
+        BinElement(w, r.binPasses[i], i < r.binMaterialTypes.size() ? r.binMaterialTypes[i] : cGUID());
     NoHandles(w, 1 + 2); // light set; references A and B
     w.U32(0);            // child renderers
     NoHandles(w, 2);     // references C and D

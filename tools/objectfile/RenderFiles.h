@@ -22,6 +22,9 @@ struct Renderer
 {
     std::string name;
     std::vector<cGUID> binPasses;
+    // The material type whose records bin i draws (loaded from its own file);
+    // none for a bin past the list's end.
+    std::vector<cGUID> binMaterialTypes;
 };
 // The renderer's block (version 11; its bins version 15); the passes must
 // be loaded before it is read.

@@ -526,4 +526,23 @@ void StaticModelTemplateBlock(ObjectFileWriter& w, const StaticModelTemplate& t)
         w.Bool(t.flag);
     w.EndBlock();
 }
+void SkyBlock(ObjectFileWriter& w, const Sky& s)
+{
+    w.BeginBlock(6);
+    w.ObjectPart(s.name);
+    AnimationFiles::ReferenceField(w, s.geometry);
+    w.F32(s.scale);
+    w.EndBlock();
+}
+
+void EnvironmentBlock(ObjectFileWriter& w, const Environment& e)
+{
+    w.BeginBlock(8);
+    w.ObjectPart(e.name);
+    AnimationFiles::ReferenceField(w, e.sky);
+    w.U32(e.ambient[0]).U32(e.ambient[1]).U32(e.ambient[2]);
+    w.S32(e.sunType).F32(e.sunHeading).F32(e.sunPitch).F32(e.sunIntensity).U32(e.sunColor);
+    w.U8(e.fog ? 1 : 0).F32(e.fogNear).F32(e.fogFar).U32(e.fogColor);
+    w.EndBlock();
+}
 } // namespace SceneFiles

@@ -348,6 +348,38 @@ struct LightInstance
 };
 void LightInstanceBlock(ObjectFileWriter& w, const LightInstance& l);
 
+// --- Skies and environments ------------------------------------------------------
+
+// A sky's block (version 6): the stored-object part, the geometry template
+// it builds its viewer-centred geometry from, and that geometry's scale.
+struct Sky
+{
+    std::string name;
+    Reference geometry;
+    float scale = 1.0f;
+};
+void SkyBlock(ObjectFileWriter& w, const Sky& s);
+
+// An environment's block (version 8): the stored-object part, its sky, the
+// three ambient colours, the sun (type, heading, pitch, intensity, colour)
+// and the fog (on, near, far, colour).
+struct Environment
+{
+    std::string name;
+    Reference sky;
+    std::array<uint32_t, 3> ambient{0xFF333333u, 0xFF333333u, 0xFF000000u};
+    int32_t sunType = 0;
+    float sunHeading = 0.0f;
+    float sunPitch = -90.0f;
+    float sunIntensity = 0.0f;
+    uint32_t sunColor = 0xFFFFFFFFu;
+    bool fog = false;
+    float fogNear = 10.0f;
+    float fogFar = 100.0f;
+    uint32_t fogColor = 0xFF000000u;
+};
+void EnvironmentBlock(ObjectFileWriter& w, const Environment& e);
+
 // --- Static models -------------------------------------------------------------
 
 // A static model's block: the static-geom block, the placement (position,

@@ -41,6 +41,29 @@ TEST_F(Skies, OnlyVersionSixIsRead)
     }
 }
 
+TEST_F(Skies, TheStoredGeometryReferenceResolvesInTheFactoryItIsReadInto)
+{
+    // The template the sky names, already in the map; read with the map's
+    // pool or none, the sky finds it through that pool's factory and makes
+    // its geometry from it.
+    const cGUID guid(0x5C2, 1);
+    auto* geomTemplate =
+        static_cast<TestGeomTemplate*>(map->CreateObject(TestGeomTemplate::Type(), guid, false, 0, false));
+    ASSERT_NE(geomTemplate, nullptr);
+    for (cMemPool* pool : {static_cast<cMemPool*>(&map.pool), static_cast<cMemPool*>(nullptr)})
+    {
+        ObjectFileWriter w;
+        WorldFiles::SkyBlock(w, {guid}, 2.0f);
+        auto file = Open(w);
+        eSky* sky = NewSky();
+        ASSERT_TRUE(sky->Read(*file, pool));
+        EXPECT_EQ(sky->m_geometry.Get(), geomTemplate) << (pool ? "the map's pool" : "no pool");
+        ASSERT_NE(sky->GetSkyGeom(), nullptr);
+        EXPECT_EQ(sky->GetSkyGeom()->GetTemplate(), geomTemplate);
+        delete sky;
+    }
+}
+
 TEST_F(Skies, TheSkyGeomIsMadeScaledAndReused)
 {
     auto* geomTemplate = cPoolNew<TestGeomTemplate>(&map.pool, nullptr);

@@ -58,11 +58,22 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
     CheckOrWriteSeed(scene / "demo_ramp", SelectorSeed(4, [](ObjectFileWriter& w) {
                          SceneFiles::StaticMeshBlock(w, DemoStaticMesh(kDemoRamp));
                      }));
+    CheckOrWriteSeed(scene / "demo_floor", SelectorSeed(4, [](ObjectFileWriter& w) {
+                         SceneFiles::StaticMeshBlock(w, DemoStaticMesh(kDemoFloor));
+                     }));
     CheckOrWriteSeed(scene / "demo_lighting",
                      SelectorSeed(5, [](ObjectFileWriter& w) { SceneFiles::LightingBlock(w, DemoLighting(0)); }));
     CheckOrWriteSeed(scene / "demo_box_template", SelectorSeed(7, [](ObjectFileWriter& w) {
                          SceneFiles::StaticModelTemplateBlock(w, DemoModelTemplate(kDemoBox));
                      }));
+    // The engine-object target's selectors: 14 a template then a material,
+    // 15 a material type.
+    const std::filesystem::path engine = corpus / "fuzz_engine_objects";
+    CheckOrWriteSeed(engine / "demo_material", SelectorSeed(14, [](ObjectFileWriter& w) {
+                         DemoMaterialTemplateBlock(w);
+                         DemoMaterialBlock(w);
+                     }));
+    CheckOrWriteSeed(engine / "demo_material_type", SelectorSeed(15, DemoMaterialTypeBlock));
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));

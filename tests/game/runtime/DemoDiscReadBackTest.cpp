@@ -1,12 +1,18 @@
 // The demo disc read back through the runtime's own readers: the game and
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
+#include "engine/collision/eMeshShape.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eEnvironment.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eMaterialType.h"
 #include "engine/render/eDrawContext.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
@@ -16,11 +22,13 @@
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
+#include "engine/world/eSky.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +98,14 @@ TEST_F(DemoDiscReadBack, TheRendererConfigurationBringsInItsPassAndTheRendererTh
     const eRenderEntry* step = renderer->m_steps[0];
     ASSERT_NE(step, nullptr);
     ASSERT_TRUE(step->IsA(eRenderBin::Type()));
-    EXPECT_EQ(static_cast<const eRenderBin*>(step)->m_renderPass.Get(), pass);
+    const auto* bin = static_cast<const eRenderBin*>(step);
+    EXPECT_EQ(bin->m_renderPass.Get(), pass);
+    // The bin draws the records of the geometry's material type, loaded from
+    // its own file.
+    const eMaterialType* type = bin->m_materialType.Get();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetGUID(), kDemoMaterialType);
+    EXPECT_FALSE(type->DidLoadFail());
     eRendererConfig::Uninitialize();
     eDrawContext::s_hCurrentRenderer.Empty();
     eDrawContext::s_pOnRendererChanged = savedCallback;
@@ -175,6 +190,12 @@ TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
             EXPECT_EQ(mesh->GetMeshId(), kDemoMeshIds[placement.mesh]);
             EXPECT_EQ(mesh->GetBakeMode(), placement.mesh == kDemoBox ? eMesh::kBakedPerInstance : eMesh::kBakedWithMesh);
             EXPECT_NE(mesh->GetVisData(), nullptr) << "the console block with its display lists";
+            // It collides as it is drawn: a box's six faces, two triangles each.
+            ASSERT_NE(mesh->GetCollisionMeshShape(), nullptr) << "the console block's collision shape";
+            if (placement.mesh == kDemoBox)
+            {
+                EXPECT_EQ(mesh->GetCollisionMeshShape()->m_triangles.GetSize(), 12);
+            }
             const mVec3& at = geom->GetLocalToWorld().position;
             EXPECT_FLOAT_EQ(at.x, placement.position[0]);
             EXPECT_FLOAT_EQ(at.y, placement.position[1]);
@@ -200,5 +221,136 @@ TEST_F(DemoDiscReadBack, TheMapBringsInBothRegionsWithTheirRooms)
         }
     }
     delete map;
+}
+
+class DemoDiscView : public GamePhaseFixture
+{
+};
+
+// The world box of a static model's item (its placement has no rotation or
+// scale).
+mBox ItemBox(const eStaticModel& model, int item)
+{
+    const mBox& local = model.GetStaticMesh()->GetVisTree().m_itemBoxes[item];
+    const mVec3& at = model.GetGeomDrawState().m_localToWorld.position;
+    return mBox(mVec3(local.min.x + at.x, local.min.y + at.y, local.min.z + at.z),
+                mVec3(local.max.x + at.x, local.max.y + at.y, local.max.z + at.z));
+}
+
+TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEveryModelAndFloor)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    gcMap* map = scene.GetMap();
+    eCamera camera; // the reset pose: the origin, looking along +y, the configuration's field of view
+    eDrawContext dc;
+    dc.SetDefaults();
+    std::map<const eGeom*, int> records;
+    const int filedRecords = scene.View(dc, camera, false, &records);
+
+    // Every model draws with the demo's material, whose template is of the
+    // type the renderer's bin draws.
+    const auto check = [&](const eStaticModel* model, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(model, nullptr);
+        const eStaticMesh* mesh = model->GetStaticMesh();
+        ASSERT_NE(mesh, nullptr);
+        const auto* modelTemplate = static_cast<const eStaticModelTemplate*>(model->GetTemplate());
+        const eMaterialSet* set = modelTemplate->ResolveMaterialSet();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_materials.GetSize(), 1);
+        const eMaterial* material = set->m_materials[0].Get();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetGUID(), kDemoGeometryMaterial);
+        const eMaterialTemplate* materialTemplate = material->m_template.Get();
+        ASSERT_NE(materialTemplate, nullptr);
+        EXPECT_EQ(materialTemplate->GetGUID(), kDemoMaterialTemplate);
+        ASSERT_NE(materialTemplate->m_materialType.Get(), nullptr);
+        EXPECT_EQ(materialTemplate->m_materialType.Get()->GetGUID(), kDemoMaterialType);
+        int inView = 0;
+        for (int item = 0; item < mesh->GetVisTree().m_items.GetSize(); ++item)
+            inView += camera.GetWorldFrustum().Clip(ItemBox(*model, item), 0x40) != 0 ? 1 : 0;
+        const auto found = records.find(model);
+        EXPECT_EQ(found == records.end() ? 0 : found->second, inView);
+    };
+    int models = 0;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        for (const DemoPlacement& placement : DemoPlacements(slot))
+        {
+            const auto* instance = static_cast<const gcStaticInstance*>(
+                region->FindObject(gcStaticInstance::Type(), placement.guid, false));
+            ASSERT_NE(instance, nullptr);
+            check(static_cast<const eStaticModel*>(instance->GetGeom()), placement.mesh == kDemoBox ? "box" : "ramp");
+            ++models;
+        }
+        // Each room's floor slab is its geometry, coloured by its record in
+        // the region's lighting object (found by the room's GUID and the
+        // floor mesh's id), which the region's clean-up kept.
+        const eRoomSet* rooms = region->GetRoomSet().Get();
+        ASSERT_NE(rooms, nullptr);
+        for (int i = 0; i < rooms->m_roomTree.m_rooms.GetSize(); ++i)
+        {
+            const eRoom* room = rooms->m_roomTree.m_rooms[i].Get();
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(room->m_pRoomGeom, nullptr);
+            ASSERT_TRUE(room->m_pRoomGeom->IsA(eStaticModel::Type()));
+            const auto* floor = static_cast<const eStaticModel*>(room->m_pRoomGeom);
+            EXPECT_EQ(floor->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoFloor]);
+            ASSERT_NE(floor->GetStaticMesh()->GetCollisionMeshShape(), nullptr);
+            EXPECT_EQ(floor->GetStaticMesh()->GetCollisionMeshShape()->m_triangles.GetSize(), 2);
+            const eMeshInstanceDataManager::tRef& lighting = floor->GetInstanceLighting();
+            ASSERT_NE(lighting.Get(), nullptr);
+            EXPECT_EQ(lighting.Get()->GetGUID(), kDemoLighting[slot]);
+            const eMeshInstanceData* record = lighting.Get()->GetSubObject(lighting.GetSubHandle(), 0);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->m_instanceGuid, room->GetGUID());
+            EXPECT_EQ(record->m_nMeshId, kDemoMeshIds[kDemoFloor]);
+            check(floor, "floor");
+            ++models;
+        }
+    }
+    // Nothing else files records, and the first room's models are all in
+    // view.
+    int sum = 0;
+    for (const auto& [geom, count] : records)
+        sum += count;
+    EXPECT_EQ(sum, filedRecords);
+    EXPECT_LE(static_cast<int>(records.size()), models);
+    const auto first = DemoPlacements(0);
+    for (const DemoPlacement& placement : first)
+    {
+        const auto* instance = static_cast<const gcStaticInstance*>(
+            map->GetRegionInSlot(0)->FindObject(gcStaticInstance::Type(), placement.guid, false));
+        EXPECT_GT(records.count(instance->GetGeom()), 0u) << placement.guid.m_low;
+    }
+
+    // The map's environment names the sky, built from the inward box as a
+    // viewer-centred model. It reaches a view only when the camera is given
+    // it: then it files its records too, and the rest stays as it was.
+    const eEnvironment* environment = map->GetEnvironment().Get();
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetGUID(), kDemoEnvironment);
+    const cObject* skyObject = environment->m_sky.Get();
+    ASSERT_NE(skyObject, nullptr);
+    ASSERT_TRUE(skyObject->IsA(eSky::Type()));
+    EXPECT_EQ(skyObject->GetGUID(), kDemoSky);
+    const eGeom* skyGeom = static_cast<const eSky*>(skyObject)->GetSkyGeom();
+    ASSERT_NE(skyGeom, nullptr);
+    ASSERT_TRUE(skyGeom->IsA(eStaticModel::Type()));
+    const auto* skyModel = static_cast<const eStaticModel*>(skyGeom);
+    EXPECT_EQ(skyModel->GetStaticMesh()->GetGUID(), kDemoMeshes[kDemoSkyBox]);
+    EXPECT_TRUE(skyModel->GetGeomDrawState().m_nGeomFlags & eGeom::kFlagViewerCentred);
+    EXPECT_EQ(skyModel->GetStaticMesh()->GetCollisionMeshShape(), nullptr) << "nothing collides with the sky";
+    EXPECT_EQ(records.count(skyGeom), 0u) << "no sky without the camera's";
+    eCamera withSky;
+    withSky.SetSky(environment->m_sky);
+    std::map<const eGeom*, int> skyRecords;
+    scene.View(dc, withSky, false, &skyRecords);
+    EXPECT_EQ(skyRecords[skyGeom], skyModel->GetStaticMesh()->GetVisTree().m_items.GetSize());
+    skyRecords.erase(skyGeom);
+    EXPECT_EQ(skyRecords, records);
 }
 } // namespace DemoDiscReadBackTestNs

@@ -2,10 +2,9 @@
 // colour the 4:2:2 frame buffer shows.
 #include "sdk/vi/VI.h"
 #include "sdk/vi/VIHost.h"
+#include "tests/support/PngPicture.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,22 +15,6 @@
 
 namespace
 {
-// The colour at (x, y) of an RGB PNG file.
-std::vector<uint8_t> ReadPng(const std::string& path, uint32_t* w, uint32_t* h)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *w = image.width;
-    *h = image.height;
-    return pixels;
-}
-
 TEST(VICaptureTest, EverySecondOfFourShownFramesIsWrittenWithItsColour)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -69,7 +52,7 @@ TEST(VICaptureTest, EverySecondOfFourShownFramesIsWrittenWithItsColour)
     for (const char* name : {"frame-000002.png", "frame-000004.png"})
     {
         uint32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = ReadPng((dir / name).string(), &w, &h);
+        const std::vector<uint8_t> rgb = ReadPngRgb((dir / name).string(), &w, &h);
         ASSERT_EQ(w, 640u) << name;
         ASSERT_EQ(h, 480u) << name;
         // Frames 2 and 4 showed the white buffer.
