@@ -1,10 +1,14 @@
 #include "tools/objectfile/ActionFiles.h"
 
+#include "tools/objectfile/AudioFiles.h"
+
 namespace ActionWriter
 {
 namespace
 {
+constexpr uint32_t kAudioBusOpId = 0x30C;
 constexpr uint32_t kCommentId = 0x71;
+constexpr uint32_t kPlay2dSoundId = 0xF9;
 } // namespace
 
 void Base(ObjectFileWriter& w, uint8_t commentedOut, uint32_t version, uint32_t expressionVersion)
@@ -60,6 +64,53 @@ void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version, int32
             out.S32(oldLevel);
         if (rest)
             rest(out);
+    });
+}
+
+void Play2dSoundNode(ObjectFileWriter& w, const Play2dSound& p)
+{
+    Node(w, kPlay2dSoundId, p.version, [&](ObjectFileWriter& out) {
+        out.S32(p.op);
+        if (p.effect)
+            p.effect(out);
+        if (p.version >= 11)
+            ValueHolder(out, p.time);
+        if (p.version >= 10)
+        {
+            ValueHolder(out, p.handle);
+            ValueHolder(out, p.paramIndex);
+            ValueHolder(out, p.paramValue);
+            out.U8(p.byEffect);
+        }
+        if (p.version >= 12)
+            ValueHolder(out, p.controller);
+        if (p.rest)
+            p.rest(out);
+    });
+}
+
+void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a)
+{
+    Node(w, kAudioBusOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        if (a.version == 2)
+            AudioFiles::Reference(out, a.dsps.empty() ? 0 : a.dsps[0].typeId, a.dsps.empty() ? cGUID() : a.dsps[0].guid);
+        else
+        {
+            out.U32(a.dspCount.value_or(static_cast<uint32_t>(a.dsps.size())));
+            for (const StoredObject& dsp : a.dsps)
+                AudioFiles::Reference(out, dsp.typeId, dsp.guid);
+        }
+        if (a.version >= 4)
+            out.U32(a.bus);
+        if (a.version <= 4)
+            ValueHolder(out, a.oldValue);
+        else if (a.group)
+            a.group(out);
+        ValueHolder(out, a.level);
+        if (a.version >= 3 && a.version <= 5)
+            ValueHolder(out, a.reserved);
+        ValueHolder(out, a.fadeTime);
     });
 }
 } // namespace ActionWriter
