@@ -40,7 +40,7 @@ void gcNodeFrame::Traits<gcAudioBusDSPList>::Visit(void* m, unsigned mark, cBase
         cObject::VisitReference(list[i].Get(), mark, from, callback, user, pass);
 }
 
-void gcAudioBusGroup::Reset()
+void gcAudioBusGroup::ResetToDefault()
 {
     SetRelationship(nullptr);
     m_helper = gcDesiredSoundGroupHelper();
@@ -55,7 +55,7 @@ bool gcNodeFrame::Traits<gcAudioBusGroup>::Read(void* m, cReadBlock& block, cMem
         group.Read(block.GetFile(), pool);
         return true;
     }
-    group.Reset();
+    group.ResetToDefault();
     return gcDesiredValue::SkipRead(block);
 }
 

@@ -32,7 +32,7 @@ public:
     static constexpr uint32_t kStoredFrom = 5;
     // Back to the default reference: an explicit object, none named, no
     // relationship.
-    void Reset();
+    void ResetToDefault();
 };
 
 // An operand kept, copied and freed with the action, which no operation
