@@ -34,6 +34,16 @@ int SpeakerOf(const gcDesiredValue& controller)
     const int32_t index = cFloatToInt(controller.Evaluate());
     return index >= 0 && index < eSound::kNumControllers ? index : -1;
 }
+
+// By effect (effect set) every 2-D play of the effect, else the one play.
+template <class One>
+void OnTarget(const eSoundEffect* effect, eSound* sound, void (*every)(const eSoundEffect*), One one)
+{
+    if (effect)
+        every(effect);
+    else
+        one(*sound);
+}
 } // namespace
 
 float gcDoPlay2dSound::Evaluate() const
@@ -78,22 +88,13 @@ float gcDoPlay2dSound::Evaluate() const
         return static_cast<float>(handle.GetValue());
     }
     case kStop:
-        if (effect)
-            eSound::Stop2D(effect);
-        else
-            sound->Stop(false);
+        OnTarget(effect, sound, &eSound::Stop2D, [](eSound& one) { one.Stop(false); });
         return 0.0f;
     case kPause:
-        if (effect)
-            eSound::Pause2D(effect);
-        else
-            sound->Pause();
+        OnTarget(effect, sound, &eSound::Pause2D, [](eSound& one) { one.Pause(); });
         return 0.0f;
     case kResume:
-        if (effect)
-            eSound::Resume2D(effect);
-        else
-            sound->Resume();
+        OnTarget(effect, sound, &eSound::Resume2D, [](eSound& one) { one.Resume(); });
         return 0.0f;
     case kSetParam:
     {
