@@ -311,7 +311,7 @@ void eDynamicModel::ResetInstance(cMemPool* pool)
     m_skinningFrameStamps.SetSize(states);
     const int slots = static_cast<int>(std::min<uint32_t>(mesh->GetNumMaterialGroups(), INT32_MAX));
     for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
-        m_skinningFrameStamps[s].SetSize(slots, 0u);
+        m_skinningFrameStamps[s].SetSize(slots, eSkinningStamp());
 
     m_animationControllers.SetSize(std::max(0, t->m_extraAnimationLayers) + 1);
     m_lookAtControllers.SetSize(mesh->m_lookAts.GetSize());
@@ -602,17 +602,30 @@ void eDynamicModel::AssignCopy(const cBase* source)
 void eDynamicModel::FreeLayerStates()
 {
     for (int i = 0; i < m_animationControllers.GetSize(); ++i)
+        FreeLayerStates(i);
+}
+
+void eDynamicModel::FreeLayerStates(int index)
+{
+    eModelAnimationController& layer = m_animationControllers[index];
+    eModelAnimationState* state = layer.m_pCurrent;
+    while (state)
     {
-        eModelAnimationController& layer = m_animationControllers[i];
-        eModelAnimationState* state = layer.m_pCurrent;
-        while (state)
-        {
-            eModelAnimationState* next = state->m_pNext == layer.m_pCurrent ? nullptr : state->m_pNext;
-            FreeState(state);
-            state = next;
-        }
-        layer = eModelAnimationController();
+        eModelAnimationState* next = state->m_pNext == layer.m_pCurrent ? nullptr : state->m_pNext;
+        FreeState(state);
+        state = next;
     }
+    layer = eModelAnimationController();
+}
+
+bool eDynamicModel::PlayAnimation(int, cHandleT<eAnimation>, float) { return false; }
+
+void eDynamicModel::ClearPrimaryAnimation()
+{
+    if (m_animationControllers.GetSize() == 0)
+        return;
+    DirtyUpdateFlag(kUpdatePose);
+    FreeLayerStates(0);
 }
 
 void eDynamicModel::ResetControllers()

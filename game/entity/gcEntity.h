@@ -37,6 +37,7 @@
 
 class cMemPool;
 class cType;
+class eAnimation;
 class eDynamicGeom;
 class eDynamicModel;
 class eSkin;
@@ -158,6 +159,11 @@ public:
     // invalid channel or without a template.
     bool IsSoundChannelReplicated(int channel) const;
 
+    // The model's primary animation (layer 0): played with a blend time,
+    // cleared, and the one its newest state plays (null when none).
+    void PlayAnimation(cHandleT<eAnimation> animation, float blend);
+    void ClearAnimation();
+    cHandleT<eAnimation> GetAnimation() const;
     // Animation completion: layer 0 sends message 14 to the entity; the
     // other layers belong to the partial body controllers.
     void OnAnimationCompleted(int layer);

@@ -7,6 +7,7 @@
 #include "core/cOutStream.h"
 #include "core/cPoolObject.h"
 #include "core/cReadBlock.h"
+#include "engine/collision/eShape.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/physics/eSphereCast.h"
 #include "engine/world/eSurfacePropertyTable.h"
@@ -231,7 +232,10 @@ void gcEntityAttackState::Update(gcEntity* attacker, cTimeValue)
             eRigidBodyState* body = nullptr;
             model->GetCollisionInfoFromIndex(result.m_colliderIndex, &body);
             if (body)
+            {
                 collider = result.m_colliderIndex;
+                node = body->m_pShape ? body->m_pShape->m_nodeIndex : -1;
+            }
         }
 
         gcEventStackData data;

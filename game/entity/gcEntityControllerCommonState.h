@@ -7,6 +7,7 @@
 #include "core/cPoolObject.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "engine/world/ePathController.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
@@ -62,6 +63,8 @@ public:
     mVec3 m_lerpVelocity{0.0f, 0.0f, 0.0f};
     mOCS m_lerpTarget = mOCS::Identity();
     uint32_t m_flags = 0;
+    // The path the entity follows, if any.
+    ePathController m_pathController;
     // The actions run when the followed path ends (not owned).
     const gcEvent* m_pathEndEvent = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "core/cInStream.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eModelAnimationState.h"
 #include "engine/audio/eSound.h"
 #include "engine/audio/eSoundEffect.h"
 #include "game/entity/gcEntitySoundConfig.h"
@@ -138,6 +139,26 @@ bool gcEntity::IsSoundChannelReplicated(int channel) const
         return false;
     const gcEntitySoundConfig* config = entityTemplate->GetSoundConfigs()[channel];
     return config && (config->GetFlags() & 0x1) != 0;
+}
+
+void gcEntity::PlayAnimation(cHandleT<eAnimation> animation, float blend)
+{
+    if (m_pModel)
+        m_pModel->PlayAnimation(0, animation, blend);
+}
+
+void gcEntity::ClearAnimation()
+{
+    if (m_pModel)
+        m_pModel->ClearPrimaryAnimation();
+}
+
+cHandleT<eAnimation> gcEntity::GetAnimation() const
+{
+    if (!m_pModel || m_pModel->GetAnimationControllers().GetSize() == 0)
+        return cHandleT<eAnimation>();
+    const eModelAnimationState* current = m_pModel->GetAnimationControllers()[0].m_pCurrent;
+    return current ? current->m_animation : cHandleT<eAnimation>();
 }
 
 void gcEntity::OnAnimationCompleted(int layer)

@@ -468,6 +468,14 @@ gcEntityControllerCommonState* StartLerp(gcEntityControllerCommonState* state)
         state->ResetLerpTo();
     return state;
 }
+
+// Tells the model's current physics controller that the entity's placement
+// is (or no longer is) driven from outside.
+void TellExternallyControlled(eDynamicModel* model, bool on)
+{
+    if (ePhysicsController* controller = model ? model->GetCurrentPhysicsController() : nullptr)
+        controller->OnExternallyControlled(on);
+}
 } // namespace
 
 void gcEntity::LerpTo(gcEntity* target, int16_t node, cTimeValue time, bool positionOnly)
@@ -480,6 +488,7 @@ void gcEntity::LerpTo(gcEntity* target, int16_t node, cTimeValue time, bool posi
     state->m_lerpTimeLeft = time;
     state->m_flags |= gcEntityControllerCommonState::kLerpToNode |
                       (positionOnly ? gcEntityControllerCommonState::kLerpPositionOnly : 0);
+    TellExternallyControlled(m_pModel, true);
 }
 
 void gcEntity::LerpTo(const mOCS& pose, cTimeValue time, bool positionOnly)
@@ -491,6 +500,7 @@ void gcEntity::LerpTo(const mOCS& pose, cTimeValue time, bool positionOnly)
     state->m_lerpTimeLeft = time;
     state->m_flags |= gcEntityControllerCommonState::kLerpToPose |
                       (positionOnly ? gcEntityControllerCommonState::kLerpPositionOnly : 0);
+    TellExternallyControlled(m_pModel, true);
 }
 
 void gcEntity::SmoothLerpTo(gcEntity* target, int16_t node, float speed, float acceleration, float deceleration,
@@ -507,6 +517,7 @@ void gcEntity::SmoothLerpTo(gcEntity* target, int16_t node, float speed, float a
     state->m_lerpVelocity = state->m_velocity;
     state->m_flags |= gcEntityControllerCommonState::kLerpToNode | gcEntityControllerCommonState::kLerpSmooth |
                       (positionOnly ? gcEntityControllerCommonState::kLerpPositionOnly : 0);
+    TellExternallyControlled(m_pModel, true);
 }
 
 void gcEntity::SmoothLerpTo(const mOCS& pose, float speed, float acceleration, float deceleration, bool positionOnly)
@@ -520,12 +531,15 @@ void gcEntity::SmoothLerpTo(const mOCS& pose, float speed, float acceleration, f
     state->m_lerpDeceleration = deceleration;
     state->m_flags |= gcEntityControllerCommonState::kLerpToPose | gcEntityControllerCommonState::kLerpSmooth |
                       (positionOnly ? gcEntityControllerCommonState::kLerpPositionOnly : 0);
+    TellExternallyControlled(m_pModel, true);
 }
 
 void gcEntity::SnapTo(const mOCS& pose, bool zeroVelocity, bool cancelLerp)
 {
     if (cancelLerp && m_pCommonState)
     {
+        if (m_pCommonState->IsLerping())
+            TellExternallyControlled(m_pModel, false);
         m_pCommonState->ResetLerpTo();
     }
     if (IsActive() && (m_nEntityFlags & kFlagQueriesTriggers))
@@ -540,6 +554,8 @@ void gcEntity::SnapTo(const mOCS& pose, bool zeroVelocity, bool cancelLerp)
     {
         mVec3 hpr;
         pose.basis.GetHPR(&hpr);
+        if (m_pCommonState->m_pathController.m_path.Get())
+            m_pCommonState->m_pathController.Snap(pose.position, false);
         m_pCommonState->m_desiredWorldHPR = hpr;
         m_pCommonState->m_desiredLocalHPR = mVec3(0.0f, 0.0f, 0.0f);
         m_pCommonState->m_flags &= ~gcEntityControllerCommonState::kDesiredHPRLocal;

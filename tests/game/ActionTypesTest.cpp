@@ -123,7 +123,6 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoBreak",
     "gcDoCameraAttachListenerToEntityNode",
     "gcDoCameraFollowEntity",
     "gcDoCameraLookFromEntityNode",
@@ -131,8 +130,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoCameraLookFromPoint",
     "gcDoCameraMode",
     "gcDoCameraOp",
-    "gcDoChangeState",
-    "gcDoContinue",
     "gcDoDecalSpawn",
     "gcDoEntityActivate",
     "gcDoEntityActivatePartialController",
@@ -168,15 +165,12 @@ const char* const kPendingActionTypes[] = {
     "gcDoEntitySpawn",
     "gcDoEntitySubGeomOp",
     "gcDoEnvironmentOp",
-    "gcDoEvaluation",
-    "gcDoFunction",
     "gcDoHeadsetOp",
     "gcDoInputOp",
     "gcDoLightOp",
     "gcDoLoadMap",
     "gcDoLoadRegionSet",
     "gcDoLobbyOp",
-    "gcDoLog",
     "gcDoMouseOp",
     "gcDoNavMeshOp",
     "gcDoNetworkOp",
@@ -189,16 +183,10 @@ const char* const kPendingActionTypes[] = {
     "gcDoPlayerSetEntity",
     "gcDoPlayerSetViewport",
     "gcDoPortalActivate",
-    "gcDoReturn",
-    "gcDoReturnObject",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",
     "gcDoScoreboardWrite",
     "gcDoSessionOp",
-    "gcDoStateFunction",
-    "gcDoStateParentHandler",
-    "gcDoSwitch",
-    "gcDoSwitchCase",
     "gcDoSystemUI",
     "gcDoUIEditBoxOp",
     "gcDoUIFade",
@@ -215,7 +203,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoUIWidgetForEach",
     "gcDoUserOp",
     "gcDoViewportSetConfig",
-    "gcDoWhile",
 };
 const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];
 

@@ -70,14 +70,15 @@ void CameraScene::Corridor(int count, const mVec3& half, float halfWidth, float 
     }
 }
 
-void CameraScene::Solid(CameraTest::TestEntity& entity, const mVec3& half)
+void CameraScene::Solid(CameraTest::TestEntity& entity, const mVec3& half) { Solid(entity.Model(), half); }
+
+void CameraScene::Solid(CameraTest::NodeModel& model, const mVec3& half)
 {
     SolidParts& parts = *m_solids.emplace_back(std::make_unique<SolidParts>());
     worldFailures += cManager::Add(&parts.mesh) ? 0 : 1;
     parts.modelTemplate.SetMesh(cHandleT<eMesh>(&parts.mesh));
-    eDynamicModel& model = entity.Model();
     model.SetTemplatePointer(&parts.modelTemplate);
     model.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
     model.m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
-    FileModel(model, parts.bodies, {{&Box(half), mOCS(entity.Model().m_frame.position, mBasis::Identity())}});
+    FileModel(model, parts.bodies, {{&Box(half), mOCS(model.m_frame.position, mBasis::Identity())}});
 }

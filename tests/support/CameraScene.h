@@ -101,6 +101,8 @@ public:
     // The entity's model stands in the world as a box of the half extents
     // about its position.
     void Solid(CameraTest::TestEntity& entity, const mVec3& half);
+    // The same for a node model kept elsewhere, about its own frame.
+    void Solid(CameraTest::NodeModel& model, const mVec3& half);
 
 private:
     // What a solid entity's model needs beside it.

@@ -17,16 +17,21 @@
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "engine/physics/ePhysics.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "network/gcFloatSet.h"
+#include "tests/support/CameraScene.h"
 #include "tests/support/TestEntity.h"
 #include "tests/support/TestUI.h"
 #include "tools/objectfile/EntityFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -332,3 +337,130 @@ void BM_EntityMessages(benchmark::State& state)
     delete globals;
 }
 BENCHMARK(BM_EntityMessages)->Unit(benchmark::kMicrosecond);
+
+// 500 movers, each with a test primary controller (no physics controller
+// of its own and no final work), through MoveAll in an empty physics world:
+// the controllers' moves, the physics step, the list of entities waiting on
+// it and the contact reports (time per frame and per mover).
+void BM_EntityMoveAll(benchmark::State& state)
+{
+    constexpr int kMovers = 500;
+    if (!ePhysics::Initialize())
+    {
+        state.SkipWithError("no physics world");
+        return;
+    }
+    cDynamicMemPool pool("entity move bench", 16u << 20, 0);
+    gcGameGlobals* globals = new (&pool) gcGameGlobals();
+    gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
+    t->GetControllerTemplates().InsertAt(
+        0, static_cast<gcEntityControllerTemplate*>(TestEntityControllerTemplate::New(&pool, t)));
+    std::vector<gcEntity*> entities(kMovers);
+    gcEntity::s_nActiveEntities = 0;
+    for (gcEntity*& entity : entities)
+    {
+        entity = MakeRegistered<gcEntity>(&pool);
+        entity->SetTemplate(t);
+        entity->Reset(&pool, false);
+        entity->AddToWorld(nullptr);
+        entity->SetPrimaryController(0);
+        entity->Activate(true);
+    }
+    gcEntity::UpdateAll(20);
+    gcEntity::UpdateAll(20);
+    for (gcEntity* entity : entities)
+        if (!entity->GetPrimaryController() || !(entity->GetEntityFlags() & gcEntity::kFlagMovable))
+            state.SkipWithError("an entity is not a mover");
+    // The test controller logs its moves: room for a frame's worth.
+    TestEntityController::s_hooks.reserve(kMovers);
+    TestEntityController::s_steps.reserve(kMovers);
+    for (auto _ : state)
+    {
+        TestEntityController::s_hooks.clear();
+        TestEntityController::s_steps.clear();
+        gcEntity::MoveAll(20);
+    }
+    if (static_cast<int>(TestEntityController::s_steps.size()) != kMovers)
+        state.SkipWithError("not every controller moved");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMovers);
+    TestEntityController::s_hooks.clear();
+    TestEntityController::s_steps.clear();
+    for (gcEntity* entity : entities)
+        delete entity;
+    gcEntity::s_nActiveEntities = 0;
+    delete t;
+    delete globals;
+    ePhysics::Uninitialize();
+}
+BENCHMARK(BM_EntityMoveAll)->Unit(benchmark::kMicrosecond);
+
+// 100 attackers of 8 helpers each (radius 0.25) against 1,000 boxes in a 32
+// x 32 grid four units apart: every frame each helper sweeps 1.5 units,
+// every other frame from beside a box into its side, then back out (time
+// per frame; the hit event is empty).
+void BM_AttackSweeps(benchmark::State& state)
+{
+    constexpr int kAttackers = 100;
+    constexpr int kHelpers = gcEntityAttack::kMaxHelpers;
+    constexpr int kBoxes = 1000;
+    CameraScene scene;
+    if (!scene.Ok())
+    {
+        state.SkipWithError("no physics world");
+        return;
+    }
+    for (int i = 0; i < kBoxes; ++i)
+        scene.Wall(mVec3(4.0f * static_cast<float>(i % 32), 4.0f * static_cast<float>(i / 32), 1.0f),
+                   mVec3(1.0f, 1.0f, 1.0f));
+    cDynamicMemPool pool("attack bench", 1u << 20, 0);
+    const char* const names[kHelpers] = {"H0", "H1", "H2", "H3", "H4", "H5", "H6", "H7"};
+    gcEntityAttack* attack = MakeRegistered<gcEntityAttack>(&pool);
+    for (int i = 0; i < kHelpers; ++i)
+    {
+        auto* helper = static_cast<gcEntityAttackHelper*>(gcEntityAttackHelper::New(&pool, attack));
+        helper->SetNodeName(cName(names[i]));
+        helper->SetRadius(0.25f);
+        attack->GetHelpers().InsertAt(i, helper);
+    }
+    // Helper h of attacker a sweeps at height 1 along x, from just outside a
+    // box's side into it and back out.
+    struct Attacker
+    {
+        CameraTest::TestEntity* entity;
+        gcEntityAttackState state;
+        int nodes[kHelpers];
+    };
+    std::vector<std::unique_ptr<Attacker>> attackers;
+    auto at = [](int a, int h, bool in) {
+        const int box = (a * 37 + h * 101) % kBoxes;
+        const float x = 4.0f * static_cast<float>(box % 32) - (in ? 0.5f : 2.0f);
+        return mOCS(mVec3(x, 4.0f * static_cast<float>(box / 32), 1.0f), mBasis::Identity());
+    };
+    for (int a = 0; a < kAttackers; ++a)
+    {
+        auto& attacker = *attackers.emplace_back(std::make_unique<Attacker>());
+        attacker.entity = &scene.Entity(mVec3(0.0f, 0.0f, 50.0f));
+        for (int h = 0; h < kHelpers; ++h)
+            attacker.nodes[h] = attacker.entity->Model().AddNode(names[h], at(a, h, false));
+        attacker.state.Begin(attacker.entity, cHandleT<gcEntityAttack>(attack));
+    }
+    bool in = false;
+    for (auto _ : state)
+    {
+        in = !in;
+        for (int a = 0; a < kAttackers; ++a)
+        {
+            Attacker& attacker = *attackers[a];
+            for (int h = 0; h < kHelpers; ++h)
+                attacker.entity->Model().SetNodeFrame(attacker.nodes[h], at(a, h, in));
+            attacker.state.Update(attacker.entity, 20);
+        }
+    }
+    for (const auto& attacker : attackers)
+        if (!attacker->state.IsAttackValid())
+            state.SkipWithError("an attack ended");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAttackers * kHelpers);
+    attackers.clear();
+    delete attack;
+}
+BENCHMARK(BM_AttackSweeps)->Unit(benchmark::kMicrosecond);

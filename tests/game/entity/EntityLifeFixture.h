@@ -25,6 +25,7 @@ public:
             hook(message);
         return 0.0f;
     }
+    using gcEntity::SetModel;
     // A model with named nodes at frames a test sets.
     CameraTest::NodeModel& UseNodeModel()
     {

@@ -2,10 +2,21 @@
 // starting, ending and snapping an attacker.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "engine/world/eSurfacePropertyPair.h"
+#include "engine/world/eSurfacePropertyTable.h"
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "network/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/TestScript.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -182,5 +193,314 @@ TEST_F(EntityAttackTest, BeginAndEndNeedAnAttackState)
     EXPECT_EQ(state->GetPreviousPosition(1)[2], 7.0f);
     attacker->EndAttack();
     EXPECT_FALSE(state->IsAttackValid());
+}
+
+// What one run of an attack's "OnHit" saw.
+struct Hit
+{
+    cBase* attacker;
+    cBase* victim;
+    mVec3 contact;
+    float cosine;
+    int collider;
+    int node;
+    cEnumerationValue pair[2];
+};
+
+// Records each run of the hit event, then runs the hook when one is set.
+class HitRecordAction : public gcAction
+{
+    C_REFLECTED_CLASS(HitRecordAction, gcAction)
+public:
+    explicit HitRecordAction(cBase* owner = nullptr) : gcAction(owner) {}
+    float Evaluate() const override
+    {
+        const gcEventStackData* data = gcEvent::GetCurStackData();
+        const gcEventParams* params = gcEvent::GetCurParams();
+        s_hits.push_back({params->m_pObjects[0], params->m_pObjects[1],
+                          params->m_pTransform ? params->m_pTransform->position : mVec3(0.0f, 0.0f, 0.0f),
+                          data->m_fArguments[1], static_cast<int>(data->m_fArguments[2]),
+                          static_cast<int>(data->m_fArguments[3]), {data->m_enumerations[0], data->m_enumerations[1]}});
+        if (s_onHit)
+            s_onHit();
+        return 1.0f;
+    }
+    static inline std::vector<Hit> s_hits;
+    static inline std::function<void()> s_onHit;
+};
+C_REFLECTED_TYPE(HitRecordAction, "Hit Record Action", 0x7E760003, &HitRecordAction::New, nullptr, nullptr, 0)
+
+// Attacks swept through a physics world: victims are entities whose models
+// stand in it as boxes; the attacker's helpers are nodes of its model that
+// the tests move between frames.
+class EntityAttackSweepTest : public EntityAttackTest
+{
+protected:
+    static constexpr float kRadius = 0.25f;
+
+    void SetUp() override
+    {
+        EntityAttackTest::SetUp();
+        scene = std::make_unique<CameraScene>();
+        ASSERT_TRUE(scene->Ok());
+        HitRecordAction::s_hits.clear();
+        HitRecordAction::s_onHit = nullptr;
+    }
+    void TearDown() override
+    {
+        HitRecordAction::s_onHit = nullptr;
+        if (attacker)
+            attacker->SetModel(nullptr);
+        scene.reset();
+        EntityAttackTest::TearDown();
+    }
+
+    // An attack of count helpers, helper i on node "H<i>", whose hit event
+    // records its runs.
+    gcEntityAttack* MakeAttack(int count, uint32_t version = 3)
+    {
+        Attack a;
+        a.version = version;
+        std::vector<AttackHelper> helpers;
+        for (int i = 0; i < count; ++i)
+            helpers.push_back({2, NodeName(i), kRadius, 0});
+        a.helpers = Helpers(helpers);
+        gcEntityAttack* attack = Make<gcEntityAttack>("Strike");
+        EXPECT_TRUE(ReadAttack(attack, a));
+        ScriptBuild::Append(attack->GetHitEvent().GetActions(), {new (Pool()) HitRecordAction()});
+        return attack;
+    }
+    // An attacker with an attack state and a node model carrying nodes
+    // H0..H<count-1>, all at rest high above the victims.
+    LoggingEntity* MakeAttacker(int count)
+    {
+        EntityFiles::Template block;
+        block.flags = gcEntityTemplate::kFlagAttackState;
+        block.geomTemplate = RefTo(Make<TestEntityModelTemplate>("Model"));
+        gcEntityTemplate* t = Make<gcEntityTemplate>("Attacker");
+        EXPECT_TRUE(ReadTemplate(t, block));
+        attacker = Logged(t);
+        model = &attacker->UseNodeModel();
+        model->SetOwner(attacker);
+        for (int i = 0; i < count; ++i)
+            model->AddNode(NodeName(i).c_str(), Above(0.0f));
+        return attacker;
+    }
+    // A victim entity standing as a unit box about x on the x axis.
+    CameraTest::TestEntity& Victim(float x)
+    {
+        CameraTest::TestEntity& victim = scene->Entity(mVec3(x, 0.0f, 0.0f));
+        victim.Model().SetOwner(&victim);
+        scene->Solid(victim, mVec3(0.5f, 0.5f, 0.5f));
+        return victim;
+    }
+    static std::string NodeName(int i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "H%d", i);
+        return name;
+    }
+    static mOCS Above(float x) { return mOCS(mVec3(x, 0.0f, 5.0f), mBasis::Identity()); }
+    static mOCS Below(float x) { return mOCS(mVec3(x, 0.0f, -5.0f), mBasis::Identity()); }
+    // Helper i's node goes to the frame.
+    void Put(int helper, const mOCS& frame) { model->SetNodeFrame(helper + 1, frame); }
+    // One frame of the attack.
+    void Sweep() { attacker->GetAttackState()->Update(attacker, 10); }
+    std::vector<cBase*> Victims() const
+    {
+        std::vector<cBase*> victims;
+        for (const Hit& hit : HitRecordAction::s_hits)
+            victims.push_back(hit.victim);
+        return victims;
+    }
+
+    std::unique_ptr<CameraScene> scene;
+    LoggingEntity* attacker = nullptr;
+    CameraTest::NodeModel* model = nullptr;
+};
+
+// The first frame sweeps from where BeginAttack found the helpers: an
+// unmoved helper hits nothing. A victim touched by two helpers, and again
+// in later frames, is hit once per BeginAttack; the hit carries the
+// attacker, the victim, the contact point and the impact numbers.
+TEST_F(EntityAttackSweepTest, AVictimIsHitOncePerAttack)
+{
+    gcEntityAttack* attack = MakeAttack(2);
+    MakeAttacker(2);
+    CameraTest::TestEntity& victim = Victim(0.0f);
+    Put(0, Above(0.0f));
+    Put(1, Above(0.2f));
+    attacker->BeginAttack(attack);
+    Sweep();
+    EXPECT_TRUE(HitRecordAction::s_hits.empty()) << "an unmoved helper sweeps nothing";
+
+    Put(0, Below(0.0f));
+    Put(1, Below(0.2f));
+    Sweep();
+    ASSERT_EQ(HitRecordAction::s_hits.size(), 1u);
+    const Hit& hit = HitRecordAction::s_hits[0];
+    EXPECT_EQ(hit.attacker, attacker);
+    EXPECT_EQ(hit.victim, &victim);
+    EXPECT_TRUE(hit.contact.ApproxEqual(mVec3(0.0f, 0.0f, 0.5f), 1e-4f)) << "the point on the victim's top";
+    EXPECT_NEAR(hit.cosine, 1.0f, 1e-5f) << "straight against the normal";
+    EXPECT_EQ(hit.collider, -1) << "not an entity's own model";
+    EXPECT_EQ(hit.node, -1);
+    EXPECT_EQ(attacker->GetAttackState()->GetVictim(0), &victim);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Put(0, frame == 0 ? Above(0.0f) : Below(0.0f));
+        Sweep();
+    }
+    EXPECT_EQ(HitRecordAction::s_hits.size(), 1u) << "later frames do not hit it again";
+
+    attacker->BeginAttack(attack);
+    Put(0, Above(0.0f));
+    Sweep();
+    EXPECT_EQ(HitRecordAction::s_hits.size(), 2u) << "a new attack hits it again";
+}
+
+// The collider and node numbers come only from an entity's own model
+// (dynamic-geom flag 0x08) that answers a body for the collider.
+TEST_F(EntityAttackSweepTest, ColliderAndNodeOnlyForAnEntitysOwnModel)
+{
+    gcEntityAttack* attack = MakeAttack(1);
+    MakeAttacker(1);
+    CameraTest::TestEntity& victim = Victim(0.0f);
+    victim.Model().SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynamicIndependent, 0);
+    ASSERT_EQ(victim.Model().GetNumColliderStates(), 1);
+    const_cast<eShape*>(victim.Model().GetColliderState()[0].m_pShape)->m_nodeIndex = 3;
+    Put(0, Above(0.0f));
+    attacker->BeginAttack(attack);
+    Put(0, Below(0.0f));
+    Sweep();
+    ASSERT_EQ(HitRecordAction::s_hits.size(), 1u);
+    EXPECT_EQ(HitRecordAction::s_hits[0].collider, 0);
+    EXPECT_EQ(HitRecordAction::s_hits[0].node, 3);
+}
+
+// Four victims are remembered: the fifth takes the first one's slot, and
+// the first can then be hit again.
+TEST_F(EntityAttackSweepTest, AFifthVictimTakesTheFirstOnesPlace)
+{
+    gcEntityAttack* attack = MakeAttack(1);
+    MakeAttacker(1);
+    std::vector<cBase*> victims;
+    for (int i = 0; i < 5; ++i)
+        victims.push_back(&Victim(3.0f * static_cast<float>(i)));
+    Put(0, Above(0.0f));
+    attacker->BeginAttack(attack);
+    // Down through victim i, then up beside it, to the next.
+    for (int i : {0, 1, 2, 3, 4, 0})
+    {
+        const float x = 3.0f * static_cast<float>(i);
+        Put(0, Above(x));
+        Sweep();
+        Put(0, Below(x));
+        Sweep();
+        Put(0, mOCS(mVec3(x + 1.5f, 0.0f, -5.0f), mBasis::Identity()));
+        Sweep();
+        Put(0, mOCS(mVec3(x + 1.5f, 0.0f, 5.0f), mBasis::Identity()));
+        Sweep();
+    }
+    EXPECT_EQ(Victims(), (std::vector<cBase*>{victims[0], victims[1], victims[2], victims[3], victims[4], victims[0]}));
+    const gcEntityAttackState* state = attacker->GetAttackState();
+    EXPECT_EQ(state->GetVictim(0), victims[0]) << "the first was hit again in the fifth's slot";
+    EXPECT_EQ(state->GetVictim(1), victims[1]);
+}
+
+// Only the first eight helpers sweep.
+TEST_F(EntityAttackSweepTest, NineHelpersSweepEight)
+{
+    gcEntityAttack* attack = MakeAttack(9);
+    MakeAttacker(9);
+    CameraTest::TestEntity& seventh = Victim(7.0f);
+    Victim(8.0f);
+    for (int i = 0; i < 9; ++i)
+        Put(i, Above(static_cast<float>(i)));
+    attacker->BeginAttack(attack);
+    for (int i = 0; i < 9; ++i)
+        Put(i, Below(static_cast<float>(i)));
+    Sweep();
+    EXPECT_EQ(Victims(), std::vector<cBase*>{&seventh});
+}
+
+// A hit event that ends the attack stops the remaining helpers' sweeps in
+// that frame; one that starts a new attack too.
+TEST_F(EntityAttackSweepTest, AnEventThatEndsOrReplacesTheAttackStopsTheSweeps)
+{
+    gcEntityAttack* attack = MakeAttack(2);
+    gcEntityAttack* other = MakeAttack(2);
+    MakeAttacker(2);
+    CameraTest::TestEntity& first = Victim(0.0f);
+    Victim(3.0f);
+    const std::function<void()> hooks[] = {[this] { attacker->EndAttack(); },
+                                           [this, other] { attacker->BeginAttack(other); }};
+    for (const auto& hook : hooks)
+    {
+        HitRecordAction::s_hits.clear();
+        HitRecordAction::s_onHit = hook;
+        Put(0, Above(0.0f));
+        Put(1, Above(3.0f));
+        attacker->BeginAttack(attack);
+        Put(0, Below(0.0f));
+        Put(1, Below(3.0f));
+        Sweep();
+        EXPECT_EQ(Victims(), std::vector<cBase*>{&first});
+    }
+}
+
+// The attacker's own model, and so everything hung on it, is never hit;
+// on a peer that does not control the attacker nothing is swept.
+TEST_F(EntityAttackSweepTest, NeitherTheAttackerNorARemotePeerSweepsIt)
+{
+    gcEntityAttack* attack = MakeAttack(1);
+    MakeAttacker(1);
+    model->m_frame = mOCS(mVec3(0.0f, 0.0f, 2.0f), mBasis::Identity());
+    scene->Solid(*model, mVec3(0.5f, 0.5f, 0.5f));
+    CameraTest::TestEntity& victim = Victim(0.0f);
+    Put(0, Above(0.0f));
+    attacker->BeginAttack(attack);
+    Put(0, Below(0.0f));
+    Sweep();
+    EXPECT_EQ(Victims(), std::vector<cBase*>{&victim}) << "through its own box onto the victim";
+
+    const uint32_t savedFlags = gcNetGame::s_nFlags;
+    const int savedClient = gcNetGame::s_nClientId;
+    gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame;
+    gcNetGame::s_nClientId = 1;
+    attacker->SetEntityFlags(attacker->GetEntityFlags() | gcEntity::kFlagNetReplicated);
+    ASSERT_FALSE(attacker->IsLocallyControlled());
+    attacker->BeginAttack(attack);
+    Put(0, Above(0.0f));
+    Sweep();
+    gcNetGame::s_nFlags = savedFlags;
+    gcNetGame::s_nClientId = savedClient;
+    EXPECT_EQ(HitRecordAction::s_hits.size(), 1u);
+    EXPECT_EQ(attacker->GetAttackState()->GetVictim(0), nullptr);
+}
+
+// A version-2 attack has no surface of its own: its hits carry the pair
+// values the table gives an empty attack surface.
+TEST_F(EntityAttackSweepTest, AVersionTwoAttackCarriesThePairValuesOfAnEmptySurface)
+{
+    cEnumeration* kinds = MakeEnumeration("HitKinds", 3);
+    kinds->AddFlags(cObject::kFlagLoaded);
+    // The default pair, given two values (a pair of no indices counts as
+    // retired).
+    scene->pairProperties->m_firstIndex = 0;
+    scene->pairProperties->m_secondIndex = 0;
+    scene->pairProperties->m_firstValue = kinds->Get(1);
+    scene->pairProperties->m_secondValue = kinds->Get(2);
+    gcEntityAttack* attack = MakeAttack(1, 2);
+    MakeAttacker(1);
+    Victim(0.0f);
+    Put(0, Above(0.0f));
+    attacker->BeginAttack(attack);
+    Put(0, Below(0.0f));
+    Sweep();
+    ASSERT_EQ(HitRecordAction::s_hits.size(), 1u);
+    EXPECT_EQ(HitRecordAction::s_hits[0].pair[0], kinds->Get(1));
+    EXPECT_EQ(HitRecordAction::s_hits[0].pair[1], kinds->Get(2));
 }
 } // namespace

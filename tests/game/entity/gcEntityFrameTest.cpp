@@ -2,11 +2,16 @@
 // schedules fire once, timers and fades count down, the movement hands the
 // physics step and the contact reports their places, and the message queue
 // delivers a frame later.
+#include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eModelAnimationState.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/input/eInputJoystick.h"
 #include "engine/controller/eSimulatedContact.h"
 #include "engine/physics/ePhysics.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventDisable.h"
@@ -15,6 +20,7 @@
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/TestScript.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -562,5 +568,94 @@ TEST_F(EntityFrameTest, ActivePartialControllersRunInTheUpdate)
     a->ActivatePartialController(kinds->Get(1), false, 0);
     a->Update(10);
     EXPECT_FALSE(a->GetUpdateFlags() & gcEntity::kUpdatePartialControllers);
+}
+
+// A child is updated only through its parent, with the parent's scaled
+// step, and applies its own time scale on top of it.
+TEST_F(EntityFrameTest, AChildScalesItsParentsScaledStep)
+{
+    gcEntityTemplate* t = FrameTemplate();
+    LoggingEntity* parent = Started(t);
+    LoggingEntity* child = Started(t);
+    child->AttachToParent(parent, -1, mOCS::Identity(), true);
+    ASSERT_EQ(child->GetParent(), parent);
+    parent->SetTimeScale(0.5f);
+    child->SetTimeScale(0.5f);
+    child->SetTimer(values->Get(0), 100);
+    parent->SetTimer(values->Get(0), 100);
+    gcEntity::UpdateAll(20);
+    EXPECT_EQ(static_cast<int>(parent->GetTimer(values->Get(0))), 90);
+    EXPECT_EQ(static_cast<int>(child->GetTimer(values->Get(0))), 95) << "20 x 0.5 x 0.5, once";
+    EXPECT_TRUE(parent->GetUpdateFlags() & gcEntity::kUpdateChildren) << "an active child remains";
+}
+
+// A rumble shakes the local players' controllers from its start until its
+// end, and the schedule is asked for until the rumble is over.
+TEST_F(EntityFrameTest, ARumbleRunsFromItsStartToItsEnd)
+{
+    eConfigBase* savedConfig = eConfigBase::s_pInstance;
+    auto config = std::make_unique<eConfigBase>();
+    gcPlayer& player = gcPlayer::s_players[0];
+    const int savedController = player.GetController();
+    const int savedViewport = player.GetViewport();
+    player.SetViewport(-1);
+    player.SetController(0);
+    ASSERT_TRUE(player.HasLocalController());
+
+    EntityFiles::Template block;
+    block.geomTemplate = RefTo(model);
+    block.rumbleConfigs = ElementsOf(std::vector<EntityFiles::RumbleConfig>{{1, 20, 25, 10.0f, 0.8f, 0.0f}},
+                                     EntityFiles::RumbleConfigObject);
+    gcEntityTemplate* t = Make<gcEntityTemplate>("Rumbling");
+    ASSERT_TRUE(ReadTemplate(t, block));
+    LoggingEntity* entity = Started(t);
+    // Age after each update of 10, whether the controller rumbles, and
+    // whether the schedule is still pending.
+    const struct
+    {
+        int age;
+        bool rumbles;
+        bool pending;
+    } rows[] = {{10, false, true}, {20, false, true}, {30, true, true}, {40, true, true}, {50, false, false}};
+    for (const auto& row : rows)
+    {
+        eInputJoystick::s_state[0].rumbleStrength = 0.0f;
+        entity->Update(10);
+        EXPECT_EQ(static_cast<int>(entity->GetAge()), row.age);
+        EXPECT_EQ(eInputJoystick::s_state[0].rumbleStrength > 0.0f, row.rumbles) << "age " << row.age;
+        EXPECT_EQ((entity->GetUpdateFlags() & gcEntity::kUpdateRumbleSchedule) != 0, row.pending)
+            << "age " << row.age;
+    }
+    eInputJoystick::s_state[0].rumbleStrength = 0.0f;
+    player.SetController(savedController);
+    player.SetViewport(savedViewport);
+    config.reset();
+    eConfigBase::s_pInstance = savedConfig;
+}
+
+// The primary animation is the one layer 0's newest state plays; clearing
+// empties the layer and asks the model for a new pose.
+TEST_F(EntityFrameTest, ThePrimaryAnimationIsLayerZerosNewest)
+{
+    LoggingEntity* a = Started(FrameTemplate());
+    eDynamicModel* m = a->GetModel();
+    EXPECT_EQ(a->GetAnimation().Get(), nullptr) << "a model without layers";
+    a->ClearAnimation();
+    m->GetAnimationControllers().SetSize(2);
+    EXPECT_EQ(a->GetAnimation().Get(), nullptr) << "layer 0 plays nothing";
+
+    eAnimation* walk = Make<eAnimation>("Walk");
+    auto* state = cPoolNew<eModelAnimationState>(Pool());
+    state->m_animation = cHandleT<eAnimation>(walk);
+    state->m_pNext = state->m_pPrev = state;
+    m->GetAnimationControllers()[0].m_pCurrent = state;
+    m->GetAnimationControllers()[0].m_playCount = 3;
+    EXPECT_EQ(a->GetAnimation().Get(), walk);
+
+    m->Update(0, 0);
+    a->ClearAnimation();
+    EXPECT_EQ(a->GetAnimation().Get(), nullptr);
+    EXPECT_EQ(m->GetAnimationControllers()[0].m_playCount, 0);
+    EXPECT_TRUE(m->GetUpdateFlags() & eDynamicModel::kUpdatePose);
 }
 } // namespace

@@ -261,6 +261,23 @@ TEST_F(TriggerTest, AnEventThatSwitchesTheTriggerBackEndsTheWalk)
     EXPECT_FALSE(trigger->IsActive());
 }
 
+// A snap leaves the volumes at the old place and enters those at the new
+// one, even when the pose does not change.
+TEST_F(TriggerTest, ASnapLeavesAndEntersAgainEvenInPlace)
+{
+    gcEntity* a = Entity("a", kInside);
+    a->SetEntityFlags(a->GetEntityFlags() | gcEntity::kFlagActive);
+    gcTrigger* trigger = Trigger(eVolume::kSphere);
+    trigger->Activate(true);
+    EventProbe::Take();
+    const mOCS pose = a->GetLocalToWorld();
+    a->SnapTo(pose, false, false);
+    EXPECT_EQ(EventProbe::Take(), "X a trig 0.00 0.00 | E a trig 0.00 0.00 | I a trig 0.00 0.00");
+    EXPECT_TRUE(a->GetLocalToWorld() == pose);
+    a->SnapTo(mOCS(kFarRight, mBasis::Identity()), false, false);
+    EXPECT_EQ(EventProbe::Take(), "X a trig 0.00 0.00");
+}
+
 TEST_F(TriggerTest, TheSwitchWalksTheEntitiesAsTheyWereWhenItCame)
 {
     gcEntity* a = Entity("a", kInside);
