@@ -218,6 +218,44 @@ std::vector<Seed> Seeds()
                  ActionWriter::ChangeState(out, change);
              });
          }},
+        {"sound-actions", 0,
+         [](W& w) {
+             ScriptWriter::List(w, 11, [](W& out) {
+                 const auto constant = [](W& o) { RefWriter::Constant(o, 1.0f); };
+                 for (uint32_t version = 8; version <= 12; ++version)
+                 {
+                     ActionWriter::Play2dSound p;
+                     p.version = version;
+                     p.op = static_cast<int32_t>(version) - 8;
+                     p.effect = [](W& o) {
+                         RefWriter::Common c;
+                         c.version = 2;
+                         c.object = {0x308, cGUID(0x5E, 0x1)};
+                         RefWriter::CommonBlock(o, c);
+                     };
+                     p.time = p.handle = p.paramIndex = p.paramValue = p.controller = constant;
+                     p.byEffect = 1;
+                     ActionWriter::Play2dSoundNode(out, p);
+                 }
+                 for (uint32_t version = 2; version <= 6; ++version)
+                 {
+                     ActionWriter::AudioBusOp b;
+                     b.version = version;
+                     b.dsps = {{0x30E, cGUID(0x5E, 0x2)}, {0x30F, cGUID(0x5E, 0x3)}};
+                     b.oldValue = b.level = b.reserved = b.fadeTime = constant;
+                     b.group = [](W& o) {
+                         RefWriter::Common c;
+                         c.version = 2;
+                         c.object = {0xA41FB74F, cGUID(0x5E, 0x4)};
+                         RefWriter::CommonBlock(o, c);
+                     };
+                     ActionWriter::AudioBusOpNode(out, b);
+                 }
+                 ActionWriter::AudioBusOp beyond;
+                 beyond.dspCount = 0x10000;
+                 ActionWriter::AudioBusOpNode(out, beyond);
+             });
+         }},
     };
 }
 

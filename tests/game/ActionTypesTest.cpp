@@ -123,7 +123,6 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoAudioBusOp",
     "gcDoCameraAttachListenerToEntityNode",
     "gcDoCameraFollowEntity",
     "gcDoCameraLookFromEntityNode",
@@ -178,7 +177,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoObjectLoad",
     "gcDoPhysicsOp",
     "gcDoPlannerOp",
-    "gcDoPlay2dSound",
     "gcDoPlayCinematic",
     "gcDoPlayMovie",
     "gcDoPlayerAssignController",

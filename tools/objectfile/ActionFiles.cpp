@@ -1,9 +1,12 @@
 #include "tools/objectfile/ActionFiles.h"
 
+#include "tools/objectfile/AudioFiles.h"
+
 namespace ActionWriter
 {
 namespace
 {
+constexpr uint32_t kAudioBusOpId = 0x30C;
 constexpr uint32_t kBreakId = 0xF5;
 constexpr uint32_t kChangeStateId = 0xC2;
 constexpr uint32_t kCommentId = 0x71;
@@ -11,6 +14,7 @@ constexpr uint32_t kContinueId = 0xFA;
 constexpr uint32_t kEvaluationId = 0x76;
 constexpr uint32_t kFunctionId = 0x73;
 constexpr uint32_t kLogId = 0x25A7F60A;
+constexpr uint32_t kPlay2dSoundId = 0xF9;
 constexpr uint32_t kReturnId = 0x77;
 constexpr uint32_t kReturnObjectId = 0xDE878D16;
 constexpr uint32_t kStateFunctionId = 0xC9;
@@ -214,6 +218,53 @@ void While(ObjectFileWriter& w, const Body& condition, const ListOf& body)
     Node(w, kWhileId, 1, [&](ObjectFileWriter& out) {
         Entry(out, condition);
         ListMember(out, body);
+    });
+}
+
+void Play2dSoundNode(ObjectFileWriter& w, const Play2dSound& p)
+{
+    Node(w, kPlay2dSoundId, p.version, [&](ObjectFileWriter& out) {
+        out.S32(p.op);
+        if (p.effect)
+            p.effect(out);
+        if (p.version >= 11)
+            ValueHolder(out, p.time);
+        if (p.version >= 10)
+        {
+            ValueHolder(out, p.handle);
+            ValueHolder(out, p.paramIndex);
+            ValueHolder(out, p.paramValue);
+            out.U8(p.byEffect);
+        }
+        if (p.version >= 12)
+            ValueHolder(out, p.controller);
+        if (p.rest)
+            p.rest(out);
+    });
+}
+
+void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a)
+{
+    Node(w, kAudioBusOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        if (a.version == 2)
+            AudioFiles::Reference(out, a.dsps.empty() ? 0 : a.dsps[0].typeId, a.dsps.empty() ? cGUID() : a.dsps[0].guid);
+        else
+        {
+            out.U32(a.dspCount.value_or(static_cast<uint32_t>(a.dsps.size())));
+            for (const StoredObject& dsp : a.dsps)
+                AudioFiles::Reference(out, dsp.typeId, dsp.guid);
+        }
+        if (a.version >= 4)
+            out.U32(a.bus);
+        if (a.version <= 4)
+            ValueHolder(out, a.oldValue);
+        else if (a.group)
+            a.group(out);
+        ValueHolder(out, a.level);
+        if (a.version >= 3 && a.version <= 5)
+            ValueHolder(out, a.reserved);
+        ValueHolder(out, a.fadeTime);
     });
 }
 } // namespace ActionWriter

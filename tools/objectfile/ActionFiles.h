@@ -3,10 +3,13 @@
 // the frame every action's class block follows (the action base block
 // around the expression block, then the commented-out byte) and the stored
 // forms of the members actions hold. Each action class adds its writer here.
+#include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ActionWriter
 {
@@ -89,4 +92,53 @@ void Switch(ObjectFileWriter& w, const Body& selector, const ListOf& cases, cons
 void SwitchCase(ObjectFileWriter& w, uint32_t version, const ListOf& body, const ListOf& values);
 // While: condition, body.
 void While(ObjectFileWriter& w, const Body& condition, const ListOf& body);
+
+// A 2-D sound action. effect writes the sound-effect reference's block; the
+// operand bodies write the entry of each value holder (none when null).
+// Versions 8 and 9 end after the effect (rest, when given, follows it there
+// as the part the reader passes over); 10 adds the handle, the parameter
+// operands and the by-effect byte, 11 the time, 12 the controller.
+struct Play2dSound
+{
+    uint32_t version = 12;
+    int32_t op = 0;
+    Body effect;
+    Body time;
+    Body handle;
+    Body paramIndex;
+    Body paramValue;
+    uint8_t byEffect = 0;
+    Body controller;
+    Body rest;
+};
+void Play2dSoundNode(ObjectFileWriter& w, const Play2dSound& p);
+
+// A stored object a handle names: its type id and GUID (none when the GUID
+// is not valid).
+struct StoredObject
+{
+    uint32_t typeId = 0;
+    cGUID guid;
+};
+
+// A sound group or DSP bus action. Version 2 stores the first DSP handle
+// only (none when the list is empty); later versions a u32 count (dspCount,
+// or the list's size) and the handles. Versions 2 to 4 store the old
+// operand (oldValue's entry) where later versions store the group
+// reference's block (group); 4 and later store the bus; 3 to 5 the
+// reserved operand.
+struct AudioBusOp
+{
+    uint32_t version = 6;
+    int32_t op = 3;
+    std::vector<StoredObject> dsps;
+    std::optional<uint32_t> dspCount;
+    uint32_t bus = 0;
+    Body oldValue;
+    Body group;
+    Body level;
+    Body reserved;
+    Body fadeTime;
+};
+void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a);
 } // namespace ActionWriter
