@@ -48,6 +48,7 @@ public:
     uint32_t GetDialogFlags() const { return m_nFlags; }
     void SetDialogFlags(uint32_t flags) { m_nFlags = flags; }
     uint32_t GetInitialFocus() const { return m_initialFocus; }
+    void SetInitialFocus(uint32_t subHandle) { m_initialFocus = subHandle; }
     const cHandleT<gcUIAnimation>& GetOpenAnimation() const { return m_openAnimation; }
     const cHandleT<gcUIAnimation>& GetCloseAnimation() const { return m_closeAnimation; }
 

@@ -576,7 +576,8 @@ void gcUIDialogInstance::Update(cTimeValue step)
     {
         mOCS world;
         world.Xform(m_placement, m_pUI->GetPlacement());
-        GetRootWidget()->OnUpdateMouse(world, 1.0f);
+        PreparePointerProbes();
+        GetRootWidget()->UpdateMouse(world, 1.0f);
     }
     for (size_t i = first; i < last; ++i)
         m_childSnapshot[i]->Update(step);
@@ -629,12 +630,6 @@ void gcUIDialogInstance::UpdateState()
 }
 
 // Widgets.
-
-void gcUIDialogInstance::FocusWidget(gcUIWidgetInstance* widget)
-{
-    if (!widget)
-        m_pFocusedWidget = nullptr;
-}
 
 void gcUIDialogInstance::OnWidgetRemoved(gcUIWidgetInstance* widget)
 {

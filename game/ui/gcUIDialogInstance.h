@@ -25,6 +25,7 @@ class gcMessageHandler;
 class gcUI;
 class gcUIDialog;
 class gcUIWidgetInstance;
+class gcViewport;
 struct mOCS;
 template <class T>
 class cBaseArrayT;
@@ -125,19 +126,84 @@ public:
     // or destroyed ancestor.
     bool IsEligibleForFocus() const;
 
-    // Focus, navigation, confirm, back and pointers: answer "nothing
-    // handled" until focus and pointer handling come.
-    bool HandleMouse() { return false; }
-    bool IsConfirmPressed() const { return false; }
-    bool HandleConfirm() { return false; }
-    bool IsBackPressed() const { return false; }
-    bool HandleBack() { return false; }
-    int CheckNavigation() const { return -1; }
-    bool FocusNextWidget(int, gcUIWidgetInstance*) { return false; }
-    // Only null is taken so far: no widget stays focused.
-    void FocusWidget(gcUIWidgetInstance* widget);
-    // The rule that picks a widget when the dialog opens unfocused.
-    void ApplyInitialFocus() {}
+    // Focus of the dialog in its layer: forwarded to the layer (Unfocus
+    // only when the dialog has the layer's focus).
+    void Focus();
+    void Unfocus();
+    // Moves the focus from start (null: the focused widget) along the
+    // neighbour links in a direction (gcUIWidget::gcUINeighbor), passing
+    // over widgets that cannot take it; with nothing focused, the
+    // initial-focus rule. True when a widget was focused.
+    bool FocusNextWidget(int direction, gcUIWidgetInstance* start);
+    // Makes widget (or nothing) the focused widget: false only when the
+    // widget cannot take focus. Handlers of the lost focus may focus another
+    // widget, which then wins.
+    bool FocusWidget(gcUIWidgetInstance* widget);
+    // Message 28 with the new and the previous widget; unhandled, the game's
+    // "OnUIFocusedChanged" unless the template turns it off.
+    void OnFocusChanged(gcUIWidgetInstance* now, gcUIWidgetInstance* previous);
+    // Keeps the focus on a widget that can take it when a widget of the
+    // dialog changes its focusable, enabled or visible flags.
+    void OnWidgetChanged(gcUIWidgetInstance* widget, unsigned oldFlags, unsigned newFlags) override;
+    // The template's initial-focus widget, else its neighbours (down, up,
+    // right, left), else its outermost focusable ancestor.
+    bool ApplyInitialFocus();
+
+    // The controllers the dialog listens to: 0-3 one controller, -1 every
+    // controller (while there is no default controller), -2 the players'
+    // local controllers; -1 as set is the default controller. Any other
+    // value names no controller.
+    int GetControllerId() const;
+    bool IsConfirmPressed() const;
+    bool IsBackPressed() const;
+    // The direction pressed (gcUIWidget::gcUINeighbor), -1 for none; the
+    // controllers' directions only while the dialog is not pointer driven.
+    int CheckNavigation() const;
+    // Confirm and back travel from the focused widget up to the dialog and
+    // then to the game's default event. True when handled.
+    bool HandleConfirm();
+    bool HandleBack();
+
+    // Pointers: the records settle what the last walk found, with enter and
+    // leave messages, and turn the buttons into messages. HandleMouse()
+    // handles the mouse, then each live controller pointer; true when one
+    // confirmed. Pointer -1 is the mouse, 0-3 a controller's.
+    bool HandleMouse();
+    bool HandleMouse(int pointer);
+    // Message 48 from old up to the nearest ancestor it shares with now
+    // (returned; null when none).
+    gcUIWidgetInstance* HandleMouseExit(int pointer, gcUIWidgetInstance* old, gcUIWidgetInstance* now);
+    // Message 47 to now and its ancestors below stop, outermost first.
+    void HandleMouseEnter(int pointer, gcUIWidgetInstance* now, gcUIWidgetInstance* stop);
+    // Another pointer is over the widget already.
+    bool IsNextMouseOver(const gcUIWidgetInstance* widget, int pointer) const;
+    // A pointer message with the record's hit point and the pointer index:
+    // to the dialog (widget null), to the widget, or up from it.
+    void SendMouseMessage(int pointer, int message, gcUIWidgetInstance* widget, bool passUp);
+    // A controller of the dialog's set has its pointer on.
+    bool IsPointerDriven() const;
+    // Writes the controllers of the dialog's set (0-3, at most 8) in
+    // controller order (player order for -2) and answers their count.
+    static constexpr int kMaxControllerSet = 8;
+    int GetControllerSet(int (&out)[kMaxControllerSet]) const;
+    // The controller pointer is present and on.
+    static bool IsPointerLive(int controller);
+    // What the walk tests each pointer with: its viewport (null: not tested
+    // this frame), its point and the eye its ray starts from.
+    struct gcPointerProbe
+    {
+        const gcViewport* viewport = nullptr;
+        mVec3 point = mVec3(0.0f, 0.0f, 0.0f);
+        mVec3 eye = mVec3(0.0f, 0.0f, 0.0f);
+    };
+    // Sets the probes of the mouse and of the live controller pointers of the
+    // dialog's set from the pointers' viewports; the others test nothing.
+    void PreparePointerProbes();
+    const gcPointerProbe& GetPointerProbe(int pointer) const { return m_probes[pointer + 1]; }
+    // Where a pointer's ray starts: the viewport camera's position for a
+    // layer shown in the world; for a screen layer, straight behind the
+    // point (the screen is seen orthographically along +Y).
+    static mVec3 GetPointerEye(const mVec3& point, const gcViewport& viewport, bool world);
     bool WantsMouse() const { return (m_nFlags & kFlagWantsPointer) != 0; }
 
     // A widget of the dialog left its tree (taken out or deleted): the
@@ -174,7 +240,6 @@ public:
     // after the last).
     gcUIDialogInstance* GetDrawNext() const { return m_pDrawNext; }
     bool IsDrawn() const { return m_bDrawn != 0; }
-    int GetControllerId() const { return m_nControllerId; }
     void SetControllerId(int id) { m_nControllerId = id; }
     cTimeValue GetTimeOpen() const { return m_timeOpen; }
     cTimeValue GetTimeActive() const { return m_timeActive; }
@@ -183,6 +248,9 @@ public:
     gcUIWidgetInstance* GetFocusedWidget() const { return m_pFocusedWidget; }
     gcPointer& GetMouseOver() { return m_pointers[0]; }
     gcPointer& GetMouseOver(int controller) { return m_pointers[controller + 1]; }
+    // The record of pointer -1 (the mouse) to 3.
+    gcPointer& GetPointer(int pointer) { return m_pointers[pointer + 1]; }
+    const gcPointer& GetPointer(int pointer) const { return m_pointers[pointer + 1]; }
     gcUIAnimationHandler& GetAnimationHandler() { return m_animationHandler; }
     // The template when it resolves to a dialog template.
     const gcUIDialog* GetDialogTemplate() const;
@@ -240,6 +308,7 @@ private:
     // as the bit stream their writers produce; sized from the writers.
     std::vector<uint8_t> m_pendingClose;
     gcPointer m_pointers[kNumPointers];
+    gcPointerProbe m_probes[kNumPointers];
     // The placement of the last update (the dialog's slab in the stack).
     mOCS m_placement;
     // Whether the attach counted the dialog in its layer's modal count and

@@ -44,6 +44,7 @@ class gcEventStackData;
 class gcUIDialogInstance;
 class gcUITemplateInstance;
 class gcUIWidget;
+class gcViewport;
 
 class gcUIWidgetInstance : public cBase
 {
@@ -305,17 +306,20 @@ public:
     // For a visible widget: each child's own appearance step, then message
     // 26 to each child that handles it (a hidden child too).
     virtual void OnUpdateAppearance(cTimeValue step, const gcEventStackData& stackData);
-    // Pointer, confirm, back and focus hooks; they come with focus and
-    // pointer handling.
-    virtual void OnUpdateMouse(const mOCS&, float) {}
-    virtual bool OnConfirm(const gcEventStackData&) { return false; }
-    virtual bool OnBack(const gcEventStackData&) { return false; }
+    // The pointer walk below this widget (transform and opacity its own):
+    // each child's UpdateMouse in ring order, when some descendant takes the
+    // pointer.
+    virtual void OnUpdateMouse(const mOCS& world, float opacity);
+    // Message 20 (21) to the widget; true when handled.
+    virtual bool OnConfirm(const gcEventStackData& stackData);
+    virtual bool OnBack(const gcEventStackData& stackData);
     // Stops the animation sound of a widget that is not visible; each child
     // follows its own show request.
     virtual void OnShow(bool force);
     // Each child follows its own enable request.
     virtual void OnEnable(bool force);
-    virtual void OnFocus(bool) {}
+    // Children follow the focus when ShouldFocusChildren answers true.
+    virtual void OnFocus(bool focus);
     // Hooks of the size pass, before and after the children are measured.
     virtual void OnPreUpdateSize() {}
     virtual void OnUpdateSize() {}
@@ -352,6 +356,43 @@ public:
     // the widget unchanged, for a record that does not read whole.
     virtual void OnWrite(cOutStream&) const {}
     virtual bool OnRead(cInStream&) { return true; }
+
+    // Focus. A widget can take focus when focusable, enabled and visible.
+    bool CanTakeFocus() const { return HasFlags(kFlagFocusable | kFlagEnabled | kFlagVisible); }
+    bool CapturesFocus() const { return (m_nFlags & kFlagCapturesFocus) != 0; }
+    // Sets or clears the focused flag: OnFocus, then message 24 (25) and
+    // the template instance's OnWidgetChanged. True when the flag changed
+    // and stayed changed.
+    bool Focus(bool focus);
+    // Sets the focusable flag and tells the template instance.
+    void SetFocusable(bool focusable);
+    // This widget when it can take focus, else the top of the first unbroken
+    // run of ancestors that can; null when none can.
+    gcUIWidgetInstance* GetOuterMostFocusable() const;
+    // The neighbour in a direction (gcUIWidget::gcUINeighbor), resolved in
+    // this widget's own template instance; null when none.
+    gcUIWidgetInstance* GetNeighbor(int direction) const;
+    // Visible and enabled: OnConfirm; unhandled and with passUp, the parent
+    // whose node takes its children's confirms goes on. True when handled.
+    bool Confirm(const gcEventStackData& stackData, bool passUp);
+    bool Back(const gcEventStackData& stackData, bool passUp);
+
+    // Pointers. The walk of this widget and its subtree under the parent's
+    // transform and opacity: a hidden or transparent widget stops it.
+    void UpdateMouse(const mOCS& parent, float opacity);
+    // Tests the dialog's pointers against this widget (world: its
+    // transform), recording hits and the pointer-over flag.
+    void UpdateMouseOver(const mOCS& world);
+    // Some pointer passes through the bounds; records nothing.
+    bool UpdateMouseOverCheck(const mOCS& world) const;
+    // The ray from the viewport's eye through point, in the frame world,
+    // enters the bounds: hit receives the entry point in the local frame. A
+    // point or frame that is not finite hits nothing.
+    bool MouseIntersectsBounds(const mVec3& point, const gcViewport* viewport, const mOCS& world,
+                               mVec3* hit) const;
+    bool IsMouseOver() const { return (m_nFlags & kFlagPointerOver) != 0; }
+    // The node takes pointer input, visible, enabled and bounds not empty.
+    bool TakesPointer() const;
 
     // Takes child (of this widget) out of the live tree and hands it to its
     // template instance to be freed after drawing; without a template

@@ -93,8 +93,9 @@ protected:
         gcEventParams params;
         ui.CloseDialog(d, nullptr, params, gcEventStackData());
     }
-    // A handler of message on t running f.
-    void OnMessage(gcUIDialog* t, int message, std::function<void()> f)
+    // A handler of message on t (a template or a node) running f.
+    template <class Holder>
+    void OnMessage(Holder* t, int message, std::function<void()> f)
     {
         auto* action = cPoolNew<cCallAction>(Pool(), static_cast<cBase*>(nullptr));
         action->call = std::move(f);
@@ -639,6 +640,42 @@ TEST_F(UIDialogTest, AWidgetThatLeavesTheTreeIsForgottenWithItsAnimations)
     delete shown;
     Frame();
     Frame();
+}
+
+// A handler of the lost focus that focuses another widget wins: the field
+// is empty while it runs, and the outer call neither stores its widget nor
+// sends a second 28.
+TEST_F(UIDialogTest, AFocusTakenByTheLostFocusHandlerWins)
+{
+    gcUIDialog* t = Template("Reentry", 0);
+    gcUIWidget* nodes[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        nodes[i] = TestNode(t, i == 0 ? "A" : i == 1 ? "B" : "C", UITemplateBuilder::Sub(i + 1));
+        nodes[i]->SetFlags(gcUIWidget::kFlagEnabled | gcUIWidget::kFlagVisible | gcUIWidget::kFlagFocusable);
+        t->GetRootWidget()->AddWidget(nodes[i]);
+    }
+    t->SetInitialFocus(UITemplateBuilder::Sub(1));
+    D* d = nullptr;
+    const gcUIWidgetInstance* seen = nullptr;
+    std::vector<cBase*> changes;
+    OnMessage(nodes[0], 25, [&] {
+        seen = d->GetFocusedWidget();
+        d->FocusWidget(d->GetWidget(UITemplateBuilder::Sub(2)));
+    });
+    OnMessage(t, 28, [&] { changes.push_back(gcEvent::GetCurParams()->m_pObjects[1]); });
+    t->Reset(Pool(), true);
+    d = Open(t);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetFocusedWidget(), d->GetWidget(UITemplateBuilder::Sub(1)));
+    changes.clear();
+
+    EXPECT_TRUE(d->FocusWidget(d->GetWidget(UITemplateBuilder::Sub(3))));
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(d->GetFocusedWidget(), d->GetWidget(UITemplateBuilder::Sub(2)));
+    EXPECT_FALSE(d->GetWidget(UITemplateBuilder::Sub(3))->HasFlags(gcUIWidgetInstance::kFlagFocused));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], d->GetWidget(UITemplateBuilder::Sub(2)));
 }
 
 // A reset of the pool that holds the handler arrays given to a dialog makes
