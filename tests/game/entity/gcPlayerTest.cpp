@@ -330,6 +330,8 @@ TEST_F(PlayerTest, TheHostCompletesAJoinOnlyWhenTheMapAndThePeerAreReady)
     EXPECT_EQ(socket.Count<gcMsgUpdateMapState>(peer), 1);
     EXPECT_EQ(socket.Count<gcMsgAssignPlayerId>(peer), 1) << "the entity went to the peer";
     EXPECT_EQ(body->GetNetClientId(), 2);
+    EXPECT_EQ(socket.Count<gcMsgUpdatePlayerState>(peer), gcPlayer::kNumPlayers - 1)
+        << "every record but the peer's own slot";
     EXPECT_TRUE(socket.closed.empty());
 
     // The peer leaves: the leave events (map first), and its entity goes.
