@@ -5,15 +5,65 @@
 // and destroyed, and both pools must then hold exactly what they held
 // before. The nodes are the described classes of the runtime and the test
 // nodes of tests/support/TestNodeFrame.h.
+//
+// A tree that holds at most one loop is also run in a pushed frame before it
+// is copied (one loop is bounded by its pass limit; nested loops multiply).
+// Trees holding a console operation are not run: it changes process-wide
+// settings (video mode, language, quitting) that one input must not leave to
+// the next.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "game/action/gcDoConsoleOp.h"
+#include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoWhile.h"
+#include "game/script/gcEvent.h"
 #include "fuzz/support/FuzzNodes.h"
 #include "tests/support/TestNodeFrame.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace
+{
+struct Census
+{
+    int loops = 0;
+    bool processWide = false;
+};
+
+void CountNode(cBase*, cBase* node, void* user)
+{
+    auto& census = *static_cast<Census*>(user);
+    if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()))
+        ++census.loops;
+    if (node->IsA(gcDoConsoleOp::Type()))
+        census.processWide = true;
+}
+
+// Runs what was read in a frame of its own when the tree allows it.
+void Run(cTestFrameAction& holder, bool list)
+{
+    Census census;
+    holder.VisitReferences(0x40001, nullptr, &CountNode, &census, 0);
+    if (census.loops > 1 || census.processWide)
+        return;
+    const gcEvent event;
+    const gcEventParams params;
+    gcEventStackData data;
+    {
+        gcEvent::gcStack frame(&event, params, data);
+        if (list)
+            holder.list.Evaluate();
+        else if (const gcExpression* node = holder.owned.Get())
+            node->Evaluate();
+    }
+    if (gcEvent::gcStack::s_pCurStackItem || gcEvent::gcStack::GetDepth() != 0)
+        std::abort();
+    gcEvent::gcStack::s_pLastRetObject = nullptr;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             block.Skip();
         }
         file.Close(false);
+        Run(*holder, data[0] % 2 == 0);
         cBase* copy = holder->Copy(&copies, nullptr);
         FuzzWalkReferences(holder);
         if (copy)

@@ -10,6 +10,10 @@
 //         arrays' limits set to what the mesh holds (a skinned list's
 //         positions and normals to its group's skinned vertices): an
 //         indexed read past a limit means the reader let an index through;
+//         then a model of the mesh skins every skin group of every state
+//         with an identity palette into the skinned-vertex cache and draws
+//         every record (each group rigid and skinned, at every level of
+//         detail), its skinned reads bounded by the group's range;
 //   else: a block holding the skeleton part of the console block.
 // Bit 7 gives the mesh drawing data first; bit 6 destroys the copy after
 // its source instead of before. Whatever was read, the skeleton is checked,
@@ -18,17 +22,24 @@
 // sanitizers and the pool checks watch the arrays, the shared drawing data
 // and the colliders and joints the meshes own.
 #include "core/cFile.h"
+#include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/platform/wii/eDynamicMeshVisData.h"
 #include "engine/platform/wii/eNormalTable.h"
+#include "engine/platform/wii/eSkinnedVertexCache.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/platform/wii/eVideoPlatform.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXHost.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -145,6 +156,65 @@ void DrawEveryList(const eDynamicMesh& mesh)
     GXHostReset();
 }
 
+// A model of the mesh: per state, after a flip, every skin group skinned
+// with an identity palette, then every record drawn.
+void SkinAndDrawEveryRecord(eDynamicMesh& mesh)
+{
+    const eDynamicMeshVisData* vis = mesh.GetDrawData();
+    static const bool cacheReady = eSkinnedVertexCache::Initialize();
+    if (!vis || !cacheReady || !cManager::Add(&mesh))
+        return;
+    {
+        eDynamicModelTemplate modelTemplate;
+        modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
+        eDynamicModel model;
+        model.SetTemplatePointer(&modelTemplate);
+        model.Reset(Pool(), true);
+        const std::vector<mMatrix4> palette(static_cast<size_t>(std::max(1, mesh.m_bones.GetSize())),
+                                            mMatrix4::Identity());
+        static eDrawContext dc;
+        const eCamera camera;
+        GXHostReset();
+        GXHostSetRasterize(true);
+        for (int s = 0; s < vis->m_states.GetSize(); ++s)
+        {
+            const eDynamicMeshState& state = vis->m_states[s];
+            model.GetDynamicModelDrawState().m_nMeshState = s;
+            eSkinnedVertexCache::Flip();
+            ++eVideo::s_nCurFrame;
+            for (int g = 0; g < state.m_skinLists.GetSize(); ++g)
+                if (model.NeedsSkinning(s, g))
+                    model.SkinVertices(s, g, palette.data());
+            const int groups = std::max(state.m_objectLists.GetSize(), state.m_skinLists.GetSize()) + 1;
+            for (int g = 0; g < groups; ++g)
+                for (int format = 1; format <= 2; ++format)
+                    for (uint32_t level = 0; level < 4; ++level)
+                    {
+                        BeginList(format == 1 ? eVideoPlatform::kVertexFormatRigidFloatN
+                                              : eVideoPlatform::kVertexFormatRigid);
+                        // A skinned record reads its group's range of the cache.
+                        size_t count = SIZE_MAX / 8;
+                        if (format == 2 && g < state.m_skinLists.GetSize() && state.m_skinLists[g].GetSize() > 0)
+                            count = static_cast<size_t>(state.m_skinLists[g][0].GetNumVertices());
+                        GXHostSetArrayLimit(GX_VA_POS, format == 2 ? count * eSkinnedVertexCache::kPosSize : SIZE_MAX);
+                        GXHostSetArrayLimit(GX_VA_NRM, format == 2 ? count * eSkinnedVertexCache::kNormSize : SIZE_MAX);
+                        eDrawContext::eInfo info{};
+                        info.m_nTieBreak = level << 30 | static_cast<uint32_t>(g);
+                        info.m_nVertexFormat = static_cast<uint8_t>(format);
+                        info.m_fOpacity = 1.0f;
+                        eDrawContext::eState drawState(dc, &camera, nullptr, nullptr, 0, 0, 1, 0, nullptr,
+                                                       eDrawContext::kChangeAll);
+                        model.Draw(dc, camera, info, drawState);
+                        GXDrawDone();
+                        if (GXHostGetStats().unsupportedMask & kGXUnsupportedIndex)
+                            std::abort();
+                    }
+        }
+        GXHostReset();
+    }
+    cManager::Remove(&mesh);
+}
+
 void ReadPart(uint8_t selector, cFile& file, eDynamicMesh& mesh)
 {
     const uint8_t kind = selector & 0x0F;
@@ -157,6 +227,7 @@ void ReadPart(uint8_t selector, cFile& file, eDynamicMesh& mesh)
     {
         mesh.Read(file, (selector & 0x20) ? Pool() : PoolWithVideo());
         DrawEveryList(mesh);
+        SkinAndDrawEveryRecord(mesh);
         return;
     }
     cReadBlock block(file);

@@ -1,7 +1,9 @@
-// Any bytes after a selector byte as the object file of a UI template (even
-// selector) or of a dialog template (odd). Whatever the bytes, the reader
-// stays inside the file; the template it leaves takes a reset, after which
-// every table entry sits at its own index and every anchor left keeps the
+// Any bytes after a selector byte as the object file of a UI template
+// (selector modulo 3 is 0), of a dialog template (1) or of a viewport (2).
+// Whatever the bytes, the reader stays inside the file. A viewport reads its
+// block or refuses it, and a copy of it takes its flags and keeps its own
+// interface. A template the reader leaves takes a reset, after which every
+// table entry sits at its own index and every anchor left keeps the
 // anchoring rule; then a copy into a fresh template, a visit of its
 // references, the update questions; then an instance of it in a running
 // game's dynamic pool, reset twice, one appearance step, size pass and state
@@ -14,6 +16,7 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
+#include "game/ui/gcViewport.h"
 #include "tests/support/TestUI.h"
 
 #include <cstdint>
@@ -98,6 +101,19 @@ void CountVisit(cBase*, cBase*, void* user)
     ++*static_cast<int*>(user);
 }
 
+void ReadViewport(cFile& file, cMemPool* pool)
+{
+    gcViewport viewport;
+    viewport.SetEnabled(true);
+    viewport.SetEnabled3D(false);
+    viewport.Read(file, pool);
+    // The copy's interface stays its own, never the source's.
+    gcViewport copy;
+    copy.AssignCopy(&viewport);
+    if (!copy.IsEnabled() || copy.IsEnabled3D() || copy.GetUI().GetOwner() != &copy)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -108,8 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // gather and anchors to place.
     static const cType* const testKind = cTestUIWidget::Type();
     (void)testKind;
-    const bool dialog = (data[0] & 1) != 0;
+    const int selector = data[0] % 3;
+    const bool dialog = selector == 1;
     return FuzzReadScriptFile<World>(data + 1, size - 1, "fuzz ui templates", [&](cFile& file, cMemPool* pool, World&) {
+        if (selector == 2)
+        {
+            ReadViewport(file, pool);
+            return;
+        }
         cBase* made = dialog ? gcUIDialog::New(pool, nullptr) : gcUITemplate::New(pool, nullptr);
         if (!made)
             return;

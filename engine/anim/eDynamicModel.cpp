@@ -311,7 +311,7 @@ void eDynamicModel::ResetInstance(cMemPool* pool)
     m_skinningFrameStamps.SetSize(states);
     const int slots = static_cast<int>(std::min<uint32_t>(mesh->GetNumMaterialGroups(), INT32_MAX));
     for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
-        m_skinningFrameStamps[s].SetSize(slots, 0u);
+        m_skinningFrameStamps[s].SetSize(slots, eSkinningStamp());
 
     m_animationControllers.SetSize(std::max(0, t->m_extraAnimationLayers) + 1);
     m_lookAtControllers.SetSize(mesh->m_lookAts.GetSize());

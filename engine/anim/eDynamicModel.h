@@ -92,6 +92,17 @@ public:
         cArray<mMatrix4> m_boneMatrices;
     };
 
+    // When one material group of one mesh state was last skinned: the low 16
+    // bits of the frame counter over the first vertex of its range in that
+    // frame's cache buffer, and the whole frame number, which alone decides
+    // whether the range is this frame's (the 16 bits come round again every
+    // 65,536 frames).
+    struct eSkinningStamp
+    {
+        uint32_t m_nStamp = 0;
+        int32_t m_nFrame = -1; // never: the frame counter is never negative
+    };
+
     explicit eDynamicModel(cBase* owner = nullptr);
     // Leaves the broadphase when active, deletes the main controller, frees
     // the layers' states and the decals on the model; the owning arrays
@@ -129,6 +140,25 @@ public:
               unsigned) const override
     {
     }
+
+    // CPU skinning (console half). Whether the skinned lists of the group
+    // of the mesh state have not been skinned this frame; false for a
+    // group the model keeps no stamp for.
+    bool NeedsSkinning(int state, int group) const;
+    // Skins the vertices of the group's first skin list (every list of the
+    // group draws from them) by the palette, one 4 x 4 matrix per bone of
+    // the mesh, into the next range of the current cache buffer and stamps
+    // the group. Nothing is skinned, and the stamp stays, without drawing
+    // data or palette, or when the range does not fit the rest of the
+    // buffer: the group is then not drawn this frame.
+    void SkinVertices(int state, int group, const void* palette) const;
+    // Draws one record (console half): its tie-break word holds the
+    // material group in its low 30 bits and the level of detail in its top
+    // two; vertex format 1 draws the group's rigid lists, each with its
+    // node's pose, any other its skinned lists with the model's pose, from
+    // this frame's skinned range only.
+    void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+              const eDrawContext::eState& state) const override;
 
     // Whether the template names a mesh that resolves.
     bool HasMesh() const;
@@ -286,7 +316,8 @@ public:
     const cArray<eModelLookAtController>& GetLookAtControllers() const { return m_lookAtControllers; }
     const cArray<eModelIkController>& GetIkControllers() const { return m_ikControllers; }
     const cArray<bool>& GetNodeControllerEnabled() const { return m_nodeControllerEnabled; }
-    const cArray<cArray<unsigned>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }
+    // Per mesh state and material group.
+    const cArray<cArray<eSkinningStamp>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }
 
     const cHandleT<eCollisionMaskSet>& GetCurrentCollisionMaskSet() const { return m_currentCollisionMaskSet; }
     const cHandleT<eSurfacePropertySet>& GetCurrentSurfaceSet() const { return m_currentSurfaceSet; }
@@ -335,5 +366,6 @@ private:
     cArray<eModelIkController> m_ikControllers;
     cArray<bool> m_nodeControllerEnabled;
     tAnimationCompletedCallback m_pAnimationCompleted = nullptr;
-    cArray<cArray<unsigned>> m_skinningFrameStamps;
+    // Written by the cull's skinning, in the draw pass.
+    mutable cArray<cArray<eSkinningStamp>> m_skinningFrameStamps;
 };

@@ -8,7 +8,29 @@ constinit const gcNodeMember gcDoComment::s_members[] = {
 };
 constinit const gcNodeDescription gcDoComment::s_frame =
     gcNodeDescribe(gcNodeVersions(1, 2), s_members, nullptr, &gcDoComment::EndsAfterMembers, &gcDoComment::Convert);
-GC_NODE_FRAME_DEFINE(gcDoComment, gcAction)
+
+// The flag is set after every read, also one that failed.
+bool gcDoComment::Read(cFile& file, cMemPool*)
+{
+    const bool ok = gcNodeFrame::Read(*this, file, s_frame, [](cBase& node, cFile& f, cMemPool* p) {
+        return static_cast<gcDoComment&>(node).gcAction::Read(f, p);
+    });
+    gcAction::CommentOut(true);
+    return ok;
+}
+
+void gcDoComment::AssignCopy(const cBase* source)
+{
+    gcAction::AssignCopy(source);
+    gcAction::CommentOut(true);
+    if (source && source != this && source->IsA(gcDoComment::Type()))
+        gcNodeFrame::AssignCopy(*this, *source, s_frame);
+}
+
+void gcDoComment::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+{
+    gcNodeFrame::VisitReferences(*this, s_frame, mark, from, callback, user, pass);
+}
 
 void gcDoComment::Convert(cBase& node, uint32_t version)
 {

@@ -15,7 +15,12 @@ class gcDoComment : public gcAction
 public:
     explicit gcDoComment(cBase* owner = nullptr) : gcAction(owner) { gcAction::CommentOut(true); }
 
-    // Copies text (null: none) into the action's pool.
+    // Does nothing: 0.0.
+    float Evaluate() const override { return 0.0f; }
+    // A comment never runs: the flag stays set.
+    void CommentOut(bool) override {}
+
+    // Copies text into the action's pool; null or "" frees the text.
     void SetString(const char* text) { m_text.Set(text); }
     // The text; null when there is none.
     const char* GetString() const { return m_text.Get(); }

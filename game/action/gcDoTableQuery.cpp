@@ -20,10 +20,7 @@ void gcDoTableQuery::Convert(cBase& node, uint32_t version)
     if (version >= 3)
         return;
     auto& action = static_cast<gcDoTableQuery&>(node);
-    gcDesiredTableTemplateHelper& selection = action.m_table.GetHelper();
-    selection.m_primary = gcDesiredObjectHelper::kExplicit;
-    selection.m_explicit = action.m_oldTable;
-    action.m_oldTable.Empty();
+    gcTakeOldTableHandle(action.m_oldTable, action.m_table);
 }
 
 float gcDoTableQuery::Evaluate() const

@@ -49,6 +49,8 @@ void AssignCopy(cBase& node, const cBase& source, const gcNodeDescription& frame
         const gcNodeMember& member = frame.members[i];
         member.ops->copy(member.at(node), member.at(from));
     }
+    if (frame.copied)
+        frame.copied(node, source);
 }
 
 void VisitReferences(cBase& node, const gcNodeDescription& frame, unsigned mark, cBase* from,

@@ -125,6 +125,9 @@ struct gcNodeDescription
     // accepted block's members. Whatever it makes comes from the pool that
     // holds the node (gcNodeFrame::PoolOf).
     void (*convert)(cBase& node, uint32_t version);
+    // Optional: the class's own fix-up after its members were copied from
+    // source.
+    void (*copied)(cBase& node, const cBase& source);
 
     bool Accepts(uint32_t version) const { return version < 32 && (versions >> version & 1u) != 0; }
 };
@@ -142,14 +145,15 @@ template <size_t N>
 constexpr gcNodeDescription gcNodeDescribe(uint32_t versions, const gcNodeMember (&members)[N],
                                            const uint8_t* walkOrder = nullptr,
                                            bool (*endsAfterMembers)(uint32_t) = nullptr,
-                                           void (*convert)(cBase&, uint32_t) = nullptr)
+                                           void (*convert)(cBase&, uint32_t) = nullptr,
+                                           void (*copied)(cBase&, const cBase&) = nullptr)
 {
-    return {versions, members, static_cast<int>(N), walkOrder, endsAfterMembers, convert};
+    return {versions, members, static_cast<int>(N), walkOrder, endsAfterMembers, convert, copied};
 }
 // A class with no members of its own.
 constexpr gcNodeDescription gcNodeDescribe(uint32_t versions)
 {
-    return {versions, nullptr, 0, nullptr, nullptr, nullptr};
+    return {versions, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
 }
 
 namespace gcNodeFrame

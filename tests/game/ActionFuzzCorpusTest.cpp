@@ -2,6 +2,7 @@
 // corpus matches them (GAME_UPDATE_CORPUS=1 rewrites them): the selector
 // byte (0 a nested action list, 1 one polymorphic action), then one block
 // holding it.
+#include "game/ref/gcDesiredEventParams.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/FuzzCorpus.h"
@@ -9,6 +10,8 @@
 #include "tests/support/StringFileWriter.h"
 #include "tests/support/TestStringValues.h"
 #include "tests/support/TestNodeFrame.h"
+#include "tools/objectfile/ActionFiles.h"
+#include "tools/objectfile/ValueFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,63 @@ std::vector<Seed> Seeds()
                  FrameActionWriter::TableQueryNode(out, q);
                  q.version = 1;
                  FrameActionWriter::TableQueryNode(out, q);
+             });
+         }},
+        {"flow-actions", 0,
+         [](W& w) {
+             using ActionWriter::ListOf;
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const ListOf returns{1, [=](W& o) { ActionWriter::Return(o, number(7.0f)); }};
+             const auto values = [=](W& o) {
+                 ValueWriter::NumberNode(o, 1.0f);
+                 ValueWriter::CaseRangeNode(o, number(2.0f), number(3.0f));
+                 ActionWriter::None(o);
+             };
+             ScriptWriter::List(w, 6, [=](W& out) {
+                 ActionWriter::Comment(out, "flow", 1, 1);
+                 ActionWriter::Log(out, "log", 2, {2, [=](W& o) {
+                                                       number(1.0f)(o);
+                                                       ActionWriter::None(o);
+                                                   }});
+                 ActionWriter::Evaluation(out, number(1.0f), {1, [](W& o) { ActionWriter::Continue(o); }}, returns);
+                 ActionWriter::While(out, number(1.0f), {2, [=](W& o) {
+                                                             ActionWriter::Switch(
+                                                                 o, number(2.5f),
+                                                                 {2, [=](W& c) {
+                                                                      ActionWriter::SwitchCase(c, 1, returns, {3, values});
+                                                                      ActionWriter::SwitchCase(c, 2, {}, {3, values});
+                                                                  }},
+                                                                 {1, [](W& d) { ActionWriter::Break(d); }});
+                                                             ActionWriter::Break(o);
+                                                         }});
+                 ActionWriter::ReturnObject(out, nullptr);
+                 ActionWriter::Return(out, number(2.0f));
+             });
+         }},
+        {"call-actions", 0,
+         [](W& w) {
+             using ActionWriter::ListOf;
+             const ListOf arguments{2, [](W& o) {
+                                        ValueWriter::NumberNode(o, 1.0f);
+                                        ActionWriter::None(o);
+                                    }};
+             const auto params = [](W& o) {
+                 o.TypeId(gcDesiredEventParams::Type()->GetTypeId());
+                 StringWriter::ParamsBlock(o, StringWriter::Params());
+             };
+             ScriptWriter::List(w, 6, [=](W& out) {
+                 ActionWriter::Function(out, nullptr, arguments, params);
+                 ActionWriter::StateFunction(out, nullptr, 0x10000, arguments);
+                 ActionWriter::StateParentHandler(out, 1, 0, arguments, params);
+                 ActionWriter::StateParentHandler(out, 2, 1, {});
+                 ActionWriter::ChangeStateFields change;
+                 change.state = 0x10001;
+                 change.timer = [](W& o) { ValueWriter::NumberNode(o, 2.5f); };
+                 change.arguments = arguments;
+                 change.params = params;
+                 ActionWriter::ChangeState(out, change);
+                 change.version = 4;
+                 ActionWriter::ChangeState(out, change);
              });
          }},
     };

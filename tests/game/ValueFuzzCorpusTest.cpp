@@ -6,6 +6,8 @@
 #include "game/script/gcValue.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/ReferenceFileWriter.h"
+#include "tests/support/StringFileWriter.h"
 #include "tools/objectfile/ValueFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,23 @@ Body Num(float v)
 {
     return [v](W& w) { ValueWriter::NumberNode(w, v); };
 }
+// A reference of the common shape with no object, and a null stored handle.
+Body Reference(uint32_t version = 1)
+{
+    return [version](W& w) {
+        RefWriter::Common reference;
+        reference.version = version;
+        RefWriter::CommonBlock(w, reference);
+    };
+}
+Body NoHandle()
+{
+    return [](W& w) { RefWriter::Handle(w, {}); };
+}
+Body Fixed(const char* text)
+{
+    return [text](W& w) { StringWriter::FixedObject(w, true, text); };
+}
 
 std::vector<Seed> Seeds()
 {
@@ -49,6 +68,33 @@ std::vector<Seed> Seeds()
         {"trinary-op-v2",
          [](W& w) { ValueWriter::TrinaryOpNode(w, 8, Num(0), nullptr, Num(3), 2); }},
         {"case-range", [](W& w) { ValueWriter::CaseRangeNode(w, Num(1), Num(3)); }},
+        {"enumeration-entry",
+         [](W& w) {
+             RefWriter::Entry entry;
+             entry.source = 1;
+             entry.offset = Num(2);
+             ValueWriter::EnumerationEntryNode(w, [&](W& out) { RefWriter::EntryBlock(out, entry); });
+         }},
+        {"evaluate-graph", [](W& w) { ValueWriter::EvaluateGraphNode(w, Reference(), Num(0.25f)); }},
+        {"event-variable", [](W& w) { ValueWriter::EventVarNode(w, 0, 2); }},
+        {"external-variable", [](W& w) { ValueWriter::ExternalVariableNode(w, NoHandle()); }},
+        {"point-value", [](W& w) { ValueWriter::PointValueNode(w, 1, 0, Reference()); }},
+        {"random-number", [](W& w) { ValueWriter::RandomNumberNode(w, 1, true, Num(1), Num(6)); }},
+        {"state-timer", [](W& w) { ValueWriter::StateTimerNode(w); }},
+        {"string-compare-v1", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("Door"), Fixed("door"), true, true, 1); }},
+        {"string-compare-v2", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("abc"), nullptr, false, false, 2); }},
+        {"string-index-v1",
+         [](W& w) { ValueWriter::StringIndexNode(w, [](W& out) { StringWriter::Entry(out, {}, 1); }, 1); }},
+        {"string-index-v2",
+         [](W& w) {
+             ValueWriter::StringIndexNode(w, [](W& out) { StringWriter::DesiredBlock(out, StringWriter::Desired{}); }, 2);
+         }},
+        {"table-entry-v1", [](W& w) { ValueWriter::TableEntryNode(w, NoHandle(), Num(2.7f), Num(0), 1); }},
+        {"table-entry-v2", [](W& w) { ValueWriter::TableEntryNode(w, Reference(), Num(2.7f), Num(0), 2); }},
+        {"table-info-v1", [](W& w) { ValueWriter::TableInfoNode(w, NoHandle(), 2, Num(1), 1); }},
+        {"table-info-v2", [](W& w) { ValueWriter::TableInfoNode(w, Reference(), 1, nullptr, 2); }},
+        {"trigger-variable", [](W& w) { ValueWriter::TriggerVariableNode(w, Reference(2), 0); }},
+        {"variable", [](W& w) { ValueWriter::VariableNode(w, NoHandle()); }},
     };
 }
 

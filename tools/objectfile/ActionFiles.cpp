@@ -4,7 +4,46 @@ namespace ActionWriter
 {
 namespace
 {
+constexpr uint32_t kBreakId = 0xF5;
+constexpr uint32_t kChangeStateId = 0xC2;
 constexpr uint32_t kCommentId = 0x71;
+constexpr uint32_t kContinueId = 0xFA;
+constexpr uint32_t kEvaluationId = 0x76;
+constexpr uint32_t kFunctionId = 0x73;
+constexpr uint32_t kLogId = 0x25A7F60A;
+constexpr uint32_t kReturnId = 0x77;
+constexpr uint32_t kReturnObjectId = 0xDE878D16;
+constexpr uint32_t kStateFunctionId = 0xC9;
+constexpr uint32_t kStateParentHandlerId = 0x2B6;
+constexpr uint32_t kSwitchCaseId = 0xD7;
+constexpr uint32_t kSwitchId = 0xD6;
+constexpr uint32_t kWhileId = 0x1D1;
+
+void Entry(ObjectFileWriter& w, const Body& entry)
+{
+    if (entry)
+        entry(w);
+    else
+        None(w);
+}
+
+void HandleOrNone(ObjectFileWriter& w, const Body& handle)
+{
+    if (handle)
+        handle(w);
+    else
+        NoHandle(w);
+}
+
+void ListMember(ObjectFileWriter& w, const ListOf& list)
+{
+    ScriptWriter::List(w, list.count, list.entries);
+}
+
+void ArrayMember(ObjectFileWriter& w, const ListOf& array)
+{
+    Array(w, array.count, array.entries);
+}
 } // namespace
 
 void Base(ObjectFileWriter& w, uint8_t commentedOut, uint32_t version, uint32_t expressionVersion)
@@ -60,6 +99,121 @@ void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version, int32
             out.S32(oldLevel);
         if (rest)
             rest(out);
+    });
+}
+
+void NoHandle(ObjectFileWriter& w)
+{
+    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+}
+
+void Break(ObjectFileWriter& w)
+{
+    Node(w, kBreakId, 1, nullptr);
+}
+
+void Continue(ObjectFileWriter& w)
+{
+    Node(w, kContinueId, 1, nullptr);
+}
+
+void ChangeState(ObjectFileWriter& w, const ChangeStateFields& f)
+{
+    Node(w, kChangeStateId, f.version, [&](ObjectFileWriter& out) {
+        HandleOrNone(out, f.machine);
+        out.U32(f.state);
+        ValueHolder(out, f.timer);
+        ArrayMember(out, f.arguments);
+        Entry(out, f.params);
+        if (f.version == 4)
+            out.U8(0xA5);
+    });
+}
+
+void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise)
+{
+    Node(w, kEvaluationId, 1, [&](ObjectFileWriter& out) {
+        Entry(out, condition);
+        ListMember(out, then);
+        ListMember(out, otherwise);
+    });
+}
+
+void Function(ObjectFileWriter& w, const Body& function, const ListOf& arguments, const Body& params)
+{
+    Node(w, kFunctionId, 2, [&](ObjectFileWriter& out) {
+        HandleOrNone(out, function);
+        ArrayMember(out, arguments);
+        Entry(out, params);
+    });
+}
+
+void Log(ObjectFileWriter& w, std::string_view text, int32_t level, const ListOf& arguments)
+{
+    Node(w, kLogId, 1, [&](ObjectFileWriter& out) {
+        Text(out, text);
+        out.S32(level);
+        ArrayMember(out, arguments);
+    });
+}
+
+void Return(ObjectFileWriter& w, const Body& value)
+{
+    Node(w, kReturnId, 1, [&](ObjectFileWriter& out) { Entry(out, value); });
+}
+
+void ReturnObject(ObjectFileWriter& w, const Body& reference)
+{
+    Node(w, kReturnObjectId, 1, [&](ObjectFileWriter& out) { Entry(out, reference); });
+}
+
+void StateFunction(ObjectFileWriter& w, const Body& machine, uint32_t function, const ListOf& arguments,
+                   const Body& params)
+{
+    Node(w, kStateFunctionId, 2, [&](ObjectFileWriter& out) {
+        HandleOrNone(out, machine);
+        out.U32(function);
+        ArrayMember(out, arguments);
+        Entry(out, params);
+    });
+}
+
+void StateParentHandler(ObjectFileWriter& w, uint32_t version, int32_t mode, const ListOf& arguments,
+                        const Body& params)
+{
+    Node(w, kStateParentHandlerId, version, [&](ObjectFileWriter& out) {
+        if (version >= 2)
+            out.S32(mode);
+        ArrayMember(out, arguments);
+        Entry(out, params);
+    });
+}
+
+void Switch(ObjectFileWriter& w, const Body& selector, const ListOf& cases, const ListOf& otherwise)
+{
+    Node(w, kSwitchId, 1, [&](ObjectFileWriter& out) {
+        Entry(out, selector);
+        ListMember(out, cases);
+        ListMember(out, otherwise);
+    });
+}
+
+void SwitchCase(ObjectFileWriter& w, uint32_t version, const ListOf& body, const ListOf& values)
+{
+    Node(w, kSwitchCaseId, version, [&](ObjectFileWriter& out) {
+        ListMember(out, body);
+        if (version >= 2)
+            ArrayMember(out, values);
+        else if (values.entries)
+            values.entries(out);
+    });
+}
+
+void While(ObjectFileWriter& w, const Body& condition, const ListOf& body)
+{
+    Node(w, kWhileId, 1, [&](ObjectFileWriter& out) {
+        Entry(out, condition);
+        ListMember(out, body);
     });
 }
 } // namespace ActionWriter

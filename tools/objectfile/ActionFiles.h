@@ -32,9 +32,61 @@ void Array(ObjectFileWriter& w, uint32_t count, const Body& entries);
 // A text: a u32 length, then the bytes.
 void Text(ObjectFileWriter& w, std::string_view text);
 
-// Classes.
+// A stored handle that names no object.
+void NoHandle(ObjectFileWriter& w);
+// An action list member: a block holding count polymorphic entries.
+struct ListOf
+{
+    uint32_t count = 0;
+    Body entries;
+};
+
+// Classes. Operands and references are polymorphic entries that their
+// Body writes (an empty entry when null); handles are what their Body
+// writes (a handle naming nothing when null).
+// Break, Continue: nothing of their own.
+void Break(ObjectFileWriter& w);
+void Continue(ObjectFileWriter& w);
+// Change State (versions 4 and 5): machine handle, state sub-handle, the
+// timer's value holder, the arguments, the parameter builder; version 4
+// ends with one more byte.
+struct ChangeStateFields
+{
+    uint32_t version = 5;
+    Body machine;
+    uint32_t state = 0;
+    Body timer;
+    ListOf arguments;
+    Body params;
+};
+void ChangeState(ObjectFileWriter& w, const ChangeStateFields& f);
 // A comment: its text; a version-1 block also holds the old log level
 // (and whatever rest writes after it, which the reader passes over).
 void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version = 2, int32_t oldLevel = 0,
              const Body& rest = nullptr);
+// Evaluation: condition, then-list, else-list.
+void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise);
+// Function (version 2): function handle, arguments, parameter builder.
+void Function(ObjectFileWriter& w, const Body& function, const ListOf& arguments, const Body& params = nullptr);
+// Log: text, level, arguments.
+void Log(ObjectFileWriter& w, std::string_view text, int32_t level, const ListOf& arguments);
+// Return Number: the value. Return Object: the reference.
+void Return(ObjectFileWriter& w, const Body& value);
+void ReturnObject(ObjectFileWriter& w, const Body& reference);
+// State Function (version 2): machine handle, function sub-handle,
+// arguments, parameter builder.
+void StateFunction(ObjectFileWriter& w, const Body& machine, uint32_t function, const ListOf& arguments,
+                   const Body& params = nullptr);
+// State Next Handler (versions 1 and 2; the mode only at 2): arguments,
+// parameter builder.
+void StateParentHandler(ObjectFileWriter& w, uint32_t version, int32_t mode, const ListOf& arguments,
+                        const Body& params = nullptr);
+// Switch: selector, case list, default list.
+void Switch(ObjectFileWriter& w, const Body& selector, const ListOf& cases, const ListOf& otherwise);
+// Switch Case: the body, then the values: at version 2 a counted array;
+// at version 1 values.entries writes exactly three entries (the count is
+// not stored).
+void SwitchCase(ObjectFileWriter& w, uint32_t version, const ListOf& body, const ListOf& values);
+// While: condition, body.
+void While(ObjectFileWriter& w, const Body& condition, const ListOf& body);
 } // namespace ActionWriter

@@ -8,12 +8,31 @@ constexpr uint32_t kBinaryOpId = 0x6F;
 constexpr uint32_t kCaseRangeId = 0xD0;
 constexpr uint32_t kConsoleInfoId = 0x1E0;
 constexpr uint32_t kControllerStateId = 0x89;
+constexpr uint32_t kEnumerationEntryId = 0x155;
+constexpr uint32_t kEvaluateGraphId = 0xA344;
+constexpr uint32_t kEventVarId = 0x9F;
+constexpr uint32_t kExternalVariableId = 0x166;
 constexpr uint32_t kKeyboardStateId = 0x20D;
 constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
+constexpr uint32_t kPointValueId = 0x208;
+constexpr uint32_t kRandomNumberId = 0x11A;
+constexpr uint32_t kStateTimerId = 0x117;
+constexpr uint32_t kStringCompareId = 0x1EC;
+constexpr uint32_t kStringIndexId = 0x20F;
+constexpr uint32_t kTableEntryId = 0x218;
+constexpr uint32_t kTableInfoId = 0x248;
+constexpr uint32_t kTriggerVariableId = 0x98DF14D4;
 constexpr uint32_t kTrinaryOpId = 0x70;
 constexpr uint32_t kUnaryOpId = 0x6E;
+constexpr uint32_t kVariableId = 0x9D;
+
+void Write(ObjectFileWriter& w, const Body& body)
+{
+    if (body)
+        body(w);
+}
 } // namespace
 
 void Base(ObjectFileWriter& w, bool settable, uint32_t valueVersion, uint32_t lvalueVersion,
@@ -146,6 +165,99 @@ void CaseRangeNode(ObjectFileWriter& w, const Body& lower, const Body& upper)
     Node(w, kCaseRangeId, 1, false, [&](ObjectFileWriter& out) {
         Operand(out, lower);
         Operand(out, upper);
+    });
+}
+
+void RandomNumberNode(ObjectFileWriter& w, int32_t mode, bool integer, const Body& first, const Body& second)
+{
+    Node(w, kRandomNumberId, 1, false, [&](ObjectFileWriter& out) {
+        out.S32(mode).Bool(integer);
+        ActionWriter::ValueHolder(out, first);
+        ActionWriter::ValueHolder(out, second);
+    });
+}
+
+void PointValueNode(ObjectFileWriter& w, int32_t source, int32_t component, const Body& point)
+{
+    Node(w, kPointValueId, 1, false, [&](ObjectFileWriter& out) {
+        out.S32(source).S32(component);
+        Write(out, point);
+    });
+}
+
+void VariableNode(ObjectFileWriter& w, const Body& variable)
+{
+    Node(w, kVariableId, 1, true, variable);
+}
+
+void ExternalVariableNode(ObjectFileWriter& w, const Body& variable)
+{
+    Node(w, kExternalVariableId, 1, true, variable);
+}
+
+void EventVarNode(ObjectFileWriter& w, int32_t kind, int32_t index)
+{
+    Node(w, kEventVarId, 1, true, [&](ObjectFileWriter& out) { out.S32(kind).S32(index); });
+}
+
+void TriggerVariableNode(ObjectFileWriter& w, const Body& trigger, int32_t property)
+{
+    Node(w, kTriggerVariableId, 1, true, [&](ObjectFileWriter& out) {
+        Write(out, trigger);
+        out.S32(property);
+    });
+}
+
+void StateTimerNode(ObjectFileWriter& w)
+{
+    Node(w, kStateTimerId, 1, true, nullptr);
+}
+
+void EvaluateGraphNode(ObjectFileWriter& w, const Body& graph, const Body& input)
+{
+    Node(w, kEvaluateGraphId, 1, false, [&](ObjectFileWriter& out) {
+        Write(out, graph);
+        ActionWriter::ValueHolder(out, input);
+    });
+}
+
+void EnumerationEntryNode(ObjectFileWriter& w, const Body& entry)
+{
+    Node(w, kEnumerationEntryId, 1, false, entry);
+}
+
+void TableInfoNode(ObjectFileWriter& w, const Body& table, int32_t info, const Body& position, uint32_t version)
+{
+    Node(w, kTableInfoId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, table);
+        out.S32(info);
+        ActionWriter::ValueHolder(out, position);
+    });
+}
+
+void TableEntryNode(ObjectFileWriter& w, const Body& table, const Body& row, const Body& column, uint32_t version)
+{
+    Node(w, kTableEntryId, version, true, [&](ObjectFileWriter& out) {
+        Write(out, table);
+        ActionWriter::ValueHolder(out, row);
+        ActionWriter::ValueHolder(out, column);
+    });
+}
+
+void StringIndexNode(ObjectFileWriter& w, const Body& string, uint32_t version)
+{
+    Node(w, kStringIndexId, version, false, string);
+}
+
+void StringCompareNode(ObjectFileWriter& w, const Body& first, const Body& second, bool ignoreCase, bool equality,
+                       uint32_t version)
+{
+    Node(w, kStringCompareId, version, false, [&](ObjectFileWriter& out) {
+        Operand(out, first);
+        Operand(out, second);
+        out.Bool(ignoreCase);
+        if (version >= 2)
+            out.Bool(equality);
     });
 }
 } // namespace ValueWriter

@@ -75,4 +75,40 @@ void TrinaryOpNode(ObjectFileWriter& w, uint32_t op, const Body& a, const Body& 
                    uint32_t version = 2, uint32_t oldWord = 0);
 // Case Range: the lower and the upper bound.
 void CaseRangeNode(ObjectFileWriter& w, const Body& lower, const Body& upper);
+
+// The values below take the stored forms of the handles and references they
+// hold as bodies (a stored handle, or a reference's blocks).
+
+// Random Number: the mode, the integer flag, first and second (value
+// holders).
+void RandomNumberNode(ObjectFileWriter& w, int32_t mode, bool integer, const Body& first, const Body& second);
+// Point Value: the source, the component, the point reference.
+void PointValueNode(ObjectFileWriter& w, int32_t source, int32_t component, const Body& point);
+// Variable and External Variable (settable): the variable's stored handle.
+void VariableNode(ObjectFileWriter& w, const Body& variable);
+void ExternalVariableNode(ObjectFileWriter& w, const Body& variable);
+// Event Variable (settable): the kind and the index.
+void EventVarNode(ObjectFileWriter& w, int32_t kind, int32_t index);
+// Trigger Variable (settable): the trigger reference, the property.
+void TriggerVariableNode(ObjectFileWriter& w, const Body& trigger, int32_t property = 0);
+// State Timer (settable): no field.
+void StateTimerNode(ObjectFileWriter& w);
+// Evaluate Graph: the graph reference, the input (value holder).
+void EvaluateGraphNode(ObjectFileWriter& w, const Body& graph, const Body& input);
+// Enumeration Entry: the entry's block.
+void EnumerationEntryNode(ObjectFileWriter& w, const Body& entry);
+// Table Info: the table (version 1 a stored handle, version 2 the
+// reference's blocks), the info, the position (value holder).
+void TableInfoNode(ObjectFileWriter& w, const Body& table, int32_t info, const Body& position, uint32_t version = 2);
+// Table Entry (settable): the table as for Table Info, the row and the
+// column (value holders).
+void TableEntryNode(ObjectFileWriter& w, const Body& table, const Body& row, const Body& column,
+                    uint32_t version = 2);
+// String Index: version 2 the string reference's blocks, version 1 a bare
+// entry (stored handle, u32 sub-handle).
+void StringIndexNode(ObjectFileWriter& w, const Body& string, uint32_t version = 2);
+// String Compare: first and second (polymorphic entries, null for empty),
+// ignore case, from version 2 equality.
+void StringCompareNode(ObjectFileWriter& w, const Body& first, const Body& second, bool ignoreCase = true,
+                       bool equality = true, uint32_t version = 2);
 } // namespace ValueWriter

@@ -1,20 +1,36 @@
-// The relationship loop and the masked trigger switch: one evaluation each.
+// Script actions: the relationship loop and the masked trigger switch (one
+// evaluation each), a list of mixed flow actions, the capped loop and a
+// function call.
 #include "bench/BenchDisc.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
+#include "core/cManager.h"
+#include "game/action/gcDoEvaluation.h"
+#include "game/action/gcDoFunction.h"
+#include "game/action/gcDoLog.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoReturn.h"
+#include "game/action/gcDoSwitch.h"
+#include "game/action/gcDoSwitchCase.h"
+#include "game/action/gcDoWhile.h"
 #include "game/action/gcDoTriggerActivate.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcTrigger.h"
 #include "game/script/gcEvent.h"
+#include "game/script/gcFunction.h"
+#include "game/value/gcValNumber.h"
 #include "tests/support/TestActionDoubles.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/TestStored.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include <filesystem>
 #include <string>
@@ -24,6 +40,20 @@ namespace
 {
 constexpr int kRelated = gcDoObjectForEachRelationship::kMaxObjects;
 constexpr int kTriggers = 2000;
+
+// Evaluates the action once per iteration in a frame of its own.
+void EvaluateInFrame(benchmark::State& state, const gcAction& action)
+{
+    const gcEventParams params;
+    gcEventStackData data;
+    gcEvent event;
+    gcEvent::gcStack frame(&event, params, data);
+    for (auto _ : state)
+    {
+        cTestRecordAction::ClearLog();
+        benchmark::DoNotOptimize(action.Evaluate());
+    }
+}
 
 // A loop over 512 related objects with a body of three actions.
 void BM_ForEachRelationship512(benchmark::State& state)
@@ -37,15 +67,7 @@ void BM_ForEachRelationship512(benchmark::State& state)
     loop->SetSubject(RefBuild::FixedObject(p, nullptr, related));
     ScriptBuild::Append(loop->GetBody(),
                         {ScriptBuild::Record(p, 1), ScriptBuild::Record(p, 2), ScriptBuild::Record(p, 3)});
-    const gcEventParams params;
-    gcEventStackData data;
-    gcEvent event;
-    gcEvent::gcStack frame(&event, params, data);
-    for (auto _ : state)
-    {
-        cTestRecordAction::ClearLog();
-        benchmark::DoNotOptimize(loop->Evaluate());
-    }
+    EvaluateInFrame(state, *loop);
     delete loop;
     for (cObject* object : related)
         delete object;
@@ -111,4 +133,127 @@ void BM_TriggerActivate_Mask2000(benchmark::State& state)
     delete map;
 }
 BENCHMARK(BM_TriggerActivate_Mask2000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// Builders of flow actions in a pool.
+struct FlowBuild
+{
+    cMemPool* pool;
+
+    gcValNumber* Num(float value) const { return cPoolNew<gcValNumber>(pool, nullptr, value); }
+    gcAction* Record(int tag) const { return ScriptBuild::Record(pool, tag); }
+    gcAction* Branch(float condition) const
+    {
+        auto* branch = static_cast<gcDoEvaluation*>(gcDoEvaluation::New(pool, nullptr));
+        branch->SetCondition(Num(condition));
+        ScriptBuild::Append(branch->GetThen(), {Record(1)});
+        ScriptBuild::Append(branch->GetElse(), {Record(2)});
+        return branch;
+    }
+    // Four cases {1}..{4} and a default, each body one action.
+    gcAction* Switch(float selector) const
+    {
+        auto* pick = static_cast<gcDoSwitch*>(gcDoSwitch::New(pool, nullptr));
+        pick->SetSelector(Num(selector));
+        for (int i = 1; i <= 4; ++i)
+        {
+            auto* match = static_cast<gcDoSwitchCase*>(gcDoSwitchCase::New(pool, nullptr));
+            gcValNumber* value = Num(static_cast<float>(i));
+            match->GetValues().InsertAt(0, value);
+            value->SetOwner(match);
+            ScriptBuild::Append(match->GetBody(), {Record(i)});
+            ScriptBuild::Append(pick->GetCases(), {match});
+        }
+        ScriptBuild::Append(pick->GetDefault(), {Record(0)});
+        return pick;
+    }
+    gcDoWhile* While(gcExpression* condition, std::initializer_list<gcAction*> body) const
+    {
+        auto* loop = static_cast<gcDoWhile*>(gcDoWhile::New(pool, nullptr));
+        loop->SetCondition(condition);
+        ScriptBuild::Append(loop->GetBody(), body);
+        return loop;
+    }
+    gcAction* Return(float value) const
+    {
+        auto* action = static_cast<gcDoReturn*>(gcDoReturn::New(pool, nullptr));
+        action->SetValue(Num(value));
+        return action;
+    }
+};
+
+// An event of 50 flow actions: five blocks of ten (five branches on test
+// values, a 4-case switch, a 3-pass loop, a log line, a branch on NaN and a
+// switch that falls to its default), the last action a return. Each run
+// evaluates 50 top-level and 54 nested actions.
+constexpr int kMixedTopLevel = 50;
+constexpr int kMixedEvaluations = 104;
+
+void BM_ActionList_MixedFlow50(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 1024 * 1024, 0);
+    const FlowBuild b{&pool};
+    gcEvent event;
+    for (int block = 0; block < 5; ++block)
+    {
+        for (int i = 0; i < 5; ++i)
+            ScriptBuild::Append(event.GetActions(), {b.Branch(static_cast<float>((block + i) % 2))});
+        ScriptBuild::Append(event.GetActions(), {b.Switch(3.0f), b.While(ScriptBuild::Counting(&pool, 3), {b.Record(5)}),
+                                                 static_cast<gcAction*>(gcDoLog::New(&pool, nullptr)),
+                                                 b.Branch(std::numeric_limits<float>::quiet_NaN())});
+        ScriptBuild::Append(event.GetActions(), {block == 4 ? b.Return(1.0f) : b.Switch(9.0f)});
+    }
+    if (event.GetActions().GetSize() != kMixedTopLevel)
+        std::abort();
+    const gcEventParams params;
+    for (auto _ : state)
+    {
+        cTestRecordAction::ClearLog();
+        benchmark::DoNotOptimize(event.Apply(params, gcEventStackData()));
+    }
+    state.counters["actions/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kMixedTopLevel, benchmark::Counter::kIsRate);
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kMixedEvaluations, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ActionList_MixedFlow50)->Unit(benchmark::kMicrosecond);
+
+// A loop whose condition stays true: 10,000 passes of a 5-action body.
+void BM_While10000(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 256 * 1024, 0);
+    const FlowBuild b{&pool};
+    gcDoWhile* loop = b.While(b.Num(1.0f), {b.Record(1), b.Branch(1.0f), b.Record(2), b.Switch(2.0f), b.Record(3)});
+    EvaluateInFrame(state, *loop);
+    state.counters["passes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * gcDoWhile::kMaxPasses,
+                                                    benchmark::Counter::kIsRate);
+    delete loop;
+}
+BENCHMARK(BM_While10000)->Unit(benchmark::kMicrosecond);
+
+// A call of a stored function with two arguments whose body returns a
+// number: the frame pushed and popped, the result handed back.
+void BM_FunctionCall(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 256 * 1024, 0);
+    const FlowBuild b{&pool};
+    auto* function = static_cast<gcFunction*>(gcFunction::New(&pool, nullptr));
+    if (!function || !cManager::Add(function))
+        std::abort();
+    ScriptBuild::Append(function->GetBody().GetActions(), {b.Return(2.0f)});
+    auto* call = static_cast<gcDoFunction*>(gcDoFunction::New(&pool, nullptr));
+    call->SetFunction(function);
+    for (float argument : {1.0f, 3.0f})
+    {
+        gcValNumber* value = b.Num(argument);
+        call->GetArguments().InsertAt(call->GetArguments().GetSize(), value);
+        value->SetOwner(call);
+    }
+    EvaluateInFrame(state, *call);
+    delete call;
+    delete function;
+}
+BENCHMARK(BM_FunctionCall)->Unit(benchmark::kNanosecond);
 } // namespace

@@ -1,11 +1,15 @@
 // Evaluating and reading trees of script values. The evaluated tree is
 // measured beside muParser evaluating the same expression (compiled once)
 // in the same run: only operations both have built in, none that may skip
-// an operand, leaves read from memory on both sides.
+// an operand, leaves read from memory on both sides (numbers stored in the
+// nodes, or the running event's arguments and return slots).
 #include "bench/BenchDisc.h"
 #include "bench/PeerRatio.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "game/script/gcEvent.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
 #include "game/value/gcValNumberArray.h"
 #include "tools/objectfile/ValueFiles.h"
 
@@ -28,13 +32,35 @@ Body Leaf(int i)
 {
     return [i](W& w) { ValueWriter::NumberNode(w, static_cast<float>(kLeaves[i])); };
 }
+// Leaf i as a slot of the running event: arguments 0-5, then return slots.
+Body FrameLeaf(int i)
+{
+    return [i](W& w) {
+        if (i < gcEventStackData::kNumArguments)
+            ValueWriter::EventVarNode(w, 0, i);
+        else
+            ValueWriter::EventVarNode(w, 1, i - gcEventStackData::kNumArguments);
+    };
+}
+// The stack data whose slots hold the leaves FrameLeaf names.
+gcEventStackData FrameLeaves()
+{
+    gcEventStackData data;
+    for (int i = 0; i < 10; ++i)
+    {
+        float& slot = i < gcEventStackData::kNumArguments ? data.m_fArguments[i]
+                                                          : data.m_fLocals[i - gcEventStackData::kNumArguments];
+        slot = static_cast<float>(kLeaves[i]);
+    }
+    return data;
+}
 Body Binary(uint32_t op, Body a, Body b)
 {
     return [=](W& w) { ValueWriter::BinaryOpNode(w, op, a, b); };
 }
 
 // The expression above as ten operator nodes over ten leaves.
-Body Tree20()
+Body Tree20(Body (*leaf)(int) = &Leaf)
 {
     enum : uint32_t
     {
@@ -47,18 +73,18 @@ Body Tree20()
         kMaximum = 13,
         kAbsolute = 1
     };
-    const Body difference = Binary(kSubtract, Binary(kAdd, Leaf(0), Leaf(1)), Binary(kMultiply, Leaf(2), Leaf(3)));
-    const Body larger = Binary(kMaximum, difference, Binary(kDivide, Leaf(4), Leaf(5)));
-    const Body test = Binary(kLess, Binary(kMinimum, Leaf(6), Leaf(7)), Leaf(8));
-    const Body product = Binary(kMultiply, Binary(kAdd, larger, test), Leaf(9));
+    const Body difference = Binary(kSubtract, Binary(kAdd, leaf(0), leaf(1)), Binary(kMultiply, leaf(2), leaf(3)));
+    const Body larger = Binary(kMaximum, difference, Binary(kDivide, leaf(4), leaf(5)));
+    const Body test = Binary(kLess, Binary(kMinimum, leaf(6), leaf(7)), leaf(8));
+    const Body product = Binary(kMultiply, Binary(kAdd, larger, test), leaf(9));
     return [product](W& w) { ValueWriter::UnaryOpNode(w, kAbsolute, product); };
 }
 
 // A Number Array (index 0) over count copies of the tree: the stored file
 // and, once read, the array.
-std::vector<uint8_t> Trees(uint32_t count)
+std::vector<uint8_t> Trees(uint32_t count, Body (*leaf)(int) = &Leaf)
 {
-    const Body tree = Tree20();
+    const Body tree = Tree20(leaf);
     W w;
     ValueWriter::NumberArrayNode(w, Leaf(0), count, [&](W& out) {
         for (uint32_t i = 0; i < count; ++i)
@@ -80,9 +106,11 @@ gcValNumberArray* ReadTrees(cMemPool& pool, const char* name)
     return array;
 }
 
-void BM_ValueTree20(benchmark::State& state)
+// Times the single tree of the file beside muParser on the same expression
+// and leaf values; the answers must agree first.
+void TreeBesideMuParser(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
-    BenchDisc disc("value-tree", "tree.bin", Trees(1));
+    BenchDisc disc("value-tree", "tree.bin", bytes);
     cDynamicMemPool pool("value tree", 1u << 20, 0);
     gcValNumberArray* array = ReadTrees(pool, "tree.bin");
     const gcValue* tree = array->GetElements().GetSize() == 1 ? array->GetElements()[0] : nullptr;
@@ -120,7 +148,24 @@ void BM_ValueTree20(benchmark::State& state)
         });
     delete array;
 }
+
+void BM_ValueTree20(benchmark::State& state)
+{
+    TreeBesideMuParser(state, Trees(1));
+}
 BENCHMARK(BM_ValueTree20);
+
+// The same tree over the running event's arguments and return slots (the
+// common script shape), evaluated inside the event's frame.
+void BM_ValueTree20Frame(benchmark::State& state)
+{
+    gcEvent event;
+    gcEventParams params;
+    gcEventStackData data = FrameLeaves();
+    gcEvent::gcStack frame(&event, params, data);
+    TreeBesideMuParser(state, Trees(1, &FrameLeaf));
+}
+BENCHMARK(BM_ValueTree20Frame);
 
 // 10,000 value nodes (500 trees under one array) read from their file.
 void BM_ValueRead(benchmark::State& state)

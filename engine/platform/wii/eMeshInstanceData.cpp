@@ -13,6 +13,25 @@ eMeshInstanceColors::~eMeshInstanceColors()
     cMemPool::FreePtr(m_pSkinned);
 }
 
+const uint8_t* eMeshInstanceColors::Find(const eMeshInstanceDataManager::tRef& lighting, bool skinned,
+                                         uint32_t count)
+{
+    const eMeshInstanceDataManager* manager = lighting.Get();
+    const eMeshInstanceData* entry = manager ? manager->GetSubObject(lighting.GetSubHandle(), 0) : nullptr;
+    const eMeshInstanceColors* colors = entry ? entry->GetColors() : nullptr;
+    if (!colors)
+        return nullptr;
+    const uint8_t* data = skinned ? colors->m_pSkinned : colors->m_pRigid;
+    const uint32_t n = skinned ? colors->m_nSkinned : colors->m_nRigid;
+    return data && n >= count ? data : nullptr;
+}
+
+const uint8_t* eMeshInstanceColors::GetFallback()
+{
+    alignas(32) static const uint8_t kImage[32] = {0x84, 0x10};
+    return kImage;
+}
+
 eMeshInstanceColors* eMeshInstanceColors::Clone(cMemPool* pool) const
 {
     eMeshInstanceColors* copy = pool ? new (pool) eMeshInstanceColors : new eMeshInstanceColors;

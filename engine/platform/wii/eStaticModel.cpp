@@ -14,21 +14,6 @@
 namespace
 {
 constexpr uint32_t kKeyDrawsNothing = 0x80000000u;
-constexpr uint32_t kFallbackColor = 0x8410; // RGB565 grey
-// The fallback colour as the graphics processor reads it, read with stride 0.
-alignas(32) const uint8_t kFallbackColorImage[32] = {kFallbackColor >> 8, kFallbackColor & 0xFF};
-
-// The baked rigid colours of the model's lighting record, when they cover
-// every colour of the mesh; null otherwise.
-const uint8_t* GetBakedColors(const eMeshInstanceDataManager::tRef& lighting, const eStaticMeshVisData& vis)
-{
-    const eMeshInstanceDataManager* manager = lighting.Get();
-    const eMeshInstanceData* entry = manager ? manager->GetSubObject(lighting.GetSubHandle(), 0) : nullptr;
-    const eMeshInstanceColors* colors = entry ? entry->GetColors() : nullptr;
-    if (!colors || !colors->m_pRigid || colors->m_nRigid < vis.m_nColors)
-        return nullptr;
-    return colors->m_pRigid;
-}
 } // namespace
 
 void eStaticModel::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
@@ -88,11 +73,11 @@ void eStaticModel::Draw(eDrawContext& dc, const eCamera& camera, const eDrawCont
     if (mesh->GetBakeMode() == eMesh::kBakedWithMesh)
         colors = vis->m_pColors;
     else
-        colors = GetBakedColors(GetInstanceLighting(), *vis);
+        colors = eMeshInstanceColors::Find(GetInstanceLighting(), false, vis->m_nColors);
     if (colors)
         GXSetArray(GX_VA_CLR0, colors + firstVertex * 2, 2);
     else
-        GXSetArray(GX_VA_CLR0, kFallbackColorImage, 0);
+        GXSetArray(GX_VA_CLR0, eMeshInstanceColors::GetFallback(), 0);
     eVideoPlatform::SetVertexFormat(eVideoPlatform::kVertexFormatRigidFloatN);
     GXCallDisplayList(list.m_pDisplayList, list.m_nDisplayListSize);
 }

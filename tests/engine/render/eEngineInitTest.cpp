@@ -19,6 +19,7 @@
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eMemCard.h"
 #include "engine/platform/wii/eMovie.h"
+#include "engine/platform/wii/eSkinnedVertexCache.h"
 #include "engine/platform/wii/eUser.h"
 #include "engine/platform/wii/eVertChunk.h"
 #include "engine/platform/wii/eVideo.h"
@@ -51,6 +52,7 @@ const Pool kPools[] = {
     {&eRendererConfig::s_memPool, "RendererConfig", 0},
     {&eRendererConfig::s_videoPool, "RendererConfig Video", 2},
     {&eAnimation::s_animationPool, "Animation", 4},
+    {&eSkinnedVertexCache::s_pool, "Skinned Vertex Cache", 0x40},
 };
 constexpr size_t kNumPools = sizeof(kPools) / sizeof(kPools[0]);
 
@@ -115,6 +117,8 @@ struct Entry
 const Entry kFirst[] = {
     {"display list", &eDisplayList::Initialize, &eDisplayList::Uninitialize, &eDisplayList::Flip},
     {"vertex chunks", &eVertChunk::Initialize, &eVertChunk::Uninitialize, &eVertChunk::Flip},
+    {"skinned vertex cache", &eSkinnedVertexCache::Initialize, &eSkinnedVertexCache::Uninitialize,
+     &eSkinnedVertexCache::Flip},
     {"draw context", &eDrawContext::Initialize, &eDrawContext::Uninitialize, nullptr},
     {"input", &eInput::Initialize, &eInput::Uninitialize, nullptr},
     {"memory card", &eMemCard::Initialize, &eMemCard::Uninitialize, nullptr},

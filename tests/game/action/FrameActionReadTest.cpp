@@ -13,7 +13,7 @@
 #include "game/action/gcDoTableQuery.h"
 #include "game/action/gcDoTimerActivate.h"
 #include "game/action/gcDoTriggerActivate.h"
-#include "tests/game/ref/ReferenceFixture.h"
+#include "tests/game/action/ActionReadFixture.h"
 #include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/NodeFrameFileWriter.h"
 #include "tests/support/StringFileWriter.h"
@@ -28,7 +28,6 @@ namespace
 {
 using W = ObjectFileWriter;
 namespace FA = FrameActionWriter;
-constexpr uint32_t kMarker = 0x5EA1ED00;
 
 RefWriter::Common TriggerRef(const RefWriter::Explicit& e = {})
 {
@@ -55,41 +54,8 @@ void RecordString(W& w)
 }
 } // namespace
 
-class FrameActionReadTest : public ReferenceFixture
+class FrameActionReadTest : public ActionReadFixture
 {
-protected:
-    // The action that the entry writes, read as a polymorphic node (null
-    // when its block was rejected); the marker after it must follow.
-    template <class T>
-    T* Read(const std::function<void(W&)>& entry)
-    {
-        W w;
-        w.BeginBlock(1);
-        entry(w);
-        w.U32(kMarker).EndBlock();
-        auto file = Open(w);
-        auto* holder = New<cTestFrameAction>();
-        m_holders.push_back(holder);
-        cReadBlock scope(*file, 0, false);
-        EXPECT_TRUE(holder->owned.ReadElement(scope));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
-        scope.Skip();
-        gcExpression* node = holder->owned.Get();
-        if (node)
-        {
-            EXPECT_TRUE(node->IsA(T::Type()));
-        }
-        return node && node->IsA(T::Type()) ? static_cast<T*>(node) : nullptr;
-    }
-    void TearDown() override
-    {
-        for (cTestFrameAction* holder : m_holders)
-            delete holder;
-        ReferenceFixture::TearDown();
-    }
-
-private:
-    std::vector<cTestFrameAction*> m_holders;
 };
 
 TEST_F(FrameActionReadTest, EventFrameActions)

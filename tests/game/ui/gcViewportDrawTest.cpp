@@ -4,23 +4,36 @@
 #include "engine/config/eConfigBase.h"
 #include "engine/input/eInputMouse.h"
 #include "engine/platform/wii/eVideo.h"
+#include "core/cManager.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialRenderState.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "game/camera/gcCamera.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIStackDialog.h"
 #include "game/ui/gcViewport.h"
+#include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "sdk/gx/GXHost.h"
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/UITemplateBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -83,6 +96,70 @@ protected:
     }
 
     cTimeValue m_updateTime;
+};
+
+// The video output the frames go to, on manual retraces; rasterise draws
+// every frame with the graphics stand-in's software rasteriser, and vertex
+// chunks have display lists to go to.
+class VideoOutput
+{
+public:
+    explicit VideoOutput(bool rasterise)
+    {
+        GXHostReset();
+        GXHostSetRasterize(rasterise);
+        VIHostReset();
+        VIHostSetClockMode(VIClockMode::Manual);
+        OSSetManualTime(true);
+        SCHostSetProgressiveMode(0);
+        VIHostSetDTVStatus(0);
+        m_ready = eVideoPlatform::Preinitialize() && (!rasterise || eDisplayList::Initialize());
+    }
+    ~VideoOutput()
+    {
+        eDisplayList::Uninitialize();
+        eVideoPlatform::Uninitialize();
+        GXHostReset();
+        VIHostReset();
+        VIHostSetClockMode(VIClockMode::RealTime);
+        OSSetManualTime(false);
+    }
+    VideoOutput(const VideoOutput&) = delete;
+    VideoOutput& operator=(const VideoOutput&) = delete;
+    bool IsReady() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+};
+
+// A registered material of one colour, without texture, blended by its
+// alpha, drawn without depth test or culling.
+struct SolidMaterial
+{
+    SolidMaterial(cMemPool* pool, uint32_t argb)
+    {
+        materialTemplate = new (pool) eMaterialTemplate(nullptr);
+        materialTemplate->Reset(pool, false);
+        eMaterialRenderState* state = materialTemplate->m_renderState.Get();
+        state->m_eBlendMode = eMaterialRenderState::kBlendAlpha;
+        state->m_nDepthFunc = eMaterialRenderState::kDepthOff;
+        state->m_nCullMode = eMaterialRenderState::kCullNone;
+        material = new (pool) eMaterial(nullptr);
+        material->m_pPlatformData = cPoolNew<eMaterial::ePlatformData>(pool);
+        material->m_pPlatformData->m_color = eColor(argb);
+        cManager::Add(materialTemplate);
+        cManager::Add(material);
+        material->m_template = materialTemplate;
+    }
+    ~SolidMaterial()
+    {
+        delete material;
+        delete materialTemplate;
+    }
+    SolidMaterial(const SolidMaterial&) = delete;
+    SolidMaterial& operator=(const SolidMaterial&) = delete;
+    eMaterialTemplate* materialTemplate;
+    eMaterial* material;
 };
 
 // Faders: the one-step wait of a fade toward clear, the ramp two steps
@@ -371,12 +448,8 @@ TEST_F(ViewportDrawTest, TheFullScreenDrawTouchesNothingWithoutContent)
 // interface, each Draw flips a frame, and the end closes it.
 TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
 {
-    // The video output the frames go to.
-    GXHostReset();
-    VIHostReset();
-    VIHostSetClockMode(VIClockMode::Manual);
-    OSSetManualTime(true);
-    ASSERT_TRUE(eVideoPlatform::Preinitialize());
+    const VideoOutput video(false);
+    ASSERT_TRUE(video.IsReady());
     const int start = eVideo::s_nCurFrame;
     {
         gcUIStackDialog none(nullptr, false);
@@ -404,11 +477,73 @@ TEST_F(ViewportDrawTest, AStackDialogShowsOneDialogInFramesOfItsOwn)
     gcUI::s_fullscreenUI.CloseAllDialogs(true);
     gcUI::FreeAllDestroyed();
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFirstDialog(), nullptr);
-    eVideoPlatform::Uninitialize();
-    GXHostReset();
-    VIHostReset();
-    VIHostSetClockMode(VIClockMode::RealTime);
-    OSSetManualTime(false);
+}
+
+// Captured 640 x 480 frames of the full-screen interface over a white
+// picture, drawn by the software rasteriser: black bars at level 1 with no
+// height given cover rows 0-47 and 432-479 and nothing between; a black
+// screen fader at level 0.5 turns the whole picture half grey.
+TEST_F(ViewportDrawTest, FadersLetterboxAndHalfCoverACapturedFrame)
+{
+    const VideoOutput video(true);
+    ASSERT_TRUE(video.IsReady());
+    gcViewport::Initialize(); // the full-screen rectangle of this output
+    const SolidMaterial white(Pool(), 0xFFFFFFFFu);
+    const SolidMaterial black(Pool(), 0xFF000000u);
+    gcUI& ui = gcUI::s_fullscreenUI;
+    ASSERT_EQ(ui.GetRect().w, 640.0f);
+    ASSERT_EQ(ui.GetRect().h, 480.0f);
+
+    // Draws one frame and answers the luma of column 320, row by row.
+    const auto frame = [&]() {
+        ui.CopyUpdateToDrawState();
+        uint8_t* const xfb = static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[eVideoPlatform::s_nCurBuffer]);
+        eDrawContext dc;
+        EXPECT_TRUE(dc.BeginFrame());
+        eCamera screen;
+        screen.SetFlags(eCamera::kFlagOutputPixels, 0);
+        screen.MakeOrtho(nullptr);
+        eSpriteSimple picture;
+        picture.m_material = white.material;
+        picture.m_size = mVec2(640.0f, 480.0f);
+        picture.DrawHelper(dc, screen, mOCS::Identity(), nullptr, nullptr, 1.0f);
+        gcViewport::DrawFullscreen(dc);
+        dc.EndFrame();
+        eVideo::Flip();
+        std::vector<int> luma(480);
+        for (int line = 0; line < 480; ++line)
+            luma[line] = xfb[line * 1280 + 320 * 2];
+        return luma;
+    };
+    constexpr int kBlack = 16;
+    constexpr int kWhite = 235;
+    constexpr int kHalf = 16 + (219 * 128 + 127) / 255;
+
+    ui.GetFader(gcUI::kBarsFader).Fade(true, true, false, black.material, 0.0f, 0, nullptr, {}, 0.0f);
+    ui.Update(kStep, mOCS::Identity(), false);
+    ASSERT_EQ(ui.GetFader(gcUI::kBarsFader).GetLevel(), 1.0f);
+    const std::vector<int> bars = frame();
+    // The display copy's flicker filter softens the line on either side of
+    // an edge: each line shows mostly its own colour.
+    for (int line = 0; line < 480; ++line)
+    {
+        const bool covered = line < 48 || line >= 432;
+        EXPECT_EQ(bars[line] < (kBlack + kWhite) / 2, covered) << "line " << line << ": " << bars[line];
+        if (line != 47 && line != 48 && line != 431 && line != 432)
+        {
+            EXPECT_NEAR(bars[line], covered ? kBlack : kWhite, 3) << "line " << line;
+        }
+    }
+
+    ui.GetFader(gcUI::kBarsFader) = gcUI::gcFader();
+    // A ramp of two steps: one step reaches half.
+    ui.GetFader(gcUI::kScreenFader).Fade(true, true, false, black.material, 0.0f, 4 * kStep, nullptr, {}, 0.0f);
+    ui.Update(kStep, mOCS::Identity(), false);
+    ASSERT_EQ(ui.GetFader(gcUI::kScreenFader).GetLevel(), 0.5f);
+    const std::vector<int> half = frame();
+    for (int line : {0, 47, 48, 240, 431, 432, 479})
+        EXPECT_NEAR(half[line], kHalf, 3) << "line " << line;
+    EXPECT_EQ(GXHostGetStats().unsupported, 0u);
 }
 
 // The screen rectangle of a widget: placed from the viewport's corner,
@@ -457,6 +592,62 @@ TEST_F(ViewportDrawTest, CalcViewportGivesTheWidgetsPixelsInsideTheViewport)
     EXPECT_EQ(got.m_h, 0);
 }
 
+// The rectangle of a turned perspective view against GLM's glm::project of
+// the same two corners (its window rows counted from the bottom), in the
+// whole buffer and in viewport 1 of configuration 4: the same corners,
+// ordered and truncated to whole pixels.
+TEST_F(ViewportDrawTest, CalcViewportMatchesGlmProjectedCorners)
+{
+    constexpr int kBufferHeight = 480;
+    eCamera camera;
+    camera.SetFOV(60.0f, 1.0f, 500.0f);
+    mBasis basis;
+    basis.SetHPR(25.0f, -10.0f, 180.0f);
+    camera.SetCameraToWorld(mOCS(mVec3(3.0f, -4.0f, 2.0f), basis), false, false);
+    glm::mat4 projection;
+    const mMatrix4& m = camera.GetWorldToProjection();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            projection[r][c] = m[r][c]; // GLM's columns are our rows
+    mVec3 ahead;
+    ahead.Xform(mVec3(0.0f, 40.0f, 0.0f), camera.GetCameraToWorld());
+    for (const eViewport& view : {eViewport(0, 0, 640, 480), eViewport(427, 0, 213, 160)})
+    {
+        SCOPED_TRACE(std::to_string(view.m_x) + ", " + std::to_string(view.m_w));
+        const mVec3 low(ahead.x - 4.0f, ahead.y - 1.0f, ahead.z - 3.0f);
+        const mVec3 high(ahead.x + 5.0f, ahead.y + 2.0f, ahead.z + 2.0f);
+        const glm::vec4 window(static_cast<float>(view.m_x),
+                               static_cast<float>(kBufferHeight - view.m_y - view.m_h),
+                               static_cast<float>(view.m_w), static_cast<float>(view.m_h));
+        float x0 = FLT_MAX, x1 = -FLT_MAX, y0 = FLT_MAX, y1 = -FLT_MAX;
+        for (const mVec3& p : {low, high})
+        {
+            const glm::vec3 w = glm::project(glm::vec3(p.x, p.y, p.z), glm::mat4(1.0f), projection, window);
+            x0 = std::min(x0, w.x);
+            x1 = std::max(x1, w.x);
+            y0 = std::min(y0, kBufferHeight - w.y);
+            y1 = std::max(y1, kBufferHeight - w.y);
+        }
+        ASSERT_GT(x0, static_cast<float>(view.m_x)) << "the corners lie inside the view (nothing clamped)";
+        ASSERT_LT(x1, static_cast<float>(view.m_x + view.m_w));
+        ASSERT_GT(y0, static_cast<float>(view.m_y));
+        ASSERT_LT(y1, static_cast<float>(view.m_y + view.m_h));
+        ASSERT_GT(x1 - x0, 4.0f);
+        ASSERT_GT(y1 - y0, 4.0f);
+        eDrawContext dc;
+        dc.SetViewport(&view, true);
+        eViewport got;
+        gcUIWidgetInstance::CalcViewport(dc, camera, low, high, &got);
+        // GLM centres the view at its exact middle, the rectangle at the
+        // middle pixel (half a pixel to the left for an odd width).
+        const float shift = 0.5f * static_cast<float>(view.m_w % 2);
+        EXPECT_EQ(got.m_x, static_cast<int>(x0 - shift));
+        EXPECT_EQ(got.m_y, static_cast<int>(y0));
+        EXPECT_EQ(got.m_w, static_cast<int>(x1 - x0));
+        EXPECT_EQ(got.m_h, static_cast<int>(y1 - y0));
+    }
+}
+
 // The mask: the saved scissor is the one in force; the screen-space branch
 // clips to the rectangle centred on the widget's origin.
 TEST_F(ViewportDrawTest, BeginDrawMaskSavesTheScissorAndClipsToTheWidget)
@@ -477,18 +668,23 @@ TEST_F(ViewportDrawTest, BeginDrawMaskSavesTheScissorAndClipsToTheWidget)
 }
 
 // A viewport's stored block holds no field: version 1 reads, another is
-// skipped whole and fails.
+// skipped whole and fails. Versions 1 and 2 are the UI template fuzz
+// target's viewport seeds (selector 2).
 TEST_F(ViewportDrawTest, AViewportReadsItsEmptyBlockAndSkipsAnotherVersion)
 {
     for (uint32_t version : {1u, 0u, 2u})
     {
         SCOPED_TRACE(version);
-        auto file = Written([&](ObjectFileWriter& w) {
+        const auto block = [&](ObjectFileWriter& w) {
             w.BeginBlock(version);
             if (version != 1)
                 w.U32(0xABCD1234u);
             w.EndBlock();
-        });
+        };
+        if (version != 0)
+            CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_templates" / ("viewport_v" + std::to_string(version)),
+                             SelectorSeed(2, block));
+        auto file = Written(block);
         gcViewport viewport;
         EXPECT_EQ(viewport.Read(*file, Pool()), version == 1);
         EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader ends after the block";

@@ -1,7 +1,8 @@
 #pragma once
 // Script values read from their stored forms: a holder action whose owned
 // word reads one polymorphic value entry, and writers of the operands the
-// tests use.
+// tests use. Base is the fixture the values' tests need around them
+// (references use ReferenceFixture).
 #include "game/script/gcValue.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/support/TestNodeFrame.h"
@@ -9,7 +10,8 @@
 
 #include <functional>
 
-class ValueFixture : public ScriptFixture
+template <class Base>
+class ValueFixtureT : public Base
 {
 protected:
     using W = ObjectFileWriter;
@@ -21,6 +23,7 @@ protected:
         for (cBase* holder : m_holders)
             delete holder;
         m_holders.clear();
+        Base::TearDown();
     }
 
     static Body Num(float v)
@@ -39,12 +42,12 @@ protected:
         w.BeginBlock(1);
         entry(w);
         w.U32(kMarker).EndBlock();
-        auto file = Open(w);
-        auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(&pool, nullptr));
+        auto file = this->Open(w);
+        auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(NodePool(), nullptr));
         m_holders.push_back(holder);
         cReadBlock scope(*file, 0, false);
         EXPECT_TRUE(holder->owned.ReadElement(scope));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(this->ReadMarker(*file), kMarker);
         scope.Skip();
         return holder;
     }
@@ -61,14 +64,30 @@ protected:
         W w;
         entry(w);
         w.U32(kMarker);
-        auto file = Open(w);
-        ReadMarker(*file); // the type id
-        const bool ok = node.Read(*file, &pool);
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        auto file = this->Open(w);
+        this->ReadMarker(*file); // the type id
+        const bool ok = node.Read(*file, NodePool());
+        EXPECT_EQ(this->ReadMarker(*file), kMarker);
         return ok;
     }
-    size_t Allocated() { return pool.GetAllocator()->GetAllocatedSize(); }
+    // The evaluations of the counting values below node (the walk's order).
+    static int Evaluations(cBase* node)
+    {
+        int evaluated = 0;
+        node->VisitReferences(0, nullptr,
+                              [](cBase*, cBase* visited, void* user) {
+                                  if (auto* counting = dynamic_cast<cTestCountingValue*>(visited))
+                                      *static_cast<int*>(user) += counting->evaluations;
+                              },
+                              &evaluated, 0);
+        return evaluated;
+    }
+    size_t Allocated() { return this->pool.GetAllocator()->GetAllocatedSize(); }
+    // The pool the values are read into (stored handles resolve through the
+    // factory that owns it).
+    virtual cMemPool* NodePool() { return &this->pool; }
 
 private:
     std::vector<cBase*> m_holders;
 };
+using ValueFixture = ValueFixtureT<ScriptFixture>;

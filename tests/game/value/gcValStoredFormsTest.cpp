@@ -1,0 +1,139 @@
+// The stored forms of the values that read variables, event slots,
+// triggers, the state timer, curves, enumeration entries, tables and
+// strings: broken input fails and leaves nothing behind, and wrong versions
+// leave the value as it was.
+#include "game/value/gcValEventVar.h"
+#include "game/value/gcValStringCompare.h"
+#include "game/value/gcValTableInfo.h"
+#include "game/value/gcValVariable.h"
+#include "tests/game/value/ValueFixture.h"
+#include "tests/support/ReferenceFileWriter.h"
+#include "tests/support/StringFileWriter.h"
+
+#include <vector>
+
+namespace
+{
+class StoredValueFormsTest : public ValueFixture
+{
+protected:
+    static Body Reference(uint32_t version = 1)
+    {
+        return [version](W& w) {
+            RefWriter::Common reference;
+            reference.version = version;
+            RefWriter::CommonBlock(w, reference);
+        };
+    }
+    static Body NoHandle()
+    {
+        return [](W& w) { RefWriter::Handle(w, {}); };
+    }
+};
+
+// Every class and accepted version, cut at every byte of its class block.
+TEST_F(StoredValueFormsTest, CutBlocksFailAndLeaveNothingBehind)
+{
+    struct Stored
+    {
+        const char* what;
+        uint32_t id;
+        Body entry;
+    };
+    const Stored stored[] = {
+        {"random", 0x11A, [](W& w) { ValueWriter::RandomNumberNode(w, 1, true, Num(1), Num(6)); }},
+        {"point", 0x208, [](W& w) { ValueWriter::PointValueNode(w, 0, 3, Reference()); }},
+        {"variable", 0x9D, [](W& w) { ValueWriter::VariableNode(w, NoHandle()); }},
+        {"external variable", 0x166, [](W& w) { ValueWriter::ExternalVariableNode(w, NoHandle()); }},
+        {"event variable", 0x9F, [](W& w) { ValueWriter::EventVarNode(w, 0, 2); }},
+        {"trigger variable", 0x98DF14D4, [](W& w) { ValueWriter::TriggerVariableNode(w, Reference(2), 0); }},
+        {"state timer", 0x117, [](W& w) { ValueWriter::StateTimerNode(w); }},
+        {"evaluate graph", 0xA344, [](W& w) { ValueWriter::EvaluateGraphNode(w, Reference(), Num(0.5f)); }},
+        {"enumeration entry", 0x155,
+         [](W& w) {
+             RefWriter::Entry entry;
+             entry.source = 1;
+             entry.offset = Num(1);
+             ValueWriter::EnumerationEntryNode(w, [&](W& out) { RefWriter::EntryBlock(out, entry); });
+         }},
+        {"table info v1", 0x248, [](W& w) { ValueWriter::TableInfoNode(w, NoHandle(), 2, Num(1), 1); }},
+        {"table info v2", 0x248, [](W& w) { ValueWriter::TableInfoNode(w, Reference(), 2, Num(1), 2); }},
+        {"table entry v1", 0x218, [](W& w) { ValueWriter::TableEntryNode(w, NoHandle(), Num(1), Num(0), 1); }},
+        {"table entry v2", 0x218, [](W& w) { ValueWriter::TableEntryNode(w, Reference(), Num(1), Num(0), 2); }},
+        {"string index v1", 0x20F,
+         [](W& w) { ValueWriter::StringIndexNode(w, [](W& out) { StringWriter::Entry(out, {}, 3); }, 1); }},
+        {"string index v2", 0x20F,
+         [](W& w) {
+             ValueWriter::StringIndexNode(w, [](W& out) { StringWriter::DesiredBlock(out, StringWriter::Desired{}); }, 2);
+         }},
+        {"string compare v1", 0x1EC,
+         [](W& w) {
+             ValueWriter::StringCompareNode(w, [](W& out) { StringWriter::FixedObject(out, true, "a"); }, nullptr, true,
+                                            true, 1);
+         }},
+        {"string compare v2", 0x1EC,
+         [](W& w) {
+             ValueWriter::StringCompareNode(w, nullptr, [](W& out) { StringWriter::FixedObject(out, true, "b"); },
+                                            false, false, 2);
+         }},
+    };
+    const size_t empty = Allocated();
+    for (const Stored& s : stored)
+    {
+        const cType* type = cType::GetTypeFromId(s.id);
+        ASSERT_NE(type, nullptr) << s.what;
+        W w;
+        const size_t start = w.Size() + 4; // the file header and the type id
+        s.entry(w);
+        const std::vector<uint8_t> bytes = w.Bytes();
+        {
+            // Whole, it reads.
+            auto file = Open(bytes);
+            ReadMarker(*file);
+            cBase* node = type->New(&pool, nullptr);
+            EXPECT_TRUE(node->Read(*file, &pool)) << s.what;
+            delete node;
+        }
+        for (size_t cut = start; cut < bytes.size(); ++cut)
+        {
+            SCOPED_TRACE(testing::Message() << s.what << " cut at " << cut);
+            auto file = Open(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+            ReadMarker(*file); // the type id
+            cBase* node = type->New(&pool, nullptr);
+            EXPECT_FALSE(node->Read(*file, &pool));
+            delete node;
+            ASSERT_EQ(Allocated(), empty);
+        }
+    }
+}
+
+// A class block of a version the class does not read is passed over whole:
+// false, the fields as they were, and the file goes on after it.
+TEST_F(StoredValueFormsTest, UnreadVersionsLeaveTheValueAsItWas)
+{
+    auto* slot = Read<gcValEventVar>([](W& w) { ValueWriter::EventVarNode(w, 0, 4); });
+    auto* info = Read<gcValTableInfo>([](W& w) { ValueWriter::TableInfoNode(w, NoHandle(), 1, nullptr, 1); });
+    auto* compare = Read<gcValStringCompare>(
+        [](W& w) { ValueWriter::StringCompareNode(w, nullptr, nullptr, false, false, 2); });
+    ASSERT_TRUE(slot && info && compare);
+    for (uint32_t version : {0u, 2u})
+        EXPECT_FALSE(ReadAgain(*slot, [&](W& w) {
+            ValueWriter::Node(w, 0x9F, version, true, [](W& out) { out.S32(1).S32(7); });
+        }));
+    EXPECT_EQ(slot->GetKind(), 0);
+    EXPECT_EQ(slot->GetIndex(), 4);
+    for (uint32_t version : {0u, 3u})
+    {
+        EXPECT_FALSE(ReadAgain(*info, [&](W& w) { ValueWriter::TableInfoNode(w, Reference(), 0, nullptr, version); }));
+        EXPECT_FALSE(ReadAgain(*compare, [&](W& w) {
+            ValueWriter::StringCompareNode(w, nullptr, nullptr, true, true, version);
+        }));
+    }
+    EXPECT_EQ(info->GetInfo(), 1);
+    EXPECT_FALSE(compare->IgnoresCase());
+    EXPECT_FALSE(compare->TestsEquality());
+    // A settable value needs its settable part.
+    EXPECT_FALSE(ReadAgain(*slot, [](W& w) { ValueWriter::Node(w, 0x9F, 1, false, [](W& out) { out.S32(1).S32(7); }); }));
+    EXPECT_EQ(slot->GetIndex(), 4);
+}
+} // namespace
