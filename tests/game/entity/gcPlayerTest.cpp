@@ -582,8 +582,10 @@ TEST_F(PlayerTest, PlayerRecordsAreTheRecordFuzzSeeds)
         gcPlayer::s_players[0].SetEntity(cHandleT<gcEntity>(seed.entity));
         uint8_t buffer[64] = {};
         const int bits = WriteRecord(0, seed.mode, buffer, sizeof(buffer));
-        std::vector<uint8_t> bytes{seed.visitorKind};
-        bytes.insert(bytes.end(), buffer, buffer + (bits + 7) / 8);
+        const size_t used = std::min(sizeof(buffer), static_cast<size_t>((bits + 7) / 8));
+        std::vector<uint8_t> bytes(1 + used);
+        bytes[0] = seed.visitorKind;
+        std::copy(buffer, buffer + used, bytes.begin() + 1);
         CheckOrWriteSeed(corpus / "fuzz_entity_records" / seed.name, SelectorSeed(0, bytes));
     }
     gcPlayer::s_players[0].SetEntity(cHandleT<gcEntity>());
