@@ -47,6 +47,10 @@ public:
     {
         return 0;
     }
+    // A message to the host over this client's server connection
+    // (connection 0 of the game socket); false when it went nowhere (no
+    // game socket, no server connection).
+    static bool SendToServer(nwConnection::nwSendMethod method, const nwMsg& message, unsigned mask);
     // Switches send-mask bits on, then off, on every connection; there are
     // no connections yet.
     static void SetAllSendMaskOnOff(unsigned, unsigned) {}

@@ -58,6 +58,7 @@ public:
         kOnGameUnpaused = 9,
         kOnControllerChanged = 10,
         kOnControllerBatteryLow = 11,
+        kOnPlayerAssigned = 12,
         kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
         kOnStreamedCinematicStarted = 22,
@@ -77,6 +78,9 @@ public:
         kOnLobbyInviteAccepted = 38,
         kOnNetworkError = 39,
         kOnNetworkConnectionEstablished = 40,
+        kOnPlayerJoining = 42,
+        kOnPlayerJoined = 43,
+        kOnPlayerLeft = 44,
         kNumEvents = 45,
     };
 

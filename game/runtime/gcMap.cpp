@@ -1,5 +1,7 @@
 #include "game/runtime/gcMap.h"
 
+#include "game/entity/gcPlayer.h"
+
 #include "core/cReadBlock.h"
 #include "core/cRandom.h"
 #include "engine/audio/eAudio.h"
@@ -11,6 +13,7 @@
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcLoadFailure.h"
@@ -356,6 +359,7 @@ void gcMap::OnMapStarted()
 {
     if (gcNetGame::IsLockStep())
         cSetRandomSeed(1, 0);
+    gcPlayer::Reset();
     if (ePhysics* physics = ePhysics::Get())
         physics->SetGravity(m_gravity.Length());
     const bool restore = RestoresAtStart();
@@ -364,6 +368,9 @@ void gcMap::OnMapStarted()
     if (IsExiting())
         return;
     OnObjectsLoaded();
+    // The players announce themselves; a restored checkpoint has them
+    // already.
+    gcPlayer::HandlePlayerAssignments(!restore);
     const gcEventStackData stackData(restore ? 1.0f : 0.0f);
     gcGame* game = gcGame::Get();
     if (game)

@@ -4,9 +4,25 @@
 #include "engine/config/eConfigBase.h"
 #include "core/cSaturate.h"
 #include "engine/input/eInput.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
+#include "game/ui/gcUIDialogInstance.h"
 
 #include <algorithm>
+
+C_REFLECTED_TYPE(gcValControllerState, "Controller State", 0x89, &gcValControllerState::New, nullptr, nullptr, 0)
+
+constinit const gcNodeMember gcValControllerState::s_members[] = {
+    gcNodeField<&gcValControllerState::m_nSource>(3),
+    gcNodeField<&gcValControllerState::m_nState>(2),
+    gcNodeField<&gcValControllerState::m_nButton>(2),
+    gcNodeField<&gcValControllerState::m_entity>(2),
+    gcNodeField<&gcValControllerState::m_index>(3),
+};
+constinit const gcNodeDescription gcValControllerState::s_frame =
+    gcNodeDescribe(gcNodeVersions(2, 3), gcValControllerState::s_members);
+GC_NODE_FRAME_DEFINE(gcValControllerState, gcValue)
 
 namespace
 {
@@ -36,6 +52,89 @@ bool BatteryWarningStarts(const eInputJoystick::eInputState& s)
 }
 } // namespace
 
+int gcValControllerState::IndexOperand() const
+{
+    return cFloatToInt(m_index.Evaluate());
+}
+
+int gcValControllerState::GetEntityControllerId(const gcEntity* entity)
+{
+    if (!entity)
+        return gcPlayer::s_nLocalControllerId[0];
+    const gcPlayer* player = entity->GetPlayer();
+    return player ? player->GetController() : -1;
+}
+
+bool gcValControllerState::ResolveController(int* controller) const
+{
+    switch (m_nSource)
+    {
+    case kSourceFirstLocal:
+        *controller = gcPlayer::s_nLocalControllerId[0];
+        return true;
+    case kSourceEntity:
+    {
+        if (m_entity.GetHelper().m_primary == gcDesiredEntityHelper::kNone || gcStreamedCinematic::IsFullscreenPlaying())
+        {
+            *controller = gcPlayer::s_nLocalControllerId[0];
+            return true;
+        }
+        const gcEntity* entity = m_entity.Get(false);
+        const gcPlayer* player = entity ? entity->GetPlayer() : nullptr;
+        if (!player || !player->HasLocalController())
+            return false;
+        *controller = player->GetController();
+        return true;
+    }
+    case kSourceIndex:
+        *controller = IndexOperand();
+        return true;
+    case kSourcePlayer:
+    {
+        const gcPlayer* player = gcPlayer::Get(IndexOperand());
+        if (!player || !player->HasLocalController())
+            return false;
+        *controller = player->GetController();
+        return true;
+    }
+    case kSourceDialog:
+        *controller = gcUIDialogInstance::s_pCurrent ? gcUIDialogInstance::s_pCurrent->GetControllerId()
+                                                     : gcPlayer::s_nLocalControllerId[0];
+        return true;
+    default:
+        *controller = kAllControllers;
+        return true;
+    }
+}
+
+float gcValControllerState::Evaluate() const
+{
+    if (m_nState == kPlayerId)
+    {
+        const gcPlayer* player = nullptr;
+        if (m_nSource == kSourceEntity)
+        {
+            const gcEntity* entity = m_entity.Get(false);
+            player = entity ? entity->GetPlayer() : nullptr;
+            if (player && player->HasLocalController())
+                player = nullptr;
+        }
+        else if (m_nSource == kSourcePlayer)
+        {
+            player = gcPlayer::Get(IndexOperand());
+        }
+        return player ? static_cast<float>(player->GetPlayerId()) : -1.0f;
+    }
+    int controller = kAllControllers;
+    if (!ResolveController(&controller))
+        return 0.0f;
+    const gcState state = GetState();
+    if (state == kControllerId)
+        return static_cast<float>(controller);
+    return controller >= 0 ? EvaluateController(controller, state, GetButton())
+                           : EvaluateAll(state, GetButton(), controller);
+}
+
 float gcValControllerState::Evaluate(gcState state, eInputJoystick::eButton button, int controller)
 {
     return controller >= 0 ? EvaluateController(controller, state, button) : EvaluateAll(state, button, controller);
@@ -43,8 +142,11 @@ float gcValControllerState::Evaluate(gcState state, eInputJoystick::eButton butt
 
 float gcValControllerState::EvaluateController(int controller, gcState state, eInputJoystick::eButton button)
 {
-    if (!eInputJoystick::ValidController(controller))
-        return state == kControllerId ? static_cast<float>(controller) : 0.0f;
+    if (state == kControllerId)
+        return static_cast<float>(controller);
+    // Numbers outside the records read nothing.
+    if (!eInputJoystick::ValidController(controller) || button < 0 || button >= eInputJoystick::kNumButtons)
+        return 0.0f;
     eInputJoystick::eInputState& s = eInputJoystick::s_state[controller];
     const eInput::eButtonState& b = *eInputJoystick::GetButtonState(controller, button);
     switch (state)

@@ -7,10 +7,13 @@ namespace
 constexpr uint32_t kBinaryOpId = 0x6F;
 constexpr uint32_t kCaseRangeId = 0xD0;
 constexpr uint32_t kConsoleInfoId = 0x1E0;
+constexpr uint32_t kControllerStateId = 0x89;
 constexpr uint32_t kEnumerationEntryId = 0x155;
 constexpr uint32_t kEvaluateGraphId = 0xA344;
 constexpr uint32_t kEventVarId = 0x9F;
 constexpr uint32_t kExternalVariableId = 0x166;
+constexpr uint32_t kKeyboardStateId = 0x20D;
+constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
 constexpr uint32_t kPointValueId = 0x208;
@@ -75,6 +78,42 @@ void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v)
         if (v.version >= 4)
             ActionWriter::ValueHolder(out, v.valueB);
     });
+}
+
+void ControllerStateNode(ObjectFileWriter& w, const ControllerState& v)
+{
+    Node(w, kControllerStateId, v.version, false, [&](ObjectFileWriter& out) {
+        if (v.version >= 3)
+            out.U32(static_cast<uint32_t>(v.source));
+        out.U32(static_cast<uint32_t>(v.state));
+        out.U32(static_cast<uint32_t>(v.button));
+        if (v.entity)
+            v.entity(out);
+        if (v.version >= 3)
+            ActionWriter::ValueHolder(out, v.index);
+    });
+}
+
+namespace
+{
+// A value whose class block holds two 32-bit integers.
+void TwoWordNode(ObjectFileWriter& w, uint32_t typeId, uint32_t version, int32_t first, int32_t second)
+{
+    Node(w, typeId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(first));
+        out.U32(static_cast<uint32_t>(second));
+    });
+}
+} // namespace
+
+void KeyboardStateNode(ObjectFileWriter& w, int32_t state, int32_t key, uint32_t version)
+{
+    TwoWordNode(w, kKeyboardStateId, version, state, key);
+}
+
+void MouseStateNode(ObjectFileWriter& w, int32_t state, int32_t button, uint32_t version)
+{
+    TwoWordNode(w, kMouseStateId, version, state, button);
 }
 
 void NumberNode(ObjectFileWriter& w, float value, uint32_t version, uint32_t valueVersion, uint32_t expressionVersion)

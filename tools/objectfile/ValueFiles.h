@@ -40,6 +40,24 @@ struct ConsoleInfo
 };
 void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v);
 
+// Controller State: (version 3) the controller source, the state, the
+// button, the entity reference's blocks (that entity writes) and (version 3)
+// the index operand (value holder).
+struct ControllerState
+{
+    uint32_t version = 3;
+    int32_t source = 1;
+    int32_t state = 0;
+    int32_t button = 14;
+    Body entity;
+    Body index;
+};
+void ControllerStateNode(ObjectFileWriter& w, const ControllerState& v);
+// Keyboard State: the state and the key. Mouse State: the state and the
+// button. Both version 1 unless given.
+void KeyboardStateNode(ObjectFileWriter& w, int32_t state, int32_t key, uint32_t version = 1);
+void MouseStateNode(ObjectFileWriter& w, int32_t state, int32_t button, uint32_t version = 1);
+
 // Number: the value (a float). The versions of its class, value and
 // expression blocks are those given.
 void NumberNode(ObjectFileWriter& w, float value, uint32_t version = 1, uint32_t valueVersion = 1,
