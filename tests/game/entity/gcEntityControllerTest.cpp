@@ -6,7 +6,12 @@
 #include "engine/anim/eDynamicModel.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "engine/world/ePath.h"
+#include "game/script/gcEvent.h"
+#include "tests/engine/world/TestPaths.h"
 #include "tests/game/entity/EntityLifeFixture.h"
+#include "tests/support/TestScript.h"
+#include "tests/support/TestStored.h"
 
 #include <cmath>
 
@@ -415,5 +420,123 @@ TEST_F(EntityControllerTest, DesiredOrientationConvertsBetweenFrames)
     controller->UpdateDesiredLocalHPR();
     EXPECT_NEAR(state->m_desiredLocalHPR.x, 20.0f, 1e-3f);
     EXPECT_NEAR(state->m_desiredLocalHPR.y, 10.0f, 1e-3f);
+}
+// Paths: a straight one of length 8 along +X and one whose first row is
+// empty.
+class EntityPathTest : public EntityControllerTest
+{
+protected:
+    ePath* MakePath(uint32_t id, const std::vector<RowSpec>& rows)
+    {
+        auto* path = static_cast<ePath*>(map->CreateObject(ePath::Type(), cGUID(0x300, id), false, 0, false));
+        BuildPath(*path, rows);
+        path->AddFlags(cObject::kFlagLoaded);
+        return path;
+    }
+    // Places the entity at x on the path with speed along +X.
+    void StandAt(float x, float speed)
+    {
+        entity->SnapTo(PoseAt(mVec3(x, 0.0f, 0.0f), -90.0f), true, true);
+        state->m_velocity = mVec3(speed, 0.0f, 0.0f);
+    }
+    void Follow(const ePath* followed, bool neverEnds, bool loop, const gcEvent* endEvent = nullptr)
+    {
+        controller->FollowPath(followed, 0.0f, 1.0f, true, false, false, false, neverEnds, loop, endEvent);
+    }
+    int PathFinished() const { return entity->Count(16); }
+
+    PooledFactory<cTestStoredMap> map{"map"};
+    ePath* path = MakePath(1, {StraightRow({0, 4, 8})});
+    ePath* empty = MakePath(2, {RowSpec{}});
+};
+
+TEST_F(EntityPathTest, AnEmptyPathLeavesARunningPathAlone)
+{
+    StandAt(2.0f, 1.0f);
+    Follow(path, false, true);
+    const uint32_t flags = state->m_flags;
+    Follow(empty, true, false);
+    controller->FollowPath(nullptr, 0.0f, 1.0f, true, false, false, false, true, false, nullptr);
+    EXPECT_EQ(state->m_pathController.m_path.Get(), path);
+    EXPECT_EQ(state->m_flags, flags);
+    EXPECT_NE(entity->GetFinalUpdateFlags() & gcEntity::kFinalPath, 0u);
+}
+
+// Arrival: a plain path stops and tells the state once with the end event;
+// a looping one tells it at every arrival and goes on; one that never ends
+// keeps following and tells nothing; speed 0 makes no progress.
+TEST_F(EntityPathTest, ArrivalEndsLoopsOrNeverComes)
+{
+    struct Case
+    {
+        const char* name;
+        bool neverEnds, loop;
+        float speed;
+        bool following;
+        int messages, runs;
+    } cases[] = {
+        {"plain", false, false, 1.0f, false, 1, 1},
+        {"loop", false, true, 1.0f, true, 1, 1},
+        {"never ends", true, false, 1.0f, true, 0, 0},
+        {"standing", false, false, 0.0f, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        entity->messages.clear();
+        cTestRecordAction::ClearLog();
+        StandAt(8.0f, c.speed);
+        Follow(path, c.neverEnds, c.loop, ScriptBuild::Event(Pool(), {ScriptBuild::Record(Pool(), 5)}));
+        controller->HandleFollowPath(10);
+        EXPECT_EQ((state->m_flags & gcEntityControllerCommonState::kFollowingPath) != 0, c.following) << c.name;
+        EXPECT_EQ(PathFinished(), c.messages) << c.name;
+        EXPECT_EQ(cTestRecordAction::GetLogCount(), c.runs) << c.name;
+        EXPECT_EQ(state->m_pathController.m_path.Get() != nullptr, c.following) << c.name;
+        controller->CancelFollowPath();
+    }
+}
+
+// The end event is kept only with actions; a cancel keeps it, and a new
+// path without one clears it.
+TEST_F(EntityPathTest, TheEndEventNeedsActions)
+{
+    StandAt(2.0f, 1.0f);
+    Follow(path, false, false, ScriptBuild::Event(Pool(), {}));
+    EXPECT_EQ(state->m_pathEndEvent, nullptr);
+    const gcEvent* event = ScriptBuild::Event(Pool(), {ScriptBuild::Record(Pool(), 1)});
+    Follow(path, false, false, event);
+    EXPECT_EQ(state->m_pathEndEvent, event);
+    controller->CancelFollowPath();
+    EXPECT_EQ(state->m_pathEndEvent, event);
+    EXPECT_EQ(state->m_flags & gcEntityControllerCommonState::kFollowingPath, 0u);
+    EXPECT_EQ(state->m_pathController.m_path.Get(), nullptr);
+    Follow(path, false, false);
+    EXPECT_EQ(state->m_pathEndEvent, nullptr);
+}
+
+// Steering turns the desire toward the steering point and the travel along
+// the facing; standing on the steering point the heading is that of the
+// zero direction, 0.
+TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
+{
+    state->m_flags |= gcEntityControllerCommonState::kSteerToPath;
+    StandAt(2.0f, 1.0f);
+    entity->SnapTo(PoseAt(mVec3(2.0f, -3.0f, 0.0f), 45.0f), false, true);
+    Follow(path, false, false);
+    controller->HandleFollowPath(10);
+    mVec3 steer;
+    path->GetPosAtT(path->GetPathT(state->m_pathController.m_steerDistance, 0), 0, &steer);
+    const float toward = std::atan2(-(steer.x - 2.0f), steer.y + 3.0f) * 57.29578f;
+    EXPECT_NEAR(state->m_desiredWorldHPR.x, toward, 1e-3f);
+    EXPECT_NEAR(state->m_desiredMoveHeading, 45.0f, 1e-3f);
+
+    Follow(path, false, false);
+    path->GetPosAtT(path->GetPathT(state->m_pathController.m_steerDistance, 0), 0, &steer);
+    entity->SnapTo(PoseAt(steer, 30.0f), false, false);
+    state->m_velocity = mVec3(0.0f, 0.0f, 0.0f);
+    state->m_desiredWorldHPR = mVec3(99.0f, 9.0f, 3.0f);
+    controller->HandleFollowPath(10);
+    EXPECT_EQ(state->m_desiredWorldHPR.x, 0.0f);
+    EXPECT_EQ(state->m_desiredWorldHPR.y, 0.0f);
+    EXPECT_EQ(state->m_desiredWorldHPR.z, 3.0f);
 }
 } // namespace
