@@ -17,6 +17,17 @@
 
 namespace
 {
+// A template that reads through the base's own block.
+class BaseReadControllerTemplate : public gcEntityControllerTemplate
+{
+    C_REFLECTED_CLASS(BaseReadControllerTemplate, gcEntityControllerTemplate)
+public:
+    explicit BaseReadControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return TestEntityController::Type(); }
+};
+C_REFLECTED_TYPE(BaseReadControllerTemplate, "Base Read Controller Template", 0x7E770001,
+                 &BaseReadControllerTemplate::New, nullptr, nullptr, 0)
+
 class EntityControllerTest : public EntityLifeFixture
 {
 protected:
@@ -538,5 +549,36 @@ TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
     EXPECT_EQ(state->m_desiredWorldHPR.x, 0.0f);
     EXPECT_EQ(state->m_desiredWorldHPR.y, 0.0f);
     EXPECT_EQ(state->m_desiredWorldHPR.z, 3.0f);
+}
+// The template's block: version 7 reads the id, version 6 is passed over by
+// its framing with the id kept, any other version is skipped and fails; the
+// reader always ends after the block.
+TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
+{
+    using EntityFiles::ControllerTemplate;
+    struct Case
+    {
+        uint32_t version;
+        bool ok;
+        int entry; // the entry the id names after the read
+    } cases[] = {{7, true, 1}, {6, true, 0}, {5, false, 0}, {8, false, 0}};
+    for (const Case& c : cases)
+    {
+        BaseReadControllerTemplate read;
+        BaseReadControllerTemplate* t = &read;
+        t->SetControllerId(kinds->Get(0));
+        ControllerTemplate block;
+        block.version = c.version;
+        block.controllerId = ValueOf(kinds->Get(1));
+        block.first = ElementsOf(std::vector<int>{0}, [this](ObjectFileWriter& w, int) {
+            ControllerElement(w, kTestControllerTemplateId, ValueOf(kinds->Get(1)));
+        });
+        uint32_t marker = 0;
+        EXPECT_EQ(ReadInto(t, [&](ObjectFileWriter& w) { EntityFiles::ControllerTemplateBlock(w, block); }, &marker),
+                  c.ok)
+            << c.version;
+        EXPECT_EQ(marker, kMarker) << c.version;
+        EXPECT_TRUE(t->GetControllerId() == kinds->Get(c.entry)) << c.version;
+    }
 }
 } // namespace
