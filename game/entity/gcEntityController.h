@@ -123,6 +123,8 @@ public:
     // nothing kept and is passed over; any other version is skipped and
     // fails with the id unchanged.
     bool Read(cFile& file, cMemPool* pool) override;
+    // The controller id's name: the enumeration's, "." and the entry's.
+    void GetName(char* out) const override { m_controllerId.GetName(out, false, true); }
 
     // The reflected type of the controller class the template builds.
     virtual const cType* GetInstanceType() const = 0;

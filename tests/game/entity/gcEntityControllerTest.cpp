@@ -14,6 +14,7 @@
 #include "tests/support/TestStored.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -580,5 +581,12 @@ TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
         EXPECT_EQ(marker, kMarker) << c.version;
         EXPECT_TRUE(t->GetControllerId() == kinds->Get(c.entry)) << c.version;
     }
+    BaseReadControllerTemplate named;
+    char name[128] = {};
+    named.GetName(name);
+    EXPECT_STREQ(name, "<none>");
+    named.SetControllerId(kinds->Get(1));
+    named.GetName(name);
+    EXPECT_EQ(std::string(name).rfind("Kinds.", 0), 0u) << name;
 }
 } // namespace
