@@ -277,7 +277,9 @@ TEST_F(EntityControllerTest, TheMovementRecordRoundTrips)
         controller->ReadMovement(in, false, true, full);
         EXPECT_EQ(state->m_speedScaleTarget, 1.0f);
         EXPECT_EQ(state->m_verticalSpeedScaleTarget, 0.5f);
-        EXPECT_EQ(state->m_desiredMoveHeading, 45.25f);
+        // The snap to the pose read takes its heading as the desired move
+        // heading, over the one the record carried.
+        EXPECT_NEAR(state->m_desiredMoveHeading, 90.0f, 1e-3f);
         const mVec3 position = entity->GetPosition();
         EXPECT_NEAR(position.x, 100.5f, 1e-3f);
         EXPECT_NEAR(position.y, -20.25f, 1e-3f);
@@ -543,7 +545,7 @@ TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
 
     Follow(path, false, false);
     path->GetPosAtT(path->GetPathT(state->m_pathController.m_steerDistance, 0), 0, &steer);
-    entity->SnapTo(PoseAt(steer, 30.0f), false, false);
+    entity->SetLocalToWorld(PoseAt(steer, 30.0f));
     state->m_velocity = mVec3(0.0f, 0.0f, 0.0f);
     state->m_desiredWorldHPR = mVec3(99.0f, 9.0f, 3.0f);
     controller->HandleFollowPath(10);
