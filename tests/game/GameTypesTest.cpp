@@ -71,6 +71,8 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xA2, "gcEntityRumbleConfig", "Entity Rumble Config", 1, nullptr, nullptr, 0, true},
         {0x99, "gcEntityController", "Entity Controller", 2, nullptr, nullptr, 0, false},
         {0x9A, "gcEntityControllerTemplate", "Entity Controller Template", 1, nullptr, nullptr, 0, false},
+        {0xB8, "gcCreatureControllerTemplate", "Creature Controller Template", 0x9A, nullptr, nullptr, 0, false},
+        {0xB9, "gcCreatureController", "Creature Controller", 0x99, nullptr, nullptr, 0, false},
         {0x104, "gcPartialEntityControllerTemplate", "Partial Entity Controller Template", 1, nullptr, nullptr, 0,
          false},
         {0x105, "gcPartialEntityController", "Partial Entity Controller", 1, nullptr, nullptr, 0, true},

@@ -19,6 +19,23 @@ void EnumerationValue(ObjectFileWriter& w, const EnumValue& v)
     w.U32(v.subHandle);
 }
 
+void ControllerTemplateBlock(ObjectFileWriter& w, const ControllerTemplate& c)
+{
+    w.BeginBlock(c.version);
+    if (c.version == 6)
+    {
+        UIFiles::ElementArray(w, c.first);
+        UIFiles::Reference(w, Ref{0, cGUID()});
+        UIFiles::Reference(w, Ref{0, cGUID()});
+        UIFiles::ElementArray(w, c.second);
+        for (int i = 0; i < 6; ++i)
+            w.U32(0);
+    }
+    else
+        EnumerationValue(w, c.controllerId);
+    w.EndBlock();
+}
+
 void GeomConfigBlock(ObjectFileWriter& w, const GeomConfig& c)
 {
     w.BeginBlock(c.version);

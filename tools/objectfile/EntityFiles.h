@@ -37,6 +37,18 @@ struct EnumValue
 };
 void EnumerationValue(ObjectFileWriter& w, const EnumValue& v);
 
+// A primary controller template's own block: version 7 holds the controller
+// id; version 6 holds two element arrays, two references between them, then
+// 12, 8 and 4 bytes, none of which is kept.
+struct ControllerTemplate
+{
+    uint32_t version = 7;
+    EnumValue controllerId;
+    Elements first;
+    Elements second;
+};
+void ControllerTemplateBlock(ObjectFileWriter& w, const ControllerTemplate& c);
+
 struct GeomConfig
 {
     uint32_t typeId = kGeomConfigTypeId;
