@@ -17,6 +17,8 @@
 #include "fuzz/support/FuzzDisc.h"
 #include "game/action/gcDoConsoleOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoSystemUI.h"
+#include "game/action/gcDoUserOp.h"
 #include "game/action/gcDoWhile.h"
 #include "game/script/gcEvent.h"
 #include "fuzz/support/FuzzNodes.h"
@@ -38,7 +40,7 @@ void CountNode(cBase*, cBase* node, void* user)
     auto& census = *static_cast<Census*>(user);
     if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()))
         ++census.loops;
-    if (node->IsA(gcDoConsoleOp::Type()))
+    if (node->IsA(gcDoConsoleOp::Type()) || node->IsA(gcDoSystemUI::Type()) || node->IsA(gcDoUserOp::Type()))
         census.processWide = true;
 }
 

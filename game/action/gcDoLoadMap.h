@@ -40,6 +40,7 @@ public:
     void SetLoadingScreen(const cGUID& screen) { m_loadingScreen = screen; }
     void SetLoadingScreenFromList(bool on) { m_bLoadingScreenFromList = on; }
     void SetKeepLoadedRegionSet(bool on) { m_bKeepLoadedRegionSet = on; }
+    bool GetKeepLoadedRegionSet() const { return m_bKeepLoadedRegionSet; }
     gcDesiredValue& GetMapIndex() { return m_mapIndex; }
     gcDesiredValue& GetLoadingScreenIndex() { return m_loadingScreenIndex; }
     gcDesiredValue& GetRegionSetGroup() { return m_regionSetGroup; }
