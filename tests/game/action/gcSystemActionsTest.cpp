@@ -71,9 +71,26 @@ public:
 };
 std::vector<std::string> cCountedText::s_fetched;
 
-C_REFLECTED_TYPE(cSelfProbe, "Test Self Probe", 0x7E5F0201, nullptr, nullptr, nullptr, 0)
-C_REFLECTED_TYPE(cFixedObject, "Test Fixed Object", 0x7E5F0202, nullptr, nullptr, nullptr, 0)
-C_REFLECTED_TYPE(cCountedText, "Test Counted Text", 0x7E5F0203, nullptr, nullptr, nullptr, 0)
+// A number counting its evaluations.
+class cCountedNumber : public gcValue
+{
+    C_REFLECTED_CLASS(cCountedNumber, gcValue)
+public:
+    explicit cCountedNumber(cBase* owner = nullptr) : gcValue(owner) {}
+    float Evaluate() const override
+    {
+        ++evaluated;
+        return value;
+    }
+    void AssignCopy(const cBase*) override {}
+    float value = 0.0f;
+    mutable int evaluated = 0;
+};
+
+C_REFLECTED_TYPE(cCountedNumber, "Test Counted Number", 0x7E5F0A44, nullptr, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cSelfProbe, "Test Self Probe", 0x7E5F0A41, nullptr, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cFixedObject, "Test Fixed Object", 0x7E5F0A42, nullptr, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(cCountedText, "Test Counted Text", 0x7E5F0A43, nullptr, nullptr, nullptr, 0)
 
 class SystemActionsTest : public ::testing::Test
 {
@@ -234,6 +251,22 @@ TEST_F(SystemActionsTest, UserOperationsCheckTheUserAndEvaluateItAgain)
         EXPECT_EQ(eUser::s_bIsSigningIn, c.signingIn) << c.op << " " << c.user;
         EXPECT_EQ(eUser::s_nUserChangedMask, c.changedMask) << c.op << " " << c.user;
         EXPECT_EQ(eUser::s_nSigninChangedMask, c.changedMask) << c.op << " " << c.user;
+    }
+}
+
+// The check reads the user once; every service call reads it again.
+TEST_F(SystemActionsTest, EachUserCallEvaluatesTheOperandAgain)
+{
+    const std::pair<int, int> expected[] = {{0, 2}, {1, 1}, {2, 3}, {3, 2}, {4, 2}, {6, 2}};
+    for (const auto& [op, evaluations] : expected)
+    {
+        gcDoUserOp action;
+        action.SetOperation(op);
+        auto* user = cPoolNew<cCountedNumber>(&m_pool);
+        user->value = 1.0f;
+        action.GetUser().SetValue(user);
+        action.Evaluate();
+        EXPECT_EQ(user->evaluated, evaluations) << op;
     }
 }
 } // namespace gcSystemActionsTestNs
