@@ -8,9 +8,10 @@
 //
 // A tree that holds at most one loop is also run in a pushed frame before it
 // is copied (one loop is bounded by its pass limit; nested loops multiply).
-// Trees holding a console operation are not run: it changes process-wide
-// settings (video mode, language, quitting) that one input must not leave to
-// the next.
+// Trees holding a console operation, a system dialog or a user operation are
+// not run: they change process-wide settings (video mode, language,
+// quitting, the system-UI request, the user service) that one input must not
+// leave to the next.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"

@@ -66,7 +66,7 @@ public:
     }
     using gcStringValue::Get;
     void AssignCopy(const cBase*) override {}
-    std::string name;
+    const char* name = "";
     static std::vector<std::string> s_fetched;
 };
 std::vector<std::string> cCountedText::s_fetched;
