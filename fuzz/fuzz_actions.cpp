@@ -8,15 +8,18 @@
 //
 // A tree that holds at most one loop is also run in a pushed frame before it
 // is copied (one loop is bounded by its pass limit; nested loops multiply).
-// Trees holding a console operation are not run: it changes process-wide
-// settings (video mode, language, quitting) that one input must not leave to
-// the next.
+// Trees holding a console operation, a system dialog or a user operation are
+// not run: they change process-wide settings (video mode, language,
+// quitting, the system-UI request, the user service) that one input must not
+// leave to the next.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/action/gcDoConsoleOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoSystemUI.h"
+#include "game/action/gcDoUserOp.h"
 #include "game/action/gcDoWhile.h"
 #include "game/script/gcEvent.h"
 #include "fuzz/support/FuzzNodes.h"
@@ -38,7 +41,7 @@ void CountNode(cBase*, cBase* node, void* user)
     auto& census = *static_cast<Census*>(user);
     if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()))
         ++census.loops;
-    if (node->IsA(gcDoConsoleOp::Type()))
+    if (node->IsA(gcDoConsoleOp::Type()) || node->IsA(gcDoSystemUI::Type()) || node->IsA(gcDoUserOp::Type()))
         census.processWide = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cBuildInfo.h"
 #include "core/cLanguage.h"
+#include "core/cMemPool.h"
 #include "core/cSaturate.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/wii/eUser.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/camera/gcCamera.h"
+#include "game/value/gcValNumber.h"
 #include "sdk/vi/VI.h"
 #include "sdk/wpad/WPAD.h"
 
@@ -18,9 +20,36 @@
 
 C_REFLECTED_TYPE(gcDoConsoleOp, "ConsoleOp", 0x1DF, &gcDoConsoleOp::New, nullptr, nullptr, 0)
 
+constinit const gcNodeMember gcDoConsoleOp::s_members[] = {
+    gcNodeField<&gcDoConsoleOp::m_nOperation>(),
+    gcNodeField<&gcDoConsoleOp::m_valueA>(2),
+    gcNodeField<&gcDoConsoleOp::m_nTextOperands>(5),
+    gcNodeField<&gcDoConsoleOp::m_valueB>(5),
+    gcNodeField<&gcDoConsoleOp::m_textA>(5),
+    gcNodeField<&gcDoConsoleOp::m_textB>(5),
+    gcNodeField<&gcDoConsoleOp::m_valueC>(7),
+};
+constinit const gcNodeDescription gcDoConsoleOp::s_frame = gcNodeDescribe(
+    gcNodeVersions(1, 7), s_members, nullptr, &gcDoConsoleOp::EndsAfterMembers, &gcDoConsoleOp::Convert);
+GC_NODE_FRAME_DEFINE(gcDoConsoleOp, gcAction)
+
 namespace
 {
 constexpr int kRemoteChannels = 4;
+
+// The resolutions of the operations older blocks stored.
+struct OldResolution
+{
+    int32_t operation;
+    float width;
+    float height;
+};
+constexpr OldResolution kOldResolutions[] = {
+    {11, 640.0f, 480.0f},
+    {12, 800.0f, 600.0f},
+    {13, 1024.0f, 1024.0f},
+    {16, 1280.0f, 1024.0f},
+};
 } // namespace
 
 gcDoConsoleOp::gcDoConsoleOp(cBase* owner)
@@ -28,25 +57,26 @@ gcDoConsoleOp::gcDoConsoleOp(cBase* owner)
 {
 }
 
-void gcDoConsoleOp::AssignCopy(const cBase* source)
+bool gcDoConsoleOp::EndsAfterMembers(uint32_t version)
 {
-    gcAction::AssignCopy(source);
-    if (!source || !source->IsA(gcDoConsoleOp::Type()))
-        return;
-    const gcDoConsoleOp* other = static_cast<const gcDoConsoleOp*>(source);
-    m_nOperation = other->m_nOperation;
-    m_nTextOperands = other->m_nTextOperands;
-    m_valueA = other->m_valueA;
-    m_valueB = other->m_valueB;
-    m_textA = other->m_textA;
-    m_textB = other->m_textB;
-    m_valueC = other->m_valueC;
+    return version == 3;
 }
 
-float gcDoConsoleOp::EvaluateValue(const cBasePtrT<gcValue>& value)
+void gcDoConsoleOp::Convert(cBase& node, uint32_t version)
 {
-    const gcValue* v = value.Get();
-    return v ? v->Evaluate() : 0.0f;
+    if (version >= 6)
+        return;
+    auto& op = static_cast<gcDoConsoleOp&>(node);
+    for (const OldResolution& old : kOldResolutions)
+    {
+        if (op.m_nOperation != old.operation)
+            continue;
+        cMemPool* pool = gcNodeFrame::PoolOf(&node);
+        op.m_nOperation = kOpResolution;
+        op.m_valueA.SetValue(cPoolNew<gcValNumber>(pool, &node, old.width));
+        op.m_valueB.SetValue(cPoolNew<gcValNumber>(pool, &node, old.height));
+        return;
+    }
 }
 
 int32_t gcDoConsoleOp::TextNumber(const gcStringValue* text)
@@ -69,8 +99,8 @@ void gcDoConsoleOp::GetOperands(int32_t& a, int32_t& b) const
     b = 0;
     if (m_nTextOperands == 0)
     {
-        a = cFloatToInt(EvaluateValue(m_valueA));
-        b = cFloatToInt(EvaluateValue(m_valueB));
+        a = cFloatToInt(m_valueA.Evaluate());
+        b = cFloatToInt(m_valueB.Evaluate());
         return;
     }
     const gcStringValue* textA = m_textA.Get();
@@ -84,7 +114,7 @@ void gcDoConsoleOp::GetOperands(int32_t& a, int32_t& b) const
     }
     else
     {
-        b = cFloatToInt(EvaluateValue(m_valueB));
+        b = cFloatToInt(m_valueB.Evaluate());
     }
 }
 
@@ -144,19 +174,19 @@ void gcDoConsoleOp::EvaluateCommon(long a, long) const
         cSetAppQuickStarted(true);
         break;
     case kOpGamma:
-        eVideo::SetGamma(EvaluateValue(m_valueA));
+        eVideo::SetGamma(m_valueA.Evaluate());
         break;
     case kOpCameraPauseMode:
-        gcCamera::s_bPauseModeEnabled = EvaluateValue(m_valueA) != 0.0f;
+        gcCamera::s_bPauseModeEnabled = m_valueA.Evaluate() != 0.0f;
         break;
     case kOpLanguage:
-        cLanguage::SetLanguage(cFloatToInt(EvaluateValue(m_valueA)));
+        cLanguage::SetLanguage(cFloatToInt(m_valueA.Evaluate()));
         break;
     case kOpRestart:
         cRestartApp(true);
         break;
     case kOpAchievement:
-        eUser::AwardAchievement(static_cast<int>(a), cFloatToInt(EvaluateValue(m_valueC)));
+        eUser::AwardAchievement(static_cast<int>(a), cFloatToInt(m_valueC.Evaluate()));
         break;
     default:
         break;

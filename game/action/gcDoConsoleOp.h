@@ -7,8 +7,10 @@
 // serves the operations every platform shares (quit, restart, video mode and
 // gamma, quick start, camera pause mode, language, achievements).
 #include "core/cBasePtr.h"
+#include "game/ref/gcDesiredValue.h"
 #include "game/ref/gcStringValue.h"
 #include "game/script/gcAction.h"
+#include "game/script/gcNodeFrame.h"
 #include "game/script/gcValue.h"
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 class gcDoConsoleOp : public gcAction
 {
     C_REFLECTED_CLASS(gcDoConsoleOp, gcAction)
+    GC_NODE_FRAME(gcDoConsoleOp)
 public:
     // Operation numbers.
     enum gcConsoleOp : int32_t
@@ -46,9 +49,6 @@ public:
 
     explicit gcDoConsoleOp(cBase* owner = nullptr);
 
-    // The action part, the operation, the flag and copies of the operands.
-    void AssignCopy(const cBase* source) override;
-
     // Performs the operation; 1.0 whatever happened.
     float Evaluate() const override;
     // The shared half, with the operands Evaluate worked out.
@@ -64,21 +64,31 @@ public:
     int32_t GetOperation() const { return m_nOperation; }
     void SetOperation(int32_t operation) { m_nOperation = operation; }
     void SetTextOperands(bool on) { m_nTextOperands = on ? 1 : 0; }
-    void SetValueA(gcValue* value) { m_valueA.Set(value); }
-    void SetValueB(gcValue* value) { m_valueB.Set(value); }
-    void SetValueC(gcValue* value) { m_valueC.Set(value); }
-    void SetTextA(gcStringValue* text) { m_textA.Set(text); }
-    void SetTextB(gcStringValue* text) { m_textB.Set(text); }
+    bool GetTextOperands() const { return m_nTextOperands != 0; }
+    void SetValueA(gcValue* value) { m_valueA.SetValue(value); }
+    void SetValueB(gcValue* value) { m_valueB.SetValue(value); }
+    void SetValueC(gcValue* value) { m_valueC.SetValue(value); }
+    void SetTextA(gcStringValue* text) { gcNodeFrame::Take(m_textA, text, this); }
+    void SetTextB(gcStringValue* text) { gcNodeFrame::Take(m_textB, text, this); }
+    const gcDesiredValue& GetValueA() const { return m_valueA; }
+    const gcDesiredValue& GetValueB() const { return m_valueB; }
+    const gcDesiredValue& GetValueC() const { return m_valueC; }
+    gcStringValue* GetTextA() const { return m_textA.Get(); }
+    gcStringValue* GetTextB() const { return m_textB.Get(); }
 
 private:
-    static float EvaluateValue(const cBasePtrT<gcValue>& value);
+    // A version-3 block ends for the reader after value A.
+    static bool EndsAfterMembers(uint32_t version);
+    // Blocks before version 6 name a screen resolution by operation: each
+    // becomes operation 11 with the resolution as value A by value B.
+    static void Convert(cBase& node, uint32_t version);
     static int32_t TextNumber(const gcStringValue* text);
 
     int32_t m_nOperation = 0;
     uint32_t m_nTextOperands = 0;
-    cBasePtrT<gcValue> m_valueA;
-    cBasePtrT<gcValue> m_valueB;
+    gcDesiredValue m_valueA;
+    gcDesiredValue m_valueB;
     cBasePtrT<gcStringValue> m_textA;
     cBasePtrT<gcStringValue> m_textB;
-    cBasePtrT<gcValue> m_valueC;
+    gcDesiredValue m_valueC;
 };

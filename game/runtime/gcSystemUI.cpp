@@ -59,6 +59,17 @@ void gcSystemUI::DeliverResult()
     }
 }
 
+void gcSystemUI::DropRequest(const gcEvent* showEvent, const gcEvent* resultEvent)
+{
+    const auto names = [&](const gcEvent* event) { return event && (event == showEvent || event == resultEvent); };
+    if (!names(m_pShowEvent) && !names(m_pResultEvent))
+        return;
+    m_pShowEvent = nullptr;
+    m_pResultEvent = nullptr;
+    m_object = cHandle();
+    m_bResultReady = false;
+}
+
 void gcSystemUI::SetTitle(const char16_t*) {}
 
 void gcSystemUI::SetMessage(const char16_t*) {}

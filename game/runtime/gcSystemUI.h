@@ -41,6 +41,9 @@ public:
     // on the request's object with the two results as its first two
     // arguments.
     void DeliverResult();
+    // Forgets the request when it names either event: their owner is going
+    // away (its action is deleted, or the pool that holds it is reset).
+    void DropRequest(const gcEvent* showEvent, const gcEvent* resultEvent);
 
     // The platform half; all empty on this console.
     void SetTitle(const char16_t* title);

@@ -7,6 +7,7 @@
 #include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/NodeFrameFileWriter.h"
+#include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/StringFileWriter.h"
 #include "tests/support/TestStringValues.h"
 #include "tests/support/TestNodeFrame.h"
@@ -254,6 +255,80 @@ std::vector<Seed> Seeds()
                  ActionWriter::AudioBusOp beyond;
                  beyond.dspCount = 0x10000;
                  ActionWriter::AudioBusOpNode(out, beyond);
+             });
+         }},
+        {"load-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             ScriptWriter::List(w, 11, [=](W& out) {
+                 for (uint32_t version = 6; version <= 9; ++version)
+                 {
+                     ActionWriter::LoadMapFields f;
+                     f.version = version;
+                     f.mapFromList = true;
+                     f.mapIndex = number(1.0f);
+                     f.screenIndex = number(0.0f);
+                     f.operation = static_cast<int32_t>(version) - 6;
+                     f.group = number(0.0f);
+                     f.set = number(1.0f);
+                     ActionWriter::LoadMap(out, f);
+                 }
+                 for (uint32_t version = 3; version <= 6; ++version)
+                 {
+                     ActionWriter::LoadRegionSetFields f;
+                     f.version = version;
+                     f.id = 7;
+                     f.group = number(0.0f);
+                     f.byIndex = version == 6;
+                     ActionWriter::LoadRegionSet(out, f);
+                 }
+                 for (uint32_t version = 1; version <= 3; ++version)
+                 {
+                     ActionWriter::ObjectLoadFields f;
+                     f.version = version;
+                     f.operation = static_cast<int32_t>(version);
+                     f.row = number(0.0f);
+                     f.column = number(0.0f);
+                     f.group = number(1.0f);
+                     f.entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     ActionWriter::ObjectLoad(out, f);
+                 }
+             });
+         }},
+        {"system-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto text = [](W& o) {
+                 o.TypeId(kTestRecordStringId).BeginBlock(1);
+                 StringWriter::BasePart(o, true);
+                 o.EndBlock();
+             };
+             ScriptWriter::List(w, 12, [=](W& out) {
+                 for (uint32_t version = 2; version <= 5; ++version)
+                 {
+                     ActionWriter::SystemUIFields f;
+                     f.version = version;
+                     f.title = text;
+                     f.optionCount = 2;
+                     f.options[1] = text;
+                     f.style = number(1.0f);
+                     f.shown.count = 1;
+                     f.shown.actions = [](W& o) { ActionWriter::Break(o); };
+                     ActionWriter::SystemUI(out, f);
+                 }
+                 for (uint32_t version = 1; version <= 7; ++version)
+                 {
+                     ActionWriter::ConsoleOpFields f;
+                     f.version = version;
+                     f.operation = 13;
+                     f.valueA = number(1.0f);
+                     f.source = 1;
+                     f.textA = text;
+                     f.valueC = number(2.0f);
+                     f.rest = [](W& o) { o.U32(0x5EED); };
+                     ActionWriter::ConsoleOp(out, f);
+                 }
+                 ActionWriter::UserOp(out, 3, number(1.0f));
              });
          }},
     };

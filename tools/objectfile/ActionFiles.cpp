@@ -10,10 +10,14 @@ constexpr uint32_t kAudioBusOpId = 0x30C;
 constexpr uint32_t kBreakId = 0xF5;
 constexpr uint32_t kChangeStateId = 0xC2;
 constexpr uint32_t kCommentId = 0x71;
+constexpr uint32_t kConsoleOpId = 0x1DF;
 constexpr uint32_t kContinueId = 0xFA;
 constexpr uint32_t kEvaluationId = 0x76;
 constexpr uint32_t kFunctionId = 0x73;
+constexpr uint32_t kLoadMapId = 0xB2;
+constexpr uint32_t kLoadRegionSetId = 0xB4;
 constexpr uint32_t kLogId = 0x25A7F60A;
+constexpr uint32_t kObjectLoadId = 0x24A;
 constexpr uint32_t kPlay2dSoundId = 0xF9;
 constexpr uint32_t kReturnId = 0x77;
 constexpr uint32_t kReturnObjectId = 0xDE878D16;
@@ -21,6 +25,8 @@ constexpr uint32_t kStateFunctionId = 0xC9;
 constexpr uint32_t kStateParentHandlerId = 0x2B6;
 constexpr uint32_t kSwitchCaseId = 0xD7;
 constexpr uint32_t kSwitchId = 0xD6;
+constexpr uint32_t kSystemUIId = 0x971FC82D;
+constexpr uint32_t kUserOpId = 0x288;
 constexpr uint32_t kWhileId = 0x1D1;
 
 void Entry(ObjectFileWriter& w, const Body& entry)
@@ -103,6 +109,109 @@ void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version, int32
             out.S32(oldLevel);
         if (rest)
             rest(out);
+    });
+}
+
+void ConsoleOp(ObjectFileWriter& w, const ConsoleOpFields& f)
+{
+    Node(w, kConsoleOpId, f.version, [&](ObjectFileWriter& out) {
+        out.S32(f.operation);
+        if (f.version >= 2)
+            ValueHolder(out, f.valueA);
+        if (f.version == 3 && f.rest)
+            f.rest(out);
+        if (f.version >= 5)
+        {
+            out.S32(f.source);
+            ValueHolder(out, f.valueB);
+            Entry(out, f.textA);
+            Entry(out, f.textB);
+        }
+        if (f.version >= 7)
+            ValueHolder(out, f.valueC);
+    });
+}
+
+void LoadMap(ObjectFileWriter& w, const LoadMapFields& f)
+{
+    Node(w, kLoadMapId, f.version, [&](ObjectFileWriter& out) {
+        out.U8(f.mapFromList ? 1 : 0);
+        ValueHolder(out, f.mapIndex);
+        out.Guid(f.map.m_high, f.map.m_low);
+        out.U8(f.screenFromList ? 1 : 0);
+        ValueHolder(out, f.screenIndex);
+        out.Guid(f.screen.m_high, f.screen.m_low);
+        out.S32(f.operation);
+        if (f.version >= 9)
+            out.U8(f.keepLoaded ? 1 : 0);
+        if (f.version >= 8)
+            ValueHolder(out, f.group);
+        if (f.version >= 7)
+            ValueHolder(out, f.set);
+    });
+}
+
+void LoadRegionSet(ObjectFileWriter& w, const LoadRegionSetFields& f)
+{
+    Node(w, kLoadRegionSetId, f.version, [&](ObjectFileWriter& out) {
+        out.U32(f.id);
+        if (f.version >= 4)
+        {
+            ValueHolder(out, f.group);
+            ValueHolder(out, f.set);
+        }
+        if (f.version <= 5)
+        {
+            out.BeginBlock(1).U32(0x0B50).U32(0x0B51).EndBlock();
+            out.BeginBlock(2).U32(0x0B52).EndBlock();
+        }
+        out.U8(f.fullScreen ? 1 : 0);
+        if (f.version >= 5)
+            out.U8(f.byIndex ? 1 : 0);
+    });
+}
+
+void ObjectLoad(ObjectFileWriter& w, const ObjectLoadFields& f)
+{
+    Node(w, kObjectLoadId, f.version, [&](ObjectFileWriter& out) {
+        out.S32(f.operation);
+        HandleOrNone(out, f.table);
+        ValueHolder(out, f.row);
+        ValueHolder(out, f.column);
+        if (f.version >= 2)
+            ValueHolder(out, f.group);
+        if (f.version >= 3 && f.entity)
+            f.entity(out);
+    });
+}
+
+void SystemUI(ObjectFileWriter& w, const SystemUIFields& f)
+{
+    Node(w, kSystemUIId, f.version, [&](ObjectFileWriter& out) {
+        Entry(out, f.title);
+        Entry(out, f.message);
+        out.S32(f.optionCount);
+        for (const Body& option : f.options)
+            Entry(out, option);
+        out.U8(f.kind ? 1 : 0);
+        out.U8(f.close ? 1 : 0);
+        if (f.version >= 3)
+            ValueHolder(out, f.style);
+        if (f.version >= 4)
+        {
+            ScriptWriter::EventBlock(out, f.shown);
+            ScriptWriter::EventBlock(out, f.result);
+        }
+        if (f.version >= 5)
+            Entry(out, f.object);
+    });
+}
+
+void UserOp(ObjectFileWriter& w, int32_t operation, const Body& user, uint32_t version)
+{
+    Node(w, kUserOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(operation);
+        ValueHolder(out, user);
     });
 }
 

@@ -63,6 +63,23 @@ struct ChangeStateFields
     Body params;
 };
 void ChangeState(ObjectFileWriter& w, const ChangeStateFields& f);
+// Console Op (versions 1 to 7): the operation; from version 2 value A;
+// from version 5 the operand source, value B, text A, text B; from version
+// 7 value C. A version-3 block ends with rest (bytes the reader passes
+// over).
+struct ConsoleOpFields
+{
+    uint32_t version = 7;
+    int32_t operation = 0;
+    Body valueA;
+    int32_t source = 0;
+    Body valueB;
+    Body textA;
+    Body textB;
+    Body valueC;
+    Body rest;
+};
+void ConsoleOp(ObjectFileWriter& w, const ConsoleOpFields& f);
 // A comment: its text; a version-1 block also holds the old log level
 // (and whatever rest writes after it, which the reader passes over).
 void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version = 2, int32_t oldLevel = 0,
@@ -71,8 +88,53 @@ void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version = 2, i
 void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise);
 // Function (version 2): function handle, arguments, parameter builder.
 void Function(ObjectFileWriter& w, const Body& function, const ListOf& arguments, const Body& params = nullptr);
+// Load Map (versions 6 to 9): map from list, map index, map GUID, screen
+// from list, screen index, screen GUID, operation; from version 9 keep
+// loaded region set; from version 8 region-set group; from version 7
+// region set.
+struct LoadMapFields
+{
+    uint32_t version = 9;
+    bool mapFromList = false;
+    Body mapIndex;
+    cGUID map;
+    bool screenFromList = false;
+    Body screenIndex;
+    cGUID screen;
+    int32_t operation = 0;
+    bool keepLoaded = false;
+    Body group;
+    Body set;
+};
+void LoadMap(ObjectFileWriter& w, const LoadMapFields& f);
+// Load Region Set (versions 3 to 6): the set id; from version 4 group and
+// set; at versions 3 to 5 two blocks the reader skips; the full-screen
+// flag; from version 5 by index.
+struct LoadRegionSetFields
+{
+    uint32_t version = 6;
+    uint32_t id = 0;
+    Body group;
+    Body set;
+    bool fullScreen = false;
+    bool byIndex = false;
+};
+void LoadRegionSet(ObjectFileWriter& w, const LoadRegionSetFields& f);
 // Log: text, level, arguments.
 void Log(ObjectFileWriter& w, std::string_view text, int32_t level, const ListOf& arguments);
+// Object Load (versions 1 to 3): operation, table handle, row, column;
+// from version 2 group; from version 3 the entity reference.
+struct ObjectLoadFields
+{
+    uint32_t version = 3;
+    int32_t operation = 0;
+    Body table;
+    Body row;
+    Body column;
+    Body group;
+    Body entity;
+};
+void ObjectLoad(ObjectFileWriter& w, const ObjectLoadFields& f);
 // Return Number: the value. Return Object: the reference.
 void Return(ObjectFileWriter& w, const Body& value);
 void ReturnObject(ObjectFileWriter& w, const Body& reference);
@@ -84,6 +146,24 @@ void StateFunction(ObjectFileWriter& w, const Body& machine, uint32_t function, 
 // parameter builder.
 void StateParentHandler(ObjectFileWriter& w, uint32_t version, int32_t mode, const ListOf& arguments,
                         const Body& params = nullptr);
+// System UI (versions 2 to 5): title, message, option count, options 1-3,
+// kind, close; from version 3 style; from version 4 the shown and result
+// events; from version 5 the object reference.
+struct SystemUIFields
+{
+    uint32_t version = 5;
+    Body title;
+    Body message;
+    int32_t optionCount = 1;
+    Body options[3];
+    bool kind = false;
+    bool close = false;
+    Body style;
+    ScriptWriter::Event shown;
+    ScriptWriter::Event result;
+    Body object;
+};
+void SystemUI(ObjectFileWriter& w, const SystemUIFields& f);
 // Switch: selector, case list, default list.
 void Switch(ObjectFileWriter& w, const Body& selector, const ListOf& cases, const ListOf& otherwise);
 // Switch Case: the body, then the values: at version 2 a counted array;
@@ -141,4 +221,6 @@ struct AudioBusOp
     Body fadeTime;
 };
 void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a);
+// User Operation (version 1): operation, user.
+void UserOp(ObjectFileWriter& w, int32_t operation, const Body& user, uint32_t version = 1);
 } // namespace ActionWriter
