@@ -329,6 +329,7 @@ void gcGame::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 {
     for (gcUI* ui = gcUI::s_pFirst; ui; ui = ui->GetNext())
         ui->OnMemPoolReset(pool, mark);
+    gcSystemUI::s_instance.OnMemPoolReset(pool, mark);
     eAudio::OnMemPoolReset(pool, mark);
 }
 

@@ -70,6 +70,13 @@ void gcSystemUI::DropRequest(const gcEvent* showEvent, const gcEvent* resultEven
     m_bResultReady = false;
 }
 
+void gcSystemUI::OnMemPoolReset(const cMemPool* pool, unsigned mark)
+{
+    const auto goes = [&](const gcEvent* event) { return event && cObject::WillBeDeleted(event, pool, mark); };
+    if (goes(m_pShowEvent) || goes(m_pResultEvent))
+        DropRequest(m_pShowEvent, m_pResultEvent);
+}
+
 void gcSystemUI::SetTitle(const char16_t*) {}
 
 void gcSystemUI::SetMessage(const char16_t*) {}

@@ -44,6 +44,9 @@ public:
     // Forgets the request when it names either event: their owner is going
     // away (its action is deleted, or the pool that holds it is reset).
     void DropRequest(const gcEvent* showEvent, const gcEvent* resultEvent);
+    // Forgets the request when a pool about to be reset holds either of its
+    // events.
+    void OnMemPoolReset(const cMemPool* pool, unsigned mark);
 
     // The platform half; all empty on this console.
     void SetTitle(const char16_t* title);

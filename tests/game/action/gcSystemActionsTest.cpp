@@ -222,6 +222,21 @@ TEST_F(SystemActionsTest, DeletingTheActionDropsItsPendingRequest)
     EXPECT_EQ(cSelfProbe::s_selves.size(), 1u);
 }
 
+TEST_F(SystemActionsTest, ResettingThePoolThatHoldsTheActionDropsItsPendingRequest)
+{
+    gcDoSystemUI* action = Dialog(0.0f, 1);
+    Run(action);
+    cDynamicMemPool elsewhere{"elsewhere", 4096, 0};
+    gcSystemUI::s_instance.OnMemPoolReset(&elsewhere, 0);
+    EXPECT_EQ(gcSystemUI::s_instance.GetResultEvent(), &action->GetResultEvent()) << "another pool's reset";
+    gcSystemUI::s_instance.OnMemPoolReset(&m_pool, 0);
+    EXPECT_EQ(gcSystemUI::s_instance.GetResultEvent(), nullptr);
+    EXPECT_EQ(gcSystemUI::s_instance.GetObject().Get(), nullptr);
+    gcSystemUI::s_instance.DeliverResult(); // nothing left to run
+    EXPECT_EQ(cSelfProbe::s_selves.size(), 1u);
+    delete action;
+}
+
 TEST_F(SystemActionsTest, UserOperationsCheckTheUserAndEvaluateItAgain)
 {
     struct Case
