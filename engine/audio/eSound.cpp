@@ -193,7 +193,27 @@ void eSound::DestroySlots()
     s_nSounds2D = 0;
 }
 
-void eSound::Cull(int listeners, const mOCS* frames, const mVec3*)
+void eSound::CalcDopplerSpeed(int listeners, const mOCS* frames, const mVec3* velocities)
+{
+    const eSoundEffect* effect = GetEffect().Get();
+    const float range = (effect ? effect->m_fMaxDistance : 0.0f) * m_fDopplerFactor;
+    float weighted = 0.0f;
+    float weights = 0.0f;
+    for (int i = 0; i < listeners; ++i)
+    {
+        mVec3 d, dv;
+        d.Sub(m_frame.position, frames[i].position);
+        dv.Sub(m_velocity, velocities ? velocities[i] : mVec3::Zero());
+        const float dist = d.Length();
+        const float weight = std::max(range - dist, 0.1f);
+        weighted += weight * (dv.Dot(d) / std::max(dist, 0.001f));
+        weights += weight;
+    }
+    m_fDopplerSpeed = weights > 0.0f ? weighted / weights : 0.0f;
+    m_fDopplerFactor = std::clamp(1.0f + m_fDopplerSpeed / 343.0f, 0.1f, 10.0f);
+}
+
+void eSound::Cull(int listeners, const mOCS* frames, const mVec3* velocities)
 {
     s_nOcclusionTestBin = (s_nOcclusionTestBin + 1) % kNumOcclusionBins;
     s_nOcclusionTestsThisFrame = 0;
@@ -204,10 +224,19 @@ void eSound::Cull(int listeners, const mOCS* frames, const mVec3*)
     {
         // The successor is taken first: a stop takes the emitter out.
         eSound* next = sound->m_pActiveNext;
-        if (!sound->GetEffect().Get())
+        const eSoundEffect* effect = sound->GetEffect().Get();
+        if (!effect)
             sound->Stop(true);
         else
+        {
+            // Preferences compare as signed numbers.
+            const int32_t wanted = static_cast<int32_t>(effect->m_eDopplerLevel);
+            const int32_t allowed =
+                eConfigBase::s_pInstance ? static_cast<int32_t>(eConfigBase::s_pInstance->m_eAudioDopplerPref) : 0;
+            if (!(effect->m_flags & eSoundEffect::kFlag2D) && !(sound->m_nFlags & k2D) && wanted > allowed)
+                sound->CalcDopplerSpeed(listeners, frames, velocities);
             sound->m_root.Cull(listeners, frames, nullptr);
+        }
         if (!s_pFirstActiveSound || next == s_pFirstActiveSound || next == head)
             break;
         sound = next;

@@ -96,6 +96,10 @@ public:
     static void DestroySlots();
     // The per-frame pass over the active ring with the listeners.
     static void Cull(int listeners, const mOCS* frames, const mVec3* velocities);
+    // The doppler speed (positive while emitter and listeners move apart),
+    // weighted toward the listeners nearest within the audible range, and
+    // the doppler factor it gives (0.1 .. 10).
+    void CalcDopplerSpeed(int listeners, const mOCS* frames, const mVec3* velocities);
     // Re-evaluates whether each emitter of the active ring stays active.
     static void HandleGroupPause();
     // Stops at once every played emitter whose effect, or which itself, lies
