@@ -589,6 +589,9 @@ void eSoundTrackEffectInstance::Cull(int listeners, const mOCS* frames, const eS
     }
     eSoundControls controls = parent ? *parent : eSoundControls::MakeRoot(effect);
     controls.m_nNearestListener = static_cast<int16_t>(nearest);
+    if (!parent && !(m_pEmitter->m_nFlags & eSound::k2D) && !(effect->m_flags & eSoundEffect::kFlag2D) &&
+        nearest < listeners)
+        m_pEmitter->OcclusionTest(nearest, frames[nearest], controls);
     ComputeControls(listeners, frames, controls);
     eSoundTrackInstance* child = m_pFirstChild;
     do

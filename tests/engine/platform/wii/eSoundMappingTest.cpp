@@ -1,10 +1,17 @@
 // Control blocks of playing leaves: sound graphs, 5.1 panning with distance
 // attenuation, doppler, and a positional sound moving between the speakers
 // of the capture.
+#include "engine/audio/eAudioDSPBus.h"
+#include "engine/audio/eAudioRoomInstance.h"
+#include "engine/audio/eListener.h"
+#include "engine/audio/eSoundDSPFilter.h"
+#include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundGraph.h"
 #include "engine/audio/eSoundGraphConfig.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/world/eRoomData.h"
 #include "tests/engine/platform/wii/EmitterFixture.h"
+#include "tests/engine/world/LevelFixture.h"
 #include "tests/support/TempDisc.h"
 
 #include <array>
@@ -310,6 +317,85 @@ TEST_F(SoundMappingTest, GraphsApplyTheirOutputsWithTheirClampsAndInputs)
     EXPECT_NEAR(Controls(leaf).m_fPanOffset, 10.0f + 10.0f * sound->m_root.m_randomValues[2], 1e-4f);
 }
 
+TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFilter)
+{
+    LevelFixture level;
+    eRoom* filtered = level.MakeRoom({0, 0, 0}, {10, 10, 10});
+    eRoom* bare = level.MakeRoom({20, 0, 0}, {30, 10, 10});
+    level.MakeRoomSet({filtered, bare})->AddToWorld(&level.world);
+    auto* data = new (&level.map.pool) eRoomData(filtered);
+    filtered->m_roomData.Set(data);
+    auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
+    auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
+    filter->m_fParam1 = 0.25f;
+    filter->m_nParam2 = 3;
+    filter->m_fParam3 = 800.0f;
+    filter->m_fParam4 = 0.5f;
+    data->m_dsps.SetSize(2);
+    data->m_dsps[0] = reverb;
+    data->m_dsps[1] = filter;
+
+    eSound* sound = Emitter();
+    sound->m_frame.position = mVec3(5, 5, 5);
+    eSoundControls c;
+    eSound::s_nOcclusionBitmask = 0;
+    eAudio::s_pWorld = &level.world;
+    sound->OcclusionTest(0, m_near, c);
+    EXPECT_EQ(sound->m_nOcclusionBin, -1) << "no mask: no test";
+    eSound::s_nOcclusionBitmask = 1;
+    eAudio::s_pWorld = nullptr;
+    sound->OcclusionTest(0, m_near, c);
+    EXPECT_EQ(sound->m_nOcclusionBin, -1) << "no world: no test";
+    eAudio::s_pWorld = &level.world;
+
+    // Ten emitters meet the five bins: two each, the least used first.
+    for (int& usage : eSound::s_nOcclusionBinUsage)
+        usage = 0;
+    int perBin[eSound::kNumOcclusionBins] = {};
+    for (int i = 0; i < 10; ++i)
+    {
+        eSound* e = Emitter();
+        e->m_frame.position = mVec3(5, 5, 5);
+        e->OcclusionTest(0, m_near, c);
+        ASSERT_GE(e->m_nOcclusionBin, 0);
+        ++perBin[e->m_nOcclusionBin];
+        EXPECT_EQ(e->m_room.Get(), filtered) << "the test finds the emitter's room";
+    }
+    for (int n : perBin)
+        EXPECT_EQ(n, 2);
+
+    // Nothing lies between: not occluded, the filter keeps its resting values.
+    sound->m_nFlags |= eSound::kOccluded;
+    sound->OcclusionTest(0, m_near, c);
+    EXPECT_FALSE(sound->m_nFlags & eSound::kOccluded);
+    EXPECT_EQ(c.m_fFilterParam3, 5000.0f);
+    EXPECT_EQ(c.m_fFilterParam4, 1.0f);
+
+    // Occluded by an earlier test (not its bin's turn now): the first filter
+    // of its room's DSP list gives the four values.
+    sound->m_nFlags |= eSound::kOccluded;
+    sound->m_nOcclusionBin = static_cast<int16_t>((eSound::s_nOcclusionTestBin + 1) % eSound::kNumOcclusionBins);
+    sound->OcclusionTest(0, m_near, c);
+    EXPECT_EQ(c.m_fFilterParam1, 0.25f);
+    EXPECT_EQ(c.m_nFilterParam2, 3);
+    EXPECT_EQ(c.m_fFilterParam3, 800.0f);
+    EXPECT_EQ(c.m_fFilterParam4, 0.5f);
+    // A room without room data gives none.
+    eSoundControls plain;
+    sound->m_room = bare;
+    sound->OcclusionTest(0, m_near, plain);
+    EXPECT_EQ(plain.m_fFilterParam3, 5000.0f);
+
+    // Its bin's turn: tested again and counted for the bin.
+    const int before = eSound::s_nOcclusionTestsThisFrame;
+    sound->m_nOcclusionBin = static_cast<int16_t>(eSound::s_nOcclusionTestBin);
+    sound->OcclusionTest(0, m_near, plain);
+    EXPECT_EQ(eSound::s_nOcclusionTestsThisFrame, before + 1);
+    EXPECT_EQ(sound->m_room.Get(), filtered);
+    eAudio::s_pWorld = nullptr;
+    eSound::s_nOcclusionBitmask = 0;
+}
+
 // Left and right halves of a stereo capture's samples in [from, to).
 std::pair<double, double> SideEnergy(const std::vector<uint8_t>& wav, size_t from, size_t to)
 {
@@ -348,5 +434,182 @@ TEST_F(SoundMappingTest, AnEmitterMovingFromLeftToRightMovesBetweenTheSpeakers)
     const auto [lastLeft, lastRight] = SideEnergy(wav, samples * 3 / 4 / 2 * 2, samples);
     EXPECT_GT(firstLeft, 2.0 * firstRight) << "on the left first";
     EXPECT_GT(lastRight, 2.0 * lastLeft) << "on the right last";
+}
+} // namespace
+
+namespace
+{
+class ListenerRoomTest : public SoundMappingTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundMappingTest::SetUp();
+        m_a = m_level.MakeRoom({0, 0, 0}, {10, 10, 10});
+        m_b = m_level.MakeRoom({10, 0, 0}, {20, 10, 10});
+        m_c = m_level.MakeRoom({20, 0, 0}, {30, 10, 10});
+        m_level.MakeRoomSet({m_a, m_b, m_c})->AddToWorld(&m_level.world);
+        m_ambience = Effect({DataTrack(Tone(600, true))}, eSoundEffect::kAll, eSoundEffect::kFlag2D);
+        auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
+        auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
+        Data(m_a, {reverb});
+        Data(m_b, {reverb});
+        Data(m_c, {filter});
+        eAudio::s_pWorld = &m_level.world;
+    }
+
+    void TearDown() override
+    {
+        eAudio::s_pWorld = nullptr;
+        eSound::s_nMuteAll3D = 0;
+        SoundMappingTest::TearDown();
+    }
+
+    void Data(eRoom* room, std::initializer_list<eSoundDSP*> dsps)
+    {
+        auto* data = new (&m_level.map.pool) eRoomData(room);
+        room->m_roomData.Set(data);
+        data->m_ambient = m_ambience;
+        data->m_dsps.SetSize(static_cast<int>(dsps.size()));
+        int i = 0;
+        for (eSoundDSP* dsp : dsps)
+            data->m_dsps[i++] = dsp;
+    }
+
+    static mOCS At(float x)
+    {
+        mOCS frame = mOCS::Identity();
+        frame.position = mVec3(x, 5.0f, 5.0f);
+        return frame;
+    }
+
+    LevelFixture m_level;
+    eRoom* m_a = nullptr;
+    eRoom* m_b = nullptr;
+    eRoom* m_c = nullptr;
+    eSoundEffect* m_ambience = nullptr;
+};
+
+TEST_F(ListenerRoomTest, ListenersFollowRoomsSwitchingOrCrossfadingAndShareInstances)
+{
+    eListener& listener = eAudio::s_listeners[0];
+    const mOCS inA = At(5), inB = At(15), inC = At(25);
+    listener.Update(10, &inA);
+    ASSERT_EQ(listener.m_nState, eListener::kInRoom);
+    eAudioRoomInstance* first = listener.m_pCurrent;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetRoom().Get(), m_a);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(first->m_nDSPBus, eAudio::kFirstRoomBus);
+    EXPECT_TRUE(eAudio::s_dspBusses[first->m_nDSPBus].m_bClaimed);
+    EXPECT_EQ(eAudio::s_dspBusses[first->m_nDSPBus].m_nDSPCount, 1);
+    const eSound2DHandle ambience = first->m_ambience;
+    ASSERT_NE(ambience.Get(), nullptr);
+    EXPECT_TRUE(ambience.Get()->IsPlaying());
+    first->AddListener(&listener);
+    EXPECT_EQ(first->GetRefCount(), 1) << "a listener already in changes nothing";
+
+    // Muted or no time passed: no room change.
+    listener.Update(0, &inB);
+    eSound::s_nMuteAll3D = 1;
+    listener.Update(10, &inB);
+    eSound::s_nMuteAll3D = 0;
+    EXPECT_EQ(first->GetRoom().Get(), m_a);
+    EXPECT_EQ(listener.m_nState, eListener::kInRoom);
+
+    // A room that sounds the same: the same instance, bus and ambience.
+    listener.Update(10, &inB);
+    EXPECT_EQ(listener.m_nState, eListener::kInRoom);
+    EXPECT_EQ(listener.m_pCurrent, first);
+    EXPECT_EQ(first->GetRoom().Get(), m_b);
+    EXPECT_EQ(first->m_nDSPBus, eAudio::kFirstRoomBus);
+    EXPECT_EQ(first->m_ambience, ambience);
+
+    // A room that sounds different: a slew-limited crossfade of about 640
+    // ticks, then the old instance is released and its ambience releases.
+    listener.Update(10, &inC);
+    ASSERT_EQ(listener.m_nState, eListener::kCrossfading);
+    eAudioRoomInstance* second = listener.m_pNext;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->m_nDSPBus, eAudio::kFirstRoomBus + 1);
+    EXPECT_EQ(first->GetRefCount(), 1) << "the old room keeps the listener while the fade lasts";
+    int ticks = 0;
+    while (listener.m_nState == eListener::kCrossfading && ticks < 2000)
+    {
+        listener.Update(10, &inC);
+        ticks += 10;
+    }
+    EXPECT_GE(ticks, 600);
+    EXPECT_LE(ticks, 700);
+    EXPECT_EQ(listener.m_nState, eListener::kInRoom);
+    EXPECT_EQ(listener.m_pCurrent, second);
+    EXPECT_EQ(listener.m_pNext, nullptr);
+    EXPECT_EQ(first->m_nDSPBus, -1);
+    EXPECT_EQ(first->GetRoom().Get(), nullptr);
+    EXPECT_FALSE(eAudio::s_dspBusses[eAudio::kFirstRoomBus].m_bClaimed);
+    EXPECT_EQ(first->m_ambience, eSound2DHandle());
+    ASSERT_NE(ambience.Get(), nullptr);
+    EXPECT_EQ(ambience.Get()->m_root.m_nState, eSoundTrackInstance::kReleasing) << "stopped without force";
+
+    // Two listeners in one room share its instance.
+    eAudio::s_listeners[1].Update(10, &inC);
+    EXPECT_EQ(eAudio::s_listeners[1].m_pCurrent, second);
+    EXPECT_EQ(second->GetRefCount(), 2);
+
+    // The world goes away: the listeners leave their rooms.
+    eAudio::s_pWorld = nullptr;
+    listener.Update(10, &inC);
+    EXPECT_EQ(listener.m_nState, eListener::kNoRoom);
+    EXPECT_EQ(second->GetRefCount(), 1);
+    EXPECT_NE(second->m_nDSPBus, -1) << "the other listener keeps bus and ambience";
+}
+
+TEST_F(ListenerRoomTest, AnInstanceWithoutAFreeBusAttachesAndReleasesNothing)
+{
+    for (int bus = eAudio::kFirstRoomBus; bus < eAudio::kNumDSPBusses; ++bus)
+        eAudio::s_dspBusses[bus].m_bClaimed = true;
+    eListener& listener = eAudio::s_listeners[0];
+    const mOCS inC = At(25);
+    listener.Update(10, &inC);
+    ASSERT_NE(listener.m_pCurrent, nullptr);
+    eAudioRoomInstance* instance = listener.m_pCurrent;
+    EXPECT_EQ(instance->m_nDSPBus, -1);
+
+    // A voice of that listener's room is routed to no bus.
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
+    eSound* sound = Emitter();
+    eSoundTrackDataInstance* leaf = PlayLeaf(sound, effect);
+    ASSERT_NE(leaf, nullptr);
+    const eSoundControls c = Controls(leaf, 0.5f);
+    EXPECT_EQ(c.m_nRoomBus, -1);
+    EXPECT_EQ(c.m_nNextRoomBus, -1);
+
+    instance->RemoveListener(&listener);
+    for (int bus = eAudio::kFirstRoomBus; bus < eAudio::kNumDSPBusses; ++bus)
+        EXPECT_TRUE(eAudio::s_dspBusses[bus].m_bClaimed) << "bus " << bus << " was not this instance's";
+    EXPECT_EQ(instance->GetRoom().Get(), nullptr);
+}
+
+TEST_F(ListenerRoomTest, AnInstanceWhoseRoomWentAwayIsTakenBackFromItsListeners)
+{
+    eListener& listener = eAudio::s_listeners[0];
+    const mOCS inA = At(5);
+    listener.Update(10, &inA);
+    eAudioRoomInstance* instance = listener.m_pCurrent;
+    ASSERT_NE(instance, nullptr);
+    // Every other instance is busy; the room handle of this one no longer resolves.
+    for (eAudioRoomInstance& other : eAudio::s_audioRooms)
+        if (&other != instance)
+            other.m_room = m_c;
+    instance->m_room = cHandleT<eRoom>();
+    EXPECT_EQ(eAudio::RequestRoomInstance(m_b), instance);
+    EXPECT_EQ(listener.m_pCurrent, nullptr);
+    EXPECT_EQ(instance->GetRefCount(), 0);
+    EXPECT_EQ(instance->GetRoom().Get(), m_b);
+    EXPECT_EQ(eAudio::QueryRoomInstance(m_b), instance);
+    for (eAudioRoomInstance& other : eAudio::s_audioRooms)
+        other.m_room = cHandleT<eRoom>();
+    EXPECT_EQ(eAudio::QueryRoomInstance(m_b), nullptr);
 }
 } // namespace
