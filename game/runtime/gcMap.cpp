@@ -310,6 +310,7 @@ bool gcMap::AddToWorld()
 {
     cWakeBoxSuppression suppress;
     gcViewport::SetWorlds(GetWorld());
+    eAudio::s_pWorld = GetWorld(); // listeners and occlusion follow the map's rooms
     if (!gcRegionBase::AddToWorld())
         return false;
     for (gcRegion* region : m_pRegions)
@@ -330,6 +331,7 @@ bool gcMap::RemoveFromWorld()
             region->RemoveFromWorld();
     }
     gcViewport::SetWorlds(nullptr);
+    eAudio::s_pWorld = nullptr;
     return gcRegionBase::RemoveFromWorld();
 }
 
