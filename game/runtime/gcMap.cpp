@@ -103,6 +103,9 @@ gcMap::~gcMap()
     DeleteGroups();
     if (m_pWorld)
     {
+        // A map destroyed while in the world takes its rooms from audio too.
+        if (eAudio::s_pWorld == m_pWorld)
+            eAudio::s_pWorld = nullptr;
         m_pWorld->~eWorld();
         cMemPool::FreePtr(m_pWorld);
         m_pWorld = nullptr;
