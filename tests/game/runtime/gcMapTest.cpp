@@ -264,6 +264,17 @@ TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCo
     delete map;
 }
 
+TEST_F(MapTest, AMapDestroyedInTheWorldLeavesAudioWithoutAWorld)
+{
+    ePhysics physics;
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsInWorld());
+    EXPECT_EQ(eAudio::GetWorld(), map->GetWorld());
+    delete map;
+    EXPECT_EQ(eAudio::GetWorld(), nullptr);
+}
+
 TEST_F(MapTest, StreamingAZeroGuidOverTheLoadedPairEmptiesTheSecondSlotStepByStep)
 {
     gcMap* map = RunningMap(kA, kB);
