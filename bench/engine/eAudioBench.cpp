@@ -19,6 +19,7 @@
 #include "engine/audio/eSound.h"
 #include "engine/audio/eSoundTrackData.h"
 #include "engine/audio/eSoundTrackEffect.h"
+#include "engine/audio/eSoundTrackInstance.h"
 #include "engine/config/eConfigBase.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
@@ -447,3 +448,26 @@ void BM_EmitterUpdateCull500(benchmark::State& state)
     eConfigBase::s_pInstance = previous;
 }
 BENCHMARK(BM_EmitterUpdateCull500)->Unit(benchmark::kMicrosecond);
+
+// The panning of one mono and one stereo leaf against four listeners: the
+// per-listener gains of every sample channel (ns per leaf).
+void BM_CalcPanning(benchmark::State& state)
+{
+    eSound emitter(nullptr);
+    const eSoundTrackDataInstance leaf(&emitter, &emitter.m_root, 0, nullptr);
+    const float distances[4] = {3.0f, 12.0f, 27.5f, 44.0f};
+    const float headings[4] = {10.0f, -75.0f, 150.0f, -170.0f};
+    float matrix[3][eSoundControls::kNumOutputs] = {};
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 3; ++channel) // the mono leaf's channel, then the stereo pair
+            for (int i = 0; i < 4; ++i)
+                leaf.CalcPanning(distances[i], headings[i] + 30.0f * static_cast<float>(channel), 5.0f, 50.0f,
+                                 eSoundTrackData::kRoutePanned, -0.25f, 0.5f, eSoundEnum::kLogarithmic,
+                                 matrix[channel]);
+        benchmark::DoNotOptimize(matrix);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_CalcPanning);

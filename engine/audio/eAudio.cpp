@@ -14,6 +14,7 @@
 #include "engine/audio/eSoundData.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/world/eRoom.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
@@ -180,6 +181,43 @@ void eAudio::ResumeAllSounds()
             AddToPauseCount(group.m_nPendingPauseCount, -1);
     }
     UpdatePlayedSounds();
+}
+
+eAudioRoomInstance* eAudio::QueryRoomInstance(eRoom* room)
+{
+    if (!room)
+        return nullptr;
+    for (eAudioRoomInstance& instance : s_audioRooms)
+        if (instance.m_room.Get() == room)
+            return &instance;
+    return nullptr;
+}
+
+eAudioRoomInstance* eAudio::RequestRoomInstance(eRoom* room)
+{
+    if (eAudioRoomInstance* found = QueryRoomInstance(room))
+        return found;
+    for (eAudioRoomInstance& instance : s_audioRooms)
+    {
+        if (instance.m_room.Get())
+            continue;
+        // Its room went away while listeners used it: detach them first.
+        for (eListener*& slot : instance.m_pListeners)
+        {
+            if (!slot || instance.m_nRefCount == 0)
+                continue;
+            if (slot->m_pCurrent == &instance)
+                slot->m_pCurrent = nullptr;
+            else if (slot->m_pNext == &instance)
+                slot->m_pNext = nullptr;
+            slot = nullptr;
+            if (--instance.m_nRefCount == 0)
+                instance.Release();
+        }
+        instance.m_room = cHandleT<eRoom>(room);
+        return &instance;
+    }
+    return nullptr;
 }
 
 void eAudio::Update(cTimeValue step, int listeners, const mOCS* frames, const mVec3* velocities)

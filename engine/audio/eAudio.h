@@ -26,6 +26,7 @@ class eSoundData;
 class eSoundDSP;
 class eSoundGroup;
 class eSoundGroupInstance;
+class eRoom;
 class eWorld;
 struct mOCS;
 struct mVec3;
@@ -85,6 +86,12 @@ public:
     // A pool is being reset: nothing to let go of.
     static void OnMemPoolReset(const cMemPool*, unsigned) {}
     static eWorld* GetWorld() { return s_pWorld; }
+    // The room instance serving room, null when none does.
+    static eAudioRoomInstance* QueryRoomInstance(eRoom* room);
+    // The instance serving room, else the first free one (taken back from
+    // listeners whose room went away) now serving it; null when all eight
+    // are in use.
+    static eAudioRoomInstance* RequestRoomInstance(eRoom* room);
     // The key under which a memory pool stores its audio sample pool.
     static constexpr cGUID GetAudioPoolId() { return cGUID(0x912D2B72u, 0xB1E8A1FAu); }
 

@@ -16,6 +16,19 @@ class eAudioRoomInstance
 public:
     static constexpr int kMaxListeners = 4;
 
+    // Adds a listener not yet in a slot; the first one claims a free room
+    // bus (2-9) for the room's DSP list and starts the room's ambience.
+    void AddListener(eListener* listener);
+    // Takes the listener out; the last one releases the instance.
+    void RemoveListener(eListener* listener);
+    // Serves another room with the same bus, chain, ambience and listeners.
+    void InstantTransition(cHandleT<eRoom> room) { m_room = room; }
+    cHandleT<eRoom> GetRoom() const { return m_room; }
+    int GetRefCount() const { return m_nRefCount; }
+    // Its last listener gone: the ambience releases (not forced), the bus is
+    // reset and given back, and the instance serves no room.
+    void Release();
+
     // Save form: bus, room, reference count, ambience handle, then each
     // listener slot as the listener's index (-1 empty).
     void Write(cOutStream& stream) const;

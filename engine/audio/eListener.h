@@ -21,9 +21,10 @@ public:
         kNoRoom = 2,
     };
 
-    // The per-frame step with the elapsed ticks and the listener's frame;
-    // listeners do not follow rooms yet.
-    void Update(cTimeValue, const mOCS*) {}
+    // The per-frame step with the elapsed ticks and the listener's frame:
+    // follows the world's room at the frame's position, switching at once
+    // between rooms that sound the same and crossfading otherwise.
+    void Update(cTimeValue dt, const mOCS* frame);
 
     // Save form: the indices of the current and the next room instance (-1
     // none), the crossfade fader, the state.

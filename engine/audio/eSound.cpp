@@ -5,13 +5,18 @@
 #include "core/cOutStream.h"
 #include "core/cRing.h"
 #include "engine/audio/eAudio.h"
+#include "engine/audio/eSoundControls.h"
+#include "engine/audio/eSoundDSPFilter.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/audio/eSoundTrackData.h"
 #include "engine/config/eConfigBase.h"
 #include "core/cFile.h"
 #include "core/cReadBlock.h"
+#include "engine/physics/eRayCast.h"
 #include "engine/world/eRoom.h"
+#include "engine/world/eRoomData.h"
+#include "engine/world/eWorld.h"
 
 #include <algorithm>
 #include <new>
@@ -193,7 +198,79 @@ void eSound::DestroySlots()
     s_nSounds2D = 0;
 }
 
-void eSound::Cull(int listeners, const mOCS* frames, const mVec3*)
+void eSound::CalcDopplerSpeed(int listeners, const mOCS* frames, const mVec3* velocities)
+{
+    const eSoundEffect* effect = GetEffect().Get();
+    const float range = (effect ? effect->m_fMaxDistance : 0.0f) * m_fDopplerFactor;
+    float weighted = 0.0f;
+    float weights = 0.0f;
+    for (int i = 0; i < listeners; ++i)
+    {
+        mVec3 d, dv;
+        d.Sub(m_frame.position, frames[i].position);
+        dv.Sub(m_velocity, velocities ? velocities[i] : mVec3::Zero());
+        const float dist = d.Length();
+        const float weight = std::max(range - dist, 0.1f);
+        weighted += weight * (dv.Dot(d) / std::max(dist, 0.001f));
+        weights += weight;
+    }
+    m_fDopplerSpeed = weights > 0.0f ? weighted / weights : 0.0f;
+    m_fDopplerFactor = std::clamp(1.0f + m_fDopplerSpeed / 343.0f, 0.1f, 10.0f);
+}
+
+void eSound::OcclusionTest(int, const mOCS& frame, eSoundControls& controls)
+{
+    eWorld* world = eAudio::GetWorld();
+    if (s_nOcclusionBitmask == 0 || !world)
+        return;
+    bool testNow = false;
+    if (m_nOcclusionBin < 0 || m_nOcclusionBin >= kNumOcclusionBins)
+    {
+        // Spread the emitters over the bins: the least used, the first on ties.
+        int bin = 0;
+        for (int i = 1; i < kNumOcclusionBins; ++i)
+            if (s_nOcclusionBinUsage[i] < s_nOcclusionBinUsage[bin])
+                bin = i;
+        ++s_nOcclusionBinUsage[bin];
+        m_nOcclusionBin = static_cast<int16_t>(bin);
+        testNow = true;
+    }
+    else if (m_nOcclusionBin == s_nOcclusionTestBin)
+    {
+        ++s_nOcclusionTestsThisFrame;
+        testNow = true;
+    }
+    if (testNow)
+    {
+        m_room = cHandleT<eRoom>(world->GetRoomFromPos(m_room.Get(), m_frame.position, false));
+        // A zero-length ray has no direction and hits nothing.
+        eRayCast ray(m_frame.position, frame.position, s_nOcclusionBitmask, 0, true);
+        if (ray.Intersect())
+            m_nFlags |= kOccluded;
+        else
+            m_nFlags &= ~kOccluded;
+    }
+    if (!(m_nFlags & kOccluded))
+        return;
+    const eRoom* room = m_room.Get();
+    const eRoomData* data = room ? room->m_roomData.Get() : nullptr;
+    if (!data)
+        return;
+    for (int i = 0; i < data->m_dsps.GetSize(); ++i)
+    {
+        const eSoundDSP* dsp = data->m_dsps[i].Get();
+        if (!dsp || !dsp->IsA(eSoundDSPFilter::Type()))
+            continue;
+        const auto* filter = static_cast<const eSoundDSPFilter*>(dsp);
+        controls.m_fFilterParam1 = filter->m_fParam1;
+        controls.m_nFilterParam2 = filter->m_nParam2;
+        controls.m_fFilterParam3 = filter->m_fParam3;
+        controls.m_fFilterParam4 = filter->m_fParam4;
+        return;
+    }
+}
+
+void eSound::Cull(int listeners, const mOCS* frames, const mVec3* velocities)
 {
     s_nOcclusionTestBin = (s_nOcclusionTestBin + 1) % kNumOcclusionBins;
     s_nOcclusionTestsThisFrame = 0;
@@ -204,10 +281,19 @@ void eSound::Cull(int listeners, const mOCS* frames, const mVec3*)
     {
         // The successor is taken first: a stop takes the emitter out.
         eSound* next = sound->m_pActiveNext;
-        if (!sound->GetEffect().Get())
+        const eSoundEffect* effect = sound->GetEffect().Get();
+        if (!effect)
             sound->Stop(true);
         else
+        {
+            // Preferences compare as signed numbers.
+            const int32_t wanted = static_cast<int32_t>(effect->m_eDopplerLevel);
+            const int32_t allowed =
+                eConfigBase::s_pInstance ? static_cast<int32_t>(eConfigBase::s_pInstance->m_eAudioDopplerPref) : 0;
+            if (!(effect->m_flags & eSoundEffect::kFlag2D) && !(sound->m_nFlags & k2D) && wanted > allowed)
+                sound->CalcDopplerSpeed(listeners, frames, velocities);
             sound->m_root.Cull(listeners, frames, nullptr);
+        }
         if (!s_pFirstActiveSound || next == s_pFirstActiveSound || next == head)
             break;
         sound = next;

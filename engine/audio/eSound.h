@@ -28,6 +28,7 @@ class cMemPool;
 class cOutStream;
 class eRoom;
 class eSound;
+class eSoundControls;
 class eSoundEffect;
 class eSoundTrackData;
 
@@ -96,6 +97,15 @@ public:
     static void DestroySlots();
     // The per-frame pass over the active ring with the listeners.
     static void Cull(int listeners, const mOCS* frames, const mVec3* velocities);
+    // The doppler speed (positive while emitter and listeners move apart),
+    // weighted toward the listeners nearest within the audible range, and
+    // the doppler factor it gives (0.1 .. 10).
+    void CalcDopplerSpeed(int listeners, const mOCS* frames, const mVec3* velocities);
+    // The occlusion test toward the nearest listener (its index and frame),
+    // run once every five frames per emitter by its bin; while the emitter
+    // is occluded, the first filter of its room's DSP list sets the block's
+    // filter values. Nothing without an occlusion mask or a world.
+    void OcclusionTest(int listener, const mOCS& frame, eSoundControls& controls);
     // Re-evaluates whether each emitter of the active ring stays active.
     static void HandleGroupPause();
     // Stops at once every played emitter whose effect, or which itself, lies

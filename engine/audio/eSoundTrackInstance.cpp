@@ -7,17 +7,21 @@
 #include "core/cSaturate.h"
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eAudioChannel.h"
+#include "engine/audio/eAudioRoomInstance.h"
+#include "engine/audio/eListener.h"
 #include "engine/audio/eSound.h"
 #include "engine/audio/eSoundControls.h"
 #include "engine/audio/eSoundData.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGraph.h"
+#include "engine/audio/eSoundGraphConfig.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/audio/eSoundTrackData.h"
 #include "engine/audio/eSoundTrackEffect.h"
 #include "engine/graph/eDataGraphObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -110,10 +114,70 @@ const eSoundTrack* eSoundTrackInstance::GetTrack() const
     return effect->m_tracks[m_nIndex];
 }
 
+const eSoundGraph* eSoundTrackInstance::GetAppliedGraph(const eSoundEffect* effect, int i,
+                                                         const eDataGraphObject*& curve) const
+{
+    curve = nullptr;
+    const eSoundGraphConfig* config = effect->m_graphConfigs[i];
+    if (!config || !config->AppliesTo(m_nIndex))
+        return nullptr;
+    const eSoundGraph* graph = config->m_graph.Get();
+    curve = graph ? graph->m_curve.Get() : nullptr;
+    return curve ? graph : nullptr;
+}
+
+int eSoundTrackInstance::GraphHelper_DetermineX(float& x, const eSoundGraph*& graph, int config) const
+{
+    const bool releaseOnly = (graph->m_flags & eSoundGraph::kFlagReleaseOnly) != 0;
+    if (releaseOnly && m_nState != kReleasing)
+        return 1;
+    const int input = graph->m_eInput;
+    x = 0.0f;
+    if (input == eSoundGraph::kInputTime)
+    {
+        if (releaseOnly)
+            x = m_releaseTime.GetSeconds();
+        else if (graph->m_flags & eSoundGraph::kFlagPitchedTime)
+            x = m_fPlayTime;
+        else
+            x = m_elapsed.GetSeconds();
+    }
+    else if (input == eSoundGraph::kInputRandom)
+    {
+        // The parent holds twelve random values; bindings beyond them read 0.
+        if (m_pParent && config >= 0 && config < eSoundTrackEffectInstance::kNumRandomValues)
+            x = m_pParent->m_randomValues[config];
+    }
+    else if (input >= eSoundGraph::kInputParameter0 && input < eSoundGraph::kInputParameter0 + eSound::kMaxParameters)
+    {
+        const int index = input - eSoundGraph::kInputParameter0;
+        x = (graph->m_flags & eSoundGraph::kFlagCurrentParameter) ? m_pEmitter->m_fParamValues[index]
+                                                                   : m_pEmitter->m_fParamTargets[index];
+    }
+    else if (input == eSoundGraph::kInputDoppler)
+        x = m_pEmitter->m_fDopplerSpeed;
+    return 0;
+}
+
 float eSoundTrackInstance::ComputePitch(float pitch) const
 {
-    if (!GetParentEffect())
+    const eSoundEffect* effect = GetParentEffect();
+    if (!effect)
         return pitch;
+    for (int i = 0; i < effect->m_graphConfigs.GetSize(); ++i)
+    {
+        const eDataGraphObject* curve = nullptr;
+        const eSoundGraph* graph = GetAppliedGraph(effect, i, curve);
+        if (!graph || (graph->m_eOutput != eSoundGraph::kOutputPitch && graph->m_eOutput != eSoundGraph::kOutputPitchRatio))
+            continue;
+        float x = 0.0f;
+        if (GraphHelper_DetermineX(x, graph, i) != 0)
+            continue;
+        float y = curve->m_graph.Evaluate(x);
+        if (graph->m_eOutput == eSoundGraph::kOutputPitch)
+            y = std::pow(2.0f, std::max(y, 0.0f) / 12.0f);
+        pitch *= y;
+    }
     return std::clamp(pitch, 0.125f, 4.0f);
 }
 
@@ -121,10 +185,56 @@ void eSoundTrackInstance::ComputeControls(int listeners, const mOCS* frames, eSo
 {
     if (m_pParent)
     {
+        const eSoundEffect* effect = GetParentEffect();
         const eSoundTrack* track = GetTrack();
-        if (m_nState == kStopped || !track)
+        if (m_nState == kStopped || !effect || !track)
             return;
         controls.m_fVolume *= track->m_fVolume;
+        bool volumeRan = false, boost = false, pitchRan = false, reverbRan = false;
+        for (int i = 0; i < effect->m_graphConfigs.GetSize(); ++i)
+        {
+            const eDataGraphObject* curve = nullptr;
+            const eSoundGraph* graph = GetAppliedGraph(effect, i, curve);
+            float x = 0.0f;
+            if (!graph || GraphHelper_DetermineX(x, graph, i) != 0)
+                continue;
+            const float y = curve->m_graph.Evaluate(x);
+            const int output = graph->m_eOutput;
+            switch (output)
+            {
+            case eSoundGraph::kOutputVolume:
+                controls.m_fVolume *= y;
+                volumeRan = true;
+                boost = boost || (graph->m_flags & eSoundGraph::kFlagAllowBoost) != 0;
+                break;
+            case eSoundGraph::kOutputPitch:
+                controls.m_fPitch += y;
+                pitchRan = true;
+                break;
+            case eSoundGraph::kOutputReverb:
+                controls.m_fReverbSend *= y;
+                reverbRan = true;
+                break;
+            case eSoundGraph::kOutputPitchRatio:
+                controls.m_fPitchRatio *= y;
+                controls.m_bPitchRatioSet = 1;
+                break;
+            case eSoundGraph::kOutputPan:
+                controls.m_fPanOffset += y;
+                break;
+            default:
+                if (output >= eSoundGraph::kOutputParameter0 &&
+                    output < eSoundGraph::kOutputParameter0 + eSound::kMaxParameters)
+                    m_pEmitter->SetParam(output - eSoundGraph::kOutputParameter0, y, 0.0f);
+                break;
+            }
+        }
+        if (volumeRan)
+            controls.m_fVolume = boost ? std::max(controls.m_fVolume, 0.0f) : std::clamp(controls.m_fVolume, 0.0f, 1.0f);
+        if (pitchRan)
+            controls.m_fPitch = std::clamp(controls.m_fPitch, -96.0f, 24.0f);
+        if (reverbRan)
+            controls.m_fReverbSend = std::clamp(controls.m_fReverbSend, 0.0f, 1.0f);
         if (m_nState == kReleasing && controls.m_fVolume == 0.0f)
             m_bReleaseSilent = true;
     }
@@ -479,6 +589,9 @@ void eSoundTrackEffectInstance::Cull(int listeners, const mOCS* frames, const eS
     }
     eSoundControls controls = parent ? *parent : eSoundControls::MakeRoot(effect);
     controls.m_nNearestListener = static_cast<int16_t>(nearest);
+    if (!parent && !(m_pEmitter->m_nFlags & eSound::k2D) && !(effect->m_flags & eSoundEffect::kFlag2D) &&
+        nearest < listeners)
+        m_pEmitter->OcclusionTest(nearest, frames[nearest], controls);
     ComputeControls(listeners, frames, controls);
     eSoundTrackInstance* child = m_pFirstChild;
     do
@@ -736,6 +849,185 @@ void eSoundTrackDataInstance::Cull(int listeners, const mOCS* frames, const eSou
         eAudio::UpdateChannel(channel, controls);
 }
 
+const float eSoundTrackDataInstance::fChannelHeadings[6] = {45.0f, -45.0f, 0.0f, 0.0f, 135.0f, -135.0f};
+const float eSoundTrackDataInstance::fChannelMinDelta[6] = {45.0f, 90.0f, 45.0f, 0.0f, 90.0f, 90.0f};
+const float eSoundTrackDataInstance::fChannelMaxDelta[6] = {90.0f, 45.0f, 45.0f, 0.0f, 90.0f, 90.0f};
+const float eSoundTrackDataInstance::fChannelVolumeScales[7] = {0.0f, 1.0f, 0.707f, 0.577f, 0.5f, 0.447f, 0.408f};
+
+namespace
+{
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kSpeedOfSound = 343.0f;
+
+// atan2(-x, y) in degrees, with -180 folded to +180.
+float HeadingOf(float x, float y)
+{
+    float a = std::atan2(-x, y) * kDegreesPerRadian;
+    if (a <= -180.0f)
+        a += 360.0f;
+    return a;
+}
+
+float WrapDelta(float d)
+{
+    if (d > 180.0f)
+        return d - 360.0f;
+    if (d < -180.0f)
+        return d + 360.0f;
+    return d;
+}
+
+float FrontGain(float heading, float target, float w)
+{
+    return 1.0f - w * std::min(std::fabs(WrapDelta(heading - target)) / 90.0f, 1.0f);
+}
+} // namespace
+
+void eSoundTrackDataInstance::CalcPanning(float distance, float heading, float minDistance, float maxDistance,
+                                          eSoundTrackData::eRoutingMode routing, float centre, float lowFrequency,
+                                          eSoundEnum::eAttenuationCurve curve, float* row) const
+{
+    if (distance > maxDistance)
+        return;
+    const float w = minDistance <= 0.0f ? 1.0f : std::min(distance / minDistance, 1.0f);
+    const bool lowOnly = routing == eSoundTrackData::kRouteLowFrequencyOnly;
+    float g[eSoundControls::kNumOutputs];
+    for (int k = 0; k < eSoundControls::kNumOutputs; ++k)
+    {
+        if (k == eSoundControls::kLowFrequency)
+            g[k] = 1.0f;
+        else if (lowOnly)
+            g[k] = 0.0f;
+        else
+        {
+            const float d = WrapDelta(heading - fChannelHeadings[k]);
+            const float range = d >= 0.0f ? fChannelMaxDelta[k] : fChannelMinDelta[k];
+            g[k] = 1.0f - w * std::min(std::fabs(d) / range, 1.0f);
+        }
+    }
+    if (centre > 0.0f)
+    {
+        for (int k : {0, 1, 4, 5})
+            g[k] *= 1.0f - centre;
+        g[2] += centre;
+    }
+    else if (centre < 0.0f)
+    {
+        if (distance > 0.0f && heading > -45.0f && heading < 45.0f)
+        {
+            g[0] = g[0] * (1.0f + centre) + FrontGain(heading, 45.0f, w) * -centre;
+            g[1] = g[1] * (1.0f + centre) + FrontGain(heading, -45.0f, w) * -centre;
+        }
+        g[2] *= 1.0f + centre;
+    }
+    float norm = 0.0f;
+    if (!lowOnly)
+        norm = 1.0f / std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[4] * g[4] + g[5] * g[5]);
+    float a = 1.0f;
+    if (distance > minDistance)
+    {
+        const float t = (distance - minDistance) / (maxDistance - minDistance);
+        switch (curve)
+        {
+        case eSoundEnum::kLogarithmic:
+            a = std::pow(10.0f, -9.6f * t);
+            if (a <= 2.5e-10f)
+                a = 0.0f;
+            break;
+        case eSoundEnum::kLinear:
+            a = 1.0f - t;
+            break;
+        case eSoundEnum::kQuadratic:
+            a = 1.0f - t * t;
+            break;
+        case eSoundEnum::kQuartic:
+            a = 1.0f - t * t * t * t;
+            break;
+        case eSoundEnum::kExponential:
+            a = std::exp(-10.0f * t);
+            break;
+        default:
+            break;
+        }
+    }
+    for (int k = 0; k < eSoundControls::kNumOutputs; ++k)
+    {
+        const float v = a * g[k] * (k == eSoundControls::kLowFrequency ? lowFrequency : norm);
+        row[k] = std::max(row[k], v);
+    }
+}
+
+void eSoundTrackDataInstance::CalcMapping(int listeners, const mOCS* frames, eSoundControls* controls) const
+{
+    const eSoundEffect* effect = GetParentEffect();
+    const eSoundTrackData* track = GetDataTrack();
+    const eSoundData* sample = track ? track->m_sample.Get() : nullptr;
+    if (!effect || !sample)
+        return;
+    eSoundControls& c = *controls;
+    const float doppler = m_pEmitter->m_fDopplerFactor;
+    const bool positional = !(effect->m_flags & eSoundEffect::kFlag2D) && !(m_pEmitter->m_nFlags & eSound::k2D);
+    const int passes = positional ? listeners : 1;
+    const uint32_t flags = track->m_flags;
+    const float minDistance =
+        ((flags & eSoundTrackData::kFlagMinDistance) ? track->m_fMinDistance : effect->m_fMinDistance) * doppler;
+    const float maxDistance =
+        ((flags & eSoundTrackData::kFlagMaxDistance) ? track->m_fMaxDistance : effect->m_fMaxDistance) * doppler;
+    const float centre = (flags & eSoundTrackData::kFlagCentre) ? track->m_fCentre : effect->m_fCentre;
+    const eSoundEnum::eAttenuationCurve curve =
+        (flags & eSoundTrackData::kFlagAttenuation) ? track->m_eAttenuation : effect->m_eAttenuation;
+    // The reader refuses samples of more than six channels; the rows and the
+    // scale table end there in any case.
+    const int channels = std::clamp(static_cast<int>(sample->m_nChannels), 0, eSoundControls::kMatrixRows);
+    const float scale = fChannelVolumeScales[channels];
+    const cArray<float>& headings = (flags & eSoundTrackData::kFlagHeadings) ? track->m_channelHeadings
+                                                                           : effect->m_channelHeadings;
+    const mVec3& p = m_pEmitter->m_frame.position;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float off = GetOffsetDist(ch);
+        const float h0 = (ch < headings.GetSize() ? headings[ch] : 0.0f) + c.m_fPanOffset;
+        float* row = c.m_matrix[ch];
+        for (int k = 0; k < eSoundControls::kNumOutputs; ++k)
+            row[k] = 0.0f;
+        for (int i = 0; i < passes; ++i)
+        {
+            float distance = off;
+            float heading = h0;
+            if (positional)
+            {
+                const mOCS& L = frames[i];
+                const float a = HeadingOf(p.x - L.position.x, p.y - L.position.y);
+                const float theta = (h0 + a) * kRadiansPerDegree;
+                const mVec3 q(p.x - off * std::sin(theta), p.y + off * std::cos(theta), p.z);
+                const mVec3 r(q.x - L.position.x, q.y - L.position.y, q.z - L.position.z);
+                const mVec3 local(r.Dot(L.basis.right), r.Dot(L.basis.forward), r.Dot(L.basis.up));
+                distance = local.Length();
+                heading = HeadingOf(local.x, local.y);
+            }
+            CalcPanning(distance, heading, minDistance, maxDistance, track->m_eRoutingMode, centre,
+                        track->m_fLowFrequencyLevel, curve, row);
+        }
+        for (int k = 0; k < eSoundControls::kNumOutputs; ++k)
+            row[k] *= scale;
+    }
+    if (c.m_fReverbSend > 0.0f && c.m_nNearestListener >= 0 && c.m_nNearestListener < eAudio::kNumListeners)
+    {
+        const eListener& listener = eAudio::s_listeners[c.m_nNearestListener];
+        c.m_nRoomBus = listener.m_pCurrent ? listener.m_pCurrent->m_nDSPBus : -1;
+        c.m_fRoomFade = listener.m_crossfade.GetLinear();
+        c.m_nNextRoomBus = listener.m_pNext && listener.m_nState == eListener::kCrossfading
+                               ? listener.m_pNext->m_nDSPBus
+                               : -1;
+    }
+    if (!(c.m_bPitchRatioSet == 1 && c.m_fPitchRatio >= 0.0f))
+    {
+        const float f = kSpeedOfSound + m_pEmitter->m_fDopplerSpeed;
+        c.m_fPitchRatio = f >= 34.3f ? kSpeedOfSound / f : 10.0f;
+    }
+}
+
 float eSoundTrackDataInstance::GetOffsetDist(int c) const
 {
     const eSoundEffect* effect = GetParentEffect();
@@ -786,12 +1078,9 @@ cTimeValue eSoundTrackDataInstance::GetReleaseTime() const
     int longest = 0;
     for (int i = 0; i < effect->m_graphConfigs.GetSize(); ++i)
     {
-        const eSoundGraphConfig* config = effect->m_graphConfigs[i];
-        if (!config || m_nIndex < 0 || m_nIndex >= 32 || !(config->m_trackMask & (1u << m_nIndex)))
-            continue;
-        const eSoundGraph* graph = config->m_graph.Get();
-        const eDataGraphObject* curve = graph ? graph->m_curve.Get() : nullptr;
-        if (!curve || !(graph->m_flags & eSoundGraph::kFlagReleaseOnly) ||
+        const eDataGraphObject* curve = nullptr;
+        const eSoundGraph* graph = GetAppliedGraph(effect, i, curve);
+        if (!graph || !(graph->m_flags & eSoundGraph::kFlagReleaseOnly) ||
             graph->m_eInput != eSoundGraph::kInputTime || graph->m_eOutput != eSoundGraph::kOutputVolume)
             continue;
         const int keys = curve->m_graph.GetNumKeys();

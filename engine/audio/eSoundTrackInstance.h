@@ -15,6 +15,8 @@
 // sample where its timing has reached.
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "engine/audio/eSoundEnum.h"
+#include "engine/audio/eSoundTrackData.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +26,10 @@ class cMemPool;
 class cOutStream;
 class eSound;
 class eSoundControls;
+class eDataGraphObject;
 class eSoundData;
 class eSoundEffect;
+class eSoundGraph;
 class eSoundTrack;
 class eSoundTrackData;
 class eSoundTrackEffectInstance;
@@ -73,7 +77,7 @@ public:
     virtual bool Read(cInStream& stream);
     virtual float GetCullRadius() = 0;
     // Maps the block onto the outputs for the listeners.
-    virtual void CalcMapping(int listeners, const mOCS* frames, eSoundControls* controls) = 0;
+    virtual void CalcMapping(int listeners, const mOCS* frames, eSoundControls* controls) const = 0;
 
     // The track this instance plays: entry index of the parent's effect;
     // null at the root, when the parent's effect is gone or the index lies
@@ -81,12 +85,19 @@ public:
     const eSoundTrack* GetTrack() const;
     // The effect of the parent, null at the root or when it is gone.
     const eSoundEffect* GetParentEffect() const;
-    // The time rate of the instance's play time: the given pitch, kept in
-    // 0.125 .. 4 below the root.
+    // The time rate of the instance's play time: the given pitch times the
+    // pitch and pitch-ratio curves that apply now (a semitone curve only
+    // ever raises it), kept in 0.125 .. 4 below the root.
     float ComputePitch(float pitch) const;
     // Refines the block of the level above for this instance (its track's
-    // volume), then maps it.
+    // volume and the effect's sound graphs), then maps it.
     void ComputeControls(int listeners, const mOCS* frames, eSoundControls& controls);
+    // The input x of graph for graph binding index config: 1 when the graph
+    // does not apply now (release-only while not releasing), else 0.
+    int GraphHelper_DetermineX(float& x, const eSoundGraph*& graph, int config) const;
+    // The graph of binding i of effect when it applies to this instance and
+    // its curve resolves (the curve in curve), else null.
+    const eSoundGraph* GetAppliedGraph(const eSoundEffect* effect, int i, const eDataGraphObject*& curve) const;
 
     bool IsAudible() const { return (m_flags & kFlagAudible) != 0; }
     eState GetState() const { return static_cast<eState>(m_nState); }
@@ -139,7 +150,7 @@ public:
     // be read on after that.
     bool Read(cInStream& stream) override;
     float GetCullRadius() override;
-    void CalcMapping(int, const mOCS*, eSoundControls*) override {}
+    void CalcMapping(int, const mOCS*, eSoundControls*) const override {}
 
     // The bit mask of the tracks to start after previous (-1: the first
     // selection) by the effect's play mode.
@@ -183,7 +194,24 @@ public:
     void Cull(int listeners, const mOCS* frames, const eSoundControls* parent) override;
     void CullInaudible() override;
     float GetCullRadius() override;
-    void CalcMapping(int, const mOCS*, eSoundControls*) override {}
+    // Places every sample channel around the listeners: fills its matrix
+    // row with the loudest listener's gains; then the room routing of the
+    // nearest listener and the doppler pitch ratio.
+    void CalcMapping(int listeners, const mOCS* frames, eSoundControls* controls) const override;
+    // Raises the six entries of row for one listener: distance and heading
+    // (degrees, positive to the left) of the channel, the distance range,
+    // routing, centre, low-frequency level and attenuation curve.
+    void CalcPanning(float distance, float heading, float minDistance, float maxDistance,
+                     eSoundTrackData::eRoutingMode routing, float centre, float lowFrequency,
+                     eSoundEnum::eAttenuationCurve curve, float* row) const;
+
+    // Per output: heading, and the angles over which the gain falls to 0
+    // toward negative and positive differences.
+    static const float fChannelHeadings[6];
+    static const float fChannelMinDelta[6];
+    static const float fChannelMaxDelta[6];
+    // The row scale by the sample's channel count (0 .. 6).
+    static const float fChannelVolumeScales[7];
 
     // The playing-state step.
     void UpdatePlaying();

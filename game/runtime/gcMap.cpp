@@ -106,6 +106,9 @@ gcMap::~gcMap()
     DeleteGroups();
     if (m_pWorld)
     {
+        // A map destroyed while in the world takes its rooms from audio too.
+        if (eAudio::s_pWorld == m_pWorld)
+            eAudio::s_pWorld = nullptr;
         m_pWorld->~eWorld();
         cMemPool::FreePtr(m_pWorld);
         m_pWorld = nullptr;
@@ -313,6 +316,7 @@ bool gcMap::AddToWorld()
 {
     cWakeBoxSuppression suppress;
     gcViewport::SetWorlds(GetWorld());
+    eAudio::s_pWorld = GetWorld(); // listeners and occlusion follow the map's rooms
     if (!gcRegionBase::AddToWorld())
         return false;
     for (gcRegion* region : m_pRegions)
@@ -333,6 +337,7 @@ bool gcMap::RemoveFromWorld()
             region->RemoveFromWorld();
     }
     gcViewport::SetWorlds(nullptr);
+    eAudio::s_pWorld = nullptr;
     return gcRegionBase::RemoveFromWorld();
 }
 

@@ -1,6 +1,7 @@
 // The map: its stored form and presets, its initial regions, entering and
 // leaving the world, the streaming of regions through its two slots, and
 // the stored region states it takes from saves and peers.
+#include "engine/audio/eAudio.h"
 #include "engine/physics/ePhysics.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
@@ -246,6 +247,7 @@ TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCo
     EXPECT_TRUE(map->IsInWorld());
     for (int i = 0; i < gcViewport::kNumViewports; ++i)
         EXPECT_EQ(gcViewport::Get(i)->GetWorld(), map->GetWorld()) << "viewport " << i;
+    EXPECT_EQ(eAudio::GetWorld(), map->GetWorld()) << "audio follows the map's rooms";
     EXPECT_TRUE(map->GetLoadedRegion(0)->IsInWorld());
     EXPECT_TRUE(map->GetLoadedRegion(1)->IsInWorld());
     EXPECT_FALSE(map->AddToWorld());
@@ -256,9 +258,21 @@ TEST_F(MapTest, EntersAndLeavesTheWorldWithItsRegionsOnceAndBalancesTheWakeBoxCo
     EXPECT_FALSE(map->GetLoadedRegion(1)->IsInWorld());
     for (int i = 0; i < gcViewport::kNumViewports; ++i)
         EXPECT_EQ(gcViewport::Get(i)->GetWorld(), nullptr) << "viewport " << i;
+    EXPECT_EQ(eAudio::GetWorld(), nullptr);
     EXPECT_FALSE(map->RemoveFromWorld());
     EXPECT_EQ(physics.m_nWakeBoxSuppression, count);
     delete map;
+}
+
+TEST_F(MapTest, AMapDestroyedInTheWorldLeavesAudioWithoutAWorld)
+{
+    ePhysics physics;
+    gcMap* map = RunningMap(kA, kB);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsInWorld());
+    EXPECT_EQ(eAudio::GetWorld(), map->GetWorld());
+    delete map;
+    EXPECT_EQ(eAudio::GetWorld(), nullptr);
 }
 
 TEST_F(MapTest, StreamingAZeroGuidOverTheLoadedPairEmptiesTheSecondSlotStepByStep)
