@@ -1222,17 +1222,20 @@ void gcUIWidgetInstance::UpdateMouseOver(const mOCS& world)
 {
     gcUIDialogInstance* dialog = TakesPointer() ? GetContainingDialog() : nullptr;
     bool over = false;
-    const RayFrame frame(world);
-    for (int p = -1; dialog && p < gcUIDialogInstance::kNumPointers - 1; ++p)
+    if (dialog)
     {
-        const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
-        mVec3 at;
-        if (probe.viewport && frame.Enters(probe.eye, probe.point, m_bounds, &at))
+        const RayFrame frame(world);
+        for (int p = -1; p < gcUIDialogInstance::kNumPointers - 1; ++p)
         {
-            gcUIDialogInstance::gcPointer& record = dialog->GetPointer(p);
-            record.m_pNextOver = this;
-            record.m_hitPoint = at;
-            over = true;
+            const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
+            mVec3 at;
+            if (probe.viewport && frame.Enters(probe.eye, probe.point, m_bounds, &at))
+            {
+                gcUIDialogInstance::gcPointer& record = dialog->GetPointer(p);
+                record.m_pNextOver = this;
+                record.m_hitPoint = at;
+                over = true;
+            }
         }
     }
     SetWidgetFlag(kFlagPointerOver, over);
@@ -1241,8 +1244,10 @@ void gcUIWidgetInstance::UpdateMouseOver(const mOCS& world)
 bool gcUIWidgetInstance::UpdateMouseOverCheck(const mOCS& world) const
 {
     const gcUIDialogInstance* dialog = GetContainingDialog();
+    if (!dialog)
+        return false;
     const RayFrame frame(world);
-    for (int p = -1; dialog && p < gcUIDialogInstance::kNumPointers - 1; ++p)
+    for (int p = -1; p < gcUIDialogInstance::kNumPointers - 1; ++p)
     {
         const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
         if (probe.viewport && frame.Enters(probe.eye, probe.point, m_bounds, nullptr))
