@@ -17,8 +17,9 @@
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidget.h"
 #include "game/ui/gcViewport.h"
-#include "math/mRay.h"
+#include "math/mSimd.h"
 
+#include <algorithm>
 #include <cmath>
 
 C_REFLECTED_TYPE(gcUIWidgetInstance, "UI Widget Instance", 0x1EC64893, nullptr, nullptr, nullptr, 0)
@@ -67,48 +68,109 @@ constexpr int kMessageFocusLost = 25;
 constexpr float kPointerRayLength = 1000000.0f;
 // How far a basis row's squared length may be from 1 for the rigid inverse.
 constexpr float kRigidTolerance = 1e-10f;
+// A direction component at most this share of the direction's length runs
+// parallel to that axis's faces.
+constexpr float kParallelShare = 0.00001f;
 
-bool IsFinite(const mVec3& v)
+// Zero for finite values, NaN for an infinity or a NaN among them.
+float NonFinite(const mVec3& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f;
 }
 
-bool IsFinite(const mOCS& o)
+bool AnyLane(mSimd4i m)
 {
-    return IsFinite(o.basis.right) && IsFinite(o.basis.forward) && IsFinite(o.basis.up) && IsFinite(o.position);
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
 }
 
-bool IsUnitRow(const mVec3& row)
+// A widget's world frame taken back to its local space, made once and used
+// for every pointer ray tested against the widget. A frame whose basis rows
+// are all of unit length is inverted as a rotation (its rows, transposed);
+// any other by the general inverse. Local coordinates are
+// m_columns[0] * v.x + m_columns[1] * v.y + m_columns[2] * v.z for the
+// offset v of a point from m_position.
+class RayFrame
 {
-    return std::fabs(row.LengthSquared() - 1.0f) <= kRigidTolerance;
-}
-
-// The ray from eye through point (both in the parent space of the frame
-// world) enters box, given in the frame's local space: hit receives the
-// entry point there. A ray that starts inside does not hit; nothing that is
-// not finite hits.
-bool RayEntersBox(const mVec3& eye, const mVec3& point, const mOCS& world, const mBox& box, mVec3* hit)
-{
-    if (!IsFinite(eye) || !IsFinite(point) || !IsFinite(world))
-        return false;
-    mOCS inverse;
-    if (IsUnitRow(world.basis.right) && IsUnitRow(world.basis.forward) && IsUnitRow(world.basis.up))
-        inverse.Inverse(world);
-    else
+public:
+    explicit RayFrame(const mOCS& world) : m_position(mSimdXYZ(mSimdLoad(&world.position)))
+    {
+        // The basis transposed: lane i of column j is row i's component j.
+        const mSimd4 r = mSimdLoad(&world.basis.right), f = mSimdLoad(&world.basis.forward);
+        const mSimd4 u = mSimdXYZ(mSimdLoad(&world.basis.up));
+        const mSimd4 rf01 = __builtin_shufflevector(r, f, 0, 4, 1, 5);
+        const mSimd4 rf2 = __builtin_shufflevector(r, f, 2, 6, 2, 6);
+        m_columns[0] = __builtin_shufflevector(rf01, u, 0, 1, 4, 7);
+        m_columns[1] = __builtin_shufflevector(rf01, u, 2, 3, 5, 7);
+        m_columns[2] = __builtin_shufflevector(rf2, u, 0, 1, 6, 7);
+        // Lane i: row i's squared length (the fourth lane is 0, never 1).
+        const mSimd4 deviation =
+            m_columns[0] * m_columns[0] + m_columns[1] * m_columns[1] + m_columns[2] * m_columns[2] - 1.0f;
+        const mSimd4i unit = (deviation <= kRigidTolerance) & (deviation >= -kRigidTolerance);
+        // Rows of unit length are finite.
+        m_finite = unit[0] & unit[1] & unit[2];
+        if (m_finite)
+            return;
+        mOCS inverse;
         inverse.AffineInverse(world);
-    mVec3 origin, target, direction;
-    origin.Xform(eye, inverse);
-    target.Xform(point, inverse);
-    direction.Sub(target, origin);
-    direction.Normalize();
-    const mRay ray(origin, direction, kPointerRayLength);
-    mRayVolHit h;
-    if (!ray.Intersect(box, &h, false, false))
-        return false;
-    if (hit)
-        *hit = h.point;
-    return true;
-}
+        const mBasis& i = inverse.basis;
+        m_columns[0] = mSimd4{i.right.x, i.right.y, i.right.z, 0.0f};
+        m_columns[1] = mSimd4{i.forward.x, i.forward.y, i.forward.z, 0.0f};
+        m_columns[2] = mSimd4{i.up.x, i.up.y, i.up.z, 0.0f};
+        const mBasis& b = world.basis;
+        m_finite = NonFinite(b.right) + NonFinite(b.forward) + NonFinite(b.up) == 0.0f;
+    }
+
+    // The ray from eye through point (both in the frame's parent space)
+    // enters box, given in local space: hit receives the entry point there.
+    // The ray reaches kPointerRayLength (local units) from the eye; one that
+    // starts inside the box does not hit; nothing that is not finite hits (a
+    // position that is not finite makes the local eye so).
+    bool Enters(const mVec3& eye, const mVec3& point, const mBox& box, mVec3* hit) const
+    {
+        if (!m_finite)
+            return false;
+        // Built from the components: the eye is often a value just returned
+        // in registers, and a vector load of it would wait on its stores.
+        const mSimd4 e = {eye.x, eye.y, eye.z, 0.0f};
+        const mSimd4 o = Local(e - m_position);
+        const mSimd4 d = Local(mSimd4{point.x, point.y, point.z, 0.0f} - e);
+        const mSimd4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (AnyLane(o * zero + d * zero != zero))
+            return false;
+        // Slab test on the segment o + s d, s in lengths of d. An axis the
+        // ray runs parallel to only bounds it (the unused fourth lane is one
+        // of those: zero everywhere).
+        const mSimd4 d2 = d * d;
+        const float length2 = d2[0] + d2[1] + d2[2];
+        const mSimd4i parallel = d2 <= kParallelShare * kParallelShare * length2;
+        const mSimd4 low = mSimdXYZ(mSimdLoad(&box.min));
+        const mSimd4 high = mSimdXYZ(mSimdLoad(&box.max));
+        if (AnyLane(parallel & ((o < low) | (o > high))))
+            return false;
+        const mSimd4 inv = 1.0f / d;
+        const mSimd4 t1 = (low - o) * inv;
+        const mSimd4 t2 = (high - o) * inv;
+        const mSimd4 huge = {mBox::kHuge, mBox::kHuge, mBox::kHuge, mBox::kHuge};
+        const mSimd4 near = parallel ? -huge : (t1 < t2 ? t1 : t2);
+        const mSimd4 far = parallel ? huge : (t1 < t2 ? t2 : t1);
+        const float entry = std::max(std::max(near[0], near[1]), near[2]);
+        const float exit = std::min(std::min(far[0], far[1]), far[2]);
+        // An eye inside the box has every entry behind it: entry <= 0.
+        if (!(entry > 0.0f) || !(entry <= exit) ||
+            !(entry * entry * length2 < kPointerRayLength * kPointerRayLength))
+            return false;
+        if (hit)
+            mSimdStore(hit, o + d * entry);
+        return true;
+    }
+
+private:
+    mSimd4 Local(mSimd4 v) const { return m_columns[0] * v[0] + m_columns[1] * v[1] + m_columns[2] * v[2]; }
+
+    mSimd4 m_columns[3];
+    mSimd4 m_position;
+    bool m_finite = false;
+};
 } // namespace
 
 gcUIWidgetInstance::gcUIWidgetInstance(cBase* owner) : cBase(owner)
@@ -1132,7 +1194,7 @@ bool gcUIWidgetInstance::MouseIntersectsBounds(const mVec3& point, const gcViewp
         return false;
     const gcUIDialogInstance* dialog = GetContainingDialog();
     const mVec3 eye = gcUIDialogInstance::GetPointerEye(point, *viewport, dialog && dialog->IsGeom());
-    return RayEntersBox(eye, point, world, m_bounds, hit);
+    return RayFrame(world).Enters(eye, point, m_bounds, hit);
 }
 
 void gcUIWidgetInstance::UpdateMouse(const mOCS& parent, float opacity)
@@ -1160,16 +1222,20 @@ void gcUIWidgetInstance::UpdateMouseOver(const mOCS& world)
 {
     gcUIDialogInstance* dialog = TakesPointer() ? GetContainingDialog() : nullptr;
     bool over = false;
-    for (int p = -1; dialog && p < gcUIDialogInstance::kNumPointers - 1; ++p)
+    if (dialog)
     {
-        const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
-        mVec3 at;
-        if (probe.viewport && RayEntersBox(probe.eye, probe.point, world, m_bounds, &at))
+        const RayFrame frame(world);
+        for (int p = -1; p < gcUIDialogInstance::kNumPointers - 1; ++p)
         {
-            gcUIDialogInstance::gcPointer& record = dialog->GetPointer(p);
-            record.m_pNextOver = this;
-            record.m_hitPoint = at;
-            over = true;
+            const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
+            mVec3 at;
+            if (probe.viewport && frame.Enters(probe.eye, probe.point, m_bounds, &at))
+            {
+                gcUIDialogInstance::gcPointer& record = dialog->GetPointer(p);
+                record.m_pNextOver = this;
+                record.m_hitPoint = at;
+                over = true;
+            }
         }
     }
     SetWidgetFlag(kFlagPointerOver, over);
@@ -1178,10 +1244,13 @@ void gcUIWidgetInstance::UpdateMouseOver(const mOCS& world)
 bool gcUIWidgetInstance::UpdateMouseOverCheck(const mOCS& world) const
 {
     const gcUIDialogInstance* dialog = GetContainingDialog();
-    for (int p = -1; dialog && p < gcUIDialogInstance::kNumPointers - 1; ++p)
+    if (!dialog)
+        return false;
+    const RayFrame frame(world);
+    for (int p = -1; p < gcUIDialogInstance::kNumPointers - 1; ++p)
     {
         const gcUIDialogInstance::gcPointerProbe& probe = dialog->GetPointerProbe(p);
-        if (probe.viewport && RayEntersBox(probe.eye, probe.point, world, m_bounds, nullptr))
+        if (probe.viewport && frame.Enters(probe.eye, probe.point, m_bounds, nullptr))
             return true;
     }
     return false;

@@ -17,6 +17,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -405,5 +406,72 @@ TEST_F(UIDialogPointerTest, TheRayBoxTestAgreesWithBullet)
     EXPECT_FALSE(widget.MouseIntersectsBounds(mVec3(nan, 0.0f, 0.0f), viewport, mOCS::Identity(), nullptr));
     EXPECT_FALSE(widget.MouseIntersectsBounds(mVec3(0.0f, 0.0f, 0.0f), viewport, bad, nullptr));
     EXPECT_FALSE(widget.MouseIntersectsBounds(mVec3(0.0f, 0.0f, 0.0f), nullptr, mOCS::Identity(), nullptr));
+}
+// Pinned cases of the ray-box test on a screen layer (the ray starts 100,000
+// behind the point and runs along +Y): the entry point, an eye inside the box,
+// the reach of 1,000,000 local units (under a scaled frame too) and inputs
+// that are not finite, on both the rotation and the general inverse.
+TEST_F(UIDialogPointerTest, TheRayBoxTestKeepsItsEdges)
+{
+    gcViewport* viewport = gcViewport::Get(0);
+    ASSERT_NE(viewport, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    mOCS doubled = mOCS::Identity();
+    doubled.basis.forward = mVec3(0.0f, 2.0f, 0.0f);
+    mOCS farAway = mOCS::Identity();
+    farAway.position.x = inf;
+    mOCS farAwayDoubled = doubled;
+    farAwayDoubled.position.z = -inf;
+    mOCS infiniteBasis = doubled;
+    infiniteBasis.basis.right.x = inf;
+    const struct
+    {
+        const char* name;
+        mVec3 point;
+        mOCS world;
+        mBox box;
+        bool hits;
+        mVec3 at;
+    } cases[] = {
+        {"entry", mVec3(3.0f, 0.0f, 4.0f), mOCS::Identity(), mBox(mVec3(0, 10, 0), mVec3(10, 20, 10)), true,
+         mVec3(3.0f, 10.0f, 4.0f)},
+        {"moved frame", mVec3(3.0f, 0.0f, 4.0f), mOCS(mVec3(5, 0, 0), mOCS::Identity().basis),
+         mBox(mVec3(-5, 10, 0), mVec3(5, 20, 10)), true, mVec3(-2.0f, 10.0f, 4.0f)},
+        {"beside", mVec3(12.0f, 0.0f, 4.0f), mOCS::Identity(), mBox(mVec3(0, 10, 0), mVec3(10, 20, 10)), false,
+         mVec3()},
+        {"eye inside", mVec3(0.0f, 0.0f, 0.0f), mOCS::Identity(),
+         mBox(mVec3(-1, -100001, -1), mVec3(1, -99990, 1)), false, mVec3()},
+        {"behind the eye", mVec3(0.0f, 0.0f, 0.0f), mOCS::Identity(),
+         mBox(mVec3(-1, -100100, -1), mVec3(1, -100001, 1)), false, mVec3()},
+        {"within reach", mVec3(0.0f, 0.0f, 0.0f), mOCS::Identity(), mBox(mVec3(-1, 899000, -1), mVec3(1, 899100, 1)),
+         true, mVec3(0.0f, 899000.0f, 0.0f)},
+        {"out of reach", mVec3(0.0f, 0.0f, 0.0f), mOCS::Identity(),
+         mBox(mVec3(-1, 900001, -1), mVec3(1, 900100, 1)), false, mVec3()},
+        {"scaled within reach", mVec3(0.0f, 0.0f, 0.0f), doubled, mBox(mVec3(-1, 949000, -1), mVec3(1, 949100, 1)),
+         true, mVec3(0.0f, 949000.0f, 0.0f)},
+        {"scaled out of reach", mVec3(0.0f, 0.0f, 0.0f), doubled, mBox(mVec3(-1, 950001, -1), mVec3(1, 950100, 1)),
+         false, mVec3()},
+        {"infinite point", mVec3(inf, 0.0f, 0.0f), mOCS::Identity(), mBox(mVec3(-1e30f), mVec3(1e30f)), false,
+         mVec3()},
+        {"infinite position", mVec3(0.0f, 0.0f, 0.0f), farAway, mBox(mVec3(-1e30f), mVec3(1e30f)), false, mVec3()},
+        {"infinite position, scaled", mVec3(0.0f, 0.0f, 0.0f), farAwayDoubled, mBox(mVec3(-1e30f), mVec3(1e30f)),
+         false, mVec3()},
+        {"infinite basis", mVec3(0.0f, 0.0f, 0.0f), infiniteBasis, mBox(mVec3(-1e30f), mVec3(1e30f)), false,
+         mVec3()},
+    };
+    cTestUIWidgetInstance widget;
+    for (const auto& c : cases)
+    {
+        widget.SetBounds(c.box);
+        mVec3 at(-7.0f, -7.0f, -7.0f);
+        EXPECT_EQ(widget.MouseIntersectsBounds(c.point, viewport, c.world, &at), c.hits) << c.name;
+        EXPECT_EQ(widget.MouseIntersectsBounds(c.point, viewport, c.world, nullptr), c.hits) << c.name;
+        if (c.hits)
+        {
+            mVec3 d;
+            d.Sub(at, c.at);
+            EXPECT_LT(d.Length(), 1e-3f + 1e-6f * c.at.Length()) << c.name;
+        }
+    }
 }
 } // namespace gcUIDialogPointerTestNs
