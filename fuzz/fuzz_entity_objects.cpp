@@ -1,6 +1,7 @@
 // Any bytes as the stored block of an entity object: the first byte picks
 // the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
-// rumble config, 4 entity, 5 attack, 6 attack helper), the rest is the file. Each input is read into a
+// rumble config, 4 entity, 5 attack, 6 attack helper, 7 primary controller
+// template, which is then named), the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -10,6 +11,7 @@
 #include "fuzz/support/FuzzDisc.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
@@ -19,6 +21,14 @@
 
 namespace
 {
+// A primary controller template read through the base's own block.
+class FuzzControllerTemplate final : public gcEntityControllerTemplate
+{
+public:
+    explicit FuzzControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
 // The objects are made with the pool's operator new and deleted through the
 // class's destroying delete, which hands them back to that pool; GCC, inlining
 // the destructors here, takes the pair for a mismatch.
@@ -56,6 +66,17 @@ void ReadTemplateAndBuild(cMemPool* pool, cFile& file)
     delete entityTemplate;
 }
 
+void ReadControllerTemplate(cMemPool* pool, cFile& file)
+{
+    FuzzControllerTemplate* controllerTemplate = cPoolNew<FuzzControllerTemplate>(pool);
+    if (!controllerTemplate)
+        return;
+    controllerTemplate->Read(file, pool);
+    char name[256] = {};
+    controllerTemplate->GetName(name);
+    delete controllerTemplate;
+}
+
 void ReadEntity(cMemPool* pool, cFile& file)
 {
     gcEntity* entity = cPoolNew<gcEntity>(pool);
@@ -70,7 +91,7 @@ void ReadEntity(cMemPool* pool, cFile& file)
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
-    switch (selector % 7)
+    switch (selector % 8)
     {
     case 0:
         ReadTemplateAndBuild(&pool, file);
@@ -90,8 +111,11 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     case 5:
         ReadAndDelete<gcEntityAttack>(&pool, file);
         break;
-    default:
+    case 6:
         ReadAndDelete<gcEntityAttackHelper>(&pool, file);
+        break;
+    default:
+        ReadControllerTemplate(&pool, file);
         break;
     }
 }

@@ -1,14 +1,58 @@
 // Any bytes as the bit-stream data of the entities: the first byte picks
-// the reader (0 the running attack's record, 1 the message queue), the rest
-// is the stream. For the queue, the second byte is the number of records
+// the reader (0 the running attack's record, 1 the message queue, 2 the
+// selected controller's movement record, read into an entity of the test
+// controller while a lerp runs: as a partial update, then as a full one),
+// the rest is the stream. For the queue, the second byte is the number of records
 // the pass expects and the rest fills the stream being processed; the pass
 // must end cleanly whatever the bytes hold.
 #include "core/cInStream.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttackState.h"
+#include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "tests/support/TestEntity.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace
+{
+// One entity with a selected test controller, built on first use and kept.
+gcEntity* ControlledEntity()
+{
+    static gcEntity* entity = [] {
+        static cDynamicMemPool pool("fuzz entity streams", 1u << 20, 0);
+        auto* entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
+        cManager::Add(entityTemplate);
+        entityTemplate->GetControllerTemplates().InsertAt(
+            0, static_cast<gcEntityControllerTemplate*>(TestEntityControllerTemplate::New(&pool, entityTemplate)));
+        auto* made = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
+        cManager::Add(made);
+        made->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
+        made->Reset(&pool, false);
+        made->SetPrimaryController(0);
+        return made;
+    }();
+    return entity;
+}
+
+void ReadMovementRecord(const uint8_t* data, size_t size)
+{
+    gcEntity* entity = ControlledEntity();
+    gcEntityController* controller = entity->GetPrimaryController();
+    if (!controller)
+        return;
+    mOCS start = mOCS::Identity();
+    entity->SnapTo(start, true, true);
+    start.position = mVec3(1.0f, 2.0f, 3.0f);
+    entity->LerpTo(start, 30, false);
+    cInStream stream(data, static_cast<int>(size));
+    controller->ReadMovement(stream, false, true, false);
+    controller->ReadMovement(stream, false, true, true);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     ++data;
     --size;
-    if (selector % 2 == 0)
+    if (selector % 3 == 2)
+    {
+        ReadMovementRecord(data, size);
+        return 0;
+    }
+    if (selector % 3 == 0)
     {
         gcEntityAttackState state;
         cInStream stream(data, static_cast<int>(size));

@@ -141,8 +141,35 @@ TEST(EntityFuzzCorpus, AttackSeedsMatchTheFormats)
                      }));
 }
 
+// Seeds of fuzz_entity_objects' primary controller templates (selector 7):
+// version 7 with its id, version 6 with an element in its first array.
+TEST(EntityFuzzCorpus, ControllerTemplateSeedsMatchTheFormats)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_entity_objects";
+    const Ref enumeration{UIFiles::kEnumerationTypeId, cGUID(0xE, 1)};
+    for (uint32_t version : {6u, 7u})
+    {
+        ControllerTemplate c;
+        c.version = version;
+        c.controllerId = EnumValue{enumeration, 0x10002};
+        c.first.written = 1;
+        c.first.elements = [enumeration](ObjectFileWriter& w) {
+            w.TypeId(kTestControllerTemplateId);
+            w.BeginBlock(1);
+            EnumerationValue(w, EnumValue{enumeration, 0x10001});
+            w.EndBlock();
+        };
+        CheckOrWriteSeed(dir / ("controller_template_v" + std::to_string(version)),
+                         SelectorSeed(7, [&](ObjectFileWriter& w) { ControllerTemplateBlock(w, c); }));
+    }
+}
+
 // Seeds of fuzz_entity_streams: a running attack's record and a message
-// queue with two records (selector 0 and 1).
+// queue with two records (selector 0 and 1); the movement record's seed
+// (selector 2) is written by the controller tests.
 TEST(EntityFuzzCorpus, StreamSeedsMatchTheFormats)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();

@@ -10,11 +10,16 @@
 #include "game/script/gcEvent.h"
 #include "tests/engine/world/TestPaths.h"
 #include "tests/game/entity/EntityLifeFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/TestStored.h"
 
+#include <Eigen/Dense>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -228,6 +233,24 @@ TEST_F(EntityControllerTest, ALerpToAGoneEntityStopsInPlace)
         EXPECT_EQ(entity->GetPosition().x, 1.0f);
         EXPECT_EQ(state->m_lerpNode, -1);
     }
+    // A target destroyed while the lerp runs: the lerp stops where the
+    // entity stands on the next move.
+    auto* target = new (Pool()) gcEntity();
+    target->SetGUID(cGUID(0xE9, 1));
+    ASSERT_TRUE(cManager::Add(target));
+    target->SnapTo(PoseAt(mVec3(9.0f, 9.0f, 9.0f), 90.0f), true, true);
+    entity->LerpTo(target, -1, 30, false);
+    mOCS pose = entity->GetLocalToWorld();
+    controller->ApplyMovement(10, pose);
+    ASSERT_TRUE(state->IsLerping());
+    const mVec3 reached = entity->GetPosition();
+    EXPECT_GT(reached.x, 1.0f) << "the lerp ran toward the target";
+    delete target;
+    pose = entity->GetLocalToWorld();
+    controller->ApplyMovement(10, pose);
+    EXPECT_FALSE(state->IsLerping());
+    EXPECT_EQ(entity->GetPosition().x, reached.x);
+    EXPECT_EQ(entity->GetPosition().y, reached.y);
 }
 
 // A smooth lerp follows the speed limits and ends at the target.
@@ -291,6 +314,24 @@ TEST_F(EntityControllerTest, TheMovementRecordRoundTrips)
         EXPECT_EQ(state->m_velocity.z, -1.5f);
         EXPECT_EQ(state->IsLerping(), full);
     }
+}
+
+// The seed of fuzz_entity_streams' movement record (selector 2): the
+// record of a moving entity.
+TEST_F(EntityControllerTest, TheMovementRecordSeedMatchesTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    entity->SnapTo(PoseAt(mVec3(10.5f, -2.25f, 1.0f), 45.0f), true, true);
+    state->m_speedScaleTarget = 0.75f;
+    state->m_verticalSpeedScaleTarget = 1.0f;
+    state->m_velocity = mVec3(3.0f, 1.0f, 0.0f);
+    uint8_t buffer[64] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    controller->WriteMovement(out, false, true, false);
+    CheckOrWriteSeed(corpus / "fuzz_entity_streams" / "movement_record",
+                     SelectorSeed(2, std::vector<uint8_t>(buffer, buffer + out.NumBytesWritten())));
 }
 
 TEST_F(EntityControllerTest, AttractorsByNameOrIndex)
@@ -435,6 +476,52 @@ TEST_F(EntityControllerTest, DesiredOrientationConvertsBetweenFrames)
     EXPECT_NEAR(state->m_desiredLocalHPR.x, 20.0f, 1e-3f);
     EXPECT_NEAR(state->m_desiredLocalHPR.y, 10.0f, 1e-3f);
 }
+// The local desire is the world desire in the entity's frame: D * C^T with
+// the bases as rows, against Eigen's product.
+TEST_F(EntityControllerTest, TheLocalDesireMatchesTheMatrixProduct)
+{
+    auto toEigen = [](const mBasis& b) {
+        Eigen::Matrix3d m;
+        for (int r = 0; r < 3; ++r)
+            m.row(r) = Eigen::Vector3d(b[r].x, b[r].y, b[r].z);
+        return m;
+    };
+    struct Case
+    {
+        mVec3 facing, desired;
+    } cases[] = {
+        {{30, 0, 0}, {50, 10, 0}},     {{-170, 0, 0}, {170, 0, 0}},   {{45, 20, 10}, {-60, -15, 5}},
+        {{120, -30, 0}, {0, 0, 0}},    {{0, 80, 0}, {90, 0, 30}},     {{-90, 5, -40}, {10, 60, -20}},
+    };
+    for (const Case& c : cases)
+    {
+        mOCS pose = mOCS::Identity();
+        pose.basis.SetHPR(c.facing);
+        entity->SnapTo(pose, true, true);
+        state->m_flags |= gcEntityControllerCommonState::kDesiredHPRLocal;
+        state->m_desiredWorldHPR = c.desired;
+        controller->UpdateDesiredLocalHPR();
+        mBasis desired;
+        desired.SetHPR(c.desired);
+        const Eigen::Matrix3d product = toEigen(desired) * toEigen(entity->GetLocalToWorld().basis).transpose();
+        mBasis expected;
+        for (int r = 0; r < 3; ++r)
+            expected[r] = mVec3(static_cast<float>(product(r, 0)), static_cast<float>(product(r, 1)),
+                                static_cast<float>(product(r, 2)));
+        mVec3 expectedHPR;
+        expected.GetHPR(&expectedHPR);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            float diff = std::fabs((&state->m_desiredLocalHPR.x)[axis] - (&expectedHPR.x)[axis]);
+            diff = std::fmin(diff, std::fabs(diff - 360.0f));
+            EXPECT_LT(diff, 1e-4f) << c.facing.x << ' ' << c.desired.x << " axis " << axis << " got "
+                                   << state->m_desiredLocalHPR.x << ',' << state->m_desiredLocalHPR.y << ','
+                                   << state->m_desiredLocalHPR.z << " want " << expectedHPR.x << ','
+                                   << expectedHPR.y << ',' << expectedHPR.z;
+        }
+    }
+}
+
 // Paths: a straight one of length 8 along +X and one whose first row is
 // empty.
 class EntityPathTest : public EntityControllerTest
@@ -511,6 +598,25 @@ TEST_F(EntityPathTest, ArrivalEndsLoopsOrNeverComes)
 
 // The end event is kept only with actions; a cancel keeps it, and a new
 // path without one clears it.
+// A looping path tells the state and runs the end event at every arrival
+// and goes on following.
+TEST_F(EntityPathTest, ALoopArrivesAtEveryRound)
+{
+    StandAt(8.0f, 600.0f);
+    Follow(path, false, true, ScriptBuild::Event(Pool(), {ScriptBuild::Record(Pool(), 5)}));
+    cTestRecordAction::ClearLog();
+    entity->messages.clear();
+    for (float x : {8.0f, 4.0f, 8.0f, 4.0f, 8.0f})
+    {
+        StandAt(x, 600.0f);
+        controller->HandleFollowPath(10);
+        EXPECT_NE(state->m_flags & gcEntityControllerCommonState::kFollowingPath, 0u) << x;
+    }
+    EXPECT_EQ(PathFinished(), 3);
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 3);
+    EXPECT_EQ(state->m_pathController.m_path.Get(), path);
+}
+
 TEST_F(EntityPathTest, TheEndEventNeedsActions)
 {
     StandAt(2.0f, 1.0f);
