@@ -14,6 +14,7 @@
 #include "engine/audio/eSoundDataMap.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGraph.h"
+#include "engine/audio/eSoundGraphConfig.h"
 #include "engine/audio/eSoundGroup.h"
 #include "engine/audio/eSoundGroupInstance.h"
 #include "engine/audio/eSound.h"
@@ -21,6 +22,8 @@
 #include "engine/audio/eSoundTrackEffect.h"
 #include "engine/audio/eSoundTrackInstance.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/graph/eDataGraphObject.h"
+#include "engine/world/eRoom.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 #include "engine/platform/wii/eAudioPlatform.h"
@@ -30,6 +33,7 @@
 #include "sdk/os/OSTime.h"
 #include "tools/adpcm/AudioFiles.h"
 #include "tools/objectfile/AudioFiles.h"
+#include "tests/engine/world/LevelFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -471,3 +475,153 @@ void BM_CalcPanning(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_CalcPanning);
+
+// One audio frame of a busy level: 500 emitters in two box rooms play an
+// effect with four graphs (time, random, a parameter and the doppler speed
+// drive volume, pitch, pan and volume) in a group three deep under the root;
+// 32 of them stand among four listeners and sound, the rest are out of range
+// and play on silently. The occlusion test casts its rays into the rooms
+// (the rooms have no walls of their own, so every ray runs clear). The time
+// is per frame: the emitters' updates and eAudio::Update.
+void BM_AudioFrame(benchmark::State& state)
+{
+    constexpr int kEmitters = 500;
+    constexpr int kAudible = 32;
+    eConfigBase config;
+    config.m_nAudioMemPoolSize = 8 << 20;
+    eConfigBase* const previous = eConfigBase::s_pInstance;
+    eConfigBase::s_pInstance = &config;
+    {
+        Audio audio;
+        if (!audio.Ready(state))
+        {
+            eConfigBase::s_pInstance = previous;
+            return;
+        }
+        eSoundData* sample = LoadSample(audio, "frame.snd", {AdpcmEncode(Tone(440, 3200).data(), 3200)}, 950);
+        if (!sample)
+        {
+            state.SkipWithError("cannot load the sample");
+            eConfigBase::s_pInstance = previous;
+            return;
+        }
+        sample->m_bLoop = true;
+        sample->m_length = 60;
+
+        std::vector<cObject*> named;
+        const auto add = [&](cObject* object) {
+            object->SetGUID(cGUID(0xAF, 0x100 + static_cast<uint32_t>(named.size())));
+            object->AddFlags(cObject::kFlagLoaded);
+            cManager::Add(object);
+            named.push_back(object);
+            return object;
+        };
+        eSoundGroup* top = NewGroup(audio, 960, nullptr);
+        eSoundGroup* upper = NewGroup(audio, 961, top);
+        eSoundGroup* lower = NewGroup(audio, 962, upper);
+        eSoundGroup* leafGroup = NewGroup(audio, 963, lower);
+
+        auto* effect = static_cast<eSoundEffect*>(add(new (&audio.pool) eSoundEffect(nullptr)));
+        effect->m_ePlayMode = eSoundEffect::kAll;
+        effect->m_flags = eSoundEffect::kFlagLoop;
+        effect->m_group = leafGroup;
+        effect->m_parameterDefaults.SetSize(1);
+        effect->m_parameterDefaults[0] = 0.5f;
+        auto* track = new (&audio.pool) eSoundTrackData(nullptr);
+        track->m_sample = sample;
+        effect->m_tracks.SetSize(1);
+        effect->m_tracks.Set(0, track);
+        const struct
+        {
+            eSoundGraph::eInput input;
+            eSoundGraph::eOutput output;
+        } bindings[] = {{eSoundGraph::kInputTime, eSoundGraph::kOutputVolume},
+                        {eSoundGraph::kInputRandom, eSoundGraph::kOutputPitch},
+                        {eSoundGraph::kInputParameter0, eSoundGraph::kOutputPan},
+                        {eSoundGraph::kInputDoppler, eSoundGraph::kOutputVolume}};
+        effect->m_graphConfigs.SetSize(4);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* curve = static_cast<eDataGraphObject*>(add(new (&audio.pool) eDataGraphObject(nullptr)));
+            curve->m_graph.m_xValues.SetSize(3);
+            curve->m_graph.m_values.SetSize(3);
+            for (int k = 0; k < 3; ++k)
+            {
+                curve->m_graph.m_xValues[k] = 0.5f * static_cast<float>(k);
+                curve->m_graph.m_values[k] = 1.0f - 0.1f * static_cast<float>(k);
+            }
+            auto* graph = static_cast<eSoundGraph*>(add(new (&audio.pool) eSoundGraph(nullptr)));
+            graph->m_eInput = bindings[i].input;
+            graph->m_eOutput = bindings[i].output;
+            graph->m_curve = curve;
+            auto* binding = new (&audio.pool) eSoundGraphConfig(nullptr);
+            binding->m_graph = graph;
+            effect->m_graphConfigs.Set(i, binding);
+        }
+
+        LevelFixture level;
+        eRoom* roomA = level.MakeRoom({-40, -40, -10}, {0, 40, 10});
+        eRoom* roomB = level.MakeRoom({0, -40, -10}, {40, 40, 10});
+        level.MakeRoomSet({roomA, roomB})->AddToWorld(&level.world);
+        eAudio::s_pWorld = &level.world;
+        eSound::s_nOcclusionBitmask = 1;
+
+        cDynamicMemPool emitters("frame emitters", 1 << 20, 0);
+        std::vector<eSound*> sounds;
+        for (int i = 0; i < kEmitters; ++i)
+        {
+            eSound* sound = new (&emitters) eSound(nullptr);
+            if (!sound)
+                break;
+            sound->m_frame.position = i < kAudible ? mVec3(-31.0f + 2.0f * static_cast<float>(i), 5.0f * static_cast<float>(i % 4) - 7.0f, 0.0f)
+                                                   : mVec3(1000.0f + static_cast<float>(i), 0.0f, 0.0f);
+            sound->PlaySoundEffect(effect, 0, -1, -1);
+            sounds.push_back(sound);
+        }
+        mOCS listeners[4];
+        const mVec3 places[4] = {{-20, 0, 0}, {-5, 10, 0}, {5, -10, 0}, {20, 0, 0}};
+        for (int i = 0; i < 4; ++i)
+        {
+            listeners[i] = mOCS::Identity();
+            listeners[i].position = places[i];
+        }
+        const mVec3 velocities[4] = {{1, 0, 0}, {0, 0, 0}, {0, -2, 0}, {0, 0, 0}};
+        for (int i = 0; i < 5; ++i) // the listeners settle into their rooms
+        {
+            for (eSound* sound : sounds)
+                sound->Update(10);
+            eAudio::Update(10, 4, listeners, velocities);
+        }
+        bool playing = static_cast<int>(sounds.size()) == kEmitters;
+        for (auto _ : state)
+        {
+            for (eSound* sound : sounds)
+                sound->Update(10);
+            eAudio::Update(10, 4, listeners, velocities);
+        }
+        int voices = 0;
+        for (int i = 0; i < eAudio::s_nChannels; ++i)
+            voices += eAudio::s_channels[i].m_pVoice != nullptr;
+        state.counters["voices"] = voices;
+        for (eSound* sound : sounds)
+            playing = playing && sound->IsPlaying();
+        for (eSound* sound : sounds)
+            delete sound;
+        eAudio::Update(10, 4, listeners, velocities); // the listeners let go of the rooms
+        eAudio::s_pWorld = nullptr;
+        eSound::s_nOcclusionBitmask = 0;
+        eAudio::Update(10, 4, listeners, velocities);
+        delete effect;
+        for (eSoundGroup* g : {leafGroup, lower, upper, top})
+            delete g;
+        for (cObject* object : named)
+            if (object != effect)
+                delete object;
+        if (!playing)
+            state.SkipWithError("the emitters did not all play");
+        else if (voices == 0)
+            state.SkipWithError("nothing sounded");
+    }
+    eConfigBase::s_pInstance = previous;
+}
+BENCHMARK(BM_AudioFrame)->Unit(benchmark::kMicrosecond);

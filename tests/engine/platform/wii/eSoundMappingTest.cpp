@@ -1,6 +1,8 @@
 // Control blocks of playing leaves: sound graphs, 5.1 panning with distance
 // attenuation, doppler, and a positional sound moving between the speakers
 // of the capture.
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "engine/audio/eAudioDSPBus.h"
 #include "engine/audio/eAudioRoomInstance.h"
 #include "engine/audio/eListener.h"
@@ -12,6 +14,7 @@
 #include "engine/world/eRoomData.h"
 #include "tests/engine/platform/wii/EmitterFixture.h"
 #include "tests/engine/world/LevelFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TempDisc.h"
 
 #include <array>
@@ -612,4 +615,37 @@ TEST_F(ListenerRoomTest, AnInstanceWhoseRoomWentAwayIsTakenBackFromItsListeners)
         other.m_room = cHandleT<eRoom>();
     EXPECT_EQ(eAudio::QueryRoomInstance(m_b), nullptr);
 }
+// The save-state fuzz target's seed of a listener caught in a crossfade: two
+// claimed room instances, each with its bus and ambience. Run with
+// GAME_UPDATE_CORPUS=1 to (re)write it.
+TEST_F(ListenerRoomTest, FuzzSeedOfACrossfadingListener)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    eSound::s_n2DHandleSeed = 0; // the serials do not depend on earlier tests
+    eListener& listener = eAudio::s_listeners[0];
+    const mOCS inA = At(5), inC = At(25);
+    listener.Update(10, &inA);
+    for (int i = 0; i < 4; ++i)
+        listener.Update(10, &inC);
+    ASSERT_EQ(listener.m_nState, eListener::kCrossfading);
+    ASSERT_NE(listener.m_pNext, nullptr);
+    const eAudioFader fade = listener.m_crossfade;
+    EXPECT_TRUE(fade.m_bFading) << "mid-fade";
+
+    std::vector<uint8_t> state(8192);
+    cOutStream out(state.data(), static_cast<int>(state.size()));
+    eAudio::Write(out);
+    ASSERT_FALSE(out.HasBufferOverflowed());
+    state.resize(static_cast<size_t>(out.NumBytesWritten()));
+    CheckOrWriteSeed(corpus / "fuzz_audio_state" / "crossfading_listener", SelectorSeed(0, state));
+
+    cInStream in(state.data(), static_cast<int>(state.size()));
+    ASSERT_TRUE(eAudio::Read(in));
+    EXPECT_EQ(listener.m_nState, eListener::kCrossfading);
+    EXPECT_EQ(listener.m_crossfade.m_fCurrent, fade.m_fCurrent);
+    EXPECT_NE(listener.m_pNext, nullptr);
+}
+
 } // namespace
