@@ -153,6 +153,37 @@ eSoundData* LoadSample(Audio& audio, const std::string& fileName, const std::vec
     return sound;
 }
 
+// The engine configuration installed for one benchmark (an audio pool of
+// the given size); the previous one is back when it ends.
+struct AudioConfigScope
+{
+    explicit AudioConfigScope(int32_t poolSize) : previous(eConfigBase::s_pInstance)
+    {
+        config.m_nAudioMemPoolSize = poolSize;
+        eConfigBase::s_pInstance = &config;
+    }
+    ~AudioConfigScope() { eConfigBase::s_pInstance = previous; }
+    AudioConfigScope(const AudioConfigScope&) = delete;
+    AudioConfigScope& operator=(const AudioConfigScope&) = delete;
+
+    eConfigBase config;
+    eConfigBase* const previous;
+};
+
+// A looping one-channel tone read from the bench's disc; null (and the
+// benchmark skipped) when it cannot be loaded.
+eSoundData* LoopingTone(Audio& audio, benchmark::State& state, const std::string& fileName, uint32_t low)
+{
+    eSoundData* sample = LoadSample(audio, fileName, {AdpcmEncode(Tone(440, 3200).data(), 3200)}, low);
+    if (!sample)
+    {
+        state.SkipWithError("cannot load the sample");
+        return nullptr;
+    }
+    sample->m_bLoop = true;
+    return sample;
+}
+
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
 {
     Audio audio;
@@ -378,25 +409,14 @@ BENCHMARK(BM_SoundEffectRead)->Unit(benchmark::kMicrosecond);
 void BM_EmitterUpdateCull500(benchmark::State& state)
 {
     constexpr int kEmitters = 500;
-    eConfigBase config;
-    config.m_nAudioMemPoolSize = 4 << 20; // room for the trees
-    eConfigBase* const previous = eConfigBase::s_pInstance;
-    eConfigBase::s_pInstance = &config;
+    AudioConfigScope scope(4 << 20); // room for the trees
     {
         Audio audio;
         if (!audio.Ready(state))
-        {
-            eConfigBase::s_pInstance = previous;
             return;
-        }
-        eSoundData* sample = LoadSample(audio, "loop.snd", {AdpcmEncode(Tone(440, 3200).data(), 3200)}, 900);
+        eSoundData* sample = LoopingTone(audio, state, "loop.snd", 900);
         if (!sample)
-        {
-            state.SkipWithError("cannot load the sample");
-            eConfigBase::s_pInstance = previous;
             return;
-        }
-        sample->m_bLoop = true;
         const auto effect = [&](uint32_t low, eSoundTrack* second) {
             auto* e = new (&audio.pool) eSoundEffect(nullptr);
             e->SetGUID(cGUID(0xBE, low));
@@ -449,7 +469,6 @@ void BM_EmitterUpdateCull500(benchmark::State& state)
         if (!playing)
             state.SkipWithError("the emitters did not all play their trees");
     }
-    eConfigBase::s_pInstance = previous;
 }
 BENCHMARK(BM_EmitterUpdateCull500)->Unit(benchmark::kMicrosecond);
 
@@ -487,25 +506,14 @@ void BM_AudioFrame(benchmark::State& state)
 {
     constexpr int kEmitters = 500;
     constexpr int kAudible = 32;
-    eConfigBase config;
-    config.m_nAudioMemPoolSize = 8 << 20;
-    eConfigBase* const previous = eConfigBase::s_pInstance;
-    eConfigBase::s_pInstance = &config;
+    AudioConfigScope scope(8 << 20);
     {
         Audio audio;
         if (!audio.Ready(state))
-        {
-            eConfigBase::s_pInstance = previous;
             return;
-        }
-        eSoundData* sample = LoadSample(audio, "frame.snd", {AdpcmEncode(Tone(440, 3200).data(), 3200)}, 950);
+        eSoundData* sample = LoopingTone(audio, state, "frame.snd", 950);
         if (!sample)
-        {
-            state.SkipWithError("cannot load the sample");
-            eConfigBase::s_pInstance = previous;
             return;
-        }
-        sample->m_bLoop = true;
         sample->m_length = 60;
 
         std::vector<cObject*> named;
@@ -622,6 +630,5 @@ void BM_AudioFrame(benchmark::State& state)
         else if (voices == 0)
             state.SkipWithError("nothing sounded");
     }
-    eConfigBase::s_pInstance = previous;
 }
 BENCHMARK(BM_AudioFrame)->Unit(benchmark::kMicrosecond);
