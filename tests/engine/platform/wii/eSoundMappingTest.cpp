@@ -94,8 +94,35 @@ protected:
         return c;
     }
 
+    // Gives room data whose DSP list holds a reverb, then the filter whose
+    // values ExpectFilter looks for.
+    void GiveFilteredRoomData(LevelFixture& level, eRoom* room)
+    {
+        auto* data = new (&level.map.pool) eRoomData(room);
+        room->m_roomData.Set(data);
+        auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
+        auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
+        filter->m_fParam1 = 0.25f;
+        filter->m_nParam2 = 3;
+        filter->m_fParam3 = 800.0f;
+        filter->m_fParam4 = 0.5f;
+        data->m_dsps.SetSize(2);
+        data->m_dsps[0] = reverb;
+        data->m_dsps[1] = filter;
+    }
+
     std::vector<cObject*> m_objects;
 };
+
+// The block's filter fields: those of the room's filter when it was taken,
+// else the resting values.
+void ExpectFilter(const eSoundControls& c, bool taken)
+{
+    EXPECT_EQ(c.m_fFilterParam1, taken ? 0.25f : 0.0f);
+    EXPECT_EQ(c.m_nFilterParam2, taken ? 3 : 0);
+    EXPECT_EQ(c.m_fFilterParam3, taken ? 800.0f : 5000.0f);
+    EXPECT_EQ(c.m_fFilterParam4, taken ? 0.5f : 1.0f);
+}
 
 using Row = std::array<float, 6>;
 
@@ -326,17 +353,7 @@ TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFil
     eRoom* filtered = level.MakeRoom({0, 0, 0}, {10, 10, 10});
     eRoom* bare = level.MakeRoom({20, 0, 0}, {30, 10, 10});
     level.MakeRoomSet({filtered, bare})->AddToWorld(&level.world);
-    auto* data = new (&level.map.pool) eRoomData(filtered);
-    filtered->m_roomData.Set(data);
-    auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
-    auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
-    filter->m_fParam1 = 0.25f;
-    filter->m_nParam2 = 3;
-    filter->m_fParam3 = 800.0f;
-    filter->m_fParam4 = 0.5f;
-    data->m_dsps.SetSize(2);
-    data->m_dsps[0] = reverb;
-    data->m_dsps[1] = filter;
+    GiveFilteredRoomData(level, filtered);
 
     eSound* sound = Emitter();
     sound->m_frame.position = mVec3(5, 5, 5);
@@ -371,23 +388,19 @@ TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFil
     sound->m_nFlags |= eSound::kOccluded;
     sound->OcclusionTest(0, m_near, c);
     EXPECT_FALSE(sound->m_nFlags & eSound::kOccluded);
-    EXPECT_EQ(c.m_fFilterParam3, 5000.0f);
-    EXPECT_EQ(c.m_fFilterParam4, 1.0f);
+    ExpectFilter(c, false);
 
     // Occluded by an earlier test (not its bin's turn now): the first filter
     // of its room's DSP list gives the four values.
     sound->m_nFlags |= eSound::kOccluded;
     sound->m_nOcclusionBin = static_cast<int16_t>((eSound::s_nOcclusionTestBin + 1) % eSound::kNumOcclusionBins);
     sound->OcclusionTest(0, m_near, c);
-    EXPECT_EQ(c.m_fFilterParam1, 0.25f);
-    EXPECT_EQ(c.m_nFilterParam2, 3);
-    EXPECT_EQ(c.m_fFilterParam3, 800.0f);
-    EXPECT_EQ(c.m_fFilterParam4, 0.5f);
+    ExpectFilter(c, true);
     // A room without room data gives none.
     eSoundControls plain;
     sound->m_room = bare;
     sound->OcclusionTest(0, m_near, plain);
-    EXPECT_EQ(plain.m_fFilterParam3, 5000.0f);
+    ExpectFilter(plain, false);
 
     // Its bin's turn: tested again and counted for the bin.
     const int before = eSound::s_nOcclusionTestsThisFrame;
@@ -407,17 +420,7 @@ TEST_F(SoundMappingTest, AnEmitterBehindAWallIsOccludedAndTakesItsRoomsFilter)
     LevelFixture level;
     eRoom* room = level.MakeRoom({-20, -20, -10}, {20, 40, 10});
     level.MakeRoomSet({room})->AddToWorld(&level.world);
-    auto* data = new (&level.map.pool) eRoomData(room);
-    room->m_roomData.Set(data);
-    auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
-    auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
-    filter->m_fParam1 = 0.25f;
-    filter->m_nParam2 = 3;
-    filter->m_fParam3 = 800.0f;
-    filter->m_fParam4 = 0.5f;
-    data->m_dsps.SetSize(2);
-    data->m_dsps[0] = reverb;
-    data->m_dsps[1] = filter;
+    GiveFilteredRoomData(level, room);
     eAudio::s_pWorld = &level.world;
     eSound::s_nOcclusionBitmask = 1; // surface 0 only
 
@@ -448,20 +451,7 @@ TEST_F(SoundMappingTest, AnEmitterBehindAWallIsOccludedAndTakesItsRoomsFilter)
         sound->OcclusionTest(0, m_near, c);
         EXPECT_EQ((sound->m_nFlags & eSound::kOccluded) != 0, t.occluded);
         EXPECT_EQ(sound->m_room.Get(), room);
-        if (t.occluded)
-        {
-            EXPECT_EQ(c.m_fFilterParam1, 0.25f);
-            EXPECT_EQ(c.m_nFilterParam2, 3);
-            EXPECT_EQ(c.m_fFilterParam3, 800.0f);
-            EXPECT_EQ(c.m_fFilterParam4, 0.5f);
-        }
-        else
-        {
-            EXPECT_EQ(c.m_fFilterParam1, 0.0f);
-            EXPECT_EQ(c.m_nFilterParam2, 0);
-            EXPECT_EQ(c.m_fFilterParam3, 5000.0f);
-            EXPECT_EQ(c.m_fFilterParam4, 1.0f);
-        }
+        ExpectFilter(c, t.occluded);
         if (wall)
             walls.RemoveWall(*wall);
     }
