@@ -11,6 +11,8 @@
 #include "engine/audio/eAudioChannel.h"
 #include "engine/audio/eSoundControls.h"
 #include "engine/audio/eSoundData.h"
+#include "engine/audio/eSoundDSPFilter.h"
+#include "engine/audio/eSoundDSPReverb.h"
 #include "engine/audio/eSoundDataMap.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/audio/eSoundGraph.h"
@@ -24,6 +26,7 @@
 #include "engine/config/eConfigBase.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/world/eRoom.h"
+#include "engine/world/eRoomData.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 #include "engine/platform/wii/eAudioPlatform.h"
@@ -499,9 +502,15 @@ BENCHMARK(BM_CalcPanning);
 // effect with four graphs (time, random, a parameter and the doppler speed
 // drive volume, pitch, pan and volume) in a group three deep under the root;
 // 32 of them stand among four listeners and sound, the rest are out of range
-// and play on silently. The occlusion test casts its rays into the rooms
-// (the rooms have no walls of their own, so every ray runs clear). The time
-// is per frame: the emitters' updates and eAudio::Update.
+// and play on silently. The rooms are parted by a wall with a door and hold
+// two more walls; the occlusion test casts its rays against them, and an
+// occluded emitter takes the filter of its room's DSP list. Each room has
+// room data of its own (a reverb and a filter, and a looping ambience), so
+// the listeners hold two room instances on two buses. The time is per
+// frame: the emitters' updates and eAudio::Update. Counters: the voices
+// sounding at the end (the console keeps the first four of its 32 channels
+// for streams, so at most 28 in-memory voices play) and the near emitters
+// found occluded.
 void BM_AudioFrame(benchmark::State& state)
 {
     constexpr int kEmitters = 500;
@@ -515,6 +524,20 @@ void BM_AudioFrame(benchmark::State& state)
         if (!sample)
             return;
         sample->m_length = 60;
+        // The walls' physics runs before the rooms are made.
+        LevelWalls walls;
+        LevelFixture level;
+        eRoom* roomA = level.MakeRoom({-40, -40, -10}, {0, 40, 10});
+        eRoom* roomB = level.MakeRoom({0, -40, -10}, {40, 40, 10});
+        level.MakeRoomSet({roomA, roomB})->AddToWorld(&level.world);
+        walls.MakeWall({-0.5f, -40, -10}, {0.5f, 20, 10}); // the parting wall; the door is at y 20-40
+        walls.MakeWall({-12, 5, -10}, {-1, 6, 10});
+        walls.MakeWall({1, -6, -10}, {12, -5, 10});
+        if (!walls.Ok())
+        {
+            state.SkipWithError("the walls did not stand");
+            return;
+        }
 
         std::vector<cObject*> named;
         const auto add = [&](cObject* object) {
@@ -567,10 +590,25 @@ void BM_AudioFrame(benchmark::State& state)
             effect->m_graphConfigs.Set(i, binding);
         }
 
-        LevelFixture level;
-        eRoom* roomA = level.MakeRoom({-40, -40, -10}, {0, 40, 10});
-        eRoom* roomB = level.MakeRoom({0, -40, -10}, {40, 40, 10});
-        level.MakeRoomSet({roomA, roomB})->AddToWorld(&level.world);
+        auto* ambience = static_cast<eSoundEffect*>(add(new (&audio.pool) eSoundEffect(nullptr)));
+        ambience->m_ePlayMode = eSoundEffect::kAll;
+        ambience->m_flags = eSoundEffect::kFlagLoop | eSoundEffect::kFlag2D;
+        auto* ambienceTrack = new (&audio.pool) eSoundTrackData(nullptr);
+        ambienceTrack->m_sample = sample;
+        ambience->m_tracks.SetSize(1);
+        ambience->m_tracks.Set(0, ambienceTrack);
+        for (eRoom* room : {roomA, roomB})
+        {
+            auto* reverb = static_cast<eSoundDSP*>(add(new (&audio.pool) eSoundDSPReverb(nullptr)));
+            auto* filter = static_cast<eSoundDSPFilter*>(add(new (&audio.pool) eSoundDSPFilter(nullptr)));
+            filter->m_fParam3 = room == roomA ? 800.0f : 1200.0f;
+            auto* data = new (&level.map.pool) eRoomData(room);
+            data->m_dsps.SetSize(2);
+            data->m_dsps[0] = reverb;
+            data->m_dsps[1] = filter;
+            data->m_ambient = ambience;
+            room->m_roomData.Set(data);
+        }
         eAudio::s_pWorld = &level.world;
         eSound::s_nOcclusionBitmask = 1;
 
@@ -610,7 +648,11 @@ void BM_AudioFrame(benchmark::State& state)
         int voices = 0;
         for (int i = 0; i < eAudio::s_nChannels; ++i)
             voices += eAudio::s_channels[i].m_pVoice != nullptr;
+        int occluded = 0;
+        for (int i = 0; i < kAudible && i < static_cast<int>(sounds.size()); ++i)
+            occluded += (sounds[static_cast<size_t>(i)]->m_nFlags & eSound::kOccluded) != 0;
         state.counters["voices"] = voices;
+        state.counters["occluded"] = occluded;
         for (eSound* sound : sounds)
             playing = playing && sound->IsPlaying();
         for (eSound* sound : sounds)
@@ -619,11 +661,13 @@ void BM_AudioFrame(benchmark::State& state)
         eAudio::s_pWorld = nullptr;
         eSound::s_nOcclusionBitmask = 0;
         eAudio::Update(10, 4, listeners, velocities);
+        eAudio::StopAllSounds(false); // the ambience released as the listeners left
         delete effect;
+        delete ambience;
         for (eSoundGroup* g : {leafGroup, lower, upper, top})
             delete g;
         for (cObject* object : named)
-            if (object != effect)
+            if (object != effect && object != ambience)
                 delete object;
         if (!playing)
             state.SkipWithError("the emitters did not all play");

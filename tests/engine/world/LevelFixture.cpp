@@ -87,3 +87,32 @@ eRoomSet* LevelFixture::MakeRoomSet(const std::vector<eRoom*>& rooms)
     set->m_roomTree.m_nodes[0].m_box = all;
     return set;
 }
+
+LevelWalls::LevelWalls()
+{
+    m_bStarted = StartWorld(game.factory, &game.pool);
+}
+
+LevelWalls::~LevelWalls()
+{
+    StopWorld();
+}
+
+CollisionQueryTest::DynamicEntry& LevelWalls::MakeWall(const LevelFiles::Vec& min, const LevelFiles::Vec& max,
+                                                       int surface)
+{
+    const mVec3 low(min[0], min[1], min[2]);
+    const mVec3 high(max[0], max[1], max[2]);
+    mVec3 centre;
+    centre.Add(low, high);
+    centre.Scale(0.5f);
+    mVec3 half;
+    half.Sub(high, low);
+    half.Scale(0.5f);
+    return AddDynamic({{&Box(half, surface), mOCS(centre, mBasis::Identity())}});
+}
+
+void LevelWalls::RemoveWall(CollisionQueryTest::DynamicEntry& wall)
+{
+    broadphase->GetDynamicCollisionGeomTree().RemoveObject(eCollisionGeomAABBObject(&wall.model), true);
+}

@@ -10,6 +10,7 @@
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
+#include "tests/engine/physics/CollisionQueryWorld.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tests/support/TestStored.h"
 
@@ -38,4 +39,35 @@ struct LevelFixture
     eWorld world;
     PooledFactory<cTestStoredMap> map{"level", nullptr, 4 * 1024 * 1024};
     uint32_t nextGuid = 1;
+};
+
+// The game factory of the walls' masks and surfaces: made before the physics
+// world and gone after it.
+struct LevelWallsGame
+{
+    PooledFactory<cTestGame> game{"level walls"};
+};
+
+// Walls of a level that ray casts meet: box colliders in the physics world,
+// which starts with the walls and stops when they go. Declare it before the
+// level fixture, so the level's rooms are made and removed while it runs.
+class LevelWalls : public LevelWallsGame, public CollisionQueryWorld
+{
+public:
+    LevelWalls();
+    ~LevelWalls();
+    LevelWalls(const LevelWalls&) = delete;
+    LevelWalls& operator=(const LevelWalls&) = delete;
+
+    // False when the physics world did not start or a wall was not filed.
+    bool Ok() const { return m_bStarted && worldFailures == 0; }
+    // A wall filling the box from min to max, of the surface (collision mask
+    // bit 1 << surface).
+    CollisionQueryTest::DynamicEntry& MakeWall(const LevelFiles::Vec& min, const LevelFiles::Vec& max,
+                                               int surface = 0);
+    // Takes a wall out of the world.
+    void RemoveWall(CollisionQueryTest::DynamicEntry& wall);
+
+private:
+    bool m_bStarted = false;
 };

@@ -94,8 +94,35 @@ protected:
         return c;
     }
 
+    // Gives room data whose DSP list holds a reverb, then the filter whose
+    // values ExpectFilter looks for.
+    void GiveFilteredRoomData(LevelFixture& level, eRoom* room)
+    {
+        auto* data = new (&level.map.pool) eRoomData(room);
+        room->m_roomData.Set(data);
+        auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
+        auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
+        filter->m_fParam1 = 0.25f;
+        filter->m_nParam2 = 3;
+        filter->m_fParam3 = 800.0f;
+        filter->m_fParam4 = 0.5f;
+        data->m_dsps.SetSize(2);
+        data->m_dsps[0] = reverb;
+        data->m_dsps[1] = filter;
+    }
+
     std::vector<cObject*> m_objects;
 };
+
+// The block's filter fields: those of the room's filter when it was taken,
+// else the resting values.
+void ExpectFilter(const eSoundControls& c, bool taken)
+{
+    EXPECT_EQ(c.m_fFilterParam1, taken ? 0.25f : 0.0f);
+    EXPECT_EQ(c.m_nFilterParam2, taken ? 3 : 0);
+    EXPECT_EQ(c.m_fFilterParam3, taken ? 800.0f : 5000.0f);
+    EXPECT_EQ(c.m_fFilterParam4, taken ? 0.5f : 1.0f);
+}
 
 using Row = std::array<float, 6>;
 
@@ -326,17 +353,7 @@ TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFil
     eRoom* filtered = level.MakeRoom({0, 0, 0}, {10, 10, 10});
     eRoom* bare = level.MakeRoom({20, 0, 0}, {30, 10, 10});
     level.MakeRoomSet({filtered, bare})->AddToWorld(&level.world);
-    auto* data = new (&level.map.pool) eRoomData(filtered);
-    filtered->m_roomData.Set(data);
-    auto* reverb = Register(new (&m_pool) eSoundDSPReverb(nullptr));
-    auto* filter = Register(new (&m_pool) eSoundDSPFilter(nullptr));
-    filter->m_fParam1 = 0.25f;
-    filter->m_nParam2 = 3;
-    filter->m_fParam3 = 800.0f;
-    filter->m_fParam4 = 0.5f;
-    data->m_dsps.SetSize(2);
-    data->m_dsps[0] = reverb;
-    data->m_dsps[1] = filter;
+    GiveFilteredRoomData(level, filtered);
 
     eSound* sound = Emitter();
     sound->m_frame.position = mVec3(5, 5, 5);
@@ -371,23 +388,19 @@ TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFil
     sound->m_nFlags |= eSound::kOccluded;
     sound->OcclusionTest(0, m_near, c);
     EXPECT_FALSE(sound->m_nFlags & eSound::kOccluded);
-    EXPECT_EQ(c.m_fFilterParam3, 5000.0f);
-    EXPECT_EQ(c.m_fFilterParam4, 1.0f);
+    ExpectFilter(c, false);
 
     // Occluded by an earlier test (not its bin's turn now): the first filter
     // of its room's DSP list gives the four values.
     sound->m_nFlags |= eSound::kOccluded;
     sound->m_nOcclusionBin = static_cast<int16_t>((eSound::s_nOcclusionTestBin + 1) % eSound::kNumOcclusionBins);
     sound->OcclusionTest(0, m_near, c);
-    EXPECT_EQ(c.m_fFilterParam1, 0.25f);
-    EXPECT_EQ(c.m_nFilterParam2, 3);
-    EXPECT_EQ(c.m_fFilterParam3, 800.0f);
-    EXPECT_EQ(c.m_fFilterParam4, 0.5f);
+    ExpectFilter(c, true);
     // A room without room data gives none.
     eSoundControls plain;
     sound->m_room = bare;
     sound->OcclusionTest(0, m_near, plain);
-    EXPECT_EQ(plain.m_fFilterParam3, 5000.0f);
+    ExpectFilter(plain, false);
 
     // Its bin's turn: tested again and counted for the bin.
     const int before = eSound::s_nOcclusionTestsThisFrame;
@@ -395,6 +408,76 @@ TEST_F(SoundMappingTest, OcclusionSpreadsEmittersOverFiveBinsAndTakesTheRoomsFil
     sound->OcclusionTest(0, m_near, plain);
     EXPECT_EQ(eSound::s_nOcclusionTestsThisFrame, before + 1);
     EXPECT_EQ(sound->m_room.Get(), filtered);
+    eAudio::s_pWorld = nullptr;
+    eSound::s_nOcclusionBitmask = 0;
+}
+
+TEST_F(SoundMappingTest, AnEmitterBehindAWallIsOccludedAndTakesItsRoomsFilter)
+{
+    // The walls' physics runs before the level's rooms are made.
+    LevelWalls walls;
+    ASSERT_TRUE(walls.Ok());
+    LevelFixture level;
+    eRoom* room = level.MakeRoom({-20, -20, -10}, {20, 40, 10});
+    level.MakeRoomSet({room})->AddToWorld(&level.world);
+    GiveFilteredRoomData(level, room);
+    eAudio::s_pWorld = &level.world;
+    eSound::s_nOcclusionBitmask = 1; // surface 0 only
+
+    // The listener stands at the origin, the emitter 20 ahead of it.
+    const mVec3 emitterAt(0.0f, 20.0f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        bool wall;
+        LevelFiles::Vec min, max;
+        int surface;
+        bool occluded;
+    } cases[] = {
+        {"nothing between", false, {}, {}, 0, false},
+        {"a wall across the line", true, {-5, 9, -5}, {5, 10, 5}, 0, true},
+        {"a wall of a surface the mask leaves out", true, {-5, 9, -5}, {5, 10, 5}, 1, false},
+        {"a wall beside the line", true, {2, 9, -5}, {8, 10, 5}, 0, false},
+        {"a wall behind the emitter", true, {-5, 25, -5}, {5, 26, 5}, 0, false},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        CollisionQueryTest::DynamicEntry* wall = t.wall ? &walls.MakeWall(t.min, t.max, t.surface) : nullptr;
+        ASSERT_TRUE(walls.Ok());
+        eSound* sound = Emitter();
+        sound->m_frame.position = emitterAt;
+        eSoundControls c;
+        sound->OcclusionTest(0, m_near, c);
+        EXPECT_EQ((sound->m_nFlags & eSound::kOccluded) != 0, t.occluded);
+        EXPECT_EQ(sound->m_room.Get(), room);
+        ExpectFilter(c, t.occluded);
+        if (wall)
+            walls.RemoveWall(*wall);
+    }
+
+    // Through the mixer's pass: a playing emitter behind a wall is found
+    // occluded at once; with the wall gone it stays so until its bin's turn
+    // comes round, within five frames.
+    CollisionQueryTest::DynamicEntry& wall = walls.MakeWall({-5, 9, -5}, {5, 10, 5});
+    eSound* sound = Emitter();
+    sound->m_frame.position = emitterAt;
+    sound->PlaySoundEffect(Effect({DataTrack(Tone(600, true))}), 0, -1, -1);
+    Frame(sound, 10, m_near);
+    ASSERT_TRUE(sound->m_root.IsAudible());
+    EXPECT_TRUE(sound->m_nFlags & eSound::kOccluded);
+    walls.RemoveWall(wall);
+    const int bins = eSound::kNumOcclusionBins;
+    const int wait = (sound->m_nOcclusionBin - eSound::s_nOcclusionTestBin + bins - 1) % bins + 1;
+    for (int frame = 1; frame < wait; ++frame)
+    {
+        Frame(sound, 10, m_near);
+        EXPECT_TRUE(sound->m_nFlags & eSound::kOccluded) << "frame " << frame << " is not its bin's";
+    }
+    Frame(sound, 10, m_near);
+    EXPECT_FALSE(sound->m_nFlags & eSound::kOccluded) << "tested again in its bin's frame";
+
+    sound->Stop(true);
     eAudio::s_pWorld = nullptr;
     eSound::s_nOcclusionBitmask = 0;
 }
