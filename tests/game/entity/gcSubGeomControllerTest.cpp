@@ -15,6 +15,7 @@
 #include "game/entity/gcParticleSystemController.h"
 #include "game/entity/gcDynamicModelController.h"
 #include "network/gcReplicationVisitor.h"
+#include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/RecordingGeom.h"
 
@@ -401,5 +402,46 @@ TEST_F(SubGeomControllerTest, FadeGroupsAreRecordFuzzSeeds)
         bytes.insert(bytes.end(), buffer, buffer + out.NumBytesWritten());
         CheckOrWriteSeed(corpus / "fuzz_entity_records" / seed.name, SelectorSeed(1, bytes));
     }
+}
+
+// The controllers of a real entity: a copy taken from one keeps the fade and
+// its own geometry after that entity, with its sub-geometries, is gone.
+class SubGeomEntityTest : public EntityFixture
+{
+};
+
+TEST_F(SubGeomEntityTest, ACopyOutlivesTheEntityItWasTakenFrom)
+{
+    const cTimeValue savedUpdateTime = eConfigBase::s_updateTime;
+    eConfigBase::s_updateTime = cTimeValue(20);
+    gcEntityTemplate* t = Make<gcEntityTemplate>("Lamp");
+    gcLightConfig* config = New<gcLightConfig>(t);
+    config->SetGeomTemplate(cHandleT<eGeomTemplate>(Make<TestEntityModelTemplate>("Bulb")));
+    config->SetHasController(true);
+    t->GetSubGeomConfigs().SetSize(1);
+    t->GetSubGeomConfigs().Set(0, config);
+    gcEntity* entity = EntityOf(t);
+    gcSubGeomController* source = entity->GetSubGeomController(0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->GetGeom(), nullptr);
+    source->SetFade(0.0f, cTimeValue(600));
+    source->Update(cTimeValue(20));
+
+    RecordingGeom geom;
+    gcLightConfig ownConfig;
+    ownConfig.SetHasController(true);
+    gcSubGeomController* copy = nullptr;
+    gcSubGeomController::CreateAndResetInstance(Pool(), nullptr, &ownConfig, &geom, &copy);
+    ASSERT_NE(copy, nullptr);
+    copy->AssignCopy(source);
+    Remove(entity);
+
+    EXPECT_EQ(copy->GetGeom(), &geom);
+    EXPECT_EQ(copy->GetConfig(), &ownConfig);
+    EXPECT_FLOAT_EQ(copy->GetFade(), 1.0f - 1.0f / 30.0f);
+    copy->Update(cTimeValue(20));
+    EXPECT_FLOAT_EQ(geom.GetOpacity(), 1.0f - 2.0f / 30.0f);
+    delete copy;
+    eConfigBase::s_updateTime = savedUpdateTime;
 }
 } // namespace
