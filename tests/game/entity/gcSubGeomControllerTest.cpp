@@ -398,8 +398,9 @@ TEST_F(SubGeomControllerTest, FadeGroupsAreRecordFuzzSeeds)
         controller->Replicate(&visitor);
         ASSERT_FALSE(out.HasBufferOverflowed());
         ASSERT_GT(out.GetCurrentOffset(), 0) << seed.name;
-        std::vector<uint8_t> bytes{seed.visitorKind};
-        bytes.insert(bytes.end(), buffer, buffer + out.NumBytesWritten());
+        std::vector<uint8_t> bytes(1 + static_cast<size_t>(out.NumBytesWritten()));
+        bytes[0] = seed.visitorKind;
+        std::copy(buffer, buffer + out.NumBytesWritten(), bytes.begin() + 1);
         CheckOrWriteSeed(corpus / "fuzz_entity_records" / seed.name, SelectorSeed(1, bytes));
     }
 }
