@@ -1,9 +1,14 @@
 // Any bytes as the bit-stream records of the entity unit: the first byte
-// picks the record kind (0 a player's record), the second the visitor that
-// reads it (0 a network update on a client, 1 a full lock-step update on a
-// client, 2 save data), the rest is the stream. Whatever the bytes hold the
-// read ends cleanly; the slot is cleared again afterwards.
+// picks the record kind (0 a player's record, 1 the fade group of a
+// sub-geometry controller, which then updates once), the second the
+// visitor that reads it (0 a network update on a client, 1 a full
+// lock-step update on a client, 2 save data), the rest is the stream.
+// Whatever the bytes hold the read ends cleanly; the slot is cleared again
+// afterwards.
 #include "core/cInStream.h"
+#include "core/cMemPool.h"
+#include "game/entity/gcGeomTrailConfig.h"
+#include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcPlayer.h"
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
@@ -12,9 +17,11 @@
 
 namespace
 {
-constexpr int kRecordKinds = 1;
+constexpr int kRecordKinds = 2;
 
-void ReadPlayer(uint8_t visitorKind, const uint8_t* data, size_t size)
+// Reads the stream into replicate with the visitor the selector picks.
+template <class Replicate>
+void ReadWith(uint8_t visitorKind, const uint8_t* data, size_t size, Replicate replicate)
 {
     struct Mode
     {
@@ -35,9 +42,28 @@ void ReadPlayer(uint8_t visitorKind, const uint8_t* data, size_t size)
     gcReplicationVisitor visitor(mode.visitor, &in);
     visitor.SetNetConnection(0);
     visitor.SetFullReplication(mode.full);
-    gcPlayer::s_players[0].Replicate(&visitor);
+    replicate(&visitor);
     gcNetGame::s_nFlags = savedFlags;
+}
+
+void ReadPlayer(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    ReadWith(visitorKind, data, size, [](gcReplicationVisitor* visitor) { gcPlayer::s_players[0].Replicate(visitor); });
     gcPlayer::Reset();
+}
+
+void ReadFade(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    gcGeomTrailConfig config;
+    config.SetHasController(true);
+    static cDynamicMemPool pool{"fuzz fade", 64 * 1024, 0};
+    gcSubGeomController* controller = nullptr;
+    gcSubGeomController::CreateAndResetInstance(&pool, nullptr, &config, nullptr, &controller);
+    if (!controller)
+        return;
+    ReadWith(visitorKind, data, size, [controller](gcReplicationVisitor* visitor) { controller->Replicate(visitor); });
+    controller->Update(cTimeValue(20));
+    delete controller;
 }
 } // namespace
 
@@ -47,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     switch (data[0] % kRecordKinds)
     {
+    case 1:
+        ReadFade(data[1], data + 2, size - 2);
+        break;
     default:
         ReadPlayer(data[1], data + 2, size - 2);
         break;

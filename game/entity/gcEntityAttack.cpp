@@ -82,6 +82,28 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
+void gcEntityAttack::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(gcEntityAttack::Type()))
+        return;
+    const gcEntityAttack* other = static_cast<const gcEntityAttack*>(source);
+    cObject::AssignCopy(source);
+    m_nCollisionMask = other->m_nCollisionMask;
+    m_hitEvent = other->m_hitEvent;
+    m_bHitsSoft = other->m_bHitsSoft;
+    m_helpers = other->m_helpers;
+    m_surface = other->m_surface;
+}
+
+void gcEntityAttack::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+{
+    cObject::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(&m_hitEvent, mark, this, callback, user, pass);
+    for (int i = 0; i < m_helpers.GetSize(); ++i)
+        cObject::VisitReference(m_helpers[i], mark, this, callback, user, pass);
+    cObject::VisitReference(&m_surface, mark, this, callback, user, pass);
+}
+
 void gcEntityAttackHelper::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))

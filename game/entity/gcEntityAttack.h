@@ -37,6 +37,14 @@ public:
     // version 3 the attack's surface. Nothing of the attack changes unless
     // the whole block reads.
     bool Read(cFile& file, cMemPool* pool) override;
+    // The object part, the collision mask, the hit event (its actions
+    // cloned), the soft-collider flag, a copy of every helper and the
+    // surface (its offset expression copied) of another attack, all in this
+    // attack's pool.
+    void AssignCopy(const cBase* source) override;
+    // Reports itself, then walks the hit event, every helper and the
+    // surface.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     uint32_t GetCollisionMask() const { return m_nCollisionMask; }
     void SetCollisionMask(uint32_t mask) { m_nCollisionMask = mask; }
@@ -85,6 +93,6 @@ public:
 
 private:
     cName m_nodeName;
-    float m_fRadius = 0.0f;
+    float m_fRadius = 0.1f;
     bool m_bSearchChildren = false;
 };

@@ -1,6 +1,8 @@
 #include "game/entity/gcEntityGeomConfig.h"
 
 #include "core/cReadBlock.h"
+#include "core/cObject.h"
+#include "core/cStr.h"
 #include "engine/geom/eGeomTemplate.h"
 
 C_REFLECTED_TYPE(gcEntityGeomConfig, "Generic SubGeom", 0xA0, &gcEntityGeomConfig::New, nullptr, nullptr, 0)
@@ -31,6 +33,28 @@ void gcEntityGeomConfig::AssignCopy(const cBase* source)
         m_rotation[i] = other->m_rotation[i];
     m_scale = other->m_scale;
     m_bHasController = other->m_bHasController;
+}
+
+void gcEntityGeomConfig::FormatName(char* out, const char* name, bool controllable)
+{
+    out[0] = '\0';
+    cStrCat(out, name, kNameCapacity);
+    if (controllable)
+        cStrCat(out, " [Controllable]", kNameCapacity);
+}
+
+void gcEntityGeomConfig::GetName(char* out) const
+{
+    char name[cHandle::kNameCapacity] = {};
+    m_geomTemplate.GetName(name);
+    FormatName(out, name, m_bHasController);
+}
+
+void gcEntityGeomConfig::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                         unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_geomTemplate.Get(), mark, this, callback, user, pass);
 }
 
 bool gcEntityGeomConfig::Read(cFile& file, cMemPool* pool)

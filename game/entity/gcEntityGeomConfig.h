@@ -19,6 +19,8 @@ class gcEntityGeomConfig : public cBase
 public:
     static constexpr unsigned kOldestVersion = 2;
     static constexpr unsigned kNewestVersion = 3;
+    // Room GetName needs, terminator included.
+    static constexpr int kNameCapacity = 256;
 
     explicit gcEntityGeomConfig(cBase* owner = nullptr) : cBase(owner) {}
 
@@ -30,6 +32,17 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // The fields of another config.
     void AssignCopy(const cBase* source) override;
+    // The name of the geometry template ("<none>" for no template, "[???]"
+    // for one that is gone, "( Unnamed )" for an empty name), followed by
+    // " [Controllable]" when the config is controllable. out holds
+    // kNameCapacity characters; longer text is cut.
+    void GetName(char* out) const override;
+    // Reports itself, then walks the geometry template.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
+
+    // Writes name, with " [Controllable]" after it when controllable, into
+    // out (kNameCapacity characters), cut to fit.
+    static void FormatName(char* out, const char* name, bool controllable);
 
     // The reflected type of the sub-geom controller class of this kind of
     // sub-geometry; the generic config has none.

@@ -37,7 +37,7 @@ public:
 private:
     cTimeValue m_startTime;
     cTimeValue m_duration;
-    float m_fRadius = 0.0f;
-    float m_fRumbleStrength = 0.0f;
+    float m_fRadius = 10.0f;
+    float m_fRumbleStrength = 1.0f;
     float m_fShakeStrength = 0.0f;
 };

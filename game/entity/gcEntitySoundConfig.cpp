@@ -1,6 +1,8 @@
 #include "game/entity/gcEntitySoundConfig.h"
 
+#include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cStr.h"
 #include "engine/audio/eSoundEffect.h"
 #include "game/entity/gcEntityGeomConfig.h"
 
@@ -15,6 +17,26 @@ void gcEntitySoundConfig::AssignCopy(const cBase* source)
     m_nodeName = other->m_nodeName;
     m_startTime = other->m_startTime;
     m_nFlags = other->m_nFlags;
+}
+
+void gcEntitySoundConfig::GetName(char* out) const
+{
+    const eSoundEffect* effect = m_soundEffect.Get();
+    const char* name = "<none>";
+    char own[cHandle::kNameCapacity] = {};
+    if (effect)
+    {
+        m_soundEffect.GetName(own);
+        name = own;
+    }
+    gcEntityGeomConfig::FormatName(out, name, false);
+}
+
+void gcEntitySoundConfig::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                          unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_soundEffect.Get(), mark, this, callback, user, pass);
 }
 
 bool gcEntitySoundConfig::Read(cFile& file, cMemPool* pool)

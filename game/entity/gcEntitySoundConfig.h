@@ -31,8 +31,15 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // The fields of another config.
     void AssignCopy(const cBase* source) override;
+    // The sound effect's name, "<none>" when the handle does not resolve.
+    // out holds gcEntityGeomConfig::kNameCapacity characters; longer text is
+    // cut.
+    void GetName(char* out) const override;
+    // Reports itself, then walks the sound effect.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     const cHandleT<eSoundEffect>& GetSoundEffect() const { return m_soundEffect; }
+    void SetSoundEffect(cHandleT<eSoundEffect> effect) { m_soundEffect = effect; }
     const cName& GetNodeName() const { return m_nodeName; }
     cTimeValue GetStartTime() const { return m_startTime; }
     uint16_t GetFlags() const { return m_nFlags; }

@@ -244,9 +244,27 @@ void gcEntityTemplate::AssignCopy(const cBase* source)
         return;
     const gcEntityTemplate* other = static_cast<const gcEntityTemplate*>(source);
     cObject::AssignCopy(source);
+    m_nFlags = other->m_nFlags;
+    m_geomTemplate = other->m_geomTemplate;
+    m_subGeomConfigs = other->m_subGeomConfigs;
+    m_controllerTemplates = other->m_controllerTemplates;
+    m_partialControllerTemplates = other->m_partialControllerTemplates;
+    m_constantSets = other->m_constantSets;
+    m_variableSets = other->m_variableSets;
+    m_timeSinceSets = other->m_timeSinceSets;
+    m_timerSets = other->m_timerSets;
+    m_soundConfigs = other->m_soundConfigs;
+    m_rumbleConfigs = other->m_rumbleConfigs;
     m_relationshipSets = other->m_relationshipSets;
     m_categories = other->m_categories;
+    m_nInstanceMemorySize = other->m_nInstanceMemorySize;
+    m_nodeName = other->m_nodeName;
+    m_sourceNodeName = other->m_sourceNodeName;
+    m_nNetworkMode = other->m_nNetworkMode;
     m_defaultRelationships = other->m_defaultRelationships;
+    m_stateMachine = other->m_stateMachine;
+    m_defaultPrimaryController = other->m_defaultPrimaryController;
+    m_nColor = other->m_nColor;
 }
 
 void gcEntityTemplate::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)

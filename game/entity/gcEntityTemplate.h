@@ -52,6 +52,8 @@ public:
     static constexpr int kFlagAttackState = 0x10;
     static constexpr int kFlagPlanning = 0x20;
     static constexpr int kFlagQueriesTriggers = 0x40;
+    // The object flag GetUserData reports.
+    static constexpr unsigned kObjectFlagUserData = 0x40;
 
     explicit gcEntityTemplate(cBase* owner = nullptr);
     // Frees the default-relationship table, the categories and the sets of
@@ -83,9 +85,13 @@ public:
     // enumeration when that resolves and did not fail to load (kept
     // otherwise), existing handles kept and new slots empty.
     void Reset(cMemPool* pool, bool flag) override;
-    // The object part, the relationship sets, the categories and the default
-    // relationships of a template source.
+    // Everything of another template: the object part, handles and plain
+    // values by value, each owned element copied into this template's pool,
+    // the value arrays and every row of the default relationships copied
+    // into storage of this template's pool.
     void AssignCopy(const cBase* source) override;
+    // 1 when the object flag 0x40 is set, else 0.
+    unsigned GetUserData() const override { return (GetFlags() & kObjectFlagUserData) != 0 ? 1u : 0u; }
     // The object part, then the geometry template, the state machine, the
     // default primary controller's enumeration, every owned element, every
     // enumeration of the time-since, timer and relationship sets, the

@@ -158,6 +158,21 @@ protected:
         return entity;
     }
 
+    // What a reference walk of object reports (each target, in order), with
+    // the mark of stored objects that are only reported.
+    static std::vector<const cBase*> WalkOf(cBase* object, unsigned mark = 0xFFFC0000u)
+    {
+        std::vector<const cBase*> seen;
+        object->VisitReferences(
+            mark, nullptr, [](cBase*, cBase* to, void* user) { static_cast<std::vector<const cBase*>*>(user)->push_back(to); },
+            &seen, 0);
+        return seen;
+    }
+    static bool Walked(const std::vector<const cBase*>& seen, const cBase* target)
+    {
+        return std::find(seen.begin(), seen.end(), target) != seen.end();
+    }
+
     cTestFactory factory;
     cDynamicMemPool m_pool{"entity reads", 8u << 20, 0};
     cDynamicMemPool m_globalsPool{"entity globals", 256 * 1024, 0};

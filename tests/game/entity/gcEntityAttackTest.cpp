@@ -69,6 +69,55 @@ TEST_F(EntityAttackTest, ReadsBothVersionsOfItsBlock)
     }
 }
 
+// A copy takes every field and owns its helpers, actions and offset, so it
+// keeps working once the source is gone; a walk reports what it holds.
+TEST_F(EntityAttackTest, ACopyOwnsItsPartsAndAWalkReportsThem)
+{
+    eSurfacePropertyTable* surfaces = Make<eSurfacePropertyTable>("Surfaces");
+    gcEntityAttack* source = Make<gcEntityAttack>("Punch");
+    ASSERT_TRUE(ReadAttack(source, TwoHelpers(3)));
+    source->GetHitEvent().GetActions().Insert(0, New<cTestRecordAction>());
+    gcDesiredSurfaceProperty& surface = source->GetSurface();
+    surface.GetSelector().m_source = gcDesiredSurfacePropertyHelper::kExplicit;
+    surface.GetSelector().m_explicit = eSurfacePropertyRef(surfaces, cSubHandleT<eSurfaceProperty>());
+    surface.GetOffset().SetValue(New<cTestCountingValue>());
+
+    const auto seen = WalkOf(source);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), source);
+    for (const cBase* target :
+         {static_cast<const cBase*>(&source->GetHitEvent()), static_cast<const cBase*>(source->GetHitEvent().GetActions()[0]),
+          static_cast<const cBase*>(source->GetHelpers()[0]), static_cast<const cBase*>(source->GetHelpers()[1]),
+          static_cast<const cBase*>(&source->GetSurface()), static_cast<const cBase*>(surfaces)})
+        EXPECT_TRUE(Walked(seen, target)) << target->GetType()->GetClassName();
+
+    gcEntityAttack* copy = Make<gcEntityAttack>("Copy");
+    copy->GetSurface().GetOffset().SetValue(New<cTestCountingValue>()); // replaced by the source's
+    copy->AssignCopy(source);
+    Remove(source);
+    EXPECT_STREQ(copy->GetName(), "Attack");
+    EXPECT_EQ(copy->GetCollisionMask(), 0x12u);
+    EXPECT_TRUE(copy->HitsSoftColliders());
+    ASSERT_EQ(copy->GetHelpers().GetSize(), 2);
+    EXPECT_EQ(copy->GetHelpers()[1]->GetOwner(), copy);
+    EXPECT_STREQ(copy->GetHelpers()[1]->GetNodeName().Get(), "Foot");
+    EXPECT_EQ(copy->GetHelpers()[1]->GetRadius(), 0.25f);
+    ASSERT_EQ(copy->GetHitEvent().GetActions().GetSize(), 1);
+    cTestRecordAction::ClearLog();
+    copy->GetHitEvent().GetActions()[0]->Evaluate();
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 1);
+    ASSERT_NE(copy->GetSurface().GetOffset().GetValue(), nullptr);
+    EXPECT_EQ(copy->GetSurface().GetSelector().m_explicit.Get(), surfaces);
+    EXPECT_GT(WalkOf(copy).size(), 5u);
+
+    // A new helper sweeps the entity's own position with radius 0.1.
+    gcEntityAttackHelper* helper = New<gcEntityAttackHelper>();
+    EXPECT_EQ(helper->GetRadius(), 0.1f);
+    EXPECT_TRUE(helper->GetNodeName().IsEmpty());
+    EXPECT_FALSE(helper->SearchesChildren());
+    delete helper;
+}
+
 // Damaged blocks fail, leave the attack as it was and the file after the
 // block; an element of another class takes no helper's place.
 TEST_F(EntityAttackTest, DamagedBlocksFailAndChangeNothing)

@@ -245,3 +245,114 @@ TEST_F(EntityTemplateTest, ConfigsReadEachVersion)
     delete rumble;
 }
 } // namespace
+
+namespace
+{
+TEST_F(EntityTemplateTest, ANewTemplateHoldsNothingButItsColour)
+{
+    gcEntityTemplate* t = New<gcEntityTemplate>();
+    EXPECT_EQ(t->GetTemplateFlags(), 0);
+    EXPECT_EQ(t->GetGeomTemplate().Get(), nullptr);
+    EXPECT_EQ(t->GetSubGeomConfigs().GetSize() + t->GetControllerTemplates().GetSize() +
+                  t->GetPartialControllerTemplates().GetSize() + t->GetConstantSets().GetSize() +
+                  t->GetVariableSets().GetSize() + t->GetTimeSinceSets().GetSize() + t->GetTimerSets().GetSize() +
+                  t->GetSoundConfigs().GetSize() + t->GetRumbleConfigs().GetSize() +
+                  t->GetRelationshipSets().GetSize() + t->GetCategories().GetSize() +
+                  t->GetDefaultRelationships().GetSize(),
+              0);
+    EXPECT_EQ(t->GetInstanceMemorySize(), 0u);
+    EXPECT_EQ(t->GetNetworkMode(), 0);
+    EXPECT_EQ(t->GetColor(), 0x404040FFu);
+    EXPECT_EQ(t->GetUserData(), 0u);
+    t->SetFlags(0x40);
+    EXPECT_EQ(t->GetUserData(), 1u);
+    t->SetFlags(~0x40u);
+    EXPECT_EQ(t->GetUserData(), 0u);
+    delete t;
+}
+
+TEST_F(EntityTemplateTest, ACopyOwnsEverythingInItsOwnPool)
+{
+    // The source as read from a file, with a controller template per kind.
+    gcEntityTemplate* source = Make<gcEntityTemplate>("Source");
+    EntityFiles::Template stored = Full(22, 3);
+    stored.controllerTemplates = ElementsOf(std::vector<int>{1, 2, 3}, [this](ObjectFileWriter& w, int i) {
+        ControllerElement(w, kTestControllerTemplateId, ValueOf(kinds->Get(i)));
+    });
+    ASSERT_TRUE(ReadTemplate(source, stored));
+    source->SetFlags(source->GetFlags() | 0x40);
+    ASSERT_EQ(source->GetControllerTemplates().GetSize(), 3);
+
+    cDynamicMemPool copyPool{"template copy", 1u << 20, 0};
+    gcEntityTemplate* copy = new (&copyPool) gcEntityTemplate();
+    ASSERT_NE(copy, nullptr);
+    copy->AssignCopy(source);
+
+    EXPECT_EQ(copy->GetTemplateFlags(), source->GetTemplateFlags());
+    EXPECT_EQ(copy->GetUserData(), 1u);
+    EXPECT_EQ(copy->GetGeomTemplate(), source->GetGeomTemplate());
+    EXPECT_EQ(copy->GetStateMachine(), source->GetStateMachine());
+    EXPECT_EQ(copy->GetNetworkMode(), source->GetNetworkMode());
+    EXPECT_EQ(copy->GetInstanceMemorySize(), source->GetInstanceMemorySize());
+    EXPECT_EQ(copy->GetColor(), source->GetColor());
+    EXPECT_EQ(copy->GetNodeName(), source->GetNodeName());
+    EXPECT_EQ(copy->GetSourceNodeName(), source->GetSourceNodeName());
+    EXPECT_EQ(copy->GetDefaultPrimaryController(), source->GetDefaultPrimaryController());
+
+    // Every owned element is a copy of its own, in the copy's pool, owned by
+    // the copy.
+    const cBaseArray* arrays[][2] = {
+        {&copy->GetSubGeomConfigs(), &source->GetSubGeomConfigs()},
+        {&copy->GetControllerTemplates(), &source->GetControllerTemplates()},
+        {&copy->GetPartialControllerTemplates(), &source->GetPartialControllerTemplates()},
+        {&copy->GetConstantSets(), &source->GetConstantSets()},
+        {&copy->GetVariableSets(), &source->GetVariableSets()},
+        {&copy->GetSoundConfigs(), &source->GetSoundConfigs()},
+        {&copy->GetRumbleConfigs(), &source->GetRumbleConfigs()},
+    };
+    for (const auto& pair : arrays)
+    {
+        ASSERT_EQ(pair[0]->GetSize(), pair[1]->GetSize());
+        ASSERT_GT(pair[0]->GetSize(), 0);
+        for (int i = 0; i < pair[0]->GetSize(); ++i)
+        {
+            const cBase* element = (*pair[0])[i];
+            ASSERT_NE(element, nullptr);
+            EXPECT_NE(element, (*pair[1])[i]);
+            EXPECT_TRUE(element->IsExactlyA((*pair[1])[i]->GetType()));
+            EXPECT_EQ(element->GetOwner(), copy);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(element), &copyPool);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy->GetControllerTemplates()[i]->GetControllerId(), kinds->Get(i + 1));
+    EXPECT_EQ(copy->GetConstantSets()[0]->Get(2), 3.5f);
+
+    // The value arrays and the default table: equal, in the copy's pool.
+    ASSERT_EQ(copy->GetTimerSets().GetSize(), 2);
+    EXPECT_EQ(copy->GetTimerSets()[1], cHandleT<cEnumeration>(kinds));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(copy->GetTimerSets().GetData()), &copyPool);
+    ASSERT_EQ(copy->GetCategories().GetSize(), source->GetCategories().GetSize());
+    ASSERT_EQ(copy->GetDefaultRelationships().GetSize(), source->GetDefaultRelationships().GetSize());
+    ASSERT_GT(copy->GetDefaultRelationships().GetSize(), 0);
+    const cArray<cHandle>& row = copy->GetDefaultRelationships()[0];
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(row.GetData()), &copyPool);
+
+    // Changing the copy leaves the source.
+    const float constant = source->GetConstantSets()[0]->Get(0);
+    copy->GetConstantSets()[0]->Set(0, -1.0f);
+    copy->GetControllerTemplates().SetSize(1);
+    copy->GetTimerSets().SetSize(0);
+    copy->GetDefaultRelationships()[0].SetSize(0);
+    EXPECT_EQ(source->GetConstantSets()[0]->Get(0), constant);
+    EXPECT_EQ(source->GetControllerTemplates().GetSize(), 3);
+    EXPECT_EQ(source->GetTimerSets().GetSize(), 2);
+    EXPECT_GT(source->GetDefaultRelationships()[0].GetSize(), 0);
+
+    // And the copy outlives the source.
+    Remove(source);
+    EXPECT_EQ(copy->GetControllerTemplates()[0]->GetControllerId(), kinds->Get(1));
+    EXPECT_EQ(copy->GetConstantSets()[0]->Get(1), 2.5f);
+    delete copy;
+}
+} // namespace

@@ -4,12 +4,15 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGroup.h"
 #include "core/cManager.h"
 #include "engine/geom/eGeom.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 #include "tests/support/TestStored.h"
 
@@ -170,6 +173,33 @@ TEST_F(RegionReadTest, BaseVersionsReadTheirFields)
         }
         delete region;
     }
+}
+
+// A region holds the entities placed in it in its own file: its entity
+// group reads them.
+TEST_F(RegionReadTest, StoredEntitiesAreReadIntoTheRegionsEntityGroup)
+{
+    gcRegion* region = NewRegion();
+    const cGUID placed(0xE7, 0x77);
+    RegionFiles::Region r;
+    RegionFiles::StoredGroup entities;
+    entities.typeId = gcEntityGroup::Type()->GetTypeId();
+    EntityFiles::Entity e;
+    e.name = "Placed";
+    entities.objects.push_back({gcEntity::Type()->GetTypeId(), placed,
+                                [e](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, e); }});
+    r.base.groups.push_back(entities);
+    EXPECT_TRUE(ReadBlock([&](ObjectFileWriter& w) { RegionFiles::RegionBlock(w, r); },
+                          [&](cFile& f) { return region->Read(f, &m_pool); }));
+    const cGroup* group = region->GetOwnGroup(gcEntity::Type());
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsA(gcEntityGroup::Type()));
+    EXPECT_TRUE(group->IsForceRefed());
+    const cObject* entity = group->FindObject(placed);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->IsA(gcEntity::Type()));
+    EXPECT_STREQ(entity->GetName(), "Placed");
+    delete region;
 }
 
 TEST_F(RegionReadTest, NavigationByteSaysWhetherTheMeshBlockFollows)

@@ -1,0 +1,3 @@
+#include "game/entity/gcGeomTrailController.h"
+
+C_REFLECTED_TYPE(gcGeomTrailController, "GeomTrail Controller", 0x254, &gcGeomTrailController::New, nullptr, nullptr, 0)
