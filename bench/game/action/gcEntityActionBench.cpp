@@ -22,38 +22,44 @@ using W = ObjectFileWriter;
 
 constexpr int kSpawnsPerFrame = 100;
 
-// An action launching from the event's transform at a point, lobbed, with
-// spread.
-gcDoEntitySpawn* LaunchAction(EntityActionScene& scene, gcEntityTemplate* t, ePoint* point)
+// A running game with a template, a point to aim at and an action that
+// spawns at the event's transform, aimed at the point, lobbed, with spread.
+struct LaunchScene
 {
-    auto* a = static_cast<gcDoEntitySpawn*>(gcDoEntitySpawn::New(scene.Pool(), nullptr));
-    a->m_template.GetHelper().m_explicit = cHandle(t);
-    a->m_nPlacement = gcDoEntitySpawn::kAtEventLocation;
-    a->m_nAimMode = gcDoEntitySpawn::kAimPoint;
-    a->m_aimPoint.GetHelper().m_explicit = cHandle(point);
-    const auto set = [&](gcDesiredValue& operand, float value) {
-        operand.SetValue(RefBuild::Constant(scene.Pool(), value));
-    };
-    set(a->m_speed, 30.0f);
-    set(a->m_lobGravityScale, 1.0f);
-    set(a->m_headingSpread, 5.0f);
-    set(a->m_pitchSpread, 2.0f);
-    set(a->m_headingLimit, 60.0f);
-    return a;
-}
+    LaunchScene()
+    {
+        entityTemplate = scene.Template();
+        mOCS target = mOCS::Identity();
+        target.position = mVec3(5, 40, 2);
+        ePoint* point = scene.Point(target);
+        action = static_cast<gcDoEntitySpawn*>(gcDoEntitySpawn::New(scene.Pool(), nullptr));
+        action->m_template.GetHelper().m_explicit = cHandle(entityTemplate);
+        action->m_nPlacement = gcDoEntitySpawn::kAtEventLocation;
+        action->m_nAimMode = gcDoEntitySpawn::kAimPoint;
+        action->m_aimPoint.GetHelper().m_explicit = cHandle(point);
+        Set(action->m_speed, 30.0f);
+        Set(action->m_lobGravityScale, 1.0f);
+        Set(action->m_headingSpread, 5.0f);
+        Set(action->m_pitchSpread, 2.0f);
+        Set(action->m_headingLimit, 60.0f);
+        scene.params = gcEventParams(nullptr, nullptr, &eventFrame);
+    }
+    ~LaunchScene() { delete action; }
+    void Set(gcDesiredValue& operand, float value) { operand.SetValue(RefBuild::Constant(scene.Pool(), value)); }
+
+    EntityActionScene scene{kSpawnsPerFrame * 0x4000};
+    gcEntityTemplate* entityTemplate = nullptr;
+    gcDoEntitySpawn* action = nullptr;
+    mOCS eventFrame = mOCS::Identity();
+};
 
 // 100 spawns a frame, each placed and launched; the frame's spawns are
 // destroyed and freed outside the timing.
 void BM_EntitySpawn(benchmark::State& state)
 {
-    EntityActionScene scene(kSpawnsPerFrame * 0x4000);
-    gcEntityTemplate* t = scene.Template();
-    mOCS target = mOCS::Identity();
-    target.position = mVec3(5, 40, 2);
-    ePoint* point = scene.Point(target);
-    gcDoEntitySpawn* a = LaunchAction(scene, t, point);
-    mOCS eventFrame = mOCS::Identity();
-    scene.params = gcEventParams(nullptr, nullptr, &eventFrame);
+    LaunchScene launch;
+    EntityActionScene& scene = launch.scene;
+    const gcDoEntitySpawn* a = launch.action;
     if (!scene.Ok())
         state.SkipWithError("the scene was not built");
     for (auto _ : state)
@@ -70,7 +76,6 @@ void BM_EntitySpawn(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSpawnsPerFrame);
-    delete a;
 }
 BENCHMARK(BM_EntitySpawn)->Unit(benchmark::kMicrosecond);
 
@@ -78,12 +83,11 @@ BENCHMARK(BM_EntitySpawn)->Unit(benchmark::kMicrosecond);
 // entities already made, 100 a frame.
 void BM_EntitySpawnLaunch(benchmark::State& state)
 {
-    EntityActionScene scene(kSpawnsPerFrame * 0x4000);
-    gcEntityTemplate* t = scene.Template();
-    mOCS target = mOCS::Identity();
-    target.position = mVec3(5, 40, 2);
-    ePoint* point = scene.Point(target);
-    gcDoEntitySpawn* a = LaunchAction(scene, t, point);
+    LaunchScene launch;
+    const gcDoEntitySpawn* a = launch.action;
+    gcEntityTemplate* t = launch.entityTemplate;
+    if (!launch.scene.Ok())
+        state.SkipWithError("the scene was not built");
     std::vector<gcEntity*> entities;
     for (int i = 0; i < kSpawnsPerFrame; ++i)
         entities.push_back(t->CreateDynamicInstance(cGUID(), gcEntity::tInitialState(), -1, cHandleT<gcEntity>()));
@@ -100,7 +104,6 @@ void BM_EntitySpawnLaunch(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSpawnsPerFrame);
-    delete a;
 }
 BENCHMARK(BM_EntitySpawnLaunch)->Unit(benchmark::kMicrosecond);
 
