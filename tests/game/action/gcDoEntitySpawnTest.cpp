@@ -468,7 +468,11 @@ TEST_F(EntitySpawnTest, SpreadDrawsTwoWordsOnEveryLaunch)
         float u = 0.0f;
         float v = 0.0f;
         NextFractions(seed, &u, &v);
+        const unsigned dynamicUse = scene.DynamicPool()->GetAllocator()->GetUsedSize();
+        const unsigned sceneUse = scene.Pool()->GetAllocator()->GetUsedSize();
         ASSERT_TRUE(a->SpawnFrom(entity, frame, mVec3::Zero()));
+        EXPECT_EQ(scene.DynamicPool()->GetAllocator()->GetUsedSize(), dynamicUse) << "the launch allocates nothing";
+        EXPECT_EQ(scene.Pool()->GetAllocator()->GetUsedSize(), sceneUse);
         float heading = 0.0f;
         float pitch = 0.0f;
         AnglesOf(Velocity(entity), &heading, &pitch);
