@@ -199,7 +199,8 @@ public:
     const cArray<cEnumerationValue>& GetCategories() const { return m_categories; }
     cArray<cArray<cHandle>>& GetDefaultRelationships() { return m_defaultRelationships; }
     const cArray<cArray<cHandle>>& GetDefaultRelationships() const { return m_defaultRelationships; }
-    // Stored with the template; nothing at run time reads it.
+    // The default attach node (attaching by an empty name) and the default
+    // spawn node (spawning from an entity with no node given).
     const cName& GetNodeName() const { return m_nodeName; }
     const cName& GetSourceNodeName() const { return m_sourceNodeName; }
     int32_t GetNetworkMode() const { return m_nNetworkMode; }

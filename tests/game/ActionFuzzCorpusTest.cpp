@@ -331,6 +331,39 @@ std::vector<Seed> Seeds()
                  ActionWriter::UserOp(out, 3, number(1.0f));
              });
          }},
+        {"entity-spawn", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             ScriptWriter::List(w, 10, [=](W& out) {
+                 for (uint32_t version = 14; version <= 23; ++version)
+                 {
+                     ActionWriter::EntitySpawnFields f;
+                     f.version = version;
+                     f.baseVersion = version == 21 ? 2 : 3;
+                     f.entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
+                     f.point = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+                     f.sourceEntity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     f.aimEntity = f.sourceEntity;
+                     f.aimPoint = f.point;
+                     f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
+                     f.placement = static_cast<int32_t>(version) % 5;
+                     f.sourceNode = "Hand";
+                     f.sourceNodeIndex = number(1.0f);
+                     f.speed = number(10.0f);
+                     f.headingSpread = number(5.0f);
+                     f.leadWord = 0x100;
+                     f.leadTarget = true;
+                     f.aimMode = 2;
+                     f.obsolete = number(2.0f);
+                     f.offset[0] = number(1.0f);
+                     f.offset[1] = number(2.0f);
+                     f.offset[2] = number(3.0f);
+                     f.droppedByte = 0xAB;
+                     f.inheritVelocity = number(1.0f);
+                     ActionWriter::EntitySpawn(out, f);
+                 }
+             });
+         }},
     };
 }
 

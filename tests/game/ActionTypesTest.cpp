@@ -162,7 +162,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoEntitySetPrimaryController",
     "gcDoEntitySetScale",
     "gcDoEntitySetSkin",
-    "gcDoEntitySpawn",
     "gcDoEntitySubGeomOp",
     "gcDoEnvironmentOp",
     "gcDoHeadsetOp",

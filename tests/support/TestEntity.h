@@ -55,11 +55,14 @@ public:
         if (onPostPhysics)
             onPostPhysics();
     }
+    void HandleSetVelocity() override { ++s_velocityCalls; }
     void InstallPhysics(bool on) { m_physicsFlags = on ? kPhysicsInstalled : 0; }
     int resets = 0;
     void (*onMove)() = nullptr;
     void (*onPostPhysics)() = nullptr;
     static inline std::vector<int> s_steps;
+    // Velocities this kind of controller was told.
+    static inline int s_velocityCalls = 0;
     // (controller, 'S' selected or 'D' deselected) in call order.
     static std::vector<std::pair<const TestEntityController*, char>> s_hooks;
 };

@@ -12,6 +12,7 @@ constexpr uint32_t kChangeStateId = 0xC2;
 constexpr uint32_t kCommentId = 0x71;
 constexpr uint32_t kConsoleOpId = 0x1DF;
 constexpr uint32_t kContinueId = 0xFA;
+constexpr uint32_t kEntitySpawnId = 0xE0;
 constexpr uint32_t kEvaluationId = 0x76;
 constexpr uint32_t kFunctionId = 0x73;
 constexpr uint32_t kLoadMapId = 0xB2;
@@ -241,6 +242,73 @@ void ChangeState(ObjectFileWriter& w, const ChangeStateFields& f)
         if (f.version == 4)
             out.U8(0xA5);
     });
+}
+
+void EntitySpawn(ObjectFileWriter& w, const EntitySpawnFields& f)
+{
+    Node(w, kEntitySpawnId, f.version, [&](ObjectFileWriter& out) {
+        const auto reference = [&out](const Body& body) {
+            if (body)
+                body(out);
+        };
+        const uint32_t v = f.version;
+        reference(f.entityTemplate);
+        if (v >= 18)
+        {
+            HandleOrNone(out, f.startStateMachine);
+            out.U32(f.startState);
+        }
+        out.S32(f.placement);
+        reference(f.point);
+        reference(f.sourceEntity);
+        out.Name(f.sourceNode, 0);
+        ValueHolder(out, f.sourceNodeIndex);
+        ValueHolder(out, f.speed);
+        reference(f.aimEntity);
+        out.Name(f.aimNode, 0);
+        ValueHolder(out, f.aimNodeIndex);
+        ValueHolder(out, f.headingLimit);
+        ValueHolder(out, f.pitchLimit);
+        out.U8(f.failOutsideLimits).U8(f.activate).U8(f.storeInSlot).S32(f.slot);
+        ValueHolder(out, f.headingSpread);
+        ValueHolder(out, f.pitchSpread);
+        if (v < 20)
+            out.U32(f.leadWord.value_or(f.leadTarget ? 1 : 0));
+        ValueHolder(out, f.lobGravityScale);
+        ValueHolder(out, f.headingOffset);
+        ValueHolder(out, f.pitchOffset);
+        ValueHolder(out, f.rollOffset);
+        out.S32(f.aimMode);
+        reference(f.aimPoint);
+        out.U8(f.lobHighArc).U8(f.lobFixedTime);
+        if (v <= 17)
+            ValueHolder(out, f.obsolete);
+        ValueHolder(out, f.heading);
+        ValueHolder(out, f.pitch);
+        if (v >= 17)
+        {
+            ValueHolder(out, f.roll);
+            ValueHolder(out, f.frameHeading);
+            ValueHolder(out, f.framePitch);
+        }
+        ValueHolder(out, f.fadeInTime);
+        ValueHolder(out, f.offset[1]);
+        if (v >= 16)
+            out.U8(f.addSnapHeight);
+        if (v == 19 || v == 20)
+            out.U8(f.droppedByte);
+        if (v >= 20)
+        {
+            out.S32(f.spawnOrientation);
+            ValueHolder(out, f.offset[0]);
+            ValueHolder(out, f.offset[2]);
+            ValueHolder(out, f.frameRoll);
+            out.U8(f.leadTarget);
+            reference(f.camera);
+        }
+        if (v >= 22)
+            ValueHolder(out, f.inheritVelocity);
+    }, 0, f.baseVersion);
 }
 
 void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,65 @@ void ConsoleOp(ObjectFileWriter& w, const ConsoleOpFields& f);
 // (and whatever rest writes after it, which the reader passes over).
 void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version = 2, int32_t oldLevel = 0,
              const Body& rest = nullptr);
+// Entity Spawn (versions 15 to 22). The reference bodies write each
+// reference's block; operand bodies write the entry of each value holder
+// (none when null). Names are stored as written (the reader lower-cases
+// them). From version 18 the start state (machine handle and raw state
+// word); before 20 the lead flag as a 32-bit word after the spreads, from
+// 20 as a byte (leadWord, when given, replaces the word written); up to 17
+// an obsolete operand; from 16 the snap-height byte; at 19 and 20 one more
+// byte; from 20 the orientation, the right and up offsets, the frame roll,
+// the lead byte and the camera; from 22 the inherit-velocity operand.
+struct EntitySpawnFields
+{
+    uint32_t version = 22;
+    uint32_t baseVersion = 3;
+    Body entityTemplate;
+    Body startStateMachine;
+    uint32_t startState = 0;
+    int32_t placement = 3;
+    Body point;
+    Body sourceEntity;
+    std::string sourceNode;
+    Body sourceNodeIndex;
+    Body speed;
+    Body aimEntity;
+    std::string aimNode;
+    Body aimNodeIndex;
+    Body headingLimit;
+    Body pitchLimit;
+    bool failOutsideLimits = false;
+    bool activate = true;
+    bool storeInSlot = false;
+    int32_t slot = 0;
+    Body headingSpread;
+    Body pitchSpread;
+    std::optional<uint32_t> leadWord;
+    Body lobGravityScale;
+    Body headingOffset;
+    Body pitchOffset;
+    Body rollOffset;
+    int32_t aimMode = 0;
+    Body aimPoint;
+    bool lobHighArc = false;
+    bool lobFixedTime = false;
+    Body obsolete;
+    Body heading;
+    Body pitch;
+    Body roll;
+    Body frameHeading;
+    Body framePitch;
+    Body fadeInTime;
+    Body offset[3]; // right, forward, up
+    bool addSnapHeight = false;
+    uint8_t droppedByte = 0;
+    int32_t spawnOrientation = 0;
+    Body frameRoll;
+    bool leadTarget = false;
+    Body camera;
+    Body inheritVelocity;
+};
+void EntitySpawn(ObjectFileWriter& w, const EntitySpawnFields& f);
 // Evaluation: condition, then-list, else-list.
 void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise);
 // Function (version 2): function handle, arguments, parameter builder.

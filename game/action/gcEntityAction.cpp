@@ -1,0 +1,70 @@
+#include "game/action/gcEntityAction.h"
+
+#include "core/cReadBlock.h"
+#include "core/cSaturate.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGeomConfig.h"
+#include "game/ref/gcDesiredEntity.h"
+#include "game/script/gcEventStackData.h"
+
+gcEntity* gcEntityAction::GetLocalTarget(const gcDesiredEntity& target)
+{
+    return target.GetLocalOnly(true);
+}
+
+int32_t gcEntityAction::ToInt(float value)
+{
+    return value != value ? 0 : cFloatToInt(value);
+}
+
+void gcEntityAction::BuildNodeName(cName* out, const cName& name, const gcDesiredValue& index)
+{
+    if (!IsSet(index))
+    {
+        *out = name;
+        return;
+    }
+    out->Set("%s%i", name.Get(), GetInt(index));
+}
+
+bool gcEntityAction::SetSlot(gcEventStackData* data, int slot, cBase* object)
+{
+    if (!data || !IsSlot(slot))
+        return false;
+    data->m_pObjects[slot] = object;
+    return true;
+}
+
+cBase* gcEntityAction::GetSlot(const gcEventStackData* data, int slot)
+{
+    return data && IsSlot(slot) ? data->m_pObjects[slot] : nullptr;
+}
+
+void gcEntityAction::LowerCaseName(cName& name)
+{
+    gcEntityGeomConfig::LowerCaseNodeName(name);
+}
+
+bool gcEntityAction::ReadName(void* member, cReadBlock& block, cMemPool*)
+{
+    cName& name = *static_cast<cName*>(member);
+    const bool ok = name.Read(block);
+    LowerCaseName(name);
+    return ok;
+}
+
+void gcEntityAction::CopyName(void* member, const void* source)
+{
+    *static_cast<cName*>(member) = *static_cast<const cName*>(source);
+}
+
+bool gcEntityAction::SkipOperand(void*, cReadBlock& block, cMemPool*)
+{
+    return gcDesiredValue::SkipRead(block);
+}
+
+bool gcEntityAction::SkipByte(void*, cReadBlock& block, cMemPool*)
+{
+    uint8_t unused = 0;
+    return block.Read(unused);
+}

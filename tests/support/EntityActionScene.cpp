@@ -1,0 +1,180 @@
+#include "tests/support/EntityActionScene.h"
+
+#include "core/cEnumerationEntry.h"
+#include "core/cFile.h"
+#include "core/cManager.h"
+#include "sdk/dvd/DVD.h"
+#include "tests/support/TestEntity.h"
+#include "tools/objectfile/EntityFiles.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+// The instance block of a spawned entity (the host margin is applied on top).
+constexpr uint32_t kInstanceMemorySize = 0x2000;
+
+EntityFiles::Ref RefTo(const cObject* object)
+{
+    return {object->GetType()->GetTypeId(), object->GetGUID()};
+}
+} // namespace
+
+EntityActionScene::EntityActionScene(unsigned dynamicBudget)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "entity-actions-XXXXXX").string();
+    m_discRoot = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    m_pool.SetFactory(&m_factory);
+    m_savedActive = gcEntity::s_nActiveEntities;
+    gcEntity::s_nActiveEntities = 0;
+    m_game = std::make_unique<TestUIGame>(dynamicBudget);
+    m_controllerIds = m_factory.Make<cEnumeration>(cGUID(0xEA5C, ++m_guids), "controllers");
+    m_bOk = m_controllerIds != nullptr;
+    if (m_bOk)
+    {
+        m_controllerIds->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+        m_controllerIds->CreateSubObject(cEnumerationEntry::Type(), &m_controllerId);
+        m_placedTemplate = Template();
+        m_bOk = m_placedTemplate != nullptr;
+    }
+    TakeVelocityCalls();
+}
+
+EntityActionScene::~EntityActionScene()
+{
+    if (gcCamera::s_pCurCamera == &m_camera)
+        gcCamera::s_pCurCamera = nullptr;
+    ClearSpawned();
+    for (Entity* entity : m_placed)
+        delete entity;
+    m_placed.clear();
+    // Stored objects newest first, while the pool their reads used is here.
+    while (!m_factory.objects.empty())
+    {
+        cObject* object = m_factory.objects.back();
+        m_factory.objects.pop_back();
+        delete object;
+    }
+    m_game.reset();
+    gcEntity::s_nActiveEntities = m_savedActive;
+    std::error_code ignored;
+    if (!m_discRoot.empty())
+        std::filesystem::remove_all(m_discRoot, ignored);
+}
+
+gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
+{
+    gcEntityTemplate* t = m_factory.Make<gcEntityTemplate>(cGUID(0xEA5C, ++m_guids), "spawned");
+    if (!t)
+        return nullptr;
+    const EntityFiles::EnumValue controllerId{RefTo(m_controllerIds), static_cast<uint32_t>(m_controllerId.GetSubHandle())};
+    EntityFiles::Template block;
+    block.memorySize = kInstanceMemorySize;
+    block.sourceNodeName = spawnNode;
+    block.controllerTemplates.written = 1;
+    block.controllerTemplates.elements = [controllerId](ObjectFileWriter& w) {
+        w.TypeId(kTestControllerTemplateId);
+        w.BeginBlock(1);
+        EntityFiles::EnumerationValue(w, controllerId);
+        w.EndBlock();
+    };
+    block.defaultPrimaryController = controllerId;
+    ObjectFileWriter w;
+    EntityFiles::TemplateBlock(w, block);
+    const std::vector<uint8_t> bytes = w.Finish();
+    const std::string name = "template" + std::to_string(m_guids) + ".et";
+    bool written = false;
+    if (std::FILE* out = m_discRoot.empty() ? nullptr : std::fopen((m_discRoot + "/" + name).c_str(), "wb"))
+    {
+        written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        written = std::fclose(out) == 0 && written;
+    }
+    const std::string previousRoot = DVDHostGetRoot();
+    DVDInit();
+    DVDHostSetRoot(m_discRoot.c_str());
+    cFile file;
+    if (!written || !file.Open(name.c_str()) || !t->Read(file, &m_pool))
+        m_bOk = false;
+    file.Close(false);
+    DVDHostSetRoot(previousRoot.c_str());
+    return t;
+}
+
+EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mVec3& velocity)
+{
+    auto* entity = new (&m_pool) Entity();
+    entity->SetGUID(cGUID(0xEA5E, ++m_guids));
+    m_bOk = cManager::Add(entity) && m_bOk;
+    entity->SetTemplate(cHandleT<gcEntityTemplate>(m_placedTemplate));
+    entity->Reset(&m_pool, false);
+    auto* model = new CameraTest::NodeModel();
+    model->m_frame = frame;
+    entity->SetModel(model);
+    entity->Activate(true);
+    entity->SetVelocity(velocity);
+    m_placed.push_back(entity);
+    TakeVelocityCalls();
+    return *entity;
+}
+
+EntityActionScene::Entity& EntityActionScene::Placed(const mVec3& position, const mVec3& velocity)
+{
+    mOCS frame = mOCS::Identity();
+    frame.position = position;
+    return Placed(frame, velocity);
+}
+
+ePoint* EntityActionScene::Point(const mOCS& frame)
+{
+    auto* point = m_factory.Make<ePoint>(cGUID(0xEA50, ++m_guids), "point");
+    if (point)
+        point->m_frame = frame;
+    return point;
+}
+
+void EntityActionScene::Remove(cObject* object)
+{
+    std::erase(m_factory.objects, object);
+    delete object;
+}
+
+gcCamera& EntityActionScene::Camera(const mVec3& position, const mVec3& rotation)
+{
+    m_camera.LookFromPoint(0, position, rotation);
+    m_camera.Update(20);
+    gcCamera::s_pCurCamera = &m_camera;
+    return m_camera;
+}
+
+int EntityActionScene::TakeVelocityCalls()
+{
+    const int calls = TestEntityController::s_velocityCalls;
+    TestEntityController::s_velocityCalls = 0;
+    return calls;
+}
+
+std::vector<gcEntity*> EntityActionScene::Spawned() const
+{
+    std::vector<gcEntity*> spawned;
+    if (gcEntity* first = gcEntity::s_pFirstEntity)
+        for (gcEntity* at = first; at; at = at->GetNextEntity() != first ? at->GetNextEntity() : nullptr)
+            if (cMemPool::GetPoolFromPtr(at) == DynamicPool())
+                spawned.push_back(at);
+    return spawned;
+}
+
+void EntityActionScene::FreeDestroyed()
+{
+    gcEntity::FreeAllDestroyed();
+}
+
+void EntityActionScene::ClearSpawned()
+{
+    gcEntity::FreeAllDestroyed();
+    for (gcEntity* entity : Spawned())
+        delete entity;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// A running game for the entity actions' tests and benchmarks: templates
+// whose entities get the test controller as their primary controller,
+// placed entities whose models carry named nodes at frames a test sets, a
+// current camera at a pose a test sets, points, and the event frame that
+// actions run in. Entities spawned during a test are freed with the scene.
+#include "core/cMemPool.h"
+#include "engine/world/ePoint.h"
+#include "game/camera/gcCamera.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/script/gcEvent.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "tests/support/CameraScene.h"
+#include "tests/support/TestObjects.h"
+#include "tests/support/TestUI.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EntityActionScene
+{
+public:
+    // A placed entity: a template of the scene, a node model, active.
+    class Entity : public gcEntity
+    {
+    public:
+        using gcEntity::SetModel;
+        CameraTest::NodeModel& Model() { return *static_cast<CameraTest::NodeModel*>(GetModel()); }
+    };
+
+    explicit EntityActionScene(unsigned dynamicBudget = 0x100000);
+    ~EntityActionScene();
+    EntityActionScene(const EntityActionScene&) = delete;
+    EntityActionScene& operator=(const EntityActionScene&) = delete;
+
+    // False when the scene could not be built.
+    bool Ok() const { return m_bOk; }
+
+    // A template whose entities get the test controller, selected as primary;
+    // spawnNode is its default spawn node.
+    gcEntityTemplate* Template(const std::string& spawnNode = "");
+    // An active entity of a scene template whose model's own frame stands
+    // at frame, moving at velocity.
+    Entity& Placed(const mOCS& frame, const mVec3& velocity = mVec3::Zero());
+    Entity& Placed(const mVec3& position, const mVec3& velocity = mVec3::Zero());
+    // A registered point at frame.
+    ePoint* Point(const mOCS& frame);
+    // Deletes a stored object the scene made (its handles stop resolving).
+    void Remove(cObject* object);
+    // The current camera, at a position and rotation (heading, pitch, roll).
+    gcCamera& Camera(const mVec3& position, const mVec3& rotation);
+
+    // The stack data and parameters of frames pushed with Run.
+    gcEventStackData data;
+    gcEventParams params;
+    // Runs f inside an event frame of data and params.
+    template <class F>
+    void Run(F f)
+    {
+        const gcEvent event;
+        gcEvent::gcStack frame(&event, params, data);
+        f();
+    }
+
+    // Velocities the test controllers were told since the last call.
+    static int TakeVelocityCalls();
+    // The spawned entities that are still in the game (on the destroy list
+    // or not).
+    std::vector<gcEntity*> Spawned() const;
+    // Frees the entities on the destroy list.
+    void FreeDestroyed();
+    // Destroys and frees every spawned entity.
+    void ClearSpawned();
+
+    cMemPool* Pool() { return &m_pool; }
+    cMemPool* DynamicPool() const { return m_game->GetDynamicPool(); }
+
+private:
+    bool m_bOk = true;
+    cTestFactory m_factory;
+    cDynamicMemPool m_pool{"entity action scene", 1u << 20, 0};
+    // A host folder that is the disc only while a template is read.
+    std::string m_discRoot;
+    std::unique_ptr<TestUIGame> m_game;
+    cEnumeration* m_controllerIds = nullptr;
+    cEnumerationValue m_controllerId;
+    gcEntityTemplate* m_placedTemplate = nullptr;
+    std::vector<gcEntityTemplate*> m_templates;
+    std::vector<Entity*> m_placed;
+    std::vector<ePoint*> m_points;
+    gcCamera m_camera;
+    uint32_t m_guids = 0;
+    int m_savedActive = 0;
+};
