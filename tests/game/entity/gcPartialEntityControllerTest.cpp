@@ -7,6 +7,7 @@
 #include "game/entity/gcPartialEntityController.h"
 #include "network/gcNetGame.h"
 #include "tests/game/script/StateMachineFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestEntity.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/UIFiles.h"
@@ -296,6 +297,24 @@ TEST_F(PartialControllerTest, StoredForms)
         EXPECT_EQ(t.GetStateMachine().Get(), nested == 2 ? machine : nullptr);
         EXPECT_EQ(t.word, nested == 2 ? 0x1234u : 0u);
     }
+}
+
+// The seed of fuzz_entity_streams' partial-controller group (selector 4):
+// an active controller's group as a save writes it.
+TEST_F(PartialControllerTest, GroupSeedMatchesTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    controllerTemplate->SetStateMachine(cHandleT<gcStateMachine>());
+    Controller().Reset(&game.pool, true);
+    Controller().Activate(true, 0);
+    uint8_t buffer[64] = {};
+    cOutStream out(buffer, sizeof buffer);
+    gcReplicationVisitor save(gcReplicationVisitor::kMemCardWrite, &out);
+    Controller().Replicate(&save);
+    CheckOrWriteSeed(corpus / "fuzz_entity_streams" / "partial_controller_group",
+                     SelectorSeed(4, std::vector<uint8_t>(buffer, buffer + out.NumBytesWritten())));
 }
 
 } // namespace
