@@ -22,14 +22,12 @@ using State = gcEntityPlanningState;
 
 const gcPlannerTask* Resolve(const cHandle& handle)
 {
-    cObject* found = handle.Get();
-    return found && found->IsA(gcPlannerTask::Type()) ? static_cast<const gcPlannerTask*>(found) : nullptr;
+    return gcPlanner::ResolveTask(handle);
 }
 
 const gcPlannerCompoundTask* AsCompound(const gcPlannerTask* task)
 {
-    return task && task->IsA(gcPlannerCompoundTask::Type()) ? static_cast<const gcPlannerCompoundTask*>(task)
-                                                             : nullptr;
+    return gcPlanner::AsCompound(task);
 }
 
 const gcPlannerPrimitiveTask* AsPrimitive(const gcPlannerTask* task)
