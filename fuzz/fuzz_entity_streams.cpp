@@ -82,14 +82,14 @@ void ReadPlanningState(const uint8_t* data, size_t size)
     cInStream stream(data, static_cast<int>(size));
     if (!state->Read(stream))
         return;
-    uint8_t written[1024];
+    uint8_t written[1024] = {};
     cOutStream out(written, sizeof written);
     state->Write(out);
     gcEntityPlanningState again;
     cInStream back(written, out.NumBytesWritten());
     if (out.HasBufferOverflowed() || !again.Read(back))
         __builtin_trap();
-    uint8_t rewritten[1024];
+    uint8_t rewritten[1024] = {};
     cOutStream out2(rewritten, sizeof rewritten);
     again.Write(out2);
     if (out2.bitPos != out.bitPos || std::memcmp(written, rewritten, static_cast<size_t>(out.NumBytesWritten())) != 0)

@@ -4,6 +4,7 @@
 #include "core/cEnumeration.h"
 #include "core/cReadBlock.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "network/gcNetGame.h"
 #include "tests/game/script/StateMachineFixture.h"
@@ -82,12 +83,13 @@ protected:
     }
     TestPartialController& Controller() { return *static_cast<TestPartialController*>(slot); }
     // The entity becomes one that another peer controls.
-    void ControlledElsewhere()
+    void ControlledElsewhere(gcEntity* which = nullptr)
     {
+        which = which ? which : entity;
         gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame;
         gcNetGame::s_nClientId = 1;
-        entity->SetEntityFlags(entity->GetEntityFlags() | gcEntity::kFlagNetReplicated);
-        ASSERT_FALSE(entity->IsLocallyControlled());
+        which->SetEntityFlags(which->GetEntityFlags() | gcEntity::kFlagNetReplicated);
+        ASSERT_FALSE(which->IsLocallyControlled());
     }
     static std::string Hooks(const TestPartialController& c)
     {
@@ -296,6 +298,47 @@ TEST_F(PartialControllerTest, StoredForms)
         EXPECT_EQ(t.GetControllerName() == arm, nested == 2);
         EXPECT_EQ(t.GetStateMachine().Get(), nested == 2 ? machine : nullptr);
         EXPECT_EQ(t.word, nested == 2 ? 0x1234u : 0u);
+    }
+}
+
+// An entity that starts starts its partial controllers' machines too, where
+// it is locally controlled. The created message goes to instance handlers,
+// and partial controllers have none: their machines count as created.
+TEST_F(PartialControllerTest, TheEntitysStartStartsTheMachines)
+{
+    auto* kinds = static_cast<cEnumeration*>(
+        game->CreateObject(cEnumeration::Type(), cGUID(0x5B, 5), false, 0, false));
+    kinds->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+    cEnumerationValue arm;
+    kinds->CreateSubObject(cEnumerationEntry::Type(), &arm);
+    auto* entityTemplate = static_cast<gcEntityTemplate*>(
+        game->CreateObject(gcEntityTemplate::Type(), cGUID(0x5B, 3), false, 0, false));
+    ASSERT_NE(entityTemplate, nullptr);
+    entityTemplate->SetFlags(entityTemplate->GetFlags() | cObject::kFlagLoaded);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* partial = static_cast<TestPartialTemplate*>(TestPartialTemplate::New(&game.pool, entityTemplate));
+        partial->SetStateMachine(cHandleT<gcStateMachine>(machine));
+        partial->SetControllerName(arm);
+        entityTemplate->GetPartialControllerTemplates().InsertAt(i, partial);
+    }
+    for (bool local : {false, true})
+    {
+        SCOPED_TRACE(local);
+        auto* started = cPoolNew<gcEntity>(&game.pool, static_cast<cBase*>(nullptr));
+        started->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
+        started->Reset(&game.pool, false);
+        if (!local)
+            ControlledElsewhere(started);
+        started->OnCreated();
+        int created = 0;
+        for (gcPartialEntityController* c = started->GetPartialController(arm, nullptr, nullptr, false); c;
+             c = started->GetPartialController(arm, c, nullptr, false))
+            created += (c->GetStateInfo().GetFlags() & gcStateInfo::kFlagCreated) != 0 ? 1 : 0;
+        EXPECT_EQ(created, local ? 2 : 0);
+        gcNetGame::s_nFlags = savedFlags;
+        gcNetGame::s_nClientId = savedClient;
+        delete started;
     }
 }
 
