@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -115,6 +116,8 @@ void ReadPartialGroup(const uint8_t* data, size_t size)
     update.SetFullReplication(false);
     partial->Replicate(&update);
     partial->Update(20);
+    // The test double logs its hooks: let the log go with every input.
+    std::vector<TestPartialController::Hook>().swap(static_cast<TestPartialController*>(partial)->hooks);
 }
 } // namespace
 
