@@ -1,8 +1,10 @@
 // Any bytes as the bit-stream data of the entities: the first byte picks
 // the reader (0 the running attack's record, 1 the message queue, 2 the
 // selected controller's movement record, read into an entity of the test
-// controller while a lerp runs: as a partial update, then as a full one),
-// the rest is the stream. For the queue, the second byte is the number of records
+// controller while a lerp runs: as a partial update, then as a full one,
+// 3 a planning state, which then runs a few updates and must write back to
+// what it read, 4 a partial controller's replication group, as a save and
+// as a network update), the rest is the stream. For the queue, the second byte is the number of records
 // the pass expects and the rest fills the stream being processed; the pass
 // must end cleanly whatever the bytes hold.
 #include "core/cInStream.h"
@@ -11,11 +13,15 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPartialEntityController.h"
+#include "network/gcReplicationVisitor.h"
 #include "tests/support/TestEntity.h"
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -52,6 +58,67 @@ void ReadMovementRecord(const uint8_t* data, size_t size)
     controller->ReadMovement(stream, false, true, false);
     controller->ReadMovement(stream, false, true, true);
 }
+
+// An entity with planning and one test partial controller, built on first
+// use and kept.
+gcEntity* PlanningEntity(gcPartialEntityController** partial)
+{
+    static gcPartialEntityController* controller = nullptr;
+    static gcEntity* entity = [] {
+        static cDynamicMemPool pool("fuzz entity planning", 1u << 20, 0);
+        auto* made = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
+        made->EnablePlanning(true);
+        auto* controllerTemplate = static_cast<TestPartialTemplate*>(TestPartialTemplate::New(&pool, nullptr));
+        gcPartialEntityControllerTemplate::CreateAndResetInstance(&pool, made, controllerTemplate, &controller);
+        return made;
+    }();
+    *partial = controller;
+    return entity;
+}
+
+void ReadPlanningState(const uint8_t* data, size_t size)
+{
+    gcPartialEntityController* partial = nullptr;
+    gcEntityPlanningState* state = PlanningEntity(&partial)->GetPlanningState();
+    cInStream stream(data, static_cast<int>(size));
+    if (!state->Read(stream))
+        return;
+    uint8_t written[1024] = {};
+    cOutStream out(written, sizeof written);
+    state->Write(out);
+    gcEntityPlanningState again;
+    cInStream back(written, out.NumBytesWritten());
+    if (out.HasBufferOverflowed() || !again.Read(back))
+        __builtin_trap();
+    uint8_t rewritten[1024] = {};
+    cOutStream out2(rewritten, sizeof rewritten);
+    again.Write(out2);
+    if (out2.bitPos != out.bitPos || std::memcmp(written, rewritten, static_cast<size_t>(out.NumBytesWritten())) != 0)
+        __builtin_trap();
+    gcEntity* entity = PlanningEntity(&partial);
+    for (int i = 0; i < 3; ++i)
+        entity->UpdatePlanning(20);
+    entity->AdvanceGoalTaskState();
+    entity->ExecuteCurSubTask();
+}
+
+void ReadPartialGroup(const uint8_t* data, size_t size)
+{
+    gcPartialEntityController* partial = nullptr;
+    PlanningEntity(&partial);
+    if (!partial)
+        return;
+    cInStream stream(data, static_cast<int>(size));
+    gcReplicationVisitor save(gcReplicationVisitor::kMemCardRead, &stream);
+    partial->Replicate(&save);
+    gcReplicationVisitor update(gcReplicationVisitor::kUpdateRead, &stream);
+    update.SetNetConnection(0);
+    update.SetFullReplication(false);
+    partial->Replicate(&update);
+    partial->Update(20);
+    // The test double logs its hooks: let the log go with every input.
+    std::vector<TestPartialController::Hook>().swap(static_cast<TestPartialController*>(partial)->hooks);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,12 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     ++data;
     --size;
-    if (selector % 3 == 2)
+    if (selector % 5 == 3)
+    {
+        ReadPlanningState(data, size);
+        return 0;
+    }
+    if (selector % 5 == 4)
+    {
+        ReadPartialGroup(data, size);
+        return 0;
+    }
+    if (selector % 5 == 2)
     {
         ReadMovementRecord(data, size);
         return 0;
     }
-    if (selector % 3 == 0)
+    if (selector % 5 == 0)
     {
         gcEntityAttackState state;
         cInStream stream(data, static_cast<int>(size));

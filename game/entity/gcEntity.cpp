@@ -1232,13 +1232,16 @@ void gcEntity::AttachSubGeom(int index)
 void gcEntity::OnCreated()
 {
     // The network checksums (before and, for an entity controlled on every
-    // peer, after the state machines start) come with replication, the
-    // partial controllers' state machines with the partial controllers.
+    // peer, after the state machines start) come with replication.
     if (!IsLocallyControlled())
         return;
     if (const gcEntityTemplate* entityTemplate = ResolveTemplate())
         SetPrimaryController(entityTemplate->GetDefaultPrimaryController());
     m_stateInfo.Create(&m_messageHandlers, gcEventParams(this));
+    // The partial controllers' machines have no instance handlers.
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* controller = m_partialControllers[i])
+            controller->GetStateInfo().Create(nullptr, gcEventParams(this));
 }
 
 void gcEntity::Activate(bool on)

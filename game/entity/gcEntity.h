@@ -552,13 +552,51 @@ public:
     // Appends a plan record (a compound task and its chosen method); a
     // record past the sixteenth is refused.
     void AddPlanMethod(cHandleT<gcPlannerTask> task, int8_t method);
-    // Moving on to the plan's next primitive task and starting it belong to
-    // the goal execution; until it comes they do nothing.
-    void AdvanceGoalTaskState() {}
-    void ExecuteCurSubTask() {}
-    // The planning state's step in the entity's update; it comes with the
-    // goal execution.
-    void UpdatePlanning(cTimeValue) {}
+
+    // Goal execution (gcEntityPlanning.cpp). Everything below needs the
+    // planning state.
+    //
+    // The most tasks one call runs on: tasks that complete at once (a
+    // looping method whose sub-tasks all do, among them) and reactive
+    // fall-backs from failing preconditions count; the task the walk stands
+    // on when the bound is reached starts at the next update.
+    static constexpr int kMaxTasksPerCall = 64;
+
+    bool IsExecutingGoalTask() const;
+    // Inserts a goal before the goals of equal priority (after them with
+    // afterEqual), keeping the current goal index on the same goal. A task
+    // that does not resolve, or a thirteenth goal, is refused. The object is
+    // kept only when it is a stored object.
+    void AddGoalTask(cHandleT<gcPlannerTask> task, cBase* object, int8_t priority, bool afterEqual);
+    // Removes every goal of exactly this priority; a running task tree
+    // carries on.
+    void ClearGoalTasks(int8_t priority);
+    // Starts execution in planner mode (a plan is made) or reactive mode
+    // (from the first goal), with a re-plan interval: above 0 the execution
+    // restarts whenever a whole interval has passed, 0 only on request,
+    // below 0 at every update.
+    void StartExecutingGoalTasks(bool plannerMode, cTimeValue replanInterval);
+    // Moves the goal-task state on to the next primitive task: up past the
+    // finished levels, then down to the first primitive task, falling back
+    // to further methods where the descent finds none.
+    void AdvanceGoalTaskState();
+    // Runs the current primitive task's operator; a task that completes at
+    // once moves the state on to the next one, which runs in turn (at most
+    // kMaxTasksPerCall in one call).
+    void ExecuteCurSubTask();
+    // The current sub-task when the depth is above 0 and it is a primitive
+    // task, else null.
+    gcPlannerTask* GetCurrentSubTask() const;
+    // The three moves AdvanceGoalTaskState is made of.
+    void MoveGoalTaskStateUpToNextTask();
+    void MoveGoalTaskStateUpToNewMethod();
+    // True when the state stands on a primitive task or on nothing; false
+    // when a compound task offers no usable method (reactive mode, with its
+    // level left pushed for MoveGoalTaskStateUpToNewMethod).
+    bool MoveGoalTaskStateDownToFirstPTask();
+    // The planning step of the entity's update: the re-plan timer, a
+    // pending restart and the current task's completion check.
+    void UpdatePlanning(cTimeValue step);
 
     // The active table: every entity that takes part in the frame,
     // unordered. Activation fills it; the sweep empties it.

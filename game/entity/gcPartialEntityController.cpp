@@ -1,7 +1,10 @@
 #include "game/entity/gcPartialEntityController.h"
 
+#include "core/cReadBlock.h"
 #include "game/entity/gcControllerSlot.h"
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcGameGlobals.h"
+#include "game/script/gcStateMachine.h"
 
 C_REFLECTED_TYPE(gcPartialEntityController, "Partial Entity Controller", 0x105, &gcPartialEntityController::New,
                  nullptr, nullptr, 0)
@@ -14,10 +17,120 @@ void gcPartialEntityController::AssignCopy(const cBase* source)
         m_template = static_cast<const gcPartialEntityController*>(source)->m_template;
 }
 
+bool gcPartialEntityController::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1, true);
+    const bool known = block.GetVersion() == 1;
+    block.Skip();
+    return known;
+}
+
+void gcPartialEntityController::Reset(cMemPool*, bool)
+{
+    m_flags |= kFlagInactive;
+    m_stateInfo.Reset(m_template ? m_template->GetStateMachine() : cHandleT<gcStateMachine>(), gcStatePair());
+}
+
+gcEntity* gcPartialEntityController::GetEntity() const
+{
+    cBase* owner = GetOwner();
+    return owner && owner->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(owner) : nullptr;
+}
+
+void gcPartialEntityController::Activate(bool on, cTimeValue time)
+{
+    if (on == IsActive())
+        return;
+    if (on)
+    {
+        m_flags &= static_cast<uint16_t>(~kFlagInactive);
+        OnActivated(time);
+        SendSystemMessage(gcStateMessages::kActivated);
+    }
+    else
+    {
+        OnDeactivated(time);
+        m_flags |= kFlagInactive;
+        SendSystemMessage(gcStateMessages::kDeactivated);
+    }
+}
+
+void gcPartialEntityController::SendSystemMessage(int message)
+{
+    gcEntity* entity = GetEntity();
+    if (!entity || !entity->IsLocallyControlled())
+        return;
+    m_stateInfo.Send(gcGameGlobals::GetSystemMessage(static_cast<gcStateMessages::gcSystemMessage>(message)), nullptr,
+                     gcEventParams(entity), gcEventStackData());
+}
+
+void gcPartialEntityController::Update(cTimeValue step)
+{
+    gcEntity* entity = GetEntity();
+    if (m_stateInfo.NeedsUpdate() && entity && entity->IsLocallyControlled())
+        m_stateInfo.HandleUpdate(step, gcEventParams(entity), gcEventStackData());
+}
+
+void gcPartialEntityController::Replicate(gcReplicationVisitor* visitor)
+{
+    if (visitor->IsWriteOp())
+    {
+        cOutStream* out = visitor->BeginWrite(&m_replicationGroup, 1);
+        if (!out)
+            return;
+        out->Write(IsActive());
+        if (visitor->IsFullReplication())
+            m_stateInfo.Write(*out);
+        visitor->EndWrite();
+    }
+    else if (visitor->IsReadOp())
+    {
+        cInStream* in = visitor->BeginRead(&m_replicationGroup);
+        if (!in)
+            return;
+        bool active = false;
+        in->Read(active);
+        Activate(active, cTimeValue(-1));
+        if (visitor->IsFullReplication())
+            m_stateInfo.Read(*in);
+        visitor->EndRead();
+    }
+}
+
 void gcPartialEntityControllerTemplate::AssignCopy(const cBase* source)
 {
-    if (source && source != this && source->IsA(gcPartialEntityControllerTemplate::Type()))
-        m_name = static_cast<const gcPartialEntityControllerTemplate*>(source)->m_name;
+    if (!source || source == this || !source->IsA(gcPartialEntityControllerTemplate::Type()))
+        return;
+    const gcPartialEntityControllerTemplate* other = static_cast<const gcPartialEntityControllerTemplate*>(source);
+    m_name = other->m_name;
+    m_stateMachine = other->m_stateMachine;
+}
+
+void gcPartialEntityControllerTemplate::GetName(char* out) const
+{
+    m_name.GetName(out, false, true);
+}
+
+bool gcPartialEntityControllerTemplate::ReadBaseBlock(cReadBlock& outer, cMemPool* pool)
+{
+    bool ok;
+    cEnumerationValue name;
+    cHandleT<gcStateMachine> machine;
+    {
+        cReadBlock block(outer.GetFile(), kBaseVersion, true);
+        ok = block.GetVersion() == kBaseVersion && name.Read(block, pool) && machine.Read(block, pool);
+        if (!ok)
+            block.Skip();
+    }
+    if (!ok)
+    {
+        outer.Skip();
+        return false;
+    }
+    cEnumeration::ApplyStoredValueRule(name);
+    m_name = name;
+    m_stateMachine = machine;
+    return true;
 }
 
 void gcPartialEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, gcEntity* entity,

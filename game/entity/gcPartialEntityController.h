@@ -1,46 +1,100 @@
 #pragma once
 // Partial controllers steer one part of an entity's body beside its primary
-// controller; each is built from a template that the entity template lists.
-// So far what building them and finding them by name use; activation, their
-// state machines, the update and replication come with the partial
-// controllers.
+// controller (an IK chain, a look-at joint, an animation layer of their
+// own); each is built from a template that the entity template lists. Every
+// instance runs the template's state machine, is switched on and off by
+// scripts with a transition time, and replicates its on/off state and its
+// state machine as one replication group.
 #include "core/cBase.h"
 #include "core/cEnumeration.h"
+#include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "game/script/gcStateInfo.h"
+#include "network/gcReplicationVisitor.h"
 
+#include <cstdint>
+
+class cReadBlock;
 class gcEntity;
 class gcPartialEntityControllerTemplate;
+class gcStateMachine;
 
 class gcPartialEntityController : public cBase
 {
     C_REFLECTED_CLASS(gcPartialEntityController, cBase)
 public:
+    // Flag bits.
+    static constexpr uint16_t kFlagInactive = 0x1;
+
+    // Inactive, no template, a state runtime without owner object or
+    // callback, the replication group cleared.
     explicit gcPartialEntityController(cBase* owner = nullptr) : cBase(owner) {}
     // The template of another controller.
     void AssignCopy(const cBase* source) override;
+    // The instance's own block holds no fields: version 1 is accepted, any
+    // other version is skipped whole and fails.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Inactive, and the state runtime restarted on the template's machine at
+    // its default state.
+    void Reset(cMemPool* pool, bool deep) override;
 
     const gcPartialEntityControllerTemplate* GetTemplate() const { return m_template; }
     void SetTemplate(const gcPartialEntityControllerTemplate* controllerTemplate) { m_template = controllerTemplate; }
+    // The entity that holds the controller; null for another owner.
+    gcEntity* GetEntity() const;
 
-    // Switched on or off by name from scripts; the entity updates an active
-    // one every frame with its step. What switching and updating do comes
-    // with the partial controller kinds.
-    virtual void Activate(bool on, cTimeValue) { m_bActive = on; }
-    virtual void Update(cTimeValue) {}
-    bool IsActive() const { return m_bActive; }
+    bool IsActive() const { return (m_flags & kFlagInactive) == 0; }
+    uint16_t GetFlags() const { return m_flags; }
+    // Switches the controller on or off with a transition time (negative:
+    // none). Nothing when it is already so. Both hooks run while the
+    // controller still counts as active: OnActivated after the inactive bit
+    // is cleared, OnDeactivated before it is set. Where the entity is
+    // locally controlled the state machine then receives the activated or
+    // deactivated message.
+    void Activate(bool on, cTimeValue time);
+
+    // The frame's step: the state machine's timer and update message, where
+    // the entity is locally controlled and the machine wants updates. The
+    // entity calls it for active controllers only; the kinds do this first
+    // and their own work after it.
+    virtual void Update(cTimeValue step);
+    // One group: the active bit, then with full replication the state
+    // machine. A read applies the bit through Activate with a time of -1
+    // tick.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    virtual void OnActivated(cTimeValue) {}
+    virtual void OnDeactivated(cTimeValue) {}
+
+    gcStateInfo& GetStateInfo() { return m_stateInfo; }
+    const gcStateInfo& GetStateInfo() const { return m_stateInfo; }
+    gcReplicationGroup& GetReplicationGroup() { return m_replicationGroup; }
 
 protected:
     const gcPartialEntityControllerTemplate* m_template = nullptr;
-    bool m_bActive = false;
+    gcStateInfo m_stateInfo;
+    uint16_t m_flags = kFlagInactive;
+    gcReplicationGroup m_replicationGroup;
+
+private:
+    // The activated or deactivated message to the state machine, where the
+    // entity is locally controlled.
+    void SendSystemMessage(int message);
 };
 
 class gcPartialEntityControllerTemplate : public cBase
 {
     C_REFLECTED_CLASS(gcPartialEntityControllerTemplate, cBase)
 public:
+    // The version of the nested block of the base fields.
+    static constexpr unsigned kBaseVersion = 2;
+
     explicit gcPartialEntityControllerTemplate(cBase* owner = nullptr) : cBase(owner) {}
-    // The name of another template.
+    // The name and the state machine of another template.
     void AssignCopy(const cBase* source) override;
+    // The name of the enumeration value that names the controller:
+    // "Enumeration.Entry" (see cHandlePairT::GetName); out holds at least 80
+    // characters.
+    void GetName(char* out) const override;
 
     // The reflected type of the controller class the template builds.
     virtual const cType* GetInstanceType() const = 0;
@@ -49,14 +103,28 @@ public:
     // controllers of one entity may carry the same one.
     const cEnumerationValue& GetControllerName() const { return m_name; }
     void SetControllerName(const cEnumerationValue& name) { m_name = name; }
+    // The machine every instance of the template runs.
+    const cHandleT<gcStateMachine>& GetStateMachine() const { return m_stateMachine; }
+    void SetStateMachine(const cHandleT<gcStateMachine>& machine) { m_stateMachine = machine; }
 
-    // Keeps an entity's partial-controller slot in step with the template,
-    // as gcEntityControllerTemplate::CreateAndResetInstance does for the
-    // primary ones.
+    // Keeps an entity's partial-controller slot in step with the template:
+    // no template deletes the slot's controller; an empty slot, or one
+    // holding a controller of another template, gets a new controller of
+    // the template's instance type (only a class deriving from
+    // gcPartialEntityController is made); the slot's controller is then
+    // reset.
     static void CreateAndResetInstance(cMemPool* pool, gcEntity* entity,
                                        const gcPartialEntityControllerTemplate* controllerTemplate,
                                        gcPartialEntityController** slot);
 
 protected:
+    // The base fields as the concrete templates store them, one nested block
+    // inside their own (outer): version 2 holds the name (an enumeration
+    // value) and the state machine (a handle). Another version, or data that
+    // ends early, skips the nested block and then the outer one, leaves the
+    // fields as they were and fails.
+    bool ReadBaseBlock(cReadBlock& outer, cMemPool* pool);
+
     cEnumerationValue m_name;
+    cHandleT<gcStateMachine> m_stateMachine;
 };

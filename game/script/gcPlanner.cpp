@@ -11,18 +11,6 @@
 namespace
 {
 
-const gcPlannerTask* ResolveTask(const cHandle& handle)
-{
-    cObject* found = handle.Get();
-    return found && found->IsA(gcPlannerTask::Type()) ? static_cast<const gcPlannerTask*>(found) : nullptr;
-}
-
-const gcPlannerCompoundTask* AsCompound(const gcPlannerTask* task)
-{
-    return task && task->IsA(gcPlannerCompoundTask::Type()) ? static_cast<const gcPlannerCompoundTask*>(task)
-                                                             : nullptr;
-}
-
 // The method the last planning of the task chose; null when the index names
 // none.
 const gcPlannerMethod* ChosenMethod(const gcPlannerCompoundTask* task)
@@ -32,6 +20,18 @@ const gcPlannerMethod* ChosenMethod(const gcPlannerCompoundTask* task)
 }
 
 } // namespace
+
+const gcPlannerTask* gcPlanner::ResolveTask(const cHandle& handle)
+{
+    cObject* found = handle.Get();
+    return found && found->IsA(gcPlannerTask::Type()) ? static_cast<const gcPlannerTask*>(found) : nullptr;
+}
+
+const gcPlannerCompoundTask* gcPlanner::AsCompound(const gcPlannerTask* task)
+{
+    return task && task->IsA(gcPlannerCompoundTask::Type()) ? static_cast<const gcPlannerCompoundTask*>(task)
+                                                             : nullptr;
+}
 
 struct gcPlanner::tRecords
 {

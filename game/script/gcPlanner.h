@@ -70,6 +70,12 @@ public:
     // non-zero (NaN included); so while events are disabled it fails.
     static bool CheckCondition(const gcEvent& event, gcEntity* entity, float argument0);
 
+    // The task a handle names; null when it does not resolve or names no
+    // task.
+    static const gcPlannerTask* ResolveTask(const cHandle& handle);
+    // The task as a compound task; null for none or another kind.
+    static const gcPlannerCompoundTask* AsCompound(const gcPlannerTask* task);
+
 private:
     // The compound tasks from the goal down to the one being planned.
     struct tPath

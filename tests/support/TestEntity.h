@@ -81,8 +81,23 @@ class TestPartialController : public gcPartialEntityController
     C_REFLECTED_CLASS(TestPartialController, gcPartialEntityController)
 public:
     explicit TestPartialController(cBase* owner = nullptr) : gcPartialEntityController(owner) {}
-    void Reset(cMemPool*, bool) override { ++resets; }
+    void Reset(cMemPool* pool, bool deep) override
+    {
+        ++resets;
+        gcPartialEntityController::Reset(pool, deep);
+    }
+    // Logged as 'A' (activated) or 'D' (deactivated) with the time and
+    // whether the controller counted as active when the hook ran.
+    struct Hook
+    {
+        char kind;
+        int time;
+        bool active;
+    };
+    void OnActivated(cTimeValue time) override { hooks.push_back({'A', time, IsActive()}); }
+    void OnDeactivated(cTimeValue time) override { hooks.push_back({'D', time, IsActive()}); }
     int resets = 0;
+    std::vector<Hook> hooks;
 };
 
 // Another kind, for walks that ask for a type.

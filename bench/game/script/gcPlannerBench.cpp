@@ -85,6 +85,9 @@ private:
         auto* task = Register(static_cast<gcPlannerPrimitiveTask*>(gcPlannerPrimitiveTask::New(&m_pool, nullptr)));
         task->SetFixedCost(false, 0.0f);
         Append(task->GetCostEvent().GetActions(), {Return(&m_pool, static_cast<float>(cost))});
+        // The execution that starts after each plan waits on the first task,
+        // so the goal stays to be planned again.
+        task->SetWaitForCompletion(true);
         return task;
     }
 

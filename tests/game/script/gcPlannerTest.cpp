@@ -96,12 +96,20 @@ TEST_F(PlannerPricing, EventsSeeTheEntityTheGoalObjectAndTheParameter)
     cObject* object = Primitive(1.0f);
     Goals({goal});
     State().m_goals[0].object = cHandle(object);
+    // As a start in planner mode plans: the execution follows the plan
+    // without testing the methods again, and waits on the task.
+    State().m_bPlannerMode = true;
+    task->SetWaitForCompletion(true);
 
     gcPlanner::MakePlan(entity);
 
+    // The precondition runs once more when the goal's execution starts the
+    // planned task.
+    EXPECT_EQ(precondition.calls, 2);
+    EXPECT_EQ(cost.calls, 1);
+    EXPECT_EQ(methodCondition.calls, 1);
     for (const ProbeLog* log : {&precondition, &cost, &methodCondition})
     {
-        EXPECT_EQ(log->calls, 1);
         EXPECT_EQ(log->self, entity);
         EXPECT_EQ(log->other, object);
     }
@@ -412,6 +420,10 @@ TEST_F(PlannerBounds, ReplanningRestartsTheRecords)
     Probe(AddMethod(goal, {a})->GetPrecondition(), 0.0f, nullptr, &firstHolds);
     AddMethod(goal, {b, a});
     Goals({goal});
+    // The execution that follows each plan waits on its first task, so the
+    // goal stays in the list.
+    for (gcPlannerCompoundTask* choice : {a, b})
+        static_cast<gcPlannerPrimitiveTask*>(choice->GetMethod(0)->GetSubTask(0).Get())->SetWaitForCompletion(true);
 
     gcPlanner::MakePlan(entity);
     EXPECT_EQ(Records(), (RecordList{{goal, 0}, {a, 0}}));
