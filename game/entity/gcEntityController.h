@@ -126,8 +126,9 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // The stored form: version 7 holds the controller id; version 6 holds
-    // nothing kept and is passed over; any other version is skipped and
-    // fails with the id unchanged.
+    // nothing kept and is passed over field by field (false when its
+    // contents do not fit the block); any other version is skipped and fails
+    // with the id unchanged.
     bool Read(cFile& file, cMemPool* pool) override;
     // The controller id's name: the enumeration's, "." and the entry's.
     void GetName(char* out) const override { m_controllerId.GetName(out, false, true); }
@@ -152,5 +153,7 @@ public:
 protected:
     static constexpr unsigned kOldestVersion = 6;
     static constexpr unsigned kNewestVersion = 7;
+    // The values closing the oldest block: 12, 8 and 4 bytes.
+    static constexpr unsigned kOldestValueBytes = 24;
     cEnumerationValue m_controllerId;
 };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -837,8 +838,9 @@ TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
     EXPECT_EQ(state->m_desiredWorldHPR.z, 3.0f);
 }
 // The template's block: version 7 reads the id, version 6 is passed over by
-// its framing with the id kept, any other version is skipped and fails; the
-// reader always ends after the block.
+// its framing with the id kept (an array count past the block fails), any
+// other version is skipped and fails; the reader always ends after the
+// block.
 TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
 {
     using EntityFiles::ControllerTemplate;
@@ -847,7 +849,8 @@ TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
         uint32_t version;
         bool ok;
         int entry; // the entry the id names after the read
-    } cases[] = {{7, true, 1}, {6, true, 0}, {5, false, 0}, {8, false, 0}};
+        std::optional<int32_t> secondCount = std::nullopt;
+    } cases[] = {{7, true, 1}, {6, true, 0}, {5, false, 0}, {8, false, 0}, {6, false, 0, 0x10000000}};
     for (const Case& c : cases)
     {
         BaseReadControllerTemplate read;
@@ -859,6 +862,7 @@ TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
         block.first = ElementsOf(std::vector<int>{0}, [this](ObjectFileWriter& w, int) {
             ControllerElement(w, kTestControllerTemplateId, ValueOf(kinds->Get(1)));
         });
+        block.second.count = c.secondCount;
         uint32_t marker = 0;
         EXPECT_EQ(ReadInto(t, [&](ObjectFileWriter& w) { EntityFiles::ControllerTemplateBlock(w, block); }, &marker),
                   c.ok)
