@@ -44,6 +44,17 @@ public:
 C_REFLECTED_TYPE(BaseReadControllerTemplate, "Base Read Controller Template", 0x7E770001,
                  &BaseReadControllerTemplate::New, nullptr, nullptr, 0)
 
+// A template whose instance type is no controller.
+class WrongKindControllerTemplate : public gcEntityControllerTemplate
+{
+    C_REFLECTED_CLASS(WrongKindControllerTemplate, gcEntityControllerTemplate)
+public:
+    explicit WrongKindControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return cEnumeration::Type(); }
+};
+C_REFLECTED_TYPE(WrongKindControllerTemplate, "Wrong Kind Controller Template", 0x7E770002,
+                 &WrongKindControllerTemplate::New, nullptr, nullptr, 0)
+
 class EntityControllerTest : public EntityLifeFixture
 {
 protected:
@@ -837,6 +848,37 @@ TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
     EXPECT_EQ(state->m_desiredWorldHPR.y, 0.0f);
     EXPECT_EQ(state->m_desiredWorldHPR.z, 3.0f);
 }
+// A controller slot follows its template: the same template keeps and
+// resets its controller, another one replaces it, a template whose type is
+// no controller leaves the slot empty (the object made is deleted), and no
+// template empties it.
+TEST_F(EntityControllerTest, TheSlotHoldsOnlyAControllerOfItsTemplate)
+{
+    BaseReadControllerTemplate first, second;
+    WrongKindControllerTemplate wrong;
+    gcEntityController* slot = nullptr;
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->IsA(TestEntityController::Type()));
+    EXPECT_EQ(slot->GetTemplate(), &first);
+    EXPECT_EQ(slot->GetEntity(), entity);
+    slot->SetName("kept");
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->GetName(), "kept");
+    EXPECT_EQ(static_cast<TestEntityController*>(slot)->resets, 2);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &second, &slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->GetTemplate(), &second);
+    EXPECT_STRNE(slot->GetName(), "kept");
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &wrong, &slot);
+    EXPECT_EQ(slot, nullptr);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    EXPECT_NE(slot, nullptr);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, nullptr, &slot);
+    EXPECT_EQ(slot, nullptr);
+}
+
 // The template's block: version 7 reads the id, version 6 is passed over by
 // its framing with the id kept (an array count past the block fails), any
 // other version is skipped and fails; the reader always ends after the
