@@ -741,6 +741,23 @@ TEST_F(EntityPathTest, ArrivalEndsLoopsOrNeverComes)
     }
 }
 
+// A path whose object is gone counts as arrival: following stops, the
+// state hears that the path finished and the end event runs.
+TEST_F(EntityPathTest, AGonePathCountsAsArrival)
+{
+    ePath* gone = MakePath(4, {StraightRow({0, 4, 8})});
+    StandAt(2.0f, 1.0f);
+    Follow(gone, false, false, ScriptBuild::Event(Pool(), {ScriptBuild::Record(Pool(), 5)}));
+    entity->messages.clear();
+    cTestRecordAction::ClearLog();
+    delete gone;
+    controller->HandleFollowPath(10);
+    EXPECT_EQ(state->m_flags & gcEntityControllerCommonState::kFollowingPath, 0u);
+    EXPECT_EQ(PathFinished(), 1);
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 1);
+    EXPECT_EQ(state->m_pathController.m_path.Get(), nullptr);
+}
+
 // A looping path tells the state and runs the end event at every arrival
 // and goes on following.
 TEST_F(EntityPathTest, ALoopArrivesAtEveryRound)
