@@ -29,6 +29,7 @@
 #include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eSurfacePropertySet.h"
 #include "math/mCollideInfo.h"
+#include "math/mQuat.h"
 #include "math/mRay.h"
 
 #include <algorithm>
@@ -628,6 +629,13 @@ void eDynamicModel::ClearPrimaryAnimation()
         return;
     DirtyUpdateFlag(kUpdatePose);
     FreeLayerStates(0);
+}
+
+void eDynamicModel::CalcMeshRootDelta(cTimeValue, mVec3* position, mQuat* rotation) const
+{
+    *position = mVec3(0.0f, 0.0f, 0.0f);
+    *rotation = mQuat::Identity();
+    // Layers start no states yet, so the primary layer never moves the root.
 }
 
 void eDynamicModel::ResetControllers()

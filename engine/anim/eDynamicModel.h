@@ -25,6 +25,7 @@
 class cInStream;
 class cName;
 class cOutStream;
+struct mQuat;
 class eAnimation;
 class eCollisionMaskSet;
 class eDynamicMesh;
@@ -209,6 +210,10 @@ public:
     bool PlayAnimation(int layer, cHandleT<eAnimation> animation, float startPhase);
     // Frees everything layer 0 plays and empties the layer.
     void ClearPrimaryAnimation();
+    // The root motion of the primary layer over the step, in the model's
+    // frame; reads and changes nothing. Zero and the identity while layer 0
+    // plays nothing.
+    void CalcMeshRootDelta(cTimeValue step, mVec3* position, mQuat* rotation) const;
 
     // How a new animation enters a layer whose newest state is current
     // (null when the layer plays nothing): its start phase, the crossfade

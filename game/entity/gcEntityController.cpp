@@ -1,5 +1,7 @@
 #include "game/entity/gcEntityController.h"
 
+#include "core/cBaseArray.h"
+#include "core/cHandle.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
@@ -177,10 +179,20 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
         m_controllerId = id;
         return true;
     }
-    // The older block holds nothing the controller keeps: it is passed over
-    // by its stored size, the id left as it was.
+    if (version == kOldestVersion)
+    {
+        // The older block holds nothing the controller keeps: two object
+        // arrays round two references, then 24 bytes of values, each passed
+        // over by its own framing (references are not followed), the id left
+        // as it was. Contents that do not fit the block fail the read.
+        const bool ok = cBaseArray().SkipRead(block) && cHandle().SkipRead(block, nullptr) &&
+                        cHandle().SkipRead(block, nullptr) && cBaseArray().SkipRead(block) &&
+                        block.CanHold(1, kOldestValueBytes);
+        block.Skip();
+        return ok;
+    }
     block.Skip();
-    return version == kOldestVersion;
+    return false;
 }
 
 void gcEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, gcEntity* entity,

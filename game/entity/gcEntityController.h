@@ -2,8 +2,9 @@
 // An entity's primary (movement) controllers and their templates. An entity
 // template lists controller templates; the entity's reset builds one
 // controller per template, and exactly one of them (or none) is selected at
-// a time. So far what building them and switching the selection use; the
-// movement, the hooks' work and replication come with the controllers.
+// a time. The base moves the entity by the model's root motion, turns it
+// toward its desired orientation, runs lerps, follows paths and carries the
+// movement record; the controller kinds add their own hooks' work.
 #include "core/cEnumeration.h"
 #include "core/cNamed.h"
 #include "core/cTimeValue.h"
@@ -17,6 +18,7 @@ class ePath;
 class gcEvent;
 class gcEntity;
 class gcEntityControllerTemplate;
+class gcReplicationVisitor;
 
 class gcEntityController : public cNamed
 {
@@ -54,6 +56,10 @@ public:
     // the controller kinds call it first.
     virtual void Move(cTimeValue step);
     virtual void PostPhysicsMove(cTimeValue) {}
+    // The controller's own replication group, visited with the entity's
+    // state; the base has none (the movement record goes with the entity's
+    // placement group).
+    virtual void Replicate(gcReplicationVisitor*) {}
     // Starts following path from startFraction toward endFraction (from the
     // point closest to the entity with snapToClosest). A missing path or one
     // whose first row is empty changes nothing. snapEntity places the entity
@@ -120,8 +126,9 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // The stored form: version 7 holds the controller id; version 6 holds
-    // nothing kept and is passed over; any other version is skipped and
-    // fails with the id unchanged.
+    // nothing kept and is passed over field by field (false when its
+    // contents do not fit the block); any other version is skipped and fails
+    // with the id unchanged.
     bool Read(cFile& file, cMemPool* pool) override;
     // The controller id's name: the enumeration's, "." and the entry's.
     void GetName(char* out) const override { m_controllerId.GetName(out, false, true); }
@@ -146,5 +153,7 @@ public:
 protected:
     static constexpr unsigned kOldestVersion = 6;
     static constexpr unsigned kNewestVersion = 7;
+    // The values closing the oldest block: 12, 8 and 4 bytes.
+    static constexpr unsigned kOldestValueBytes = 24;
     cEnumerationValue m_controllerId;
 };

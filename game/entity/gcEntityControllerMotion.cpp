@@ -53,10 +53,14 @@ bool IsIdentity(const mQuat& q)
 }
 } // namespace
 
-void gcEntityController::UpdateLocalToWorld(cTimeValue, mOCS* pose, mVec3* hpr)
+void gcEntityController::UpdateLocalToWorld(cTimeValue step, mOCS* pose, mVec3* hpr)
 {
-    // The model's layers do not move their root yet: no root motion.
-    UpdateLocalToWorld(mVec3(0.0f, 0.0f, 0.0f), mQuat::Identity(), pose, hpr);
+    mVec3 rootTranslation(0.0f, 0.0f, 0.0f);
+    mQuat rootRotation = mQuat::Identity();
+    const gcEntity* entity = GetEntity();
+    if (entity && entity->GetModel())
+        entity->GetModel()->CalcMeshRootDelta(step, &rootTranslation, &rootRotation);
+    UpdateLocalToWorld(rootTranslation, rootRotation, pose, hpr);
 }
 
 void gcEntityController::UpdateLocalToWorld(const mVec3& rootTranslation, const mQuat& rootRotation, mOCS* pose,

@@ -3,21 +3,31 @@
 // their targets, and the base movement record survives the bit stream.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eModelAnimationState.h"
+#include "game/camera/gcCamera.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "engine/world/ePath.h"
+#include "game/runtime/gcTrigger.h"
 #include "game/script/gcEvent.h"
+#include "game/ui/gcViewport.h"
+#include "network/gcNetGame.h"
 #include "tests/engine/world/TestPaths.h"
 #include "tests/game/entity/EntityLifeFixture.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestScript.h"
 #include "tests/support/TestStored.h"
+#include "tools/objectfile/AnimationFiles.h"
 
 #include <Eigen/Dense>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,17 @@ public:
 };
 C_REFLECTED_TYPE(BaseReadControllerTemplate, "Base Read Controller Template", 0x7E770001,
                  &BaseReadControllerTemplate::New, nullptr, nullptr, 0)
+
+// A template whose instance type is no controller.
+class WrongKindControllerTemplate : public gcEntityControllerTemplate
+{
+    C_REFLECTED_CLASS(WrongKindControllerTemplate, gcEntityControllerTemplate)
+public:
+    explicit WrongKindControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return cEnumeration::Type(); }
+};
+C_REFLECTED_TYPE(WrongKindControllerTemplate, "Wrong Kind Controller Template", 0x7E770002,
+                 &WrongKindControllerTemplate::New, nullptr, nullptr, 0)
 
 class EntityControllerTest : public EntityLifeFixture
 {
@@ -144,6 +165,37 @@ TEST_F(EntityControllerTest, ApplyMovementReportsTheVelocityOfTheMove)
         EXPECT_EQ(state->m_desiredLocalMoveHeading, 0.0f);
         EXPECT_EQ(state->m_desiredLocalMovePitch, 0.0f);
     }
+}
+
+// A move through a trigger's volume runs the trigger's events only when the
+// entity queries triggers.
+TEST_F(EntityControllerTest, AMoveQueriesTriggersWhenTheEntityAsks)
+{
+    gcTrigger* trigger = cPoolNew<gcTrigger>(Pool(), nullptr);
+    trigger->SetName("trig");
+    trigger->SetKind(gcTrigger::kKindEntities);
+    eVolume& volume = trigger->GetVolume();
+    volume.m_nShape = eVolume::kSphere;
+    volume.m_fRadius = 2.0f;
+    volume.m_pWorld = &world;
+    volume.SetLocalToWorld(mOCS::Identity());
+    EventProbe::Attach(trigger->GetEvent(gcTrigger::kEnter), "E");
+    trigger->Activate(true);
+    const uint32_t flags = entity->GetEntityFlags() & ~gcEntity::kFlagQueriesTriggers;
+    for (bool queries : {false, true})
+    {
+        entity->SetEntityFlags(flags | (queries ? gcEntity::kFlagQueriesTriggers : 0));
+        entity->SnapTo(PoseAt(mVec3(-10.0f, 0.0f, 0.0f), 0.0f), true, true);
+        EventProbe::Take();
+        mOCS pose = PoseAt(mVec3(0.5f, -0.5f, 0.0f), 0.0f);
+        controller->ApplyMovement(10, pose);
+        const std::string log = EventProbe::Take();
+        EXPECT_EQ(log.rfind("E ", 0) == 0 && log.find(" | ") == std::string::npos, queries) << log;
+    }
+    entity->SetEntityFlags(flags);
+    trigger->Activate(false);
+    EventProbe::Take();
+    delete trigger;
 }
 
 // A pose equal to the present one, number for number, is not handed to the
@@ -390,6 +442,99 @@ TEST_F(EntityControllerTest, RootMotionRunsTowardTheDesiredTravelDirection)
     }
 }
 
+// The root motion comes from the model: one whose primary layer plays
+// nothing gives none, so the move leaves the entity where it stands.
+TEST_F(EntityControllerTest, TheModelGivesTheRootMotion)
+{
+    eDynamicModel* m = entity->GetModel();
+    entity->SnapTo(PoseAt(mVec3(1.0f, 2.0f, 0.0f), 0.0f), true, true);
+    state->m_desiredMoveHeading = 90.0f;
+    for (int layers : {0, 2})
+    {
+        m->GetAnimationControllers().SetSize(layers);
+        mVec3 root(5.0f, 5.0f, 5.0f);
+        mQuat turn = mQuat::Identity();
+        turn.x = turn.w = 0.5f;
+        m->CalcMeshRootDelta(20, &root, &turn);
+        EXPECT_EQ(root.x, 0.0f) << layers;
+        EXPECT_EQ(root.y, 0.0f) << layers;
+        EXPECT_EQ(root.z, 0.0f) << layers;
+        EXPECT_EQ(turn.x, 0.0f) << layers;
+        EXPECT_EQ(turn.w, 1.0f) << layers;
+        mOCS pose;
+        controller->UpdateLocalToWorld(20, &pose, nullptr);
+        EXPECT_EQ(pose.position.x, 1.0f) << layers;
+        EXPECT_EQ(pose.position.y, 2.0f) << layers;
+    }
+}
+
+// The current animation's flags: 0x02 moves the entity by the root
+// translation turned into its frame, past the speed scale, the hold and the
+// distance limit; 0x10 turns it by the root rotation, but only while it is
+// locally controlled (a remote entity turns toward its desire).
+TEST_F(EntityControllerTest, TheAnimationsFlagsSteerTheMove)
+{
+    eDynamicModel* m = entity->GetModel();
+    m->GetAnimationControllers().SetSize(1);
+    auto* playing = cPoolNew<eModelAnimationState>(Pool());
+    playing->m_pNext = playing->m_pPrev = playing;
+    m->GetAnimationControllers()[0].m_pCurrent = playing;
+    mQuat turn;
+    turn.SetHPR(mVec3(30.0f, 0.0f, 0.0f));
+    // Facing 90 with the desire 0 and a hold of 0.7: the redirected move runs
+    // along heading 63, scaled to 1 and limited to 0.5.
+    const mVec3 redirected(-0.5f * std::sin(63.0f / 57.29578f), 0.5f * std::cos(63.0f / 57.29578f), 0.0f);
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        bool remote;
+        mVec3 expected;
+        float limitAfter, heading;
+    } cases[] = {
+        {"redirected", 0x00, false, redirected, -1.0f, 0.0f},
+        {"as animated", 0x02, false, {-2.0f, 0.0f, 0.0f}, 0.5f, 0.0f},
+        {"own turn", 0x10, false, redirected, -1.0f, 120.0f},
+        {"own turn, remote", 0x10, true, redirected, -1.0f, 0.0f},
+    };
+    const uint32_t entityFlags = entity->GetEntityFlags();
+    for (const Case& c : cases)
+    {
+        AnimationFiles::Animation stored;
+        stored.flags = c.flags;
+        eAnimation* animation = Make<eAnimation>(c.name);
+        ASSERT_TRUE(ReadInto(animation, [&](ObjectFileWriter& w) { AnimationFiles::AnimationBlock(w, stored); }));
+        playing->m_animation = cHandleT<eAnimation>(animation);
+        gcNetGame::s_nFlags = c.remote ? gcNetGame::kFlagNetworkGame : 0;
+        gcNetGame::s_nClientId = c.remote ? 5 : 0;
+        entity->SetEntityFlags(entityFlags | (c.remote ? gcEntity::kFlagNetReplicated : 0));
+
+        entity->SnapTo(PoseAt(mVec3(0.0f, 0.0f, 0.0f), 90.0f), true, true);
+        state->m_desiredWorldHPR = mVec3(0.0f, 0.0f, 0.0f);
+        state->m_turnDamping = mVec3(0.0f, 0.0f, 0.0f);
+        state->m_desiredMoveHeading = 0.0f;
+        state->m_moveHeadingHold = 0.7f;
+        state->m_speedScale = 0.5f;
+        state->m_frameDistanceLimit = 0.5f;
+        mOCS pose;
+        mVec3 hpr;
+        controller->UpdateLocalToWorld(mVec3(0.0f, 2.0f, 0.0f), turn, &pose, &hpr);
+        EXPECT_NEAR(pose.position.x, c.expected.x, 1e-4f) << c.name;
+        EXPECT_NEAR(pose.position.y, c.expected.y, 1e-4f) << c.name;
+        EXPECT_NEAR(pose.position.z, c.expected.z, 1e-4f) << c.name;
+        EXPECT_EQ(state->m_frameDistanceLimit, c.limitAfter) << c.name;
+        EXPECT_NEAR(hpr.x, c.heading, 1e-3f) << c.name;
+        mVec3 poseHPR;
+        pose.basis.GetHPR(&poseHPR);
+        EXPECT_NEAR(poseHPR.x, c.heading, 1e-3f) << c.name;
+        EXPECT_NEAR(state->m_desiredWorldHPR.x, c.heading, 1e-3f) << c.name;
+    }
+    gcNetGame::s_nFlags = 0;
+    gcNetGame::s_nClientId = 0;
+    entity->SetEntityFlags(entityFlags);
+    entity->ClearAnimation();
+}
+
 // The damped turn: damping 0.9 closes a tenth of the gap per move, 0 faces
 // at once, the short way round; one axis leaves the others as given; the
 // local form turns in the entity's own frame.
@@ -596,8 +741,23 @@ TEST_F(EntityPathTest, ArrivalEndsLoopsOrNeverComes)
     }
 }
 
-// The end event is kept only with actions; a cancel keeps it, and a new
-// path without one clears it.
+// A path whose object is gone counts as arrival: following stops, the
+// state hears that the path finished and the end event runs.
+TEST_F(EntityPathTest, AGonePathCountsAsArrival)
+{
+    ePath* gone = MakePath(4, {StraightRow({0, 4, 8})});
+    StandAt(2.0f, 1.0f);
+    Follow(gone, false, false, ScriptBuild::Event(Pool(), {ScriptBuild::Record(Pool(), 5)}));
+    entity->messages.clear();
+    cTestRecordAction::ClearLog();
+    delete gone;
+    controller->HandleFollowPath(10);
+    EXPECT_EQ(state->m_flags & gcEntityControllerCommonState::kFollowingPath, 0u);
+    EXPECT_EQ(PathFinished(), 1);
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 1);
+    EXPECT_EQ(state->m_pathController.m_path.Get(), nullptr);
+}
+
 // A looping path tells the state and runs the end event at every arrival
 // and goes on following.
 TEST_F(EntityPathTest, ALoopArrivesAtEveryRound)
@@ -617,6 +777,8 @@ TEST_F(EntityPathTest, ALoopArrivesAtEveryRound)
     EXPECT_EQ(state->m_pathController.m_path.Get(), path);
 }
 
+// The end event is kept only with actions; a cancel keeps it, and a new
+// path without one clears it.
 TEST_F(EntityPathTest, TheEndEventNeedsActions)
 {
     StandAt(2.0f, 1.0f);
@@ -631,6 +793,50 @@ TEST_F(EntityPathTest, TheEndEventNeedsActions)
     EXPECT_EQ(state->m_pathController.m_path.Get(), nullptr);
     Follow(path, false, false);
     EXPECT_EQ(state->m_pathEndEvent, nullptr);
+}
+
+// The camera that follows the entity hears of a change of path: starting a
+// path, another path or a cancel tells it; the same path again, a start that
+// places the entity, or a cancel with no path does not.
+int s_pathChangesTold = 0;
+
+TEST_F(EntityPathTest, TheCameraHearsOfAnotherPath)
+{
+    gcViewport::Initialize();
+    gcViewport* viewport = gcViewport::Get(0);
+    viewport->SetEnabled(true);
+    gcCamera::gcState* following = viewport->GetCamera().GetCurrentState();
+    following->m_eMode = gcCamera::kModeFollowFixedDirection;
+    following->m_followState.m_hEntity = cHandleT<gcEntity>(entity);
+    gcCamera::tHandlerFn& handler = gcCamera::s_EntityPathChanged[gcCamera::kModeFollowFixedDirection];
+    const gcCamera::tHandlerFn saved = handler;
+    handler = [](gcCamera&, gcCamera::gcState&) { ++s_pathChangesTold; };
+    ePath* other = MakePath(3, {StraightRow({0, 2})});
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        int told;
+    } steps[] = {
+        {"first path", [&] { Follow(path, false, false); }, 1},
+        {"same path", [&] { Follow(path, false, false); }, 0},
+        {"another path", [&] { Follow(other, false, false); }, 1},
+        {"placing the entity",
+         [&] { controller->FollowPath(path, 0.0f, 1.0f, true, true, false, false, false, false, nullptr); }, 0},
+        {"cancel", [&] { controller->CancelFollowPath(); }, 1},
+        {"cancel without a path", [&] { controller->CancelFollowPath(); }, 0},
+    };
+    StandAt(2.0f, 1.0f);
+    for (const Step& step : steps)
+    {
+        s_pathChangesTold = 0;
+        step.run();
+        EXPECT_EQ(s_pathChangesTold, step.told) << step.what;
+    }
+    handler = saved;
+    following->m_followState.m_hEntity = cHandleT<gcEntity>();
+    viewport->SetEnabled(false);
+    gcViewport::Initialize();
 }
 
 // Steering turns the desire toward the steering point and the travel along
@@ -659,9 +865,41 @@ TEST_F(EntityPathTest, SteeringTurnsTowardTheSteeringPoint)
     EXPECT_EQ(state->m_desiredWorldHPR.y, 0.0f);
     EXPECT_EQ(state->m_desiredWorldHPR.z, 3.0f);
 }
+// A controller slot follows its template: the same template keeps and
+// resets its controller, another one replaces it, a template whose type is
+// no controller leaves the slot empty (the object made is deleted), and no
+// template empties it.
+TEST_F(EntityControllerTest, TheSlotHoldsOnlyAControllerOfItsTemplate)
+{
+    BaseReadControllerTemplate first, second;
+    WrongKindControllerTemplate wrong;
+    gcEntityController* slot = nullptr;
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->IsA(TestEntityController::Type()));
+    EXPECT_EQ(slot->GetTemplate(), &first);
+    EXPECT_EQ(slot->GetEntity(), entity);
+    slot->SetName("kept");
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->GetName(), "kept");
+    EXPECT_EQ(static_cast<TestEntityController*>(slot)->resets, 2);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &second, &slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->GetTemplate(), &second);
+    EXPECT_STRNE(slot->GetName(), "kept");
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &wrong, &slot);
+    EXPECT_EQ(slot, nullptr);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, &first, &slot);
+    EXPECT_NE(slot, nullptr);
+    gcEntityControllerTemplate::CreateAndResetInstance(Pool(), entity, nullptr, &slot);
+    EXPECT_EQ(slot, nullptr);
+}
+
 // The template's block: version 7 reads the id, version 6 is passed over by
-// its framing with the id kept, any other version is skipped and fails; the
-// reader always ends after the block.
+// its framing with the id kept (an array count past the block fails), any
+// other version is skipped and fails; the reader always ends after the
+// block.
 TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
 {
     using EntityFiles::ControllerTemplate;
@@ -670,7 +908,8 @@ TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
         uint32_t version;
         bool ok;
         int entry; // the entry the id names after the read
-    } cases[] = {{7, true, 1}, {6, true, 0}, {5, false, 0}, {8, false, 0}};
+        std::optional<int32_t> secondCount = std::nullopt;
+    } cases[] = {{7, true, 1}, {6, true, 0}, {5, false, 0}, {8, false, 0}, {6, false, 0, 0x10000000}};
     for (const Case& c : cases)
     {
         BaseReadControllerTemplate read;
@@ -682,6 +921,7 @@ TEST_F(EntityControllerTest, TheTemplateReadsVersionsSixAndSeven)
         block.first = ElementsOf(std::vector<int>{0}, [this](ObjectFileWriter& w, int) {
             ControllerElement(w, kTestControllerTemplateId, ValueOf(kinds->Get(1)));
         });
+        block.second.count = c.secondCount;
         uint32_t marker = 0;
         EXPECT_EQ(ReadInto(t, [&](ObjectFileWriter& w) { EntityFiles::ControllerTemplateBlock(w, block); }, &marker),
                   c.ok)
