@@ -605,4 +605,286 @@ TEST_F(UIActionsTest, PlayAnimationPassesBlendStepsAndPriority)
     EXPECT_EQ(order, "");
     delete loose;
 }
+
+// The fader each value and flag names, the fade time in ticks less two
+// steps, the refusals, and the completion event with its self object and
+// its one argument.
+TEST_F(UIActionsTest, FadeStartsTheFaderItsFlagsName)
+{
+    eMaterial* material = Make<eMaterial>("Black");
+    eMaterial* gone = Make<eMaterial>("Gone");
+    const cHandleT<eMaterial> stale(gone);
+    Remove(gone);
+
+    auto* fade = Action<gcDoUIFade>();
+    fade->SetMaterial(material);
+    fade->GetDuration().SetValue(Num(1.0f));
+    EXPECT_EQ(Run(fade), 1.0f);
+    const gcUI::gcFader& screen = Fullscreen().GetFader(gcUI::kScreenFader);
+    EXPECT_TRUE(screen.IsActive()) << "default flags: the full-screen layer's screen";
+    EXPECT_TRUE(screen.IsRising()) << "toward covered";
+    EXPECT_FALSE(screen.IsHolding());
+    EXPECT_EQ(static_cast<int>(screen.GetRamp()), 560) << "600 ticks less two steps of 20";
+    EXPECT_FALSE(Fullscreen().GetFader(gcUI::kBarsFader).IsActive());
+
+    struct Refused
+    {
+        const char* what;
+        cHandleT<eMaterial> material;
+        int fader;
+        uint32_t flags;
+    };
+    const Refused refused[] = {
+        {"stale material", stale, 0, 3},
+        {"no material", cHandleT<eMaterial>(), 0, 3},
+        {"fader 2", material, 2, 3},
+        {"fader -1", material, -1, 3},
+        {"a camera that finds nothing", material, 0, 2},
+    };
+    for (const Refused& k : refused)
+    {
+        SCOPED_TRACE(k.what);
+        auto* other = Action<gcDoUIFade>();
+        other->SetMaterial(k.material);
+        other->SetFader(k.fader);
+        other->SetFlags(k.flags);
+        cTestConstantValue* duration = RefBuild::Constant(Pool(), 2.0f);
+        other->GetDuration().SetValue(duration);
+        EXPECT_EQ(Run(other, material), 0.0f);
+        EXPECT_EQ(duration->evaluations, 0);
+        EXPECT_EQ(static_cast<int>(screen.GetRamp()), 560) << "the running fade is left";
+    }
+
+    // The letterbox of viewport 1's layer, restarted from clear and holding.
+    auto* bars = Action<gcDoUIFade>();
+    bars->SetMaterial(material);
+    bars->SetFader(1);
+    bars->SetFlags(gcDoUIFade::kFlagCover | gcDoUIFade::kFlagRestart | gcDoUIFade::kFlagHold);
+    bars->GetCamera().SetKind(3);
+    bars->GetBarHeight().SetValue(Num(12.0f));
+    EXPECT_EQ(Run(bars), 1.0f);
+    const gcUI::gcFader& letterbox = Viewport(1).GetFader(gcUI::kBarsFader);
+    EXPECT_TRUE(letterbox.IsActive());
+    EXPECT_TRUE(letterbox.IsHolding());
+    EXPECT_EQ(letterbox.GetLevel(), 0.0f);
+    EXPECT_FALSE(Viewport(1).GetFader(gcUI::kScreenFader).IsActive());
+
+    // Toward clear over 0.1 s; the completion event runs once with the
+    // object as self and the first argument; the second is never evaluated.
+    struct Ran
+    {
+        int count = 0;
+        cBase* self = nullptr;
+        float argument = 0.0f;
+    };
+    for (bool storedObject : {true, false})
+    {
+        SCOPED_TRACE(storedObject ? "a stored object" : "an object that is not stored");
+        Ran ran;
+        gcUITemplateInstance* loose = Instance(Make<gcUITemplate>("Loose"));
+        auto* clear = Action<gcDoUIFade>();
+        clear->SetMaterial(material);
+        clear->SetFlags(gcDoUIFade::kFlagFullscreen);
+        clear->GetDuration().SetValue(Num(0.1f));
+        clear->SetObject(RefBuild::FixedObject(Pool(), storedObject ? static_cast<cBase*>(material)
+                                                                    : loose->GetRootWidget()));
+        cTestConstantValue* first = RefBuild::Constant(Pool(), 8.5f);
+        cTestConstantValue* second = RefBuild::Constant(Pool(), 9.5f);
+        Append(clear->GetArguments(), first);
+        Append(clear->GetArguments(), second);
+        ScriptBuild::Append(clear->GetCompletionEvent().GetActions(), {Call([&ran] {
+                                ++ran.count;
+                                ran.self = gcEvent::GetCurParams()->m_pObjects[0];
+                                ran.argument = gcEvent::GetCurStackData()->m_fArguments[0];
+                            })});
+        EXPECT_EQ(Run(clear), 1.0f);
+        EXPECT_EQ(first->evaluations, 1);
+        EXPECT_EQ(second->evaluations, 0);
+        EXPECT_FALSE(screen.IsRising());
+        for (int i = 0; i < 10; ++i)
+            Fullscreen().Update(20, mOCS::Identity(), false);
+        EXPECT_EQ(ran.count, 1);
+        EXPECT_EQ(ran.self, storedObject ? static_cast<cBase*>(material) : nullptr);
+        EXPECT_EQ(ran.argument, 8.5f);
+        EXPECT_FALSE(screen.IsActive());
+        delete loose;
+    }
+}
+
+// The children gathered before the first run, in ring order; break,
+// return and the loop object; bodies that detach or add children.
+TEST_F(UIActionsTest, ForEachVisitsTheChildrenGatheredBeforeTheFirstRun)
+{
+    gcUITemplate* t = Make<gcUITemplate>("Kids");
+    for (int i = 1; i <= 3; ++i)
+        t->GetRootWidget()->AddWidget(TestNode(t, ("K" + std::to_string(i)).c_str(), UITemplateBuilder::Sub(i)));
+    gcUITemplateInstance* instance = Instance(t);
+    gcUIWidgetInstance* root = instance->GetRootWidget();
+    const std::vector<gcUIWidgetInstance*> kids = Kids(root);
+    ASSERT_EQ(kids.size(), 3u);
+    // The children in ring order now.
+    auto ring = [&] {
+        const std::vector<gcUIWidgetInstance*> now = Kids(root);
+        return std::vector<const cBase*>(now.begin(), now.end());
+    };
+    auto visited = [] {
+        std::vector<const cBase*> out;
+        for (int i = 0; i < cTestRecordAction::GetLogCount() && i < cTestRecordAction::kLogCapacity; ++i)
+            out.push_back(cTestRecordAction::GetLogEntry(i).iterator);
+        return out;
+    };
+    // The body records the child, its result is the child's position plus
+    // 10, then it does what the case asks.
+    auto loopWith = [&](std::function<void(const cBase*)> then) {
+        auto* loop = Action<gcDoUIWidgetForEach>();
+        ScriptBuild::Append(loop->GetBody(), {ScriptBuild::Record(Pool(), 1), Call([&kids, then] {
+                                                  gcEventStackData* data = gcEvent::GetCurStackData();
+                                                  const cBase* child = data->m_pIterator;
+                                                  for (size_t i = 0; i < kids.size(); ++i)
+                                                      if (kids[i] == child)
+                                                          data->m_fResult = 10.0f + static_cast<float>(i);
+                                                  if (then)
+                                                      then(child);
+                                              })});
+        return loop;
+    };
+    cBase* outer = t;
+    auto run = [&](gcAction* loop, gcEventStackData& data) {
+        cTestRecordAction::ClearLog();
+        data.m_pIterator = outer;
+        return Run(loop, gcEventParams(root), data);
+    };
+
+    {
+        SCOPED_TRACE("break on the second");
+        gcEventStackData data;
+        const float value = run(loopWith([&](const cBase* child) {
+                                    if (child == kids[1])
+                                        gcEvent::GetCurStackData()->m_flags |= gcEventStackData::kFlagBreak;
+                                }),
+                                data);
+        EXPECT_EQ(visited(), (std::vector<const cBase*>{kids[0], kids[1]}));
+        EXPECT_EQ(value, 11.0f);
+        EXPECT_EQ(data.m_pIterator, outer) << "the loop object is put back";
+        EXPECT_EQ(data.m_flags, 0u) << "break cleared";
+    }
+    {
+        SCOPED_TRACE("return on the first");
+        gcEventStackData data;
+        run(loopWith([](const cBase*) { gcEvent::GetCurStackData()->m_flags |= gcEventStackData::kFlagReturn; }),
+            data);
+        EXPECT_EQ(visited().size(), 1u);
+        EXPECT_EQ(data.m_flags, gcEventStackData::kFlagReturn) << "the enclosing lists stop too";
+    }
+    {
+        SCOPED_TRACE("the first run detaches the next child");
+        gcEventStackData data;
+        run(loopWith([&](const cBase* child) {
+                if (child == kids[0])
+                    kids[1]->Detach();
+            }),
+            data);
+        EXPECT_EQ(visited(), (std::vector<const cBase*>{kids[0], kids[2]}));
+        root->AddWidget(kids[1]);
+    }
+    {
+        SCOPED_TRACE("each run detaches the child it visits");
+        const std::vector<const cBase*> all = ring();
+        gcEventStackData data;
+        run(loopWith([&](const cBase* child) {
+                for (gcUIWidgetInstance* kid : kids)
+                    if (kid == child)
+                        kid->Detach();
+            }),
+            data);
+        EXPECT_EQ(visited(), all);
+        EXPECT_EQ(root->GetFirstChild(), nullptr);
+        for (gcUIWidgetInstance* kid : kids)
+            root->AddWidget(kid);
+    }
+    {
+        SCOPED_TRACE("each run adds a child");
+        const std::vector<const cBase*> all = ring();
+        std::vector<cTestUIWidgetInstance*> added;
+        gcEventStackData data;
+        run(loopWith([&](const cBase*) {
+                added.push_back(cPoolNew<cTestUIWidgetInstance>(Pool(), static_cast<cBase*>(nullptr)));
+                root->AddWidget(added.back());
+            }),
+            data);
+        EXPECT_EQ(visited(), all) << "the new children wait for the next evaluation";
+        EXPECT_EQ(Kids(root).size(), 6u);
+        for (cTestUIWidgetInstance* w : added)
+        {
+            w->Detach();
+            delete w;
+        }
+    }
+    {
+        SCOPED_TRACE("no children, no widget");
+        gcEventStackData data;
+        cTestRecordAction::ClearLog();
+        EXPECT_EQ(Run(loopWith(nullptr), gcEventParams(kids[0]), data), 0.0f);
+        EXPECT_EQ(Run(loopWith(nullptr), gcEventParams(t), data), 0.0f);
+        EXPECT_EQ(cTestRecordAction::GetLogCount(), 0);
+    }
+    {
+        SCOPED_TRACE("at most 256 children an evaluation");
+        std::vector<cTestUIWidgetInstance*> more;
+        for (int i = 0; i < 300; ++i)
+        {
+            more.push_back(cPoolNew<cTestUIWidgetInstance>(Pool(), static_cast<cBase*>(nullptr)));
+            root->AddWidget(more.back());
+        }
+        gcEventStackData data;
+        run(loopWith(nullptr), data);
+        EXPECT_EQ(cTestRecordAction::GetLogCount(), gcDoUIWidgetForEach::kMaxChildren);
+        EXPECT_EQ(visited()[0], kids[0]);
+        for (cTestUIWidgetInstance* w : more)
+        {
+            w->Detach();
+            delete w;
+        }
+    }
+    delete instance;
+}
+
+// The dialog keeps the opening action's handlers and the fader its
+// completion event; a reset of the pool that holds the actions makes the
+// layers drop both, so the close and the fade's end touch neither (ASan).
+TEST_F(UIActionsTest, AResetOfTheActionsPoolDropsWhatTheLayersKeepOfThem)
+{
+    cDynamicMemPool pool("ui actions", 1u << 20, 0);
+    gcUIDialog* t = Dialog("Kept");
+    eMaterial* material = Make<eMaterial>("Black");
+    auto* show = static_cast<gcDoUIShowDialog*>(gcDoUIShowDialog::New(&pool, nullptr));
+    Explicit(show->GetTemplate(), t);
+    show->SetFlags(gcDoUIShowDialog::kFlagStoreDialog);
+    AddHandler(show->GetHandlers(), RecordingHandler(&pool, show, Message(23), 23, 0.0f));
+    auto* fade = static_cast<gcDoUIFade*>(gcDoUIFade::New(&pool, nullptr));
+    fade->SetMaterial(material);
+    ScriptBuild::Append(fade->GetCompletionEvent().GetActions(), {ScriptBuild::Record(&pool, 5)});
+    gcEventStackData data;
+    Run(show, gcEventParams(), data);
+    auto* dialog = static_cast<D*>(data.m_pObjects[0]);
+    ASSERT_NE(dialog, nullptr);
+    Run(fade);
+    const gcUI::gcFader& screen = Fullscreen().GetFader(gcUI::kScreenFader);
+    ASSERT_EQ(screen.GetCompletionEvent(), &fade->GetCompletionEvent());
+
+    game->GetGame()->OnMemPoolReset(&pool, 0);
+    EXPECT_EQ(screen.GetCompletionEvent(), nullptr);
+    delete show;
+    delete fade;
+
+    cTestUIRecordAction::ClearLog();
+    cTestRecordAction::ClearLog();
+    gcEventParams params;
+    Fullscreen().CloseDialog(dialog, nullptr, params, gcEventStackData());
+    for (int i = 0; i < 5; ++i)
+        Fullscreen().Update(20, mOCS::Identity(), false);
+    EXPECT_EQ(Logged(), "") << "the handlers went with the pool";
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
+    EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
+}
 } // namespace
