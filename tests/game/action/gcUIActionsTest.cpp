@@ -570,20 +570,7 @@ TEST_F(UIActionsTest, PlayAnimationPassesBlendStepsAndPriority)
     gcUIDialog* t = Dialog("Animated");
     D* dialog = Fullscreen().OpenDialog(t);
     ASSERT_NE(dialog, nullptr);
-    gcUIAnimation* animation = Make<gcUIAnimation>("Pulse");
-    UIFiles::Animation stored;
-    UIFiles::AnimationNode animated;
-    animated.widget = UIFiles::kRootSubHandle;
-    UIFiles::Track track;
-    track.keyType = gcUIAnimationTrack::kOpacity;
-    track.xs = {0.0f, 60.0f};
-    track.values = {1.0f, 0.5f};
-    track.curveTypes = {1, 1};
-    animated.tracks = {track};
-    stored.nodes = {animated};
-    auto file = Written([&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, stored); });
-    ASSERT_TRUE(animation->Read(*file, Pool()));
-    animation->Reset(Pool(), false);
+    gcUIAnimation* animation = RootOpacity("Pulse", 1.0f, 0.5f);
 
     std::string order;
     auto* play = Action<gcDoUIPlayAnimation>();
