@@ -703,8 +703,9 @@ TEST_F(UIActionsTest, FadeStartsTheFaderItsFlagsName)
 TEST_F(UIActionsTest, ForEachVisitsTheChildrenGatheredBeforeTheFirstRun)
 {
     gcUITemplate* t = Make<gcUITemplate>("Kids");
+    const char* const names[] = {"K1", "K2", "K3"};
     for (int i = 1; i <= 3; ++i)
-        t->GetRootWidget()->AddWidget(TestNode(t, ("K" + std::to_string(i)).c_str(), UITemplateBuilder::Sub(i)));
+        t->GetRootWidget()->AddWidget(TestNode(t, names[i - 1], UITemplateBuilder::Sub(i)));
     gcUITemplateInstance* instance = Instance(t);
     gcUIWidgetInstance* root = instance->GetRootWidget();
     const std::vector<gcUIWidgetInstance*> kids = Kids(root);
