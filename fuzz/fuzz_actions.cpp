@@ -19,6 +19,7 @@
 #include "game/action/gcDoConsoleOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
 #include "game/action/gcDoSystemUI.h"
+#include "game/action/gcDoUIWidgetForEach.h"
 #include "game/action/gcDoUserOp.h"
 #include "game/action/gcDoWhile.h"
 #include "game/script/gcEvent.h"
@@ -39,7 +40,8 @@ struct Census
 void CountNode(cBase*, cBase* node, void* user)
 {
     auto& census = *static_cast<Census*>(user);
-    if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()))
+    if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()) ||
+        node->IsA(gcDoUIWidgetForEach::Type()))
         ++census.loops;
     if (node->IsA(gcDoConsoleOp::Type()) || node->IsA(gcDoSystemUI::Type()) || node->IsA(gcDoUserOp::Type()))
         census.processWide = true;

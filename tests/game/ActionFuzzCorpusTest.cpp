@@ -364,6 +364,109 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        {"ui-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto camera = [](W& o) { RefWriter::CameraBlock(o, 3, {}); };
+             const auto instance = [](W& o) { RefWriter::UIInstanceBlock(o, {}); };
+             const auto params = [](W& o) {
+                 o.TypeId(gcDesiredEventParams::Type()->GetTypeId());
+                 StringWriter::ParamsBlock(o, StringWriter::Params());
+             };
+             const ActionWriter::ListOf arguments{3, [](W& o) {
+                                                      ValueWriter::NumberNode(o, 1.0f);
+                                                      ValueWriter::NumberNode(o, 2.0f);
+                                                      ActionWriter::None(o);
+                                                  }};
+             const ActionWriter::ListOf handlers{1, [](W& o) {
+                                                     ActionWriter::MessageHandler(o, [](W& m) {
+                                                         ActionWriter::NoHandle(m);
+                                                         m.U32(0);
+                                                     });
+                                                 }};
+             ActionWriter::UIWidgetSelection old;
+             old.version = 1;
+             old.source = 0x207;
+             old.widget = 0x10001;
+             RefWriter::UIWidget named;
+             named.source = 7;
+             named.widget = 0x7FFFFFFF;
+             const auto widget = [named](W& o) { RefWriter::UIWidgetBlock(o, named); };
+             ScriptWriter::List(w, 10, [=](W& out) {
+                 ActionWriter::UIShowDialog show;
+                 show.flags = 1;
+                 show.slot = 2;
+                 show.camera = camera;
+                 show.dialogTemplate = [](W& o) {
+                     RefWriter::Common c;
+                     c.object = {0xB48D79DF, cGUID(0x5E, 0x8)};
+                     RefWriter::CommonBlock(o, c);
+                 };
+                 show.parent = instance;
+                 show.arguments = arguments;
+                 show.params = params;
+                 show.handlers = handlers;
+                 ActionWriter::UIShowDialogNode(out, show);
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::UIHideDialog hide;
+                     hide.version = version;
+                     hide.mode = version == 1 ? 0 : 3;
+                     hide.camera = camera;
+                     hide.dialog = instance;
+                     hide.handlers = handlers;
+                     hide.arguments = arguments;
+                     hide.params = params;
+                     ActionWriter::UIHideDialogNode(out, hide);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::UISendMessage send;
+                     send.version = version;
+                     send.oldWidget = old;
+                     send.widget = widget;
+                     send.message = [](W& o) {
+                         RefWriter::Entry entry;
+                         entry.source = 1;
+                         RefWriter::EntryBlock(o, entry);
+                     };
+                     send.arguments = arguments;
+                     send.params = params;
+                     send.toTemplateInstance = version == 2;
+                     ActionWriter::UISendMessageNode(out, send);
+                 }
+                 ActionWriter::UIPlayAnimation play;
+                 play.instance = instance;
+                 play.priority = number(1.0f);
+                 play.blendTime = number(0.5f);
+                 ActionWriter::UIPlayAnimationNode(out, play);
+                 for (uint32_t version = 3; version <= 4; ++version)
+                 {
+                     ActionWriter::UIFade fade;
+                     fade.version = version;
+                     fade.flags = version == 3 ? 3 : 0xE;
+                     fade.camera = camera;
+                     fade.material = [](W& o) { RefWriter::Handle(o, {0x10, cGUID(0x5E, 0x9)}); };
+                     fade.duration = fade.barHeight = number(1.0f);
+                     fade.completion.count = 1;
+                     fade.completion.actions = [](W& o) { ActionWriter::Break(o); };
+                     fade.arguments = arguments;
+                     ActionWriter::UIFadeNode(out, fade);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::UIWidgetForEach loop;
+                     loop.version = version;
+                     loop.oldWidget = old;
+                     loop.widget = widget;
+                     loop.body = {2, [](W& o) {
+                                      ActionWriter::Continue(o);
+                                      ActionWriter::Break(o);
+                                  }};
+                     ActionWriter::UIWidgetForEachNode(out, loop);
+                 }
+             });
+         }},
     };
 }
 

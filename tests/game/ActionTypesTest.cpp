@@ -184,18 +184,12 @@ const char* const kPendingActionTypes[] = {
     "gcDoScoreboardWrite",
     "gcDoSessionOp",
     "gcDoUIEditBoxOp",
-    "gcDoUIFade",
-    "gcDoUIHideDialog",
     "gcDoUIListBoxOp",
-    "gcDoUIPlayAnimation",
-    "gcDoUISendMessage",
     "gcDoUISetFont",
     "gcDoUISetSprite",
     "gcDoUISetText",
     "gcDoUISetTextColor",
     "gcDoUISetTextSprite",
-    "gcDoUIShowDialog",
-    "gcDoUIWidgetForEach",
     "gcDoViewportSetConfig",
 };
 const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];

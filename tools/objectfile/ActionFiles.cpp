@@ -18,6 +18,7 @@ constexpr uint32_t kFunctionId = 0x73;
 constexpr uint32_t kLoadMapId = 0xB2;
 constexpr uint32_t kLoadRegionSetId = 0xB4;
 constexpr uint32_t kLogId = 0x25A7F60A;
+constexpr uint32_t kMessageHandlerId = 0x116;
 constexpr uint32_t kObjectLoadId = 0x24A;
 constexpr uint32_t kPlay2dSoundId = 0xF9;
 constexpr uint32_t kReturnId = 0x77;
@@ -27,6 +28,12 @@ constexpr uint32_t kStateParentHandlerId = 0x2B6;
 constexpr uint32_t kSwitchCaseId = 0xD7;
 constexpr uint32_t kSwitchId = 0xD6;
 constexpr uint32_t kSystemUIId = 0x971FC82D;
+constexpr uint32_t kUIFadeId = 0x161;
+constexpr uint32_t kUIHideDialogId = 0xC9895DEF;
+constexpr uint32_t kUIPlayAnimationId = 0x204;
+constexpr uint32_t kUISendMessageId = 0x202;
+constexpr uint32_t kUIShowDialogId = 0x8A;
+constexpr uint32_t kUIWidgetForEachId = 0x1D2;
 constexpr uint32_t kUserOpId = 0x288;
 constexpr uint32_t kWhileId = 0x1D1;
 
@@ -442,6 +449,117 @@ void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a)
         if (a.version >= 3 && a.version <= 5)
             ValueHolder(out, a.reserved);
         ValueHolder(out, a.fadeTime);
+    });
+}
+void MessageHandler(ObjectFileWriter& w, const Body& message, int32_t kind, const Body& function,
+                    const ScriptWriter::Event* event)
+{
+    w.TypeId(kMessageHandlerId).BeginBlock(2);
+    message(w);
+    w.S32(kind);
+    HandleOrNone(w, function);
+    if (event)
+        ScriptWriter::EventObject(w, *event);
+    else
+        None(w);
+    w.EndBlock();
+}
+
+void UIWidgetSelectionBlock(ObjectFileWriter& w, const UIWidgetSelection& s)
+{
+    w.BeginBlock(s.version);
+    if (s.version >= 2)
+        w.U8(static_cast<uint8_t>(s.source)).U8(s.relation);
+    else
+        w.S32(s.source);
+    HandleOrNone(w, s.templateHandle);
+    w.U32(s.widget);
+    w.EndBlock();
+}
+
+namespace
+{
+// The widget of the actions that hold the old selection at version 1.
+void WidgetMember(ObjectFileWriter& w, uint32_t version, const UIWidgetSelection& old, const Body& widget)
+{
+    if (version == 1)
+        UIWidgetSelectionBlock(w, old);
+    else if (widget)
+        widget(w);
+}
+} // namespace
+
+void UIFadeNode(ObjectFileWriter& w, const UIFade& f)
+{
+    Node(w, kUIFadeId, f.version, [&](ObjectFileWriter& out) {
+        out.S32(f.fader).U32(f.flags);
+        f.camera(out);
+        HandleOrNone(out, f.material);
+        ValueHolder(out, f.duration);
+        if (f.version >= 4)
+            ValueHolder(out, f.barHeight);
+        ScriptWriter::EventBlock(out, f.completion);
+        Entry(out, f.object);
+        ArrayMember(out, f.arguments);
+    });
+}
+
+void UIHideDialogNode(ObjectFileWriter& w, const UIHideDialog& h)
+{
+    Node(w, kUIHideDialogId, h.version, [&](ObjectFileWriter& out) {
+        out.S32(h.mode);
+        h.camera(out);
+        h.dialog(out);
+        ArrayMember(out, h.handlers);
+        if (h.version >= 2)
+        {
+            ArrayMember(out, h.arguments);
+            Entry(out, h.params);
+        }
+    });
+}
+
+void UIPlayAnimationNode(ObjectFileWriter& w, const UIPlayAnimation& a)
+{
+    Node(w, kUIPlayAnimationId, a.version, [&](ObjectFileWriter& out) {
+        a.instance(out);
+        HandleOrNone(out, a.animation);
+        ValueHolder(out, a.priority);
+        ValueHolder(out, a.blendTime);
+        out.U8(a.blend ? 1 : 0);
+    });
+}
+
+void UISendMessageNode(ObjectFileWriter& w, const UISendMessage& m)
+{
+    Node(w, kUISendMessageId, m.version, [&](ObjectFileWriter& out) {
+        WidgetMember(out, m.version, m.oldWidget, m.widget);
+        m.message(out);
+        ArrayMember(out, m.arguments);
+        Entry(out, m.params);
+        out.U8(m.toTemplateInstance ? 1 : 0);
+    });
+}
+
+void UIShowDialogNode(ObjectFileWriter& w, const UIShowDialog& s)
+{
+    Node(w, kUIShowDialogId, s.version, [&](ObjectFileWriter& out) {
+        out.U32(s.flags).S32(s.selector);
+        s.camera(out);
+        s.dialogTemplate(out);
+        s.parent(out);
+        out.S32(s.slot);
+        ArrayMember(out, s.arguments);
+        Entry(out, s.params);
+        ArrayMember(out, s.handlers);
+    });
+}
+
+void UIWidgetForEachNode(ObjectFileWriter& w, const UIWidgetForEach& e)
+{
+    Node(w, kUIWidgetForEachId, e.version, [&](ObjectFileWriter& out) {
+        WidgetMember(out, e.version, e.oldWidget, e.widget);
+        ListMember(out, e.body);
     });
 }
 } // namespace ActionWriter

@@ -283,4 +283,108 @@ struct AudioBusOp
 void AudioBusOpNode(ObjectFileWriter& w, const AudioBusOp& a);
 // User Operation (version 1): operation, user.
 void UserOp(ObjectFileWriter& w, int32_t operation, const Body& user, uint32_t version = 1);
+// UI actions. References (camera, template, dialog, widget, message entry)
+// are their blocks that the Bodies write; handles what their Body writes (a
+// handle naming nothing when null); value holders and owned sub-objects the
+// entry their Body writes (none when null).
+// A message handler as a polymorphic entry: its message (the stored
+// enumeration value message writes), kind, function handle, and its event
+// (none when null).
+void MessageHandler(ObjectFileWriter& w, const Body& message, int32_t kind = 0, const Body& function = nullptr,
+                    const ScriptWriter::Event* event = nullptr);
+// The old stored form of a widget selection (the nested block the UI actions
+// of version 1 hold): version 1 a 32-bit source, version 2 an 8-bit source
+// and an 8-bit relation; then the template handle and the widget sub-handle.
+struct UIWidgetSelection
+{
+    uint32_t version = 2;
+    int32_t source = 1;
+    uint8_t relation = 0;
+    Body templateHandle;
+    uint32_t widget = 0;
+};
+void UIWidgetSelectionBlock(ObjectFileWriter& w, const UIWidgetSelection& s);
+// UI Fade (versions 3 and 4): fader, flags, camera, material handle,
+// duration; from version 4 the bar height; the completion event, the object,
+// the arguments.
+struct UIFade
+{
+    uint32_t version = 4;
+    int32_t fader = 0;
+    uint32_t flags = 3;
+    Body camera;
+    Body material;
+    Body duration;
+    Body barHeight;
+    ScriptWriter::Event completion;
+    Body object;
+    ListOf arguments;
+};
+void UIFadeNode(ObjectFileWriter& w, const UIFade& f);
+// UI Hide Dialog (versions 1 and 2): mode, camera, dialog, handlers; from
+// version 2 the arguments and the parameter builder.
+struct UIHideDialog
+{
+    uint32_t version = 2;
+    int32_t mode = 0;
+    Body camera;
+    Body dialog;
+    ListOf handlers;
+    ListOf arguments;
+    Body params;
+};
+void UIHideDialogNode(ObjectFileWriter& w, const UIHideDialog& h);
+// UI PlayAnimation (version 4): instance, animation handle, priority, blend
+// time, blend.
+struct UIPlayAnimation
+{
+    uint32_t version = 4;
+    Body instance;
+    Body animation;
+    Body priority;
+    Body blendTime;
+    bool blend = true;
+};
+void UIPlayAnimationNode(ObjectFileWriter& w, const UIPlayAnimation& a);
+// UI Send Message (versions 1 and 2): the widget (version 1: the old widget
+// selection that oldWidget describes; version 2: the reference's block that
+// widget writes), message, arguments, parameter builder, to-template-instance
+// byte.
+struct UISendMessage
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    Body message;
+    ListOf arguments;
+    Body params;
+    bool toTemplateInstance = false;
+};
+void UISendMessageNode(ObjectFileWriter& w, const UISendMessage& m);
+// UI Show Dialog (version 14): flags, selector, camera, template, parent
+// dialog, slot, arguments, parameter builder, handlers.
+struct UIShowDialog
+{
+    uint32_t version = 14;
+    uint32_t flags = 0;
+    int32_t selector = 1;
+    Body camera;
+    Body dialogTemplate;
+    Body parent;
+    int32_t slot = 0;
+    ListOf arguments;
+    Body params;
+    ListOf handlers;
+};
+void UIShowDialogNode(ObjectFileWriter& w, const UIShowDialog& s);
+// UI For Each Widget in Group (versions 1 and 2): the widget as for UI Send
+// Message, then the body list.
+struct UIWidgetForEach
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    ListOf body;
+};
+void UIWidgetForEachNode(ObjectFileWriter& w, const UIWidgetForEach& e);
 } // namespace ActionWriter

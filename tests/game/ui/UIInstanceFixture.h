@@ -6,6 +6,8 @@
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
+#include "game/ui/gcUIAnimation.h"
+#include "game/ui/gcUIAnimationTrack.h"
 #include "game/ui/gcUITemplateInstance.h"
 #include "tests/game/ui/UITemplateFixture.h"
 #include "tests/support/TestUI.h"
@@ -102,6 +104,26 @@ protected:
         instance->SetTemplate(t);
         instance->Reset(Pool(), true);
         return instance;
+    }
+    // An animation of the root's opacity from `from` to `to` over 60 ticks,
+    // read from its stored form.
+    gcUIAnimation* RootOpacity(const char* name, float from, float to)
+    {
+        gcUIAnimation* a = Make<gcUIAnimation>(name);
+        UIFiles::Animation stored;
+        UIFiles::AnimationNode node;
+        node.widget = UIFiles::kRootSubHandle;
+        UIFiles::Track track;
+        track.keyType = gcUIAnimationTrack::kOpacity;
+        track.xs = {0.0f, 60.0f};
+        track.values = {from, to};
+        track.curveTypes = {1, 1};
+        node.tracks = {track};
+        stored.nodes = {node};
+        auto file = Written([&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, stored); });
+        EXPECT_TRUE(a->Read(*file, Pool()));
+        a->Reset(Pool(), false);
+        return a;
     }
     // The widget of node index i.
     static gcUIWidgetInstance* W(const gcUITemplateInstance* instance, int i)

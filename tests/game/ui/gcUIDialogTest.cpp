@@ -120,26 +120,8 @@ protected:
             std::copy(std::begin(s->m_fArguments), std::end(s->m_fArguments), out.arguments);
         });
     }
-    // A close animation: the root's opacity from 1 to 0 over 60 ticks, read
-    // from its stored form.
-    gcUIAnimation* FadeOut()
-    {
-        gcUIAnimation* a = Make<gcUIAnimation>("Fade out");
-        UIFiles::Animation stored;
-        UIFiles::AnimationNode node;
-        node.widget = UIFiles::kRootSubHandle;
-        UIFiles::Track track;
-        track.keyType = gcUIAnimationTrack::kOpacity;
-        track.xs = {0.0f, 60.0f};
-        track.values = {1.0f, 0.0f};
-        track.curveTypes = {1, 1};
-        node.tracks = {track};
-        stored.nodes = {node};
-        auto file = Written([&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, stored); });
-        EXPECT_TRUE(a->Read(*file, Pool()));
-        a->Reset(Pool(), false);
-        return a;
-    }
+    // A close animation: the root's opacity from 1 to 0.
+    gcUIAnimation* FadeOut() { return RootOpacity("Fade out", 1.0f, 0.0f); }
     // A dialog template with flags that closes with animation.
     gcUIDialog* Animated(const char* name, uint32_t flags, gcUIAnimation* close)
     {
