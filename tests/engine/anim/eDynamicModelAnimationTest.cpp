@@ -491,6 +491,10 @@ TEST_F(ModelNodeControllers, RunInNodeOrderWhileThePoseIsComposed)
 {
     ASSERT_EQ(modelTemplate.GetNodeControllers().GetSize(), 3);
     modelTemplate.GetIkTemplates()[0]->m_iterations = 100;
+    ASSERT_EQ(modelTemplate.GetLookAtTemplates().GetSize(), 1);
+    if (!modelTemplate.GetLookAtTemplates()[0])
+        modelTemplate.GetLookAtTemplates().Store(0, static_cast<eDynamicModelLookAtTemplate*>(
+                                                        eDynamicModelLookAtTemplate::New(&game.pool, &modelTemplate)));
     eDynamicModelLookAtTemplate& lookTemplate = *modelTemplate.GetLookAtTemplates()[0];
     lookTemplate.m_maxSpeeds = mVec3(100000, 100000, 100000);
     lookTemplate.m_accelTimes = mVec3::Zero();
