@@ -186,15 +186,11 @@ struct Scene
     }
 };
 
-Scene& TheScene()
-{
-    static Scene scene;
-    return scene;
-}
-
 void BM_PoseUpdate(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    // A scene of each run's own: the animation pool is not kept across the
+    // other benchmarks, which may set it up again.
+    Scene scene;
     if (!scene.ready)
     {
         state.SkipWithError("the scene did not build");
@@ -216,7 +212,9 @@ BENCHMARK(BM_PoseUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_CalcMeshRootDelta(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    // A scene of each run's own: the animation pool is not kept across the
+    // other benchmarks, which may set it up again.
+    Scene scene;
     if (!scene.ready)
     {
         state.SkipWithError("the scene did not build");
