@@ -262,6 +262,23 @@ TEST_F(ModelPlayback, AtOnceStartsAtFullWeightAndTheNextUpdateFreesTheOlderState
     EXPECT_EQ(States(1), (std::vector<const eAnimation*>{cutIn.Get()}));
 }
 
+TEST_F(ModelPlayback, AStateWhoseAnimationWentIsFreedWithTheOlderOnes)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, once, 0.0f));
+    ASSERT_EQ(States(0).size(), 3u);
+    // The middle state's animation goes: it and the oldest are freed.
+    delete loopB.Get();
+    Step(10);
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{once.Get()}));
+    // The current one's goes: the layer plays nothing, the rest pose shows.
+    delete once.Get();
+    Step(10);
+    EXPECT_EQ(Layer(0).m_pCurrent, nullptr);
+    ExpectNear(NodePosition(2), mVec3(0, 0, 2));
+}
+
 TEST_F(ModelPlayback, ReplayingTheCurrentAnimation)
 {
     ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.25f));
