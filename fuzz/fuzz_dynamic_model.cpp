@@ -22,7 +22,11 @@
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eAnimationBlendNode.h"
 #include "engine/anim/eAnimationBlendNodeConfig.h"
+#include "engine/anim/eAnimationBlendNodeEntry.h"
+#include "engine/anim/eAnimationClip.h"
 #include "engine/anim/eAnimationClipKey.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModel.h"
@@ -40,8 +44,10 @@
 #include "engine/controller/eSimulatedControllerTemplate.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "math/mOCS.h"
+#include "tools/objectfile/AnimationFiles.h"
 
 #include <cstdint>
+#include <vector>
 
 class cFuzzModelMap : public cFactory
 {
@@ -301,6 +307,124 @@ void ExerciseModel(eDynamicModel* model, eDynamicModel* copy, cFile& file)
     }
 }
 
+constexpr uint32_t kSeedClipHigh = 0xC11;
+constexpr uint32_t kSeedAnimationHigh = 0xA11;
+constexpr int kSeedAnimations = 3;
+
+// Two clips of the seed mesh's tracks (looping, and not), then three
+// animations: the looping clip, the other, and the looping clip again (a
+// blend node is added to it once read).
+const std::vector<uint8_t>& SeedAnimationFile()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        ObjectFileWriter w;
+        AnimationFiles::ClipBlock(w, AnimationFiles::PlaybackClip(kNodes, 0.5f, true, 0.2f));
+        AnimationFiles::ClipBlock(w, AnimationFiles::PlaybackClip(kNodes, 1.0f, false, 0.1f));
+        for (uint32_t clip : {1u, 2u, 1u})
+        {
+            AnimationFiles::Animation a;
+            AnimationFiles::ClipConfig config;
+            config.clip = AnimationFiles::ClipReference(kSeedClipHigh, clip);
+            a.clipConfigs = {config};
+            AnimationFiles::AnimationBlock(w, a);
+        }
+        return w.Finish();
+    }();
+    return bytes;
+}
+
+// The seed configuration with two parameters (0 to 1, and -2 to 2).
+eAnimationBlendNodeConfig* MakeSeedConfig(cMemPool* pool, cFactory* map)
+{
+    auto* config = static_cast<eAnimationBlendNodeConfig*>(
+        map->CreateObject(eAnimationBlendNodeConfig::Type(), cGUID(0xB1E, 1), false, 0, false));
+    if (!config)
+        return nullptr;
+    for (int e = 0; e < 2; ++e)
+        if (auto* entry = static_cast<eAnimationBlendNodeEntry*>(eAnimationBlendNodeEntry::New(pool, config)))
+        {
+            entry->m_subHandle = 0x00B00000u | static_cast<uint32_t>(e);
+            entry->m_minWeight = e == 0 ? 0.0f : -2.0f;
+            entry->m_maxWeight = e == 0 ? 1.0f : 2.0f;
+            if (!config->m_entries.InsertAt(e, entry))
+                delete entry;
+        }
+    return config;
+}
+
+// Reads the seed clips and animations into the map; false when any fails.
+bool LoadSeedAnimations(cMemPool* pool, cFactory* map, eAnimationBlendNodeConfig* config,
+                        cHandleT<eAnimation>* animations)
+{
+    const std::vector<uint8_t>& bytes = SeedAnimationFile();
+    if (!FuzzWriteDiscFile("seed_animations.bin", bytes.data(), bytes.size()))
+        return false;
+    cFile file;
+    if (!file.Open("seed_animations.bin"))
+        return false;
+    bool ok = true;
+    for (uint32_t c = 1; c <= 2 && ok; ++c)
+    {
+        cBase* clip = map->CreateObject(eAnimationClip::Type(), cGUID(kSeedClipHigh, c), false, 0, false);
+        ok = clip && clip->Read(file, pool);
+    }
+    for (int k = 0; k < kSeedAnimations && ok; ++k)
+    {
+        auto* a = static_cast<eAnimation*>(map->CreateObject(eAnimation::Type(),
+                                                             cGUID(kSeedAnimationHigh, static_cast<uint32_t>(k)),
+                                                             false, 0, false));
+        ok = a && a->Read(file, pool);
+        if (ok)
+            animations[k] = cHandleT<eAnimation>(a);
+    }
+    file.Close(false);
+    if (!ok)
+        return false;
+    // The third animation's one blend node follows the first parameter.
+    eAnimation* driven = animations[2].Get();
+    auto* node = static_cast<eAnimationBlendNode*>(eAnimationBlendNode::New(pool, driven));
+    if (!node)
+        return false;
+    node->m_blendParameter = eAnimationBlendNodeRef(cHandleT<eAnimationBlendNodeConfig>(config),
+                                                    eAnimationBlendNodeConfig::tSubHandle(0x00B00000u));
+    node->m_inputs.SetSize(1);
+    if (!driven->m_blendNodes.InsertAt(0, node))
+    {
+        delete node;
+        return false;
+    }
+    return true;
+}
+
+// Six bytes of the input set the parameters, play the seed animations and
+// fade layer 1; then ten updates.
+void PlaySeedAnimations(eDynamicModel* model, eAnimationBlendNodeConfig* config,
+                        const cHandleT<eAnimation>* animations, cFile& file)
+{
+    uint8_t b[6] = {};
+    file.ReadBytes(b, sizeof b);
+    const cHandleT<eAnimationBlendNodeConfig> handle(config);
+    const eAnimationBlendNodeRef first(handle, eAnimationBlendNodeConfig::tSubHandle(0x00B00000u));
+    const eAnimationBlendNodeRef second(handle, eAnimationBlendNodeConfig::tSubHandle(0x00B00001u));
+    model->SetAnimationBlendNodeWeight(first, static_cast<float>(b[0]) / 64.0f - 1.0f, cTimeValue(b[1] & 0x3F));
+    model->SetAnimationBlendNodeWeight(second, static_cast<float>(static_cast<int8_t>(b[1])) / 16.0f,
+                                       cTimeValue(b[1] >> 6));
+    for (int k = 0; k < kSeedAnimations; ++k)
+    {
+        const int phaseChoice = (b[3] >> (2 * k)) & 3;
+        model->PlayAnimation((b[2] >> k) & 1, animations[k], phaseChoice == 3 ? -1.0f : 0.4f * phaseChoice);
+    }
+    model->EnableAnimationController(1, b[4] & 1, cTimeValue(static_cast<int8_t>(b[4]) >> 1));
+    for (int n = 0; n < 10; ++n)
+    {
+        model->RequestUpdate((b[5] << (n % 4)) & 0x3FF);
+        model->Update(cTimeValue(n == 5 ? 0 : 20), cTimeValue(20));
+        mVec3 position;
+        mQuat rotation;
+        model->CalcMeshRootDelta(cTimeValue(20), &position, &rotation);
+    }
+}
+
 void ReadModel(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz model instance", 2 * 1024 * 1024, 0);
@@ -317,10 +441,23 @@ void ReadModel(uint8_t selector, cFile& file)
         t->SetMesh(cHandleT<eMesh>(mesh));
         if (selector & 0x2)
             AddControllerTemplates(&pool, t);
+        const bool animate = (selector & 0x20) != 0;
+        eAnimationBlendNodeConfig* config = animate ? MakeSeedConfig(&pool, map) : nullptr;
+        cHandleT<eAnimation> animations[kSeedAnimations];
+        if (config)
+        {
+            t->m_extraAnimationLayers = 1;
+            t->m_blendNodeConfigs.SetSize(1);
+            if (t->m_blendNodeConfigs.GetSize() == 1)
+                t->m_blendNodeConfigs[0] = cHandleT<eAnimationBlendNodeConfig>(config);
+        }
         t->Reset(&pool, false);
         model->SetTemplatePointer(t);
         copy->SetTemplatePointer(t);
         model->Read(file, &pool);
+        static const bool animationPool = eAnimation::Initialize();
+        if (config && animationPool && LoadSeedAnimations(&pool, map, config, animations))
+            PlaySeedAnimations(model, config, animations, file);
         ExerciseModel(model, copy, file);
         if (selector & 0x8)
         {

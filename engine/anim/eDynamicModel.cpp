@@ -29,7 +29,6 @@
 #include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eSurfacePropertySet.h"
 #include "math/mCollideInfo.h"
-#include "math/mQuat.h"
 #include "math/mRay.h"
 
 #include <algorithm>
@@ -608,61 +607,37 @@ void eDynamicModel::FreeLayerStates()
         FreeLayerStates(i);
 }
 
+void eDynamicModel::FreeAnimationState(eModelAnimationState*& current, eModelAnimationState* state)
+{
+    if (!current || !state)
+        return;
+    // The states from state to the oldest (current's m_pPrev) go; the one
+    // newer than state becomes the oldest.
+    eModelAnimationState* oldest = current->m_pPrev ? current->m_pPrev : current;
+    if (state == current)
+        current = nullptr;
+    else
+    {
+        eModelAnimationState* newer = state->m_pPrev;
+        newer->m_pNext = current;
+        current->m_pPrev = newer;
+    }
+    for (;;)
+    {
+        eModelAnimationState* next = state->m_pNext;
+        const bool last = state == oldest || !next;
+        FreeState(state);
+        if (last)
+            break;
+        state = next;
+    }
+}
+
 void eDynamicModel::FreeLayerStates(int index)
 {
     eModelAnimationController& layer = m_animationControllers[index];
-    eModelAnimationState* state = layer.m_pCurrent;
-    while (state)
-    {
-        eModelAnimationState* next = state->m_pNext == layer.m_pCurrent ? nullptr : state->m_pNext;
-        FreeState(state);
-        state = next;
-    }
+    FreeAnimationState(layer.m_pCurrent, layer.m_pCurrent);
     layer = eModelAnimationController();
-}
-
-bool eDynamicModel::PlayAnimation(int, cHandleT<eAnimation>, float) { return false; }
-
-void eDynamicModel::ClearPrimaryAnimation()
-{
-    if (m_animationControllers.GetSize() == 0)
-        return;
-    DirtyUpdateFlag(kUpdatePose);
-    FreeLayerStates(0);
-}
-
-void eDynamicModel::CalcMeshRootDelta(cTimeValue, mVec3* position, mQuat* rotation) const
-{
-    *position = mVec3(0.0f, 0.0f, 0.0f);
-    *rotation = mQuat::Identity();
-    // Layers start no states yet, so the primary layer never moves the root.
-}
-
-void eDynamicModel::ResetControllers()
-{
-    for (int i = 0; i < m_animationControllers.GetSize(); ++i)
-        DirtyUpdateFlag(kUpdatePose);
-    FreeLayerStates();
-}
-
-void eDynamicModel::UpdateStatic(const eDynamicMesh* mesh)
-{
-    cArray<mOCS>& frames = m_modelUpdateState.m_nodeFrames;
-    if (frames.GetSize() > 0)
-        frames[0] = const_cast<eDynamicModel*>(this)->GetLocalToWorld();
-    const int nodes = mesh ? std::min(mesh->m_nodes.GetSize(), frames.GetSize()) : 0;
-    for (int n = 1; n < nodes; ++n)
-    {
-        const int parent = mesh->m_nodes[n].m_parent;
-        const mOCS& parentFrame = parent >= 0 && parent < n ? frames[parent] : frames[0];
-        frames[n].Xform(mesh->m_nodes[n].m_restTransform, parentFrame);
-    }
-    AddToStateChangedList();
-}
-
-void eDynamicModel::Update(cTimeValue step, cTimeValue time)
-{
-    eDynamicGeom::Update(step, time);
 }
 
 // Skins and sets.

@@ -10,7 +10,9 @@
 #include "core/cBaseArray.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
+#include "engine/anim/eAnimationBlendNodeConfig.h"
 #include "engine/anim/eModelAnimationController.h"
+#include "engine/anim/eModelBlendNodeIndex.h"
 #include "engine/anim/eModelIkController.h"
 #include "engine/anim/eModelLookAtController.h"
 #include "engine/controller/ePhysicsController.h"
@@ -25,8 +27,9 @@
 class cInStream;
 class cName;
 class cOutStream;
-struct mQuat;
 class eAnimation;
+class eAnimationEvent;
+class eAnimationIkInterval;
 class eCollisionMaskSet;
 class eDynamicMesh;
 class eDynamicModelTemplate;
@@ -35,7 +38,9 @@ class eMaterialSet;
 class eModelAnimationState;
 class eSkin;
 class eSurfacePropertySet;
+struct eAnimationClipKey;
 struct eOcclusionMesh;
+struct mQuat;
 
 // The motion of one body saved while the mesh state changes.
 struct eDynamicModelRBStateRecord
@@ -195,25 +200,85 @@ public:
     // The geom's pending update word under the names placed content uses.
     uint32_t GetUpdateRequests() const { return GetUpdateFlags(); }
     void RequestUpdate(uint32_t requests) { DirtyUpdateFlag(requests); }
-    // Advances the model by the step; what the bits ask for comes with
-    // animation, until then the geom's part runs and the word is cleared.
-    void Update(cTimeValue step, cTimeValue time) override;
 
+    // Where the events the models fire go instead of their own Apply: the
+    // handler, when set, gets every event with its data.
+    using tAnimationEventHandler = void (*)(void*, const eAnimationEvent*);
+    static tAnimationEventHandler s_animationEventHandler;
+    static void* s_pAnimationEventHandlerData;
+
+    // The per-frame update (animation step, physics step), run while update
+    // bits are pending: takes and clears the bits, then refreshes the
+    // ambient colour (0x25, when the template asks), the pose (0x187) and
+    // the colliders (0x187, or once more with zero velocities for 0x200).
+    void Update(cTimeValue step, cTimeValue time) override;
+    // The pose update: blend parameters, layers and their states, keys
+    // mixed from the oldest state up and layer over layer, events, IK
+    // intervals, node controllers and the node frames.
+    void UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt, unsigned flags);
     // The rest pose: node 0 the model's frame, every further node its rest
     // transform under its parent's frame.
     void UpdateStatic(const eDynamicMesh* mesh);
-    // Frees the states of every layer and empties it.
-    void ResetControllers();
+    // Moves the ambient colour toward the light environment's at the
+    // model's position (at once with snap).
+    void UpdateAmbient(bool snap);
+    // A placement by a jump: a whole update at once with zero steps, no
+    // node controllers, the bodies placed still, the ambient colour taken
+    // at once; then the current physics controller is told.
+    void HandleSnap();
+    // A placement by an interpolated move: the current physics controller
+    // is told.
+    void HandleLerp();
+
     // Starts the animation on the layer at the start phase (negative: the
-    // transition rules choose); false when nothing starts. Layers do not
-    // play yet: nothing starts.
+    // transition rules choose); false, with nothing changed, when the
+    // animation does not resolve, the layer does not exist, the animation
+    // has more blend nodes than a pose update can feed or the animation
+    // pool is full. Replaying the looping animation the layer plays changes
+    // nothing and answers true.
     bool PlayAnimation(int layer, cHandleT<eAnimation> animation, float startPhase);
-    // Frees everything layer 0 plays and empties the layer.
+    // Ends and frees everything layer 0 plays and empties the layer.
     void ClearPrimaryAnimation();
-    // The root motion of the primary layer over the step, in the model's
-    // frame; reads and changes nothing. Zero and the identity while layer 0
-    // plays nothing.
-    void CalcMeshRootDelta(cTimeValue step, mVec3* position, mQuat* rotation) const;
+    // Fades the layer in or out over the time (negative: a fifth of a
+    // second; 0: at once). A layer already moving that way is left alone.
+    void EnableAnimationController(int layer, bool enable, cTimeValue fadeTime);
+    // Frees the states of every layer and empties it; no events fire.
+    void ResetControllers();
+    // Unlinks and frees the state and every older one of the layer whose
+    // current state is current; current becomes null when none is left.
+    static void FreeAnimationState(eModelAnimationState*& current, eModelAnimationState* state);
+    int GetNumAnimationControllers() const { return m_animationControllers.GetSize(); }
+
+    // Moves a blend parameter to the value: at once (unclamped) with time 0,
+    // else clamped to the entry's range at the speed that crosses the whole
+    // range in the time. An unknown parameter is ignored.
+    void SetAnimationBlendNodeWeight(const eAnimationBlendNodeRef& parameter, float value, cTimeValue time);
+    // Advances every moving parameter; true while any still moves.
+    bool UpdateBlendNodeState(cTimeValue dt);
+    // The state's blend inputs as they will be after the step.
+    void GetUpdatedAnimationStateInputs(cTimeValue dt, const eModelAnimationState* state, float* inputs) const;
+
+    // Mixes keys over a previous result by the weight, writing into keys;
+    // channels keys lack are filled from base (or the rest pose without it).
+    void BlendAnimationKeys(const eDynamicMesh* mesh, int first, int end, float weight,
+                            const eAnimationClipKey* previous, eAnimationClipKey* keys,
+                            const eAnimationClipKey* base) const;
+    // Completes keys scaled by the weight against the rest pose (weight 0:
+    // the rest pose).
+    void ValidateAnimationKeys(const eDynamicMesh* mesh, int first, int end, float weight,
+                               eAnimationClipKey* keys) const;
+    // Decides which node-controller records drive their nodes.
+    void UpdateNodeControllerState();
+    // Lets record index's controller write its node's frame; true when the
+    // pose changed.
+    bool ApplyNodeController(int index, mOCS* frames, const eAnimationClipKey* keys, cTimeValue dt,
+                             const eDynamicMesh* mesh);
+    // Enables the IK controllers the active intervals name and releases
+    // those whose interval ended.
+    void EnableIkIntervalControllers(int count, const eAnimationIkInterval* const* intervals);
+    // The root motion of the primary layer over the step; zero and the
+    // identity when it plays nothing. Reads and changes nothing.
+    void CalcMeshRootDelta(cTimeValue dt, mVec3* position, mQuat* rotation) const;
 
     // How a new animation enters a layer whose newest state is current
     // (null when the layer plays nothing): its start phase, the crossfade
@@ -327,6 +392,7 @@ public:
     cArray<eModelAnimationController>& GetAnimationControllers() { return m_animationControllers; }
     const cArray<cArray<eModelBlendNodeState>>& GetBlendNodeStates() const { return m_blendNodeStates; }
     const cArray<eModelLookAtController>& GetLookAtControllers() const { return m_lookAtControllers; }
+    cArray<eModelLookAtController>& GetLookAtControllers() { return m_lookAtControllers; }
     const cArray<eModelIkController>& GetIkControllers() const { return m_ikControllers; }
     cArray<eModelIkController>& GetIkControllers() { return m_ikControllers; }
     // IK controller index's frame, weight and targets on a bit stream;
@@ -363,6 +429,23 @@ private:
     // Frees the states of every layer and empties the layers (no bits).
     void FreeLayerStates();
     void FreeLayerStates(int layer);
+    // The key buffers and what one pose update gathers (defined with it).
+    struct ePoseWork;
+    // Fires the events in order while state stays the layer's current one;
+    // false once it no longer is.
+    bool FireAnimationEvents(int layer, const eModelAnimationState* state, const eAnimationEvent* const* events,
+                             int count);
+    bool FireAnimationEvents(int layer, const eModelAnimationState* state,
+                             const cBaseArrayT<eAnimationEvent>& events);
+    // The index of the template's first blend-node configuration that
+    // resolves to the parameter's, and the parameter's entry in it (255 when
+    // the entry does not check out); false when no configuration matches.
+    bool FindBlendParameter(const eAnimationBlendNodeRef& parameter, int* config, int* entry) const;
+    // The weight of a blend input; 0 for none or one out of range.
+    float GetBlendInputWeight(eModelBlendNodeIndex input) const;
+    // Decodes and mixes the layer's states into the key buffers and fires
+    // its current state's events (a step of the pose update).
+    void UpdateLayer(int layer, const eDynamicMesh* mesh, cTimeValue dt, int nodes, ePoseWork& work);
     // What Reset builds, with no body filed in the broadphase.
     void ResetInstance(cMemPool* pool);
     // Empties what Reset builds, for a model without a usable mesh.

@@ -9,4 +9,7 @@ class eGroundVehicleController : public eVehicleController
     C_REFLECTED_CLASS(eGroundVehicleController, eVehicleController)
 public:
     explicit eGroundVehicleController(cBase* owner = nullptr) : eVehicleController(owner) {}
+
+    // The supports of the current config; none until supports are built.
+    int GetNumSupports() const { return 0; }
 };

@@ -365,4 +365,39 @@ std::vector<uint8_t> TransitionTableFile(uint32_t guidHigh, uint32_t guidLow, co
     return ObjectFile(guidHigh, guidLow, kTransitionTableTypeId,
                       [&table](ObjectFileWriter& w) { TransitionTableBlock(w, table); });
 }
+Clip PlaybackClip(int tracks, float value, bool loops, float rootStep, int frames, int32_t framePeriod)
+{
+    Clip clip;
+    clip.name = "playback";
+    clip.framePeriod = framePeriod;
+    clip.duration = (frames - 1) * framePeriod;
+    clip.numFrames = static_cast<int16_t>(frames);
+    clip.loops = loops;
+    std::vector<Vec3> root;
+    for (int f = 0; f < frames; ++f)
+        root.push_back({0.0f, rootStep * static_cast<float>(f), 0.0f});
+    AddTrack(clip, kRotationConstant | kNoScale, {{}}, root, {});
+    for (int i = 1; i < tracks; ++i)
+        AddTrack(clip, kRotationConstant | kPositionConstant | kNoScale, {{}}, {{value * static_cast<float>(i), 0, 0}},
+                 {});
+    return clip;
+}
+
+Animation PlaybackAnimation(const Reference& clip, int32_t tagBase, const std::vector<int32_t>& timedTimes,
+                            const std::function<Event(int32_t time, int32_t tag)>& makeEvent)
+{
+    Animation a;
+    a.name = "playback";
+    ClipConfig config;
+    config.clip = clip;
+    a.clipConfigs = {config};
+    a.startEvents = {makeEvent(0, tagBase)};
+    a.updateEvents = {makeEvent(0, tagBase + 1)};
+    a.endEvents = {makeEvent(0, tagBase + 2)};
+    a.doneEvents = {makeEvent(0, tagBase + 3)};
+    for (size_t i = 0; i < timedTimes.size(); ++i)
+        a.timedEvents.push_back(makeEvent(timedTimes[i], tagBase + 10 + static_cast<int32_t>(i)));
+    return a;
+}
+
 } // namespace AnimationFiles

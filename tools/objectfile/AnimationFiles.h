@@ -194,6 +194,19 @@ void IkIntervalObject(ObjectFileWriter& w, const IkInterval& interval);
 void AnimationBlock(ObjectFileWriter& w, const Animation& animation);
 std::vector<uint8_t> AnimationFile(uint32_t guidHigh, uint32_t guidLow, const Animation& animation);
 
+// Playback fixtures (a two-layer model's animations). A clip of tracks
+// tracks over frames frames of framePeriod ticks: track 0, the root, moves
+// rootStep along y per frame; every other track i stands at (value x i, 0,
+// 0) with the identity rotation and no scale.
+Clip PlaybackClip(int tracks, float value, bool loops, float rootStep = 0.0f, int frames = 3,
+                  int32_t framePeriod = 20);
+// An animation of one config of the clip with one start, update, end and
+// done event and a timed event at each of timedTimes, each made by
+// makeEvent(time, tag) with the tags tagBase (start), tagBase + 1 (update),
+// + 2 (end), + 3 (done) and + 10, + 11, ... (the timed ones in order).
+Animation PlaybackAnimation(const Reference& clip, int32_t tagBase, const std::vector<int32_t>& timedTimes,
+                            const std::function<Event(int32_t time, int32_t tag)>& makeEvent);
+
 inline Reference TransitionTableReference(uint32_t high, uint32_t low)
 {
     return {kTransitionTableTypeId, high, low};

@@ -1,7 +1,8 @@
 // The seeds of fuzz_dynamic_model, written by the model writers: the
 // selector (bit 0 a look-at template, else a model template; bit 1 adds the
 // simulated and vehicle templates; bit 2 marks the mesh's load failed; bit
-// 3 deletes the copy last; bit 4 reads a model block, then operations),
+// 3 deletes the copy last; bit 4 reads a model block, then operations; bit
+// 5 with it plays the seed animations from six bytes after the block),
 // then an object file holding the block. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
 #include "tests/engine/anim/DynamicModelTemplateFiles.h"
@@ -57,6 +58,16 @@ TEST(DynamicModelFuzzCorpus, SeedsMatchTheFormat)
                  w.U8(op);
          }},
         {"model_v3", 0x10, [](ObjectFileWriter& w) { DynamicModelBlock(w, DynamicModel{3, 1, 1, 0}); }},
+        {"model_v5_animations", 0x32,
+         [](ObjectFileWriter& w) {
+             DynamicModelBlock(w, DynamicModel{5, 1, 1, 1});
+             // Parameters 0.5 over 20 ticks and 1.25 at once; the second
+             // animation on layer 1 from the transition rules, the third
+             // at 0.4; layer 1 fading in over the default time; every pose
+             // bit; then a copy and the queries.
+             for (uint8_t b : {96, 0x14, 0x02, 0x1C, 0x81, 0xC6, 0x06, 0x0F})
+                 w.U8(b);
+         }},
     };
     for (const Seed& seed : seeds)
         CheckOrWriteSeed(corpus / "fuzz_dynamic_model" / seed.name, SelectorSeed(seed.selector, seed.body));

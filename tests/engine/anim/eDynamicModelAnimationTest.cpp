@@ -1,0 +1,554 @@
+// A dynamic model playing animations on its two layers: crossfades, the
+// events and their order, fading layers, blend parameters, the pose update
+// and its update bits, node controllers and root motion.
+#include "engine/anim/eAnimationBlendNodeConfig.h"
+#include "engine/anim/eAnimationBlendNodeEntry.h"
+#include "engine/anim/eAnimationTransition.h"
+#include "engine/anim/eAnimationTransitionCategory.h"
+#include "engine/anim/eAnimationTransitionTable.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelIkTemplate.h"
+#include "engine/anim/eDynamicModelLookAtTemplate.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/anim/eModelAnimationState.h"
+#include "tests/engine/anim/AnimationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using namespace AnimationFiles;
+using namespace AnimationTest;
+using tCategory = eAnimation::tTransitionCategory;
+
+constexpr uint32_t kAnimationHigh = 0xA47;
+constexpr uint32_t kTableHigh = 0x7A7;
+constexpr uint32_t kConfigHigh = 0xB17;
+constexpr uint32_t kFadeSub = 0x00F00000; // category 0
+constexpr uint32_t kCutSub = 0x00C00001;  // category 1
+constexpr uint32_t kEntrySub = 0x00E00000;
+
+// Tags of the fixture's animations: start, +1 update, +2 end, +3 done,
+// +10.. timed.
+enum Tag
+{
+    kLoopA = 100,
+    kLoopB = 200,
+    kOnce = 300,
+    kCut = 400,
+    kRoot = 500,
+};
+
+// Every event the handler receives, by tag, and what a test does on one.
+struct Recorder
+{
+    std::vector<int> tags;
+    std::function<void(int)> onTag;
+
+    static void Handle(void* data, const eAnimationEvent* event)
+    {
+        auto* self = static_cast<Recorder*>(data);
+        const int tag = static_cast<const TestAnimationEvent*>(event)->tag;
+        self->tags.push_back(tag);
+        if (self->onTag)
+            self->onTag(tag);
+    }
+};
+
+std::vector<int> g_completed;
+void Completed(eDynamicModel*, int layer) { g_completed.push_back(layer); }
+
+// Nodes 0 root, 1 hips, 2 spine, 3 head and 4 arm (both under the spine),
+// each at rest one unit up its parent's z; two layers; one blend-node
+// configuration of one entry (0 to 1, default 0). The animations play
+// clips of five tracks whose track i stands at (value x i, 0, 0). Their
+// transition table has a "fade" category (at once from nothing, 40 ticks
+// from anything else) and a "cut" category (no rule from nothing, at once
+// from anything), both done at their end.
+class ModelPlayback : public AnimationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(eAnimation::Initialize());
+        const int parents[] = {-1, 0, 1, 2, 2};
+        mesh.m_nodes.SetSize(5);
+        mesh.m_nodeOrder.SetSize(5);
+        for (int i = 0; i < 5; ++i)
+        {
+            mesh.m_nodes[i].m_parent = parents[i];
+            mesh.m_nodes[i].m_restTransform.position = mVec3(0, 0, i == 0 ? 0.0f : 1.0f);
+            mesh.m_nodeOrder[i] = i;
+        }
+        AddNodeControllers();
+        ASSERT_TRUE(cManager::Add(&mesh));
+
+        table = Make<eAnimationTransitionTable>(cGUID(kTableHigh, 1));
+        fade = AddCategory("fade", kFadeSub);
+        cut = AddCategory("cut", kCutSub);
+        AddRule(fade, tCategory(), 0);
+        AddRule(fade, tCategory(table, 0), 40);
+        AddRule(cut, tCategory(table, 0), 0);
+
+        config = Make<eAnimationBlendNodeConfig>(cGUID(kConfigHigh, 1));
+        auto* entry = static_cast<eAnimationBlendNodeEntry*>(eAnimationBlendNodeEntry::New(&game.pool, config));
+        entry->m_subHandle = kEntrySub;
+        ASSERT_TRUE(config->m_entries.InsertAt(0, entry));
+
+        modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
+        modelTemplate.m_extraAnimationLayers = 1;
+        modelTemplate.m_blendNodeConfigs.SetSize(1);
+        modelTemplate.m_blendNodeConfigs[0] = cHandleT<eAnimationBlendNodeConfig>(config);
+        modelTemplate.Reset(&game.pool, true);
+
+        LoadClip(PlaybackClip(5, 1.0f, true), 1);
+        LoadClip(PlaybackClip(5, 2.0f, true), 2);
+        LoadClip(PlaybackClip(5, 1.0f, false), 3);
+        LoadClip(PlaybackClip(5, 3.0f, true), 4);
+        LoadClip(PlaybackClip(1, 0.0f, true, 0.3f), 5);
+        loopA = MakeAnimation(kLoopA, 1, fade);
+        loopB = MakeAnimation(kLoopB, 2, fade);
+        once = MakeAnimation(kOnce, 3, fade, {10, 30});
+        cutIn = MakeAnimation(kCut, 4, cut);
+        root = MakeAnimation(kRoot, 5, fade);
+
+        model.SetTemplatePointer(&modelTemplate);
+        model.Reset(&game.pool, true);
+        model.SetAnimationCompletedCallback(&Completed);
+        eDynamicModel::s_animationEventHandler = &Recorder::Handle;
+        eDynamicModel::s_pAnimationEventHandlerData = &events;
+        g_completed.clear();
+        TestAnimationEvent::Calls().clear();
+    }
+
+    // What a fixture adds to the mesh before the template is fitted to it.
+    virtual void AddNodeControllers() {}
+
+    void TearDown() override
+    {
+        eDynamicModel::s_animationEventHandler = nullptr;
+        eDynamicModel::s_pAnimationEventHandlerData = nullptr;
+        model.ResetControllers();
+        cManager::Remove(&mesh);
+    }
+
+    eAnimationTransitionCategory* AddCategory(const char* name, uint32_t sub)
+    {
+        auto* category =
+            static_cast<eAnimationTransitionCategory*>(eAnimationTransitionCategory::New(&game.pool, table));
+        category->SetName(name);
+        category->m_subHandle = sub;
+        category->m_doneLeadTime = 0;
+        EXPECT_TRUE(table->m_categories.InsertAt(table->m_categories.GetSize(), category));
+        return category;
+    }
+
+    void AddRule(eAnimationTransitionCategory* category, const tCategory& from, int blendTime)
+    {
+        auto* rule = static_cast<eAnimationTransition*>(eAnimationTransition::New(&game.pool, category));
+        rule->m_fromCategory = from;
+        rule->m_blendTime = blendTime;
+        EXPECT_TRUE(category->m_transitions.InsertAt(category->m_transitions.GetSize(), rule));
+    }
+
+    cHandleT<eAnimation> MakeAnimation(int tag, uint32_t clip, const eAnimationTransitionCategory* category,
+                                       const std::vector<int32_t>& timed = {})
+    {
+        auto* a = Make<eAnimation>(cGUID(kAnimationHigh, static_cast<uint32_t>(tag)));
+        EXPECT_NE(a, nullptr);
+        ReadBlock(a,
+                  [&](ObjectFileWriter& w) {
+                      AnimationBlock(w, PlaybackAnimation(ClipReference(kClipHigh, clip), tag, timed, &TestEvent));
+                  },
+                  nullptr);
+        a->m_transitionCategory = tCategory(table, category->GetSubHandleValue());
+        return cHandleT<eAnimation>(a);
+    }
+
+    const eModelAnimationController& Layer(int i) const { return model.GetAnimationControllers()[i]; }
+
+    // The animations of a layer's states, newest first.
+    std::vector<const eAnimation*> States(int layer) const
+    {
+        std::vector<const eAnimation*> out;
+        const eModelAnimationState* current = Layer(layer).m_pCurrent;
+        for (const eModelAnimationState* s = current; s; s = s->m_pNext == current ? nullptr : s->m_pNext)
+            out.push_back(s->m_animation.Get());
+        return out;
+    }
+
+    void Step(int ticks) { model.Update(cTimeValue(ticks), cTimeValue(ticks)); }
+
+    std::vector<int> TakeEvents()
+    {
+        std::vector<int> out;
+        out.swap(events.tags);
+        return out;
+    }
+
+    mVec3 NodePosition(int node) const { return model.GetDynamicModelUpdateState().m_nodeFrames[node].position; }
+
+    eAnimationBlendNodeRef Parameter() const
+    {
+        return eAnimationBlendNodeRef(cHandleT<eAnimationBlendNodeConfig>(config),
+                                      eAnimationBlendNodeConfig::tSubHandle(kEntrySub));
+    }
+
+    eDynamicMesh mesh;
+    eDynamicModelTemplate modelTemplate;
+    eDynamicModel model;
+    eAnimationTransitionTable* table = nullptr;
+    eAnimationTransitionCategory* fade = nullptr;
+    eAnimationTransitionCategory* cut = nullptr;
+    eAnimationBlendNodeConfig* config = nullptr;
+    cHandleT<eAnimation> loopA, loopB, once, cutIn, root;
+    Recorder events;
+};
+
+void ExpectNear(const mVec3& a, const mVec3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-3f);
+    EXPECT_NEAR(a.y, b.y, 1e-3f);
+    EXPECT_NEAR(a.z, b.z, 1e-3f);
+}
+
+TEST_F(ModelPlayback, ACrossfadeFreesTheOlderStateOnceTheNewOneIsFull)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA}));
+    EXPECT_EQ(Layer(0).m_pCurrent->m_weight, 1.0f);
+    Step(10);
+    // Track 1 of A stands at x = 1, of B at x = 2: the hips show the mix.
+    ExpectNear(NodePosition(1), mVec3(1, 0, 0));
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA + 1}));
+
+    ASSERT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA + 2, kLoopB})); // A ends, B starts
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{loopB.Get(), loopA.Get()}));
+    Step(20);
+    EXPECT_FLOAT_EQ(Layer(0).m_pCurrent->m_weight, 0.5f);
+    ExpectNear(NodePosition(1), mVec3(1.5f, 0, 0));
+    EXPECT_EQ(States(0).size(), 2u);
+    Step(20);
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{loopB.Get()}));
+    ExpectNear(NodePosition(1), mVec3(2, 0, 0));
+    // Only B's update events: A went without done events.
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopB + 1, kLoopB + 1}));
+    EXPECT_TRUE(g_completed.empty());
+}
+
+TEST_F(ModelPlayback, AtOnceStartsAtFullWeightAndTheNextUpdateFreesTheOlderStates)
+{
+    // Layer 1 is disabled: "cut" has no rule from nothing (-1), so the state
+    // is full at once and the layer fades in over the default 120 ticks.
+    ASSERT_TRUE(model.PlayAnimation(1, cutIn, 0.0f));
+    EXPECT_EQ(Layer(1).m_pCurrent->m_weight, 1.0f);
+    EXPECT_EQ(Layer(1).m_weight, 0.0f);
+    EXPECT_FLOAT_EQ(Layer(1).m_weightRate, 1.0f / 120.0f);
+    Step(60);
+    EXPECT_FLOAT_EQ(Layer(1).m_weight, 0.5f);
+
+    // From another animation "cut" blends in 0 ticks: both states stay
+    // until the next update.
+    ASSERT_TRUE(model.PlayAnimation(1, loopA, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(1, cutIn, 0.0f));
+    EXPECT_EQ(Layer(1).m_pCurrent->m_weight, 1.0f);
+    EXPECT_EQ(States(1).size(), 3u);
+    Step(1);
+    EXPECT_EQ(States(1), (std::vector<const eAnimation*>{cutIn.Get()}));
+}
+
+TEST_F(ModelPlayback, AStateWhoseAnimationWentIsFreedWithTheOlderOnes)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, once, 0.0f));
+    ASSERT_EQ(States(0).size(), 3u);
+    // The middle state's animation goes: it and the oldest are freed.
+    delete loopB.Get();
+    Step(10);
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{once.Get()}));
+    // The current one's goes: the layer plays nothing, the rest pose shows.
+    delete once.Get();
+    Step(10);
+    EXPECT_EQ(Layer(0).m_pCurrent, nullptr);
+    ExpectNear(NodePosition(2), mVec3(0, 0, 2));
+}
+
+TEST_F(ModelPlayback, ReplayingTheCurrentAnimation)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.25f));
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.75f));
+    // A looping animation is left as it plays.
+    EXPECT_EQ(Layer(0).m_playCount, 1);
+    EXPECT_EQ(States(0).size(), 1u);
+    EXPECT_EQ(Layer(0).m_pCurrent->m_phase, 0.25f);
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA}));
+
+    // A non-looping one starts again as a new state.
+    ASSERT_TRUE(model.PlayAnimation(0, once, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, once, 0.0f));
+    EXPECT_EQ(Layer(0).m_playCount, 3);
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{once.Get(), once.Get(), loopA.Get()}));
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA + 2, kOnce, kOnce + 2, kOnce}));
+}
+
+TEST_F(ModelPlayback, AStartEventThatPlaysAnotherAnimationLeavesOnlyThatOne)
+{
+    events.onTag = [&](int tag) {
+        if (tag == kLoopA)
+        {
+            EXPECT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+        }
+    };
+    EXPECT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{loopB.Get()}));
+    EXPECT_EQ(Layer(0).m_playCount, 2);
+    // A started, was ended by B, and B started.
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopA, kLoopA + 2, kLoopB}));
+
+    // An event that empties the layer: the new state is not freed twice.
+    events.onTag = [&](int tag) {
+        if (tag == kOnce)
+            model.ClearPrimaryAnimation();
+    };
+    EXPECT_TRUE(model.PlayAnimation(0, once, 0.0f));
+    EXPECT_EQ(Layer(0).m_pCurrent, nullptr);
+    EXPECT_EQ(Layer(0).m_playCount, 0);
+}
+
+TEST_F(ModelPlayback, EventsFireInOrderAndDoneOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool handler;
+    };
+    for (const Case& c : {Case{"to the handler", true}, Case{"to Apply", false}})
+    {
+        SCOPED_TRACE(c.what);
+        model.ResetControllers();
+        TakeEvents();
+        TestAnimationEvent::Calls().clear();
+        g_completed.clear();
+        eDynamicModel::s_animationEventHandler = c.handler ? &Recorder::Handle : nullptr;
+
+        ASSERT_TRUE(model.PlayAnimation(0, once, 0.0f));
+        Step(20); // timed event at 10 of 40 ticks
+        Step(20); // the one at 30, and the end: done
+        Step(20); // done: update events only
+        const std::vector<int> expected = {kOnce,          kOnce + 1,     kOnce + 10, kOnce + 1, kOnce + 11,
+                                           kOnce + 2,      kOnce + 3,     kOnce + 1};
+        std::vector<int> applied;
+        for (const TestAnimationEvent::Call& call : TestAnimationEvent::Calls())
+        {
+            applied.push_back(call.tag);
+            EXPECT_EQ(call.model, &model);
+        }
+        EXPECT_EQ(c.handler ? TakeEvents() : applied, expected);
+        EXPECT_TRUE(c.handler ? applied.empty() : TakeEvents().empty());
+        EXPECT_EQ(g_completed, (std::vector<int>{0}));
+        EXPECT_EQ(Layer(0).m_pCurrent->m_flags, 0x7);
+        EXPECT_EQ(Layer(0).m_pCurrent->m_phase, 1.0f);
+    }
+}
+
+TEST_F(ModelPlayback, FadingALayer)
+{
+    model.EnableAnimationController(1, true, cTimeValue(-1));
+    EXPECT_FLOAT_EQ(Layer(1).m_weightRate, 1.0f / 120.0f);
+    model.EnableAnimationController(1, true, cTimeValue(10));
+    EXPECT_FLOAT_EQ(Layer(1).m_weightRate, 1.0f / 120.0f);
+    EXPECT_EQ(Layer(1).m_weight, 0.0f);
+
+    ASSERT_TRUE(model.PlayAnimation(1, loopB, 0.0f));
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    Step(60);
+    // Layer 1 at half weight over layer 0: the hips halfway from 1 to 2.
+    ExpectNear(NodePosition(1), mVec3(1.5f, 0, 0));
+    TakeEvents();
+
+    // Disabling ends the current state at once; at weight 0 the next update
+    // empties the layer.
+    model.EnableAnimationController(1, false, cTimeValue(0));
+    EXPECT_EQ(TakeEvents(), (std::vector<int>{kLoopB + 2}));
+    EXPECT_EQ(Layer(1).m_weight, 0.0f);
+    EXPECT_NE(Layer(1).m_pCurrent, nullptr);
+    Step(1);
+    EXPECT_EQ(Layer(1).m_pCurrent, nullptr);
+    EXPECT_EQ(Layer(1).m_playCount, 0);
+    ExpectNear(NodePosition(1), mVec3(1, 0, 0));
+}
+
+TEST_F(ModelPlayback, BlendParameters)
+{
+    const eModelBlendNodeState& s = model.GetBlendNodeStates()[0][0];
+    // At once: the value as given, outside the entry's range.
+    model.SetAnimationBlendNodeWeight(Parameter(), 1.7f, cTimeValue(0));
+    EXPECT_EQ(s.m_weight, 1.7f);
+    EXPECT_EQ(s.m_weightRate, 0.0f);
+    model.SetAnimationBlendNodeWeight(Parameter(), 0.0f, cTimeValue(0));
+
+    // An animation whose one blend node the parameter drives.
+    eAnimation* a = loopB.Get();
+    auto* node = static_cast<eAnimationBlendNode*>(eAnimationBlendNode::New(&game.pool, a));
+    node->m_blendParameter = Parameter();
+    node->m_inputs.SetSize(1);
+    ASSERT_TRUE(a->m_blendNodes.InsertAt(0, node));
+    ASSERT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+    const eModelAnimationState* state = Layer(0).m_pCurrent;
+    ASSERT_EQ(state->m_blendInputs.GetSize(), 1);
+    EXPECT_EQ(state->m_blendInputs[0].config, 0);
+    EXPECT_EQ(state->m_blendInputs[0].entry, 0);
+
+    // Timed: the whole range in 100 ticks, so half of it in 50.
+    Step(0);
+    model.SetAnimationBlendNodeWeight(Parameter(), 0.5f, cTimeValue(100));
+    EXPECT_EQ(s.m_targetWeight, 0.5f);
+    EXPECT_FLOAT_EQ(s.m_weightRate, 0.01f);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdateBlendParameters);
+    float predicted = -1.0f;
+    model.GetUpdatedAnimationStateInputs(cTimeValue(25), state, &predicted);
+    Step(25);
+    EXPECT_FLOAT_EQ(s.m_weight, 0.25f);
+    EXPECT_EQ(predicted, s.m_weight);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdateBlendParameters);
+    Step(25);
+    EXPECT_EQ(s.m_weight, 0.5f);
+    EXPECT_EQ(s.m_weightRate, 0.0f);
+    EXPECT_FALSE(model.GetUpdateRequests() & eDynamicModel::kUpdateBlendParameters);
+    // A timed value outside the range stops at its end.
+    model.SetAnimationBlendNodeWeight(Parameter(), 3.0f, cTimeValue(100));
+    EXPECT_EQ(s.m_targetWeight, 1.0f);
+}
+
+TEST_F(ModelPlayback, MoreBlendNodesThanAPoseUpdateFeedsAreRefused)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    eAnimation* b = loopB.Get();
+    for (int i = 0; i < 33; ++i)
+        ASSERT_TRUE(b->m_blendNodes.InsertAt(i, static_cast<eAnimationBlendNode*>(eAnimationBlendNode::New(&game.pool, b))));
+    TakeEvents();
+    EXPECT_FALSE(model.PlayAnimation(0, loopB, 0.0f));
+    EXPECT_EQ(States(0), (std::vector<const eAnimation*>{loopA.Get()}));
+    EXPECT_EQ(Layer(0).m_playCount, 1);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(ModelPlayback, RestPoseAndTheBitsOfAnUpdate)
+{
+    // The first update after a reset is a snap, which asks for one more.
+    Step(20);
+    EXPECT_EQ(model.GetUpdateRequests(), eDynamicModel::kUpdatePose);
+    Step(20);
+    // Nothing plays: the rest pose, and the pose is at rest.
+    ExpectNear(NodePosition(2), mVec3(0, 0, 2));
+    ExpectNear(NodePosition(4), mVec3(0, 0, 3));
+    EXPECT_EQ(model.GetUpdateRequests(), eDynamicModel::kUpdateColliders);
+    Step(20);
+    EXPECT_EQ(model.GetUpdateRequests(), 0u);
+
+    // A playing animation keeps the pose updating.
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    Step(20);
+    ExpectNear(NodePosition(4), mVec3(7, 0, 0));
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+
+    // A snap runs the update with zero steps: the phase stays.
+    const float phase = Layer(0).m_pCurrent->m_phase;
+    model.HandleSnap();
+    EXPECT_EQ(Layer(0).m_pCurrent->m_phase, phase);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+}
+
+TEST_F(ModelPlayback, RootMotionOfThePrimaryLayer)
+{
+    mVec3 position(9, 9, 9);
+    mQuat rotation(1, 2, 3, 4);
+    model.CalcMeshRootDelta(cTimeValue(20), &position, &rotation);
+    ExpectNear(position, mVec3::Zero());
+    EXPECT_EQ(rotation.w, 1.0f);
+    EXPECT_EQ(rotation.x, 0.0f);
+
+    ASSERT_TRUE(model.PlayAnimation(0, root, 0.0f));
+    const float phase = Layer(0).m_pCurrent->m_phase;
+    model.CalcMeshRootDelta(cTimeValue(20), &position, &rotation);
+    ExpectNear(position, mVec3(0, 0.3f, 0));
+    EXPECT_NEAR(rotation.w, 1.0f, 1e-4f);
+    // Nothing changed.
+    EXPECT_EQ(Layer(0).m_pCurrent->m_phase, phase);
+}
+// A look-at on the head and an IK chain of the hips and the spine (its
+// effector one unit up the spine), under which the head hangs.
+class ModelNodeControllers : public ModelPlayback
+{
+protected:
+    void AddNodeControllers() override
+    {
+        mesh.m_lookAts.SetSize(1);
+        mesh.m_lookAts[0].m_node = 3;
+        mesh.m_ikControls.SetSize(1);
+        eDynamicMeshIkControl& chain = mesh.m_ikControls[0];
+        chain.m_effectorFrame.position = mVec3(0, 0, 1);
+        chain.m_chainNodes.SetSize(2);
+        chain.m_chainJoints.SetSize(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            chain.m_chainNodes[i] = i + 1;
+            chain.m_chainJoints[i] = -1;
+        }
+    }
+};
+
+TEST_F(ModelNodeControllers, RunInNodeOrderWhileThePoseIsComposed)
+{
+    ASSERT_EQ(modelTemplate.GetNodeControllers().GetSize(), 3);
+    modelTemplate.GetIkTemplates()[0]->m_iterations = 100;
+    ASSERT_EQ(modelTemplate.GetLookAtTemplates().GetSize(), 1);
+    if (!modelTemplate.GetLookAtTemplates()[0])
+        modelTemplate.GetLookAtTemplates().Store(0, static_cast<eDynamicModelLookAtTemplate*>(
+                                                        eDynamicModelLookAtTemplate::New(&game.pool, &modelTemplate)));
+    eDynamicModelLookAtTemplate& lookTemplate = *modelTemplate.GetLookAtTemplates()[0];
+    lookTemplate.m_maxSpeeds = mVec3(100000, 100000, 100000);
+    lookTemplate.m_accelTimes = mVec3::Zero();
+    lookTemplate.m_decelTimes = mVec3::Zero();
+    lookTemplate.m_minAngles = mVec3(-180, -90, -180);
+    lookTemplate.m_maxAngles = mVec3(180, 90, 180);
+
+    eModelIkController& ik = model.GetIkControllers()[0];
+    ik.m_flags = eModelIkController::kEnabled | eModelIkController::kActive;
+    ik.m_weight = 1.0f;
+    mOCS target = mOCS::Identity();
+    target.position = mVec3(1, 0, 2.5f);
+    ik.SetTarget(target, nullptr, -1, eSurfacePropertyRef(), -1, eModelIkState::kPosition, 0.5f, true, false);
+    eModelLookAtController& look = model.GetLookAtControllers()[0];
+    look.m_flags =
+        eModelLookAtController::kEnabled | eModelLookAtController::kActive | eModelLookAtController::kLookAtPoint;
+    look.m_target = mVec3(5, 5, 3);
+
+    // A snap runs no node controller.
+    model.RequestUpdate(eDynamicModel::kUpdateNodeControllers);
+    model.HandleSnap();
+    ExpectNear(NodePosition(2), mVec3(0, 0, 2));
+    EXPECT_EQ(look.m_angles, mVec3::Zero());
+
+    for (int i = 0; i < 5; ++i)
+        Step(20);
+    EXPECT_EQ(model.GetNodeControllerEnabled().GetSize(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(model.GetNodeControllerEnabled()[k]) << k;
+    const cArray<mOCS>& frames = model.GetDynamicModelUpdateState().m_nodeFrames;
+    mVec3 effector;
+    effector.Xform(mVec3(0, 0, 1), frames[2]);
+    EXPECT_LE(effector.Distance(target.position), 0.01f);
+    // The head was placed under the solved spine, then turned.
+    mVec3 head;
+    head.Xform(mVec3(0, 0, 1), frames[2]);
+    ExpectNear(NodePosition(3), head);
+    EXPECT_NE(look.m_angles, mVec3::Zero());
+}
+} // namespace
