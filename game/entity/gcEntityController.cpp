@@ -87,12 +87,22 @@ void gcEntityController::ApplyMovement(cTimeValue step, mOCS& pose)
     eDynamicModel* model = entity->GetModel();
     RefreshLocalToWorld(entity);
     const mVec3 oldPosition = entity->GetLocalToWorld().position;
-    if (state->IsLerping() && state->HandleLerpTo(step, pose))
+    const bool wasLerping = state->IsLerping();
+    if (wasLerping && state->HandleLerpTo(step, pose))
     {
         if (ePhysicsController* physics = model ? model->GetCurrentPhysicsController() : nullptr)
             physics->OnExternallyControlled(false);
     }
     entity->SetLocalToWorld(pose);
+    // The model's physics learns that the model was carried by a lerp, or
+    // put down where the lerp ended.
+    if (wasLerping && model)
+    {
+        if (state->IsLerping())
+            model->HandleLerp();
+        else
+            model->HandleSnap();
+    }
     // The velocity is the move over the step; an empty step (a tiny time
     // scale truncates to 0 ticks) has none rather than an infinite one.
     mVec3 move;

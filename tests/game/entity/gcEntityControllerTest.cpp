@@ -212,6 +212,30 @@ TEST_F(EntityControllerTest, AnEqualPoseIsNotHandedToTheModel)
     EXPECT_NE(entity->GetModel()->GetGeomFlags() & eGeom::kFlagTransformDirty, 0u);
 }
 
+// The model hears of a lerp: told of the lerp on every move that leaves it
+// running, and of a snap (an update at once, which takes its pending
+// requests) on the move that ends it; a move without a lerp tells it
+// nothing.
+TEST_F(EntityControllerTest, TheModelHearsOfTheLerpAndItsEnd)
+{
+    eDynamicModel* m = entity->GetModel();
+    entity->SnapTo(PoseAt(mVec3(0.0f, 0.0f, 0.0f), 0.0f), true, true);
+    mOCS pose = Moved(mVec3(0.0f, 1.0f, 0.0f));
+    m->RequestUpdate(eDynamicModel::kUpdateIkIntervals);
+    controller->ApplyMovement(10, pose);
+    EXPECT_NE(m->GetUpdateRequests() & eDynamicModel::kUpdateIkIntervals, 0u) << "no lerp";
+    entity->LerpTo(PoseAt(mVec3(3.0f, 0.0f, 0.0f), 0.0f), 30, false);
+    for (bool running : {true, true, false})
+    {
+        m->RequestUpdate(eDynamicModel::kUpdateIkIntervals);
+        pose = entity->GetLocalToWorld();
+        controller->ApplyMovement(10, pose);
+        EXPECT_EQ(state->IsLerping(), running);
+        EXPECT_EQ((m->GetUpdateRequests() & eDynamicModel::kUpdateIkIntervals) != 0, running);
+    }
+    EXPECT_EQ(entity->GetPosition().x, 3.0f);
+}
+
 // A timed lerp meets its target one move early: over three moves' time half
 // the way, then all of it, then the snap ends it. A lerp of one move's time
 // ends on that move at the target.
