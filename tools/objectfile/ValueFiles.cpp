@@ -12,7 +12,9 @@ constexpr uint32_t kEnumerationEntryId = 0x155;
 constexpr uint32_t kEvaluateGraphId = 0xA344;
 constexpr uint32_t kEventVarId = 0x9F;
 constexpr uint32_t kExternalVariableId = 0x166;
+constexpr uint32_t kGameSettingId = 0x1B4;
 constexpr uint32_t kKeyboardStateId = 0x20D;
+constexpr uint32_t kMapLoadingId = 0x190;
 constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
@@ -26,6 +28,7 @@ constexpr uint32_t kTableInfoId = 0x248;
 constexpr uint32_t kTriggerVariableId = 0x98DF14D4;
 constexpr uint32_t kTrinaryOpId = 0x70;
 constexpr uint32_t kUnaryOpId = 0x6E;
+constexpr uint32_t kUserStatusId = 0x289;
 constexpr uint32_t kVariableId = 0x9D;
 
 void Write(ObjectFileWriter& w, const Body& body)
@@ -77,6 +80,33 @@ void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v)
         }
         if (v.version >= 4)
             ActionWriter::ValueHolder(out, v.valueB);
+    });
+}
+
+void UserStatusNode(ObjectFileWriter& w, int32_t status, const Body& user, uint32_t version)
+{
+    Node(w, kUserStatusId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(status));
+        ActionWriter::ValueHolder(out, user);
+    });
+}
+
+void GameSettingNode(ObjectFileWriter& w, const Body& profile, int32_t setting, const Body& entry, uint32_t version)
+{
+    Node(w, kGameSettingId, version, true, [&](ObjectFileWriter& out) {
+        ActionWriter::ValueHolder(out, profile);
+        out.U32(static_cast<uint32_t>(setting));
+        Write(out, entry);
+        if (version == 3)
+            out.U32(0xDEADBEEFu);
+    });
+}
+
+void MapLoadingNode(ObjectFileWriter& w, int32_t query, bool startMapOnly, uint32_t version)
+{
+    Node(w, kMapLoadingId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(query));
+        out.U8(startMapOnly ? 1 : 0);
     });
 }
 
