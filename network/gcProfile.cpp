@@ -1,6 +1,9 @@
 #include "network/gcProfile.h"
 
+#include "game/runtime/gcGame.h"
+
 #include <cstring>
+#include <utility>
 
 void gcProfile::AddStringSet(cHandleT<cEnumeration> enumeration, int count)
 {
@@ -74,4 +77,33 @@ uint32_t gcProfile::Checksum() const
             for (const char16_t* c = text.Get(); *c; ++c)
                 mix(*c);
     return hash;
+}
+
+const gcSaveGameHeader* gcProfile::GetSaveGame(int i) const
+{
+    return i >= 0 && static_cast<size_t>(i) < m_saveGames.size() ? &m_saveGames[static_cast<size_t>(i)] : nullptr;
+}
+
+int gcProfile::SaveGameMapIndex(int i) const
+{
+    const gcSaveGameHeader* header = GetSaveGame(i);
+    const gcGame* game = gcGame::Get();
+    if (!header || !game || !header->m_map.IsValid())
+        return -1;
+    return game->GetMapIndex(header->m_map);
+}
+
+int gcProfile::SaveGameGetCount() const
+{
+    int count = 0;
+    for (int i = 0; i < GetNumListedSaveGames(); ++i)
+        if (m_saveGames[static_cast<size_t>(i)].m_bCorrupt || SaveGameMapIndex(i) >= 0)
+            ++count;
+    return count;
+}
+
+void gcProfile::SetSaveGameListing(std::vector<gcSaveGameHeader> headers, int lastModified)
+{
+    m_saveGames = std::move(headers);
+    m_nLastModifiedSaveGame = lastModified;
 }

@@ -9,6 +9,7 @@
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
 #include "core/cStr.h"
+#include "network/gcSaveGameHeader.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,19 @@ public:
     bool IsDirty() const { return Checksum() != m_nStoredChecksum; }
     bool IsNew() const { return m_nStoredChecksum == 0; }
 
+    // The save-game listing: the header of entry i (null outside), the
+    // number of entries that are corrupt or whose map is in the game's map
+    // list, the index of the most recently modified save game, and the index
+    // in the game's map list of entry i's map (-1 outside the listing, for a
+    // null map or one not in the list).
+    const gcSaveGameHeader* GetSaveGame(int i) const;
+    int GetNumListedSaveGames() const { return static_cast<int>(m_saveGames.size()); }
+    int SaveGameGetCount() const;
+    int SaveGameGetLastModified() const { return m_nLastModifiedSaveGame; }
+    int SaveGameMapIndex(int i) const;
+    // A completed listing.
+    void SetSaveGameListing(std::vector<gcSaveGameHeader> headers, int lastModified);
+
 private:
     template <class T>
     struct gcVariableSet
@@ -65,4 +79,6 @@ private:
     std::vector<gcVariableSet<cStrW>> m_stringSets;
     std::vector<gcVariableSet<float>> m_floatSets;
     uint32_t m_nStoredChecksum = 0;
+    std::vector<gcSaveGameHeader> m_saveGames;
+    int32_t m_nLastModifiedSaveGame = 0;
 };

@@ -68,6 +68,7 @@ std::vector<Seed> Seeds()
 {
     return {
         {"loading", [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
+        {"mem-card-status", [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
         {"number", Num(2.5f)},
         {"number-array",
          [](W& w) {
@@ -121,6 +122,7 @@ std::vector<Seed> Seeds()
          }},
         {"point-value", [](W& w) { ValueWriter::PointValueNode(w, 1, 0, Reference()); }},
         {"random-number", [](W& w) { ValueWriter::RandomNumberNode(w, 1, true, Num(1), Num(6)); }},
+        {"save-game", [](W& w) { ValueWriter::SaveGameNode(w, 19, Num(1), Num(0), Num(2)); }},
         {"state-timer", [](W& w) { ValueWriter::StateTimerNode(w); }},
         {"string-compare-v1", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("Door"), Fixed("door"), true, true, 1); }},
         {"string-compare-v2", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("abc"), nullptr, false, false, 2); }},

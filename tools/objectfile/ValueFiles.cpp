@@ -15,11 +15,13 @@ constexpr uint32_t kExternalVariableId = 0x166;
 constexpr uint32_t kGameSettingId = 0x1B4;
 constexpr uint32_t kKeyboardStateId = 0x20D;
 constexpr uint32_t kMapLoadingId = 0x190;
+constexpr uint32_t kMemCardStatusId = 0x1C1;
 constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
 constexpr uint32_t kPointValueId = 0x208;
 constexpr uint32_t kRandomNumberId = 0x11A;
+constexpr uint32_t kSaveGameId = 0x1B6;
 constexpr uint32_t kStateTimerId = 0x117;
 constexpr uint32_t kStringCompareId = 0x1EC;
 constexpr uint32_t kStringIndexId = 0x20F;
@@ -110,6 +112,16 @@ void MapLoadingNode(ObjectFileWriter& w, int32_t query, bool startMapOnly, uint3
     });
 }
 
+void SaveGameNode(ObjectFileWriter& w, int32_t mode, const Body& a, const Body& b, const Body& c, uint32_t version)
+{
+    Node(w, kSaveGameId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(mode));
+        ActionWriter::ValueHolder(out, a);
+        ActionWriter::ValueHolder(out, b);
+        ActionWriter::ValueHolder(out, c);
+    });
+}
+
 void ControllerStateNode(ObjectFileWriter& w, const ControllerState& v)
 {
     Node(w, kControllerStateId, v.version, false, [&](ObjectFileWriter& out) {
@@ -144,6 +156,11 @@ void KeyboardStateNode(ObjectFileWriter& w, int32_t state, int32_t key, uint32_t
 void MouseStateNode(ObjectFileWriter& w, int32_t state, int32_t button, uint32_t version)
 {
     TwoWordNode(w, kMouseStateId, version, state, button);
+}
+
+void MemCardStatusNode(ObjectFileWriter& w, int32_t query, int32_t status, uint32_t version)
+{
+    TwoWordNode(w, kMemCardStatusId, version, query, status);
 }
 
 void NumberNode(ObjectFileWriter& w, float value, uint32_t version, uint32_t valueVersion, uint32_t expressionVersion)

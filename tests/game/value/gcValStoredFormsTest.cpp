@@ -106,6 +106,8 @@ TEST_F(StoredValueFormsTest, CutBlocksFailAndLeaveNothingBehind)
              entry.offset = Num(1);
              ValueWriter::GameSettingNode(w, Num(0), 0, [&](W& out) { RefWriter::EntryBlock(out, entry); }, 4);
          }},
+        {"mem card status", 0x1C1, [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
+        {"save game", 0x1B6, [](W& w) { ValueWriter::SaveGameNode(w, 19, Num(1), Num(0), Num(2)); }},
         {"loading", 0x190, [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
     };
     const size_t empty = Allocated();
