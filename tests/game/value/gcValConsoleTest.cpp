@@ -291,6 +291,9 @@ TEST_F(ConsoleValuesTest, RumbleFollowsTheProfilesControllerAndStopsTheMotors)
         eInputJoystickPlatform::s_controllers[i].motor = 1;
         eInputJoystick::s_state[i].rumbleEnabled = true;
     }
+    // Earlier tests may have left players with controllers.
+    for (int i = 0; i < gcPlayer::kNumPlayers; ++i)
+        gcPlayer::Get(i)->SetController(-1);
     gcPlayer::Get(1)->SetController(2);
     gcValGameSetting* own = Setting(1.0f, gcValGameSetting::kRumble);
     gcValGameSetting* none = Setting(0.0f, gcValGameSetting::kRumble);  // player 0 has no controller
