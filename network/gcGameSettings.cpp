@@ -95,3 +95,42 @@ void gcGameSettings::Reset(cMemPool*, bool)
     // The capture buffers, the work buffer and the listed profiles are sized
     // here once the persistence has them.
 }
+
+const gcProfileHeader* gcGameSettings::GetListedProfile(int i) const
+{
+    return i >= 0 && i < kMaxListedProfiles ? &m_listedProfiles[static_cast<size_t>(i)] : nullptr;
+}
+
+gcProfileHeader* gcGameSettings::GetListedProfile(int i)
+{
+    return const_cast<gcProfileHeader*>(static_cast<const gcGameSettings*>(this)->GetListedProfile(i));
+}
+
+void gcGameSettings::SetProfileListing(int count, int lastModified)
+{
+    m_nListedProfiles = count < 0 ? 0 : (count > kMaxListedProfiles ? kMaxListedProfiles : count);
+    m_nLastModified = lastModified;
+}
+
+int gcGameSettings::ProfileFind(int number) const
+{
+    for (int i = 0; i < m_nListedProfiles; ++i)
+        if (m_listedProfiles[static_cast<size_t>(i)].m_nNumber == number)
+            return i;
+    return -1;
+}
+
+bool gcGameSettings::HasCapture(int i) const
+{
+    return i >= 0 && i < m_nCaptureBuffers && static_cast<size_t>(i) < m_captured.size() &&
+           m_captured[static_cast<size_t>(i)] != 0;
+}
+
+void gcGameSettings::SetCapture(int i, bool captured)
+{
+    if (i < 0 || i >= m_nCaptureBuffers)
+        return;
+    if (m_captured.size() < static_cast<size_t>(m_nCaptureBuffers))
+        m_captured.resize(static_cast<size_t>(m_nCaptureBuffers), 0);
+    m_captured[static_cast<size_t>(i)] = captured ? 1 : 0;
+}

@@ -14,7 +14,9 @@
 #include "game/ref/gcTableTemplate.h"
 
 #include "network/gcProfile.h"
+#include "network/gcProfileHeader.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +31,8 @@ public:
     static constexpr uint32_t kRequestRestore = 0x2;
     static constexpr uint32_t kRestoreAtStart = 0x4;
     static constexpr uint32_t kRestoreRunning = 0x8;
+    // Entries of the profile listing.
+    static constexpr int kMaxListedProfiles = 100;
 
     explicit gcGameSettings(cBase* owner = nullptr);
 
@@ -68,6 +72,20 @@ public:
     void OnProfileListComplete() {}
     int ProfileGetCount() const { return m_nListedProfiles; }
     int ProfileGetLastModified() const { return m_nLastModified; }
+    // Entry i of the profile listing (0 up to the capacity); null outside.
+    const gcProfileHeader* GetListedProfile(int i) const;
+    gcProfileHeader* GetListedProfile(int i);
+    // A completed listing: count entries (cut to 0 - capacity) and the
+    // index of the most recently modified profile file.
+    void SetProfileListing(int count, int lastModified);
+    // The index of the listed entry with the profile number, or -1.
+    int ProfileFind(int number) const;
+    bool ProfileExists(int number) const { return ProfileFind(number) >= 0; }
+
+    // Whether checkpoint buffer i holds a capture; false outside the buffers.
+    bool HasCapture(int i) const;
+    // Marks buffer i (nothing outside the buffers).
+    void SetCapture(int i, bool captured);
 
     const cArray<cHandleT<gcTableTemplate>>& GetProfileTables() const { return m_profileTables; }
     const cArray<cHandleT<gcTableTemplate>>& GetSaveGameTables() const { return m_saveGameTables; }
@@ -99,4 +117,6 @@ private:
     cHandleT<gcStringTable> m_secondTable;
     uint32_t m_nSecondTableString = 0;
     std::vector<std::unique_ptr<gcProfile>> m_profiles;
+    std::array<gcProfileHeader, kMaxListedProfiles> m_listedProfiles{};
+    std::vector<uint8_t> m_captured;
 };

@@ -170,7 +170,7 @@ gcBackgroundLoader& gcBackgroundLoader::Get()
 void gcBackgroundLoader::PreLoad()
 {
     m_nStep = 0;
-    m_bLoadGame = false;
+    m_bLoadGame.store(false, std::memory_order_release);
     m_mapRequest = cGUID();
     m_loadingScreenRequest = cGUID();
     m_regionRequests[0] = m_regionRequests[1] = cGUID();
@@ -212,7 +212,7 @@ void gcBackgroundLoader::Run()
 {
     t_bLoaderThread = true;
     m_bFailed = false;
-    if (m_bLoadGame)
+    if (IsLoadGameRequested())
     {
         gcGame* game = gcGame::s_pGame;
         if (!game || !game->Load())
@@ -472,13 +472,13 @@ void gcBackgroundLoader::LoadGame()
 
     const bool hadScreen = gcLoadingScreen::s_pLoadingScreen != nullptr;
     PreLoad();
-    m_bLoadGame = true;
+    m_bLoadGame.store(true, std::memory_order_release);
     Start();
     if (hadScreen)
         StartLoadingScreen(cGetCommandLineValue("map", nullptr) ? 0.0f : 1.0f);
     WaitLoop();
     EndLoadingScreen(hadScreen);
-    m_bLoadGame = false;
+    m_bLoadGame.store(false, std::memory_order_release);
 }
 
 cGUID gcBackgroundLoader::ChooseLoadingScreen(const cGUID& map, const cGUID& loadingScreen) const

@@ -15,6 +15,7 @@
 #include "core/cThread.h"
 #include "game/runtime/gcMap.h"
 
+#include <atomic>
 #include <cstdint>
 
 class gcRegion;
@@ -71,7 +72,7 @@ public:
     static bool IsLoaderThread() { return t_bLoaderThread; }
 
     // The request record.
-    void RequestLoadGame() { m_bLoadGame = true; }
+    void RequestLoadGame() { m_bLoadGame.store(true, std::memory_order_release); }
     void RequestMap(const cGUID& map) { m_mapRequest = map; }
     void RequestLoadingScreen(const cGUID& screen) { m_loadingScreenRequest = screen; }
     void RequestStreamedCinematic(const cGUID& cinematic) { m_streamedCinematicRequest = cinematic; }
@@ -99,7 +100,9 @@ public:
     // Waits until the thread is idle, nothing more.
     void WaitForIdle() { cThread::WaitForFinish(); }
 
-    bool IsLoadGameRequested() const { return m_bLoadGame; }
+    // Set while the game object itself is being loaded; read from any
+    // thread.
+    bool IsLoadGameRequested() const { return m_bLoadGame.load(std::memory_order_acquire); }
     bool HasFailed() const { return m_bFailed; }
     int GetStep() const { return m_nStep; }
     void SetStep(int step) { m_nStep = step; }
@@ -124,7 +127,7 @@ private:
     static void EndLoadingScreen(bool hadScreen);
 
     int32_t m_nStep = 0;
-    bool m_bLoadGame = false;
+    std::atomic<bool> m_bLoadGame{false};
     cGUID m_mapRequest;
     cGUID m_loadingScreenRequest;
     cGUID m_regionRequests[2];

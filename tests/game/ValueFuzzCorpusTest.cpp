@@ -26,6 +26,9 @@ struct Seed
     Body entry; // the value as a polymorphic entry
 };
 
+// The type id of the game object, a stored object.
+constexpr uint32_t kGameTypeId = 0x64;
+
 Body Num(float v)
 {
     return [v](W& w) { ValueWriter::NumberNode(w, v); };
@@ -48,9 +51,24 @@ Body Fixed(const char* text)
     return [text](W& w) { StringWriter::FixedObject(w, true, text); };
 }
 
+// A console-info block's fields.
+ValueWriter::ConsoleInfo Info(uint32_t version, uint32_t selector, const Body& valueA = {}, const Body& operand = {},
+                              const Body& valueB = {})
+{
+    ValueWriter::ConsoleInfo info;
+    info.version = version;
+    info.selector = selector;
+    info.valueA = valueA;
+    info.operand = operand;
+    info.valueB = valueB;
+    return info;
+}
+
 std::vector<Seed> Seeds()
 {
     return {
+        {"loading", [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
+        {"mem-card-status", [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
         {"number", Num(2.5f)},
         {"number-array",
          [](W& w) {
@@ -68,6 +86,21 @@ std::vector<Seed> Seeds()
         {"trinary-op-v2",
          [](W& w) { ValueWriter::TrinaryOpNode(w, 8, Num(0), nullptr, Num(3), 2); }},
         {"case-range", [](W& w) { ValueWriter::CaseRangeNode(w, Num(1), Num(3)); }},
+        {"console-info-v1", [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(1, 12)); }},
+        {"console-info-v2-value",
+         [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(2, 3, Num(1), Num(2))); }},
+        {"console-info-v4-none", [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(4, 29)); }},
+        {"console-info-v4-stored",
+         [](W& w) {
+             // A stored object (the game's type) is passed over, never made.
+             const Body game = [](W& out) { out.TypeId(kGameTypeId).BeginBlock(46).U32(0).EndBlock(); };
+             ValueWriter::ConsoleInfoNode(w, Info(4, 26, {}, game, Num(3)));
+         }},
+        {"console-info-v4-unknown",
+         [](W& w) {
+             const Body unknown = [](W& out) { out.TypeId(0x7FFFFFF1u).BeginBlock(1).U32(7).EndBlock(); };
+             ValueWriter::ConsoleInfoNode(w, Info(4, 13, {}, unknown, Num(3)));
+         }},
         {"enumeration-entry",
          [](W& w) {
              RefWriter::Entry entry;
@@ -78,8 +111,18 @@ std::vector<Seed> Seeds()
         {"evaluate-graph", [](W& w) { ValueWriter::EvaluateGraphNode(w, Reference(), Num(0.25f)); }},
         {"event-variable", [](W& w) { ValueWriter::EventVarNode(w, 0, 2); }},
         {"external-variable", [](W& w) { ValueWriter::ExternalVariableNode(w, NoHandle()); }},
+        {"game-setting-v3",
+         [](W& w) { ValueWriter::GameSettingNode(w, Num(0), 8, [](W& out) { RefWriter::EntryBlock(out, {}); }, 3); }},
+        {"game-setting-v4",
+         [](W& w) {
+             RefWriter::Entry entry;
+             entry.source = 1;
+             entry.offset = Num(1);
+             ValueWriter::GameSettingNode(w, Num(0), 0, [&](W& out) { RefWriter::EntryBlock(out, entry); }, 4);
+         }},
         {"point-value", [](W& w) { ValueWriter::PointValueNode(w, 1, 0, Reference()); }},
         {"random-number", [](W& w) { ValueWriter::RandomNumberNode(w, 1, true, Num(1), Num(6)); }},
+        {"save-game", [](W& w) { ValueWriter::SaveGameNode(w, 19, Num(1), Num(0), Num(2)); }},
         {"state-timer", [](W& w) { ValueWriter::StateTimerNode(w); }},
         {"string-compare-v1", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("Door"), Fixed("door"), true, true, 1); }},
         {"string-compare-v2", [](W& w) { ValueWriter::StringCompareNode(w, Fixed("abc"), nullptr, false, false, 2); }},
@@ -94,6 +137,7 @@ std::vector<Seed> Seeds()
         {"table-info-v1", [](W& w) { ValueWriter::TableInfoNode(w, NoHandle(), 2, Num(1), 1); }},
         {"table-info-v2", [](W& w) { ValueWriter::TableInfoNode(w, Reference(), 1, nullptr, 2); }},
         {"trigger-variable", [](W& w) { ValueWriter::TriggerVariableNode(w, Reference(2), 0); }},
+        {"user-status", [](W& w) { ValueWriter::UserStatusNode(w, 8, Num(1)); }},
         {"variable", [](W& w) { ValueWriter::VariableNode(w, NoHandle()); }},
     };
 }

@@ -12,12 +12,16 @@ constexpr uint32_t kEnumerationEntryId = 0x155;
 constexpr uint32_t kEvaluateGraphId = 0xA344;
 constexpr uint32_t kEventVarId = 0x9F;
 constexpr uint32_t kExternalVariableId = 0x166;
+constexpr uint32_t kGameSettingId = 0x1B4;
 constexpr uint32_t kKeyboardStateId = 0x20D;
+constexpr uint32_t kMapLoadingId = 0x190;
+constexpr uint32_t kMemCardStatusId = 0x1C1;
 constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
 constexpr uint32_t kPointValueId = 0x208;
 constexpr uint32_t kRandomNumberId = 0x11A;
+constexpr uint32_t kSaveGameId = 0x1B6;
 constexpr uint32_t kStateTimerId = 0x117;
 constexpr uint32_t kStringCompareId = 0x1EC;
 constexpr uint32_t kStringIndexId = 0x20F;
@@ -26,6 +30,7 @@ constexpr uint32_t kTableInfoId = 0x248;
 constexpr uint32_t kTriggerVariableId = 0x98DF14D4;
 constexpr uint32_t kTrinaryOpId = 0x70;
 constexpr uint32_t kUnaryOpId = 0x6E;
+constexpr uint32_t kUserStatusId = 0x289;
 constexpr uint32_t kVariableId = 0x9D;
 
 void Write(ObjectFileWriter& w, const Body& body)
@@ -80,6 +85,43 @@ void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v)
     });
 }
 
+void UserStatusNode(ObjectFileWriter& w, int32_t status, const Body& user, uint32_t version)
+{
+    Node(w, kUserStatusId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(status));
+        ActionWriter::ValueHolder(out, user);
+    });
+}
+
+void GameSettingNode(ObjectFileWriter& w, const Body& profile, int32_t setting, const Body& entry, uint32_t version)
+{
+    Node(w, kGameSettingId, version, true, [&](ObjectFileWriter& out) {
+        ActionWriter::ValueHolder(out, profile);
+        out.U32(static_cast<uint32_t>(setting));
+        Write(out, entry);
+        if (version == 3)
+            out.U32(0xDEADBEEFu);
+    });
+}
+
+void MapLoadingNode(ObjectFileWriter& w, int32_t query, bool startMapOnly, uint32_t version)
+{
+    Node(w, kMapLoadingId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(query));
+        out.U8(startMapOnly ? 1 : 0);
+    });
+}
+
+void SaveGameNode(ObjectFileWriter& w, int32_t mode, const Body& a, const Body& b, const Body& c, uint32_t version)
+{
+    Node(w, kSaveGameId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(mode));
+        ActionWriter::ValueHolder(out, a);
+        ActionWriter::ValueHolder(out, b);
+        ActionWriter::ValueHolder(out, c);
+    });
+}
+
 void ControllerStateNode(ObjectFileWriter& w, const ControllerState& v)
 {
     Node(w, kControllerStateId, v.version, false, [&](ObjectFileWriter& out) {
@@ -114,6 +156,11 @@ void KeyboardStateNode(ObjectFileWriter& w, int32_t state, int32_t key, uint32_t
 void MouseStateNode(ObjectFileWriter& w, int32_t state, int32_t button, uint32_t version)
 {
     TwoWordNode(w, kMouseStateId, version, state, button);
+}
+
+void MemCardStatusNode(ObjectFileWriter& w, int32_t query, int32_t status, uint32_t version)
+{
+    TwoWordNode(w, kMemCardStatusId, version, query, status);
 }
 
 void NumberNode(ObjectFileWriter& w, float value, uint32_t version, uint32_t valueVersion, uint32_t expressionVersion)

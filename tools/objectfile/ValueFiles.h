@@ -40,6 +40,24 @@ struct ConsoleInfo
 };
 void ConsoleInfoNode(ObjectFileWriter& w, const ConsoleInfo& v);
 
+// User Status: the status, the user (value holder). Version 1 unless given.
+void UserStatusNode(ObjectFileWriter& w, int32_t status, const Body& user, uint32_t version = 1);
+// Game Setting (settable): the profile (value holder), the setting, the
+// enumeration entry's block (entry writes it), and in a version-3 block one
+// more word.
+void GameSettingNode(ObjectFileWriter& w, const Body& profile, int32_t setting, const Body& entry,
+                     uint32_t version = 4);
+// Loading: the query, the start-map-only flag (a byte). Version 2 unless
+// given.
+void MapLoadingNode(ObjectFileWriter& w, int32_t query, bool startMapOnly, uint32_t version = 2);
+
+// Save Game Info: the mode, operands A, B and C (value holders). Version 4
+// unless given.
+void SaveGameNode(ObjectFileWriter& w, int32_t mode, const Body& a, const Body& b, const Body& c,
+                  uint32_t version = 4);
+// Mem Card Status: the query, the status code. Version 2 unless given.
+void MemCardStatusNode(ObjectFileWriter& w, int32_t query, int32_t status, uint32_t version = 2);
+
 // Controller State: (version 3) the controller source, the state, the
 // button, the entity reference's blocks (that entity writes) and (version 3)
 // the index operand (value holder).

@@ -25,6 +25,17 @@ protected:
             RefWriter::CommonBlock(w, reference);
         };
     }
+    static ValueWriter::ConsoleInfo Info(uint32_t version, uint32_t selector, const Body& valueA = {}, const Body& operand = {},
+                                  const Body& valueB = {})
+    {
+        ValueWriter::ConsoleInfo info;
+        info.version = version;
+        info.selector = selector;
+        info.valueA = valueA;
+        info.operand = operand;
+        info.valueB = valueB;
+        return info;
+    }
     static Body NoHandle()
     {
         return [](W& w) { RefWriter::Handle(w, {}); };
@@ -76,6 +87,28 @@ TEST_F(StoredValueFormsTest, CutBlocksFailAndLeaveNothingBehind)
              ValueWriter::StringCompareNode(w, nullptr, [](W& out) { StringWriter::FixedObject(out, true, "b"); },
                                             false, false, 2);
          }},
+        {"console info v1", 0x1E0, [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(1, 3)); }},
+        {"console info v2", 0x1E0,
+         [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(2, 12, Num(1), Num(2))); }},
+        {"console info v4", 0x1E0,
+         [](W& w) {
+             ValueWriter::ConsoleInfoNode(w, Info(4, 3, Num(1), Num(2), Num(3)));
+         }},
+        {"user status", 0x289, [](W& w) { ValueWriter::UserStatusNode(w, 8, Num(1)); }},
+        {"game setting v3", 0x1B4,
+         [](W& w) {
+             ValueWriter::GameSettingNode(w, Num(0), 8, [](W& out) { RefWriter::EntryBlock(out, {}); }, 3);
+         }},
+        {"game setting v4", 0x1B4,
+         [](W& w) {
+             RefWriter::Entry entry;
+             entry.source = 1;
+             entry.offset = Num(1);
+             ValueWriter::GameSettingNode(w, Num(0), 0, [&](W& out) { RefWriter::EntryBlock(out, entry); }, 4);
+         }},
+        {"mem card status", 0x1C1, [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
+        {"save game", 0x1B6, [](W& w) { ValueWriter::SaveGameNode(w, 19, Num(1), Num(0), Num(2)); }},
+        {"loading", 0x190, [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
     };
     const size_t empty = Allocated();
     for (const Stored& s : stored)
