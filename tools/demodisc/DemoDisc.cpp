@@ -24,6 +24,9 @@
 #include "engine/world/eSky.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGroup.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGame.h"
@@ -417,7 +420,38 @@ RegionFiles::Region DemoRegion(int region)
                                    [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
     }
     r.base.groups.push_back(statics);
+    if (region == kDemoEntityRegion)
+    {
+        RegionFiles::StoredGroup entities;
+        entities.typeId = gcEntityGroup::Type()->GetTypeId();
+        for (int i = 0; i < kDemoNumEntities; ++i)
+            entities.objects.push_back({gcEntity::Type()->GetTypeId(), kDemoEntities[i],
+                                        [entity = DemoEntity(i)](ObjectFileWriter& w) {
+                                            EntityFiles::EntityBlock(w, entity);
+                                        }});
+        r.base.groups.push_back(entities);
+    }
     return r;
+}
+
+EntityFiles::Template DemoEntityTemplate()
+{
+    EntityFiles::Template t;
+    t.name = "Demo entity";
+    return t;
+}
+
+EntityFiles::Entity DemoEntity(int entity)
+{
+    EntityFiles::Entity e;
+    e.name = "Demo entity " + std::to_string(entity + 1);
+    e.entityTemplate = {gcEntityTemplate::Type()->GetTypeId(), kDemoEntityTemplate};
+    e.loadTemplate = true;
+    // Left and right of the room's middle, on its floor.
+    const float pose[12] = {entity == 0 ? -1.5f : 1.5f, WallY(2 * kDemoEntityRegion) + 4.0f, kDemoRoomMin[2],
+                            1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(std::begin(pose), std::end(pose), std::begin(e.pose));
+    return e;
 }
 
 LevelFiles::Portal DemoPortal(int portal)
@@ -694,6 +728,8 @@ std::vector<DemoFile> DemoDiscFiles()
     files.push_back({DiscPath(eEnvironment::Type(), kDemoEnvironment),
                      FileOf(eEnvironment::Type(), kDemoEnvironment,
                             [](ObjectFileWriter& w) { SceneFiles::EnvironmentBlock(w, DemoEnvironment()); })});
+    files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoEntityTemplate),
+                     EntityFiles::TemplateFile(kDemoEntityTemplate, DemoEntityTemplate())});
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});

@@ -38,6 +38,9 @@
 //                                        boxes' and floors' baked colours, a
 //                                        gradient (the floor slab is each
 //                                        room's geometry)
+//   EntityTemplates/                     the entity template (no geometry)
+//   Regions/ (inside)                    two entities of it placed in the
+//                                        second region, on its first floor
 //   Skies/, Environments/                the sky, built from the inward box's
 //                                        template, and the environment naming
 //                                        it, which the map names
@@ -45,6 +48,7 @@
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
 #include "core/cGUID.h"
+#include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
@@ -149,6 +153,12 @@ constexpr cGUID kDemoMaterialTemplate(16, 1);
 // and the map naming the environment.
 constexpr cGUID kDemoSky(17, 1);
 constexpr cGUID kDemoEnvironment(18, 1);
+// The entity template and the two entities of it, placed in the second
+// region.
+constexpr cGUID kDemoEntityTemplate(19, 1);
+constexpr int kDemoNumEntities = 2;
+constexpr cGUID kDemoEntities[kDemoNumEntities] = {cGUID(20, 1), cGUID(20, 2)};
+constexpr int kDemoEntityRegion = 1;
 // Mesh positions are stored in 64ths.
 constexpr float kDemoPositionScale = 1.0f / 64.0f;
 
@@ -185,6 +195,10 @@ SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
 SceneFiles::Lighting DemoLighting(int region);
 SceneFiles::Sky DemoSky();
 SceneFiles::Environment DemoEnvironment();
+EntityFiles::Template DemoEntityTemplate();
+// Entity 0 or 1: its template loads from its own file; it stands on the
+// floor of the second region's first room.
+EntityFiles::Entity DemoEntity(int entity);
 // The blocks of the geometry's material, its template and its type.
 void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);

@@ -145,7 +145,11 @@ void EntityBlock(ObjectFileWriter& w, const Entity& e)
 {
     w.BeginBlock(e.version);
     w.ObjectPart(e.name);
-    UIFiles::Reference(w, e.entityTemplate);
+    if (e.loadTemplate && e.entityTemplate.guid.IsValid())
+        w.StoredHandle(0, e.entityTemplate.typeId, e.entityTemplate.guid.m_high, e.entityTemplate.guid.m_low, 0, "",
+                       true);
+    else
+        UIFiles::Reference(w, e.entityTemplate);
     if (e.version <= 15)
         w.U8(0xCD);
     UIFiles::Reference(w, e.skin);

@@ -130,6 +130,8 @@ struct Entity
     uint32_t version = 17;
     std::string name = "Entity";
     Ref entityTemplate{kTemplateTypeId, cGUID()};
+    // The template loads from its own file when the entity is read.
+    bool loadTemplate = false;
     Ref skin{kSkinTypeId, cGUID()};
     std::vector<uint8_t> skinBytes = {0, 0, 0, 0};
     uint32_t storedWord = 0;

@@ -74,6 +74,12 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
                          DemoMaterialBlock(w);
                      }));
     CheckOrWriteSeed(engine / "demo_material_type", SelectorSeed(15, DemoMaterialTypeBlock));
+    // The entity-object target's selectors: 0 entity template, 4 entity.
+    const std::filesystem::path entities = corpus / "fuzz_entity_objects";
+    CheckOrWriteSeed(entities / "demo_template",
+                     SelectorSeed(0, [](ObjectFileWriter& w) { EntityFiles::TemplateBlock(w, DemoEntityTemplate()); }));
+    CheckOrWriteSeed(entities / "demo_entity",
+                     SelectorSeed(4, [](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, DemoEntity(0)); }));
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));

@@ -23,6 +23,9 @@
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eSky.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGroup.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
@@ -352,5 +355,53 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     EXPECT_EQ(skyRecords[skyGeom], skyModel->GetStaticMesh()->GetVisTree().m_items.GetSize());
     skyRecords.erase(skyGeom);
     EXPECT_EQ(skyRecords, records);
+}
+// The second region's entity group holds both placed entities, each with
+// the template from its own file; with the map in the world they are on the
+// ring of all entities, in the map's world, where the disc puts them, and
+// still inactive (nothing activates a placed entity before scripts can).
+TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    gcMap* map = scene.GetMap();
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        const cGroup* group = region->GetOwnGroup(gcEntity::Type());
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->IsA(gcEntityGroup::Type()));
+        for (int i = 0; i < kDemoNumEntities; ++i)
+        {
+            SCOPED_TRACE(i);
+            const auto* entity = static_cast<const gcEntity*>(group->FindObject(kDemoEntities[i]));
+            if (slot != kDemoEntityRegion)
+            {
+                EXPECT_EQ(entity, nullptr);
+                continue;
+            }
+            ASSERT_NE(entity, nullptr);
+            ASSERT_TRUE(entity->IsA(gcEntity::Type()));
+            EXPECT_STREQ(entity->GetName(), DemoEntity(i).name.c_str());
+            const gcEntityTemplate* entityTemplate = entity->GetTemplate().Get();
+            ASSERT_NE(entityTemplate, nullptr);
+            EXPECT_EQ(entityTemplate->GetGUID(), kDemoEntityTemplate);
+            EXPECT_FALSE(entityTemplate->DidLoadFail());
+            const mVec3& at = entity->GetLocalToWorld().position;
+            EXPECT_FLOAT_EQ(at.x, DemoEntity(i).pose[0]);
+            EXPECT_FLOAT_EQ(at.y, DemoEntity(i).pose[1]);
+            EXPECT_FLOAT_EQ(at.z, DemoEntity(i).pose[2]);
+            EXPECT_EQ(entity->GetWorld(), map->GetWorld());
+            EXPECT_FALSE(entity->IsActive());
+        }
+    }
+    std::vector<cGUID> ring;
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+    {
+        ring.push_back(entity->GetGUID());
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
+    EXPECT_EQ(ring, std::vector<cGUID>(std::begin(kDemoEntities), std::end(kDemoEntities)));
 }
 } // namespace DemoDiscReadBackTestNs
