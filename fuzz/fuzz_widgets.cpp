@@ -62,10 +62,10 @@ void Instance(gcUIWidget& node, cMemPool* pool)
     gcUI ui;
     ui.SetRect(eRect{0.0f, 0.0f, 640.0f, 480.0f});
     ui.SetSafeRect(eRect{32.0f, 24.0f, 576.0f, 432.0f});
-    gcUI* saved = gcUI::s_pCurrent;
+    gcUI* current = gcUI::s_pCurrent;
     gcUI::s_pCurrent = &ui;
     w->UpdateSize(true);
-    gcUI::s_pCurrent = saved;
+    gcUI::s_pCurrent = current;
     w->SetDirtyState();
     w->UpdateState();
     eCamera camera;
