@@ -9,14 +9,9 @@ C_REFLECTED_TYPE(gcUIBorder, "UI Border", 0xAA37A917, &gcUIBorder::New, nullptr,
 bool gcUIBorder::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    if (!block.IsValid())
-        gcTreeRead::MarkDamaged();
     mVec2 size = GetSize();
-    if (block.GetVersion() != kVersion || !ReadSizedNode(file, pool, *this, gcUIGroup::kVersion, size))
-    {
-        block.Skip();
+    if (!ReadGroupPart(block, file, pool, kVersion, size))
         return false;
-    }
     // Read aside and kept only when the whole block reads.
     uint32_t flags = 0;
     mVec2 minContent;

@@ -8,14 +8,9 @@ C_REFLECTED_TYPE(gcUIScrollBox, "UI ScrollBox", 0x617A8A92, &gcUIScrollBox::New,
 bool gcUIScrollBox::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);
-    if (!block.IsValid())
-        gcTreeRead::MarkDamaged();
     mVec2 size = GetSize();
-    if (block.GetVersion() != kVersion || !ReadSizedNode(file, pool, *this, gcUIGroup::kVersion, size))
-    {
-        block.Skip();
+    if (!ReadGroupPart(block, file, pool, kVersion, size))
         return false;
-    }
     SetSize(size);
     return true;
 }
