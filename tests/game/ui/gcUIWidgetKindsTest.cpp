@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdio>
 
 namespace
 {
@@ -25,7 +25,9 @@ protected:
     // Widget i of each kind: 1 group, 2 sprite, 3 border, 4 scroll box.
     static UIFiles::Node Kind(int i)
     {
-        UIFiles::Node n = UITemplateBuilder::Widget(("K" + std::to_string(i)).c_str(), i);
+        char name[8];
+        std::snprintf(name, sizeof name, "K%d", i);
+        UIFiles::Node n = UITemplateBuilder::Widget(name, i);
         n.size[0] = -3.0f;
         n.size[1] = 40.0f;
         switch (i)
