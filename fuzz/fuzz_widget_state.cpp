@@ -1,19 +1,26 @@
 // Any bytes after a selector byte as the saved state of a widget kind
-// (selector 0: the text box). Whatever the stream holds, the reader stays
+// (selector 0: the text box, 1 the group, 2 the sprite, 3 the border, 4 the
+// scroll box). Whatever the stream holds, the reader stays
 // inside it; a record it refuses leaves the widget's state as it was, one it
 // takes writes again and reads back into another widget to the same bytes;
-// then the state is copied to the draw side and measured with the one font
-// style the stream may name (key 0xF1).
+// then the state is copied to the draw side and measured (a text box with
+// the one font style the stream may name, key 0xF1; the other kinds by
+// their size pass).
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontStyle.h"
+#include "game/ui/gcUIBorderInstance.h"
+#include "game/ui/gcUIGroupInstance.h"
+#include "game/ui/gcUIScrollBoxInstance.h"
+#include "game/ui/gcUISpriteInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -76,7 +83,10 @@ void Fuzz(cMemPool& pool, const uint8_t* data, size_t size)
             std::abort();
     }
     widget->OnUpdateState();
-    widget->UpdateTextSize();
+    if constexpr (std::is_same_v<Kind, gcUITextBoxInstance>)
+        widget->UpdateTextSize();
+    else
+        widget->UpdateSize(true);
     delete other;
     delete widget;
 }
@@ -93,6 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
         Fuzz<gcUITextBoxInstance>(pool, data + 1, size - 1);
+        break;
+    case 1:
+        Fuzz<gcUIGroupInstance>(pool, data + 1, size - 1);
+        break;
+    case 2:
+        Fuzz<gcUISpriteInstance>(pool, data + 1, size - 1);
+        break;
+    case 3:
+        Fuzz<gcUIBorderInstance>(pool, data + 1, size - 1);
+        break;
+    case 4:
+        Fuzz<gcUIScrollBoxInstance>(pool, data + 1, size - 1);
         break;
     default:
         break;

@@ -31,6 +31,18 @@ bool gcUIGroup::ReadSizedNode(cFile& file, cMemPool* pool, gcUIWidget& node, uin
     return true;
 }
 
+bool gcUIGroup::ReadGroupPart(cReadBlock& block, cFile& file, cMemPool* pool, uint32_t version, mVec2& size)
+{
+    if (!block.IsValid())
+        gcTreeRead::MarkDamaged();
+    if (block.GetVersion() != version || !ReadSizedNode(file, pool, *this, kVersion, size))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
 void gcUIGroup::AssignCopy(const cBase* source)
 {
     if (!source || !source->IsA(gcUIGroup::Type()))

@@ -1,10 +1,12 @@
 #pragma once
 // The group widget kind: a node with a size of its own (each component a
 // length or a size code that the instances resolve) that holds child widgets.
-// The root of every UI template is a group. So far its stored form, copy
-// and instance type; sizing comes with the widget kinds.
+// The root of every UI template is a group, and the border and the scroll
+// box are groups.
 #include "game/ui/gcUIWidget.h"
 #include "math/mVec2.h"
+
+class cReadBlock;
 
 class gcUIGroup : public gcUIWidget
 {
@@ -22,6 +24,10 @@ public:
     // width and height. A damaged block marks the tree; a failing block is
     // skipped whole and leaves size as it was.
     static bool ReadSizedNode(cFile& file, cMemPool* pool, gcUIWidget& node, uint32_t version, mVec2& size);
+    // The start of a kind built on the group: its own block (open in block)
+    // must be of version and hold the group block first, whose size goes to
+    // size. Otherwise the block is skipped and the answer is false.
+    bool ReadGroupPart(cReadBlock& block, cFile& file, cMemPool* pool, uint32_t version, mVec2& size);
     // The node copy (children included), then the size.
     void AssignCopy(const cBase* source) override;
     // gcUIGroupInstance.

@@ -1,6 +1,5 @@
 #include "game/ui/gcUITextBoxInstance.h"
 
-#include "core/cEndian.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "engine/font/eFontPrinter.h"
@@ -95,14 +94,6 @@ void WriteBuffer(cOutStream& out, const cArray<char16_t>& buffer)
         out.Write(static_cast<unsigned>(buffer[i]), 16, true);
 }
 
-void WriteRawPair(cOutStream& out, float a, float b)
-{
-    uint8_t bytes[8];
-    cStoreBEFloat(bytes, a);
-    cStoreBEFloat(bytes + 4, b);
-    out.WriteRaw(8, bytes);
-}
-
 // The fewest bits one compact value takes (a flag bit and a short value).
 constexpr int64_t kMinCompactBits = 2;
 
@@ -134,13 +125,6 @@ bool ReadBuffer(cInStream& in, cArray<char16_t>& buffer)
     return !in.HasOverrun();
 }
 
-void ReadRawPair(cInStream& in, float& a, float& b)
-{
-    uint8_t bytes[8] = {};
-    in.ReadRaw(8, bytes);
-    a = cLoadBEFloat(bytes);
-    b = cLoadBEFloat(bytes + 4);
-}
 } // namespace
 
 const gcUITextBox* gcUITextBoxInstance::GetTextBox() const
@@ -486,10 +470,10 @@ void gcUITextBoxInstance::OnWrite(cOutStream& out) const
         s.m_spriteParams[i].Write(out);
     for (const eColor& c : s.m_colors)
         out.Write(c.GetARGB(), 32, true);
-    WriteRawPair(out, s.m_localSize.x, s.m_localSize.y);
-    WriteRawPair(out, s.m_maxSize.x, s.m_maxSize.y);
-    WriteRawPair(out, s.m_textScale.x, s.m_textScale.y);
-    WriteRawPair(out, s.m_textInfo.width, s.m_textInfo.height);
+    WriteRawSize(out, s.m_localSize);
+    WriteRawSize(out, s.m_maxSize);
+    WriteRawSize(out, s.m_textScale);
+    WriteRawSize(out, mVec2(s.m_textInfo.width, s.m_textInfo.height));
     out.Write(static_cast<int>(s.m_textInfo.lineCount), 32, true);
     for (uint16_t count : s.m_textInfo.pageGlyphCounts)
         out.Write(static_cast<unsigned>(count), 16, true);
@@ -540,10 +524,13 @@ bool gcUITextBoxInstance::OnRead(cInStream& in)
         in.Read(argb, 32, true);
         c = eColor(argb);
     }
-    ReadRawPair(in, r.m_localSize.x, r.m_localSize.y);
-    ReadRawPair(in, r.m_maxSize.x, r.m_maxSize.y);
-    ReadRawPair(in, r.m_textScale.x, r.m_textScale.y);
-    ReadRawPair(in, r.m_textInfo.width, r.m_textInfo.height);
+    ReadRawSize(in, r.m_localSize);
+    ReadRawSize(in, r.m_maxSize);
+    ReadRawSize(in, r.m_textScale);
+    mVec2 textSize;
+    ReadRawSize(in, textSize);
+    r.m_textInfo.width = textSize.x;
+    r.m_textInfo.height = textSize.y;
     int lines = 0;
     in.Read(lines, 32, true);
     r.m_textInfo.lineCount = lines;

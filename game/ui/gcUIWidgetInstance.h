@@ -400,6 +400,24 @@ public:
     void DestroyChild(gcUIWidgetInstance* child);
 
 protected:
+    // Size codes of a stored width or height: -1 the current UI's safe
+    // frame, -2 its screen rectangle, -3 the parent widget's local size,
+    // -4 own (0 when null). Compared exactly; any other value, 0 and -0
+    // among them, is a length and leaves the component as it is. A missing
+    // UI or parent gives 0. An axis pinned by the width-set or height-set
+    // flag keeps its value.
+    void ResolveSizeCodes(const mVec2& codes, mVec2& size, const mVec2* own) const;
+    // The sized kinds' SetLocalSize: false when size already holds to;
+    // else pins each axis that changes (width-set, height-set flag), stores
+    // it, marks the size and returns true.
+    bool SetPinnedSize(mVec2& size, const mVec2& to);
+    // A size in the saved state: 8 raw bytes, width then height, each the
+    // big-endian image of the float.
+    static void WriteRawSize(cOutStream& out, const mVec2& size);
+    static void ReadRawSize(cInStream& in, mVec2& size);
+    // The rectangle of a size centred on the origin in the x-z plane.
+    static mBox CentredRect(const mVec2& size);
+
     // The base Send of this class (the node's own handlers), whatever a kind
     // overrides.
     float SendToNode(const cEnumerationValue& message, const gcEventParams& params,

@@ -81,6 +81,34 @@ void TextBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t)
     w.EndBlock();
 }
 
+void SpriteWidgetBlock(ObjectFileWriter& w, const Node& n, const SpriteWidget& s)
+{
+    w.BeginBlock(s.version);
+    NodeBlock(w, n);
+    w.U32(s.drawFlags);
+    Reference(w, s.sprite);
+    w.F32(s.size[0]).F32(s.size[1]);
+    w.EndBlock();
+}
+
+void BorderBlock(ObjectFileWriter& w, const Node& n, const Border& b)
+{
+    w.BeginBlock(b.version);
+    GroupBlock(w, n);
+    w.U32(b.flags).F32(b.minContentSize[0]).F32(b.minContentSize[1]);
+    for (float margin : b.margins)
+        w.F32(margin);
+    Reference(w, b.sprite);
+    w.EndBlock();
+}
+
+void ScrollBoxBlock(ObjectFileWriter& w, const Node& n, const ScrollBox& s)
+{
+    w.BeginBlock(s.version);
+    GroupBlock(w, n);
+    w.EndBlock();
+}
+
 void Widget(ObjectFileWriter& w, const Node& n)
 {
     w.TypeId(n.typeId);
@@ -88,6 +116,12 @@ void Widget(ObjectFileWriter& w, const Node& n)
         return;
     if (n.textBox)
         TextBoxBlock(w, n, *n.textBox);
+    else if (n.sprite)
+        SpriteWidgetBlock(w, n, *n.sprite);
+    else if (n.border)
+        BorderBlock(w, n, *n.border);
+    else if (n.scrollBox)
+        ScrollBoxBlock(w, n, *n.scrollBox);
     else if (n.wrapped)
         GroupBlock(w, n);
     else

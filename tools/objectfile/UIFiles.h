@@ -83,6 +83,34 @@ struct TextBox
     float maxSize[2] = {};
 };
 
+// The sprite widget's own fields (type id 0x201), stored after its node
+// block.
+constexpr uint32_t kSpriteWidgetTypeId = 0x201;
+struct SpriteWidget
+{
+    uint32_t version = 8;
+    uint32_t drawFlags = 0;
+    Ref sprite{kSpriteTypeId, cGUID()};
+    float size[2] = {-4.0f, -4.0f};
+};
+// The border's own fields (type id 0xAA37A917), stored after its group
+// block (the node's size is the group size).
+constexpr uint32_t kBorderTypeId = 0xAA37A917;
+struct Border
+{
+    uint32_t version = 1;
+    uint32_t flags = 0;
+    float minContentSize[2] = {};
+    float margins[4] = {}; // left, bottom, right, top
+    Ref sprite{kSpriteTypeId, cGUID()};
+};
+// The scroll box (type id 0x617A8A92): its block holds the group block.
+constexpr uint32_t kScrollBoxTypeId = 0x617A8A92;
+struct ScrollBox
+{
+    uint32_t version = 1;
+};
+
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
 // plain kind stores the node block alone. typeId kNoType stores no object.
@@ -111,6 +139,10 @@ struct Node
     float size[2] = {};
     // A text box (typeId kTextBoxTypeId) writes its block around the node.
     std::optional<TextBox> textBox;
+    // The same for the sprite widget, the border and the scroll box.
+    std::optional<SpriteWidget> sprite;
+    std::optional<Border> border;
+    std::optional<ScrollBox> scrollBox;
 };
 // The node block (the children as polymorphic widgets).
 void NodeBlock(ObjectFileWriter& w, const Node& n);
@@ -118,6 +150,12 @@ void NodeBlock(ObjectFileWriter& w, const Node& n);
 void GroupBlock(ObjectFileWriter& w, const Node& n);
 // The text box's block: its version, the node block, then its fields.
 void TextBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t);
+// The sprite widget's block: its version, the node block, then its fields.
+void SpriteWidgetBlock(ObjectFileWriter& w, const Node& n, const SpriteWidget& s);
+// The border's block: its version, the group block, then its fields.
+void BorderBlock(ObjectFileWriter& w, const Node& n, const Border& b);
+// The scroll box's block: its version, then the group block.
+void ScrollBoxBlock(ObjectFileWriter& w, const Node& n, const ScrollBox& s);
 // The node as a polymorphic widget: its type id, then its kind's block.
 void Widget(ObjectFileWriter& w, const Node& n);
 

@@ -230,7 +230,7 @@ TEST_F(UIWidgetLayoutTest, MarksTellTheGeomThatShowsTheDialogOnce)
 }
 
 // Size through the kind's pair: the test kind stores it and marks its size;
-// the root group has none.
+// so does the root group, which pins the axis set.
 TEST_F(UIWidgetLayoutTest, WidthAndHeightGoThroughTheKindsSize)
 {
     gcUITemplateInstance* instance = Instance(ThreeLevels());
@@ -242,8 +242,10 @@ TEST_F(UIWidgetLayoutTest, WidthAndHeightGoThroughTheKindsSize)
     EXPECT_FALSE(a1->SetLocalWidth(7.0f));
     EXPECT_TRUE(a1->SetLocalHeight(3.0f));
     EXPECT_EQ(a1->GetLocalSize(), mVec2(7.0f, 3.0f));
+    EXPECT_TRUE(instance->GetRootWidget()->SetLocalWidth(7.0f));
+    EXPECT_EQ(instance->GetRootWidget()->GetLocalSize(), mVec2(7.0f, 0.0f));
+    EXPECT_EQ(instance->GetRootWidget()->GetFlags() & (0x20000u | 0x40000u), 0x20000u);
     EXPECT_FALSE(instance->GetRootWidget()->SetLocalWidth(7.0f));
-    EXPECT_FALSE(instance->GetRootWidget()->SetLocalHeight(7.0f));
     delete instance;
 }
 
