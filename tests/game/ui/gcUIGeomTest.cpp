@@ -70,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        geomTemplate.m_activationEvent.GetActions().GetActions().RemoveAll();
         geom.GetUI().CloseAllDialogs(true);
         geom.GetUI().HandleDrawListCmds();
         if (geom.GetWorld())
@@ -322,7 +323,7 @@ TEST_F(UIGeomTest, ChangesOfThePanelListTheGeomOnceUntilItsCopy)
         {"active fader",
          [&] {
              geom.GetUI().GetFader(gcUI::kScreenFader).Fade(true, true, false, {}, 0.0f, 200, nullptr, {}, 0.0f);
-             geom.Update(20, 0);
+             geom.GetUI().Update(20, mOCS::Identity(), false);
          },
          true},
         {"another interface's dialog",
@@ -395,6 +396,8 @@ public:
 TEST_F(UIGeomTest, CullingAddsOneRecordPerPass)
 {
     CullContext c;
+    // A running fader keeps the geom updating.
+    geom.GetUI().GetFader(gcUI::kScreenFader).SetActive(true);
     geom.SetLocalToWorld(mOCS(mVec3(0, 30, 0), mOCS::Identity().basis));
     geom.CopyUpdateToDrawState();
     geom.Cull(c.dc, c.camera, 7, eViewport(), mFrustum(), 0, 0);
@@ -415,6 +418,7 @@ TEST_F(UIGeomTest, CullingAddsOneRecordPerPass)
     geom.Cull(c.dc, c.camera, 10, eViewport(), mFrustum(), 0, 0);
     EXPECT_EQ(c.dc.GetNumInfos(), 2) << "no template";
     geom.SetTemplatePointer(&geomTemplate);
+    geom.GetUI().GetFader(gcUI::kScreenFader).SetActive(false);
 }
 
 // Drawing lays the dialogs in depth slabs with a gap of one pixel after
