@@ -1,5 +1,6 @@
 // Any bytes after a selector byte as the object file of a UI template
-// (selector modulo 3 is 0), of a dialog template (1) or of a viewport (2).
+// (selector modulo 4 is 0), of a dialog template (1), of a viewport (2) or
+// of a UI geom template (3).
 // Whatever the bytes, the reader stays inside the file. A viewport reads its
 // block or refuses it, and a copy of it takes its flags and keeps its own
 // interface. A template the reader leaves takes a reset, after which every
@@ -7,18 +8,23 @@
 // anchoring rule; then a copy into a fresh template, a visit of its
 // references, the update questions; then an instance of it in a running
 // game's dynamic pool, reset twice, one appearance step, size pass and state
-// copy, and its destruction; and deletion.
+// copy, and its destruction; and deletion. A UI geom template read or
+// refused keeps a panel of positive size and finite width, which a geom
+// made from it takes on reset, and a copy takes its values.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "fuzz/support/FuzzScriptFile.h"
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
+#include "game/ui/gcUIGeom.h"
+#include "game/ui/gcUIGeomTemplate.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcViewport.h"
 #include "tests/support/TestUI.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -114,6 +120,27 @@ void ReadViewport(cFile& file, cMemPool* pool)
         std::abort();
 }
 
+void ReadGeomTemplate(cFile& file, cMemPool* pool)
+{
+    gcUIGeomTemplate t;
+    t.Read(file, pool);
+    if (t.m_nWidth <= 0 || t.m_nHeight <= 0 || !std::isfinite(t.m_fWorldSize))
+        std::abort();
+    gcUIGeomTemplate copy;
+    copy.AssignCopy(&t);
+    if (copy.m_nWidth != t.m_nWidth || copy.m_nHeight != t.m_nHeight || copy.m_bFlag != t.m_bFlag ||
+        copy.m_activationEvent.GetActions().GetSize() != t.m_activationEvent.GetActions().GetSize())
+        std::abort();
+    int visits = 0;
+    t.VisitReferences(0, nullptr, &CountVisit, &visits, 0);
+    gcUIGeom geom;
+    geom.SetTemplatePointer(&t);
+    geom.Reset(pool, true);
+    if (!std::isfinite(geom.GetLocalVisVolume().radius) || geom.GetUI().GetRect().w != static_cast<float>(t.m_nWidth))
+        std::abort();
+    geom.SetTemplatePointer(nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -124,12 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // gather and anchors to place.
     static const cType* const testKind = cTestUIWidget::Type();
     (void)testKind;
-    const int selector = data[0] % 3;
+    const int selector = data[0] % 4;
     const bool dialog = selector == 1;
     return FuzzReadScriptFile<World>(data + 1, size - 1, "fuzz ui templates", [&](cFile& file, cMemPool* pool, World&) {
         if (selector == 2)
         {
             ReadViewport(file, pool);
+            return;
+        }
+        if (selector == 3)
+        {
+            ReadGeomTemplate(file, pool);
             return;
         }
         cBase* made = dialog ? gcUIDialog::New(pool, nullptr) : gcUITemplate::New(pool, nullptr);

@@ -119,6 +119,8 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x114, "gcStreamedCinematicConfigGroup", "StreamedCinematicConfig Group", 2, nullptr, nullptr, 0, true},
         {0xB48D79DF, "gcUITemplate", "UI Template", 3, "UITemplates", "ui", 5, true},
         {0x81, "gcUIDialog", "Dialog Template", 0xB48D79DF, "UITemplates", "ui", 5, true},
+        {0x82, "gcUIGeom", "UI Geom", 0x17, nullptr, nullptr, 0, true},
+        {0x83, "gcUIGeomTemplate", "UI Geom Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x8B, "gcUITemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
         {0x2A7, "gcUITemplateInstanceGroup", nullptr, 4, nullptr, nullptr, 0, true},
         {0x85, "gcUIGroup", "UI Group", 0x84, nullptr, nullptr, 0, true},

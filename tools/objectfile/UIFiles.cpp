@@ -189,6 +189,17 @@ void DialogBlock(ObjectFileWriter& w, const Dialog& d)
     w.EndBlock();
 }
 
+void GeomTemplateBlock(ObjectFileWriter& w, const GeomTemplate& t)
+{
+    w.BeginBlock(t.version);
+    SceneFiles::DynamicGeomTemplateBlock(w, t.base);
+    w.S32(t.width).S32(t.height).F32(t.worldSize);
+    if (t.version >= 2)
+        w.U8(t.flag);
+    ScriptWriter::EventBlock(w, t.event);
+    w.EndBlock();
+}
+
 void TrackBlock(ObjectFileWriter& w, const Track& t)
 {
     w.BeginBlock(t.version);
@@ -264,5 +275,11 @@ std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t)
 std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d)
 {
     return ObjectFile(guid.m_high, guid.m_low, kDialogTypeId, [&](ObjectFileWriter& w) { DialogBlock(w, d); });
+}
+
+std::vector<uint8_t> GeomTemplateFile(const cGUID& guid, const GeomTemplate& t)
+{
+    return ObjectFile(guid.m_high, guid.m_low, kGeomTemplateTypeId,
+                      [&](ObjectFileWriter& w) { GeomTemplateBlock(w, t); });
 }
 } // namespace UIFiles

@@ -2,10 +2,13 @@
 // Writers of the stored forms of UI templates: widget nodes with their
 // children, group widgets, float sets, UI templates (versions 1 to 4),
 // dialog templates (any version) and UI animations with their nodes and
-// tracks (any version), into an ObjectFileWriter. Counts can be
+// tracks (any version) and UI geom templates (any version), into an
+// ObjectFileWriter. Counts can be
 // stored other than what is written, so readers can be fed damaged files.
 #include "core/cGUID.h"
+#include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/SceneFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +26,7 @@ constexpr uint32_t kGroupTypeId = 0x85;
 constexpr uint32_t kFloatSetTypeId = 0xAE;
 constexpr uint32_t kTemplateTypeId = 0xB48D79DF;
 constexpr uint32_t kDialogTypeId = 0x81;
+constexpr uint32_t kGeomTemplateTypeId = 0x83;
 constexpr uint32_t kEnumerationTypeId = 0xAB;
 constexpr uint32_t kRootSubHandle = 0x7FFFFFFF;
 constexpr uint32_t kAnimationTypeId = 0xA28D1B71;
@@ -256,7 +260,24 @@ struct Animation
 };
 void AnimationBlock(ObjectFileWriter& w, const Animation& a);
 
-// Stand-alone files of one template or one dialog template.
+// A UI geom template block: the dynamic-geom-template block, the panel's
+// width, height and world size, from version 2 the flag byte, then the
+// activation event's block.
+struct GeomTemplate
+{
+    uint32_t version = 2;
+    SceneFiles::DynamicGeomTemplate base;
+    int32_t width = 640;
+    int32_t height = 480;
+    float worldSize = 1.0f;
+    uint8_t flag = 0;
+    ScriptWriter::Event event;
+};
+void GeomTemplateBlock(ObjectFileWriter& w, const GeomTemplate& t);
+
+// Stand-alone files of one template, one dialog template or one UI geom
+// template.
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
 std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d);
+std::vector<uint8_t> GeomTemplateFile(const cGUID& guid, const GeomTemplate& t);
 } // namespace UIFiles

@@ -173,6 +173,9 @@ TEST_F(UIWidgetLayoutTest, SettersStoreChangedValuesAndLeaveTheirExactMarks)
 class TestUIGeom : public gcUIGeom
 {
 public:
+    // The world's clean copies only the scene-object part: the interface's
+    // hand-over would consume the marks under test.
+    void CopyUpdateToDrawState() override { eDynamicGeom::CopyUpdateToDrawState(); }
     void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
               unsigned) const override
     {
