@@ -314,3 +314,38 @@ TEST_F(ViewportPlayerActionsTest, AssignControllerBindsResetsAndSetsJoinParamete
     EXPECT_EQ(op(42, 0.0f, 0.0f)->Evaluate(), 1.0f);
 }
 } // namespace
+
+namespace
+{
+void Collect(cBase*, cBase* node, void* user)
+{
+    static_cast<std::vector<cBase*>*>(user)->push_back(node);
+}
+
+// What each action's walk reaches: the assign-controller action reports
+// only itself; the others their operands and references.
+TEST_F(ViewportPlayerActionsTest, TheWalksReachTheOperandsAndReferencesTheyOwn)
+{
+    auto* assign = Action<gcDoPlayerAssignController>();
+    Set(assign->GetPlayer(), 1.0f);
+    Set(assign->GetArgument(), 2.0f);
+    std::vector<cBase*> seen;
+    assign->VisitReferences(0x40001, nullptr, &Collect, &seen, 0);
+    EXPECT_EQ(seen, std::vector<cBase*>{assign});
+
+    auto* entity = Action<gcDoPlayerSetEntity>();
+    Set(entity->GetPlayer(), 1.0f);
+    seen.clear();
+    entity->VisitReferences(0x40001, nullptr, &Collect, &seen, 0);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), entity->GetPlayer().GetValue()), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &entity->GetEntity()), seen.end());
+
+    eOffscreenTexture* texture = Make<eOffscreenTexture>("screen");
+    gcDoViewportSetConfig* config = Config(gcDoViewportSetConfig::kShowInTexture);
+    Set(config->GetViewport(), 1.0f);
+    config->GetTextureHandle() = cHandleT<eOffscreenTexture>(texture);
+    seen.clear();
+    config->VisitReferences(0x40001, nullptr, &Collect, &seen, 0);
+    EXPECT_EQ(seen, (std::vector<cBase*>{config, texture, config->GetViewport().GetValue()}));
+}
+} // namespace
