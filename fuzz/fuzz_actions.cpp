@@ -8,19 +8,26 @@
 //
 // A tree that holds at most one loop is also run in a pushed frame before it
 // is copied (one loop is bounded by its pass limit; nested loops multiply).
-// Trees holding a console operation, a system dialog or a user operation are
-// not run: they change process-wide settings (video mode, language,
-// quitting, the system-UI request, the user service) that one input must not
-// leave to the next.
+// Trees holding a console operation, a system dialog, a user operation, an
+// input or mouse operation, or a viewport or player action are not run: they
+// change process-wide settings (video mode, language, quitting, the
+// system-UI request, the user service, the input services, the viewports,
+// the player slots) that one input must not leave to the next.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/action/gcDoConsoleOp.h"
+#include "game/action/gcDoInputOp.h"
+#include "game/action/gcDoMouseOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoPlayerAssignController.h"
+#include "game/action/gcDoPlayerSetEntity.h"
+#include "game/action/gcDoPlayerSetViewport.h"
 #include "game/action/gcDoSystemUI.h"
 #include "game/action/gcDoUIWidgetForEach.h"
 #include "game/action/gcDoUserOp.h"
+#include "game/action/gcDoViewportSetConfig.h"
 #include "game/action/gcDoWhile.h"
 #include "game/script/gcEvent.h"
 #include "fuzz/support/FuzzNodes.h"
@@ -43,8 +50,14 @@ void CountNode(cBase*, cBase* node, void* user)
     if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()) ||
         node->IsA(gcDoUIWidgetForEach::Type()))
         ++census.loops;
-    if (node->IsA(gcDoConsoleOp::Type()) || node->IsA(gcDoSystemUI::Type()) || node->IsA(gcDoUserOp::Type()))
-        census.processWide = true;
+    static const cType* const processWide[] = {
+        gcDoConsoleOp::Type(),         gcDoSystemUI::Type(),          gcDoUserOp::Type(),
+        gcDoInputOp::Type(),           gcDoMouseOp::Type(),           gcDoViewportSetConfig::Type(),
+        gcDoPlayerSetViewport::Type(), gcDoPlayerSetEntity::Type(),   gcDoPlayerAssignController::Type(),
+    };
+    for (const cType* type : processWide)
+        if (node->IsA(type))
+            census.processWide = true;
 }
 
 // Runs what was read in a frame of its own when the tree allows it.

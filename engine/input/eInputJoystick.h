@@ -99,6 +99,18 @@ public:
         kExtensionIntegrationValid = 93,
     };
 
+    // What a rebindable platform binds a controller's analog inputs by.
+    // Scripts store these as plain numbers; this console names none.
+    enum eAnalog : int32_t
+    {
+    };
+    enum eAxis : int32_t
+    {
+    };
+    enum eAxisElement : int32_t
+    {
+    };
+
     // Offset from the remote's motion values to the extension's.
     static constexpr int kExtensionMotionOffset = kExtensionRawAccelX - kRemoteRawAccelX;
 
@@ -172,10 +184,11 @@ public:
     static void EnableAimingMode(int controller, bool enabled);
     static void SetPointerParam(int controller, float playRadius, float sensitivity);
     static void SetAccelParam(int controller, float playRadius, float sensitivity);
-    // No remapping on this console.
+    // Binding hooks for platforms with rebindable controls; no remapping on
+    // this console, so they do nothing.
     static void BindReset(int controller);
-    static void BindButton(int controller, eButton button, eButton binding);
-    static void BindAnalog(int controller, eButton button, eButton binding);
+    static void BindButton(int controller, eButton button, bool flag);
+    static void BindAnalog(int controller, eAnalog analog, eAxis axis, eAxisElement element);
     static eButton GetButtonBinding(int controller, eButton button);
     static void ZeroMainAccelPosVel(int controller);
     static void ZeroExtAccelPosVel(int controller);

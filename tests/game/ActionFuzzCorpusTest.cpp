@@ -331,6 +331,45 @@ std::vector<Seed> Seeds()
                  ActionWriter::UserOp(out, 3, number(1.0f));
              });
          }},
+        {"input-viewport-player-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto sprite = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+             ScriptWriter::List(w, 13, [=](W& out) {
+                 // Every input-op version, then the two ops that old blocks
+                 // renumber.
+                 for (uint32_t version = 2; version <= 8; ++version)
+                 {
+                     ActionWriter::InputOpFields f;
+                     f.version = version <= 6 ? version : 4;
+                     f.operation = version <= 6 ? 20 : (version == 7 ? 11 : 13);
+                     f.entity = entity;
+                     f.source = 2;
+                     f.controller = number(1.0f);
+                     f.operand1 = number(1.0f);
+                     f.operand2 = number(0.5f);
+                     f.operand3 = number(0.25f);
+                     f.pointerSprite = sprite;
+                     ActionWriter::InputOp(out, f);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::MouseOpFields f;
+                     f.version = version;
+                     f.operation = 3;
+                     f.cursor = sprite;
+                     ActionWriter::MouseOp(out, f);
+                 }
+                 ActionWriter::ViewportSetConfigFields viewport;
+                 viewport.operation = 4;
+                 viewport.viewport = number(1.0f);
+                 ActionWriter::ViewportSetConfig(out, viewport);
+                 ActionWriter::PlayerSetViewport(out, number(0.0f), number(1.0f));
+                 ActionWriter::PlayerSetEntity(out, number(0.0f), entity);
+                 ActionWriter::PlayerAssignController(out, 5, number(0.0f), number(1.0f));
+             });
+         }},
         {"entity-spawn", 0,
          [](W& w) {
              const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };

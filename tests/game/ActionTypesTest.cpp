@@ -165,19 +165,14 @@ const char* const kPendingActionTypes[] = {
     "gcDoEntitySubGeomOp",
     "gcDoEnvironmentOp",
     "gcDoHeadsetOp",
-    "gcDoInputOp",
     "gcDoLightOp",
     "gcDoLobbyOp",
-    "gcDoMouseOp",
     "gcDoNavMeshOp",
     "gcDoNetworkOp",
     "gcDoPhysicsOp",
     "gcDoPlannerOp",
     "gcDoPlayCinematic",
     "gcDoPlayMovie",
-    "gcDoPlayerAssignController",
-    "gcDoPlayerSetEntity",
-    "gcDoPlayerSetViewport",
     "gcDoPortalActivate",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",
@@ -190,7 +185,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoUISetText",
     "gcDoUISetTextColor",
     "gcDoUISetTextSprite",
-    "gcDoViewportSetConfig",
 };
 const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];
 

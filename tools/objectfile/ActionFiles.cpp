@@ -15,12 +15,17 @@ constexpr uint32_t kContinueId = 0xFA;
 constexpr uint32_t kEntitySpawnId = 0xE0;
 constexpr uint32_t kEvaluationId = 0x76;
 constexpr uint32_t kFunctionId = 0x73;
+constexpr uint32_t kInputOpId = 0x211;
 constexpr uint32_t kLoadMapId = 0xB2;
 constexpr uint32_t kLoadRegionSetId = 0xB4;
 constexpr uint32_t kLogId = 0x25A7F60A;
 constexpr uint32_t kMessageHandlerId = 0x116;
+constexpr uint32_t kMouseOpId = 0x20C;
 constexpr uint32_t kObjectLoadId = 0x24A;
 constexpr uint32_t kPlay2dSoundId = 0xF9;
+constexpr uint32_t kPlayerAssignControllerId = 0x14B;
+constexpr uint32_t kPlayerSetEntityId = 0xA7;
+constexpr uint32_t kPlayerSetViewportId = 0xA8;
 constexpr uint32_t kReturnId = 0x77;
 constexpr uint32_t kReturnObjectId = 0xDE878D16;
 constexpr uint32_t kStateFunctionId = 0xC9;
@@ -35,6 +40,7 @@ constexpr uint32_t kUISendMessageId = 0x202;
 constexpr uint32_t kUIShowDialogId = 0x8A;
 constexpr uint32_t kUIWidgetForEachId = 0x1D2;
 constexpr uint32_t kUserOpId = 0x288;
+constexpr uint32_t kViewportSetConfigId = 0xA9;
 constexpr uint32_t kWhileId = 0x1D1;
 
 void Entry(ObjectFileWriter& w, const Body& entry)
@@ -140,6 +146,28 @@ void ConsoleOp(ObjectFileWriter& w, const ConsoleOpFields& f)
     });
 }
 
+void InputOp(ObjectFileWriter& w, const InputOpFields& f)
+{
+    Node(w, kInputOpId, f.version, [&](ObjectFileWriter& out) {
+        if (f.entity)
+            f.entity(out);
+        if (f.version >= 5)
+            out.S32(f.source);
+        out.S32(f.operation).S32(f.analog).S32(f.axis).S32(f.axisElement).S32(f.button);
+        if (f.version >= 5)
+            ValueHolder(out, f.controller);
+        if (f.version >= 3)
+        {
+            ValueHolder(out, f.operand1);
+            ValueHolder(out, f.operand2);
+        }
+        if (f.version >= 6)
+            ValueHolder(out, f.operand3);
+        if (f.version >= 4 && f.pointerSprite)
+            f.pointerSprite(out);
+    });
+}
+
 void LoadMap(ObjectFileWriter& w, const LoadMapFields& f)
 {
     Node(w, kLoadMapId, f.version, [&](ObjectFileWriter& out) {
@@ -179,6 +207,16 @@ void LoadRegionSet(ObjectFileWriter& w, const LoadRegionSetFields& f)
     });
 }
 
+void MouseOp(ObjectFileWriter& w, const MouseOpFields& f)
+{
+    Node(w, kMouseOpId, f.version, [&](ObjectFileWriter& out) {
+        out.S32(f.operation).U32(f.dragColor);
+        HandleOrNone(out, f.dragMaterial);
+        if (f.version >= 2 && f.cursor)
+            f.cursor(out);
+    });
+}
+
 void ObjectLoad(ObjectFileWriter& w, const ObjectLoadFields& f)
 {
     Node(w, kObjectLoadId, f.version, [&](ObjectFileWriter& out) {
@@ -212,6 +250,42 @@ void SystemUI(ObjectFileWriter& w, const SystemUIFields& f)
         }
         if (f.version >= 5)
             Entry(out, f.object);
+    });
+}
+
+void PlayerAssignController(ObjectFileWriter& w, int32_t operation, const Body& player, const Body& argument,
+                            uint32_t version)
+{
+    Node(w, kPlayerAssignControllerId, version, [&](ObjectFileWriter& out) {
+        out.S32(operation);
+        ValueHolder(out, player);
+        ValueHolder(out, argument);
+    });
+}
+
+void PlayerSetEntity(ObjectFileWriter& w, const Body& player, const Body& entity, uint32_t version)
+{
+    Node(w, kPlayerSetEntityId, version, [&](ObjectFileWriter& out) {
+        ValueHolder(out, player);
+        if (entity)
+            entity(out);
+    });
+}
+
+void PlayerSetViewport(ObjectFileWriter& w, const Body& player, const Body& viewport, uint32_t version)
+{
+    Node(w, kPlayerSetViewportId, version, [&](ObjectFileWriter& out) {
+        ValueHolder(out, player);
+        ValueHolder(out, viewport);
+    });
+}
+
+void ViewportSetConfig(ObjectFileWriter& w, const ViewportSetConfigFields& f)
+{
+    Node(w, kViewportSetConfigId, f.version, [&](ObjectFileWriter& out) {
+        out.S32(f.operation).S32(f.configuration);
+        HandleOrNone(out, f.texture);
+        ValueHolder(out, f.viewport);
     });
 }
 

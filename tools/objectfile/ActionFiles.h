@@ -81,6 +81,28 @@ struct ConsoleOpFields
     Body rest;
 };
 void ConsoleOp(ObjectFileWriter& w, const ConsoleOpFields& f);
+// Input Op (versions 2 to 6). entity and pointerSprite write the
+// references' blocks; the operand bodies write the entry of each value
+// holder (none when null). From version 5 the controller source and the
+// controller operand; from 3 operands 1 and 2; from 6 operand 3; from 4 the
+// pointer sprite.
+struct InputOpFields
+{
+    uint32_t version = 6;
+    Body entity;
+    int32_t source = 1;
+    int32_t operation = 0;
+    int32_t analog = 0;
+    int32_t axis = 0;
+    int32_t axisElement = 0;
+    int32_t button = 14;
+    Body controller;
+    Body operand1;
+    Body operand2;
+    Body operand3;
+    Body pointerSprite;
+};
+void InputOp(ObjectFileWriter& w, const InputOpFields& f);
 // A comment: its text; a version-1 block also holds the old log level
 // (and whatever rest writes after it, which the reader passes over).
 void Comment(ObjectFileWriter& w, std::string_view text, uint32_t version = 2, int32_t oldLevel = 0,
@@ -182,6 +204,17 @@ struct LoadRegionSetFields
 void LoadRegionSet(ObjectFileWriter& w, const LoadRegionSetFields& f);
 // Log: text, level, arguments.
 void Log(ObjectFileWriter& w, std::string_view text, int32_t level, const ListOf& arguments);
+// Mouse Operation (versions 1 and 2): operation, drag colour, drag
+// material handle; at version 2 the cursor sprite reference's block.
+struct MouseOpFields
+{
+    uint32_t version = 2;
+    int32_t operation = 0;
+    uint32_t dragColor = 0xFFFFFFFF;
+    Body dragMaterial;
+    Body cursor;
+};
+void MouseOp(ObjectFileWriter& w, const MouseOpFields& f);
 // Object Load (versions 1 to 3): operation, table handle, row, column;
 // from version 2 group; from version 3 the entity reference.
 struct ObjectLoadFields
@@ -195,6 +228,14 @@ struct ObjectLoadFields
     Body entity;
 };
 void ObjectLoad(ObjectFileWriter& w, const ObjectLoadFields& f);
+// The player actions, each at the one version it accepts (a different
+// version writes the same fields). Assign Controller (5): operation,
+// player, argument. Set Entity (2): player, the entity reference's block.
+// Set Viewport (4): player, viewport.
+void PlayerAssignController(ObjectFileWriter& w, int32_t operation, const Body& player, const Body& argument,
+                            uint32_t version = 5);
+void PlayerSetEntity(ObjectFileWriter& w, const Body& player, const Body& entity, uint32_t version = 2);
+void PlayerSetViewport(ObjectFileWriter& w, const Body& player, const Body& viewport, uint32_t version = 4);
 // Return Number: the value. Return Object: the reference.
 void Return(ObjectFileWriter& w, const Body& value);
 void ReturnObject(ObjectFileWriter& w, const Body& reference);
@@ -230,6 +271,17 @@ void Switch(ObjectFileWriter& w, const Body& selector, const ListOf& cases, cons
 // at version 1 values.entries writes exactly three entries (the count is
 // not stored).
 void SwitchCase(ObjectFileWriter& w, uint32_t version, const ListOf& body, const ListOf& values);
+// Viewport Set Config (version 3): operation, configuration, texture
+// handle, viewport operand.
+struct ViewportSetConfigFields
+{
+    uint32_t version = 3;
+    int32_t operation = 0;
+    int32_t configuration = 0;
+    Body texture;
+    Body viewport;
+};
+void ViewportSetConfig(ObjectFileWriter& w, const ViewportSetConfigFields& f);
 // While: condition, body.
 void While(ObjectFileWriter& w, const Body& condition, const ListOf& body);
 

@@ -479,9 +479,9 @@ void eInputJoystick::SetAccelParam(int controller, float playRadius, float sensi
 
 void eInputJoystick::BindReset(int) {}
 
-void eInputJoystick::BindButton(int, eButton, eButton) {}
+void eInputJoystick::BindButton(int, eButton, bool) {}
 
-void eInputJoystick::BindAnalog(int, eButton, eButton) {}
+void eInputJoystick::BindAnalog(int, eAnalog, eAxis, eAxisElement) {}
 
 eInputJoystick::eButton eInputJoystick::GetButtonBinding(int, eButton button)
 {
