@@ -186,16 +186,20 @@ struct Scene
     }
 };
 
+// Each run builds a scene of its own: the animation pool is not kept across
+// the other benchmarks, which may set it up again.
+bool Ready(const Scene& scene, benchmark::State& state)
+{
+    if (!scene.ready)
+        state.SkipWithError("the scene did not build");
+    return scene.ready;
+}
+
 void BM_PoseUpdate(benchmark::State& state)
 {
-    // A scene of each run's own: the animation pool is not kept across the
-    // other benchmarks, which may set it up again.
     Scene scene;
-    if (!scene.ready)
-    {
-        state.SkipWithError("the scene did not build");
+    if (!Ready(scene, state))
         return;
-    }
     for (auto _ : state)
     {
         for (auto& model : scene.models)
@@ -212,14 +216,9 @@ BENCHMARK(BM_PoseUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_CalcMeshRootDelta(benchmark::State& state)
 {
-    // A scene of each run's own: the animation pool is not kept across the
-    // other benchmarks, which may set it up again.
     Scene scene;
-    if (!scene.ready)
-    {
-        state.SkipWithError("the scene did not build");
+    if (!Ready(scene, state))
         return;
-    }
     for (auto _ : state)
     {
         for (auto& model : scene.models)
