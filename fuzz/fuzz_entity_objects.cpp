@@ -1,7 +1,9 @@
 // Any bytes as the stored block of an entity object: the first byte picks
 // the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
 // rumble config, 4 entity, 5 attack, 6 attack helper, 7 primary controller
-// template, which is then named), the rest is the file. Each input is read into a
+// template, which is then named, 8 entity relationship, 9 entity template
+// relationship, each then asked for its object and set), the rest is the
+// file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -13,9 +15,11 @@
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcEntityTemplateRelationship.h"
 
 #include <cstdint>
 
@@ -77,6 +81,19 @@ void ReadControllerTemplate(cMemPool* pool, cFile& file)
     delete controllerTemplate;
 }
 
+template <class Relationship>
+void ReadRelationship(cMemPool* pool, cFile& file)
+{
+    Relationship* relationship = cPoolNew<Relationship>(pool);
+    if (!relationship)
+        return;
+    relationship->Read(file, pool);
+    relationship->Get(false, nullptr);
+    relationship->Get(true, gcEntity::Type());
+    relationship->Set(nullptr);
+    delete relationship;
+}
+
 void ReadEntity(cMemPool* pool, cFile& file)
 {
     gcEntity* entity = cPoolNew<gcEntity>(pool);
@@ -91,7 +108,7 @@ void ReadEntity(cMemPool* pool, cFile& file)
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
-    switch (selector % 8)
+    switch (selector % 10)
     {
     case 0:
         ReadTemplateAndBuild(&pool, file);
@@ -114,8 +131,14 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     case 6:
         ReadAndDelete<gcEntityAttackHelper>(&pool, file);
         break;
-    default:
+    case 7:
         ReadControllerTemplate(&pool, file);
+        break;
+    case 8:
+        ReadRelationship<gcEntityRelationship>(&pool, file);
+        break;
+    default:
+        ReadRelationship<gcEntityTemplateRelationship>(&pool, file);
         break;
     }
 }

@@ -7,6 +7,7 @@ nwNetworkManager::tNotify nwNetworkManager::s_connectionEstablished = nullptr;
 int nwNetworkManager::s_lastError = 0;
 nwLobby* nwNetworkManager::s_pLobby = nullptr;
 nwSocket* nwNetworkManager::s_pGameSocket = nullptr;
+bool nwNetworkManager::s_bEnableDataValidation = false;
 nwSession nwNetworkManager::s_session;
 
 bool nwNetworkManager::Initialize()
