@@ -348,8 +348,9 @@ public:
     void SetPlayerIndex(int index) { m_nPlayerIndex = static_cast<int8_t>(index); }
 
     // True when this machine controls the entity: outside a network game,
-    // for an entity controlled on every peer or not replicated, else when
-    // its owner client is this peer.
+    // for an entity controlled on every peer or not replicated, for the
+    // host's entities while a full-screen cinematic plays, else when its
+    // owner client is this peer.
     bool IsLocallyControlled() const;
     uint32_t GetEntityFlags() const { return m_nEntityFlags; }
     void SetEntityFlags(uint32_t flags) { m_nEntityFlags = flags; }

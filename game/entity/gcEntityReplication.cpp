@@ -69,6 +69,12 @@ mOCS ReadFrame(cInStream& in)
     return frame;
 }
 
+// a - b in ticks, wrapping as the 32-bit clock does.
+cTimeValue TicksBetween(cTimeValue a, cTimeValue b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int>(a)) - static_cast<uint32_t>(static_cast<int>(b)));
+}
+
 // The enumeration of a set when it resolves and has count entries.
 const cEnumeration* MatchingEnumeration(const cHandleT<cEnumeration>& handle, int count)
 {
@@ -436,7 +442,7 @@ void gcEntity::WriteClocks(cOutStream& out) const
 {
     for (int i = 0; i < m_timeSince.GetSize(); ++i)
         for (int k = 0; k < m_timeSince[i].GetSize(); ++k)
-            out.Write(static_cast<int>(s_updateTime - m_timeSince[i][k]), 32, true);
+            out.Write(static_cast<int>(TicksBetween(s_updateTime, m_timeSince[i][k])), 32, true);
     for (int i = 0; i < m_timers.GetSize(); ++i)
         for (int k = 0; k < m_timers[i].GetSize(); ++k)
             m_timers[i][k].Write(out);
@@ -451,7 +457,7 @@ bool gcEntity::ReadClocks(cInStream& in, bool apply)
             int since = 0;
             in.Read(since, 32, true);
             if (apply)
-                m_timeSince[i][k] = cTimeValue(s_updateTime - cTimeValue(since));
+                m_timeSince[i][k] = TicksBetween(s_updateTime, cTimeValue(since));
         }
     }
     for (int i = 0; i < m_timers.GetSize(); ++i)
