@@ -148,8 +148,8 @@ void BM_EntityNetPass(benchmark::State& state)
         pass(&bytes);
     const int quiet = bytes;
     // The groups an entity visits in an update: variables, relationships,
-    // state, model, sub-geometries, sounds, placement.
-    constexpr int kGroupsVisited = 7;
+    // state, model, sub-geometries, sounds, movement state, placement.
+    constexpr int kGroupsVisited = 8;
     constexpr int kChanged = kEntities * kGroupsVisited / 20;
     float scale = 1.0f;
     for (auto _ : state)
