@@ -17,7 +17,10 @@
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityLifeFixture.h"
+#include "network/gcMsgEntityDestroy.h"
+#include "network/gcMsgUpdateEntityState.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/RecordingSocket.h"
 
 #include <set>
 #include <vector>
@@ -599,6 +602,38 @@ TEST_F(EntityReplicationTest, ConnectionsAndCinematicsSettleOwnership)
     gcEntity::ResetNetConnection(2);
     EXPECT_EQ(gcEntity::s_bInitialReplicationCompleted[2], 0);
     EXPECT_EQ(placed->GetSentMask(), ~4u);
+}
+
+TEST_F(EntityReplicationTest, MessagesGoToTheControllingClientsConnection)
+{
+    RecordingSocket socket;
+    socket.Install();
+    const nwConnectionHandle two = socket.Open(2);
+    const nwConnectionHandle three = socket.Open(3);
+    gcEntity* entity = Placed(FullTemplate(0));
+    gcEntity* child = Placed(FullTemplate(0, "Child"));
+    child->AttachToParent(entity, -1, mOCS::Identity(), false);
+    NetGameScope net(kHostGame, 0);
+    // Handed to client 2: the peer on its connection hears of the entity
+    // and of the child, which follows its parent.
+    entity->SetNetClientId(2, two);
+    EXPECT_EQ(socket.Count<gcMsgUpdateEntityState>(two), 2);
+    EXPECT_EQ(child->GetNetClientId(), 2);
+    // A connection that is gone hears nothing.
+    entity->SetNetClientId(2, 0x1FF);
+    EXPECT_EQ(socket.Count<gcMsgUpdateEntityState>(), 2);
+
+    const gcMsgEntityDestroy message(entity->GetKey().GetKey());
+    entity->Deliver(message, 0);
+    EXPECT_EQ(socket.Count<gcMsgEntityDestroy>(two), 1);
+    entity->Deliver(message, two);
+    EXPECT_EQ(socket.Count<gcMsgEntityDestroy>(), 1);
+    // Controlled on every peer: every connection (none on this console's
+    // network game), never the owner's alone.
+    entity->SetEntityFlags(entity->GetEntityFlags() | gcEntity::kFlagControlledOnEveryPeer);
+    entity->Deliver(message, 0);
+    EXPECT_EQ(socket.Count<gcMsgEntityDestroy>(), 1);
+    EXPECT_EQ(socket.Count<gcMsgEntityDestroy>(three), 0);
 }
 
 // The seeds of fuzz_entity_streams' replication readers: an entity's save
