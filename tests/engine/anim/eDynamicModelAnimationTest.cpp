@@ -12,12 +12,71 @@
 #include "engine/anim/eDynamicModelLookAtTemplate.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/anim/eModelAnimationState.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
+#include "engine/controller/eSimulatedState.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eIBLProbeTree.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "engine/world/eWorld.h"
 #include "tests/engine/anim/AnimationFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
+
+// A simulated controller standing in for the real ones while a model
+// composes its pose: it owns one body (state 0) once the test gives it one,
+// and hands that body's frame to the node of the body's shape, recording
+// each call (config index, part index).
+class NodeDrivingController : public eSimulatedController
+{
+    C_REFLECTED_CLASS(NodeDrivingController, eSimulatedController)
+public:
+    explicit NodeDrivingController(cBase* owner = nullptr) : eSimulatedController(owner) {}
+
+    bool Activate() override
+    {
+        m_bActivated = true;
+        return true;
+    }
+    void Deactivate() override { m_bActivated = false; }
+    int GetCurrentShape() const override { return m_shape; }
+    int GetNumSubObjects() const override { return m_state.m_pRigidBody ? 1 : 0; }
+    eSimulatedState* GetState(int i) const override { return i == 0 && m_state.m_pRigidBody ? &m_state : nullptr; }
+    void ApplyNodeControl(mOCS* frames, const eAnimationClipKey*, int config, int part,
+                          const eDynamicMesh*) const override
+    {
+        m_calls.emplace_back(config, part);
+        const eRigidBodyState* body = part == 0 ? m_state.m_pRigidBody : nullptr;
+        if (body && body->m_pShape)
+            frames[body->m_pShape->m_nodeIndex] = body->GetLocalToWorld();
+    }
+
+    int m_shape = 0;
+    mutable eSimulatedState m_state;
+    mutable std::vector<std::pair<int, int>> m_calls;
+};
+
+// A simulated-controller template whose models get the controller above.
+class NodeDrivingControllerTemplate : public eSimulatedControllerTemplate
+{
+    C_REFLECTED_CLASS(NodeDrivingControllerTemplate, eSimulatedControllerTemplate)
+public:
+    explicit NodeDrivingControllerTemplate(cBase* owner = nullptr) : eSimulatedControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return NodeDrivingController::Type(); }
+};
+
+C_REFLECTED_TYPE(NodeDrivingController, "Node Driving Controller", 0x7EA10020, &NodeDrivingController::New, nullptr,
+                 nullptr, 0)
+C_REFLECTED_TYPE(NodeDrivingControllerTemplate, "Node Driving Controller Template", 0x7EA10021,
+                 &NodeDrivingControllerTemplate::New, nullptr, nullptr, 0)
 
 namespace
 {
@@ -550,5 +609,313 @@ TEST_F(ModelNodeControllers, RunInNodeOrderWhileThePoseIsComposed)
     head.Xform(mVec3(0, 0, 1), frames[2]);
     ExpectNear(NodePosition(3), head);
     EXPECT_NE(look.m_angles, mVec3::Zero());
+}
+
+// The IK intervals of the playing animation switch the chain on while the
+// phase an update starts from lies inside one and off once it has left;
+// the node-controller pass takes the chain from the update after.
+TEST_F(ModelNodeControllers, IkIntervalsOfThePlayingAnimationEnableTheChain)
+{
+    using Ik = eModelIkController;
+    cEnumeration* ids = MakeEnumeration(cGUID(0xE1, 1), 2, false);
+    ASSERT_NE(ids, nullptr);
+    eDynamicModelIkTemplate& ikTemplate = *modelTemplate.GetIkTemplates()[0];
+    ikTemplate.SetIkId(ids->Get(0));
+    ikTemplate.SetBlendTimes(mVec2(0.0f, 0.0f));
+    // Its target is the arm: no search for one runs.
+    ikTemplate.m_bHasInternalTarget = true;
+    ikTemplate.m_internalTargetNode = 4;
+    eAnimation* a = loopA.Get();
+    const auto addInterval = [&](int id, float start, float end, float retarget, bool duringBlend) {
+        auto* interval = static_cast<eAnimationIkInterval*>(eAnimationIkInterval::New(&game.pool, a));
+        interval->m_ikId = ids->Get(id);
+        interval->m_startPhase = start;
+        interval->m_endPhase = end;
+        interval->m_retargetTime = retarget;
+        interval->m_updateDuringBlend = duringBlend;
+        EXPECT_TRUE(a->m_ikIntervals.InsertAt(a->m_ikIntervals.GetSize(), interval));
+        return interval;
+    };
+    addInterval(1, 0.0f, 1.0f, 9.0f, true); // names no IK template of the model
+    addInterval(0, 0.2f, 0.55f, 0.5f, false);
+
+    Ik& ik = model.GetIkControllers()[0];
+    ik.m_flags = Ik::kNewTarget | Ik::kKeepUpdating;
+    ASSERT_EQ(modelTemplate.GetNodeControllers()[0].m_controllerType, eNodeControllerInfo::kIkJoint);
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    // 40 ticks long: updates of 5 ticks start from phases 0, 0.125, 0.25, ...
+    Step(5);
+    Step(5);
+    EXPECT_EQ(ik.m_flags, Ik::kNewTarget | Ik::kKeepUpdating);
+    Step(5); // from 0.25
+    EXPECT_EQ(ik.m_flags, Ik::kEnabled | Ik::kActive | Ik::kFromInterval);
+    EXPECT_EQ(ik.m_retargetTime, 0.5f);
+    const uint32_t asked = eDynamicModel::kUpdatePose | eDynamicModel::kUpdateNodeControllers |
+                           eDynamicModel::kUpdateIkIntervals;
+    EXPECT_EQ(model.GetUpdateRequests() & asked, asked);
+    EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+    Step(5); // from 0.375
+    EXPECT_TRUE(model.GetNodeControllerEnabled()[0]);
+    EXPECT_TRUE(ik.IsEnabled());
+    Step(5); // from 0.5
+    EXPECT_TRUE(ik.IsEnabled());
+    Step(5); // from 0.625: the interval has ended
+    EXPECT_FALSE(ik.IsEnabled());
+    EXPECT_FALSE(model.GetUpdateRequests() & eDynamicModel::kUpdateIkIntervals);
+    // Without blend-out time the chain lets go in the same update.
+    EXPECT_FALSE(ik.IsActive());
+    EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+
+    // Which controllers an interval takes and which it leaves.
+    const eAnimationIkInterval* first = a->m_ikIntervals[1];
+    const eAnimationIkInterval* later = addInterval(0, 0.0f, 1.0f, 2.0f, true);
+    struct Case
+    {
+        const char* what;
+        uint16_t flags;
+        std::vector<const eAnimationIkInterval*> intervals;
+        uint16_t expected;
+        float retargetTime;
+    };
+    const Case cases[] = {
+        {"driven by the game: left alone", Ik::kEnabled | Ik::kActive, {first}, Ik::kEnabled | Ik::kActive, -1.0f},
+        {"not from an interval, none now: left alone", Ik::kActive, {}, Ik::kActive, -1.0f},
+        {"its interval ended: switched off", Ik::kEnabled | Ik::kActive | Ik::kFromInterval, {},
+         Ik::kActive | Ik::kFromInterval, -1.0f},
+        {"idle: taken by the later of two", Ik::kNewTarget, {first, later},
+         Ik::kEnabled | Ik::kActive | Ik::kFromInterval | Ik::kKeepUpdating, 2.0f},
+        {"already from an interval: retaken", Ik::kActive | Ik::kFromInterval | Ik::kKeepUpdating, {first},
+         Ik::kEnabled | Ik::kActive | Ik::kFromInterval, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ik.m_flags = c.flags;
+        ik.m_retargetTime = -1.0f;
+        model.EnableIkIntervalControllers(static_cast<int>(c.intervals.size()), c.intervals.data());
+        EXPECT_EQ(ik.m_flags, c.expected);
+        EXPECT_EQ(ik.m_retargetTime, c.retargetTime);
+    }
+}
+
+// The spine carries a collider (of every mesh state) that the node-driving
+// controller's config of its name takes over; the body stands turned a
+// quarter about z at (5, 0, 7). The model is in a world whose one light
+// probe gives the ambient colour (255, 255, 76, 0); its first update has
+// run.
+class ModelPhysicsNodes : public ModelPlayback
+{
+protected:
+    void AddNodeControllers() override
+    {
+        auto* box = new eBoxShape(&mesh);
+        box->m_halfExtents = mVec3(0.25f, 0.25f, 0.25f);
+        box->m_name.SetText("part");
+        box->m_meshState = -1;
+        box->m_nodeIndex = 2;
+        ASSERT_TRUE(mesh.m_colliders.InsertAt(0, box));
+        auto* t = new NodeDrivingControllerTemplate(&modelTemplate);
+        auto* config = new eSimulatedControllerConfig(t);
+        config->m_name.SetText("part");
+        ASSERT_TRUE(t->m_configs.InsertAt(0, config));
+        ASSERT_TRUE(modelTemplate.GetPhysicsControllerTemplates().InsertAt(0, t));
+        modelTemplate.m_bUpdateAmbient = true;
+    }
+
+    void SetUp() override
+    {
+        ModelPlayback::SetUp();
+        ASSERT_EQ(modelTemplate.GetNodeControllers().GetSize(), 1);
+        ePhysicsController* c = model.GetPhysicsController(0);
+        ASSERT_TRUE(c && c->IsA(NodeDrivingController::Type()));
+        controller = static_cast<NodeDrivingController*>(c);
+        model.GetCollisionInfoFromName(cName("part"), &body);
+        ASSERT_NE(body, nullptr);
+        model.SetShapeController(body, controller, eRigidBodyState::kFlagSimulated);
+        ASSERT_TRUE(body->GetsPhysicsIntegration());
+        controller->m_state.m_pRigidBody = body;
+        ASSERT_TRUE(model.SetPhysicsController(NodeDrivingController::Type()));
+        model.ActivatePhysicsController(true);
+
+        tree.m_nodes.SetSize(1);
+        tree.m_nodes[0].m_nLow = 1;
+        tree.m_probes.SetSize(1);
+        tree.m_probes[0].m_position.Set(1, 0, 0);
+        tree.m_probes[0].m_colour.Set(1.0f, 0.2f, 0.0f);
+        ASSERT_TRUE(cManager::Add(&environment));
+        environment.SetIBLProbeTree(&tree);
+        world.AddLightingEnvironment(&environment);
+        model.SetWorld(&world);
+        // The first update after a reset is a snap: it places the body and
+        // takes the ambient colour at once.
+        Step(0);
+        ASSERT_EQ(Ambient(), eColor(255, 255, 76, 0));
+
+        bodyFrame = mOCS::Identity();
+        bodyFrame.basis.SetAxisAngle(mVec3(0, 0, 1), 90.0f);
+        bodyFrame.position = mVec3(5, 0, 7);
+        body->SetLocalToWorld(bodyFrame, true);
+    }
+
+    // The probe turns blue: the target becomes (255, 0, 76, 255), and the
+    // model is told to look again.
+    void TurnTheLightBlue()
+    {
+        tree.m_probes[0].m_colour.Set(0.0f, 0.2f, 1.0f);
+        model.RequestUpdate(eDynamicModel::kUpdateAmbient);
+    }
+
+    void TearDown() override
+    {
+        model.RemoveFromStateChangedList();
+        model.SetWorld(nullptr);
+        ModelPlayback::TearDown();
+        cManager::Remove(&environment);
+    }
+
+    eColor Ambient() const { return model.GetDynamicModelUpdateState().m_ambientColor; }
+
+    // The spine as the animation places it under the hips.
+    static mVec3 AnimatedSpine() { return mVec3(3, 0, 0); }
+    mVec3 OnBody(const mVec3& local) const
+    {
+        mVec3 p;
+        p.Xform(local, bodyFrame);
+        return p;
+    }
+
+    NodeDrivingController* controller = nullptr;
+    eRigidBodyState* body = nullptr;
+    mOCS bodyFrame;
+    eIBLProbeTree tree;
+    eMeshInstanceDataManager environment{nullptr};
+    eWorld world;
+};
+
+TEST_F(ModelPhysicsNodes, AColliderNodeTakesItsBodysFrame)
+{
+    using Calls = std::vector<std::pair<int, int>>;
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    Step(20);
+    EXPECT_TRUE(model.GetNodeControllerEnabled()[0]);
+    EXPECT_EQ(controller->m_calls, (Calls{{0, 0}}));
+    // The hips are animated, the spine is the body's and the head and the
+    // arm hang from it by their keys.
+    ExpectNear(NodePosition(1), mVec3(1, 0, 0));
+    ExpectNear(NodePosition(2), bodyFrame.position);
+    ExpectNear(NodePosition(3), OnBody(mVec3(3, 0, 0)));
+    ExpectNear(NodePosition(4), OnBody(mVec3(4, 0, 0)));
+
+    // Each way the entry is not enabled: the spine is animated again; put
+    // back, the body drives it again.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"not the current controller", [&] { model.SetPhysicsController(nullptr); },
+         [&] { model.SetPhysicsController(NodeDrivingController::Type()); }},
+        {"not activated", [&] { model.ActivatePhysicsController(false); },
+         [&] { model.ActivatePhysicsController(true); }},
+        {"another shape current", [&] { controller->m_shape = 1; }, [&] { controller->m_shape = 0; }},
+        {"no body for the part", [&] { controller->m_state.m_pRigidBody = nullptr; },
+         [&] { controller->m_state.m_pRigidBody = body; }},
+        {"the body not integrated", [&] { body->SetFlagsOnOff(eRigidBodyState::kFlagNoIntegration, 0); },
+         [&] { body->SetFlagsOnOff(0, eRigidBodyState::kFlagNoIntegration); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        model.RequestUpdate(eDynamicModel::kUpdateNodeControllers);
+        controller->m_calls.clear();
+        Step(20);
+        EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+        EXPECT_TRUE(controller->m_calls.empty());
+        ExpectNear(NodePosition(2), AnimatedSpine());
+        c.undo();
+        model.RequestUpdate(eDynamicModel::kUpdateNodeControllers);
+        Step(20);
+        EXPECT_EQ(controller->m_calls, (Calls{{0, 0}}));
+        // A body left out of integration followed the pose meanwhile.
+        ExpectNear(NodePosition(2), body->GetPosition());
+    }
+    ExpectNear(body->GetPosition(), AnimatedSpine());
+
+    // Nothing plays: an awake controller keeps the pose updating, a
+    // sleeping one lets it come to rest.
+    model.ClearPrimaryAnimation();
+    Step(20);
+    Step(20);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+    controller->m_nPhysicsFlags |= eSimulatedController::kFlagSleeping;
+    Step(20);
+    EXPECT_FALSE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdateColliders);
+    ExpectNear(NodePosition(2), body->GetPosition());
+}
+
+TEST_F(ModelPhysicsNodes, TheAmbientColourFadesToTheLightEnvironments)
+{
+    const eColor target(255, 0, 76, 255);
+    TurnTheLightBlue();
+    // At most 6 a step, three eighths of a sixteenth of the distance, at
+    // least 1, never past the target.
+    Step(20);
+    EXPECT_EQ(Ambient(), eColor(255, 249, 76, 6));
+    const auto distance = [&](eColor c, int shift) {
+        return std::abs(static_cast<int>((c.GetARGB() >> shift) & 0xFF) -
+                        static_cast<int>((target.GetARGB() >> shift) & 0xFF));
+    };
+    int updates = 1;
+    while ((model.GetUpdateRequests() & eDynamicModel::kUpdateAmbient) && updates < 100)
+    {
+        const eColor before = Ambient();
+        Step(20);
+        ++updates;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int d = distance(before, shift);
+            const int moved = d - distance(Ambient(), shift);
+            EXPECT_EQ(moved, std::min(d, std::clamp(d * 6 / 64, 1, 6))) << "byte " << shift / 8 << " at " << updates;
+        }
+    }
+    EXPECT_EQ(Ambient(), target);
+    // Red and blue, 255 away, arrive after 66 updates; the 67th finds
+    // nothing left to do and asks for no more.
+    EXPECT_EQ(updates, 67);
+}
+
+// A snap is a whole update at once: the phases stay, no node controller
+// runs, the integrated body is placed at its node with zero velocities and
+// the ambient colour is taken at once.
+TEST_F(ModelPhysicsNodes, ASnapPlacesTheBodiesStillAndTakesTheAmbientAtOnce)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    TurnTheLightBlue();
+    Step(10);
+    ExpectNear(NodePosition(2), bodyFrame.position);
+    EXPECT_EQ(Ambient(), eColor(255, 249, 76, 6));
+    body->m_linearVelocity = mVec3(1, 2, 3);
+    body->m_angularVelocity = mVec3(0, 0, 4);
+    const float phase = Layer(0).m_pCurrent->m_phase;
+    controller->m_calls.clear();
+
+    model.HandleSnap();
+    EXPECT_EQ(Layer(0).m_pCurrent->m_phase, phase);
+    EXPECT_TRUE(controller->m_calls.empty());
+    ExpectNear(NodePosition(2), AnimatedSpine());
+    ExpectNear(body->GetPosition(), AnimatedSpine());
+    EXPECT_EQ(body->m_linearVelocity, mVec3::Zero());
+    EXPECT_EQ(body->m_angularVelocity, mVec3::Zero());
+    EXPECT_EQ(Ambient(), eColor(255, 0, 76, 255));
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+
+    // The next update runs the controller again.
+    Step(10);
+    EXPECT_EQ(controller->m_calls, (std::vector<std::pair<int, int>>{{0, 0}}));
+    ExpectNear(NodePosition(2), AnimatedSpine());
 }
 } // namespace
