@@ -470,4 +470,63 @@ TEST_F(NetworkValuesTest, AnEntityIsHandedOnlyToALinkedSlotOfTheSocket)
     With(foreign, [&] { node->Set(3.0f); });
     EXPECT_EQ(foreign->GetNetClientId(), 1) << "locally controlled, but owned by client 1";
 }
+// Each class reads its own versions; another version is passed over whole
+// and leaves the node as it was. A version-2 network state ends after its
+// mode, whatever the block holds after it.
+TEST_F(NetworkValuesTest, ReadersTakeTheirVersions)
+{
+    gcValNetworkState* state = State(8);
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(ReadAgain(*state, [](W& w) { ValueWriter::NetworkStateNode(w, 6, nullptr, 2, {0xFFFFFFFFu, 7}); }));
+    EXPECT_EQ(state->GetMode(), 6);
+    EXPECT_TRUE(ReadAgain(*state, [](W& w) { ValueWriter::NetworkStateNode(w, 9, nullptr, 3); }));
+    EXPECT_EQ(state->GetMode(), 9);
+    for (uint32_t wrong : {1u, 5u})
+        EXPECT_FALSE(ReadAgain(*state, [&](W& w) { ValueWriter::NetworkStateNode(w, 2, Num(1), wrong); }));
+    EXPECT_EQ(state->GetMode(), 9);
+
+    auto* user = Read<gcValNetworkUserInfo>([](W& w) { ValueWriter::NetworkUserInfoNode(w, 2, nullptr, nullptr); });
+    auto* session = Read<gcValSessionInfo>([](W& w) {
+        ValueWriter::SessionInfo v;
+        v.version = 1;
+        v.source = 1;
+        v.query = 13;
+        ValueWriter::SessionInfoNode(w, v);
+    });
+    auto* lobby = Read<gcValLobbyInfo>([](W& w) { ValueWriter::LobbyInfoNode(w, 1, 1, 9, 1); });
+    auto* status = Read<gcValScoreboardStatus>([](W& w) { ValueWriter::ScoreboardStatusNode(w, 4); });
+    auto* board = Board(nullptr, 6, 1);
+    auto* headset = Read<gcValHeadset>([](W& w) { ValueWriter::HeadsetNode(w, 1, nullptr, nullptr, nullptr, 1); });
+    gcValEntityNetClientId* client = ClientId();
+    ASSERT_TRUE(user && session && lobby && status && board && headset && client);
+    EXPECT_EQ(session->GetAsyncCode(), 0) << "version 1 has no async code";
+    EXPECT_EQ(session->Evaluate(), 1.0f);
+    EXPECT_EQ(lobby->GetValue(), 0) << "version 1 has no value";
+
+    EXPECT_FALSE(ReadAgain(*user, [](W& w) { ValueWriter::NetworkUserInfoNode(w, 0, nullptr, nullptr, 2); }));
+    ValueWriter::SessionInfo later;
+    later.version = 3;
+    later.query = 0;
+    EXPECT_FALSE(ReadAgain(*session, [&](W& w) { ValueWriter::SessionInfoNode(w, later); }));
+    EXPECT_FALSE(ReadAgain(*lobby, [](W& w) { ValueWriter::LobbyInfoNode(w, 3, 1, 0, 3); }));
+    EXPECT_FALSE(ReadAgain(*status, [](W& w) { ValueWriter::ScoreboardStatusNode(w, 0, 2); }));
+    EXPECT_FALSE(ReadAgain(*board, [](W& w) {
+        ValueWriter::ScoreboardInfoNode(w, [](W& out) { RefWriter::CommonBlock(out, {}); }, 0, nullptr, 2);
+    }));
+    EXPECT_FALSE(ReadAgain(*headset, [](W& w) { ValueWriter::HeadsetNode(w, 2, nullptr, nullptr, nullptr, 3); }));
+    EXPECT_FALSE(ReadAgain(*client, [](W& w) {
+        ValueWriter::EntityNetClientIdNode(w, [](W& out) { RefWriter::EntityBlock(out, RefWriter::Entity{}); }, 2);
+    }));
+    EXPECT_EQ(user->GetMode(), 2);
+    EXPECT_EQ(session->GetQuery(), 13);
+    EXPECT_EQ(lobby->GetQuery(), 1);
+    EXPECT_EQ(status->GetStatusCode(), 4);
+    EXPECT_EQ(board->GetQuery(), 6);
+    EXPECT_EQ(headset->GetQuery(), 1);
+    // The settable ones need their settable part.
+    EXPECT_FALSE(ReadAgain(*headset, [](W& w) {
+        ValueWriter::Node(w, 0x1FE, 2, false, [](W& out) { out.U32(2).U32(0).U32(0).U32(0); });
+    }));
+    EXPECT_EQ(headset->GetQuery(), 1);
+}
 } // namespace
