@@ -55,6 +55,7 @@ gcEntity* gcEntity::s_pFirstEntity = nullptr;
 gcEntity* gcEntity::s_pFirstDeleteEntity = nullptr;
 gcEntity* gcEntity::s_pNextNetReplicate = nullptr;
 gcEntity* gcEntity::s_pNextNetAck = nullptr;
+bool gcEntity::s_bInitialReplicationCompleted[kMaxNetClients] = {};
 
 namespace
 {
