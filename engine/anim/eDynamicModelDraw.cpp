@@ -14,6 +14,7 @@
 #include "engine/render/eOcclusionMesh.h"
 #include "engine/world/eOcclusionAABBObject.h"
 #include "engine/world/eWorld.h"
+#include "math/mSimd.h"
 
 #include <algorithm>
 
@@ -36,6 +37,37 @@ constexpr int kVertexType = 1;
 constexpr float kMissingDistance = 9000.0f;
 // Occluder slots a model without a mesh may have left in the tree.
 constexpr int kMaxOccluderSlots = 125;
+
+// The four rows of a frame on four lanes, the word past each row cleared.
+struct eSimdFrame
+{
+    explicit eSimdFrame(const mOCS& o)
+        : r0(mSimdXYZ(mSimdLoad(&o.basis.right))), r1(mSimdXYZ(mSimdLoad(&o.basis.forward))),
+          r2(mSimdXYZ(mSimdLoad(&o.basis.up))), r3(mSimdXYZ(mSimdLoad(&o.position)))
+    {
+    }
+    // A direction (row) carried by the basis, and a point by the frame.
+    mSimd4 Direction(mSimd4 v) const
+    {
+        return r0 * __builtin_shufflevector(v, v, 0, 0, 0, 0) + r1 * __builtin_shufflevector(v, v, 1, 1, 1, 1) +
+               r2 * __builtin_shufflevector(v, v, 2, 2, 2, 2);
+    }
+    mSimd4 Point(mSimd4 v) const { return Direction(v) + r3; }
+
+    mSimd4 r0, r1, r2, r3;
+};
+
+// The 4 x 4 matrix of bind, then node, then toModel (row vectors).
+void ComposeBone(const mOCS& bind, const mOCS& node, const eSimdFrame& toModel, mMatrix4* out)
+{
+    const eSimdFrame n(node);
+    const eSimdFrame b(bind);
+    mSimd4 rows[4] = {toModel.Direction(n.Direction(b.r0)), toModel.Direction(n.Direction(b.r1)),
+                      toModel.Direction(n.Direction(b.r2)), toModel.Point(n.Point(b.r3))};
+    rows[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        mSimdStore(&out->row[i], rows[i]);
+}
 } // namespace
 
 // Hand-over.
@@ -236,17 +268,14 @@ void eDynamicModel::Cull(eDrawContext& dc, const eCamera& camera, unsigned passI
             inverse.AffineInverse(geomDraw.m_localToWorld);
         else
             inverse.Inverse(geomDraw.m_localToWorld);
+        const eSimdFrame toModel(inverse);
         const int count = std::min(bones.GetSize(), mesh->m_bones.GetSize());
         for (int b = 0; b < count; ++b)
         {
             const int node = mesh->m_nFirstSkinNode + b;
             const mOCS& nodeFrame =
                 node >= 0 && node < draw.m_nodeFrames.GetSize() ? draw.m_nodeFrames[node] : geomDraw.m_localToWorld;
-            mOCS world;
-            world.Xform(mesh->m_bones[b].m_inverseBindTransform, nodeFrame);
-            mOCS local;
-            local.Xform(world, inverse);
-            bones[b].Set(local);
+            ComposeBone(mesh->m_bones[b].m_inverseBindTransform, nodeFrame, toModel, &bones[b]);
         }
     }
 

@@ -155,9 +155,9 @@ protected:
     }
 
     cHandleT<eAnimation> MakeAnimation(int tag, uint32_t clip, const eAnimationTransitionCategory* category,
-                                       const std::vector<int32_t>& timed = {})
+                                       const std::vector<int32_t>& timed = {}, uint32_t guidHigh = kAnimationHigh)
     {
-        auto* a = Make<eAnimation>(cGUID(kAnimationHigh, static_cast<uint32_t>(tag)));
+        auto* a = Make<eAnimation>(cGUID(guidHigh, static_cast<uint32_t>(tag)));
         EXPECT_NE(a, nullptr);
         ReadBlock(a,
                   [&](ObjectFileWriter& w) {

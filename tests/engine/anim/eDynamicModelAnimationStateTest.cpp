@@ -6,11 +6,13 @@
 #include "core/cOutStream.h"
 #include "engine/anim/eModelAnimationState.h"
 #include "tests/engine/anim/ModelPlaybackFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -378,5 +380,48 @@ TEST_F(AnimationStateStreams, CorruptStreams)
     cInStream in(bad.data(), static_cast<int>(bad.size()));
     receiver.ReadAnimationBlendNodeState(in, true);
     EXPECT_EQ(receiver.GetBlendNodeStates()[0][0].m_weight, 0.25f);
+}
+
+// The seeds of fuzz_anim_state_stream's layer and blend-parameter readers: a
+// selector byte (bit 0 raw floats; bits 1-2: 1 full layer, 2 compact layer,
+// 3 blend parameters; bit 3 layer 1, or the full blend form), then what the
+// writers put on the stream for animations whose keys are the fuzz model's
+// (GUIDs 0xA12:0 to 2). Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+TEST_F(AnimationStateStreams, FuzzSeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    cHandleT<eAnimation> seeds[3];
+    for (int k = 0; k < 3; ++k)
+        seeds[k] = MakeAnimation(k, k == 1 ? 3 : 1, fade, {}, 0xA12);
+    ASSERT_TRUE(model.PlayAnimation(0, seeds[0], 0.0f));
+    Step(10);
+    ASSERT_TRUE(model.PlayAnimation(0, seeds[1], 0.0f));
+    Step(10);
+    ASSERT_TRUE(model.PlayAnimation(0, seeds[2], 0.0f));
+    Step(5);
+    ASSERT_TRUE(model.PlayAnimation(1, seeds[0], 0.3f));
+    model.SetAnimationBlendNodeWeight(Parameter(), 0.75f, cTimeValue(50));
+    const auto stream = [&](bool raw, const std::function<void(cOutStream&)>& write) {
+        return Written([&](cOutStream& out) {
+            out.fullFloats = raw;
+            write(out);
+        });
+    };
+    const std::filesystem::path dir = corpus / "fuzz_anim_state_stream";
+    CheckOrWriteSeed(dir / "layer_full",
+                     SelectorSeed(0x2, stream(false, [&](cOutStream& out) { model.WriteAnimationState(0, out, true); })));
+    CheckOrWriteSeed(dir / "layer_compact",
+                     SelectorSeed(0x4, stream(false, [&](cOutStream& out) { model.WriteAnimationState(0, out, false); })));
+    CheckOrWriteSeed(dir / "layer1_compact_raw",
+                     SelectorSeed(0xD, stream(true, [&](cOutStream& out) { model.WriteAnimationState(1, out, false); })));
+    CheckOrWriteSeed(dir / "blend_full", SelectorSeed(0xE, stream(false, [&](cOutStream& out) {
+                                                          model.WriteAnimationBlendNodeState(out, true);
+                                                      })));
+    config->m_flags |= eAnimationBlendNodeConfig::kFlagReplicated;
+    CheckOrWriteSeed(dir / "blend_compact", SelectorSeed(0x6, stream(false, [&](cOutStream& out) {
+                                                             model.WriteAnimationBlendNodeState(out, false);
+                                                         })));
 }
 } // namespace
