@@ -59,8 +59,9 @@ eOcclusionMesh Occluder(int count)
 
 // A mesh of three nodes (root, a under the root, b under a) with two bones
 // on a and b, two mesh states, two material slots (state 0: slot 0 rigid,
-// slot 1 skinned and rigid; state 1: slot 0 skinned), and occluders: state
-// 0 slots 0 and 1 (slot 1 empty), state 1 slot 0. A material set of two
+// slot 1 skinned and rigid; state 1: slot 0 skinned), and occluders on
+// nodes a and b: state 0 has vertices in slot 0 only, state 1 in slot 1
+// only. A material set of two
 // materials, the first with one further layer and one empty layer; a skin
 // of that set and of a set that does not resolve.
 class DynamicModelDraw : public testing::Test
@@ -130,8 +131,9 @@ protected:
         mesh->GetOcclusionMeshes()[0].SetSize(2);
         mesh->GetOcclusionMeshes()[0][0] = Occluder(4);
         mesh->GetOcclusionMeshes()[0][1] = Occluder(0);
-        mesh->GetOcclusionMeshes()[1].SetSize(1);
-        mesh->GetOcclusionMeshes()[1][0] = Occluder(3);
+        mesh->GetOcclusionMeshes()[1].SetSize(2);
+        mesh->GetOcclusionMeshes()[1][0] = Occluder(0);
+        mesh->GetOcclusionMeshes()[1][1] = Occluder(3);
         mesh->AdoptDrawData(new (&pool) eDynamicMeshVisData());
 
         modelTemplate = objects.New<eDynamicModelTemplate>();
@@ -421,9 +423,9 @@ TEST_F(DynamicModelDraw, OccludersFollowActivityAndMeshState)
     model.Update(cTimeValue(0), cTimeValue(0));
     model.CopyUpdateToDrawState();
     EXPECT_EQ(model.GetDynamicModelDrawState().m_nMeshState, 1);
-    EXPECT_EQ(held(), (std::vector<int>{0}));
-    model.GetOccluderVolume(0, &box);
-    EXPECT_EQ(tree.GetCount(), 1);
+    EXPECT_EQ(held(), (std::vector<int>{1}));
+    model.GetOccluderVolume(1, &box);
+    EXPECT_EQ(box.max, mVec3(1, 1, 3)); // around node b
 
     // Inactive: gone.
     model.SetGeomFlagsOnOff(0, eGeom::kFlagActive);
@@ -438,6 +440,19 @@ TEST_F(DynamicModelDraw, OccludersFollowActivityAndMeshState)
     model.RemoveOccluders();
     EXPECT_EQ(tree.GetCount(), 0);
     modelTemplate->SetMesh(cHandleT<eMesh>(mesh));
+
+    // A model taken out of its world takes its occluders out of that
+    // world's tree, though the hand-over forgets the world.
+    model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
+    model.CopyUpdateToDrawState();
+    ASSERT_EQ(tree.GetCount(), 1);
+    model.TakeOutOfWorld();
+    model.CopyUpdateToDrawState();
+    EXPECT_EQ(model.GetWorld(), nullptr);
+    EXPECT_EQ(tree.GetCount(), 0);
+    model.SetWorld(&world);
+    model.SetGeomFlagsOnOff(0, eGeom::kFlagActive);
+    model.CopyUpdateToDrawState();
 
     // A model that goes while active takes its occluders with it.
     model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
