@@ -1,26 +1,14 @@
 #pragma once
 // Sub-geometry controllers of each kind, made through the slot rule for an
 // entity (with a model) and a geometry the test holds, and their replication
-// groups written and read through a save pass. Also a geom template that
-// makes particle systems, for entities that hang one.
+// groups written and read through a save pass.
 #include "engine/effects/eParticleSystem.h"
-#include "engine/geom/eDynamicGeomTemplate.h"
 #include "game/entity/gcSubGeomController.h"
 #include "network/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityFixture.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr unsigned kTestParticleTemplateId = 0x7E7E0001;
-
-class TestParticleTemplate : public eDynamicGeomTemplate
-{
-    C_REFLECTED_CLASS(TestParticleTemplate, eDynamicGeomTemplate)
-public:
-    explicit TestParticleTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
-    const cType* GetInstanceType() const override { return eParticleSystem::Type(); }
-};
 
 class SubGeomKindFixture : public EntityFixture
 {
