@@ -23,6 +23,20 @@ eLight* gcLightController::GetLight() const
 
 void gcLightController::MarkChanged(eLight* light) { light->DirtyUpdateFlag(eLight::kUpdateSettings); }
 
+bool gcLightController::IsRunning(const eLight& light)
+{
+    return light.GetColorTransitionTime() != 0 || light.GetIntensityTransitionTime() != 0 ||
+           light.GetActivationFadeTime() != 0 || light.GetColorSetting(0).m_graph.Get() ||
+           light.GetIntensitySetting(0).m_graph.Get();
+}
+
+void gcLightController::Update(cTimeValue step)
+{
+    if (eLight* light = GetLight(); light && IsRunning(*light))
+        MarkChanged(light);
+    gcSubGeomController::Update(step);
+}
+
 void gcLightController::Activate(bool on, cTimeValue time)
 {
     if (eLight* light = GetLight())

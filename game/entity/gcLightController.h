@@ -40,6 +40,11 @@ public:
     // the curve does not resolve.
     void SetIntensity(cHandleT<eDataGraphObject> graph, float speed, float scale, bool randomStart, cTimeValue time);
 
+    // The base update. A light asks for its next update only when its shown
+    // colour, intensity or level moved, which the first step of a blend does
+    // not: while a blend, a fade or a curve runs the light is kept marked,
+    // so that it goes on.
+    void Update(cTimeValue step) override;
     // The fade, then the light group: the light's own record.
     void Replicate(gcReplicationVisitor* visitor) override;
 
@@ -47,6 +52,8 @@ private:
     // A light's setters leave the new setting to its next update, and the
     // light is updated only while it has work pending: mark it.
     static void MarkChanged(eLight* light);
+    // A crossfade, an activation fade or a curve runs in the light.
+    static bool IsRunning(const eLight& light);
 
     // Replication record of the light's switch, colour and intensity (which
     // live in the eLight).

@@ -159,7 +159,7 @@ TEST_F(GeomCurveControllerTest, AtMostTenIgnoredGeometriesTheTopmostOfEachEntity
     }
     // The first entity's model hangs from another's: its topmost geometry
     // is that one.
-    entities[12]->GetModel()->AddChild(entities[0]->GetModel(), -1);
+    entities[11]->GetModel()->AddChild(entities[0]->GetModel(), -1);
 
     eGeomCurve curve;
     gcGeomCurveController* controller = For(nullptr, &curve);
@@ -168,7 +168,7 @@ TEST_F(GeomCurveControllerTest, AtMostTenIgnoredGeometriesTheTopmostOfEachEntity
     EXPECT_EQ(curve.m_nRaySubdivisions, 3);
     EXPECT_EQ(curve.m_nCollisionMask, 0x12u);
     ASSERT_EQ(curve.m_nNumIgnored, 10);
-    EXPECT_EQ(curve.m_pIgnored[0], entities[12]->GetModel());
+    EXPECT_EQ(curve.m_pIgnored[0], entities[11]->GetModel());
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(curve.m_pIgnored[i], entities[i]->GetModel()) << i;
     entities[0]->GetModel()->Detach();
