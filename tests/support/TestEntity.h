@@ -159,12 +159,21 @@ public:
     const cType* GetInstanceType() const override { return TestEntityModel::Type(); }
 };
 
-// A geom template that makes particle systems, for entities that hang one.
+// Geom templates that make particle systems and trails, for entities that
+// hang one.
 constexpr unsigned kTestParticleTemplateId = 0x7E7E0001;
+constexpr unsigned kTestTrailTemplateId = 0x7E7E0003;
 class TestParticleTemplate : public eDynamicGeomTemplate
 {
     C_REFLECTED_CLASS(TestParticleTemplate, eDynamicGeomTemplate)
 public:
     explicit TestParticleTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
+    const cType* GetInstanceType() const override;
+};
+class TestTrailTemplate : public eDynamicGeomTemplate
+{
+    C_REFLECTED_CLASS(TestTrailTemplate, eDynamicGeomTemplate)
+public:
+    explicit TestTrailTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
     const cType* GetInstanceType() const override;
 };

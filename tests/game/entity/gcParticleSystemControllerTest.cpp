@@ -2,8 +2,10 @@
 // and spawn requests handed over once, the velocity source chosen when the
 // system is hung and fed every update, and the target group.
 #include "engine/anim/eDynamicModel.h"
+#include "engine/effects/eGeomTrail.h"
 #include "engine/world/ePoint.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcParticleSystemController.h"
 #include "tests/game/entity/SubGeomKindFixture.h"
@@ -163,6 +165,24 @@ TEST_F(ParticleSystemControllerTest, TheVelocitySourceIsTheNearestMovedAncestor)
     orphan->AttachSubGeom(0);
     EXPECT_EQ(static_cast<eParticleSystem*>(orphan->GetSubGeom(0))->GetInheritFactor(), 0.0f);
     EXPECT_TRUE(static_cast<gcParticleSystemController*>(orphan->GetSubGeomController(0))->GetVelocitySource().IsEmpty());
+}
+
+// A trail hung on an entity is seeded with its first point.
+TEST_F(ParticleSystemControllerTest, AHungTrailIsSeededOnce)
+{
+    gcEntityTemplate* t = Make<gcEntityTemplate>("Trail template");
+    t->SetGeomTemplate(Make<TestEntityModelTemplate>("Trail model"));
+    auto* config = static_cast<gcGeomTrailConfig*>(gcGeomTrailConfig::New(Pool(), t));
+    config->SetGeomTemplate(cHandleT<eGeomTemplate>(Make<TestTrailTemplate>("Trail")));
+    t->GetSubGeomConfigs().InsertAt(0, config);
+    gcEntity* entity = EntityOf(t);
+    auto* trail = static_cast<eGeomTrail*>(entity->GetSubGeom(0));
+    ASSERT_NE(trail, nullptr);
+    ASSERT_TRUE(trail->IsExactlyA(eGeomTrail::Type()));
+    EXPECT_EQ(trail->GetAddCount(), 0);
+    entity->AttachSubGeom(0);
+    EXPECT_EQ(trail->GetAddCount(), 1);
+    EXPECT_EQ(trail->GetParent(), entity->GetModel());
 }
 
 TEST_F(ParticleSystemControllerTest, TheTargetGroupRoundTripsAndRefusesOtherKinds)
