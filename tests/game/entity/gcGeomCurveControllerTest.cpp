@@ -5,10 +5,13 @@
 #include "engine/anim/eDynamicModel.h"
 #include "engine/effects/eGeomCurve.h"
 #include "engine/world/ePoint.h"
+#include "engine/world/eSurfacePropertyPair.h"
+#include "engine/world/eSurfacePropertyTable.h"
 #include "game/script/gcAction.h"
 #include "game/entity/gcGeomCurveConfig.h"
 #include "game/entity/gcGeomCurveController.h"
 #include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
 #include "tests/game/entity/SubGeomKindFixture.h"
 #include "tests/support/TestScript.h"
 
@@ -18,12 +21,14 @@
 
 namespace
 {
-// Each run of the event: its two objects and the position it was given.
+// Each run of the event: its two objects, the position it was given and
+// the two surface values.
 struct Collision
 {
     const cBase* self;
     const cBase* hit;
     mVec3 position;
+    cEnumerationValue pair[2];
 };
 
 class CollideRecordAction : public gcAction
@@ -34,8 +39,11 @@ public:
     float Evaluate() const override
     {
         const gcEventParams* params = gcEvent::GetCurParams();
-        s_runs.push_back({params->m_pObjects[0], params->m_pObjects[1],
-                          params->m_pTransform ? params->m_pTransform->position : mVec3(0.0f, 0.0f, 0.0f)});
+        const gcEventStackData* data = gcEvent::GetCurStackData();
+        s_runs.push_back({params->m_pObjects[0],
+                          params->m_pObjects[1],
+                          params->m_pTransform ? params->m_pTransform->position : mVec3(0.0f, 0.0f, 0.0f),
+                          {data->m_enumerations[0], data->m_enumerations[1]}});
         return 1.0f;
     }
     static inline std::vector<Collision> s_runs;
@@ -180,6 +188,17 @@ TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
     m_config->SetCollides(true);
     gcEntity* owner = ModelEntity("Owner");
     gcEntity* struck = ModelEntity("Struck");
+    // The program's pair table gives the beam's surface and the one it hits
+    // (neither named here) its default pair's two values.
+    cEnumeration* kinds = MakeEnumeration("Kinds", 3);
+    auto* surfaces = Make<eSurfacePropertyTable>("Surfaces");
+    ASSERT_EQ(eSurfacePropertyTable::s_pInstance, surfaces);
+    auto* pair = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(Pool(), surfaces));
+    pair->m_firstIndex = 0;
+    pair->m_secondIndex = 0;
+    pair->m_firstValue = kinds->Get(1);
+    pair->m_secondValue = kinds->Get(2);
+    surfaces->m_defaultPair.Set(pair);
     eGeomCurve curve;
     gcGeomCurveController* controller = For(owner, &curve);
     curve.m_bHit = true;
@@ -193,6 +212,8 @@ TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
         EXPECT_EQ(run.self, owner);
         EXPECT_EQ(run.hit, struck);
         EXPECT_EQ(run.position, mVec3(7.0f, 8.0f, 9.0f));
+        EXPECT_EQ(run.pair[0], kinds->Get(1));
+        EXPECT_EQ(run.pair[1], kinds->Get(2));
     }
     // A hit geometry that no entity owns gives no hit entity.
     eGeomCurve other;
