@@ -359,6 +359,15 @@ public:
     // not keep its own owner, to client id. The peer on the connection is
     // told with the entity messages of the network game.
     void SetNetClientId(int id, nwConnectionHandle connection);
+    // Per client number (0 to kMaxNetClients - 1): the initial replication
+    // of the entities to that client has completed.
+    static constexpr int kMaxNetClients = 64;
+    static bool s_bInitialReplicationCompleted[kMaxNetClients];
+    // The flag of a client number; false outside the flags.
+    static bool IsInitialReplicationCompleted(int client)
+    {
+        return client >= 0 && client < kMaxNetClients && s_bInitialReplicationCompleted[client];
+    }
 
     // Categories and relationships: every lookup answers absent (false, -1,
     // 0 or null) when the template does not resolve.
@@ -618,8 +627,9 @@ public:
     // resolve only to their classes. On the host an update read changes
     // only an entity of the client on the sending connection, never one of
     // the host's own (the stream is then failed unread). The animation and
-    // blend-node groups are not visited: the model has no stream form of
-    // its animation state.
+    // blend-node groups are the model's own records (layer 0, the blend
+    // parameters), visited only when the model has layers or blend states;
+    // how much of a cut record they keep is the model's.
     virtual void Replicate(gcReplicationVisitor* visitor);
     // Group positions in the replication groups.
     enum : int
@@ -680,10 +690,6 @@ public:
     static void OnFullscreenCinematicStarting();
     static void OnFullscreenCinematicStarted();
     static void OnFullscreenCinematicEnded();
-    // Per connection: the initial replication of the entities to it has
-    // completed. Read by the network state's script value.
-    static constexpr int kMaxNetConnections = 64;
-    static uint8_t s_bInitialReplicationCompleted[kMaxNetConnections];
     uint32_t GetSentMask() const { return m_nSentMask; }
 
 protected:
@@ -808,6 +814,10 @@ private:
     void WriteGroup(gcReplicationVisitor& visitor, int group, int interval, Body body);
     template <class Body>
     void ReadGroup(gcReplicationVisitor& visitor, int group, Body body);
+    // A group that is one record of the model's own (animation, blend
+    // nodes): read once; a stream that ran out is failed.
+    template <class Body>
+    void ReadModelGroup(gcReplicationVisitor& visitor, int group, Body body);
     bool AcceptsNetRead(const gcReplicationVisitor& visitor) const;
     void WriteVariables(cOutStream& out, bool full) const;
     bool ReadVariables(cInStream& in, bool full, bool apply);

@@ -30,8 +30,6 @@
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 
-uint8_t gcEntity::s_bInitialReplicationCompleted[kMaxNetConnections] = {};
-
 namespace
 {
 // A stream that can no longer be trusted: every later read gives nothing.
@@ -142,8 +140,8 @@ void gcEntity::ResetNetConnection(int connection)
         if (bit < 32)
             entity->m_nSentMask &= ~(1u << bit);
     });
-    if (connection >= 0 && connection < kMaxNetConnections)
-        s_bInitialReplicationCompleted[connection] = 0;
+    if (connection >= 0 && connection < kMaxNetClients)
+        s_bInitialReplicationCompleted[connection] = false;
 }
 
 void gcEntity::OnConnectionClosed(int client)
@@ -258,6 +256,18 @@ void gcEntity::ReadGroup(gcReplicationVisitor& visitor, int group, Body body)
     visitor.EndRead();
 }
 
+template <class Body>
+void gcEntity::ReadModelGroup(gcReplicationVisitor& visitor, int group, Body body)
+{
+    cInStream* in = visitor.BeginRead(&m_replicationGroups[group]);
+    if (!in)
+        return;
+    body(*in);
+    if (in->HasOverrun())
+        FailStream(*in);
+    visitor.EndRead();
+}
+
 bool gcEntity::AcceptsNetRead(const gcReplicationVisitor& visitor) const
 {
     if (!(visitor.GetMode() & gcReplicationVisitor::kNetUpdateRead) || !gcNetGame::IsNetworkGame() ||
@@ -283,6 +293,8 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     const bool memoryCard = v.IsMemoryCardOp();
     const int valueInterval = IsActive() ? kActiveValueInterval : kInactiveValueInterval;
     const bool hasClocks = m_timeSince.GetSize() > 0 || m_timers.GetSize() > 0;
+    const bool animated = m_pModel && m_pModel->GetNumAnimationControllers() > 0;
+    const bool blended = m_pModel && m_pModel->GetBlendNodeStates().GetSize() > 0;
     if (v.IsWriteOp())
     {
         WriteGroup(v, kGroupVariables, valueInterval, [&](cOutStream& out) { WriteVariables(out, full); });
@@ -298,6 +310,11 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
         WriteGroup(v, kGroupSounds, 1, [&](cOutStream& out) { WriteSounds(out, memoryCard, full); });
         if (m_pCommonState)
             WriteGroup(v, kGroupMovement, 1, [&](cOutStream& out) { WriteMovementState(out, full); });
+        if (animated)
+            WriteGroup(v, kGroupAnimation, 1, [&](cOutStream& out) { m_pModel->WriteAnimationState(0, out, full); });
+        if (blended)
+            WriteGroup(v, kGroupBlendNodes, 1,
+                       [&](cOutStream& out) { m_pModel->WriteAnimationBlendNodeState(out, full); });
         WriteGroup(v, kGroupPlacement, 1,
                    [&](cOutStream& out) { WritePlacement(out, memoryCard, network, full); });
         return;
@@ -324,6 +341,11 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     ReadGroup(v, kGroupSounds, [&](cInStream& in, bool apply) { return ReadSounds(in, memoryCard, full, apply); });
     if (m_pCommonState)
         ReadGroup(v, kGroupMovement, [&](cInStream& in, bool apply) { return ReadMovementState(in, full, apply); });
+    // The model's own records: bounded and self-delimiting, read once.
+    if (animated)
+        ReadModelGroup(v, kGroupAnimation, [&](cInStream& in) { m_pModel->ReadAnimationState(0, in, full); });
+    if (blended)
+        ReadModelGroup(v, kGroupBlendNodes, [&](cInStream& in) { m_pModel->ReadAnimationBlendNodeState(in, full); });
     ReadGroup(v, kGroupPlacement,
               [&](cInStream& in, bool apply) { return ReadPlacement(in, memoryCard, network, full, apply); });
 }

@@ -594,13 +594,13 @@ TEST_F(EntityReplicationTest, ConnectionsAndCinematicsSettleOwnership)
 
     // The host takes a leaving client's entities, counted as announced;
     // ResetNetConnection forgets one connection everywhere.
-    gcEntity::s_bInitialReplicationCompleted[2] = 1;
+    gcEntity::s_bInitialReplicationCompleted[2] = true;
     NetGameScope host(kHostGame, 0);
     gcEntity::OnConnectionClosed(1);
     EXPECT_EQ(placed->GetNetClientId(), 0);
     EXPECT_EQ(placed->GetSentMask(), ~0u);
     gcEntity::ResetNetConnection(2);
-    EXPECT_EQ(gcEntity::s_bInitialReplicationCompleted[2], 0);
+    EXPECT_FALSE(gcEntity::s_bInitialReplicationCompleted[2]);
     EXPECT_EQ(placed->GetSentMask(), ~4u);
 }
 
