@@ -1,9 +1,11 @@
 // Any bytes as the stored block of an entity object: the first byte picks
 // the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
 // rumble config, 4 entity, 5 attack, 6 attack helper, 7 primary controller
-// template, which is then named; from 0xF0 the sub-geometry config kinds: 0xF0
-// model, 0xF1 trail, 0xF2 light, 0xF3 particle system, 0xF4 beam, and on),
-// the rest is the file. Each input is read into a
+// template, which is then named, 8 entity relationship, 9 entity template
+// relationship, each then asked for its object and set; from 0xF0 the
+// sub-geometry config kinds: 0xF0 model, 0xF1 trail, 0xF2 light, 0xF3
+// particle system, 0xF4 beam, and on), the rest is the file. Each input is
+// read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -16,9 +18,11 @@
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcEntityTemplateRelationship.h"
 #include "game/entity/gcGeomCurveConfig.h"
 #include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcLightConfig.h"
@@ -82,6 +86,19 @@ void ReadControllerTemplate(cMemPool* pool, cFile& file)
     char name[256] = {};
     controllerTemplate->GetName(name);
     delete controllerTemplate;
+}
+
+template <class Relationship>
+void ReadRelationship(cMemPool* pool, cFile& file)
+{
+    Relationship* relationship = cPoolNew<Relationship>(pool);
+    if (!relationship)
+        return;
+    relationship->Read(file, pool);
+    relationship->Get(false, nullptr);
+    relationship->Get(true, gcEntity::Type());
+    relationship->Set(nullptr);
+    delete relationship;
 }
 
 void ReadEntity(cMemPool* pool, cFile& file)
@@ -148,7 +165,7 @@ void ReadAndExercise(uint8_t selector, cFile& file)
         ReadConfigKinds(static_cast<uint8_t>(selector - 0xF0), &pool, file);
         return;
     }
-    switch (selector % 8)
+    switch (selector % 10)
     {
     case 0:
         ReadTemplateAndBuild(&pool, file);
@@ -171,8 +188,14 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     case 6:
         ReadAndDelete<gcEntityAttackHelper>(&pool, file);
         break;
-    default:
+    case 7:
         ReadControllerTemplate(&pool, file);
+        break;
+    case 8:
+        ReadRelationship<gcEntityRelationship>(&pool, file);
+        break;
+    default:
+        ReadRelationship<gcEntityTemplateRelationship>(&pool, file);
         break;
     }
 }

@@ -4,21 +4,33 @@
 // controller while a lerp runs: as a partial update, then as a full one,
 // 3 a planning state, which then runs a few updates and must write back to
 // what it read, 4 a partial controller's replication group, as a save and
-// as a network update; from 0xF0 a sub-geometry controller's groups, read as
-// a save and as a network update, then updated and written back: 0xF0 a
-// child model's, 0xF1 a light's, 0xF2 a particle system's, 0xF3 a beam's,
-// and on), the rest is the stream. For the queue, the second byte is the number of records
+// as a network update, 5 an entity's replication groups read as save data,
+// 6 the same as a client's network update, 7 both passes of the spawned
+// entities' save data; from 0xF0 a sub-geometry controller's groups, read
+// as a save and as a network update, then updated and written back: 0xF0
+// a child model's, 0xF1 a light's, 0xF2 a particle system's, 0xF3 a
+// beam's, and on), the rest is the stream. The entity of 5 and 6 is made
+// afresh for each input from a template with every kind of group
+// (variables, relationships, clocks, attack and planning state, a
+// controller, a partial controller, a sub-geometry, a sound channel), with
+// a parent entity its stream may name; after the read it is written back.
+// For the queue, the second byte is the number of records
 // the pass expects and the rest fills the stream being processed; the pass
 // must end cleanly whatever the bytes hold.
+#include "core/cEnumeration.h"
+#include "core/cEnumerationEntry.h"
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/effects/eGeomCurve.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eOmniLight.h"
+#include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityPlanningState.h"
 #include "game/entity/gcDynamicModelConfig.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -26,6 +38,8 @@
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcPartialEntityController.h"
+#include "network/gcFloatSet.h"
+#include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
 #include "tests/support/RecordingGeom.h"
 #include "tests/support/TestEntity.h"
@@ -130,6 +144,123 @@ void ReadPartialGroup(const uint8_t* data, size_t size)
     // The test double logs its hooks: let the log go with every input.
     std::vector<TestPartialController::Hook>().swap(static_cast<TestPartialController*>(partial)->hooks);
 }
+
+// The template of the replicated entities, built on first use and kept,
+// with a parent entity in the world.
+struct ReplicationFixture
+{
+    cDynamicMemPool pool{"fuzz entity replication", 2u << 20, 0};
+    eWorld world;
+    gcEntityTemplate* entityTemplate = nullptr;
+    gcEntity* parent = nullptr;
+
+    ReplicationFixture()
+    {
+        auto* values = static_cast<cEnumeration*>(cEnumeration::New(&pool, nullptr));
+        values->SetGUID(cGUID(0xF0, 1));
+        values->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+        for (int i = 0; i < 3; ++i)
+        {
+            cEnumerationValue value;
+            values->CreateSubObject(cEnumerationEntry::Type(), &value);
+        }
+        cManager::Add(values);
+        auto* model = static_cast<TestEntityModelTemplate*>(TestEntityModelTemplate::New(&pool, nullptr));
+        model->SetGUID(cGUID(0xF0, 2));
+        cManager::Add(model);
+        entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
+        entityTemplate->SetGUID(cGUID(0xF0, 3));
+        entityTemplate->SetTemplateFlags(gcEntityTemplate::kFlagAttackState | gcEntityTemplate::kFlagPlanning |
+                                         gcEntityTemplate::kFlagDefaultRelationships);
+        entityTemplate->SetGeomTemplate(cHandleT<eGeomTemplate>(model));
+        auto* variables = static_cast<gcFloatSet*>(gcFloatSet::New(&pool, entityTemplate));
+        variables->SetEnumeration(values);
+        variables->SetSize(3);
+        entityTemplate->GetVariableSets().InsertAt(0, variables);
+        for (cArray<cHandleT<cEnumeration>>* sets : {&entityTemplate->GetTimerSets(), &entityTemplate->GetTimeSinceSets(),
+                                                      &entityTemplate->GetRelationshipSets()})
+        {
+            sets->SetSize(1);
+            (*sets)[0] = cHandleT<cEnumeration>(values);
+        }
+        entityTemplate->GetControllerTemplates().InsertAt(
+            0, static_cast<gcEntityControllerTemplate*>(TestEntityControllerTemplate::New(&pool, entityTemplate)));
+        entityTemplate->GetPartialControllerTemplates().InsertAt(
+            0, static_cast<gcPartialEntityControllerTemplate*>(TestPartialTemplate::New(&pool, entityTemplate)));
+        auto* geom = static_cast<gcEntityGeomConfig*>(TestControlledGeomConfig::New(&pool, entityTemplate));
+        geom->SetGeomTemplate(cHandleT<eGeomTemplate>(model));
+        geom->SetHasController(true);
+        entityTemplate->GetSubGeomConfigs().InsertAt(0, geom);
+        entityTemplate->GetSoundConfigs().InsertAt(
+            0, static_cast<gcEntitySoundConfig*>(gcEntitySoundConfig::New(&pool, entityTemplate)));
+        entityTemplate->Reset(&pool, false);
+        cManager::Add(entityTemplate);
+        parent = Make(&pool, 4);
+    }
+
+    gcEntity* Make(cMemPool* into, uint32_t guid)
+    {
+        auto* made = static_cast<gcEntity*>(gcEntity::New(into, nullptr));
+        if (!made)
+            return nullptr;
+        made->SetGUID(cGUID(0xF1, guid));
+        cManager::Add(made);
+        made->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
+        made->Reset(into, false);
+        made->AddToWorld(&world);
+        return made;
+    }
+};
+
+ReplicationFixture& Replication()
+{
+    static ReplicationFixture fixture;
+    return fixture;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void ReadReplicatedEntity(const uint8_t* data, size_t size, bool network)
+{
+    ReplicationFixture& fixture = Replication();
+    cDynamicMemPool pool("fuzz replicated entity", 1u << 20, 0);
+    gcEntity* entity = fixture.Make(&pool, 5);
+    if (!entity)
+        return;
+    const uint32_t flags = gcNetGame::s_nFlags;
+    const int32_t client = gcNetGame::s_nClientId;
+    if (network)
+    {
+        gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient;
+        gcNetGame::s_nClientId = 1;
+    }
+    cInStream stream(data, static_cast<int>(size));
+    gcReplicationVisitor reader(network ? gcReplicationVisitor::kUpdateRead : gcReplicationVisitor::kMemCardRead,
+                                &stream);
+    reader.SetNetConnection(0);
+    entity->Replicate(&reader);
+    uint8_t written[4096];
+    cOutStream out(written, sizeof written);
+    gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+    entity->Replicate(&writer);
+    gcNetGame::s_nFlags = flags;
+    gcNetGame::s_nClientId = client;
+    gcEntity::RemoveAllInactive();
+    delete entity;
+}
+#pragma GCC diagnostic pop
+
+void ReadSpawnedEntities(const uint8_t* data, size_t size)
+{
+    Replication();
+    cInStream stream(data, static_cast<int>(size));
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &stream);
+    gcEntity::MemoryCardReplicateDynamic(reader, 0);
+    gcEntity::MemoryCardReplicateDynamic(reader, 1);
+    gcEntity::RemoveAllInactive();
+    gcEntity::FreeAllDestroyed();
+}
+
 // The sub-geometry controllers of each kind with their geometries, built on
 // first use and kept (their owner is the controlled entity).
 gcSubGeomController* SubGeomController(int kind)
@@ -189,6 +320,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (selector >= 0xF0)
     {
         ReadSubGeomGroups(selector - 0xF0, data, size);
+        return 0;
+    }
+    if (selector % 8 >= 5)
+    {
+        if (selector % 8 == 7)
+            ReadSpawnedEntities(data, size);
+        else
+            ReadReplicatedEntity(data, size, selector % 8 == 6);
         return 0;
     }
     if (selector % 5 == 3)

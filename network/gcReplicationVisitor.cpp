@@ -147,7 +147,7 @@ void gcReplicationVisitor::EndWrite()
     if (m_nMode & kNetUpdateWrite)
         FinishUpdateWrite(group, presence);
     else if ((m_nMode & kInitialChecksum) && group)
-        group->m_nInitialChecksum = static_cast<uint16_t>(m_pOut->GetCRC());
+        group->m_nInitialChecksum = m_pOut->HasBufferOverflowed() ? 0 : static_cast<uint16_t>(m_pOut->GetCRC());
     m_pOut->EnableCRC(false);
 }
 

@@ -99,6 +99,10 @@ public:
     bool IsMemoryCardOp() const { return (m_nMode & kMemCardMask) != 0; }
     bool IsFullReplication() const { return m_bFullReplication; }
     int GetNetConnection() const { return m_nConnection; }
+    // The streams themselves, for records that lie outside any group (the
+    // spawn records of save data).
+    cOutStream* GetOutStream() const { return m_pOut; }
+    cInStream* GetInStream() const { return m_pIn; }
 
     // Opens a group for writing; the stream when the caller writes the
     // group's fields now (then EndWrite), null when it writes nothing.
@@ -106,7 +110,9 @@ public:
     // group whose checksum the connection holds.
     cOutStream* BeginWrite(gcReplicationGroup* group, int interval);
     // Closes the group; an update write appends the fields' checksum, or
-    // erases the fields again when the peer holds them already. Harmless
+    // erases the fields again when the peer holds them already. An initial
+    // checksum pass stores the group's checksum, unless the stream could not
+    // hold the group (the group then keeps none and is sent). Harmless
     // after a BeginWrite that answered null.
     void EndWrite();
     // Reads the group's presence bit; the stream when the caller reads the

@@ -32,6 +32,8 @@ public:
     // (always on this console, which has no transport).
     static nwSocket* GetGameSocket() { return s_pGameSocket; }
     static nwSocket* s_pGameSocket;
+    // Streams of game state carry check bytes after each field.
+    static bool s_bEnableDataValidation;
 
     // The game's error and connection-established callbacks (null: none).
     static void SetErrorNotify(tNotify notify) { s_errorNotify = notify; }

@@ -208,14 +208,6 @@ gcPlayer* gcEntity::GetPlayer() const
     return nullptr;
 }
 
-bool gcEntity::IsLocallyControlled() const
-{
-    if (!gcNetGame::IsNetworkGame() || (m_nEntityFlags & kFlagControlledOnEveryPeer) ||
-        !(m_nEntityFlags & kFlagNetReplicated))
-        return true;
-    return m_nNetClientId == gcNetGame::s_nClientId;
-}
-
 gcEntityTemplate* gcEntity::ResolveTemplate() const
 {
     cObject* found = m_template.cHandle::Get();
@@ -1268,8 +1260,8 @@ void gcEntity::AttachSubGeom(int index)
 
 void gcEntity::OnCreated()
 {
-    // The network checksums (before and, for an entity controlled on every
-    // peer, after the state machines start) come with replication.
+    if (IsNetReplicated())
+        InitializeNetCRCs();
     if (!IsLocallyControlled())
         return;
     if (const gcEntityTemplate* entityTemplate = ResolveTemplate())
@@ -1279,6 +1271,9 @@ void gcEntity::OnCreated()
     for (int i = 0; i < m_partialControllers.GetSize(); ++i)
         if (gcPartialEntityController* controller = m_partialControllers[i])
             controller->GetStateInfo().Create(nullptr, gcEventParams(this));
+    // Again now that the state machines run.
+    if (m_nEntityFlags & kFlagControlledOnEveryPeer)
+        InitializeNetCRCs();
 }
 
 void gcEntity::Activate(bool on)
@@ -1438,19 +1433,6 @@ void gcEntity::FreeAllDestroyed()
         // piece it was made in). An entity whose state record is delivering
         // a message now goes when that delivery returns.
         entity->m_stateInfo.DeleteOwner();
-    }
-}
-
-template <class Visit>
-void gcEntity::ForEachEntity(Visit visit)
-{
-    // Entities that join the ring meanwhile (at its tail) are visited too.
-    gcEntity* entity = s_pFirstEntity;
-    while (entity)
-    {
-        gcEntity* next = entity->m_pNextEntity;
-        visit(entity);
-        entity = next != s_pFirstEntity ? next : nullptr;
     }
 }
 
@@ -1634,26 +1616,6 @@ void gcEntity::DirtyParentChildUpdateFlag()
     for (gcEntity* above = m_pParent; above && !(above->m_nFinalUpdateFlags & kFinalChildren);
          above = above->m_pParent)
         above->m_nFinalUpdateFlags = static_cast<uint16_t>(above->m_nFinalUpdateFlags | kFinalChildren);
-}
-
-void gcEntity::SetNetClientId(int id, nwConnectionHandle connection)
-{
-    m_nNetClientId = static_cast<int8_t>(id);
-    if (!gcNetGame::IsLockStep() && connection)
-    {
-        if (const nwSocket* socket = nwNetworkManager::GetGameSocket())
-        {
-            gcMsgUpdateEntityState message;
-            message.m_entity = cHandleT<gcEntity>(this);
-            message.m_nFlags = 1;
-            socket->Send(connection, nwConnection::kSendReliable, message);
-        }
-    }
-    ForEachChild([id, connection](gcEntity* child) {
-        const gcEntityTemplate* entityTemplate = child->ResolveTemplate();
-        if (!entityTemplate || !entityTemplate->GetFlag(gcEntityTemplate::kFlagKeepsOwnerClient))
-            child->SetNetClientId(id, connection);
-    });
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,7 @@ class gcState;
 class gcStateMachine;
 class gcSubGeomController;
 class gcTrigger;
+class nwMsg;
 
 class gcEntity : public cObject
 {
@@ -347,8 +348,9 @@ public:
     void SetPlayerIndex(int index) { m_nPlayerIndex = static_cast<int8_t>(index); }
 
     // True when this machine controls the entity: outside a network game,
-    // for an entity controlled on every peer or not replicated, else when
-    // its owner client is this peer.
+    // for an entity controlled on every peer or not replicated, for the
+    // host's entities while a full-screen cinematic plays, else when its
+    // owner client is this peer.
     bool IsLocallyControlled() const;
     uint32_t GetEntityFlags() const { return m_nEntityFlags; }
     void SetEntityFlags(uint32_t flags) { m_nEntityFlags = flags; }
@@ -613,9 +615,82 @@ public:
     static gcEntity* s_pActiveEntities[kMaxActiveEntities];
     static int s_nActiveEntities;
 
-    // Writes or reads the entity's replicated state with the visitor; the
-    // state comes with the entities, until then there is none.
-    virtual void Replicate(gcReplicationVisitor*) {}
+    // Replication for the network game and for save data
+    // (gcEntityReplication.cpp). The state is cut into twelve groups, each
+    // opened through the visitor: variables, relationships, clocks, state,
+    // behaviour, model, then the controllers' own groups, sub-geometries,
+    // sounds, movement state, animation, blend nodes and placement. Nothing
+    // happens without a template, or for a network pass while the model is
+    // in no world. Reads take each group whole before anything changes: a
+    // group cut short or corrupt changes nothing and leaves the stream
+    // failed, so no later group is read from the middle of one. References
+    // resolve only to their classes. On the host an update read changes
+    // only an entity of the client on the sending connection, never one of
+    // the host's own (the stream is then failed unread). The animation and
+    // blend-node groups are the model's own records (layer 0, the blend
+    // parameters), visited only when the model has layers or blend states;
+    // how much of a cut record they keep is the model's.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // Group positions in the replication groups.
+    enum : int
+    {
+        kGroupModel = 0,
+        kGroupPlacement = 1,
+        kGroupAnimation = 2,
+        kGroupBlendNodes = 3,
+        kGroupClocks = 4,
+        kGroupVariables = 5,
+        kGroupRelationships = 6,
+        kGroupMovement = 7,
+        kGroupSubGeoms = 8,
+        kGroupSounds = 9,
+        kGroupState = 10,
+        kGroupBehaviour = 11,
+    };
+    // Resend intervals (update counts) of the variables and relationships,
+    // while active and inactive; every other group goes with 1.
+    static constexpr int kActiveValueInterval = 25;
+    static constexpr int kInactiveValueInterval = 50;
+    const gcReplicationGroup& GetReplicationGroup(int group) const { return m_replicationGroups[group]; }
+
+    bool IsNetReplicated() const { return (m_nEntityFlags & kFlagNetReplicated) != 0; }
+    bool NeedsInitialUpdate() const { return (m_nUpdateFlags & kUpdateFirst) != 0; }
+    // In a network game, for a placed entity that is replicated or
+    // controlled on every peer: a checksum pass into a scratch stream
+    // stores every group's initial checksum, so that groups every peer built
+    // alike are not sent. A group the scratch stream cannot hold keeps no
+    // checksum and goes out with the first update.
+    void InitializeNetCRCs();
+    static constexpr int kNetCRCStreamBytes = 1200;
+    // Save data of the spawned entities, in two passes so that references
+    // between them resolve: pass 0 the templates and keys (a restore first
+    // destroys and frees every spawned entity, then spawns each saved one
+    // under its saved key), pass 1 each entity's state. Entities of a
+    // template not saved (flag 0x02) and those another peer controls are
+    // left out. Events are off throughout a restore. A pass-1 record whose
+    // entity is gone cannot be passed over (its state has no length): the
+    // restore stops there and the stream is failed.
+    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor, int pass);
+    // Hands a message about the entity to the peers that need it: the
+    // controlling client's connection unless that is except, or every
+    // connection but except in a lock-step game or for an entity
+    // controlled on every peer.
+    void Deliver(const nwMsg& message, nwConnectionHandle except);
+    // Forgets what one connection holds: the groups' records of it, its bit
+    // of every entity's sent mask and its initial-replication flag.
+    static void ResetNetConnection(int connection);
+    // On the server (or offline) the entities of a leaving client pass to
+    // this peer, counted as announced everywhere. Nothing on a client.
+    static void OnConnectionClosed(int client);
+    // Full-screen cinematics in a network game: a client forgets which of
+    // its spawned entities the host confirmed, then destroys the host's
+    // spawned entities not confirmed again; at the end every peer keeps the
+    // entities spawned during the cinematic only where their parent chain
+    // is controlled here (see the source) and destroys the rest.
+    static void OnFullscreenCinematicStarting();
+    static void OnFullscreenCinematicStarted();
+    static void OnFullscreenCinematicEnded();
+    uint32_t GetSentMask() const { return m_nSentMask; }
 
 protected:
     // Gives the entity a model of a derived kind; the entity owns it and
@@ -719,9 +794,53 @@ private:
     }
     // The world position of a node of the model.
     mVec3 GetNodePosition(int node) const;
-    // Visits every entity of the ring of all entities.
+    // Visits every entity of the ring of all entities; entities that join
+    // the ring meanwhile (at its tail) are visited too.
     template <class Visit>
-    static void ForEachEntity(Visit visit);
+    static void ForEachEntity(Visit visit)
+    {
+        gcEntity* entity = s_pFirstEntity;
+        while (entity)
+        {
+            gcEntity* next = entity->m_pNextEntity;
+            visit(entity);
+            entity = next != s_pFirstEntity ? next : nullptr;
+        }
+    }
+    // The replication groups' writers and readers. A reader parses its
+    // group whole; it changes the entity only with apply, and answers false
+    // for a group whose data cannot be told apart from what follows it.
+    template <class Body>
+    void WriteGroup(gcReplicationVisitor& visitor, int group, int interval, Body body);
+    template <class Body>
+    void ReadGroup(gcReplicationVisitor& visitor, int group, Body body);
+    // A group that is one record of the model's own (animation, blend
+    // nodes): read once; a stream that ran out is failed.
+    template <class Body>
+    void ReadModelGroup(gcReplicationVisitor& visitor, int group, Body body);
+    bool AcceptsNetRead(const gcReplicationVisitor& visitor) const;
+    void WriteVariables(cOutStream& out, bool full) const;
+    bool ReadVariables(cInStream& in, bool full, bool apply);
+    void WriteRelationships(cOutStream& out, bool full) const;
+    bool ReadRelationships(cInStream& in, bool full, bool apply);
+    void WriteClocks(cOutStream& out) const;
+    bool ReadClocks(cInStream& in, bool apply);
+    void WriteState(cOutStream& out, bool network, bool full) const;
+    bool ReadState(cInStream& in, bool network, bool full, bool apply);
+    void ApplyParent(gcEntity* parent, int16_t node);
+    void WriteBehaviour(cOutStream& out) const;
+    bool ReadBehaviour(cInStream& in, bool apply);
+    void WriteModel(cOutStream& out) const;
+    bool ReadModel(cInStream& in, bool apply);
+    void WriteSubGeoms(cOutStream& out) const;
+    bool ReadSubGeoms(cInStream& in, bool apply);
+    void WriteSounds(cOutStream& out, bool memoryCard, bool full) const;
+    bool ReadSounds(cInStream& in, bool memoryCard, bool full, bool apply);
+    void WriteMovementState(cOutStream& out, bool full) const;
+    bool ReadMovementState(cInStream& in, bool full, bool apply);
+    void WritePlacement(cOutStream& out, bool memoryCard, bool network, bool full) const;
+    bool ReadPlacement(cInStream& in, bool memoryCard, bool network, bool full, bool apply);
+    void ReplicateControllers(gcReplicationVisitor& visitor);
 
     cHandleT<gcEntityTemplate> m_template;
     gcStateInfo m_stateInfo{this, &gcEntity::OnStateMachineStateChanged};

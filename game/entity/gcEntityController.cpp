@@ -142,29 +142,66 @@ void gcEntityController::WriteMovement(cOutStream& out, bool, bool, bool) const
     out.Write(state->m_velocity.z, 12, 10, true);
 }
 
+namespace
+{
+// The movement record as ReadMovement takes it.
+struct MovementRecord
+{
+    float speedScaleTarget = 0.0f;
+    float verticalSpeedScaleTarget = 0.0f;
+    float moveHeading = 0.0f;
+    float movePitch = 0.0f;
+    mVec3 position{0.0f, 0.0f, 0.0f};
+    mVec3 hpr{0.0f, 0.0f, 0.0f};
+    mVec3 velocity{0.0f, 0.0f, 0.0f};
+
+    void Read(cInStream& in)
+    {
+        in.Read(speedScaleTarget, 3, 8, true);
+        in.Read(verticalSpeedScaleTarget, 3, 8, true);
+        in.Read(moveHeading, 9, 2, true);
+        in.Read(movePitch, 9, 2, true);
+        in.Read(position.x, 14, 11, false);
+        in.Read(position.y, 14, 11, false);
+        in.Read(position.z, 14, 11, false);
+        in.Read(hpr.x, 9, 2, true);
+        in.Read(hpr.y, 9, 2, true);
+        in.Read(hpr.z, 9, 2, true);
+        in.Read(velocity.x, 12, 10, true);
+        in.Read(velocity.y, 12, 10, true);
+        in.Read(velocity.z, 12, 10, true);
+    }
+};
+} // namespace
+
 void gcEntityController::ReadMovement(cInStream& in, bool, bool, bool full)
 {
     gcEntity* entity = GetEntity();
     gcEntityControllerCommonState* state = entity ? entity->GetCommonControllerState() : nullptr;
     if (!state)
         return;
-    in.Read(state->m_speedScaleTarget, 3, 8, true);
-    in.Read(state->m_verticalSpeedScaleTarget, 3, 8, true);
-    in.Read(state->m_desiredMoveHeading, 9, 2, true);
-    in.Read(state->m_desiredMovePitch, 9, 2, true);
+    MovementRecord record;
+    record.Read(in);
+    if (in.HasOverrun())
+        return;
+    state->m_speedScaleTarget = record.speedScaleTarget;
+    state->m_verticalSpeedScaleTarget = record.verticalSpeedScaleTarget;
+    state->m_desiredMoveHeading = record.moveHeading;
+    state->m_desiredMovePitch = record.movePitch;
+    state->m_velocity = record.velocity;
     mOCS pose;
-    in.Read(pose.position.x, 14, 11, false);
-    in.Read(pose.position.y, 14, 11, false);
-    in.Read(pose.position.z, 14, 11, false);
-    mVec3 hpr;
-    in.Read(hpr.x, 9, 2, true);
-    in.Read(hpr.y, 9, 2, true);
-    in.Read(hpr.z, 9, 2, true);
-    in.Read(state->m_velocity.x, 12, 10, true);
-    in.Read(state->m_velocity.y, 12, 10, true);
-    in.Read(state->m_velocity.z, 12, 10, true);
-    pose.basis.SetHPR(hpr);
+    pose.position = record.position;
+    pose.basis.SetHPR(record.hpr);
     entity->SnapTo(pose, false, !full);
+}
+
+void gcEntityController::SkipMovement(cInStream& in, bool, bool, bool) const
+{
+    gcEntity* entity = GetEntity();
+    if (!entity || !entity->GetCommonControllerState())
+        return;
+    MovementRecord record;
+    record.Read(in);
 }
 
 void gcEntityControllerTemplate::AssignCopy(const cBase* source)

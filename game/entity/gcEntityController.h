@@ -83,9 +83,13 @@ public:
     // The movement record replication sends for the selected controller:
     // speed scale targets, desired move direction, position, orientation
     // and velocity. Reading snaps the entity to the pose read and keeps the
-    // velocity read; a running lerp survives only a full replication.
+    // velocity read; a running lerp survives only a full replication. A
+    // record cut short changes nothing. SkipMovement passes over a record
+    // exactly as ReadMovement would read it, changing nothing; a kind that
+    // writes its own record overrides all three.
     virtual void WriteMovement(cOutStream& out, bool memoryCard, bool network, bool full) const;
     virtual void ReadMovement(cInStream& in, bool memoryCard, bool network, bool full);
+    virtual void SkipMovement(cInStream& in, bool memoryCard, bool network, bool full) const;
 
     // The move's new pose (and, when asked, its heading, pitch and roll) from
     // the model's root motion over the step: redirected toward the desired

@@ -41,6 +41,8 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x217, "gcTableTemplateGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
         {0x12C, "gcDesiredObject", "Desired Object", 1, nullptr, nullptr, 0, false},
         {0x131, "gcObjectRelationship", "Object Relationship", 1, nullptr, nullptr, 0, false},
+        {0x132, "gcEntityRelationship", "Entity Relationship", 0x131, nullptr, nullptr, 0, true},
+        {0x206, "gcEntityTemplateRelationship", "Entity Template Relationship", 0x131, nullptr, nullptr, 0, true},
         {0x1A5, "gcDesiredEnumerationEntry", "Desired Enumeration Entry", 1, nullptr, nullptr, 0, true},
         {0x2C1, "gcDesiredEnumeration", "Desired Enumeration", 0x12C, nullptr, nullptr, 0, true},
         {0x225, "gcDesiredPortal", "Desired Portal", 0x12C, nullptr, nullptr, 0, true},

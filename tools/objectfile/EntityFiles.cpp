@@ -301,4 +301,56 @@ void AttackBlock(ObjectFileWriter& w, const Attack& a)
     }
     w.EndBlock();
 }
+
+namespace
+{
+void RelationshipPart(ObjectFileWriter& w, uint32_t partVersion, const RelationshipEntry& e)
+{
+    w.BeginBlock(partVersion);
+    w.BeginBlock(5);
+    w.BeginBlock(2).U8(e.source).U8(e.position);
+    EnumerationValue(w, e.value);
+    w.EndBlock();
+    w.BeginBlock(1);
+    if (e.offset)
+        e.offset(w);
+    else
+        w.TypeId(kNoObject);
+    w.EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+}
+} // namespace
+
+void EntityRelationshipBlock(ObjectFileWriter& w, const EntityRelationship& r)
+{
+    w.BeginBlock(r.version);
+    RelationshipPart(w, r.partVersion, r.entry);
+    w.BeginBlock(2).U8(r.primary).U8(r.hop1).U8(r.hop2);
+    UIFiles::Reference(w, r.entity);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EntityRelationshipObject(ObjectFileWriter& w, const EntityRelationship& r)
+{
+    w.TypeId(kEntityRelationshipTypeId);
+    EntityRelationshipBlock(w, r);
+}
+
+void EntityTemplateRelationshipBlock(ObjectFileWriter& w, const EntityTemplateRelationship& r)
+{
+    w.BeginBlock(r.version);
+    RelationshipPart(w, r.partVersion, r.entry);
+    w.BeginBlock(r.selectorVersion).U32(r.primary);
+    UIFiles::Reference(w, r.object);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EntityTemplateRelationshipObject(ObjectFileWriter& w, const EntityTemplateRelationship& r)
+{
+    w.TypeId(kEntityTemplateRelationshipTypeId);
+    EntityTemplateRelationshipBlock(w, r);
+}
 } // namespace EntityFiles

@@ -229,4 +229,50 @@ struct Attack
     uint32_t surfaceEntry = 0;
 };
 void AttackBlock(ObjectFileWriter& w, const Attack& a);
+
+// The script references to relationship slots: of an entity ("Entity
+// Relationship") and of an entity template ("Entity Template
+// Relationship").
+constexpr uint32_t kEntityRelationshipTypeId = 0x132;
+constexpr uint32_t kEntityTemplateRelationshipTypeId = 0x206;
+
+// The relationship entry: an enumeration entry's block (version 5) with
+// its source (1 explicit, 0 none), position and explicit value, then the
+// index expression's holder (offset writes the expression object; none
+// when null).
+struct RelationshipEntry
+{
+    uint8_t source = 1;
+    uint8_t position = 0;
+    EnumValue value;
+    UIFiles::Body offset;
+};
+struct EntityRelationship
+{
+    uint32_t version = 1;
+    uint32_t partVersion = 2;
+    RelationshipEntry entry;
+    // The entity selector (a version-2 block): primary source, two
+    // relationship hops and the explicit entity.
+    uint8_t primary = 0;
+    uint8_t hop1 = 0;
+    uint8_t hop2 = 0;
+    Ref entity{kEntityTypeId, cGUID()};
+};
+void EntityRelationshipBlock(ObjectFileWriter& w, const EntityRelationship& r);
+void EntityRelationshipObject(ObjectFileWriter& w, const EntityRelationship& r);
+
+struct EntityTemplateRelationship
+{
+    uint32_t version = 1;
+    uint32_t partVersion = 2;
+    RelationshipEntry entry;
+    // The template selector's inner block (any version): the primary
+    // source and the explicit object.
+    uint32_t selectorVersion = 1;
+    uint32_t primary = 0;
+    Ref object{kTemplateTypeId, cGUID()};
+};
+void EntityTemplateRelationshipBlock(ObjectFileWriter& w, const EntityTemplateRelationship& r);
+void EntityTemplateRelationshipObject(ObjectFileWriter& w, const EntityTemplateRelationship& r);
 } // namespace EntityFiles
