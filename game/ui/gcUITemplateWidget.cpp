@@ -27,8 +27,9 @@ bool gcUITemplateWidget::Read(cFile& file, cMemPool* pool)
     // The list is read into a scratch array of the same pool and owner and
     // swapped in once everything read.
     cHandleT<gcUITemplate> embedded;
-    cBaseArrayT<gcUIPropertyInitializer>* scratch = cPoolNew<cBaseArrayT<gcUIPropertyInitializer>>(
-        cMemPool::GetPoolFromPtr(&m_initializers), static_cast<cBase*>(this));
+    cMemPool* home = cMemPool::GetPoolFromPtr(&m_initializers);
+    cBaseArrayT<gcUIPropertyInitializer>* scratch =
+        cPoolNew<cBaseArrayT<gcUIPropertyInitializer>>(home ? home : pool, static_cast<cBase*>(this));
     const bool ok = scratch && embedded.Read(block, pool) && scratch->Read(block);
     if (!ok)
     {
