@@ -2,9 +2,10 @@
 // Writers of the stored forms of UI templates: widget nodes with their
 // children, group widgets, float sets, UI templates (versions 1 to 4),
 // dialog templates (any version) and UI animations with their nodes and
-// tracks (any version) and UI geom templates (any version), into an
-// ObjectFileWriter. Counts can be
-// stored other than what is written, so readers can be fed damaged files.
+// tracks (any version), UI geom templates (any version), properties,
+// initializers, template widgets and the UI relationships, into an
+// ObjectFileWriter. Counts can be stored other than what is written, so
+// readers can be fed damaged files.
 #include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
