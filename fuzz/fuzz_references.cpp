@@ -1,6 +1,6 @@
 // Any bytes as the object file of a reference, read as each reference kind
 // in turn (every registered desired-object kind, the camera reference and
-// the enumeration entry), each then resolved inside a frame and outside one,
+// the enumeration entry, the UI relationships), each then resolved inside a frame and outside one,
 // named, copied and visited. Whatever the bytes, every reader stays inside
 // the file, and resolution answers only objects of the wanted classes. The
 // expressions and relationships they may hold are the test doubles of
@@ -19,6 +19,8 @@
 #include "game/ref/gcDesiredObject.h"
 #include "game/ref/gcDesiredUITemplateInstance.h"
 #include "game/ref/gcDesiredUIWidget.h"
+#include "game/ui/gcUIPropertyObjectRelationship.h"
+#include "game/ui/gcUITemplateInstanceRelationship.h"
 #include "game/ui/gcViewport.h"
 #include "tests/support/TestScript.h"
 
@@ -117,6 +119,30 @@ void Exercise(cBase* read, const World& world)
         if (read->IsA(gcDesiredUITemplateInstance::Type()))
             static_cast<const gcDesiredUITemplateInstance*>(read)->GetDialog(true);
     }
+    else if (read->IsA(gcObjectRelationship::Type()))
+    {
+        // The UI relationships: a slot of a selected template instance, a
+        // handle property of an embedded instance.
+        const gcObjectRelationship* relationship = static_cast<const gcObjectRelationship*>(read);
+        for (bool flag : {false, true})
+        {
+            const cObject* object = relationship->Get(flag, cObject::Type());
+            if (object && !object->IsA(cObject::Type()))
+                std::abort();
+            if (relationship->Get(flag, nullptr))
+                std::abort();
+        }
+        relationship->Set(world.other);
+        relationship->Set(nullptr);
+        if (read->IsA(gcUIPropertyObjectRelationship::Type()))
+        {
+            const gcUIProperty* property = nullptr;
+            const gcUITemplateInstance* instance =
+                static_cast<const gcUIPropertyObjectRelationship*>(read)->GetTemplateInstanceAndProperty(&property);
+            if ((instance == nullptr) != (property == nullptr))
+                std::abort();
+        }
+    }
     else if (read->IsA(gcDesiredCamera::Type()))
     {
         static_cast<const gcDesiredCamera*>(read)->Get(true);
@@ -144,7 +170,9 @@ void ReadAsEachKind(cFile& file, cMemPool* pool, const World& world)
     {
         const cType* type = registry.GetByIndex(i);
         const bool reference = type->IsDerivedFrom(gcDesiredObject::Type()) ||
-                               type == gcDesiredCamera::Type() || type == gcDesiredEnumerationEntry::Type();
+                               type == gcDesiredCamera::Type() || type == gcDesiredEnumerationEntry::Type() ||
+                               type == gcUITemplateInstanceRelationship::Type() ||
+                               type == gcUIPropertyObjectRelationship::Type();
         if (!reference || !type->GetFactory())
             continue;
         cBase* read = type->New(pool, &owner);

@@ -7,8 +7,10 @@
 // table entry sits at its own index and every anchor left keeps the
 // anchoring rule; then a copy into a fresh template, a visit of its
 // references, the update questions; then an instance of it in a running
-// game's dynamic pool, reset twice, one appearance step, size pass and state
-// copy, and its destruction; and deletion. A UI geom template read or
+// game's dynamic pool, reset twice, every operation of every property, one
+// appearance step, size pass and state copy, and its destruction; then a
+// template made in memory that embeds it through a template widget with
+// initializers for its properties, instanced and stepped; and deletion. A UI geom template read or
 // refused keeps a panel of positive size and finite width, which a geom
 // made from it takes on reset, and a copy takes its values.
 #include "core/cFile.h"
@@ -19,14 +21,19 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIGeom.h"
 #include "game/ui/gcUIGeomTemplate.h"
+#include "game/ui/gcUIProperty.h"
+#include "game/ui/gcUIPropertyInitializer.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
+#include "game/ui/gcUITemplateWidget.h"
+#include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcViewport.h"
 #include "tests/support/TestUI.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -74,8 +81,103 @@ void Check(const gcUITemplate& t)
     CheckTree(*t.GetRootWidget(), t, nodes);
 }
 
+// Every operation of every property of t on instance: reads stay inside
+// their buffers, a buffer of no room is left alone.
+void ExerciseProperties(const gcUITemplate& t, gcUITemplateInstance* instance)
+{
+    const cBaseArrayT<gcUIProperty>& properties = t.GetNamedProperties();
+    for (int i = 0; i < properties.GetSize(); ++i)
+    {
+        const gcUIProperty* p = properties[i];
+        if (!p)
+            continue;
+        char name[gcUIProperty::kNameCapacity + 1];
+        name[gcUIProperty::kNameCapacity] = 'z';
+        p->GetName(name);
+        if (name[gcUIProperty::kNameCapacity] != 'z' || std::memchr(name, 0, gcUIProperty::kNameCapacity) == nullptr)
+            std::abort();
+        alignas(8) unsigned char storage[16] = {};
+        p->GetDefaultValue(storage);
+        p->GetInitializerType();
+        p->SetFloat(instance, p->GetFloat(instance) + 1.0f);
+        p->SetHandle(instance, p->GetHandle(instance));
+        p->SetHandle(instance, cHandle());
+        char16_t text[9];
+        text[8] = u'z';
+        p->GetString(instance, text, 8);
+        if (text[8] != u'z')
+            std::abort();
+        char16_t untouched = u'x';
+        if (p->GetString(instance, &untouched, 0) || untouched != u'x')
+            std::abort();
+        gcStringTableEntry entry;
+        p->GetString(instance, &entry);
+        p->SetString(instance, u"fuzz");
+    }
+}
+
+// A template made here that embeds t (registered) through a template widget
+// with initializers of every kind for each of t's properties, instanced and
+// stepped.
+void Embed(gcUITemplate& t, cMemPool* pool)
+{
+    gcUITemplate* host = static_cast<gcUITemplate*>(gcUITemplate::New(pool, nullptr));
+    gcUITemplateWidget* node = host ? static_cast<gcUITemplateWidget*>(gcUITemplateWidget::New(pool, host)) : nullptr;
+    if (!node)
+    {
+        delete host;
+        return;
+    }
+    node->SetTemplateHandle(cHandleT<gcUITemplate>(&t));
+    cBaseArrayT<gcUIPropertyInitializer>& initializers = node->GetInitializers();
+    const cBaseArrayT<gcUIProperty>& properties = t.GetNamedProperties();
+    for (int i = 0; i < properties.GetSize() && i < 8; ++i)
+    {
+        if (!properties[i])
+            continue;
+        for (const cType* kind : {gcUIPropertyInitializerFloat::Type(), gcUIPropertyInitializerHandle::Type(),
+                                  gcUIPropertyInitializerString::Type()})
+        {
+            cBase* made = kind->New(pool, node);
+            if (!made)
+                continue;
+            gcUIPropertyInitializer* initializer = static_cast<gcUIPropertyInitializer*>(made);
+            initializer->SetKey(properties[i]->GetKey());
+            if (!initializers.InsertAt(initializers.GetSize(), initializer))
+                delete initializer;
+        }
+    }
+    host->GetRootWidget()->AddWidget(node);
+    host->Reset(pool, false);
+    if (cBase* made = gcUITemplateInstance::New(pool, nullptr))
+    {
+        gcUITemplateInstance* instance = static_cast<gcUITemplateInstance*>(made);
+        instance->SetTemplate(host);
+        instance->Reset(pool, true);
+        instance->Reset(pool, true);
+        gcUIWidgetInstance* widget = instance->GetRootWidget()->GetFirstChild();
+        if (widget && widget->IsA(gcUITemplateWidgetInstance::Type()))
+        {
+            gcUITemplateWidgetInstance* holder = static_cast<gcUITemplateWidgetInstance*>(widget);
+            gcUITemplateInstance* embedded = holder->GetEmbeddedInstance();
+            if (embedded && (embedded->GetTemplate().Get() != &t || embedded->GetOwner() != holder))
+                std::abort();
+            holder->OnOpened();
+            holder->OnUpdateFocused(1, gcEventStackData());
+            if (embedded)
+                ExerciseProperties(t, embedded);
+        }
+        instance->UpdateAppearance(1, gcEventStackData());
+        instance->UpdateSize();
+        instance->UpdateState();
+        delete instance;
+    }
+    gcUI::FreeAllDestroyed();
+    delete host;
+}
+
 // Instances t (registered for the time) and runs the instance's steps.
-void Instance(gcUITemplate& t)
+void Instance(gcUITemplate& t, cMemPool* templatePool)
 {
     static TestUIGame game;
     t.SetGUID(cGUID(0xF022, 0x0001));
@@ -93,12 +195,14 @@ void Instance(gcUITemplate& t)
             if (table[i] && (instance->GetWidget(table[i]->GetSubHandle()) != table[i] ||
                              table[i]->GetTemplateInstance() != instance))
                 std::abort();
+        ExerciseProperties(t, instance);
         instance->UpdateAppearance(1, gcEventStackData());
         instance->UpdateSize();
         instance->UpdateState();
         delete instance;
     }
     gcUI::FreeAllDestroyed();
+    Embed(t, templatePool);
     cManager::Remove(&t);
 }
 
@@ -183,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         t->HasUpdateFocused();
         t->HasUpdateAppearance();
-        Instance(*t);
+        Instance(*t, pool);
         delete t;
     });
 }

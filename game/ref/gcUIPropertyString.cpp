@@ -45,7 +45,7 @@ const gcUIProperty* gcUIPropertyString::Find(gcUITemplateInstance** instance) co
 {
     const gcUITemplateWidgetInstance* widget =
         static_cast<const gcUITemplateWidgetInstance*>(m_widget.Get(gcUITemplateWidgetInstance::Type(), false));
-    *instance = widget ? widget->GetShownInstance() : nullptr;
+    *instance = widget ? widget->GetEmbeddedInstance() : nullptr;
     const gcUITemplate* shown = *instance ? (*instance)->GetTemplate().Get() : nullptr;
     if (!shown)
         return nullptr;

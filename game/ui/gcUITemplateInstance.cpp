@@ -363,6 +363,33 @@ int gcUITemplateInstance::GetRelationships(cHandleT<cEnumeration> enumeration, i
 
 void gcUITemplateInstance::SetRelationship(int set, int entry, const cObject* object)
 {
+    SetRelationshipHandle(set, entry, cHandle(object));
+}
+
+bool gcUITemplateInstance::FindRelationshipSlot(const cEnumerationValue& value, int* set, int* entry) const
+{
+    const gcUITemplate* source = m_template.Get();
+    const cEnumeration* enumeration = value.Get();
+    const cEnumeration::tSubHandle sub = value.GetSubHandle();
+    if (!source || !enumeration || static_cast<uint32_t>(sub) == 0 || !enumeration->IsValid(sub, 0))
+        return false;
+    const int found = source->FindRelationshipSetIndex(value.GetOwnerHandle());
+    if (found < 0)
+        return false;
+    *set = found;
+    *entry = value.GetSubHandle().GetIndex();
+    return true;
+}
+
+cHandle gcUITemplateInstance::GetRelationshipHandle(int set, int entry) const
+{
+    if (set < 0 || entry < 0 || set >= m_relationships.GetSize() || entry >= m_relationships[set].GetSize())
+        return cHandle();
+    return m_relationships[set][entry];
+}
+
+void gcUITemplateInstance::SetRelationshipHandle(int set, int entry, const cHandle& handle)
+{
     if (set < 0 || entry < 0)
         return;
     if (m_relationships.GetSize() <= set)
@@ -373,7 +400,7 @@ void gcUITemplateInstance::SetRelationship(int set, int entry, const cObject* ob
     if (row.GetSize() <= entry)
         row.SetSize(entry + 1, cHandle());
     if (entry < row.GetSize())
-        row[entry] = cHandle(object);
+        row[entry] = handle;
 }
 
 // Messages and the per-frame steps.

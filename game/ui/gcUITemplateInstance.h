@@ -113,6 +113,15 @@ public:
     int GetRelationships(cHandleT<cEnumeration> enumeration, int max, cObject** out) const;
     // Stores object for (set, entry), growing this instance's rows.
     void SetRelationship(int set, int entry, const cObject* object);
+    // The set and entry index of the slot the value names: the template
+    // resolves, its enumeration is one of the template's relationship sets
+    // and its entry is valid there. False otherwise.
+    bool FindRelationshipSlot(const cEnumerationValue& value, int* set, int* entry) const;
+    // The handle this instance itself stores for (set, entry); the null
+    // handle outside its rows.
+    cHandle GetRelationshipHandle(int set, int entry) const;
+    // Stores handle exactly as given for (set, entry), growing the rows.
+    void SetRelationshipHandle(int set, int entry, const cHandle& handle);
 
     // Delivers a script message: through the state machine with the
     // template's handlers when one runs, else the first template handler

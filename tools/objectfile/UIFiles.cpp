@@ -122,6 +122,8 @@ void Widget(ObjectFileWriter& w, const Node& n)
         BorderBlock(w, n, *n.border);
     else if (n.scrollBox)
         ScrollBoxBlock(w, n, *n.scrollBox);
+    else if (n.templateWidget)
+        TemplateWidgetBlock(w, n, *n.templateWidget);
     else if (n.wrapped)
         GroupBlock(w, n);
     else
@@ -282,4 +284,102 @@ std::vector<uint8_t> GeomTemplateFile(const cGUID& guid, const GeomTemplate& t)
     return ObjectFile(guid.m_high, guid.m_low, kGeomTemplateTypeId,
                       [&](ObjectFileWriter& w) { GeomTemplateBlock(w, t); });
 }
+
+void EnumValueData(ObjectFileWriter& w, const EnumValue& v)
+{
+    Reference(w, v.enumeration);
+    w.U32(v.sub);
+}
+
+void PropertyObject(ObjectFileWriter& w, const Property& p)
+{
+    w.TypeId(p.typeId);
+    PropertyBlock(w, p);
+}
+
+void PropertyBlock(ObjectFileWriter& w, const Property& p)
+{
+    w.BeginBlock(p.version);
+    w.BeginBlock(p.baseVersion);
+    EnumValueData(w, p.name);
+    w.EndBlock();
+    if (p.typeId == kPropertyWidgetTypeId)
+    {
+        w.U32(p.keyType);
+        Reference(w, p.widgetTemplate);
+        w.U32(p.widget);
+    }
+    else
+    {
+        EnumValueData(w, p.binding);
+    }
+    w.EndBlock();
+}
+
+void InitializerObject(ObjectFileWriter& w, const Initializer& i)
+{
+    w.TypeId(i.typeId);
+    InitializerBlock(w, i);
+}
+
+void InitializerBlock(ObjectFileWriter& w, const Initializer& i)
+{
+    w.BeginBlock(i.version);
+    w.BeginBlock(i.baseVersion);
+    EnumValueData(w, i.name);
+    w.EndBlock();
+    if (i.typeId == kInitializerFloatTypeId)
+        w.F32(i.value);
+    else if (i.typeId == kInitializerHandleTypeId)
+        Reference(w, i.object);
+    else
+    {
+        Reference(w, i.table);
+        w.U32(i.sub);
+    }
+    w.EndBlock();
+}
+
+void TemplateWidgetBlock(ObjectFileWriter& w, const Node& n, const TemplateWidget& t)
+{
+    w.BeginBlock(t.version);
+    NodeBlock(w, n);
+    Reference(w, t.embedded);
+    w.S32(t.initializerCount.value_or(static_cast<int32_t>(t.initializers.size())));
+    for (const Initializer& i : t.initializers)
+        InitializerObject(w, i);
+    w.EndBlock();
+}
+
+void InstanceRelationshipBlock(ObjectFileWriter& w, const InstanceRelationship& r)
+{
+    w.BeginBlock(r.version);
+    w.BeginBlock(r.baseVersion);
+    if (r.entry)
+        r.entry(w);
+    w.EndBlock();
+    w.BeginBlock(r.selectorVersion);
+    if (r.selectorVersion >= 4)
+        w.U8(static_cast<uint8_t>(r.source)).U8(r.flag);
+    else
+        w.U32(r.source);
+    Reference(w, r.instance);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void PropertyRelationshipBlock(ObjectFileWriter& w, const PropertyRelationship& r)
+{
+    w.BeginBlock(r.version);
+    w.BeginBlock(r.baseVersion);
+    if (r.entry)
+        r.entry(w);
+    w.EndBlock();
+    if (r.widget)
+        r.widget(w);
+    if (r.name)
+        r.name(w);
+    w.EndBlock();
+}
+
 } // namespace UIFiles

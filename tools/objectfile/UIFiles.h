@@ -2,9 +2,10 @@
 // Writers of the stored forms of UI templates: widget nodes with their
 // children, group widgets, float sets, UI templates (versions 1 to 4),
 // dialog templates (any version) and UI animations with their nodes and
-// tracks (any version) and UI geom templates (any version), into an
-// ObjectFileWriter. Counts can be
-// stored other than what is written, so readers can be fed damaged files.
+// tracks (any version), UI geom templates (any version), properties,
+// initializers, template widgets and the UI relationships, into an
+// ObjectFileWriter. Counts can be stored other than what is written, so
+// readers can be fed damaged files.
 #include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
@@ -115,6 +116,101 @@ struct ScrollBox
     uint32_t version = 1;
 };
 
+// Properties and initializers (stored as polymorphic elements: the type id,
+// then a block of version holding the base block of baseVersion with the
+// name, then the kind's fields).
+constexpr uint32_t kPropertyVariableTypeId = 0xFBE08691;
+constexpr uint32_t kPropertyRelationshipTypeId = 0xAC34E4D9;
+constexpr uint32_t kPropertyWidgetTypeId = 0xA4A4420E;
+constexpr uint32_t kInitializerFloatTypeId = 0xAD48A8B4;
+constexpr uint32_t kInitializerHandleTypeId = 0x422CD051;
+constexpr uint32_t kInitializerStringTypeId = 0x05FD0C0A;
+constexpr uint32_t kTemplateWidgetTypeId = 0x6111CCDB;
+// An enumeration value: the enumeration's reference, then the entry's
+// sub-handle.
+struct EnumValue
+{
+    Ref enumeration;
+    uint32_t sub = 0;
+};
+void EnumValueData(ObjectFileWriter& w, const EnumValue& v);
+// A property. A variable or relationship property stores binding; a widget
+// property its key type, the widget's template and sub-handle.
+struct Property
+{
+    uint32_t typeId = kPropertyVariableTypeId;
+    uint32_t version = 1;
+    uint32_t baseVersion = 1;
+    EnumValue name;
+    EnumValue binding;
+    uint32_t keyType = 16;
+    Ref widgetTemplate{kTemplateTypeId, cGUID()};
+    uint32_t widget = 0;
+};
+// The property's block (without the type id), and the property as a
+// polymorphic element (its type id, then the block).
+void PropertyBlock(ObjectFileWriter& w, const Property& p);
+void PropertyObject(ObjectFileWriter& w, const Property& p);
+// An initializer: a float, an object reference or a string-table entry by
+// its type id.
+struct Initializer
+{
+    uint32_t typeId = kInitializerFloatTypeId;
+    uint32_t version = 1;
+    uint32_t baseVersion = 1;
+    EnumValue name;
+    float value = 0.0f;
+    Ref object{kEnumerationTypeId, cGUID()};
+    Ref table{kStringTableTypeId, cGUID()};
+    uint32_t sub = 0;
+};
+void InitializerBlock(ObjectFileWriter& w, const Initializer& i);
+void InitializerObject(ObjectFileWriter& w, const Initializer& i);
+// The template widget's own fields, stored after its node block: the
+// embedded template and the initializers (count as given, else the number
+// written).
+struct TemplateWidget
+{
+    uint32_t version = 1;
+    Ref embedded{kTemplateTypeId, cGUID()};
+    std::vector<Initializer> initializers;
+    std::optional<int32_t> initializerCount;
+};
+// The relationship to a template instance's slot: a block of version
+// holding the relationship block (baseVersion, the entry's blocks written by
+// entry), then the instance selection (selectorVersion; from 4 the source
+// and flag bytes, before it a 32-bit source) and the explicit instance.
+constexpr uint32_t kTemplateInstanceRelationshipTypeId = 0xD0E6F5A4;
+constexpr uint32_t kPropertyObjectRelationshipTypeId = 0x55D40D7C;
+constexpr uint32_t kTemplateInstanceTypeId = 0x7ABC85D2;
+struct InstanceRelationship
+{
+    uint32_t version = 1;
+    uint32_t baseVersion = 2;
+    Body entry;
+    uint32_t selectorVersion = 4;
+    uint32_t source = 1; // a byte from version 4 on
+    uint8_t flag = 0;
+    Ref instance{kTemplateInstanceTypeId, cGUID()};
+};
+void InstanceRelationshipBlock(ObjectFileWriter& w, const InstanceRelationship& r);
+// The relationship to a property of an embedded instance: a block of
+// version holding the relationship block (baseVersion, entry), then what
+// widget and name write (the widget reference's and the name's blocks).
+struct PropertyRelationship
+{
+    uint32_t version = 1;
+    uint32_t baseVersion = 2;
+    Body entry;
+    Body widget;
+    Body name;
+};
+void PropertyRelationshipBlock(ObjectFileWriter& w, const PropertyRelationship& r);
+
+struct Node;
+// The template widget's block: its version, the node block, then its fields.
+void TemplateWidgetBlock(ObjectFileWriter& w, const Node& n, const TemplateWidget& t);
+
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
 // plain kind stores the node block alone. typeId kNoType stores no object.
@@ -147,6 +243,8 @@ struct Node
     std::optional<SpriteWidget> sprite;
     std::optional<Border> border;
     std::optional<ScrollBox> scrollBox;
+    // A template widget (typeId kTemplateWidgetTypeId).
+    std::optional<TemplateWidget> templateWidget;
 };
 // The node block (the children as polymorphic widgets).
 void NodeBlock(ObjectFileWriter& w, const Node& n);

@@ -473,7 +473,7 @@ TEST_F(UIActionsTest, SendMessageAnswersTheHandlersFloat)
     // A template widget showing another instance of the template.
     gcUITemplateWidgetInstance holder;
     gcUITemplateInstance* shown = Instance(t);
-    holder.SetShownInstance(shown);
+    holder.SetEmbeddedInstance(shown);
 
     struct Case
     {
@@ -520,7 +520,7 @@ TEST_F(UIActionsTest, SendMessageAnswersTheHandlersFloat)
             EXPECT_EQ(cTestUIRecordAction::GetLogEntry(0).argument, 6.0f);
         }
     }
-    holder.SetShownInstance(nullptr);
+    holder.ReleaseEmbeddedInstance();
     delete shown;
 }
 

@@ -9,8 +9,11 @@
 #include "game/ref/gcDesiredTimer.h"
 #include "game/ref/gcDesiredUITemplateInstance.h"
 #include "game/ref/gcDesiredUIWidget.h"
+#include "game/ui/gcUIPropertyObjectRelationship.h"
+#include "game/ui/gcUITemplateInstanceRelationship.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tools/objectfile/UIFiles.h"
 
 #include <functional>
 #include <vector>
@@ -95,6 +98,38 @@ std::vector<Seed> Seeds()
              Handle(w, {});
              w.EndBlock();
              w.EndBlock();
+         }},
+        {"ui_instance_relationship", gcUITemplateInstanceRelationship::Type(),
+         [named](ObjectFileWriter& w) {
+             UIFiles::InstanceRelationship r;
+             r.entry = [named](ObjectFileWriter& o) { EntryBlock(o, named); };
+             r.source = 7;
+             r.instance = {UIFiles::kTemplateInstanceTypeId, cGUID(0x51, 1)};
+             UIFiles::InstanceRelationshipBlock(w, r);
+         }},
+        {"ui_instance_relationship_old_selector", gcUITemplateInstanceRelationship::Type(),
+         [old](ObjectFileWriter& w) {
+             UIFiles::InstanceRelationship r;
+             r.entry = [old](ObjectFileWriter& o) { EntryBlock(o, old); };
+             r.selectorVersion = 3;
+             r.source = 0x102;
+             UIFiles::InstanceRelationshipBlock(w, r);
+         }},
+        {"ui_property_relationship", gcUIPropertyObjectRelationship::Type(),
+         [named](ObjectFileWriter& w) {
+             UIFiles::PropertyRelationship r;
+             r.entry = [](ObjectFileWriter& o) { EntryBlock(o, Entry{}); };
+             r.widget = [](ObjectFileWriter& o) {
+                 UIWidget u;
+                 u.source = 7;
+                 u.widgetTemplate = {0xB48D79DF, cGUID(0x52, 1)};
+                 u.widget = 0x10001;
+                 u.instanceSource = 7;
+                 u.instance = {0x7ABC85D2, cGUID(0x51, 1)};
+                 UIWidgetBlock(o, u);
+             };
+             r.name = [named](ObjectFileWriter& o) { EntryBlock(o, named); };
+             UIFiles::PropertyRelationshipBlock(w, r);
          }},
         {"ui_widget_v1_old_selector", gcDesiredUIWidget::Type(),
          [](ObjectFileWriter& w) {

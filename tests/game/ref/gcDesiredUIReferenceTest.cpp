@@ -33,6 +33,8 @@ public:
 class DesiredUIReferenceTest : public ReferenceFixture
 {
 protected:
+    // The instance the holder embeds belongs to the factory.
+    ~DesiredUIReferenceTest() override { holder.ReleaseEmbeddedInstance(); }
     // A dialog holding a template widget that shows "Inner", an instance of
     // the template "Menu" whose root widget holds the children a, b and c
     // (a is the named widget "Button", sub-handle 0x20001); only is the only
@@ -55,7 +57,7 @@ protected:
         holder.SetTemplateInstance(dialog);
         inner = Make<gcUITemplateInstance>("Inner");
         inner->SetTemplate(menu);
-        holder.SetShownInstance(inner);
+        holder.SetEmbeddedInstance(inner);
         plain = Make<gcUITemplateInstance>("Plain");
         plain->SetTemplate(menu);
         // Inner's own root holds the widgets, which its tree owns.
@@ -227,7 +229,8 @@ TEST_F(DesiredUIReferenceTest, WidgetRelations)
     const Case cases[] = {
         {"self", b, 0, b},
         {"parent", b, 1, root},
-        {"parent of the root", root, 1, nullptr},
+        {"parent of an embedded root is its template widget", root, 1, &holder},
+        {"parent of a dialog's root", dialog->GetRootWidget(), 1, nullptr},
         {"template", b, 2, nullptr},
         {"container", b, 3, &holder},
         {"container of a dialog's widget", &dialogWidget, 3, nullptr},

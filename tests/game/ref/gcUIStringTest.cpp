@@ -56,6 +56,8 @@ public:
 class UIStringTest : public ReferenceFixture
 {
 protected:
+    // The instance the holder embeds belongs to the factory.
+    ~UIStringTest() override { holder.ReleaseEmbeddedInstance(); }
     // "Inner", an instance of "Menu", holds the text box "Button"
     // (0x20001) with two string parameters of 16 and 4 characters, and is
     // shown by a template widget. "Strings" is a loaded table of one
@@ -82,7 +84,7 @@ protected:
         box->Reset(Pool(), false);
         box->SetText(u"P0", 0);
         box->SetText(u"P1", 1);
-        holder.SetShownInstance(inner);
+        holder.SetEmbeddedInstance(inner);
         strings = Make<gcStringTable>("Strings");
         strings->SetSize(2);
         strings->Set(0, u"Play");

@@ -602,7 +602,7 @@ TEST_F(UIDialogTest, AWidgetThatLeavesTheTreeIsForgottenWithItsAnimations)
     root->AddWidget(holder);
     holder->AddWidget(inner);
     gcUITemplateInstance* shown = Instance(ThreeLevels());
-    holder->SetShownInstance(shown);
+    holder->SetEmbeddedInstance(shown);
     d->GetMouseOver().m_pOver = inner;
     d->GetMouseOver(2).m_pPressed = holder;
     d->GetMouseOver(1).m_pNextOver = root;
@@ -618,8 +618,41 @@ TEST_F(UIDialogTest, AWidgetThatLeavesTheTreeIsForgottenWithItsAnimations)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_pInstance, d);
     EXPECT_EQ(first->m_pNext, first) << "only the dialog's own animation is left";
+    // The holder owns the instance it embeds: both go here.
     gcUI::FreeAllDestroyed();
-    delete shown;
+    Frame();
+    Frame();
+}
+
+// A template widget that lets its embedded instance go (replaced or
+// deleted) first takes the instance's animations and the pointer records
+// inside its tree out of the dialog (ASan checks that nothing touches them
+// later).
+TEST_F(UIDialogTest, AnEmbeddedInstanceThatGoesTakesItsAnimationsAndPointersWithIt)
+{
+    gcUIAnimation* fade = FadeOut();
+    D* d = Open(Template("Embedding", 0));
+    ASSERT_NE(d, nullptr);
+    gcUIWidgetInstance* root = d->GetRootWidget();
+    auto* holder = cPoolNew<gcUITemplateWidgetInstance>(Pool(), static_cast<cBase*>(nullptr));
+    root->AddWidget(holder);
+    gcUITemplateInstance* shown = Instance(ThreeLevels());
+    holder->SetEmbeddedInstance(shown);
+    ASSERT_EQ(shown->GetRootWidget()->GetParent(), holder);
+    d->GetMouseOver().m_pOver = shown->GetWidget(UITemplateBuilder::Sub(5));
+    d->GetMouseOver(2).m_pPressed = shown->GetRootWidget();
+    d->GetMouseOver(1).m_pNextOver = holder;
+    d->PlayAnimation(fade, shown, 1, 0);
+    d->PlayAnimation(fade, d, 2, 0);
+
+    holder->SetEmbeddedInstance(nullptr);
+    EXPECT_EQ(d->GetMouseOver().m_pOver, nullptr);
+    EXPECT_EQ(d->GetMouseOver(2).m_pPressed, nullptr);
+    EXPECT_EQ(d->GetMouseOver(1).m_pNextOver, holder) << "the widget itself stays";
+    const gcUIAnimationState* first = d->GetAnimationHandler().GetFirstState();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_pInstance, d);
+    EXPECT_EQ(first->m_pNext, first) << "only the dialog's own animation is left";
     Frame();
     Frame();
 }
