@@ -7,7 +7,6 @@
 #include "game/entity/gcPlayer.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
-#include "tests/engine/collision/CollisionFiles.h"
 #include "tests/support/TestEntity.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
@@ -28,7 +27,8 @@ EntityFiles::Ref RefTo(const cObject* object)
 }
 } // namespace
 
-EntityActionScene::EntityActionScene(unsigned dynamicBudget)
+EntityActionScene::EntityActionScene(unsigned dynamicBudget, unsigned poolSize)
+    : m_pool("entity action scene", poolSize, 0)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "entity-actions-XXXXXX").string();
     m_discRoot = ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -133,6 +133,9 @@ EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mV
     auto* model = new CameraTest::NodeModel();
     model->m_frame = frame;
     model->ApplyLocalToWorld(frame);
+    // As an entity's own model: owned by it, its hits naming its colliders.
+    model->SetOwner(entity);
+    model->SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynamicIndependent, 0);
     entity->SetModel(model);
     entity->Activate(true);
     entity->SetVelocity(velocity);
@@ -257,7 +260,7 @@ eStaticModel& EntityActionScene::StaticMesh(const std::vector<MeshFile::Triangle
 {
     auto& mesh = *m_meshes.emplace_back(std::make_unique<eMeshShape>());
     ObjectFileWriter w;
-    CollisionFiles::MeshBlock(w, {}, MeshFile::Build(triangles, triListSize));
+    MeshFile::Write(w, MeshFile::Build(triangles, triListSize));
     if (!ReadFile("mesh" + std::to_string(m_meshes.size()) + ".obj", w.Finish(),
                   [&](cFile& file) { return mesh.Read(file, &m_pool); }))
         m_bOk = false;

@@ -39,7 +39,9 @@ public:
         CameraTest::NodeModel& Model() { return *static_cast<CameraTest::NodeModel*>(GetModel()); }
     };
 
-    explicit EntityActionScene(unsigned dynamicBudget = 0x100000);
+    // dynamicBudget: the game's pool of spawned entities; poolSize: the
+    // scene's own pool (placed entities, templates, actions).
+    explicit EntityActionScene(unsigned dynamicBudget = 0x100000, unsigned poolSize = 1u << 20);
     ~EntityActionScene();
     EntityActionScene(const EntityActionScene&) = delete;
     EntityActionScene& operator=(const EntityActionScene&) = delete;
@@ -114,7 +116,7 @@ private:
 
     bool m_bOk = true;
     cTestFactory m_factory;
-    cDynamicMemPool m_pool{"entity action scene", 1u << 20, 0};
+    cDynamicMemPool m_pool;
     // A host folder that is the disc only while a template is read.
     std::string m_discRoot;
     std::unique_ptr<TestUIGame> m_game;
