@@ -108,6 +108,8 @@ TEST_F(EntityLoopReadTest, ForEachEveryVersionAndItsConversions)
     {
         ActionWriter::EntityForEachFields f;
         f.version = version;
+        f.entityTemplate = TemplateRef(t);
+        f.centerEntity = EntityRef(4);
         EXPECT_EQ(Read<gcDoEntityForEach>([&](W& w) { ActionWriter::EntityForEach(w, f); }), nullptr) << version;
     }
 }
@@ -166,10 +168,17 @@ TEST_F(EntityLoopReadTest, AttachmentActionsWrapTheSharedRecord)
 
 TEST_F(EntityLoopReadTest, CategoryCountsAreCheckedAgainstTheBlock)
 {
+    const gcEntityTemplate* t = Make<gcEntityTemplate>("t");
     ActionWriter::EntityForEachFields f;
+    f.entityTemplate = TemplateRef(t);
+    f.centerEntity = EntityRef(1);
+    ASSERT_NE(Read<gcDoEntityForEach>([&](W& w) { ActionWriter::EntityForEach(w, f); }), nullptr);
     f.categories.count = 0x40000000;
     EXPECT_EQ(Read<gcDoEntityForEach>([&](W& w) { ActionWriter::EntityForEach(w, f); }), nullptr);
     ActionWriter::EntityAttachedFields g;
+    g.entity = EntityRef(1);
+    g.entityTemplate = TemplateRef(t);
+    ASSERT_NE(Read<gcDoEntityFindAttached>([&](W& w) { ActionWriter::EntityFindAttached(w, g, 0); }), nullptr);
     g.categories.count = 3; // no pairs follow
     EXPECT_EQ(Read<gcDoEntityFindAttached>([&](W& w) { ActionWriter::EntityFindAttached(w, g, 0); }), nullptr);
 }
@@ -183,6 +192,7 @@ TEST_F(EntityLoopReadTest, CopiesAndTheWalk)
     f.categories = CategoriesOf(kinds, 1);
     f.filter = 5;
     f.groupMask = 0x8;
+    f.centerEntity = EntityRef(1);
     f.radius = Number(2.0f);
     auto* each = Read<gcDoEntityForEach>([&](W& w) { ActionWriter::EntityForEach(w, f); });
     ASSERT_NE(each, nullptr);
@@ -202,6 +212,7 @@ TEST_F(EntityLoopReadTest, CopiesAndTheWalk)
     delete copy;
 
     ActionWriter::EntityAttachedFields g;
+    g.entity = EntityRef(1);
     g.entityTemplate = TemplateRef(t);
     g.categories = CategoriesOf(kinds, 1);
     ActionWriter::ListOf body;

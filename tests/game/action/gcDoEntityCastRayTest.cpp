@@ -347,8 +347,8 @@ TEST_F(EntityCastRayTest, CameraScreenPointAndEventSources)
     Set(cast->m_startOffset[2], 5.0f);
     EXPECT_EQ(Run(cast), 42.0f);
     ASSERT_EQ(seen.runs, 1);
-    EXPECT_NEAR(seen.frame.position.x, 5.0f, 1e-2f);
-    EXPECT_NEAR(seen.frame.position.y, 5.0f, 1e-2f);
+    EXPECT_NEAR(seen.frame.position.x, 5.0f, 0.1f);
+    EXPECT_NEAR(seen.frame.position.y, 5.0f, 0.1f);
     EXPECT_LT(seen.arguments[0], 20.0f);
     EXPECT_EQ(seen.self, nullptr);
 

@@ -274,6 +274,9 @@ TEST_F(EntityLoopTest, CategoryFilters)
     Entity& plain = scene.Placed(mVec3(0, 0, 0));
     Entity& withA = scene.Placed(mVec3(1, 0, 0));
     withA.SetTemplate(cHandleT<gcEntityTemplate>(tagged));
+    Entity& parent = scene.Placed(mVec3(5, 5, 0));
+    parent.Activate(false);
+    gcEntity::RemoveAllInactive();
 
     for (int32_t filter : {0, 1})
     {
@@ -293,7 +296,6 @@ TEST_F(EntityLoopTest, CategoryFilters)
         EXPECT_EQ(Visited(), filter == 0 ? AsBases({&withA}) : AsBases({}));
 
         // The attachment actions list nothing without categories.
-        Entity& parent = scene.Placed(mVec3(5, 5, 0));
         scene.Attach(withA, parent);
         auto* find = Make<gcDoEntityFindAttached>();
         Explicit(find->m_entity, &parent);
