@@ -153,13 +153,17 @@ float gcDoEntityForEach::Evaluate() const
         const eCamera& camera = viewport->GetCamera().GetCamera();
         eRect box;
         eInputMouse::GetDragRect(&box);
+        // The screen's extents once, not once per entity.
+        float width = 0.0f;
+        float height = 0.0f;
+        camera.GetScreenExtents(&width, &height);
         for (int i = 0; i < gcEntity::s_nActiveEntities && i < gcEntity::kMaxActiveEntities; ++i)
         {
             gcEntity* entity = gcEntity::s_pActiveEntities[i];
             if (!entity)
                 continue;
             mVec3 screen;
-            if (!camera.XformWorldToScreen(entity->GetLocalToWorld().position, &screen, -1, -1))
+            if (!camera.XformWorldToScreenExtents(entity->GetLocalToWorld().position, &screen, width, height))
                 continue;
             if (screen.x < box.x || screen.x >= box.x + box.w || screen.y < box.y || screen.y >= box.y + box.h)
                 continue;
