@@ -18,6 +18,8 @@
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/action/gcDoConsoleOp.h"
+#include "game/action/gcDoEntityFindAttached.h"
+#include "game/action/gcDoEntityForEach.h"
 #include "game/action/gcDoInputOp.h"
 #include "game/action/gcDoMouseOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
@@ -48,7 +50,8 @@ void CountNode(cBase*, cBase* node, void* user)
 {
     auto& census = *static_cast<Census*>(user);
     if (node->IsA(gcDoWhile::Type()) || node->IsA(gcDoObjectForEachRelationship::Type()) ||
-        node->IsA(gcDoUIWidgetForEach::Type()))
+        node->IsA(gcDoUIWidgetForEach::Type()) || node->IsA(gcDoEntityForEach::Type()) ||
+        node->IsA(gcDoEntityForEachAttached::Type()))
         ++census.loops;
     static const cType* const processWide[] = {
         gcDoConsoleOp::Type(),         gcDoSystemUI::Type(),          gcDoUserOp::Type(),

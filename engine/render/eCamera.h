@@ -216,6 +216,11 @@ public:
     // is in front of the eye and on the screen. A clip w of 0 has no screen
     // position: (0, 0), off screen.
     bool XformWorldToScreen(const mVec3& point, mVec3* screen, int width, int height) const;
+    // The same on a screen of extents found once beforehand (for many
+    // points: GetScreenExtents gives what a negative size stands for).
+    bool XformWorldToScreenExtents(const mVec3& point, mVec3* screen, float width, float height) const;
+    // The extents of the view's 2-D screen camera.
+    void GetScreenExtents(float* width, float* height) const;
 
 private:
     // The world frustum, the stale bit and the LOD distance scale after a

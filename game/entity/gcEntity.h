@@ -335,6 +335,7 @@ public:
     // (back to the first).
     gcEntity* GetFirstChild() const { return m_pFirstChild; }
     gcEntity* GetNextSibling() const { return m_pNextSibling; }
+    gcEntity* GetPrevSibling() const { return m_pPrevSibling; }
 
     // The entity named when this one was spawned; null when none or gone.
     gcEntity* GetOriginator() const;
@@ -494,8 +495,11 @@ public:
     // The four skin parameters handed to the model's SetSkin.
     int GetSkinParameter(int i) const { return m_skinParams[i]; }
     void SetSkinParameters(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4);
-    // Read from the file and copied; nothing else reads it.
+    // The word read with the placement and copied: the entity's groups,
+    // group n being bit n - 1.
     uint32_t GetStoredWord() const { return m_nStoredWord; }
+    uint32_t GetGroupMask() const { return m_nStoredWord; }
+    void SetGroupMask(uint32_t mask) { m_nStoredWord = mask; }
     cTimeValue GetAge() const { return m_age; }
     void SetAge(cTimeValue age) { m_age = age; }
     float GetTimeScale() const { return m_fTimeScale; }

@@ -403,6 +403,116 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        {"entity-loops", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
+             ActionWriter::Categories categories;
+             categories.count = 2;
+             categories.entries = [](W& o) {
+                 for (uint32_t i = 0; i < 2; ++i)
+                 {
+                     RefWriter::Handle(o, {});
+                     o.U32(i);
+                 }
+             };
+             ActionWriter::ListOf body;
+             body.count = 2;
+             body.entries = [](W& o) {
+                 ActionWriter::Continue(o);
+                 ActionWriter::Break(o);
+             };
+             ScriptWriter::List(w, 8 + 9 + 12, [=](W& out) {
+                 for (uint32_t version = 3; version <= 10; ++version)
+                 {
+                     ActionWriter::EntityForEachFields f;
+                     f.version = version;
+                     f.filter = version % 2 == 0 ? 4 : 6;
+                     f.source = static_cast<int32_t>(version) % 5;
+                     f.entityTemplate = entityTemplate;
+                     f.body = body;
+                     f.categories = categories;
+                     f.groupMask = 0x11;
+                     f.groupNumber = number(2.0f);
+                     f.centerEntity = entity;
+                     f.radius = number(5.0f);
+                     ActionWriter::EntityForEach(out, f);
+                 }
+                 for (uint32_t own = 0; own <= 2; ++own)
+                     for (uint32_t shared = 1; shared <= 3; ++shared)
+                     {
+                         ActionWriter::EntityAttachedFields f;
+                         f.version = own;
+                         f.baseVersion = shared;
+                         f.entity = entity;
+                         f.relation = static_cast<int32_t>(shared) - 1;
+                         f.filter = static_cast<int32_t>(own);
+                         f.entityTemplate = entityTemplate;
+                         f.categories = categories;
+                         if (shared % 2 == 0)
+                             ActionWriter::EntityForEachAttached(out, f, body);
+                         else
+                             ActionWriter::EntityFindAttached(out, f, static_cast<int32_t>(own) * 3);
+                     }
+                 for (uint32_t version = 15; version <= 26; ++version)
+                 {
+                     ActionWriter::EntityCastRayFields f;
+                     f.version = version;
+                     f.sourceEntity = entity;
+                     f.sourceNode = "Muzzle";
+                     f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
+                     f.length = number(10.0f);
+                     f.onCollide.count = 1;
+                     f.onCollide.actions = [](W& o) { ActionWriter::Comment(o, "hit"); };
+                     f.sourceKind = static_cast<int32_t>(version) % 7;
+                     f.heading = number(270.0f);
+                     f.pitch = number(120.0f);
+                     f.target = [](W& o) {
+                         o.TypeId(FrameActionWriter::kDesiredTriggerId);
+                         RefWriter::CommonBlock(o, RefWriter::Common());
+                     };
+                     f.targetNode = "Tip";
+                     f.params = [](W& o) {
+                         o.TypeId(gcDesiredEventParams::Type()->GetTypeId());
+                         StringWriter::ParamsBlock(o, StringWriter::Params());
+                     };
+                     f.ignoreList.count = 2;
+                     f.ignoreList.entries = [](W& o) {
+                         for (int i = 0; i < 2; ++i)
+                         {
+                             o.BeginBlock(2).U8(static_cast<uint8_t>(9 + i)).U8(1).U8(2);
+                             RefWriter::Handle(o, {});
+                             o.EndBlock();
+                         }
+                     };
+                     f.startOffset[0] = number(1.0f);
+                     f.endOffset[2] = number(2.0f);
+                     f.droppedByte = 0xAB;
+                     f.anyHit = true;
+                     f.oldEntry = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
+                     f.sourceNodeIndex = number(1.0f);
+                     f.radius = number(0.5f);
+                     f.slideCount = number(1.0f);
+                     f.surfacePoint = true;
+                     f.surface = [](W& o) {
+                         o.BeginBlock(1);
+                         o.BeginBlock(2).U8(1).U8(0);
+                         RefWriter::Handle(o, {});
+                         o.U32(0);
+                         o.EndBlock();
+                         RefWriter::Value(o);
+                         o.EndBlock();
+                     };
+                     f.droppedByte22 = 0xCD;
+                     f.mask1 = 3;
+                     f.rotationMode = 2;
+                     f.startOffsetSpace = 4;
+                     f.endOffsetSpace = 3;
+                     ActionWriter::EntityCastRay(out, f);
+                 }
+             });
+         }},
         {"ui-actions", 0,
          [](W& w) {
              const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };

@@ -3,6 +3,9 @@
 #include "core/cEnumerationEntry.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
+#include "engine/input/eInputMouse.h"
+#include "game/entity/gcPlayer.h"
+#include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
 #include "tests/support/TestEntity.h"
 #include "tools/objectfile/EntityFiles.h"
@@ -24,7 +27,8 @@ EntityFiles::Ref RefTo(const cObject* object)
 }
 } // namespace
 
-EntityActionScene::EntityActionScene(unsigned dynamicBudget)
+EntityActionScene::EntityActionScene(unsigned dynamicBudget, unsigned poolSize)
+    : m_pool("entity action scene", poolSize, 0)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "entity-actions-XXXXXX").string();
     m_discRoot = ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -48,6 +52,15 @@ EntityActionScene::~EntityActionScene()
 {
     if (gcCamera::s_pCurCamera == &m_camera)
         gcCamera::s_pCurCamera = nullptr;
+    EndDrag();
+    if (m_bPlayersSet)
+        for (int i = 0; i < gcPlayer::kNumPlayers; ++i)
+            gcPlayer::s_players[i].SetEntity(cHandleT<gcEntity>());
+    if (gcViewport* viewport = gcViewport::Get(0))
+        viewport->GetCamera() = gcCamera();
+    // The world lets go of the models before the entities go.
+    m_physics.reset();
+    m_meshes.clear();
     ClearSpawned();
     for (Entity* entity : m_placed)
         delete entity;
@@ -85,8 +98,15 @@ gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
     block.defaultPrimaryController = controllerId;
     ObjectFileWriter w;
     EntityFiles::TemplateBlock(w, block);
-    const std::vector<uint8_t> bytes = w.Finish();
-    const std::string name = "template" + std::to_string(m_guids) + ".et";
+    if (!ReadFile("template" + std::to_string(m_guids) + ".et", w.Finish(),
+                  [&](cFile& file) { return t->Read(file, &m_pool); }))
+        m_bOk = false;
+    return t;
+}
+
+bool EntityActionScene::ReadFile(const std::string& name, const std::vector<uint8_t>& bytes,
+                                 const std::function<bool(cFile&)>& read)
+{
     bool written = false;
     if (std::FILE* out = m_discRoot.empty() ? nullptr : std::fopen((m_discRoot + "/" + name).c_str(), "wb"))
     {
@@ -97,11 +117,10 @@ gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
     DVDInit();
     DVDHostSetRoot(m_discRoot.c_str());
     cFile file;
-    if (!written || !file.Open(name.c_str()) || !t->Read(file, &m_pool))
-        m_bOk = false;
+    const bool ok = written && file.Open(name.c_str()) && read(file);
     file.Close(false);
     DVDHostSetRoot(previousRoot.c_str());
-    return t;
+    return ok;
 }
 
 EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mVec3& velocity)
@@ -113,6 +132,10 @@ EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mV
     entity->Reset(&m_pool, false);
     auto* model = new CameraTest::NodeModel();
     model->m_frame = frame;
+    model->ApplyLocalToWorld(frame);
+    // As an entity's own model: owned by it, its hits naming its colliders.
+    model->SetOwner(entity);
+    model->SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynamicIndependent, 0);
     entity->SetModel(model);
     entity->Activate(true);
     entity->SetVelocity(velocity);
@@ -134,6 +157,22 @@ ePoint* EntityActionScene::Point(const mOCS& frame)
     if (point)
         point->m_frame = frame;
     return point;
+}
+
+std::vector<cEnumerationValue> EntityActionScene::Enumeration(int count)
+{
+    std::vector<cEnumerationValue> values;
+    auto* enumeration = m_factory.Make<cEnumeration>(cGUID(0xEA5C, ++m_guids), "enumeration");
+    if (!enumeration)
+        return values;
+    enumeration->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
+    for (int i = 0; i < count; ++i)
+    {
+        cEnumerationValue value;
+        enumeration->CreateSubObject(cEnumerationEntry::Type(), &value);
+        values.push_back(value);
+    }
+    return values;
 }
 
 void EntityActionScene::Remove(cObject* object)
@@ -177,4 +216,53 @@ void EntityActionScene::ClearSpawned()
     gcEntity::FreeAllDestroyed();
     for (gcEntity* entity : Spawned())
         delete entity;
+}
+
+void EntityActionScene::Attach(gcEntity& child, gcEntity& parent)
+{
+    child.AttachToParent(&parent, -1, mOCS::Identity(), true);
+}
+
+void EntityActionScene::SetPlayerEntity(int slot, gcEntity* entity)
+{
+    m_bPlayersSet = true;
+    if (gcPlayer* player = gcPlayer::Get(slot))
+        player->SetEntity(cHandleT<gcEntity>(entity));
+}
+
+void EntityActionScene::Drag(const mVec2& from, const mVec2& to)
+{
+    eInputMouse::BeginDrag(from, eColor(0xFFFFFFFFu), cHandleT<eMaterial>());
+    eInputMouse::UpdateDrag(to);
+}
+
+void EntityActionScene::EndDrag()
+{
+    eInputMouse::EndDrag();
+}
+
+gcCamera& EntityActionScene::ViewportCamera(const mVec3& position, const mVec3& rotation)
+{
+    gcCamera& camera = gcViewport::Get(0)->GetCamera();
+    camera.LookFromPoint(0, position, rotation);
+    camera.Update(20);
+    return camera;
+}
+
+CameraScene& EntityActionScene::Physics()
+{
+    if (!m_physics)
+        m_physics = std::make_unique<CameraScene>();
+    return *m_physics;
+}
+
+eStaticModel& EntityActionScene::StaticMesh(const std::vector<MeshFile::Triangle>& triangles, int triListSize)
+{
+    auto& mesh = *m_meshes.emplace_back(std::make_unique<eMeshShape>());
+    ObjectFileWriter w;
+    MeshFile::Write(w, MeshFile::Build(triangles, triListSize));
+    if (!ReadFile("mesh" + std::to_string(m_meshes.size()) + ".obj", w.Finish(),
+                  [&](cFile& file) { return mesh.Read(file, &m_pool); }))
+        m_bOk = false;
+    return Physics().AddStatic(&mesh);
 }

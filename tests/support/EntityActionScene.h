@@ -4,6 +4,12 @@
 // placed entities whose models carry named nodes at frames a test sets, a
 // current camera at a pose a test sets, points, and the event frame that
 // actions run in. Entities spawned during a test are freed with the scene.
+//
+// Also, for the loops and casts: attachment (parent and child rings), the
+// players' entities, a mouse drag box with viewport 0's camera, and a
+// physics world (made on first use) holding static meshes and placed
+// entities' models as collision bodies. The scene puts back the player
+// slots, the drag and viewport 0's camera when it goes.
 #include "core/cMemPool.h"
 #include "engine/world/ePoint.h"
 #include "game/camera/gcCamera.h"
@@ -13,9 +19,11 @@
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/support/CameraScene.h"
+#include "tests/support/MeshFileWriter.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestUI.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +39,9 @@ public:
         CameraTest::NodeModel& Model() { return *static_cast<CameraTest::NodeModel*>(GetModel()); }
     };
 
-    explicit EntityActionScene(unsigned dynamicBudget = 0x100000);
+    // dynamicBudget: the game's pool of spawned entities; poolSize: the
+    // scene's own pool (placed entities, templates, actions).
+    explicit EntityActionScene(unsigned dynamicBudget = 0x100000, unsigned poolSize = 1u << 20);
     ~EntityActionScene();
     EntityActionScene(const EntityActionScene&) = delete;
     EntityActionScene& operator=(const EntityActionScene&) = delete;
@@ -46,12 +56,34 @@ public:
     // at frame, moving at velocity.
     Entity& Placed(const mOCS& frame, const mVec3& velocity = mVec3::Zero());
     Entity& Placed(const mVec3& position, const mVec3& velocity = mVec3::Zero());
+    // A stored enumeration of count entries: its values.
+    std::vector<cEnumerationValue> Enumeration(int count);
     // A registered point at frame.
     ePoint* Point(const mOCS& frame);
     // Deletes a stored object the scene made (its handles stop resolving).
     void Remove(cObject* object);
     // The current camera, at a position and rotation (heading, pitch, roll).
     gcCamera& Camera(const mVec3& position, const mVec3& rotation);
+
+    // Hangs child from parent (no node, at the parent's frame).
+    void Attach(gcEntity& child, gcEntity& parent);
+    // The entity of a player slot (null: none).
+    void SetPlayerEntity(int slot, gcEntity* entity);
+    // A drag box of the mouse in progress from one screen corner to the
+    // other (centred, y up); EndDrag ends it.
+    void Drag(const mVec2& from, const mVec2& to);
+    void EndDrag();
+    // Viewport 0's camera, at a position and rotation.
+    gcCamera& ViewportCamera(const mVec3& position, const mVec3& rotation);
+
+    // The physics world; false from PhysicsOk when it could not be made.
+    CameraScene& Physics();
+    bool PhysicsOk() { return Physics().Ok() && m_bOk; }
+    // A static mesh of the triangles at the world's origin.
+    eStaticModel& StaticMesh(const std::vector<MeshFile::Triangle>& triangles, int triListSize = 8);
+    // The placed entity's model stands in the world as a box of the half
+    // extents about its frame.
+    void Solid(Entity& entity, const mVec3& half) { Physics().Solid(entity.Model(), half); }
 
     // The stack data and parameters of frames pushed with Run.
     gcEventStackData data;
@@ -79,9 +111,12 @@ public:
     cMemPool* DynamicPool() const { return m_game->GetDynamicPool(); }
 
 private:
+    // Writes bytes as a file of the scene's disc and hands it, open, to read.
+    bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
+
     bool m_bOk = true;
     cTestFactory m_factory;
-    cDynamicMemPool m_pool{"entity action scene", 1u << 20, 0};
+    cDynamicMemPool m_pool;
     // A host folder that is the disc only while a template is read.
     std::string m_discRoot;
     std::unique_ptr<TestUIGame> m_game;
@@ -94,4 +129,8 @@ private:
     gcCamera m_camera;
     uint32_t m_guids = 0;
     int m_savedActive = 0;
+    bool m_bPlayersSet = false;
+    // Declared after the meshes, so the world lets go of them first.
+    std::vector<std::unique_ptr<eMeshShape>> m_meshes;
+    std::unique_ptr<CameraScene> m_physics;
 };

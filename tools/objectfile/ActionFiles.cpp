@@ -13,6 +13,10 @@ constexpr uint32_t kCommentId = 0x71;
 constexpr uint32_t kConsoleOpId = 0x1DF;
 constexpr uint32_t kContinueId = 0xFA;
 constexpr uint32_t kEntitySpawnId = 0xE0;
+constexpr uint32_t kEntityForEachId = 0x136;
+constexpr uint32_t kEntityForEachAttachedId = 0x15A;
+constexpr uint32_t kEntityFindAttachedId = 0x159;
+constexpr uint32_t kEntityCastRayId = 0x119;
 constexpr uint32_t kEvaluationId = 0x76;
 constexpr uint32_t kFunctionId = 0x73;
 constexpr uint32_t kInputOpId = 0x211;
@@ -67,6 +71,31 @@ void ListMember(ObjectFileWriter& w, const ListOf& list)
 void ArrayMember(ObjectFileWriter& w, const ListOf& array)
 {
     Array(w, array.count, array.entries);
+}
+
+void Reference(ObjectFileWriter& w, const Body& body)
+{
+    if (body)
+        body(w);
+}
+
+void CategoriesMember(ObjectFileWriter& w, const Categories& c)
+{
+    w.U32(c.count);
+    if (c.entries)
+        c.entries(w);
+}
+
+// The class block of the attachment actions' shared part.
+void AttachedBase(ObjectFileWriter& w, const EntityAttachedFields& f)
+{
+    w.BeginBlock(f.baseVersion);
+    Base(w, 0, f.actionVersion);
+    Reference(w, f.entity);
+    w.S32(f.relation).S32(f.filter).S32(f.activity).S32(f.direction);
+    Reference(w, f.entityTemplate);
+    CategoriesMember(w, f.categories);
+    w.EndBlock();
 }
 } // namespace
 
@@ -635,5 +664,94 @@ void UIWidgetForEachNode(ObjectFileWriter& w, const UIWidgetForEach& e)
         WidgetMember(out, e.version, e.oldWidget, e.widget);
         ListMember(out, e.body);
     });
+}
+void EntityForEach(ObjectFileWriter& w, const EntityForEachFields& f)
+{
+    Node(
+        w, kEntityForEachId, f.version,
+        [&](ObjectFileWriter& out) {
+            out.S32(f.filter).S32(f.source);
+            Reference(out, f.entityTemplate);
+            ListMember(out, f.body);
+            CategoriesMember(out, f.categories);
+            if (f.version >= 5)
+                out.U32(f.groupMask);
+            if (f.version >= 6)
+                ValueHolder(out, f.groupNumber);
+            if (f.version >= 8)
+            {
+                Reference(out, f.centerEntity);
+                ValueHolder(out, f.radius);
+            }
+        },
+        0, f.baseVersion);
+}
+
+void EntityForEachAttached(ObjectFileWriter& w, const EntityAttachedFields& f, const ListOf& body)
+{
+    w.TypeId(kEntityForEachAttachedId).BeginBlock(f.version);
+    AttachedBase(w, f);
+    ListMember(w, body);
+    w.EndBlock();
+}
+
+void EntityFindAttached(ObjectFileWriter& w, const EntityAttachedFields& f, int32_t slot)
+{
+    w.TypeId(kEntityFindAttachedId).BeginBlock(f.version);
+    AttachedBase(w, f);
+    w.S32(slot);
+    w.EndBlock();
+}
+
+void EntityCastRay(ObjectFileWriter& w, const EntityCastRayFields& f)
+{
+    Node(
+        w, kEntityCastRayId, f.version,
+        [&](ObjectFileWriter& out) {
+            const uint32_t v = f.version;
+            Reference(out, f.sourceEntity);
+            out.Name(f.sourceNode, 0);
+            Reference(out, f.camera);
+            ValueHolder(out, f.length);
+            ScriptWriter::EventBlock(out, f.onCollide);
+            out.S32(f.sourceKind);
+            ValueHolder(out, f.heading);
+            ValueHolder(out, f.pitch);
+            Entry(out, f.target);
+            out.Name(f.targetNode, 0);
+            Entry(out, f.params);
+            ArrayMember(out, f.ignoreList);
+            for (const Body& offset : f.startOffset)
+                ValueHolder(out, offset);
+            for (const Body& offset : f.endOffset)
+                ValueHolder(out, offset);
+            out.U32(f.mask0);
+            if (v <= 20)
+                out.U8(f.droppedByte);
+            out.U8(f.anyHit);
+            if (v <= 20)
+                Reference(out, f.oldEntry);
+            ValueHolder(out, f.sourceNodeIndex);
+            ValueHolder(out, f.targetNodeIndex);
+            if (v >= 18)
+            {
+                ValueHolder(out, f.radius);
+                ValueHolder(out, f.slideCount);
+                out.U8(f.surfacePoint);
+            }
+            if (v >= 19)
+                out.U8(f.hitSoft);
+            if (v >= 20)
+                out.U8(f.checkBackfaces);
+            if (v >= 21)
+                Reference(out, f.surface);
+            if (v == 22)
+                out.U8(f.droppedByte22);
+            if (v >= 24)
+                out.U32(f.mask1);
+            if (v >= 25)
+                out.S32(f.rotationMode).S32(f.startOffsetSpace).S32(f.endOffsetSpace);
+        },
+        0, f.baseVersion);
 }
 } // namespace ActionWriter

@@ -166,6 +166,98 @@ struct EntitySpawnFields
     Body inheritVelocity;
 };
 void EntitySpawn(ObjectFileWriter& w, const EntitySpawnFields& f);
+// Entity categories as stored: a u32 count, then what entries writes (each
+// a stored enumeration handle and a u32 entry).
+struct Categories
+{
+    uint32_t count = 0;
+    Body entries;
+};
+// Entity For Each (versions 4 to 9): filter, source, the template
+// reference's block, the body, the categories; from version 5 the group
+// mask; from 6 the group-number operand; from 8 the centre entity
+// reference's block and the radius operand.
+struct EntityForEachFields
+{
+    uint32_t version = 9;
+    uint32_t baseVersion = 3;
+    int32_t filter = 0;
+    int32_t source = 0;
+    Body entityTemplate;
+    ListOf body;
+    Categories categories;
+    uint32_t groupMask = 0xFFFFFFFF;
+    Body groupNumber;
+    Body centerEntity;
+    Body radius;
+};
+void EntityForEach(ObjectFileWriter& w, const EntityForEachFields& f);
+// The attachment actions: their own block (version 1) wraps the block of
+// the shared part (version 2): the action base, the entity reference's
+// block, relation, filter, activity, direction, the template reference's
+// block, the categories. For Each Attached then holds its body, Find
+// Attached its slot.
+struct EntityAttachedFields
+{
+    uint32_t version = 1;
+    uint32_t baseVersion = 2;
+    uint32_t actionVersion = 3;
+    Body entity;
+    int32_t relation = 0;
+    int32_t filter = 3;
+    int32_t activity = 2;
+    int32_t direction = 0;
+    Body entityTemplate;
+    Categories categories;
+};
+void EntityForEachAttached(ObjectFileWriter& w, const EntityAttachedFields& f, const ListOf& body);
+void EntityFindAttached(ObjectFileWriter& w, const EntityAttachedFields& f, int32_t slot);
+// Entity Cast Ray (versions 16 to 25). Reference bodies write each
+// reference's block; target and params the polymorphic entries (none when
+// null); operand bodies the entry of each value holder. The ignore list is
+// a u32 count and what its entries write (entity selection blocks). Up to
+// 20 a dropped byte after mask 0 and an enumeration-entry reference's block
+// (oldEntry) after the any-hit byte; from 18 radius, slide count and the
+// surface-point byte; from 19 hit-soft; from 20 back faces; from 21 the
+// surface reference's block; at 22 one more byte; from 24 mask 1; from 25
+// the rotation mode and the two offset spaces.
+struct EntityCastRayFields
+{
+    uint32_t version = 25;
+    uint32_t baseVersion = 3;
+    Body sourceEntity;
+    std::string sourceNode;
+    Body camera;
+    Body length;
+    ScriptWriter::Event onCollide;
+    int32_t sourceKind = 1;
+    Body heading;
+    Body pitch;
+    Body target;
+    std::string targetNode;
+    Body params;
+    ListOf ignoreList;
+    Body startOffset[3];
+    Body endOffset[3];
+    uint32_t mask0 = 0xFFFFFFFF;
+    uint8_t droppedByte = 0;
+    bool anyHit = false;
+    Body oldEntry;
+    Body sourceNodeIndex;
+    Body targetNodeIndex;
+    Body radius;
+    Body slideCount;
+    bool surfacePoint = false;
+    bool hitSoft = false;
+    bool checkBackfaces = false;
+    Body surface;
+    uint8_t droppedByte22 = 0;
+    uint32_t mask1 = 0;
+    int32_t rotationMode = 1;
+    int32_t startOffsetSpace = 1;
+    int32_t endOffsetSpace = 1;
+};
+void EntityCastRay(ObjectFileWriter& w, const EntityCastRayFields& f);
 // Evaluation: condition, then-list, else-list.
 void Evaluation(ObjectFileWriter& w, const Body& condition, const ListOf& then, const ListOf& otherwise);
 // Function (version 2): function handle, arguments, parameter builder.

@@ -1,5 +1,5 @@
 // Entity actions: spawning with a full launch (aim, lob, spread) in a running
-// game, and reading stored entity actions.
+// game, and reading stored entity actions (spawns, loops, finds, casts).
 #include "bench/BenchDisc.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
@@ -109,15 +109,62 @@ BENCHMARK(BM_EntitySpawnLaunch)->Unit(benchmark::kMicrosecond);
 
 constexpr int kRecords = 100000;
 
-// One stored entity action of each kind and version in turn.
+// One stored entity action of each kind and version in turn: spawns, loops
+// over entities, finds of attached entities and casts.
 void MixedRecord(W& w, int i)
 {
     const auto number = [](float value) { return [value](W& o) { RefWriter::Constant(o, value); }; };
+    const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+    const auto entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
+    switch (i % 5)
+    {
+    case 2:
+    {
+        ActionWriter::EntityForEachFields f;
+        f.version = 4 + static_cast<uint32_t>(i / 5 % 6);
+        f.entityTemplate = entityTemplate;
+        f.centerEntity = entity;
+        f.radius = number(5.0f);
+        ActionWriter::EntityForEach(w, f);
+        return;
+    }
+    case 3:
+    {
+        ActionWriter::EntityAttachedFields f;
+        f.entity = entity;
+        f.entityTemplate = entityTemplate;
+        ActionWriter::EntityFindAttached(w, f, 1);
+        return;
+    }
+    case 4:
+    {
+        ActionWriter::EntityCastRayFields f;
+        f.version = 16 + static_cast<uint32_t>(i / 5 % 10);
+        f.sourceEntity = entity;
+        f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
+        f.sourceNode = "Muzzle";
+        f.length = number(10.0f);
+        f.oldEntry = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
+        f.surface = [](W& o) {
+            o.BeginBlock(1);
+            o.BeginBlock(2).U8(0).U8(0);
+            RefWriter::Handle(o, {});
+            o.U32(0);
+            o.EndBlock();
+            RefWriter::Value(o);
+            o.EndBlock();
+        };
+        ActionWriter::EntityCastRay(w, f);
+        return;
+    }
+    default:
+        break;
+    }
     ActionWriter::EntitySpawnFields f;
     f.version = 15 + static_cast<uint32_t>(i % 8);
-    f.entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
+    f.entityTemplate = entityTemplate;
     f.point = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
-    f.sourceEntity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+    f.sourceEntity = entity;
     f.aimEntity = f.sourceEntity;
     f.aimPoint = f.point;
     f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };

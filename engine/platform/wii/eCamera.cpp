@@ -230,21 +230,29 @@ mMatrix4* eCamera::MakeTextureProjectionMatrix(mMatrix4* tex, mMatrix4* proj, co
 
 bool eCamera::XformWorldToScreen(const mVec3& point, mVec3* screen, int width, int height) const
 {
+    float w = static_cast<float>(width);
+    float h = static_cast<float>(height);
+    if (width < 0 || height < 0)
+        GetScreenExtents(&w, &h);
+    return XformWorldToScreenExtents(point, screen, w, h);
+}
+
+void eCamera::GetScreenExtents(float* width, float* height) const
+{
+    eCamera screenCamera(*this);
+    screenCamera.MakeOrtho(nullptr);
+    float n = 0.0f, f = 0.0f, l = 0.0f, r = 0.0f, t = 0.0f, b = 0.0f;
+    screenCamera.GetFrustum().GetOrtho(&n, &f, &l, &r, &t, &b);
+    *width = mAbs(r - l);
+    *height = mAbs(t - b);
+}
+
+bool eCamera::XformWorldToScreenExtents(const mVec3& point, mVec3* screen, float w, float h) const
+{
     const mMatrix4& m = GetWorldToProjection();
     mVec4 clip;
     for (int j = 0; j < 4; ++j)
         clip[j] = point.x * m[0][j] + point.y * m[1][j] + point.z * m[2][j] + m[3][j];
-    float w = static_cast<float>(width);
-    float h = static_cast<float>(height);
-    if (width < 0 || height < 0)
-    {
-        eCamera screenCamera(*this);
-        screenCamera.MakeOrtho(nullptr);
-        float n = 0.0f, f = 0.0f, l = 0.0f, r = 0.0f, t = 0.0f, b = 0.0f;
-        screenCamera.GetFrustum().GetOrtho(&n, &f, &l, &r, &t, &b);
-        w = mAbs(r - l);
-        h = mAbs(t - b);
-    }
     // A point in the eye's plane has no screen position.
     if (clip.w == 0.0f)
     {
