@@ -2,7 +2,13 @@
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
 #include "engine/collision/eMeshShape.h"
+#include "engine/geom/eLight.h"
+#include "engine/geom/eLightInstance.h"
+#include "engine/geom/eLightInstanceGroup.h"
+#include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/geom/eOmniLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
@@ -26,6 +32,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityGroup.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
@@ -35,6 +42,9 @@
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace DemoDiscReadBackTestNs
 {
@@ -403,5 +413,89 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
     EXPECT_EQ(ring, std::vector<cGUID>(std::begin(kDemoEntities), std::end(kDemoEntities)));
+}
+
+// Each region's lighting object holds the lights of its two rooms in its
+// group of lights: game lights of the omni kind from its own file, lit in
+// the world (light mode 1), where the disc puts them. With the map in the
+// world they are all on: the ring of active lights holds exactly them.
+TEST_F(DemoDiscView, ThePlacedLightsAreOnInTheWorld)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    gcMap* map = scene.GetMap();
+    std::vector<cGUID> placed;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        const eMeshInstanceDataManager* lighting = region->GetInstanceData().Get();
+        ASSERT_NE(lighting, nullptr);
+        const cGroup* group = lighting->GetOwnGroup(eLightInstance::Type());
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->IsA(eLightInstanceGroup::Type()));
+        EXPECT_EQ(group->GetCount(), static_cast<int>(DemoLights(slot).size()));
+        for (const DemoLight& placement : DemoLights(slot))
+        {
+            SCOPED_TRACE(placement.guid.m_low);
+            placed.push_back(placement.guid);
+            const cObject* object = group->FindObject(placement.guid);
+            ASSERT_NE(object, nullptr);
+            ASSERT_TRUE(object->IsA(gcLightInstance::Type()));
+            const auto* light = static_cast<const gcLightInstance*>(object);
+            const SceneFiles::LightTemplate lamp = DemoLightTemplate(placement.lightTemplate);
+            EXPECT_STREQ(light->GetName(), lamp.base.name.c_str());
+            const eLightInstance::eSettings& settings = light->GetSettings();
+            EXPECT_EQ(settings.m_nLightMode, 1);
+            EXPECT_EQ(settings.m_color, eColor(lamp.settings.color));
+            EXPECT_EQ(settings.m_fRadius, lamp.settings.words[1]);
+            EXPECT_TRUE(settings.m_bStartsActive);
+            const eGeomTemplate* kind = light->GetKindTemplate().Get();
+            ASSERT_NE(kind, nullptr);
+            EXPECT_TRUE(kind->IsA(eOmniLightTemplate::Type()));
+            EXPECT_EQ(kind->GetGUID(), kDemoLightKind);
+            EXPECT_FALSE(kind->DidLoadFail());
+            const eLight* geom = light->GetLight();
+            ASSERT_NE(geom, nullptr);
+            EXPECT_TRUE(geom->IsA(eOmniLight::Type()));
+            EXPECT_EQ(light->GetWorld(), map->GetWorld());
+            EXPECT_TRUE(light->IsActive());
+            const mVec3& at = geom->GetLocalToWorld().position;
+            EXPECT_FLOAT_EQ(at.x, placement.position[0]);
+            EXPECT_FLOAT_EQ(at.y, placement.position[1]);
+            EXPECT_FLOAT_EQ(at.z, placement.position[2]);
+        }
+    }
+    std::vector<cGUID> ring;
+    for (const eLightInstance* light = eLightInstance::GetFirstActive(); light; light = light->GetNextActive())
+        ring.push_back(light->GetGUID());
+    std::sort(ring.begin(), ring.end());
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(ring, placed);
+}
+
+// The light templates and their kind read back from their own files.
+TEST_F(DemoDiscReadBack, TheLightTemplatesNameTheOmniKindWithoutShadows)
+{
+    gcGame* game = MakeGame();
+    ASSERT_TRUE(game->Load());
+    const auto* kind = static_cast<const eOmniLightTemplate*>(
+        game->LoadObject(eOmniLightTemplate::Type(), kDemoLightKind, 0, nullptr, false));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_FALSE(kind->DidLoadFail());
+    ASSERT_TRUE(kind->IsA(eOmniLightTemplate::Type()));
+    EXPECT_EQ(kind->GetShadowBufferType(0), 0);
+    for (int i = 0; i < kDemoNumLightTemplates; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* lamp = static_cast<const eLightTemplate*>(
+            game->LoadObject(eLightTemplate::Type(), kDemoLightTemplates[i], 0, nullptr, false));
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_FALSE(lamp->DidLoadFail());
+        ASSERT_TRUE(lamp->IsA(eLightTemplate::Type()));
+        EXPECT_EQ(lamp->m_kindTemplate.Get(), kind);
+        EXPECT_EQ(lamp->m_nLightMode, 1);
+        EXPECT_EQ(lamp->m_color, eColor(DemoLightTemplate(i).settings.color));
+    }
 }
 } // namespace DemoDiscReadBackTestNs
