@@ -40,6 +40,9 @@
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
+#include "network/gcReplicationVisitor.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -566,6 +569,32 @@ TEST_F(DemoDiscView, ThePlacedLightsAreOnInTheWorld)
     std::sort(ring.begin(), ring.end(), byGuid);
     std::sort(placed.begin(), placed.end(), byGuid);
     EXPECT_EQ(ring, placed);
+
+    // A light under script control travels with its region's saved state:
+    // switched off after the save, it is on again when the save is read.
+    gcRegion* region = map->GetRegionInSlot(0);
+    auto* light = static_cast<gcLightInstance*>(
+        region->GetInstanceData().Get()->GetOwnGroup(eLightInstance::Type())->FindObject(DemoLights(0)[0].guid));
+    ASSERT_NE(light, nullptr);
+    uint8_t saved[256] = {};
+    const auto save = [&] {
+        cOutStream out(saved, sizeof saved);
+        gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+        region->Replicate(&writer);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        return out.GetCurrentOffset();
+    };
+    const int withoutLights = save();
+    light->SetScriptControl(true);
+    const int withLight = save();
+    EXPECT_GT(withLight, withoutLights) << "the light's state is saved";
+    light->Activate(false);
+    ASSERT_FALSE(light->IsActive());
+    cInStream in(saved, sizeof saved);
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+    region->Replicate(&reader);
+    EXPECT_TRUE(light->IsActive());
+    light->SetScriptControl(false);
 }
 
 // The light templates and their kind read back from their own files.
