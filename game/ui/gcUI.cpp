@@ -457,10 +457,10 @@ bool gcUI::HasDrawContent() const
     return m_pFirstDraw || m_faders[0].IsDrawnActive() || m_faders[1].IsDrawnActive();
 }
 
-void gcUI::DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement)
+void gcUI::DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement, float opacity)
 {
     m_fDrawDepth = 0.0f;
-    ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, camera, placement, 1.0f); });
+    ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, camera, placement, opacity); });
     m_faders[kBarsFader].Draw(dc, camera, placement, m_rect, true);
     m_faders[kScreenFader].Draw(dc, camera, placement, m_rect, false);
 }

@@ -235,9 +235,9 @@ public:
     // Something to draw: a dialog in the draw ring or a fader drawn active.
     bool HasDrawContent() const;
     // Draws the layer's drawn state at the placement: the draw depth starts
-    // at 0, each dialog of the draw ring draws, then the bars fader and the
-    // screen fader over the rectangle.
-    void DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement);
+    // at 0, each dialog of the draw ring draws with the opacity, then the
+    // bars fader and the screen fader over the rectangle.
+    void DrawContent(eDrawContext& dc, const eCamera& camera, const mOCS& placement, float opacity = 1.0f);
     // Each dialog of the draw ring that is drawn with its textures has its
     // root widget reference them (ref) or release them.
     void RefDrawDialogTextures(eDrawContext& dc, bool ref) const;

@@ -130,13 +130,8 @@ void gcUIGeom::Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, co
 void gcUIGeom::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
                     const eDrawContext::eState&) const
 {
-    // As the interface draws its content, with the record's opacity; in a
-    // geom's interface every dialog's depth slab is followed by a gap.
-    const float opacity = info.m_fOpacity;
-    const mOCS& placement = m_ui.GetDrawPlacement();
-    m_ui.SetDepth(0.0f);
-    m_ui.ForEachDrawDialog([&](gcUIDialogInstance* dialog) { dialog->Draw(dc, camera, placement, opacity); });
-    m_ui.GetFader(gcUI::kBarsFader).Draw(dc, camera, placement, m_ui.GetRect(), true);
-    m_ui.GetFader(gcUI::kScreenFader).Draw(dc, camera, placement, m_ui.GetRect(), false);
+    // The interface's draw side with the record's opacity; in a geom's
+    // interface every dialog's depth slab is followed by a gap.
+    m_ui.DrawContent(dc, camera, m_ui.GetDrawPlacement(), info.m_fOpacity);
     m_ui.RefDrawDialogTextures(dc, false);
 }

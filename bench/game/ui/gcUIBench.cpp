@@ -7,6 +7,9 @@
 //   BM_UIDialog50Draw: the hand-over and the draw of one dialog of 50
 //   widgets, each one sprite quad, into a recorded frame.
 //   BM_UIFadersDraw: both faders of a layer drawn active (three quads).
+//   BM_UIGeomCullDraw: 100 UI geoms, each showing 2 dialogs of 4 sprite
+//   widgets, culled into a view's cull group and their records drawn with
+//   the scene camera.
 // "frame_share" is the time as a share of a 16.7 ms frame.
 #include "bench/engine/BenchSpriteMaterial.h"
 #include "bench/engine/GXBenchRecording.h"
@@ -14,7 +17,9 @@
 #include "engine/platform/wii/eConfigWii.h"
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/render/eCamera.h"
+#include "engine/material/eMaterialType.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eRendererConfig.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "core/cMemPool.h"
 #include "game/script/gcEventParams.h"
@@ -22,11 +27,14 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUIGeom.h"
+#include "game/ui/gcUIGeomTemplate.h"
 #include "tests/support/TestUI.h"
 #include "tests/support/UITemplateBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -203,9 +211,9 @@ C_REFLECTED_TYPE(cBenchSpriteWidget, "Bench Sprite Widget", 0x7E61B001, &cBenchS
 // sprite of the bench material.
 struct DrawFrame
 {
-    explicit DrawFrame(cMemPool& pool) : recording(32u << 20), material(pool)
+    explicit DrawFrame(cMemPool& pool, int displayListSize = 1 << 16) : recording(32u << 20), material(pool)
     {
-        config.m_nDisplayListSize = 1 << 16;
+        config.m_nDisplayListSize = displayListSize;
         eDisplayList::Initialize();
         eVideoPlatform::ResetState(dc);
         camera.SetFlags(eCamera::kFlagOutputPixels, 0);
@@ -279,5 +287,82 @@ void BM_UIFadersDraw(benchmark::State& state)
         benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UIFadersDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_UIGeomCullDraw(benchmark::State& state)
+{
+    constexpr int kGeoms = 100;
+    TestUIGame game(32u << 20);
+    cDynamicMemPool pool("ui geom bench", 16u << 20, 0);
+    DrawFrame frame(pool, 1 << 20);
+    eDrawContext::Initialize();
+    cBenchSpriteWidgetInstance::s_pContent = &frame.sprite;
+    // The renderer configuration names the UI material type, which the
+    // view's one cull group takes.
+    auto* type = new (&pool) eMaterialType(nullptr);
+    type->SetGUID(cGUID(0xBE7D, 0x0100));
+    cManager::Add(type);
+    auto* config = new (&pool) eRendererConfig(nullptr);
+    config->m_secondMaterialType = type;
+    eDrawContext::eInfoGroup* group = frame.dc.GetInfoGroup(0);
+    group->m_materialTypeGUID = type->GetGUID();
+    eCamera camera;
+    const eDrawContext::eState drawState(frame.dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+    gcUIGeomTemplate geomTemplate;
+    geomTemplate.m_fWorldSize = 2.0f;
+    {
+        BenchDialogTemplate bench(&pool, 0x0005, 4, gcUIDialog::kFlagNeverFocused, cBenchSpriteWidget::Type());
+        std::vector<std::unique_ptr<gcUIGeom>> geoms;
+        for (int i = 0; i < kGeoms; ++i)
+        {
+            auto geom = std::make_unique<gcUIGeom>();
+            geom->SetTemplatePointer(&geomTemplate);
+            geom->Reset(&pool, true);
+            geom->SetLocalToWorld(mOCS(mVec3(static_cast<float>(i % 10) * 3.0f, 20.0f + static_cast<float>(i / 10),
+                                             0.0f),
+                                       mOCS::Identity().basis));
+            geom->GetUI().OpenDialog(bench.t);
+            geom->GetUI().OpenDialog(bench.t);
+            for (int f = 0; f < 2; ++f)
+            {
+                geom->Update(20, 0);
+                gcUI::FreeAllDestroyed();
+                geom->CopyUpdateToDrawState();
+            }
+            geoms.push_back(std::move(geom));
+        }
+        cTestUIWidgetInstance::ClearDrawLog();
+        unsigned cullId = 0;
+        int records = 0;
+        for (auto _ : state)
+        {
+            frame.Start();
+            frame.dc.Reset(0xFFFF, 0xFFFFFFFF);
+            group->m_pInfos = nullptr;
+            frame.dc.SetCullGroups(&group, 1);
+            ++cullId;
+            for (const auto& geom : geoms)
+                geom->Cull(frame.dc, camera, cullId, eViewport(), mFrustum(), 0, 0);
+            records = 0;
+            for (const eDrawContext::eInfo* info = group->m_pInfos; info; info = info->m_pNext)
+            {
+                info->m_pGeom->Draw(frame.dc, camera, *info, drawState);
+                ++records;
+            }
+            benchmark::DoNotOptimize(records);
+        }
+        if (records != kGeoms)
+            state.SkipWithError("a geom added no record");
+        cTestUIWidgetInstance::ClearDrawLog();
+        for (const auto& geom : geoms)
+            geom->GetUI().CloseAllDialogs(true);
+        geoms.clear();
+    }
+    delete config;
+    delete type;
+    cBenchSpriteWidgetInstance::s_pContent = nullptr;
+    state.counters["frame_share"] =
+        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIGeomCullDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace

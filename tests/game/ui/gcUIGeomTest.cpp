@@ -16,6 +16,7 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIGeom.h"
 #include "game/ui/gcUIGeomTemplate.h"
+#include "game/ui/gcViewport.h"
 #include "tests/engine/render/RegisteredObjects.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/FuzzCorpus.h"
@@ -298,7 +299,7 @@ TEST_F(UIGeomTest, OnlyABusyGeomUpdatesAndKeepsAsking)
 
 // Widget changes, draw commands and running faders of the geom's interface
 // put the geom on the state-changed list, once until its state copy; a
-// dialog of another interface tells it nothing.
+// dialog of a viewport's interface tells it nothing.
 TEST_F(UIGeomTest, ChangesOfThePanelListTheGeomOnceUntilItsCopy)
 {
     geom.AddToWorld(&world);
@@ -315,7 +316,8 @@ TEST_F(UIGeomTest, ChangesOfThePanelListTheGeomOnceUntilItsCopy)
         std::function<void()> change;
         bool listed;
     };
-    gcUI other;
+    gcViewport viewport;
+    gcUI& other = viewport.GetUI();
     gcUIDialogInstance* elsewhere = nullptr;
     const Step steps[] = {
         {"widget opacity", [&] { widget->SetOpacity(0.5f); }, true},
@@ -326,7 +328,7 @@ TEST_F(UIGeomTest, ChangesOfThePanelListTheGeomOnceUntilItsCopy)
              geom.GetUI().Update(20, mOCS::Identity(), false);
          },
          true},
-        {"another interface's dialog",
+        {"a viewport interface's dialog",
          [&] {
              elsewhere = other.OpenDialog(Dialog("Elsewhere"));
              other.CopyUpdateToDrawState();
@@ -344,6 +346,20 @@ TEST_F(UIGeomTest, ChangesOfThePanelListTheGeomOnceUntilItsCopy)
     }
     other.CloseAllDialogs(true);
     other.HandleDrawListCmds();
+
+    // Further opacity changes before the widget's next state update tell the
+    // geom nothing more (the geom leaves the list here without its copy);
+    // after the copy the next change tells it again.
+    world.CleanGeomStateChangedList();
+    widget->SetOpacity(0.25f);
+    EXPECT_TRUE(geom.IsInStateChangedList());
+    geom.RemoveFromStateChangedList();
+    widget->SetOpacity(0.75f);
+    EXPECT_FALSE(geom.IsInStateChangedList()) << "once until the copy";
+    geom.CopyUpdateToDrawState();
+    widget->SetOpacity(1.0f);
+    EXPECT_TRUE(geom.IsInStateChangedList()) << "again after the copy";
+    world.CleanGeomStateChangedList();
 }
 
 // A renderer configuration whose UI material type files records into one
