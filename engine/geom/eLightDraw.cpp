@@ -315,6 +315,17 @@ void eLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::e
     const mVec3 positions[4] = {{x0, 0.5f, y1}, {x1, 0.5f, y1}, {x1, 0.5f, y0}, {x0, 0.5f, y0}};
     const mVec2 coords[4] = {{s0, t1}, {s1, t1}, {s1, t0}, {s0, t0}};
 
+    // The screen camera: an orthographic frustum over the view's viewport.
+    // The quads' corners are in its space, so their draw state is applied
+    // with it: on this console the state's camera gives the projection the
+    // quad is drawn with.
+    eCamera screen;
+    mFrustum ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, static_cast<float>(view.m_w), 0.0f, static_cast<float>(view.m_h));
+    screen.SetCameraToWorld(mOCS::Identity(), true, false);
+    screen.SetFrustum(ortho);
+    screen.SetViewport(&view, false);
+
     const int extras = material->m_layerMaterials.GetSize();
     for (int layerIndex = -1; layerIndex < extras; ++layerIndex)
     {
@@ -324,7 +335,7 @@ void eLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::e
         const eMaterialLayer* layer = quad->m_layer.Get();
         if (m_nMaterialLayer >= 0 && m_nMaterialLayer <= 2)
             layer = config ? config->m_lightMaterialLayers[m_nMaterialLayer].Get() : nullptr;
-        const eDrawContext::eState quadState(dc, &camera, quad, quad->m_template.Get(), pass, 0, 0,
+        const eDrawContext::eState quadState(dc, &screen, quad, quad->m_template.Get(), pass, 0, 0,
                                              quad->GetPixelFormat(), layer, eDrawContext::kChangeAll, tag);
         dc.EnableAlphaBlend(info.NeedsAlphaBlend());
         if (useVolumes && layerIndex < 0)
@@ -335,15 +346,13 @@ void eLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::e
         dc.SetFixedPointInvScale(1.0f, 1.0f, 1.0f, 0.0f);
         dc.SetOpacity(info.m_fOpacity);
 
-        eCamera screen;
-        mFrustum ortho;
-        ortho.SetOrtho(0.0f, 1.0f, 0.0f, static_cast<float>(view.m_w), 0.0f, static_cast<float>(view.m_h));
-        screen.SetCameraToWorld(mOCS::Identity(), true, false);
-        screen.SetFrustum(ortho);
-        screen.SetViewport(&view, false);
         dc.SetOrthoLocalToProjection(screen.GetWorldToProjection());
 
         DrawSetup(dc, camera);
+        // The kind's set-up leaves the light's own frame in the context for
+        // its constants; the quad's corners are screen pixels, drawn with
+        // the identity.
+        dc.SetLocalToWorld(mOCS::Identity(), mVec3(1.0f, 1.0f, 1.0f));
         dc.Apply(quadState);
         dc.EnableAlphaBlend(true);
 

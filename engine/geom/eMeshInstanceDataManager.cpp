@@ -3,6 +3,7 @@
 #include "core/cMemPool.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
+#include "engine/geom/eLightInstanceGroup.h"
 #include "engine/material/eIBLProbeTree.h"
 
 C_REFLECTED_TYPE(eMeshInstanceData, "Mesh Instance Data", 0x2F6, &eMeshInstanceData::New, nullptr, nullptr, 0)
@@ -20,6 +21,37 @@ uint32_t MakeSubHandle(int index)
     const uint32_t check = (cIRand() & 0x7FFFu) | 1u;
     return static_cast<uint32_t>(index) | (check << 16);
 }
+
+// The one group a lighting object makes: its placed lights. Their group
+// type is flagged 0x20, so no filter of CreateGroups admits it.
+int LightGroupType(const cType** list)
+{
+    list[0] = eLightInstanceGroup::Type();
+    return 1;
+}
+
+// Makes factory the factory of pool while it lives, so that the objects of
+// the stored groups read with pool go into factory's own groups.
+class cPoolFactoryScope
+{
+public:
+    cPoolFactoryScope(cMemPool* pool, cFactory* factory) : m_pool(pool), m_saved(pool ? pool->GetFactory() : nullptr)
+    {
+        if (m_pool)
+            m_pool->SetFactory(factory);
+    }
+    ~cPoolFactoryScope()
+    {
+        if (m_pool)
+            m_pool->SetFactory(m_saved);
+    }
+    cPoolFactoryScope(const cPoolFactoryScope&) = delete;
+    cPoolFactoryScope& operator=(const cPoolFactoryScope&) = delete;
+
+private:
+    cMemPool* m_pool;
+    cFactory* m_saved;
+};
 } // namespace
 
 // --- Records --------------------------------------------------------------------
@@ -69,6 +101,7 @@ eMeshInstanceDataManager::eMeshInstanceDataManager(cBase* owner) : cFactory(owne
 {
     if (const cObject* external = owner ? cObject::GetExternalOwner(owner) : nullptr)
         SetName(external->GetName());
+    CreateGroups(false, false, false, &LightGroupType);
 }
 
 eMeshInstanceDataManager::~eMeshInstanceDataManager()
@@ -107,6 +140,14 @@ bool eMeshInstanceDataManager::Read(cFile& file, cMemPool* pool)
             cBase* attached = nullptr;
             ok = block.ReadBase(pool, this, attached);
             SetAttachedObject(attached);
+        }
+        // The placed lights of the region, as a factory stores its groups,
+        // when the block goes on past the attached object.
+        if (ok && block.GetRemaining() > 0)
+        {
+            cMemPool* home = cMemPool::GetPoolFromPtr(this);
+            cPoolFactoryScope scope(home ? home : pool, this);
+            ok = ReadGroups(block, home ? home : pool);
         }
     }
     block.Skip();

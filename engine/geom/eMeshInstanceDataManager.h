@@ -72,15 +72,18 @@ public:
     static constexpr int kMaxEntries = 0x10000;
 
     // No records and no attached object; named as the stored object that
-    // owns owner, when there is one.
+    // owns owner, when there is one. Its one group holds the region's placed
+    // lights (eLightInstanceGroup), made in the pool that holds it.
     explicit eMeshInstanceDataManager(cBase* owner = nullptr);
     // The factory's groups, the attached object and every record.
     ~eMeshInstanceDataManager() override;
 
     // The lighting block (versions 1 to 5): the factory part; from version
-    // 5 the records, each given a new sub-handle id, and the attached
-    // object. Versions 1 to 4 load no records. Fails (with no records) on a
-    // record of another class or more than kMaxEntries records.
+    // 5 the records, each given a new sub-handle id, the attached object
+    // and, when the block goes on, the stored groups (cFactory::ReadGroups),
+    // read into this object's own groups. Versions 1 to 4 load no records.
+    // Fails (with no records) on a record of another class or more than
+    // kMaxEntries records, and when the stored groups break.
     bool Read(cFile& file, cMemPool* pool) override;
     // Copies nothing of a lighting object.
     void AssignCopy(const cBase* source) override;

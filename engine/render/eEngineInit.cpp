@@ -29,6 +29,11 @@
 #include "engine/font/eFontStyle.h"
 #include "engine/geom/eGeom.h"
 #include "engine/geom/eGeomTemplateGroup.h"
+#include "engine/geom/eLightInstance.h"
+#include "engine/geom/eLightInstanceGroup.h"
+#include "engine/geom/eLightTemplate.h"
+#include "engine/geom/eOmniLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
 #include "engine/geom/eMeshGroup.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/geom/eStaticGeom.h"
@@ -203,6 +208,11 @@ bool eEngineInit::Run()
         // Geometry templates and the static models placed from them.
         ready = RegisterTypes({&eGeomTemplate::Type, &eGeomTemplateGroup::Type, &eStaticGeomTemplate::Type,
                                &eStaticModelTemplate::Type, &eStaticModel::Type}) &&
+                ready;
+
+        // Placed lights, their templates and the omni kind.
+        ready = RegisterTypes({&eLightInstance::Type, &eLightInstanceGroup::Type, &eLightTemplate::Type,
+                               &eOmniLightTemplate::Type, &eOmniLight::Type}) &&
                 ready;
 
         ready = RegisterTypes({&eVolume::Type}) && ready;

@@ -7,6 +7,7 @@
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
+#include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "game/runtime/gcSystemUI.h"
 #include "game/runtime/gcTimer.h"
@@ -38,7 +39,7 @@ bool gcGameInit::Run()
             gcStringTableGroup::Type(), gcTableTemplate::Type(),  gcTableTemplateGroup::Type(),
             gcTimer::Type(),            gcTimerGroup::Type(),     gcTrigger::Type(),
             gcTriggerGroup::Type(),     gcVariable::Type(),       gcVariableGroup::Type(),
-            gcStaticInstance::Type(),   gcStaticInstanceGroup::Type(),
+            gcStaticInstance::Type(),   gcStaticInstanceGroup::Type(), gcLightInstance::Type(),
         };
         for (const cType* type : types)
             ready = ready && type;

@@ -310,9 +310,11 @@ void gcRegionBase::Replicate(gcReplicationVisitor* visitor)
         return;
     if (!visitor->IsNetOp())
         ForEachOf<gcEntity>(this, [visitor](gcEntity* entity) { entity->Replicate(visitor); });
-    ForEachOf<gcLightInstance>(m_instanceData.Get(), [visitor](gcLightInstance* light) {
-        if (light->GetScriptControl())
-            light->Replicate(visitor);
+    // The lighting object's group holds placed lights of any class; the
+    // game's own replicate.
+    ForEachOf<eLightInstance>(m_instanceData.Get(), [visitor](eLightInstance* light) {
+        if (light->IsA(gcLightInstance::Type()) && light->GetScriptControl())
+            static_cast<gcLightInstance*>(light)->Replicate(visitor);
     });
     ReplicateTriggers(*visitor);
     ReplicatePortals(*visitor);

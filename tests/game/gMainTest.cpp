@@ -263,6 +263,36 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
     EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(wave) - 44) / (32000 * 4), summary.seconds, 0.01);
 }
 
+// The last captured frame in the folder that shows the map (the frames
+// after the power button are black), 640 x 480 RGB; empty when none does.
+std::vector<uint8_t> LastMapFrame(const std::string& frames)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.rbegin(), names.rend());
+    for (const std::string& name : names)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels = ReadPngRgb(name, &width, &height);
+        if (width != 640 || height != 480)
+            return {};
+        if (std::any_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c > 16; }))
+            return pixels;
+    }
+    return {};
+}
+
+// The camera stands at the origin looking along +y with a vertical field of
+// view of 60 degrees on a 4:3 screen. A point (x, d, z) in view shows at
+// 320 (1 + s x / d) across and 240 (1 - t z / d) down.
+std::pair<float, float> Project(float x, float d, float z)
+{
+    const float t = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float s = t * 0.75f;
+    return {320.0f * (1.0f + s * x / d), 240.0f * (1.0f - t * z / d)};
+}
+
 TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSky)
 {
     const std::string frames = m_folder + "/frames";
@@ -271,41 +301,15 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
     const Summary summary = SummaryOf(run.output);
     EXPECT_GT(summary.staticModels, 0) << run.output;
 
-    // The last frame that shows the map (the frames after the power button
-    // are black).
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(frames))
-        names.push_back(entry.path().string());
-    std::sort(names.rbegin(), names.rend());
-    std::vector<uint8_t> shown;
-    uint32_t width = 0, height = 0;
-    for (const std::string& name : names)
-    {
-        std::vector<uint8_t> pixels = ReadPngRgb(name, &width, &height);
-        ASSERT_FALSE(pixels.empty()) << name;
-        if (std::any_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c > 16; }))
-        {
-            shown = std::move(pixels);
-            break;
-        }
-    }
-    ASSERT_FALSE(shown.empty()) << "no captured frame shows the map";
-    ASSERT_EQ(width, 640u);
-    ASSERT_EQ(height, 480u);
+    const std::vector<uint8_t> shown = LastMapFrame(frames);
+    ASSERT_FALSE(shown.empty()) << "no captured 640 x 480 frame shows the map";
+    const uint32_t width = 640;
     const auto at = [&](float x, float y) {
         const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3;
         return std::vector<uint8_t>(shown.begin() + static_cast<long>(i), shown.begin() + static_cast<long>(i) + 3);
     };
     const std::vector<uint8_t> clear = {0, 0, 0};
-
-    // The camera stands at the origin looking along +y with a vertical field
-    // of view of 60 degrees on a 4:3 screen. A point (x, d, z) in view shows
-    // at 320 (1 + s x / d) across and 240 (1 - t z / d) down.
-    const float t = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
-    const float s = t * 0.75f;
-    const auto project = [&](float x, float d, float z) {
-        return std::pair<float, float>(320.0f * (1.0f + s * x / d), 240.0f * (1.0f - t * z / d));
-    };
+    const auto project = Project;
     const auto inside = [](float x, float y) { return x >= 0 && x < 640 && y >= 0 && y < 480; };
     // A point of the first box's near face, inside the view: the box stands
     // on the floor of room 1 at its placement, 2 m across.
@@ -322,5 +326,46 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
     const std::vector<uint8_t> sky = at(320, 100);
     EXPECT_GT(sky[2], sky[0]) << "above the horizon";
     EXPECT_GT(sky[2], 0x80) << "above the horizon";
+}
+
+// The summary counts the placed lights that are on: all four of the disc,
+// none of a disc whose lights start off. A light brightens what lies in its
+// screen rectangle: the pixels around the first light's centre are brighter
+// than in the same run on the disc whose lights start off.
+TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
+{
+    const std::string dark = m_folder + "/dark";
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(dark, &error, false)) << error;
+    std::filesystem::remove_all(dark + "/Warning");
+
+    const ProgramRun lit = Run({"--capture", m_folder + "/lit"});
+    ASSERT_EQ(lit.exitCode, 0) << lit.output;
+    size_t placed = 0;
+    for (int region = 0; region < 2; ++region)
+        placed += DemoLights(region).size();
+    EXPECT_EQ(SummaryOf(lit.output).lights, static_cast<int>(placed)) << lit.output;
+
+    const ProgramRun unlit = RunProgram("game", {"--retrace", "manual", "--disc", dark, "--flash", m_folder + "/flash2",
+                                                 "--frames", "3", "--capture", m_folder + "/unlit"});
+    ASSERT_EQ(unlit.exitCode, 0) << unlit.output;
+    EXPECT_EQ(SummaryOf(unlit.output).lights, 0) << unlit.output;
+
+    const std::vector<uint8_t> on = LastMapFrame(m_folder + "/lit");
+    const std::vector<uint8_t> off = LastMapFrame(m_folder + "/unlit");
+    ASSERT_FALSE(on.empty());
+    ASSERT_FALSE(off.empty());
+    const DemoLight light = DemoLights(0)[0];
+    const auto [cx, cy] = Project(light.position[0], light.position[1], light.position[2]);
+    ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << cx << ", " << cy;
+    const auto sum = [&](const std::vector<uint8_t>& pixels) {
+        long total = 0;
+        for (int y = static_cast<int>(cy) - 8; y < static_cast<int>(cy) + 8; ++y)
+            for (int x = static_cast<int>(cx) - 8; x < static_cast<int>(cx) + 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    total += pixels[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c)];
+        return total;
+    };
+    EXPECT_GT(sum(on), sum(off)) << "around the first light at " << cx << ", " << cy;
 }
 } // namespace

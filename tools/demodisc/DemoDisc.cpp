@@ -7,9 +7,14 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/geom/eLightInstanceGroup.h"
+#include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/geom/eOmniLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialSet.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
@@ -20,6 +25,7 @@
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/render/eRendererLightSet.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eSky.h"
 #include "engine/world/eRoom.h"
@@ -30,6 +36,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcLoadingScreen.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
@@ -40,6 +47,7 @@
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
+#include "tools/objectfile/RendererFiles.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -525,10 +533,12 @@ RenderFiles::RendererConfig DemoRendererConfig()
     RenderFiles::RendererConfig c;
     // Box rooms hide nothing from each other: no occluders to draw first.
     c.occlusion = false;
-    c.passes = {kDemoRenderPass};
+    c.passes = {kDemoRenderPass, kDemoLightPass};
     c.renderers = {kDemoRenderer};
     c.defaultRenderer = kDemoRenderer;
     c.defaultPass = kDemoRenderPass;
+    for (int i = 0; i < 3; ++i)
+        c.lightLayers[i] = kDemoLightLayers[i];
     return c;
 }
 
@@ -536,8 +546,10 @@ RenderFiles::Renderer DemoRenderer()
 {
     RenderFiles::Renderer r;
     r.name = "Forward";
-    r.binPasses = {kDemoRenderPass};
-    r.binMaterialTypes = {kDemoMaterialType};
+    // The geometry first, then the lights over it.
+    r.binPasses = {kDemoRenderPass, kDemoLightPass};
+    r.binMaterialTypes = {kDemoMaterialType, kDemoLightMaterialType};
+    r.lightSet = kDemoLightSet;
     return r;
 }
 
@@ -619,7 +631,63 @@ std::vector<DemoPlacement> DemoPlacements(int region)
     return out;
 }
 
-SceneFiles::Lighting DemoLighting(int region)
+std::vector<DemoLight> DemoLights(int region)
+{
+    // Over the middle of the room, beyond the ramp and between the boxes,
+    // its whole reach in front of a camera at the room's near end.
+    std::vector<DemoLight> out;
+    for (int room = 2 * region; room < 2 * region + 2; ++room)
+        out.push_back({cGUID(23, static_cast<uint32_t>(room + 1)), room % kDemoNumLightTemplates,
+                       {0.0f, WallY(room) + 6.0f, 1.0f}});
+    return out;
+}
+
+SceneFiles::OmniLightTemplate DemoLightKind()
+{
+    SceneFiles::OmniLightTemplate t;
+    t.base.base.name = "Omni";
+    // No shadow map: the console's stand-in allocates no shadow targets.
+    t.shadowType = 0;
+    return t;
+}
+
+SceneFiles::LightTemplate DemoLightTemplate(int lightTemplate)
+{
+    SceneFiles::LightTemplate t;
+    t.base.name = lightTemplate == 0 ? "Warm Lamp" : "Cool Lamp";
+    t.kind = {eOmniLightTemplate::Type()->GetTypeId(), kDemoLightKind.m_high, kDemoLightKind.m_low, true};
+    // Lit in the world, not only in the baked-lighting preview.
+    t.lightMode = 1;
+    t.settings.color = lightTemplate == 0 ? 0xFFFFD080u : 0xFF80C0FFu;
+    // Intensity 1.5, radius 3 m.
+    t.settings.words[0] = 1.5f;
+    t.settings.words[1] = 3.0f;
+    return t;
+}
+
+SceneFiles::LightInstance DemoLightInstance(const DemoLight& light, bool on)
+{
+    const SceneFiles::LightTemplate lamp = DemoLightTemplate(light.lightTemplate);
+    SceneFiles::LightInstance l;
+    l.name = lamp.base.name;
+    l.kind = lamp.kind;
+    l.lightMode = lamp.lightMode;
+    l.startsActive = on;
+    l.materialLayer = lamp.materialLayer;
+    l.settings = lamp.settings;
+    l.lightTypeId = eOmniLight::Type()->GetTypeId();
+    l.light = [p = light.position](ObjectFileWriter& w) {
+        SceneFiles::Light stored;
+        stored.frame = {p[0], p[1], p[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        // The omni kind's block around the light's.
+        w.BeginBlock(1);
+        SceneFiles::LightBlock(w, stored);
+        w.EndBlock();
+    };
+    return l;
+}
+
+SceneFiles::Lighting DemoLighting(int region, bool lightsOn)
 {
     SceneFiles::Lighting lighting;
     lighting.name = "Lighting " + std::to_string(region + 1);
@@ -646,6 +714,18 @@ SceneFiles::Lighting DemoLighting(int region)
             add(placement.guid, kDemoBox, 2);
     for (int room = 2 * region; room < 2 * region + 2; ++room)
         add(kDemoRooms[room], kDemoFloor, 1);
+    // The region's placed lights: the game's light, its block around the
+    // engine's.
+    RegionFiles::StoredGroup lights;
+    lights.typeId = eLightInstanceGroup::Type()->GetTypeId();
+    for (const DemoLight& light : DemoLights(region))
+        lights.objects.push_back({gcLightInstance::Type()->GetTypeId(), light.guid,
+                                  [stored = DemoLightInstance(light, lightsOn)](ObjectFileWriter& w) {
+                                      w.BeginBlock(gcLightInstance::kVersion);
+                                      SceneFiles::LightInstanceBlock(w, stored);
+                                      w.EndBlock();
+                                  }});
+    lighting.groups = [lights](ObjectFileWriter& w) { RegionFiles::StoredGroups(w, {lights}); };
     return lighting;
 }
 
@@ -685,7 +765,96 @@ void DemoMaterialTypeBlock(ObjectFileWriter& w)
     WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {true});
 }
 
-std::vector<DemoFile> DemoDiscFiles()
+namespace
+{
+// What the light quads and the light-pass layers draw with: added to what is
+// there, on both sides, neither tested against depth nor writing it.
+constexpr StoredRenderState kLightState{eMaterialRenderState::kBlendAdditive,
+                                        eMaterialRenderState::kCullNone,
+                                        eMaterialRenderState::kDepthOff,
+                                        (1u << eMaterialRenderState::kGroupDepth) |
+                                            (1u << eMaterialRenderState::kGroupBlend) |
+                                            (1u << eMaterialRenderState::kGroupCull),
+                                        1,
+                                        eMaterialRenderState::kFlagNoDepthWrite,
+                                        64};
+
+// A material of the light material template: its own render state, when
+// given, and its console record (flags, no texture, the colour and the
+// ambient colour, no generator).
+void LightMaterial(ObjectFileWriter& w, const char* name, const StoredRenderState* state, uint32_t color)
+{
+    w.BeginBlock(eMaterial::kNewestVersion);
+    WriteObjectPart(w, name);
+    WriteMaterialReference(w, Load(eMaterialTemplate::Type(), kDemoLightMaterialTemplate));
+    w.U32(0);         // no extra materials
+    WriteNoHandle(w); // no layer of its own
+    w.U32(0);         // no properties
+    if (state)
+        WriteRenderState(w, *state);
+    else
+        w.TypeId(0xFFFFFFFFu);
+    w.BeginBlock(1).U32(1);
+    WriteNoHandle(w);
+    w.U32(color).U32(0xFFFFFFFFu).TypeId(0xFFFFFFFFu);
+    w.EndBlock();
+    w.EndBlock();
+}
+} // namespace
+
+void DemoLightMaterialBlock(ObjectFileWriter& w)
+{
+    LightMaterial(w, "Light", &kLightState, kDemoLightTint);
+}
+
+void DemoLightMaskMaterialBlock(ObjectFileWriter& w)
+{
+    // Files the lights' records into the light pass; the light volumes drawn
+    // with it mark only where a stencil would be, writing neither colour
+    // nor depth.
+    constexpr StoredRenderState kMask{eMaterialRenderState::kBlendNone,
+                                      eMaterialRenderState::kCullNone,
+                                      eMaterialRenderState::kDepthLessEqual,
+                                      (1u << eMaterialRenderState::kGroupDepth) |
+                                          (1u << eMaterialRenderState::kGroupWrites) |
+                                          (1u << eMaterialRenderState::kGroupCull),
+                                      1,
+                                      eMaterialRenderState::kFlagNoDepthWrite |
+                                          eMaterialRenderState::kFlagNoColorWrite |
+                                          eMaterialRenderState::kFlagNoAlphaWrite,
+                                      64};
+    LightMaterial(w, "Light Mask", &kMask, 0xFFFFFFFFu);
+}
+
+void DemoLightMaterialTemplateBlock(ObjectFileWriter& w)
+{
+    WriteTemplateBlock(
+        w, eMaterialTemplate::kNewestVersion, nullptr, 0, 0, [](ObjectFileWriter& out) { out.U32(0); },
+        Load(eMaterialType::Type(), kDemoLightMaterialType));
+}
+
+void DemoLightMaterialTypeBlock(ObjectFileWriter& w)
+{
+    // Drawn in the second render pass, the lights'.
+    WriteMaterialTypeBlock(w, eMaterialType::kNewestVersion, {false, true});
+}
+
+void DemoLightLayerBlock(ObjectFileWriter& w, int layer)
+{
+    WriteLayerBlock(w, 5, layer, &kLightState, 1, "Light Pass " + std::to_string(layer + 1));
+}
+
+std::vector<cGUID> DemoLightSetSlots()
+{
+    std::vector<cGUID> slots(eRendererLightSet::kNumSlots);
+    // Omni variants 0-2, without and with an attenuation texture.
+    for (int i = 0; i < 6; ++i)
+        slots[static_cast<size_t>(i)] = kDemoLightMaterial;
+    slots[eRendererLightSet::kMask] = kDemoLightMaskMaterial;
+    return slots;
+}
+
+std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
 {
     DemoRecord records[4];
     DefaultConfigurationRecords(records);
@@ -695,7 +864,25 @@ std::vector<DemoFile> DemoDiscFiles()
                      RenderFiles::RendererConfigFile(DemoRendererConfig())});
     files.push_back({DiscPath(eRenderPass::Type(), kDemoRenderPass),
                      RenderFiles::RenderPassFile(kDemoRenderPass, "Opaque", std::vector<uint8_t>(eRenderPass::kNumFlags))});
+    files.push_back({DiscPath(eRenderPass::Type(), kDemoLightPass),
+                     RenderFiles::RenderPassFile(kDemoLightPass, "Lights", std::vector<uint8_t>(eRenderPass::kNumFlags))});
     files.push_back({DiscPath(eRenderer::Type(), kDemoRenderer), RenderFiles::RendererFile(kDemoRenderer, DemoRenderer())});
+    files.push_back({DiscPath(eRendererLightSet::Type(), kDemoLightSet),
+                     FileOf(eRendererLightSet::Type(), kDemoLightSet, [](ObjectFileWriter& w) {
+                         renderer_files::LightSetBlock(w, 3, DemoLightSetSlots(), {}, true);
+                     })});
+    for (int i = 0; i < 3; ++i)
+        files.push_back({DiscPath(eMaterialLayer::Type(), kDemoLightLayers[i]),
+                         FileOf(eMaterialLayer::Type(), kDemoLightLayers[i],
+                                [i](ObjectFileWriter& w) { DemoLightLayerBlock(w, i); })});
+    files.push_back({DiscPath(eMaterial::Type(), kDemoLightMaterial),
+                     FileOf(eMaterial::Type(), kDemoLightMaterial, DemoLightMaterialBlock)});
+    files.push_back({DiscPath(eMaterial::Type(), kDemoLightMaskMaterial),
+                     FileOf(eMaterial::Type(), kDemoLightMaskMaterial, DemoLightMaskMaterialBlock)});
+    files.push_back({DiscPath(eMaterialTemplate::Type(), kDemoLightMaterialTemplate),
+                     FileOf(eMaterialTemplate::Type(), kDemoLightMaterialTemplate, DemoLightMaterialTemplateBlock)});
+    files.push_back({DiscPath(eMaterialType::Type(), kDemoLightMaterialType),
+                     FileOf(eMaterialType::Type(), kDemoLightMaterialType, DemoLightMaterialTypeBlock)});
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
                      FileOf(eMaterial::Type(), kDemoGeometryMaterial, DemoMaterialBlock)});
@@ -728,6 +915,14 @@ std::vector<DemoFile> DemoDiscFiles()
     files.push_back({DiscPath(eEnvironment::Type(), kDemoEnvironment),
                      FileOf(eEnvironment::Type(), kDemoEnvironment,
                             [](ObjectFileWriter& w) { SceneFiles::EnvironmentBlock(w, DemoEnvironment()); })});
+    files.push_back({DiscPath(eOmniLightTemplate::Type(), kDemoLightKind),
+                     FileOf(eOmniLightTemplate::Type(), kDemoLightKind,
+                            [](ObjectFileWriter& w) { SceneFiles::OmniLightTemplateBlock(w, DemoLightKind()); })});
+    for (int i = 0; i < kDemoNumLightTemplates; ++i)
+        files.push_back({DiscPath(eLightTemplate::Type(), kDemoLightTemplates[i]),
+                         FileOf(eLightTemplate::Type(), kDemoLightTemplates[i], [i](ObjectFileWriter& w) {
+                             SceneFiles::LightTemplateBlock(w, DemoLightTemplate(i));
+                         })});
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoEntityTemplate),
                      EntityFiles::TemplateFile(kDemoEntityTemplate, DemoEntityTemplate())});
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
@@ -740,7 +935,7 @@ std::vector<DemoFile> DemoDiscFiles()
                          RegionFiles::RegionFile(kDemoRegions[i], DemoRegion(i))});
         files.push_back({DiscPath(eMeshInstanceDataManager::Type(), kDemoLighting[i]),
                          FileOf(eMeshInstanceDataManager::Type(), kDemoLighting[i],
-                                [&](ObjectFileWriter& w) { SceneFiles::LightingBlock(w, DemoLighting(i)); })});
+                                [&](ObjectFileWriter& w) { SceneFiles::LightingBlock(w, DemoLighting(i, lightsOn)); })});
         files.push_back({DiscPath(eRoomSet::Type(), kDemoRoomSets[i]),
                          FileOf(eRoomSet::Type(), kDemoRoomSets[i],
                                 [&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, DemoRoomSet(i)); })});
@@ -765,7 +960,7 @@ std::vector<DemoFile> DemoDiscFiles()
     return files;
 }
 
-bool WriteDemoDisc(const std::string& folder, std::string* error)
+bool WriteDemoDisc(const std::string& folder, std::string* error, bool lightsOn)
 {
     namespace fs = std::filesystem;
     if (folder.empty())
@@ -775,7 +970,7 @@ bool WriteDemoDisc(const std::string& folder, std::string* error)
     if (ec || !fs::is_directory(folder, ec))
         return Fail(error, "cannot make the folder " + folder);
 
-    const std::vector<DemoFile> files = DemoDiscFiles();
+    const std::vector<DemoFile> files = DemoDiscFiles(lightsOn);
     const fs::path root = fs::absolute(folder, ec).lexically_normal();
     // What an earlier run wrote goes first, and nothing else: in each folder
     // the disc writes into, its own files and the object files of the

@@ -19,11 +19,20 @@
 //   RoomSets/, Rooms/, Portals/          two sets of two box rooms in a row
 //                                        along y, each pair joined by a
 //                                        portal, and a portal between the sets
-//   RenderConfig/0000000100000001.rcfg   the renderer configuration: its one
-//                                        render pass and its renderer, the
-//                                        defaults; no occlusion culling
-//   RenderPasses/, Renderers/            the pass, and the renderer whose one
-//                                        step is a bin of that pass
+//   RenderConfig/0000000100000001.rcfg   the renderer configuration: its two
+//                                        render passes (geometry, then
+//                                        lights), its renderer, the three
+//                                        light-pass layers, the defaults; no
+//                                        occlusion culling
+//   RenderPasses/, Renderers/            the passes, and the renderer whose
+//                                        steps are a bin of each, naming the
+//                                        light set
+//   RendererLightSet/                    the light set: the light-quad
+//                                        material in the omni slots (variants
+//                                        0-2, plain and attenuated) and the
+//                                        mask material of dynamic lights
+//   MaterialLayers/                      the light-pass layers: added to
+//                                        what is drawn, no depth test
 //   Materials/, MaterialSets/,           the material the static models draw
 //   MaterialTemplates/, MaterialTypes/   with (their vertex colours), its set,
 //                                        template and type; the renderer's bin
@@ -38,6 +47,14 @@
 //                                        boxes' and floors' baked colours, a
 //                                        gradient (the floor slab is each
 //                                        room's geometry)
+//   GeomTemplates/                       the omni light kind (no shadow)
+//                                        and two light templates of it, a
+//                                        warm and a cool lamp
+//   InstanceData/ (inside)               each region's placed lights, one
+//                                        over each of its rooms, in its
+//                                        lighting object's group of lights:
+//                                        lit in the world (light mode 1),
+//                                        on from the start
 //   EntityTemplates/                     the entity template (no geometry)
 //   Regions/ (inside)                    two entities of it placed in the
 //                                        second region, on its first floor
@@ -120,10 +137,24 @@ constexpr cGUID kDemoRoomSets[2] = {cGUID(4, 1), cGUID(4, 2)};
 constexpr cGUID kDemoRooms[4] = {cGUID(5, 1), cGUID(5, 2), cGUID(5, 3), cGUID(5, 4)};
 // The portal inside each set, then the one between the sets.
 constexpr cGUID kDemoPortals[3] = {cGUID(6, 1), cGUID(6, 2), cGUID(6, 3)};
-// The renderer configuration (always 1:1), its render pass and renderer.
+// The renderer configuration (always 1:1), its render passes (geometry,
+// then lights) and renderer.
 constexpr cGUID kDemoRendererConfig(1, 1);
 constexpr cGUID kDemoRenderPass(7, 1);
+constexpr cGUID kDemoLightPass(7, 2);
 constexpr cGUID kDemoRenderer(8, 1);
+// The renderer's light set; the material of the light quads (added to what
+// is drawn, tinted) and the dynamic lights' mask material, whose records
+// the light pass's bin draws, with their template and type; the three
+// light-pass layers of the configuration.
+constexpr cGUID kDemoLightSet(24, 1);
+constexpr cGUID kDemoLightMaterial(13, 2);
+constexpr cGUID kDemoLightMaskMaterial(13, 3);
+constexpr cGUID kDemoLightMaterialType(15, 2);
+constexpr cGUID kDemoLightMaterialTemplate(16, 2);
+constexpr cGUID kDemoLightLayers[3] = {cGUID(25, 1), cGUID(25, 2), cGUID(25, 3)};
+// The light quads' tint.
+constexpr uint32_t kDemoLightTint = 0xFF302418u;
 // The first room's bounds; each next room lies one room further along y.
 // The world origin, where a camera at its reset pose stands looking along
 // +y, is inside the first room at mid-height.
@@ -180,6 +211,26 @@ std::vector<DemoPlacement> DemoPlacements(int region);
 // its floor slab, found by the room's GUID and the floor mesh's id.
 constexpr cGUID kDemoLighting[2] = {cGUID(12, 1), cGUID(12, 2)};
 
+// The omni light kind (shadow type 0), the two light templates of it and
+// the placed lights: one in each room, over its middle, of the template of
+// the room's parity, stored in the lighting object of the room's region.
+constexpr cGUID kDemoLightKind(21, 1);
+constexpr int kDemoNumLightTemplates = 2;
+constexpr cGUID kDemoLightTemplates[kDemoNumLightTemplates] = {cGUID(22, 1), cGUID(22, 2)};
+struct DemoLight
+{
+    cGUID guid;
+    int lightTemplate;
+    std::array<float, 3> position;
+};
+// The lights of region 0 or 1, those of its two rooms in order.
+std::vector<DemoLight> DemoLights(int region);
+SceneFiles::OmniLightTemplate DemoLightKind();
+SceneFiles::LightTemplate DemoLightTemplate(int lightTemplate);
+// A placed light with its template's settings and its light at its place;
+// it starts on in the world unless on is false.
+SceneFiles::LightInstance DemoLightInstance(const DemoLight& light, bool on = true);
+
 // What the disc's objects hold, as the writers take it: the game, the map,
 // region 0 or 1, room set 0 or 1, room 0 to 3 and portal 0 to 2.
 GameFiles::Game DemoGame();
@@ -192,7 +243,8 @@ RenderFiles::RendererConfig DemoRendererConfig();
 RenderFiles::Renderer DemoRenderer();
 SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
 SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
-SceneFiles::Lighting DemoLighting(int region);
+// With on false, its lights start off.
+SceneFiles::Lighting DemoLighting(int region, bool lightsOn = true);
 SceneFiles::Sky DemoSky();
 SceneFiles::Environment DemoEnvironment();
 EntityFiles::Template DemoEntityTemplate();
@@ -203,6 +255,16 @@ EntityFiles::Entity DemoEntity(int entity);
 void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);
 void DemoMaterialTypeBlock(ObjectFileWriter& w);
+// The light quads' material, the mask material, their template and type,
+// and light-pass layer 0 to 2.
+void DemoLightMaterialBlock(ObjectFileWriter& w);
+void DemoLightMaskMaterialBlock(ObjectFileWriter& w);
+void DemoLightMaterialTemplateBlock(ObjectFileWriter& w);
+void DemoLightMaterialTypeBlock(ObjectFileWriter& w);
+void DemoLightLayerBlock(ObjectFileWriter& w, int layer);
+// The light set's slots: the light-quad material in the omni slots, the
+// mask material in the dynamic lights' mask slot.
+std::vector<cGUID> DemoLightSetSlots();
 
 // The size of the warning pages in texels.
 constexpr uint32_t kDemoWarningWidth = 256;
@@ -214,8 +276,9 @@ struct DemoFile
     std::string path;
     std::vector<uint8_t> bytes;
 };
-// Every file of the demo disc.
-std::vector<DemoFile> DemoDiscFiles();
+// Every file of the demo disc; with lightsOn false its placed lights start
+// off (everything else alike).
+std::vector<DemoFile> DemoDiscFiles(bool lightsOn = true);
 
 // Writes the demo disc below folder, which is made when missing; nothing is
 // written outside it. What an earlier run wrote is removed first: in the
@@ -223,4 +286,4 @@ std::vector<DemoFile> DemoDiscFiles();
 // the kinds it writes there (a GUID name with the extension of a disc file
 // in that folder); anything else there stays. False, with a message in
 // error, when it cannot.
-bool WriteDemoDisc(const std::string& folder, std::string* error);
+bool WriteDemoDisc(const std::string& folder, std::string* error, bool lightsOn = true);

@@ -47,10 +47,11 @@ inline ObjectFileWriter& WriteObjectPart(ObjectFileWriter& w, std::string_view n
 // A layer block of any version; version 5 stores state (none when null) in
 // a render-state block of stateVersion.
 inline ObjectFileWriter& WriteLayerBlock(ObjectFileWriter& w, uint32_t version, int32_t drawOrder,
-                                         const StoredRenderState* state, uint32_t stateVersion = 1)
+                                         const StoredRenderState* state, uint32_t stateVersion = 1,
+                                         std::string_view name = "glow")
 {
     w.BeginBlock(version);
-    WriteObjectPart(w, "glow");
+    WriteObjectPart(w, name);
     w.S32(drawOrder);
     if (version >= 2 && version <= 4)
         w.U32(0x11).U32(0x22).U32(0x33).U32(0x44);

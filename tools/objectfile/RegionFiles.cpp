@@ -24,6 +24,23 @@ void Event(ObjectFileWriter& w, uint32_t word)
 }
 } // namespace
 
+void StoredGroups(ObjectFileWriter& w, const std::vector<StoredGroup>& groups)
+{
+    w.S32(static_cast<int32_t>(groups.size()));
+    for (const StoredGroup& group : groups)
+    {
+        w.Bool(true).U32(group.typeId);
+        w.BeginBlock(1).BeginBlock(1);
+        for (const StoredObject& object : group.objects)
+        {
+            w.Bool(true).StoredHandle(0, object.typeId, object.guid.m_high, object.guid.m_low, 0, "", true);
+            object.write(w);
+        }
+        w.Bool(false);
+        w.EndBlock().EndBlock();
+    }
+}
+
 void BaseBlock(ObjectFileWriter& w, const Base& b)
 {
     const uint32_t v = b.version;
@@ -38,19 +55,7 @@ void BaseBlock(ObjectFileWriter& w, const Base& b)
         else
             NoHandle(w);
     }
-    w.S32(static_cast<int32_t>(b.groups.size()));
-    for (const StoredGroup& group : b.groups)
-    {
-        w.Bool(true).U32(group.typeId);
-        w.BeginBlock(1).BeginBlock(1);
-        for (const StoredObject& object : group.objects)
-        {
-            w.Bool(true).StoredHandle(0, object.typeId, object.guid.m_high, object.guid.m_low, 0, "", true);
-            object.write(w);
-        }
-        w.Bool(false);
-        w.EndBlock().EndBlock();
-    }
+    StoredGroups(w, b.groups);
     if (v == 3)
         w.U32(0); // skipped objects
     else if (b.roomSet.IsValid())

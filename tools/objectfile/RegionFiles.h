@@ -26,6 +26,10 @@ struct StoredGroup
     std::vector<StoredObject> objects;
 };
 
+// A factory's stored groups: their count, then per group its type id and
+// the list of its objects, each stored in place after its reference.
+void StoredGroups(ObjectFileWriter& w, const std::vector<StoredGroup>& groups);
+
 struct Base
 {
     uint32_t version = 11;

@@ -1,10 +1,12 @@
 #include "tools/objectfile/RenderFiles.h"
 
+#include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/render/eRendererLightSet.h"
 
 namespace RenderFiles
 {
@@ -82,7 +84,8 @@ void RendererBlock(ObjectFileWriter& w, const Renderer& r)
     w.U32(static_cast<uint32_t>(r.binPasses.size()));
     for (size_t i = 0; i < r.binPasses.size(); ++i)
         BinElement(w, r.binPasses[i], i < r.binMaterialTypes.size() ? r.binMaterialTypes[i] : cGUID());
-    NoHandles(w, 1 + 2); // light set; references A and B
+    Handle(w, eRendererLightSet::Type(), r.lightSet, true);
+    NoHandles(w, 2); // references A and B
     w.U32(0);            // child renderers
     NoHandles(w, 2);     // references C and D
     w.EndBlock();
@@ -113,12 +116,14 @@ void RendererConfigBlock(ObjectFileWriter& w, const RendererConfig& c)
     Handle(w, eRenderer::Type(), c.defaultRenderer);
     NoHandles(w, 2);                                    // second and third renderers
     Handle(w, eRenderPass::Type(), c.defaultPass);
-    // First material type, default environment, three light layers, three
-    // materials, a spare reference, the copy and light-environment
+    NoHandles(w, 1 + 1); // first material type, default environment
+    for (const cGUID& layer : c.lightLayers)
+        Handle(w, eMaterialLayer::Type(), layer, true);
+    // Three materials, a spare reference, the copy and light-environment
     // materials, two shadow textures, three sun templates, the room
     // material, a material, the font, the mask material, two materials, two
     // shadow materials, three textures.
-    NoHandles(w, 1 + 1 + 3 + 3 + 1 + 1 + 1 + 2 + 3 + 1 + 1 + 1 + 1 + 2 + 2 + 3);
+    NoHandles(w, 3 + 1 + 1 + 1 + 2 + 3 + 1 + 1 + 1 + 1 + 2 + 2 + 3);
     w.U32(0); // texture list
     w.U32(0); // reference triples
     w.U32(0); // geom-template list

@@ -25,6 +25,9 @@ struct Renderer
     // The material type whose records bin i draws (loaded from its own file);
     // none for a bin past the list's end.
     std::vector<cGUID> binMaterialTypes;
+    // The light set its views' lights draw with (loaded from its own file;
+    // none when empty).
+    cGUID lightSet;
 };
 // The renderer's block (version 11; its bins version 15); the passes must
 // be loaded before it is read.
@@ -41,6 +44,9 @@ struct RendererConfig
     std::vector<cGUID> renderers;
     cGUID defaultRenderer;
     cGUID defaultPass;
+    // The three material layers of the light pass (each loaded from its own
+    // file; none for an empty GUID).
+    cGUID lightLayers[3];
 };
 // Its block (version 92) and its file, the object of GUID 1:1.
 void RendererConfigBlock(ObjectFileWriter& w, const RendererConfig& c);

@@ -33,9 +33,11 @@ inline void NoHandles(ObjectFileWriter& w, int n)
 }
 
 // A handle of a material the game factory holds.
-inline void MaterialHandle(ObjectFileWriter& w, const cGUID& guid)
+// With load, the reader loads the material from its own file when it is
+// not there yet.
+inline void MaterialHandle(ObjectFileWriter& w, const cGUID& guid, bool load = false)
 {
-    w.StoredHandle(0, eMaterial::Type()->GetTypeId(), guid.m_high, guid.m_low, 0, "", false);
+    w.StoredHandle(0, eMaterial::Type()->GetTypeId(), guid.m_high, guid.m_low, 0, "", load);
 }
 
 struct Entry
@@ -281,15 +283,16 @@ inline void RendererBlock(ObjectFileWriter& w, const Renderer& r)
 }
 
 // A light set: slot i holds the material of slots[i] (an empty GUID stores
-// no handle); versions 1 and 2 hold the six dropped handles of dropped.
+// no handle); versions 1 and 2 hold the six dropped handles of dropped. With
+// load, the materials load from their own files.
 inline void LightSetBlock(ObjectFileWriter& w, uint32_t version, const std::vector<cGUID>& slots,
-                          const std::vector<cGUID>& dropped = {})
+                          const std::vector<cGUID>& dropped = {}, bool load = false)
 {
-    auto handle = [&w](const cGUID& guid) {
+    auto handle = [&w, load](const cGUID& guid) {
         if (guid == cGUID())
             WriteNoHandle(w);
         else
-            MaterialHandle(w, guid);
+            MaterialHandle(w, guid, load);
     };
     w.BeginBlock(version);
     WriteObjectPart(w, "lights");

@@ -338,6 +338,8 @@ void LightingBlock(ObjectFileWriter& w, const Lighting& l)
             l.attached(w);
         else
             w.TypeId(0xFFFFFFFF);
+        if (l.groups)
+            l.groups(w);
     }
     w.EndBlock();
 }

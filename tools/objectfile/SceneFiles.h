@@ -177,6 +177,9 @@ struct Lighting
     uint32_t entryTypeId = 0x2F6;
     // Writes the attached object (type id and its blocks); none when empty.
     std::function<void(ObjectFileWriter&)> attached;
+    // Writes the stored groups after the attached object (version 5; the
+    // region's placed lights); nothing follows when empty.
+    std::function<void(ObjectFileWriter&)> groups;
 };
 void LightingBlock(ObjectFileWriter& w, const Lighting& lighting);
 // Lights.

@@ -6,6 +6,7 @@
 #include "engine/material/eInstanceTexture.h"
 #include "tests/engine/geom/LightPassFixture.h"
 #include "tests/engine/render/RenderPools.h"
+#include "sdk/gx/GXHost.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -480,5 +481,74 @@ TEST(LightVolumes, TheUnitVolumesAreClosedAndFaceOutwards)
                 EXPECT_GE(v.verts[i].y, v.inside.y == 0.0f ? -1.0f : 0.0f) << i;
             }
     }
+}
+
+// The light pass rasterised: each quad lands on the light's rectangle on
+// screen, whatever the view's camera and wherever the light stands (the
+// quad's corners are screen pixels, drawn through the screen camera's
+// projection with the identity frame).
+class LightQuadRasterTest : public LightPassTest
+{
+protected:
+    void SetUp() override
+    {
+        GXHostReset();
+        GXHostSetRasterize(true);
+        LightPassTest::SetUp();
+        GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+        GXSetViewport(0, 0, 640, 480, 0, 1);
+        GXSetScissor(0, 0, 640, 480);
+    }
+
+    // Pixels of the rectangle (end exclusive) that are not black.
+    static int Lit(int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                GXColor c{};
+                GXHostPeekEfb(uint32_t(x), uint32_t(y), &c, nullptr);
+                n += (c.r | c.g | c.b) != 0;
+            }
+        return n;
+    }
+};
+
+TEST_F(LightQuadRasterTest, TheQuadCoversTheLightsRectangleAndNothingElse)
+{
+    // Off the view's axis, so that the light's own frame is not the
+    // identity.
+    mOCS at = mOCS::Identity();
+    at.position = mVec3(0.75f, 2.0f, 0.5f);
+    m_light->ApplyLocalToWorld(at);
+    m_light->UpdateLocalToWorld();
+    m_light->CopyUpdateToDrawState();
+    ASSERT_EQ(m_light->GetGeomDrawState().m_localToWorld.position.x, 0.75f);
+    PlaceCamera(10.0f);
+    const eViewport full(0, 0, 640, 480);
+    BeginFrame();
+    Dc().SetScissor(&full, true);
+    mFrustum local;
+    m_light->GetLocalFrustum(Dc(), &local, m_view.m_camera);
+    mFrustum world;
+    world.Xform(local, m_light->GetGeomDrawState().m_localToWorld);
+    eViewport rect;
+    eLight::ComputeScissor(Dc(), m_view.m_camera, world, &rect);
+    ASSERT_GT(rect.m_w, 20);
+    ASSERT_LT(rect.m_w, 600);
+    ASSERT_GT(rect.m_x + rect.m_w / 2, 330) << "right of the middle";
+    Cull(*m_light, ++m_cullId);
+    DrawView();
+    Execute();
+    // Inside, two pixels off its edges: all lit; beyond two pixels around
+    // it: nothing.
+    const int x0 = rect.m_x, y0 = rect.m_y, x1 = rect.m_x + rect.m_w, y1 = rect.m_y + rect.m_h;
+    EXPECT_EQ(Lit(x0 + 2, y0 + 2, x1 - 2, y1 - 2), (rect.m_w - 4) * (rect.m_h - 4));
+    EXPECT_EQ(Lit(0, 0, 640, std::max(0, y0 - 2)), 0);
+    EXPECT_EQ(Lit(0, std::min(480, y1 + 2), 640, 480), 0);
+    EXPECT_EQ(Lit(0, 0, std::max(0, x0 - 2), 480), 0);
+    EXPECT_EQ(Lit(std::min(640, x1 + 2), 0, 640, 480), 0);
+    EXPECT_EQ(GXHostGetStats().unsupported, 0u);
 }
 } // namespace light_pass

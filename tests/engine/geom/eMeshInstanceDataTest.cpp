@@ -3,11 +3,14 @@
 #include "core/cFactory.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "engine/geom/eLightInstance.h"
+#include "engine/geom/eLightInstanceGroup.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/material/eIBLProbeTree.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
 #include "engine/platform/wii/eVideo.h"
 #include "tests/engine/ObjectFileFixture.h"
+#include "tools/objectfile/RegionFiles.h"
 #include "tools/objectfile/SceneFiles.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +208,64 @@ TEST_F(LightingFiles, ALightingFileIsFoundThroughItsGroup)
     EXPECT_FALSE(loaded->DidLoadFail());
     ASSERT_TRUE(loaded->IsA(eMeshInstanceDataManager::Type()));
     EXPECT_EQ(static_cast<eMeshInstanceDataManager*>(loaded)->GetNumInstanceData(), 1);
+    factory->DeleteGroups();
+    delete factory;
+}
+// A lighting object holds its region's placed lights in its one group; the
+// block stores them after the attached object as a factory stores its
+// groups, and they go into that group even while another factory is the
+// one of the pool it is read into.
+TEST_F(LightingFiles, ThePlacedLightsAfterTheAttachedObjectGoIntoItsGroupOfLights)
+{
+    cFactory* factory = new (&m_pool) cFactory(nullptr);
+    factory->CreateGroups(false, true, false);
+    m_pool.SetFactory(factory);
+    const auto lights = [](std::vector<uint32_t> guids) {
+        RegionFiles::StoredGroup group;
+        group.typeId = eLightInstanceGroup::Type()->GetTypeId();
+        for (uint32_t low : guids)
+            group.objects.push_back({eLightInstance::Type()->GetTypeId(), cGUID(0x1E, low), [low](ObjectFileWriter& w) {
+                                         SceneFiles::LightInstance l;
+                                         l.name = "Lamp " + std::to_string(low);
+                                         l.lightMode = 1;
+                                         SceneFiles::LightInstanceBlock(w, l);
+                                     }});
+        return group;
+    };
+    SceneFiles::Lighting lighting;
+    lighting.entries = {Entry(5, 10)};
+    lighting.groups = [&](ObjectFileWriter& w) { RegionFiles::StoredGroups(w, {lights({1, 2})}); };
+    ASSERT_TRUE(Read(lighting));
+    EXPECT_EQ(m_pool.GetFactory(), factory) << "the pool's factory is given back";
+    EXPECT_EQ(m_manager->GetNumInstanceData(), 1);
+    const cGroup* group = m_manager->GetOwnGroup(eLightInstance::Type());
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsA(eLightInstanceGroup::Type()));
+    EXPECT_EQ(group->GetCount(), 2);
+    for (uint32_t low : {1u, 2u})
+    {
+        const cObject* light = group->FindObject(cGUID(0x1E, low));
+        ASSERT_NE(light, nullptr) << low;
+        EXPECT_TRUE(light->IsA(eLightInstance::Type()));
+        EXPECT_EQ(static_cast<const eLightInstance*>(light)->GetSettings().m_nLightMode, 1);
+    }
+    EXPECT_EQ(factory->FindObject(eLightInstance::Type(), cGUID(0x1E, 1), false), nullptr)
+        << "nothing went into the pool's factory";
+
+    // Without groups the block reads as before, with no lights; groups that
+    // break fail the read, which still ends at the block's end.
+    lighting.groups = nullptr;
+    ASSERT_TRUE(Read(lighting));
+    EXPECT_EQ(m_manager->GetOwnGroup(eLightInstance::Type())->GetCount(), 0);
+    lighting.groups = [](ObjectFileWriter& w) { w.S32(3).Bool(true); };
+    EXPECT_FALSE(Read(lighting));
+    EXPECT_EQ(m_pool.GetFactory(), factory);
+    lighting.groups = [](ObjectFileWriter& w) { w.S32(-1); };
+    EXPECT_FALSE(Read(lighting));
+
+    delete m_manager;
+    m_manager = nullptr;
+    m_pool.SetFactory(nullptr);
     factory->DeleteGroups();
     delete factory;
 }

@@ -80,6 +80,30 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
                      SelectorSeed(0, [](ObjectFileWriter& w) { EntityFiles::TemplateBlock(w, DemoEntityTemplate()); }));
     CheckOrWriteSeed(entities / "demo_entity",
                      SelectorSeed(4, [](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, DemoEntity(0)); }));
+    // The light target's selectors: 0 light template, 2 placed light, 4
+    // omni kind template (then the light's radius, the camera's heading and
+    // position, and a sixth float, in host order).
+    const std::filesystem::path lights = corpus / "fuzz_lights";
+    CheckOrWriteSeed(lights / "demo_lamp", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         SceneFiles::LightTemplateBlock(w, DemoLightTemplate(0));
+                     }));
+    CheckOrWriteSeed(lights / "demo_light", SelectorSeed(2, [](ObjectFileWriter& w) {
+                         SceneFiles::LightInstanceBlock(w, DemoLightInstance(DemoLights(0)[0]));
+                     }));
+    std::vector<uint8_t> omni =
+        SelectorSeed(4, [](ObjectFileWriter& w) { SceneFiles::OmniLightTemplateBlock(w, DemoLightKind()); });
+    const float tail[6] = {3.0f, 0.0f, 0.0f, -4.0f, 0.5f, 0.0f};
+    AppendBytes(omni, reinterpret_cast<const uint8_t*>(tail), sizeof tail);
+    CheckOrWriteSeed(lights / "demo_omni", omni);
+    // The light quads' material and the mask material after their template.
+    CheckOrWriteSeed(engine / "demo_light_material", SelectorSeed(14, [](ObjectFileWriter& w) {
+                         DemoLightMaterialTemplateBlock(w);
+                         DemoLightMaterialBlock(w);
+                     }));
+    CheckOrWriteSeed(engine / "demo_light_mask", SelectorSeed(14, [](ObjectFileWriter& w) {
+                         DemoLightMaterialTemplateBlock(w);
+                         DemoLightMaskMaterialBlock(w);
+                     }));
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));

@@ -2,7 +2,13 @@
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
 #include "engine/collision/eMeshShape.h"
+#include "engine/geom/eLight.h"
+#include "engine/geom/eLightInstance.h"
+#include "engine/geom/eLightInstanceGroup.h"
+#include "engine/geom/eLightTemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/geom/eOmniLight.h"
+#include "engine/geom/eOmniLightTemplate.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/platform/wii/eMeshInstanceColors.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
@@ -10,6 +16,8 @@
 #include "engine/geom/eStaticModelTemplate.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialLayer.h"
+#include "engine/material/eMaterialRenderState.h"
 #include "engine/material/eMaterialSet.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
@@ -18,6 +26,7 @@
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/render/eRendererLightSet.h"
 #include "engine/world/eBspTree.h"
 #include "engine/world/ePortal.h"
 #include "engine/world/eRoom.h"
@@ -26,15 +35,22 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityGroup.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/runtime/gcRegionSetGroup.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
+#include "network/gcReplicationVisitor.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace DemoDiscReadBackTestNs
 {
@@ -85,30 +101,85 @@ TEST_F(DemoDiscReadBack, TheRendererConfigurationBringsInItsPassAndTheRendererTh
     const eRendererConfig* config = eRendererConfig::Get();
     ASSERT_NE(config, nullptr);
     EXPECT_FALSE(config->m_bOcclusionEnabled);
-    ASSERT_EQ(config->m_renderPasses.GetSize(), 1);
-    const eRenderPass* pass = config->m_renderPasses[0].Get();
-    ASSERT_NE(pass, nullptr) << "loaded from its own file";
-    EXPECT_EQ(pass->GetGUID(), kDemoRenderPass);
-    EXPECT_EQ(pass->m_nIndex, 0);
-    EXPECT_EQ(config->m_defaultRenderPass.Get(), pass);
+    // The geometry's pass, then the lights'.
+    ASSERT_EQ(config->m_renderPasses.GetSize(), 2);
+    const cGUID passGuids[2] = {kDemoRenderPass, kDemoLightPass};
+    const eRenderPass* passes[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        passes[i] = config->m_renderPasses[i].Get();
+        ASSERT_NE(passes[i], nullptr) << "loaded from its own file";
+        EXPECT_EQ(passes[i]->GetGUID(), passGuids[i]);
+        EXPECT_EQ(passes[i]->m_nIndex, i);
+    }
+    EXPECT_EQ(config->m_defaultRenderPass.Get(), passes[0]);
     ASSERT_EQ(config->m_renderers.GetSize(), 1);
     const eRenderer* renderer = config->m_renderers[0].Get();
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetGUID(), kDemoRenderer);
     EXPECT_EQ(config->m_defaultRenderer.Get(), renderer);
     EXPECT_EQ(eDrawContext::s_hCurrentRenderer.Get(), renderer) << "the views of the map draw through it";
-    ASSERT_EQ(renderer->m_steps.GetSize(), 1);
-    const eRenderEntry* step = renderer->m_steps[0];
-    ASSERT_NE(step, nullptr);
-    ASSERT_TRUE(step->IsA(eRenderBin::Type()));
-    const auto* bin = static_cast<const eRenderBin*>(step);
-    EXPECT_EQ(bin->m_renderPass.Get(), pass);
-    // The bin draws the records of the geometry's material type, loaded from
-    // its own file.
-    const eMaterialType* type = bin->m_materialType.Get();
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->GetGUID(), kDemoMaterialType);
-    EXPECT_FALSE(type->DidLoadFail());
+    // A bin of each pass: the first draws the records of the geometry's
+    // material type, the second those of the lights' mask material; each
+    // type loaded from its own file.
+    ASSERT_EQ(renderer->m_steps.GetSize(), 2);
+    const cGUID typeGuids[2] = {kDemoMaterialType, kDemoLightMaterialType};
+    for (int i = 0; i < 2; ++i)
+    {
+        const eRenderEntry* step = renderer->m_steps[i];
+        ASSERT_NE(step, nullptr);
+        ASSERT_TRUE(step->IsA(eRenderBin::Type()));
+        const auto* bin = static_cast<const eRenderBin*>(step);
+        EXPECT_EQ(bin->m_renderPass.Get(), passes[i]);
+        const eMaterialType* type = bin->m_materialType.Get();
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->GetGUID(), typeGuids[i]);
+        EXPECT_FALSE(type->DidLoadFail());
+    }
+
+    // The renderer's light set: the light-quad material in the omni slots,
+    // plain and attenuated, the mask material in the dynamic lights' mask
+    // slot; each material of the light material template, whose type the
+    // light pass's bin draws.
+    const eRendererLightSet* lightSet = renderer->m_lightSet.Get();
+    ASSERT_NE(lightSet, nullptr);
+    EXPECT_EQ(lightSet->GetGUID(), kDemoLightSet);
+    const std::vector<cGUID> slots = DemoLightSetSlots();
+    for (int i = 0; i < eRendererLightSet::kNumSlots; ++i)
+    {
+        SCOPED_TRACE(i);
+        const eMaterial* material = lightSet->GetSlot(i).Get();
+        if (slots[static_cast<size_t>(i)] == cGUID())
+        {
+            EXPECT_EQ(material, nullptr);
+            continue;
+        }
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetGUID(), slots[static_cast<size_t>(i)]);
+        ASSERT_NE(material->m_template.Get(), nullptr);
+        EXPECT_EQ(material->m_template.Get()->GetGUID(), kDemoLightMaterialTemplate);
+        ASSERT_NE(material->m_pPlatformData, nullptr);
+    }
+    const eMaterial* quad = lightSet->GetSlot(0).Get();
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->m_pPlatformData->m_color, eColor(kDemoLightTint));
+    ASSERT_NE(quad->m_renderState.Get(), nullptr);
+    EXPECT_EQ(quad->m_renderState.Get()->m_eBlendMode, eMaterialRenderState::kBlendAdditive);
+    const eMaterial* mask = lightSet->GetSlot(eRendererLightSet::kMask).Get();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_NE(mask->m_renderState.Get(), nullptr);
+    EXPECT_TRUE(mask->m_renderState.Get()->m_nFlags & eMaterialRenderState::kFlagNoColorWrite);
+    // The three light-pass layers add what they draw.
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const eMaterialLayer* layer = config->m_lightMaterialLayers[i].Get();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->GetGUID(), kDemoLightLayers[i]);
+        ASSERT_NE(layer->m_renderState.Get(), nullptr);
+        EXPECT_EQ(layer->m_renderState.Get()->m_eBlendMode, eMaterialRenderState::kBlendAdditive);
+        EXPECT_EQ(layer->m_renderState.Get()->m_nDepthFunc, eMaterialRenderState::kDepthOff);
+    }
     eRendererConfig::Uninitialize();
     eDrawContext::s_hCurrentRenderer.Empty();
     eDrawContext::s_pOnRendererChanged = savedCallback;
@@ -240,7 +311,7 @@ mBox ItemBox(const eStaticModel& model, int item)
                 mVec3(local.max.x + at.x, local.max.y + at.y, local.max.z + at.z));
 }
 
-TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEveryModelAndFloor)
+TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEveryModelAndFloorAndEveryLight)
 {
     DemoScene scene;
     ASSERT_EQ(scene.GetError(), "");
@@ -315,13 +386,46 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
             ++models;
         }
     }
+    // Each placed light in view files one record, into the light pass's
+    // bin: the light in the first room does.
+    int lights = 0;
+    int lightsInView = 0;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const eMeshInstanceDataManager* lighting = map->GetRegionInSlot(slot)->GetInstanceData().Get();
+        ASSERT_NE(lighting, nullptr);
+        const cGroup* group = lighting->GetOwnGroup(eLightInstance::Type());
+        ASSERT_NE(group, nullptr);
+        for (const DemoLight& placement : DemoLights(slot))
+        {
+            SCOPED_TRACE(placement.guid.m_low);
+            const auto* light = static_cast<const eLightInstance*>(group->FindObject(placement.guid));
+            ASSERT_NE(light, nullptr);
+            const eLight* geom = light->GetLight();
+            ASSERT_NE(geom, nullptr);
+            const mSphere& sphere = geom->GetGeomDrawState().m_worldVisVolume;
+            const mBox reach(mVec3(sphere.x - sphere.radius, sphere.y - sphere.radius, sphere.z - sphere.radius),
+                             mVec3(sphere.x + sphere.radius, sphere.y + sphere.radius, sphere.z + sphere.radius));
+            const int inView = camera.GetWorldFrustum().Clip(reach, 0x40) != 0 ? 1 : 0;
+            const auto found = records.find(geom);
+            EXPECT_EQ(found == records.end() ? 0 : found->second, inView);
+            lightsInView += inView;
+            ++lights;
+            if (slot == 0 && placement.guid == DemoLights(0)[0].guid)
+            {
+                EXPECT_EQ(inView, 1) << "the first room's light";
+            }
+        }
+    }
+    EXPECT_GT(lightsInView, 0);
+
     // Nothing else files records, and the first room's models are all in
     // view.
     int sum = 0;
     for (const auto& [geom, count] : records)
         sum += count;
     EXPECT_EQ(sum, filedRecords);
-    EXPECT_LE(static_cast<int>(records.size()), models);
+    EXPECT_LE(static_cast<int>(records.size()), models + lights);
     const auto first = DemoPlacements(0);
     for (const DemoPlacement& placement : first)
     {
@@ -403,5 +507,118 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
     EXPECT_EQ(ring, std::vector<cGUID>(std::begin(kDemoEntities), std::end(kDemoEntities)));
+}
+
+// Each region's lighting object holds the lights of its two rooms in its
+// group of lights: game lights of the omni kind from its own file, lit in
+// the world (light mode 1), where the disc puts them. With the map in the
+// world they are all on: the ring of active lights holds exactly them.
+TEST_F(DemoDiscView, ThePlacedLightsAreOnInTheWorld)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    gcMap* map = scene.GetMap();
+    std::vector<cGUID> placed;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        const eMeshInstanceDataManager* lighting = region->GetInstanceData().Get();
+        ASSERT_NE(lighting, nullptr);
+        const cGroup* group = lighting->GetOwnGroup(eLightInstance::Type());
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->IsA(eLightInstanceGroup::Type()));
+        EXPECT_EQ(group->GetCount(), static_cast<int>(DemoLights(slot).size()));
+        for (const DemoLight& placement : DemoLights(slot))
+        {
+            SCOPED_TRACE(placement.guid.m_low);
+            placed.push_back(placement.guid);
+            const cObject* object = group->FindObject(placement.guid);
+            ASSERT_NE(object, nullptr);
+            ASSERT_TRUE(object->IsA(gcLightInstance::Type()));
+            const auto* light = static_cast<const gcLightInstance*>(object);
+            const SceneFiles::LightTemplate lamp = DemoLightTemplate(placement.lightTemplate);
+            EXPECT_STREQ(light->GetName(), lamp.base.name.c_str());
+            const eLightInstance::eSettings& settings = light->GetSettings();
+            EXPECT_EQ(settings.m_nLightMode, 1);
+            EXPECT_EQ(settings.m_color, eColor(lamp.settings.color));
+            EXPECT_EQ(settings.m_fRadius, lamp.settings.words[1]);
+            EXPECT_TRUE(settings.m_bStartsActive);
+            const eGeomTemplate* kind = light->GetKindTemplate().Get();
+            ASSERT_NE(kind, nullptr);
+            EXPECT_TRUE(kind->IsA(eOmniLightTemplate::Type()));
+            EXPECT_EQ(kind->GetGUID(), kDemoLightKind);
+            EXPECT_FALSE(kind->DidLoadFail());
+            const eLight* geom = light->GetLight();
+            ASSERT_NE(geom, nullptr);
+            EXPECT_TRUE(geom->IsA(eOmniLight::Type()));
+            EXPECT_EQ(light->GetWorld(), map->GetWorld());
+            EXPECT_TRUE(light->IsActive());
+            const mVec3& at = geom->GetUpdateLocalToWorld().position;
+            EXPECT_FLOAT_EQ(at.x, placement.position[0]);
+            EXPECT_FLOAT_EQ(at.y, placement.position[1]);
+            EXPECT_FLOAT_EQ(at.z, placement.position[2]);
+        }
+    }
+    std::vector<cGUID> ring;
+    for (const eLightInstance* light = eLightInstance::GetFirstActive(); light; light = light->GetNextActive())
+        ring.push_back(light->GetGUID());
+    const auto byGuid = [](const cGUID& a, const cGUID& b) {
+        return a.m_high != b.m_high ? a.m_high < b.m_high : a.m_low < b.m_low;
+    };
+    std::sort(ring.begin(), ring.end(), byGuid);
+    std::sort(placed.begin(), placed.end(), byGuid);
+    EXPECT_EQ(ring, placed);
+
+    // A light under script control travels with its region's saved state:
+    // switched off after the save, it is on again when the save is read.
+    gcRegion* region = map->GetRegionInSlot(0);
+    auto* light = static_cast<gcLightInstance*>(
+        region->GetInstanceData().Get()->GetOwnGroup(eLightInstance::Type())->FindObject(DemoLights(0)[0].guid));
+    ASSERT_NE(light, nullptr);
+    uint8_t saved[256] = {};
+    const auto save = [&] {
+        cOutStream out(saved, sizeof saved);
+        gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+        region->Replicate(&writer);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        return out.GetCurrentOffset();
+    };
+    const int withoutLights = save();
+    light->SetScriptControl(true);
+    const int withLight = save();
+    EXPECT_GT(withLight, withoutLights) << "the light's state is saved";
+    light->Activate(false);
+    ASSERT_FALSE(light->IsActive());
+    cInStream in(saved, sizeof saved);
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+    region->Replicate(&reader);
+    EXPECT_TRUE(light->IsActive());
+    light->SetScriptControl(false);
+}
+
+// The light templates and their kind read back from their own files.
+TEST_F(DemoDiscReadBack, TheLightTemplatesNameTheOmniKindWithoutShadows)
+{
+    gcGame* game = MakeGame();
+    ASSERT_TRUE(game->Load());
+    const auto* kind = static_cast<const eOmniLightTemplate*>(
+        game->LoadObject(eOmniLightTemplate::Type(), kDemoLightKind, 0, nullptr, false));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_FALSE(kind->DidLoadFail());
+    ASSERT_TRUE(kind->IsA(eOmniLightTemplate::Type()));
+    EXPECT_EQ(kind->GetShadowBufferType(0), 0);
+    for (int i = 0; i < kDemoNumLightTemplates; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* lamp = static_cast<const eLightTemplate*>(
+            game->LoadObject(eLightTemplate::Type(), kDemoLightTemplates[i], 0, nullptr, false));
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_FALSE(lamp->DidLoadFail());
+        ASSERT_TRUE(lamp->IsA(eLightTemplate::Type()));
+        EXPECT_EQ(lamp->m_kindTemplate.Get(), kind);
+        EXPECT_EQ(lamp->m_nLightMode, 1);
+        EXPECT_EQ(lamp->m_color, eColor(DemoLightTemplate(i).settings.color));
+    }
 }
 } // namespace DemoDiscReadBackTestNs
