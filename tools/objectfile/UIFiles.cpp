@@ -122,6 +122,8 @@ void Widget(ObjectFileWriter& w, const Node& n)
         BorderBlock(w, n, *n.border);
     else if (n.scrollBox)
         ScrollBoxBlock(w, n, *n.scrollBox);
+    else if (n.listBox)
+        ListBoxBlock(w, n, *n.listBox);
     else if (n.wrapped)
         GroupBlock(w, n);
     else
@@ -281,5 +283,44 @@ std::vector<uint8_t> GeomTemplateFile(const cGUID& guid, const GeomTemplate& t)
 {
     return ObjectFile(guid.m_high, guid.m_low, kGeomTemplateTypeId,
                       [&](ObjectFileWriter& w) { GeomTemplateBlock(w, t); });
+}
+void ListSourceBlock(ObjectFileWriter& w, const ListSource& s)
+{
+    w.BeginBlock(s.version);
+    w.BeginBlock(s.baseVersion).EndBlock();
+    if (s.typeId == kSaveGameSubscriberTypeId && s.version >= 2)
+    {
+        w.BeginBlock(1);
+        if (s.profileIndex)
+            s.profileIndex(w);
+        else
+            w.TypeId(kNoType);
+        w.EndBlock();
+    }
+    if (s.typeId == kGenericSubscriberTypeId)
+        w.S32(s.slots);
+    w.EndBlock();
+}
+
+void ListSourceObject(ObjectFileWriter& w, const ListSource& s)
+{
+    w.TypeId(s.typeId);
+    if (s.typeId != kNoType)
+        ListSourceBlock(w, s);
+}
+
+void ListBoxBlock(ObjectFileWriter& w, const Node& n, const ListBox& b)
+{
+    w.BeginBlock(b.version);
+    GroupBlock(w, n);
+    w.U32(b.flags);
+    if (b.foreignSource)
+    {
+        w.TypeId(kGroupTypeId);
+        GroupBlock(w, Node{});
+    }
+    else
+        ListSourceObject(w, b.source);
+    w.EndBlock();
 }
 } // namespace UIFiles
