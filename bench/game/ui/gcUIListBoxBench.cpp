@@ -49,12 +49,16 @@ void BM_ListBox1000(benchmark::State& state)
     eInputKeyboard::s_state.present = true;
     eInputKeyboard::s_state.keys[eInputKeyboard::kPageDown].pressed = true;
     const gcEventStackData data;
-    for (auto _ : state)
-    {
-        box->HandleKeyboard();
-        box->OnUpdateAppearance(0, data);
-        benchmark::DoNotOptimize(box->GetSource()->GetSelected());
-    }
+    box->HandleKeyboard();
+    if (box->GetSource()->GetSelected() != gcUIListBoxInstance::kPageItems)
+        state.SkipWithError("paging did not move the selection");
+    else
+        for (auto _ : state)
+        {
+            box->HandleKeyboard();
+            box->OnUpdateAppearance(0, data);
+            benchmark::DoNotOptimize(box->GetSource()->GetSelected());
+        }
     eInputKeyboard::s_state.keys[eInputKeyboard::kPageDown].pressed = false;
     eInputKeyboard::s_state.present = present;
 }
