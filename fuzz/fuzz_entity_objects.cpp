@@ -1,7 +1,9 @@
 // Any bytes as the stored block of an entity object: the first byte picks
 // the reader (0 entity template, 1 sub-geometry config, 2 sound config, 3
 // rumble config, 4 entity, 5 attack, 6 attack helper, 7 primary controller
-// template, which is then named), the rest is the file. Each input is read into a
+// template, which is then named; from 0xF0 the sub-geometry config kinds: 0xF0
+// model, 0xF1 trail, 0xF2 light, 0xF3 particle system, 0xF4 beam, and on),
+// the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -10,12 +12,17 @@
 #include "core/cMemPool.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcDynamicModelConfig.h"
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRumbleConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcGeomCurveConfig.h"
+#include "game/entity/gcGeomTrailConfig.h"
+#include "game/entity/gcLightConfig.h"
+#include "game/entity/gcParticleSystemConfig.h"
 
 #include <cstdint>
 
@@ -88,9 +95,59 @@ void ReadEntity(cMemPool* pool, cFile& file)
 }
 #pragma GCC diagnostic pop
 
+// A sub-geometry config kind, read twice into the same object, then named
+// and copied.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+template <class T>
+void ReadConfigKind(cMemPool* pool, cFile& file)
+{
+    T* config = cPoolNew<T>(pool);
+    if (!config)
+        return;
+    config->Read(file, pool);
+    config->Read(file, pool);
+    char name[gcEntityGeomConfig::kNameCapacity] = {};
+    config->GetName(name);
+    if (T* copy = cPoolNew<T>(pool))
+    {
+        copy->AssignCopy(config);
+        delete copy;
+    }
+    delete config;
+}
+#pragma GCC diagnostic pop
+
+void ReadConfigKinds(uint8_t kind, cMemPool* pool, cFile& file)
+{
+    switch (kind % 5)
+    {
+    case 0:
+        ReadConfigKind<gcDynamicModelConfig>(pool, file);
+        break;
+    case 1:
+        ReadConfigKind<gcGeomTrailConfig>(pool, file);
+        break;
+    case 2:
+        ReadConfigKind<gcLightConfig>(pool, file);
+        break;
+    case 3:
+        ReadConfigKind<gcParticleSystemConfig>(pool, file);
+        break;
+    default:
+        ReadConfigKind<gcGeomCurveConfig>(pool, file);
+        break;
+    }
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
+    if (selector >= 0xF0)
+    {
+        ReadConfigKinds(static_cast<uint8_t>(selector - 0xF0), &pool, file);
+        return;
+    }
     switch (selector % 8)
     {
     case 0:

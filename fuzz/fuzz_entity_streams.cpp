@@ -4,19 +4,30 @@
 // controller while a lerp runs: as a partial update, then as a full one,
 // 3 a planning state, which then runs a few updates and must write back to
 // what it read, 4 a partial controller's replication group, as a save and
-// as a network update), the rest is the stream. For the queue, the second byte is the number of records
+// as a network update; from 0xF0 a sub-geometry controller's groups, read as
+// a save and as a network update, then updated and written back: 0xF0 a
+// child model's, 0xF1 a light's, 0xF2 a particle system's, 0xF3 a beam's,
+// and on), the rest is the stream. For the queue, the second byte is the number of records
 // the pass expects and the rest fills the stream being processed; the pass
 // must end cleanly whatever the bytes hold.
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "engine/effects/eGeomCurve.h"
+#include "engine/effects/eParticleSystem.h"
+#include "engine/geom/eOmniLight.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityPlanningState.h"
+#include "game/entity/gcDynamicModelConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcGeomCurveConfig.h"
+#include "game/entity/gcLightConfig.h"
+#include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "network/gcReplicationVisitor.h"
+#include "tests/support/RecordingGeom.h"
 #include "tests/support/TestEntity.h"
 
 #include <cstdint>
@@ -119,6 +130,53 @@ void ReadPartialGroup(const uint8_t* data, size_t size)
     // The test double logs its hooks: let the log go with every input.
     std::vector<TestPartialController::Hook>().swap(static_cast<TestPartialController*>(partial)->hooks);
 }
+// The sub-geometry controllers of each kind with their geometries, built on
+// first use and kept (their owner is the controlled entity).
+gcSubGeomController* SubGeomController(int kind)
+{
+    static gcSubGeomController* controllers[4] = {};
+    static const bool built = [] {
+        static cDynamicMemPool pool("fuzz sub-geometries", 256 * 1024, 0);
+        static gcDynamicModelConfig modelConfig;
+        static gcLightConfig lightConfig;
+        static gcParticleSystemConfig particleConfig;
+        static gcGeomCurveConfig curveConfig;
+        static RecordingGeom model;
+        static eOmniLight light;
+        static eParticleSystem particles;
+        static eGeomCurve curve;
+        gcEntityGeomConfig* configs[4] = {&modelConfig, &lightConfig, &particleConfig, &curveConfig};
+        eDynamicGeom* geoms[4] = {&model, &light, &particles, &curve};
+        for (int i = 0; i < 4; ++i)
+        {
+            configs[i]->SetHasController(true);
+            gcSubGeomController::CreateAndResetInstance(&pool, ControlledEntity(), configs[i], geoms[i],
+                                                        &controllers[i]);
+        }
+        return true;
+    }();
+    (void)built;
+    return controllers[kind % 4];
+}
+
+void ReadSubGeomGroups(int kind, const uint8_t* data, size_t size)
+{
+    gcSubGeomController* controller = SubGeomController(kind);
+    if (!controller)
+        return;
+    cInStream stream(data, static_cast<int>(size));
+    gcReplicationVisitor save(gcReplicationVisitor::kMemCardRead, &stream);
+    controller->Replicate(&save);
+    gcReplicationVisitor update(gcReplicationVisitor::kUpdateRead, &stream);
+    update.SetNetConnection(0);
+    update.SetFullReplication(false);
+    controller->Replicate(&update);
+    controller->Update(20);
+    uint8_t written[512] = {};
+    cOutStream out(written, sizeof written);
+    gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
+    controller->Replicate(&write);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -128,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     ++data;
     --size;
+    if (selector >= 0xF0)
+    {
+        ReadSubGeomGroups(selector - 0xF0, data, size);
+        return 0;
+    }
     if (selector % 5 == 3)
     {
         ReadPlanningState(data, size);

@@ -3,7 +3,11 @@
 #include "game/ui/gcListItem.h"
 
 #include "core/cReadBlock.h"
+#include "engine/platform/wii/eMemCard.h"
+#include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
+
+#include <cstdio>
 
 C_REFLECTED_TYPE(gcGameSettings, "Game Settings", 0x1B3, &gcGameSettings::New, nullptr, nullptr, 0)
 
@@ -95,7 +99,46 @@ bool gcGameSettings::Read(cFile& file, cMemPool* pool)
 void gcGameSettings::Reset(cMemPool*, bool)
 {
     // The capture buffers, the work buffer and the listed profiles are sized
-    // here once the persistence has them.
+    // here once the persistence has them; their sizes come from the game
+    // configuration.
+    if (const gcConfig* config = gcConfig::Get())
+    {
+        m_nCheckpointSize = config->m_nSettingsStateSize + config->m_nMapStateSize;
+        m_nProfileDataSize = config->m_nProfileSize;
+    }
+}
+
+namespace
+{
+// The space still needed for a file of that name and size.
+int RequiredFreeSpace(int user, const char* name, uint32_t size)
+{
+    eMemCard::eSaveParams params;
+    params.user = user;
+    params.name = name;
+    params.size = size;
+    return eMemCard::GetRequiredFreeSpace(params);
+}
+} // namespace
+
+int gcGameSettings::ProfileCheckFreeSpace(int user, int profile) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%i%02i00000", 0, profile);
+    return RequiredFreeSpace(user, name, m_nProfileDataSize);
+}
+
+int gcGameSettings::SaveGameCheckFreeSpace(int user, int profile, int slot) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%i%02i%05i", 1, profile, slot);
+    return RequiredFreeSpace(user, name, GetWorkBufferSize());
+}
+
+int gcGameSettings::SaveGameGetSize() const
+{
+    return eMemCard::GetSaveSize(static_cast<int>(GetWorkBufferSize())) +
+           eMemCard::GetSaveSize(static_cast<int>(m_nProfileDataSize));
 }
 
 const gcProfileHeader* gcGameSettings::GetListedProfile(int i) const

@@ -98,6 +98,24 @@ public:
     int ProfileFind(int number) const;
     bool ProfileExists(int number) const { return ProfileFind(number) >= 0; }
 
+    // Storage still needed to write the profile file of a profile number
+    // (user: a number of the save request this console's storage does not
+    // use): 0 when the file exists or fits.
+    int ProfileCheckFreeSpace(int user, int profile) const;
+    // The same for the save-game file of a profile number and slot.
+    int SaveGameCheckFreeSpace(int user, int profile, int slot) const;
+    // The storage blocks one save game takes: its file and a profile file.
+    int SaveGameGetSize() const;
+    // The sizes the settings took from the game configuration at Reset: a
+    // checkpoint, the profile data, and the work buffer that profile and
+    // save files pass through (the larger of the two).
+    uint32_t GetCheckpointSize() const { return m_nCheckpointSize; }
+    uint32_t GetProfileDataSize() const { return m_nProfileDataSize; }
+    uint32_t GetWorkBufferSize() const
+    {
+        return m_nCheckpointSize > m_nProfileDataSize ? m_nCheckpointSize : m_nProfileDataSize;
+    }
+
     // Whether checkpoint buffer i holds a capture; false outside the buffers.
     bool HasCapture(int i) const;
     // Marks buffer i (nothing outside the buffers).
@@ -135,5 +153,8 @@ private:
     std::vector<std::unique_ptr<gcProfile>> m_profiles;
     std::array<gcProfileHeader, kMaxListedProfiles> m_listedProfiles{};
     std::vector<uint8_t> m_captured;
+    // The configuration's defaults until Reset reads the configuration.
+    uint32_t m_nCheckpointSize = 0x4000 + 0x18000;
+    uint32_t m_nProfileDataSize = 0x1000;
     cListSubscriber* m_pProfileSubscribers = nullptr;
 };

@@ -21,3 +21,47 @@ bool gcNetGame::SendToServer(nwConnection::nwSendMethod method, const nwMsg& mes
     const nwConnectionHandle server = socket->GetConnection(0);
     return server && socket->Send(server, method, message);
 }
+
+namespace
+{
+bool SocketStatusIs(int status)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    return socket && socket->GetStatus() == status;
+}
+} // namespace
+
+bool gcNetGame::IsServerReady()
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return false;
+    const nwConnection* server = socket->FindConnection(socket->GetConnection(0));
+    return server && (server->GetSendMask() & 1u) != 0;
+}
+
+bool gcNetGame::IsConnecting()
+{
+    return SocketStatusIs(nwSocket::kStatusConnecting);
+}
+
+bool gcNetGame::IsConnected()
+{
+    return SocketStatusIs(nwSocket::kStatusConnected);
+}
+
+int gcNetGame::GetNumActiveConnections(unsigned)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return 0;
+    unsigned count = 0;
+    const int slots = socket->GetMaxConnections();
+    for (int i = 0; i < slots; ++i)
+    {
+        const nwConnection* connection = socket->FindConnection(socket->GetConnection(i));
+        if (connection && connection->GetStatus() != nwConnection::kStatusNone)
+            ++count;
+    }
+    return static_cast<int>(count & 0xFFu);
+}

@@ -30,7 +30,12 @@ public:
     // on the server, and while a full-screen streamed cinematic is loading
     // or playing on the running map.
     static bool HasFullAuthority();
-    static bool IsServerReady() { return IsServer(); }
+    // The server connection (connection 0 of the game socket) exists and
+    // reports the host's map instance loaded (bit 0 of its send mask).
+    static bool IsServerReady();
+    // The game socket exists and is connecting / connected.
+    static bool IsConnecting();
+    static bool IsConnected();
     static bool IsLockStep() { return IsNetworkGame() && (s_nFlags & kFlagLockStep) != 0; }
 
     // The network options of the game's command line; none is served on
@@ -59,6 +64,9 @@ public:
 
     // The most connections the running network game takes.
     static int GetMaxConnections() { return s_nMaxConnections; }
+    // The game socket's connection slots that hold a live connection with a
+    // status (kept in 8 bits); 0 without a socket. The argument is not used.
+    static int GetNumActiveConnections(unsigned);
 
     static uint32_t s_nFlags;
     static int32_t s_nMaxConnections;

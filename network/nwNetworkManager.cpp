@@ -5,6 +5,7 @@
 nwNetworkManager::tNotify nwNetworkManager::s_errorNotify = nullptr;
 nwNetworkManager::tNotify nwNetworkManager::s_connectionEstablished = nullptr;
 int nwNetworkManager::s_lastError = 0;
+int nwNetworkManager::s_gameMode = nwNetworkManager::kGameModeNone;
 nwLobby* nwNetworkManager::s_pLobby = nullptr;
 nwSocket* nwNetworkManager::s_pGameSocket = nullptr;
 nwSession nwNetworkManager::s_session;

@@ -1,8 +1,8 @@
 #pragma once
 // The network layer's front: a class of static members that the game core
 // starts after audio and stops first at the end. On this console there is
-// no transport. So far start-up and shut-down, the last error's text, the
-// lobby and the current session's record; the game socket, connecting and
+// no transport. So far start-up and shut-down, the last error and its text,
+// the game mode, the lobby and the current session's record; the game socket, connecting and
 // the per-frame update come with the network game.
 #include "core/cTimeValue.h"
 #include "network/nwSession.h"
@@ -41,6 +41,20 @@ public:
 
     // The last error of the layer; the layer itself only ever clears it.
     static int s_lastError;
+    // The platform's own error and sub-error behind the last error: always 0
+    // on this console.
+    static int GetLastPlatformError() { return 0; }
+    static int GetLastPlatformSubError() { return 0; }
+
+    // The network game mode.
+    enum nwGameMode : int
+    {
+        kGameModeNone = 0,
+        kGameModeInternet = 1,
+        kGameModeLan = 2,
+        kGameModeAdHoc = 3,
+    };
+    static int s_gameMode;
     // The last error's text into buffer (size characters, terminator
     // included): always the empty text on this console.
     static void GetLastErrorString(char* buffer, int size);

@@ -5,6 +5,7 @@ C_REFLECTED_TYPE(nwScoreboard, "Scoreboard", 0x5315C571, &nwScoreboard::New, "Sc
 int32_t nwScoreboard::s_nMaxRows = 1;
 nwScoreboardRow* nwScoreboard::s_pRows = nullptr;
 int32_t nwScoreboard::s_nRows = 0;
+int32_t nwScoreboard::s_status = 0;
 
 nwScoreboardRow* nwScoreboard::GetRow(int i)
 {
@@ -14,4 +15,22 @@ nwScoreboardRow* nwScoreboard::GetRow(int i)
 nwScoreboardRow* nwScoreboard::FindUserRow(int)
 {
     return s_pRows && s_nMaxRows > 0 ? &s_pRows[0] : nullptr;
+}
+
+int32_t nwScoreboard::GetRank(int user)
+{
+    const nwScoreboardRow* row = FindUserRow(user);
+    return row ? row->m_rank : 0;
+}
+
+int32_t nwScoreboard::GetRating(int user)
+{
+    const nwScoreboardRow* row = FindUserRow(user);
+    return row ? row->m_rating : 0;
+}
+
+int32_t nwScoreboard::GetScore(int user)
+{
+    const nwScoreboardRow* row = FindUserRow(user);
+    return row ? row->m_score : 0;
 }

@@ -31,10 +31,18 @@ public:
     // The user's row: the first row of the table, whatever the user; null
     // while there is no table.
     static nwScoreboardRow* FindUserRow(int user);
+    // The index of the user's row: 0 on this console.
+    static int FindUserRowIndex(int) { return 0; }
+    // Rank, rating and score of the user's row; 0 without one.
+    static int32_t GetRank(int user);
+    static int32_t GetRating(int user);
+    static int32_t GetScore(int user);
 
     // The row table (s_nMaxRows rows, zero-filled; null before the network
     // manager makes it) and the number of valid rows.
     static int32_t s_nMaxRows;
     static nwScoreboardRow* s_pRows;
     static int32_t s_nRows;
+    // The scoreboard service's status; nothing changes it on this console.
+    static int32_t s_status;
 };

@@ -157,6 +157,9 @@ eDynamicModel::~eDynamicModel()
 {
     if (IsActive())
         RemoveFromBroadphase(true);
+    // The geom's own destructor reaches only the base's hand-over: the
+    // occlusion tree lets go of the model here, while it is still whole.
+    RemoveOccludersFrom(GetWorld());
     // IK targets carried by this model stay where they are, carrier-less.
     OnRemovedFromWorld();
     delete m_pMainController;

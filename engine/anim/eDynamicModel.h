@@ -38,6 +38,7 @@ class eMaterialSet;
 class eModelAnimationState;
 class eSkin;
 class eSurfacePropertySet;
+class eWorld;
 struct eAnimationClipKey;
 struct eOcclusionMesh;
 struct mQuat;
@@ -96,8 +97,11 @@ public:
         cHandleT<eMaterialSet> m_materialSet;
         int m_nMeshState = 0;
         eColor m_ambientColor{255, 127, 127, 127};
-        mVec4 m_diffuseEnvironment = mVec4::Zero();
-        cArray<mMatrix4> m_boneMatrices;
+        // Written by the cull on the render thread, which the main thread
+        // never touches: the light environment's answer and the skinning
+        // matrices (relative to the model's frame, one per bone).
+        mutable mVec4 m_diffuseEnvironment = mVec4::Zero();
+        mutable cArray<mMatrix4> m_boneMatrices;
     };
 
     // When one material group of one mesh state was last skinned: the low 16
@@ -144,10 +148,42 @@ public:
     // The occluder's bounds carried into the world by its node's frame; the
     // empty box when there is no such occluder.
     void GetOccluderVolume(int index, mBox* box) const override;
-    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
-              unsigned) const override
-    {
-    }
+
+    // The hand-over: the base copies, then the pose, skin, material set and
+    // ambient colour into the draw state; the drawn mesh state follows the
+    // update state's while the occluders follow the model: a model that
+    // becomes active adds them, one that becomes inactive (or leaves its
+    // world) removes them, a mesh-state change swaps the old state's for
+    // the new one's, and otherwise they are re-filed.
+    void CopyUpdateToDrawState() override;
+    // Adds the model's draw records for one camera pass (once per pass id):
+    // nothing without template or mesh, at zero opacity, when the camera's
+    // cull type leaves the mesh out, or when the drawn mesh state or
+    // material set is not usable. Computes the skinning matrices, the level
+    // of detail (low-detail shadows, the forced level or CalcLODLevel,
+    // capped at 3), one record per material layer and kind of geometry of
+    // each slot (the user word holds the slot in its low 16 bits and the
+    // level in its top two), skins what this frame still needs and asks for
+    // diffuse lighting in views of cull type 0x1, 0x2 or 0x4.
+    void Cull(eDrawContext& dc, const eCamera& camera, unsigned passId, const eViewport& viewport,
+              const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
+    // The level of detail (0 finest to 3) at a distance: 0 without mesh or
+    // drawing data or below the configuration's start distance; else the
+    // first of three thresholds (the mesh's own distances, or the
+    // configuration's times the mesh's distance multiplier; 9000 for a
+    // missing one), scaled by the mesh's and the configuration's scales,
+    // that the distance is below; 3 past them all.
+    int CalcLODLevel(float distance) const;
+    bool IsValid() const { return true; }
+    // The occluder slots of the drawn mesh state that have vertices, in the
+    // world's occlusion tree (none without world or mesh).
+    void AddOccluders();
+    // Out of the world's tree: the slots below the mesh's occluder count
+    // that have vertices in the drawn state; every slot up to 124 without
+    // a mesh or occluder lists.
+    void RemoveOccluders();
+    // As AddOccluders, re-filing the slots already in the tree.
+    void UpdateOccluders();
 
     // CPU skinning (console half). Whether the skinned lists of the group
     // of the mesh state have not been skinned this frame; false for a
@@ -402,6 +438,27 @@ public:
     // pose changed.
     void WriteIkState(int index, cOutStream& stream, bool on) const;
     void ReadIkState(int index, cInStream& stream, bool on);
+
+    // Replication of one animation layer (nothing for a layer that does not
+    // exist). The full record carries the layer's weight and rate and each
+    // state, newest first; reading it replaces the layer's states (no
+    // events fire, the play count is 0), keeping at most
+    // kMaxReplicatedStates and reading and dropping further ones. The
+    // compact record carries whether the layer is enabled and, when it
+    // plays, its play count, current animation and phase (the phase outside
+    // the stream's checksum); reading it fades the layer in or out and
+    // plays the animation when the count differs from the layer's.
+    static constexpr int kMaxReplicatedStates = 8;
+    void WriteAnimationState(int layer, cOutStream& stream, bool full) const;
+    void ReadAnimationState(int layer, cInStream& stream, bool full);
+    // Replication of the blend parameters: in full, the weight, target and
+    // rate of every entry held; compact, the target and rate of each entry
+    // marked for it in configurations so marked (a configuration that does
+    // not resolve sends nothing), which the reader sets through
+    // SetAnimationBlendNodeWeight (a rate that is not a positive number:
+    // at once).
+    void WriteAnimationBlendNodeState(cOutStream& stream, bool full) const;
+    void ReadAnimationBlendNodeState(cInStream& stream, bool full);
     const cArray<bool>& GetNodeControllerEnabled() const { return m_nodeControllerEnabled; }
     // Per mesh state and material group.
     const cArray<cArray<eSkinningStamp>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }
@@ -443,6 +500,15 @@ private:
     bool FindBlendParameter(const eAnimationBlendNodeRef& parameter, int* config, int* entry) const;
     // The weight of a blend input; 0 for none or one out of range.
     float GetBlendInputWeight(eModelBlendNodeIndex input) const;
+    // Sizes the state's blend inputs to its animation's blend nodes and
+    // points each at the template's parameter driving it ((255, 255) for
+    // none). False, with no inputs, when the animation does not resolve,
+    // has more blend nodes than a pose update feeds, or the array cannot be
+    // had.
+    bool BuildBlendInputs(eModelAnimationState* state) const;
+    // The occluders of the drawn mesh state; null without one.
+    const cArray<eOcclusionMesh>* GetDrawnOccluders() const;
+    void RemoveOccludersFrom(eWorld* world);
     // Decodes and mixes the layer's states into the key buffers and fires
     // its current state's events (a step of the pose update).
     void UpdateLayer(int layer, const eDynamicMesh* mesh, cTimeValue dt, int nodes, ePoseWork& work);

@@ -188,8 +188,8 @@ bool eDynamicModel::PlayAnimation(int layerIndex, cHandleT<eAnimation> animation
     eModelAnimationState* state = pool ? cPoolNew<eModelAnimationState>(pool) : nullptr;
     if (!state)
         return false;
-    state->m_blendInputs.SetSize(inputs, eModelBlendNodeIndex());
-    if (state->m_blendInputs.GetSize() != inputs)
+    state->m_animation = animation;
+    if (!BuildBlendInputs(state))
     {
         FreeAnimationState(state, state);
         return false;
@@ -211,7 +211,6 @@ bool eDynamicModel::PlayAnimation(int layerIndex, cHandleT<eAnimation> animation
     ++layer->m_playCount;
     DirtyUpdateFlag(kUpdatePose);
 
-    state->m_animation = animation;
     state->m_phase = Clamp01(startPhase);
     if (static_cast<int>(blendTime) <= 0)
     {
@@ -224,14 +223,6 @@ bool eDynamicModel::PlayAnimation(int layerIndex, cHandleT<eAnimation> animation
         state->m_weightRate = 1.0f / Ticks(blendTime);
     }
     state->m_doneLeadTime = doneLeadTime;
-    for (int i = 0; i < inputs; ++i)
-    {
-        const eAnimationBlendNode* node = a->GetBlendNodes()[i];
-        int config = 0;
-        int entry = 0;
-        if (node && FindBlendParameter(node->GetBlendParameter(), &config, &entry))
-            state->m_blendInputs[i] = {static_cast<uint8_t>(config), static_cast<uint8_t>(entry)};
-    }
 
     if (previous)
     {
@@ -358,6 +349,26 @@ bool eDynamicModel::FindBlendParameter(const eAnimationBlendNodeRef& parameter, 
         return true;
     }
     return false;
+}
+
+bool eDynamicModel::BuildBlendInputs(eModelAnimationState* state) const
+{
+    const eAnimation* a = state->m_animation.Get();
+    const int inputs = a ? a->GetBlendNodes().GetSize() : 0;
+    if (!a || inputs > kMaxBlendInputs)
+        return false;
+    state->m_blendInputs.SetSize(inputs, eModelBlendNodeIndex());
+    if (state->m_blendInputs.GetSize() != inputs)
+        return false;
+    for (int i = 0; i < inputs; ++i)
+    {
+        const eAnimationBlendNode* node = a->GetBlendNodes()[i];
+        int config = 0;
+        int entry = 0;
+        if (node && FindBlendParameter(node->GetBlendParameter(), &config, &entry))
+            state->m_blendInputs[i] = {static_cast<uint8_t>(config), static_cast<uint8_t>(entry)};
+    }
+    return true;
 }
 
 float eDynamicModel::GetBlendInputWeight(eModelBlendNodeIndex input) const

@@ -7,6 +7,8 @@
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/audio/eSound.h"
+#include "engine/effects/eGeomTrail.h"
+#include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eMesh.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "engine/input/eInputJoystick.h"
@@ -25,6 +27,8 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
+#include "game/entity/gcParticleSystemConfig.h"
+#include "game/entity/gcParticleSystemController.h"
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcSubGeomController.h"
 #include "game/runtime/gcMap.h"
@@ -55,6 +59,7 @@ gcEntity* gcEntity::s_pFirstEntity = nullptr;
 gcEntity* gcEntity::s_pFirstDeleteEntity = nullptr;
 gcEntity* gcEntity::s_pNextNetReplicate = nullptr;
 gcEntity* gcEntity::s_pNextNetAck = nullptr;
+bool gcEntity::s_bInitialReplicationCompleted[kMaxNetClients] = {};
 
 namespace
 {
@@ -1206,6 +1211,32 @@ void gcEntity::AddToWorld(eWorld* world)
             geom->AddToWorld(world);
 }
 
+namespace
+{
+// A particle system as it is hung: its particle scale, and, when the config
+// asks for inherited velocity, the nearest entity, from this one up, that a
+// primary controller moves becomes the controller's velocity source.
+void HangParticleSystem(gcEntity* self, int index, eParticleSystem* system, const gcParticleSystemConfig* config)
+{
+    system->SetParticleScale(config->GetParticleScale());
+    const float percent = config->GetInheritVelocity();
+    const gcEntity* source = nullptr;
+    if (percent > 0.0f)
+        for (const gcEntity* entity = self; entity && !source; entity = entity->GetParent())
+            if (entity->GetPrimaryController())
+                source = entity;
+    if (!source)
+    {
+        system->SetInheritVelocityPercent(0.0f);
+        return;
+    }
+    gcSubGeomController* controller = self->GetSubGeomController(index);
+    if (controller && controller->IsA(gcParticleSystemController::Type()))
+        static_cast<gcParticleSystemController*>(controller)->SetVelocitySource(cHandleT<gcEntity>(source));
+    system->SetInheritVelocityPercent(percent / 100.0f);
+}
+} // namespace
+
 void gcEntity::AttachSubGeom(int index)
 {
     const gcEntityTemplate* entityTemplate = ResolveTemplate();
@@ -1225,8 +1256,14 @@ void gcEntity::AttachSubGeom(int index)
     frame.basis.up.CompMult(scale);
     geom->SetLocalToParent(frame);
     m_pModel->AddChild(geom, m_pModel->GetSubObjectIndex(config->GetNodeName(), 0));
-    if (geom->GetType() == eDynamicModel::Type())
+    const cType* kind = geom->GetType();
+    if (kind == eDynamicModel::Type())
         static_cast<eDynamicModel*>(geom)->SetSkin(0, 0, 0, 0);
+    else if (kind == eParticleSystem::Type() && config->IsA(gcParticleSystemConfig::Type()))
+        HangParticleSystem(this, index, static_cast<eParticleSystem*>(geom),
+                           static_cast<const gcParticleSystemConfig*>(config));
+    else if (kind == eGeomTrail::Type())
+        static_cast<eGeomTrail*>(geom)->AddParticle();
 }
 
 void gcEntity::OnCreated()

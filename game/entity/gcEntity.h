@@ -357,6 +357,15 @@ public:
     // not keep its own owner, to client id. The peer on the connection is
     // told with the entity messages of the network game.
     void SetNetClientId(int id, nwConnectionHandle connection);
+    // Per client number (0 to kMaxNetClients - 1): the initial replication
+    // of the entities to that client has completed.
+    static constexpr int kMaxNetClients = 64;
+    static bool s_bInitialReplicationCompleted[kMaxNetClients];
+    // The flag of a client number; false outside the flags.
+    static bool IsInitialReplicationCompleted(int client)
+    {
+        return client >= 0 && client < kMaxNetClients && s_bInitialReplicationCompleted[client];
+    }
 
     // Categories and relationships: every lookup answers absent (false, -1,
     // 0 or null) when the template does not resolve.

@@ -8,6 +8,7 @@
 #include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cName.h"
+#include "core/cReadBlock.h"
 #include "core/cTimeValue.h"
 #include "math/mVec3.h"
 
@@ -62,6 +63,16 @@ public:
     bool HasController() const { return m_bHasController; }
     void SetHasController(bool hasController) { m_bHasController = hasController; }
 
+protected:
+    // The kinds' stored form: their own block (oldest to newest version)
+    // holding this class's block, then what readOwn reads of their own
+    // fields (readOwn(block, version) answers whether it could). A version
+    // outside the range, or any failure, skips the kind's block whole and
+    // puts the generic fields back: the read fails with the config as it
+    // was. readOwn must change nothing when it fails.
+    template <class ReadOwn>
+    bool ReadKind(cFile& file, cMemPool* pool, unsigned oldest, unsigned newest, ReadOwn readOwn);
+
 private:
     cHandleT<eGeomTemplate> m_geomTemplate;
     cName m_nodeName;
@@ -71,3 +82,34 @@ private:
     mVec3 m_scale{1.0f, 1.0f, 1.0f};
     bool m_bHasController = false;
 };
+
+template <class ReadOwn>
+bool gcEntityGeomConfig::ReadKind(cFile& file, cMemPool* pool, unsigned oldest, unsigned newest, ReadOwn readOwn)
+{
+    cReadBlock block(file, newest, true);
+    const unsigned version = block.GetVersion();
+    if (version < oldest || version > newest)
+    {
+        block.Skip();
+        return false;
+    }
+    const cHandleT<eGeomTemplate> geomTemplate = m_geomTemplate;
+    const cName nodeName = m_nodeName;
+    const cTimeValue attachTime = m_attachTime;
+    const mVec3 offset = m_offset;
+    const float rotation[3] = {m_rotation[0], m_rotation[1], m_rotation[2]};
+    const mVec3 scale = m_scale;
+    const bool hasController = m_bHasController;
+    if (gcEntityGeomConfig::Read(file, pool) && readOwn(block, version))
+        return true;
+    m_geomTemplate = geomTemplate;
+    m_nodeName = nodeName;
+    m_attachTime = attachTime;
+    m_offset = offset;
+    for (int i = 0; i < 3; ++i)
+        m_rotation[i] = rotation[i];
+    m_scale = scale;
+    m_bHasController = hasController;
+    block.Skip();
+    return false;
+}

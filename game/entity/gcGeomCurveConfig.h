@@ -25,7 +25,19 @@ public:
     // Frees the ignored entities, the event parameters and the event.
     ~gcGeomCurveConfig() override;
 
+    static constexpr unsigned kOldestVersion = 4;
+    static constexpr unsigned kNewestVersion = 5;
+
     const cType* GetControllerType() const override;
+    // A block of version 4 or 5: the generic config's block; whether the
+    // beam collides (a byte); the segment count; the hit event; the event
+    // parameters (a stored object, kept only when it is event parameters);
+    // the collision mask; in version 4 a byte, a handle and a sub-handle no
+    // longer used (read and dropped), in version 5 the surface property;
+    // then the count of ignored entities and each selection. A count that
+    // the rest of the block cannot hold, another version, or data that
+    // fails is skipped whole and the read fails with the config unchanged.
+    bool Read(cFile& file, cMemPool* pool) override;
     // The base fields, the collision settings and surface by value, the
     // event by its own assignment and a copy of the event parameters in this
     // config's pool.

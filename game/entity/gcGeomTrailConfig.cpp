@@ -4,4 +4,9 @@
 
 C_REFLECTED_TYPE(gcGeomTrailConfig, "GeomTrail", 0x255, &gcGeomTrailConfig::New, nullptr, nullptr, 0)
 
+bool gcGeomTrailConfig::Read(cFile& file, cMemPool* pool)
+{
+    return ReadKind(file, pool, 1, 1, [](cReadBlock&, unsigned) { return true; });
+}
+
 const cType* gcGeomTrailConfig::GetControllerType() const { return gcGeomTrailController::Type(); }

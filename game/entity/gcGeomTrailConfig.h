@@ -10,4 +10,8 @@ class gcGeomTrailConfig : public gcEntityGeomConfig
 public:
     explicit gcGeomTrailConfig(cBase* owner = nullptr) : gcEntityGeomConfig(owner) {}
     const cType* GetControllerType() const override;
+    // A block of version 1 holding the generic config's block; another
+    // version, or a generic block that fails, is skipped whole and the read
+    // fails with the config unchanged.
+    bool Read(cFile& file, cMemPool* pool) override;
 };

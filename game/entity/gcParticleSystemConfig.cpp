@@ -6,6 +6,21 @@ C_REFLECTED_TYPE(gcParticleSystemConfig, "Particle System", 0x1F9, &gcParticleSy
 
 const cType* gcParticleSystemConfig::GetControllerType() const { return gcParticleSystemController::Type(); }
 
+bool gcParticleSystemConfig::Read(cFile& file, cMemPool* pool)
+{
+    return ReadKind(file, pool, kOldestVersion, kNewestVersion, [this](cReadBlock& block, unsigned version) {
+        float scale = m_fParticleScale;
+        float inherit = m_fInheritVelocity;
+        if (version >= 2 && !block.Read(scale))
+            return false;
+        if (version >= 3 && !block.Read(inherit))
+            return false;
+        m_fParticleScale = scale;
+        m_fInheritVelocity = inherit;
+        return true;
+    });
+}
+
 void gcParticleSystemConfig::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(gcParticleSystemConfig::Type()))

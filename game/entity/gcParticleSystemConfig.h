@@ -11,7 +11,16 @@ class gcParticleSystemConfig : public gcEntityGeomConfig
 public:
     explicit gcParticleSystemConfig(cBase* owner = nullptr) : gcEntityGeomConfig(owner) {}
 
+    static constexpr unsigned kOldestVersion = 1;
+    static constexpr unsigned kNewestVersion = 3;
+
     const cType* GetControllerType() const override;
+    // A block of versions 1 to 3 holding the generic config's block, then
+    // from version 2 the particle scale and from version 3 the inherited
+    // velocity (floats); what an older block lacks keeps its value. Another
+    // version, or data that fails, is skipped whole and the read fails with
+    // the config unchanged.
+    bool Read(cFile& file, cMemPool* pool) override;
     // The base fields, the particle scale and the inherited velocity.
     void AssignCopy(const cBase* source) override;
 

@@ -1,5 +1,8 @@
 #include "game/entity/gcParticleSystemController.h"
 
+#include "engine/effects/eParticleSystem.h"
+#include "game/entity/gcEntity.h"
+
 C_REFLECTED_TYPE(gcParticleSystemController, "Particle System Controller", 0x1F8, &gcParticleSystemController::New,
                  nullptr, nullptr, 0)
 
@@ -15,4 +18,73 @@ void gcParticleSystemController::AssignCopy(const cBase* source)
     m_bSpawnRequested = other->m_bSpawnRequested;
     m_velocitySource = other->m_velocitySource;
     m_targetGroup = other->m_targetGroup;
+}
+
+bool gcParticleSystemController::Read(cFile& file, cMemPool* pool) { return ReadKindBlock(file, pool); }
+
+eParticleSystem* gcParticleSystemController::GetParticleSystem() const
+{
+    return m_pGeom && m_pGeom->IsA(eParticleSystem::Type()) ? static_cast<eParticleSystem*>(m_pGeom) : nullptr;
+}
+
+void gcParticleSystemController::SetTarget(cHandleT<gcEntity> entity, const cName& node)
+{
+    m_target.SetEntity(entity, node);
+}
+
+void gcParticleSystemController::SetTarget(cHandleT<ePoint> point) { m_target.SetPoint(point); }
+
+void gcParticleSystemController::SetBirthRate(float rate)
+{
+    // A change not yet handed over stays pending when the rate is set again.
+    m_bBirthRateChanged = m_bBirthRateChanged || rate != m_fBirthRate;
+    m_fBirthRate = rate;
+}
+
+void gcParticleSystemController::Update(cTimeValue step)
+{
+    if (eParticleSystem* system = GetParticleSystem())
+    {
+        mOCS frame;
+        if (m_target.GetWorldFrame(&frame, false))
+            system->SetAttractorPos(frame.position);
+        if (m_bBirthRateChanged)
+        {
+            system->SetBirthRate(m_fBirthRate);
+            m_bBirthRateChanged = false;
+        }
+        if (m_bSpawnRequested)
+        {
+            system->SpawnParticle();
+            m_bSpawnRequested = false;
+        }
+        if (const gcEntity* source = m_velocitySource.Get())
+        {
+            mVec3 velocity;
+            source->GetVelocity(&velocity);
+            system->SetParentVelocity(velocity);
+        }
+    }
+    gcSubGeomController::Update(step);
+}
+
+void gcParticleSystemController::Replicate(gcReplicationVisitor* visitor)
+{
+    gcSubGeomController::Replicate(visitor);
+    if (visitor->IsWriteOp())
+    {
+        cOutStream* out = visitor->BeginWrite(&m_targetGroup, 1);
+        if (!out)
+            return;
+        m_target.Write(*out);
+        visitor->EndWrite();
+    }
+    else if (visitor->IsReadOp())
+    {
+        cInStream* in = visitor->BeginRead(&m_targetGroup);
+        if (!in)
+            return;
+        m_target.Read(*in);
+        visitor->EndRead();
+    }
 }

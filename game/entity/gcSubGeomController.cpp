@@ -34,6 +34,23 @@ bool gcSubGeomController::Read(cFile& file, cMemPool*)
     return true;
 }
 
+bool gcSubGeomController::ReadKindBlock(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    if (block.GetVersion() != kVersion || !gcSubGeomController::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+gcEntity* gcSubGeomController::GetEntity() const
+{
+    cBase* owner = GetOwner();
+    return owner && owner->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(owner) : nullptr;
+}
+
 void gcSubGeomController::CreateAndResetInstance(cMemPool* pool, gcEntity* entity, const gcEntityGeomConfig* config,
                                                  eDynamicGeom* geom, gcSubGeomController** slot)
 {

@@ -39,6 +39,9 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void Reset(cMemPool*, bool) override {}
 
+    // The entity that holds the controller (its owner); null when the owner
+    // is no entity.
+    gcEntity* GetEntity() const;
     const gcEntityGeomConfig* GetConfig() const { return m_pConfig; }
     eDynamicGeom* GetGeom() const { return m_pGeom; }
     float GetFade() const { return m_fFade; }
@@ -70,6 +73,10 @@ public:
     static bool ArrivesAsZero(const cOutStream& out, float step);
 
 protected:
+    // The kinds' stored form: a block of version 1 holding this class's
+    // block. Another version is skipped and fails.
+    bool ReadKindBlock(cFile& file, cMemPool* pool);
+
     const gcEntityGeomConfig* m_pConfig = nullptr;
     eDynamicGeom* m_pGeom = nullptr;
     float m_fFade = 1.0f;

@@ -56,6 +56,19 @@ float gcValSaveGame::Evaluate() const
         return static_cast<float>(settings->ProfileGetCount());
     case kListingCapacity:
         return static_cast<float>(gcGameSettings::kMaxListedProfiles);
+    case kProfileSpaceNeeded:
+    {
+        const int a = Operand(m_a);
+        return static_cast<float>(settings->ProfileCheckFreeSpace(a, Operand(m_b)));
+    }
+    case kSaveGameSize:
+        return static_cast<float>(settings->SaveGameGetSize());
+    case kSaveGameSpaceNeeded:
+    {
+        const int a = Operand(m_a);
+        const int b = Operand(m_b);
+        return static_cast<float>(settings->SaveGameCheckFreeSpace(a, b, Operand(m_c)));
+    }
     case kEntryNumber:
     case kEntryCorrupt:
     case kEntryVariable:
@@ -126,8 +139,6 @@ float gcValSaveGame::Evaluate() const
         }
     }
     default:
-        // The space questions (5, 15, 18) need the sizes of the profile and
-        // save-game files, which come with the persistence.
         return 0.0f;
     }
 }

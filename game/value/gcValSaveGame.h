@@ -1,6 +1,7 @@
 #pragma once
 // The script value of the profile listing, a profile's save-game listing,
-// the checkpoint buffers and the auto-save flag. While the background save
+// the checkpoint buffers, the auto-save flag and the storage a profile or a
+// save game needs (asked of the storage service). While the background save
 // runs, only the auto-save flag answers; everything else reads 0.0 and
 // nothing of the listings is looked at. Operands are truncated toward zero
 // and evaluated only where the mode needs them.

@@ -139,6 +139,36 @@ std::vector<Seed> Seeds()
         {"trigger-variable", [](W& w) { ValueWriter::TriggerVariableNode(w, Reference(2), 0); }},
         {"user-status", [](W& w) { ValueWriter::UserStatusNode(w, 8, Num(1)); }},
         {"variable", [](W& w) { ValueWriter::VariableNode(w, NoHandle()); }},
+        {"network-state-v2", [](W& w) { ValueWriter::NetworkStateNode(w, 2, nullptr, 2, {0x12345678}); }},
+        {"network-state-v3", [](W& w) { ValueWriter::NetworkStateNode(w, 8, nullptr, 3); }},
+        {"network-state-v4", [](W& w) { ValueWriter::NetworkStateNode(w, 15, Num(3), 4); }},
+        {"network-user-info", [](W& w) { ValueWriter::NetworkUserInfoNode(w, 2, Num(0), Num(1)); }},
+        {"session-info-v1",
+         [](W& w) {
+             ValueWriter::SessionInfo v;
+             v.version = 1;
+             v.session = Num(4);
+             v.query = 11;
+             ValueWriter::SessionInfoNode(w, v);
+         }},
+        {"session-info-v2",
+         [](W& w) {
+             ValueWriter::SessionInfo v;
+             v.source = 1;
+             v.query = 13;
+             v.asyncCode = 2;
+             ValueWriter::SessionInfoNode(w, v);
+         }},
+        {"lobby-info-v1", [](W& w) { ValueWriter::LobbyInfoNode(w, 0, 1, 0, 1); }},
+        {"lobby-info-v2", [](W& w) { ValueWriter::LobbyInfoNode(w, 1, 1, 0, 2); }},
+        {"scoreboard-status", [](W& w) { ValueWriter::ScoreboardStatusNode(w, 0); }},
+        {"scoreboard-info", [](W& w) { ValueWriter::ScoreboardInfoNode(w, Reference(), 5, Num(-1)); }},
+        {"headset-v1", [](W& w) { ValueWriter::HeadsetNode(w, 0, nullptr, Num(1), nullptr, 1); }},
+        {"headset-v2", [](W& w) { ValueWriter::HeadsetNode(w, 1, Num(0), Num(1), Num(-1), 2); }},
+        {"entity-net-client-id",
+         [](W& w) {
+             ValueWriter::EntityNetClientIdNode(w, [](W& out) { RefWriter::EntityBlock(out, RefWriter::Entity{}); });
+         }},
     };
 }
 

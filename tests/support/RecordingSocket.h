@@ -79,7 +79,7 @@ public:
         return index >= 0 && Get(handle) ? handle : 0;
     }
     nwConnection* FindConnection(nwConnectionHandle handle) const override { return Get(handle); }
-    int GetMaxConnections() const override { return 8; }
+    int GetMaxConnections() const override { return slots; }
     bool Send(nwConnectionHandle connection, nwConnection::nwSendMethod method, const nwMsg& message) const override
     {
         if (!Get(connection))
@@ -110,6 +110,8 @@ public:
         return nullptr;
     }
 
+    // The number of connection slots.
+    int slots = 8;
     mutable std::vector<Sent> sent;
     std::vector<nwConnectionHandle> closed;
     // Optional: copies a message as it is sent.

@@ -1,6 +1,8 @@
 #include "tests/support/TestEntity.h"
 
 #include "core/cReadBlock.h"
+#include "engine/effects/eGeomTrail.h"
+#include "engine/effects/eParticleSystem.h"
 
 C_REFLECTED_TYPE(TestEntityController, "Test Entity Controller", kTestControllerId, &TestEntityController::New,
                  nullptr, nullptr, 0)
@@ -21,6 +23,14 @@ C_REFLECTED_TYPE(TestControlledGeomConfig, "Test Controlled Geom Config", kTestC
 C_REFLECTED_TYPE(TestEntityModel, "Test Entity Model", kTestEntityModelId, &TestEntityModel::New, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(TestEntityModelTemplate, "Test Entity Model Template", kTestEntityModelTemplateId,
                  &TestEntityModelTemplate::New, nullptr, nullptr, 0)
+C_REFLECTED_TYPE(TestParticleTemplate, "Test Particle Template", kTestParticleTemplateId, &TestParticleTemplate::New,
+                 nullptr, nullptr, 0)
+
+C_REFLECTED_TYPE(TestTrailTemplate, "Test Trail Template", kTestTrailTemplateId, &TestTrailTemplate::New, nullptr,
+                 nullptr, 0)
+
+const cType* TestParticleTemplate::GetInstanceType() const { return eParticleSystem::Type(); }
+const cType* TestTrailTemplate::GetInstanceType() const { return eGeomTrail::Type(); }
 
 std::vector<std::pair<const TestEntityController*, char>> TestEntityController::s_hooks;
 

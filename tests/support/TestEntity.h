@@ -12,6 +12,7 @@
 // The controllers log their selection hooks and count their resets.
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/geom/eDynamicGeomTemplate.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcPartialEntityController.h"
@@ -156,4 +157,23 @@ class TestEntityModelTemplate : public eDynamicModelTemplate
 public:
     explicit TestEntityModelTemplate(cBase* owner = nullptr) : eDynamicModelTemplate(owner) {}
     const cType* GetInstanceType() const override { return TestEntityModel::Type(); }
+};
+
+// Geom templates that make particle systems and trails, for entities that
+// hang one.
+constexpr unsigned kTestParticleTemplateId = 0x7E7E0001;
+constexpr unsigned kTestTrailTemplateId = 0x7E7E0003;
+class TestParticleTemplate : public eDynamicGeomTemplate
+{
+    C_REFLECTED_CLASS(TestParticleTemplate, eDynamicGeomTemplate)
+public:
+    explicit TestParticleTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
+    const cType* GetInstanceType() const override;
+};
+class TestTrailTemplate : public eDynamicGeomTemplate
+{
+    C_REFLECTED_CLASS(TestTrailTemplate, eDynamicGeomTemplate)
+public:
+    explicit TestTrailTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
+    const cType* GetInstanceType() const override;
 };

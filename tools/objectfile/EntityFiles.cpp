@@ -56,6 +56,71 @@ void GeomConfigObject(ObjectFileWriter& w, const GeomConfig& c)
     GeomConfigBlock(w, c);
 }
 
+void KindConfigBlock(ObjectFileWriter& w, const KindConfig& c)
+{
+    w.BeginBlock(c.version);
+    GeomConfigBlock(w, c.base);
+    if (c.typeId == kLightConfigTypeId && c.version < 6)
+        w.U32(c.droppedWords[0]).U32(c.droppedWords[1]).U32(c.droppedWords[2]);
+    if (c.typeId == kParticleConfigTypeId)
+    {
+        if (c.version >= 2)
+            w.F32(c.particleScale);
+        if (c.version >= 3)
+            w.F32(c.inheritVelocity);
+    }
+    w.EndBlock();
+}
+
+void KindConfigObject(ObjectFileWriter& w, const KindConfig& c)
+{
+    w.TypeId(c.typeId);
+    KindConfigBlock(w, c);
+}
+
+void DesiredEntityBlock(ObjectFileWriter& w, const DesiredEntity& d)
+{
+    w.BeginBlock(2);
+    w.U8(d.primary).U8(d.hop1).U8(d.hop2);
+    UIFiles::Reference(w, d.entity);
+    w.EndBlock();
+}
+
+void CurveConfigBlock(ObjectFileWriter& w, const CurveConfig& c)
+{
+    w.BeginBlock(c.version);
+    GeomConfigBlock(w, c.base);
+    w.Bool(c.castRays).S32(c.castSegments);
+    ScriptWriter::EventBlock(w, c.onCollide);
+    if (c.collideParams)
+        c.collideParams(w);
+    else
+        w.TypeId(0xFFFFFFFF);
+    w.U32(c.castMask);
+    if (c.version == 4)
+    {
+        // A former reference: a byte, a handle and a sub-handle.
+        w.U8(1);
+        UIFiles::Reference(w, Ref{0, cGUID()});
+        w.U32(0);
+    }
+    else
+    {
+        UIFiles::Reference(w, c.surfaceTable);
+        w.U32(c.surfaceEntry);
+    }
+    w.S32(c.ignoredCount ? *c.ignoredCount : static_cast<int32_t>(c.ignored.size()));
+    for (const DesiredEntity& d : c.ignored)
+        DesiredEntityBlock(w, d);
+    w.EndBlock();
+}
+
+void CurveConfigObject(ObjectFileWriter& w, const CurveConfig& c)
+{
+    w.TypeId(kCurveConfigTypeId);
+    CurveConfigBlock(w, c);
+}
+
 void SoundConfigBlock(ObjectFileWriter& w, const SoundConfig& c)
 {
     w.BeginBlock(c.version);

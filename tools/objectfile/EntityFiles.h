@@ -65,6 +65,61 @@ void GeomConfigBlock(ObjectFileWriter& w, const GeomConfig& c);
 // The config as a polymorphic element (its type id, then its block).
 void GeomConfigObject(ObjectFileWriter& w, const GeomConfig& c);
 
+// The kinds of sub-geometry config: their own block around the generic
+// config's block (base; its typeId is not used).
+constexpr uint32_t kModelConfigTypeId = 0xE1;
+constexpr uint32_t kTrailConfigTypeId = 0x255;
+constexpr uint32_t kLightConfigTypeId = 0x29E;
+constexpr uint32_t kParticleConfigTypeId = 0x1F9;
+constexpr uint32_t kCurveConfigTypeId = 0x1D6;
+
+// Models and trails (version 1), lights (versions 1 to 6: before 6 the
+// three dropped words follow the generic block) and particle systems
+// (versions 1 to 3: the particle scale from 2, the inherited velocity from
+// 3).
+struct KindConfig
+{
+    uint32_t typeId = kModelConfigTypeId;
+    uint32_t version = 1;
+    GeomConfig base;
+    uint32_t droppedWords[3] = {0x11111111, 0x22222222, 0x33333333};
+    float particleScale = 1.0f;
+    float inheritVelocity = 0.0f;
+};
+void KindConfigBlock(ObjectFileWriter& w, const KindConfig& c);
+void KindConfigObject(ObjectFileWriter& w, const KindConfig& c);
+
+// A stored entity selection (a nested block of version 2).
+struct DesiredEntity
+{
+    uint8_t primary = 1;
+    uint8_t hop1 = 0;
+    uint8_t hop2 = 0;
+    Ref entity{0, cGUID()};
+};
+void DesiredEntityBlock(ObjectFileWriter& w, const DesiredEntity& d);
+
+// A beam's config (versions 4 and 5).
+struct CurveConfig
+{
+    uint32_t version = 5;
+    GeomConfig base;
+    bool castRays = false;
+    int32_t castSegments = 1;
+    ScriptWriter::Event onCollide;
+    // The event parameters as a polymorphic slot; unset writes none.
+    ScriptWriter::Body collideParams;
+    uint32_t castMask = 0xFFFFFFFF;
+    // Version 5: the surface (table and entry sub-handle).
+    Ref surfaceTable{0, cGUID()};
+    uint32_t surfaceEntry = 0;
+    std::vector<DesiredEntity> ignored;
+    // The count stored, when it is not the number written.
+    std::optional<int32_t> ignoredCount;
+};
+void CurveConfigBlock(ObjectFileWriter& w, const CurveConfig& c);
+void CurveConfigObject(ObjectFileWriter& w, const CurveConfig& c);
+
 struct SoundConfig
 {
     uint32_t version = 4;

@@ -16,6 +16,14 @@ constexpr uint32_t kGameSettingId = 0x1B4;
 constexpr uint32_t kKeyboardStateId = 0x20D;
 constexpr uint32_t kMapLoadingId = 0x190;
 constexpr uint32_t kMemCardStatusId = 0x1C1;
+constexpr uint32_t kNetworkStateId = 0x14A;
+constexpr uint32_t kNetworkUserInfoId = 0xA051D7D2;
+constexpr uint32_t kSessionInfoId = 0x547A35F6;
+constexpr uint32_t kLobbyInfoId = 0xA4BBA5D5;
+constexpr uint32_t kScoreboardStatusId = 0xE8C0DECF;
+constexpr uint32_t kScoreboardInfoId = 0xDDE6C00C;
+constexpr uint32_t kHeadsetId = 0x1FE;
+constexpr uint32_t kEntityNetClientIdId = 0x4E2FFFCE;
 constexpr uint32_t kMouseStateId = 0x20E;
 constexpr uint32_t kNumberArrayId = 0x9C7C1E96;
 constexpr uint32_t kNumberId = 0x72;
@@ -120,6 +128,79 @@ void SaveGameNode(ObjectFileWriter& w, int32_t mode, const Body& a, const Body& 
         ActionWriter::ValueHolder(out, b);
         ActionWriter::ValueHolder(out, c);
     });
+}
+
+void NetworkStateNode(ObjectFileWriter& w, int32_t mode, const Body& client, uint32_t version,
+                      std::initializer_list<uint32_t> trailing)
+{
+    Node(w, kNetworkStateId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(mode));
+        if (version >= 4)
+            ActionWriter::ValueHolder(out, client);
+        for (uint32_t word : trailing)
+            out.U32(word);
+    });
+}
+
+void NetworkUserInfoNode(ObjectFileWriter& w, int32_t mode, const Body& user, const Body& other, uint32_t version)
+{
+    Node(w, kNetworkUserInfoId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(mode));
+        ActionWriter::ValueHolder(out, user);
+        ActionWriter::ValueHolder(out, other);
+    });
+}
+
+void SessionInfoNode(ObjectFileWriter& w, const SessionInfo& v)
+{
+    Node(w, kSessionInfoId, v.version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(v.source));
+        ActionWriter::ValueHolder(out, v.session);
+        out.U32(static_cast<uint32_t>(v.query));
+        out.U32(static_cast<uint32_t>(v.stateCode));
+        if (v.version >= 2)
+            out.U32(static_cast<uint32_t>(v.asyncCode));
+    });
+}
+
+void LobbyInfoNode(ObjectFileWriter& w, int32_t query, int32_t status, int32_t value, uint32_t version)
+{
+    Node(w, kLobbyInfoId, version, false, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(query));
+        out.U32(static_cast<uint32_t>(status));
+        if (version >= 2)
+            out.U32(static_cast<uint32_t>(value));
+    });
+}
+
+void ScoreboardStatusNode(ObjectFileWriter& w, int32_t status, uint32_t version)
+{
+    Node(w, kScoreboardStatusId, version, false,
+         [&](ObjectFileWriter& out) { out.U32(static_cast<uint32_t>(status)); });
+}
+
+void ScoreboardInfoNode(ObjectFileWriter& w, const Body& scoreboard, int32_t query, const Body& index, uint32_t version)
+{
+    Node(w, kScoreboardInfoId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, scoreboard);
+        out.U32(static_cast<uint32_t>(query));
+        ActionWriter::ValueHolder(out, index);
+    });
+}
+
+void HeadsetNode(ObjectFileWriter& w, int32_t query, const Body& a, const Body& b, const Body& c, uint32_t version)
+{
+    Node(w, kHeadsetId, version, true, [&](ObjectFileWriter& out) {
+        out.U32(static_cast<uint32_t>(query));
+        ActionWriter::ValueHolder(out, a);
+        ActionWriter::ValueHolder(out, b);
+        ActionWriter::ValueHolder(out, c);
+    });
+}
+
+void EntityNetClientIdNode(ObjectFileWriter& w, const Body& entity, uint32_t version)
+{
+    Node(w, kEntityNetClientIdId, version, true, [&](ObjectFileWriter& out) { Write(out, entity); });
 }
 
 void ControllerStateNode(ObjectFileWriter& w, const ControllerState& v)

@@ -7,6 +7,7 @@
 #include "tools/objectfile/ActionFiles.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace ValueWriter
 {
@@ -57,6 +58,41 @@ void SaveGameNode(ObjectFileWriter& w, int32_t mode, const Body& a, const Body& 
                   uint32_t version = 4);
 // Mem Card Status: the query, the status code. Version 2 unless given.
 void MemCardStatusNode(ObjectFileWriter& w, int32_t query, int32_t status, uint32_t version = 2);
+
+// Network State: the mode; from version 4 the client (value holder). A
+// version-2 block may carry trailing bytes after the mode (the words of
+// trailing), which the reader passes over.
+void NetworkStateNode(ObjectFileWriter& w, int32_t mode, const Body& client, uint32_t version = 4,
+                      std::initializer_list<uint32_t> trailing = {});
+// Network User Info: the mode, the user and the other user (value holders).
+// Version 1 unless given.
+void NetworkUserInfoNode(ObjectFileWriter& w, int32_t mode, const Body& user, const Body& other, uint32_t version = 1);
+// Session Info: the source, the session (value holder), the query, the
+// state code; from version 2 the async code.
+struct SessionInfo
+{
+    uint32_t version = 2;
+    int32_t source = 0;
+    Body session;
+    int32_t query = 0;
+    int32_t stateCode = 0;
+    int32_t asyncCode = 0;
+};
+void SessionInfoNode(ObjectFileWriter& w, const SessionInfo& v);
+// Lobby Info: the query, the status code; from version 2 the value.
+void LobbyInfoNode(ObjectFileWriter& w, int32_t query, int32_t status, int32_t value, uint32_t version = 2);
+// Scoreboard Status: the status code. Version 1 unless given.
+void ScoreboardStatusNode(ObjectFileWriter& w, int32_t status, uint32_t version = 1);
+// Scoreboard Info: the scoreboard reference's blocks (what scoreboard
+// writes), the query, the index (value holder). Version 1 unless given.
+void ScoreboardInfoNode(ObjectFileWriter& w, const Body& scoreboard, int32_t query, const Body& index,
+                        uint32_t version = 1);
+// Headset (settable): the query, operands A, B and C (value holders).
+// Version 2 unless given.
+void HeadsetNode(ObjectFileWriter& w, int32_t query, const Body& a, const Body& b, const Body& c, uint32_t version = 2);
+// Entity Net Client Id (settable): the entity reference's blocks (what
+// entity writes). Version 1 unless given.
+void EntityNetClientIdNode(ObjectFileWriter& w, const Body& entity, uint32_t version = 1);
 
 // Controller State: (version 3) the controller source, the state, the
 // button, the entity reference's blocks (that entity writes) and (version 3)

@@ -12,209 +12,75 @@
 #include "engine/anim/eDynamicModelLookAtTemplate.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/anim/eModelAnimationState.h"
-#include "tests/engine/anim/AnimationFixture.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
+#include "engine/controller/eSimulatedState.h"
+#include "engine/geom/eMeshInstanceDataManager.h"
+#include "engine/material/eIBLProbeTree.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "engine/world/eWorld.h"
+#include "tests/engine/anim/ModelPlaybackFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
+
+// A simulated controller standing in for the real ones while a model
+// composes its pose: it owns one body (state 0) once the test gives it one,
+// and hands that body's frame to the node of the body's shape, recording
+// each call (config index, part index).
+class NodeDrivingController : public eSimulatedController
+{
+    C_REFLECTED_CLASS(NodeDrivingController, eSimulatedController)
+public:
+    explicit NodeDrivingController(cBase* owner = nullptr) : eSimulatedController(owner) {}
+
+    bool Activate() override
+    {
+        m_bActivated = true;
+        return true;
+    }
+    void Deactivate() override { m_bActivated = false; }
+    int GetCurrentShape() const override { return m_shape; }
+    int GetNumSubObjects() const override { return m_state.m_pRigidBody ? 1 : 0; }
+    eSimulatedState* GetState(int i) const override { return i == 0 && m_state.m_pRigidBody ? &m_state : nullptr; }
+    void ApplyNodeControl(mOCS* frames, const eAnimationClipKey*, int config, int part,
+                          const eDynamicMesh*) const override
+    {
+        m_calls.emplace_back(config, part);
+        const eRigidBodyState* body = part == 0 ? m_state.m_pRigidBody : nullptr;
+        if (body && body->m_pShape)
+            frames[body->m_pShape->m_nodeIndex] = body->GetLocalToWorld();
+    }
+
+    int m_shape = 0;
+    mutable eSimulatedState m_state;
+    mutable std::vector<std::pair<int, int>> m_calls;
+};
+
+// A simulated-controller template whose models get the controller above.
+class NodeDrivingControllerTemplate : public eSimulatedControllerTemplate
+{
+    C_REFLECTED_CLASS(NodeDrivingControllerTemplate, eSimulatedControllerTemplate)
+public:
+    explicit NodeDrivingControllerTemplate(cBase* owner = nullptr) : eSimulatedControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return NodeDrivingController::Type(); }
+};
+
+C_REFLECTED_TYPE(NodeDrivingController, "Node Driving Controller", 0x7EA10020, &NodeDrivingController::New, nullptr,
+                 nullptr, 0)
+C_REFLECTED_TYPE(NodeDrivingControllerTemplate, "Node Driving Controller Template", 0x7EA10021,
+                 &NodeDrivingControllerTemplate::New, nullptr, nullptr, 0)
 
 namespace
 {
-using namespace AnimationFiles;
-using namespace AnimationTest;
-using tCategory = eAnimation::tTransitionCategory;
-
-constexpr uint32_t kAnimationHigh = 0xA47;
-constexpr uint32_t kTableHigh = 0x7A7;
-constexpr uint32_t kConfigHigh = 0xB17;
-constexpr uint32_t kFadeSub = 0x00F00000; // category 0
-constexpr uint32_t kCutSub = 0x00C00001;  // category 1
-constexpr uint32_t kEntrySub = 0x00E00000;
-
-// Tags of the fixture's animations: start, +1 update, +2 end, +3 done,
-// +10.. timed.
-enum Tag
-{
-    kLoopA = 100,
-    kLoopB = 200,
-    kOnce = 300,
-    kCut = 400,
-    kRoot = 500,
-};
-
-// Every event the handler receives, by tag, and what a test does on one.
-struct Recorder
-{
-    std::vector<int> tags;
-    std::function<void(int)> onTag;
-
-    static void Handle(void* data, const eAnimationEvent* event)
-    {
-        auto* self = static_cast<Recorder*>(data);
-        const int tag = static_cast<const TestAnimationEvent*>(event)->tag;
-        self->tags.push_back(tag);
-        if (self->onTag)
-            self->onTag(tag);
-    }
-};
-
-std::vector<int> g_completed;
-void Completed(eDynamicModel*, int layer) { g_completed.push_back(layer); }
-
-// Nodes 0 root, 1 hips, 2 spine, 3 head and 4 arm (both under the spine),
-// each at rest one unit up its parent's z; two layers; one blend-node
-// configuration of one entry (0 to 1, default 0). The animations play
-// clips of five tracks whose track i stands at (value x i, 0, 0). Their
-// transition table has a "fade" category (at once from nothing, 40 ticks
-// from anything else) and a "cut" category (no rule from nothing, at once
-// from anything), both done at their end.
-class ModelPlayback : public AnimationFixture
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(eAnimation::Initialize());
-        const int parents[] = {-1, 0, 1, 2, 2};
-        mesh.m_nodes.SetSize(5);
-        mesh.m_nodeOrder.SetSize(5);
-        for (int i = 0; i < 5; ++i)
-        {
-            mesh.m_nodes[i].m_parent = parents[i];
-            mesh.m_nodes[i].m_restTransform.position = mVec3(0, 0, i == 0 ? 0.0f : 1.0f);
-            mesh.m_nodeOrder[i] = i;
-        }
-        AddNodeControllers();
-        ASSERT_TRUE(cManager::Add(&mesh));
-
-        table = Make<eAnimationTransitionTable>(cGUID(kTableHigh, 1));
-        fade = AddCategory("fade", kFadeSub);
-        cut = AddCategory("cut", kCutSub);
-        AddRule(fade, tCategory(), 0);
-        AddRule(fade, tCategory(table, 0), 40);
-        AddRule(cut, tCategory(table, 0), 0);
-
-        config = Make<eAnimationBlendNodeConfig>(cGUID(kConfigHigh, 1));
-        auto* entry = static_cast<eAnimationBlendNodeEntry*>(eAnimationBlendNodeEntry::New(&game.pool, config));
-        entry->m_subHandle = kEntrySub;
-        ASSERT_TRUE(config->m_entries.InsertAt(0, entry));
-
-        modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
-        modelTemplate.m_extraAnimationLayers = 1;
-        modelTemplate.m_blendNodeConfigs.SetSize(1);
-        modelTemplate.m_blendNodeConfigs[0] = cHandleT<eAnimationBlendNodeConfig>(config);
-        modelTemplate.Reset(&game.pool, true);
-
-        LoadClip(PlaybackClip(5, 1.0f, true), 1);
-        LoadClip(PlaybackClip(5, 2.0f, true), 2);
-        LoadClip(PlaybackClip(5, 1.0f, false), 3);
-        LoadClip(PlaybackClip(5, 3.0f, true), 4);
-        LoadClip(PlaybackClip(1, 0.0f, true, 0.3f), 5);
-        loopA = MakeAnimation(kLoopA, 1, fade);
-        loopB = MakeAnimation(kLoopB, 2, fade);
-        once = MakeAnimation(kOnce, 3, fade, {10, 30});
-        cutIn = MakeAnimation(kCut, 4, cut);
-        root = MakeAnimation(kRoot, 5, fade);
-
-        model.SetTemplatePointer(&modelTemplate);
-        model.Reset(&game.pool, true);
-        model.SetAnimationCompletedCallback(&Completed);
-        eDynamicModel::s_animationEventHandler = &Recorder::Handle;
-        eDynamicModel::s_pAnimationEventHandlerData = &events;
-        g_completed.clear();
-        TestAnimationEvent::Calls().clear();
-    }
-
-    // What a fixture adds to the mesh before the template is fitted to it.
-    virtual void AddNodeControllers() {}
-
-    void TearDown() override
-    {
-        eDynamicModel::s_animationEventHandler = nullptr;
-        eDynamicModel::s_pAnimationEventHandlerData = nullptr;
-        model.ResetControllers();
-        cManager::Remove(&mesh);
-    }
-
-    eAnimationTransitionCategory* AddCategory(const char* name, uint32_t sub)
-    {
-        auto* category =
-            static_cast<eAnimationTransitionCategory*>(eAnimationTransitionCategory::New(&game.pool, table));
-        category->SetName(name);
-        category->m_subHandle = sub;
-        category->m_doneLeadTime = 0;
-        EXPECT_TRUE(table->m_categories.InsertAt(table->m_categories.GetSize(), category));
-        return category;
-    }
-
-    void AddRule(eAnimationTransitionCategory* category, const tCategory& from, int blendTime)
-    {
-        auto* rule = static_cast<eAnimationTransition*>(eAnimationTransition::New(&game.pool, category));
-        rule->m_fromCategory = from;
-        rule->m_blendTime = blendTime;
-        EXPECT_TRUE(category->m_transitions.InsertAt(category->m_transitions.GetSize(), rule));
-    }
-
-    cHandleT<eAnimation> MakeAnimation(int tag, uint32_t clip, const eAnimationTransitionCategory* category,
-                                       const std::vector<int32_t>& timed = {})
-    {
-        auto* a = Make<eAnimation>(cGUID(kAnimationHigh, static_cast<uint32_t>(tag)));
-        EXPECT_NE(a, nullptr);
-        ReadBlock(a,
-                  [&](ObjectFileWriter& w) {
-                      AnimationBlock(w, PlaybackAnimation(ClipReference(kClipHigh, clip), tag, timed, &TestEvent));
-                  },
-                  nullptr);
-        a->m_transitionCategory = tCategory(table, category->GetSubHandleValue());
-        return cHandleT<eAnimation>(a);
-    }
-
-    const eModelAnimationController& Layer(int i) const { return model.GetAnimationControllers()[i]; }
-
-    // The animations of a layer's states, newest first.
-    std::vector<const eAnimation*> States(int layer) const
-    {
-        std::vector<const eAnimation*> out;
-        const eModelAnimationState* current = Layer(layer).m_pCurrent;
-        for (const eModelAnimationState* s = current; s; s = s->m_pNext == current ? nullptr : s->m_pNext)
-            out.push_back(s->m_animation.Get());
-        return out;
-    }
-
-    void Step(int ticks) { model.Update(cTimeValue(ticks), cTimeValue(ticks)); }
-
-    std::vector<int> TakeEvents()
-    {
-        std::vector<int> out;
-        out.swap(events.tags);
-        return out;
-    }
-
-    mVec3 NodePosition(int node) const { return model.GetDynamicModelUpdateState().m_nodeFrames[node].position; }
-
-    eAnimationBlendNodeRef Parameter() const
-    {
-        return eAnimationBlendNodeRef(cHandleT<eAnimationBlendNodeConfig>(config),
-                                      eAnimationBlendNodeConfig::tSubHandle(kEntrySub));
-    }
-
-    eDynamicMesh mesh;
-    eDynamicModelTemplate modelTemplate;
-    eDynamicModel model;
-    eAnimationTransitionTable* table = nullptr;
-    eAnimationTransitionCategory* fade = nullptr;
-    eAnimationTransitionCategory* cut = nullptr;
-    eAnimationBlendNodeConfig* config = nullptr;
-    cHandleT<eAnimation> loopA, loopB, once, cutIn, root;
-    Recorder events;
-};
-
-void ExpectNear(const mVec3& a, const mVec3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-3f);
-    EXPECT_NEAR(a.y, b.y, 1e-3f);
-    EXPECT_NEAR(a.z, b.z, 1e-3f);
-}
+using namespace ModelPlaybackTest;
 
 TEST_F(ModelPlayback, ACrossfadeFreesTheOlderStateOnceTheNewOneIsFull)
 {
@@ -550,5 +416,313 @@ TEST_F(ModelNodeControllers, RunInNodeOrderWhileThePoseIsComposed)
     head.Xform(mVec3(0, 0, 1), frames[2]);
     ExpectNear(NodePosition(3), head);
     EXPECT_NE(look.m_angles, mVec3::Zero());
+}
+
+// The IK intervals of the playing animation switch the chain on while the
+// phase an update starts from lies inside one and off once it has left;
+// the node-controller pass takes the chain from the update after.
+TEST_F(ModelNodeControllers, IkIntervalsOfThePlayingAnimationEnableTheChain)
+{
+    using Ik = eModelIkController;
+    cEnumeration* ids = MakeEnumeration(cGUID(0xE1, 1), 2, false);
+    ASSERT_NE(ids, nullptr);
+    eDynamicModelIkTemplate& ikTemplate = *modelTemplate.GetIkTemplates()[0];
+    ikTemplate.SetIkId(ids->Get(0));
+    ikTemplate.SetBlendTimes(mVec2(0.0f, 0.0f));
+    // Its target is the arm: no search for one runs.
+    ikTemplate.m_bHasInternalTarget = true;
+    ikTemplate.m_internalTargetNode = 4;
+    eAnimation* a = loopA.Get();
+    const auto addInterval = [&](int id, float start, float end, float retarget, bool duringBlend) {
+        auto* interval = static_cast<eAnimationIkInterval*>(eAnimationIkInterval::New(&game.pool, a));
+        interval->m_ikId = ids->Get(id);
+        interval->m_startPhase = start;
+        interval->m_endPhase = end;
+        interval->m_retargetTime = retarget;
+        interval->m_updateDuringBlend = duringBlend;
+        EXPECT_TRUE(a->m_ikIntervals.InsertAt(a->m_ikIntervals.GetSize(), interval));
+        return interval;
+    };
+    addInterval(1, 0.0f, 1.0f, 9.0f, true); // names no IK template of the model
+    addInterval(0, 0.2f, 0.55f, 0.5f, false);
+
+    Ik& ik = model.GetIkControllers()[0];
+    ik.m_flags = Ik::kNewTarget | Ik::kKeepUpdating;
+    ASSERT_EQ(modelTemplate.GetNodeControllers()[0].m_controllerType, eNodeControllerInfo::kIkJoint);
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    // 40 ticks long: updates of 5 ticks start from phases 0, 0.125, 0.25, ...
+    Step(5);
+    Step(5);
+    EXPECT_EQ(ik.m_flags, Ik::kNewTarget | Ik::kKeepUpdating);
+    Step(5); // from 0.25
+    EXPECT_EQ(ik.m_flags, Ik::kEnabled | Ik::kActive | Ik::kFromInterval);
+    EXPECT_EQ(ik.m_retargetTime, 0.5f);
+    const uint32_t asked = eDynamicModel::kUpdatePose | eDynamicModel::kUpdateNodeControllers |
+                           eDynamicModel::kUpdateIkIntervals;
+    EXPECT_EQ(model.GetUpdateRequests() & asked, asked);
+    EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+    Step(5); // from 0.375
+    EXPECT_TRUE(model.GetNodeControllerEnabled()[0]);
+    EXPECT_TRUE(ik.IsEnabled());
+    Step(5); // from 0.5
+    EXPECT_TRUE(ik.IsEnabled());
+    Step(5); // from 0.625: the interval has ended
+    EXPECT_FALSE(ik.IsEnabled());
+    EXPECT_FALSE(model.GetUpdateRequests() & eDynamicModel::kUpdateIkIntervals);
+    // Without blend-out time the chain lets go in the same update.
+    EXPECT_FALSE(ik.IsActive());
+    EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+
+    // Which controllers an interval takes and which it leaves.
+    const eAnimationIkInterval* first = a->m_ikIntervals[1];
+    const eAnimationIkInterval* later = addInterval(0, 0.0f, 1.0f, 2.0f, true);
+    struct Case
+    {
+        const char* what;
+        uint16_t flags;
+        std::vector<const eAnimationIkInterval*> intervals;
+        uint16_t expected;
+        float retargetTime;
+    };
+    const Case cases[] = {
+        {"driven by the game: left alone", Ik::kEnabled | Ik::kActive, {first}, Ik::kEnabled | Ik::kActive, -1.0f},
+        {"not from an interval, none now: left alone", Ik::kActive, {}, Ik::kActive, -1.0f},
+        {"its interval ended: switched off", Ik::kEnabled | Ik::kActive | Ik::kFromInterval, {},
+         Ik::kActive | Ik::kFromInterval, -1.0f},
+        {"idle: taken by the later of two", Ik::kNewTarget, {first, later},
+         Ik::kEnabled | Ik::kActive | Ik::kFromInterval | Ik::kKeepUpdating, 2.0f},
+        {"already from an interval: retaken", Ik::kActive | Ik::kFromInterval | Ik::kKeepUpdating, {first},
+         Ik::kEnabled | Ik::kActive | Ik::kFromInterval, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ik.m_flags = c.flags;
+        ik.m_retargetTime = -1.0f;
+        model.EnableIkIntervalControllers(static_cast<int>(c.intervals.size()), c.intervals.data());
+        EXPECT_EQ(ik.m_flags, c.expected);
+        EXPECT_EQ(ik.m_retargetTime, c.retargetTime);
+    }
+}
+
+// The spine carries a collider (of every mesh state) that the node-driving
+// controller's config of its name takes over; the body stands turned a
+// quarter about z at (5, 0, 7). The model is in a world whose one light
+// probe gives the ambient colour (255, 255, 76, 0); its first update has
+// run.
+class ModelPhysicsNodes : public ModelPlayback
+{
+protected:
+    void AddNodeControllers() override
+    {
+        auto* box = new eBoxShape(&mesh);
+        box->m_halfExtents = mVec3(0.25f, 0.25f, 0.25f);
+        box->m_name.SetText("part");
+        box->m_meshState = -1;
+        box->m_nodeIndex = 2;
+        ASSERT_TRUE(mesh.m_colliders.InsertAt(0, box));
+        auto* t = new NodeDrivingControllerTemplate(&modelTemplate);
+        auto* config = new eSimulatedControllerConfig(t);
+        config->m_name.SetText("part");
+        ASSERT_TRUE(t->m_configs.InsertAt(0, config));
+        ASSERT_TRUE(modelTemplate.GetPhysicsControllerTemplates().InsertAt(0, t));
+        modelTemplate.m_bUpdateAmbient = true;
+    }
+
+    void SetUp() override
+    {
+        ModelPlayback::SetUp();
+        ASSERT_EQ(modelTemplate.GetNodeControllers().GetSize(), 1);
+        ePhysicsController* c = model.GetPhysicsController(0);
+        ASSERT_TRUE(c && c->IsA(NodeDrivingController::Type()));
+        controller = static_cast<NodeDrivingController*>(c);
+        model.GetCollisionInfoFromName(cName("part"), &body);
+        ASSERT_NE(body, nullptr);
+        model.SetShapeController(body, controller, eRigidBodyState::kFlagSimulated);
+        ASSERT_TRUE(body->GetsPhysicsIntegration());
+        controller->m_state.m_pRigidBody = body;
+        ASSERT_TRUE(model.SetPhysicsController(NodeDrivingController::Type()));
+        model.ActivatePhysicsController(true);
+
+        tree.m_nodes.SetSize(1);
+        tree.m_nodes[0].m_nLow = 1;
+        tree.m_probes.SetSize(1);
+        tree.m_probes[0].m_position.Set(1, 0, 0);
+        tree.m_probes[0].m_colour.Set(1.0f, 0.2f, 0.0f);
+        ASSERT_TRUE(cManager::Add(&environment));
+        environment.SetIBLProbeTree(&tree);
+        world.AddLightingEnvironment(&environment);
+        model.SetWorld(&world);
+        // The first update after a reset is a snap: it places the body and
+        // takes the ambient colour at once.
+        Step(0);
+        ASSERT_EQ(Ambient(), eColor(255, 255, 76, 0));
+
+        bodyFrame = mOCS::Identity();
+        bodyFrame.basis.SetAxisAngle(mVec3(0, 0, 1), 90.0f);
+        bodyFrame.position = mVec3(5, 0, 7);
+        body->SetLocalToWorld(bodyFrame, true);
+    }
+
+    // The probe turns blue: the target becomes (255, 0, 76, 255), and the
+    // model is told to look again.
+    void TurnTheLightBlue()
+    {
+        tree.m_probes[0].m_colour.Set(0.0f, 0.2f, 1.0f);
+        model.RequestUpdate(eDynamicModel::kUpdateAmbient);
+    }
+
+    void TearDown() override
+    {
+        model.RemoveFromStateChangedList();
+        model.SetWorld(nullptr);
+        ModelPlayback::TearDown();
+        cManager::Remove(&environment);
+    }
+
+    eColor Ambient() const { return model.GetDynamicModelUpdateState().m_ambientColor; }
+
+    // The spine as the animation places it under the hips.
+    static mVec3 AnimatedSpine() { return mVec3(3, 0, 0); }
+    mVec3 OnBody(const mVec3& local) const
+    {
+        mVec3 p;
+        p.Xform(local, bodyFrame);
+        return p;
+    }
+
+    NodeDrivingController* controller = nullptr;
+    eRigidBodyState* body = nullptr;
+    mOCS bodyFrame;
+    eIBLProbeTree tree;
+    eMeshInstanceDataManager environment{nullptr};
+    eWorld world;
+};
+
+TEST_F(ModelPhysicsNodes, AColliderNodeTakesItsBodysFrame)
+{
+    using Calls = std::vector<std::pair<int, int>>;
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    Step(20);
+    EXPECT_TRUE(model.GetNodeControllerEnabled()[0]);
+    EXPECT_EQ(controller->m_calls, (Calls{{0, 0}}));
+    // The hips are animated, the spine is the body's and the head and the
+    // arm hang from it by their keys.
+    ExpectNear(NodePosition(1), mVec3(1, 0, 0));
+    ExpectNear(NodePosition(2), bodyFrame.position);
+    ExpectNear(NodePosition(3), OnBody(mVec3(3, 0, 0)));
+    ExpectNear(NodePosition(4), OnBody(mVec3(4, 0, 0)));
+
+    // Each way the entry is not enabled: the spine is animated again; put
+    // back, the body drives it again.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"not the current controller", [&] { model.SetPhysicsController(nullptr); },
+         [&] { model.SetPhysicsController(NodeDrivingController::Type()); }},
+        {"not activated", [&] { model.ActivatePhysicsController(false); },
+         [&] { model.ActivatePhysicsController(true); }},
+        {"another shape current", [&] { controller->m_shape = 1; }, [&] { controller->m_shape = 0; }},
+        {"no body for the part", [&] { controller->m_state.m_pRigidBody = nullptr; },
+         [&] { controller->m_state.m_pRigidBody = body; }},
+        {"the body not integrated", [&] { body->SetFlagsOnOff(eRigidBodyState::kFlagNoIntegration, 0); },
+         [&] { body->SetFlagsOnOff(0, eRigidBodyState::kFlagNoIntegration); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        model.RequestUpdate(eDynamicModel::kUpdateNodeControllers);
+        controller->m_calls.clear();
+        Step(20);
+        EXPECT_FALSE(model.GetNodeControllerEnabled()[0]);
+        EXPECT_TRUE(controller->m_calls.empty());
+        ExpectNear(NodePosition(2), AnimatedSpine());
+        c.undo();
+        model.RequestUpdate(eDynamicModel::kUpdateNodeControllers);
+        Step(20);
+        EXPECT_EQ(controller->m_calls, (Calls{{0, 0}}));
+        // A body left out of integration followed the pose meanwhile.
+        ExpectNear(NodePosition(2), body->GetPosition());
+    }
+    ExpectNear(body->GetPosition(), AnimatedSpine());
+
+    // Nothing plays: an awake controller keeps the pose updating, a
+    // sleeping one lets it come to rest.
+    model.ClearPrimaryAnimation();
+    Step(20);
+    Step(20);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+    controller->m_nPhysicsFlags |= eSimulatedController::kFlagSleeping;
+    Step(20);
+    EXPECT_FALSE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdateColliders);
+    ExpectNear(NodePosition(2), body->GetPosition());
+}
+
+TEST_F(ModelPhysicsNodes, TheAmbientColourFadesToTheLightEnvironments)
+{
+    const eColor target(255, 0, 76, 255);
+    TurnTheLightBlue();
+    // At most 6 a step, three eighths of a sixteenth of the distance, at
+    // least 1, never past the target.
+    Step(20);
+    EXPECT_EQ(Ambient(), eColor(255, 249, 76, 6));
+    const auto distance = [&](eColor c, int shift) {
+        return std::abs(static_cast<int>((c.GetARGB() >> shift) & 0xFF) -
+                        static_cast<int>((target.GetARGB() >> shift) & 0xFF));
+    };
+    int updates = 1;
+    while ((model.GetUpdateRequests() & eDynamicModel::kUpdateAmbient) && updates < 100)
+    {
+        const eColor before = Ambient();
+        Step(20);
+        ++updates;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int d = distance(before, shift);
+            const int moved = d - distance(Ambient(), shift);
+            EXPECT_EQ(moved, std::min(d, std::clamp(d * 6 / 64, 1, 6))) << "byte " << shift / 8 << " at " << updates;
+        }
+    }
+    EXPECT_EQ(Ambient(), target);
+    // Red and blue, 255 away, arrive after 66 updates; the 67th finds
+    // nothing left to do and asks for no more.
+    EXPECT_EQ(updates, 67);
+}
+
+// A snap is a whole update at once: the phases stay, no node controller
+// runs, the integrated body is placed at its node with zero velocities and
+// the ambient colour is taken at once.
+TEST_F(ModelPhysicsNodes, ASnapPlacesTheBodiesStillAndTakesTheAmbientAtOnce)
+{
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    TurnTheLightBlue();
+    Step(10);
+    ExpectNear(NodePosition(2), bodyFrame.position);
+    EXPECT_EQ(Ambient(), eColor(255, 249, 76, 6));
+    body->m_linearVelocity = mVec3(1, 2, 3);
+    body->m_angularVelocity = mVec3(0, 0, 4);
+    const float phase = Layer(0).m_pCurrent->m_phase;
+    controller->m_calls.clear();
+
+    model.HandleSnap();
+    EXPECT_EQ(Layer(0).m_pCurrent->m_phase, phase);
+    EXPECT_TRUE(controller->m_calls.empty());
+    ExpectNear(NodePosition(2), AnimatedSpine());
+    ExpectNear(body->GetPosition(), AnimatedSpine());
+    EXPECT_EQ(body->m_linearVelocity, mVec3::Zero());
+    EXPECT_EQ(body->m_angularVelocity, mVec3::Zero());
+    EXPECT_EQ(Ambient(), eColor(255, 0, 76, 255));
+    EXPECT_TRUE(model.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+
+    // The next update runs the controller again.
+    Step(10);
+    EXPECT_EQ(controller->m_calls, (std::vector<std::pair<int, int>>{{0, 0}}));
+    ExpectNear(NodePosition(2), AnimatedSpine());
 }
 } // namespace

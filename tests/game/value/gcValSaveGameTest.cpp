@@ -1,12 +1,15 @@
 // The save and storage values: the listings they look up, the answers out of
 // range, and the busy save thread that hides everything but two answers.
 #include "engine/platform/wii/eMemCard.h"
+#include "engine/platform/wii/eMemCardPlatform.h"
+#include "sdk/nand/NANDHost.h"
 #include "game/runtime/gcGame.h"
 #include "game/value/gcValMemCardStatus.h"
 #include "game/value/gcValSaveGame.h"
 #include "network/gcBackgroundSave.h"
 #include "network/gcGameSettings.h"
 #include "tests/game/value/ValueFixture.h"
+#include "tests/support/TempFlash.h"
 #include "tools/objectfile/GameFiles.h"
 
 namespace
@@ -173,6 +176,43 @@ TEST_F(SaveValuesTest, StorageAnswersOnThisConsole)
     EXPECT_EQ(Card(3), static_cast<float>(eMemCard::GetCardFreeSpace()));
     EXPECT_EQ(Card(7), 0.0f);
     EXPECT_EQ(Card(-1), 0.0f);
+}
+
+// The space questions ask the storage about the profile file "0" + number
+// + "00000" and the save file "1" + number + slot in five digits, of the
+// configuration's profile-data and work-buffer sizes.
+TEST_F(SaveValuesTest, SpaceQuestionsAskTheStorage)
+{
+    TempFlash flash;
+    ASSERT_TRUE(eMemCard::Initialize());
+    const std::string home = eMemCardPlatform::s_sHomeDir;
+    Game(0);
+    const int saveSize = eMemCard::GetSaveSize(114688) + eMemCard::GetSaveSize(4096);
+    EXPECT_EQ(Save(15, 0, 0, 0), static_cast<float>(saveSize));
+    if (!eMemCardPlatform::s_bBannerExists)
+    {
+        EXPECT_EQ(saveSize, 13) << "10 and 3 blocks with the banner's two";
+    }
+
+    NANDHostSetFreeSpace(100, 100);
+    EXPECT_EQ(Save(5, 0, 3, 0), 0.0f) << "a new profile file fits";
+    EXPECT_EQ(Save(18, 0, 3, 2), 0.0f) << "a new save file fits";
+    NANDHostSetFreeSpace(0, 0);
+    EXPECT_EQ(Save(5, 0, 3, 0), 1.0f) << "one cluster for the profile file";
+    EXPECT_EQ(eMemCard::s_status, 4);
+    EXPECT_EQ(Save(18, 0, 3, 2), 2.0f) << "two clusters for the save file";
+    flash.Write(home + "/00300000.SAV", {1, 2, 3});
+    flash.Write(home + "/10300002.SAV", {1, 2, 3});
+    EXPECT_EQ(Save(5, 7, 3, 0), 0.0f) << "the profile file exists";
+    EXPECT_EQ(Save(18, 7, 3, 2), 0.0f) << "the save file exists";
+    EXPECT_EQ(Save(18, 0, 3, 1), 2.0f) << "another slot";
+    EXPECT_EQ(Save(18, 0, -3, 1), 2.0f) << "a negative number names no file";
+
+    // A busy save thread: the storage is not asked.
+    gcBackgroundSave::Get()->SetBusy(true);
+    EXPECT_EQ(Save(18, 0, 3, 1), 0.0f);
+    EXPECT_EQ(Save(15, 0, 0, 0), 0.0f);
+    gcBackgroundSave::Get()->SetBusy(false);
 }
 
 TEST_F(SaveValuesTest, OnlyTheirOwnVersionsRead)

@@ -109,6 +109,37 @@ TEST_F(StoredValueFormsTest, CutBlocksFailAndLeaveNothingBehind)
         {"mem card status", 0x1C1, [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
         {"save game", 0x1B6, [](W& w) { ValueWriter::SaveGameNode(w, 19, Num(1), Num(0), Num(2)); }},
         {"loading", 0x190, [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
+        {"network state v2", 0x14A, [](W& w) { ValueWriter::NetworkStateNode(w, 6, nullptr, 2, {7, 8}); }},
+        {"network state v3", 0x14A, [](W& w) { ValueWriter::NetworkStateNode(w, 6, nullptr, 3); }},
+        {"network state v4", 0x14A, [](W& w) { ValueWriter::NetworkStateNode(w, 15, Num(1), 4); }},
+        {"network user info", 0xA051D7D2, [](W& w) { ValueWriter::NetworkUserInfoNode(w, 1, Num(0), Num(1)); }},
+        {"session info v1", 0x547A35F6,
+         [](W& w) {
+             ValueWriter::SessionInfo v;
+             v.version = 1;
+             v.source = 0;
+             v.session = Num(2);
+             v.query = 3;
+             ValueWriter::SessionInfoNode(w, v);
+         }},
+        {"session info v2", 0x547A35F6,
+         [](W& w) {
+             ValueWriter::SessionInfo v;
+             v.source = 1;
+             v.query = 13;
+             v.asyncCode = 4;
+             ValueWriter::SessionInfoNode(w, v);
+         }},
+        {"lobby info v1", 0xA4BBA5D5, [](W& w) { ValueWriter::LobbyInfoNode(w, 0, 2, 0, 1); }},
+        {"lobby info v2", 0xA4BBA5D5, [](W& w) { ValueWriter::LobbyInfoNode(w, 1, 1, 5, 2); }},
+        {"scoreboard status", 0xE8C0DECF, [](W& w) { ValueWriter::ScoreboardStatusNode(w, 3); }},
+        {"scoreboard info", 0xDDE6C00C, [](W& w) { ValueWriter::ScoreboardInfoNode(w, Reference(), 5, Num(1)); }},
+        {"headset v1", 0x1FE, [](W& w) { ValueWriter::HeadsetNode(w, 1, Num(0), Num(1), Num(300), 1); }},
+        {"headset v2", 0x1FE, [](W& w) { ValueWriter::HeadsetNode(w, 2, nullptr, nullptr, nullptr, 2); }},
+        {"entity net client id", 0x4E2FFFCE,
+         [](W& w) {
+             ValueWriter::EntityNetClientIdNode(w, [](W& out) { RefWriter::EntityBlock(out, RefWriter::Entity{}); });
+         }},
     };
     const size_t empty = Allocated();
     for (const Stored& s : stored)

@@ -1,0 +1,260 @@
+// The beam controller: the beam's end on a point or a movable entity's
+// node, the end-state bytes on re-targeting, the cast settings and ignored
+// geometry handed to the beam, "OnCollide" on every update with a hit, and
+// the target group.
+#include "engine/anim/eDynamicModel.h"
+#include "engine/effects/eGeomCurve.h"
+#include "engine/world/ePoint.h"
+#include "engine/world/eSurfacePropertyPair.h"
+#include "engine/world/eSurfacePropertyTable.h"
+#include "game/script/gcAction.h"
+#include "game/entity/gcGeomCurveConfig.h"
+#include "game/entity/gcGeomCurveController.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
+#include "tests/game/entity/SubGeomKindFixture.h"
+#include "tests/support/TestScript.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Each run of the event: its two objects, the position it was given and
+// the two surface values.
+struct Collision
+{
+    const cBase* self;
+    const cBase* hit;
+    mVec3 position;
+    cEnumerationValue pair[2];
+};
+
+class CollideRecordAction : public gcAction
+{
+    C_REFLECTED_CLASS(CollideRecordAction, gcAction)
+public:
+    explicit CollideRecordAction(cBase* owner = nullptr) : gcAction(owner) {}
+    float Evaluate() const override
+    {
+        const gcEventParams* params = gcEvent::GetCurParams();
+        const gcEventStackData* data = gcEvent::GetCurStackData();
+        s_runs.push_back({params->m_pObjects[0],
+                          params->m_pObjects[1],
+                          params->m_pTransform ? params->m_pTransform->position : mVec3(0.0f, 0.0f, 0.0f),
+                          {data->m_enumerations[0], data->m_enumerations[1]}});
+        return 1.0f;
+    }
+    static inline std::vector<Collision> s_runs;
+};
+} // namespace
+C_REFLECTED_TYPE(CollideRecordAction, "Collide Record Action", 0x7E7E0002, &CollideRecordAction::New, nullptr, nullptr,
+                 0)
+
+namespace
+{
+class GeomCurveControllerTest : public SubGeomKindFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubGeomKindFixture::SetUp();
+        CollideRecordAction::s_runs.clear();
+        m_config = New<gcGeomCurveConfig>();
+    }
+    void TearDown() override
+    {
+        delete m_config;
+        SubGeomKindFixture::TearDown();
+    }
+    gcGeomCurveController* For(gcEntity* entity, eDynamicGeom* geom)
+    {
+        return ControllerFor<gcGeomCurveController>(entity, m_config, geom);
+    }
+    ePoint* PointAt(const mVec3& position)
+    {
+        ePoint* point = Make<ePoint>("Point");
+        point->m_frame.position = position;
+        point->AddFlags(cObject::kFlagLoaded);
+        return point;
+    }
+    gcEntity* MovableAt(const std::string& name, const mVec3& position)
+    {
+        gcEntity* entity = ModelEntity(name);
+        entity->SetEntityFlags(entity->GetEntityFlags() | gcEntity::kFlagMovable);
+        mOCS frame = mOCS::Identity();
+        frame.position = position;
+        entity->GetModel()->SetLocalToWorld(frame);
+        return entity;
+    }
+
+    gcGeomCurveConfig* m_config = nullptr;
+};
+
+TEST_F(GeomCurveControllerTest, TheEndFollowsAPointOrAMovableEntity)
+{
+    eGeomCurve curve;
+    gcGeomCurveController* controller = For(nullptr, &curve);
+
+    controller->SetTarget(cHandleT<ePoint>(PointAt(mVec3(1.0f, 2.0f, 3.0f))));
+    controller->Update(20);
+    EXPECT_EQ(curve.m_targetFrame.position, mVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(curve.m_bTargetSet, 1);
+    EXPECT_EQ(curve.m_bDrawable, 1) << "the beam's own update ran";
+
+    // Re-targeting to an entity clears both bytes until an update finds it.
+    gcEntity* target = MovableAt("Target", mVec3(-5.0f, 0.0f, 2.0f));
+    controller->SetTarget(cHandleT<gcEntity>(target), cName("none"));
+    EXPECT_EQ(curve.m_bTargetSet, 0);
+    EXPECT_EQ(curve.m_bDrawable, 0);
+    controller->Update(20);
+    EXPECT_EQ(curve.m_targetFrame.position, mVec3(-5.0f, 0.0f, 2.0f));
+    EXPECT_EQ(curve.m_bTargetSet, 1);
+
+    // An entity that is not movable leaves the end where it was.
+    gcEntity* still = ModelEntity("Still");
+    controller->SetTarget(cHandleT<gcEntity>(still), cName("none"));
+    controller->Update(20);
+    EXPECT_EQ(curve.m_targetFrame.position, mVec3(-5.0f, 0.0f, 2.0f));
+    EXPECT_EQ(curve.m_bTargetSet, 0);
+
+    // Re-targeting to a point keeps the bytes.
+    controller->SetTarget(cHandleT<gcEntity>(target), cName("none"));
+    controller->Update(20);
+    controller->SetTarget(cHandleT<ePoint>(PointAt(mVec3(0.0f, 9.0f, 0.0f))));
+    EXPECT_EQ(curve.m_bTargetSet, 1);
+    EXPECT_EQ(curve.m_bDrawable, 1);
+}
+
+TEST_F(GeomCurveControllerTest, WithoutCastingThereIsNoCastAndNoEvent)
+{
+    ScriptBuild::Append(m_config->GetHitEvent().GetActions(), {new (Pool()) CollideRecordAction()});
+    m_config->SetCollides(false);
+    eGeomCurve curve;
+    gcGeomCurveController* controller = For(ModelEntity("Owner"), &curve);
+    curve.m_bRayCast = true;
+    curve.m_nNumIgnored = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        curve.m_bHit = true;
+        controller->Update(20);
+        EXPECT_FALSE(curve.m_bRayCast);
+        EXPECT_EQ(curve.m_nRaySubdivisions, 0);
+        EXPECT_EQ(curve.m_nCollisionMask, 0u);
+        EXPECT_EQ(curve.m_nNumIgnored, 0);
+    }
+    EXPECT_TRUE(CollideRecordAction::s_runs.empty());
+}
+
+TEST_F(GeomCurveControllerTest, AtMostTenIgnoredGeometriesTheTopmostOfEachEntity)
+{
+    m_config->SetCollides(true);
+    m_config->SetCollisionSegments(3);
+    m_config->SetCollisionMask(0x12);
+    std::vector<gcEntity*> entities;
+    cArray<gcDesiredEntityHelper>& list = m_config->GetIgnoredEntities();
+    list.SetSize(14);
+    for (int i = 0; i < 14; ++i)
+    {
+        gcDesiredEntityHelper& entry = list[i];
+        entry.m_primary = gcDesiredEntityHelper::kExplicit;
+        // Two entries name nothing and are passed over.
+        if (i == 1 || i == 4)
+            continue;
+        entities.push_back(ModelEntity("Ignored " + std::to_string(i)));
+        entry.m_explicit = entities.back();
+    }
+    // The first entity's model hangs from another's: its topmost geometry
+    // is that one.
+    entities[11]->GetModel()->AddChild(entities[0]->GetModel(), -1);
+
+    eGeomCurve curve;
+    gcGeomCurveController* controller = For(nullptr, &curve);
+    controller->Update(20);
+    EXPECT_TRUE(curve.m_bRayCast);
+    EXPECT_EQ(curve.m_nRaySubdivisions, 3);
+    EXPECT_EQ(curve.m_nCollisionMask, 0x12u);
+    ASSERT_EQ(curve.m_nNumIgnored, 10);
+    EXPECT_EQ(curve.m_pIgnored[0], entities[11]->GetModel());
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(curve.m_pIgnored[i], entities[i]->GetModel()) << i;
+    entities[0]->GetModel()->Detach();
+}
+
+TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
+{
+    ScriptBuild::Append(m_config->GetHitEvent().GetActions(), {new (Pool()) CollideRecordAction()});
+    m_config->SetCollides(true);
+    gcEntity* owner = ModelEntity("Owner");
+    gcEntity* struck = ModelEntity("Struck");
+    // The program's pair table gives the beam's surface and the one it hits
+    // (neither named here) its default pair's two values.
+    cEnumeration* kinds = MakeEnumeration("Kinds", 3);
+    auto* surfaces = Make<eSurfacePropertyTable>("Surfaces");
+    ASSERT_EQ(eSurfacePropertyTable::s_pInstance, surfaces);
+    auto* pair = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(Pool(), surfaces));
+    pair->m_firstIndex = 0;
+    pair->m_secondIndex = 0;
+    pair->m_firstValue = kinds->Get(1);
+    pair->m_secondValue = kinds->Get(2);
+    surfaces->m_defaultPair.Set(pair);
+    eGeomCurve curve;
+    gcGeomCurveController* controller = For(owner, &curve);
+    curve.m_bHit = true;
+    curve.m_pHitGeom = struck->GetModel();
+    curve.m_hitFrame.position = mVec3(7.0f, 8.0f, 9.0f);
+    for (int i = 0; i < 3; ++i)
+        controller->Update(20);
+    ASSERT_EQ(CollideRecordAction::s_runs.size(), 3u);
+    for (const Collision& run : CollideRecordAction::s_runs)
+    {
+        EXPECT_EQ(run.self, owner);
+        EXPECT_EQ(run.hit, struck);
+        EXPECT_EQ(run.position, mVec3(7.0f, 8.0f, 9.0f));
+        EXPECT_EQ(run.pair[0], kinds->Get(1));
+        EXPECT_EQ(run.pair[1], kinds->Get(2));
+    }
+    // A hit geometry that no entity owns gives no hit entity.
+    eGeomCurve other;
+    curve.m_pHitGeom = &other;
+    controller->Update(20);
+    ASSERT_EQ(CollideRecordAction::s_runs.size(), 4u);
+    EXPECT_EQ(CollideRecordAction::s_runs.back().hit, nullptr);
+    // Events switched off run nothing.
+    const int32_t enabled = gcEvent::s_nEnableEvents;
+    gcEvent::s_nEnableEvents = 0;
+    controller->Update(20);
+    gcEvent::s_nEnableEvents = enabled;
+    EXPECT_EQ(CollideRecordAction::s_runs.size(), 4u);
+}
+
+TEST_F(GeomCurveControllerTest, TheTargetGroupRoundTripsWithoutTouchingTheEnd)
+{
+    eGeomCurve source;
+    gcGeomCurveController* writer = For(nullptr, &source);
+    eGeomCurve curve;
+    gcGeomCurveController* reader = For(nullptr, &curve);
+    gcEntity* target = ModelEntity("Target");
+    writer->SetTarget(cHandleT<gcEntity>(target), cName("x"));
+    writer->GetTarget().m_nNode = -1;
+    curve.m_bTargetSet = 1;
+    curve.m_bDrawable = 1;
+    ASSERT_TRUE(Restore(*reader, Saved(*writer)));
+    EXPECT_EQ(reader->GetTarget().m_nKind, gcSubGeomTarget::kEntityNode);
+    EXPECT_EQ(reader->GetTarget().m_entity.Get(), target);
+    EXPECT_EQ(reader->GetTarget().m_nNode, -1);
+    EXPECT_EQ(curve.m_bTargetSet, 1);
+    EXPECT_EQ(curve.m_bDrawable, 1);
+
+    ePoint* point = PointAt(mVec3(0.0f, 0.0f, 1.0f));
+    writer->SetTarget(cHandleT<ePoint>(point));
+    ASSERT_TRUE(Restore(*reader, Saved(*writer)));
+    EXPECT_EQ(reader->GetTarget().m_nKind, gcSubGeomTarget::kPoint);
+    EXPECT_EQ(reader->GetTarget().m_point.Get(), point);
+
+    const auto kindThree = FadeThen(*writer, [](cOutStream& out) { out.Write(3u, gcSubGeomTarget::kKindBits, true); });
+    EXPECT_FALSE(Restore(*reader, kindThree));
+    EXPECT_EQ(reader->GetTarget().m_point.Get(), point);
+}
+} // namespace
