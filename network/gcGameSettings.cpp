@@ -1,5 +1,7 @@
 #include "network/gcGameSettings.h"
 
+#include "game/ui/gcListItem.h"
+
 #include "core/cReadBlock.h"
 #include "engine/platform/wii/eMemCard.h"
 #include "game/runtime/gcConfig.h"
@@ -149,10 +151,29 @@ gcProfileHeader* gcGameSettings::GetListedProfile(int i)
     return const_cast<gcProfileHeader*>(static_cast<const gcGameSettings*>(this)->GetListedProfile(i));
 }
 
+gcGameSettings::~gcGameSettings()
+{
+    while (m_pProfileSubscribers)
+        cListSubscriber::UnlinkFromRing(m_pProfileSubscribers, m_pProfileSubscribers);
+}
+
 void gcGameSettings::SetProfileListing(int count, int lastModified)
 {
     m_nListedProfiles = count < 0 ? 0 : (count > kMaxListedProfiles ? kMaxListedProfiles : count);
     m_nLastModified = lastModified;
+    cListSubscriber::NotifyClear(m_pProfileSubscribers);
+    for (int i = 0; i < m_nListedProfiles; ++i)
+        cListSubscriber::NotifyAdd(m_pProfileSubscribers,
+                                   gcListItem::FromNumber(m_listedProfiles[static_cast<size_t>(i)].m_nNumber));
+}
+
+void gcGameSettings::Subscribe(gcSubscription list, cListSubscriber* subscriber)
+{
+    if (!subscriber)
+        return;
+    cListSubscriber::LinkToRing(GetSubscribers(list), subscriber);
+    for (int i = 0; i < m_nListedProfiles; ++i)
+        subscriber->OnAdded(gcListItem::FromNumber(m_listedProfiles[static_cast<size_t>(i)].m_nNumber));
 }
 
 int gcGameSettings::ProfileFind(int number) const

@@ -10,6 +10,7 @@
 #include "core/cBaseArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cListSubscriber.h"
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
 
@@ -33,8 +34,15 @@ public:
     static constexpr uint32_t kRestoreRunning = 0x8;
     // Entries of the profile listing.
     static constexpr int kMaxListedProfiles = 100;
+    // The lists a data source can subscribe to.
+    enum gcSubscription
+    {
+        kSubscriptionProfiles = 0,
+    };
 
     explicit gcGameSettings(cBase* owner = nullptr);
+    // Takes every subscriber out of its rings.
+    ~gcGameSettings() override;
 
     // The settings block, versions 4 to 9; another version is skipped and
     // the read fails. Then Reset.
@@ -76,8 +84,16 @@ public:
     const gcProfileHeader* GetListedProfile(int i) const;
     gcProfileHeader* GetListedProfile(int i);
     // A completed listing: count entries (cut to 0 - capacity) and the
-    // index of the most recently modified profile file.
+    // index of the most recently modified profile file. Every subscriber of
+    // the profile ring is cleared, then told each listed profile (its
+    // number + 1) in list order.
     void SetProfileListing(int count, int lastModified);
+    // Links the subscriber at the end of the list's ring (a linked one stays
+    // where it is) and tells it each listed profile, as a completed listing
+    // does.
+    void Subscribe(gcSubscription list, cListSubscriber* subscriber);
+    // The head of the list's subscriber ring.
+    cListSubscriber*& GetSubscribers(gcSubscription) { return m_pProfileSubscribers; }
     // The index of the listed entry with the profile number, or -1.
     int ProfileFind(int number) const;
     bool ProfileExists(int number) const { return ProfileFind(number) >= 0; }
@@ -140,4 +156,5 @@ private:
     // The configuration's defaults until Reset reads the configuration.
     uint32_t m_nCheckpointSize = 0x4000 + 0x18000;
     uint32_t m_nProfileDataSize = 0x1000;
+    cListSubscriber* m_pProfileSubscribers = nullptr;
 };

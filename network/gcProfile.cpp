@@ -1,5 +1,7 @@
 #include "network/gcProfile.h"
 
+#include "game/ui/gcListItem.h"
+
 #include "game/runtime/gcGame.h"
 
 #include <cstring>
@@ -102,8 +104,26 @@ int gcProfile::SaveGameGetCount() const
     return count;
 }
 
+gcProfile::~gcProfile()
+{
+    while (m_pSaveGameSubscribers)
+        cListSubscriber::UnlinkFromRing(m_pSaveGameSubscribers, m_pSaveGameSubscribers);
+}
+
 void gcProfile::SetSaveGameListing(std::vector<gcSaveGameHeader> headers, int lastModified)
 {
     m_saveGames = std::move(headers);
     m_nLastModifiedSaveGame = lastModified;
+    cListSubscriber::NotifyClear(m_pSaveGameSubscribers);
+    for (const gcSaveGameHeader& header : m_saveGames)
+        cListSubscriber::NotifyAdd(m_pSaveGameSubscribers, gcListItem::FromNumber(header.m_nSlot));
+}
+
+void gcProfile::Subscribe(gcSubscription list, cListSubscriber* subscriber)
+{
+    if (!subscriber)
+        return;
+    cListSubscriber::LinkToRing(GetSubscribers(list), subscriber);
+    for (const gcSaveGameHeader& header : m_saveGames)
+        subscriber->OnAdded(gcListItem::FromNumber(header.m_nSlot));
 }

@@ -8,6 +8,7 @@
 // game settings and records the checksum at each save or load.
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
+#include "core/cListSubscriber.h"
 #include "core/cStr.h"
 #include "network/gcSaveGameHeader.h"
 
@@ -19,6 +20,17 @@ class gcProfile
 public:
     // Room of a string variable, terminator included.
     static constexpr int kStringLength = cStrW::SIZE;
+    // The lists a data source can subscribe to.
+    enum gcSubscription
+    {
+        kSubscriptionSaveGames = 0,
+    };
+
+    gcProfile() = default;
+    // Takes every subscriber out of its rings.
+    ~gcProfile();
+    gcProfile(const gcProfile&) = delete;
+    gcProfile& operator=(const gcProfile&) = delete;
 
     // Starts loading the profile file of the listed profile (number, listed
     // index); false when it cannot be started.
@@ -61,8 +73,17 @@ public:
     int SaveGameGetCount() const;
     int SaveGameGetLastModified() const { return m_nLastModifiedSaveGame; }
     int SaveGameMapIndex(int i) const;
-    // A completed listing.
+    // A completed listing; every subscriber of the saved-game ring is
+    // cleared, then told each listed saved game (its slot number + 1) in
+    // list order.
     void SetSaveGameListing(std::vector<gcSaveGameHeader> headers, int lastModified);
+
+    // Links the subscriber at the end of the list's ring (a linked one stays
+    // where it is) and tells it each listed saved game, as a completed
+    // listing does.
+    void Subscribe(gcSubscription list, cListSubscriber* subscriber);
+    // The head of the list's subscriber ring.
+    cListSubscriber*& GetSubscribers(gcSubscription) { return m_pSaveGameSubscribers; }
 
 private:
     template <class T>
@@ -81,4 +102,5 @@ private:
     uint32_t m_nStoredChecksum = 0;
     std::vector<gcSaveGameHeader> m_saveGames;
     int32_t m_nLastModifiedSaveGame = 0;
+    cListSubscriber* m_pSaveGameSubscribers = nullptr;
 };

@@ -124,6 +124,8 @@ void Widget(ObjectFileWriter& w, const Node& n)
         ScrollBoxBlock(w, n, *n.scrollBox);
     else if (n.templateWidget)
         TemplateWidgetBlock(w, n, *n.templateWidget);
+    else if (n.listBox)
+        ListBoxBlock(w, n, *n.listBox);
     else if (n.wrapped)
         GroupBlock(w, n);
     else
@@ -382,4 +384,43 @@ void PropertyRelationshipBlock(ObjectFileWriter& w, const PropertyRelationship& 
     w.EndBlock();
 }
 
+void ListSourceBlock(ObjectFileWriter& w, const ListSource& s)
+{
+    w.BeginBlock(s.version);
+    w.BeginBlock(s.baseVersion).EndBlock();
+    if (s.typeId == kSaveGameSubscriberTypeId && s.version >= 2)
+    {
+        w.BeginBlock(1);
+        if (s.profileIndex)
+            s.profileIndex(w);
+        else
+            w.TypeId(kNoType);
+        w.EndBlock();
+    }
+    if (s.typeId == kGenericSubscriberTypeId)
+        w.S32(s.slots);
+    w.EndBlock();
+}
+
+void ListSourceObject(ObjectFileWriter& w, const ListSource& s)
+{
+    w.TypeId(s.typeId);
+    if (s.typeId != kNoType)
+        ListSourceBlock(w, s);
+}
+
+void ListBoxBlock(ObjectFileWriter& w, const Node& n, const ListBox& b)
+{
+    w.BeginBlock(b.version);
+    GroupBlock(w, n);
+    w.U32(b.flags);
+    if (b.foreignSource)
+    {
+        w.TypeId(kGroupTypeId);
+        GroupBlock(w, Node{});
+    }
+    else
+        ListSourceObject(w, b.source);
+    w.EndBlock();
+}
 } // namespace UIFiles

@@ -210,6 +210,34 @@ void PropertyRelationshipBlock(ObjectFileWriter& w, const PropertyRelationship& 
 struct Node;
 // The template widget's block: its version, the node block, then its fields.
 void TemplateWidgetBlock(ObjectFileWriter& w, const Node& n, const TemplateWidget& t);
+// List data sources: the saved games of a profile (type id 0x1B5,
+// versions 1-2, the profile index from version 2), the listed profiles
+// (0x1EF, version 1) and the generic list (0x203, version 2, the number of
+// value slots). Each block holds the list subscriber's block first.
+constexpr uint32_t kSaveGameSubscriberTypeId = 0x1B5;
+constexpr uint32_t kProfileSubscriberTypeId = 0x1EF;
+constexpr uint32_t kGenericSubscriberTypeId = 0x203;
+struct ListSource
+{
+    uint32_t typeId = kGenericSubscriberTypeId;
+    uint32_t version = 2;
+    uint32_t baseVersion = 1;
+    int32_t slots = 0;
+    // The saved-game source's profile index: the polymorphic expression
+    // its value holder stores (none when empty).
+    std::function<void(ObjectFileWriter&)> profileIndex;
+};
+// The list box (type id 0x86): its block holds the group block, the list
+// flags and the source as a polymorphic object (kNoType: none; with
+// foreignSource an empty group node stands in the source's place).
+constexpr uint32_t kListBoxTypeId = 0x86;
+struct ListBox
+{
+    uint32_t version = 3;
+    uint32_t flags = 0;
+    ListSource source;
+    bool foreignSource = false;
+};
 
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
@@ -245,6 +273,7 @@ struct Node
     std::optional<ScrollBox> scrollBox;
     // A template widget (typeId kTemplateWidgetTypeId).
     std::optional<TemplateWidget> templateWidget;
+    std::optional<ListBox> listBox;
 };
 // The node block (the children as polymorphic widgets).
 void NodeBlock(ObjectFileWriter& w, const Node& n);
@@ -378,4 +407,11 @@ void GeomTemplateBlock(ObjectFileWriter& w, const GeomTemplate& t);
 std::vector<uint8_t> TemplateFile(const cGUID& guid, const Template& t);
 std::vector<uint8_t> DialogFile(const cGUID& guid, const Dialog& d);
 std::vector<uint8_t> GeomTemplateFile(const cGUID& guid, const GeomTemplate& t);
+// The source's block.
+void ListSourceBlock(ObjectFileWriter& w, const ListSource& s);
+// The source as a polymorphic object: its type id, then its block.
+void ListSourceObject(ObjectFileWriter& w, const ListSource& s);
+// The list box's block: its version, the group block, the flags, the
+// source.
+void ListBoxBlock(ObjectFileWriter& w, const Node& n, const ListBox& b);
 } // namespace UIFiles
