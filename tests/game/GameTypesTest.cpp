@@ -161,6 +161,8 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0x75B25FBC, "gcUIButtonInstance", "UI Button Instance", 0xEF7F8415, nullptr, nullptr, 0, true},
         {0x7F, "gcUICheckBox", "UI Checkbox", 0x201, nullptr, nullptr, 0, true},
         {0x7F6D0448, "gcUICheckBoxInstance", "UI Checkbox Instance", 0xEF7F8415, nullptr, nullptr, 0, true},
+        {0xE114461D, "gcUIRadar", "UI Radar", 0x84, nullptr, nullptr, 0, true},
+        {0x9C959990, "gcUIRadarInstance", "UI Radar Instance", 0x1EC64893, nullptr, nullptr, 0, true},
         {0xAA37A917, "gcUIBorder", "UI Border", 0x85, nullptr, nullptr, 0, true},
         {0x4FDAC398, "gcUIBorderInstance", "UI Border Group Instance", 0xC3E82354, nullptr, nullptr, 0, true},
         {0x617A8A92, "gcUIScrollBox", "UI ScrollBox", 0x85, nullptr, nullptr, 0, true},
