@@ -11,6 +11,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcConstant.h"
+#include "network/gcFloatSet.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/game/ui/UIWidgetKindsFixture.h"
 #include "tests/support/FuzzCorpus.h"
@@ -325,5 +326,58 @@ TEST_F(UIRadarTest, OnlyVersion2BlocksAreRead)
         }
         delete r;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(UIRadarTest, TheKindVariableChoosesTheSprites)
+{
+    cEnumeration* vars = MakeEnumeration("Vars", 1);
+    gcFloatSet* set = New<gcFloatSet>(kinds);
+    set->SetEnumeration(vars);
+    set->SetSize(1);
+    kinds->GetVariableSets().InsertAt(0, set);
+    node->m_kindVariable = vars->Get(0);
+    cRecordingSprite* second = Sprite(4.0f, 4.0f);
+    t->GetDefaultRelationships()[1][1] = cHandle(second);
+
+    gcEntity* source = Entity(mVec3(0.0f, 0.0f, 0.0f), others);
+    t->GetDefaultRelationships()[0][0] = cHandle(source);
+    struct Row
+    {
+        float value;
+        eSprite* sprite; // null: left out
+        eSprite* stalk;
+    };
+    const Row rows[] = {
+        {1.7f, second, nullptr}, // the stalk set has no slot 1
+        {-0.5f, blip, stalk},
+        {-1.0f, nullptr, nullptr},
+        {2.0f, nullptr, nullptr}, // the blip set's size
+    };
+    float y = 10.0f;
+    for (const Row& r : rows)
+    {
+        gcEntity* e = Entity(mVec3(0.0f, y, 0.0f));
+        e->GetVariables().SetSize(1);
+        e->GetVariables()[0].SetSize(1, r.value);
+        y -= 1.0f;
+    }
+    gcUITemplateInstance* instance = Instance(t);
+    auto* radar = As<gcUIRadarInstance>(W(instance, 1));
+    ASSERT_NE(radar, nullptr);
+    Update(radar);
+    ASSERT_EQ(radar->GetNumBlips(), 2);
+    EXPECT_EQ(radar->GetBlips()[0].m_sprite, second);
+    EXPECT_EQ(radar->GetBlips()[0].m_stalkSprite, nullptr);
+    EXPECT_EQ(radar->GetBlips()[1].m_sprite, blip);
+    EXPECT_EQ(radar->GetBlips()[1].m_stalkSprite, stalk);
+
+    // Without the blip set among the template's sets the last blips stay.
+    node->m_blipSpriteSet = vars->Get(0);
+    Update(radar);
+    EXPECT_EQ(radar->GetNumBlips(), 2);
+    delete instance;
 }
 } // namespace
