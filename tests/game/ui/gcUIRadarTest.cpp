@@ -381,3 +381,26 @@ TEST_F(UIRadarTest, TheKindVariableChoosesTheSprites)
     delete instance;
 }
 } // namespace
+
+namespace
+{
+TEST_F(UIRadarTest, AttachedEntitiesCanBeLeftOut)
+{
+    gcEntity* source = Entity(mVec3(0.0f, 0.0f, 0.0f));
+    t->GetDefaultRelationships()[0][0] = cHandle(source);
+    gcEntity* carrier = Entity(mVec3(10.0f, 0.0f, 0.0f));
+    gcEntity* carried = Entity(mVec3(0.0f, 10.0f, 0.0f));
+    carried->AttachToParent(carrier, -1, mOCS::Identity(), false);
+    ASSERT_TRUE(carried->IsAttached());
+    gcUITemplateInstance* instance = Instance(t);
+    auto* r = As<gcUIRadarInstance>(W(instance, 1));
+    ASSERT_NE(r, nullptr);
+    Update(r);
+    EXPECT_EQ(r->GetNumBlips(), 2);
+    node->m_radarFlags = gcUIRadar::kFlagNoAttachedEntities;
+    Update(r);
+    EXPECT_EQ(r->GetNumBlips(), 1);
+    carried->Detach(false);
+    delete instance;
+}
+} // namespace
