@@ -15,6 +15,7 @@
 #include "game/ui/gcUIBorderInstance.h"
 #include "game/ui/gcUIGroupInstance.h"
 #include "game/ui/gcUIScrollBoxInstance.h"
+#include "game/ui/gcUIRadarInstance.h"
 #include "game/ui/gcUISpriteInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
 
@@ -115,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         Fuzz<gcUIScrollBoxInstance>(pool, data + 1, size - 1);
+        break;
+    case 9:
+        Fuzz<gcUIRadarInstance>(pool, data + 1, size - 1);
         break;
     default:
         break;

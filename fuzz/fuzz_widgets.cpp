@@ -16,6 +16,9 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIBorder.h"
 #include "game/ui/gcUIListBox.h"
+#include "game/ui/gcUIButton.h"
+#include "game/ui/gcUICheckBox.h"
+#include "game/ui/gcUIRadar.h"
 #include "game/ui/gcUIScrollBox.h"
 #include "game/ui/gcUISprite.h"
 #include "game/ui/gcUIWidget.h"
@@ -88,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The kinds this target is about stay linked and registered.
     static const cType* const kinds[] = {gcUIGroup::Type(), gcUISprite::Type(), gcUIBorder::Type(),
-                                         gcUIScrollBox::Type(), gcUIListBox::Type()};
+                                         gcUIScrollBox::Type(), gcUIListBox::Type(), gcUIButton::Type(),
+                                         gcUICheckBox::Type(), gcUIRadar::Type()};
     (void)kinds;
     return FuzzReadScriptFile<World>(data, size, "fuzz widgets", [&](cFile& file, cMemPool* pool, World&) {
         gcUIWidget* node = nullptr;

@@ -109,6 +109,41 @@ void ScrollBoxBlock(ObjectFileWriter& w, const Node& n, const ScrollBox& s)
     w.EndBlock();
 }
 
+void ButtonBlock(ObjectFileWriter& w, const Node& n, const Button& b)
+{
+    w.BeginBlock(b.version);
+    SpriteWidgetBlock(w, n, b.sprite);
+    if (b.version == 1)
+    {
+        w.S32(b.spriteCount.value_or(static_cast<int32_t>(b.sprites.size())));
+        for (const Ref& r : b.sprites)
+            Reference(w, r);
+    }
+    w.EndBlock();
+}
+
+void CheckBoxBlock(ObjectFileWriter& w, const Node& n, const CheckBox& c)
+{
+    w.BeginBlock(c.version);
+    SpriteWidgetBlock(w, n, c.sprite);
+    w.EndBlock();
+}
+
+void RadarBlock(ObjectFileWriter& w, const Node& n, const Radar& r)
+{
+    w.BeginBlock(r.version);
+    NodeBlock(w, n);
+    w.U32(r.flags).S32(r.maxBlips).F32(r.size[0]).F32(r.size[1]);
+    Reference(w, r.scale);
+    for (const RadarEnum* e : {&r.sourceRelationship, &r.category, &r.kindVariable, &r.blipSpriteSet,
+                               &r.stalkSpriteSet})
+    {
+        Reference(w, e->enumeration);
+        w.U32(e->subHandle);
+    }
+    w.EndBlock();
+}
+
 void Widget(ObjectFileWriter& w, const Node& n)
 {
     w.TypeId(n.typeId);
@@ -126,6 +161,12 @@ void Widget(ObjectFileWriter& w, const Node& n)
         TemplateWidgetBlock(w, n, *n.templateWidget);
     else if (n.listBox)
         ListBoxBlock(w, n, *n.listBox);
+    else if (n.button)
+        ButtonBlock(w, n, *n.button);
+    else if (n.checkBox)
+        CheckBoxBlock(w, n, *n.checkBox);
+    else if (n.radar)
+        RadarBlock(w, n, *n.radar);
     else if (n.wrapped)
         GroupBlock(w, n);
     else

@@ -238,6 +238,46 @@ struct ListBox
     ListSource source;
     bool foreignSource = false;
 };
+// The button (type id 0x205): its block holds the sprite widget's block;
+// version 1 then stores a count (the number of sprites when unset) and the
+// sprite references.
+constexpr uint32_t kButtonTypeId = 0x205;
+struct Button
+{
+    uint32_t version = 2;
+    SpriteWidget sprite;
+    std::vector<Ref> sprites;
+    std::optional<int32_t> spriteCount;
+};
+// The check box (type id 0x7F): its block holds the sprite widget's block.
+constexpr uint32_t kCheckBoxTypeId = 0x7F;
+struct CheckBox
+{
+    uint32_t version = 4;
+    SpriteWidget sprite;
+};
+// The radar (type id 0xE114461D): its block holds the node block, then its
+// fields; each enumeration value is the enumeration's reference, then the
+// entry's sub-handle.
+constexpr uint32_t kRadarTypeId = 0xE114461D;
+struct RadarEnum
+{
+    Ref enumeration;
+    uint32_t subHandle = 0;
+};
+struct Radar
+{
+    uint32_t version = 2;
+    uint32_t flags = 0;
+    int32_t maxBlips = 50;
+    float size[2] = {128.0f, 128.0f};
+    Ref scale{0x7B, cGUID()}; // a constant
+    RadarEnum sourceRelationship;
+    RadarEnum category;
+    RadarEnum kindVariable;
+    RadarEnum blipSpriteSet;
+    RadarEnum stalkSpriteSet;
+};
 
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
@@ -274,6 +314,10 @@ struct Node
     // A template widget (typeId kTemplateWidgetTypeId).
     std::optional<TemplateWidget> templateWidget;
     std::optional<ListBox> listBox;
+    // The same for the button, the check box and the radar.
+    std::optional<Button> button;
+    std::optional<CheckBox> checkBox;
+    std::optional<Radar> radar;
 };
 // The node block (the children as polymorphic widgets).
 void NodeBlock(ObjectFileWriter& w, const Node& n);
@@ -287,6 +331,14 @@ void SpriteWidgetBlock(ObjectFileWriter& w, const Node& n, const SpriteWidget& s
 void BorderBlock(ObjectFileWriter& w, const Node& n, const Border& b);
 // The scroll box's block: its version, then the group block.
 void ScrollBoxBlock(ObjectFileWriter& w, const Node& n, const ScrollBox& s);
+// The button's block: its version, the sprite widget's block, then in
+// version 1 the sprite list.
+void ButtonBlock(ObjectFileWriter& w, const Node& n, const Button& b);
+// The check box's block: its version, then the sprite widget's block.
+void CheckBoxBlock(ObjectFileWriter& w, const Node& n, const CheckBox& c);
+// The radar's block: its version, the node block, then its fields (the
+// maximum before the size).
+void RadarBlock(ObjectFileWriter& w, const Node& n, const Radar& r);
 // The node as a polymorphic widget: its type id, then its kind's block.
 void Widget(ObjectFileWriter& w, const Node& n);
 
