@@ -1,6 +1,6 @@
 // Any bytes as an object file holding one block (version 1) around a
 // widget node read by its stored type id: the group, sprite, border and
-// scroll box kinds and whatever widget kind the type table knows. Whatever
+// scroll box, marquee and edit box kinds and whatever widget kind the type table knows. Whatever
 // the bytes, the reader stays inside the file. A node that was made is
 // copied into a fresh node of its kind, its references visited, and an
 // instance of it (with the instances of its children) is reset, sized with a
@@ -14,6 +14,8 @@
 #include "fuzz/support/FuzzScriptFile.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIBorder.h"
+#include "game/ui/gcUIEditBox.h"
+#include "game/ui/gcUIMarquee.h"
 #include "game/ui/gcUIScrollBox.h"
 #include "game/ui/gcUISprite.h"
 #include "game/ui/gcUIWidget.h"
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The kinds this target is about stay linked and registered.
     static const cType* const kinds[] = {gcUIGroup::Type(), gcUISprite::Type(), gcUIBorder::Type(),
-                                         gcUIScrollBox::Type()};
+                                         gcUIScrollBox::Type(), gcUIMarquee::Type(), gcUIEditBox::Type()};
     (void)kinds;
     return FuzzReadScriptFile<World>(data, size, "fuzz widgets", [&](cFile& file, cMemPool* pool, World&) {
         gcUIWidget* node = nullptr;

@@ -12,6 +12,7 @@
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,22 @@ TEST_F(EditBoxTest, ACursorPastTheTextNeverReachesOutsideIt)
     EXPECT_EQ(Text(box), u"ab");
     EXPECT_EQ(box->GetCursorPos(), 2);
     EXPECT_TRUE(box->GetFlags() & gcUIWidgetInstance::kFlagDirtyState);
+
+    // The edit fuzzer's seed: the longer state, then an insert at the
+    // cursor, a delete at the cursor, a backspace and a cursor move.
+    std::vector<uint8_t> longer(4096);
+    cOutStream longerOut(longer.data(), static_cast<int>(longer.size()));
+    Box(EditNode(), u"abcdefgh")->OnWrite(longerOut);
+    longer.resize(static_cast<size_t>(longerOut.NumBytesWritten()));
+    std::vector<uint8_t> seed;
+    seed.push_back(static_cast<uint8_t>(longer.size() >> 8));
+    seed.push_back(static_cast<uint8_t>(longer.size()));
+    for (uint8_t b : longer)
+        seed.push_back(static_cast<uint8_t>(b));
+    for (int b : {0, 2, 0, 0x78, 0, 0x79, 0xFF, 1, 1, 0xFF, 2, 3, 0xFF, 0xFE, 4, 0, 1})
+        seed.push_back(static_cast<uint8_t>(b));
+    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_edit_box" / "edits", seed);
+
     box->DeleteString(1, -1);
     box->Backspace();
     EXPECT_EQ(Text(box), u"a");
@@ -419,6 +436,19 @@ TEST_F(EditBoxTest, TheStoredBlock)
                           &visited, 0);
     ASSERT_FALSE(visited.empty());
     EXPECT_EQ(visited.back(), sprite) << "the cursor sprite last";
+
+    for (uint32_t version : {5u, 6u})
+    {
+        UIFiles::EditBox stored; // no references: the seed stands alone
+        stored.version = version;
+        stored.blinkTime = 45;
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        w.TypeId(UIFiles::kEditBoxTypeId);
+        UIFiles::EditBoxBlock(w, n, t, stored);
+        w.EndBlock();
+        CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widgets" / (version == 5 ? "edit_box_v5" : "edit_box"), w.Finish());
+    }
 
     for (uint32_t version : {4u, 7u})
     {

@@ -11,6 +11,7 @@
 #include "engine/render/eViewport.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,20 @@ TEST_F(MarqueeTest, TheStoredBlock)
         EXPECT_EQ(copy->m_scrollSpeed, -7);
         EXPECT_EQ(copy->m_textCapacity, 12);
     }
+    // The widget seed: a block of version 1 holding the marquee by its type id.
+    for (uint32_t version : {2u, 3u})
+    {
+        UIFiles::Marquee stored;
+        stored.version = version;
+        stored.flags = 1;
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        w.TypeId(UIFiles::kMarqueeTypeId);
+        UIFiles::MarqueeBlock(w, n, t, stored);
+        w.EndBlock();
+        CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widgets" / (version == 2 ? "marquee_v2" : "marquee"), w.Finish());
+    }
+
     // Another version is passed over whole.
     UIFiles::Marquee v4;
     v4.version = 4;
