@@ -229,6 +229,7 @@ TEST_F(EditBoxTest, ACursorPastTheTextNeverReachesOutsideIt)
     for (int b : {0, 2, 0, 0x78, 0, 0x79, 0xFF, 1, 1, 0xFF, 2, 3, 0xFF, 0xFE, 4, 0, 1})
         seed.push_back(static_cast<uint8_t>(b));
     CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_edit_box" / "edits", seed);
+    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widget_state" / "edit_box", SelectorSeed(6, longer));
 
     box->DeleteString(1, -1);
     box->Backspace();
