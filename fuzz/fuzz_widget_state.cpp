@@ -1,8 +1,9 @@
 // Any bytes after a selector byte as the saved state of a widget kind
 // (selector 0: the text box, 1 the group, 2 the sprite, 3 the border, 4 the
-// scroll box). Whatever the stream holds, the reader stays
-// inside it; a record it refuses leaves the widget's state as it was, one it
-// takes writes again and reads back into another widget to the same bytes;
+// scroll box, 5 the marquee, 6 the edit box). Whatever the stream holds,
+// the reader stays inside it; a record it refuses leaves the widget's state
+// as it was, one it takes writes again and reads back into another widget
+// to the same bytes;
 // then the state is copied to the draw side and measured (a text box with
 // the one font style the stream may name, key 0xF1; the other kinds by
 // their size pass).
@@ -13,7 +14,9 @@
 #include "engine/font/eFont.h"
 #include "engine/font/eFontStyle.h"
 #include "game/ui/gcUIBorderInstance.h"
+#include "game/ui/gcUIEditBoxInstance.h"
 #include "game/ui/gcUIGroupInstance.h"
+#include "game/ui/gcUIMarqueeInstance.h"
 #include "game/ui/gcUIScrollBoxInstance.h"
 #include "game/ui/gcUIRadarInstance.h"
 #include "game/ui/gcUISpriteInstance.h"
@@ -84,7 +87,7 @@ void Fuzz(cMemPool& pool, const uint8_t* data, size_t size)
             std::abort();
     }
     widget->OnUpdateState();
-    if constexpr (std::is_same_v<Kind, gcUITextBoxInstance>)
+    if constexpr (std::is_base_of_v<gcUITextBoxInstance, Kind>)
         widget->UpdateTextSize();
     else
         widget->UpdateSize(true);
@@ -116,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         Fuzz<gcUIScrollBoxInstance>(pool, data + 1, size - 1);
+        break;
+    case 5:
+        Fuzz<gcUIMarqueeInstance>(pool, data + 1, size - 1);
+        break;
+    case 6:
+        Fuzz<gcUIEditBoxInstance>(pool, data + 1, size - 1);
         break;
     case 9:
         Fuzz<gcUIRadarInstance>(pool, data + 1, size - 1);

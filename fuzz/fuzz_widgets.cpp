@@ -1,8 +1,8 @@
 // Any bytes as an object file holding one block (version 1) around a
 // widget node read by its stored type id: the group, sprite, border,
-// scroll box and list box kinds (the list box with each kind of data
-// source) and whatever widget kind the type table knows. Whatever
-// the bytes, the reader stays inside the file. A node that was made is
+// scroll box, list box (with each kind of data source), button, check box,
+// radar, marquee and edit box kinds and whatever widget kind the type table
+// knows. Whatever the bytes, the reader stays inside the file. A node that was made is
 // copied into a fresh node of its kind, its references visited, and an
 // instance of it (with the instances of its children) is reset, sized with a
 // current user interface, copied to the draw side, drawn, saved and read
@@ -19,6 +19,8 @@
 #include "game/ui/gcUIButton.h"
 #include "game/ui/gcUICheckBox.h"
 #include "game/ui/gcUIRadar.h"
+#include "game/ui/gcUIEditBox.h"
+#include "game/ui/gcUIMarquee.h"
 #include "game/ui/gcUIScrollBox.h"
 #include "game/ui/gcUISprite.h"
 #include "game/ui/gcUIWidget.h"
@@ -92,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The kinds this target is about stay linked and registered.
     static const cType* const kinds[] = {gcUIGroup::Type(), gcUISprite::Type(), gcUIBorder::Type(),
                                          gcUIScrollBox::Type(), gcUIListBox::Type(), gcUIButton::Type(),
-                                         gcUICheckBox::Type(), gcUIRadar::Type()};
+                                         gcUICheckBox::Type(), gcUIRadar::Type(), gcUIMarquee::Type(),
+                                         gcUIEditBox::Type()};
     (void)kinds;
     return FuzzReadScriptFile<World>(data, size, "fuzz widgets", [&](cFile& file, cMemPool* pool, World&) {
         gcUIWidget* node = nullptr;

@@ -144,6 +144,31 @@ void RadarBlock(ObjectFileWriter& w, const Node& n, const Radar& r)
     w.EndBlock();
 }
 
+void MarqueeBlock(ObjectFileWriter& w, const Node& n, const TextBox& t, const Marquee& m)
+{
+    w.BeginBlock(m.version);
+    TextBoxBlock(w, n, t);
+    w.U32(m.flags).S32(m.pauseTime).S32(m.scrollSpeed);
+    if (m.version == 2)
+        for (uint8_t b : m.extra)
+            w.U8(b);
+    w.EndBlock();
+}
+
+void EditBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t, const EditBox& e)
+{
+    w.BeginBlock(e.version);
+    TextBoxBlock(w, n, t);
+    w.S32(e.blinkTime);
+    Reference(w, e.cursorSprite);
+    if (e.version >= 6)
+    {
+        Reference(w, e.allowedTable);
+        w.U32(e.allowedSubHandle);
+    }
+    w.EndBlock();
+}
+
 void Widget(ObjectFileWriter& w, const Node& n)
 {
     w.TypeId(n.typeId);

@@ -278,6 +278,29 @@ struct Radar
     RadarEnum blipSpriteSet;
     RadarEnum stalkSpriteSet;
 };
+// The marquee (type id 0xBF): its block holds the text box block, then its
+// fields; version 2 adds 8 bytes after them.
+constexpr uint32_t kMarqueeTypeId = 0xBF;
+struct Marquee
+{
+    uint32_t version = 3;
+    uint32_t flags = 0;
+    int32_t pauseTime = 600;
+    int32_t scrollSpeed = 32;
+    uint8_t extra[8] = {}; // version 2 only
+};
+// The edit box (type id 0x173): its block holds the text box block, the
+// blink time and the cursor sprite; from version 6 the allowed-characters
+// table and entry.
+constexpr uint32_t kEditBoxTypeId = 0x173;
+struct EditBox
+{
+    uint32_t version = 6;
+    int32_t blinkTime = 300;
+    Ref cursorSprite{kSpriteTypeId, cGUID()};
+    Ref allowedTable{kStringTableTypeId, cGUID()};
+    uint32_t allowedSubHandle = 0;
+};
 
 // A widget node and its children. A kind that wraps the node (the group)
 // writes its block of kindVersion around the node block and its size; a
@@ -339,6 +362,10 @@ void CheckBoxBlock(ObjectFileWriter& w, const Node& n, const CheckBox& c);
 // The radar's block: its version, the node block, then its fields (the
 // maximum before the size).
 void RadarBlock(ObjectFileWriter& w, const Node& n, const Radar& r);
+// The marquee's block: its version, the text box block, then its fields.
+void MarqueeBlock(ObjectFileWriter& w, const Node& n, const TextBox& t, const Marquee& m);
+// The edit box's block: its version, the text box block, then its fields.
+void EditBoxBlock(ObjectFileWriter& w, const Node& n, const TextBox& t, const EditBox& e);
 // The node as a polymorphic widget: its type id, then its kind's block.
 void Widget(ObjectFileWriter& w, const Node& n);
 
