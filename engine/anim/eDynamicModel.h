@@ -448,9 +448,14 @@ public:
     // plays, its play count, current animation and phase (the phase outside
     // the stream's checksum); reading it fades the layer in or out and
     // plays the animation when the count differs from the layer's.
+    //
+    // The readers return whether the record was whole (the stream did not
+    // run out). With apply false they only parse the record, taking
+    // exactly the bits the applying read takes and changing nothing: a
+    // caller can check a record on a copy of the stream before applying it.
     static constexpr int kMaxReplicatedStates = 8;
     void WriteAnimationState(int layer, cOutStream& stream, bool full) const;
-    void ReadAnimationState(int layer, cInStream& stream, bool full);
+    bool ReadAnimationState(int layer, cInStream& stream, bool full, bool apply = true);
     // Replication of the blend parameters: in full, the weight, target and
     // rate of every entry held; compact, the target and rate of each entry
     // marked for it in configurations so marked (a configuration that does
@@ -458,7 +463,7 @@ public:
     // SetAnimationBlendNodeWeight (a rate that is not a positive number:
     // at once).
     void WriteAnimationBlendNodeState(cOutStream& stream, bool full) const;
-    void ReadAnimationBlendNodeState(cInStream& stream, bool full);
+    bool ReadAnimationBlendNodeState(cInStream& stream, bool full, bool apply = true);
     const cArray<bool>& GetNodeControllerEnabled() const { return m_nodeControllerEnabled; }
     // Per mesh state and material group.
     const cArray<cArray<eSkinningStamp>>& GetSkinningFrameStamps() const { return m_skinningFrameStamps; }

@@ -98,53 +98,64 @@ void eDynamicModel::WriteAnimationState(int layerIndex, cOutStream& stream, bool
     WriteOutsideCRC(stream, [&] { stream.Write(current->m_phase, kPhase[0], kPhase[1], true); });
 }
 
-void eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool full)
+bool eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool full, bool apply)
 {
     if (layerIndex < 0 || layerIndex >= m_animationControllers.GetSize())
-        return;
+        return true;
     if (!full)
     {
         bool enabled = false;
         stream.Read(enabled);
         if (stream.HasOverrun())
-            return;
-        EnableAnimationController(layerIndex, enabled, cTimeValue(-1));
+            return false;
+        if (apply)
+            EnableAnimationController(layerIndex, enabled, cTimeValue(-1));
         if (!enabled)
-            return;
+            return true;
         bool playing = false;
         stream.Read(playing);
-        if (!playing || stream.HasOverrun())
-            return;
+        if (stream.HasOverrun())
+            return false;
+        if (!playing)
+            return true;
         unsigned count = 0;
         stream.Read(count, kPlayCountBits, true);
         cHandleT<eAnimation> animation;
         animation.Read(stream);
         float phase = 0.0f;
         stream.Read(phase, kPhase[0], kPhase[1], true);
-        if (stream.HasOverrun() || layerIndex >= m_animationControllers.GetSize())
-            return;
+        if (stream.HasOverrun())
+            return false;
+        if (!apply || layerIndex >= m_animationControllers.GetSize())
+            return true;
         // An unchanged count: the sender started nothing new, and the
         // receiver's own playback keeps the phase.
         const auto playCount = static_cast<uint8_t>(count & 0xFFu);
         if (playCount == m_animationControllers[layerIndex].m_playCount)
-            return;
+            return true;
         PlayAnimation(layerIndex, animation, Clamp01(Finite(phase, 0.0f)));
         if (layerIndex < m_animationControllers.GetSize())
             m_animationControllers[layerIndex].m_playCount = playCount;
-        return;
+        return true;
     }
 
-    DirtyUpdateFlag(kUpdatePose);
-    FreeLayerStates(layerIndex);
+    if (apply)
+    {
+        DirtyUpdateFlag(kUpdatePose);
+        FreeLayerStates(layerIndex);
+    }
     float weight = 0.0f;
     float rate = 0.0f;
     stream.Read(weight, kLayerWeight[0], kLayerWeight[1], true);
     stream.Read(rate, kLayerRate[0], kLayerRate[1], true);
     if (stream.HasOverrun())
-        return;
+        return false;
     eModelAnimationController& layer = m_animationControllers[layerIndex];
-    layer.m_weight = Clamp01(Finite(weight, 0.0f));
-    layer.m_weightRate = Finite(rate, 0.0f);
+    if (apply)
+    {
+        layer.m_weight = Clamp01(Finite(weight, 0.0f));
+        layer.m_weightRate = Finite(rate, 0.0f);
+    }
 
     // The peer's "one more" bits are not trusted: at most kMaxReplicatedStates
     // states are kept, further ones are read and dropped, and the list ends
@@ -170,7 +181,7 @@ void eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool f
         if (stream.HasOverrun())
             break;
         eModelAnimationState* s =
-            kept < kMaxReplicatedStates && pool ? cPoolNew<eModelAnimationState>(pool) : nullptr;
+            apply && kept < kMaxReplicatedStates && pool ? cPoolNew<eModelAnimationState>(pool) : nullptr;
         if (s)
         {
             s->m_animation = animation;
@@ -203,6 +214,7 @@ void eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool f
         }
         stream.Read(more);
     }
+    return !stream.HasOverrun();
 }
 
 void eDynamicModel::WriteAnimationBlendNodeState(cOutStream& stream, bool full) const
@@ -241,7 +253,7 @@ void eDynamicModel::WriteAnimationBlendNodeState(cOutStream& stream, bool full) 
     }
 }
 
-void eDynamicModel::ReadAnimationBlendNodeState(cInStream& stream, bool full)
+bool eDynamicModel::ReadAnimationBlendNodeState(cInStream& stream, bool full, bool apply)
 {
     if (full)
     {
@@ -255,22 +267,23 @@ void eDynamicModel::ReadAnimationBlendNodeState(cInStream& stream, bool full)
                 stream.Read(target, true);
                 stream.Read(rate, true);
                 if (stream.HasOverrun())
-                    return;
+                    return false;
                 // A value that is not a number would reach the blend
                 // nodes' input search: the entry keeps its own.
-                if (!std::isfinite(weight) || !std::isfinite(target) || !std::isfinite(rate))
+                if (!apply || !std::isfinite(weight) || !std::isfinite(target) || !std::isfinite(rate))
                     continue;
                 eModelBlendNodeState& s = m_blendNodeStates[c][e];
                 s.m_weight = weight;
                 s.m_targetWeight = target;
                 s.m_weightRate = rate;
             }
-        DirtyUpdateFlag(kUpdatePose);
-        return;
+        if (apply)
+            DirtyUpdateFlag(kUpdatePose);
+        return true;
     }
     const eDynamicModelTemplate* t = GetModelTemplate();
     if (!t)
-        return;
+        return true;
     for (int c = 0; c < t->m_blendNodeConfigs.GetSize(); ++c)
     {
         const eAnimationBlendNodeConfig* config = CompactConfig(*t, c);
@@ -285,8 +298,8 @@ void eDynamicModel::ReadAnimationBlendNodeState(cInStream& stream, bool full)
             stream.Read(target, kTarget[0], kTarget[1], true);
             stream.Read(rate, kRate[0], kRate[1], true);
             if (stream.HasOverrun())
-                return;
-            if (!std::isfinite(target))
+                return false;
+            if (!apply || !std::isfinite(target))
                 continue;
             // A parameter at rest is set at once; a moving one resumes its
             // move at the receiver's own speed. A rate that is not a
@@ -297,4 +310,5 @@ void eDynamicModel::ReadAnimationBlendNodeState(cInStream& stream, bool full)
             SetAnimationBlendNodeWeight(config->Get(e), target, time);
         }
     }
+    return true;
 }

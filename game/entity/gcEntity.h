@@ -818,10 +818,6 @@ private:
     void WriteGroup(gcReplicationVisitor& visitor, int group, int interval, Body body);
     template <class Body>
     void ReadGroup(gcReplicationVisitor& visitor, int group, Body body);
-    // A group that is one record of the model's own (animation, blend
-    // nodes): read once; a stream that ran out is failed.
-    template <class Body>
-    void ReadModelGroup(gcReplicationVisitor& visitor, int group, Body body);
     bool AcceptsNetRead(const gcReplicationVisitor& visitor) const;
     void WriteVariables(cOutStream& out, bool full) const;
     bool ReadVariables(cInStream& in, bool full, bool apply);

@@ -256,18 +256,6 @@ void gcEntity::ReadGroup(gcReplicationVisitor& visitor, int group, Body body)
     visitor.EndRead();
 }
 
-template <class Body>
-void gcEntity::ReadModelGroup(gcReplicationVisitor& visitor, int group, Body body)
-{
-    cInStream* in = visitor.BeginRead(&m_replicationGroups[group]);
-    if (!in)
-        return;
-    body(*in);
-    if (in->HasOverrun())
-        FailStream(*in);
-    visitor.EndRead();
-}
-
 bool gcEntity::AcceptsNetRead(const gcReplicationVisitor& visitor) const
 {
     if (!(visitor.GetMode() & gcReplicationVisitor::kNetUpdateRead) || !gcNetGame::IsNetworkGame() ||
@@ -341,11 +329,13 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     ReadGroup(v, kGroupSounds, [&](cInStream& in, bool apply) { return ReadSounds(in, memoryCard, full, apply); });
     if (m_pCommonState)
         ReadGroup(v, kGroupMovement, [&](cInStream& in, bool apply) { return ReadMovementState(in, full, apply); });
-    // The model's own records: bounded and self-delimiting, read once.
+    // The model's own records, checked on the copy by the model's readers.
     if (animated)
-        ReadModelGroup(v, kGroupAnimation, [&](cInStream& in) { m_pModel->ReadAnimationState(0, in, full); });
+        ReadGroup(v, kGroupAnimation,
+                  [&](cInStream& in, bool apply) { return m_pModel->ReadAnimationState(0, in, full, apply); });
     if (blended)
-        ReadModelGroup(v, kGroupBlendNodes, [&](cInStream& in) { m_pModel->ReadAnimationBlendNodeState(in, full); });
+        ReadGroup(v, kGroupBlendNodes,
+                  [&](cInStream& in, bool apply) { return m_pModel->ReadAnimationBlendNodeState(in, full, apply); });
     ReadGroup(v, kGroupPlacement,
               [&](cInStream& in, bool apply) { return ReadPlacement(in, memoryCard, network, full, apply); });
 }

@@ -1,7 +1,7 @@
 // A model's animation layers and blend parameters on a bit stream, read
 // into a second model of the same template: the full and the compact
 // records, the compact phase outside the checksum, play counts, the compact
-// blend rates, and corrupt streams.
+// blend rates, reads that only check a record, and corrupt streams.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "engine/anim/eModelAnimationState.h"
@@ -246,6 +246,73 @@ TEST_F(AnimationStateStreams, BlendParametersInBothForms)
     EXPECT_EQ(got.m_targetWeight, sent.m_targetWeight);
     EXPECT_EQ(got.m_weightRate, sent.m_weightRate);
     EXPECT_TRUE(receiver.GetUpdateRequests() & eDynamicModel::kUpdatePose);
+}
+
+// A read without apply takes the bits the applying read takes, changes
+// nothing, and answers whether the record was whole.
+TEST_F(AnimationStateStreams, ACheckingReadTakesTheRecordAndChangesNothing)
+{
+    config->m_flags |= eAnimationBlendNodeConfig::kFlagReplicated;
+    ASSERT_TRUE(model.PlayAnimation(0, loopA, 0.0f));
+    Step(10);
+    ASSERT_TRUE(model.PlayAnimation(0, loopB, 0.0f));
+    model.SetAnimationBlendNodeWeight(Parameter(), 1.0f, cTimeValue(4));
+    Step(1);
+    ASSERT_TRUE(receiver.PlayAnimation(0, cutIn, 0.0f));
+    receiver.SetAnimationBlendNodeWeight(Parameter(), 0.6f, cTimeValue(0));
+
+    // What the records can change in the receiver. Each row is applied in
+    // turn, the compact forms before the full ones.
+    const auto snapshot = [&] {
+        std::vector<double> out;
+        const eModelAnimationController& layer = Received(0);
+        for (const double v : {double(layer.m_weight), double(layer.m_weightRate), double(layer.m_playCount)})
+            out.push_back(v);
+        for (const eModelAnimationState* s : Ring(layer))
+            for (const double v : {double(s->m_animation.GetValue()), double(s->m_weight), double(s->m_phase)})
+                out.push_back(v);
+        const eModelBlendNodeState& b = receiver.GetBlendNodeStates()[0][0];
+        for (const double v : {double(b.m_weight), double(b.m_targetWeight), double(b.m_weightRate)})
+            out.push_back(v);
+        return out;
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void(cOutStream&)> write;
+        std::function<bool(cInStream&, bool)> read;
+    };
+    const Row rows[] = {
+        {"compact layer", [&](cOutStream& out) { model.WriteAnimationState(0, out, false); },
+         [&](cInStream& in, bool apply) { return receiver.ReadAnimationState(0, in, false, apply); }},
+        {"full layer", [&](cOutStream& out) { model.WriteAnimationState(0, out, true); },
+         [&](cInStream& in, bool apply) { return receiver.ReadAnimationState(0, in, true, apply); }},
+        {"compact blend", [&](cOutStream& out) { model.WriteAnimationBlendNodeState(out, false); },
+         [&](cInStream& in, bool apply) { return receiver.ReadAnimationBlendNodeState(in, false, apply); }},
+        {"full blend", [&](cOutStream& out) { model.WriteAnimationBlendNodeState(out, true); },
+         [&](cInStream& in, bool apply) { return receiver.ReadAnimationBlendNodeState(in, true, apply); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        int bits = 0;
+        const std::vector<uint8_t> bytes = Written(row.write, false, nullptr, &bits);
+        ASSERT_GT(bits, 0);
+        const std::vector<double> before = snapshot();
+        for (size_t cut = 0; cut <= bytes.size(); ++cut)
+        {
+            cInStream in(bytes.data(), static_cast<int>(cut));
+            EXPECT_EQ(row.read(in, false), static_cast<int>(cut) * 8 >= bits) << cut;
+            EXPECT_EQ(snapshot(), before) << cut;
+        }
+        cInStream checked(bytes.data(), static_cast<int>(bytes.size()));
+        cInStream applied(bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(row.read(checked, false));
+        ASSERT_TRUE(row.read(applied, true));
+        EXPECT_EQ(checked.GetCurrentOffset(), bits);
+        EXPECT_EQ(applied.GetCurrentOffset(), bits);
+        EXPECT_NE(snapshot(), before);
+    }
 }
 
 // Streams a peer might send: the reads stay bounded, keep at most eight

@@ -1,10 +1,16 @@
-// Entity replication: a save round trip of every group, what values cost,
+// Entity replication: a save round trip of every group (the model's
+// animation layers and blend parameters among them), what values cost,
 // the two-pass save of spawned entities, cut and damaged streams, refused
 // references, the initial checksums, and who controls an entity in a
 // network game.
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cOutStream.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eAnimationBlendNodeConfig.h"
+#include "engine/anim/eAnimationBlendNodeEntry.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eModelAnimationState.h"
 #include "engine/material/eSkin.h"
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
@@ -328,6 +334,199 @@ TEST_F(EntityReplicationTest, ACutStreamAppliesOnlyWholeGroupsAndFlippedBytesAre
         Read(copy, damaged, damaged.size());
         Remove(copy);
     }
+}
+
+// Entities whose model has two animation layers and one blend parameter,
+// and three animations to play on them.
+class EntityAnimationReplicationTest : public EntityReplicationTest
+{
+protected:
+    static constexpr uint32_t kEntrySub = 0x00E00000;
+
+    void SetUp() override
+    {
+        EntityReplicationTest::SetUp();
+        ASSERT_TRUE(eAnimation::Initialize());
+        config = Make<eAnimationBlendNodeConfig>("Blend");
+        auto* entry = static_cast<eAnimationBlendNodeEntry*>(eAnimationBlendNodeEntry::New(Pool(), config));
+        entry->m_subHandle = kEntrySub;
+        ASSERT_TRUE(config->m_entries.InsertAt(0, entry));
+        config->AddFlags(cObject::kFlagLoaded);
+        // A model has layers only over a mesh: one of a single node.
+        mesh = Make<eDynamicMesh>("Mesh");
+        ASSERT_NE(mesh, nullptr);
+        mesh->m_nodes.SetSize(1);
+        mesh->m_nodes[0].m_parent = -1;
+        mesh->m_nodeOrder.SetSize(1);
+        mesh->m_nodeOrder[0] = 0;
+        model->SetMesh(cHandleT<eMesh>(mesh));
+        model->m_extraAnimationLayers = 1;
+        model->m_blendNodeConfigs.SetSize(1);
+        model->m_blendNodeConfigs[0] = cHandleT<eAnimationBlendNodeConfig>(config);
+        for (int i = 0; i < 3; ++i)
+        {
+            eAnimation* a = Make<eAnimation>("Animation" + std::to_string(i));
+            ASSERT_NE(a, nullptr);
+            a->AddFlags(cObject::kFlagLoaded);
+            animations[i] = cHandleT<eAnimation>(a);
+        }
+    }
+    void TearDown() override
+    {
+        model->m_blendNodeConfigs.RemoveAll();
+        model->SetMesh(cHandleT<eMesh>());
+        EntityReplicationTest::TearDown();
+        eAnimation::Uninitialize();
+    }
+
+    eAnimationBlendNodeRef Parameter() const
+    {
+        return eAnimationBlendNodeRef(cHandleT<eAnimationBlendNodeConfig>(config),
+                                      eAnimationBlendNodeConfig::tSubHandle(kEntrySub));
+    }
+
+    // What the two groups carry: the first layer's weights and states (the
+    // one an entity replicates), and the blend parameters' values.
+    struct Layers
+    {
+        std::vector<const eAnimation*> animations;
+        std::vector<float> values;
+        bool operator==(const Layers&) const = default;
+        friend void PrintTo(const Layers& layers, std::ostream* os)
+        {
+            *os << layers.animations.size() << " states;";
+            for (float v : layers.values)
+                *os << ' ' << v;
+        }
+    };
+    static Layers LayersOf(const eDynamicModel& m)
+    {
+        Layers out;
+        if (m.GetNumAnimationControllers() > 0)
+        {
+            const eModelAnimationController& layer = m.GetAnimationControllers()[0];
+            out.values.push_back(layer.m_weight);
+            out.values.push_back(layer.m_weightRate);
+            const eModelAnimationState* current = layer.m_pCurrent;
+            for (const eModelAnimationState* s = current; s; s = s->m_pNext == current ? nullptr : s->m_pNext)
+            {
+                out.animations.push_back(s->m_animation.Get());
+                for (const float v : {s->m_weight, s->m_weightRate, s->m_phase,
+                                      static_cast<float>(static_cast<int>(s->m_doneLeadTime)),
+                                      static_cast<float>(s->m_flags)})
+                    out.values.push_back(v);
+            }
+        }
+        return out;
+    }
+    static std::vector<float> BlendOf(const eDynamicModel& m)
+    {
+        std::vector<float> out;
+        const cArray<cArray<eModelBlendNodeState>>& states = m.GetBlendNodeStates();
+        for (int c = 0; c < states.GetSize(); ++c)
+            for (int e = 0; e < states[c].GetSize(); ++e)
+            {
+                const eModelBlendNodeState& s = states[c][e];
+                for (const float v : {s.m_weight, s.m_targetWeight, s.m_weightRate})
+                    out.push_back(v);
+            }
+        return out;
+    }
+
+    eDynamicMesh* mesh = nullptr;
+    eAnimationBlendNodeConfig* config = nullptr;
+    cHandleT<eAnimation> animations[3];
+};
+
+TEST_F(EntityAnimationReplicationTest, ASaveRestoresTheModelsLayersAndBlendParameters)
+{
+    gcEntityTemplate* t = FullTemplate();
+    gcEntity* source = Placed(t);
+    eDynamicModel* m = source->GetModel();
+    ASSERT_EQ(m->GetNumAnimationControllers(), 2);
+    ASSERT_EQ(m->GetBlendNodeStates().GetSize(), 1);
+    ASSERT_TRUE(m->PlayAnimation(0, animations[0], 0.25f));
+    ASSERT_TRUE(m->PlayAnimation(0, animations[1], 0.5f));
+    ASSERT_TRUE(m->PlayAnimation(1, animations[2], 0.75f));
+    m->SetAnimationBlendNodeWeight(Parameter(), 0.5f, cTimeValue(40));
+    const Layers layers = LayersOf(*m);
+    const std::vector<float> blend = BlendOf(*m);
+    ASSERT_EQ(layers.animations.size(), 2u);
+    ASSERT_NE(blend, BlendOf(*Placed(t)->GetModel()));
+    const std::vector<uint8_t> saved = Write(source);
+
+    gcEntity* copy = Placed(t);
+    ASSERT_TRUE(Read(copy, saved, saved.size()));
+    // The states come back in order; the weights, rates and phases to the
+    // precision of their fields.
+    const Layers restored = LayersOf(*copy->GetModel());
+    EXPECT_EQ(restored.animations, layers.animations);
+    ASSERT_EQ(restored.values.size(), layers.values.size());
+    for (size_t i = 0; i < layers.values.size(); ++i)
+        EXPECT_NEAR(restored.values[i], layers.values[i], 1e-3f) << i;
+    EXPECT_EQ(BlendOf(*copy->GetModel()), blend);
+    EXPECT_EQ(Write(copy), saved);
+}
+
+TEST_F(EntityAnimationReplicationTest, ACutAnimationOrBlendGroupLeavesTheModelAsItWas)
+{
+    gcEntityTemplate* t = FullTemplate();
+    gcEntity* source = Placed(t);
+    eDynamicModel* m = source->GetModel();
+    ASSERT_TRUE(m->PlayAnimation(0, animations[0], 0.25f));
+    ASSERT_TRUE(m->PlayAnimation(0, animations[1], 0.5f));
+    m->SetAnimationBlendNodeWeight(Parameter(), 0.5f, cTimeValue(40));
+    const std::vector<uint8_t> saved = Write(source);
+
+    // The reader's model plays something else, its parameter elsewhere.
+    const auto prepare = [&](gcEntity* entity) {
+        eDynamicModel* own = entity->GetModel();
+        EXPECT_TRUE(own->PlayAnimation(0, animations[2], 0.1f));
+        own->SetAnimationBlendNodeWeight(Parameter(), 0.9f, cTimeValue(0));
+    };
+    gcEntity* reference = Placed(t);
+    prepare(reference);
+    const Layers ownLayers = LayersOf(*reference->GetModel());
+    const std::vector<float> ownBlend = BlendOf(*reference->GetModel());
+    ASSERT_TRUE(Read(reference, saved, saved.size()));
+    const Layers savedLayers = LayersOf(*reference->GetModel());
+    const std::vector<float> savedBlend = BlendOf(*reference->GetModel());
+    ASSERT_NE(ownLayers, savedLayers);
+    ASSERT_NE(ownBlend, savedBlend);
+    Remove(reference);
+
+    // Cut at every byte: each group is either untouched or read whole, and
+    // once read whole it stays so for every longer stream.
+    bool layersRead = false;
+    bool blendRead = false;
+    for (size_t cut = 0; cut < saved.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        gcEntity* copy = Placed(t);
+        prepare(copy);
+        EXPECT_FALSE(Read(copy, saved, cut));
+        const Layers layers = LayersOf(*copy->GetModel());
+        const std::vector<float> blend = BlendOf(*copy->GetModel());
+        if (layersRead)
+            EXPECT_EQ(layers, savedLayers);
+        else if (layers != ownLayers)
+        {
+            EXPECT_EQ(layers, savedLayers);
+            layersRead = true;
+        }
+        if (blendRead)
+            EXPECT_EQ(blend, savedBlend);
+        else if (blend != ownBlend)
+        {
+            EXPECT_EQ(blend, savedBlend);
+            EXPECT_TRUE(layersRead);
+            blendRead = true;
+        }
+        Remove(copy);
+    }
+    // The last group follows both: a stream cut inside it holds them whole.
+    EXPECT_TRUE(layersRead);
+    EXPECT_TRUE(blendRead);
 }
 
 TEST_F(EntityReplicationTest, AParentLoopOrAReferenceOfAnotherClassIsRefused)
