@@ -1,15 +1,36 @@
 #include "engine/controller/eSimulatedController.h"
 
+#include "core/cHandle.h"
+#include "core/cObject.h"
+#include "core/cReadBlock.h"
+#include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eShape.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "math/mBox.h"
 
+#include <cstdio>
+
 C_REFLECTED_TYPE(eSimulatedController, "Simulated Controller", 0x233, &eSimulatedController::New, nullptr, nullptr, 0)
 
 bool eSimulatedController::Read(cFile& file, cMemPool*)
 {
-    return ePhysicsSkipBlock(file);
+    cReadBlock block(file, kVersion);
+    if (block.GetVersion() != kVersion || !ReadBase(file))
+    {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eSimulatedController::GetName(char* out) const
+{
+    const cBase* owner = m_pModel ? m_pModel->GetOwner() : nullptr;
+    if (owner && owner->IsA(cObject::Type()))
+        std::snprintf(out, cHandle::kNameCapacity, "SC %s", static_cast<const cObject*>(owner)->GetName());
+    else
+        std::snprintf(out, cHandle::kNameCapacity, "SC No Entity");
 }
 
 void eSimulatedController::GetColliderAABB(mBox* box, const mOCS&) const

@@ -27,10 +27,18 @@ class eSimulatedController : public ePhysicsController
     C_REFLECTED_CLASS(eSimulatedController, ePhysicsController)
 public:
     // Flag bits of m_nPhysicsFlags.
+    static constexpr unsigned kVersion = 1;
+
     static constexpr uint16_t kFlagVisited = 0x1; // set and cleared by the sleep pass only
-    static constexpr uint16_t kFlagSleeping = 0x2;
-    static constexpr uint16_t kFlagInUpdateList = 0x4;
-    static constexpr uint16_t kFlagInSleepList = 0x8;
+    static constexpr uint16_t kFlagDrivesJoints = 0x2;
+    static constexpr uint16_t kFlagSleeping = 0x4;
+    static constexpr uint16_t kFlagInUpdateList = 0x8;
+    static constexpr uint16_t kFlagInSleepList = 0x10;
+    static constexpr uint16_t kFlagWorldJoint = 0x20; // a joint fixes a body to the world
+    static constexpr uint16_t kFlagJointsLocked = 0x40;
+    static constexpr uint16_t kFlagEventsAllowed = 0x80;
+    static constexpr uint16_t kFlagExternallyControlled = 0x100;
+    static constexpr uint16_t kDefaultFlags = kFlagSleeping | kFlagEventsAllowed;
 
     explicit eSimulatedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
     ~eSimulatedController() override = default;
@@ -43,8 +51,12 @@ public:
     bool IsInSleepList() const { return (m_nPhysicsFlags & kFlagInSleepList) != 0; }
     void SetInSleepList(bool on) { SetFlag(kFlagInSleepList, on); }
 
-    // Its stored part is not read yet: the block is passed over.
+    // Version 1 holding the controller base block; nothing else is stored.
+    // Any other version passes over the block and answers false.
     bool Read(cFile& file, cMemPool* pool) override;
+    // "SC " and the name of the model's owner when that is an object, else
+    // "SC No Entity" (at most cHandle::kNameCapacity bytes with the end).
+    void GetName(char* out) const override;
 
     void Initialize() override {}
     void Uninitialize() override {}
@@ -136,7 +148,7 @@ public:
     // Ring links, null while in neither ring.
     eSimulatedController* m_pPrev = nullptr;
     eSimulatedController* m_pNext = nullptr;
-    uint16_t m_nPhysicsFlags = 0;
+    uint16_t m_nPhysicsFlags = kDefaultFlags;
 
 protected:
     void SetFlag(uint16_t bit, bool on)

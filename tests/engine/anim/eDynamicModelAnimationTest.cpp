@@ -44,6 +44,8 @@ public:
     bool Activate() override
     {
         m_bActivated = true;
+        // Activation with a moving body wakes the controller.
+        SetFlag(kFlagSleeping, false);
         return true;
     }
     void Deactivate() override { m_bActivated = false; }
