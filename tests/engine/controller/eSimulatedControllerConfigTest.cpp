@@ -192,4 +192,62 @@ TEST_F(SimulatedStoredParts, ControllerBlockDefaultsAndName)
     controller.GetName(name);
     EXPECT_STREQ(name, "SC No Entity");
 }
+
+// Reset takes the template's masks only with a model and a config; a copy
+// takes the plain fields but no state of its source; a shape change while
+// not activated only stores the index.
+TEST_F(SimulatedStoredParts, ResetCopyAndShapeIndex)
+{
+    std::unique_ptr<eSimulatedControllerTemplate> t(cPoolNew<eSimulatedControllerTemplate>(&heap.pool, nullptr));
+    t->m_collisionMask = 0x21;
+    t->m_ignoreMask = 0x4;
+    for (const char* name : {"body", "arm"})
+    {
+        auto* config = cPoolNew<eSimulatedControllerConfig>(&heap.pool, t.get());
+        config->m_name.SetText(name);
+        ASSERT_TRUE(t->m_configs.InsertAt(t->m_configs.GetSize(), config));
+    }
+
+    eSimulatedController controller;
+    controller.m_pTemplate = t.get();
+    controller.Reset(&heap.pool, true);
+    EXPECT_EQ(controller.GetCollisionMask(), 0u) << "no model";
+    controller.m_pModel = &model;
+    controller.m_nPhysicsFlags = 0x1F;
+    controller.Reset(&heap.pool, true);
+    EXPECT_EQ(controller.GetCollisionMask(), 0x21u);
+    EXPECT_EQ(controller.GetIgnoreMask(), 0x4u);
+    EXPECT_EQ(controller.m_nPhysicsFlags, 0x84);
+    EXPECT_EQ(controller.GetNumSubObjects(), 0);
+    EXPECT_EQ(controller.GetState(0), nullptr);
+    mVec3 down;
+    controller.GetGravityDirection(&down);
+    EXPECT_EQ(down.z, -1.0f);
+
+    struct Case
+    {
+        int shape;
+        bool result;
+        int current;
+    };
+    for (const Case& c : {Case{2, false, 0}, Case{-1, false, 0}, Case{1, false, 1}, Case{0, false, 0}})
+    {
+        EXPECT_EQ(controller.ChangeShape(c.shape, mVec3::Zero(), true), c.result) << c.shape;
+        EXPECT_EQ(controller.GetCurrentShape(), c.current) << c.shape;
+    }
+    controller.m_bActivated = true;
+    EXPECT_TRUE(controller.ChangeShape(0, mVec3(1, 0, 0), true));
+    EXPECT_EQ(controller.GetCurrentShape(), 0);
+    controller.m_bActivated = false;
+
+    controller.ChangeShape(1, mVec3::Zero(), false);
+    std::unique_ptr<cBase> copy(controller.Copy(&heap.pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    auto& c = static_cast<eSimulatedController&>(*copy);
+    EXPECT_EQ(c.GetCurrentShape(), 1);
+    EXPECT_EQ(c.GetCollisionMask(), 0x21u);
+    EXPECT_EQ(c.m_nPhysicsFlags, 0x84);
+    EXPECT_EQ(c.GetNumSubObjects(), 0);
+    EXPECT_EQ(c.GetNumJoints(), 0);
+}
 } // namespace eSimulatedControllerConfigTest
