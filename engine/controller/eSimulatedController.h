@@ -10,6 +10,7 @@
 // frame) until the simulation itself fills them in.
 #include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
+#include "math/mOCS.h"
 #include "math/mVec3.h"
 
 #include <cstdint>
@@ -27,13 +28,27 @@ class eSimulatedController : public ePhysicsController
     C_REFLECTED_CLASS(eSimulatedController, ePhysicsController)
 public:
     // Flag bits of m_nPhysicsFlags.
+    static constexpr unsigned kVersion = 1;
+
     static constexpr uint16_t kFlagVisited = 0x1; // set and cleared by the sleep pass only
-    static constexpr uint16_t kFlagSleeping = 0x2;
-    static constexpr uint16_t kFlagInUpdateList = 0x4;
-    static constexpr uint16_t kFlagInSleepList = 0x8;
+    static constexpr uint16_t kFlagDrivesJoints = 0x2;
+    static constexpr uint16_t kFlagSleeping = 0x4;
+    static constexpr uint16_t kFlagInUpdateList = 0x8;
+    static constexpr uint16_t kFlagInSleepList = 0x10;
+    static constexpr uint16_t kFlagWorldJoint = 0x20; // a joint fixes a body to the world
+    static constexpr uint16_t kFlagJointsLocked = 0x40;
+    static constexpr uint16_t kFlagEventsAllowed = 0x80;
+    static constexpr uint16_t kFlagExternallyControlled = 0x100;
+    static constexpr uint16_t kDefaultFlags = kFlagSleeping | kFlagEventsAllowed;
+
+    // A controller drives at most this many bodies and orders at most this
+    // many joints (body indices above 31 have no sibling-mask bit).
+    static constexpr int kMaxBodies = 32;
+    static constexpr int kMaxJoints = 32;
 
     explicit eSimulatedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
-    ~eSimulatedController() override = default;
+    // Frees the states.
+    ~eSimulatedController() override;
     eSimulatedController(const eSimulatedController&) = delete;
     eSimulatedController& operator=(const eSimulatedController&) = delete;
 
@@ -43,16 +58,37 @@ public:
     bool IsInSleepList() const { return (m_nPhysicsFlags & kFlagInSleepList) != 0; }
     void SetInSleepList(bool on) { SetFlag(kFlagInSleepList, on); }
 
-    // Its stored part is not read yet: the block is passed over.
+    // Version 1 holding the controller base block; nothing else is stored.
+    // Any other version passes over the block and answers false.
     bool Read(cFile& file, cMemPool* pool) override;
+    // "SC " and the name of the model's owner when that is an object, else
+    // "SC No Entity" (at most cHandle::kNameCapacity bytes with the end).
+    void GetName(char* out) const override;
+
+    // Frees the states and empties the joint order; with a template holding
+    // a config and a model, takes the template's masks and starts over at
+    // shape 0, asleep with events allowed, gravity straight down.
+    void Reset(cMemPool* pool, bool) override;
+    // The plain fields. The copy owns no state or joint order of the source:
+    // it starts with none and builds its own when it is reset or activated.
+    void AssignCopy(const cBase* source) override;
 
     void Initialize() override {}
-    void Uninitialize() override {}
+    void Uninitialize() override { m_bActivated = false; }
     bool Activate() override { return false; }
     void Deactivate() override {}
     void PostUpdate(mOCS*) const override {}
-    bool ChangeShape(int, const mVec3&, bool) override { return false; }
-    int GetCurrentShape() const override { return 0; }
+    // Out of the template's range: false. Not activated: stores the shape
+    // and answers false. The current shape: true, nothing else happens.
+    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
+    int GetCurrentShape() const override { return m_nCurrentShape; }
+    unsigned GetCollisionMask() const override { return m_collisionMask; }
+    unsigned GetIgnoreMask() const override { return m_ignoreMask; }
+    float GetModelSleepTimer() const { return m_modelSleepTimer; }
+    int GetNumDampingReadyBodies() const { return m_numDampingReadyBodies; }
+    void GetGravityDirection(mVec3* out) const { *out = m_gravityDirection; }
+    int GetNumJoints() const { return m_nJoints; }
+    bool IsExternallyControlled() const { return (m_nPhysicsFlags & kFlagExternallyControlled) != 0; }
     void GetColliderAABB(mBox* box, const mOCS& frame) const override;
     float GetColliderSnapHeight() const override { return 0.0f; }
     void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
@@ -121,8 +157,8 @@ public:
     void GetVelocity(int index, const mVec3& point, mVec3* out) const override;
 
     // The state records of the bodies, null past the end.
-    int GetNumSubObjects() const override { return 0; }
-    virtual eSimulatedState* GetState(int) const { return nullptr; }
+    int GetNumSubObjects() const override { return m_nStates; }
+    virtual eSimulatedState* GetState(int i) const { return i >= 0 && i < m_nStates ? m_states[i] : nullptr; }
     // The inverse mass and the body-local inverse-inertia diagonal (times
     // the scale, component by component) of the body with that state index:
     // the shape's values while the body takes part in physics integration,
@@ -136,9 +172,30 @@ public:
     // Ring links, null while in neither ring.
     eSimulatedController* m_pPrev = nullptr;
     eSimulatedController* m_pNext = nullptr;
-    uint16_t m_nPhysicsFlags = 0;
+    uint16_t m_nPhysicsFlags = kDefaultFlags;
 
 protected:
+    // Frees every state and empties the state list and the joint order.
+    void FreeStates();
+
+    float m_modelSleepTimer = 0.0f;
+    int16_t m_numDampingReadyBodies = 0;
+    int16_t m_nCurrentShape = 0;
+    uint32_t m_collisionMask = 0;
+    uint32_t m_ignoreMask = 0;
+    // One state per body of the current shape (index = body index), made in
+    // the physics pool.
+    eSimulatedState* m_states[kMaxBodies] = {};
+    int m_nStates = 0;
+    // The body that carries the model, and the model's frame in its frame.
+    eRigidBodyState* m_pRootBody = nullptr;
+    mOCS m_rootOffset = mOCS::Identity();
+    // Indices of the model's joint states whose bodies are all this
+    // controller's, parents first.
+    int m_jointOrder[kMaxJoints] = {};
+    int m_nJoints = 0;
+    mVec3 m_gravityDirection = mVec3(0.0f, 0.0f, -1.0f);
+
     void SetFlag(uint16_t bit, bool on)
     {
         m_nPhysicsFlags = static_cast<uint16_t>(on ? (m_nPhysicsFlags | bit) : (m_nPhysicsFlags & ~bit));

@@ -17,8 +17,7 @@ TestSimulatedController::TestSimulatedController(eRigidBodyState* bodies, int co
         bodies[i].m_pController = this;
         bodies[i].m_stateIndex = static_cast<uint8_t>(i);
     }
-    if (sleeping)
-        m_nPhysicsFlags |= kFlagSleeping;
+    SetFlag(kFlagSleeping, sleeping);
     m_contacts.reserve(kMaxContacts);
 }
 

@@ -58,4 +58,75 @@ void KeyframedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, uint32_t
     TemplateBaseBlock(w, t);
     w.EndBlock();
 }
+
+void SimulatedConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c)
+{
+    w.BeginBlock(c.version);
+    if (c.version == 9)
+    {
+        ConfigBaseBlock(w, c.collider);
+        w.U32(c.flags);
+        w.EndBlock();
+        return;
+    }
+    const uint32_t v = c.innerVersion;
+    w.BeginBlock(v);
+    ConfigBaseBlock(w, c.collider);
+    if (v >= 8)
+        w.U32(c.flags);
+    else
+    {
+        const int floats = v >= 4 ? 8 : 5;
+        for (int i = 0; i < floats; ++i)
+            w.F32(100.0f + static_cast<float>(i));
+        if (v <= 6)
+            w.U32(c.collisionMask);
+        if (v >= 6)
+            w.U32(c.flags);
+        else
+        {
+            if (v >= 2)
+                w.U8(c.flagBytes[0]).U8(c.flagBytes[1]);
+            if (v >= 3)
+                w.U8(c.ignoredBytes[0]);
+            if (v >= 5)
+                w.U8(c.ignoredBytes[1]);
+            if (v >= 4)
+                w.U8(c.ignoredBytes[2]);
+        }
+    }
+    w.EndBlock();
+    w.EndBlock();
+}
+
+Config SimulatedConfigElement(const SimulatedConfig& c)
+{
+    return {kSimulatedConfigTypeId, [c](ObjectFileWriter& w) { SimulatedConfigBlock(w, c); }};
+}
+
+void SimulatedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version,
+                            uint32_t innerVersion)
+{
+    w.BeginBlock(version);
+    if (version == 7)
+    {
+        TemplateBaseBlock(w, t);
+        w.F32(gravityScale);
+    }
+    else
+    {
+        w.BeginBlock(innerVersion);
+        TemplateBaseBlock(w, t);
+        w.F32(gravityScale);
+        w.EndBlock();
+    }
+    w.EndBlock();
+}
+
+void SimulatedControllerBlock(ObjectFileWriter& w, uint32_t version, uint32_t baseVersion)
+{
+    w.BeginBlock(version);
+    ControllerBaseBlock(w, baseVersion);
+    w.EndBlock();
+}
 } // namespace ControllerFiles

@@ -13,6 +13,9 @@ namespace ControllerFiles
 constexpr uint32_t kKeyframedControllerTypeId = 0x23A;
 constexpr uint32_t kKeyframedTemplateTypeId = 0x239;
 constexpr uint32_t kKeyframedConfigTypeId = 0x265;
+constexpr uint32_t kSimulatedControllerTypeId = 0x233;
+constexpr uint32_t kSimulatedTemplateTypeId = 0x231;
+constexpr uint32_t kSimulatedConfigTypeId = 0x23F;
 
 // One element of a template's owning config array: its type id, then what
 // write puts after it (the config's own blocks; nothing for no config).
@@ -46,4 +49,27 @@ void KeyframedControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_
 void KeyframedConfigBlock(ObjectFileWriter& w, const std::string& collider, uint32_t version = 1,
                           uint32_t baseVersion = 1);
 void KeyframedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, uint32_t version = 1);
+
+// The simulated kinds.
+struct SimulatedConfig
+{
+    std::string collider;
+    // 9, or 1 to 8 for an outer block of that version around an inner block
+    // of innerVersion.
+    uint32_t version = 9;
+    uint32_t innerVersion = 8;
+    uint32_t flags = 0;
+    // Inner versions up to 6.
+    uint32_t collisionMask = 1;
+    // Inner versions 2 to 5: the two flag bytes and the three ignored ones.
+    uint8_t flagBytes[2] = {0, 0};
+    uint8_t ignoredBytes[3] = {0x11, 0x22, 0x33};
+};
+void SimulatedConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c);
+Config SimulatedConfigElement(const SimulatedConfig& c);
+// Version 7 holds the base block and the gravity scale; versions 2 to 6 an
+// inner block of innerVersion holding the same.
+void SimulatedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 7,
+                            uint32_t innerVersion = 6);
+void SimulatedControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t baseVersion = 1);
 } // namespace ControllerFiles

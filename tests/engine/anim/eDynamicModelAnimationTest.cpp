@@ -44,9 +44,14 @@ public:
     bool Activate() override
     {
         m_bActivated = true;
+        // Activation with a moving body wakes the controller.
+        SetFlag(kFlagSleeping, false);
         return true;
     }
     void Deactivate() override { m_bActivated = false; }
+    // Stays activated while it is not current, so that making it current
+    // again is enough to drive the node.
+    void Uninitialize() override {}
     int GetCurrentShape() const override { return m_shape; }
     int GetNumSubObjects() const override { return m_state.m_pRigidBody ? 1 : 0; }
     eSimulatedState* GetState(int i) const override { return i == 0 && m_state.m_pRigidBody ? &m_state : nullptr; }

@@ -6,12 +6,16 @@
 //     configs in pairs), then an object file holding its block and, after a
 //     template's, the block of the controller it makes.
 #include "engine/controller/eKeyframedController.h"
+#include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
 #include "tests/engine/controller/ControllerFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/objectfile/ControllerFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,14 +41,45 @@ std::vector<uint8_t> KeyframedTemplateFile(uint32_t baseVersion)
     return w.Finish();
 }
 
+// A simulated template of the version whose configs are of the stored
+// config version and inner version, then the controller's block.
+std::vector<uint8_t> SimulatedTemplateFile(uint32_t version, uint32_t configVersion, uint32_t configInner)
+{
+    ControllerFiles::TemplateBase base;
+    base.version = 6;
+    base.collisionMask = 0x11;
+    ControllerFiles::SimulatedConfig config;
+    config.collider = "body";
+    config.version = configVersion;
+    config.innerVersion = configInner;
+    config.flags = 0x5;
+    config.collisionMask = 0x9;
+    config.flagBytes[0] = 1;
+    base.configs = {ControllerFiles::SimulatedConfigElement(config)};
+    ObjectFileWriter w;
+    ControllerFiles::SimulatedTemplateBlock(w, base, 0.5f, version);
+    ControllerFiles::SimulatedControllerBlock(w);
+    return w.Finish();
+}
+
 std::vector<Seed> Seeds()
 {
     ObjectFileWriter config;
     ControllerFiles::KeyframedConfigBlock(config, "arm");
+    ObjectFileWriter oldConfig;
+    ControllerFiles::SimulatedConfig stored;
+    stored.collider = "arm";
+    stored.version = 8;
+    stored.innerVersion = 5;
+    stored.flagBytes[1] = 1;
+    ControllerFiles::SimulatedConfigBlock(oldConfig, stored);
     return {
         {"keyframed_template_v7", 0, KeyframedTemplateFile(7)},
         {"keyframed_template_v4", 0, KeyframedTemplateFile(4)},
         {"keyframed_config", 1, config.Finish()},
+        {"simulated_template_v7", 2, SimulatedTemplateFile(7, 9, 0)},
+        {"simulated_template_v3", 2, SimulatedTemplateFile(3, 8, 4)},
+        {"simulated_config_inner5", 3, oldConfig.Finish()},
     };
 }
 
@@ -56,7 +91,21 @@ TEST_F(ControllerFuzzSeeds, ReadWhole)
     for (const Seed& s : Seeds())
     {
         auto file = Open(s.file);
-        if (s.selector == 0)
+        if (s.selector == 2)
+        {
+            std::unique_ptr<eSimulatedControllerTemplate> t(
+                cPoolNew<eSimulatedControllerTemplate>(&heap.pool, nullptr));
+            EXPECT_TRUE(t->Read(*file, &heap.pool)) << s.name;
+            EXPECT_EQ(t->GetNumConfigs(), 1) << s.name;
+            eSimulatedController controller;
+            EXPECT_TRUE(controller.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 3)
+        {
+            eSimulatedControllerConfig config;
+            EXPECT_TRUE(config.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 0)
         {
             eKeyframedControllerTemplate* t = Template({});
             EXPECT_TRUE(t->Read(*file, &heap.pool)) << s.name;
