@@ -99,6 +99,26 @@ bool gcSubGeomTarget::Read(cInStream& in)
     return true;
 }
 
+void gcSubGeomTarget::Replicate(gcReplicationVisitor* visitor, gcReplicationGroup& group)
+{
+    if (visitor->IsWriteOp())
+    {
+        if (cOutStream* out = visitor->BeginWrite(&group, 1))
+        {
+            Write(*out);
+            visitor->EndWrite();
+        }
+    }
+    else if (visitor->IsReadOp())
+    {
+        if (cInStream* in = visitor->BeginRead(&group))
+        {
+            Read(*in);
+            visitor->EndRead();
+        }
+    }
+}
+
 void gcGeomCurveController::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(gcGeomCurveController::Type()))
@@ -184,20 +204,5 @@ void gcGeomCurveController::RunCollideEvent(const eGeomCurve& curve) const
 void gcGeomCurveController::Replicate(gcReplicationVisitor* visitor)
 {
     gcSubGeomController::Replicate(visitor);
-    if (visitor->IsWriteOp())
-    {
-        cOutStream* out = visitor->BeginWrite(&m_targetGroup, 1);
-        if (!out)
-            return;
-        m_target.Write(*out);
-        visitor->EndWrite();
-    }
-    else if (visitor->IsReadOp())
-    {
-        cInStream* in = visitor->BeginRead(&m_targetGroup);
-        if (!in)
-            return;
-        m_target.Read(*in);
-        visitor->EndRead();
-    }
+    m_target.Replicate(visitor, m_targetGroup);
 }

@@ -42,6 +42,8 @@ struct gcSubGeomTarget
     // leaves the stream overrun, since what follows cannot be told apart.
     // References resolve only to an entity or a point.
     bool Read(cInStream& in);
+    // Writes or reads the target in its own replication group.
+    void Replicate(gcReplicationVisitor* visitor, gcReplicationGroup& group);
 
     cHandleT<ePoint> m_point;
     cHandleT<gcEntity> m_entity;

@@ -71,20 +71,5 @@ void gcParticleSystemController::Update(cTimeValue step)
 void gcParticleSystemController::Replicate(gcReplicationVisitor* visitor)
 {
     gcSubGeomController::Replicate(visitor);
-    if (visitor->IsWriteOp())
-    {
-        cOutStream* out = visitor->BeginWrite(&m_targetGroup, 1);
-        if (!out)
-            return;
-        m_target.Write(*out);
-        visitor->EndWrite();
-    }
-    else if (visitor->IsReadOp())
-    {
-        cInStream* in = visitor->BeginRead(&m_targetGroup);
-        if (!in)
-            return;
-        m_target.Read(*in);
-        visitor->EndRead();
-    }
+    m_target.Replicate(visitor, m_targetGroup);
 }
