@@ -8,11 +8,14 @@
 
 #include "engine/render/eDrawContext.h"
 #include "engine/world/eWorld.h"
+#include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcConstant.h"
 #include "network/gcFloatSet.h"
 #include "game/script/gcEventStackData.h"
+#include "game/ui/gcViewport.h"
 #include "tests/game/ui/UIWidgetKindsFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -402,5 +405,53 @@ TEST_F(UIRadarTest, AttachedEntitiesCanBeLeftOut)
     EXPECT_EQ(r->GetNumBlips(), 1);
     carried->Detach(false);
     delete instance;
+}
+} // namespace
+
+namespace
+{
+// The heading comes from the camera of the viewport of the source's player:
+// turned by 90 degrees an entity to the left shows straight up; a player
+// without a viewport has no camera and the blip stays where it lies.
+TEST_F(UIRadarTest, TheSourcePlayersCameraTurnsTheBlips)
+{
+    gcViewport::Initialize();
+    gcPlayer* player = gcPlayer::Get(0);
+    ASSERT_NE(player, nullptr);
+    const int savedViewport = player->GetViewport();
+    gcCamera& camera = gcViewport::Get(0)->GetCamera();
+    camera.LookFromPoint(0, mVec3::Zero(), mVec3(90.0f, 0.0f, 0.0f));
+    camera.Update(10);
+    ASSERT_NEAR(camera.GetRotation().x, 90.0f, 1e-3f);
+
+    gcEntity* source = Entity(mVec3(5.0f, 5.0f, 0.0f));
+    source->SetPlayerIndex(0);
+    t->GetDefaultRelationships()[0][0] = cHandle(source);
+    Entity(mVec3(-5.0f, 5.0f, 0.0f)); // 10 to the left of the source
+    gcUITemplateInstance* instance = Instance(t);
+    auto* r = As<gcUIRadarInstance>(W(instance, 1));
+    ASSERT_NE(r, nullptr);
+
+    struct Row
+    {
+        const char* what;
+        int viewport;
+        mVec2 pos;
+    };
+    const Row rows[] = {
+        {"the viewport's camera at heading 90", 0, {0.0f, 20.0f}},
+        {"no viewport, no camera", -1, {-20.0f, 0.0f}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        player->SetViewport(row.viewport);
+        Update(r);
+        ASSERT_EQ(r->GetNumBlips(), 1);
+        ExpectNear(r->GetBlips()[0].m_pos, row.pos);
+    }
+    player->SetViewport(savedViewport);
+    delete instance;
+    gcViewport::Initialize();
 }
 } // namespace
