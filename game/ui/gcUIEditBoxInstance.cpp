@@ -267,14 +267,7 @@ bool gcUIEditBoxInstance::OnRead(cInStream& stream)
 {
     if (!gcUITextBoxInstance::OnRead(stream))
         return false;
-    // The stream carries no cursor: keep it within the text it brought, and
-    // keep that text terminated inside its buffer.
-    cArray<char16_t>& text = m_updateState.m_text;
-    if (text.GetSize() > 0 && GetTextLength() == text.GetSize())
-    {
-        text[text.GetSize() - 1] = 0;
-        SetDirtyState();
-    }
+    // The stream carries no cursor: keep it within the text it brought.
     const int clamped = Clamp(m_cursorPos, GetTextLength());
     if (clamped != m_cursorPos)
     {

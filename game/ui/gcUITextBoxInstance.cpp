@@ -116,12 +116,18 @@ bool ReadBuffer(cInStream& in, cArray<char16_t>& buffer)
     buffer.SetSize(count, 0);
     if (buffer.GetSize() != count)
         return false;
+    bool terminated = false;
     for (int i = 0; i < count; ++i)
     {
         unsigned c = 0;
         in.Read(c, 16, true);
         buffer[i] = static_cast<char16_t>(c);
+        terminated |= c == 0;
     }
+    // Text is read up to its terminator: a buffer that holds none (only a
+    // damaged stream writes one) ends at its last slot, never past it.
+    if (count > 0 && !terminated)
+        buffer[count - 1] = 0;
     return !in.HasOverrun();
 }
 

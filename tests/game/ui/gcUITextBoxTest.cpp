@@ -412,6 +412,13 @@ TEST_F(TextBoxTest, TheSaveStreamRestoresTheUpdateRecordWhole)
     cInStream good(fine.data(), static_cast<int>(fine.size()));
     EXPECT_TRUE(copy->OnRead(good)) << "the bytes the rows change read whole";
     EXPECT_EQ(copy->Update().m_localSize, mVec2(1.0f, 2.0f));
+    // Those buffers hold no terminator: each ends at its last slot, so no
+    // reader of the text runs past it.
+    ASSERT_EQ(copy->Update().m_text.GetSize(), 3);
+    EXPECT_EQ(copy->Update().m_text[2], 0);
+    EXPECT_EQ(Text(copy->Update().m_text), u"aa");
+    ASSERT_EQ(copy->Update().m_stringParams.GetSize(), 1);
+    EXPECT_EQ(copy->Update().m_stringParams[0][1], 0);
     copy->OnRead(*std::make_unique<cInStream>(saved.data(), static_cast<int>(saved.size())));
     // A stream cut anywhere fails.
     for (size_t cut : {saved.size() - 1, saved.size() / 2, size_t{1}})
