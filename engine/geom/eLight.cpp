@@ -347,30 +347,55 @@ void eLight::Write(cOutStream& out) const
 
 void eLight::Read(cInStream& in)
 {
+    // Everything is read aside and taken only when the whole record read: a
+    // stream that runs out leaves the light as it was.
     unsigned counter = 0;
     in.Read(counter, 8, true);
-    m_nSettingsCounter = static_cast<uint8_t>(counter);
+    eColorSetting colors[2] = {m_colorSettings[0], m_colorSettings[1]};
+    eIntensitySetting intensities[2] = {m_intensitySettings[0], m_intensitySettings[1]};
     for (int i = 0; i < 2; ++i)
     {
-        eColorSetting& color = m_colorSettings[i];
+        eColorSetting& color = colors[i];
         in.Read(color.m_graphTime);
         in.Read(color.m_fGraphSpeed, 5, 3, true);
         color.m_color = ReadColor(in);
         color.m_graph.Read(in);
-        eIntensitySetting& intensity = m_intensitySettings[i];
+        eIntensitySetting& intensity = intensities[i];
         in.Read(intensity.m_graphTime);
         in.Read(intensity.m_fGraphSpeed, 5, 3, true);
         in.Read(intensity.m_fGraphScale, 5, 3, true);
         in.Read(intensity.m_fIntensity, 4, 8, true);
         intensity.m_graph.Read(in);
     }
-    in.Read(m_colorTransitionTime);
-    in.Read(m_intensityTransitionTime);
-    in.Read(m_fColorTransitionProgress, 2, 8, true);
-    in.Read(m_fIntensityTransitionProgress, 2, 8, true);
-    in.Read(m_fActivationLevel, 2, 8, true);
-    in.Read(m_fActivationRate, 2, 1, true);
-    in.Read(m_activationFadeTime);
+    cTimeValue colorTransitionTime = m_colorTransitionTime;
+    cTimeValue intensityTransitionTime = m_intensityTransitionTime;
+    float colorProgress = m_fColorTransitionProgress;
+    float intensityProgress = m_fIntensityTransitionProgress;
+    float activationLevel = m_fActivationLevel;
+    float activationRate = m_fActivationRate;
+    cTimeValue activationFadeTime = m_activationFadeTime;
+    in.Read(colorTransitionTime);
+    in.Read(intensityTransitionTime);
+    in.Read(colorProgress, 2, 8, true);
+    in.Read(intensityProgress, 2, 8, true);
+    in.Read(activationLevel, 2, 8, true);
+    in.Read(activationRate, 2, 1, true);
+    in.Read(activationFadeTime);
+    if (in.HasOverrun())
+        return;
+    m_nSettingsCounter = static_cast<uint8_t>(counter);
+    for (int i = 0; i < 2; ++i)
+    {
+        m_colorSettings[i] = colors[i];
+        m_intensitySettings[i] = intensities[i];
+    }
+    m_colorTransitionTime = colorTransitionTime;
+    m_intensityTransitionTime = intensityTransitionTime;
+    m_fColorTransitionProgress = colorProgress;
+    m_fIntensityTransitionProgress = intensityProgress;
+    m_fActivationLevel = activationLevel;
+    m_fActivationRate = activationRate;
+    m_activationFadeTime = activationFadeTime;
 }
 
 bool eLight::ReadKindBlock(cFile& file, cMemPool* pool)

@@ -377,6 +377,21 @@ TEST_F(LightTest, TheNetworkFormRestoresEveryField)
     EXPECT_NEAR(copy.GetActivationLevel(), light.GetActivationLevel(), 1.0f / 256);
     EXPECT_EQ(copy.GetActivationRate(), -1.0f);
     EXPECT_EQ(int(copy.GetActivationFadeTime()), 1800);
+
+    // A record cut anywhere leaves the light it is read into as it was.
+    for (int cut = 0; cut < out.NumBytesWritten(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        TestLight fresh;
+        cInStream shortStream(bytes, cut);
+        fresh.Read(shortStream);
+        EXPECT_TRUE(shortStream.HasOverrun());
+        EXPECT_EQ(fresh.GetSettingsCounter(), TestLight().GetSettingsCounter());
+        EXPECT_EQ(fresh.GetColorSetting(0).m_color, TestLight().GetColorSetting(0).m_color);
+        EXPECT_EQ(fresh.GetIntensitySetting(1).m_fIntensity, TestLight().GetIntensitySetting(1).m_fIntensity);
+        EXPECT_EQ(fresh.GetActivationLevel(), 1.0f);
+        EXPECT_EQ(int(fresh.GetActivationFadeTime()), 0);
+    }
 }
 
 TEST_F(LightTest, TheNetworkFormKeepsTimesAndTransitionsOutOfTheChecksum)
