@@ -133,6 +133,8 @@ protected:
         eDynamicModel::s_pAnimationEventHandlerData = nullptr;
         model.ResetControllers();
         cManager::Remove(&mesh);
+        // The pool goes back without memory, as the next test expects it.
+        eAnimation::Uninitialize();
     }
 
     eAnimationTransitionCategory* AddCategory(const char* name, uint32_t sub)
