@@ -14,7 +14,12 @@
 #include "game/runtime/gcPrefabInstance.h"
 #include "game/runtime/gcRegion.h"
 #include "tests/support/TestStored.h"
+#include "sdk/dvd/DVD.h"
 #include "tools/objectfile/RegionFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -36,8 +41,29 @@ LightOpScene::LightOpScene(unsigned budget)
 {
     m_previousConfig = gcConfig::s_pInstance;
     m_previousMap = gcMap::s_pMap;
+    std::string pattern = (std::filesystem::temp_directory_path() / "light-op-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return;
+    m_discRoot = pattern;
     for (const cGUID& guid : kRegions)
-        m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), guid), RegionFiles::RegionFile(guid, RegionFiles::Region()));
+    {
+        const std::filesystem::path path =
+            std::filesystem::path(m_discRoot) / StoredWriter::PathOf(gcRegion::Type(), guid);
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        const std::vector<uint8_t> bytes = RegionFiles::RegionFile(guid, RegionFiles::Region());
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        if (!out)
+            return;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (std::fclose(out) != 0 || !written)
+            return;
+    }
+    m_previousRoot = DVDHostGetRoot();
+    m_bDiscSet = true;
+    DVDInit();
+    DVDHostSetRoot(m_discRoot.c_str());
+    DVDHostSetDriveStatus(DVD_STATE_END);
     m_config = std::make_unique<gcConfig>();
     m_config->m_nRegionBudget = budget;
     m_pool = std::make_unique<cDynamicMemPool>("light op map", budget, 0);
@@ -110,6 +136,16 @@ LightOpScene::~LightOpScene()
     delete m_kind;
     m_config.reset();
     gcConfig::s_pInstance = m_previousConfig;
+    if (m_discRoot.empty())
+        return;
+    if (m_bDiscSet)
+    {
+        DVDHostSetDriveStatus(DVD_STATE_END);
+        DVDHostFlush();
+        DVDHostSetRoot(m_previousRoot.c_str());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_discRoot, ignored);
 }
 
 gcRegionBase* LightOpScene::Region(int place) const

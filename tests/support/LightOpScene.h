@@ -8,10 +8,10 @@
 #include "core/cMemPool.h"
 #include "engine/world/eWorld.h"
 #include "game/runtime/gcConfig.h"
-#include "tests/support/TempDisc.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cFactory;
@@ -63,7 +63,10 @@ private:
 
     bool m_bOk = false;
     eWorld m_world;
-    TempDisc m_disc;
+    // A host folder that is the disc while the scene lives.
+    std::string m_discRoot;
+    std::string m_previousRoot;
+    bool m_bDiscSet = false;
     gcConfig* m_previousConfig = nullptr;
     std::unique_ptr<gcConfig> m_config;
     std::unique_ptr<cDynamicMemPool> m_pool;

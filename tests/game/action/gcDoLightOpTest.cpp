@@ -2,6 +2,7 @@
 // two loaded regions a masked light action reaches (group mask, dynamic
 // flag, the prefab's own mask), in which order, what each operation does to
 // a light and its place on the active list, fade times and curve operands.
+#include "core/cGroup.h"
 #include "core/cManager.h"
 #include "engine/geom/eLight.h"
 #include "engine/geom/eLightInstance.h"
@@ -150,10 +151,24 @@ TEST_F(LightOpTest, TheMapComesBeforeSlotZeroBeforeSlotOneAndDirectLightsBeforeP
         light->Activate(false);
     ASSERT_TRUE(ActiveOf(ours).empty());
 
+    // The walk changes no group and allocates nothing.
+    unsigned used[LightOpScene::kNumPlaces];
+    int prefabs[LightOpScene::kNumPlaces];
+    for (int place = 0; place < LightOpScene::kNumPlaces; ++place)
+    {
+        used[place] = m_scene.Pool(place)->GetAllocator()->GetUsedSize();
+        prefabs[place] = m_scene.Region(place)->FindGroup(gcPrefab::Type())->GetCount();
+    }
+
     gcDoLightOp on;
     Placed(on, 0x8, gcDoLightOp::kOn);
     EXPECT_EQ(on.Evaluate(), 1.0f);
     EXPECT_EQ(ActiveOf(ours), expected);
+    for (int place = 0; place < LightOpScene::kNumPlaces; ++place)
+    {
+        EXPECT_EQ(m_scene.Pool(place)->GetAllocator()->GetUsedSize(), used[place]) << place;
+        EXPECT_EQ(m_scene.Region(place)->FindGroup(gcPrefab::Type())->GetCount(), prefabs[place]) << place;
+    }
     for (gcLightInstance* light : expected)
     {
         EXPECT_TRUE(light->GetLightGeom()->IsActive());
