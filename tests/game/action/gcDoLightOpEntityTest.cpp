@@ -10,6 +10,7 @@
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "game/action/gcDoLightOp.h"
+#include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcLightController.h"
 #include "game/runtime/gcLightInstance.h"
@@ -44,15 +45,17 @@ protected:
         m_savedClientId = gcNetGame::s_nClientId;
         auto* kind = Make<eOmniLightTemplate>("lamp kind");
         gcEntityTemplate* entityTemplate = Make<gcEntityTemplate>("lamp post");
-        // Slots 0 and 1 light geometries with their controllers, slot 2 a
-        // light geometry without one.
+        // Slots 0 and 1 light geometries with their light controllers, slot
+        // 2 a light geometry without a controller, slot 3 one with a
+        // controller of another kind.
         cBaseArrayT<gcEntityGeomConfig>& configs = entityTemplate->GetSubGeomConfigs();
-        configs.SetSize(3);
-        for (int i = 0; i < 3; ++i)
+        configs.SetSize(4);
+        for (int i = 0; i < 4; ++i)
         {
-            auto* config = New<gcLightConfig>(entityTemplate);
+            gcEntityGeomConfig* config = i < 3 ? static_cast<gcEntityGeomConfig*>(New<gcLightConfig>(entityTemplate))
+                                               : New<gcGeomTrailConfig>(entityTemplate);
             config->SetGeomTemplate(cHandleT<eGeomTemplate>(kind));
-            config->SetHasController(i < 2);
+            config->SetHasController(i != 2);
             configs.Set(i, config);
         }
         m_entity = EntityOf(entityTemplate);
@@ -65,6 +68,10 @@ protected:
             m_lights[i] = controller->GetLight();
         }
         ASSERT_EQ(m_entity->GetSubGeomController(2), nullptr);
+        ASSERT_NE(m_entity->GetSubGeomController(3), nullptr);
+        ASSERT_EQ(dcast<gcLightController*>(m_entity->GetSubGeomController(3)), nullptr);
+        m_otherKind = dcast<eLight*>(static_cast<cBase*>(m_entity->GetSubGeom(3)));
+        ASSERT_NE(m_otherKind, nullptr);
     }
     void TearDown() override
     {
@@ -97,6 +104,7 @@ protected:
 
     gcEntity* m_entity = nullptr;
     eLight* m_lights[2] = {};
+    eLight* m_otherKind = nullptr;
     uint32_t m_savedNetFlags = 0;
     int m_savedClientId = 0;
 };
@@ -111,7 +119,7 @@ TEST_F(LightOpEntityTest, TheIndexIsTruncatedTowardZero)
     };
     const Case cases[] = {
         {kEmpty, 1.0f, 0}, {0.0f, 1.0f, 0}, {1.9f, 1.0f, 1}, {-0.5f, 1.0f, 0},
-        {-1.0f, 0.0f, -1}, {3.0f, 0.0f, -1}, {2.0f, 0.0f, -1}, // slot 2 has no controller of its own
+        {-1.0f, 0.0f, -1}, {4.0f, 0.0f, -1}, {2.0f, 0.0f, -1}, // slot 2 has no controller of its own
     };
     for (const Case& c : cases)
     {
@@ -140,6 +148,14 @@ TEST_F(LightOpEntityTest, AnEntityControlledElsewhereOrAnUnknownOpChangesNothing
     gcNetGame::s_nFlags = m_savedNetFlags;
     ASSERT_TRUE(m_entity->IsLocallyControlled());
 
+    // A controller of another kind on a light geometry: passed over.
+    OnEntity(action, 3.0f, gcDoLightOp::kColor);
+    const uint8_t before = m_otherKind->GetSettingsCounter();
+    EXPECT_EQ(Run(action), 1.0f);
+    EXPECT_EQ(m_otherKind->GetSettingsCounter(), before);
+    EXPECT_EQ(m_otherKind->GetColorSetting(0).m_color, kWhite);
+
+    SetNumber(action.GetSubGeomIndex(), 1.0f);
     for (int32_t op : {6, -1, 100})
     {
         action.SetOp(op);
