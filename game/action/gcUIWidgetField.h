@@ -32,4 +32,26 @@ constexpr gcNodeMember OldForm()
 {
     return {gcNodeMemberKind::kPlain, 1, 1, false, &OldFormAt<P>, &kOldFormOps, nullptr};
 }
+
+// The same old form held by class-block versions first to last (the UI
+// values hold it in their version-2 blocks). A whole selection read also
+// sets the reference's instance selection back to its defaults, so such a
+// block always names its widget as a newer block with a default instance
+// selection does.
+inline bool ReadOldFormAlone(void* reference, cReadBlock& block, cMemPool*)
+{
+    gcDesiredUIWidget& widget = *static_cast<gcDesiredUIWidget*>(reference);
+    if (!widget.GetWidgetSelector().Read(block))
+        return false;
+    widget.GetInstanceSelector() = gcDesiredUITemplateInstanceHelper();
+    return true;
+}
+inline constexpr gcNodeMemberOps kOldFormAloneOps = {&ReadOldFormAlone, &CopiedWithTheReference, nullptr};
+
+template <auto P>
+constexpr gcNodeMember OldForm(uint8_t firstVersion, uint8_t lastVersion)
+{
+    return {gcNodeMemberKind::kPlain, firstVersion, lastVersion, false, &gcNodeFrame::MemberOf<P>::At,
+            &kOldFormAloneOps, nullptr};
+}
 } // namespace gcUIWidgetField
