@@ -175,21 +175,38 @@ public:
     bool HasWorldJoint() const { return (m_nPhysicsFlags & kFlagWorldJoint) != 0; }
 
     // Step hooks.
-    virtual void PrePhysicsStep(float) {}
+    // Every state's contact depth starts the sub-step at 0.
+    virtual void PrePhysicsStep(float dt);
     virtual void GenerateContinuousContacts(eConstraintSolver*, float) {}
     virtual void RemoveContinuousHits(eRayHit*) {}
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
-    virtual void AddExternalForces(float, float) {}
-    virtual void IntegrateVelocity(float) {}
+    // Gravity (the world's, times the template's scale, along the
+    // controller's direction) on every awake integrated body with mass.
+    virtual void AddExternalForces(float dt, float gravity);
+    // Damped velocities plus the accumulated force and torque; a body
+    // outside every room stops.
+    virtual void IntegrateVelocity(float dt);
     virtual bool NeedsPreSolvePostSolve() const { return false; }
     virtual void UpdatePreSolve(float) {}
-    virtual void AddConstraints(eConstraintSolver*, float) {}
+    // Each enabled joint of the model with an awake body measures itself
+    // and adds its rows.
+    virtual void AddConstraints(eConstraintSolver* solver, float dt);
     virtual void UpdatePostSolve(float) {}
     virtual void AnalyzeReportedContacts(float) {}
-    virtual void ClearExternalForces() {}
-    virtual void IntegrateLocalToWorld(float) {}
+    virtual void ClearExternalForces();
+    // The new poses from the velocities (with the correction velocities
+    // and the speed limits), the energy error correction added taken back,
+    // and jointed bodies snapped together.
+    virtual void IntegrateLocalToWorld(float dt);
     virtual void CheckContinuousCollision(float) {}
+
+    // Integration and joints
+    //
+    // Linear speed at most 500, angular speed at most 50.
+    virtual void HardClampVelocities(eRigidBodyState* body);
+    // Each joint to the world holds its body where it is now.
+    void SnapConstraints() override;
 
     // The sleep pass: once per awake controller and step, keeps each body's
     // still-step count and the count it must reach before it may sleep.
@@ -254,6 +271,11 @@ protected:
     // Drops every contact and continuous hit (activation, deactivation and
     // external control start afresh).
     void ForgetContacts();
+    // Integration and joints: the model's collider body at a collider index
+    // (null when none), and the state index of a body of this controller
+    // (-1 for any other body).
+    eRigidBodyState* JointBody(int collider) const;
+    int StateIndexOf(const eRigidBodyState* body) const;
 
     float m_modelSleepTimer = 0.0f;
     int16_t m_numDampingReadyBodies = 0;
