@@ -5,9 +5,11 @@
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
 //
-// The controller operations shared with the other kinds answer neutral
-// values here (nothing happens, false, zeros, an empty box, the identity
-// frame) until the simulation itself fills them in.
+// Activated, it drives the bodies of the collider its current config names
+// (one body, or one per sub-shape of a constrained collider, at most 32):
+// they integrate here, the model's joints between them add their rows, and
+// the model's placement and node poses follow them. The impulse and force
+// operations shared with the other kinds still do nothing here.
 #include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mOCS.h"

@@ -51,7 +51,7 @@ TEST_F(SimulatedStep, GravityScaleAndRoomsDecideTheFall)
     ASSERT_NE(sc, nullptr);
     ASSERT_FALSE(sc->IsSleeping());
     // One second: 60 frames of two sub-steps.
-    Run(60);
+    RunFrames(60);
     EXPECT_NEAR(body->m_linearVelocity.z, -4.9f, 1e-3f);
     EXPECT_NEAR(body->GetPosition().z, 10.0f - 0.5f * 4.9f, 0.05f);
     EXPECT_TRUE(body->GetFlags() & B::kFlagForcedWakeOnly) << "integrated bodies are marked";
@@ -60,7 +60,7 @@ TEST_F(SimulatedStep, GravityScaleAndRoomsDecideTheFall)
 
     // Outside every room the body stops where it is.
     model->SetPrimaryRoom(nullptr);
-    Run(5);
+    RunFrames(5);
     EXPECT_EQ(body->m_linearVelocity, mVec3::Zero());
     EXPECT_EQ(body->GetPosition(), last);
 
@@ -68,7 +68,7 @@ TEST_F(SimulatedStep, GravityScaleAndRoomsDecideTheFall)
     model->SetPrimaryRoom(&room);
     sc->m_bGravityEnabled = false;
     body->m_linearVelocity = mVec3(1, 0, 0);
-    Run(60);
+    RunFrames(60);
     EXPECT_EQ(body->m_linearVelocity, mVec3(1, 0, 0));
     EXPECT_NEAR(body->GetPosition().x, 1.0f, 1e-3f);
 }
@@ -227,7 +227,7 @@ TEST_F(SimulatedStep, PendulumKeepsItsAnchor)
     float lowest = 5.0f;
     for (int step = 0; step < 600; ++step)
     {
-        Run(1);
+        RunFrames(1);
         ASSERT_LT(InWorld(bob, mVec3(-1, 0, 0)).Distance(anchor), 1e-3f) << "step " << step;
         lowest = std::min(lowest, bob.GetPosition().z);
     }
@@ -260,7 +260,7 @@ TEST_F(SimulatedStep, HingedDoorStopsAtItsLimits)
     float widest = 0.0f;
     for (int step = 0; step < 300; ++step)
     {
-        Run(1, 20);
+        RunFrames(1, 20);
         widest = std::max(widest, std::fabs(state.m_values[0]));
     }
     EXPECT_GT(widest, 25.0f);
@@ -300,7 +300,7 @@ TEST_F(SimulatedStep, ChainHangsWithoutBlowingUp)
     ASSERT_NE(sc, nullptr);
     ASSERT_EQ(sc->GetNumSubObjects(), kLinks);
     ASSERT_EQ(sc->GetNumJoints(), kLinks);
-    Run(600);
+    RunFrames(600);
     const eJoint& joint = *m.GetJointState(0)->m_pJoint;
     for (int i = 0; i < kLinks; ++i)
     {
