@@ -422,4 +422,24 @@ TEST_F(SimulatedActivation, CopiesOwnNoStatesOfTheirSource)
     EXPECT_EQ(sc->GetState(1)->m_pRigidBody->m_pController, sc);
     models.clear(); // the source goes last
 }
+// A model that goes while its controller is active takes the controller out
+// of the world's rings: the next frames step nothing that is gone.
+TEST_F(SimulatedActivation, ModelDestroyedWhileActiveLeavesTheWorld)
+{
+    ASSERT_TRUE(started);
+    AddBox("a", 0);
+    AddBox("b", 0);
+    AddConstrained("set", {0, 1});
+    AddConfig("set", eSimulatedControllerConfig::kFlagNeverSleeps);
+    ASSERT_NE(Start(NewModel()), nullptr);
+    ASSERT_NE(Start(NewModel()), nullptr);
+    ASSERT_NE(ePhysics::Get()->GetAwakeRing(), nullptr);
+    RunFrames(2);
+    models.erase(models.begin());
+    RunFrames(2);
+    models.clear();
+    EXPECT_EQ(ePhysics::Get()->GetAwakeRing(), nullptr);
+    EXPECT_EQ(ePhysics::Get()->GetSleepingRing(), nullptr);
+    RunFrames(2);
+}
 } // namespace eSimulatedControllerActivationTest
