@@ -396,6 +396,27 @@ TEST_F(SimulatedActivation, ExternalControlKeepsTheModelAndReleaseWakesEveryBody
     EXPECT_EQ(placed.position, mVec3(5, 5, 4));
 }
 
+// A model carried by another geom is placed from outside: its root body is
+// not integrated from the start.
+TEST_F(SimulatedActivation, AModelWithAParentStartsExternallyControlled)
+{
+    ASSERT_TRUE(started);
+    AddBox("a", 0);
+    AddConfig("a", eSimulatedControllerConfig::kFlagNeverSleeps);
+    eDynamicModel& carrier = NewModel();
+    eDynamicModel& carried = NewModel();
+    carrier.AddChild(&carried, 0);
+    ASSERT_EQ(carried.GetParent(), &carrier);
+    C* sc = Start(carried);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_TRUE(sc->IsExternallyControlled());
+    EXPECT_TRUE(sc->GetRootBody()->GetFlags() & B::kFlagExternallyControlled);
+    C* free = Start(carrier);
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(free->IsExternallyControlled());
+    EXPECT_FALSE(free->GetRootBody()->GetFlags() & B::kFlagExternallyControlled);
+}
+
 // A copy owns nothing of its source: destroying both frees each state once.
 TEST_F(SimulatedActivation, CopiesOwnNoStatesOfTheirSource)
 {
