@@ -28,6 +28,7 @@ bool eSimulatedController::Read(cFile& file, cMemPool*)
 eSimulatedController::~eSimulatedController()
 {
     FreeStates();
+    FreeContacts();
 }
 
 void eSimulatedController::FreeStates()
@@ -57,6 +58,8 @@ void eSimulatedController::Reset(cMemPool*, bool)
     m_nPhysicsFlags = kDefaultFlags;
     m_pRootBody = nullptr;
     m_rootOffset = mOCS::Identity();
+    RemoveContacts(nullptr);
+    RemoveContinuousHits(nullptr);
     m_numDampingReadyBodies = 0;
     m_modelSleepTimer = 0.0f;
 }

@@ -16,6 +16,11 @@
 #include <cstdint>
 
 class eCollisionMask;
+class eContinuousContactInfo;
+class eFluidVolume;
+class eShape;
+class eSimulatedContact;
+class eSimulatedControllerTemplate;
 class eConstraintSolver;
 class eGeom;
 class eRayHit;
@@ -103,13 +108,9 @@ public:
 
     // Puts the controller to sleep or wakes it.
     void ForceSleepState(bool sleep, bool wakeNeighbours) override;
-    // Drops what the controller caches of a geom that leaves the world.
-    virtual void InvalidateCacheEntries(eGeom*) {}
 
     // Step hooks.
     virtual void PrePhysicsStep(float) {}
-    virtual void GenerateContinuousContacts(eConstraintSolver*, float) {}
-    virtual void RemoveContinuousHits(eRayHit*) {}
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
     virtual void AddExternalForces(float, float) {}
@@ -118,10 +119,8 @@ public:
     virtual void UpdatePreSolve(float) {}
     virtual void AddConstraints(eConstraintSolver*, float) {}
     virtual void UpdatePostSolve(float) {}
-    virtual void AnalyzeReportedContacts(float) {}
     virtual void ClearExternalForces() {}
     virtual void IntegrateLocalToWorld(float) {}
-    virtual void CheckContinuousCollision(float) {}
 
     // The sleep pass: once per awake controller and step, keeps each body's
     // still-step count and the count it must reach before it may sleep.
@@ -152,7 +151,45 @@ public:
         bool soft;
         uint8_t ignoreSides; // 0x1: the own body takes no impulse, 0x2: the other
     };
-    virtual void AddContact(const ContactReport&) {}
+    virtual void AddContact(const ContactReport& report);
+
+    // Contacts and continuous collision
+    static constexpr int kMaxContacts = 1024;
+    static constexpr int kMaxContinuousHits = 32;
+    // A contact takes part in events from this age on, and ends after this
+    // many steps without a report; a new kind holds only after this many
+    // steps.
+    static constexpr int kContactBeginAge = 4;
+    static constexpr int kContactEndMissedSteps = 6;
+    static constexpr int kKindChangeSteps = 4;
+    // A continuous hit pulls its body back to the time of impact plus this
+    // share of its inner radius.
+    static constexpr float kContinuousBackOff = 0.1f;
+
+    // The contacts: those with the geom (every one with null or the own
+    // model); a begun contact first sends its end event.
+    virtual void RemoveContacts(eGeom* geom);
+    // The continuous hits: those of bodies of the geom's model (every one
+    // with null).
+    virtual void RemoveContinuousHits(eGeom* geom);
+    // Drops what the controller keeps of a geom that leaves the world.
+    virtual void InvalidateCacheEntries(eGeom* geom);
+    bool HasContinuousHitObj(const eGeom* geom) const;
+    // The share of the body's last step at which its sphere of the inner
+    // radius first meets something (plus the back-off), 1 when nothing.
+    virtual float ComputeContinuousHitTime(eSimulatedState* state, eRayHit* hit);
+    virtual void GenerateContinuousContacts(eConstraintSolver* solver, float dt);
+    virtual void AnalyzeReportedContacts(float dt);
+    virtual void CheckContinuousCollision(float dt);
+    // Answers false: no fluid acts on the bodies.
+    virtual bool AddFluidForces(const mOCS& volumeFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
+                                const mVec3& gravity, const eShape* shape,
+                                const eSimulatedControllerTemplate* simTemplate, int index, float dt);
+    int GetNumContacts() const { return m_numContacts; }
+    const eSimulatedContact* GetContacts() const { return m_pContacts; }
+    int GetNumContinuousHits() const { return m_numContinuousHits; }
+    const eContinuousContactInfo* GetContinuousHits() const { return m_pContinuousHits; }
+
     // The world velocity of the body with that state index at a point.
     void GetVelocity(int index, const mVec3& point, mVec3* out) const override;
 
@@ -195,6 +232,19 @@ protected:
     int m_jointOrder[kMaxJoints] = {};
     int m_nJoints = 0;
     mVec3 m_gravityDirection = mVec3(0.0f, 0.0f, -1.0f);
+    // Contacts and continuous collision: the contact ring (head, null when
+    // empty) and the hit list, newest first, with their counts.
+    eSimulatedContact* m_pContacts = nullptr;
+    eContinuousContactInfo* m_pContinuousHits = nullptr;
+    int16_t m_numContacts = 0;
+    int16_t m_numContinuousHits = 0;
+    // Frees the contacts and hits without events.
+    void FreeContacts();
+    // Unlinks and frees one contact.
+    void DeleteContact(eSimulatedContact* contact);
+    // Makes the contact event for the model; false when the world took none.
+    bool SendContactEvent(int type, eSimulatedContact& contact);
+
 
     void SetFlag(uint16_t bit, bool on)
     {
