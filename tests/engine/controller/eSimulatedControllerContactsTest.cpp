@@ -15,6 +15,7 @@
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/physics/eSolverRow.h"
+#include "tests/support/OneBodySimulatedController.h"
 #include "tests/support/TestHeap.h"
 
 #include <gtest/gtest.h>
@@ -28,25 +29,7 @@ using C = eSimulatedContact;
 using E = eContactEvent;
 constexpr float kDt = 1.0f / 60.0f;
 
-// A simulated controller holding one body without activation.
-class OneBodyController : public eSimulatedController
-{
-public:
-    explicit OneBodyController(eRigidBodyState* body)
-    {
-        m_state.m_pRigidBody = body;
-        m_states[0] = &m_state;
-        m_nStates = 1;
-        body->m_pController = this;
-        body->m_stateIndex = 0;
-    }
-    ~OneBodyController() override
-    {
-        m_states[0] = nullptr;
-        m_nStates = 0;
-    }
-    eSimulatedState m_state;
-};
+using OneBodyController = OneBodySimulatedController;
 
 class ContactRing : public testing::Test
 {
@@ -69,9 +52,7 @@ protected:
         config->m_flags = eSimulatedControllerConfig::kFlagContactEvents;
         ASSERT_TRUE(simTemplate->m_configs.InsertAt(0, config));
 
-        controller = std::make_unique<OneBodyController>(&body);
-        controller->m_pTemplate = simTemplate.get();
-        controller->m_pModel = &model;
+        controller = std::make_unique<OneBodyController>(&body, &model, simTemplate.get());
     }
     void TearDown() override
     {
@@ -387,7 +368,7 @@ TEST_F(ContactRing, KindsFromTheVelocities)
     eRigidBodyState other;
     other.SetShape(&shape);
     other.m_flags = eRigidBodyState::kFlagSimulated;
-    OneBodyController otherController(&other);
+    OneBodyController otherController(&other, nullptr);
     struct Case
     {
         float closing;
