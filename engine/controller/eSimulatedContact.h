@@ -103,4 +103,8 @@ public:
     uint16_t m_flags = 0;
     eSimulatedContact* m_pNext = nullptr;
     eSimulatedContact* m_pPrev = nullptr;
+    // The controller's lookup of its contacts by other geom: a ring per
+    // bucket, in the order of the contact ring.
+    eSimulatedContact* m_pKeyNext = nullptr;
+    eSimulatedContact* m_pKeyPrev = nullptr;
 };

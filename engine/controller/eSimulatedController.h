@@ -238,6 +238,11 @@ protected:
     eContinuousContactInfo* m_pContinuousHits = nullptr;
     int16_t m_numContacts = 0;
     int16_t m_numContinuousHits = 0;
+    // The contacts again, by other geom: the first contact of the ring that
+    // a report refreshes is found among those of its bucket alone.
+    static constexpr int kContactBuckets = 32;
+    eSimulatedContact* m_contactBuckets[kContactBuckets] = {};
+    static int ContactBucket(const eGeom* geom);
     // Frees the contacts and hits without events.
     void FreeContacts();
     // Unlinks and frees one contact.

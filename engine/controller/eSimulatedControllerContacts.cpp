@@ -36,6 +36,7 @@ namespace
 using B = eRigidBodyState;
 using C = eSimulatedContact;
 using ContactRing = cRing<eSimulatedContact, &eSimulatedContact::m_pNext, &eSimulatedContact::m_pPrev>;
+using KeyRing = cRing<eSimulatedContact, &eSimulatedContact::m_pKeyNext, &eSimulatedContact::m_pKeyPrev>;
 
 void* PoolAlloc(size_t size, cMemPool* pool)
 {
@@ -240,10 +241,19 @@ void eSimulatedContact::ComputeImpulse(float dt)
         m_relativeImpulse = m_impulse * invMass / weightStep;
 }
 
+int eSimulatedController::ContactBucket(const eGeom* geom)
+{
+    const uintptr_t v = reinterpret_cast<uintptr_t>(geom);
+    return static_cast<int>(((v >> 4) ^ (v >> 9) ^ (v >> 14)) & (kContactBuckets - 1));
+}
+
 void eSimulatedController::AddContact(const ContactReport& r)
 {
+    // The first contact of the ring with the same sides that this step has
+    // not made or refreshed yet.
+    eSimulatedContact*& bucket = m_contactBuckets[ContactBucket(r.otherGeom)];
     eSimulatedContact* contact = nullptr;
-    if (eSimulatedContact* head = m_pContacts)
+    if (eSimulatedContact* head = bucket)
     {
         eSimulatedContact* c = head;
         do
@@ -254,7 +264,7 @@ void eSimulatedController::AddContact(const ContactReport& r)
                 contact = c;
                 break;
             }
-            c = c->m_pNext;
+            c = c->m_pKeyNext;
         } while (c != head);
     }
     if (contact)
@@ -274,6 +284,7 @@ void eSimulatedController::AddContact(const ContactReport& r)
         ++m_numContacts;
         contact->m_flags = static_cast<uint16_t>(C::kFlagNew | C::kFlagAlive | (r.soft ? C::kFlagSoft : 0));
         ContactRing::Append(m_pContacts, contact);
+        KeyRing::Append(bucket, contact);
     }
     contact->m_point = r.point;
     contact->m_normal = r.normal;
@@ -293,6 +304,7 @@ void eSimulatedController::AddContact(const ContactReport& r)
 void eSimulatedController::DeleteContact(eSimulatedContact* contact)
 {
     ContactRing::Unlink(m_pContacts, contact);
+    KeyRing::Unlink(m_contactBuckets[ContactBucket(contact->m_pOtherGeom)], contact);
     delete contact;
     --m_numContacts;
 }
@@ -431,7 +443,9 @@ void eSimulatedController::AnalyzeReportedContacts(float dt)
     {
         if (!c->CheckFlags(kLiveNew))
             continue;
-        for (eSimulatedContact* d = c->m_pNext; d != head; d = d->m_pNext)
+        // Later in the ring is later in the bucket.
+        eSimulatedContact* const bucket = m_contactBuckets[ContactBucket(c->m_pOtherGeom)];
+        for (eSimulatedContact* d = c->m_pKeyNext; d != bucket; d = d->m_pKeyNext)
         {
             if (!d->CheckFlags(kLiveNew) || !SameSides(*c, *d) || c->m_kind != d->m_kind)
                 continue;
