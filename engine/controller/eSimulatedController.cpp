@@ -3,14 +3,24 @@
 #include "core/cHandle.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cName.h"
+#include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/collision/eConstrainedShape.h"
 #include "engine/collision/eShape.h"
 #include "engine/controller/ePhysicsControllerTemplate.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
 #include "engine/controller/eSimulatedState.h"
+#include "engine/physics/eBroadphase.h"
+#include "engine/physics/eJoint.h"
+#include "engine/physics/eJointState.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "math/mBox.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 C_REFLECTED_TYPE(eSimulatedController, "Simulated Controller", 0x233, &eSimulatedController::New, nullptr, nullptr, 0)
 
@@ -81,19 +91,6 @@ void eSimulatedController::AssignCopy(const cBase* source)
     m_nPhysicsFlags = other->m_nPhysicsFlags;
 }
 
-bool eSimulatedController::ChangeShape(int shape, const mVec3&, bool)
-{
-    const int configs = m_pTemplate ? m_pTemplate->GetNumConfigs() : 0;
-    if (shape < 0 || shape >= configs)
-        return false;
-    if (!m_bActivated)
-    {
-        m_nCurrentShape = static_cast<int16_t>(shape);
-        return false;
-    }
-    return shape == m_nCurrentShape;
-}
-
 void eSimulatedController::GetName(char* out) const
 {
     const cBase* owner = m_pModel ? m_pModel->GetOwner() : nullptr;
@@ -101,11 +98,6 @@ void eSimulatedController::GetName(char* out) const
         std::snprintf(out, cHandle::kNameCapacity, "SC %s", static_cast<const cObject*>(owner)->GetName());
     else
         std::snprintf(out, cHandle::kNameCapacity, "SC No Entity");
-}
-
-void eSimulatedController::GetColliderAABB(mBox* box, const mOCS&) const
-{
-    box->SetEmpty();
 }
 
 void eSimulatedController::GetVelocity(int, mVec3* linear, mVec3* angular) const
@@ -130,10 +122,6 @@ eSimulatedController* eSimulatedController::Of(const eRigidBodyState* body)
     return controller && controller->IsA(Type()) ? static_cast<eSimulatedController*>(controller) : nullptr;
 }
 
-void eSimulatedController::ForceSleepState(bool sleep, bool)
-{
-    SetFlag(kFlagSleeping, sleep);
-}
 
 void eSimulatedController::GetInvMass(int index, float* invMass, mVec3* invInertia, const mVec3& scale) const
 {

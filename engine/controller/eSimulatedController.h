@@ -15,12 +15,17 @@
 
 #include <cstdint>
 
+class cName;
 class eCollisionMask;
 class eContinuousContactInfo;
+class eDynamicMesh;
 class eFluidVolume;
 class eShape;
 class eSimulatedContact;
+class eSimulatedControllerConfig;
 class eSimulatedControllerTemplate;
+struct eAnimationClipKey;
+struct mBox;
 class eConstraintSolver;
 class eGeom;
 class eRayHit;
@@ -78,14 +83,7 @@ public:
     // it starts with none and builds its own when it is reset or activated.
     void AssignCopy(const cBase* source) override;
 
-    void Initialize() override {}
     void Uninitialize() override { m_bActivated = false; }
-    bool Activate() override { return false; }
-    void Deactivate() override {}
-    void PostUpdate(mOCS*) const override {}
-    // Out of the template's range: false. Not activated: stores the shape
-    // and answers false. The current shape: true, nothing else happens.
-    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
     int GetCurrentShape() const override { return m_nCurrentShape; }
     unsigned GetCollisionMask() const override { return m_collisionMask; }
     unsigned GetIgnoreMask() const override { return m_ignoreMask; }
@@ -94,8 +92,6 @@ public:
     void GetGravityDirection(mVec3* out) const { *out = m_gravityDirection; }
     int GetNumJoints() const { return m_nJoints; }
     bool IsExternallyControlled() const { return (m_nPhysicsFlags & kFlagExternallyControlled) != 0; }
-    void GetColliderAABB(mBox* box, const mOCS& frame) const override;
-    float GetColliderSnapHeight() const override { return 0.0f; }
     void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
     void GetLocalToWorld(int index, mOCS* frame) const override;
     void GetPosition(int index, mVec3* position) const override;
@@ -106,8 +102,80 @@ public:
     void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
     void ApplyForce(int, const mVec3&, const mVec3&) override {}
 
-    // Puts the controller to sleep or wakes it.
+    // Puts the controller and its bodies to sleep (stopped) or wakes them,
+    // moving the controller to the matching ring of the physics world.
     void ForceSleepState(bool sleep, bool wakeNeighbours) override;
+
+    // Activation
+    //
+    // Starting and ending: Initialize forgets the contacts and hits of a
+    // usable template; Activate hands the bodies of the current shape to the
+    // controller and joins the physics world's update list (false when
+    // already active, without a template of 1 to 4 configs, with the shape
+    // out of range or when the shape has no bodies); Deactivate gives the
+    // bodies back and leaves the list.
+    void Initialize() override;
+    bool Activate() override;
+    void Deactivate() override;
+    void NotifyCollidableChange(bool collidable) override;
+    // Out of the template's range: false. Not activated: stores the shape
+    // and answers false. The current shape: true, nothing else happens.
+    // Otherwise the bodies of the new shape are made, moved by the offset
+    // and, with wake, woken; true.
+    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
+    // On: the root body is no longer integrated and the model's placement
+    // stays the caller's. Off: every body goes through a full wake-up.
+    void OnExternallyControlled(bool on) override;
+    // The model exists, is active in the world and has this controller as
+    // its current one.
+    bool IsActive() const;
+    void SetCollisionMask(unsigned mask) override;
+    void SetIgnoreMask(unsigned mask) override;
+
+    // The body of the collider the config names: the collider of that shape
+    // name, else the first collider with an ancestor shape of that name (a
+    // later constrained one replaces a plain first match); null when none.
+    eRigidBodyState* FindBestState(const cName& name) const;
+    // The body nearest the skeleton's root (the first on a tie); with a
+    // frame, the root body's rest frame in model space (identity without a
+    // root).
+    eRigidBodyState* FindRootState(mOCS* frame);
+    // Makes the states of the current shape's bodies and marks the bodies as
+    // this controller's; false without a state list, a mesh, a matching
+    // collider or a shape (the list is then left as it was).
+    bool ActivateShape();
+    // The joints whose bodies are all this controller's, ordered parents
+    // first (at most kMaxJoints); sets the joint flags and the jointed bodies'
+    // sibling bits.
+    void ActivateShapeJoints();
+    // Gives every body back to the model and frees the states and the joint
+    // order.
+    void DeactivateShape();
+
+    // The model's placement: its own frame, or the root offset carried by
+    // the integrated root body unless a joint fixes a body to the world.
+    void PostUpdate(mOCS* frame) const override;
+    // The bodies that drive nodes, in state order; -1 and null at the end.
+    eRigidBodyState* GetNextRigidBodyNode(int* cursor) const override;
+    // The node of body partIndex's shape takes the body's world frame less
+    // the shape's offset from its node.
+    void ApplyNodeControl(mOCS* frames, const eAnimationClipKey* keys, int subIndex, int partIndex,
+                          const eDynamicMesh* mesh) const override;
+    // The bodies' boxes expressed in the frame.
+    void GetColliderAABB(mBox* box, const mOCS& frame) const override;
+    // The bodies' world box and its middle (centre 0 while the box is empty).
+    virtual void GetCullAABB(mBox* box, mVec3* centre) const;
+    // The model's world height above the lowest point of its bodies; 0
+    // without a body.
+    float GetColliderSnapHeight() const override;
+    // The index of the body whose shape bears the name; -1 when none does.
+    int GetSubObjectIndex(const cName& name) const;
+    // The joint state index at position i of the joint order.
+    int GetJointOrder(int i) const { return i >= 0 && i < m_nJoints ? m_jointOrder[i] : -1; }
+    eRigidBodyState* GetRootBody() const { return m_pRootBody; }
+    const mOCS& GetRootOffset() const { return m_rootOffset; }
+    bool DrivesJoints() const { return (m_nPhysicsFlags & kFlagDrivesJoints) != 0; }
+    bool HasWorldJoint() const { return (m_nPhysicsFlags & kFlagWorldJoint) != 0; }
 
     // Step hooks.
     virtual void PrePhysicsStep(float) {}
@@ -214,6 +282,15 @@ public:
 protected:
     // Frees every state and empties the state list and the joint order.
     void FreeStates();
+    // Activation: the config of the current shape (null when it is not a
+    // simulated config); the empty box and re-filing of a body in the
+    // broadphase; the same for every body.
+    const eSimulatedControllerConfig* GetCurrentConfig() const;
+    static void RefreshBody(eRigidBodyState* body);
+    void RefreshBodies();
+    // Drops every contact and continuous hit (activation, deactivation and
+    // external control start afresh).
+    void ForgetContacts();
 
     float m_modelSleepTimer = 0.0f;
     int16_t m_numDampingReadyBodies = 0;

@@ -43,7 +43,9 @@ constexpr float kStep = 1.0f / 60.0f;
 void BM_ContactRing(benchmark::State& state)
 {
     constexpr int kContacts = 1000;
-    if (ePhysics::Get() || !ePhysics::Initialize())
+    // A world another benchmark keeps running serves as well.
+    const bool own = !ePhysics::Get();
+    if (own && !ePhysics::Initialize())
     {
         state.SkipWithError("no physics world");
         return;
@@ -93,7 +95,9 @@ void BM_ContactRing(benchmark::State& state)
         }
         model.SetColliderStates(nullptr, 0);
     }
-    ePhysics::Uninitialize();
+    world->ClearContactEvents();
+    if (own)
+        ePhysics::Uninitialize();
     state.SetItemsProcessed(state.iterations() * kContacts);
 }
 BENCHMARK(BM_ContactRing)->Unit(benchmark::kMicrosecond);
@@ -129,7 +133,10 @@ public:
 
     SphereRoom()
     {
-        if (ePhysics::Get() || !world.StartWorld(game.factory, &game.pool))
+        if (ePhysics::Get())
+            return;
+        started = true;
+        if (!world.StartWorld(game.factory, &game.pool))
             return;
         ObjectFileWriter w;
         MeshFile::Write(w, MeshFile::Build(RoomSoup(), 8));
@@ -177,7 +184,7 @@ public:
     }
     ~SphereRoom()
     {
-        if (!ePhysics::Get())
+        if (!started || !ePhysics::Get())
             return;
         for (auto& c : controllers)
         {
@@ -228,6 +235,7 @@ private:
     eRoom room;
     std::vector<std::unique_ptr<OneBodySimulatedController>> controllers;
     std::vector<Start> starts;
+    bool started = false;
     bool ready = false;
 };
 
@@ -236,7 +244,7 @@ void BM_ContinuousCollision(benchmark::State& state)
     SphereRoom scene;
     if (!scene.IsReady())
     {
-        state.SkipWithError("the scene could not be built");
+        state.SkipWithError("the scene could not be built (or another physics world runs)");
         return;
     }
     int hits = scene.Step();
