@@ -411,3 +411,25 @@ TEST_F(ContactRing, NoFluidForces)
                                             simTemplate.get(), 0, kDt));
 }
 } // namespace eSimulatedControllerContactsTest
+
+namespace eSimulatedControllerContactsTest
+{
+// A copy owns none of its source's contacts or continuous hits; both go
+// without touching the other's (run under the address sanitizer too).
+TEST_F(ContactRing, CopiesOwnNoContacts)
+{
+    Slide();
+    for (int s = 0; s < 5; ++s)
+        Step();
+    ASSERT_EQ(controller->GetNumContacts(), 1);
+    std::unique_ptr<cBase> copy(controller->Copy(&heap.pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    auto& c = static_cast<eSimulatedController&>(*copy);
+    EXPECT_EQ(c.GetNumContacts(), 0);
+    EXPECT_EQ(c.GetContacts(), nullptr);
+    EXPECT_EQ(c.GetNumContinuousHits(), 0);
+    copy.reset();
+    EXPECT_EQ(controller->GetNumContacts(), 1);
+    EXPECT_EQ(Of(Step()), (Events{{E::kTypeContinuing, C::kKindSliding}}));
+}
+} // namespace eSimulatedControllerContactsTest
