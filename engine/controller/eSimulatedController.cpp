@@ -3,24 +3,13 @@
 #include "core/cHandle.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
-#include "core/cName.h"
-#include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModel.h"
-#include "engine/collision/eConstrainedShape.h"
 #include "engine/collision/eShape.h"
 #include "engine/controller/ePhysicsControllerTemplate.h"
-#include "engine/controller/eSimulatedControllerConfig.h"
 #include "engine/controller/eSimulatedState.h"
-#include "engine/physics/eBroadphase.h"
-#include "engine/physics/eJoint.h"
-#include "engine/physics/eJointState.h"
-#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
-#include "math/mBox.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <new>
 
 C_REFLECTED_TYPE(eSimulatedController, "Simulated Controller", 0x233, &eSimulatedController::New, nullptr, nullptr, 0)
 

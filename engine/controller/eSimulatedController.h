@@ -5,9 +5,11 @@
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
 //
-// The controller operations shared with the other kinds answer neutral
-// values here (nothing happens, false, zeros, an empty box, the identity
-// frame) until the simulation itself fills them in.
+// Activated, it drives the bodies of the collider its current config names
+// (one body, or one per sub-shape of a constrained collider, at most 32):
+// they integrate here, the model's joints between them add their rows, and
+// the model's placement and node poses follow them. The impulse and force
+// operations shared with the other kinds still do nothing here.
 #include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mOCS.h"
@@ -178,17 +180,34 @@ public:
     bool HasWorldJoint() const { return (m_nPhysicsFlags & kFlagWorldJoint) != 0; }
 
     // Step hooks.
-    virtual void PrePhysicsStep(float) {}
+    // Every state's contact depth starts the sub-step at 0.
+    virtual void PrePhysicsStep(float dt);
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
-    virtual void AddExternalForces(float, float) {}
-    virtual void IntegrateVelocity(float) {}
+    // Gravity (the world's, times the template's scale, along the
+    // controller's direction) on every awake integrated body with mass.
+    virtual void AddExternalForces(float dt, float gravity);
+    // Damped velocities plus the accumulated force and torque; a body
+    // outside every room stops.
+    virtual void IntegrateVelocity(float dt);
     virtual bool NeedsPreSolvePostSolve() const { return false; }
     virtual void UpdatePreSolve(float) {}
-    virtual void AddConstraints(eConstraintSolver*, float) {}
+    // Each enabled joint of the model with an awake body measures itself
+    // and adds its rows.
+    virtual void AddConstraints(eConstraintSolver* solver, float dt);
     virtual void UpdatePostSolve(float) {}
-    virtual void ClearExternalForces() {}
-    virtual void IntegrateLocalToWorld(float) {}
+    virtual void ClearExternalForces();
+    // The new poses from the velocities (with the correction velocities
+    // and the speed limits), the energy error correction added taken back,
+    // and jointed bodies snapped together.
+    virtual void IntegrateLocalToWorld(float dt);
+
+    // Integration and joints
+    //
+    // Linear speed at most 500, angular speed at most 50.
+    virtual void HardClampVelocities(eRigidBodyState* body);
+    // Each joint to the world holds its body where it is now.
+    void SnapConstraints() override;
 
     // The sleep pass: once per awake controller and step, keeps each body's
     // still-step count and the count it must reach before it may sleep.
@@ -291,6 +310,11 @@ protected:
     // Drops every contact and continuous hit (activation, deactivation and
     // external control start afresh).
     void ForgetContacts();
+    // Integration and joints: the model's collider body at a collider index
+    // (null when none), and the state index of a body of this controller
+    // (-1 for any other body).
+    eRigidBodyState* JointBody(int collider) const;
+    int StateIndexOf(const eRigidBodyState* body) const;
 
     float m_modelSleepTimer = 0.0f;
     int16_t m_numDampingReadyBodies = 0;
