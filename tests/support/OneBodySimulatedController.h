@@ -6,6 +6,7 @@
 // shows what the contacts and the sweep do and nothing else; the body never
 // sleeps while its flag 0x400 is set.
 #include "engine/anim/eDynamicModel.h"
+#include "engine/controller/eContinuousContactInfo.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/physics/eRigidBodyState.h"
@@ -55,6 +56,14 @@ public:
         frame.position.Add(step);
         body.m_errcLinearVelocity = body.m_unembedLinearVelocity = body.m_errcAngularVelocity = mVec3::Zero();
         body.SetLocalToWorld(frame, true);
+    }
+
+    // Puts a hit at the head of the continuous-hit list, as a sweep does.
+    void PushContinuousHit(eContinuousContactInfo* hit)
+    {
+        hit->m_pNext = m_pContinuousHits;
+        m_pContinuousHits = hit;
+        ++m_numContinuousHits;
     }
 
     eSimulatedState m_state;

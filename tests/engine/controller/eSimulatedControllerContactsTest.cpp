@@ -151,7 +151,8 @@ TEST_F(ContactRing, RestingContactsSendNothingAndComingToRestEnds)
 
 // An impact on a new contact is a begin-and-end event at once, whether the
 // contact then rests (a copy of kind impact goes out, the contact stays) or
-// still closes (the contact itself goes out and is gone).
+// still closes (the contact itself goes out and is gone); so is a new soft
+// contact.
 TEST_F(ContactRing, ImpactOnNewContactIsBeginAndEndAtOnce)
 {
     struct Case
@@ -170,6 +171,18 @@ TEST_F(ContactRing, ImpactOnNewContactIsBeginAndEndAtOnce)
         EXPECT_EQ(events[0].m_pOtherGeom, Floor());
         EXPECT_EQ(controller->GetNumContacts(), c.contactsAfter);
     }
+
+    // A new soft contact is the same at once, of kind soft.
+    controller->RemoveContacts(nullptr);
+    world->ClearContactEvents();
+    auto soft = Report(0.5f);
+    soft.soft = true;
+    controller->AddContact(soft);
+    controller->AnalyzeReportedContacts(kDt);
+    ASSERT_EQ(world->GetNumContactEvents(), 1);
+    EXPECT_EQ(world->GetContactEvent(0).m_type, E::kTypeTouched);
+    EXPECT_EQ(world->GetContactEvent(0).m_kind, C::kKindSoft);
+    EXPECT_EQ(controller->GetNumContacts(), 0);
 }
 
 // A begun sliding contact that rolls for fewer than 4 steps keeps sliding

@@ -86,7 +86,7 @@ protected:
         body.SetLocalToWorld(mOCS(to, mBasis::Identity()), true);
     }
 
-    std::unique_ptr<eMeshShape> wallMesh;
+    std::unique_ptr<eMeshShape> wallMesh, otherMesh;
     eStaticModel* wall = nullptr;
     eSphereShape ball;
     eRoom room;
@@ -185,6 +185,51 @@ TEST_F(ThinWall, HitBecomesARowAndAContact)
     EXPECT_EQ(c.GetNumContinuousHits(), 1) << "the hit is the ball's, not the wall's";
     c.RemoveContinuousHits(body.m_pModel);
     EXPECT_EQ(c.GetNumContinuousHits(), 0);
+}
+
+// A hit whose pair may not collide adds nothing, and the hits after it are
+// still made into contacts: the ball collides with surface 0 only, the hit
+// on the sheet of surface 1 comes first.
+TEST_F(ThinWall, AHitThatMayNotCollideAddsNothingAndThePassGoesOn)
+{
+    std::vector<MeshFile::Triangle> soup = MeshFile::Grid(8, 2.0f);
+    for (MeshFile::Triangle& t : soup)
+    {
+        for (MeshFile::Vec& c : t.corners)
+            c = {2.0f, c[1] - 8.0f, c[0] - 8.0f};
+        t.surface = 1;
+    }
+    otherMesh = ReadMesh(MeshFile::Build(soup, 8));
+    eStaticModel& other = AddStatic(otherMesh.get());
+    OneBodySimulatedController& c = Ball(mVec3(-1, 0, 0), mVec3(10, 0, 0));
+    eRigidBodyState& body = *c.m_state.m_pRigidBody;
+    body.m_collisionMask = 0x1;
+    auto hit = [&](const eStaticModel& geom, int surface, float x) {
+        auto* info = new (ePhysics::GetPool()) eContinuousContactInfo;
+        info->m_hit.m_pGeom = &geom;
+        info->m_hit.m_point = mVec3(x, 0, 0);
+        info->m_hit.m_normal = mVec3(-1, 0, 0);
+        info->m_hit.m_subShapeIndex = 0;
+        info->m_hit.m_surface = geom.GetSurfaceProperty(surface);
+        info->m_hit.m_collisionMask = geom.GetCollisionMask(surface);
+        info->m_pBody = &body;
+        info->m_ownSurface = body.m_pModel->GetSurfaceProperty(0);
+        info->m_ownMask = body.m_pModel->GetCollisionMask(0);
+        info->m_otherSurface = info->m_hit.m_surface;
+        info->m_otherMask = info->m_hit.m_collisionMask;
+        return info;
+    };
+    c.PushContinuousHit(hit(*wall, 0, 0.0f));
+    c.PushContinuousHit(hit(other, 1, 2.0f));
+    ASSERT_EQ(c.GetContinuousHits()->m_hit.m_pGeom, &other);
+
+    eConstraintSolver* solver = ePhysics::Get()->GetSolver();
+    solver->Clear();
+    c.GenerateContinuousContacts(solver, kDt);
+    ASSERT_EQ(c.GetNumContacts(), 1);
+    EXPECT_EQ(c.GetContacts()->m_pOtherGeom, wall);
+    c.RemoveContinuousHits(nullptr);
+    EXPECT_EQ(c.GetContinuousHits(), nullptr);
 }
 
 // Whole frames: a ball fired at the wall at 600 m/s (10 m a step) never
