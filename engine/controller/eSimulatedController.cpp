@@ -7,6 +7,7 @@
 #include "engine/collision/eShape.h"
 #include "engine/controller/ePhysicsControllerTemplate.h"
 #include "engine/controller/eSimulatedState.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 
 #include <cstdio>
@@ -26,6 +27,11 @@ bool eSimulatedController::Read(cFile& file, cMemPool*)
 
 eSimulatedController::~eSimulatedController()
 {
+    // A controller that goes with its model while still listed leaves the
+    // world's rings, so no later step reaches it.
+    if (IsInUpdateList())
+        if (ePhysics* world = ePhysics::Get())
+            world->RemoveFromUpdateList(this);
     FreeStates();
     FreeContacts();
 }

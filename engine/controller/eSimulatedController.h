@@ -59,7 +59,8 @@ public:
     static constexpr int kMaxJoints = 32;
 
     explicit eSimulatedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
-    // Frees the states.
+    // Leaves the physics world's update list when still in it; frees the
+    // states.
     ~eSimulatedController() override;
     eSimulatedController(const eSimulatedController&) = delete;
     eSimulatedController& operator=(const eSimulatedController&) = delete;

@@ -396,6 +396,27 @@ TEST_F(SimulatedActivation, ExternalControlKeepsTheModelAndReleaseWakesEveryBody
     EXPECT_EQ(placed.position, mVec3(5, 5, 4));
 }
 
+// A model carried by another geom is placed from outside: its root body is
+// not integrated from the start.
+TEST_F(SimulatedActivation, AModelWithAParentStartsExternallyControlled)
+{
+    ASSERT_TRUE(started);
+    AddBox("a", 0);
+    AddConfig("a", eSimulatedControllerConfig::kFlagNeverSleeps);
+    eDynamicModel& carrier = NewModel();
+    eDynamicModel& carried = NewModel();
+    carrier.AddChild(&carried, 0);
+    ASSERT_EQ(carried.GetParent(), &carrier);
+    C* sc = Start(carried);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_TRUE(sc->IsExternallyControlled());
+    EXPECT_TRUE(sc->GetRootBody()->GetFlags() & B::kFlagExternallyControlled);
+    C* free = Start(carrier);
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(free->IsExternallyControlled());
+    EXPECT_FALSE(free->GetRootBody()->GetFlags() & B::kFlagExternallyControlled);
+}
+
 // A copy owns nothing of its source: destroying both frees each state once.
 TEST_F(SimulatedActivation, CopiesOwnNoStatesOfTheirSource)
 {
@@ -421,5 +442,25 @@ TEST_F(SimulatedActivation, CopiesOwnNoStatesOfTheirSource)
     EXPECT_EQ(sc->GetNumSubObjects(), 2);
     EXPECT_EQ(sc->GetState(1)->m_pRigidBody->m_pController, sc);
     models.clear(); // the source goes last
+}
+// A model that goes while its controller is active takes the controller out
+// of the world's rings: the next frames step nothing that is gone.
+TEST_F(SimulatedActivation, ModelDestroyedWhileActiveLeavesTheWorld)
+{
+    ASSERT_TRUE(started);
+    AddBox("a", 0);
+    AddBox("b", 0);
+    AddConstrained("set", {0, 1});
+    AddConfig("set", eSimulatedControllerConfig::kFlagNeverSleeps);
+    ASSERT_NE(Start(NewModel()), nullptr);
+    ASSERT_NE(Start(NewModel()), nullptr);
+    ASSERT_NE(ePhysics::Get()->GetAwakeRing(), nullptr);
+    RunFrames(2);
+    models.erase(models.begin());
+    RunFrames(2);
+    models.clear();
+    EXPECT_EQ(ePhysics::Get()->GetAwakeRing(), nullptr);
+    EXPECT_EQ(ePhysics::Get()->GetSleepingRing(), nullptr);
+    RunFrames(2);
 }
 } // namespace eSimulatedControllerActivationTest
