@@ -157,6 +157,7 @@ protected:
         cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
         gcReplicationVisitor visitor(mode, &out);
         visitor.SetFullReplication(full);
+        visitor.SetNetConnection(0);
         c.Replicate(&visitor);
         EXPECT_FALSE(out.HasBufferOverflowed());
         bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
