@@ -34,8 +34,7 @@ bool gcPartialEntityController::ReadKindBlock(cFile& file, cMemPool* pool)
         return false;
     }
     const bool ok = gcPartialEntityController::Read(file, pool);
-    if (!ok)
-        block.Skip();
+    block.Skip();
     return ok;
 }
 
