@@ -9,6 +9,7 @@
 #include "tests/game/entity/PartialKindsFixture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ TEST_F(IkControllerTest, ActivationSetsTheBlendInAndEnablesTheChain)
     {
         SCOPED_TRACE(row.ticks);
         gcIkController* c = Ik(self);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 16, 0u) << "made 16-byte aligned";
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&c->GetTarget().m_transform) % 16, 0u);
         self->GetModel()->Update(0, 0);
         ASSERT_EQ(self->GetModel()->GetUpdateFlags() & 0x40u, 0u);
         c->Activate(true, row.ticks);
@@ -330,6 +333,38 @@ TEST_F(IkControllerTest, UnknownKindsAndModesRefuseTheGroup)
         c->Activate(false, -1);
     }
     Chain(self).RemoveAllStates();
+}
+
+// A stream names objects by key: an entity target's key resolves only to an
+// entity, a point target's only to a point.
+TEST_F(IkControllerTest, StreamReferencesResolveOnlyToTheirClasses)
+{
+    ePoint* point = PointAt(4, mVec3(0, 0, 0));
+    point->SetFlags(point->GetFlags() | cObject::kFlagLoaded);
+    struct Case
+    {
+        int kind;
+        const cObject* named;
+        bool resolves;
+    };
+    const Case cases[] = {{1, point, false}, {1, other, true}, {2, other, false}, {2, point, true}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.kind);
+        uint8_t buffer[32] = {};
+        cOutStream out(buffer, sizeof buffer);
+        out.Write(row.kind, 3, true);
+        out.Write(1, 3, true);
+        if (row.kind == 1)
+            out.Write(kHead, 8, true);
+        cHandle(row.named).Write(out);
+        cInStream in(buffer, out.NumBytesWritten());
+        gcIkTarget target;
+        ASSERT_TRUE(target.Read(in));
+        const cObject* found = row.kind == 1 ? static_cast<const cObject*>(target.m_entity.Get())
+                                             : static_cast<const cObject*>(target.m_point.Get());
+        EXPECT_EQ(found, row.resolves ? row.named : nullptr);
+    }
 }
 
 TEST_F(IkControllerTest, ACutGroupChangesNothing)
