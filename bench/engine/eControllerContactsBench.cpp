@@ -4,11 +4,18 @@
 // against its own geom, sliding, begun): the 1,000 reports into the ring and
 // the analysis that makes their continue events. Items: contacts.
 //
-// BM_ContinuousCollision: 50 spheres (radius 0.25) in a closed 16 m box
-// room of triangle meshes, each moved 10 m in one step (600 m/s) from its
-// own start in its own direction; per iteration every sphere's step is set
-// anew, swept, pulled back to its time of impact, its hit turned into a
-// contact row and a contact, and the contacts analysed. Items: spheres.
+// BM_ContinuousCollision: 50 spheres (radius 0.25), each the one body of a
+// model driven by its own activated simulated controller, in a closed 16 m
+// box room of triangle meshes; per iteration each is put back at its start
+// at 600 m/s in its own direction and the world takes one sub-step of
+// 1/60 s (clamped to 500 m/s, 8.3 m: most spheres reach a wall or another
+// sphere, are pulled back to their time of impact and keep their hit).
+// Items: spheres.
+//
+// BM_ContinuousCollisionPass: the same room and spheres, driven by the
+// tests' one-body controller; per iteration only the continuous pass:
+// every sphere's 10 m step set anew, swept, pulled back, its hit turned into
+// a contact row and a contact, and the contacts analysed.
 #include "bench/BenchDisc.h"
 #include "core/cFile.h"
 #include "engine/anim/eDynamicModel.h"
@@ -22,6 +29,7 @@
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/world/eRoom.h"
+#include "tests/engine/controller/SimulatedModelScene.h"
 #include "tests/engine/physics/CollisionQueryWorld.h"
 #include "tests/support/MeshFileWriter.h"
 #include "tests/support/OneBodySimulatedController.h"
@@ -239,7 +247,7 @@ private:
     bool ready = false;
 };
 
-void BM_ContinuousCollision(benchmark::State& state)
+void BM_ContinuousCollisionPass(benchmark::State& state)
 {
     SphereRoom scene;
     if (!scene.IsReady())
@@ -252,6 +260,132 @@ void BM_ContinuousCollision(benchmark::State& state)
         hits = scene.Step();
     state.counters["hits"] = hits;
     state.SetItemsProcessed(state.iterations() * SphereRoom::kSpheres);
+}
+BENCHMARK(BM_ContinuousCollisionPass)->Unit(benchmark::kMicrosecond);
+
+// The sphere room with the real controllers.
+class ControlledSphereRoom : public SimulatedModelScene
+{
+public:
+    static constexpr int kSpheres = 50;
+    static constexpr float kSpeed = 600.0f;
+
+    ControlledSphereRoom()
+    {
+        if (!started)
+            return;
+        ObjectFileWriter w;
+        MeshFile::Write(w, MeshFile::Build(RoomSoup(), 8));
+        {
+            BenchDisc disc("bench-continuous-real", "room.obj", w.Finish());
+            cFile file;
+            if (!file.Open("room.obj") || !roomMesh.Read(file, &game.pool))
+                return;
+            file.Close(false);
+        }
+        AddStatic(&roomMesh);
+        // One node with a sphere; the config never sleeps.
+        const int node = AddNode("ball", 0, mVec3::Zero());
+        auto* ball = new eSphereShape(&mesh);
+        ball->m_shapeRadius = 0.25f;
+        ball->m_mass = 1.0f;
+        ball->m_invMass = 1.0f;
+        ball->m_invInertia = mVec3(40.0f, 40.0f, 40.0f);
+        ball->ComputeMinAxis();
+        ball->m_name.SetText("ball");
+        ball->m_nodeIndex = node;
+        mesh.m_colliders.InsertAt(mesh.m_colliders.GetSize(), ball);
+        AddConfig("ball", eSimulatedControllerConfig::kFlagNeverSleeps);
+        Finish();
+        modelTemplate.m_maxContactImpulse = -1.0f; // nothing breaks
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(-6.0f, 6.0f), axis(-1.0f, 1.0f);
+        for (int i = 0; i < kSpheres; ++i)
+        {
+            eSimulatedController* sc = Start(NewModel());
+            if (!sc || sc->GetNumSubObjects() != 1)
+                return;
+            mVec3 direction;
+            do
+                direction = mVec3(axis(random), axis(random), axis(random));
+            while (direction.Normalize() < 0.1f);
+            Sphere s{sc, sc->GetState(0)->m_pRigidBody, mVec3(place(random), place(random), place(random)),
+                     mVec3::Zero()};
+            s.velocity.Scale(direction, kSpeed);
+            spheres.push_back(s);
+        }
+        Reset();
+        ready = true;
+    }
+
+    ~ControlledSphereRoom() override
+    {
+        // The models and their pairs go before the room's mesh.
+        models.clear();
+    }
+    ControlledSphereRoom(const ControlledSphereRoom&) = delete;
+    ControlledSphereRoom& operator=(const ControlledSphereRoom&) = delete;
+
+    bool IsReady() const { return ready; }
+    // Every sphere back at its start, at full speed, without old hits.
+    void Reset()
+    {
+        for (Sphere& s : spheres)
+        {
+            s.controller->RemoveContinuousHits(nullptr);
+            const mOCS start(s.start, mBasis::Identity());
+            s.body->SetLastLocalToWorld(start);
+            s.body->SetLocalToWorld(start, true);
+            s.body->m_linearVelocity = s.velocity;
+            s.body->m_angularVelocity = mVec3::Zero();
+        }
+    }
+    // One sub-step; the hits kept for the next.
+    int Step()
+    {
+        if (++ePhysics::s_nPhysicsFrame == 0)
+            ePhysics::s_nPhysicsFrame = 1;
+        ePhysics::Get()->Step(kStep);
+        int hits = 0;
+        for (const Sphere& s : spheres)
+            hits += s.controller->GetNumContinuousHits();
+        return hits;
+    }
+
+private:
+    struct Sphere
+    {
+        eSimulatedController* controller;
+        eRigidBodyState* body;
+        mVec3 start, velocity;
+    };
+    eMeshShape roomMesh;
+    std::vector<Sphere> spheres;
+    bool ready = false;
+};
+
+void BM_ContinuousCollision(benchmark::State& state)
+{
+    if (ePhysics::Get())
+    {
+        state.SkipWithError("another physics world runs");
+        return;
+    }
+    ControlledSphereRoom scene;
+    if (!scene.IsReady())
+    {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    int hits = scene.Step();
+    for (auto _ : state)
+    {
+        scene.Reset();
+        hits = scene.Step();
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(state.iterations() * ControlledSphereRoom::kSpheres);
 }
 BENCHMARK(BM_ContinuousCollision)->Unit(benchmark::kMicrosecond);
 } // namespace eSimulatedControllerContactsBenchNs
