@@ -233,7 +233,7 @@ TEST_F(SimulatedSleep, RagdollBelowTheShareStaysAwake)
     std::vector<int> links;
     for (int i = 0; i < 10; ++i)
     {
-        const std::string name = "l" + std::to_string(i);
+        const std::string name = "link" + std::to_string(i);
         AddBox(name.c_str(), AddNode(name.c_str(), 0, mVec3(2.0f * i, 0, 20)));
         links.push_back(i);
     }
