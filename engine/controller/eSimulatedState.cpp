@@ -23,18 +23,19 @@ void eSimulatedState::UpdateSleeping()
     {
         mVec3 p;
         body->GetCenterOfMass(&p);
-        const float speed = body->m_linearVelocity.Length();
+        // Speeds compared squared.
+        const float speed2 = body->m_linearVelocity.LengthSquared();
         for (RestTracker& t : m_rest)
         {
             mVec3 d;
             d.Sub(p, t.lastPosition);
             bool slow = false;
-            if (d.Dot(t.lastDisplacement) < 0.0f || speed < kSlowSpeed)
+            if (d.Dot(t.lastDisplacement) < 0.0f || speed2 < kSlowSpeed * kSlowSpeed)
             {
                 t.graceCount = kGrace;
                 slow = true;
             }
-            else if (speed <= kFastSpeed)
+            else if (speed2 <= kFastSpeed * kFastSpeed)
             {
                 if (t.graceCount > 0 && --t.graceCount <= 0)
                     t.stillCount = 0;
