@@ -105,7 +105,8 @@ void eSimulatedController::AddFluidForcesToBody(int index, eRigidBodyState* body
         return;
     m_pModel->GetLocalToWorld();
     const eRoom* room = m_pModel->GetPrimaryRoom();
-    if (!room)
+    eDynamicFluid* const head = eDynamicFluid::s_pFirstDynamicFluid;
+    if (!room || (room->m_fluidVolumes.GetSize() == 0 && !head))
         return;
     const eSimulatedControllerTemplate* simTemplate =
         m_pTemplate && m_pTemplate->IsA(eSimulatedControllerTemplate::Type())
@@ -122,7 +123,6 @@ void eSimulatedController::AddFluidForcesToBody(int index, eRigidBodyState* body
             break;
         }
     }
-    eDynamicFluid* const head = eDynamicFluid::s_pFirstDynamicFluid;
     for (eDynamicFluid* fluid = head; fluid;)
     {
         if (fluid->m_pVolume &&

@@ -103,6 +103,18 @@ TEST(SimulatedRestTest, LaggingSphereFollows)
     state.UpdateSleeping();
     EXPECT_NEAR(state.m_rest[0].centre.x, 0.92f + 0.05f * 0.08f, 1e-6f);
     EXPECT_EQ(state.m_rest[0].stillCount, 1);
+    EXPECT_EQ(state.m_rest[1].centre, state.m_rest[0].centre);
+    EXPECT_EQ(state.m_rest[1].stillCount, 1);
+
+    // Trackers that have come apart each follow their own sphere.
+    state.m_rest[1].centre = mVec3(5, 0, 0);
+    state.m_rest[1].stillCount = 3;
+    state.UpdateSleeping();
+    EXPECT_EQ(state.m_rest[0].stillCount, 2);
+    EXPECT_EQ(state.m_rest[1].stillCount, 0);
+    EXPECT_NEAR(state.m_rest[1].centre.x, 1.08f, 1e-5f);
+    state.UpdateSleeping();
+    EXPECT_EQ(state.m_rest[1].stillCount, 1);
 }
 
 class SimulatedSleep : public SimulatedModelFixture
