@@ -1,11 +1,12 @@
 #pragma once
 // The widget reference of the UI actions that address a widget. Their
-// version-1 blocks hold only the widget selection (the block that
+// oldest blocks hold only the widget selection (the block that
 // gcDesiredUIWidgetHelper::Read reads) and leave the reference's instance
 // selection at its defaults; later blocks hold the whole reference. An
-// action lists OldForm<&Action::m_widget>() for version 1, then its widget
-// reference member from version 2: the old form is read straight into the
-// reference's widget selection (the reference copies and walks it).
+// action lists OldForm<&Action::m_widget>(v) for the last version v of the
+// old form (1 unless given), then its widget reference member from version
+// v + 1: the old form is read straight into the reference's widget
+// selection (the reference copies and walks it).
 #include "game/ref/gcDesiredUIWidget.h"
 #include "game/ref/gcDesiredUIWidgetHelper.h"
 #include "game/script/gcNodeFrame.h"
@@ -26,10 +27,11 @@ void* OldFormAt(cBase& node)
     return &(static_cast<tClass&>(node).*P).GetWidgetSelector();
 }
 
-// The version-1 widget selection of the reference member P.
+// The old widget selection of the reference member P, held by class-block
+// versions up to lastVersion.
 template <auto P>
-constexpr gcNodeMember OldForm()
+constexpr gcNodeMember OldForm(uint8_t lastVersion = 1)
 {
-    return {gcNodeMemberKind::kPlain, 1, 1, false, &OldFormAt<P>, &kOldFormOps, nullptr};
+    return {gcNodeMemberKind::kPlain, 0, lastVersion, false, &OldFormAt<P>, &kOldFormOps, nullptr};
 }
 } // namespace gcUIWidgetField
