@@ -7,7 +7,7 @@
 C_REFLECTED_TYPE(gcDoUIEditBoxOp, "UI EditBox Op", 0x174, &gcDoUIEditBoxOp::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUIEditBoxOp::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUIEditBoxOp::m_widget>(2),
+    gcUIWidgetField::OldForm<&gcDoUIEditBoxOp::m_widget>(2, 2),
     gcNodeField<&gcDoUIEditBoxOp::m_widget>(3),
     gcNodeField<&gcDoUIEditBoxOp::m_nOp>(),
     gcNodeField<&gcDoUIEditBoxOp::m_string>(),

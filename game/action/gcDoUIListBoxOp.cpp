@@ -9,7 +9,7 @@
 C_REFLECTED_TYPE(gcDoUIListBoxOp, "UI List Box Op", 0x1DE, &gcDoUIListBoxOp::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUIListBoxOp::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUIListBoxOp::m_widget>(2),
+    gcUIWidgetField::OldForm<&gcDoUIListBoxOp::m_widget>(2, 2),
     gcNodeField<&gcDoUIListBoxOp::m_widget>(3),
     gcNodeField<&gcDoUIListBoxOp::m_a>(),
     gcNodeField<&gcDoUIListBoxOp::m_b>(4),

@@ -10,7 +10,7 @@
 C_REFLECTED_TYPE(gcDoUISetFont, "UI Set Font", 0xEC, &gcDoUISetFont::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUISetFont::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUISetFont::m_widget>(),
+    gcUIWidgetField::OldForm<&gcDoUISetFont::m_widget>(1, 1),
     gcNodeField<&gcDoUISetFont::m_widget>(2),
     {gcNodeMemberKind::kHandle, 1, 1, false, &gcNodeFrame::MemberOf<&gcDoUISetFont::m_fontStyle>::At,
      &gcDoUISetFont::kOldFontStyleOps, nullptr},

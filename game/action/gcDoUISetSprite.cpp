@@ -8,7 +8,7 @@
 C_REFLECTED_TYPE(gcDoUISetSprite, "UI Set Sprite", 0x16F, &gcDoUISetSprite::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUISetSprite::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUISetSprite::m_widget>(),
+    gcUIWidgetField::OldForm<&gcDoUISetSprite::m_widget>(1, 1),
     gcNodeField<&gcDoUISetSprite::m_widget>(2),
     // Version 1 holds one more word after the widget; it is not used.
     {gcNodeMemberKind::kPlain, 1, 1, false, &gcDoUISetSprite::NodeItself, &gcDoUISetSprite::kSkippedWordOps, nullptr},

@@ -10,7 +10,7 @@ C_REFLECTED_TYPE(gcDoUISetText, "UI Set Text", 0xFD, &gcDoUISetText::New, nullpt
 constinit const gcNodeMember gcDoUISetText::s_members[] = {
     gcNodeField<&gcDoUISetText::m_nTextSource>(),
     gcNodeField<&gcDoUISetText::m_nParamSwitch>(),
-    gcUIWidgetField::OldForm<&gcDoUISetText::m_widget>(6),
+    gcUIWidgetField::OldForm<&gcDoUISetText::m_widget>(6, 6),
     gcNodeField<&gcDoUISetText::m_widget>(7),
     gcNodeField<&gcDoUISetText::m_table>(),
     gcNodeField<&gcDoUISetText::m_string>(),

@@ -6,7 +6,7 @@
 C_REFLECTED_TYPE(gcDoUISetTextColor, "UI Set Text Color", 0x1FA, &gcDoUISetTextColor::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUISetTextColor::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUISetTextColor::m_widget>(),
+    gcUIWidgetField::OldForm<&gcDoUISetTextColor::m_widget>(1, 1),
     gcNodeField<&gcDoUISetTextColor::m_widget>(2),
     gcNodeField<&gcDoUISetTextColor::m_nColorSlot>(),
     gcNodeField<&gcDoUISetTextColor::m_nColor>(),

@@ -7,7 +7,7 @@
 C_REFLECTED_TYPE(gcDoUISetTextSprite, "UI Set Text Sprite", 0x150, &gcDoUISetTextSprite::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcDoUISetTextSprite::s_members[] = {
-    gcUIWidgetField::OldForm<&gcDoUISetTextSprite::m_widget>(),
+    gcUIWidgetField::OldForm<&gcDoUISetTextSprite::m_widget>(1, 1),
     gcNodeField<&gcDoUISetTextSprite::m_widget>(2),
     gcNodeField<&gcDoUISetTextSprite::m_spriteIndex>(),
     gcNodeField<&gcDoUISetTextSprite::m_sprite>(),

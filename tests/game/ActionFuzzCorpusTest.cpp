@@ -617,6 +617,50 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        {"light-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             ScriptWriter::List(w, 8, [=](W& out) {
+                 // Versions 2 to 6 (the outer two rejected), then both
+                 // targets at the newest one with every operand.
+                 for (uint32_t version = 2; version <= 6; ++version)
+                 {
+                     ActionWriter::LightOp l;
+                     l.version = version;
+                     l.oldLight = [](W& o) {
+                         RefWriter::Common c;
+                         c.primary = 2;
+                         c.relationship = [](W& r) { RefWriter::Relationship(r, 7); };
+                         RefWriter::CommonBlock(o, c);
+                     };
+                     l.mask = 0x3;
+                     l.op = static_cast<int32_t>(version);
+                     l.fadeTime = number(0.0999f);
+                     l.target = static_cast<int32_t>(version % 2);
+                     l.entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     l.subGeomIndex = number(1.9f);
+                     l.graph = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+                     l.rate = number(2.0f);
+                     l.scale = number(0.5f);
+                     l.intensity = number(0.25f);
+                     l.color = 0x80FF4000;
+                     l.droppedByte = 0xAB;
+                     l.randomStart = 0;
+                     ActionWriter::LightOpNode(out, l);
+                 }
+                 for (int32_t target = 0; target <= 2; ++target)
+                 {
+                     ActionWriter::LightOp l;
+                     l.target = target;
+                     l.op = 3 + target;
+                     l.mask = 0xFFFFFFFF;
+                     l.entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     l.graph = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+                     l.subGeomIndex = number(-0.5f);
+                     ActionWriter::LightOpNode(out, l);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {

@@ -160,7 +160,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoEntitySubGeomOp",
     "gcDoEnvironmentOp",
     "gcDoHeadsetOp",
-    "gcDoLightOp",
     "gcDoLobbyOp",
     "gcDoNavMeshOp",
     "gcDoNetworkOp",

@@ -51,6 +51,32 @@ Body Fixed(const char* text)
     return [text](W& w) { StringWriter::FixedObject(w, true, text); };
 }
 
+// A UI widget reference's block (widget source and hop, the widget's
+// sub-handle, instance source and parent value; no template, no object).
+Body WidgetRef(uint8_t source, uint8_t hop, uint32_t widget = 0, uint8_t instanceSource = 1, uint8_t parent = 0)
+{
+    return [=](W& w) {
+        RefWriter::UIWidget u;
+        u.source = source;
+        u.relation = hop;
+        u.widget = widget;
+        u.instanceSource = instanceSource;
+        u.instanceParent = parent;
+        RefWriter::UIWidgetBlock(w, u);
+    };
+}
+// The old widget selection block of the given version.
+Body OldWidget(uint32_t version, int32_t source, uint8_t hop)
+{
+    return [=](W& w) {
+        ActionWriter::UIWidgetSelection s;
+        s.version = version;
+        s.source = source;
+        s.relation = hop;
+        ActionWriter::UIWidgetSelectionBlock(w, s);
+    };
+}
+
 // A console-info block's fields.
 ValueWriter::ConsoleInfo Info(uint32_t version, uint32_t selector, const Body& valueA = {}, const Body& operand = {},
                               const Body& valueB = {})
@@ -169,6 +195,22 @@ std::vector<Seed> Seeds()
          [](W& w) {
              ValueWriter::EntityNetClientIdNode(w, [](W& out) { RefWriter::EntityBlock(out, RefWriter::Entity{}); });
          }},
+        // The UI widget values: version-2 blocks hold the old widget selection
+        // alone, later ones the whole widget reference.
+        {"ui-visible-v2", [](W& w) { ValueWriter::UIVisibleNode(w, OldWidget(2, 1, 1), 2); }},
+        {"ui-visible-v3", [](W& w) { ValueWriter::UIVisibleNode(w, WidgetRef(7, 0, 0x7FFFFFFF, 2, 1), 3); }},
+        {"ui-enabled-v2", [](W& w) { ValueWriter::UIEnabledNode(w, OldWidget(1, 5, 0), 2); }},
+        {"ui-enabled-v3", [](W& w) { ValueWriter::UIEnabledNode(w, WidgetRef(11, 6), 3); }},
+        {"ui-checked-v2", [](W& w) { ValueWriter::UICheckedNode(w, OldWidget(1, 3, 0), 2); }},
+        {"ui-checked-v3", [](W& w) { ValueWriter::UICheckedNode(w, WidgetRef(7, 0, 0x10002, 7, 0), 3); }},
+        {"ui-opacity-v2", [](W& w) { ValueWriter::UIOpacityNode(w, OldWidget(2, 4, 2), 2); }},
+        {"ui-opacity-v3", [](W& w) { ValueWriter::UIOpacityNode(w, WidgetRef(2, 4), 3); }},
+        {"ui-focus", [](W& w) { ValueWriter::UIFocusNode(w, WidgetRef(1, 0), true); }},
+        {"ui-mouse-over", [](W& w) { ValueWriter::UIMouseOverNode(w, WidgetRef(6, 1)); }},
+        {"ui-position", [](W& w) { ValueWriter::UIPositionNode(w, WidgetRef(1, 3), 12); }},
+        {"ui-size", [](W& w) { ValueWriter::UISizeNode(w, WidgetRef(1, 0), 2); }},
+        {"ui-scale", [](W& w) { ValueWriter::UIScaleNode(w, WidgetRef(8, 4), 4); }},
+        {"ui-rotation", [](W& w) { ValueWriter::UIRotationNode(w, WidgetRef(1, 0), 2); }},
     };
 }
 

@@ -755,6 +755,35 @@ void EntityCastRay(ObjectFileWriter& w, const EntityCastRayFields& f)
         0, f.baseVersion);
 }
 
+// Light Op.
+namespace
+{
+constexpr uint32_t kLightOpId = 0x285;
+} // namespace
+
+void LightOpNode(ObjectFileWriter& w, const LightOp& l)
+{
+    Node(w, kLightOpId, l.version, [&](ObjectFileWriter& out) {
+        if (l.version == 3)
+            Reference(out, l.oldLight);
+        out.U32(l.mask).S32(l.op);
+        ValueHolder(out, l.fadeTime);
+        out.S32(l.target);
+        if (l.version < 4)
+            return;
+        Reference(out, l.entity);
+        ValueHolder(out, l.subGeomIndex);
+        Reference(out, l.graph);
+        ValueHolder(out, l.rate);
+        ValueHolder(out, l.scale);
+        ValueHolder(out, l.intensity);
+        out.U32(l.color);
+        if (l.version == 4)
+            out.U8(l.droppedByte);
+        out.U8(l.randomStart);
+    });
+}
+
 // Widget actions.
 namespace
 {

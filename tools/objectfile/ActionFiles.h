@@ -532,6 +532,34 @@ struct UIWidgetForEach
 };
 void UIWidgetForEachNode(ObjectFileWriter& w, const UIWidgetForEach& e);
 
+// Light Op (versions 3 to 5). The reference bodies write each reference's
+// block (the old light reference of version 3, the entity and the graph
+// of 4 and 5); the operand bodies write the entry of each value holder
+// (none when null). Version 3 holds the old light reference, the mask, the
+// op, the fade time and the target only; 4 and 5 add the entity, the
+// sub-geometry index, the graph, the rate, the scale, the intensity, the
+// colour and the random-start byte, version 4 with one more byte
+// (droppedByte) before it.
+struct LightOp
+{
+    uint32_t version = 5;
+    Body oldLight;
+    uint32_t mask = 0;
+    int32_t op = 2;
+    Body fadeTime;
+    int32_t target = 1;
+    Body entity;
+    Body subGeomIndex;
+    Body graph;
+    Body rate;
+    Body scale;
+    Body intensity;
+    uint32_t color = 0xFFFFFFFF;
+    uint8_t droppedByte = 0;
+    uint8_t randomStart = 1;
+};
+void LightOpNode(ObjectFileWriter& w, const LightOp& l);
+
 // Widget actions: texts, text sprites, colours, sprites and font styles of
 // widgets, list boxes and edit boxes. The widget is the old widget selection
 // that oldWidget describes in the versions up to the last old one (given

@@ -40,6 +40,16 @@ constexpr uint32_t kTrinaryOpId = 0x70;
 constexpr uint32_t kUnaryOpId = 0x6E;
 constexpr uint32_t kUserStatusId = 0x289;
 constexpr uint32_t kVariableId = 0x9D;
+constexpr uint32_t kUICheckedId = 0x90;
+constexpr uint32_t kUIPositionId = 0x91;
+constexpr uint32_t kUISizeId = 0x92;
+constexpr uint32_t kUIEnabledId = 0x93;
+constexpr uint32_t kUIVisibleId = 0x94;
+constexpr uint32_t kUIOpacityId = 0x95;
+constexpr uint32_t kUIFocusId = 0x22AFBA7E;
+constexpr uint32_t kUIMouseOverId = 0x50C2D799;
+constexpr uint32_t kUIScaleId = 0x64CAFE43;
+constexpr uint32_t kUIRotationId = 0xE180F55C;
 
 void Write(ObjectFileWriter& w, const Body& body)
 {
@@ -387,5 +397,70 @@ void StringCompareNode(ObjectFileWriter& w, const Body& first, const Body& secon
         if (version >= 2)
             out.Bool(equality);
     });
+}
+// The UI widget values.
+
+void UIVisibleNode(ObjectFileWriter& w, const Body& widget, uint32_t version)
+{
+    Node(w, kUIVisibleId, version, true, [&](ObjectFileWriter& out) { Write(out, widget); });
+}
+
+void UIEnabledNode(ObjectFileWriter& w, const Body& widget, uint32_t version)
+{
+    Node(w, kUIEnabledId, version, true, [&](ObjectFileWriter& out) { Write(out, widget); });
+}
+
+void UICheckedNode(ObjectFileWriter& w, const Body& widget, uint32_t version)
+{
+    Node(w, kUICheckedId, version, true, [&](ObjectFileWriter& out) { Write(out, widget); });
+}
+
+void UIOpacityNode(ObjectFileWriter& w, const Body& widget, uint32_t version)
+{
+    Node(w, kUIOpacityId, version, true, [&](ObjectFileWriter& out) { Write(out, widget); });
+}
+
+void UIFocusNode(ObjectFileWriter& w, const Body& widget, bool focusable, uint32_t version)
+{
+    Node(w, kUIFocusId, version, true, [&](ObjectFileWriter& out) {
+        Write(out, widget);
+        out.U8(focusable ? 1 : 0);
+    });
+}
+
+void UIMouseOverNode(ObjectFileWriter& w, const Body& widget, uint32_t version)
+{
+    Node(w, kUIMouseOverId, version, false, [&](ObjectFileWriter& out) { Write(out, widget); });
+}
+
+namespace
+{
+void WidgetAndMode(ObjectFileWriter& w, uint32_t typeId, const Body& widget, int32_t mode, uint32_t version)
+{
+    Node(w, typeId, version, true, [&](ObjectFileWriter& out) {
+        Write(out, widget);
+        out.U32(static_cast<uint32_t>(mode));
+    });
+}
+} // namespace
+
+void UIPositionNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version)
+{
+    WidgetAndMode(w, kUIPositionId, widget, mode, version);
+}
+
+void UISizeNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version)
+{
+    WidgetAndMode(w, kUISizeId, widget, mode, version);
+}
+
+void UIScaleNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version)
+{
+    WidgetAndMode(w, kUIScaleId, widget, mode, version);
+}
+
+void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version)
+{
+    WidgetAndMode(w, kUIRotationId, widget, mode, version);
 }
 } // namespace ValueWriter

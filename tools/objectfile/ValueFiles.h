@@ -165,4 +165,24 @@ void StringIndexNode(ObjectFileWriter& w, const Body& string, uint32_t version =
 // ignore case, from version 2 equality.
 void StringCompareNode(ObjectFileWriter& w, const Body& first, const Body& second, bool ignoreCase = true,
                        bool equality = true, uint32_t version = 2);
+// The UI widget values. widget writes the widget reference's block (or, in
+// a version-2 block of Visible, Enabled, Checked and Opacity, the old
+// widget selection block alone: ActionWriter::UIWidgetSelectionBlock).
+// UI Visible, UI Enabled, UI Checked, UI Opacity (settable): the widget.
+// Version 3 unless given.
+void UIVisibleNode(ObjectFileWriter& w, const Body& widget, uint32_t version = 3);
+void UIEnabledNode(ObjectFileWriter& w, const Body& widget, uint32_t version = 3);
+void UICheckedNode(ObjectFileWriter& w, const Body& widget, uint32_t version = 3);
+void UIOpacityNode(ObjectFileWriter& w, const Body& widget, uint32_t version = 3);
+// UI Focus (settable): the widget, the focusable byte. Version 1 unless
+// given.
+void UIFocusNode(ObjectFileWriter& w, const Body& widget, bool focusable, uint32_t version = 1);
+// UI MouseOver: the widget. Version 1 unless given.
+void UIMouseOverNode(ObjectFileWriter& w, const Body& widget, uint32_t version = 1);
+// UI Position and UI Size (version 3 unless given), UI Scale and UI Rotation
+// (version 1 unless given), all settable: the widget, the mode.
+void UIPositionNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 3);
+void UISizeNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 3);
+void UIScaleNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
+void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
 } // namespace ValueWriter
