@@ -181,6 +181,7 @@ void gcBackgroundLoader::PreLoad()
     ClearObjectRequests();
     m_nRegionSlots[0] = m_nRegionSlots[1] = 0;
     m_bFailed = false;
+    m_bHurry = false;
 }
 
 void gcBackgroundLoader::RequestObjects(int count, const gcMap::cObjectLoad* list)
