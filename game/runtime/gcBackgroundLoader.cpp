@@ -246,6 +246,8 @@ void gcBackgroundLoader::Run()
         m_pStreamedCinematic = game && config ? game->LoadStreamedCinematic(config) : nullptr;
         if (!m_pStreamedCinematic)
             m_bFailed = true;
+        else
+            Loaded("streamed cinematic", m_streamedCinematicRequest);
         return;
     }
     if (m_nObjects >= 1)

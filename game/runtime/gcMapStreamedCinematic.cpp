@@ -24,6 +24,7 @@
 #include "network/gcGameSettings.h"
 #include "network/gcMsgPlayCinematic.h"
 #include "network/gcNetGame.h"
+#include "sdk/os/OSReport.h"
 
 namespace
 {
@@ -307,10 +308,11 @@ void gcMap::DriveStreamedCinematicLoad()
         return;
     }
     // Taken no sooner than 30 frames after its load began, unless hurried.
-    if (!loader.IsHurried() && loader.GetStep() < kStreamedCinematicHoldFrames)
+    if (!loader.IsHurried())
     {
         loader.SetStep(loader.GetStep() + 1);
-        return;
+        if (loader.GetStep() < kStreamedCinematicHoldFrames)
+            return;
     }
     m_nFlags &= ~kFlagCinematicToLoad;
     if (m_queuedStreamedCinematic.IsValid() && loaded->GetCinematic().IsCancellable())
@@ -358,6 +360,9 @@ void gcMap::HandleStreamedCinematicStart()
             }
         }
     }
+    char text[17];
+    next->GetGUID().GetText(text);
+    OSReport("started streamed cinematic %s", text);
     m_nFlags &= ~kFlagCinematicNotStarted;
     gcStreamedCinematic::SetCurrentSlot(slot);
     m_pPendingStreamedCinematic = nullptr;

@@ -119,6 +119,7 @@ public:
     {
         return m_streamedCinematicGroups;
     }
+    cBaseArrayT<gcStreamedCinematicConfigGroup>& GetStreamedCinematicGroups() { return m_streamedCinematicGroups; }
 
 protected:
     uint32_t m_nWorldFlags = 0;

@@ -21,7 +21,7 @@
 #include "sdk/ai/AIHost.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/platform/wii/MovieTestFiles.h"
-#include "tests/game/camera/CinematicFiles.h"
+#include "tools/objectfile/CinematicFiles.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/objectfile/RegionFiles.h"
 
@@ -43,7 +43,7 @@ constexpr OSTime kSkipDelay = OS_TIMER_CLOCK / 2 * 3;
 std::vector<uint8_t> StreamedCinematicFile(const cGUID& guid)
 {
     return StoredWriter::File(guid, gcStreamedCinematic::Type()->GetTypeId(),
-                              [](ObjectFileWriter& w) { cinematic_files::StreamedCinematicBlock(w); });
+                              [](ObjectFileWriter& w) { CinematicWriter::StreamedCinematicBlock(w); });
 }
 
 class GameMovieTest : public GamePhaseFixture
