@@ -453,6 +453,52 @@ TEST_F(MapStreamedCinematicTest, AStartDuringARestoreAddsNoInstance)
     EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
 }
 
+// The loader's thread builds the successor into the free slot while the
+// main thread goes on handling the map, reading the slots and starting and
+// stopping ordinary playbacks (run under the thread sanitizer).
+TEST_F(MapStreamedCinematicTest, TheLoaderThreadFillsTheFreeSlotWhileTheMainThreadHandlesAndStopsInstances)
+{
+    m_map->QueueStreamedCinematic(kFull);
+    ASSERT_GT(FramesUntilPlaying(kFull), 0);
+    gcStreamedCinematic* first = gcStreamedCinematic::Get();
+    auto* ordinary = new (&m_pool) gcCinematic();
+    ordinary->SetGUID(cGUID(0xC0, 3));
+    cManager::Add(ordinary);
+
+    m_map->QueueStreamedCinematic(kFull2);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    int passes = 0;
+    const auto loaded = [&] {
+        return !m_map->GetFlag(gcMap::kFlagCinematicToLoad) &&
+               gcStreamedCinematic::GetInSlot(gcStreamedCinematic::GetFreeSlot()) != nullptr;
+    };
+    for (int frame = 0; frame < 200 && !loaded(); ++frame)
+    {
+        Frame(false);
+        do
+        {
+            const int free = gcStreamedCinematic::GetFreeSlot();
+            const gcStreamedCinematic* waiting = gcStreamedCinematic::GetInSlot(free);
+            EXPECT_TRUE(!waiting || waiting->GetSlot() == free);
+            EXPECT_EQ(gcStreamedCinematic::Get(), first);
+            gcCinematicInstance* instance = gcMap::PlayCinematic(ordinary, cHandle(), 0.0f, true);
+            ASSERT_NE(instance, nullptr);
+            instance->Stop(true);
+            ++passes;
+        } while (loader.IsBusy());
+        loader.SetHurry(true);
+    }
+    EXPECT_GT(passes, 0);
+    gcStreamedCinematic* second = gcStreamedCinematic::GetInSlot(gcStreamedCinematic::GetFreeSlot());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetGUID(), kFull2);
+    FinishCurrent();
+    Frame();
+    Frame();
+    EXPECT_EQ(gcStreamedCinematic::Get(), second);
+    delete ordinary;
+}
+
 // ---------------------------------------------------------------------------
 // Ordinary cinematics
 
