@@ -15,6 +15,7 @@
 #include "game/ui/gcUIDialog.h"
 #include "network/gcGameSettings.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestUI.h"
 #include "tools/objectfile/CinematicFiles.h"
 #include "tools/objectfile/RegionFiles.h"
@@ -657,5 +658,39 @@ TEST_F(MapStreamedCinematicTest, PointersIntoTheLoadingMemoryFindTheTripleThatHo
 
     ASSERT_NE(m_game->LoadStreamedCinematic(Config(kA)), nullptr);
     EXPECT_EQ(lookups(), (Pools{loading, loading})) << "a whole-pool load";
+}
+
+// The stored forms of the test disc, as seeds of the cinematics fuzz target:
+// selector 3 a streamed cinematic's block, 4 a configuration, 5 a list.
+TEST(MapStreamedCinematicFuzzCorpus, SeedsOfTheTestDisc)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    using namespace CinematicWriter;
+    Cinematic cinematic;
+    cinematic.cancellable = true;
+    cinematic.events.push_back({});
+    cinematic.events.back().time = 6000;
+    const Config full{3, kFull, true, {}, true, {}};
+    const Config plain{3, kA, false, kB, false, {}};
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        Body block;
+    } seeds[] = {
+        {"streamed_cinematic_with_event", 3, [&](ObjectFileWriter& w) { StreamedCinematicBlock(w, 2, {}, cinematic); }},
+        {"streamed_cinematic_v1", 3, [](ObjectFileWriter& w) { StreamedCinematicBlock(w, 1); }},
+        {"streamed_config_fullscreen_background", 4, [&](ObjectFileWriter& w) { ConfigBlock(w, full); }},
+        {"streamed_config_v1", 4, [](ObjectFileWriter& w) { ConfigBlock(w, {1, kA, false, {}, false, {}}); }},
+        {"streamed_config_list", 5,
+         [&](ObjectFileWriter& w) {
+             ConfigGroupBlock(w, "Main", {[&](ObjectFileWriter& o) { ConfigObject(o, full); },
+                                          [&](ObjectFileWriter& o) { ConfigObject(o, plain); }});
+         }},
+    };
+    for (const auto& seed : seeds)
+        CheckOrWriteSeed(corpus / "fuzz_cinematics" / seed.name, SelectorSeed(seed.selector, seed.block));
 }
 } // namespace gcMapStreamedCinematicTestNs
