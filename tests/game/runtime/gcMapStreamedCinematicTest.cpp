@@ -20,7 +20,10 @@
 #include "tools/objectfile/CinematicFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gcMapStreamedCinematicTestNs
@@ -452,6 +455,39 @@ TEST_F(MapStreamedCinematicTest, AStartDuringARestoreAddsNoInstance)
     EXPECT_EQ(current->GetGUID(), kA);
     EXPECT_EQ(current->GetInstance(), nullptr);
     EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+}
+
+// A full-screen one loading between sequences (0x1000 clear) is waited for
+// once the loader has been busy for 30 frames: that frame returns with it
+// started.
+TEST_F(MapStreamedCinematicTest, AFullscreenLoadBetweenSequencesBlocksAfterThirtyBusyFrames)
+{
+    m_map->SetPendingStreamedCinematic(Config(kFull));
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicToLoad | gcMap::kFlagFullscreenCinematic);
+    Frame();
+    DVDHostSetDriveStatus(DVD_STATE_COVER_CLOSED);
+    Frame(false);
+    ASSERT_TRUE(gcBackgroundLoader::Get().IsBusy());
+    std::atomic<bool> last{false};
+    std::thread drive([&] {
+        while (!last.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        DVDHostSetDriveStatus(DVD_STATE_END);
+    });
+    for (int frame = 1; frame < gcMap::kStreamedCinematicHoldFrames; ++frame)
+    {
+        Frame(false);
+        EXPECT_EQ(gcStreamedCinematic::Get(), nullptr) << frame;
+    }
+    last = true;
+    Frame(false); // the thirtieth busy frame waits
+    drive.join();
+    const gcStreamedCinematic* current = gcStreamedCinematic::Get();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetGUID(), kFull);
+    EXPECT_NE(current->GetInstance(), nullptr);
+    EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagCinematicLoading));
 }
 
 // The loader's thread builds the successor into the free slot while the
