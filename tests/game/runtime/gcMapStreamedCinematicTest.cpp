@@ -610,6 +610,19 @@ TEST_F(MapStreamedCinematicTest, DeleteTakesTheStreamedCinematicsOfAConfiguratio
     EXPECT_EQ(gcStreamedCinematic::GetInSlot(1), nullptr);
 }
 
+TEST_F(MapStreamedCinematicTest, DeleteWithoutAnOwnerStopsTheCurrentOnesPlaybackFirst)
+{
+    Record(gcGame::kOnStreamedCinematicEnded);
+    m_map->QueueStreamedCinematic(kA);
+    ASSERT_GT(FramesUntilPlaying(kA), 0);
+    const int slot = gcStreamedCinematic::GetCurrentSlot();
+    gcStreamedCinematic::Delete(nullptr);
+    EXPECT_EQ(Log(), "24") << "its end is reported";
+    EXPECT_EQ(gcStreamedCinematic::GetInSlot(slot), nullptr);
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+    EXPECT_EQ(gcCinematicInstance::s_pFirstDestroy, nullptr) << "stopped at once";
+}
+
 TEST_F(MapStreamedCinematicTest, TheMapListsTheLoadedStreamedCinematicsOfItsOwnConfigurations)
 {
     auto* group = new (&m_pool) gcStreamedCinematicConfigGroup(m_map);
