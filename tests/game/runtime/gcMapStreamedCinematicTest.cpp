@@ -623,6 +623,39 @@ TEST_F(MapStreamedCinematicTest, DeleteWithoutAnOwnerStopsTheCurrentOnesPlayback
     EXPECT_EQ(gcCinematicInstance::s_pFirstDestroy, nullptr) << "stopped at once";
 }
 
+// Deleting one cleans, from the groups of the factory that owns its
+// configuration, what only its mark kept; not while the map has not begun
+// loading.
+TEST_F(MapStreamedCinematicTest, DeleteCleansWhatOnlyTheStreamedCinematicKept)
+{
+    cGroup* group = nullptr;
+    for (int i = 0; i < m_game->GetNumGroups() && !group; ++i)
+    {
+        cGroup* g = m_game->GetGroup(i);
+        if (g && g->IsManagedTypeExternal() && !g->IsForceRefed() && g->GetManagedType()->GetFactory())
+            group = g;
+    }
+    ASSERT_NE(group, nullptr);
+    for (bool loading : {true, false})
+    {
+        SCOPED_TRACE(loading ? "not yet loading" : "running");
+        m_map->SetMapFlags(kRun | (loading ? gcMap::kFlagLoading : 0u));
+        gcStreamedCinematic* cinematic = m_game->LoadStreamedCinematic(Config(kA));
+        ASSERT_NE(cinematic, nullptr);
+        const unsigned mark = cinematic->GetCleanMark();
+        const unsigned other = mark == gcStreamedCinematic::kSlotMark ? mark << 1 : gcStreamedCinematic::kSlotMark;
+        cObject* only = group->CreateObject(group->GetManagedType(), cGUID(0x5A, loading ? 1 : 3), &m_pool, false, false);
+        cObject* shared = group->CreateObject(group->GetManagedType(), cGUID(0x5A, loading ? 2 : 4), &m_pool, false, false);
+        ASSERT_TRUE(only && shared);
+        only->SetFlags(mark);
+        shared->SetFlags(mark | other);
+        gcStreamedCinematic::Delete(Config(kA));
+        EXPECT_EQ(group->FindObject(cGUID(0x5A, loading ? 1 : 3)), loading ? only : nullptr);
+        EXPECT_EQ(group->FindObject(cGUID(0x5A, loading ? 2 : 4)), shared);
+        EXPECT_EQ(shared->GetFlags(), loading ? (mark | other) : other);
+    }
+}
+
 TEST_F(MapStreamedCinematicTest, TheMapListsTheLoadedStreamedCinematicsOfItsOwnConfigurations)
 {
     auto* group = new (&m_pool) gcStreamedCinematicConfigGroup(m_map);
