@@ -173,21 +173,20 @@ TEST_F(BipedTest, ProbesReachAndMargins)
          -0.01f, C::kFlagOutOfReach},
     };
     ASSERT_NE(Floor(), nullptr);
-    for (const Case& k : cases)
-        OneBox(k.flags, 0.2f, 0.3f, k.clampDepth);
-    OneBox(Cfg::kFlagRayCast, 0.0f, 0.0f); // reach 0
-    eDynamicModel& model = NewModel();
-    ASSERT_TRUE(model.SetPhysicsController(SBC::Type()));
-    model.ActivatePhysicsController(true);
-    SBC* c = Biped(model);
-    ASSERT_TRUE(c && c->IsActivated());
+    Cfg& config = OneBox(Cfg::kFlagRayCast);
+    SBC* c = NewBiped(mVec3(0, 0, 1));
+    ASSERT_NE(c, nullptr);
     for (int i = 0; i <= static_cast<int>(std::size(cases)); ++i)
     {
-        if (i > 0)
-        {
-            ASSERT_TRUE(c->ChangeShape(i, mVec3::Zero(), true));
-        }
-        Place(c, mVec3(0, 0, i == static_cast<int>(std::size(cases)) ? 0.1f : cases[i].below));
+        // Each case's config, with its own cast box; the last has reach 0.
+        const bool last = i == static_cast<int>(std::size(cases));
+        config.m_bipedFlags = last ? Cfg::kFlagRayCast : cases[i].flags;
+        config.m_clampDepth = last ? 0.0f : cases[i].clampDepth;
+        config.m_probeDepth = last ? 0.0f : 0.2f;
+        config.m_castRadius = last ? 0.0f : 0.3f;
+        c->Deactivate();
+        ASSERT_TRUE(c->Activate());
+        Place(c, mVec3(0, 0, last ? 0.1f : cases[i].below));
         C found[SBC::kMaxCastContacts];
         int count = -1;
         if (i == static_cast<int>(std::size(cases)))
@@ -255,7 +254,9 @@ TEST_F(BipedTest, SphereOverALedgeCastsTheCentreRay)
     EXPECT_FALSE(found[0].m_flags & (C::kFlagSupporting | C::kFlagWallSupport));
     EXPECT_TRUE(found[0].m_flags & C::kFlagSlideSupport);
     EXPECT_FALSE(found[1].m_flags & C::kFlagSphere);
-    EXPECT_NEAR(found[1].m_point.z, -0.15f, 1e-3f);
+    // Every hit of a sphere-cast biped, rays included, is moved back by the
+    // radius along the hit normal.
+    EXPECT_NEAR(found[1].m_point.z, -0.15f - 0.3f, 1e-3f);
     EXPECT_NEAR(found[1].m_probeMargin, 0.2f - 0.05f, 1e-3f);
 
     Place(c, mVec3(-1.0f, 0, 0.1f));
