@@ -1,18 +1,20 @@
 #pragma once
 // The simulated-model scene with a biped template: each model is one unit
 // box (lowest point 0.5 below its centre) driven by a biped controller,
-// never sleeping, on static triangle meshes read as stored. No test
-// framework here: the tests' fixture and the benchmarks share it.
+// never sleeping, on static triangle meshes read as stored from the disc
+// that the user's writeFile fills. No test framework here: the tests'
+// fixture and the benchmarks share it.
 #include "engine/collision/eMeshShape.h"
 #include "engine/controller/eSimulatedBipedController.h"
 #include "engine/controller/eSimulatedBipedControllerConfig.h"
 #include "engine/controller/eSimulatedBipedControllerTemplate.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/engine/controller/SimulatedModelScene.h"
-#include "tests/support/TempDisc.h"
 #include "tools/objectfile/CollisionMeshFiles.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +38,9 @@ public:
         ObjectFileWriter w;
         CollisionFiles::MeshBlock(w, {}, MeshFile::Build(soup, 8));
         const std::string name = "biped_mesh" + std::to_string(meshes.size()) + ".bin";
-        disc.Write(name, w.Finish());
+        if (!writeFile)
+            return nullptr;
+        writeFile(name, w.Finish());
         cFile file;
         auto& mesh = *meshes.emplace_back(std::make_unique<eMeshShape>());
         if (!file.Open(name.c_str()))
@@ -123,6 +127,7 @@ public:
     }
 
     eSimulatedBipedControllerTemplate* biped = nullptr;
-    TempDisc disc;
+    // Puts a file on the disc the meshes are read from.
+    std::function<void(const std::string&, const std::vector<uint8_t>&)> writeFile;
     std::vector<std::unique_ptr<eMeshShape>> meshes;
 };

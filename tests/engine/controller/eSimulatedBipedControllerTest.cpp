@@ -6,6 +6,7 @@
 #include "engine/physics/eBroadphase.h"
 #include "engine/physics/eSolverRow.h"
 #include "tests/engine/controller/BipedScene.h"
+#include "tests/support/TempDisc.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,11 @@ constexpr float kTol = 1e-4f;
 class BipedTest : public BipedScene, public ::testing::Test
 {
 protected:
+    BipedTest()
+    {
+        writeFile = [this](const std::string& name, const std::vector<uint8_t>& bytes) { disc.Write(name, bytes); };
+    }
+
     // A level floor 16 m square at height z, centred on the origin.
     eStaticModel* Floor(float z = 0.0f)
     {
@@ -38,6 +44,8 @@ protected:
         *bottom = centre.z - half->z;
         *top = centre.z + half->z;
     }
+
+    TempDisc disc;
 };
 
 // A config of version 2 holds no probe: such a biped has no cast volume and
