@@ -2,7 +2,6 @@
 // volume, and the queries of the game's character controller.
 #include "engine/controller/eSimulatedBipedController.h"
 
-#include "core/cObject.h"
 #include "core/cReadBlock.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eBoxShape.h"
@@ -71,10 +70,13 @@ void eSimulatedBipedController::GetName(char* out) const
         std::snprintf(out, cHandle::kNameCapacity, "SBC No Entity");
         return;
     }
-    const char* name = owner->IsA(cObject::Type()) ? static_cast<const cObject*>(owner)->GetName() : nullptr;
-    if (!name || !*name)
-        name = owner->GetType()->GetDisplayName();
-    std::snprintf(out, cHandle::kNameCapacity, "SBC %s", name ? name : "");
+    char name[cHandle::kNameCapacity] = {};
+    owner->GetName(name);
+    name[cHandle::kNameCapacity - 1] = 0;
+    const char* shown = name;
+    if (!name[0])
+        shown = owner->GetType() && owner->GetType()->GetDisplayName() ? owner->GetType()->GetDisplayName() : "";
+    std::snprintf(out, cHandle::kNameCapacity, "SBC %s", shown);
 }
 
 void eSimulatedBipedController::Reset(cMemPool* pool, bool full)

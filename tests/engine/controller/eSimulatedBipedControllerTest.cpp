@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace eSimulatedBipedControllerTest
 {
@@ -571,9 +572,17 @@ TEST_F(BipedTest, NameOfTheOwner)
     ASSERT_NE(c, nullptr);
     cObject owner;
     model.SetOwner(&owner);
+    // Unnamed: the owner's type by its display name.
     c->GetName(name);
-    EXPECT_EQ(std::strncmp(name, "SBC ", 4), 0);
-    EXPECT_STRNE(name, "SBC ");
+    EXPECT_EQ(std::string(name), (std::string("SBC ") + cObject::Type()->GetDisplayName()).substr(0, 39));
+    owner.SetName("Hero");
+    c->GetName(name);
+    EXPECT_STREQ(name, "SBC Hero");
+    // A long name is cut to the buffer.
+    owner.SetName("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    c->GetName(name);
+    EXPECT_EQ(std::strlen(name), static_cast<size_t>(cHandle::kNameCapacity - 1));
+    EXPECT_EQ(std::strncmp(name, "SBC ABCDEF", 10), 0);
     model.SetOwner(nullptr);
 }
 } // namespace eSimulatedBipedControllerTest
