@@ -287,7 +287,7 @@ int ePhysics::AddBipedContactEvent(const eGeom* geom, const eSimBipedContact& co
     e.m_position = contact.m_point;
     e.m_normal = contact.m_normal;
     e.m_magnitude = e.m_impulse = e.m_relativeImpulse = e.m_cosine = 0.0f;
-    e.m_flags = contact.CheckFlags(eSimBipedContact::kFlagReported) ? eContactEvent::kFlagCharacter : 0;
+    e.m_flags = contact.CheckFlags(eSimBipedContact::kFlagGround) ? eContactEvent::kFlagCharacter : 0;
     return index;
 }
 

@@ -147,4 +147,49 @@ void DynamicFluidBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamicGe
     SceneFiles::DynamicGeomBlock(w, dynamicGeomVersion);
     w.EndBlock();
 }
+
+void BipedConfigBlock(ObjectFileWriter& w, const BipedConfig& c)
+{
+    w.BeginBlock(c.version);
+    SimulatedConfigBlock(w, c.simulated);
+    if (c.version >= 2)
+        w.F32(c.defaultFriction);
+    if (c.version >= 3)
+        w.F32(c.maxSlope)
+            .U32(c.bipedFlags)
+            .F32(c.wallTurnRate)
+            .F32(c.wallReleaseTime)
+            .F32(c.probeDepth)
+            .F32(c.clampDepth)
+            .F32(c.castRadius);
+    if (c.version >= 4)
+        w.F32(c.accelerationFactor).F32(c.decelerationFactor).F32(c.verticalAcceleration);
+    if (c.version >= 5)
+        w.F32(c.unembedFactor);
+    if (c.version >= 6)
+        w.F32(c.wallTurnFraction);
+    w.EndBlock();
+}
+
+Config BipedConfigElement(const BipedConfig& c)
+{
+    return {kBipedConfigTypeId, [c](ObjectFileWriter& w) { BipedConfigBlock(w, c); }};
+}
+
+void BipedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t wallWalkMask,
+                        uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedTemplateBlock(w, t, gravityScale);
+    if (version >= 2)
+        w.U32(wallWalkMask);
+    w.EndBlock();
+}
+
+void BipedControllerBlock(ObjectFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedControllerBlock(w);
+    w.EndBlock();
+}
 } // namespace ControllerFiles

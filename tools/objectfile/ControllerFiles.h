@@ -90,4 +90,36 @@ struct DynamicFluidTemplate
 void DynamicFluidTemplateBlock(ObjectFileWriter& w, const DynamicFluidTemplate& t);
 // The fluid's block: the dynamic-geom block and nothing of its own.
 void DynamicFluidBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
+
+// The biped kinds.
+constexpr uint32_t kBipedControllerTypeId = 0x1363F5B0;
+constexpr uint32_t kBipedTemplateTypeId = 0xA16918A3;
+constexpr uint32_t kBipedConfigTypeId = 0xAE393073;
+
+struct BipedConfig
+{
+    // Versions 1 to 6; the fields of later versions are not written.
+    uint32_t version = 6;
+    SimulatedConfig simulated;
+    float defaultFriction = 0.1f;
+    float maxSlope = 45.0f;
+    uint32_t bipedFlags = 0;
+    float wallTurnRate = 360.0f;
+    float wallReleaseTime = 0.25f;
+    float probeDepth = 0.0f;
+    float clampDepth = 0.0f;
+    float castRadius = 0.0f;
+    float accelerationFactor = 20.0f;
+    float decelerationFactor = 20.0f;
+    float verticalAcceleration = 20.0f;
+    float unembedFactor = 0.2f;
+    float wallTurnFraction = 0.2f;
+};
+void BipedConfigBlock(ObjectFileWriter& w, const BipedConfig& c);
+Config BipedConfigElement(const BipedConfig& c);
+// Versions 1 and 2 around the simulated template's block; version 2 adds
+// the wall-walk mask.
+void BipedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t wallWalkMask,
+                        uint32_t version = 2);
+void BipedControllerBlock(ObjectFileWriter& w, uint32_t version = 1);
 } // namespace ControllerFiles

@@ -9,6 +9,9 @@
 #include "engine/controller/eDynamicFluid.h"
 #include "engine/controller/eDynamicFluidTemplate.h"
 #include "engine/controller/eKeyframedController.h"
+#include "engine/controller/eSimulatedBipedController.h"
+#include "engine/controller/eSimulatedBipedControllerConfig.h"
+#include "engine/controller/eSimulatedBipedControllerTemplate.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedControllerConfig.h"
 #include "engine/controller/eSimulatedControllerTemplate.h"
@@ -65,6 +68,27 @@ std::vector<uint8_t> SimulatedTemplateFile(uint32_t version, uint32_t configVers
     return w.Finish();
 }
 
+// A biped template of the version with one ray-cast config of the config
+// version, then the controller's block.
+std::vector<uint8_t> BipedTemplateFile(uint32_t version, uint32_t configVersion)
+{
+    ControllerFiles::TemplateBase base;
+    base.collisionMask = 0x11;
+    ControllerFiles::BipedConfig config;
+    config.version = configVersion;
+    config.simulated.collider = "body";
+    config.simulated.flags = 0x4;
+    config.bipedFlags = 0x4A;
+    config.probeDepth = 0.2f;
+    config.castRadius = 0.3f;
+    config.clampDepth = 0.1f;
+    base.configs = {ControllerFiles::BipedConfigElement(config)};
+    ObjectFileWriter w;
+    ControllerFiles::BipedTemplateBlock(w, base, 1.0f, 0x6, version);
+    ControllerFiles::BipedControllerBlock(w);
+    return w.Finish();
+}
+
 std::vector<Seed> Seeds()
 {
     ObjectFileWriter config;
@@ -86,6 +110,13 @@ std::vector<Seed> Seeds()
     ControllerFiles::DynamicFluidBlock(fluidTemplateFile);
     ObjectFileWriter fluidFile;
     ControllerFiles::DynamicFluidBlock(fluidFile);
+    ObjectFileWriter bipedConfig;
+    ControllerFiles::BipedConfig biped;
+    biped.version = 6;
+    biped.simulated.collider = "arm";
+    biped.bipedFlags = 0x25;
+    biped.castRadius = 0.25f;
+    ControllerFiles::BipedConfigBlock(bipedConfig, biped);
     return {
         {"keyframed_template_v7", 0, KeyframedTemplateFile(7)},
         {"keyframed_template_v4", 0, KeyframedTemplateFile(4)},
@@ -95,6 +126,9 @@ std::vector<Seed> Seeds()
         {"simulated_config_inner5", 3, oldConfig.Finish()},
         {"dynamic_fluid_template", 10, fluidTemplateFile.Finish()},
         {"dynamic_fluid", 11, fluidFile.Finish()},
+        {"biped_template_v2", 4, BipedTemplateFile(2, 6)},
+        {"biped_template_v1", 4, BipedTemplateFile(1, 3)},
+        {"biped_config_v6", 5, bipedConfig.Finish()},
     };
 }
 
@@ -106,7 +140,21 @@ TEST_F(ControllerFuzzSeeds, ReadWhole)
     for (const Seed& s : Seeds())
     {
         auto file = Open(s.file);
-        if (s.selector == 2)
+        if (s.selector == 4)
+        {
+            std::unique_ptr<eSimulatedBipedControllerTemplate> t(
+                cPoolNew<eSimulatedBipedControllerTemplate>(&heap.pool, nullptr));
+            EXPECT_TRUE(t->Read(*file, &heap.pool)) << s.name;
+            EXPECT_EQ(t->GetNumConfigs(), 1) << s.name;
+            eSimulatedBipedController controller;
+            EXPECT_TRUE(controller.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 5)
+        {
+            eSimulatedBipedControllerConfig config;
+            EXPECT_TRUE(config.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 2)
         {
             std::unique_ptr<eSimulatedControllerTemplate> t(
                 cPoolNew<eSimulatedControllerTemplate>(&heap.pool, nullptr));

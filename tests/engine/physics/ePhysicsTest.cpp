@@ -260,7 +260,7 @@ TEST_F(PhysicsEvents, EventTakesItsMagnitudeAndFlagsByKind)
         EXPECT_EQ(e.m_type, eContactEvent::kTypeContinuing);
     }
 
-    character.m_flags = eSimBipedContact::kFlagReported;
+    character.m_flags = eSimBipedContact::kFlagGround;
     character.m_point = mVec3(4, 5, 6);
     const int i = world->AddBipedContactEvent(nullptr, character);
     ASSERT_EQ(i, 0);
