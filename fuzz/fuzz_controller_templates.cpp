@@ -3,13 +3,17 @@
 // template's, a block for the controller it makes). The object read is
 // copied; a template then makes, keeps and deletes the controller of a
 // model with two named colliders, and a keyframed controller measures and
-// moves the colliders.
+// moves the colliders. A movable-fluid template makes a fluid, which reads
+// the rest of the file as its own block, is reset, moved, activated and
+// copied; a fluid read alone is reset without a template.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/controller/eAirVehicleControllerConfig.h"
 #include "engine/controller/eAirVehicleControllerTemplate.h"
+#include "engine/controller/eDynamicFluid.h"
+#include "engine/controller/eDynamicFluidTemplate.h"
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 #include "engine/controller/eGroundVehicleControllerTemplate.h"
 #include "engine/controller/eKeyframedController.h"
@@ -64,6 +68,20 @@ void Drive(eKeyframedController& controller)
     }
 }
 
+void DriveFluid(cMemPool* pool, eDynamicFluid& fluid)
+{
+    fluid.Reset(pool, true);
+    fluid.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
+    mOCS frame = mOCS::Identity();
+    frame.position = mVec3(1.0f, 2.0f, 3.0f);
+    fluid.SetLocalToWorld(frame);
+    fluid.Update(cTimeValue(0), cTimeValue(0));
+    fluid.ContainsPoint(frame.position);
+    fluid.Reset(pool, false);
+    delete fluid.Copy(pool, nullptr);
+    fluid.SetGeomFlagsOnOff(0, eGeom::kFlagActive);
+}
+
 void ReadAndDrive(uint8_t selector, cFile& file)
 {
     const cType* kinds[] = {
@@ -72,6 +90,7 @@ void ReadAndDrive(uint8_t selector, cFile& file)
         eSimulatedBipedControllerTemplate::Type(), eSimulatedBipedControllerConfig::Type(),
         eGroundVehicleControllerTemplate::Type(),  eGroundVehicleControllerConfig::Type(),
         eAirVehicleControllerTemplate::Type(),     eAirVehicleControllerConfig::Type(),
+        eDynamicFluidTemplate::Type(),             eDynamicFluid::Type(),
     };
     cDynamicMemPool pool("fuzz controllers", 256 * 1024, 0);
     cBase* object = kinds[selector % std::size(kinds)]->New(&pool, nullptr);
@@ -93,6 +112,22 @@ void ReadAndDrive(uint8_t selector, cFile& file)
         if (slot && slot->IsA(eKeyframedController::Type()))
             Drive(*static_cast<eKeyframedController*>(slot));
         ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, nullptr, &slot);
+    }
+    if (object->IsA(eDynamicFluidTemplate::Type()))
+    {
+        eGeom* geom = nullptr;
+        eGeomTemplate::CreateAndResetInstance(&pool, nullptr, static_cast<const eGeomTemplate*>(object), &geom);
+        if (geom && geom->IsA(eDynamicFluid::Type()))
+        {
+            auto* fluid = static_cast<eDynamicFluid*>(geom);
+            fluid->Read(file, &pool);
+            DriveFluid(&pool, *fluid);
+        }
+        eGeomTemplate::CreateAndResetInstance(&pool, nullptr, nullptr, &geom);
+    }
+    else if (object->IsA(eDynamicFluid::Type()))
+    {
+        DriveFluid(&pool, *static_cast<eDynamicFluid*>(object));
     }
     delete object;
 }

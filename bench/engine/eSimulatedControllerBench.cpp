@@ -1,13 +1,14 @@
 // One sub-step of the simulated controllers' own hooks beside Bullet: 1,000
 // unit boxes of mass 5, apart, in one room (40 models of 25 boxes, each
-// model's boxes one constrained set driven by its simulated controller,
-// never sleeping), taking gravity, integrating their velocities, clearing
-// their forces and integrating their poses (with each body's broadphase box
-// checked). The peer integrates btRigidBodys of the same boxes, masses,
-// inertia and velocities the same way: applyGravity, integrateVelocities,
-// applyDamping, predictIntegratedTransform and proceedToTransform. Each
-// iteration first sets every body's velocities, alternating up and down, so
-// the boxes stay where they are.
+// model's boxes one constrained set driven by its simulated controller),
+// taking gravity, integrating their velocities, clearing their forces,
+// integrating their poses (with each body's broadphase box checked) and
+// keeping their rest counts. The peer integrates btRigidBodys of the same
+// boxes, masses, inertia and velocities the same way: applyGravity,
+// integrateVelocities, applyDamping, predictIntegratedTransform,
+// proceedToTransform and updateDeactivation. Each iteration first sets every
+// body's velocities, alternating up and down, so the boxes stay where they
+// are.
 #include "bench/BenchRatio.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
@@ -49,13 +50,14 @@ public:
             set.push_back(i);
         }
         AddConstrained("set", set);
-        AddConfig("set", eSimulatedControllerConfig::kFlagNeverSleeps);
+        AddConfig("set");
         for (int m = 0; m < kModels; ++m)
         {
             eDynamicModel& model = NewModel();
             eSimulatedController* sc = Start(model);
             if (!sc || sc->GetNumSubObjects() != kBoxesPerModel)
                 return;
+            sc->ForceSleepState(false, true);
             controllers.push_back(sc);
             // Each model's grid 16 further along x.
             const mVec3 offset(16.0f * static_cast<float>(m), 0.0f, 0.0f);
@@ -115,6 +117,7 @@ public:
             sc->IntegrateVelocity(kDt);
             sc->ClearExternalForces();
             sc->IntegrateLocalToWorld(kDt);
+            sc->UpdateSleeping(kDt);
         }
     }
     void StepPeer()
@@ -129,6 +132,7 @@ public:
             b.predictIntegratedTransform(kDt, predicted);
             b.proceedToTransform(predicted);
             b.clearForces();
+            b.updateDeactivation(kDt);
         }
     }
 

@@ -95,22 +95,6 @@ void eSimulatedController::GetName(char* out) const
         std::snprintf(out, cHandle::kNameCapacity, "SC No Entity");
 }
 
-void eSimulatedController::GetVelocity(int, mVec3* linear, mVec3* angular) const
-{
-    *linear = mVec3::Zero();
-    *angular = mVec3::Zero();
-}
-
-void eSimulatedController::GetLocalToWorld(int, mOCS* frame) const
-{
-    *frame = mOCS::Identity();
-}
-
-void eSimulatedController::GetPosition(int, mVec3* position) const
-{
-    *position = mVec3::Zero();
-}
-
 eSimulatedController* eSimulatedController::Of(const eRigidBodyState* body)
 {
     ePhysicsController* controller = body ? body->m_pController : nullptr;

@@ -8,8 +8,9 @@
 // Activated, it drives the bodies of the collider its current config names
 // (one body, or one per sub-shape of a constrained collider, at most 32):
 // they integrate here, the model's joints between them add their rows, and
-// the model's placement and node poses follow them. The impulse and force
-// operations shared with the other kinds still do nothing here.
+// the model's placement and node poses follow them. Resting bodies fall
+// asleep and wake when disturbed; game code reads and drives them, and the
+// fluids of the model's room and the movable fluids buoy them.
 #include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mOCS.h"
@@ -92,22 +93,8 @@ public:
     unsigned GetIgnoreMask() const override { return m_ignoreMask; }
     float GetModelSleepTimer() const { return m_modelSleepTimer; }
     int GetNumDampingReadyBodies() const { return m_numDampingReadyBodies; }
-    void GetGravityDirection(mVec3* out) const { *out = m_gravityDirection; }
     int GetNumJoints() const { return m_nJoints; }
     bool IsExternallyControlled() const { return (m_nPhysicsFlags & kFlagExternallyControlled) != 0; }
-    void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
-    void GetLocalToWorld(int index, mOCS* frame) const override;
-    void GetPosition(int index, mVec3* position) const override;
-    void SetPosition(int, const mVec3&) override {}
-    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPrecomputedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
-    void ApplyForce(int, const mVec3&, const mVec3&) override {}
-
-    // Puts the controller and its bodies to sleep (stopped) or wakes them,
-    // moving the controller to the matching ring of the physics world.
-    void ForceSleepState(bool sleep, bool wakeNeighbours) override;
 
     // Activation
     //
@@ -186,7 +173,8 @@ public:
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
     // Gravity (the world's, times the template's scale, along the
-    // controller's direction) on every awake integrated body with mass.
+    // controller's direction) on every awake integrated body with mass,
+    // then the forces of the fluids that hold it.
     virtual void AddExternalForces(float dt, float gravity);
     // Damped velocities plus the accumulated force and torque; a body
     // outside every room stops.
@@ -210,12 +198,64 @@ public:
     // Each joint to the world holds its body where it is now.
     void SnapConstraints() override;
 
-    // The sleep pass: once per awake controller and step, keeps each body's
-    // still-step count and the count it must reach before it may sleep.
-    virtual void UpdateSleeping(float) {}
-    // True lets the controller's awake bodies sleep without their still-step
-    // counts.
-    virtual bool IsReadyForModelSleep() const { return false; }
+    // Sleeping, drives and fluids
+    //
+    // The sleep pass: once per awake controller and sub-step, the rest test
+    // of every body, then the model-sleep timer of a jointed controller (it
+    // runs while more than kDampingReadyShare of the bodies are ready for
+    // damping, and restarts otherwise).
+    static constexpr float kDampingReadyShare = 0.85f;
+    static constexpr float kModelSleepTime = 0.5f;
+    virtual void UpdateSleeping(float dt);
+    // The timer has run past kModelSleepTime: the controller's awake bodies
+    // may sleep without their still counts.
+    virtual bool IsReadyForModelSleep() const { return m_modelSleepTimer > kModelSleepTime; }
+    // Puts the controller and its integrated bodies to sleep (stopped, their
+    // begun contacts ended) or wakes them (waking the sleeping neighbours
+    // they touch and the sleeping bodies about them), moving the controller
+    // to the ring of its new state. A controller driven from outside is left
+    // as it is. Asked for the state it has, only a wake with reset restarts
+    // the rest counts. Going to sleep clears the bodies' forced-wake-only
+    // mark, so any wake box reaches them again.
+    void ForceSleepState(bool sleep, bool resetCounters) override;
+    // Marks every joint state of the model whose lock differs (every one
+    // when forced) as changed, with the new lock; the next AddConstraints
+    // hands both to the joint.
+    void LockJoints(bool lock, bool force);
+    bool AreJointsLocked() const { return (m_nPhysicsFlags & kFlagJointsLocked) != 0; }
+
+    // Reads and drives of one body by state index. A missing state or body
+    // yields zeros or the identity frame; setters and impulses then do
+    // nothing. Impulses, forces and torques act only on a body that takes
+    // part in physics integration and never wake it.
+    void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
+    void GetLocalToWorld(int index, mOCS* frame) const override;
+    void GetPosition(int index, mVec3* position) const override;
+    // Every body's linear velocity, then a full wake-up.
+    void SetVelocity(const mVec3& velocity);
+    // The position only; the body's box is refreshed.
+    void SetPosition(int index, const mVec3& position) override;
+    void ApplyImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyPositionedImpulse(int index, const mVec3& point, const mVec3& impulse) override;
+    void ApplyPrecomputedImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyPositionedForce(int index, const mVec3& point, const mVec3& force) override;
+    void ApplyForce(int index, const mVec3& force, const mVec3& torque) override;
+    void ApplyTorque(int index, const mVec3& torque);
+    // The direction gravity pulls the bodies along (straight down at first).
+    void GetGravityDirection(mVec3* out) const { *out = m_gravityDirection; }
+    void SetGravityDirection(const mVec3& direction) { m_gravityDirection = direction; }
+
+    // The buoyancy, surface current and drag of one sub-step on the body
+    // whose shape at the body frame lies in the volume placed at the fluid
+    // frame; gravity is the bodies' acceleration of gravity. False when the
+    // shape is outside the volume, no surface lies above it or nothing of
+    // it is under the surface; true (and no forces) for a body that does not
+    // take part in integration or whose shape has no volume.
+    virtual bool AddFluidForces(const mOCS& fluidFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
+                                const mVec3& gravity, const eShape* shape,
+                                const eSimulatedControllerTemplate* simTemplate, int index, float dt);
+    // Some body of the controller was in a fluid at its last force pass.
+    virtual bool IsInFluid() const;
 
     // Records or refreshes the contact of one of the controller's bodies
     // with another body or static geometry, as the contact handling of a
@@ -269,10 +309,6 @@ public:
     virtual void GenerateContinuousContacts(eConstraintSolver* solver, float dt);
     virtual void AnalyzeReportedContacts(float dt);
     virtual void CheckContinuousCollision(float dt);
-    // Answers false: no fluid acts on the bodies.
-    virtual bool AddFluidForces(const mOCS& volumeFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
-                                const mVec3& gravity, const eShape* shape,
-                                const eSimulatedControllerTemplate* simTemplate, int index, float dt);
     int GetNumContacts() const { return m_numContacts; }
     const eSimulatedContact* GetContacts() const { return m_pContacts; }
     int GetNumContinuousHits() const { return m_numContinuousHits; }
@@ -352,6 +388,10 @@ protected:
     // Makes the contact event for the model; false when the world took none.
     bool SendContactEvent(int type, eSimulatedContact& contact);
 
+    // Sleeping, drives and fluids: the fluids of the model's room (the
+    // first that holds the body) and the active movable fluids (likewise)
+    // act on one awake integrated body; each marks it as in fluid.
+    void AddFluidForcesToBody(int index, eRigidBodyState* body, const mVec3& gravity, float dt);
 
     void SetFlag(uint16_t bit, bool on)
     {

@@ -369,6 +369,7 @@ bool eSimulatedController::Activate()
         return false;
     if (!ActivateShape())
         return false;
+    LockJoints(false, false);
     ePhysics* world = ePhysics::Get();
     if (world && !IsInUpdateList() && m_pModel->IsActive())
         world->AddToUpdateList(this);
@@ -496,39 +497,6 @@ void eSimulatedController::SetIgnoreMask(unsigned mask)
     }
     RefreshBodies();
     InvalidateAndUpdateAuxiliaryColliders();
-}
-
-void eSimulatedController::ForceSleepState(bool sleep, bool)
-{
-    if (sleep == IsSleeping())
-        return;
-    ePhysics* world = ePhysics::Get();
-    const bool listed = world && IsInUpdateList();
-    if (listed)
-        world->RemoveFromUpdateList(this);
-    SetFlag(kFlagSleeping, sleep);
-    for (int i = 0; i < m_nStates; ++i)
-    {
-        eSimulatedState* state = m_states[i];
-        eRigidBodyState* body = state ? state->m_pRigidBody : nullptr;
-        if (!body)
-            continue;
-        state->m_stillSteps = 0;
-        if (sleep)
-        {
-            body->m_linearVelocity = mVec3::Zero();
-            body->m_angularVelocity = mVec3::Zero();
-            body->SetFlagsOnOff(B::kFlagAsleep, 0);
-        }
-        else
-        {
-            body->SetFlagsOnOff(0, B::kFlagAsleep | B::kFlagTightBox);
-            state->m_wokenThisStep = true;
-        }
-        body->UpdatePairSleepStates();
-    }
-    if (listed)
-        world->AddToUpdateList(this);
 }
 
 void eSimulatedController::PostUpdate(mOCS* frame) const

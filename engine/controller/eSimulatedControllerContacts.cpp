@@ -378,12 +378,6 @@ bool eSimulatedController::HasContinuousHitObj(const eGeom* geom) const
     return false;
 }
 
-bool eSimulatedController::AddFluidForces(const mOCS&, const eFluidVolume*, const mOCS&, const mVec3&, const eShape*,
-                                          const eSimulatedControllerTemplate*, int, float)
-{
-    return false;
-}
-
 void eSimulatedController::AnalyzeReportedContacts(float dt)
 {
     eSimulatedContact* const head = m_pContacts;

@@ -55,7 +55,7 @@ void eSimulatedController::PrePhysicsStep(float)
             m_states[i]->m_penetrationDepth = 0.0f;
 }
 
-void eSimulatedController::AddExternalForces(float, float gravity)
+void eSimulatedController::AddExternalForces(float dt, float gravity)
 {
     float scale = 1.0f;
     if (m_pTemplate && m_pTemplate->IsA(eSimulatedControllerTemplate::Type()))
@@ -72,6 +72,7 @@ void eSimulatedController::AddExternalForces(float, float gravity)
         if (m_bGravityEnabled)
             state->m_force.AddScaled(g, 1.0f / body->m_pShape->m_invMass);
         body->SetFlagsOnOff(0, B::kFlagForced);
+        AddFluidForcesToBody(i, body, g, dt);
     }
 }
 

@@ -27,10 +27,27 @@ public:
         int32_t graceCount = 30;
     };
 
+    // The rest test.
+    static constexpr float kSlowSpeed = 0.02f;  // below it a body counts as still
+    static constexpr float kFastSpeed = 0.2f;   // above it the counts restart
+    static constexpr int32_t kGrace = 30;       // tests of in-between speed before the count restarts
+    static constexpr float kSphereRadius = 0.1f;
+    static constexpr float kFollowRate = 0.05f; // share of the distance the centre follows inside
+    static constexpr float kRecentre = 0.8f;    // a point outside ends this share of the radius away
+
     bool IsValid() const { return m_pRigidBody != nullptr; }
-    // The rest test after each integration of the body; it ends the step's
-    // woken mark.
-    void UpdateSleeping() { m_wokenThisStep = false; }
+    // The rest test of the body, after each integration and in each sleep
+    // pass: each tracker counts the tests in which the centre of mass moved
+    // slowly (or turned back) and stayed inside its lagging sphere. A body
+    // that never sleeps keeps both counts at 0. It ends the step's woken
+    // mark.
+    void UpdateSleeping();
+    // Both trackers start counting afresh.
+    void ResetRestCounts();
+    // The first tracker's count has reached its limit.
+    bool IsStill() const { return m_rest[0].stillCount >= m_rest[0].stillLimit; }
+    // The second tracker's count has reached its limit.
+    bool IsReadyForDamping() const { return m_rest[1].stillCount >= m_rest[1].stillLimit; }
 
     // Accumulated for the next velocity integration.
     mVec3 m_force = mVec3::Zero();
@@ -38,9 +55,7 @@ public:
     // The deepest contact of the body's pairs in the sub-step (at least 0).
     float m_penetrationDepth = 0.0f;
     eRigidBodyState* m_pRigidBody = nullptr;
+    // The first decides sleep, the second readiness for damping.
     RestTracker m_rest[2] = {RestTracker{}, RestTracker{mVec3::Zero(), 0.1f, mVec3::Zero(), mVec3::Zero(), 5, 0, 30}};
     bool m_wokenThisStep = false;
-    // Steps the body has been still, and the count it must reach to sleep.
-    int32_t m_stillSteps = 0;
-    int32_t m_stepsRequiredForSleep = 0;
 };

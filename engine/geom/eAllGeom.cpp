@@ -21,6 +21,7 @@
 #include "engine/anim/eDynamicModelLookAtTemplate.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/controller/eDynamicFluid.h"
+#include "engine/controller/eDynamicFluidTemplate.h"
 #include "engine/geom/eDynamicGeom.h"
 #include "engine/geom/eDynamicGeomTemplate.h"
 #include "engine/geom/eGeom.h"
@@ -49,7 +50,8 @@ bool eAllGeom::Run()
 
         // The scene-geometry bases, then the fluid and the skeletal models.
         ready = eEngineInit::RegisterTypes({&eGeom::Type, &eDynamicGeom::Type, &eGeomTemplate::Type,
-                                            &eDynamicGeomTemplate::Type, &eDynamicFluid::Type, &eMesh::Type,
+                                            &eDynamicGeomTemplate::Type, &eDynamicFluid::Type, &eDynamicFluidTemplate::Type,
+                                            &eMesh::Type,
                                             &eDynamicMesh::Type, &eDynamicModel::Type, &eDynamicModelIkTemplate::Type,
                                             &eDynamicModelLookAtTemplate::Type, &eDynamicModelTemplate::Type}) &&
                 ready;

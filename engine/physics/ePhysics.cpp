@@ -542,7 +542,7 @@ bool ePhysics::KeepsIslandAwake(const eSimulatedController* controller)
         const eRigidBodyState* body = IslandBody(state);
         if (body && !(body->GetFlags() & eRigidBodyState::kFlagAsleep) &&
             ((body->GetFlags() & eRigidBodyState::kFlagNoStillSleep) ||
-             state->m_stillSteps < state->m_stepsRequiredForSleep))
+             !state->IsStill()))
             return true;
     }
     return false;

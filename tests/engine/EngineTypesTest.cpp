@@ -139,6 +139,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x5A2E6B68, "eGroundVehicleControllerConfig", "Ground Vehicle Controller Config", 0xC08516E8, nullptr, nullptr, 0, true},
         {0x2F72462E, "eGroundVehicleControllerTemplate", "Ground Vehicle Controller Template", 0xE5E5C99E, nullptr, nullptr, 0, true},
         {0x259, "eDynamicFluid", "Dynamic Fluid", 0x17, nullptr, nullptr, 0, true},
+        {0x258, "eDynamicFluidTemplate", "Dynamic Fluid Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x25A, "eBspTree", "BspTree", 1, nullptr, nullptr, 0, true},
         {0x21F, "ePortalGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x21C, "eRoom", "Room", 3, "Rooms", "rm", 3, true},

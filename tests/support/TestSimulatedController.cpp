@@ -151,8 +151,8 @@ void TestSimulatedController::UpdateSleeping(float dt)
         const eRigidBodyState& body = *state.m_pRigidBody;
         const bool still = body.m_linearVelocity.Length() < m_stillSpeed &&
                            body.m_angularVelocity.Length() < m_stillSpeed;
-        state.m_stillSteps = still ? state.m_stillSteps + 1 : 0;
-        state.m_stepsRequiredForSleep = m_stepsForSleep;
+        state.m_rest[0].stillCount = still ? state.m_rest[0].stillCount + 1 : 0;
+        state.m_rest[0].stillLimit = m_stepsForSleep;
     }
 }
 
@@ -169,7 +169,7 @@ void TestSimulatedController::ForceSleepState(bool sleep, bool wakeNeighbours)
     for (eSimulatedState& state : m_states)
     {
         eRigidBodyState& body = *state.m_pRigidBody;
-        state.m_stillSteps = 0;
+        state.m_rest[0].stillCount = 0;
         if (sleep)
         {
             body.m_linearVelocity = body.m_angularVelocity = mVec3::Zero();

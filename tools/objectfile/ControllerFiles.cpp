@@ -130,6 +130,24 @@ void SimulatedControllerBlock(ObjectFileWriter& w, uint32_t version, uint32_t ba
     w.EndBlock();
 }
 
+void DynamicFluidTemplateBlock(ObjectFileWriter& w, const DynamicFluidTemplate& t)
+{
+    w.BeginBlock(t.version);
+    SceneFiles::DynamicGeomTemplateBlock(w, t.base);
+    for (float f : t.size)
+        w.F32(f);
+    w.F32(t.density);
+    w.F32(t.drag);
+    w.EndBlock();
+}
+
+void DynamicFluidBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamicGeomVersion)
+{
+    w.BeginBlock(version);
+    SceneFiles::DynamicGeomBlock(w, dynamicGeomVersion);
+    w.EndBlock();
+}
+
 void BipedConfigBlock(ObjectFileWriter& w, const BipedConfig& c)
 {
     w.BeginBlock(c.version);

@@ -2,6 +2,7 @@
 // Writers of the stored parts of physics controllers, their templates and
 // their per-collider configs, as they sit inside the objects that own them.
 #include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/SceneFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,23 @@ Config SimulatedConfigElement(const SimulatedConfig& c);
 void SimulatedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 7,
                             uint32_t innerVersion = 6);
 void SimulatedControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t baseVersion = 1);
+
+// Movable fluids.
+constexpr uint32_t kDynamicFluidTemplateTypeId = 0x258;
+constexpr uint32_t kDynamicFluidTypeId = 0x259;
+struct DynamicFluidTemplate
+{
+    uint32_t version = 1;
+    SceneFiles::DynamicGeomTemplate base;
+    float size[3] = {4.0f, 4.0f, 3.0f};
+    float density = 1.0f;
+    float drag = 0.0f;
+};
+// The template's block: the dynamic-geom template block, the size, density
+// and drag.
+void DynamicFluidTemplateBlock(ObjectFileWriter& w, const DynamicFluidTemplate& t);
+// The fluid's block: the dynamic-geom block and nothing of its own.
+void DynamicFluidBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
 
 // The biped kinds.
 constexpr uint32_t kBipedControllerTypeId = 0x1363F5B0;

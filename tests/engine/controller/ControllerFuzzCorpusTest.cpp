@@ -3,8 +3,11 @@
 // (re)write them.
 //   fuzz_controller_templates: the kind's selector byte (0 keyframed
 //     template, 1 keyframed config, then the other kinds' templates and
-//     configs in pairs), then an object file holding its block and, after a
-//     template's, the block of the controller it makes.
+//     configs in pairs, then 10 the movable-fluid template and 11 the
+//     movable fluid), then an object file holding its block and, after a
+//     template's, the block of the controller or fluid it makes.
+#include "engine/controller/eDynamicFluid.h"
+#include "engine/controller/eDynamicFluidTemplate.h"
 #include "engine/controller/eKeyframedController.h"
 #include "engine/controller/eSimulatedBipedController.h"
 #include "engine/controller/eSimulatedBipedControllerConfig.h"
@@ -97,6 +100,16 @@ std::vector<Seed> Seeds()
     stored.innerVersion = 5;
     stored.flagBytes[1] = 1;
     ControllerFiles::SimulatedConfigBlock(oldConfig, stored);
+    ControllerFiles::DynamicFluidTemplate fluidTemplate;
+    fluidTemplate.base.name = "pool";
+    fluidTemplate.size[2] = 1.5f;
+    fluidTemplate.density = 1.2f;
+    fluidTemplate.drag = 0.1f;
+    ObjectFileWriter fluidTemplateFile;
+    ControllerFiles::DynamicFluidTemplateBlock(fluidTemplateFile, fluidTemplate);
+    ControllerFiles::DynamicFluidBlock(fluidTemplateFile);
+    ObjectFileWriter fluidFile;
+    ControllerFiles::DynamicFluidBlock(fluidFile);
     ObjectFileWriter bipedConfig;
     ControllerFiles::BipedConfig biped;
     biped.version = 6;
@@ -111,6 +124,8 @@ std::vector<Seed> Seeds()
         {"simulated_template_v7", 2, SimulatedTemplateFile(7, 9, 0)},
         {"simulated_template_v3", 2, SimulatedTemplateFile(3, 8, 4)},
         {"simulated_config_inner5", 3, oldConfig.Finish()},
+        {"dynamic_fluid_template", 10, fluidTemplateFile.Finish()},
+        {"dynamic_fluid", 11, fluidFile.Finish()},
         {"biped_template_v2", 4, BipedTemplateFile(2, 6)},
         {"biped_template_v1", 4, BipedTemplateFile(1, 3)},
         {"biped_config_v6", 5, bipedConfig.Finish()},
@@ -152,6 +167,19 @@ TEST_F(ControllerFuzzSeeds, ReadWhole)
         {
             eSimulatedControllerConfig config;
             EXPECT_TRUE(config.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 10)
+        {
+            eDynamicFluidTemplate t;
+            EXPECT_TRUE(t.Read(*file, &heap.pool)) << s.name;
+            EXPECT_EQ(t.m_fSizeZ, 1.5f) << s.name;
+            eDynamicFluid fluid;
+            EXPECT_TRUE(fluid.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 11)
+        {
+            eDynamicFluid fluid;
+            EXPECT_TRUE(fluid.Read(*file, &heap.pool)) << s.name;
         }
         else if (s.selector == 0)
         {

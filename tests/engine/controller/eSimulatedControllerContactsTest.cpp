@@ -417,7 +417,7 @@ TEST_F(ContactRing, KindsFromTheVelocities)
     }
 }
 
-// The fluid hook of the plain simulated controller takes no fluid.
+// Without a fluid volume no body is in a fluid.
 TEST_F(ContactRing, NoFluidForces)
 {
     EXPECT_FALSE(controller->AddFluidForces(mOCS::Identity(), nullptr, mOCS::Identity(), mVec3(0, 0, -9.8f), &shape,

@@ -322,9 +322,9 @@ TEST_F(SleepTest, OnlyTheFirst1024ControllersAreConsidered)
 {
     MakeControllers(1026);
     world->CheckForSleeping(0.01f);
-    EXPECT_EQ(controllers[1]->GetState(0)->m_stillSteps, 0);
+    EXPECT_EQ(controllers[1]->GetState(0)->m_rest[0].stillCount, 0);
     EXPECT_FALSE(controllers[1]->IsSleeping());
-    EXPECT_EQ(controllers[2]->GetState(0)->m_stillSteps, 1);
+    EXPECT_EQ(controllers[2]->GetState(0)->m_rest[0].stillCount, 1);
     EXPECT_FALSE(controllers[2]->IsSleeping());
     for (int i : {0, 3, 1025})
         EXPECT_TRUE(controllers[i]->IsSleeping()) << i;
