@@ -120,18 +120,25 @@ public:
         const mSimd4 t1 = (e + half) / m_divisor, t2 = (e - half) / m_divisor;
         if (mSimdMask(((t1 != t1) | (t2 != t2)) & ~m_parallel) != 0)
             return Fallback(box, length);
-        // Without NaNs: a slab wholly behind the origin is one whose exit is
-        // at or before 0; the entry is the latest slab entry, the exit the
-        // earliest slab exit (no later than the largest float).
+        // Without NaNs the entry is the latest slab entry and the exit the
+        // earliest slab exit, no later than the largest float. They are
+        // compared lane by lane: the exit is at or before 0 when one slab's
+        // is (the slab lies wholly behind the origin), and before the entry
+        // when one slab's exit comes before another's entry.
+        const mSimd4 largest = {kLargest, kLargest, kLargest, kLargest};
         const mSimd4 entries = mSimdSelect(m_parallel, mSimd4{-kInfinity, -kInfinity, -kInfinity, -kInfinity},
                                            t1 < t2 ? t1 : t2);
-        const mSimd4 exits = mSimdSelect(m_parallel, mSimd4{kLargest, kLargest, kLargest, kLargest},
-                                         t1 > t2 ? t1 : t2);
-        const float entry = mMax(mMax(entries[0], entries[1]), entries[2]);
-        const float exit = mMin(mMin(exits[0], exits[1]), exits[2]);
-        if (exit <= 0.0f || exit < entry)
+        const mSimd4 farT = t1 > t2 ? t1 : t2;
+        const mSimd4 exits = mSimdSelect(m_parallel, largest, farT < largest ? farT : largest);
+        const mSimd4 exits1 = __builtin_shufflevector(exits, exits, 1, 2, 0, 3);
+        const mSimd4 exits2 = __builtin_shufflevector(exits, exits, 2, 0, 1, 3);
+        if (mSimdMask((exits <= 0.0f) | (exits < entries) | (exits1 < entries) | (exits2 < entries)) != 0)
             return false;
-        return length < 0.0f || (entry >= 0.0f && entry <= length);
+        if (length < 0.0f)
+            return true;
+        // The entry is at or after 0 when one slab's is, and within the
+        // length when every slab's is.
+        return mSimdMask(entries >= 0.0f) != 0 && mSimdMask(entries <= length) == 0xF;
     }
 
 private:
