@@ -1,16 +1,24 @@
 #pragma once
+#include <cstring>
+#include <type_traits>
+
 // A stack of at most N elements held in place, with no allocation: walks of
-// trees keep their pending entries in one on their own stack. Construction
-// default-constructs all N elements and leaves the stack empty. A push onto a
-// full stack and a pop from an empty one are refused, so a walk that would
-// need more room learns it instead of writing past the end.
+// trees keep their pending entries in one on their own stack. Elements are
+// plain values (trivially copyable); construction writes none of the N slots
+// (a walk starts many of these and pushes few), and a slot holds an element
+// once pushed. A push onto a full stack and a pop from an empty one are
+// refused, so a walk that would need more room learns it instead of writing
+// past the end.
 template <class T, int N>
 class cStack
 {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "stack elements are plain values");
+
 public:
     static constexpr int kCapacity = N;
 
-    cStack() = default;
+    cStack() {}
 
     // Copies the element into the next slot; false, with nothing written,
     // when the stack is full.
@@ -18,7 +26,7 @@ public:
     {
         if (m_count >= N)
             return false;
-        m_elements[m_count++] = element;
+        std::memcpy(m_storage + sizeof(T) * static_cast<size_t>(m_count++), &element, sizeof(T));
         return true;
     }
     // Copies the top element out and removes it; false when empty.
@@ -26,7 +34,7 @@ public:
     {
         if (m_count <= 0)
             return false;
-        *element = m_elements[--m_count];
+        std::memcpy(element, m_storage + sizeof(T) * static_cast<size_t>(--m_count), sizeof(T));
         return true;
     }
     bool IsEmpty() const { return m_count == 0; }
@@ -35,6 +43,6 @@ public:
     void Clear() { m_count = 0; }
 
 private:
-    T m_elements[N] = {};
+    alignas(T) unsigned char m_storage[sizeof(T) * N];
     int m_count = 0;
 };

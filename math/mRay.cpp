@@ -81,6 +81,16 @@ bool mRay::Intersect(const mVec3* vertices, const uint16_t* indices, int count, 
                               });
 }
 
+bool mRay::Intersect(const mVec3& p0, const mVec3& p1, const mVec3& p2, bool twoSided, mRayTriHit* hit) const
+{
+    return IntersectTriangles(1, twoSided, hit, [&](int, const mVec3** a, const mVec3** b, const mVec3** c) {
+        *a = &p0;
+        *b = &p1;
+        *c = &p2;
+        return static_cast<const uint16_t*>(nullptr);
+    });
+}
+
 bool mRay::Intersect(const mSphere& s) const
 {
     if (length == 0.0f)
@@ -204,7 +214,16 @@ bool mRay::Slab(const mBox& b, bool inside, const mVec3& dir, float* tmin, int* 
     return true;
 }
 
-bool mRay::Intersect(const mBox& b) const
+bool mRay::Intersect(const mBox& b) const { return mRayBoxTest(*this).Intersect(b, length); }
+
+bool mRayBoxTest::Fallback(const mBox& box, float length) const
+{
+    const mRay ray(mVec3(m_origin[0], m_origin[1], m_origin[2]),
+                   mVec3(m_direction[0], m_direction[1], m_direction[2]), length);
+    return ray.IntersectBySlabs(box);
+}
+
+bool mRay::IntersectBySlabs(const mBox& b) const
 {
     if (b.Contains(origin) == 2)
         return true;

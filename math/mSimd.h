@@ -35,3 +35,20 @@ inline mSimd4 mSimdSplat(const void* p)
     std::memcpy(&v, p, sizeof(v));
     return reinterpret_cast<mSimd4>(__builtin_shufflevector(v, v, i, i, i, i));
 }
+
+// One bit per lane of a comparison result (lanes all ones or all zeros):
+// bit i for lane i.
+inline int mSimdMask(mSimd4i v)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<mSimd4>(v));
+#else
+    return (v[0] & 1) | ((v[1] & 1) << 1) | ((v[2] & 1) << 2) | ((v[3] & 1) << 3);
+#endif
+}
+
+// Lane by lane, a where the mask lane is set, else b.
+inline mSimd4 mSimdSelect(mSimd4i mask, mSimd4 a, mSimd4 b)
+{
+    return reinterpret_cast<mSimd4>((mask & reinterpret_cast<mSimd4i>(a)) | (~mask & reinterpret_cast<mSimd4i>(b)));
+}

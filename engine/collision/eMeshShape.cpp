@@ -331,12 +331,15 @@ bool eMeshShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* poi
         return false;
     mRay shortened = ray;
     bool any = false;
+    const eMeshShapeTriangle* triangles = m_triangles.GetData() + list->firstTriangle;
+    const mVec3* vertices = m_vertices.GetData() + list->vertexBase;
     for (int i = 0; i < list->GetCount(); ++i)
     {
-        mTriangle tri;
-        GetTriangle(*list, i, &tri);
+        const eMeshShapeTriangle& t = triangles[i];
         mRayTriHit hit;
-        if (shortened.Intersect(&tri, 1, info.checkBackfaces, &hit) && hit.t <= *distance)
+        if (shortened.Intersect(vertices[t.vertex[0]], vertices[t.vertex[1]], vertices[t.vertex[2]],
+                                info.checkBackfaces, &hit) &&
+            hit.t <= *distance)
         {
             *point = hit.point;
             *normal = hit.normal;

@@ -31,12 +31,16 @@ void Refresh(eGeom* geom)
         geom->UpdateLocalToWorld();
 }
 
-// The per-node mask words of a static model's mesh (every bit for any
-// other geom).
-uint32_t NodeMask(const eGeom* geom, int node)
+// The static model whose per-node mask words a mesh walk reads; null for
+// any other geom, whose nodes all carry every bit.
+const eStaticModel* MaskedModel(const eGeom* geom)
 {
-    return geom->IsA(eStaticModel::Type()) ? static_cast<const eStaticModel*>(geom)->GetMeshShapeCollisionMask(node)
-                                           : 0xFFFFFFFFu;
+    return geom->IsA(eStaticModel::Type()) ? static_cast<const eStaticModel*>(geom) : nullptr;
+}
+
+uint32_t NodeMask(const eStaticModel* model, int node)
+{
+    return model ? model->GetMeshShapeCollisionMask(node) : 0xFFFFFFFFu;
 }
 } // namespace
 
@@ -211,7 +215,7 @@ bool eCollisionIterator<T, N>::TraverseMeshShape(const eGeom* geom, const eMeshS
         return true;
     if (mesh->m_nodes.GetSize() == 0)
         return true;
-    if (isStatic && !(NodeMask(geom, 0) & m_collisionMask))
+    if (isStatic && !(NodeMask(MaskedModel(geom), 0) & m_collisionMask))
         return true;
     Self().SetLocalToWorld(frame);
     if (containment == mVolume::kInside)
@@ -234,17 +238,21 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
                                             const eMeshShapeCullStackElem& start, unsigned short collider,
                                             bool isStatic)
 {
+    // Read once: which model's node masks apply (none unless static).
+    const eStaticModel* masked = isStatic ? MaskedModel(geom) : nullptr;
+    const eMeshShapeNode* nodes = mesh->m_nodes.GetData();
+    const mBox* boxes = mesh->m_boxes.GetData();
     cStack<eMeshShapeCullStackElem, kStackSize> stack;
     stack.Push(start);
     eMeshShapeCullStackElem e;
     while (stack.Pop(&e))
     {
-        if (isStatic && !(NodeMask(geom, e.node) & m_collisionMask))
+        if (isStatic && !(NodeMask(masked, e.node) & m_collisionMask))
             continue;
-        const eMeshShapeNode& node = mesh->m_nodes[e.node];
+        const eMeshShapeNode& node = nodes[e.node];
         if (e.containment != mVolume::kInside)
         {
-            e.containment = Self().ContainsLocalBox(mesh->m_boxes[static_cast<int>(node.box)]);
+            e.containment = Self().ContainsLocalBox(boxes[node.box]);
             if (e.containment == mVolume::kOutside)
                 continue;
         }
@@ -252,19 +260,17 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
         {
             // Children follow one another from the first index; the last
             // pushed is visited first.
-            eMeshShapeCullStackElem children[3];
+            const int first = static_cast<int>(node.GetIndex());
             const int n = node.GetChildCount();
-            for (int i = 0; i < n; ++i)
-                children[i] = {static_cast<int>(node.GetIndex()) + i, e.containment};
             if (stack.GetCount() + n <= kStackSize)
             {
                 for (int i = 0; i < n; ++i)
-                    stack.Push(children[i]);
+                    stack.Push({first + i, e.containment});
             }
             else
             {
                 for (int i = n - 1; i >= 0; --i)
-                    if (!WalkMeshFrom(geom, mesh, children[i], collider, isStatic))
+                    if (!WalkMeshFrom(geom, mesh, {first + i, e.containment}, collider, isStatic))
                         return false;
             }
             continue;
@@ -273,8 +279,7 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
         {
             // Both tests must pass; the box goes first as the cheaper one.
             const eMeshShapeTriList& list = mesh->m_triLists[i];
-            if ((e.containment == mVolume::kInside ||
-                 Self().ContainsLocalBox(mesh->m_boxes[static_cast<int>(list.box)]) != mVolume::kOutside) &&
+            if ((e.containment == mVolume::kInside || Self().ContainsLocalBox(boxes[list.box]) != mVolume::kOutside) &&
                 PassesSurface(geom, list.surface, isStatic))
             {
                 ProcessCollisionInfo(geom, mesh, list.surface, static_cast<unsigned>(i), collider, isStatic);

@@ -11,6 +11,7 @@ void eRayCastState::SetRayFrame(const mOCS& frame)
     if (m_localRay.direction.LengthSquared() != 0.0f)
         m_localRay.direction.Normalize();
     m_localRay.length = m_worldRay.length;
+    m_localBoxTest = mRayBoxTest(m_localRay);
 }
 
 void eRayCastState::RecordHit(const eCollisionInfo& info, const mCollideHit& local, uint32_t* flags,

@@ -26,7 +26,10 @@ public:
     const mRay& GetLocalRay() const { return m_localRay; }
 
 protected:
-    eRayCastState(const mRay& ray, eRayHit* result) : m_pResult(result), m_worldRay(ray), m_localRay(ray) {}
+    eRayCastState(const mRay& ray, eRayHit* result)
+        : m_pResult(result), m_worldRay(ray), m_localRay(ray), m_worldBoxTest(ray), m_localBoxTest(ray)
+    {
+    }
 
     // The ray carried into the frame, its direction normalised again.
     void SetRayFrame(const mOCS& frame);
@@ -49,6 +52,10 @@ protected:
     eRayHit* m_pResult;
     mRay m_worldRay;
     mRay m_localRay;
+    // The two rays laid out for box tests (their lengths are read at each
+    // test, as hits shorten them).
+    mRayBoxTest m_worldBoxTest;
+    mRayBoxTest m_localBoxTest;
     mOCS m_frame = mOCS::Identity();
 };
 
@@ -70,8 +77,8 @@ public:
         SetRayFrame(frame);
     }
     // 1 when the segment meets the box (a start inside counts), else 0.
-    int ContainsWorldBox(const mBox& box) const { return m_worldRay.Intersect(box) ? 1 : 0; }
-    int ContainsLocalBox(const mBox& box) const { return m_localRay.Intersect(box) ? 1 : 0; }
+    int ContainsWorldBox(const mBox& box) const { return m_worldBoxTest.Intersect(box, m_worldRay.length) ? 1 : 0; }
+    int ContainsLocalBox(const mBox& box) const { return m_localBoxTest.Intersect(box, m_localRay.length) ? 1 : 0; }
     int ContainsGeomSphere(const mSphere& sphere) const { return m_worldRay.Intersect(sphere) ? 1 : 0; }
     mVec3 GetQueryCentre() const { return m_worldRay.origin; }
     void PreTraverse() {}

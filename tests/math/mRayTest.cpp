@@ -216,6 +216,123 @@ TEST(mRay, BoxesSlabsAndInsideRules)
     EXPECT_FALSE(zero.Intersect(b, &hit, true, true));
 }
 
+// The segment-box test written axis by axis, as the slab test defines it.
+bool SlabReference(const mRay& r, const mBox& b)
+{
+    if (b.Contains(r.origin) == 2)
+        return true;
+    const mVec3 c = b.GetCenter(), h = b.GetHalfExtent();
+    float lo = -3.4028235e38f, hi = 3.4028235e38f;
+    bool measured = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float e = c[i] - r.origin[i], d = r.direction[i];
+        if (std::fabs(d) <= 0.00001f)
+        {
+            if (r.origin[i] < b.min[i] || r.origin[i] > b.max[i])
+                return false;
+            continue;
+        }
+        const float t1 = (e + h[i]) / d, t2 = (e - h[i]) / d;
+        if (t1 <= 0.0f && t2 <= 0.0f)
+            return false;
+        const float nearT = mMin(t1, t2), farT = mMax(t1, t2);
+        if (!measured || nearT > lo)
+            lo = nearT;
+        measured = true;
+        hi = mMin(hi, farT);
+    }
+    if (!measured || hi < lo || hi < 0.0f)
+        return false;
+    return r.length < 0.0f || (lo >= 0.0f && lo <= r.length);
+}
+
+// The slab distance at which the reference enters the box (for lengths that
+// end exactly there).
+float SlabEntry(const mRay& r, const mBox& b)
+{
+    const mVec3 c = b.GetCenter(), h = b.GetHalfExtent();
+    float lo = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(r.direction[i]) > 0.00001f)
+            lo = mMax(lo, mMin((c[i] - r.origin[i] + h[i]) / r.direction[i], (c[i] - r.origin[i] - h[i]) / r.direction[i]));
+    return lo;
+}
+
+// The lanes of the prepared test give, for every ray, box and length, the
+// answer of the axis-by-axis test: ties on faces and at the segment's end,
+// axes the ray does not move along (at and around the 0.00001 threshold),
+// empty, flat, infinite and NaN boxes, NaN rays, and whatever the unused
+// fourth words of the box hold.
+TEST(mRay, PreparedBoxTestAnswersAsTheSlabTest)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float coords[] = {-2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f, 3.0f};
+    const float components[] = {0.0f, -0.0f, 0.00001f, -0.00001f, 0.0000101f, 0.6f, -0.6f, 0.8f, 1.0f, -1.0f};
+    const float pads[] = {0.0f, nan, 1e-40f, -inf};
+    const float odd[] = {nan, inf, -inf};
+    TestRandom rnd(4141);
+    auto pick = [&](const float* values, int n) { return values[rnd.gen() % static_cast<unsigned>(n)]; };
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        mRay ray;
+        mBox box;
+        const int kind = i % 4;
+        if (kind == 0)
+        {
+            // Points on a half-unit grid, so entries and faces tie exactly.
+            ray.origin = mVec3(pick(coords, 8), pick(coords, 8), pick(coords, 8));
+            ray.direction = mVec3(pick(components, 10), pick(components, 10), pick(components, 10));
+            mVec3 a(pick(coords, 8), pick(coords, 8), pick(coords, 8)), b(pick(coords, 8), pick(coords, 8),
+                                                                         pick(coords, 8));
+            box.Set(a, b);
+            if (rnd.gen() % 2)
+                box.Set(mVec3(mMin(a.x, b.x), mMin(a.y, b.y), mMin(a.z, b.z)),
+                        mVec3(mMax(a.x, b.x), mMax(a.y, b.y), mMax(a.z, b.z)));
+        }
+        else
+        {
+            ray.origin = rnd.Vec(-4.0f, 4.0f);
+            ray.direction = rnd.Unit();
+            if (kind == 2)
+                ray.direction[static_cast<int>(rnd.gen() % 3)] = pick(components, 5);
+            const mVec3 c = rnd.Vec(-3.0f, 3.0f), h = rnd.Vec(0.0f, 2.0f);
+            box.Set(mVec3(c.x - h.x, c.y - h.y, c.z - h.z), mVec3(c.x + h.x, c.y + h.y, c.z + h.z));
+        }
+        switch (rnd.gen() % 8)
+        {
+        case 0: ray.length = -1.0f; break;
+        case 1: ray.length = 0.0f; break;
+        case 2: ray.length = SlabEntry(ray, box); break;
+        case 3: ray.length = std::nextafter(SlabEntry(ray, box), -inf); break;
+        default: ray.length = rnd.Uniform(0.0f, 8.0f); break;
+        }
+        if (i % 97 == 0)
+            box.min[static_cast<int>(rnd.gen() % 3)] = pick(odd, 3);
+        if (i % 89 == 0)
+            box.max[static_cast<int>(rnd.gen() % 3)] = pick(odd, 3);
+        if (i % 101 == 0)
+            ray.origin[static_cast<int>(rnd.gen() % 3)] = nan;
+        if (i % 103 == 0)
+            ray.direction[static_cast<int>(rnd.gen() % 3)] = nan;
+        const float pad[2] = {pick(pads, 4), pick(pads, 4)};
+        std::memcpy(reinterpret_cast<char*>(&box.min) + 12, &pad[0], 4);
+        std::memcpy(reinterpret_cast<char*>(&box.max) + 12, &pad[1], 4);
+
+        const bool expected = SlabReference(ray, box);
+        ASSERT_EQ(mRayBoxTest(ray).Intersect(box, ray.length), expected)
+            << "case " << i << ": origin " << testing::PrintToString(ray.origin) << ", direction "
+            << testing::PrintToString(ray.direction) << ", length " << ray.length << ", box "
+            << testing::PrintToString(box.min) << " - " << testing::PrintToString(box.max);
+        ASSERT_EQ(ray.Intersect(box), expected) << "case " << i;
+        (expected ? hits : misses) += 1;
+    }
+    // Both answers were met often.
+    EXPECT_GT(hits, 5000);
+    EXPECT_GT(misses, 20000);
+}
+
 TEST(mRay, PlanesFrontBackAndCopy)
 {
     const mPlane p(mVec3(0, 0, 1), 2.0f);
