@@ -153,9 +153,9 @@ protected:
     }
 
     // Evaluates the action in a frame whose self object is on.
-    float Run(const gcAction& action, gcEntity* on, mOCS* transform = nullptr)
+    float Run(const gcAction& action, gcEntity* on, mOCS* transform = nullptr, gcEntity* object1 = nullptr)
     {
-        gcEventParams params(on, nullptr, transform);
+        gcEventParams params(on, object1, transform);
         gcEventStackData data;
         const gcEvent event;
         gcEvent::gcStack frame(&event, params, data);
@@ -194,12 +194,17 @@ TEST_F(EntityAnimationActionsTest, PlayAnimationPhasesStopsAndMissingAnimations)
         float phase;
         float startsAt;
     };
-    // The model clamps 1.7 to the end; a negative or missing phase lets the
-    // transition choose (no rules: the start).
-    const Case cases[] = {{true, 0.5f, 0.5f}, {true, 1.7f, 1.0f}, {true, -0.3f, 0.0f}, {false, 0.0f, 0.0f}};
+    // Both loop: a negative phase (or none) lets the transition choose, and
+    // without rules a loop follows the loop it replaces (0.4 here); a phase
+    // of 0 or more is taken, the model clamping 1.7 to the end.
+    animation->m_flags |= eAnimation::kFlagLoops;
+    second->m_flags |= eAnimation::kFlagLoops;
+    const Case cases[] = {
+        {true, 0.5f, 0.5f}, {true, 1.7f, 1.0f}, {true, 0.0f, 0.0f}, {true, -0.3f, 0.4f}, {false, 0.0f, 0.4f}};
     for (const Case& row : cases)
     {
         SCOPED_TRACE(row.phase);
+        ASSERT_TRUE(self->GetModel()->PlayAnimation(0, cHandleT<eAnimation>(second), 0.4f));
         auto* play = Action<gcDoEntityPlayAnimation>();
         play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
         play->m_animation.GetHelper().m_explicit = cHandle(animation);
@@ -399,6 +404,14 @@ TEST_F(EntityAnimationActionsTest, LookAtTargetsWalkUntilASlotTheModelLacks)
     EXPECT_EQ(ControllerAt<gcLookAtController>(4)->GetTargetKind(), gcLookAtController::kTargetNone)
         << "the walk stopped at slot 2";
     EXPECT_EQ(Run(*all, nullptr), 0.0f);
+
+    // A node of another entity (the frame's second object).
+    auto* node = Action<gcDoEntitySetLookAtTarget>();
+    Name(node->m_controller, entries[1]);
+    node->m_targetEntity.GetHelper().m_primary = static_cast<gcDesiredEntityHelper::gcPrimary>(2);
+    node->m_targetNode = cName("head");
+    EXPECT_EQ(Run(*node, entity, nullptr, other), 1.0f);
+    EXPECT_EQ(ControllerAt<gcLookAtController>(4)->GetTargetKind(), gcLookAtController::kTargetEntityNode);
 }
 
 TEST_F(EntityAnimationActionsTest, IkTargetsNeedTheirTargetFirst)
