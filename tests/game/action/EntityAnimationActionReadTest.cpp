@@ -89,6 +89,14 @@ TEST_F(EntityAnimationActionReadTest, PlayAnimationVersions)
         EXPECT_FLOAT_EQ(Held(action->m_startPhase), 0.5f);
         EXPECT_FALSE(action->NamesNoAnimation());
     }
+    // A version 5 block cut before its older block is passed over whole.
+    EXPECT_EQ(Read<gcDoEntityPlayAnimation>([](W& w) {
+                  ActionWriter::Node(w, 0xC1, 5, [](W& o) {
+                      RefWriter::EntityBlock(o, RefWriter::Entity());
+                      o.U32(0);
+                  });
+              }),
+              nullptr);
     auto* fresh = New<gcDoEntityPlayAnimation>();
     EXPECT_EQ(fresh->m_entity.GetHelper().m_primary, 1) << "self by default";
     EXPECT_TRUE(fresh->NamesNoAnimation());
