@@ -33,6 +33,7 @@ eSimulatedController::~eSimulatedController()
         if (ePhysics* world = ePhysics::Get())
             world->RemoveFromUpdateList(this);
     FreeStates();
+    FreeContacts();
 }
 
 void eSimulatedController::FreeStates()
@@ -62,6 +63,8 @@ void eSimulatedController::Reset(cMemPool*, bool)
     m_nPhysicsFlags = kDefaultFlags;
     m_pRootBody = nullptr;
     m_rootOffset = mOCS::Identity();
+    RemoveContacts(nullptr);
+    RemoveContinuousHits(nullptr);
     m_numDampingReadyBodies = 0;
     m_modelSleepTimer = 0.0f;
 }

@@ -19,8 +19,13 @@
 
 class cName;
 class eCollisionMask;
+class eContinuousContactInfo;
 class eDynamicMesh;
+class eFluidVolume;
+class eShape;
+class eSimulatedContact;
 class eSimulatedControllerConfig;
+class eSimulatedControllerTemplate;
 struct eAnimationClipKey;
 struct mBox;
 class eConstraintSolver;
@@ -103,8 +108,6 @@ public:
     // Puts the controller and its bodies to sleep (stopped) or wakes them,
     // moving the controller to the matching ring of the physics world.
     void ForceSleepState(bool sleep, bool wakeNeighbours) override;
-    // Drops what the controller caches of a geom that leaves the world.
-    virtual void InvalidateCacheEntries(eGeom*) {}
 
     // Activation
     //
@@ -180,8 +183,6 @@ public:
     // Step hooks.
     // Every state's contact depth starts the sub-step at 0.
     virtual void PrePhysicsStep(float dt);
-    virtual void GenerateContinuousContacts(eConstraintSolver*, float) {}
-    virtual void RemoveContinuousHits(eRayHit*) {}
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
     // Gravity (the world's, times the template's scale, along the
@@ -196,13 +197,11 @@ public:
     // and adds its rows.
     virtual void AddConstraints(eConstraintSolver* solver, float dt);
     virtual void UpdatePostSolve(float) {}
-    virtual void AnalyzeReportedContacts(float) {}
     virtual void ClearExternalForces();
     // The new poses from the velocities (with the correction velocities
     // and the speed limits), the energy error correction added taken back,
     // and jointed bodies snapped together.
     virtual void IntegrateLocalToWorld(float dt);
-    virtual void CheckContinuousCollision(float) {}
 
     // Integration and joints
     //
@@ -240,7 +239,45 @@ public:
         bool soft;
         uint8_t ignoreSides; // 0x1: the own body takes no impulse, 0x2: the other
     };
-    virtual void AddContact(const ContactReport&) {}
+    virtual void AddContact(const ContactReport& report);
+
+    // Contacts and continuous collision
+    static constexpr int kMaxContacts = 1024;
+    static constexpr int kMaxContinuousHits = 32;
+    // A contact takes part in events from this age on, and ends after this
+    // many steps without a report; a new kind holds only after this many
+    // steps.
+    static constexpr int kContactBeginAge = 4;
+    static constexpr int kContactEndMissedSteps = 6;
+    static constexpr int kKindChangeSteps = 4;
+    // A continuous hit pulls its body back to the time of impact plus this
+    // share of its inner radius.
+    static constexpr float kContinuousBackOff = 0.1f;
+
+    // The contacts: those with the geom (every one with null or the own
+    // model); a begun contact first sends its end event.
+    virtual void RemoveContacts(eGeom* geom);
+    // The continuous hits: those of bodies of the geom's model (every one
+    // with null).
+    virtual void RemoveContinuousHits(eGeom* geom);
+    // Drops what the controller keeps of a geom that leaves the world.
+    virtual void InvalidateCacheEntries(eGeom* geom);
+    bool HasContinuousHitObj(const eGeom* geom) const;
+    // The share of the body's last step at which its sphere of the inner
+    // radius first meets something (plus the back-off), 1 when nothing.
+    virtual float ComputeContinuousHitTime(eSimulatedState* state, eRayHit* hit);
+    virtual void GenerateContinuousContacts(eConstraintSolver* solver, float dt);
+    virtual void AnalyzeReportedContacts(float dt);
+    virtual void CheckContinuousCollision(float dt);
+    // Answers false: no fluid acts on the bodies.
+    virtual bool AddFluidForces(const mOCS& volumeFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
+                                const mVec3& gravity, const eShape* shape,
+                                const eSimulatedControllerTemplate* simTemplate, int index, float dt);
+    int GetNumContacts() const { return m_numContacts; }
+    const eSimulatedContact* GetContacts() const { return m_pContacts; }
+    int GetNumContinuousHits() const { return m_numContinuousHits; }
+    const eContinuousContactInfo* GetContinuousHits() const { return m_pContinuousHits; }
+
     // The world velocity of the body with that state index at a point.
     void GetVelocity(int index, const mVec3& point, mVec3* out) const override;
 
@@ -297,6 +334,24 @@ protected:
     int m_jointOrder[kMaxJoints] = {};
     int m_nJoints = 0;
     mVec3 m_gravityDirection = mVec3(0.0f, 0.0f, -1.0f);
+    // Contacts and continuous collision: the contact ring (head, null when
+    // empty) and the hit list, newest first, with their counts.
+    eSimulatedContact* m_pContacts = nullptr;
+    eContinuousContactInfo* m_pContinuousHits = nullptr;
+    int16_t m_numContacts = 0;
+    int16_t m_numContinuousHits = 0;
+    // The contacts again, by other geom: the first contact of the ring that
+    // a report refreshes is found among those of its bucket alone.
+    static constexpr int kContactBuckets = 32;
+    eSimulatedContact* m_contactBuckets[kContactBuckets] = {};
+    static int ContactBucket(const eGeom* geom);
+    // Frees the contacts and hits without events.
+    void FreeContacts();
+    // Unlinks and frees one contact.
+    void DeleteContact(eSimulatedContact* contact);
+    // Makes the contact event for the model; false when the world took none.
+    bool SendContactEvent(int type, eSimulatedContact& contact);
+
 
     void SetFlag(uint16_t bit, bool on)
     {

@@ -84,6 +84,7 @@ const eSimulatedControllerConfig* eSimulatedController::GetCurrentConfig() const
 
 void eSimulatedController::ForgetContacts()
 {
+    RemoveContacts(nullptr);
     RemoveContinuousHits(nullptr);
 }
 

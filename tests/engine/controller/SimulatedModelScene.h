@@ -131,7 +131,7 @@ public:
         auto* keyframed = new eKeyframedControllerTemplate(&modelTemplate);
         modelTemplate.GetPhysicsControllerTemplates().InsertAt(0, keyframed);
         modelTemplate.GetPhysicsControllerTemplates().InsertAt(1, simulated);
-        modelTemplate.m_maxContactImpulse = 0.0f;
+        modelTemplate.m_maxContactImpulse = -1.0f; // nothing breaks unless a test asks
     }
 
     // A model of the mesh, active in the world unless asked otherwise.
