@@ -321,15 +321,31 @@ TEST_F(EntityAnimationActionsTest, AttacksBeginReplaceAndEnd)
 {
     EntityWith({{'B', 0, 0}, {'B', 0, 1}, {'L', 1, 0}}, true);
     ASSERT_NE(entity->GetAttackState(), nullptr);
+    // One helper each: the hand (1, 0, 1) and the head (0, 0, 2).
+    const char* nodes[] = {"Hand", "Head"};
+    gcEntityAttack* attacks[] = {attack, otherAttack};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* helper = static_cast<gcEntityAttackHelper*>(gcEntityAttackHelper::New(&game.pool, attacks[i]));
+        helper->SetNodeName(cName(nodes[i]));
+        ASSERT_TRUE(attacks[i]->GetHelpers().InsertAt(0, helper));
+    }
+    const auto helperAt = [&](float x, float z) {
+        const float* p = entity->GetAttackState()->GetPreviousPosition(0);
+        EXPECT_NEAR(p[0], x, 1e-5f);
+        EXPECT_NEAR(p[2], z, 1e-5f);
+    };
 
     auto* begin = Action<gcDoEntityAttack>();
     begin->m_attack.GetHelper().m_explicit = cHandle(attack);
     EXPECT_EQ(Run(*begin, entity), 1.0f);
     EXPECT_EQ(entity->GetAttackState()->GetAttack(), attack);
+    helperAt(1.0f, 1.0f);
     auto* again = Action<gcDoEntityAttack>();
     again->m_attack.GetHelper().m_explicit = cHandle(otherAttack);
     EXPECT_EQ(Run(*again, entity), 1.0f);
     EXPECT_EQ(entity->GetAttackState()->GetAttack(), otherAttack) << "the second replaces the first";
+    helperAt(0.0f, 2.0f);
 
     // A stale handle and operation 2 change nothing and answer 1.
     auto* stale = Action<gcDoEntityAttack>();
