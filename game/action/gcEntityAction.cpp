@@ -68,3 +68,20 @@ bool gcEntityAction::SkipByte(void*, cReadBlock& block, cMemPool*)
     uint8_t unused = 0;
     return block.Read(unused);
 }
+
+bool gcEntityAction::SkipWord(void*, cReadBlock& block, cMemPool*)
+{
+    uint32_t unused = 0;
+    return block.Read(unused);
+}
+
+bool gcEntityAction::SkipBlock(void*, cReadBlock& block, cMemPool*)
+{
+    // The nested block lies inside this one; a broken header fails the read.
+    if (block.GetRemaining() < cReadBlock::kHeaderSize)
+        return false;
+    cReadBlock inner(block.GetFile());
+    const bool valid = inner.IsValid();
+    inner.Skip();
+    return valid;
+}

@@ -33,6 +33,10 @@ public:
     // An operand in seconds as ticks (x 600, truncated toward zero, saturating).
     static cTimeValue GetTicks(const gcDesiredValue& seconds) { return cTimeValue::FromSeconds(seconds.Evaluate()); }
 
+    // A start phase operand: -1 (the model's transition rules choose) when
+    // it is empty, else its value (the model clamps it).
+    static float GetPhase(const gcDesiredValue& phase) { return IsSet(phase) ? phase.Evaluate() : -1.0f; }
+
     // The node name of a name and an index operand: the name itself when the
     // index is empty, else "%s%i" of the name and the index as an integer
     // (an empty name lets the index alone name the node).
@@ -67,16 +71,31 @@ public:
     {
         return {gcNodeMemberKind::kPlain, firstVersion, lastVersion, false, &NodeItself, &kSkippedByteOps, nullptr};
     }
+    // A 4-byte word, read and dropped.
+    static constexpr gcNodeMember SkippedWord(uint8_t firstVersion, uint8_t lastVersion)
+    {
+        return {gcNodeMemberKind::kPlain, firstVersion, lastVersion, false, &NodeItself, &kSkippedWordOps, nullptr};
+    }
+    // A whole nested block of any version, passed over by its end offset
+    // (a broken one fails the read).
+    static constexpr gcNodeMember SkippedBlock(uint8_t firstVersion, uint8_t lastVersion)
+    {
+        return {gcNodeMemberKind::kPlain, firstVersion, lastVersion, false, &NodeItself, &kSkippedBlockOps, nullptr};
+    }
 
 private:
     static bool ReadName(void* member, cReadBlock& block, cMemPool*);
     static void CopyName(void* member, const void* source);
     static bool SkipOperand(void*, cReadBlock& block, cMemPool*);
     static bool SkipByte(void*, cReadBlock& block, cMemPool*);
+    static bool SkipWord(void*, cReadBlock& block, cMemPool*);
+    static bool SkipBlock(void*, cReadBlock& block, cMemPool*);
     static void CopyNothing(void*, const void*) {}
     static void* NodeItself(cBase& node) { return &node; }
 
     static constexpr gcNodeMemberOps kNameOps = {&ReadName, &CopyName, nullptr};
     static constexpr gcNodeMemberOps kSkippedOperandOps = {&SkipOperand, &CopyNothing, nullptr};
     static constexpr gcNodeMemberOps kSkippedByteOps = {&SkipByte, &CopyNothing, nullptr};
+    static constexpr gcNodeMemberOps kSkippedWordOps = {&SkipWord, &CopyNothing, nullptr};
+    static constexpr gcNodeMemberOps kSkippedBlockOps = {&SkipBlock, &CopyNothing, nullptr};
 };

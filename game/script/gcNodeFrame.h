@@ -48,6 +48,7 @@
 #include "core/cBaseArray.h"
 #include "core/cBasePtr.h"
 #include "core/cHandle.h"
+#include "core/cHandlePairT.h"
 #include "core/cReadBlock.h"
 #include "core/cSubHandleT.h"
 #include "game/ref/gcDesiredValue.h"
@@ -243,6 +244,26 @@ struct Traits<cHandleT<T>>
     static void Visit(void* m, unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
     {
         cObject::VisitReference(static_cast<cHandleT<T>*>(m)->cHandle::Get(), mark, from, callback, user, pass);
+    }
+    static constexpr gcNodeMemberOps kOps = {&Read, &Copy, &Visit};
+    static constexpr gcNodeMemberKind kKind = gcNodeMemberKind::kHandle;
+    static constexpr const cType* (*kType)() = nullptr;
+};
+
+// A pair of an owner handle and a sub-handle (the owner's stored handle,
+// then the sub-handle as a u32); the walk visits the owner.
+template <class O, class S>
+struct Traits<cHandlePairT<O, S>>
+{
+    static bool Read(void* m, cReadBlock& block, cMemPool*) { return block.Read(*static_cast<cHandlePairT<O, S>*>(m)); }
+    static void Copy(void* m, const void* s)
+    {
+        *static_cast<cHandlePairT<O, S>*>(m) = *static_cast<const cHandlePairT<O, S>*>(s);
+    }
+    static void Visit(void* m, unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+    {
+        cObject::VisitReference(static_cast<cHandlePairT<O, S>*>(m)->GetOwnerHandle().cHandle::Get(), mark, from,
+                                callback, user, pass);
     }
     static constexpr gcNodeMemberOps kOps = {&Read, &Copy, &Visit};
     static constexpr gcNodeMemberKind kKind = gcNodeMemberKind::kHandle;

@@ -661,6 +661,139 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // Entity animation, attack and controller target actions, at every
+        // stored version.
+        {"entity-animation-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto animation = [](W& o) {
+                 RefWriter::Common c;
+                 c.version = 2;
+                 RefWriter::CommonBlock(o, c);
+             };
+             const auto entry = [](W& o) {
+                 RefWriter::Entry e;
+                 e.source = 1;
+                 RefWriter::EntryBlock(o, e);
+             };
+             ScriptWriter::List(w, 2 + 4 + 4, [=](W& out) {
+                 for (uint32_t version = 5; version <= 6; ++version)
+                 {
+                     ActionWriter::EntityPlayAnimation a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.oldBlock = [](W& o) { o.BeginBlock(7).U32(1).U32(2).EndBlock(); };
+                     a.droppedWord = 0xDEADBEEF;
+                     a.animation = animation;
+                     a.startPhase = number(0.5f);
+                     ActionWriter::EntityPlayAnimationNode(out, a);
+                 }
+                 for (uint32_t version = 4; version <= 7; ++version)
+                 {
+                     ActionWriter::EntityPlayPartialBodyAnimation a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.controller = entry;
+                     a.droppedWord = 7;
+                     a.animation = animation;
+                     a.startPhase = number(-0.25f);
+                     a.droppedByte = 0xCD;
+                     ActionWriter::EntityPlayPartialBodyAnimationNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 4; ++version)
+                 {
+                     ActionWriter::EntitySetAnimationBlendWeight a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.weight = number(0.75f);
+                     a.time = number(0.25f);
+                     a.entry = 0x00010002;
+                     ActionWriter::EntitySetAnimationBlendWeightNode(out, a);
+                 }
+             });
+         }},
+        {"entity-attack-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             ScriptWriter::List(w, 8, [=](W& out) {
+                 for (int kind = 0; kind < 2; ++kind)
+                     for (uint32_t version = 4; version <= 7; ++version)
+                     {
+                         // 4 and 7 are passed over.
+                         ActionWriter::EntityAttack a;
+                         a.version = version;
+                         a.partialBody = kind == 1;
+                         a.entity = entity;
+                         a.operation = static_cast<int32_t>(version % 3);
+                         a.attack = [](W& o) {
+                             RefWriter::Common c;
+                             c.version = 2;
+                             RefWriter::CommonBlock(o, c);
+                         };
+                         a.oldOperand = [](W& o) { ValueWriter::NumberNode(o, 3.0f); };
+                         a.controller = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
+                         ActionWriter::EntityAttackNode(out, a);
+                     }
+             });
+         }},
+        {"entity-controller-target-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto entry = [](W& o) {
+                 RefWriter::Entry e;
+                 e.source = 1;
+                 e.offset = [](W& v) { ValueWriter::NumberNode(v, 1.0f); };
+                 RefWriter::EntryBlock(o, e);
+             };
+             ScriptWriter::List(w, 3 + 9 + 2 + 2, [=](W& out) {
+                 for (int32_t mode = 0; mode < 3; ++mode)
+                 {
+                     ActionWriter::EntitySetControllerTarget a;
+                     a.entity = entity;
+                     a.controller = entry;
+                     a.mode = mode;
+                     a.targetEntity = entity;
+                     a.node = "Head";
+                     ActionWriter::EntitySetControllerTargetNode(out, a);
+                 }
+                 for (int32_t mode = 0; mode < 9; ++mode)
+                 {
+                     ActionWriter::EntitySetControllerTarget a;
+                     a.ik = true;
+                     a.entity = entity;
+                     a.controller = entry;
+                     a.mode = mode;
+                     a.targetEntity = entity;
+                     a.node = "Hand";
+                     a.blendTime = [](W& o) { ValueWriter::NumberNode(o, 0.5f); };
+                     if (mode == 8)
+                         a.trailing = {1, 2, 3, 4, 5};
+                     ActionWriter::EntitySetControllerTargetNode(out, a);
+                 }
+                 for (int32_t mode = 0; mode < 2; ++mode)
+                 {
+                     ActionWriter::EntitySetGeomCurveTarget a;
+                     a.entity = entity;
+                     a.subGeom = 1;
+                     a.mode = mode;
+                     a.point = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+                     a.targetEntity = entity;
+                     a.node = "Muzzle";
+                     ActionWriter::EntitySetGeomCurveTargetNode(out, a);
+                 }
+                 for (int32_t mode = 0; mode < 2; ++mode)
+                 {
+                     ActionWriter::EntitySetAttractor a;
+                     a.mode = mode;
+                     a.entity = entity;
+                     a.attractor = entity;
+                     a.node = "Hand";
+                     a.nodeIndex = [](W& o) { ValueWriter::NumberNode(o, 3.0f); };
+                     ActionWriter::EntitySetAttractorNode(out, a);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {

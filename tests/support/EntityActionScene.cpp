@@ -81,6 +81,36 @@ EntityActionScene::~EntityActionScene()
 
 gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
 {
+    return ReadTemplate(spawnNode, EntityFiles::Elements());
+}
+
+gcEntityTemplate* EntityActionScene::CurveAndParticleTemplate()
+{
+    // Both hang a test particle geometry; the configs choose the controllers.
+    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    if (!geomTemplate)
+        return nullptr;
+    geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
+    EntityFiles::Elements subGeoms;
+    subGeoms.written = 2;
+    const EntityFiles::Ref geom = RefTo(geomTemplate);
+    subGeoms.elements = [geom](ObjectFileWriter& w) {
+        EntityFiles::CurveConfig curve;
+        curve.base.geomTemplate = geom;
+        curve.base.hasController = true;
+        EntityFiles::CurveConfigObject(w, curve);
+        EntityFiles::KindConfig particles;
+        particles.typeId = EntityFiles::kParticleConfigTypeId;
+        particles.version = 3;
+        particles.base.geomTemplate = geom;
+        particles.base.hasController = true;
+        EntityFiles::KindConfigObject(w, particles);
+    };
+    return ReadTemplate("", subGeoms);
+}
+
+gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms)
+{
     gcEntityTemplate* t = m_factory.Make<gcEntityTemplate>(cGUID(0xEA5C, ++m_guids), "spawned");
     if (!t)
         return nullptr;
@@ -88,6 +118,7 @@ gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
     EntityFiles::Template block;
     block.memorySize = kInstanceMemorySize;
     block.sourceNodeName = spawnNode;
+    block.subGeomConfigs = subGeoms;
     block.controllerTemplates.written = 1;
     block.controllerTemplates.elements = [controllerId](ObjectFileWriter& w) {
         w.TypeId(kTestControllerTemplateId);
@@ -121,6 +152,15 @@ bool EntityActionScene::ReadFile(const std::string& name, const std::vector<uint
     file.Close(false);
     DVDHostSetRoot(previousRoot.c_str());
     return ok;
+}
+
+EntityActionScene::Entity& EntityActionScene::PlacedOf(gcEntityTemplate* entityTemplate, const mVec3& position)
+{
+    gcEntityTemplate* placed = m_placedTemplate;
+    m_placedTemplate = entityTemplate;
+    Entity& entity = Placed(position);
+    m_placedTemplate = placed;
+    return entity;
 }
 
 EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mVec3& velocity)

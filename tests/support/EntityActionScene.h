@@ -22,6 +22,7 @@
 #include "tests/support/MeshFileWriter.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestUI.h"
+#include "tools/objectfile/EntityFiles.h"
 
 #include <functional>
 #include <memory>
@@ -52,10 +53,15 @@ public:
     // A template whose entities get the test controller, selected as primary;
     // spawnNode is its default spawn node.
     gcEntityTemplate* Template(const std::string& spawnNode = "");
+    // A template as Template's whose entities also hang two sub-geometries
+    // with controllers: 0 a curve (a beam), 1 a particle system.
+    gcEntityTemplate* CurveAndParticleTemplate();
     // An active entity of a scene template whose model's own frame stands
     // at frame, moving at velocity.
     Entity& Placed(const mOCS& frame, const mVec3& velocity = mVec3::Zero());
     Entity& Placed(const mVec3& position, const mVec3& velocity = mVec3::Zero());
+    // A placed entity of another scene template.
+    Entity& PlacedOf(gcEntityTemplate* entityTemplate, const mVec3& position);
     // A stored enumeration of count entries: its values.
     std::vector<cEnumerationValue> Enumeration(int count);
     // A registered point at frame.
@@ -112,6 +118,8 @@ public:
 
 private:
     // Writes bytes as a file of the scene's disc and hands it, open, to read.
+    // The template block Template writes, with more in it.
+    gcEntityTemplate* ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms);
     bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
 
     bool m_bOk = true;

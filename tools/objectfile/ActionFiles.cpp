@@ -877,3 +877,133 @@ void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e)
     });
 }
 } // namespace ActionWriter
+
+// Entity animation, attack and controller target actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kEntityPlayAnimationId = 0xC1;
+constexpr uint32_t kEntityPlayPartialBodyAnimationId = 0x10C;
+constexpr uint32_t kEntitySetAnimationBlendWeightId = 0x300;
+constexpr uint32_t kEntityAttackId = 0x148;
+constexpr uint32_t kEntityPartialBodyAttackId = 0x149;
+constexpr uint32_t kEntitySetLookAtTargetId = 0x11B;
+constexpr uint32_t kEntitySetIkTargetId = 0x0B06E774;
+constexpr uint32_t kEntitySetGeomCurveTargetId = 0x1D8;
+constexpr uint32_t kEntitySetAttractorId = 0x1FB;
+
+// An older block: what body writes, or an empty block of version 1.
+void OldBlock(ObjectFileWriter& w, const Body& body)
+{
+    if (body)
+        body(w);
+    else
+        w.BeginBlock(1).EndBlock();
+}
+} // namespace
+
+void EntityPlayAnimationNode(ObjectFileWriter& w, const EntityPlayAnimation& a)
+{
+    Node(w, kEntityPlayAnimationId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version == 5)
+        {
+            OldBlock(out, a.oldBlock);
+            out.U32(a.droppedWord);
+        }
+        Reference(out, a.animation);
+        ValueHolder(out, a.startPhase);
+    });
+}
+
+void EntityPlayPartialBodyAnimationNode(ObjectFileWriter& w, const EntityPlayPartialBodyAnimation& a)
+{
+    Node(w, kEntityPlayPartialBodyAnimationId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.controller);
+        if (a.version == 4)
+        {
+            OldBlock(out, a.oldBlock);
+            out.U32(a.droppedWord);
+        }
+        Reference(out, a.animation);
+        if (a.version >= 5)
+            ValueHolder(out, a.startPhase);
+        if (a.version == 6)
+            out.U8(a.droppedByte);
+    });
+}
+
+void EntitySetAnimationBlendWeightNode(ObjectFileWriter& w, const EntitySetAnimationBlendWeight& a)
+{
+    Node(w, kEntitySetAnimationBlendWeightId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version <= 3)
+            OldBlock(out, a.oldBlock);
+        ValueHolder(out, a.weight);
+        if (a.version >= 2)
+            ValueHolder(out, a.time);
+        if (a.version == 3)
+            OldBlock(out, a.oldBlock2);
+        if (a.version >= 4)
+        {
+            HandleOrNone(out, a.config);
+            out.U32(a.entry);
+        }
+    });
+}
+
+void EntityAttackNode(ObjectFileWriter& w, const EntityAttack& a)
+{
+    Node(w, a.partialBody ? kEntityPartialBodyAttackId : kEntityAttackId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.S32(a.operation);
+        Reference(out, a.attack);
+        if (a.version == 5)
+            ValueHolder(out, a.oldOperand);
+        if (a.partialBody)
+            Reference(out, a.controller);
+    });
+}
+
+void EntitySetControllerTargetNode(ObjectFileWriter& w, const EntitySetControllerTarget& a)
+{
+    const uint32_t version = a.version ? a.version : a.ik ? 1u : 2u;
+    Node(w, a.ik ? kEntitySetIkTargetId : kEntitySetLookAtTargetId, version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.controller);
+        out.S32(a.mode);
+        HandleOrNone(out, a.point);
+        Reference(out, a.targetEntity);
+        out.Name(a.node, 0);
+        if (!a.ik)
+            return;
+        ValueHolder(out, a.blendTime);
+        for (uint8_t byte : a.trailing)
+            out.U8(byte);
+    });
+}
+
+void EntitySetGeomCurveTargetNode(ObjectFileWriter& w, const EntitySetGeomCurveTarget& a)
+{
+    Node(w, kEntitySetGeomCurveTargetId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.S32(a.subGeom).S32(a.mode);
+        Reference(out, a.point);
+        Reference(out, a.targetEntity);
+        out.Name(a.node, 0);
+    });
+}
+
+void EntitySetAttractorNode(ObjectFileWriter& w, const EntitySetAttractor& a)
+{
+    Node(w, kEntitySetAttractorId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.mode);
+        Reference(out, a.entity);
+        Reference(out, a.attractor);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+    });
+}
+} // namespace ActionWriter

@@ -653,3 +653,118 @@ struct UIEditBoxOp
 };
 void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e);
 } // namespace ActionWriter
+
+// Entity animation, attack and controller target actions. Reference bodies
+// write each reference's block (entity, animation, attack, enumeration
+// entry, point); operand bodies the entry of each value holder (none when
+// null); handle bodies the stored handle (none when null). Names are
+// written with checksum 0 (the reader rebuilds it).
+namespace ActionWriter
+{
+// Entity Play Animation (versions 5 and 6): the entity, at 5 an older
+// block (oldBlock, an empty block of version 1 when null) and a dropped
+// word, the animation, the start phase.
+struct EntityPlayAnimation
+{
+    uint32_t version = 6;
+    Body entity;
+    Body oldBlock;
+    uint32_t droppedWord = 0;
+    Body animation;
+    Body startPhase;
+};
+void EntityPlayAnimationNode(ObjectFileWriter& w, const EntityPlayAnimation& a);
+
+// Entity Play Partial Body Animation (versions 4 to 7): the entity, the
+// controller entry, at 4 an older block and a dropped word, the animation,
+// from 5 the start phase, at 6 a dropped byte.
+struct EntityPlayPartialBodyAnimation
+{
+    uint32_t version = 7;
+    Body entity;
+    Body controller;
+    Body oldBlock;
+    uint32_t droppedWord = 0;
+    Body animation;
+    Body startPhase;
+    uint8_t droppedByte = 0;
+};
+void EntityPlayPartialBodyAnimationNode(ObjectFileWriter& w, const EntityPlayPartialBodyAnimation& a);
+
+// Entity Set Animation Blend Weight (versions 1 to 4): the entity, up to 3
+// an older block, the weight, from 2 the time, at 3 a second older block,
+// from 4 the configuration's handle and the entry's sub-handle.
+struct EntitySetAnimationBlendWeight
+{
+    uint32_t version = 4;
+    Body entity;
+    Body oldBlock;
+    Body weight;
+    Body time;
+    Body oldBlock2;
+    Body config;
+    uint32_t entry = 0;
+};
+void EntitySetAnimationBlendWeightNode(ObjectFileWriter& w, const EntitySetAnimationBlendWeight& a);
+
+// Entity Attack and Entity Attack Partial Body (versions 5 and 6): the
+// entity, the operation, the attack, at 5 an operand (oldOperand); the
+// partial body kind then the controller entry.
+struct EntityAttack
+{
+    uint32_t version = 6;
+    bool partialBody = false;
+    Body entity;
+    int32_t operation = 0;
+    Body attack;
+    Body oldOperand;
+    Body controller;
+};
+void EntityAttackNode(ObjectFileWriter& w, const EntityAttack& a);
+
+// Entity Set LookAt Target (version 2) and Entity Set IK Target (version 1,
+// with the blend time and then trailing bytes the reader passes over): the
+// entity, the controller entry, the mode, the point handle, the target
+// entity, the node.
+struct EntitySetControllerTarget
+{
+    uint32_t version = 0; // 0: the kind's own
+    bool ik = false;
+    Body entity;
+    Body controller;
+    int32_t mode = 0;
+    Body point;
+    Body targetEntity;
+    std::string node;
+    Body blendTime;
+    std::vector<uint8_t> trailing;
+};
+void EntitySetControllerTargetNode(ObjectFileWriter& w, const EntitySetControllerTarget& a);
+
+// Entity Set Geom Curve Target (version 3): the entity, the sub-geometry
+// index, the mode, the point reference, the target entity, the node.
+struct EntitySetGeomCurveTarget
+{
+    uint32_t version = 3;
+    Body entity;
+    int32_t subGeom = 0;
+    int32_t mode = 0;
+    Body point;
+    Body targetEntity;
+    std::string node;
+};
+void EntitySetGeomCurveTargetNode(ObjectFileWriter& w, const EntitySetGeomCurveTarget& a);
+
+// Entity Set Attractor (version 1): the mode, the entity, the attracting
+// entity, the node, the node index.
+struct EntitySetAttractor
+{
+    uint32_t version = 1;
+    int32_t mode = 0;
+    Body entity;
+    Body attractor;
+    std::string node;
+    Body nodeIndex;
+};
+void EntitySetAttractorNode(ObjectFileWriter& w, const EntitySetAttractor& a);
+} // namespace ActionWriter

@@ -2,8 +2,10 @@
 // game, and reading stored entity actions (spawns, loops, finds, casts).
 #include "bench/BenchDisc.h"
 #include "core/cFile.h"
+#include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "game/action/gcDoEntityPlayAnimation.h"
 #include "game/action/gcDoEntitySpawn.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -207,4 +209,41 @@ void BM_EntityActionsRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_EntityActionsRead)->Unit(benchmark::kMillisecond);
+
+constexpr int kListEntities = 500;
+
+// One frame's list of entity actions run once for each of 500 placed
+// entities (each the frame's self object): a play-animation with a start
+// phase that forwards to the entity's model.
+void BM_EntityActionList(benchmark::State& state)
+{
+    EntityActionScene scene;
+    std::vector<gcEntity*> entities;
+    for (int i = 0; i < kListEntities; ++i)
+        entities.push_back(&scene.Placed(mVec3(static_cast<float>(i), 0, 0)));
+    auto* animation = new eAnimation();
+    animation->SetGUID(cGUID(0xBE5C, 1));
+    cManager::Add(animation);
+    auto* play = static_cast<gcDoEntityPlayAnimation*>(gcDoEntityPlayAnimation::New(scene.Pool(), nullptr));
+    play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
+    play->m_animation.GetHelper().m_explicit = cHandle(animation);
+    play->m_startPhase.SetValue(RefBuild::Constant(scene.Pool(), 0.5f));
+    // The list of an owner, as an event's body.
+    auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(scene.Pool(), nullptr));
+    if (!scene.Ok() || holder->list.Insert(0, play) != 0)
+        state.SkipWithError("the scene was not built");
+    for (auto _ : state)
+    {
+        for (gcEntity* entity : entities)
+        {
+            scene.params = gcEventParams(entity);
+            scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kListEntities);
+    delete holder;
+    cManager::Remove(animation);
+    delete animation;
+}
+BENCHMARK(BM_EntityActionList)->Unit(benchmark::kMicrosecond);
 } // namespace
