@@ -14,7 +14,7 @@
 //       Host    template widget Sub(6) showing "Tree Inner"
 //       Scroll  scroll box Sub(7)
 //       Text    text box Sub(8), 30 x 10, showing entry 0 of "Tree
-//               Strings" ("Hello world"), three number parameters
+//               Strings" ("Hello world"), four number parameters
 //       List    list box Sub(9) over a generic source of kListSlots
 //               slots, four rows visible (no row widgets)
 //       extra groups Sub(10) on, under Panel in chains of five (the
@@ -64,7 +64,7 @@ public:
     static constexpr int kList = 9;
     static constexpr int kFirstExtra = 10;
     static constexpr int kListSlots = 8;
-    static constexpr int kTextParams = 3;
+    static constexpr int kTextParams = 4;
     static constexpr int kChain = 5;
     // Widgets of the hosted template.
     static constexpr int kInner = 1;

@@ -443,7 +443,7 @@ TEST_F(ValUIContentTest, TextNumberParameters)
         float index;
         int param; // -1: none
     } cases[] = {
-        {2.9f, 2}, {-0.5f, 0}, {1.0f, 1}, {3.0f, -1}, {-1.0f, -1}, {kNaN, -1}, {1e30f, -1},
+        {2.9f, 2}, {-0.5f, 0}, {1.0f, 1}, {3.0f, 3}, {4.0f, -1}, {-1.0f, -1}, {kNaN, -1}, {1e30f, -1},
     };
     for (const auto& k : cases)
     {
@@ -789,7 +789,7 @@ TEST_F(ValUIContentTest, StoredFormsAtEachVersionAndCut)
 }
 
 // A version-2 text-info block with parameter index 3 evaluates as a
-// version-4 block with mode 6 and a literal 3; reading a version-2 block
+// version-4 block with mode 6 and a literal 3 (the last parameter); reading a version-2 block
 // with index 0 empties an operand the value held.
 TEST_F(ValUIContentTest, AnOldParameterIndexIsALiteralNumber)
 {
@@ -798,17 +798,17 @@ TEST_F(ValUIContentTest, AnOldParameterIndexIsALiteralNumber)
     for (int i = 0; i < T::kTextParams; ++i)
         box->SetTextParam(i, 10.0f + static_cast<float>(i));
     auto* v2 = Read<gcValUITextInfo>(
-        [](ObjectFileWriter& w) { ValueWriter::UITextInfoParameterNode(w, OldWidget(1, 0), 2); });
+        [](ObjectFileWriter& w) { ValueWriter::UITextInfoParameterNode(w, OldWidget(1, 0), 3); });
     auto* v4 = Read<gcValUITextInfo>(
-        [](ObjectFileWriter& w) { ValueWriter::UITextInfoNode(w, Widget(1, 0), 6, Number(2.0f), 4); });
+        [](ObjectFileWriter& w) { ValueWriter::UITextInfoNode(w, Widget(1, 0), 6, Number(3.0f), 4); });
     ASSERT_TRUE(v2 && v4);
     ASSERT_NE(v2->GetIndex().GetValue(), nullptr);
     EXPECT_TRUE(v2->GetIndex().GetValue()->IsA(gcValNumber::Type()));
     EXPECT_EQ(v2->GetIndex().GetValue()->GetOwner(), v2);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(v2->GetIndex().GetValue()), cMemPool::GetPoolFromPtr(v2));
     InFrame(box, [&] {
-        EXPECT_EQ(v2->Evaluate(), 12.0f);
-        EXPECT_EQ(v4->Evaluate(), 12.0f);
+        EXPECT_EQ(v2->Evaluate(), 13.0f);
+        EXPECT_EQ(v4->Evaluate(), 13.0f);
         v2->Set(40.0f);
         EXPECT_EQ(v4->Evaluate(), 40.0f);
     });
