@@ -4,8 +4,9 @@
 // template, which is then named, 8 entity relationship, 9 entity template
 // relationship, each then asked for its object and set; from 0xF0 the
 // sub-geometry config kinds: 0xF0 model, 0xF1 trail, 0xF2 light, 0xF3
-// particle system, 0xF4 beam, and on), the rest is the file. Each input is
-// read into a
+// particle system, 0xF4 beam, and on; from 0xE0 to 0xEF the partial
+// controller kinds' templates: 0xE0 IK, 0xE1 look-at, 0xE2 partial body,
+// and on), the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -25,6 +26,9 @@
 #include "game/entity/gcEntityTemplateRelationship.h"
 #include "game/entity/gcGeomCurveConfig.h"
 #include "game/entity/gcGeomTrailConfig.h"
+#include "game/entity/gcIkController.h"
+#include "game/entity/gcLookAtController.h"
+#include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
 
@@ -157,9 +161,63 @@ void ReadConfigKinds(uint8_t kind, cMemPool* pool, cFile& file)
     }
 }
 
+// A partial controller kind's template, read twice into the same object,
+// then named, copied and asked for its controller, which reads its own block
+// from what follows.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+template <class T>
+void ReadPartialTemplate(cMemPool* pool, cFile& file)
+{
+    T* controllerTemplate = cPoolNew<T>(pool);
+    if (!controllerTemplate)
+        return;
+    controllerTemplate->Read(file, pool);
+    controllerTemplate->Read(file, pool);
+    char name[256] = {};
+    controllerTemplate->GetName(name);
+    if (T* copy = cPoolNew<T>(pool))
+    {
+        copy->AssignCopy(controllerTemplate);
+        delete copy;
+    }
+    gcPartialEntityController* controller = nullptr;
+    gcPartialEntityControllerTemplate::CreateAndResetInstance(pool, nullptr, controllerTemplate, &controller);
+    if (controller)
+    {
+        controller->Read(file, pool);
+        controller->Reset(pool, true);
+        controller->Update(20);
+    }
+    gcPartialEntityControllerTemplate::CreateAndResetInstance(pool, nullptr, nullptr, &controller);
+    delete controllerTemplate;
+}
+#pragma GCC diagnostic pop
+
+void ReadPartialTemplates(uint8_t kind, cMemPool* pool, cFile& file)
+{
+    switch (kind % 3)
+    {
+    case 0:
+        ReadPartialTemplate<gcIkControllerTemplate>(pool, file);
+        break;
+    case 1:
+        ReadPartialTemplate<gcLookAtControllerTemplate>(pool, file);
+        break;
+    default:
+        ReadPartialTemplate<gcPartialBodyControllerTemplate>(pool, file);
+        break;
+    }
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
+    if (selector >= 0xE0 && selector < 0xF0)
+    {
+        ReadPartialTemplates(static_cast<uint8_t>(selector - 0xE0), &pool, file);
+        return;
+    }
     if (selector >= 0xF0)
     {
         ReadConfigKinds(static_cast<uint8_t>(selector - 0xF0), &pool, file);

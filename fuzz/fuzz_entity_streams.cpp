@@ -22,11 +22,16 @@
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModelLookAtTemplate.h"
 #include "engine/effects/eGeomCurve.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eOmniLight.h"
+#include "engine/world/ePoint.h"
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
@@ -35,6 +40,9 @@
 #include "game/entity/gcDynamicModelConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcGeomCurveConfig.h"
+#include "game/entity/gcIkController.h"
+#include "game/entity/gcLookAtController.h"
+#include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcPartialEntityController.h"
@@ -308,6 +316,97 @@ void ReadSubGeomGroups(int kind, const uint8_t* data, size_t size)
     gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
     controller->Replicate(&write);
 }
+// An entity with a skeletal model (four nodes, two IK controls, two
+// look-ats, the first configured for heading and pitch, four animation
+// layers) and an IK, a look-at and a partial body controller (with attacks)
+// on the first chain, joint and layer; beside it a loaded point, attack and
+// animation that streams may name. Built on first use and kept.
+struct PartialKindsFixture
+{
+    cDynamicMemPool pool{"fuzz partial kinds", 1u << 20, 0};
+    eDynamicMesh mesh;
+    gcPartialEntityController* controllers[3] = {};
+
+    PartialKindsFixture()
+    {
+        eAnimation::Initialize();
+        const int parents[] = {-1, 0, 1, 1};
+        mesh.m_nodes.SetSize(4);
+        mesh.m_nodeOrder.SetSize(4);
+        for (int i = 0; i < 4; ++i)
+        {
+            mesh.m_nodes[i].m_parent = parents[i];
+            mesh.m_nodes[i].m_restTransform.position = mVec3(0.0f, 0.0f, i == 0 ? 0.0f : 1.0f);
+            mesh.m_nodeOrder[i] = i;
+        }
+        mesh.m_ikControls.SetSize(2);
+        mesh.m_lookAts.SetSize(2);
+        mesh.m_lookAts[1].m_node = 3;
+        mesh.SetGUID(cGUID(0xF2, 1));
+        cManager::Add(&mesh);
+        auto* model = static_cast<TestEntityModelTemplate*>(TestEntityModelTemplate::New(&pool, nullptr));
+        model->SetGUID(cGUID(0xF2, 2));
+        model->SetMesh(cHandleT<eMesh>(&mesh));
+        model->m_extraAnimationLayers = 3;
+        auto* lookAt = static_cast<eDynamicModelLookAtTemplate*>(eDynamicModelLookAtTemplate::New(&pool, model));
+        lookAt->m_maxSpeeds = mVec3(90.0f, 90.0f, 0.0f);
+        model->GetLookAtTemplates().SetSize(2);
+        model->GetLookAtTemplates().Set(0, lookAt);
+        model->Reset(&pool, true);
+        cManager::Add(model);
+        auto* entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
+        entityTemplate->SetGUID(cGUID(0xF2, 3));
+        entityTemplate->SetGeomTemplate(cHandleT<eGeomTemplate>(model));
+        cManager::Add(entityTemplate);
+        auto* entity = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
+        entity->SetGUID(cGUID(0xF2, 4));
+        entity->AddFlags(cObject::kFlagLoaded);
+        cManager::Add(entity);
+        entity->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
+        entity->Reset(&pool, false);
+        entity->GetModel()->UpdateStatic(&mesh);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            cObject* named = i == 0 ? static_cast<cObject*>(ePoint::New(&pool, nullptr))
+                                    : i == 1 ? static_cast<cObject*>(gcEntityAttack::New(&pool, nullptr))
+                                             : static_cast<cObject*>(eAnimation::New(&pool, nullptr));
+            named->SetGUID(cGUID(0xF2, 5 + i));
+            named->AddFlags(cObject::kFlagLoaded);
+            cManager::Add(named);
+        }
+        auto* ik = static_cast<gcIkControllerTemplate*>(gcIkControllerTemplate::New(&pool, nullptr));
+        ik->SetIkIndex(0);
+        auto* look = static_cast<gcLookAtControllerTemplate*>(gcLookAtControllerTemplate::New(&pool, nullptr));
+        look->SetLookAtIndex(0);
+        auto* body = static_cast<gcPartialBodyControllerTemplate*>(gcPartialBodyControllerTemplate::New(&pool, nullptr));
+        body->SetAttacks(true);
+        const gcPartialEntityControllerTemplate* templates[3] = {ik, look, body};
+        for (int i = 0; i < 3; ++i)
+            gcPartialEntityControllerTemplate::CreateAndResetInstance(&pool, entity, templates[i], &controllers[i]);
+    }
+};
+
+void ReadPartialKindGroups(int kind, const uint8_t* data, size_t size)
+{
+    static PartialKindsFixture fixture;
+    gcPartialEntityController* controller = fixture.controllers[kind % 3];
+    if (!controller)
+        return;
+    cInStream stream(data, static_cast<int>(size));
+    gcReplicationVisitor save(gcReplicationVisitor::kMemCardRead, &stream);
+    controller->Replicate(&save);
+    gcReplicationVisitor update(gcReplicationVisitor::kUpdateRead, &stream);
+    update.SetNetConnection(0);
+    update.SetFullReplication(false);
+    controller->Replicate(&update);
+    controller->Update(20);
+    if (gcEntity* entity = controller->GetEntity())
+        entity->GetModel()->Update(20, 20);
+    uint8_t written[1024] = {};
+    cOutStream out(written, sizeof written);
+    gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
+    controller->Replicate(&write);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -317,6 +416,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     ++data;
     --size;
+    if (selector >= 0xE0 && selector < 0xF0)
+    {
+        ReadPartialKindGroups(selector - 0xE0, data, size);
+        return 0;
+    }
     if (selector >= 0xF0)
     {
         ReadSubGeomGroups(selector - 0xF0, data, size);

@@ -1,6 +1,8 @@
 #include "network/gcNetGame.h"
 
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/runtime/gcMap.h"
+#include "game/runtime/gcRegion.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 
@@ -64,4 +66,35 @@ int gcNetGame::GetNumActiveConnections(unsigned)
             ++count;
     }
     return static_cast<int>(count & 0xFFu);
+}
+
+bool gcNetGame::AreClientsInSync()
+{
+    if (!IsNetworkGame() || IsClient())
+        return true;
+    uint32_t required = 1;
+    if (const gcMap* map = gcMap::s_pMap)
+    {
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+        {
+            const gcRegion* region = map->GetLoadedRegion(slot);
+            const int index = region ? map->GetRegionIndex(region->GetGUID()) : -1;
+            if (index >= 0 && index < 31)
+                required |= 2u << index;
+        }
+    }
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (s_nMaxConnections == 0 || !socket)
+        return true;
+    const int slots = socket->GetMaxConnections();
+    for (int i = 0; i < slots; ++i)
+    {
+        const nwConnection* connection = socket->FindConnection(socket->GetConnection(i));
+        if (!connection)
+            continue;
+        const uint32_t mask = connection->GetSendMask();
+        if ((mask & 1u) && (mask & required) != required)
+            return false;
+    }
+    return true;
 }

@@ -36,6 +36,11 @@ public:
     // The game socket exists and is connecting / connected.
     static bool IsConnecting();
     static bool IsConnected();
+    // Every client holds the current map state: true outside a network
+    // game, on a client, without connections or a game socket; otherwise
+    // every connection that holds the map (send-mask bit 0) also holds
+    // each region the map has in its slots (bit 1 + the region's index).
+    static bool AreClientsInSync();
     static bool IsLockStep() { return IsNetworkGame() && (s_nFlags & kFlagLockStep) != 0; }
 
     // The network options of the game's command line; none is served on

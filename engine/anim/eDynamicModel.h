@@ -435,9 +435,11 @@ public:
     // nothing unless `on` and index names a controller. A reader rebuilds
     // fixed targets (at most four; a target node outside the mesh becomes -1,
     // an unknown mode or a non-finite value drops that target) and marks the
-    // pose changed.
+    // pose changed. The reader answers whether the record was whole; with
+    // apply false it only parses the record, taking the same bits and
+    // changing nothing.
     void WriteIkState(int index, cOutStream& stream, bool on) const;
-    void ReadIkState(int index, cInStream& stream, bool on);
+    bool ReadIkState(int index, cInStream& stream, bool on, bool apply = true);
 
     // Replication of one animation layer (nothing for a layer that does not
     // exist). The full record carries the layer's weight and rate and each

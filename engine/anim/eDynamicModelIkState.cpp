@@ -83,18 +83,19 @@ void eDynamicModel::WriteIkState(int index, cOutStream& stream, bool on) const
     stream.Write(current, 32, true);
 }
 
-void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
+bool eDynamicModel::ReadIkState(int index, cInStream& stream, bool on, bool apply)
 {
     if (!on || index < 0 || index >= m_ikControllers.GetSize())
-        return;
+        return true;
     eModelIkController& c = m_ikControllers[index];
-    c.RemoveAllStates();
+    if (apply)
+        c.RemoveAllStates();
     mOCS frame;
-    if (ReadFrame(stream, &frame) && !stream.HasOverrun())
+    if (ReadFrame(stream, &frame) && !stream.HasOverrun() && apply)
         c.m_frame = frame;
     float weight = 0.0f;
     stream.Read(weight, true);
-    if (std::isfinite(weight) && !stream.HasOverrun())
+    if (std::isfinite(weight) && !stream.HasOverrun() && apply)
         c.m_weight = mClamp(weight, 0.0f, 1.0f);
 
     const eDynamicMesh* mesh = GetDynamicMesh();
@@ -115,7 +116,7 @@ void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
         stream.Read(stateWeight, true);
         float rate = 0.0f;
         stream.Read(rate, true);
-        if (stream.HasOverrun() || !finiteFrame || !std::isfinite(stateWeight) || !std::isfinite(rate))
+        if (!apply || stream.HasOverrun() || !finiteFrame || !std::isfinite(stateWeight) || !std::isfinite(rate))
             continue;
         if (mode < eModelIkState::kPosition || mode > eModelIkState::kAim)
             continue;
@@ -138,7 +139,10 @@ void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
 
     int current = -1;
     stream.Read(current, 32, true);
-    if (!stream.HasOverrun() && current >= 0 && current < c.m_numTargetStates)
+    const bool whole = !stream.HasOverrun();
+    if (!apply)
+        return whole;
+    if (whole && current >= 0 && current < c.m_numTargetStates)
     {
         eModelIkState* s = c.m_pTargetStates;
         for (int i = 0; i < current; ++i)
@@ -146,4 +150,5 @@ void eDynamicModel::ReadIkState(int index, cInStream& stream, bool on)
         c.m_pCurrentState = s;
     }
     RequestUpdate(kUpdatePose);
+    return whole;
 }

@@ -7,8 +7,8 @@
 #include "engine/collision/eShape.h"
 #include "engine/controller/ePhysicsControllerTemplate.h"
 #include "engine/controller/eSimulatedState.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
-#include "math/mBox.h"
 
 #include <cstdio>
 
@@ -27,7 +27,13 @@ bool eSimulatedController::Read(cFile& file, cMemPool*)
 
 eSimulatedController::~eSimulatedController()
 {
+    // A controller that goes with its model while still listed leaves the
+    // world's rings, so no later step reaches it.
+    if (IsInUpdateList())
+        if (ePhysics* world = ePhysics::Get())
+            world->RemoveFromUpdateList(this);
     FreeStates();
+    FreeContacts();
 }
 
 void eSimulatedController::FreeStates()
@@ -57,6 +63,8 @@ void eSimulatedController::Reset(cMemPool*, bool)
     m_nPhysicsFlags = kDefaultFlags;
     m_pRootBody = nullptr;
     m_rootOffset = mOCS::Identity();
+    RemoveContacts(nullptr);
+    RemoveContinuousHits(nullptr);
     m_numDampingReadyBodies = 0;
     m_modelSleepTimer = 0.0f;
 }
@@ -78,19 +86,6 @@ void eSimulatedController::AssignCopy(const cBase* source)
     m_nPhysicsFlags = other->m_nPhysicsFlags;
 }
 
-bool eSimulatedController::ChangeShape(int shape, const mVec3&, bool)
-{
-    const int configs = m_pTemplate ? m_pTemplate->GetNumConfigs() : 0;
-    if (shape < 0 || shape >= configs)
-        return false;
-    if (!m_bActivated)
-    {
-        m_nCurrentShape = static_cast<int16_t>(shape);
-        return false;
-    }
-    return shape == m_nCurrentShape;
-}
-
 void eSimulatedController::GetName(char* out) const
 {
     const cBase* owner = m_pModel ? m_pModel->GetOwner() : nullptr;
@@ -98,11 +93,6 @@ void eSimulatedController::GetName(char* out) const
         std::snprintf(out, cHandle::kNameCapacity, "SC %s", static_cast<const cObject*>(owner)->GetName());
     else
         std::snprintf(out, cHandle::kNameCapacity, "SC No Entity");
-}
-
-void eSimulatedController::GetColliderAABB(mBox* box, const mOCS&) const
-{
-    box->SetEmpty();
 }
 
 void eSimulatedController::GetVelocity(int, mVec3* linear, mVec3* angular) const
@@ -127,10 +117,6 @@ eSimulatedController* eSimulatedController::Of(const eRigidBodyState* body)
     return controller && controller->IsA(Type()) ? static_cast<eSimulatedController*>(controller) : nullptr;
 }
 
-void eSimulatedController::ForceSleepState(bool sleep, bool)
-{
-    SetFlag(kFlagSleeping, sleep);
-}
 
 void eSimulatedController::GetInvMass(int index, float* invMass, mVec3* invInertia, const mVec3& scale) const
 {

@@ -5,9 +5,11 @@
 // the order of its step; what each hook does to the bodies is the
 // controller's business.
 //
-// The controller operations shared with the other kinds answer neutral
-// values here (nothing happens, false, zeros, an empty box, the identity
-// frame) until the simulation itself fills them in.
+// Activated, it drives the bodies of the collider its current config names
+// (one body, or one per sub-shape of a constrained collider, at most 32):
+// they integrate here, the model's joints between them add their rows, and
+// the model's placement and node poses follow them. The impulse and force
+// operations shared with the other kinds still do nothing here.
 #include "engine/controller/ePhysicsController.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "math/mOCS.h"
@@ -15,7 +17,17 @@
 
 #include <cstdint>
 
+class cName;
 class eCollisionMask;
+class eContinuousContactInfo;
+class eDynamicMesh;
+class eFluidVolume;
+class eShape;
+class eSimulatedContact;
+class eSimulatedControllerConfig;
+class eSimulatedControllerTemplate;
+struct eAnimationClipKey;
+struct mBox;
 class eConstraintSolver;
 class eGeom;
 class eRayHit;
@@ -47,7 +59,8 @@ public:
     static constexpr int kMaxJoints = 32;
 
     explicit eSimulatedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
-    // Frees the states.
+    // Leaves the physics world's update list when still in it; frees the
+    // states.
     ~eSimulatedController() override;
     eSimulatedController(const eSimulatedController&) = delete;
     eSimulatedController& operator=(const eSimulatedController&) = delete;
@@ -73,14 +86,7 @@ public:
     // it starts with none and builds its own when it is reset or activated.
     void AssignCopy(const cBase* source) override;
 
-    void Initialize() override {}
     void Uninitialize() override { m_bActivated = false; }
-    bool Activate() override { return false; }
-    void Deactivate() override {}
-    void PostUpdate(mOCS*) const override {}
-    // Out of the template's range: false. Not activated: stores the shape
-    // and answers false. The current shape: true, nothing else happens.
-    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
     int GetCurrentShape() const override { return m_nCurrentShape; }
     unsigned GetCollisionMask() const override { return m_collisionMask; }
     unsigned GetIgnoreMask() const override { return m_ignoreMask; }
@@ -89,8 +95,6 @@ public:
     void GetGravityDirection(mVec3* out) const { *out = m_gravityDirection; }
     int GetNumJoints() const { return m_nJoints; }
     bool IsExternallyControlled() const { return (m_nPhysicsFlags & kFlagExternallyControlled) != 0; }
-    void GetColliderAABB(mBox* box, const mOCS& frame) const override;
-    float GetColliderSnapHeight() const override { return 0.0f; }
     void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
     void GetLocalToWorld(int index, mOCS* frame) const override;
     void GetPosition(int index, mVec3* position) const override;
@@ -101,27 +105,110 @@ public:
     void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
     void ApplyForce(int, const mVec3&, const mVec3&) override {}
 
-    // Puts the controller to sleep or wakes it.
+    // Puts the controller and its bodies to sleep (stopped) or wakes them,
+    // moving the controller to the matching ring of the physics world.
     void ForceSleepState(bool sleep, bool wakeNeighbours) override;
-    // Drops what the controller caches of a geom that leaves the world.
-    virtual void InvalidateCacheEntries(eGeom*) {}
+
+    // Activation
+    //
+    // Starting and ending: Initialize forgets the contacts and hits of a
+    // usable template; Activate hands the bodies of the current shape to the
+    // controller and joins the physics world's update list (false when
+    // already active, without a template of 1 to 4 configs, with the shape
+    // out of range or when the shape has no bodies); Deactivate gives the
+    // bodies back and leaves the list.
+    void Initialize() override;
+    bool Activate() override;
+    void Deactivate() override;
+    void NotifyCollidableChange(bool collidable) override;
+    // Out of the template's range: false. Not activated: stores the shape
+    // and answers false. The current shape: true, nothing else happens.
+    // Otherwise the bodies of the new shape are made, moved by the offset
+    // and, with wake, woken; true.
+    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
+    // On: the root body is no longer integrated and the model's placement
+    // stays the caller's. Off: every body goes through a full wake-up.
+    void OnExternallyControlled(bool on) override;
+    // The model exists, is active in the world and has this controller as
+    // its current one.
+    bool IsActive() const;
+    void SetCollisionMask(unsigned mask) override;
+    void SetIgnoreMask(unsigned mask) override;
+
+    // The body of the collider the config names: the collider of that shape
+    // name, else the first collider with an ancestor shape of that name (a
+    // later constrained one replaces a plain first match); null when none.
+    eRigidBodyState* FindBestState(const cName& name) const;
+    // The body nearest the skeleton's root (the first on a tie); with a
+    // frame, the root body's rest frame in model space (identity without a
+    // root).
+    eRigidBodyState* FindRootState(mOCS* frame);
+    // Makes the states of the current shape's bodies and marks the bodies as
+    // this controller's; false without a state list, a mesh, a matching
+    // collider or a shape (the list is then left as it was).
+    bool ActivateShape();
+    // The joints whose bodies are all this controller's, ordered parents
+    // first (at most kMaxJoints); sets the joint flags and the jointed bodies'
+    // sibling bits.
+    void ActivateShapeJoints();
+    // Gives every body back to the model and frees the states and the joint
+    // order.
+    void DeactivateShape();
+
+    // The model's placement: its own frame, or the root offset carried by
+    // the integrated root body unless a joint fixes a body to the world.
+    void PostUpdate(mOCS* frame) const override;
+    // The bodies that drive nodes, in state order; -1 and null at the end.
+    eRigidBodyState* GetNextRigidBodyNode(int* cursor) const override;
+    // The node of body partIndex's shape takes the body's world frame less
+    // the shape's offset from its node.
+    void ApplyNodeControl(mOCS* frames, const eAnimationClipKey* keys, int subIndex, int partIndex,
+                          const eDynamicMesh* mesh) const override;
+    // The bodies' boxes expressed in the frame.
+    void GetColliderAABB(mBox* box, const mOCS& frame) const override;
+    // The bodies' world box and its middle (centre 0 while the box is empty).
+    virtual void GetCullAABB(mBox* box, mVec3* centre) const;
+    // The model's world height above the lowest point of its bodies; 0
+    // without a body.
+    float GetColliderSnapHeight() const override;
+    // The index of the body whose shape bears the name; -1 when none does.
+    int GetSubObjectIndex(const cName& name) const;
+    // The joint state index at position i of the joint order.
+    int GetJointOrder(int i) const { return i >= 0 && i < m_nJoints ? m_jointOrder[i] : -1; }
+    eRigidBodyState* GetRootBody() const { return m_pRootBody; }
+    const mOCS& GetRootOffset() const { return m_rootOffset; }
+    bool DrivesJoints() const { return (m_nPhysicsFlags & kFlagDrivesJoints) != 0; }
+    bool HasWorldJoint() const { return (m_nPhysicsFlags & kFlagWorldJoint) != 0; }
 
     // Step hooks.
-    virtual void PrePhysicsStep(float) {}
-    virtual void GenerateContinuousContacts(eConstraintSolver*, float) {}
-    virtual void RemoveContinuousHits(eRayHit*) {}
+    // Every state's contact depth starts the sub-step at 0.
+    virtual void PrePhysicsStep(float dt);
     virtual bool NeedsExtraContacts() const { return false; }
     virtual void GenerateExtraContacts(float) {}
-    virtual void AddExternalForces(float, float) {}
-    virtual void IntegrateVelocity(float) {}
+    // Gravity (the world's, times the template's scale, along the
+    // controller's direction) on every awake integrated body with mass.
+    virtual void AddExternalForces(float dt, float gravity);
+    // Damped velocities plus the accumulated force and torque; a body
+    // outside every room stops.
+    virtual void IntegrateVelocity(float dt);
     virtual bool NeedsPreSolvePostSolve() const { return false; }
     virtual void UpdatePreSolve(float) {}
-    virtual void AddConstraints(eConstraintSolver*, float) {}
+    // Each enabled joint of the model with an awake body measures itself
+    // and adds its rows.
+    virtual void AddConstraints(eConstraintSolver* solver, float dt);
     virtual void UpdatePostSolve(float) {}
-    virtual void AnalyzeReportedContacts(float) {}
-    virtual void ClearExternalForces() {}
-    virtual void IntegrateLocalToWorld(float) {}
-    virtual void CheckContinuousCollision(float) {}
+    virtual void ClearExternalForces();
+    // The new poses from the velocities (with the correction velocities
+    // and the speed limits), the energy error correction added taken back,
+    // and jointed bodies snapped together.
+    virtual void IntegrateLocalToWorld(float dt);
+
+    // Integration and joints
+    //
+    // Linear speed at most 500, angular speed at most 50.
+    virtual void HardClampVelocities(eRigidBodyState* body);
+    // Each joint to the world holds its body where it is now.
+    void SnapConstraints() override;
 
     // The sleep pass: once per awake controller and step, keeps each body's
     // still-step count and the count it must reach before it may sleep.
@@ -152,7 +239,45 @@ public:
         bool soft;
         uint8_t ignoreSides; // 0x1: the own body takes no impulse, 0x2: the other
     };
-    virtual void AddContact(const ContactReport&) {}
+    virtual void AddContact(const ContactReport& report);
+
+    // Contacts and continuous collision
+    static constexpr int kMaxContacts = 1024;
+    static constexpr int kMaxContinuousHits = 32;
+    // A contact takes part in events from this age on, and ends after this
+    // many steps without a report; a new kind holds only after this many
+    // steps.
+    static constexpr int kContactBeginAge = 4;
+    static constexpr int kContactEndMissedSteps = 6;
+    static constexpr int kKindChangeSteps = 4;
+    // A continuous hit pulls its body back to the time of impact plus this
+    // share of its inner radius.
+    static constexpr float kContinuousBackOff = 0.1f;
+
+    // The contacts: those with the geom (every one with null or the own
+    // model); a begun contact first sends its end event.
+    virtual void RemoveContacts(eGeom* geom);
+    // The continuous hits: those of bodies of the geom's model (every one
+    // with null).
+    virtual void RemoveContinuousHits(eGeom* geom);
+    // Drops what the controller keeps of a geom that leaves the world.
+    virtual void InvalidateCacheEntries(eGeom* geom);
+    bool HasContinuousHitObj(const eGeom* geom) const;
+    // The share of the body's last step at which its sphere of the inner
+    // radius first meets something (plus the back-off), 1 when nothing.
+    virtual float ComputeContinuousHitTime(eSimulatedState* state, eRayHit* hit);
+    virtual void GenerateContinuousContacts(eConstraintSolver* solver, float dt);
+    virtual void AnalyzeReportedContacts(float dt);
+    virtual void CheckContinuousCollision(float dt);
+    // Answers false: no fluid acts on the bodies.
+    virtual bool AddFluidForces(const mOCS& volumeFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
+                                const mVec3& gravity, const eShape* shape,
+                                const eSimulatedControllerTemplate* simTemplate, int index, float dt);
+    int GetNumContacts() const { return m_numContacts; }
+    const eSimulatedContact* GetContacts() const { return m_pContacts; }
+    int GetNumContinuousHits() const { return m_numContinuousHits; }
+    const eContinuousContactInfo* GetContinuousHits() const { return m_pContinuousHits; }
+
     // The world velocity of the body with that state index at a point.
     void GetVelocity(int index, const mVec3& point, mVec3* out) const override;
 
@@ -177,6 +302,20 @@ public:
 protected:
     // Frees every state and empties the state list and the joint order.
     void FreeStates();
+    // Activation: the config of the current shape (null when it is not a
+    // simulated config); the empty box and re-filing of a body in the
+    // broadphase; the same for every body.
+    const eSimulatedControllerConfig* GetCurrentConfig() const;
+    static void RefreshBody(eRigidBodyState* body);
+    void RefreshBodies();
+    // Drops every contact and continuous hit (activation, deactivation and
+    // external control start afresh).
+    void ForgetContacts();
+    // Integration and joints: the model's collider body at a collider index
+    // (null when none), and the state index of a body of this controller
+    // (-1 for any other body).
+    eRigidBodyState* JointBody(int collider) const;
+    int StateIndexOf(const eRigidBodyState* body) const;
 
     float m_modelSleepTimer = 0.0f;
     int16_t m_numDampingReadyBodies = 0;
@@ -195,6 +334,24 @@ protected:
     int m_jointOrder[kMaxJoints] = {};
     int m_nJoints = 0;
     mVec3 m_gravityDirection = mVec3(0.0f, 0.0f, -1.0f);
+    // Contacts and continuous collision: the contact ring (head, null when
+    // empty) and the hit list, newest first, with their counts.
+    eSimulatedContact* m_pContacts = nullptr;
+    eContinuousContactInfo* m_pContinuousHits = nullptr;
+    int16_t m_numContacts = 0;
+    int16_t m_numContinuousHits = 0;
+    // The contacts again, by other geom: the first contact of the ring that
+    // a report refreshes is found among those of its bucket alone.
+    static constexpr int kContactBuckets = 32;
+    eSimulatedContact* m_contactBuckets[kContactBuckets] = {};
+    static int ContactBucket(const eGeom* geom);
+    // Frees the contacts and hits without events.
+    void FreeContacts();
+    // Unlinks and frees one contact.
+    void DeleteContact(eSimulatedContact* contact);
+    // Makes the contact event for the model; false when the world took none.
+    bool SendContactEvent(int type, eSimulatedContact& contact);
+
 
     void SetFlag(uint16_t bit, bool on)
     {

@@ -28,6 +28,9 @@ public:
     };
 
     bool IsValid() const { return m_pRigidBody != nullptr; }
+    // The rest test after each integration of the body; it ends the step's
+    // woken mark.
+    void UpdateSleeping() { m_wokenThisStep = false; }
 
     // Accumulated for the next velocity integration.
     mVec3 m_force = mVec3::Zero();

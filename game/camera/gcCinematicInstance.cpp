@@ -2,14 +2,20 @@
 
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "engine/input/eInput.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcMap.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUITemplate.h"
+#include "network/gcMsgCinematicEnded.h"
+#include "network/gcMsgLoadedState.h"
+#include "network/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcCinematicInstance, "Cinematic Instance", 0x169, &gcCinematicInstance::New, nullptr, nullptr, 0)
 
@@ -308,21 +314,7 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType kind)
         return;
     if (cinematic->IsStreamed())
     {
-        // The map's streamed-cinematic state (chaining, full screen) joins
-        // these reports with the map's handling of streamed cinematics.
-        switch (kind)
-        {
-        case kStarted:
-            FireGameEvent(gcGame::kOnStreamedCinematicStarted);
-            break;
-        case kEnding:
-            FireGameEvent(gcGame::kOnStreamedCinematicEnding);
-            break;
-        case kEnded:
-            FireGameEvent(gcGame::kOnStreamedCinematicEnded);
-            Fire(cinematic->GetOnEnded());
-            break;
-        }
+        OnStreamedCinematicEvent(kind, *cinematic);
         return;
     }
     const bool chain = GetChainCinematic() != nullptr;
@@ -352,6 +344,61 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType kind)
             Fire(cinematic->GetOnEnded());
         }
         break;
+    }
+}
+
+void gcCinematicInstance::OnStreamedCinematicEvent(gcCinematicEventType kind, const gcCinematic& cinematic)
+{
+    gcMap* map = gcMap::s_pMap;
+    const bool chained = map && map->IsStreamedCinematicChained();
+    switch (kind)
+    {
+    case kStarted:
+        if (chained)
+        {
+            m_bChainStarted = true;
+            FireGameEvent(gcGame::kOnStreamedCinematicChained);
+            break;
+        }
+        if (map && map->GetFlag(gcMap::kFlagFullscreenCinematic))
+        {
+            map->SetFlag(gcMap::kFlagFullscreenStarted, true);
+            // Player 0 stays active.
+            for (int i = 1; i < gcPlayer::kNumPlayers; ++i)
+            {
+                const gcPlayer* player = gcPlayer::Get(i);
+                if (gcEntity* entity = player ? player->GetEntityObject() : nullptr)
+                    entity->Activate(false);
+            }
+        }
+        FireGameEvent(gcGame::kOnStreamedCinematicStarted);
+        break;
+    case kEnding:
+        if (!chained)
+            FireGameEvent(gcGame::kOnStreamedCinematicEnding);
+        break;
+    case kEnded:
+    {
+        if (chained)
+            break;
+        const bool fullscreen = map && map->GetFlag(gcMap::kFlagFullscreenCinematic);
+        if (map)
+            map->SetFlag(gcMap::kFlagCinematicInProgress | gcMap::kFlagCinematicPlaying | gcMap::kFlagFullscreenStarted,
+                         false);
+        FireGameEvent(gcGame::kOnStreamedCinematicEnded);
+        Fire(cinematic.GetOnEnded());
+        if (fullscreen)
+        {
+            constexpr nwConnectionHandle kNoConnection = 0;
+            constexpr unsigned kAllPeers = 0xFFFFFFFFu;
+            gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgCinematicEnded(), 0, kNoConnection, kAllPeers);
+            gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(true), 0, kNoConnection,
+                                 kAllPeers);
+            gcEntity::OnFullscreenCinematicEnded();
+        }
+        eInput::ResetIdleTime();
+        break;
+    }
     }
 }
 
@@ -447,8 +494,9 @@ void gcCinematicInstance::CloseTextBoxes()
 
 void gcCinematicInstance::LeaveStreamedSlots()
 {
-    for (gcStreamedCinematic* streamed : gcStreamedCinematic::s_pStreamedCinematics)
+    for (int slot = 0; slot < gcStreamedCinematic::kSlots; ++slot)
     {
+        gcStreamedCinematic* streamed = gcStreamedCinematic::GetInSlot(slot);
         if (streamed && streamed->GetInstance() == this)
         {
             streamed->SetInstance(nullptr);

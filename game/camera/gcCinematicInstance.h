@@ -146,6 +146,9 @@ private:
     // first argument, counted as a delivery.
     void Fire(const gcEvent& event);
     void FireGameEvent(int event);
+    // The reports of a streamed cinematic's playback, with the running
+    // map's state: chaining, the full-screen start and end.
+    void OnStreamedCinematicEvent(gcCinematicEventType kind, const gcCinematic& cinematic);
     // Ends a voice-over in play: its sound stopped at once and detached,
     // then "OnCinematicVOEnded".
     void EndVoiceOver();

@@ -4,12 +4,15 @@
 #include "core/cReadBlock.h"
 #include "engine/audio/eAudio.h"
 #include "engine/platform/wii/eVideo.h"
+#include "game/camera/gcCinematicInstance.h"
+#include "game/entity/gcEntity.h"
 #include "game/runtime/gcMap.h"
+#include "game/ui/gcUI.h"
 
 C_REFLECTED_TYPE(gcStreamedCinematic, "StreamedCinematic", 0x16B, &gcStreamedCinematic::New, "Cinematics", "cin", 1)
 
-gcStreamedCinematic* gcStreamedCinematic::s_pStreamedCinematics[kSlots] = {};
-int gcStreamedCinematic::s_nStreamedCinematic = 0;
+std::atomic<gcStreamedCinematic*> gcStreamedCinematic::s_pStreamedCinematics[kSlots] = {};
+std::atomic<int> gcStreamedCinematic::s_nStreamedCinematic{0};
 
 namespace
 {
@@ -21,10 +24,9 @@ void SetCompanionFactory(cMemPool& pool, const cGUID& key, cFactory* factory)
 }
 } // namespace
 
-gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool halfPool)
-    : cFactory(owner), m_cinematic(this), m_bHalfPool(halfPool), m_nSlot(GetFreeSlot())
+gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool backgroundLoad)
+    : cFactory(owner), m_cinematic(this), m_bBackgroundLoad(backgroundLoad), m_nSlot(GetFreeSlot())
 {
-    s_pStreamedCinematics[m_nSlot] = this;
     if (cMemPool* pool = cMemPool::GetPoolFromPtr(this))
     {
         pool->SetFactory(this);
@@ -32,13 +34,15 @@ gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool halfPool)
         SetCompanionFactory(*pool, eAudio::GetAudioPoolId(), this);
     }
     CreateGroups(true, true, false, nullptr);
+    // Built: the main thread may see it now.
+    s_pStreamedCinematics[m_nSlot].store(this, std::memory_order_release);
 }
 
 gcStreamedCinematic::~gcStreamedCinematic()
 {
+    gcStreamedCinematic* self = this;
+    s_pStreamedCinematics[m_nSlot].compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     DeleteGroups();
-    if (s_pStreamedCinematics[m_nSlot] == this)
-        s_pStreamedCinematics[m_nSlot] = nullptr;
 }
 
 bool gcStreamedCinematic::Read(cFile& file, cMemPool* pool)
@@ -68,8 +72,88 @@ bool gcStreamedCinematic::IsFullscreenInProgress()
     return map && (map->GetMapFlags() & kBoth) == kBoth;
 }
 
+bool gcStreamedCinematic::HasFullscreenStarted()
+{
+    const gcMap* map = gcMap::s_pMap;
+    constexpr uint32_t kBoth = gcMap::kFlagFullscreenCinematic | gcMap::kFlagFullscreenStarted;
+    return map && (map->GetMapFlags() & kBoth) == kBoth;
+}
+
 gcStreamedCinematic* gcStreamedCinematic::Get()
 {
-    const int slot = s_nStreamedCinematic;
-    return slot >= 0 && slot < kSlots ? s_pStreamedCinematics[slot] : nullptr;
+    return GetInSlot(GetCurrentSlot());
+}
+
+gcStreamedCinematic* gcStreamedCinematic::GetInSlot(int slot)
+{
+    return slot >= 0 && slot < kSlots ? s_pStreamedCinematics[slot].load(std::memory_order_acquire) : nullptr;
+}
+
+void gcStreamedCinematic::Delete(cBase* owner)
+{
+    DeleteOwned(owner, true);
+}
+
+void gcStreamedCinematic::DeleteOwned(cBase* owner, bool clean)
+{
+    gcStreamedCinematic* candidates[kSlots] = {};
+    int count = 0;
+    if (!owner)
+    {
+        if (gcStreamedCinematic* current = Get())
+            candidates[count++] = current;
+    }
+    else
+    {
+        for (int slot = 0; slot < kSlots; ++slot)
+        {
+            gcStreamedCinematic* cinematic = GetInSlot(slot);
+            for (const cBase* at = cinematic ? cinematic->GetOwner() : nullptr; at; at = at->GetOwner())
+            {
+                if (at == owner)
+                {
+                    candidates[count++] = cinematic;
+                    break;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        gcStreamedCinematic* cinematic = candidates[i];
+        // The ended events of an earlier stop may have deleted it already.
+        if (GetInSlot(cinematic->m_nSlot) != cinematic)
+            continue;
+        if (gcCinematicInstance* instance = cinematic->m_pInstance)
+        {
+            instance->Stop(true);
+            if (GetInSlot(cinematic->m_nSlot) != cinematic)
+                continue;
+        }
+        cFactory* factory = nullptr;
+        for (cBase* at = cinematic->GetOwner(); at && !factory; at = at->GetOwner())
+        {
+            if (at->IsA(cFactory::Type()))
+                factory = static_cast<cFactory*>(at);
+        }
+        const unsigned mark = cinematic->GetCleanMark();
+        delete cinematic;
+        const gcMap* map = gcMap::s_pMap;
+        if (clean && factory && map && !map->GetFlag(gcMap::kFlagLoading))
+            factory->CleanGroups(mark, false, true);
+    }
+}
+
+void gcStreamedCinematic::RemoveFromWorld()
+{
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    if (!pool)
+        return;
+    gcEntity::DestroyAll(pool);
+    for (gcUI* ui = gcUI::s_pFirst; ui; ui = ui->GetNext())
+    {
+        ui->DestroyDialogsFromPool(pool);
+        ui->FreeDestroyed();
+    }
+    eAudio::StopAllSounds(pool);
 }

@@ -1,9 +1,20 @@
 #include "game/camera/gcStreamedCinematicConfig.h"
 
+#include "core/cName.h"
+#include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "game/camera/gcStreamedCinematic.h"
+
+#include <cstring>
 
 C_REFLECTED_TYPE(gcStreamedCinematicConfig, "StreamedCinematicConfig", 0x1BE, &gcStreamedCinematicConfig::New, nullptr,
                  nullptr, 0)
+
+gcStreamedCinematicConfig::~gcStreamedCinematicConfig()
+{
+    // What owns the configuration goes with it: nothing is cleaned there.
+    gcStreamedCinematic::DeleteOwned(this, false);
+}
 
 void gcStreamedCinematicConfig::AssignCopy(const cBase* source)
 {
@@ -11,11 +22,11 @@ void gcStreamedCinematicConfig::AssignCopy(const cBase* source)
     if (!source || !source->IsA(Type()))
         return;
     const auto* config = static_cast<const gcStreamedCinematicConfig*>(source);
-    m_cinematic = config->m_cinematic;
+    m_streamedCinematic = config->m_streamedCinematic;
     m_secondGUID = config->m_secondGUID;
-    m_initiator = config->m_initiator;
+    m_hInitiator = config->m_hInitiator;
     m_bFullscreen = config->m_bFullscreen;
-    m_bHalfPool = config->m_bHalfPool;
+    m_bBackgroundLoad = config->m_bBackgroundLoad;
 }
 
 bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
@@ -27,18 +38,34 @@ bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
     {
         cHandle initiator;
         cGUID second;
-        bool fullscreen = false, halfPool = false;
-        ok = initiator.Read(block, pool) && block.Read(fullscreen) && block.Read(second) && block.Read(halfPool);
+        bool fullscreen = false, backgroundLoad = false;
+        ok = initiator.Read(block, pool) && block.Read(fullscreen) && block.Read(second) && block.Read(backgroundLoad);
         if (ok)
         {
-            m_initiator = initiator;
+            m_hInitiator = initiator;
             m_bFullscreen = fullscreen;
             m_secondGUID = second;
-            m_bHalfPool = halfPool;
+            m_bBackgroundLoad = backgroundLoad;
         }
     }
     if (ok)
-        m_cinematic = guid;
+        m_streamedCinematic = guid;
     block.Skip();
     return ok;
+}
+
+void gcStreamedCinematicConfig::GetName(char* out) const
+{
+    for (int slot = 0; slot < gcStreamedCinematic::kSlots; ++slot)
+    {
+        const gcStreamedCinematic* cinematic = gcStreamedCinematic::GetInSlot(slot);
+        if (cinematic && cinematic->GetGUID() == m_streamedCinematic && cinematic->GetName()[0] != '\0')
+        {
+            cinematic->GetName(out);
+            return;
+        }
+    }
+    cName name;
+    cObject::GetNameFromGUID(m_streamedCinematic, gcStreamedCinematic::Type(), false, false, &name);
+    std::memcpy(out, name.Get(), std::strlen(name.Get()) + 1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // How one streamed cinematic is loaded and played: its GUID, the object it
-// plays for, whether it fills the screen, and whether it loads into one of
-// the two cinematic halves of the loading pool while another may play.
+// plays for, whether it fills the screen, and whether it loads in the
+// background into one of the two cinematic halves of the loading pool while
+// another may play.
 #include "core/cBase.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
@@ -13,25 +14,34 @@ public:
     static constexpr unsigned kVersion = 3;
 
     explicit gcStreamedCinematicConfig(cBase* owner = nullptr) : cBase(owner) {}
+    // Deletes the streamed cinematics loaded from it.
+    ~gcStreamedCinematicConfig() override;
     void AssignCopy(const cBase* source) override;
     // Its block: the GUID first; in version 3 then the initiator, the
-    // full-screen flag, a second GUID and the half-pool flag. Older blocks
-    // hold nothing more that is read. False when the block is broken or too
-    // short for its fields.
+    // full-screen flag, a second GUID and the background-load flag. Older
+    // blocks (the single list of old region files) hold nothing more that
+    // is read. False when the block is broken, newer or too short for its
+    // fields.
     bool Read(cFile& file, cMemPool* pool) override;
+    // The name of the streamed cinematic with its GUID when one is loaded in
+    // either slot and has a name; otherwise one made from the GUID.
+    void GetName(char* out) const override;
 
-    const cGUID& GetCinematic() const { return m_cinematic; }
-    void SetCinematic(const cGUID& guid) { m_cinematic = guid; }
-    const cHandle& GetInitiator() const { return m_initiator; }
+    const cGUID& GetCinematic() const { return m_streamedCinematic; }
+    void SetCinematic(const cGUID& guid) { m_streamedCinematic = guid; }
+    const cHandle& GetInitiator() const { return m_hInitiator; }
+    void SetInitiator(cHandle initiator) { m_hInitiator = initiator; }
     bool IsFullscreen() const { return m_bFullscreen; }
-    // Loaded into the free slot's half of the loading pool.
-    bool IsHalfPool() const { return m_bHalfPool; }
-    void SetHalfPool(bool on) { m_bHalfPool = on; }
+    void SetFullscreen(bool on) { m_bFullscreen = on; }
+    // Loaded in the background into the free slot's half of the loading
+    // pool.
+    bool IsHalfPool() const { return m_bBackgroundLoad; }
+    void SetHalfPool(bool on) { m_bBackgroundLoad = on; }
 
 private:
-    cGUID m_cinematic;
+    cGUID m_streamedCinematic;
     cGUID m_secondGUID;
-    cHandle m_initiator;
+    cHandle m_hInitiator;
     bool m_bFullscreen = false;
-    bool m_bHalfPool = false;
+    bool m_bBackgroundLoad = false;
 };

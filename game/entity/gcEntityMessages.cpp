@@ -8,6 +8,7 @@
 #include "engine/audio/eSoundEffect.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcEvent.h"
@@ -164,7 +165,21 @@ cHandleT<eAnimation> gcEntity::GetAnimation() const
 void gcEntity::OnAnimationCompleted(int layer)
 {
     if (layer == 0)
+    {
         SendSystemMessage(gcStateMessages::kAnimationFinished);
+        return;
+    }
+    // A higher layer belongs to the partial body controllers that play on it
+    // (their layer k - 1 plays on the model's layer k).
+    if (layer < 0 || !IsLocallyControlled())
+        return;
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i)
+    {
+        gcPartialEntityController* controller = m_partialControllers[i];
+        if (controller && controller->IsA(gcPartialBodyController::Type()) &&
+            static_cast<gcPartialBodyController*>(controller)->GetModelLayer() == layer)
+            controller->SendSystemMessage(gcStateMessages::kAnimationFinished);
+    }
 }
 
 void gcEntity::StaticOnAnimationCompleted(eDynamicModel* model, int layer)

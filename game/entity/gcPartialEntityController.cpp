@@ -25,6 +25,19 @@ bool gcPartialEntityController::Read(cFile& file, cMemPool*)
     return known;
 }
 
+bool gcPartialEntityController::ReadKindBlock(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1, true);
+    if (block.GetVersion() != 1)
+    {
+        block.Skip();
+        return false;
+    }
+    const bool ok = gcPartialEntityController::Read(file, pool);
+    block.Skip();
+    return ok;
+}
+
 void gcPartialEntityController::Reset(cMemPool*, bool)
 {
     m_flags |= kFlagInactive;

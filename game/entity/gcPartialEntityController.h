@@ -69,16 +69,20 @@ public:
     const gcStateInfo& GetStateInfo() const { return m_stateInfo; }
     gcReplicationGroup& GetReplicationGroup() { return m_replicationGroup; }
 
+    // A system message to the controller's own state runtime (no message
+    // handlers, the entity as first object), where the entity is locally
+    // controlled.
+    void SendSystemMessage(int message);
+
 protected:
+    // The instance block of the kinds: their own block (version 1 only)
+    // around the base's block. Another version is skipped whole and fails.
+    bool ReadKindBlock(cFile& file, cMemPool* pool);
+
     const gcPartialEntityControllerTemplate* m_template = nullptr;
     gcStateInfo m_stateInfo;
     uint16_t m_flags = kFlagInactive;
     gcReplicationGroup m_replicationGroup;
-
-private:
-    // The activated or deactivated message to the state machine, where the
-    // entity is locally controlled.
-    void SendSystemMessage(int message);
 };
 
 class gcPartialEntityControllerTemplate : public cBase

@@ -181,6 +181,7 @@ void gcBackgroundLoader::PreLoad()
     ClearObjectRequests();
     m_nRegionSlots[0] = m_nRegionSlots[1] = 0;
     m_bFailed = false;
+    m_bHurry = false;
 }
 
 void gcBackgroundLoader::RequestObjects(int count, const gcMap::cObjectLoad* list)
@@ -245,6 +246,8 @@ void gcBackgroundLoader::Run()
         m_pStreamedCinematic = game && config ? game->LoadStreamedCinematic(config) : nullptr;
         if (!m_pStreamedCinematic)
             m_bFailed = true;
+        else
+            Loaded("streamed cinematic", m_streamedCinematicRequest);
         return;
     }
     if (m_nObjects >= 1)

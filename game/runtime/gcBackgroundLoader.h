@@ -111,6 +111,12 @@ public:
     // counter is cleared too).
     gcMap* TakeMap();
     gcStreamedCinematic* GetStreamedCinematic() const { return m_pStreamedCinematic; }
+    // The streamed-cinematic result, taken by the map (not deleted here).
+    void ClearStreamedCinematic() { m_pStreamedCinematic = nullptr; }
+    // Set by region requests: a streamed cinematic the map holds back is
+    // taken at once. Main thread only; PreLoad clears it.
+    bool IsHurried() const { return m_bHurry; }
+    void SetHurry(bool on) { m_bHurry = on; }
 
 private:
     void LoadLoadingScreen();
@@ -139,6 +145,7 @@ private:
     int32_t m_nObjects = 0;
     int32_t m_nRegionSlots[2] = {};
     bool m_bFailed = false;
+    bool m_bHurry = false;
     // A running map of another GUID than the one requested, no longer named
     // as running, for the thread to delete before it builds the new one.
     gcMap* m_pReplacedMap = nullptr;

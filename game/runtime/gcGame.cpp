@@ -212,6 +212,13 @@ void gcGame::SetUpPools()
         Carve(m_cinematicVideoPools[i], *m_loadingVideoPool.GetAllocator(), video, "CinematicVideo[%i]", i, 2);
         Carve(m_cinematicAudioPools[i], *m_loadingAudioPool.GetAllocator(), audio, "CinematicAudio[%i]", i, 4);
         SetCompanions(m_cinematicPools[i], m_cinematicVideoPools[i], m_cinematicAudioPools[i]);
+        // The halves start disabled, as a reset of the loading pools leaves
+        // them: a look-up from a pointer into the loading memory finds only
+        // the loading pool until a background load enables its half (and
+        // disables the loading triple).
+        m_cinematicPools[i].GetAllocator()->SetFlagsOnOff(cMemAllocator::kInactive, 0);
+        m_cinematicVideoPools[i].GetAllocator()->SetFlagsOnOff(cMemAllocator::kInactive, 0);
+        m_cinematicAudioPools[i].GetAllocator()->SetFlagsOnOff(cMemAllocator::kInactive, 0);
     }
 }
 
@@ -373,11 +380,8 @@ void gcGame::DeleteMap()
 
 cMemPool* gcGame::ResetLoadingCinematicPools()
 {
-    for (gcStreamedCinematic*& cinematic : gcStreamedCinematic::s_pStreamedCinematics)
-    {
-        delete cinematic;
-        cinematic = nullptr;
-    }
+    for (std::atomic<gcStreamedCinematic*>& slot : gcStreamedCinematic::s_pStreamedCinematics)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
     delete gcLoadingScreen::s_pLoadingScreen;
     m_loadingPool.GetAllocator()->Reset();
     m_loadingVideoPool.GetAllocator()->Reset();

@@ -61,6 +61,8 @@ public:
         kOnPlayerAssigned = 12,
         kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
+        kOnStreamedCinematicCanPlay = 20,
+        kOnStreamedCinematicPlayed = 21,
         kOnStreamedCinematicStarted = 22,
         kOnStreamedCinematicEnding = 23,
         kOnStreamedCinematicEnded = 24,

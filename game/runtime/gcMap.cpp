@@ -14,6 +14,7 @@
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
+#include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcLoadFailure.h"
@@ -266,8 +267,7 @@ void gcMap::GetChildFactories(cFactory** out, int& count)
 {
     count = 0;
     out[count++] = m_instanceData.Get();
-    // Loaded streamed cinematics of the map come first once streamed
-    // cinematics are objects of their own.
+    AddLoadedStreamedCinematics(out, count);
     for (gcRegion* region : m_pRegions)
         out[count++] = region;
 }
@@ -292,10 +292,18 @@ void gcMap::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback,
 
 void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned mark)
 {
-    if (m_pCinematicConfig && cObject::WillBeDeleted(m_pCinematicConfig, pool, mark))
+    if (m_pPendingStreamedCinematic && cObject::WillBeDeleted(m_pPendingStreamedCinematic, pool, mark))
     {
-        m_pCinematicConfig = nullptr;
+        m_pPendingStreamedCinematic = nullptr;
         m_nFlags &= ~kFlagCinematicState;
+    }
+    // A streamed cinematic whose configuration goes is deleted first.
+    for (int slot = 0; slot < gcStreamedCinematic::kSlots; ++slot)
+    {
+        const gcStreamedCinematic* cinematic = gcStreamedCinematic::GetInSlot(slot);
+        cBase* config = cinematic ? cinematic->GetOwner() : nullptr;
+        if (config && cObject::WillBeDeleted(config, pool, mark))
+            gcStreamedCinematic::Delete(config);
     }
     for (const gcEvent** event : {&m_pFirstEvent, &m_pSecondEvent, &m_pDeferredEvents[0], &m_pDeferredEvents[1]})
     {
@@ -692,6 +700,8 @@ bool gcMap::LoadRegionsBackground(const cGUID* regions, const gcEvent* first, co
     m_pSecondEvent = IfHandled(second);
     if (m_nQueued == 2 || dialog)
         m_nFlags |= kFlagMultiRegionLoading;
+    // A streamed cinematic held back to its 30th frame is taken at once.
+    gcBackgroundLoader::Get().SetHurry(true);
     return true;
 }
 

@@ -30,8 +30,11 @@
 class cOutStream;
 class cType;
 class eEnvironment;
+class gcCinematic;
+class gcCinematicInstance;
 class gcEntity;
 class gcRegion;
+class gcStreamedCinematicConfig;
 
 class gcMap : public gcRegionBase
 {
@@ -55,6 +58,18 @@ public:
     // With 0x4000: a full-screen streamed cinematic is loading or playing.
     static constexpr uint32_t kFlagCinematicInProgress = 0x2000;
     static constexpr uint32_t kFlagFullscreenMovie = 0x200000;
+    // Streamed cinematics: the pending one still has to load (0x200), has
+    // not started (0x400); a full-screen one has started (0x8000); the
+    // queued request is full-screen (0x200000).
+    static constexpr uint32_t kFlagCinematicToLoad = 0x200;
+    static constexpr uint32_t kFlagCinematicNotStarted = 0x400;
+    static constexpr uint32_t kFlagFullscreenStarted = 0x8000;
+    static constexpr uint32_t kFlagQueuedFullscreen = 0x200000;
+    // A streamed cinematic taken from the loader is held back until this
+    // many frames have passed since its load began, unless hurried; a
+    // full-screen one between sequences is waited for after as many busy
+    // frames.
+    static constexpr int kStreamedCinematicHoldFrames = 30;
     static constexpr uint32_t kFlagServerLoaded = 0x800;
     static constexpr uint32_t kFlagFastForward = 0x10000;
     static constexpr uint32_t kFlagObjectLoading = 0x20000;
@@ -213,9 +228,38 @@ public:
     // the region-loading dialog.
     void HandleMultiRegionLoading(bool force);
 
-    // The handler that drives queued streamed cinematics; nothing is
-    // pending before streamed cinematics exist.
-    void HandleStreamedCinematicLoading() {}
+    // Streamed cinematics and cinematics (gcMapStreamedCinematic.cpp).
+    //
+    // Plays a cinematic for an initiator: without newInstance, chained onto
+    // the first active instance of that initiator that plays an ordinary
+    // cinematic (that instance is the answer); otherwise, or when none
+    // matches, a new instance in the game's dynamic-instances pool. Null
+    // when the pool is full or there is no game.
+    static gcCinematicInstance* PlayCinematic(gcCinematic* cinematic, cHandle initiator, float parameter,
+                                              bool newInstance);
+    // Asks for a streamed cinematic by GUID: found only through the game's,
+    // the map's and the loaded regions' configurations, asked about
+    // ("OnStreamedCinematicCanPlay"), then made pending or queued behind
+    // the active one.
+    void QueueStreamedCinematic(const cGUID& cinematic);
+    // Deletes a cancellable streamed cinematic waiting in the free slot and
+    // stops a cancellable one playing.
+    void CancelCurrentCinematic();
+    // Makes the queued request pending when it may load now.
+    void HandleNextStreamedCinematic();
+    // The playing streamed cinematic hands over to the next without a break.
+    bool IsStreamedCinematicChained() const;
+    // Once a frame (and from the waits): retires a finished streamed
+    // cinematic over two calls, drives the pending load on the background
+    // loader and starts what it loaded.
+    void HandleStreamedCinematicLoading();
+    // Starts the streamed cinematic of the free slot: its entities into the
+    // world, an instance playing (not while a checkpoint restores), its slot
+    // current.
+    void HandleStreamedCinematicStart();
+    // The streamed cinematic to load and start next; null when none.
+    gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
+    void SetPendingStreamedCinematic(gcStreamedCinematicConfig* config) { m_pPendingStreamedCinematic = config; }
 
     // Objects loaded during play (gcMapObjectLoad.cpp). A script opens a
     // batch for an entity, adds records and closes it; the frame hands the
@@ -413,8 +457,8 @@ private:
     OSTime m_nRetryAt = 0;
     // The failure of the queued region has been reported (once a request).
     bool m_bFailureReported = false;
-    // The streamed-cinematic configuration being played.
-    cBase* m_pCinematicConfig = nullptr;
+    // The streamed-cinematic configuration to load and start next.
+    gcStreamedCinematicConfig* m_pPendingStreamedCinematic = nullptr;
     cHandleT<gcEntity> m_objectLoadEntity;
     cHandleT<gcEntity> m_deletionEntity;
     gcReplicationGroup m_variableGroup;
@@ -433,14 +477,22 @@ private:
     cArray<uint8_t> m_captureScratch;
 
 public:
-    // Asks for a streamed cinematic to be played: so far the request is
-    // kept; loading and starting it come with the map's handling of
-    // streamed cinematics.
-    void QueueStreamedCinematic(const cGUID& cinematic) { m_queuedStreamedCinematic = cinematic; }
-    // The request waiting to be handled; zero when none.
+    // The request waiting behind the pending or playing streamed cinematic;
+    // zero when none.
     const cGUID& GetQueuedStreamedCinematic() const { return m_queuedStreamedCinematic; }
 
 private:
+    // Forgets the queued request and its full-screen flag.
+    void DropQueuedStreamedCinematic();
+    // Runs a game event about a streamed-cinematic request: self the
+    // configuration's initiator, first argument 1 for full screen. The
+    // event's result; -1 when it did not run.
+    float FireStreamedCinematicEvent(int event, const gcStreamedCinematicConfig& config) const;
+    // Drives the pending load: starts the loader, takes what it loaded.
+    void DriveStreamedCinematicLoad();
+    // After a deletion: the pending one starts, awaited when still loading.
+    void StartPendingAfterDeletion();
+
     cGUID m_queuedStreamedCinematic;
 public:
     // The region in a slot (0 or 1); null when the slot is empty or out of

@@ -184,6 +184,22 @@ void gcRegionBase::GetChildFactories(cFactory** out, int& count)
 {
     count = 0;
     out[count++] = m_instanceData.Get();
+    AddLoadedStreamedCinematics(out, count);
+}
+
+void gcRegionBase::AddLoadedStreamedCinematics(cFactory** out, int& count) const
+{
+    for (int slot = 0; slot < gcStreamedCinematic::kSlots; ++slot)
+    {
+        gcStreamedCinematic* cinematic = gcStreamedCinematic::GetInSlot(slot);
+        if (!cinematic || !cinematic->IsLoaded())
+            continue;
+        const cBase* factory = cinematic->GetOwner();
+        while (factory && !factory->IsA(cFactory::Type()))
+            factory = factory->GetOwner();
+        if (factory == this)
+            out[count++] = cinematic;
+    }
 }
 
 namespace

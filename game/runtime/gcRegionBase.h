@@ -60,7 +60,12 @@ public:
     // baked-lighting manager.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
     // The baked-lighting manager when it resolves.
+    // The baked-lighting manager, then the loaded streamed cinematics whose
+    // configuration this owns.
     void GetChildFactories(cFactory** out, int& count) override;
+    // Appends each loaded streamed cinematic of the two slots whose nearest
+    // factory owner is this.
+    void AddLoadedStreamedCinematics(cFactory** out, int& count) const;
 
     // Puts the content into its world, in this order: the room set, static
     // instances, light instances, static prefab instances, environment maps,
@@ -114,6 +119,7 @@ public:
     {
         return m_streamedCinematicGroups;
     }
+    cBaseArrayT<gcStreamedCinematicConfigGroup>& GetStreamedCinematicGroups() { return m_streamedCinematicGroups; }
 
 protected:
     uint32_t m_nWorldFlags = 0;

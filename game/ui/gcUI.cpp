@@ -1,5 +1,7 @@
 #include "game/ui/gcUI.h"
 
+#include "core/cMemAllocator.h"
+#include "core/cMemPool.h"
 #include "core/cRing.h"
 #include "core/cStr.h"
 #include "engine/input/eInput.h"
@@ -472,4 +474,21 @@ void gcUI::RefDrawDialogTextures(eDrawContext& dc, bool ref) const
             if (gcUIWidgetInstance* root = dialog->GetRootWidget())
                 root->OnRefTextures(dc, ref);
     });
+}
+
+// Dialogs of a pool's content.
+
+void gcUI::DestroyDialogsFromPool(const cMemPool* pool)
+{
+    const cMemAllocator* allocator = pool ? pool->GetAllocator() : nullptr;
+    if (!allocator)
+        return;
+    gcUIDialogInstance* snapshot[kMaxDialogs];
+    const int count = SnapshotDialogs(snapshot);
+    for (int i = 0; i < count; ++i)
+    {
+        const gcUITemplate* dialogTemplate = snapshot[i]->GetTemplate().Get();
+        if (dialogTemplate && allocator->HoldsAddress(reinterpret_cast<uintptr_t>(dialogTemplate)))
+            snapshot[i]->Destroy();
+    }
 }

@@ -192,6 +192,10 @@ public:
     // it (one whose template goes is destroyed), then the destroyed dialogs
     // are freed.
     void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // Destroys each top-level dialog whose template lies in the pool's
+    // active memory (a disabled pool holds none); they wait on the
+    // destroyed ring.
+    void DestroyDialogsFromPool(const cMemPool* pool);
 
     // Queues a draw-ring change; a repeat of the last queued command is
     // merged. When the pool is empty the command is lost and the next

@@ -3,6 +3,7 @@
 // byte (0 a nested action list, 1 one polymorphic action), then one block
 // holding it.
 #include "game/ref/gcDesiredEventParams.h"
+#include "game/ref/gcDesiredStringTable.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/FrameActionFileWriter.h"
 #include "tests/support/FuzzCorpus.h"
@@ -657,6 +658,101 @@ std::vector<Seed> Seeds()
                      l.graph = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
                      l.subGeomIndex = number(-0.5f);
                      ActionWriter::LightOpNode(out, l);
+                 }
+             });
+         }},
+        // The widget actions at every version they accept.
+        {"widget-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto handle = [](uint32_t typeId, uint32_t id) {
+                 return [typeId, id](W& o) { RefWriter::Handle(o, {typeId, cGUID(0x5E, id)}); };
+             };
+             const auto sprite = [](W& o) {
+                 RefWriter::Common c;
+                 c.object = {0x3D, cGUID(0x5E, 0x20)};
+                 RefWriter::CommonBlock(o, c);
+             };
+             ActionWriter::UIWidgetSelection old;
+             old.source = 7;
+             old.widget = 0x10001;
+             RefWriter::UIWidget named;
+             named.source = 7;
+             named.widget = 0x20002;
+             const auto widget = [named](W& o) { RefWriter::UIWidgetBlock(o, named); };
+             ScriptWriter::List(w, 15, [=](W& out) {
+                 for (uint32_t version = 6; version <= 7; ++version)
+                 {
+                     ActionWriter::UISetText text;
+                     text.version = version;
+                     text.source = version == 6 ? 0 : 2;
+                     text.paramSwitch = 1;
+                     text.oldWidget = old;
+                     text.widget = widget;
+                     text.table = handle(0x11C, 0x21);
+                     text.string = 0x30001;
+                     text.stringValue = [](W& o) { StringWriter::FixedObject(o, true, "text"); };
+                     text.index = number(1.0f);
+                     text.tableRef = [](W& o) {
+                         o.TypeId(gcDesiredStringTable::Type()->GetTypeId());
+                         RefWriter::Common c;
+                         c.object = {0x11C, cGUID(0x5E, 0x21)};
+                         RefWriter::CommonBlock(o, c);
+                     };
+                     text.paramIndex = 2;
+                     ActionWriter::UISetTextNode(out, text);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::UISetTextSprite textSprite;
+                     textSprite.version = version;
+                     textSprite.oldWidget = old;
+                     textSprite.widget = widget;
+                     textSprite.spriteIndex = number(1.0f);
+                     textSprite.sprite = sprite;
+                     ActionWriter::UISetTextSpriteNode(out, textSprite);
+                     ActionWriter::UISetTextColor color;
+                     color.version = version;
+                     color.oldWidget = old;
+                     color.widget = widget;
+                     color.slot = version == 1 ? 4 : 5;
+                     color.color = 0x80FF0000;
+                     ActionWriter::UISetTextColorNode(out, color);
+                     ActionWriter::UISetSprite setSprite;
+                     setSprite.version = version;
+                     setSprite.oldWidget = old;
+                     setSprite.widget = widget;
+                     setSprite.oldWord = 0x12345678;
+                     setSprite.sprite = sprite;
+                     ActionWriter::UISetSpriteNode(out, setSprite);
+                     ActionWriter::UISetFont font;
+                     font.version = version;
+                     font.oldWidget = old;
+                     font.widget = widget;
+                     font.style = handle(version == 1 ? 0x3D : 0xD7E6D82A, 0x22);
+                     ActionWriter::UISetFontNode(out, font);
+                 }
+                 for (uint32_t version = 2; version <= 4; ++version)
+                 {
+                     ActionWriter::UIListBoxOp list;
+                     list.version = version;
+                     list.oldWidget = old;
+                     list.widget = widget;
+                     list.a = number(3.0f);
+                     list.b = number(0.5f);
+                     list.op = static_cast<int32_t>(version + 2);
+                     ActionWriter::UIListBoxOpNode(out, list);
+                 }
+                 for (uint32_t version = 2; version <= 3; ++version)
+                 {
+                     ActionWriter::UIEditBoxOp edit;
+                     edit.version = version;
+                     edit.oldWidget = old;
+                     edit.widget = widget;
+                     edit.op = version == 2 ? 0 : 4;
+                     edit.string = [](W& o) { StringWriter::FixedObject(o, true, "abc"); };
+                     edit.operand = number(2.0f);
+                     ActionWriter::UIEditBoxOpNode(out, edit);
                  }
              });
          }},

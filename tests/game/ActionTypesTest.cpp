@@ -172,13 +172,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoScoreboardRead",
     "gcDoScoreboardWrite",
     "gcDoSessionOp",
-    "gcDoUIEditBoxOp",
-    "gcDoUIListBoxOp",
-    "gcDoUISetFont",
-    "gcDoUISetSprite",
-    "gcDoUISetText",
-    "gcDoUISetTextColor",
-    "gcDoUISetTextSprite",
 };
 const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];
 

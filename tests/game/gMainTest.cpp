@@ -1,4 +1,5 @@
 // The runtime executable as a user meets it: its host options.
+#include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
@@ -6,6 +7,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -367,5 +369,33 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
         return total;
     };
     EXPECT_GT(sum(on), sum(off)) << "around the first light at " << cx << ", " << cy;
+}
+
+// The game's "cinematic" option names a streamed cinematic of the game's
+// configurations: the running map loads it in the background and plays it.
+TEST_F(DemoDiscRun, TheCinematicOptionLoadsAndPlaysTheStreamedCinematic)
+{
+    constexpr cGUID kIntro(0xAB, 1);
+    GameFiles::Game game = DemoGame();
+    game.cinematicGroups = [&](ObjectFileWriter& w) {
+        w.U32(1).TypeId(CinematicWriter::kStreamedCinematicConfigGroupId);
+        CinematicWriter::ConfigGroupBlock(w, "Intro", {[&](ObjectFileWriter& o) {
+                                              CinematicWriter::ConfigObject(o, {3, kIntro, true, {}, false, {}});
+                                          }});
+    };
+    WriteHostFile(OnDisc(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, game));
+    CinematicWriter::Cinematic cinematic;
+    cinematic.events.push_back({});
+    cinematic.events.back().time = 6000;
+    WriteHostFile(OnDisc(gcStreamedCinematic::Type(), kIntro),
+                  CinematicWriter::StreamedCinematicFile(kIntro.m_high, kIntro.m_low, cinematic));
+
+    const ProgramRun run = Run({"--frames", "40", "/cinematic", "000000AB00000001"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("loaded streamed cinematic 000000AB00000001"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("started streamed cinematic 000000AB00000001"), std::string::npos) << run.output;
+
+    const ProgramRun without = Run({"--frames", "40"});
+    EXPECT_EQ(without.output.find("streamed cinematic"), std::string::npos) << without.output;
 }
 } // namespace

@@ -66,8 +66,13 @@ cTestFactory::~cTestFactory()
         delete object;
 }
 
-cObject* cTestFactory::FindObject(const cType*, const cGUID& guid, bool) const
+cObject* cTestFactory::FindObject(const cType* type, const cGUID& guid, bool) const
 {
+    // An object of the type asked for first (objects of different types may
+    // share a GUID, as in separate groups); else any object of the GUID.
+    for (cObject* object : objects)
+        if (object->GetGUID() == guid && type && object->IsA(type))
+            return object;
     for (cObject* object : objects)
         if (object->GetGUID() == guid)
             return object;

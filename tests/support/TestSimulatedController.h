@@ -77,7 +77,7 @@ public:
     void InvalidateCacheEntries(eGeom*) override { Record(kInvalidateCacheEntries, 0.0f); }
     void PrePhysicsStep(float dt) override { Record(kPrePhysicsStep, dt); }
     void GenerateContinuousContacts(eConstraintSolver*, float dt) override { Record(kGenerateContinuousContacts, dt); }
-    void RemoveContinuousHits(eRayHit*) override { Record(kRemoveContinuousHits, 0.0f); }
+    void RemoveContinuousHits(eGeom*) override { Record(kRemoveContinuousHits, 0.0f); }
     bool NeedsExtraContacts() const override { return m_needsExtraContacts; }
     void GenerateExtraContacts(float dt) override { Record(kGenerateExtraContacts, dt); }
     void AddExternalForces(float dt, float gravity) override;

@@ -783,4 +783,97 @@ void LightOpNode(ObjectFileWriter& w, const LightOp& l)
         out.U8(l.randomStart);
     });
 }
+
+// Widget actions.
+namespace
+{
+constexpr uint32_t kUIEditBoxOpId = 0x174;
+constexpr uint32_t kUIListBoxOpId = 0x1DE;
+constexpr uint32_t kUISetFontId = 0xEC;
+constexpr uint32_t kUISetSpriteId = 0x16F;
+constexpr uint32_t kUISetTextId = 0xFD;
+constexpr uint32_t kUISetTextColorId = 0x1FA;
+constexpr uint32_t kUISetTextSpriteId = 0x150;
+
+// The widget of an action whose versions up to lastOld hold the old
+// selection.
+void WidgetUpTo(ObjectFileWriter& w, uint32_t version, uint32_t lastOld, const UIWidgetSelection& old,
+                const Body& widget)
+{
+    if (version <= lastOld)
+        UIWidgetSelectionBlock(w, old);
+    else
+        Reference(w, widget);
+}
+} // namespace
+
+void UISetTextNode(ObjectFileWriter& w, const UISetText& t)
+{
+    Node(w, kUISetTextId, t.version, [&](ObjectFileWriter& out) {
+        out.S32(t.source).S32(t.paramSwitch);
+        WidgetUpTo(out, t.version, 6, t.oldWidget, t.widget);
+        HandleOrNone(out, t.table);
+        out.U32(t.string);
+        Entry(out, t.stringValue);
+        ValueHolder(out, t.index);
+        Entry(out, t.tableRef);
+        out.S32(t.paramIndex);
+    });
+}
+
+void UISetTextSpriteNode(ObjectFileWriter& w, const UISetTextSprite& s)
+{
+    Node(w, kUISetTextSpriteId, s.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, s.version, 1, s.oldWidget, s.widget);
+        ValueHolder(out, s.spriteIndex);
+        Reference(out, s.sprite);
+    });
+}
+
+void UISetTextColorNode(ObjectFileWriter& w, const UISetTextColor& c)
+{
+    Node(w, kUISetTextColorId, c.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, c.version, 1, c.oldWidget, c.widget);
+        out.S32(c.slot).U32(c.color);
+    });
+}
+
+void UISetSpriteNode(ObjectFileWriter& w, const UISetSprite& s)
+{
+    Node(w, kUISetSpriteId, s.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, s.version, 1, s.oldWidget, s.widget);
+        if (s.version == 1)
+            out.U32(s.oldWord);
+        Reference(out, s.sprite);
+    });
+}
+
+void UISetFontNode(ObjectFileWriter& w, const UISetFont& f)
+{
+    Node(w, kUISetFontId, f.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, f.version, 1, f.oldWidget, f.widget);
+        HandleOrNone(out, f.style);
+    });
+}
+
+void UIListBoxOpNode(ObjectFileWriter& w, const UIListBoxOp& l)
+{
+    Node(w, kUIListBoxOpId, l.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, l.version, 2, l.oldWidget, l.widget);
+        ValueHolder(out, l.a);
+        if (l.version >= 4)
+            ValueHolder(out, l.b);
+        out.S32(l.op);
+    });
+}
+
+void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e)
+{
+    Node(w, kUIEditBoxOpId, e.version, [&](ObjectFileWriter& out) {
+        WidgetUpTo(out, e.version, 2, e.oldWidget, e.widget);
+        out.S32(e.op);
+        Entry(out, e.string);
+        ValueHolder(out, e.operand);
+    });
+}
 } // namespace ActionWriter

@@ -559,4 +559,97 @@ struct LightOp
     uint8_t randomStart = 1;
 };
 void LightOpNode(ObjectFileWriter& w, const LightOp& l);
+
+// Widget actions: texts, text sprites, colours, sprites and font styles of
+// widgets, list boxes and edit boxes. The widget is the old widget selection
+// that oldWidget describes in the versions up to the last old one (given
+// with each class), else the reference's block that widget writes (nothing
+// when null). Embedded references (sprites) are the blocks their Bodies
+// write (nothing when null); handles, value holders and owned sub-objects
+// as for the UI actions above.
+// UI Set Text (versions 6 and 7; old widget in 6): text source, parameter
+// switch, widget, string entry (table handle, u32 string sub-handle), string
+// value, index, string-table reference, parameter index.
+struct UISetText
+{
+    uint32_t version = 7;
+    int32_t source = 0;
+    int32_t paramSwitch = 0;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    Body table;
+    uint32_t string = 0;
+    Body stringValue;
+    Body index;
+    Body tableRef;
+    int32_t paramIndex = 0;
+};
+void UISetTextNode(ObjectFileWriter& w, const UISetText& t);
+// UI Set Text Sprite (versions 1 and 2; old widget in 1): widget, sprite
+// index, sprite reference.
+struct UISetTextSprite
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    Body spriteIndex;
+    Body sprite;
+};
+void UISetTextSpriteNode(ObjectFileWriter& w, const UISetTextSprite& s);
+// UI Set Text Color (versions 1 and 2; old widget in 1): widget, u32 colour
+// slot, u32 colour.
+struct UISetTextColor
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    int32_t slot = 0;
+    uint32_t color = 0xFFFFFFFF;
+};
+void UISetTextColorNode(ObjectFileWriter& w, const UISetTextColor& c);
+// UI Set Sprite (versions 1 and 2; old widget in 1): widget; in version 1
+// one more u32 (oldWord); the sprite reference.
+struct UISetSprite
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    uint32_t oldWord = 0;
+    Body sprite;
+};
+void UISetSpriteNode(ObjectFileWriter& w, const UISetSprite& s);
+// UI Set Font (versions 1 and 2; old widget in 1): widget, then a handle:
+// the font style in version 2, the object that stands for it in version 1.
+struct UISetFont
+{
+    uint32_t version = 2;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    Body style;
+};
+void UISetFontNode(ObjectFileWriter& w, const UISetFont& f);
+// UI List Box Op (versions 2 to 4; old widget in 2): widget, operand A; in
+// version 4 operand B; u32 op.
+struct UIListBoxOp
+{
+    uint32_t version = 4;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    Body a;
+    Body b;
+    int32_t op = 0;
+};
+void UIListBoxOpNode(ObjectFileWriter& w, const UIListBoxOp& l);
+// UI EditBox Op (versions 2 and 3; old widget in 2): widget, u32 op, string
+// value, operand.
+struct UIEditBoxOp
+{
+    uint32_t version = 3;
+    UIWidgetSelection oldWidget;
+    Body widget;
+    int32_t op = 3;
+    Body string;
+    Body operand;
+};
+void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e);
 } // namespace ActionWriter

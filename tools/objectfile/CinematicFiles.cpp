@@ -86,4 +86,56 @@ void ExternalCinematicBlock(ObjectFileWriter& w, const Cinematic& c, uint32_t ve
     CinematicBlock(w, c);
     w.EndBlock();
 }
+
+ObjectFileWriter& StreamedCinematicBlock(ObjectFileWriter& w, uint32_t version, const Body& groups,
+                                         const Cinematic& cinematic)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    w.ObjectPart("Cinematic");
+    w.EndBlock();
+    if (version >= 2)
+    {
+        if (groups)
+            groups(w);
+        else
+            w.S32(0);
+    }
+    CinematicBlock(w, cinematic);
+    return w.EndBlock();
+}
+
+std::vector<uint8_t> StreamedCinematicFile(uint32_t high, uint32_t low, const Cinematic& cinematic, const Body& groups)
+{
+    return ObjectFile(high, low, kStreamedCinematicId,
+                      [&](ObjectFileWriter& w) { StreamedCinematicBlock(w, 2, groups, cinematic); });
+}
+
+ObjectFileWriter& ConfigBlock(ObjectFileWriter& w, const Config& c)
+{
+    w.BeginBlock(c.version).U32(c.cinematic.m_high).U32(c.cinematic.m_low);
+    if (c.version >= 3)
+    {
+        HandleOr(w, c.initiator);
+        w.Bool(c.fullscreen).U32(c.second.m_high).U32(c.second.m_low).Bool(c.halfPool);
+    }
+    return w.EndBlock();
+}
+
+void ConfigObject(ObjectFileWriter& w, const Config& c)
+{
+    w.TypeId(kStreamedCinematicConfigId);
+    ConfigBlock(w, c);
+}
+
+ObjectFileWriter& ConfigGroupBlock(ObjectFileWriter& w, std::string_view name, const std::vector<Body>& elements,
+                                   uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+    w.U32(static_cast<uint32_t>(elements.size()));
+    for (const Body& element : elements)
+        element(w);
+    return w.EndBlock();
+}
 } // namespace CinematicWriter

@@ -1,6 +1,7 @@
 #pragma once
 // Writers of the stored forms of cinematics, their timed events and
 // external cinematics, into an ObjectFileWriter.
+#include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CinematicWriter
@@ -68,4 +70,39 @@ void CinematicBlock(ObjectFileWriter& w, const Cinematic& c);
 // cinematic's block.
 void ExternalCinematicBlock(ObjectFileWriter& w, const Cinematic& c, uint32_t version = 1,
                             const std::string& name = "External");
+
+// Streamed cinematics and their configurations.
+constexpr uint32_t kStreamedCinematicId = 0x16B;
+constexpr uint32_t kStreamedCinematicConfigId = 0x1BE;
+constexpr uint32_t kStreamedCinematicConfigGroupId = 0x114;
+
+// A streamed cinematic's block: the factory part (an object part named
+// "Cinematic"), from version 2 the groups (what groups writes; a count of 0
+// when none), then the cinematic's own block.
+ObjectFileWriter& StreamedCinematicBlock(ObjectFileWriter& w, uint32_t version = 2, const Body& groups = {},
+                                         const Cinematic& cinematic = {});
+// A streamed cinematic's object file (its GUID in the header).
+std::vector<uint8_t> StreamedCinematicFile(uint32_t high, uint32_t low, const Cinematic& cinematic = {},
+                                           const Body& groups = {});
+
+// One configuration's block: the cinematic's GUID; from version 3 the
+// initiator (none unless given), the full-screen flag, a second GUID and
+// the background-load flag.
+struct Config
+{
+    uint32_t version = 3;
+    cGUID cinematic;
+    bool fullscreen = false;
+    cGUID second;
+    bool halfPool = false;
+    Body initiator;
+};
+ObjectFileWriter& ConfigBlock(ObjectFileWriter& w, const Config& c);
+// A configuration as an element of a list: its type id, then its block.
+void ConfigObject(ObjectFileWriter& w, const Config& c);
+
+// A named list of configurations (block version 1); each element is written
+// by its own writer (a configuration's type id and block, or anything else).
+ObjectFileWriter& ConfigGroupBlock(ObjectFileWriter& w, std::string_view name, const std::vector<Body>& elements,
+                                   uint32_t version = 1);
 } // namespace CinematicWriter

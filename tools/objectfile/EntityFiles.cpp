@@ -353,4 +353,57 @@ void EntityTemplateRelationshipObject(ObjectFileWriter& w, const EntityTemplateR
     w.TypeId(kEntityTemplateRelationshipTypeId);
     EntityTemplateRelationshipBlock(w, r);
 }
+
+void PartialControllerBaseBlock(ObjectFileWriter& w, const PartialControllerBase& b)
+{
+    w.BeginBlock(b.version);
+    EnumerationValue(w, b.name);
+    UIFiles::Reference(w, b.stateMachine);
+    w.EndBlock();
+}
+
+void IkControllerTemplateBlock(ObjectFileWriter& w, const IndexedPartialTemplate& t)
+{
+    w.BeginBlock(t.version);
+    PartialControllerBaseBlock(w, t.base);
+    w.U8(static_cast<uint8_t>(t.index));
+    w.EndBlock();
+}
+
+void IkControllerTemplateObject(ObjectFileWriter& w, const IndexedPartialTemplate& t)
+{
+    w.TypeId(kIkControllerTemplateTypeId);
+    IkControllerTemplateBlock(w, t);
+}
+
+void LookAtControllerTemplateBlock(ObjectFileWriter& w, const IndexedPartialTemplate& t)
+{
+    IkControllerTemplateBlock(w, t);
+}
+
+void LookAtControllerTemplateObject(ObjectFileWriter& w, const IndexedPartialTemplate& t)
+{
+    w.TypeId(kLookAtControllerTemplateTypeId);
+    LookAtControllerTemplateBlock(w, t);
+}
+
+void PartialBodyControllerTemplateBlock(ObjectFileWriter& w, const PartialBodyControllerTemplate& t)
+{
+    w.BeginBlock(t.version);
+    PartialControllerBaseBlock(w, t.base);
+    if (t.version == 3)
+        UIFiles::ElementArray(w, t.oldFirst);
+    else
+        w.Bool(t.attacks);
+    w.S16(t.layer);
+    if (t.version == 3)
+        UIFiles::ElementArray(w, t.oldSecond);
+    w.EndBlock();
+}
+
+void PartialBodyControllerTemplateObject(ObjectFileWriter& w, const PartialBodyControllerTemplate& t)
+{
+    w.TypeId(kPartialBodyControllerTemplateTypeId);
+    PartialBodyControllerTemplateBlock(w, t);
+}
 } // namespace EntityFiles

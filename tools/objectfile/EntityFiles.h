@@ -275,4 +275,46 @@ struct EntityTemplateRelationship
 };
 void EntityTemplateRelationshipBlock(ObjectFileWriter& w, const EntityTemplateRelationship& r);
 void EntityTemplateRelationshipObject(ObjectFileWriter& w, const EntityTemplateRelationship& r);
+
+// The partial controller kinds' templates: their own block around the base
+// fields' nested block (the controller's name, an enumeration value, and
+// its state machine).
+constexpr uint32_t kIkControllerTemplateTypeId = 0x48F2775F;
+constexpr uint32_t kLookAtControllerTemplateTypeId = 0x10D;
+constexpr uint32_t kPartialBodyControllerTemplateTypeId = 0x106;
+
+struct PartialControllerBase
+{
+    uint32_t version = 2;
+    EnumValue name;
+    Ref stateMachine{kStateMachineTypeId, cGUID()};
+};
+void PartialControllerBaseBlock(ObjectFileWriter& w, const PartialControllerBase& b);
+
+// IK (version 1: the IK index) and look-at (version 1: the look-at index)
+// templates: one signed byte after the base.
+struct IndexedPartialTemplate
+{
+    uint32_t version = 1;
+    PartialControllerBase base;
+    int8_t index = -1;
+};
+void IkControllerTemplateBlock(ObjectFileWriter& w, const IndexedPartialTemplate& t);
+void IkControllerTemplateObject(ObjectFileWriter& w, const IndexedPartialTemplate& t);
+void LookAtControllerTemplateBlock(ObjectFileWriter& w, const IndexedPartialTemplate& t);
+void LookAtControllerTemplateObject(ObjectFileWriter& w, const IndexedPartialTemplate& t);
+
+// The partial body template: version 4 holds the attacks flag and the
+// layer; version 3 an older array, the layer and a second older array.
+struct PartialBodyControllerTemplate
+{
+    uint32_t version = 4;
+    PartialControllerBase base;
+    bool attacks = false;
+    int16_t layer = 0;
+    Elements oldFirst;
+    Elements oldSecond;
+};
+void PartialBodyControllerTemplateBlock(ObjectFileWriter& w, const PartialBodyControllerTemplate& t);
+void PartialBodyControllerTemplateObject(ObjectFileWriter& w, const PartialBodyControllerTemplate& t);
 } // namespace EntityFiles

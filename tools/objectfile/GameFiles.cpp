@@ -89,7 +89,12 @@ void GameBlock(ObjectFileWriter& w, const Game& g)
     NoReference(w);
     w.U32(8);
     if (v >= 44)
-        w.U32(0);
+    {
+        if (g.cinematicGroups)
+            g.cinematicGroups(w);
+        else
+            w.U32(0);
+    }
     for (int i = 0; i < 5; ++i)
         NoReference(w);
     SettingsBlock(w, g.settingsVersion);

@@ -33,6 +33,9 @@ struct Game
     // The game event of that number (in the game's numbering) as stored;
     // none: every event is empty.
     std::function<ScriptWriter::Event(int event)> event;
+    // From version 44: the streamed-cinematic configuration lists (count,
+    // then each list's type id and block); none: no list.
+    std::function<void(ObjectFileWriter&)> cinematicGroups;
 };
 
 // The game-settings block of a version from 4 to 9, empty.

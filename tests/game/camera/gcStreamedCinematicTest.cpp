@@ -10,7 +10,7 @@
 #include "engine/audio/eAudio.h"
 #include "engine/platform/wii/eVideo.h"
 #include "tests/engine/ObjectFileFixture.h"
-#include "tests/game/camera/CinematicFiles.h"
+#include "tools/objectfile/CinematicFiles.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace gcStreamedCinematicTestNs
 {
-using namespace cinematic_files;
+using namespace CinematicWriter;
 
 constexpr uint32_t kMarker = 0xC1E0C1E0;
 constexpr uint32_t kUnknownType = 0x0BAD0C1E;
@@ -51,7 +51,7 @@ std::vector<Case> Cases()
     };
     const auto configs = [=](uint32_t version) {
         return [=](ObjectFileWriter& w) {
-            ConfigGroupBlock(w, "Intro", {config({3, kIntro, true, kOutro, true}), config({2, kOutro, false, {}, false})}, version);
+            ConfigGroupBlock(w, "Intro", {config({3, kIntro, true, kOutro, true, {}}), config({2, kOutro, false, {}, false, {}})}, version);
         };
     };
     return {

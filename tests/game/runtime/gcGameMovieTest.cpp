@@ -21,7 +21,7 @@
 #include "sdk/ai/AIHost.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/platform/wii/MovieTestFiles.h"
-#include "tests/game/camera/CinematicFiles.h"
+#include "tools/objectfile/CinematicFiles.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tools/objectfile/RegionFiles.h"
 
@@ -43,7 +43,7 @@ constexpr OSTime kSkipDelay = OS_TIMER_CLOCK / 2 * 3;
 std::vector<uint8_t> StreamedCinematicFile(const cGUID& guid)
 {
     return StoredWriter::File(guid, gcStreamedCinematic::Type()->GetTypeId(),
-                              [](ObjectFileWriter& w) { cinematic_files::StreamedCinematicBlock(w); });
+                              [](ObjectFileWriter& w) { CinematicWriter::StreamedCinematicBlock(w); });
 }
 
 class GameMovieTest : public GamePhaseFixture
@@ -304,26 +304,29 @@ TEST_F(GameMovieTest, TheLoaderThreadLoadsARequestedCinematicAndAMissingFileFail
 
 TEST_F(GameMovieTest, TheCinematicOptionIsQueuedOnceAndMalformedValuesGiveZero)
 {
+    const gcStreamedCinematicConfig* config = AddConfig(m_game->GetStreamedCinematicConfigGroups(), 0, 0, cGUID(1, 2));
     gcMap* map = cPoolNew<gcMap>(&m_mapPool, m_game, gcConfig::kRegionPreset0);
     cSetCommandLine("/cinematic 0000000100000002 ");
     EXPECT_FALSE(m_game->PlayInitialCinematic()) << "without the flag";
-    EXPECT_FALSE(map->GetQueuedStreamedCinematic().IsValid());
+    EXPECT_EQ(map->GetPendingStreamedCinematic(), nullptr);
 
     m_game->SetInitialCinematic(true);
     EXPECT_TRUE(m_game->PlayInitialCinematic());
-    EXPECT_EQ(map->GetQueuedStreamedCinematic(), cGUID(1, 2));
+    EXPECT_EQ(map->GetPendingStreamedCinematic(), config) << "nothing active: pending at once";
     EXPECT_FALSE(m_game->IsInitialCinematic());
-    map->QueueStreamedCinematic(cGUID());
+    map->SetPendingStreamedCinematic(nullptr);
+    map->SetMapFlags(0);
     EXPECT_FALSE(m_game->PlayInitialCinematic());
-    EXPECT_FALSE(map->GetQueuedStreamedCinematic().IsValid()) << "queued once";
+    EXPECT_EQ(map->GetPendingStreamedCinematic(), nullptr) << "queued once";
 
+    // A malformed value is the zero GUID, which names nothing to play.
     for (const char* line : {"/cinematic zz ", "/cinematic ", "/other 1 ", "/cinematic g0000001 "})
     {
         cSetCommandLine(line);
-        map->QueueStreamedCinematic(cGUID(9, 9));
         m_game->SetInitialCinematic(true);
         EXPECT_TRUE(m_game->PlayInitialCinematic()) << line;
-        EXPECT_EQ(map->GetQueuedStreamedCinematic(), cGUID()) << line;
+        EXPECT_EQ(map->GetPendingStreamedCinematic(), nullptr) << line;
+        EXPECT_FALSE(map->GetQueuedStreamedCinematic().IsValid()) << line;
     }
 }
 
@@ -551,8 +554,10 @@ TEST_F(GameMovieTest, AnInstanceThatFinishesIsDeletedWhenMarkedAndTheMoviePlaysO
 TEST_F(GameMovieTest, AStreamedGuidIsQueuedAndTheCurrentStreamedCinematicsInstanceAccompaniesTheMovie)
 {
     m_disc.Write("Movies/clip.thp", movie_test::Movie(6));
+    AddConfig(m_game->GetStreamedCinematicConfigGroups(), 0, 0, kCinB);
     gcMap* map = cPoolNew<gcMap>(&m_mapPool, m_game, gcConfig::kRegionPreset0);
-    map->SetFlag(gcMap::kFlagRunning, true);
+    // A streamed cinematic plays: the request waits behind it.
+    map->SetFlag(gcMap::kFlagRunning | gcMap::kFlagCinematicPlaying, true);
     gcStreamedCinematic* streamed = cPoolNew<gcStreamedCinematic>(&m_cinematicPool, nullptr, false);
     gcStreamedCinematic::s_nStreamedCinematic = streamed->GetSlot();
     auto* instance = new MovieTestInstance(&streamed->GetCinematic());

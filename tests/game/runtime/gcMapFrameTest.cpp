@@ -160,8 +160,8 @@ protected:
         m_pausing.reset();
         m_viewportPausing.reset();
         // The fixture's cinematic is not the game's to delete.
-        for (gcStreamedCinematic*& slot : gcStreamedCinematic::s_pStreamedCinematics)
-            if (slot == &m_cinematic)
+        for (std::atomic<gcStreamedCinematic*>& slot : gcStreamedCinematic::s_pStreamedCinematics)
+            if (slot.load() == &m_cinematic)
                 slot = nullptr;
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         gcPlayer::s_nLocalControllerId[0] = m_savedLocalController;
