@@ -27,18 +27,25 @@ bool gcGenericSubscriber::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    if (slots <= 0)
-        m_values.RemoveAll();
-    else
+    if (!SetNumSlots(slots))
     {
-        m_values.SetSize(slots, 0.0f);
-        if (m_values.GetSize() != slots)
-        {
-            block.Skip();
-            return false;
-        }
+        block.Skip();
+        return false;
     }
     return true;
+}
+
+bool gcGenericSubscriber::SetNumSlots(int32_t slots)
+{
+    if (slots > kMaxSlots)
+        return false;
+    if (slots <= 0)
+    {
+        m_values.RemoveAll();
+        return true;
+    }
+    m_values.SetSize(slots, 0.0f);
+    return m_values.GetSize() == slots;
 }
 
 int gcGenericSubscriber::FindValue(float value, int rows) const

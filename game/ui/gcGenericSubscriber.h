@@ -6,6 +6,8 @@
 #include "core/cArray.h"
 #include "core/cListSubscriber.h"
 
+#include <cstdint>
+
 class gcGenericSubscriber : public cListSubscriber
 {
     C_REFLECTED_CLASS(gcGenericSubscriber, cListSubscriber)
@@ -44,6 +46,10 @@ public:
     // left and moves the values after it down by one.
     void OnRemoved(void* item) override;
 
+    // Resizes the slots as a read does: the values of slots that existed
+    // stay, new ones are 0.0, 0 or less removes them all. False when slots
+    // is above kMaxSlots (nothing changes) or the storage cannot be had.
+    bool SetNumSlots(int32_t slots);
     int GetNumSlots() const { return m_values.GetSize(); }
     float GetValue(int slot) const { return m_values[slot]; }
 

@@ -241,6 +241,9 @@ public:
     gcUIDialogInstance* GetDrawNext() const { return m_pDrawNext; }
     bool IsDrawn() const { return m_bDrawn != 0; }
     void SetControllerId(int id) { m_nControllerId = id; }
+    // The controller id as set (-1: any controller), before GetControllerId
+    // turns -1 into the default controller.
+    int GetStoredControllerId() const { return m_nControllerId; }
     cTimeValue GetTimeOpen() const { return m_timeOpen; }
     cTimeValue GetTimeActive() const { return m_timeActive; }
     const mBox& GetStateBounds() const { return m_stateBounds; }

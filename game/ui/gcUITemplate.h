@@ -124,6 +124,11 @@ public:
     const cArray<cArray<cHandle>>& GetDefaultRelationships() const { return m_defaultRelationships; }
     const cArray<cHandleT<cEnumeration>>& GetTimeSinceSets() const { return m_timeSinceSets; }
     const cArray<cHandleT<cEnumeration>>& GetTimerSets() const { return m_timerSets; }
+    // The declarations as built in code (instances take them at their next
+    // reset).
+    cBaseArrayT<gcFloatSet>& GetVariableSets() { return m_variableSets; }
+    cArray<cHandleT<cEnumeration>>& GetTimeSinceSets() { return m_timeSinceSets; }
+    cArray<cHandleT<cEnumeration>>& GetTimerSets() { return m_timerSets; }
     // The template's named properties.
     cBaseArrayT<gcUIProperty>& GetNamedProperties() { return m_properties; }
     const cBaseArrayT<gcUIProperty>& GetNamedProperties() const { return m_properties; }

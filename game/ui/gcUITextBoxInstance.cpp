@@ -316,6 +316,15 @@ bool gcUITextBoxInstance::SetLocalSize(const mVec2& size)
     return true;
 }
 
+bool gcUITextBoxInstance::SetMaxSize(const mVec2& size)
+{
+    if (size == m_updateState.m_maxSize)
+        return false;
+    m_updateState.m_maxSize = size;
+    SetDirtySize();
+    return true;
+}
+
 void gcUITextBoxInstance::OnTextChanged()
 {
     const bool tags = eFont::HasTags(GetText());

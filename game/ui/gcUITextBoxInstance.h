@@ -107,6 +107,9 @@ public:
     bool SetTextBoxFlag(int bits, bool on);
     mVec2 GetLocalSize() const override { return m_updateState.m_localSize; }
     bool SetLocalSize(const mVec2& size) override;
+    // The size the text is fitted to (0: no limit on that axis); a change
+    // marks the size.
+    bool SetMaxSize(const mVec2& size);
 
     // The shown text changed: the tag bit follows it; the transform and the
     // size are marked.

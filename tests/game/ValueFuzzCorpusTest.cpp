@@ -77,6 +77,28 @@ Body OldWidget(uint32_t version, int32_t source, uint8_t hop)
     };
 }
 
+// A UI template instance reference's block (source, parent value; no
+// object) and an enumeration entry's block (source, position; no
+// enumeration).
+Body InstanceRef(uint8_t source, uint8_t parent)
+{
+    return [=](W& w) {
+        RefWriter::UIInstance i;
+        i.source = source;
+        i.parent = parent;
+        RefWriter::UIInstanceBlock(w, i);
+    };
+}
+Body EntryOf(uint8_t source, uint8_t position)
+{
+    return [=](W& w) {
+        RefWriter::Entry e;
+        e.source = source;
+        e.position = position;
+        RefWriter::EntryBlock(w, e);
+    };
+}
+
 // A console-info block's fields.
 ValueWriter::ConsoleInfo Info(uint32_t version, uint32_t selector, const Body& valueA = {}, const Body& operand = {},
                               const Body& valueB = {})
@@ -211,6 +233,17 @@ std::vector<Seed> Seeds()
         {"ui-size", [](W& w) { ValueWriter::UISizeNode(w, WidgetRef(1, 0), 2); }},
         {"ui-scale", [](W& w) { ValueWriter::UIScaleNode(w, WidgetRef(8, 4), 4); }},
         {"ui-rotation", [](W& w) { ValueWriter::UIRotationNode(w, WidgetRef(1, 0), 2); }},
+        // The UI template-instance and widget-content values; text info at
+        // each of its versions (version 2 with a parameter index).
+        {"ui-var", [](W& w) { ValueWriter::UIVarNode(w, InstanceRef(1, 1), 4, EntryOf(2, 0)); }},
+        {"ui-timer", [](W& w) { ValueWriter::UITimerNode(w, InstanceRef(7, 0), EntryOf(3, 1)); }},
+        {"ui-time-since", [](W& w) { ValueWriter::UITimeSinceNode(w, InstanceRef(4, 1), EntryOf(1, 2)); }},
+        {"ui-text-info-v2", [](W& w) { ValueWriter::UITextInfoParameterNode(w, OldWidget(2, 1, 0), 3); }},
+        {"ui-text-info-v3", [](W& w) { ValueWriter::UITextInfoNode(w, OldWidget(2, 7, 0), 6, Num(2.0f), 3); }},
+        {"ui-text-info-v4", [](W& w) { ValueWriter::UITextInfoNode(w, WidgetRef(1, 0), 0, Num(1.0f), 4); }},
+        {"ui-list-box-info-v2", [](W& w) { ValueWriter::UIListBoxInfoNode(w, OldWidget(1, 2, 0), 4, Num(1.0f), 2); }},
+        {"ui-list-box-info-v3", [](W& w) { ValueWriter::UIListBoxInfoNode(w, WidgetRef(3, 4), 5, Num(2.0f), 3); }},
+        {"ui-property", [](W& w) { ValueWriter::UIPropertyNode(w, WidgetRef(7, 0, 0x10006, 7, 0), EntryOf(1, 0)); }},
     };
 }
 

@@ -13,9 +13,20 @@
 //       Check   check box Sub(5)
 //       Host    template widget Sub(6) showing "Tree Inner"
 //       Scroll  scroll box Sub(7)
-//       extra groups Sub(8) on, under Panel in chains of five (the
+//       Text    text box Sub(8), 30 x 10, showing entry 0 of "Tree
+//               Strings" ("Hello world"), four number parameters
+//       List    list box Sub(9) over a generic source of kListSlots
+//               slots, four rows visible (no row widgets)
+//       extra groups Sub(10) on, under Panel in chains of five (the
 //       first of each chain a child of Panel, each other one the only child
-//       of the one before)
+//       of the one before); with mixed extras every third one from the
+//       second is a text box and every third from the third a list box
+//
+// Both templates declare the same sets: float variables "Tree Vars" (three
+// entries starting at 1.5, 2.5, 3.5), timers "Tree Timers" and time-since
+// counters "Tree Since" (two entries each). "Tree Inner" also names
+// a property by "Tree Props": entry 0 is its variable "Tree Vars" entry 1;
+// entry 1 names no property.
 //
 // Every node is shown and enabled; A, B, C and Check are focusable. Open
 // makes the dialog instance from its template (registered, so a stored
@@ -26,7 +37,11 @@
 
 #include <cstdint>
 
+class cEnumeration;
+class gcStringTable;
 class gcUICheckBoxInstance;
+class gcUIListBoxInstance;
+class gcUITextBoxInstance;
 class gcUIDialog;
 class gcUIDialogInstance;
 class gcUITemplate;
@@ -45,13 +60,17 @@ public:
     static constexpr int kCheck = 5;
     static constexpr int kHost = 6;
     static constexpr int kScroll = 7;
-    static constexpr int kFirstExtra = 8;
+    static constexpr int kText = 8;
+    static constexpr int kList = 9;
+    static constexpr int kFirstExtra = 10;
+    static constexpr int kListSlots = 8;
+    static constexpr int kTextParams = 4;
     static constexpr int kChain = 5;
     // Widgets of the hosted template.
     static constexpr int kInner = 1;
     static constexpr int kLeaf = 2;
 
-    explicit UIWidgetTree(int extra = 0);
+    explicit UIWidgetTree(int extra = 0, bool mixedExtras = false);
     ~UIWidgetTree();
     UIWidgetTree(const UIWidgetTree&) = delete;
     UIWidgetTree& operator=(const UIWidgetTree&) = delete;
@@ -74,6 +93,16 @@ public:
     gcUITemplateInstance* Inner() const;
     gcUIWidgetInstance* InnerWidget(int i) const;
     int WidgetCount() const { return kFirstExtra + m_extra; }
+    // The text box and the list box of the dialog (Sub(kText), Sub(kList)).
+    gcUITextBoxInstance* Text() const;
+    gcUIListBoxInstance* List() const;
+
+    // The sets both templates declare, the property names and the strings.
+    cEnumeration* Vars() const { return m_vars; }
+    cEnumeration* Timers() const { return m_timers; }
+    cEnumeration* Since() const { return m_since; }
+    cEnumeration* Props() const { return m_props; }
+    gcStringTable* Strings() const { return m_strings; }
 
 private:
     cDynamicMemPool m_pool{"ui widget tree", 16u << 20, 0};
@@ -81,4 +110,9 @@ private:
     gcUIDialog* m_dialogTemplate = nullptr;
     gcUITemplate* m_innerTemplate = nullptr;
     gcUIDialogInstance* m_dialog = nullptr;
+    cEnumeration* m_vars = nullptr;
+    cEnumeration* m_timers = nullptr;
+    cEnumeration* m_since = nullptr;
+    cEnumeration* m_props = nullptr;
+    gcStringTable* m_strings = nullptr;
 };

@@ -464,3 +464,84 @@ void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint3
     WidgetAndMode(w, kUIRotationId, widget, mode, version);
 }
 } // namespace ValueWriter
+
+// The UI template-instance, text-box, list-box and property values.
+namespace ValueWriter
+{
+namespace
+{
+constexpr uint32_t kUITextInfoId = 0x97;
+constexpr uint32_t kUIVarId = 0x98;
+constexpr uint32_t kUIListBoxInfoId = 0x1F1;
+constexpr uint32_t kUIPropertyId = 0x2DF;
+constexpr uint32_t kUITimeSinceId = 0x46AA2537;
+constexpr uint32_t kUITimerId = 0xE9C06558;
+
+void Part(ObjectFileWriter& w, const Body& body)
+{
+    if (body)
+        body(w);
+}
+} // namespace
+
+void UIVarNode(ObjectFileWriter& w, const Body& instance, int32_t mode, const Body& name, uint32_t version)
+{
+    Node(w, kUIVarId, version, true, [&](ObjectFileWriter& out) {
+        Part(out, instance);
+        out.U32(static_cast<uint32_t>(mode));
+        Part(out, name);
+    });
+}
+
+void UITimerNode(ObjectFileWriter& w, const Body& instance, const Body& name, uint32_t version)
+{
+    Node(w, kUITimerId, version, true, [&](ObjectFileWriter& out) {
+        Part(out, instance);
+        Part(out, name);
+    });
+}
+
+void UITimeSinceNode(ObjectFileWriter& w, const Body& instance, const Body& name, uint32_t version)
+{
+    Node(w, kUITimeSinceId, version, true, [&](ObjectFileWriter& out) {
+        Part(out, instance);
+        Part(out, name);
+    });
+}
+
+void UITextInfoNode(ObjectFileWriter& w, const Body& widget, int32_t mode, const Body& index, uint32_t version)
+{
+    Node(w, kUITextInfoId, version, true, [&](ObjectFileWriter& out) {
+        Part(out, widget);
+        if (version >= 4)
+            out.U32(static_cast<uint32_t>(mode));
+        if (version >= 3)
+            ActionWriter::ValueHolder(out, index);
+    });
+}
+
+void UITextInfoParameterNode(ObjectFileWriter& w, const Body& widget, int32_t parameter)
+{
+    Node(w, kUITextInfoId, 2, true, [&](ObjectFileWriter& out) {
+        Part(out, widget);
+        out.U32(static_cast<uint32_t>(parameter));
+    });
+}
+
+void UIListBoxInfoNode(ObjectFileWriter& w, const Body& widget, int32_t mode, const Body& operand, uint32_t version)
+{
+    Node(w, kUIListBoxInfoId, version, false, [&](ObjectFileWriter& out) {
+        Part(out, widget);
+        out.U32(static_cast<uint32_t>(mode));
+        ActionWriter::ValueHolder(out, operand);
+    });
+}
+
+void UIPropertyNode(ObjectFileWriter& w, const Body& widget, const Body& name, uint32_t version)
+{
+    Node(w, kUIPropertyId, version, true, [&](ObjectFileWriter& out) {
+        Part(out, widget);
+        Part(out, name);
+    });
+}
+} // namespace ValueWriter

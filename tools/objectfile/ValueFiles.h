@@ -186,3 +186,30 @@ void UISizeNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t 
 void UIScaleNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
 void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
 } // namespace ValueWriter
+
+// The UI template-instance, text-box, list-box and property values. instance
+// writes the instance reference's block, widget the widget reference's block
+// (or the old widget selection block alone where a version holds only
+// that), name the enumeration entry's block; index and operand are the
+// entries of value holders (null: empty).
+namespace ValueWriter
+{
+// UI Variable (settable): the instance, the mode, the name. Version 3 unless
+// given.
+void UIVarNode(ObjectFileWriter& w, const Body& instance, int32_t mode, const Body& name, uint32_t version = 3);
+// UI Timer (version 2 unless given) and UI TimeSince (version 1 unless
+// given), settable: the instance, the name.
+void UITimerNode(ObjectFileWriter& w, const Body& instance, const Body& name, uint32_t version = 2);
+void UITimeSinceNode(ObjectFileWriter& w, const Body& instance, const Body& name, uint32_t version = 1);
+// UI Text Info (settable): the widget; version 4 then the mode; versions 3
+// and 4 then the index (value holder). Version 4 unless given.
+void UITextInfoNode(ObjectFileWriter& w, const Body& widget, int32_t mode, const Body& index, uint32_t version = 4);
+// UI Text Info at version 2: the old widget selection, the parameter index.
+void UITextInfoParameterNode(ObjectFileWriter& w, const Body& widget, int32_t parameter);
+// UI List Box Info: the widget, the mode, the operand (value holder).
+// Version 3 unless given.
+void UIListBoxInfoNode(ObjectFileWriter& w, const Body& widget, int32_t mode, const Body& operand,
+                       uint32_t version = 3);
+// UI Property (settable): the widget, the name. Version 2 unless given.
+void UIPropertyNode(ObjectFileWriter& w, const Body& widget, const Body& name, uint32_t version = 2);
+} // namespace ValueWriter
