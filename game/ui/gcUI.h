@@ -267,6 +267,7 @@ public:
     // cannot take (the stream cannot be followed past it) and answers false;
     // a dialog whose state record was cut short is destroyed with its
     // children, so none is left half read.
+    using cBase::Read;
     bool MemoryCardReplicateDynamic(gcReplicationVisitor& visitor, int pass);
     // The layer's record: for each saved dialog of the focus ring, from the
     // focused one on, bit 1 and its key, then bit 0; the bars fader, then the

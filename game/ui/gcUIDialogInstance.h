@@ -279,8 +279,10 @@ public:
     // and deferred-update flags, the times, the focused widget's sub-handle,
     // the pending close, the animation states, then for each saved child bit
     // 1, its key and its state record; bit 0.
+    using gcUITemplateInstance::Read;
     void Write(cOutStream& stream) const;
-    // Reads what Write wrote. A child's key must name a live child of this
+    // Reads what Write wrote; the opening flag stays clear (no open runs
+    // after a restore). A child's key must name a live child of this
     // dialog. False when the stream ran out, a record was refused, a key
     // named no such child or more than kMaxSavedChildren followed.
     bool Read(cInStream& stream);

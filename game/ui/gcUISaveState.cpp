@@ -477,8 +477,10 @@ bool gcUIDialogInstance::Read(cInStream& in)
 {
     if (!gcUITemplateInstance::Read(in))
         return false;
+    // The opening bit is written but not taken back: no open is in progress
+    // after a restore, and a dialog marked opening could never be freed.
     constexpr uint32_t kSaved = kFlagOpening | kFlagClosed | kFlagDeferredUpdate;
-    m_nFlags = (m_nFlags & ~kSaved) | (ReadUint(in) & kSaved);
+    m_nFlags = (m_nFlags & ~kSaved) | (ReadUint(in) & (kFlagClosed | kFlagDeferredUpdate));
     m_timeOpen.Read(in);
     m_timeActive.Read(in);
     m_pFocusedWidget = GetWidget(ReadUint(in));

@@ -158,6 +158,7 @@ public:
     // the value, and the relationships as keys, each only where the rows
     // have the shape of the template's sets; every time-since counter and
     // timer; the state machine's runtime; the root widget's record.
+    using cObject::Read;
     void Write(cOutStream& stream) const;
     // Reads what Write wrote; a value saved as the default takes the
     // template's. False when the stream ran out or a widget record was

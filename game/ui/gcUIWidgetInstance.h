@@ -365,6 +365,7 @@ public:
     // (no count: the reader walks the same tree): the saved flag bits, the
     // origin, the ten layout and draw vectors (each the big-endian image of
     // its three floats), the opacity and the kind's own record.
+    using cBase::Read;
     void Write(cOutStream& stream) const;
     // Reads what Write wrote over this widget and its children, then marks
     // the widget's transform, size and state afresh. False when the stream

@@ -236,7 +236,7 @@ UISaveScene::UISaveScene(Shape shape, int gridDialogs, int gridWidgets)
     m_pool.SetFactory(&m_factory);
     const unsigned budget = shape == kGrid ? 96u << 20 : 4u << 20;
     m_game = std::make_unique<TestUIGame>(budget);
-    m_viewportUI.SetRect(eRect(0.0f, 0.0f, 320.0f, 240.0f));
+    m_viewportUI.SetRect(eRect{0.0f, 0.0f, 320.0f, 240.0f});
     MakeTemplates();
 }
 

@@ -235,6 +235,24 @@ TEST_F(UISaveStateTest, ADialogMarkedNotSavedIsLeftOut)
     ExpectSound("after a restore without the unsaved dialog");
 }
 
+// A dialog saved while its open ran comes back without the opening mark,
+// which nothing would clear: it can be closed and freed.
+TEST_F(UISaveStateTest, ARestoredDialogIsNeverLeftOpening)
+{
+    UISaveScene& s = Make(UISaveScene::kFocus);
+    D* popup = s.Fullscreen().GetFirstDialog();
+    popup->SetFlag(D::kFlagOpening, true);
+    const std::vector<uint8_t> saved = s.Save();
+    popup->SetFlag(D::kFlagOpening, false);
+    s.TearDown();
+    ASSERT_TRUE(s.Restore(saved));
+    for (D* d : Ring(s.Fullscreen().GetFirstDialog(), &D::GetNext))
+        EXPECT_FALSE(d->GetFlags() & D::kFlagOpening);
+    s.TearDown();
+    EXPECT_EQ(s.Fullscreen().GetFirstDialog(), nullptr);
+    EXPECT_EQ(s.Fullscreen().GetFirstDestroyed(), nullptr) << "every dialog was freed";
+}
+
 // A structure record whose key names a live dialog of the layer under the
 // same parent keeps that dialog as it is; a key held by any other object
 // makes no dialog.
