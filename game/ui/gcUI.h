@@ -28,7 +28,10 @@
 
 #include <cstdint>
 
+class cInStream;
 class cMemPool;
+class cOutStream;
+class gcReplicationVisitor;
 class eCamera;
 class eDrawContext;
 class eMaterial;
@@ -71,6 +74,12 @@ public:
         void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, const eRect& rect, bool bars) const;
         // Forgets a completion event that a reset of pool under mark deletes.
         void OnMemPoolReset(const cMemPool* pool, unsigned mark);
+        // The saved fader: active, rising, wait one step and hold bits, ramp,
+        // remaining time, level, the material's key, bar height and the event
+        // object's key. The completion event and its argument are not saved;
+        // Read leaves no event and argument 0.
+        void Write(cOutStream& stream) const;
+        void Read(cInStream& stream);
 
         bool IsActive() const { return m_bActive; }
         // Sets the live and drawn active flags alike (a fader shown as is).
@@ -253,6 +262,29 @@ public:
     // Some user interface shows a dialog or fader that pauses the game.
     static bool IsPausingUIUp();
 
+    // The layer's part of the game's save, by the visitor's mode. Pass 0
+    // (structure): for each saved top-level dialog bit 1 and its structure
+    // record, then bit 0; restoring closes and frees every dialog first and
+    // rebuilds the trees. Pass 1 (state): for each saved top-level dialog
+    // bit 1, its key and its state record, then bit 0. Scripts are
+    // suspended while a restore runs. A restore stops at the first record it
+    // cannot take (the stream cannot be followed past it) and answers false;
+    // a dialog whose state record was cut short is destroyed with its
+    // children, so none is left half read.
+    using cBase::Read;
+    bool MemoryCardReplicateDynamic(gcReplicationVisitor& visitor, int pass);
+    // The layer's record: for each saved dialog of the focus ring, from the
+    // focused one on, bit 1 and its key, then bit 0; the bars fader, then the
+    // screen fader.
+    void Write(cOutStream& stream) const;
+    // Restores the record with scripts suspended: each named dialog of this
+    // layer not yet in the focus ring is appended to it (the first into an
+    // empty ring takes the focus); the faders are taken only when both read
+    // whole. False when the stream ran out or more than kMaxSavedFocus
+    // entries followed.
+    bool Read(cInStream& stream);
+    static constexpr int kMaxSavedFocus = 1024;
+
     static gcUI* s_pFirst;
     static gcUI* s_pCurrent;
     static int s_nSystemModalDialogs;
@@ -291,6 +323,8 @@ private:
     void CancelDrawCmdsOf(const gcUIDialogInstance* dialog);
     // Puts the owning UI geom on its world's state-changed list.
     void NotifyGeom() const;
+    // The two passes of a restore from stream.
+    bool RestoreDynamic(cInStream& stream, int pass);
 
     gcFader m_faders[kNumFaders];
     uint32_t m_nFlags = 0;

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+class cInStream;
+class cOutStream;
 class gcUIAnimation;
+class gcUIDialogInstance;
 class gcUITemplateInstance;
 
 // One playing animation: a zero-filled record in the game's dynamic instance
@@ -64,6 +67,18 @@ public:
     void DeleteAllStates();
     // Removes every state of an instance that is going away, silently.
     void DeleteStatesOf(const gcUITemplateInstance* instance);
+
+    // The saved states, in ring order: for each bit 1, the flags, the
+    // animation's key, length, time, layer, blend counter and the reference
+    // of its template instance; then bit 0.
+    void Write(cOutStream& stream) const;
+    // Replaces every state with those of the record, each made as
+    // PlayAnimation makes one (a state that cannot be had is read and
+    // dropped). An instance that does not lie within dialog is read as
+    // none. False when the stream ran out, a reference was refused or the
+    // record holds more than kMaxSavedStates states.
+    bool Read(cInStream& stream, const gcUIDialogInstance* dialog);
+    static constexpr int kMaxSavedStates = 1024;
 
     gcUIAnimationState* GetFirstState() const { return m_pHead; }
     uint32_t GetFlags() const { return m_nFlags; }

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+class cInStream;
+class cOutStream;
 class eCamera;
 class eDrawContext;
 class gcMessageHandler;
@@ -261,6 +263,35 @@ public:
     // be freed yet.
     bool IsBusy() const;
 
+    // Save state. A dialog is saved when its template resolves and it is
+    // not marked kFlagNotSaved.
+    bool IsSaved() const;
+    // The structure record: the template's key, the dialog's key, then for
+    // every child (saved or not) bit 1 and its structure record; bit 0.
+    void WriteDynamic(cOutStream& stream) const;
+    // Rebuilds a dialog from its structure record under parent (null: top
+    // level of ui), and its children under it. A live dialog of ui under the
+    // same parent with the saved key is kept as it is; otherwise, unless
+    // some other object holds the key, a dialog of the template is made with
+    // the GUID (key, 0) and attached, neither opened nor focused. The
+    // children of a dialog that could not be had are read and not made.
+    // False when the stream ran out or passed a bound (kMaxSavedChildren
+    // children of one dialog, kMaxSavedDepth levels, a full layer).
+    static bool ReadDynamic(cInStream& stream, gcUI* ui, gcUIDialogInstance* parent);
+    // The state record: the template instance's record, the opening, closed
+    // and deferred-update flags, the times, the focused widget's sub-handle,
+    // the pending close, the animation states, then for each saved child bit
+    // 1, its key and its state record; bit 0.
+    using gcUITemplateInstance::Read;
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote; the opening flag stays clear (no open runs
+    // after a restore). A child's key must name a live child of this
+    // dialog. False when the stream ran out, a record was refused, a key
+    // named no such child or more than kMaxSavedChildren followed.
+    bool Read(cInStream& stream);
+    static constexpr int kMaxSavedChildren = 1024;
+    static constexpr int kMaxSavedDepth = 64;
+
     // The dialog whose Update runs; null outside.
     static gcUIDialogInstance* s_pCurrent;
 
@@ -285,6 +316,7 @@ private:
     // The animation handler holds a state of this instance in layer 0.
     bool HasOwnLayer0Animation() const;
     void WritePendingClose(const gcEventParams& params, const gcEventStackData& stackData);
+    static bool ReadDynamicRecord(cInStream& stream, gcUI* ui, gcUIDialogInstance* parent, bool make, int depth);
 
     uint32_t m_nFlags = 0;
     gcUI* m_pUI = nullptr;

@@ -153,6 +153,32 @@ public:
     // update. Called once drawing has ended.
     static void FreeAllDestroyed();
 
+    // The saved state (nothing without a template): the flag word; the
+    // variables, each a bit for "differs from the template's value" and then
+    // the value, and the relationships as keys, each only where the rows
+    // have the shape of the template's sets; every time-since counter and
+    // timer; the state machine's runtime; the root widget's record.
+    using cObject::Read;
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote; a value saved as the default takes the
+    // template's. False when the stream ran out or a widget record was
+    // refused.
+    bool Read(cInStream& stream);
+    // The reference of this instance without its closing bit: bit 1, the key
+    // of the outermost instance, then for each template widget on the way
+    // down to this one bit 1 and the widget's sub-handle.
+    void WriteTemplateChain(cOutStream& stream) const;
+    // Reads a reference closed by bit 0 (a lone bit 0 names no instance).
+    // instance receives the instance it names, null when a key or a
+    // sub-handle leads nowhere (the reference is still read whole). False
+    // when the stream ran out or the chain passes kMaxChain template
+    // widgets.
+    static bool Read(cInStream& stream, gcUITemplateInstance*& instance);
+    static constexpr int kMaxChain = 16;
+    // The dialog that shows this instance, through the template widgets
+    // that embed it; null when none.
+    gcUIDialogInstance* GetOutermostDialog() const;
+
 private:
     friend class gcUIWidgetInstance;
 

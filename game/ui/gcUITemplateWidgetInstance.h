@@ -82,6 +82,13 @@ public:
     void OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity) override;
     // This widget's draw state, then the embedded root's when marked.
     void OnUpdateState() override;
+    // The saved state of the embedded instance (nothing when there is none).
+    void OnWrite(cOutStream& stream) const override;
+    bool OnRead(cInStream& stream) override;
+
+    // The object as a template widget instance; null for anything else.
+    static gcUITemplateWidgetInstance* dcast(cBase* object);
+    static const gcUITemplateWidgetInstance* dcast(const cBase* object);
 
 private:
     // Deletes the embedded instance: the containing dialog first drops the

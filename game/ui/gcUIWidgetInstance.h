@@ -357,6 +357,21 @@ public:
     virtual void OnWrite(cOutStream&) const {}
     virtual bool OnRead(cInStream&) { return true; }
 
+    // The bits of the flag word a saved state carries: visible, shown,
+    // enabled, enable requested, focusable, focused, captures focus, width
+    // set, height set and not drawn.
+    static constexpr uint32_t kSavedFlags = 0x000E007F;
+    // The widget's saved state and then its children's, in child-ring order
+    // (no count: the reader walks the same tree): the saved flag bits, the
+    // origin, the ten layout and draw vectors (each the big-endian image of
+    // its three floats), the opacity and the kind's own record.
+    using cBase::Read;
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote over this widget and its children, then marks
+    // the widget's transform, size and state afresh. False when the stream
+    // ran out or a kind refused its record (the rest is then not read).
+    bool Read(cInStream& stream);
+
     // Focus. A widget can take focus when focusable, enabled and visible.
     bool CanTakeFocus() const { return HasFlags(kFlagFocusable | kFlagEnabled | kFlagVisible); }
     bool CapturesFocus() const { return (m_nFlags & kFlagCapturesFocus) != 0; }
