@@ -62,15 +62,22 @@ protected:
     {
         const Row* planar = nullptr;
         const Row* vertical = nullptr; // the drive along gravity
+        const Row* clamp = nullptr; // the clamp row
+        const Row* contact = nullptr; // a non-penetration row
         int rows = 0;
+        int corrections = 0;
     };
     static Drives AddRows(SBC* c)
     {
         eConstraintSolver* solver = ePhysics::Get()->GetSolver();
         solver->Clear();
+        // The rows recorded in the last step went with the clearing.
+        for (C* r = c->GetBipedContacts(); r; r = r->m_pNext)
+            r->m_rowCount = 0;
         c->AddConstraints(solver, kDt);
         Drives d;
         d.rows = solver->GetNumVelocityRows();
+        d.corrections = solver->GetNumCorrectionRows();
         mVec3 g;
         c->GetGravityDirection(&g);
         for (int i = 0; i < d.rows; ++i)
@@ -78,6 +85,10 @@ protected:
             const Row* row = solver->GetVelocityRow(i);
             if (row->m_type == Row::kTypePlanar)
                 d.planar = row;
+            else if (row->m_type == Row::kTypeVelocity && row->GetMode() == Row::kModeFree)
+                d.clamp = row;
+            else if (row->m_type == Row::kTypeVelocity && row->GetMode() == Row::kModePositiveLimit)
+                d.contact = row;
             else if (row->GetMode() == Row::kModeLimit && row->m_axis.Dot(g) > 0.9999f)
                 d.vertical = row;
         }
@@ -185,6 +196,8 @@ TEST_F(BipedMoveTest, SlidesOnASteepSlope)
         EXPECT_EQ(AddRows(c).planar, nullptr);
     }
     EXPECT_GT(Velocity(c).x, 0.5f) << "down the slope toward +x";
+    // Off the ground, each in-reach probe record gets its rows.
+    EXPECT_NE(AddRows(c).contact, nullptr);
 }
 
 // The drive limits: max(1000, both limits) without limited acceleration;
@@ -640,5 +653,105 @@ TEST_F(BipedMoveTest, AsleepAddsNothing)
     EXPECT_TRUE(c->IsSleeping());
     c->SetBipedVelocity(mVec3(1, 0, 0), 0, 0);
     EXPECT_FALSE(c->IsSleeping());
+}
+// The ground rows of a cast biped: at rest on its probe (a positive margin)
+// a non-penetration row and an unembedding row; over a small drop within
+// the clamp's reach the clamp row (flags 0x900, kind 0) and the pulling
+// unembedding row; with up motion, or without the clamp, no ground rows.
+TEST_F(BipedMoveTest, GroundRows)
+{
+    ASSERT_TRUE(started);
+    SBC* c = Standing();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->IsOnGround());
+    ASSERT_TRUE(c->GetGroundContact()->m_flags & C::kFlagProbe);
+    EXPECT_GT(c->GetGroundContact()->m_probeMargin, 0.0f);
+    Drives d = AddRows(c);
+    ASSERT_NE(d.contact, nullptr);
+    EXPECT_NEAR(d.contact->m_axis.z, 1.0f, 1e-5f);
+    EXPECT_EQ(d.clamp, nullptr);
+    EXPECT_EQ(d.rows, 2); // the contact and the planar drive
+    EXPECT_EQ(d.corrections, 1);
+
+    struct Case
+    {
+        const char* what;
+        bool clamped, upMotion;
+        bool clampRow;
+    };
+    const Case cases[] = {
+        {"clamped", true, false, true},
+        {"clamped, up motion", true, true, false},
+        {"not clamped", false, false, false},
+    };
+    for (const Case& k : cases)
+    {
+        config->m_bipedFlags = Cfg::kFlagRayCast | (k.clamped ? Cfg::kFlagClamped : 0u);
+        // 0.05 beyond the probe's depth, within the clamp's 0.1.
+        Place(c, mVec3(0, 0, 0.25f));
+        c->EnableUpMotion(k.upMotion);
+        c->PrePhysicsStep(kDt);
+        c->GenerateExtraContacts(kDt);
+        c->UpdatePreSolve(kDt);
+        ASSERT_EQ(c->IsOnGround(), k.clamped) << k.what;
+        d = AddRows(c);
+        EXPECT_EQ(d.contact, nullptr) << k.what;
+        EXPECT_EQ(d.clamp != nullptr, k.clampRow) << k.what;
+        EXPECT_EQ(d.corrections, k.clampRow ? 1 : 0) << k.what;
+        if (d.clamp)
+        {
+            EXPECT_EQ(d.clamp->m_modeAndTies, 0x900) << k.what;
+            EXPECT_NEAR(d.clamp->m_axis.z, 1.0f, 1e-5f) << k.what;
+            EXPECT_EQ(d.clamp->m_target, 0.0f) << k.what;
+        }
+    }
+    c->EnableUpMotion(false);
+    // Clamped, the biped is pulled down onto the floor and never leaves it.
+    config->m_bipedFlags = kRayClamped;
+    Place(c, mVec3(0, 0, 0.25f));
+    for (int s = 0; s < 10; ++s)
+    {
+        Step();
+        EXPECT_TRUE(c->IsOnGround()) << s;
+        EXPECT_FALSE(c->IsFalling()) << s;
+    }
+    EXPECT_NEAR(Lowest(c), kStandHeight, 2e-3f);
+}
+
+// Walking into a wall leaning 30 degrees back from vertical: its contact
+// rows are turned level, so the wall neither lifts the biped nor lets it
+// pass; with up motion on they are left as they are.
+TEST_F(BipedMoveTest, WallContactsAreTurnedLevel)
+{
+    ASSERT_TRUE(started);
+    std::vector<MeshFile::Triangle> soup;
+    Slope(&soup, -3.0f, 0.0f, 5.0f, 0.0f);          // floor up to x = 2
+    Slope(&soup, 3.0f, 0.0f, 1.0f, 1.7320508f, -60.0f); // rising from x = 2
+    ASSERT_NE(AddMesh(soup), nullptr);
+    OneBox(Cfg::kFlagRayCast, 0.2f, 0.3f);
+    SBC* c = NewBiped(mVec3(0, 0, kStandHeight));
+    ASSERT_NE(c, nullptr);
+    c->SetBipedVelocity(mVec3(3, 0, 0), 0, 0);
+    int fixed = 0;
+    for (int s = 0; s < 90; ++s)
+    {
+        Step();
+        for (const C* r = c->GetBipedContacts(); r; r = r->m_pNext)
+        {
+            if ((r->m_flags & (C::kFlagProbe | C::kFlagGround)) || !r->CheckFlags(C::kFlagValid | C::kFlagRefreshed))
+                continue;
+            for (int i = 0; i < r->m_rowCount && i < C::kMaxRows; ++i)
+                if (r->m_rows[i] && r->m_rows[i]->m_type == Row::kTypeVelocity)
+                {
+                    EXPECT_NEAR(r->m_rows[i]->m_axis.z, 0.0f, 1e-4f) << s;
+                    ++fixed;
+                }
+        }
+    }
+    EXPECT_GT(fixed, 0);
+    EXPECT_TRUE(c->IsOnGround());
+    EXPECT_NEAR(Lowest(c), kStandHeight, 0.01f);
+    EXPECT_LT(c->GetRootBody()->GetPosition().x, 1.7f);
+    EXPECT_LT(std::fabs(Velocity(c).x), 0.05f);
 }
 } // namespace eSimulatedBipedControllerMovementTest
