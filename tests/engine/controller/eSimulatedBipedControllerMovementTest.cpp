@@ -6,6 +6,7 @@
 #include "engine/controller/eSimulatedState.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/eSolverRow.h"
+#include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eSurfacePropertyPair.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "tests/engine/controller/BipedScene.h"
@@ -753,5 +754,33 @@ TEST_F(BipedMoveTest, WallContactsAreTurnedLevel)
     EXPECT_NEAR(Lowest(c), kStandHeight, 0.01f);
     EXPECT_LT(c->GetRootBody()->GetPosition().x, 1.7f);
     EXPECT_LT(std::fabs(Velocity(c).x), 0.05f);
+}
+// A moving ground surface (a conveyor sliding along +y at 2) is the
+// support's velocity: a biped carried along at 2 with no request of its own
+// is not slowing down; on a still surface it is. The biped's own surface
+// velocity (the same property here) leaves the planar target as requested.
+TEST_F(BipedMoveTest, MovingSurfaceIsTheSupportVelocity)
+{
+    ASSERT_TRUE(started);
+    SBC* c = Standing();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->IsOnGround());
+    eSurfaceProperty* surface = c->GetGroundContact()->m_otherSurface.GetSubObject(0);
+    ASSERT_NE(surface, nullptr);
+    c->EnableAcceleration(true);
+    c->SetBipedVelocity(mVec3(1, 0, 0), 0, 0);
+    for (float speed : {0.0f, 2.0f})
+    {
+        surface->m_speed = speed;
+        surface->m_heading = 0.0f;
+        c->GetRootBody()->m_linearVelocity = mVec3(1, 2, 0);
+        c->UpdatePreSolve(kDt);
+        EXPECT_EQ((c->m_bipedState & SBC::kStateSlowingDown) != 0, speed == 0.0f) << speed;
+        const Drives d = AddRows(c);
+        ASSERT_NE(d.planar, nullptr);
+        EXPECT_NEAR(d.planar->m_planarTarget.x, 1.0f, 1e-5f) << speed;
+        EXPECT_NEAR(d.planar->m_planarTarget.y, 0.0f, 1e-5f) << speed;
+    }
+    surface->m_speed = 0.0f;
 }
 } // namespace eSimulatedBipedControllerMovementTest
