@@ -6,6 +6,12 @@
 // every biped runs the probe and contact work of one sub-step: the pruning
 // at the step's start, the probes and the recording of their contacts, and
 // the second pruning with the rating and the ground choice. Items: bipeds.
+//
+// BM_BipedStep: 50 sphere-cast clamped bipeds (as above), one to a lane of the stepped
+// floor (level, a 0.1 m step up and down again), walking at 3 m/s and
+// turning back before the ledge, so that they keep crossing the step. Per
+// iteration one whole sub-step of the physics world: probes, ground choice,
+// rows, the solve, integration, facing and the cast volumes. Items: bipeds.
 #include "bench/BenchDisc.h"
 #include "engine/controller/eSimulatedBipedController.h"
 #include "engine/controller/eSimulatedBipedControllerConfig.h"
@@ -54,6 +60,75 @@ public:
     bool ready = false;
     std::vector<eSimulatedBipedController*> bipeds;
 };
+
+class WalkScene : public BipedScene
+{
+public:
+    WalkScene()
+    {
+        if (!started)
+            return;
+        writeFile = [this](const std::string& name, const std::vector<uint8_t>& bytes) { disc.Write(name.c_str(), bytes); };
+        if (!StepAndLedgeFloor(kBipeds))
+            return;
+        OneBox(eSimulatedBipedControllerConfig::kFlagSphereCast | eSimulatedBipedControllerConfig::kFlagClamped,
+               0.2f, 0.3f, 0.1f);
+        for (int b = 0; b < kBipeds; ++b)
+        {
+            eSimulatedBipedController* c =
+                NewBiped(mVec3(-4.0f + 0.17f * static_cast<float>(b % 40), 2.0f * static_cast<float>(b), 0.195f));
+            if (!c)
+                return;
+            c->SetBipedVelocity(mVec3(3.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+            bipeds.push_back(c);
+        }
+        ready = true;
+    }
+    // Turns a biped back before the ledge and before the floor's far end.
+    void Steer()
+    {
+        for (eSimulatedBipedController* c : bipeds)
+        {
+            const float x = c->GetRootBody()->GetPosition().x;
+            if (x > kLedge - 1.0f && c->m_requestedVelocity.x > 0.0f)
+                c->SetBipedVelocity(mVec3(-3.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+            else if (x < -4.5f && c->m_requestedVelocity.x < 0.0f)
+                c->SetBipedVelocity(mVec3(3.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+        }
+    }
+    BenchDisc disc{"biped-walk-bench", "placeholder.bin", {}};
+    bool ready = false;
+    std::vector<eSimulatedBipedController*> bipeds;
+};
+
+void BM_BipedStep(benchmark::State& state)
+{
+    WalkScene scene;
+    if (!scene.ready)
+    {
+        state.SkipWithError("scene not built");
+        return;
+    }
+    for (int s = 0; s < 30; ++s)
+        BipedScene::Step();
+    int onGround = 0;
+    for (auto _ : state)
+    {
+        scene.Steer();
+        BipedScene::Step();
+        onGround += scene.bipeds[0]->IsOnGround() ? 1 : 0;
+    }
+    int standing = 0;
+    for (eSimulatedBipedController* c : scene.bipeds)
+        standing += c->IsOnGround() ? 1 : 0;
+    benchmark::DoNotOptimize(onGround);
+    if (standing < kBipeds)
+        state.SkipWithError("a biped lost its ground");
+    state.SetItemsProcessed(state.iterations() * kBipeds);
+    state.counters["us_per_biped"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBipeds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BipedStep)->Unit(benchmark::kMicrosecond);
 
 void BM_BipedProbes(benchmark::State& state)
 {

@@ -80,10 +80,39 @@ public:
     void PrePhysicsStep(float dt) override;
     // Runs the probes and records their contacts.
     void GenerateExtraContacts(float dt) override;
-    // Prunes the list again and chooses the ground.
+    // The speed along gravity the request does not explain, then the
+    // base's velocity integration.
+    void IntegrateVelocity(float dt) override;
+    // Prunes the list again, chooses the ground and works out the support
+    // velocity, the target speeds and the drive bits of the step.
     void UpdatePreSolve(float dt) override;
-    // The bodies move; the cast volume follows the root body.
+    // The ground rows, the drives and the correction of wall contacts.
+    void AddConstraints(eConstraintSolver* solver, float dt) override;
+    // How much of the requested speed along gravity the body reached.
+    void UpdatePostSolve(float dt) override;
+    // The facing is set, the bodies move; the cast volume follows the root
+    // body.
     void IntegrateLocalToWorld(float dt) override;
+    // Sets the root body's basis from the requested facing (turning the
+    // down direction toward the surface while walking on walls).
+    void UpdateRotation(float dt);
+
+    // Movement requests of the game's character controller; each replaces
+    // the previous one. A non-zero velocity wakes the biped.
+    void SetBipedVelocity(const mVec3& velocity, float planarLimit, float verticalLimit);
+    void SetBipedHPR(const mVec3& hpr, bool rawFacing);
+    void EnableAcceleration(bool on);
+
+    // The biped never turns under contacts, rows or pushes: the inverse
+    // inertia is zero and impulses and forces change only the linear motion.
+    // Unlike the base's, these do not ask whether the body is integrated.
+    void GetInvMass(int index, float* invMass, mVec3* invInertia, const mVec3& scale) const override;
+    void ApplyImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyPositionedImpulse(int index, const mVec3& point, const mVec3& impulse) override;
+    void ApplyPrecomputedImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyPositionedForce(int index, const mVec3& point, const mVec3& force) override;
+    void ApplyForce(int index, const mVec3& force, const mVec3& torque) override;
+    void ApplyTorque(int, const mVec3&) {}
     // Records the contact of a landing fix of the previous step.
     void GenerateContinuousContacts(eConstraintSolver* solver, float dt) override;
     // The landing fix: lifts a body out of ground it sank into.
@@ -142,6 +171,16 @@ private:
     // Records a probe contact in the list (matched or new) and tells the
     // touched body's controller.
     void RecordProbeContact(const eSimBipedContact& probe);
+    // True when the movement hooks run this step: a root body that is
+    // integrated, and the controller awake.
+    bool IsMoving() const;
+    // The non-penetration and unembedding rows at a probe contact, reported
+    // to the base's contact ring.
+    void AddProbeRows(eConstraintSolver* solver, const eSimBipedContact& contact, float depth, float dt);
+    // The clamp row and the pulling unembedding row at the ground contact.
+    void AddClampRows(eConstraintSolver* solver, float depth, float dt);
+    // Reports rows at a contact to the base's contact ring.
+    void ReportRows(const eSimBipedContact& contact, float depth, eSolverRow* row);
 
     eRigidBodyState m_castBody;
     eBoxShape* m_pCastShape = nullptr;

@@ -59,19 +59,6 @@ void eSimulatedBipedController::PrePhysicsStep(float dt)
     }
 }
 
-void eSimulatedBipedController::UpdatePreSolve(float dt)
-{
-    eSimulatedController::UpdatePreSolve(dt);
-    m_bipedContacts.Prune(SBC::kFlagValid | SBC::kFlagRefreshed);
-    CheckGroundContacts();
-}
-
-void eSimulatedBipedController::IntegrateLocalToWorld(float dt)
-{
-    eSimulatedController::IntegrateLocalToWorld(dt);
-    MoveCastVolume();
-}
-
 void eSimulatedBipedController::ForceSleepState(bool sleep, bool wakeNeighbours)
 {
     if (!IsSleeping() && sleep)

@@ -112,6 +112,10 @@ eSolverRow* eConstraintSolver::AddBipedConstraint(eRigidBodyState* a, eRigidBody
     mVec3 invInertia = mVec3::Zero();
     if (a->m_pController)
         a->m_pController->GetInvMass(a->m_stateIndex, &invMass, &invInertia, mVec3::One());
+    // A body that no impulse moves takes no drive (and no row with an
+    // unbounded limit).
+    if (invMass <= 0.0f)
+        return nullptr;
     const float limit = maxAcceleration * dt / invMass;
     mVec3 armA, armB;
     GetArms(a, b, point, point, &armA, &armB);

@@ -62,6 +62,35 @@ public:
         soup->push_back({{at(-half, -half), at(half, half), at(-half, half)}});
     }
 
+    // Heights of the walking floor: level ground, a step up and down again,
+    // then a ledge down to a lower floor.
+    static constexpr float kStepStart = 2.0f;
+    static constexpr float kStepHeight = 0.1f;
+    static constexpr float kStepEnd = 4.0f;
+    static constexpr float kLedge = 6.0f;
+    static constexpr float kLowerFloor = -1.5f;
+    // The walking floor of lanes 2 m wide side by side along +y, lane k
+    // centred on y = 2k: from x = -6 level at height 0, from kStepStart the
+    // step, from kStepEnd level again, from kLedge the lower floor (to
+    // x = 14), all of 2 m tiles.
+    eStaticModel* StepAndLedgeFloor(int lanes = 1)
+    {
+        std::vector<MeshFile::Triangle> soup;
+        for (int k = 0; k < lanes; ++k)
+        {
+            const float y = 2.0f * static_cast<float>(k);
+            for (float x = -5.0f; x < kStepStart; x += 2.0f)
+                Slope(&soup, x, y, 1.0f, 0.0f);
+            for (float x = kStepStart + 1.0f; x < kStepEnd; x += 2.0f)
+                Slope(&soup, x, y, 1.0f, kStepHeight);
+            for (float x = kStepEnd + 1.0f; x < kLedge; x += 2.0f)
+                Slope(&soup, x, y, 1.0f, 0.0f);
+            for (float x = kLedge + 1.0f; x < 14.0f; x += 2.0f)
+                Slope(&soup, x, y, 1.0f, kLowerFloor);
+        }
+        return AddMesh(soup);
+    }
+
     // The unit box's config: the biped fields as given, never sleeping.
     eSimulatedBipedControllerConfig& AddBipedConfig(uint32_t bipedFlags, float probeDepth = 0.2f,
                                                     float castRadius = 0.3f, float clampDepth = 0.0f,
