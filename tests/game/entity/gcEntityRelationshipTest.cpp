@@ -3,6 +3,7 @@
 // type, the replication rule of Set, the lookups over counts, and their
 // stored blocks.
 #include "core/cEnumerationEntry.h"
+#include "engine/material/eSkin.h"
 #include "game/script/gcExpression.h"
 #include "game/script/gcMessageHandler.h"
 #include "game/entity/gcEntityRelationship.h"
@@ -364,8 +365,8 @@ TEST_F(EntityRelationshipTest, ACutBlockLeavesTheRelationshipAsItWas)
     EXPECT_EQ(reference->Get(false, nullptr), first);
 }
 
-// An entity's walk: its object part, then the template, the related
-// objects and the message handlers (null entries passed over); a template
+// An entity's walk: its object part, then the template, the skin, the
+// related objects and the message handlers (null entries passed over); a template
 // handle gone stale leaves the rest visited.
 TEST_F(EntityRelationshipTest, AnEntityWalksItsTemplateRelatedObjectsAndHandlers)
 {
@@ -375,15 +376,18 @@ TEST_F(EntityRelationshipTest, AnEntityWalksItsTemplateRelatedObjectsAndHandlers
     auto* handler = static_cast<gcMessageHandler*>(gcMessageHandler::New(&factory.Pool(), entity));
     ASSERT_TRUE(entity->GetMessageHandlers().InsertAt(0, nullptr));
     ASSERT_TRUE(entity->GetMessageHandlers().InsertAt(1, handler));
+    eSkin* skin = Make<eSkin>("Skin");
+    entity->SetSkin(cHandleT<eSkin>(skin));
     constexpr unsigned kMark = 0x80000000u;
-    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own})
+    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own, skin})
         object->SetFlags(object->GetFlags() | kMark);
     auto seen = WalkOf(entity, kMark);
-    ASSERT_GE(seen.size(), 4u);
+    ASSERT_GE(seen.size(), 5u);
     EXPECT_EQ(seen[0], entity);
     EXPECT_EQ(seen[1], entityTemplate);
-    EXPECT_EQ(seen[2], own);
-    EXPECT_EQ(seen[3], handler);
+    EXPECT_EQ(seen[2], skin);
+    EXPECT_EQ(seen[3], own);
+    EXPECT_EQ(seen[4], handler);
 
     gcEntityTemplate* gone = Make<gcEntityTemplate>("Gone");
     const cHandleT<gcEntityTemplate> stale(gone);
@@ -392,12 +396,13 @@ TEST_F(EntityRelationshipTest, AnEntityWalksItsTemplateRelatedObjectsAndHandlers
     entity->SetTemplate(stale);
     seen = WalkOf(entity, kMark);
     entity->SetTemplate(kept);
-    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own})
+    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own, skin})
         object->SetFlags(object->GetFlags() & ~kMark);
-    ASSERT_GE(seen.size(), 3u);
+    ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen[0], entity);
-    EXPECT_EQ(seen[1], own);
-    EXPECT_EQ(seen[2], handler);
+    EXPECT_EQ(seen[1], skin);
+    EXPECT_EQ(seen[2], own);
+    EXPECT_EQ(seen[3], handler);
     EXPECT_FALSE(Walked(seen, entityTemplate));
 }
 
