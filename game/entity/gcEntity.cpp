@@ -182,14 +182,17 @@ void gcEntity::AssignCopy(const cBase* source)
 
 void gcEntity::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
 {
+    // A handle that no longer resolves is passed over; the rest are still
+    // visited.
     cObject::VisitReferences(mark, from, callback, user, pass);
-    cObject::VisitReference(m_template.Get(), mark, this, callback, user, pass);
-    for (int set = 0; set < m_relationships.GetSize(); ++set)
-    {
-        const cArray<cHandle>& slots = m_relationships[set];
-        for (int i = 0; i < slots.GetSize(); ++i)
-            cObject::VisitReference(slots[i].Get(), mark, this, callback, user, pass);
-    }
+    cObject::VisitReference(m_template.cHandle::Get(), mark, this, callback, user, pass);
+    cObject::VisitReference(m_skin.cHandle::Get(), mark, this, callback, user, pass);
+    cObject::VisitReference(m_initialState.GetOwnerHandle().cHandle::Get(), mark, this, callback, user, pass);
+    for (int i = 0; i < m_relatedObjects.GetSize(); ++i)
+        cObject::VisitReference(m_relatedObjects[i].Get(), mark, this, callback, user, pass);
+    for (int i = 0; i < m_messageHandlers.GetSize(); ++i)
+        if (gcMessageHandler* handler = m_messageHandlers[i])
+            cObject::VisitReference(handler, mark, this, callback, user, pass);
 }
 
 gcEntity* gcEntity::GetOriginator() const

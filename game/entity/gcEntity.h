@@ -305,7 +305,9 @@ public:
 
     // As operator= from an entity source.
     void AssignCopy(const cBase* source) override;
-    // The object part, then the template and every relationship.
+    // The object part, then in this order the template, the skin, the
+    // initial state's machine, every related object (the list Reset builds
+    // from the relationship slots) and every message handler.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     cHandleT<gcEntityTemplate> GetTemplate() const { return m_template; }

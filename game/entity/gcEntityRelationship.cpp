@@ -1,16 +1,35 @@
 #include "game/entity/gcEntityRelationship.h"
 
 #include "core/cEnumeration.h"
+#include "core/cObject.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcReadBlockOf.h"
 
 C_REFLECTED_TYPE(gcEntityRelationship, "Entity Relationship", 0x132, &gcEntityRelationship::New, nullptr, nullptr, 0)
 
-bool gcEntityRelationship::Read(cFile& file, cMemPool* pool)
+bool gcEntityRelationship::Read(cFile& file, cMemPool*)
 {
-    return gcReadBlockOf(file, 1, [&](cReadBlock& block) {
-        return gcObjectRelationship::Read(file, pool) && m_entity.Read(block);
+    return ReadWhole(file, [](gcObjectRelationship& scratch, cFile& f, cMemPool* pool) {
+        auto& into = static_cast<gcEntityRelationship&>(scratch);
+        return gcReadBlockOf(f, 1, [&](cReadBlock& block) {
+            return into.gcObjectRelationship::Read(f, pool) && into.m_entity.Read(block);
+        });
     });
+}
+
+void gcEntityRelationship::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(gcEntityRelationship::Type()))
+        return;
+    gcObjectRelationship::AssignCopy(source);
+    m_entity = static_cast<const gcEntityRelationship*>(source)->m_entity;
+}
+
+void gcEntityRelationship::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                           unsigned pass)
+{
+    gcObjectRelationship::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_entity.m_explicit.Get(), mark, this, callback, user, pass);
 }
 
 gcEntity* gcEntityRelationship::FindSlot(bool flag, int* set, int* entry) const

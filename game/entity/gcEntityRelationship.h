@@ -16,8 +16,17 @@ class gcEntityRelationship : public gcObjectRelationship
 public:
     explicit gcEntityRelationship(cBase* owner = nullptr) : gcObjectRelationship(owner) {}
 
-    // Another block version is skipped and the read fails.
+    // Another block version is skipped and the read fails. The
+    // relationship changes only when its whole block reads (the entry and
+    // the selector together); otherwise it is left as it was.
     bool Read(cFile& file, cMemPool* pool) override;
+    // From another entity relationship: the entry (its own index expression
+    // replaced by a copy of the source's, or by none) and the selector.
+    // The index expression goes with the embedded entry when the
+    // relationship is destroyed.
+    void AssignCopy(const cBase* source) override;
+    // Reports itself, visits the entry, then the selector's explicit entity.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     // The related object of the slot (the entity's own, else the
     // template's default), kept only when it derives from type (any object

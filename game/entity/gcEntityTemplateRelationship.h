@@ -20,9 +20,16 @@ class gcEntityTemplateRelationship : public gcObjectRelationship
 public:
     explicit gcEntityTemplateRelationship(cBase* owner = nullptr) : gcObjectRelationship(owner) {}
 
-    // Another block version is skipped and the read fails; the selection
-    // changes only when its inner block reads whole.
+    // Another block version is skipped and the read fails. The
+    // relationship changes only when its whole block reads (the entry and
+    // the selection together); otherwise it is left as it was.
     bool Read(cFile& file, cMemPool* pool) override;
+    // From another template relationship: the entry (its own index
+    // expression replaced by a copy of the source's, or by none), the
+    // primary source and the explicit object.
+    void AssignCopy(const cBase* source) override;
+    // Reports itself, visits the entry, then the explicit object.
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     // The template's default object of the slot, kept only when it derives
     // from type (any object for null); null when the template, the set,
@@ -30,6 +37,9 @@ public:
     cObject* Get(bool flag, const cType* type) const override;
     // Resolves the template and changes nothing.
     void Set(cObject* object) const override;
+
+    // The defaults: source 7, no explicit object.
+    static constexpr int32_t kDefaultPrimary = 7;
 
     int32_t GetPrimary() const { return m_nPrimary; }
     const cHandle& GetObject() const { return m_object; }
@@ -42,6 +52,6 @@ public:
 private:
     gcEntityTemplate* ResolveTemplate(bool flag) const;
 
-    int32_t m_nPrimary = 0;
+    int32_t m_nPrimary = kDefaultPrimary;
     cHandle m_object;
 };

@@ -187,6 +187,20 @@ gcIkController::gcIkController(cBase* owner) : gcPartialEntityController(owner)
     m_appliedTarget.Clear();
 }
 
+void gcIkController::AssignCopy(const cBase* source)
+{
+    gcPartialEntityController::AssignCopy(source);
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const gcIkController*>(source);
+    m_target = other->m_target;
+    m_appliedTarget = other->m_appliedTarget;
+    m_blendInTime = other->m_blendInTime;
+    m_blendOutTime = other->m_blendOutTime;
+    m_targetBlendTime = other->m_targetBlendTime;
+    m_ikReplicationGroup = other->m_ikReplicationGroup;
+}
+
 const gcIkControllerTemplate* gcIkController::GetIkTemplate() const
 {
     return m_template && m_template->IsA(gcIkControllerTemplate::Type())

@@ -92,6 +92,9 @@ public:
     explicit gcIkController(cBase* owner = nullptr);
 
     bool Read(cFile& file, cMemPool* pool) override { return ReadKindBlock(file, pool); }
+    // The base's members, then both targets, the three times and the IK
+    // replication group.
+    void AssignCopy(const cBase* source) override;
 
     // The target setters act at the next update; none switches the
     // controller on. An entity node names its node by the name on the

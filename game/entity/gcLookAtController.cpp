@@ -72,6 +72,19 @@ const cType* gcLookAtControllerTemplate::GetInstanceType() const
     return gcLookAtController::Type();
 }
 
+void gcLookAtController::AssignCopy(const cBase* source)
+{
+    gcPartialEntityController::AssignCopy(source);
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const gcLookAtController*>(source);
+    m_point = other->m_point;
+    m_entity = other->m_entity;
+    m_targetKind = other->m_targetKind;
+    m_node = other->m_node;
+    m_lookAtReplicationGroup = other->m_lookAtReplicationGroup;
+}
+
 // ---------------------------------------------------------------------------
 // Controller
 

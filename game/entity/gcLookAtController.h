@@ -55,6 +55,9 @@ public:
     explicit gcLookAtController(cBase* owner = nullptr) : gcPartialEntityController(owner) {}
 
     bool Read(cFile& file, cMemPool* pool) override { return ReadKindBlock(file, pool); }
+    // The base's members, then the target point and entity, the target
+    // kind, the node and the look-at replication group.
+    void AssignCopy(const cBase* source) override;
 
     // One explicit angle, in world space or the joint's local space. The
     // target is dropped; when the joint aimed at a point or its space

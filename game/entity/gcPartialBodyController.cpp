@@ -77,6 +77,18 @@ gcPartialBodyController::~gcPartialBodyController()
     m_pAttackState = nullptr;
 }
 
+void gcPartialBodyController::AssignCopy(const cBase* source)
+{
+    gcPartialEntityController::AssignCopy(source);
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    const auto* other = static_cast<const gcPartialBodyController*>(source);
+    delete m_pAttackState;
+    m_pAttackState = nullptr;
+    m_attackReplicationGroup = other->m_attackReplicationGroup;
+    m_animationReplicationGroup = other->m_animationReplicationGroup;
+}
+
 const gcPartialBodyControllerTemplate* gcPartialBodyController::GetBodyTemplate() const
 {
     return m_template && m_template->IsA(gcPartialBodyControllerTemplate::Type())

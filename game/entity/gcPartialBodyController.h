@@ -49,6 +49,10 @@ public:
     ~gcPartialBodyController() override;
 
     bool Read(cFile& file, cMemPool* pool) override { return ReadKindBlock(file, pool); }
+    // The base's members and the attack and animation replication groups.
+    // The attack state is never taken from the source: the controller's own
+    // is freed, and its next Reset makes one when its template asks.
+    void AssignCopy(const cBase* source) override;
     // With deep, the base reset. Then an attacks template gets an attack
     // state in the pool (16-byte aligned) when there is none, one without
     // attacks frees it; an existing state keeps its attack.

@@ -3,6 +3,7 @@
 #include "core/cReadBlock.h"
 #include "game/entity/gcControllerSlot.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcPartialStreams.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcStateMachine.h"
 
@@ -13,8 +14,15 @@ C_REFLECTED_TYPE(gcPartialEntityControllerTemplate, "Partial Entity Controller T
 
 void gcPartialEntityController::AssignCopy(const cBase* source)
 {
-    if (source && source != this && source->IsA(gcPartialEntityController::Type()))
-        m_template = static_cast<const gcPartialEntityController*>(source)->m_template;
+    if (!source || source == this || !source->IsA(gcPartialEntityController::Type()))
+        return;
+    const auto* other = static_cast<const gcPartialEntityController*>(source);
+    m_template = other->m_template;
+    // The record's assignment never takes the source's deferred change,
+    // depth or pending deletion.
+    m_stateInfo = other->m_stateInfo;
+    m_flags = other->m_flags;
+    m_replicationGroup = other->m_replicationGroup;
 }
 
 bool gcPartialEntityController::Read(cFile& file, cMemPool*)
@@ -101,11 +109,26 @@ void gcPartialEntityController::Replicate(gcReplicationVisitor* visitor)
         cInStream* in = visitor->BeginRead(&m_replicationGroup);
         if (!in)
             return;
-        bool active = false;
-        in->Read(active);
-        Activate(active, cTimeValue(-1));
-        if (visitor->IsFullReplication())
-            m_stateInfo.Read(*in);
+        const bool full = visitor->IsFullReplication();
+        gcReadPartialGroup(*in, [&](cInStream& stream, bool apply) {
+            bool active = false;
+            stream.Read(active);
+            if (!apply)
+            {
+                // The state is parsed into a copy of the record (a partial
+                // controller's record has no owner or callback to tell).
+                if (full)
+                {
+                    gcStateInfo probe(m_stateInfo);
+                    probe.Read(stream);
+                }
+                return !stream.HasOverrun();
+            }
+            Activate(active, cTimeValue(-1));
+            if (full)
+                m_stateInfo.Read(stream);
+            return true;
+        });
         visitor->EndRead();
     }
 }
@@ -117,6 +140,14 @@ void gcPartialEntityControllerTemplate::AssignCopy(const cBase* source)
     const gcPartialEntityControllerTemplate* other = static_cast<const gcPartialEntityControllerTemplate*>(source);
     m_name = other->m_name;
     m_stateMachine = other->m_stateMachine;
+}
+
+void gcPartialEntityControllerTemplate::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback,
+                                                        void* user, unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_name.GetOwnerHandle().cHandle::Get(), mark, this, callback, user, pass);
+    cObject::VisitReference(m_stateMachine.cHandle::Get(), mark, this, callback, user, pass);
 }
 
 void gcPartialEntityControllerTemplate::GetName(char* out) const

@@ -29,7 +29,10 @@ public:
     // Inactive, no template, a state runtime without owner object or
     // callback, the replication group cleared.
     explicit gcPartialEntityController(cBase* owner = nullptr) : cBase(owner) {}
-    // The template of another controller.
+    // From another partial controller, member by member (never the owner):
+    // the template, the state runtime (its machine, states and timers; a
+    // delivery's deferred change and bookkeeping stay this record's own),
+    // the flag word and the replication group.
     void AssignCopy(const cBase* source) override;
     // The instance's own block holds no fields: version 1 is accepted, any
     // other version is skipped whole and fails.
@@ -60,7 +63,8 @@ public:
     virtual void Update(cTimeValue step);
     // One group: the active bit, then with full replication the state
     // machine. A read applies the bit through Activate with a time of -1
-    // tick.
+    // tick, then the state machine; a group that does not read whole
+    // changes nothing and fails the stream.
     virtual void Replicate(gcReplicationVisitor* visitor);
     virtual void OnActivated(cTimeValue) {}
     virtual void OnDeactivated(cTimeValue) {}
@@ -95,6 +99,9 @@ public:
     explicit gcPartialEntityControllerTemplate(cBase* owner = nullptr) : cBase(owner) {}
     // The name and the state machine of another template.
     void AssignCopy(const cBase* source) override;
+    // Reports itself, then visits the name's enumeration and the state
+    // machine (a handle that does not resolve is passed over).
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
     // The name of the enumeration value that names the controller:
     // "Enumeration.Entry" (see cHandlePairT::GetName); out holds at least 80
     // characters.

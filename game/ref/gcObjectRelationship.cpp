@@ -1,6 +1,8 @@
 #include "game/ref/gcObjectRelationship.h"
 
+#include "core/cMemPool.h"
 #include "core/cObject.h"
+#include "core/cReadBlock.h"
 #include "game/script/gcReadBlockOf.h"
 
 C_REFLECTED_TYPE(gcObjectRelationship, "Object Relationship", 0x131, nullptr, nullptr, nullptr, 0)
@@ -25,4 +27,23 @@ void gcObjectRelationship::VisitReferences(unsigned mark, cBase* from, cVisitCal
 {
     cBase::VisitReferences(mark, from, callback, user, pass);
     cObject::VisitReference(&m_entry, mark, this, callback, user, pass);
+}
+
+bool gcObjectRelationship::ReadWhole(cFile& file, bool (*read)(gcObjectRelationship&, cFile&, cMemPool*))
+{
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    cBase* made = GetType()->New(home, GetOwner());
+    if (!made || !made->IsA(gcObjectRelationship::Type()))
+    {
+        delete made;
+        cReadBlock block(file, 0, false);
+        block.Skip();
+        return false;
+    }
+    auto* scratch = static_cast<gcObjectRelationship*>(made);
+    const bool ok = read(*scratch, file, home);
+    if (ok)
+        AssignCopy(scratch);
+    delete scratch;
+    return ok;
 }

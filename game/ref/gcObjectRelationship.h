@@ -34,6 +34,14 @@ public:
     gcDesiredEnumerationEntry& GetEntry() { return m_entry; }
     const gcDesiredEnumerationEntry& GetEntry() const { return m_entry; }
 
+protected:
+    // The kinds' whole-or-nothing read: read(scratch, file, pool) fills a
+    // scratch relationship of this one's type, made in the pool that holds
+    // this one; only when it answers true does this relationship take what
+    // was read (AssignCopy). Otherwise the relationship is left as it was.
+    // A scratch that cannot be made passes over the block and fails.
+    bool ReadWhole(cFile& file, bool (*read)(gcObjectRelationship& scratch, cFile& file, cMemPool* pool));
+
 private:
     gcDesiredEnumerationEntry m_entry;
 };

@@ -8,6 +8,7 @@
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/StringFileWriter.h"
+#include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/ValueFiles.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,56 @@ Body EntryOf(uint8_t source, uint8_t position)
         e.source = source;
         e.position = position;
         RefWriter::EntryBlock(w, e);
+    };
+}
+// References as polymorphic entries, for the object tests.
+constexpr uint32_t kDesiredEntityId = 0x12D;
+constexpr uint32_t kDesiredEntityTemplateId = 0x1A6;
+constexpr uint32_t kDesiredPointId = 0x14D;
+Body EntityObject(uint8_t primary, const Body& relationship)
+{
+    return [=](W& w) {
+        RefWriter::Entity e;
+        e.primary = primary;
+        e.relationship = relationship;
+        w.TypeId(kDesiredEntityId);
+        RefWriter::EntityBlock(w, e);
+    };
+}
+Body TemplateObject()
+{
+    return [](W& w) {
+        w.TypeId(kDesiredEntityTemplateId);
+        RefWriter::EntityTemplateBlock(w, RefWriter::EntityTemplate{});
+    };
+}
+Body PointObject()
+{
+    return [](W& w) {
+        w.TypeId(kDesiredPointId);
+        RefWriter::CommonBlock(w, RefWriter::Common{});
+    };
+}
+// An enumeration entry's block: the explicit source (no enumeration stored)
+// moved by a number.
+Body EntryWithOffset(float offset)
+{
+    return [offset](W& w) {
+        RefWriter::Entry e;
+        e.source = 1;
+        e.offset = Num(offset);
+        RefWriter::EntryBlock(w, e);
+    };
+}
+// An entity relationship (the relationship slot of a reference): entry
+// source 1 moved by 1, the running event's first parameter object.
+Body RelationshipObject()
+{
+    return [](W& w) {
+        EntityFiles::EntityRelationship r;
+        r.entry.offset = Num(1);
+        r.primary = 1;
+        EntityFiles::EntityRelationshipObject(w, r);
     };
 }
 
@@ -244,6 +295,20 @@ std::vector<Seed> Seeds()
         {"ui-list-box-info-v2", [](W& w) { ValueWriter::UIListBoxInfoNode(w, OldWidget(1, 2, 0), 4, Num(1.0f), 2); }},
         {"ui-list-box-info-v3", [](W& w) { ValueWriter::UIListBoxInfoNode(w, WidgetRef(3, 4), 5, Num(2.0f), 3); }},
         {"ui-property", [](W& w) { ValueWriter::UIPropertyNode(w, WidgetRef(7, 0, 0x10006, 7, 0), EntryOf(1, 0)); }},
+        // The object tests: each reference kind in the slots (an entity
+        // reference, one that owns an entity relationship, an entity
+        // template reference, a point reference), entries with an index
+        // expression, and a value node where a reference belongs.
+        {"object-is-valid-entity", [](W& w) { ValueWriter::ObjectIsValidNode(w, EntityObject(1, {})); }},
+        {"object-is-valid-relationship",
+         [](W& w) { ValueWriter::ObjectIsValidNode(w, EntityObject(9, RelationshipObject())); }},
+        {"object-has-relation",
+         [](W& w) { ValueWriter::ObjectHasRelationNode(w, TemplateObject(), EntryWithOffset(2.7f), true); }},
+        {"object-has-category",
+         [](W& w) { ValueWriter::ObjectHasCategoryNode(w, PointObject(), EntryWithOffset(-1.0f)); }},
+        {"object-compare", [](W& w) { ValueWriter::ObjectCompareNode(w, EntityObject(1, {}), nullptr); }},
+        {"object-compare-wrong-type",
+         [](W& w) { ValueWriter::ObjectCompareNode(w, Num(1), EntityObject(5, {})); }},
     };
 }
 

@@ -64,6 +64,21 @@ int cTestDesiredObject::GetRelationships(cHandleT<cEnumeration> enumeration, int
     return n;
 }
 
+bool cTestDesiredObject::HasRelationship(const cEnumerationValue& value, bool flag) const
+{
+    ++asks;
+    lastAsked = value;
+    lastFlag = flag;
+    return answer;
+}
+
+bool cTestDesiredObject::HasCategory(const cEnumerationValue& value) const
+{
+    ++asks;
+    lastAsked = value;
+    return answer;
+}
+
 void cTestDesiredObject::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))
@@ -72,6 +87,7 @@ void cTestDesiredObject::AssignCopy(const cBase* source)
     AssignBase(*other);
     object = other->object;
     related = other->related;
+    answer = other->answer;
 }
 
 namespace RefBuild

@@ -39,13 +39,20 @@ public:
     cBase* GetObject(bool flag) const override;
     const cType* GetDesiredType() const override;
     int GetRelationships(cHandleT<cEnumeration> enumeration, int max, cObject** out) const override;
+    // Both answer `answer` and record the value (and flag) asked.
+    bool HasRelationship(const cEnumerationValue& value, bool flag) const override;
+    bool HasCategory(const cEnumerationValue& value) const override;
     void AssignCopy(const cBase* source) override;
 
     cBase* object = nullptr;
     std::vector<cObject*> related;
+    bool answer = false;
     mutable int gets = 0;
     mutable cHandleT<cEnumeration> lastEnumeration;
     mutable int lastMax = 0;
+    mutable int asks = 0;
+    mutable cEnumerationValue lastAsked;
+    mutable bool lastFlag = false;
 };
 
 namespace RefBuild

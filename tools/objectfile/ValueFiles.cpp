@@ -463,6 +463,48 @@ void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint3
 {
     WidgetAndMode(w, kUIRotationId, widget, mode, version);
 }
+
+// ---------------------------------------------------------------------------
+// Object tests
+
+namespace
+{
+constexpr uint32_t kObjectIsValidId = 0x1BC;
+constexpr uint32_t kObjectHasRelationId = 0x140;
+constexpr uint32_t kObjectHasCategoryId = 0x133;
+constexpr uint32_t kObjectCompareId = 0x141;
+} // namespace
+
+void ObjectIsValidNode(ObjectFileWriter& w, const Body& object, uint32_t version)
+{
+    Node(w, kObjectIsValidId, version, false, [&](ObjectFileWriter& out) { Operand(out, object); });
+}
+
+void ObjectHasRelationNode(ObjectFileWriter& w, const Body& object, const Body& entry, bool setOnly,
+                           uint32_t version)
+{
+    Node(w, kObjectHasRelationId, version, false, [&](ObjectFileWriter& out) {
+        Operand(out, object);
+        Write(out, entry);
+        out.U8(setOnly ? 1 : 0);
+    });
+}
+
+void ObjectHasCategoryNode(ObjectFileWriter& w, const Body& object, const Body& entry, uint32_t version)
+{
+    Node(w, kObjectHasCategoryId, version, false, [&](ObjectFileWriter& out) {
+        Operand(out, object);
+        Write(out, entry);
+    });
+}
+
+void ObjectCompareNode(ObjectFileWriter& w, const Body& first, const Body& second, uint32_t version)
+{
+    Node(w, kObjectCompareId, version, false, [&](ObjectFileWriter& out) {
+        Operand(out, first);
+        Operand(out, second);
+    });
+}
 } // namespace ValueWriter
 
 // The UI template-instance, text-box, list-box and property values.

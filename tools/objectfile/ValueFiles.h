@@ -185,6 +185,21 @@ void UIPositionNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint3
 void UISizeNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 3);
 void UIScaleNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
 void UIRotationNode(ObjectFileWriter& w, const Body& widget, int32_t mode, uint32_t version = 1);
+
+// The object tests. object, first and second write a reference as a
+// polymorphic entry (none when null); entry writes an enumeration entry's
+// block (relationship or category).
+// Object Is Valid: the object. Version 1 unless given.
+void ObjectIsValidNode(ObjectFileWriter& w, const Body& object, uint32_t version = 1);
+// Object Has Relation: the object, the relationship entry, the set-only
+// byte. Version 3 unless given.
+void ObjectHasRelationNode(ObjectFileWriter& w, const Body& object, const Body& entry, bool setOnly,
+                           uint32_t version = 3);
+// Object Has Category: the object, the category entry. Version 3 unless
+// given.
+void ObjectHasCategoryNode(ObjectFileWriter& w, const Body& object, const Body& entry, uint32_t version = 3);
+// Object Compare: the first and the second object. Version 3 unless given.
+void ObjectCompareNode(ObjectFileWriter& w, const Body& first, const Body& second, uint32_t version = 3);
 } // namespace ValueWriter
 
 // The UI template-instance, text-box, list-box and property values. instance

@@ -3,6 +3,9 @@
 // type, the replication rule of Set, the lookups over counts, and their
 // stored blocks.
 #include "core/cEnumerationEntry.h"
+#include "engine/material/eSkin.h"
+#include "game/script/gcExpression.h"
+#include "game/script/gcMessageHandler.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntityTemplateRelationship.h"
 #include "network/gcNetGame.h"
@@ -10,7 +13,10 @@
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ReferenceFileWriter.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -199,9 +205,205 @@ TEST_F(EntityRelationshipTest, BlocksOfAnotherVersionAreRefused)
             templateReference, [&](ObjectFileWriter& w) { EntityFiles::EntityTemplateRelationshipBlock(w, t); },
             &marker));
         EXPECT_EQ(marker, kMarker);
-        EXPECT_EQ(templateReference->GetPrimary(), 0);
+        EXPECT_EQ(templateReference->GetPrimary(), gcEntityTemplateRelationship::kDefaultPrimary);
         delete templateReference;
     }
+}
+
+// A copy replaces the destination's own index expression by a copy of the
+// source's (owned by the destination), or by none; the copy works on after
+// its source is gone.
+TEST_F(EntityRelationshipTest, CopiesReplaceTheIndexExpressionAndOutliveTheirSource)
+{
+    gcEntityRelationship* plain = EntityReference(Entry(kinds->Get(2)));
+    auto* copy = New<gcEntityRelationship>();
+    auto* templateCopy = New<gcEntityTemplateRelationship>();
+    {
+        EntityFiles::EntityRelationship e;
+        e.entry = Entry(kinds->Get(0), 1.0f);
+        e.primary = 9;
+        e.entity = RefTo(entity);
+        auto* source = New<gcEntityRelationship>();
+        ASSERT_TRUE(ReadInto(source, [&](ObjectFileWriter& w) { EntityFiles::EntityRelationshipBlock(w, e); }));
+        EntityFiles::EntityTemplateRelationship t;
+        t.entry = Entry(kinds->Get(0), 2.0f);
+        t.primary = 7;
+        t.object = RefTo(entityTemplate);
+        auto* templateSource = New<gcEntityTemplateRelationship>();
+        ASSERT_TRUE(
+            ReadInto(templateSource, [&](ObjectFileWriter& w) { EntityFiles::EntityTemplateRelationshipBlock(w, t); }));
+        copy->AssignCopy(source);
+        templateCopy->AssignCopy(templateSource);
+        const gcExpression* offset = copy->GetEntry().GetOffset().GetValue();
+        ASSERT_NE(offset, nullptr);
+        EXPECT_NE(offset, source->GetEntry().GetOffset().GetValue());
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(offset), cMemPool::GetPoolFromPtr(copy));
+        EXPECT_EQ(offset->GetOwner(), copy);
+        EXPECT_EQ(templateCopy->GetPrimary(), 7);
+        EXPECT_EQ(templateCopy->GetObject().Get(), entityTemplate);
+        delete source;
+        delete templateSource;
+    }
+    EXPECT_EQ(copy->GetEntitySelector().m_primary, 9);
+    EXPECT_EQ(copy->Get(false, nullptr), second) << "entry 0 moved by 1";
+    EXPECT_EQ(templateCopy->Get(false, nullptr), first) << "entry 0 moved by 2";
+    // A source without an index expression leaves the copy without one.
+    copy->AssignCopy(plain);
+    EXPECT_EQ(copy->GetEntry().GetOffset().GetValue(), nullptr);
+    EXPECT_EQ(copy->Get(false, nullptr), first);
+    auto* plainTemplate = TemplateReference(Entry(kinds->Get(1)));
+    templateCopy->AssignCopy(plainTemplate);
+    EXPECT_EQ(templateCopy->GetEntry().GetOffset().GetValue(), nullptr);
+    EXPECT_EQ(templateCopy->Get(false, nullptr), second);
+    delete copy;
+    delete templateCopy;
+    // Defaults of New: the entity selector's source 1, the template's 7.
+    auto* fresh = New<gcEntityRelationship>();
+    EXPECT_EQ(fresh->GetEntitySelector().m_primary, 1);
+    EXPECT_EQ(fresh->GetEntry().GetSelector().m_source, 0);
+    EXPECT_EQ(fresh->GetEntry().GetOffset().GetValue(), nullptr);
+    delete fresh;
+    auto* freshTemplate = New<gcEntityTemplateRelationship>();
+    EXPECT_EQ(freshTemplate->GetPrimary(), 7);
+    EXPECT_EQ(freshTemplate->GetObject().Get(), nullptr);
+    delete freshTemplate;
+}
+
+// The walk: the relationship, its entry (and what the entry names), then
+// the explicit object; an explicit handle that does not resolve adds
+// nothing.
+TEST_F(EntityRelationshipTest, WalksReportTheEntryThenTheExplicitObject)
+{
+    gcEntityRelationship* reference = EntityReference(Entry(kinds->Get(1)));
+    gcEntityTemplateRelationship* templateReference = TemplateReference(Entry(kinds->Get(1)));
+    struct Row
+    {
+        gcObjectRelationship* relationship;
+        const cObject* target;
+    };
+    for (const Row& row : {Row{reference, entity}, Row{templateReference, entityTemplate}})
+    {
+        auto seen = WalkOf(row.relationship);
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen[0], row.relationship);
+        EXPECT_EQ(seen[1], &row.relationship->GetEntry());
+        const auto at = [&](const cBase* b) { return std::find(seen.begin(), seen.end(), b) - seen.begin(); };
+        EXPECT_LT(at(kinds), at(row.target));
+        EXPECT_TRUE(Walked(seen, row.target));
+    }
+    reference->GetEntitySelector().m_explicit = cHandle();
+    templateReference->SetSelection(7, cHandle());
+    for (gcObjectRelationship* relationship : {static_cast<gcObjectRelationship*>(reference),
+                                               static_cast<gcObjectRelationship*>(templateReference)})
+    {
+        const auto seen = WalkOf(relationship);
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[0], relationship);
+        EXPECT_EQ(seen[1], &relationship->GetEntry());
+        EXPECT_FALSE(Walked(seen, entity));
+        EXPECT_FALSE(Walked(seen, entityTemplate));
+    }
+    // Stored objects already marked are only reported: the whole walk, in
+    // order.
+    reference->GetEntitySelector().m_explicit = cHandle(entity);
+    kinds->SetFlags(kinds->GetFlags() | 0x80000000u);
+    entity->SetFlags(entity->GetFlags() | 0x80000000u);
+    const auto marked = WalkOf(reference, 0x80000000u);
+    kinds->SetFlags(kinds->GetFlags() & ~0x80000000u);
+    entity->SetFlags(entity->GetFlags() & ~0x80000000u);
+    const std::vector<const cBase*> expected = {reference, &reference->GetEntry(), kinds, entity};
+    EXPECT_EQ(marked, expected);
+}
+
+// A block whose selector is cut after the entry read whole fails and leaves
+// the relationship as it was (entry, index expression and selection).
+TEST_F(EntityRelationshipTest, ACutBlockLeavesTheRelationshipAsItWas)
+{
+    gcEntityRelationship* reference = EntityReference(Entry(kinds->Get(1), 1.0f));
+    gcEntityTemplateRelationship* templateReference = TemplateReference(Entry(kinds->Get(1), 1.0f));
+    const gcExpression* offset = reference->GetEntry().GetOffset().GetValue();
+    ASSERT_NE(offset, nullptr);
+    RefWriter::Entry replacement;
+    replacement.source = 1;
+    replacement.enumeration = kinds->GetGUID();
+    replacement.sub = static_cast<uint32_t>(kinds->Get(0).GetSubHandle());
+    const auto cut = [&](uint32_t selectorWords) {
+        return [&, selectorWords](ObjectFileWriter& w) {
+            w.BeginBlock(1);
+            w.BeginBlock(2);
+            RefWriter::EntryBlock(w, replacement);
+            w.EndBlock();
+            w.BeginBlock(2);
+            if (selectorWords > 0)
+                w.U8(9);
+            w.EndBlock();
+            w.EndBlock();
+        };
+    };
+    for (uint32_t words : {0u, 1u})
+    {
+        uint32_t marker = 0;
+        EXPECT_FALSE(ReadInto(reference, cut(words), &marker));
+        EXPECT_EQ(marker, kMarker);
+        EXPECT_EQ(reference->GetEntry().GetOffset().GetValue(), offset);
+        EXPECT_TRUE(reference->GetEntry().GetSelector().m_value == kinds->Get(1));
+        EXPECT_EQ(reference->GetEntitySelector().m_primary, 9);
+        EXPECT_EQ(reference->Get(false, nullptr), first);
+        EXPECT_FALSE(ReadInto(templateReference, cut(words), &marker));
+        EXPECT_EQ(marker, kMarker);
+        EXPECT_TRUE(templateReference->GetEntry().GetSelector().m_value == kinds->Get(1));
+        EXPECT_NE(templateReference->GetEntry().GetOffset().GetValue(), nullptr);
+        EXPECT_EQ(templateReference->GetPrimary(), 7);
+    }
+    // Read whole, it takes the new entry and drops the index expression.
+    EntityFiles::EntityRelationship e;
+    e.entry = Entry(kinds->Get(0));
+    e.primary = 9;
+    e.entity = RefTo(entity);
+    EXPECT_TRUE(ReadInto(reference, [&](ObjectFileWriter& w) { EntityFiles::EntityRelationshipBlock(w, e); }));
+    EXPECT_EQ(reference->GetEntry().GetOffset().GetValue(), nullptr);
+    EXPECT_EQ(reference->Get(false, nullptr), first);
+}
+
+// An entity's walk: its object part, then the template, the skin, the
+// related objects and the message handlers (null entries passed over); a template
+// handle gone stale leaves the rest visited.
+TEST_F(EntityRelationshipTest, AnEntityWalksItsTemplateRelatedObjectsAndHandlers)
+{
+    entity->GetRelationshipTable()[0][1] = cHandle(own);
+    entity->Reset(&factory.Pool(), false);
+    ASSERT_EQ(entity->GetRelatedObjects().GetSize(), 1);
+    auto* handler = static_cast<gcMessageHandler*>(gcMessageHandler::New(&factory.Pool(), entity));
+    ASSERT_TRUE(entity->GetMessageHandlers().InsertAt(0, nullptr));
+    ASSERT_TRUE(entity->GetMessageHandlers().InsertAt(1, handler));
+    eSkin* skin = Make<eSkin>("Skin");
+    entity->SetSkin(cHandleT<eSkin>(skin));
+    constexpr unsigned kMark = 0x80000000u;
+    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own, skin})
+        object->SetFlags(object->GetFlags() | kMark);
+    auto seen = WalkOf(entity, kMark);
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen[0], entity);
+    EXPECT_EQ(seen[1], entityTemplate);
+    EXPECT_EQ(seen[2], skin);
+    EXPECT_EQ(seen[3], own);
+    EXPECT_EQ(seen[4], handler);
+
+    gcEntityTemplate* gone = Make<gcEntityTemplate>("Gone");
+    const cHandleT<gcEntityTemplate> stale(gone);
+    Remove(gone);
+    const cHandleT<gcEntityTemplate> kept = entity->GetTemplate();
+    entity->SetTemplate(stale);
+    seen = WalkOf(entity, kMark);
+    entity->SetTemplate(kept);
+    for (cObject* object : std::initializer_list<cObject*>{entityTemplate, own, skin})
+        object->SetFlags(object->GetFlags() & ~kMark);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], entity);
+    EXPECT_EQ(seen[1], skin);
+    EXPECT_EQ(seen[2], own);
+    EXPECT_EQ(seen[3], handler);
+    EXPECT_FALSE(Walked(seen, entityTemplate));
 }
 
 // The seeds of fuzz_entity_objects' relationship references: an entity's
