@@ -82,7 +82,7 @@ protected:
                               &evaluated, 0);
         return evaluated;
     }
-    size_t Allocated() { return this->pool.GetAllocator()->GetAllocatedSize(); }
+    size_t Allocated() { return this->pool.GetAllocator()->GetUsedSize(); }
     // The pool the values are read into (stored handles resolve through the
     // factory that owns it).
     virtual cMemPool* NodePool() { return &this->pool; }

@@ -286,7 +286,7 @@ TEST_F(ValObjectTest, StoredFormsAtTheirVersionAndCut)
         const size_t start = whole.Size() + 4;
         k.write(whole, k.version);
         const std::vector<uint8_t> bytes = whole.Bytes();
-        const size_t empty = Pool()->GetAllocator()->GetAllocatedSize();
+        const size_t empty = Pool()->GetAllocator()->GetUsedSize();
         for (size_t cut = start; cut < bytes.size(); ++cut)
         {
             SCOPED_TRACE(cut);
@@ -296,7 +296,7 @@ TEST_F(ValObjectTest, StoredFormsAtTheirVersionAndCut)
             EXPECT_FALSE(fresh->Read(*file, Pool()));
             EXPECT_EQ(slotOf(fresh), nullptr);
             delete fresh;
-            ASSERT_EQ(Pool()->GetAllocator()->GetAllocatedSize(), empty);
+            ASSERT_EQ(Pool()->GetAllocator()->GetUsedSize(), empty);
         }
 
         // A value node where a reference belongs: passed over, the slot

@@ -287,7 +287,7 @@ TEST_F(ValueReadTest, TreesDeeperThanTheNestingCapAreCut)
 TEST_F(ValueReadTest, CopiesOwnTheirOperands)
 {
     cDynamicMemPool other{"value copies", 64 * 1024, 0};
-    const size_t otherEmpty = other.GetAllocator()->GetAllocatedSize();
+    const size_t otherEmpty = other.GetAllocator()->GetUsedSize();
     cTestFrameAction* holder =
         Holder([](W& w) { ValueWriter::TrinaryOpNode(w, 7, Num(0.5f), Num(170), Num(-170)); });
     auto* source = dynamic_cast<gcValTrinaryOp*>(holder->owned.Get());
@@ -309,7 +309,7 @@ TEST_F(ValueReadTest, CopiesOwnTheirOperands)
     EXPECT_EQ(copy->Evaluate(), 180.0f);
     EXPECT_EQ(copy->GetOp(), 7u);
     delete copy;
-    EXPECT_EQ(other.GetAllocator()->GetAllocatedSize(), otherEmpty);
+    EXPECT_EQ(other.GetAllocator()->GetUsedSize(), otherEmpty);
 }
 
 // The walk reports the node, then its operands in field order.
