@@ -165,8 +165,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoNetworkOp",
     "gcDoPhysicsOp",
     "gcDoPlannerOp",
-    "gcDoPlayCinematic",
-    "gcDoPlayMovie",
     "gcDoPortalActivate",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",
