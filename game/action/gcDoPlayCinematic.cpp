@@ -9,6 +9,8 @@
 #include "game/runtime/gcMap.h"
 #include "network/gcNetGame.h"
 
+#include <algorithm>
+
 C_REFLECTED_TYPE(gcDoPlayCinematic, "Play Cinematic", 0x16A, &gcDoPlayCinematic::New, nullptr, nullptr, 0)
 
 namespace F = gcCinematicActionFields;
@@ -57,14 +59,21 @@ int gcDoPlayCinematic::StopPlaying(const gcCinematic* cinematic, cHandle initiat
             instance = instance->GetNextActive();
         } while (instance && instance != first);
     }
+    // The instances stopped so far (the first kRemembered of them): one that
+    // is found again (a chained cinematic took it over) is not stopped twice.
+    constexpr int kRemembered = 32;
+    const gcCinematicInstance* done[kRemembered];
     int stopped = 0;
     while (stopped < playing)
     {
         gcCinematicInstance* instance = gcCinematicInstance::FindPlayingCinematic(cinematic, initiator);
-        if (!instance || instance->IsStopping() || instance->IsDestroyQueued())
+        if (!instance || instance->IsStopping() || instance->IsDestroyQueued() ||
+            std::find(done, done + std::min(stopped, kRemembered), instance) != done + std::min(stopped, kRemembered))
             break;
-        instance->Stop(false);
+        if (stopped < kRemembered)
+            done[stopped] = instance;
         ++stopped;
+        instance->Stop(false);
     }
     return stopped;
 }
