@@ -131,7 +131,9 @@ protected:
 TEST_F(CinematicActionsTest, AMoviePlaysOnlyWhenItsSourceHoldsAndThePeersHearOnlyThen)
 {
     gcCinematic cinematic;
+    gcExternalCinematic external;
     ASSERT_TRUE(cManager::Add(&cinematic));
+    ASSERT_TRUE(cManager::Add(&external));
     struct Case
     {
         const char* name;
@@ -141,7 +143,7 @@ TEST_F(CinematicActionsTest, AMoviePlaysOnlyWhenItsSourceHoldsAndThePeersHearOnl
     } cases[] = {
         {"no cinematic", 0, false, true},     {"unknown source", 9, false, true},
         {"cinematic", 1, false, true},        {"stale cinematic", 1, true, false},
-        {"stale external", 2, true, false},   {"streamed, zero GUID", 3, false, false},
+        {"external", 2, false, true},         {"stale external", 2, true, false},   {"streamed, zero GUID", 3, false, false},
         {"streamed, no map", 3, true, false}, {"group entry, no map", 5, false, false},
     };
     for (const Case& c : cases)
@@ -150,8 +152,17 @@ TEST_F(CinematicActionsTest, AMoviePlaysOnlyWhenItsSourceHoldsAndThePeersHearOnl
         movie->SetName("clip");
         movie->SetSkippable(false);
         movie->SetSource(c.source);
-        if (c.source == 1 && !c.stale)
-            movie->SetCinematic(&cinematic);
+        // A stale handle names a cinematic that is gone.
+        gcCinematic gone;
+        ASSERT_TRUE(cManager::Add(&gone));
+        if (c.source == 1)
+            movie->SetCinematic(c.stale ? &gone : &cinematic);
+        gcExternalCinematic goneExternal;
+        ASSERT_TRUE(cManager::Add(&goneExternal));
+        if (c.source == 2)
+            movie->SetExternalCinematic(c.stale ? &goneExternal : &external);
+        cManager::Remove(&gone);
+        cManager::Remove(&goneExternal);
         if (c.source == 3 && c.stale)
             movie->SetStreamedCinematic(kCinA);
         const unsigned sent = gcMsgPlayMovie::s_nMade;
@@ -160,6 +171,7 @@ TEST_F(CinematicActionsTest, AMoviePlaysOnlyWhenItsSourceHoldsAndThePeersHearOnl
         delete movie;
     }
     cManager::Remove(&cinematic);
+    cManager::Remove(&external);
 }
 
 TEST_F(CinematicActionsTest, AClientWithoutAuthorityNeitherPlaysNorTells)
