@@ -269,6 +269,10 @@ TEST_F(CinematicActionsTest, StoppingEndsEveryInstanceOfTheInitiatorOnceAndNoneO
         EXPECT_TRUE(e->IsPlaying()) << mode;
     }
     delete stop;
+    // The instances go before their cinematics (which would take them along).
+    for (gcCinematicInstance* instance : m_instances)
+        delete instance;
+    m_instances.clear();
     for (cObject* object : {static_cast<cObject*>(&cinematic), static_cast<cObject*>(&other),
                             static_cast<cObject*>(&mine), static_cast<cObject*>(&theirs)})
         cManager::Remove(object);
