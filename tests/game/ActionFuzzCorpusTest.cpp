@@ -889,6 +889,52 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The movie and cinematic actions at every version they accept.
+        {"movie-cinematic-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto initiator = [](W& o) {
+                 o.TypeId(FrameActionWriter::kDesiredTriggerId);
+                 RefWriter::Common c;
+                 c.version = 2;
+                 RefWriter::CommonBlock(o, c);
+             };
+             ScriptWriter::List(w, 10, [=](W& out) {
+                 for (uint32_t version = 1; version <= 6; ++version)
+                 {
+                     ActionWriter::PlayMovie p;
+                     p.version = version;
+                     p.name = "intro";
+                     p.source = static_cast<int32_t>(version);
+                     p.cinematic = [](W& o) { RefWriter::Handle(o, {0x163, cGUID(0x5E, 0x30)}); };
+                     p.streamed = cGUID(0x51, 0x52);
+                     p.initiator = initiator;
+                     p.parameter = number(1.5f);
+                     p.groupIndex = number(2.9f);
+                     p.entryIndex = number(-1.0f);
+                     p.nameText = [](W& o) { StringWriter::FixedObject(o, true, "clip"); };
+                     p.droppedValue = number(9.0f);
+                     p.droppedHandle = [](W& o) { RefWriter::Handle(o, {0x209, cGUID(0x5E, 0x31)}); };
+                     ActionWriter::PlayMovieNode(out, p);
+                 }
+                 for (uint32_t version = 2; version <= 5; ++version)
+                 {
+                     ActionWriter::PlayCinematic p;
+                     p.version = version;
+                     p.mode = static_cast<int32_t>(version + 3);
+                     p.externalCinematic = [](W& o) { RefWriter::Handle(o, {0x209, cGUID(0x5E, 0x32)}); };
+                     p.streamed = cGUID(0x61, 0x62);
+                     p.initiator = initiator;
+                     p.arguments = {2, [=](W& o) {
+                                        ValueWriter::NumberNode(o, 0.5f);
+                                        ActionWriter::None(o);
+                                    }};
+                     p.groupIndex = number(1.0f);
+                     p.entryIndex = number(0.0f);
+                     ActionWriter::PlayCinematicNode(out, p);
+                 }
+             });
+         }},
     };
 }
 

@@ -156,8 +156,6 @@ const char* const kPendingActionTypes[] = {
     "gcDoNetworkOp",
     "gcDoPhysicsOp",
     "gcDoPlannerOp",
-    "gcDoPlayCinematic",
-    "gcDoPlayMovie",
     "gcDoPortalActivate",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",

@@ -309,6 +309,20 @@ std::vector<Seed> Seeds()
         {"object-compare", [](W& w) { ValueWriter::ObjectCompareNode(w, EntityObject(1, {}), nullptr); }},
         {"object-compare-wrong-type",
          [](W& w) { ValueWriter::ObjectCompareNode(w, Num(1), EntityObject(5, {})); }},
+        // The camera and cinematic values at every version they accept.
+        {"camera-value-old", [](W& w) { ValueWriter::CameraValueNode(w); }},
+        {"camera-follow-old", [](W& w) { ValueWriter::CameraFollowEntity3rdVariableNode(w); }},
+        {"camera-is-valid",
+         [](W& w) {
+             ValueWriter::CameraIsValidNode(w, [](W& out) { RefWriter::CameraBlock(out, 6, RefWriter::Entity()); });
+         }},
+        {"camera-variable",
+         [](W& w) {
+             ValueWriter::CameraVariableNode(
+                 w, [](W& out) { RefWriter::CameraBlock(out, 0, RefWriter::Entity()); }, 1, 23);
+         }},
+        {"cinematic-info-v1", [](W& w) { ValueWriter::CinematicInfoNode(w, 0, nullptr, nullptr, 1); }},
+        {"cinematic-info-v2", [](W& w) { ValueWriter::CinematicInfoNode(w, 1, Num(2.9f), Num(-1)); }},
     };
 }
 

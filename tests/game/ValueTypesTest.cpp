@@ -111,11 +111,6 @@ const size_t kValueTypeRowCount = sizeof kValueTypeRows / sizeof kValueTypeRows[
 
 const char* const kPendingValueTypes[] = {
     "gcValBipedControllerVariable",
-    "gcValCameraFollowEntity3rdVariable",
-    "gcValCameraVariable",
-    "gcValCameraIsValid",
-    "gcValCameraValue",
-    "gcValCinematicInfo",
     "gcValConstant",
     "gcValDriveStatus",
     "gcValEntityConstant",

@@ -876,6 +876,65 @@ void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e)
         ValueHolder(out, e.operand);
     });
 }
+// Movie and cinematic actions.
+namespace
+{
+constexpr uint32_t kPlayMovieId = 0x152;
+constexpr uint32_t kPlayCinematicId = 0x16A;
+} // namespace
+
+void PlayMovieNode(ObjectFileWriter& w, const PlayMovie& p)
+{
+    Node(w, kPlayMovieId, p.version, [&](ObjectFileWriter& out) {
+        out.Name(p.name, 0);
+        out.U8(p.skippable);
+        if (p.version < 2)
+            return;
+        out.S32(p.source);
+        HandleOrNone(out, p.cinematic);
+        HandleOrNone(out, p.externalCinematic);
+        out.Guid(p.streamed.m_high, p.streamed.m_low);
+        if (p.initiator)
+            p.initiator(out);
+        else
+            None(out);
+        ValueHolder(out, p.parameter);
+        if (p.version >= 4)
+            ValueHolder(out, p.groupIndex);
+        if (p.version < 3)
+            return;
+        ValueHolder(out, p.entryIndex);
+        if (p.nameText)
+            p.nameText(out);
+        else
+            None(out);
+        if (p.version == 5)
+        {
+            ValueHolder(out, p.droppedValue);
+            HandleOrNone(out, p.droppedHandle);
+        }
+    });
+}
+
+void PlayCinematicNode(ObjectFileWriter& w, const PlayCinematic& p)
+{
+    Node(w, kPlayCinematicId, p.version, [&](ObjectFileWriter& out) {
+        out.S32(p.mode);
+        HandleOrNone(out, p.cinematic);
+        if (p.version >= 3)
+            HandleOrNone(out, p.externalCinematic);
+        out.Guid(p.streamed.m_high, p.streamed.m_low);
+        if (p.initiator)
+            p.initiator(out);
+        else
+            None(out);
+        ArrayMember(out, p.arguments);
+        if (p.version >= 5)
+            ValueHolder(out, p.groupIndex);
+        if (p.version >= 4)
+            ValueHolder(out, p.entryIndex);
+    });
+}
 } // namespace ActionWriter
 
 // Entity animation, attack and controller target actions.

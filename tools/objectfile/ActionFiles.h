@@ -652,6 +652,45 @@ struct UIEditBoxOp
     Body operand;
 };
 void UIEditBoxOpNode(ObjectFileWriter& w, const UIEditBoxOp& e);
+// Play Movie (versions 1 to 6): the name, the skip byte; from version 2 the
+// source, the cinematic and external-cinematic handles, the streamed GUID,
+// the initiator (polymorphic entry), the parameter (value holder); from 4
+// the group index; from 3 the entry index and the name text (polymorphic
+// entry); version 5 ends with droppedValue (value holder) and droppedHandle.
+struct PlayMovie
+{
+    uint32_t version = 6;
+    std::string name;
+    uint8_t skippable = 1;
+    int32_t source = 0;
+    Body cinematic;
+    Body externalCinematic;
+    cGUID streamed;
+    Body initiator;
+    Body parameter;
+    Body groupIndex;
+    Body entryIndex;
+    Body nameText;
+    Body droppedValue;
+    Body droppedHandle;
+};
+void PlayMovieNode(ObjectFileWriter& w, const PlayMovie& p);
+// Play Cinematic (versions 2 to 5): the mode, the cinematic handle, from 3
+// the external-cinematic handle, the streamed GUID, the initiator, the
+// arguments; in 5 the group index, from 4 the entry index.
+struct PlayCinematic
+{
+    uint32_t version = 5;
+    int32_t mode = 0;
+    Body cinematic;
+    Body externalCinematic;
+    cGUID streamed;
+    Body initiator;
+    ListOf arguments;
+    Body groupIndex;
+    Body entryIndex;
+};
+void PlayCinematicNode(ObjectFileWriter& w, const PlayCinematic& p);
 } // namespace ActionWriter
 
 // Entity animation, attack and controller target actions. Reference bodies

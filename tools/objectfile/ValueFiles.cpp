@@ -586,4 +586,51 @@ void UIPropertyNode(ObjectFileWriter& w, const Body& widget, const Body& name, u
         Part(out, name);
     });
 }
+
+// Camera and cinematic values.
+namespace
+{
+constexpr uint32_t kCameraValueId = 0xCF;
+constexpr uint32_t kCameraFollowEntity3rdVariableId = 0xCA;
+constexpr uint32_t kCameraIsValidId = 0x1C7;
+constexpr uint32_t kCameraVariableId = 0x253;
+constexpr uint32_t kCinematicInfoId = 0x1DD;
+} // namespace
+
+void CameraValueNode(ObjectFileWriter& w, uint32_t version)
+{
+    Node(w, kCameraValueId, version, false, [](ObjectFileWriter&) {});
+}
+
+void CameraFollowEntity3rdVariableNode(ObjectFileWriter& w, uint32_t version)
+{
+    Node(w, kCameraFollowEntity3rdVariableId, version, true, [](ObjectFileWriter&) {});
+}
+
+void CameraIsValidNode(ObjectFileWriter& w, const Body& camera, uint32_t version)
+{
+    Node(w, kCameraIsValidId, version, false, [&](ObjectFileWriter& out) { Write(out, camera); });
+}
+
+void CameraVariableNode(ObjectFileWriter& w, const Body& camera, uint8_t overrideMatch, int32_t selector,
+                        uint32_t version)
+{
+    Node(w, kCameraVariableId, version, true, [&](ObjectFileWriter& out) {
+        Write(out, camera);
+        out.U8(overrideMatch);
+        out.S32(selector);
+    });
+}
+
+void CinematicInfoNode(ObjectFileWriter& w, int32_t selector, const Body& first, const Body& second,
+                       uint32_t version)
+{
+    Node(w, kCinematicInfoId, version, false, [&](ObjectFileWriter& out) {
+        if (version < 2)
+            return;
+        out.S32(selector);
+        ActionWriter::ValueHolder(out, first);
+        ActionWriter::ValueHolder(out, second);
+    });
+}
 } // namespace ValueWriter

@@ -227,4 +227,20 @@ void UIListBoxInfoNode(ObjectFileWriter& w, const Body& widget, int32_t mode, co
                        uint32_t version = 3);
 // UI Property (settable): the widget, the name. Version 2 unless given.
 void UIPropertyNode(ObjectFileWriter& w, const Body& widget, const Body& name, uint32_t version = 2);
+// Camera and cinematic values. camera writes the camera reference's blocks.
+// Camera Value (Old): an empty block (version 3 unless given).
+void CameraValueNode(ObjectFileWriter& w, uint32_t version = 3);
+// Camera FollowEntity3rd Variable (Old), settable: an empty block (version
+// 2 unless given).
+void CameraFollowEntity3rdVariableNode(ObjectFileWriter& w, uint32_t version = 2);
+// Camera Is Valid: the camera. Version 1 unless given.
+void CameraIsValidNode(ObjectFileWriter& w, const Body& camera, uint32_t version = 1);
+// Camera Variable (settable): the camera, the override-match byte, the
+// selector. Version 1 unless given.
+void CameraVariableNode(ObjectFileWriter& w, const Body& camera, uint8_t overrideMatch, int32_t selector,
+                        uint32_t version = 1);
+// Cinematic Info: version 1 nothing; version 2 the selector and the two
+// operands (value holders).
+void CinematicInfoNode(ObjectFileWriter& w, int32_t selector, const Body& first, const Body& second,
+                       uint32_t version = 2);
 } // namespace ValueWriter
