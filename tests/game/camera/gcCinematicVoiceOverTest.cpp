@@ -1,0 +1,352 @@
+// Voice-overs of cinematic events: which subtitle shows and when, the end
+// time the sound and its tracks set, the 2-D sound detached by the next line,
+// the dialogs opened once per playback, restores that show the text at once
+// and play nothing; and the voice-over's stored block.
+#include "game/camera/gcCinematicInstance.h"
+#include "game/camera/gcVoiceOver.h"
+
+#include "core/cManager.h"
+#include "core/dcast.h"
+#include "engine/audio/eSoundDataMap.h"
+#include "engine/audio/eAudio.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "game/camera/gcCinematic.h"
+#include "game/camera/gcCinematicEvent.h"
+#include "game/entity/gcEntity.h"
+#include "game/ref/gcStringTable.h"
+#include "game/runtime/gcGame.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
+#include "game/ui/gcUIDialogInstance.h"
+#include "game/ui/gcUITextBox.h"
+#include "game/ui/gcUITextBoxInstance.h"
+#include "network/gcGameSettings.h"
+#include "tests/game/runtime/EventProbe.h"
+#include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/UITemplateBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gcCinematicVoiceOverTestNs
+{
+using VOInstance = gcCinematicInstance;
+constexpr uint32_t kBox = UITemplateBuilder::Sub(1);
+
+// A sound-slot value that answers a number and notes the frame's self.
+class cSlotValue : public gcExpression
+{
+    C_REFLECTED_CLASS(cSlotValue, gcExpression)
+public:
+    explicit cSlotValue(cBase* owner = nullptr) : gcExpression(owner) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        const gcEventParams* params = gcEvent::GetCurParams();
+        self = params ? params->m_pObjects[0] : nullptr;
+        return m_fValue;
+    }
+    float m_fValue = 0.0f;
+    mutable cBase* self = nullptr;
+};
+} // namespace gcCinematicVoiceOverTestNs
+
+C_REFLECTED_TYPE(gcCinematicVoiceOverTestNs::cSlotValue, "Test Slot Value", 0x7E57C0E5,
+                 &gcCinematicVoiceOverTestNs::cSlotValue::New, nullptr, nullptr, 0)
+
+namespace gcCinematicVoiceOverTestNs
+{
+class CinematicVoiceOver : public UIInstanceFixture
+{
+protected:
+    void SetUp() override
+    {
+        UIInstanceFixture::SetUp();
+        eAudio::ConstructTables();
+        ASSERT_TRUE(eAudio::Initialize(0));
+        m_table = Make<gcStringTable>("Subtitles");
+        m_table->SetSize(6);
+        const char16_t* texts[] = {u"event line", u"voice line", u"second track", u"linked", u"other", u"spare"};
+        for (int i = 0; i < 6; ++i)
+            m_table->Set(i, texts[i]);
+        m_subtitles = Dialog("Subtitles");
+        m_linked = Dialog("Linked");
+        m_cinematic = Make<gcCinematic>("Scene");
+        m_cinematic->SetOwnVOTextBox(gcCinematic::gcTextBox(m_subtitles, kBox));
+        m_cinematic->SetLinkedTextBox(gcCinematic::gcTextBox(m_linked, kBox));
+        EventProbe::Attach(game->GetGame()->GetEvent(gcGame::kOnCinematicVOStarted), "vo started");
+        EventProbe::Attach(game->GetGame()->GetEvent(gcGame::kOnCinematicVOEnded), "vo ended");
+        EventProbe::Take();
+    }
+    void TearDown() override
+    {
+        while (VOInstance* instance = VOInstance::s_pFirstActive)
+            instance->Stop(true);
+        while (VOInstance* dead = VOInstance::s_pFirstDestroy)
+            delete dead;
+        ui.CloseAllDialogs(true);
+        ui.FreeDestroyed();
+        eAudio::Uninitialize();
+        EventProbe::Take();
+        gcEvent::s_nEnableEvents = 1;
+        UIInstanceFixture::TearDown();
+    }
+
+    gcUIDialog* Dialog(const char* name)
+    {
+        gcUIDialog* t = Make<gcUIDialog>(name);
+        auto* box = New<gcUITextBox>(t);
+        box->SetSubHandle(kBox);
+        t->GetRootWidget()->AddWidget(box);
+        t->Reset(Pool(), true);
+        return t;
+    }
+    gcStringTableEntry Entry(int slot) const
+    {
+        return gcStringTableEntry(m_table, cSubHandleT<gcString>(m_table->GetSubObject(slot)->GetSubHandleValue()));
+    }
+    // A voice-over of length ticks with the subtitle of the slot (-1 none).
+    gcVoiceOver* VoiceOver(int length, int slot)
+    {
+        auto* vo = Make<gcVoiceOver>("vo");
+        vo->m_length = cTimeValue(length);
+        if (slot >= 0)
+            vo->SetSubtitle(Entry(slot));
+        return vo;
+    }
+    // An effect with one track per voice-over, played one after another.
+    eSoundEffect* Effect(std::initializer_list<gcVoiceOver*> voiceOvers)
+    {
+        auto* effect = Make<eSoundEffect>("line");
+        effect->m_ePlayMode = eSoundEffect::kSequential;
+        for (gcVoiceOver* vo : voiceOvers)
+        {
+            auto* track = cPoolNew<eSoundTrackData>(Pool(), effect);
+            track->m_sample = vo;
+            effect->m_tracks.InsertAt(effect->m_tracks.GetSize(), track);
+            m_tracks.push_back(track);
+        }
+        return effect;
+    }
+    gcCinematicEvent* Event(int time, eSoundEffect* sound, int subtitle)
+    {
+        auto* event = cPoolNew<gcCinematicEvent>(Pool(), m_cinematic);
+        event->SetTime(time);
+        event->SetVOSound(sound);
+        if (subtitle >= 0)
+            event->SetSubtitle(Entry(subtitle));
+        m_cinematic->GetEvents().InsertAt(m_cinematic->GetNumEvents(), event);
+        return event;
+    }
+    VOInstance* Play()
+    {
+        auto* instance = cPoolNew<VOInstance>(Pool(), m_cinematic);
+        instance->SetUI(&ui);
+        instance->Play(cHandle(), 0.0f);
+        return instance;
+    }
+    // The text of the dialog's box; "<closed>" when the dialog is not open.
+    std::u16string Shown(const gcUITemplate* t) const
+    {
+        gcUIDialogInstance* dialog = ui.FindDialog(t);
+        if (!dialog)
+            return u"<closed>";
+        auto* box = dcast<gcUITextBoxInstance*>(dialog->GetWidget(kBox));
+        return box && box->GetText() ? std::u16string(box->GetText()) : u"<no box>";
+    }
+    static eSoundTrackData* Track(const eSoundEffect* effect, int i)
+    {
+        return static_cast<eSoundTrackData*>(effect->m_tracks[i]);
+    }
+
+    gcUI ui;
+    gcStringTable* m_table = nullptr;
+    gcUIDialog* m_subtitles = nullptr;
+    gcUIDialog* m_linked = nullptr;
+    gcCinematic* m_cinematic = nullptr;
+    std::vector<eSoundTrackData*> m_tracks;
+};
+
+// The subtitle waits for the voice-over's first track: the event's own
+// wins over the voice-over's; each further track shows its own and moves
+// the end; the sound stopping clears the text but keeps the dialog.
+TEST_F(CinematicVoiceOver, TracksShowTheirSubtitleAndMoveTheEnd)
+{
+    gcVoiceOver* first = VoiceOver(300, 1);
+    gcVoiceOver* second = VoiceOver(120, 2);
+    eSoundEffect* effect = Effect({first, second});
+    struct
+    {
+        const char* name;
+        int eventSubtitle;
+        std::u16string firstText, secondText;
+    } cases[] = {
+        {"event's own subtitle", 0, u"event line", u"event line"},
+        {"voice-over's subtitles", -1, u"voice line", u"second track"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_cinematic->GetEvents().SetSize(0);
+        Event(0, effect, c.eventSubtitle);
+        VOInstance* instance = Play();
+        instance->PlayVoiceOver(0);
+        EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 420) << "the effect's estimate";
+        EXPECT_EQ(Shown(m_subtitles), u"<closed>") << "nothing before the track starts";
+
+        VOInstance::OnVOSoundEvent(eSound::kEventStarted, Track(effect, 0), instance, 0);
+        EXPECT_EQ(Shown(m_subtitles), c.firstText);
+        EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 300);
+
+        instance->SetElapsed(cTimeValue(300));
+        VOInstance::OnVOSoundEvent(eSound::kEventStarted, Track(effect, 1), instance, 0);
+        EXPECT_EQ(Shown(m_subtitles), c.secondText);
+        EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 420);
+
+        VOInstance::OnVOSoundEvent(eSound::kEventStopped, nullptr, instance, 0);
+        EXPECT_EQ(Shown(m_subtitles), u"") << "cleared, the dialog stays";
+        instance->Stop(true);
+        EXPECT_EQ(Shown(m_subtitles), u"<closed>");
+    }
+}
+
+TEST_F(CinematicVoiceOver, CallbacksWithoutDataOrAVoiceOverTrackChangeNothing)
+{
+    auto* plain = Make<eSoundDataMap>("plain");
+    plain->m_length = cTimeValue(999);
+    auto* effect = Make<eSoundEffect>("plain line");
+    auto* track = cPoolNew<eSoundTrackData>(Pool(), effect);
+    track->m_sample = plain;
+    effect->m_tracks.InsertAt(0, track);
+    Event(0, effect, 0);
+    VOInstance* instance = Play();
+    instance->PlayVoiceOver(0);
+    const int end = instance->GetVOEndTime();
+    VOInstance::OnVOSoundEvent(eSound::kEventStarted, track, nullptr, 0);
+    VOInstance::OnVOSoundEvent(eSound::kEventStopped, nullptr, nullptr, 0);
+    VOInstance::OnVOSoundEvent(eSound::kEventStarted, track, instance, 0);
+    VOInstance::OnVOSoundEvent(eSound::kEventStarted, nullptr, instance, 0);
+    EXPECT_EQ(Shown(m_subtitles), u"<closed>");
+    EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), end);
+}
+
+// A new line detaches the sound of the one before (it plays on, silent to
+// the instance); a line without voice-over keeps the running end and shows
+// its own subtitle at once.
+TEST_F(CinematicVoiceOver, ANewLineDetachesTheOldSoundAndALineWithoutOneKeepsTheEnd)
+{
+    eSoundEffect* long_ = Effect({VoiceOver(600, 1)});
+    eSoundEffect* short_ = Effect({VoiceOver(60, 2)});
+    Event(0, long_, -1);
+    Event(10, short_, -1);
+    Event(20, nullptr, 4);
+    VOInstance* instance = Play();
+    instance->Update(1);
+    eSound* old = instance->FindVOSound();
+    ASSERT_NE(old, nullptr) << "a 2-D play";
+    EXPECT_EQ(old->m_pUserData, instance);
+    EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 601);
+
+    instance->Update(10);
+    eSound* now = instance->FindVOSound();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, old);
+    EXPECT_EQ(old->m_pUserData, nullptr) << "detached";
+    EXPECT_EQ(now->m_pUserData, instance);
+    EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 71);
+    EXPECT_EQ(EventProbe::Take(), "vo started - - 0.00 0.00 | vo started - - 0.00 0.00");
+
+    instance->Update(10);
+    EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 71) << "kept while the line plays";
+    EXPECT_EQ(Shown(m_subtitles), u"other");
+    EXPECT_TRUE(instance->IsVOPlaying());
+}
+
+TEST_F(CinematicVoiceOver, DuringARestoreTheSubtitleShowsAtOnceAndNoSoundPlays)
+{
+    eSoundEffect* effect = Effect({VoiceOver(300, 1)});
+    Event(0, effect, 0);
+    VOInstance* instance = Play();
+    game->GetGame()->GetSettings().SetRequestFlags(gcGameSettings::kRestoreRunning);
+    instance->PlayVoiceOver(0);
+    game->GetGame()->GetSettings().SetRequestFlags(0);
+    EXPECT_EQ(Shown(m_subtitles), u"event line");
+    EXPECT_EQ(static_cast<int>(instance->GetVOEndTime()), 300);
+    EXPECT_EQ(instance->FindVOSound(), nullptr);
+    EXPECT_FALSE(instance->IsVOPlaying());
+    EXPECT_EQ(EventProbe::Take(), "");
+}
+
+// The linked string shows in the cinematic's linked box, unless that box is
+// on the subtitle's own dialog; the subtitle dialog opens once per
+// playback.
+TEST_F(CinematicVoiceOver, TheLinkedBoxAndTheDialogOpenedOnce)
+{
+    m_table->GetSubObject(0)->SetLinked(Entry(3));
+    Event(0, nullptr, 0);
+    Event(10, nullptr, 4);
+    for (bool sameTemplate : {false, true})
+    {
+        SCOPED_TRACE(sameTemplate);
+        m_cinematic->SetLinkedTextBox(gcCinematic::gcTextBox(sameTemplate ? m_subtitles : m_linked, kBox));
+        VOInstance* instance = Play();
+        instance->Update(1);
+        gcUIDialogInstance* dialog = ui.FindDialog(m_subtitles);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Shown(m_subtitles), u"event line");
+        EXPECT_EQ(Shown(m_linked), sameTemplate ? u"<closed>" : u"linked");
+        instance->Update(10);
+        EXPECT_EQ(ui.FindDialog(m_subtitles), dialog) << "reused";
+        EXPECT_EQ(Shown(m_subtitles), u"other");
+        instance->Stop(true);
+        EXPECT_EQ(ui.FindDialog(m_subtitles), nullptr);
+        EXPECT_EQ(ui.FindDialog(m_linked), nullptr);
+    }
+}
+
+// A speaker without that sound slot plays nothing yet the line counts as
+// playing; the slot value runs with the speaker as self; a speaker gone
+// mid-line leaves nothing behind.
+TEST_F(CinematicVoiceOver, ASpeakerWithoutTheSlotAndASpeakerGoneMidLine)
+{
+    eSoundEffect* effect = Effect({VoiceOver(30, 1)});
+    gcCinematicEvent* event = Event(0, effect, -1);
+    auto* speaker = Make<gcEntity>("speaker");
+    auto* slot = cPoolNew<cSlotValue>(Pool(), event);
+    slot->m_fValue = -0.5f;
+    event->SetSpeaker(speaker);
+    event->SetSoundSlot(slot);
+    VOInstance* instance = Play();
+    instance->Update(1);
+    EXPECT_EQ(slot->self, speaker);
+    EXPECT_TRUE(instance->IsVOPlaying());
+    EXPECT_EQ(instance->FindVOSound(), nullptr);
+    EXPECT_EQ(EventProbe::Take(), "vo started speaker - 0.00 0.00");
+    Remove(speaker);
+    instance->Update(40);
+    EXPECT_FALSE(instance->IsVOPlaying());
+    EXPECT_EQ(EventProbe::Take(), "vo ended - - 0.00 0.00");
+}
+
+// Any index is kept inside the events; a cinematic without events plays
+// nothing.
+TEST_F(CinematicVoiceOver, IndicesAreClampedToTheEvents)
+{
+    VOInstance* empty = Play();
+    empty->PlayVoiceOver(0);
+    EXPECT_EQ(Shown(m_subtitles), u"<closed>");
+    empty->Stop(true);
+    Event(0, nullptr, 0);
+    Event(10, nullptr, 4);
+    for (int index : {-7, 99})
+    {
+        VOInstance* instance = Play();
+        instance->PlayVoiceOver(index);
+        EXPECT_EQ(Shown(m_subtitles), index < 0 ? u"event line" : u"other");
+        instance->Stop(true);
+    }
+}
+} // namespace gcCinematicVoiceOverTestNs
