@@ -1,11 +1,15 @@
 // Voice-overs of cinematic events: which subtitle shows and when, the end
 // time the sound and its tracks set, the 2-D sound detached by the next line,
 // the dialogs opened once per playback, restores that show the text at once
-// and play nothing; and the voice-over's stored block.
+// and play nothing; and checkpoints of the running playbacks.
 #include "game/camera/gcCinematicInstance.h"
 #include "game/camera/gcVoiceOver.h"
 
+#include "core/cInStream.h"
 #include "core/cManager.h"
+#include "core/cOutStream.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "network/gcReplicationVisitor.h"
 #include "core/dcast.h"
 #include "engine/audio/eSoundDataMap.h"
 #include "engine/audio/eAudio.h"
@@ -75,6 +79,7 @@ protected:
         m_subtitles = Dialog("Subtitles");
         m_linked = Dialog("Linked");
         m_cinematic = Make<gcCinematic>("Scene");
+        m_cinematic->AddFlags(cObject::kFlagLoaded);
         m_cinematic->SetOwnVOTextBox(gcCinematic::gcTextBox(m_subtitles, kBox));
         m_cinematic->SetLinkedTextBox(gcCinematic::gcTextBox(m_linked, kBox));
         EventProbe::Attach(game->GetGame()->GetEvent(gcGame::kOnCinematicVOStarted), "vo started");
@@ -347,6 +352,158 @@ TEST_F(CinematicVoiceOver, IndicesAreClampedToTheEvents)
         instance->PlayVoiceOver(index);
         EXPECT_EQ(Shown(m_subtitles), index < 0 ? u"event line" : u"other");
         instance->Stop(true);
+    }
+}
+
+// Checkpoints of running playbacks.
+class CinematicSave : public CinematicVoiceOver
+{
+protected:
+    std::vector<uint8_t> Save()
+    {
+        std::vector<uint8_t> bytes(4096);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        VOInstance::MemCardReplicate(visitor);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        m_bits = out.GetCurrentOffset();
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    }
+    void Restore(const std::vector<uint8_t>& bytes)
+    {
+        game->GetGame()->GetSettings().SetRequestFlags(gcGameSettings::kRestoreRunning);
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &in);
+        VOInstance::MemCardReplicate(visitor);
+        game->GetGame()->GetSettings().SetRequestFlags(0);
+        EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    }
+    static std::vector<VOInstance*> Active()
+    {
+        std::vector<VOInstance*> ring;
+        for (VOInstance* i = VOInstance::s_pFirstActive; i; i = i->GetNextActive())
+            if (ring.push_back(i), i->GetNextActive() == VOInstance::s_pFirstActive)
+                break;
+        return ring;
+    }
+    gcCinematic* Other(const char* name)
+    {
+        gcCinematic* other = Make<gcCinematic>(name);
+        other->AddFlags(cObject::kFlagLoaded);
+        other->SetOwnVOTextBox(gcCinematic::gcTextBox(m_linked, kBox));
+        return other;
+    }
+    int m_bits = 0;
+};
+
+TEST_F(CinematicSave, AnEmptySectionIsOneZeroBitAndReadingItStopsThePlaybacks)
+{
+    std::vector<uint8_t> empty = Save();
+    EXPECT_EQ(m_bits, 1);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0], 0);
+    Event(0, nullptr, 0);
+    Play()->Update(1);
+    Restore(empty);
+    EXPECT_TRUE(Active().empty());
+    EXPECT_EQ(EventProbe::Take(), "") << "nothing fires";
+}
+
+// Two playbacks, one with a chain, come back with their clocks, next events
+// and chain; the running ones are gone, chained ones included; a streamed
+// cinematic's playback is neither saved nor stopped.
+TEST_F(CinematicSave, PlaybacksRoundTripWithTheirChainAndRunningChainsEnd)
+{
+    Event(0, nullptr, 0);
+    Event(10, nullptr, 4);
+    gcCinematic* next = Other("Next");
+    auto* tail = cPoolNew<gcCinematicEvent>(Pool(), next);
+    tail->SetTime(50);
+    tail->SetSubtitle(Entry(1));
+    next->GetEvents().InsertAt(0, tail);
+
+    VOInstance* first = Play();
+    first->Update(15);
+    first->SetChain(next, cHandle(next), 0.5f);
+    auto* second = cPoolNew<VOInstance>(Pool(), next);
+    second->SetUI(&ui);
+    second->Play(cHandle(), 0.25f);
+    second->Update(7);
+
+    cDynamicMemPool streamedPool{"streamed", 64 * 1024, 0};
+    auto* streamed = new (&streamedPool) gcStreamedCinematic();
+    auto* streamedPlay = cPoolNew<VOInstance>(Pool(), &streamed->GetCinematic());
+    streamedPlay->Play(cHandle(), 0.0f);
+
+    const std::vector<uint8_t> saved = Save();
+    Restore(saved);
+    const std::vector<VOInstance*> ring = Active();
+    ASSERT_EQ(ring.size(), 3u) << "no chained playback survives beside the restored ones";
+    EXPECT_EQ(ring[0], streamedPlay) << "untouched";
+    VOInstance* a = ring[1];
+    VOInstance* b = ring[2];
+    EXPECT_EQ(a->GetCinematic(), m_cinematic);
+    EXPECT_EQ(static_cast<int>(a->GetElapsed()), 15);
+    EXPECT_EQ(a->GetNextEvent(), 2);
+    EXPECT_EQ(a->GetChainCinematic(), next);
+    EXPECT_EQ(a->GetChainInitiator().Get(), next);
+    EXPECT_FLOAT_EQ(a->GetChainParameter(), 0.5f);
+    EXPECT_EQ(b->GetCinematic(), next);
+    EXPECT_EQ(static_cast<int>(b->GetElapsed()), 7);
+    EXPECT_EQ(b->GetNextEvent(), 0);
+    EXPECT_FLOAT_EQ(b->GetParameter(), 0.25f);
+    EXPECT_EQ(b->GetChainCinematic(), nullptr);
+    EXPECT_EQ(static_cast<int>(b->GetVOEndTime()), 7) << "event 0 has no voice-over and no next event";
+    // The text is shown at once in the full-screen interface.
+    EXPECT_NE(gcUI::s_fullscreenUI.FindDialog(m_subtitles), nullptr);
+    EXPECT_NE(gcUI::s_fullscreenUI.FindDialog(m_linked), nullptr) << "event 0 of the playback not reached yet";
+    EXPECT_EQ(EventProbe::Take(), "");
+    streamedPlay->Stop(true);
+    delete streamed;
+}
+
+// Crafted records: a next event outside the events is kept inside them; a
+// record whose cinematic is gone is read to its end and skipped; a stream cut
+// short ends the section.
+TEST_F(CinematicSave, CraftedRecordsAreReadInStep)
+{
+    Event(0, nullptr, 0);
+    Event(10, nullptr, 4);
+    gcCinematic* gone = Other("Gone");
+    const auto record = [](cOutStream& out, const gcCinematic* cinematic, int nextEvent) {
+        out.Write(true);
+        cHandleT<gcCinematic>(cinematic).Write(out);
+        cHandle().Write(out);
+        out.Write(0.0f, true);
+        cTimeValue(5).Write(out);
+        cTimeValue(0).Write(out);
+        out.Write(nextEvent, 32, true);
+        cHandle().Write(out);
+        cHandle().Write(out);
+        out.Write(1.0f, true);
+    };
+    std::vector<uint8_t> bytes(256);
+    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    record(out, gone, 1);
+    record(out, m_cinematic, 1000);
+    record(out, m_cinematic, -5);
+    out.Write(false);
+    bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+    Remove(gone);
+
+    Restore(bytes);
+    std::vector<VOInstance*> ring = Active();
+    ASSERT_EQ(ring.size(), 2u) << "the record of the gone cinematic is skipped";
+    EXPECT_EQ(ring[0]->GetNextEvent(), 2);
+    EXPECT_EQ(ring[1]->GetNextEvent(), 0);
+    EXPECT_FLOAT_EQ(ring[1]->GetChainParameter(), 1.0f) << "read in step";
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        Restore(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_LE(Active().size(), 2u);
     }
 }
 } // namespace gcCinematicVoiceOverTestNs
