@@ -506,4 +506,68 @@ TEST_F(CinematicSave, CraftedRecordsAreReadInStep)
         EXPECT_LE(Active().size(), 2u);
     }
 }
+
+// A streamed cinematic's playback record: rebuilt at its time when it
+// played, deleted when it did not, the finished flag taken; a record cut
+// short fails.
+TEST_F(CinematicSave, AStreamedCinematicsPlaybackRoundTrips)
+{
+    cDynamicMemPool streamedPool{"streamed", 64 * 1024, 0};
+    auto* streamed = new (&streamedPool) gcStreamedCinematic();
+    gcCinematic& cinematic = streamed->GetCinematic();
+    for (int t : {0, 10})
+    {
+        auto* event = cPoolNew<gcCinematicEvent>(Pool(), &cinematic);
+        event->SetTime(t);
+        cinematic.GetEvents().InsertAt(cinematic.GetNumEvents(), event);
+    }
+    const auto record = [&] {
+        std::vector<uint8_t> bytes(256);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        EXPECT_TRUE(streamed->Replicate(&visitor));
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    };
+    const auto apply = [&](const std::vector<uint8_t>& bytes) {
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &in);
+        return streamed->Replicate(&visitor);
+    };
+
+    const std::vector<uint8_t> idle = record();
+    auto* playing = cPoolNew<VOInstance>(Pool(), &cinematic);
+    playing->Play(cHandle(), 0.75f);
+    playing->Update(12);
+    const std::vector<uint8_t> running = record();
+
+    EXPECT_TRUE(apply(idle));
+    EXPECT_EQ(streamed->GetInstance(), nullptr) << "deleted";
+    EXPECT_FALSE(streamed->IsFinished());
+    EXPECT_TRUE(Active().empty());
+
+    EXPECT_TRUE(apply(running));
+    VOInstance* rebuilt = streamed->GetInstance();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(static_cast<int>(rebuilt->GetElapsed()), 12);
+    EXPECT_EQ(rebuilt->GetNextEvent(), 2);
+    EXPECT_FLOAT_EQ(rebuilt->GetParameter(), 0.75f);
+    EXPECT_EQ(Active().size(), 1u);
+    EXPECT_TRUE(apply(running)) << "an instance in place is read into";
+    EXPECT_EQ(streamed->GetInstance(), rebuilt);
+
+    for (size_t cut = 0; cut < running.size(); ++cut)
+        EXPECT_FALSE(apply(std::vector<uint8_t>(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(cut))))
+            << cut;
+
+    streamed->SetFinished(true);
+    delete streamed->GetInstance();
+    const std::vector<uint8_t> finished = record();
+    streamed->SetFinished(false);
+    streamed->SetRemovePending(false);
+    EXPECT_TRUE(apply(finished));
+    EXPECT_TRUE(streamed->IsFinished());
+    EXPECT_TRUE(streamed->IsRemovePending());
+    delete streamed;
+}
 } // namespace gcCinematicVoiceOverTestNs
