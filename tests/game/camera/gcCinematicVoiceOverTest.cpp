@@ -28,6 +28,7 @@
 #include "network/gcGameSettings.h"
 #include "tests/game/runtime/EventProbe.h"
 #include "tests/game/ui/UIInstanceFixture.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/UITemplateBuilder.h"
 
 #include <gtest/gtest.h>
@@ -569,5 +570,62 @@ TEST_F(CinematicSave, AStreamedCinematicsPlaybackRoundTrips)
     EXPECT_TRUE(streamed->IsFinished());
     EXPECT_TRUE(streamed->IsRemovePending());
     delete streamed;
+}
+
+// The seeds of the stream fuzz target (first byte: bit 0 the record, bit 7
+// check bytes), from saves of a cinematic like the target's own.
+TEST_F(CinematicSave, StreamFuzzSeedsMatchTheSaves)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    auto* cinematic = cPoolNew<gcCinematic>(Pool(), static_cast<cBase*>(nullptr));
+    cinematic->SetGUID(cGUID(0xC1AE, 1));
+    cinematic->AddFlags(cObject::kFlagLoaded);
+    ASSERT_TRUE(cManager::Add(cinematic));
+    cDynamicMemPool streamedPool{"streamed", 64 * 1024, 0};
+    auto* streamed = new (&streamedPool) gcStreamedCinematic();
+    for (gcCinematic* c : {cinematic, &streamed->GetCinematic()})
+        for (int t : {0, 10})
+        {
+            auto* event = cPoolNew<gcCinematicEvent>(Pool(), c);
+            event->SetTime(t);
+            c->GetEvents().InsertAt(c->GetNumEvents(), event);
+        }
+    VOInstance* a = cPoolNew<VOInstance>(Pool(), cinematic);
+    a->Play(cHandle(cinematic), 0.5f);
+    a->Update(12);
+    a->SetChain(cinematic, cHandle(), 1.0f);
+    VOInstance* b = cPoolNew<VOInstance>(Pool(), cinematic);
+    b->Play(cHandle(), 3.0f);
+    b->Update(4);
+    VOInstance* c = cPoolNew<VOInstance>(Pool(), &streamed->GetCinematic());
+    c->Play(cHandle(), 0.0f);
+    c->Update(11);
+
+    const auto seed = [&](const char* name, uint8_t selector, auto write) {
+        std::vector<uint8_t> bytes(512);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        out.checkBytes = (selector & 0x80) != 0;
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        write(visitor);
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        bytes.insert(bytes.begin(), selector);
+        CheckOrWriteSeed(corpus / "fuzz_cinematic_stream" / name, bytes);
+    };
+    const auto section = [](gcReplicationVisitor& v) { VOInstance::MemCardReplicate(v); };
+    const auto playback = [&](gcReplicationVisitor& v) { streamed->Replicate(&v); };
+    seed("section_two_playbacks", 0, section);
+    seed("section_two_playbacks_checked", 0x80, section);
+    seed("streamed_playing", 1, playback);
+    seed("streamed_playing_checked", 0x81, playback);
+    c->Stop(true);
+    streamed->SetFinished(true);
+    seed("streamed_idle_finished", 1, playback);
+    delete streamed;
+    a->SetChain(nullptr, cHandle(), 0.0f);
+    a->Stop(true);
+    b->Stop(true);
+    delete cinematic;
 }
 } // namespace gcCinematicVoiceOverTestNs
