@@ -14,7 +14,9 @@
 #include "game/camera/gcCinematicEvent.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcGameGlobals.h"
 #include "game/script/gcEvent.h"
 #include "network/gcReplicationVisitor.h"
 
@@ -44,7 +46,16 @@ cWorld& World()
     static cWorld s_world = [] {
         cWorld world;
         static cDynamicMemPool pool("fuzz cinematic stream", 1024 * 1024, 0);
-        new (&pool) gcGame();
+        // The game's dynamic instances come from its configured budget.
+        static gcConfig config;
+        config.m_nGamePoolBudget = 0;
+        config.m_nGameVideoBudget = 0;
+        config.m_nGameAudioBudget = 0;
+        config.m_nLoadingBudget = 0;
+        config.m_nLoadingVideoBudget = 0;
+        config.m_nLoadingAudioBudget = 0;
+        config.m_nDynamicInstanceBudget = 0x40000;
+        new (&pool) gcGame(new (&pool) gcGameGlobals());
         world.cinematic = new (&pool) gcCinematic();
         world.cinematic->SetGUID(cGUID(0xC1AE, 1));
         world.cinematic->AddFlags(cObject::kFlagLoaded);
