@@ -120,7 +120,7 @@ void Read(uint8_t selector, cFile& file)
         copy->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
         if (selector == 0)
             CheckCinematic(*static_cast<gcCinematic*>(object), *static_cast<gcCinematic*>(copy));
-        else if (selector != 1)
+        else if (selector != 1 && selector != 6)
             CheckCinematic(static_cast<gcExternalCinematic*>(object)->GetCinematic(),
                            static_cast<gcExternalCinematic*>(copy)->GetCinematic());
     }
