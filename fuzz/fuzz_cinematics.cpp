@@ -2,8 +2,8 @@
 // (1), a streamed cinematic's block (3: the factory part, its groups and its
 // cinematic, made as the game makes one, in a pool of its own with video and
 // audio pools, taking a slot), a streamed-cinematic configuration's block
-// (4), a named list of configurations (5), or an external cinematic's block
-// (any other selector): the first byte picks the reader, the rest is the
+// (4), a named list of configurations (5), a voice-over's block (6), or an
+// external cinematic's block (any other selector): the first byte picks the reader, the rest is the
 // file. Whatever the file holds, the readers stay inside it; what they read
 // is copied, walked and deleted; a cinematic holds only events it owns, and
 // the copy holds as many; a list holds only configurations; a deleted
@@ -18,6 +18,7 @@
 #include "game/camera/gcExternalCinematic.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/camera/gcStreamedCinematicConfigGroup.h"
+#include "game/camera/gcVoiceOver.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -107,6 +108,7 @@ void Read(uint8_t selector, cFile& file)
     cDynamicMemPool pool("fuzz cinematics", 512 * 1024, 0);
     const cType* type = selector == 0   ? gcCinematic::Type()
                         : selector == 1 ? gcCinematicEvent::Type()
+                        : selector == 6 ? gcVoiceOver::Type()
                                         : gcExternalCinematic::Type();
     cBase* object = type->New(&pool, nullptr);
     cBase* copy = type->New(&pool, nullptr);
@@ -118,7 +120,7 @@ void Read(uint8_t selector, cFile& file)
         copy->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
         if (selector == 0)
             CheckCinematic(*static_cast<gcCinematic*>(object), *static_cast<gcCinematic*>(copy));
-        else if (selector != 1)
+        else if (selector != 1 && selector != 6)
             CheckCinematic(static_cast<gcExternalCinematic*>(object)->GetCinematic(),
                            static_cast<gcExternalCinematic*>(copy)->GetCinematic());
     }

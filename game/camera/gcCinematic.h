@@ -55,6 +55,7 @@ public:
     const gcTextBox& GetOwnVOTextBox() const { return m_voTextBox; }
     void SetOwnVOTextBox(const gcTextBox& box) { m_voTextBox = box; }
     const gcTextBox& GetLinkedTextBox() const { return m_linkedTextBox; }
+    void SetLinkedTextBox(const gcTextBox& box) { m_linkedTextBox = box; }
     gcEvent& GetOnEnded() { return m_onEnded; }
     const gcEvent& GetOnEnded() const { return m_onEnded; }
 

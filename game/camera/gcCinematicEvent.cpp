@@ -95,3 +95,13 @@ void gcCinematicEvent::VisitReferences(unsigned mark, cBase* from, cVisitCallbac
     cObject::VisitReference(m_subtitle.Get(), mark, this, callback, user, pass);
     cObject::VisitReference(m_hSpeaker.Get(), mark, this, callback, user, pass);
 }
+
+void gcCinematicEvent::SetVOSound(const eSoundEffect* sound)
+{
+    m_hVOSound = sound;
+}
+
+void gcCinematicEvent::SetSpeaker(const gcEntity* speaker)
+{
+    m_hSpeaker = speaker;
+}

@@ -51,6 +51,13 @@ public:
     bool IsPlay2D() const { return m_bPlay2D; }
     bool IsMapSpeaker() const { return m_bMapSpeaker; }
     bool IsNotifyEntity() const { return m_bNotifyEntity; }
+    // Setters for events built in memory.
+    void SetVOSound(const eSoundEffect* sound);
+    void SetSubtitle(const gcStringTableEntry& subtitle) { m_subtitle = subtitle; }
+    void SetSpeaker(const gcEntity* speaker);
+    void SetSoundSlot(gcExpression* slot) { m_pSoundSlot.Set(slot); }
+    void SetPlay2D(bool on) { m_bPlay2D = on; }
+    void SetMapSpeaker(bool on) { m_bMapSpeaker = on; }
 
 private:
     bool ReadFields(cReadBlock& block, cFile& file, cMemPool* pool);

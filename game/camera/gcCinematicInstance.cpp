@@ -2,6 +2,19 @@
 
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/camera/gcVoiceOver.h"
+#include "core/cEnumeration.h"
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
+#include "core/cSaturate.h"
+#include "core/dcast.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/audio/eSoundTrackData.h"
+#include "game/script/gcEventDisable.h"
+#include "game/script/gcExpression.h"
+#include "network/gcReplicationVisitor.h"
+#include "game/ui/gcUITextBoxInstance.h"
+#include "network/gcGameSettings.h"
 #include "engine/input/eInput.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
@@ -41,6 +54,12 @@ private:
 bool EventsEnabled()
 {
     return gcEvent::s_nEnableEvents == 1;
+}
+
+bool RestoreRunning()
+{
+    const gcGameSettings* settings = gcGameSettings::Get();
+    return settings && (settings->GetRequestFlags() & gcGameSettings::kRestoreRunning) != 0;
 }
 } // namespace
 
@@ -233,8 +252,12 @@ bool gcCinematicInstance::Update(cTimeValue step)
     if (m_nNextEvent >= count && m_time >= m_voEndTime)
         return Stop(false);
 
-    if (m_time <= m_voEndTime && m_voEndTime < m_time + step && m_bVOPlaying)
-        EndVoiceOver();
+    if (m_time <= m_voEndTime && m_voEndTime < m_time + step)
+    {
+        UpdateText(nullptr, nullptr);
+        if (m_bVOPlaying)
+            EndVoiceOver();
+    }
     m_time += step;
 
     // An event's actions may stop or restart this playback: the step ends
@@ -246,6 +269,9 @@ bool gcCinematicInstance::Update(cTimeValue step)
         const gcCinematicEvent* event = cinematic->GetEvents()[m_nNextEvent];
         if (event && event->GetTime() > m_time)
             break;
+        PlayVoiceOver(m_nNextEvent);
+        if (interrupted())
+            return !m_bDestroyQueued && !m_bStopping;
         ++m_nNextEvent;
         if (event)
             Fire(event->GetOnEvent());
@@ -503,5 +529,323 @@ void gcCinematicInstance::LeaveStreamedSlots()
             streamed->SetRemovePending(true);
             streamed->SetFinished(true);
         }
+    }
+}
+
+void gcCinematicInstance::DetachVOSound()
+{
+    if (eSound* sound = FindVOSound())
+    {
+        sound->m_pUserData = nullptr;
+        sound->m_nUserValue = 0;
+    }
+    m_nVOSoundSlot = -1;
+    m_vo2DSound = eSound2DHandle();
+}
+
+void gcCinematicInstance::PlayVoiceOver(int index)
+{
+    const gcCinematic* cinematic = GetCinematic();
+    const int count = cinematic ? cinematic->GetNumEvents() : 0;
+    // Callers' indices (a restored next-event index among them) are kept
+    // inside the events.
+    if (count <= 0)
+        return;
+    index = index < 0 ? 0 : (index >= count ? count - 1 : index);
+    const gcCinematicEvent* event = cinematic->GetEvents()[index];
+    if (!event)
+        return;
+    const eSoundEffect* effect = event->GetVOSound().Get();
+
+    if (effect)
+    {
+        m_voEndTime = m_time + effect->GetLengthEstimate();
+    }
+    else if (!m_bVOPlaying)
+    {
+        const gcCinematicEvent* next = index + 1 < count ? cinematic->GetEvents()[index + 1] : nullptr;
+        m_voEndTime = next ? next->GetTime() : m_time;
+    }
+    if (!effect || RestoreRunning())
+    {
+        UpdateText(event, nullptr);
+        return;
+    }
+
+    DetachVOSound();
+
+    gcEntity* speaker = nullptr;
+    if (event->IsMapSpeaker() && gcMap::s_pMap)
+        speaker = gcMap::s_pMap->GetEntity().Get();
+    else
+        speaker = event->GetSpeaker().Get();
+    const cEnumerationValue& relationship = event->GetRelationship();
+    if (speaker && static_cast<uint32_t>(relationship.GetSubHandle()) != 0)
+    {
+        const cEnumeration* enumeration = relationship.Get();
+        if (enumeration && enumeration->IsValid(relationship.GetSubHandle(), 0))
+        {
+            int set = -1;
+            int entry = -1;
+            speaker->FindRelationshipSet(relationship, true, &set, &entry);
+            speaker = dcast<gcEntity*>(speaker->GetRelationship(set, entry));
+        }
+    }
+    m_hSpeaker = cHandle(speaker);
+
+    if (speaker && !event->IsPlay2D())
+    {
+        int slot = 0;
+        if (const gcExpression* value = event->GetSoundSlot())
+        {
+            gcEventParams params(speaker);
+            gcEventStackData data(m_fParameter);
+            const gcEvent::gcStack* current = gcEvent::gcStack::s_pCurStackItem;
+            gcEvent::gcStack frame(current ? current->GetEvent() : nullptr, params, data);
+            if (frame.IsPushed())
+                slot = cFloatToInt(value->Evaluate());
+        }
+        speaker->PlaySound(slot, event->GetVOSound(), cTimeValue(0), event->IsNotifyEntity(), &OnVOSoundEvent, this,
+                           index, -1);
+        if (slot >= 0 && slot < speaker->GetNumSoundChannels())
+            SetVOSpeakerSound(m_hSpeaker, slot);
+    }
+    else
+    {
+        SetVO2DSound(eSound::Play2D(effect, cTimeValue(0), &OnVOSoundEvent, this, index, -1, -1));
+    }
+    m_bVOPlaying = true;
+
+    if (EventsEnabled() && gcGame::s_pGame)
+    {
+        cDelivery delivery(s_nDelivering);
+        gcGame::s_pGame->GetEvent(gcGame::kOnCinematicVOStarted).Apply(gcEventParams(speaker), gcEventStackData(0.0f));
+    }
+}
+
+void gcCinematicInstance::OnVOSoundEvent(eSound::eEventType kind, const eSoundTrackData* track, void* data, int index)
+{
+    auto* instance = static_cast<gcCinematicInstance*>(data);
+    if (!instance)
+        return;
+    if (kind == eSound::kEventStarted)
+    {
+        const eSoundData* sample = track ? track->m_sample.Get() : nullptr;
+        if (!sample || !sample->IsVoiceOver())
+            return;
+        const auto* voiceOver = static_cast<const gcVoiceOver*>(sample);
+        const gcCinematic* cinematic = instance->GetCinematic();
+        const int count = cinematic ? cinematic->GetNumEvents() : 0;
+        const gcCinematicEvent* event = index >= 0 && index < count ? cinematic->GetEvents()[index] : nullptr;
+        instance->UpdateText(event, voiceOver);
+        // Ticks to seconds and back, in single precision.
+        const float seconds = (1.0f / 600.0f) * static_cast<float>(static_cast<int>(voiceOver->m_length));
+        instance->m_voEndTime = instance->m_time + cTimeValue(cFloatToInt(1.0f * seconds * 600.0f));
+    }
+    else if (kind == eSound::kEventStopped)
+    {
+        instance->UpdateText(nullptr, nullptr);
+    }
+}
+
+gcUIDialogInstance* gcCinematicInstance::OpenTextBoxDialog(const gcTextBox& box)
+{
+    gcUITemplate* dialogTemplate = box.Get();
+    if (!dialogTemplate || !m_pUI)
+        return nullptr;
+    gcEventParams params(nullptr, m_hInitiator.Get());
+    return m_pUI->OpenDialog(dialogTemplate, nullptr, nullptr, params, gcEventStackData());
+}
+
+void gcCinematicInstance::ShowText(const gcTextBox& box, const gcStringTableEntry& text)
+{
+    const gcUITemplate* dialogTemplate = box.Get();
+    gcUIDialogInstance* dialog = dialogTemplate && m_pUI ? m_pUI->FindDialog(dialogTemplate) : nullptr;
+    if (!dialog)
+        return;
+    if (auto* textBox = dcast<gcUITextBoxInstance*>(dialog->GetWidget(box.GetSubHandle())))
+        textBox->SetText(text, 0, -1);
+}
+
+void gcCinematicInstance::UpdateText(const gcCinematicEvent* event, const gcVoiceOver* voiceOver)
+{
+    if (!event)
+    {
+        ShowText(m_voTextBox, gcStringTableEntry());
+        ShowText(m_linkedTextBox, gcStringTableEntry());
+        return;
+    }
+    const gcStringTableEntry* subtitle = nullptr;
+    if (event->GetSubtitle().GetSubObject(0))
+        subtitle = &event->GetSubtitle();
+    else if (voiceOver)
+        subtitle = &voiceOver->GetSubtitle();
+    const gcString* string = subtitle ? subtitle->GetSubObject(0) : nullptr;
+    if (!string)
+        return;
+    const gcCinematic* cinematic = GetCinematic();
+
+    const gcUITemplate* voTemplate = m_voTextBox.Get();
+    if (!(voTemplate && m_pUI && m_pUI->FindDialog(voTemplate)) && cinematic)
+    {
+        m_voTextBox = cinematic->GetVOTextBox();
+        OpenTextBoxDialog(m_voTextBox);
+    }
+    ShowText(m_voTextBox, *subtitle);
+
+    const gcStringTableEntry& linked = string->GetLinked();
+    if (!linked.GetSubObject(0))
+        return;
+    const gcUITemplate* linkedTemplate = m_linkedTextBox.Get();
+    if (!(linkedTemplate && m_pUI && m_pUI->FindDialog(linkedTemplate)) && cinematic)
+    {
+        const gcTextBox& own = cinematic->GetLinkedTextBox();
+        if (own.Get() && own.Get() != m_voTextBox.Get())
+        {
+            m_linkedTextBox = own;
+            OpenTextBoxDialog(m_linkedTextBox);
+        }
+    }
+    ShowText(m_linkedTextBox, linked);
+}
+
+// ---------------------------------------------------------------------------
+// Checkpoints
+
+void gcCinematicInstance::WriteRecord(cOutStream& stream) const
+{
+    m_hInitiator.Write(stream);
+    stream.Write(m_fParameter, true);
+    m_time.Write(stream);
+    m_voEndTime.Write(stream);
+    stream.Write(m_nNextEvent, 32, true);
+    m_hChainCinematic.Write(stream);
+    m_hChainInitiator.Write(stream);
+    stream.Write(m_fChainParameter, true);
+}
+
+bool gcCinematicInstance::ReadRecord(cInStream& stream)
+{
+    cHandle initiator;
+    float parameter = 0.0f;
+    cTimeValue time;
+    cTimeValue voEnd;
+    int nextEvent = 0;
+    cHandleT<gcCinematic> chain;
+    cHandle chainInitiator;
+    float chainParameter = 0.0f;
+    initiator.Read(stream);
+    stream.Read(parameter, true);
+    time.Read(stream);
+    voEnd.Read(stream);
+    stream.Read(nextEvent, 32, true);
+    chain.Read(stream);
+    chainInitiator.Read(stream);
+    stream.Read(chainParameter, true);
+    if (stream.HasOverrun())
+        return false;
+    m_hInitiator = initiator;
+    m_fParameter = parameter;
+    m_time = time;
+    m_voEndTime = voEnd;
+    // A next event outside 0 .. count would index past the events.
+    const gcCinematic* cinematic = GetCinematic();
+    const int count = cinematic ? cinematic->GetNumEvents() : 0;
+    m_nNextEvent = nextEvent < 0 ? 0 : (nextEvent > count ? count : nextEvent);
+    m_hChainCinematic = cHandle(chain.Get());
+    m_hChainInitiator = chainInitiator;
+    m_fChainParameter = chainParameter;
+    return true;
+}
+
+void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsWriteOp())
+    {
+        cOutStream* out = visitor.GetOutStream();
+        if (!out)
+            return;
+        if (gcCinematicInstance* first = s_pFirstActive)
+        {
+            gcCinematicInstance* instance = first;
+            do
+            {
+                const gcCinematic* cinematic = instance->GetCinematic();
+                if (cinematic && !cinematic->IsStreamed())
+                {
+                    out->Write(true);
+                    cHandleT<gcCinematic>(cinematic).Write(*out);
+                    instance->WriteRecord(*out);
+                }
+                instance = instance->m_pNextActive;
+            } while (instance && instance != first);
+        }
+        out->Write(false);
+        return;
+    }
+    if (!visitor.IsReadOp())
+        return;
+    cInStream* in = visitor.GetInStream();
+    if (!in)
+        return;
+    const gcEventDisable noEvents;
+
+    // The running ordinary playbacks end for good: a chain would otherwise
+    // play on beside the restored ones.
+    std::vector<gcCinematicInstance*> running;
+    if (gcCinematicInstance* first = s_pFirstActive)
+    {
+        gcCinematicInstance* instance = first;
+        do
+        {
+            const gcCinematic* cinematic = instance->GetCinematic();
+            if (!cinematic || !cinematic->IsStreamed())
+                running.push_back(instance);
+            instance = instance->m_pNextActive;
+        } while (instance && instance != first);
+    }
+    for (gcCinematicInstance* instance : running)
+    {
+        instance->SetChain(nullptr, cHandle(), 0.0f);
+        instance->Stop(true);
+    }
+
+    gcGame* game = gcGame::s_pGame;
+    for (;;)
+    {
+        bool present = false;
+        in->Read(present);
+        if (!present || in->HasOverrun())
+            break;
+        cHandleT<gcCinematic> handle;
+        handle.Read(*in);
+        gcCinematic* cinematic = handle.Get();
+        gcCinematicInstance* instance = nullptr;
+        if (cinematic && game)
+        {
+            cMemPool* pool = &game->GetDynamicInstancePool();
+            instance = new (pool) gcCinematicInstance(cinematic);
+            if (instance)
+            {
+                instance->Reset(pool, true);
+                instance->Play(cHandle(), 0.0f);
+            }
+        }
+        if (!instance)
+        {
+            // Read to its end and skipped: the stream stays in step.
+            gcCinematicInstance scratch;
+            scratch.SetUI(nullptr);
+            if (!scratch.ReadRecord(*in))
+                break;
+            continue;
+        }
+        if (!instance->ReadRecord(*in))
+        {
+            instance->Stop(true);
+            break;
+        }
+        if (cinematic->GetNumEvents() > 0)
+            instance->PlayVoiceOver(instance->m_nNextEvent > 0 ? instance->m_nNextEvent - 1 : 0);
     }
 }

@@ -20,6 +20,7 @@
 #include "core/cHandlePairT.h"
 #include "core/cTimeValue.h"
 #include "engine/audio/eSound.h"
+#include "game/ref/gcString.h"
 
 #include <vector>
 
@@ -28,8 +29,14 @@ class gcCinematic;
 class gcEntity;
 class gcEvent;
 class gcUI;
+class gcUIDialogInstance;
 class gcUITemplate;
 class gcUIWidget;
+class gcCinematicEvent;
+class gcReplicationVisitor;
+class gcVoiceOver;
+class cInStream;
+class cOutStream;
 
 class gcCinematicInstance : public cBase
 {
@@ -67,6 +74,26 @@ public:
     // Without immediate (or while events are delivered) the instance waits
     // on the destroy ring; with immediate it is deleted before this returns.
     bool Stop(bool immediate);
+    // Plays the voice-over of event index (clamped to the cinematic's
+    // events; nothing for a cinematic without events) and shows its subtitle
+    // at once when there is no sound to wait for or a saved state is being
+    // restored. The previous voice-over sound is detached and plays on.
+    void PlayVoiceOver(int index);
+    // The sound system's cinematic callback: a voice-over track starting
+    // shows its subtitle and sets the end time from its length; the sound
+    // stopping clears the text. Data: the instance; index: the event.
+    static void OnVOSoundEvent(eSound::eEventType kind, const eSoundTrackData* track, void* data, int index);
+    // With an event: shows its subtitle (else the voice-over's) and the
+    // subtitle's linked string, opening the dialogs once per playback. With
+    // none: clears both text boxes, leaving their dialogs open.
+    void UpdateText(const gcCinematicEvent* event, const gcVoiceOver* voiceOver);
+    // Checkpoints: writes every running instance of an ordinary cinematic,
+    // or stops those and rebuilds the saved ones.
+    static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // The saved playback state (initiator, parameter, clock, voice-over end,
+    // next event, chain). Read answers false when the stream failed.
+    void WriteRecord(cOutStream& stream) const;
+    bool ReadRecord(cInStream& stream);
     // Fires the game events of a playback-level event.
     void OnCinematicEvent(gcCinematicEventType kind);
     // The first active instance of cinematic, whose initiator is the given
@@ -152,6 +179,12 @@ private:
     // Ends a voice-over in play: its sound stopped at once and detached,
     // then "OnCinematicVOEnded".
     void EndVoiceOver();
+    // Detaches the voice-over sound: it plays on but no longer reports.
+    void DetachVOSound();
+    // Shows a text in the widget of the text box, opening the text box's
+    // dialog when asked to and it is not open.
+    void ShowText(const gcTextBox& box, const gcStringTableEntry& text);
+    gcUIDialogInstance* OpenTextBoxDialog(const gcTextBox& box);
     // Closes the text boxes' dialogs, clears the pairs, frees the destroyed
     // dialogs of the user interface.
     void CloseTextBoxes();

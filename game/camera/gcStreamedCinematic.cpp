@@ -1,12 +1,17 @@
 #include "game/camera/gcStreamedCinematic.h"
 
+#include "core/cInStream.h"
 #include "core/cMemPool.h"
+#include "core/cOutStream.h"
 #include "core/cReadBlock.h"
 #include "engine/audio/eAudio.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
+#include "game/script/gcEventDisable.h"
+#include "network/gcReplicationVisitor.h"
 #include "game/ui/gcUI.h"
 
 C_REFLECTED_TYPE(gcStreamedCinematic, "StreamedCinematic", 0x16B, &gcStreamedCinematic::New, "Cinematics", "cin", 1)
@@ -156,4 +161,88 @@ void gcStreamedCinematic::RemoveFromWorld()
         ui->FreeDestroyed();
     }
     eAudio::StopAllSounds(pool);
+}
+
+bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
+{
+    if (!visitor)
+        return false;
+    if (visitor->IsWriteOp())
+    {
+        cOutStream* out = visitor->GetOutStream();
+        if (!out)
+            return false;
+        const bool playing = m_pInstance && !m_pInstance->IsDestroyQueued();
+        out->Write(playing);
+        out->Write(m_bFinished);
+        if (playing)
+            m_pInstance->WriteRecord(*out);
+    }
+    else if (visitor->IsReadOp())
+    {
+        cInStream* in = visitor->GetInStream();
+        if (!in)
+            return false;
+        const gcEventDisable noEvents;
+        bool playing = false;
+        bool finished = false;
+        in->Read(playing);
+        in->Read(finished);
+        if (in->HasOverrun())
+            return false;
+        if (playing)
+        {
+            gcCinematicInstance* instance = m_pInstance;
+            gcGame* game = gcGame::s_pGame;
+            if (!instance && game)
+            {
+                cMemPool* pool = &game->GetDynamicInstancePool();
+                // The constructor makes it this streamed cinematic's instance.
+                instance = new (pool) gcCinematicInstance(&m_cinematic);
+                if (instance)
+                {
+                    instance->Reset(pool, true);
+                    instance->Play(cHandle(), 0.0f);
+                }
+            }
+            if (!instance)
+            {
+                // Read to its end so the stream stays in step.
+                gcCinematicInstance scratch;
+                scratch.SetUI(nullptr);
+                scratch.ReadRecord(*in);
+                return false;
+            }
+            if (!instance->ReadRecord(*in))
+                return false;
+            const int next = instance->GetNextEvent();
+            instance->PlayVoiceOver(next > 0 ? next - 1 : 0);
+        }
+        else if (m_pInstance)
+        {
+            // Only the record decides the flags, not the instance leaving.
+            const bool wasFinished = m_bFinished;
+            const bool wasPending = m_bRemovePending;
+            delete m_pInstance;
+            m_pInstance = nullptr;
+            m_bFinished = wasFinished;
+            m_bRemovePending = wasPending;
+        }
+        if (finished)
+        {
+            m_bFinished = true;
+            m_bRemovePending = true;
+        }
+    }
+    else
+    {
+        return false;
+    }
+    if ((visitor->GetMode() & gcReplicationVisitor::kNetworkMask) == 0)
+    {
+        if (const cGroup* group = GetOwnGroup(gcEntity::Type()))
+            group->ForEach<gcEntity>([visitor](gcEntity* entity) { entity->Replicate(visitor); });
+    }
+    const cInStream* in = visitor->IsReadOp() ? visitor->GetInStream() : nullptr;
+    return !(in && in->HasOverrun());
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 
 class gcCinematicInstance;
+class gcReplicationVisitor;
 
 class gcStreamedCinematic : public cFactory
 {
@@ -83,6 +84,12 @@ public:
     const gcCinematic& GetCinematic() const { return m_cinematic; }
     // The instance that plays it; null before it starts.
     gcCinematicInstance* GetInstance() const { return m_pInstance; }
+    // The playback state in save or network streams: whether an instance
+    // plays, the finished flag, the instance's record, then (outside
+    // network passes) the entities' own records. Reading rebuilds or deletes
+    // the instance with script events disabled; false when the stream ran
+    // out.
+    bool Replicate(gcReplicationVisitor* visitor);
     void SetInstance(gcCinematicInstance* instance) { m_pInstance = instance; }
     // Its cinematic lets the player skip it.
     bool CanSkip() const { return m_bCanSkip; }

@@ -61,6 +61,7 @@ public:
     uint32_t GetSubHandleValue() const { return m_subHandle; }
     void SetSubHandleValue(uint32_t value) { m_subHandle = value; }
     const gcStringTableEntry& GetLinked() const { return m_linked; }
+    void SetLinked(const gcStringTableEntry& linked) { m_linked = linked; }
     const char16_t* GetSecondText() const { return m_secondText.GetSize() > 0 ? m_secondText.GetData() : u""; }
 
 private:

@@ -116,6 +116,8 @@ void SoundDataBlock(ObjectFileWriter& w, const SoundData& d)
         w.Bytes(block.data(), block.size());
     }
     w.EndBlock();
+    if (d.after)
+        d.after(w);
     w.EndBlock();
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -94,6 +95,9 @@ struct SoundData
     uint8_t flagC = 0;
     uint8_t streamed = 0;
     bool platformBlock = true;
+    // Written after the sample's block, inside the outer block (the fields
+    // of a class built on the sample, such as a voice-over's subtitle).
+    std::function<void(ObjectFileWriter&)> after;
     bool platformStreamed = false;
     std::vector<AdpcmChannel> samples;
 };

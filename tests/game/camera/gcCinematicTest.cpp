@@ -7,6 +7,7 @@
 #include "game/camera/gcCinematicEvent.h"
 #include "game/camera/gcExternalCinematic.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/camera/gcVoiceOver.h"
 
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -15,6 +16,7 @@
 #include "game/ui/gcUITextBox.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tools/objectfile/AudioFiles.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ Event TimedEvent(uint32_t version, int32_t time, const std::string& label = "cue
 struct Case
 {
     const char* name;
-    uint8_t selector; // 0 cinematic, 1 event, 2 external cinematic
+    uint8_t selector; // 0 cinematic, 1 event, 2 external cinematic, 6 voice-over
     std::function<void(ObjectFileWriter&)> block;
     bool reads;
     // Checks what a successful read holds.
@@ -169,6 +171,40 @@ std::vector<Case> Cases()
                      }});
     cases.push_back({"external_v2", 2, [=](ObjectFileWriter& w) { ExternalCinematicBlock(w, cinematic(6), 2); },
                      false, nullptr});
+
+    // Voice-overs: the sound-data block, then the subtitle; version 3 holds
+    // a second pair that is passed over.
+    const auto voiceOver = [](uint32_t version, int32_t length, bool cut) {
+        return [=](ObjectFileWriter& w) {
+            AudioFiles::SoundData d;
+            d.mapVersion = version;
+            d.length = length;
+            d.channels = 0;
+            d.after = [=](ObjectFileWriter& o) {
+                NoHandle(o);
+                o.U32(0x00020005);
+                if (version == 3 && !cut)
+                {
+                    NoHandle(o);
+                    o.U32(7);
+                }
+            };
+            AudioFiles::SoundDataBlock(w, d);
+        };
+    };
+    const auto checkVoiceOver = [](int32_t length) {
+        return [=](const cBase& object) {
+            const auto& vo = static_cast<const gcVoiceOver&>(object);
+            EXPECT_TRUE(vo.IsVoiceOver());
+            EXPECT_EQ(static_cast<int>(vo.m_length), length);
+            EXPECT_EQ(static_cast<uint32_t>(vo.GetSubtitle().GetSubHandle()), 0x00020005u);
+        };
+    };
+    cases.push_back({"voice_over_v4", 6, voiceOver(4, 900, false), true, checkVoiceOver(900)});
+    cases.push_back({"voice_over_v3_second_pair", 6, voiceOver(3, 450, false), true, checkVoiceOver(450)});
+    cases.push_back({"voice_over_v3_cut", 6, voiceOver(3, 450, true), false, nullptr});
+    cases.push_back({"voice_over_v2", 6, voiceOver(2, 450, false), false, nullptr});
+    cases.push_back({"voice_over_v5", 6, voiceOver(5, 450, false), false, nullptr});
     return cases;
 }
 
@@ -183,6 +219,8 @@ protected:
             return gcCinematic::New(&m_pool, nullptr);
         case 1:
             return gcCinematicEvent::New(&m_pool, nullptr);
+        case 6:
+            return gcVoiceOver::New(&m_pool, nullptr);
         default:
             return gcExternalCinematic::New(&m_pool, nullptr);
         }
