@@ -344,6 +344,7 @@ protected:
     const eSimulatedControllerConfig* GetCurrentConfig() const;
     static void RefreshBody(eRigidBodyState* body);
     void RefreshBodies();
+    void SetBodyMask(uint32_t eSimulatedController::*own, uint32_t eRigidBodyState::*onBody, unsigned mask);
     // Drops every contact and continuous hit (activation, deactivation and
     // external control start afresh).
     void ForgetContacts();

@@ -459,30 +459,22 @@ bool eSimulatedController::IsActive() const
 
 void eSimulatedController::SetCollisionMask(unsigned mask)
 {
-    if (mask == m_collisionMask)
-        return;
-    m_collisionMask = mask;
-    ePhysics* world = ePhysics::Get();
-    eBroadphase* broadphase = world ? world->GetBroadphase() : nullptr;
-    const bool active = m_pModel && m_pModel->IsActive();
-    for (int i = 0; i < m_nStates; ++i)
-    {
-        eRigidBodyState* body = m_states[i] ? m_states[i]->m_pRigidBody : nullptr;
-        if (!body)
-            continue;
-        body->m_collisionMask = mask;
-        if (active && broadphase)
-            broadphase->CheckRigidBody(body);
-    }
-    RefreshBodies();
-    InvalidateAndUpdateAuxiliaryColliders();
+    SetBodyMask(&eSimulatedController::m_collisionMask, &eRigidBodyState::m_collisionMask, mask);
 }
 
 void eSimulatedController::SetIgnoreMask(unsigned mask)
 {
-    if (mask == m_ignoreMask)
+    SetBodyMask(&eSimulatedController::m_ignoreMask, &eRigidBodyState::m_ignoreMask, mask);
+}
+
+// Stores one of the two masks on the controller and on each of its bodies,
+// which the broadphase then checks again while the model is active.
+void eSimulatedController::SetBodyMask(uint32_t eSimulatedController::*own, uint32_t eRigidBodyState::*onBody,
+                                       unsigned mask)
+{
+    if (mask == this->*own)
         return;
-    m_ignoreMask = mask;
+    this->*own = mask;
     ePhysics* world = ePhysics::Get();
     eBroadphase* broadphase = world ? world->GetBroadphase() : nullptr;
     const bool active = m_pModel && m_pModel->IsActive();
@@ -491,7 +483,7 @@ void eSimulatedController::SetIgnoreMask(unsigned mask)
         eRigidBodyState* body = m_states[i] ? m_states[i]->m_pRigidBody : nullptr;
         if (!body)
             continue;
-        body->m_ignoreMask = mask;
+        body->*onBody = mask;
         if (active && broadphase)
             broadphase->CheckRigidBody(body);
     }

@@ -144,26 +144,7 @@ bool gcIkTarget::Read(cInStream& stream)
 
 bool gcIkControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    if (block.GetVersion() != 1)
-    {
-        block.Skip();
-        return false;
-    }
-    const cEnumerationValue name = m_name;
-    const cHandleT<gcStateMachine> machine = m_stateMachine;
-    if (!ReadBaseBlock(block, pool))
-        return false;
-    unsigned char index = 0;
-    if (!block.Read(index))
-    {
-        m_name = name;
-        m_stateMachine = machine;
-        block.Skip();
-        return false;
-    }
-    m_ikIndex = static_cast<int8_t>(index);
-    return true;
+    return ReadIndexedBlock(file, pool, m_ikIndex);
 }
 
 void gcIkControllerTemplate::AssignCopy(const cBase* source)

@@ -38,26 +38,7 @@ int16_t ToNode(int node)
 
 bool gcLookAtControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1, true);
-    if (block.GetVersion() != 1)
-    {
-        block.Skip();
-        return false;
-    }
-    const cEnumerationValue name = m_name;
-    const cHandleT<gcStateMachine> machine = m_stateMachine;
-    if (!ReadBaseBlock(block, pool))
-        return false;
-    unsigned char index = 0;
-    if (!block.Read(index))
-    {
-        m_name = name;
-        m_stateMachine = machine;
-        block.Skip();
-        return false;
-    }
-    m_lookAtIndex = static_cast<int8_t>(index);
-    return true;
+    return ReadIndexedBlock(file, pool, m_lookAtIndex);
 }
 
 void gcLookAtControllerTemplate::AssignCopy(const cBase* source)

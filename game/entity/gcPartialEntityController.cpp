@@ -177,6 +177,30 @@ bool gcPartialEntityControllerTemplate::ReadBaseBlock(cReadBlock& outer, cMemPoo
     return true;
 }
 
+bool gcPartialEntityControllerTemplate::ReadIndexedBlock(cFile& file, cMemPool* pool, int8_t& index)
+{
+    cReadBlock block(file, 1, true);
+    if (block.GetVersion() != 1)
+    {
+        block.Skip();
+        return false;
+    }
+    const cEnumerationValue name = m_name;
+    const cHandleT<gcStateMachine> machine = m_stateMachine;
+    if (!ReadBaseBlock(block, pool))
+        return false;
+    unsigned char stored = 0;
+    if (!block.Read(stored))
+    {
+        m_name = name;
+        m_stateMachine = machine;
+        block.Skip();
+        return false;
+    }
+    index = static_cast<int8_t>(stored);
+    return true;
+}
+
 void gcPartialEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, gcEntity* entity,
                                                                const gcPartialEntityControllerTemplate* controllerTemplate,
                                                                gcPartialEntityController** slot)

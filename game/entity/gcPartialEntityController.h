@@ -135,6 +135,10 @@ protected:
     // ends early, skips the nested block and then the outer one, leaves the
     // fields as they were and fails.
     bool ReadBaseBlock(cReadBlock& outer, cMemPool* pool);
+    // The whole block of a template that adds one model index (a signed byte)
+    // to the base: version 1, the base block, then the index. On failure the
+    // base fields and the index are as they were.
+    bool ReadIndexedBlock(cFile& file, cMemPool* pool, int8_t& index);
 
     cEnumerationValue m_name;
     cHandleT<gcStateMachine> m_stateMachine;
