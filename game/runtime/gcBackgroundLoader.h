@@ -76,6 +76,7 @@ public:
     void RequestMap(const cGUID& map) { m_mapRequest = map; }
     void RequestLoadingScreen(const cGUID& screen) { m_loadingScreenRequest = screen; }
     void RequestStreamedCinematic(const cGUID& cinematic) { m_streamedCinematicRequest = cinematic; }
+    const cGUID& GetStreamedCinematicRequest() const { return m_streamedCinematicRequest; }
     // Copies up to 100 records to load.
     void RequestObjects(int count, const gcMap::cObjectLoad* list);
     const gcMap::cObjectLoad* GetObjectRequests() const { return m_objectRequests; }

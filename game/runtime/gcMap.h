@@ -261,6 +261,23 @@ public:
     gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
     void SetPendingStreamedCinematic(gcStreamedCinematicConfig* config) { m_pPendingStreamedCinematic = config; }
 
+    // Save data of the streamed cinematics. The load record (first in a
+    // save): the current index, the current slot's GUID, the other-slot bit
+    // and, when set, the other slot's GUID; reading finishes the loads in
+    // progress, deletes what the slots hold and reloads the saved ones at
+    // once. The state record: the current index, each slot's playback
+    // record, the map's streamed-cinematic flags, the pending and the
+    // queued GUIDs. The other-slot bit (the loader is not loading a
+    // streamed cinematic) is sampled once per save, by the load record.
+    // A slot index other than 0 or 1, a cut record, or a playback record
+    // for a slot left empty marks the stream failed (overrun); false then.
+    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor);
+    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor);
+    // One slot record: the GUID of the streamed cinematic in that slot.
+    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor, int slot);
+    // One playback record: the occupied bit, then the slot's Replicate.
+    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot);
+
     // Objects loaded during play (gcMapObjectLoad.cpp). A script opens a
     // batch for an entity, adds records and closes it; the frame hands the
     // records to the background loader and, once it is done, sends the
@@ -492,6 +509,11 @@ private:
     void DriveStreamedCinematicLoad();
     // After a deletion: the pending one starts, awaited when still loading.
     void StartPendingAfterDeletion();
+
+    // Waits out region, streamed-cinematic and object loads, driving them.
+    void FinishLoadsInProgress();
+    // Whether the other slot goes into a save: -1 when not sampled yet.
+    int8_t m_nSavedOtherSlot = -1;
 
     cGUID m_queuedStreamedCinematic;
 public:

@@ -10,7 +10,9 @@
 // and deleted on two successive handlings.
 #include "game/runtime/gcMap.h"
 
+#include "core/cInStream.h"
 #include "core/cMemPool.h"
+#include "core/cOutStream.h"
 #include "core/cUpdateOS.h"
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcCinematicInstance.h"
@@ -24,7 +26,10 @@
 #include "network/gcGameSettings.h"
 #include "network/gcMsgPlayCinematic.h"
 #include "network/gcNetGame.h"
+#include "network/gcReplicationVisitor.h"
 #include "sdk/os/OSReport.h"
+
+#include <iterator>
 
 namespace
 {
@@ -237,6 +242,11 @@ void gcMap::StartPendingAfterDeletion()
     // The next one still loads: the frame waits for it, keeping the loading
     // handlers going. A load that fails ends the wait (it stops being
     // driven); the frame's handler tries it again on later frames.
+    FinishLoadsInProgress();
+}
+
+void gcMap::FinishLoadsInProgress()
+{
     while (GetFlag(kFlagRegionStreaming | kFlagCinematicLoading | kFlagObjectLoading))
     {
         if (GetFlag(kFlagCinematicLoading))
@@ -366,4 +376,221 @@ void gcMap::HandleStreamedCinematicStart()
     m_nFlags &= ~kFlagCinematicNotStarted;
     gcStreamedCinematic::SetCurrentSlot(slot);
     m_pPendingStreamedCinematic = nullptr;
+}
+
+namespace
+{
+constexpr int kIndexBits = 32;
+// The map's streamed-cinematic flags in a save, in stream order.
+constexpr uint32_t kSavedFlags[] = {gcMap::kFlagCinematicPlaying,   gcMap::kFlagCinematicInProgress,
+                                    gcMap::kFlagFullscreenStarted,  gcMap::kFlagFullscreenCinematic,
+                                    gcMap::kFlagQueuedFullscreen,   gcMap::kFlagCinematicToLoad,
+                                    gcMap::kFlagCinematicNotStarted};
+
+// The other slot is saved unless the loader is busy with a streamed
+// cinematic, which the restored pending state loads again.
+bool OtherSlotSaved()
+{
+    const gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    return !loader.IsBusy() || !loader.GetStreamedCinematicRequest().IsValid();
+}
+
+// The stream refuses the rest: the reader sees it as run out.
+bool Fail(cInStream& in)
+{
+    in.overrun = true;
+    return false;
+}
+
+// The slot index of a record; only 0 and 1 are slots.
+bool ReadSlotIndex(cInStream& in, int& slot)
+{
+    slot = 0;
+    in.Read(slot, kIndexBits, false);
+    if (in.HasOverrun())
+        return false;
+    if (slot != 0 && slot != 1)
+        return Fail(in);
+    return true;
+}
+} // namespace
+
+bool gcMap::MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor, int slot)
+{
+    if (slot < 0 || slot >= gcStreamedCinematic::kSlots)
+        return false;
+    if (visitor.IsWriteOp())
+    {
+        cOutStream* out = visitor.GetOutStream();
+        if (!out)
+            return false;
+        const gcStreamedCinematic* held = gcStreamedCinematic::GetInSlot(slot);
+        out->Write(held ? held->GetGUID() : cGUID());
+        return true;
+    }
+    cInStream* in = visitor.IsReadOp() ? visitor.GetInStream() : nullptr;
+    if (!in)
+        return false;
+    cGUID guid;
+    in->Read(guid);
+    if (in->HasOverrun())
+        return false;
+    if (!guid.IsValid())
+        return true;
+    const gcStreamedCinematic* held = gcStreamedCinematic::GetInSlot(slot);
+    if (held && held->GetGUID() == guid)
+        return true;
+    // Only the configurations' streamed cinematics load.
+    if (!gcGame::FindStreamedCinematicAll(guid))
+        return true;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.WaitForFinish();
+    // A new one takes the slot that is not current.
+    gcStreamedCinematic::SetCurrentSlot(1 - slot);
+    loader.PreLoad();
+    loader.RequestStreamedCinematic(guid);
+    loader.Start();
+    loader.WaitForIdle();
+    // It stays in its slot; a failed load leaves the slot empty.
+    loader.ClearStreamedCinematic();
+    loader.ClearFailed();
+    loader.SetStep(0);
+    loader.SetHurry(false);
+    return true;
+}
+
+bool gcMap::MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsWriteOp())
+    {
+        cOutStream* out = visitor.GetOutStream();
+        if (!out)
+            return false;
+        const int current = gcStreamedCinematic::GetCurrentSlot();
+        const bool other = OtherSlotSaved();
+        // The state record of this save uses the same answer: a load ending
+        // in between must not save a playback for a slot left empty here.
+        m_nSavedOtherSlot = other ? 1 : 0;
+        out->Write(current, kIndexBits, false);
+        MemCardReplicateStreamedCinematicLoad(visitor, current);
+        out->Write(other);
+        if (other)
+            MemCardReplicateStreamedCinematicLoad(visitor, 1 - current);
+        return !out->HasBufferOverflowed();
+    }
+    cInStream* in = visitor.IsReadOp() ? visitor.GetInStream() : nullptr;
+    if (!in)
+        return false;
+    FinishLoadsInProgress();
+    if (gcStreamedCinematic* current = gcStreamedCinematic::Get())
+    {
+        current->RemoveFromWorld();
+        TellPoolReset(*this, current);
+        gcStreamedCinematic::Delete(nullptr);
+    }
+    if (gcGame* game = gcGame::s_pGame)
+        game->ResetLoadingCinematicPools();
+    int saved = 0;
+    if (!ReadSlotIndex(*in, saved))
+        return false;
+    gcStreamedCinematic::SetCurrentSlot(saved);
+    if (!MemCardReplicateStreamedCinematicLoad(visitor, saved))
+        return false;
+    bool other = false;
+    in->Read(other);
+    if (in->HasOverrun())
+        return false;
+    if (other && !MemCardReplicateStreamedCinematicLoad(visitor, 1 - saved))
+        return false;
+    // The reloads moved the current index about: the saved one holds.
+    gcStreamedCinematic::SetCurrentSlot(saved);
+    return true;
+}
+
+bool gcMap::MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot)
+{
+    if (slot < 0 || slot >= gcStreamedCinematic::kSlots)
+        return false;
+    gcStreamedCinematic* held = gcStreamedCinematic::GetInSlot(slot);
+    if (visitor.IsWriteOp())
+    {
+        cOutStream* out = visitor.GetOutStream();
+        if (!out)
+            return false;
+        out->Write(held != nullptr);
+        return !held || held->Replicate(&visitor);
+    }
+    cInStream* in = visitor.IsReadOp() ? visitor.GetInStream() : nullptr;
+    if (!in)
+        return false;
+    bool occupied = false;
+    in->Read(occupied);
+    if (in->HasOverrun())
+        return false;
+    if (!occupied)
+        return true;
+    // The record has no length and entity records follow: with nothing to
+    // read it into, the rest of the stream cannot be found.
+    if (!held)
+        return Fail(*in);
+    return held->Replicate(&visitor);
+}
+
+bool gcMap::MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsWriteOp())
+    {
+        cOutStream* out = visitor.GetOutStream();
+        if (!out)
+            return false;
+        const int current = gcStreamedCinematic::GetCurrentSlot();
+        const bool other = m_nSavedOtherSlot >= 0 ? m_nSavedOtherSlot != 0 : OtherSlotSaved();
+        m_nSavedOtherSlot = -1;
+        out->Write(current, kIndexBits, false);
+        MemCardReplicateStreamedCinematic(visitor, current);
+        out->Write(other);
+        if (other)
+            MemCardReplicateStreamedCinematic(visitor, 1 - current);
+        for (const uint32_t flag : kSavedFlags)
+            out->Write(GetFlag(flag));
+        out->Write(m_pPendingStreamedCinematic != nullptr);
+        if (m_pPendingStreamedCinematic)
+            out->Write(m_pPendingStreamedCinematic->GetCinematic());
+        out->Write(m_queuedStreamedCinematic);
+        return !out->HasBufferOverflowed();
+    }
+    cInStream* in = visitor.IsReadOp() ? visitor.GetInStream() : nullptr;
+    if (!in)
+        return false;
+    int saved = 0;
+    if (!ReadSlotIndex(*in, saved))
+        return false;
+    gcStreamedCinematic::SetCurrentSlot(saved);
+    if (!MemCardReplicateStreamedCinematic(visitor, saved))
+        return false;
+    bool other = false;
+    in->Read(other);
+    if (in->HasOverrun())
+        return false;
+    if (other && !MemCardReplicateStreamedCinematic(visitor, 1 - saved))
+        return false;
+    bool flags[std::size(kSavedFlags)] = {};
+    for (bool& flag : flags)
+        in->Read(flag);
+    bool pending = false;
+    in->Read(pending);
+    cGUID pendingGuid;
+    if (pending)
+        in->Read(pendingGuid);
+    cGUID queued;
+    in->Read(queued);
+    // A cut record applies none of its tail.
+    if (in->HasOverrun())
+        return false;
+    for (size_t i = 0; i < std::size(kSavedFlags); ++i)
+        SetFlag(kSavedFlags[i], flags[i]);
+    m_nFlags &= ~kFlagCinematicLoading;
+    m_pPendingStreamedCinematic = pending ? gcGame::FindStreamedCinematicAll(pendingGuid) : nullptr;
+    m_queuedStreamedCinematic = queued;
+    return true;
 }

@@ -11,7 +11,10 @@
 #include "game/camera/gcStreamedCinematicConfig.h"
 #include "game/camera/gcStreamedCinematicConfigGroup.h"
 #include "game/runtime/gcRegion.h"
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "game/script/gcEventDisable.h"
+#include "network/gcReplicationVisitor.h"
 #include "game/ui/gcUIDialog.h"
 #include "network/gcGameSettings.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
@@ -740,6 +743,250 @@ TEST_F(MapStreamedCinematicTest, PointersIntoTheLoadingMemoryFindTheTripleThatHo
 
     ASSERT_NE(m_game->LoadStreamedCinematic(Config(kA)), nullptr);
     EXPECT_EQ(lookups(), (Pools{loading, loading})) << "a whole-pool load";
+}
+
+// ---------------------------------------------------------------------------
+// Save data: the load record, then the state record.
+
+class MapStreamedCinematicSave : public MapStreamedCinematicTest
+{
+protected:
+    using Record = bool (gcMap::*)(gcReplicationVisitor&);
+    static constexpr Record kLoad = &gcMap::MemCardReplicateStreamedCinematicLoad;
+    static constexpr Record kState = &gcMap::MemCardReplicateStreamedCinematic;
+
+    std::vector<uint8_t> Save(std::initializer_list<Record> records, int* bits = nullptr)
+    {
+        std::vector<uint8_t> bytes(8192);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        for (Record record : records)
+            EXPECT_TRUE((m_map->*record)(visitor));
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        if (bits)
+            *bits = out.GetCurrentOffset();
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    }
+    // True when every record read; the stream's overrun flag in *failed.
+    bool Restore(const std::vector<uint8_t>& bytes, std::initializer_list<Record> records, bool* failed = nullptr)
+    {
+        m_game->GetSettings().SetRequestFlags(gcGameSettings::kRestoreRunning);
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &in);
+        bool ok = true;
+        for (Record record : records)
+            if (ok)
+                ok = (m_map->*record)(visitor);
+        m_game->GetSettings().SetRequestFlags(0);
+        if (failed)
+            *failed = in.HasOverrun();
+        return ok;
+    }
+    static int GuidBits(const cGUID& guid = cGUID())
+    {
+        uint8_t bytes[32] = {};
+        cOutStream out(bytes, sizeof bytes);
+        out.Write(guid);
+        return out.GetCurrentOffset();
+    }
+    static cGUID InSlot(int slot)
+    {
+        const gcStreamedCinematic* held = gcStreamedCinematic::GetInSlot(slot);
+        return held ? held->GetGUID() : cGUID();
+    }
+    // A load record written by hand.
+    static std::vector<uint8_t> LoadRecord(int index, const cGUID& current, bool other, const cGUID& second)
+    {
+        std::vector<uint8_t> bytes(64);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        out.Write(index, 32, false);
+        out.Write(current);
+        out.Write(other);
+        if (other)
+            out.Write(second);
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    }
+};
+
+TEST_F(MapStreamedCinematicSave, AnIdleSaveHoldsTheIndexEmptySlotsAndTheFlags)
+{
+    gcStreamedCinematic::SetCurrentSlot(1);
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicToLoad | gcMap::kFlagFullscreenStarted);
+    int loadBits = 0;
+    int allBits = 0;
+    Save({kLoad}, &loadBits);
+    const std::vector<uint8_t> bytes = Save({kLoad, kState}, &allBits);
+    const int guid = GuidBits();
+    EXPECT_EQ(loadBits, 32 + guid + 1 + guid);
+    EXPECT_EQ(allBits - loadBits, 32 + 1 + 1 + 1 + 7 + 1 + guid);
+
+    cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+    int index = -1;
+    cGUID g(5, 5);
+    bool bit = false;
+    in.Read(index, 32, false);
+    EXPECT_EQ(index, 1);
+    in.Read(g);
+    EXPECT_FALSE(g.IsValid());
+    in.Read(bit);
+    EXPECT_TRUE(bit) << "the loader is idle";
+    in.Read(g);
+    EXPECT_FALSE(g.IsValid());
+    in.Read(index, 32, false);
+    EXPECT_EQ(index, 1);
+    std::string state;
+    for (int i = 0; i < 1 + 1 + 1 + 7 + 1; ++i)
+        in.Read(bit), state += bit ? '1' : '0';
+    // current empty, other saved and empty, then playing, in progress,
+    // full-screen started, full-screen, queued full-screen, to load, not
+    // started, and nothing pending
+    EXPECT_EQ(state, "010" "0010010" "0");
+    in.Read(g);
+    EXPECT_FALSE(g.IsValid());
+    EXPECT_FALSE(in.HasOverrun());
+}
+
+TEST_F(MapStreamedCinematicSave, BothSlotsReloadIntoTheirSlotsAndTheStateRoundTrips)
+{
+    // Two at a time only in the halves of the loading pool.
+    ASSERT_TRUE(Restore(LoadRecord(1, kFull, true, kFull2), {kLoad}));
+    EXPECT_EQ(gcStreamedCinematic::GetCurrentSlot(), 1) << "the saved index, not the last reload's";
+    EXPECT_EQ(InSlot(1), kFull);
+    EXPECT_EQ(InSlot(0), kFull2);
+
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicPlaying | gcMap::kFlagQueuedFullscreen);
+    m_map->SetPendingStreamedCinematic(Config(kB));
+    m_map->QueueStreamedCinematic(kA);
+    m_map->SetFlag(gcMap::kFlagQueuedFullscreen, true);
+    ASSERT_EQ(m_map->GetQueuedStreamedCinematic(), kA);
+    const gcStreamedCinematic* before = gcStreamedCinematic::GetInSlot(1);
+    const std::vector<uint8_t> bytes = Save({kLoad, kState});
+
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicNotStarted);
+    m_map->SetPendingStreamedCinematic(nullptr);
+    gcStreamedCinematic::SetCurrentSlot(0);
+    bool failed = true;
+    ASSERT_TRUE(Restore(bytes, {kLoad, kState}, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(gcStreamedCinematic::GetCurrentSlot(), 1);
+    EXPECT_EQ(InSlot(1), kFull);
+    EXPECT_EQ(InSlot(0), kFull2);
+    (void)before; // reloaded afresh; the address may be reused by the pool
+    EXPECT_EQ(m_map->GetMapFlags(), kRun | gcMap::kFlagCinematicPlaying | gcMap::kFlagQueuedFullscreen)
+        << "as saved";
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), Config(kB));
+    EXPECT_EQ(m_map->GetQueuedStreamedCinematic(), kA);
+}
+
+TEST_F(MapStreamedCinematicSave, APlayingOneComesBackPlayingAndEveryCutFailsCleanly)
+{
+    gcBackgroundLoader::Get().SetHurry(true);
+    m_map->QueueStreamedCinematic(kA);
+    ASSERT_GT(FramesUntilPlaying(kA), 0);
+    const int slot = gcStreamedCinematic::GetCurrentSlot();
+    const std::vector<uint8_t> bytes = Save({kLoad, kState});
+    ASSERT_TRUE(Restore(bytes, {kLoad, kState}));
+    ASSERT_EQ(InSlot(slot), kA);
+    EXPECT_NE(gcStreamedCinematic::GetInSlot(slot)->GetInstance(), nullptr) << "the playback is rebuilt";
+    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        m_map->SetMapFlags(kRun);
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        bool failed = false;
+        EXPECT_FALSE(Restore(part, {kLoad, kState}, &failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+        EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagCinematicPlaying)) << "the flags come last";
+    }
+}
+
+TEST_F(MapStreamedCinematicSave, ASaveWhileLoadingLeavesTheOtherSlotToTheMap)
+{
+    gcBackgroundLoader::Get().SetHurry(true);
+    m_map->QueueStreamedCinematic(kA);
+    Frame(); // a frame's pause
+    DVDHostSetDriveStatus(DVD_STATE_COVER_CLOSED);
+    Frame(false);
+    ASSERT_TRUE(gcBackgroundLoader::Get().IsBusy());
+    int loadBits = 0;
+    int allBits = 0;
+    std::vector<uint8_t> bytes(1024);
+    {
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        ASSERT_TRUE(m_map->MemCardReplicateStreamedCinematicLoad(visitor));
+        loadBits = out.GetCurrentOffset();
+        // The load ends between the two records: the state record keeps
+        // the load record's answer.
+        DVDHostSetDriveStatus(DVD_STATE_END);
+        gcBackgroundLoader::Get().WaitForIdle();
+        ASSERT_FALSE(gcBackgroundLoader::Get().IsBusy());
+        ASSERT_TRUE(m_map->MemCardReplicateStreamedCinematic(visitor));
+        allBits = out.GetCurrentOffset();
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+    }
+    const int guid = GuidBits();
+    EXPECT_EQ(loadBits, 32 + guid + 1) << "no other slot";
+    EXPECT_EQ(allBits - loadBits, 32 + 1 + 1 + 7 + 1 + GuidBits(kA) + guid) << "no other slot, kA pending";
+
+    ASSERT_TRUE(Restore(bytes, {kLoad, kState}));
+    EXPECT_EQ(InSlot(0), cGUID());
+    EXPECT_EQ(InSlot(1), cGUID());
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), Config(kA));
+    EXPECT_TRUE(m_map->GetFlag(gcMap::kFlagCinematicToLoad));
+    EXPECT_GT(FramesUntilPlaying(kA), 0) << "the map loads it again";
+}
+
+TEST_F(MapStreamedCinematicSave, ABadSlotIndexOrAPlaybackForAnEmptySlotFailsTheStream)
+{
+    const int guid = GuidBits();
+    const auto state = [](int index, bool occupied) {
+        std::vector<uint8_t> bytes(64);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        out.Write(index, 32, false);
+        out.Write(occupied);
+        for (int i = 0; i < 40; ++i)
+            out.Write(true);
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> load;
+        std::vector<uint8_t> state;
+    } rows[] = {
+        {"load index 2", LoadRecord(2, cGUID(), true, cGUID()), {}},
+        {"load index -1", LoadRecord(-1, cGUID(), true, cGUID()), {}},
+        {"state index 2", LoadRecord(0, cGUID(), true, cGUID()), state(2, false)},
+        {"failed reload, then its playback", LoadRecord(0, kMissing, true, cGUID()), state(0, true)},
+        {"empty slot with a playback", LoadRecord(1, cGUID(), true, cGUID()), state(1, true)},
+    };
+    (void)guid;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_map->SetMapFlags(kRun);
+        bool failed = false;
+        if (row.state.empty())
+        {
+            EXPECT_FALSE(Restore(row.load, {kLoad}, &failed));
+            EXPECT_TRUE(failed);
+            continue;
+        }
+        ASSERT_TRUE(Restore(row.load, {kLoad}));
+        EXPECT_EQ(InSlot(0), cGUID());
+        EXPECT_EQ(InSlot(1), cGUID());
+        EXPECT_FALSE(Restore(row.state, {kState}, &failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(m_map->GetMapFlags(), kRun) << "nothing further applied";
+        EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    }
 }
 
 // The stored forms of the test disc, as seeds of the cinematics fuzz target:
