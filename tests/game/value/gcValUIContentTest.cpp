@@ -59,6 +59,8 @@ protected:
         for (cBase* node : nodes)
             delete node;
         nodes.clear();
+        if (ui)
+            ui->CloseAllDialogs(true);
         ui.reset();
         gcUI::FreeAllDestroyed();
         tree.reset();
