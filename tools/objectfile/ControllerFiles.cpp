@@ -192,4 +192,25 @@ void BipedControllerBlock(ObjectFileWriter& w, uint32_t version)
     SimulatedControllerBlock(w);
     w.EndBlock();
 }
+
+void VehicleConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedConfigBlock(w, c);
+    w.EndBlock();
+}
+
+void VehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedTemplateBlock(w, t, gravityScale);
+    w.EndBlock();
+}
+
+void VehicleControllerBlock(ObjectFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedControllerBlock(w);
+    w.EndBlock();
+}
 } // namespace ControllerFiles

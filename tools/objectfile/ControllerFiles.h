@@ -122,4 +122,13 @@ Config BipedConfigElement(const BipedConfig& c);
 void BipedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t wallWalkMask,
                         uint32_t version = 2);
 void BipedControllerBlock(ObjectFileWriter& w, uint32_t version = 1);
+
+// The vehicle level shared by the ground and air kinds: one block of its
+// own (version 1) around the simulated block.
+constexpr uint32_t kVehicleControllerTypeId = 0x96DE8065;
+constexpr uint32_t kVehicleTemplateTypeId = 0xE5E5C99E;
+constexpr uint32_t kVehicleConfigTypeId = 0xC08516E8;
+void VehicleConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c, uint32_t version = 1);
+void VehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 1);
+void VehicleControllerBlock(ObjectFileWriter& w, uint32_t version = 1);
 } // namespace ControllerFiles
