@@ -5,11 +5,15 @@
 // model with two named colliders, and a keyframed controller measures and
 // moves the colliders. A movable-fluid template makes a fluid, which reads
 // the rest of the file as its own block, is reset, moved, activated and
-// copied; a fluid read alone is reset without a template.
+// copied; a fluid read alone is reset without a template. An air vehicle
+// controller looks for its body in every shape and runs both of its steps
+// in every direct mode.
 #include "core/cFile.h"
+#include "core/cHandle.h"
 #include "core/cMemPool.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eBoxShape.h"
+#include "engine/controller/eAirVehicleController.h"
 #include "engine/controller/eAirVehicleControllerConfig.h"
 #include "engine/controller/eAirVehicleControllerTemplate.h"
 #include "engine/controller/eDynamicFluid.h"
@@ -82,6 +86,29 @@ void DriveFluid(cMemPool* pool, eDynamicFluid& fluid)
     fluid.SetGeomFlagsOnOff(0, eGeom::kFlagActive);
 }
 
+void DriveAir(cMemPool* pool, eAirVehicleController& air)
+{
+    char name[cHandle::kNameCapacity];
+    air.GetName(name);
+    air.m_desiredVelocity = mVec3(3.0f, -4.0f, 1.0f);
+    air.m_desiredHPR = mVec3(120.0f, 30.0f, -45.0f);
+    const int shapes = air.m_pTemplate ? air.m_pTemplate->GetNumConfigs() : 0;
+    for (int shape = -1; shape <= shapes; ++shape)
+    {
+        // Not active: an index in range is only stored.
+        air.ChangeShape(shape, mVec3::Zero(), true);
+        air.ActivateVehicle();
+        for (int flags = 0; flags < 4; ++flags)
+        {
+            air.m_setVelocityDirectly = (flags & 1) != 0;
+            air.m_setOrientationDirectly = (flags & 2) != 0;
+            air.UpdatePreSolve(1.0f / 120.0f);
+            air.IntegrateLocalToWorld(1.0f / 120.0f);
+        }
+    }
+    air.Reset(pool, false);
+}
+
 void ReadAndDrive(uint8_t selector, cFile& file)
 {
     const cType* kinds[] = {
@@ -111,6 +138,8 @@ void ReadAndDrive(uint8_t selector, cFile& file)
         }
         if (slot && slot->IsA(eKeyframedController::Type()))
             Drive(*static_cast<eKeyframedController*>(slot));
+        if (slot && slot->IsA(eAirVehicleController::Type()))
+            DriveAir(&pool, *static_cast<eAirVehicleController*>(slot));
         ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, nullptr, &slot);
     }
     if (object->IsA(eDynamicFluidTemplate::Type()))

@@ -192,4 +192,66 @@ void BipedControllerBlock(ObjectFileWriter& w, uint32_t version)
     SimulatedControllerBlock(w);
     w.EndBlock();
 }
+
+void VehicleConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedConfigBlock(w, c);
+    w.EndBlock();
+}
+
+void VehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedTemplateBlock(w, t, gravityScale);
+    w.EndBlock();
+}
+
+void VehicleControllerBlock(ObjectFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    SimulatedControllerBlock(w);
+    w.EndBlock();
+}
+
+void AirConfigBlock(ObjectFileWriter& w, const AirConfig& c)
+{
+    w.BeginBlock(c.version);
+    VehicleConfigBlock(w, c.simulated, c.vehicleVersion);
+    w.Name(c.bodyName, 0);
+    if (c.version <= 2)
+    {
+        w.F32(c.acceleration).F32(c.deceleration).F32(c.droppedWords[0]).F32(c.droppedWords[1]);
+        w.F32(c.angularAcceleration).F32(c.angularDeceleration).F32(c.droppedWords[2]).F32(c.droppedWords[3]);
+    }
+    if (c.version >= 2)
+        w.F32(c.maxSpeed);
+    if (c.version >= 3)
+        w.F32(c.maxTurnRate).F32(c.accelTime).F32(c.decelTime).F32(c.turnAccelTime).F32(c.turnDecelTime);
+    if (c.version == 4 || c.version == 5)
+        w.U8(c.droppedByte);
+    if (c.version >= 5)
+        w.U8(c.alignVelocity);
+    w.EndBlock();
+}
+
+Config AirConfigElement(const AirConfig& c)
+{
+    return {kAirConfigTypeId, [c](ObjectFileWriter& w) { AirConfigBlock(w, c); }};
+}
+
+void AirTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version,
+                      uint32_t vehicleVersion)
+{
+    w.BeginBlock(version);
+    VehicleTemplateBlock(w, t, gravityScale, vehicleVersion);
+    w.EndBlock();
+}
+
+void AirControllerBlock(ObjectFileWriter& w, uint32_t version, uint32_t vehicleVersion)
+{
+    w.BeginBlock(version);
+    VehicleControllerBlock(w, vehicleVersion);
+    w.EndBlock();
+}
 } // namespace ControllerFiles

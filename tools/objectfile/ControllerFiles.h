@@ -122,4 +122,52 @@ Config BipedConfigElement(const BipedConfig& c);
 void BipedTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t wallWalkMask,
                         uint32_t version = 2);
 void BipedControllerBlock(ObjectFileWriter& w, uint32_t version = 1);
+
+// The vehicle level shared by the ground and air kinds: one block of its
+// own (version 1) around the simulated block.
+constexpr uint32_t kVehicleControllerTypeId = 0x96DE8065;
+constexpr uint32_t kVehicleTemplateTypeId = 0xE5E5C99E;
+constexpr uint32_t kVehicleConfigTypeId = 0xC08516E8;
+void VehicleConfigBlock(ObjectFileWriter& w, const SimulatedConfig& c, uint32_t version = 1);
+void VehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 1);
+void VehicleControllerBlock(ObjectFileWriter& w, uint32_t version = 1);
+
+// The air kinds.
+constexpr uint32_t kAirControllerTypeId = 0x6312899F;
+constexpr uint32_t kAirTemplateTypeId = 0xDC44A7E2;
+constexpr uint32_t kAirConfigTypeId = 0x091C0C84;
+
+struct AirConfig
+{
+    // Versions 1 to 6; each writes the fields its version holds.
+    uint32_t version = 6;
+    uint32_t vehicleVersion = 1;
+    SimulatedConfig simulated;
+    std::string bodyName;
+    // Versions 1 and 2: the old accelerations, and the words they carry
+    // that are dropped (two after the deceleration, two at the end).
+    float acceleration = 20.0f;
+    float deceleration = 40.0f;
+    float angularAcceleration = 180.0f;
+    float angularDeceleration = 360.0f;
+    float droppedWords[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    // From version 2.
+    float maxSpeed = 20.0f;
+    // From version 3.
+    float maxTurnRate = 180.0f;
+    float accelTime = 1.0f;
+    float decelTime = 0.5f;
+    float turnAccelTime = 1.0f;
+    float turnDecelTime = 0.5f;
+    // Versions 4 and 5.
+    uint8_t droppedByte = 0x5A;
+    // From version 5.
+    uint8_t alignVelocity = 0;
+};
+void AirConfigBlock(ObjectFileWriter& w, const AirConfig& c);
+Config AirConfigElement(const AirConfig& c);
+// The air block around the vehicle block around the simulated template's.
+void AirTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 1,
+                      uint32_t vehicleVersion = 1);
+void AirControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t vehicleVersion = 1);
 } // namespace ControllerFiles

@@ -3,9 +3,13 @@
 // (re)write them.
 //   fuzz_controller_templates: the kind's selector byte (0 keyframed
 //     template, 1 keyframed config, then the other kinds' templates and
-//     configs in pairs, then 10 the movable-fluid template and 11 the
-//     movable fluid), then an object file holding its block and, after a
-//     template's, the block of the controller or fluid it makes.
+//     configs in pairs (8 and 9 the air vehicle's), then 10 the
+//     movable-fluid template and 11 the movable fluid), then an object file
+//     holding its block and, after a template's, the block of the
+//     controller or fluid it makes.
+#include "engine/controller/eAirVehicleController.h"
+#include "engine/controller/eAirVehicleControllerConfig.h"
+#include "engine/controller/eAirVehicleControllerTemplate.h"
 #include "engine/controller/eDynamicFluid.h"
 #include "engine/controller/eDynamicFluidTemplate.h"
 #include "engine/controller/eKeyframedController.h"
@@ -89,6 +93,40 @@ std::vector<uint8_t> BipedTemplateFile(uint32_t version, uint32_t configVersion)
     return w.Finish();
 }
 
+// An air template with two configs (an old one, whose times come from its
+// accelerations, and the newest), then the controller's block.
+std::vector<uint8_t> AirTemplateFile()
+{
+    ControllerFiles::TemplateBase base;
+    base.collisionMask = 0x11;
+    ControllerFiles::AirConfig old;
+    old.version = 2;
+    old.simulated.collider = "body";
+    old.bodyName = "body";
+    old.maxSpeed = 25.0f;
+    ControllerFiles::AirConfig newest;
+    newest.simulated.collider = "arm";
+    newest.simulated.flags = 0x4;
+    newest.bodyName = "arm";
+    newest.alignVelocity = 1;
+    base.configs = {ControllerFiles::AirConfigElement(old), ControllerFiles::AirConfigElement(newest)};
+    ObjectFileWriter w;
+    ControllerFiles::AirTemplateBlock(w, base, 0.5f);
+    ControllerFiles::AirControllerBlock(w);
+    return w.Finish();
+}
+
+std::vector<uint8_t> AirConfigFile(uint32_t version)
+{
+    ControllerFiles::AirConfig c;
+    c.version = version;
+    c.simulated.collider = "arm";
+    c.bodyName = "arm";
+    ObjectFileWriter w;
+    ControllerFiles::AirConfigBlock(w, c);
+    return w.Finish();
+}
+
 std::vector<Seed> Seeds()
 {
     ObjectFileWriter config;
@@ -129,6 +167,10 @@ std::vector<Seed> Seeds()
         {"biped_template_v2", 4, BipedTemplateFile(2, 6)},
         {"biped_template_v1", 4, BipedTemplateFile(1, 3)},
         {"biped_config_v6", 5, bipedConfig.Finish()},
+        {"air_template", 8, AirTemplateFile()},
+        {"air_config_v1", 9, AirConfigFile(1)},
+        {"air_config_v4", 9, AirConfigFile(4)},
+        {"air_config_v6", 9, AirConfigFile(6)},
     };
 }
 
@@ -140,7 +182,21 @@ TEST_F(ControllerFuzzSeeds, ReadWhole)
     for (const Seed& s : Seeds())
     {
         auto file = Open(s.file);
-        if (s.selector == 4)
+        if (s.selector == 8)
+        {
+            std::unique_ptr<eAirVehicleControllerTemplate> t(
+                cPoolNew<eAirVehicleControllerTemplate>(&heap.pool, nullptr));
+            EXPECT_TRUE(t->Read(*file, &heap.pool)) << s.name;
+            EXPECT_EQ(t->GetNumConfigs(), 2) << s.name;
+            eAirVehicleController controller;
+            EXPECT_TRUE(controller.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 9)
+        {
+            eAirVehicleControllerConfig config;
+            EXPECT_TRUE(config.Read(*file, &heap.pool)) << s.name;
+        }
+        else if (s.selector == 4)
         {
             std::unique_ptr<eSimulatedBipedControllerTemplate> t(
                 cPoolNew<eSimulatedBipedControllerTemplate>(&heap.pool, nullptr));

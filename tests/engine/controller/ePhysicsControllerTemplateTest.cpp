@@ -188,7 +188,7 @@ TEST_F(ControllerTemplate, DefaultAnswers)
     ePhysicsControllerTemplate::CreateAndResetInstance(&heap.pool, &model, nullptr, &slot);
 }
 
-// Kinds whose stored part is not read yet pass over their block.
+// Kinds given a block of a version they do not know pass over it.
 TEST_F(ControllerTemplate, DeclaredKindsPassOverTheirBlock)
 {
     eAirVehicleControllerTemplate air;
