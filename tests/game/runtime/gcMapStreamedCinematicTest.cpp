@@ -751,19 +751,21 @@ TEST_F(MapStreamedCinematicTest, PointersIntoTheLoadingMemoryFindTheTripleThatHo
 class MapStreamedCinematicSave : public MapStreamedCinematicTest
 {
 protected:
-    void SetUp() override
+    // The records are called through plain functions: g++ 12 with the
+    // undefined-behaviour checks reads the object pointer of a call through a
+    // pointer to a non-virtual member from a register it set only on the
+    // virtual path.
+    using Record = bool (*)(gcMap&, gcReplicationVisitor&);
+    static bool ReplicateLoad(gcMap& map, gcReplicationVisitor& visitor)
     {
-        MapStreamedCinematicTest::SetUp();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        // Under the sanitizers these scenes fail with a fixture address that
-        // is not the fixture's; until that is understood they run in the
-        // plain builds only.
-        GTEST_SKIP() << "not yet clean under the sanitizers";
-#endif
+        return map.MemCardReplicateStreamedCinematicLoad(visitor);
     }
-    using Record = bool (gcMap::*)(gcReplicationVisitor&);
-    static constexpr Record kLoad = &gcMap::MemCardReplicateStreamedCinematicLoad;
-    static constexpr Record kState = &gcMap::MemCardReplicateStreamedCinematic;
+    static bool ReplicateState(gcMap& map, gcReplicationVisitor& visitor)
+    {
+        return map.MemCardReplicateStreamedCinematic(visitor);
+    }
+    static constexpr Record kLoad = &ReplicateLoad;
+    static constexpr Record kState = &ReplicateState;
 
     std::vector<uint8_t> Save(std::initializer_list<Record> records, int* bits = nullptr)
     {
@@ -771,7 +773,7 @@ protected:
         cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
         gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
         for (Record record : records)
-            EXPECT_TRUE((m_map->*record)(visitor));
+            EXPECT_TRUE(record(*m_map, visitor));
         EXPECT_FALSE(out.HasBufferOverflowed());
         if (bits)
             *bits = out.GetCurrentOffset();
@@ -787,7 +789,7 @@ protected:
         bool ok = true;
         for (Record record : records)
             if (ok)
-                ok = (m_map->*record)(visitor);
+                ok = record(*m_map, visitor);
         m_game->GetSettings().SetRequestFlags(0);
         if (failed)
             *failed = in.HasOverrun();
