@@ -1001,6 +1001,45 @@ TEST_F(MapStreamedCinematicSave, ABadSlotIndexOrAPlaybackForAnEmptySlotFailsTheS
     }
 }
 
+// The seeds of the stream fuzz target's map records (first byte: 2 the load
+// record, 3 the state record, bit 7 check bytes), from saves of this map.
+TEST_F(MapStreamedCinematicSave, StreamFuzzSeedsMatchTheSaves)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const auto seed = [&](const char* name, uint8_t selector) {
+        std::vector<uint8_t> bytes(8192);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        out.checkBytes = (selector & 0x80) != 0;
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        EXPECT_TRUE(((selector & 3) == 2 ? kLoad : kState)(*m_map, visitor));
+        ASSERT_FALSE(out.HasBufferOverflowed());
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        bytes.insert(bytes.begin(), selector);
+        CheckOrWriteSeed(corpus / "fuzz_cinematic_stream" / name, bytes);
+    };
+    seed("map_load_idle", 2);
+    seed("map_state_idle", 3);
+
+    ASSERT_TRUE(Restore(LoadRecord(1, kFull, true, kFull2), {kLoad}));
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicPlaying | gcMap::kFlagQueuedFullscreen);
+    m_map->SetPendingStreamedCinematic(Config(kB));
+    m_map->QueueStreamedCinematic(kA);
+    seed("map_load_both_slots", 2);
+    seed("map_load_both_slots_checked", 0x82);
+    seed("map_state_pending_queued", 3);
+
+    Restore(LoadRecord(0, cGUID(), true, cGUID()), {kLoad});
+    m_map->SetMapFlags(kRun);
+    m_map->SetPendingStreamedCinematic(nullptr);
+    gcBackgroundLoader::Get().SetHurry(true);
+    m_map->QueueStreamedCinematic(kA);
+    ASSERT_GT(FramesUntilPlaying(kA), 0);
+    seed("map_state_playing", 3);
+    seed("map_state_playing_checked", 0x83);
+}
+
 // The stored forms of the test disc, as seeds of the cinematics fuzz target:
 // selector 3 a streamed cinematic's block, 4 a configuration, 5 a list.
 TEST(MapStreamedCinematicFuzzCorpus, SeedsOfTheTestDisc)
