@@ -1,10 +1,15 @@
 // Any bits as the checkpoint records of cinematics: the first byte picks the
-// record (bit 0: 0 the running playbacks' section, 1 a streamed cinematic's
-// playback record) and whether the stream carries check bytes (bit 7); the
-// rest is the stream. A playback of the test cinematic (two events, chained
-// to itself) runs before each input, so the section stops it. Whatever the
-// stream holds, every playback left has its next event inside its events and
-// the rings close; everything is stopped and freed after each input.
+// record (bits 0-1: 0 the running playbacks' section, 1 a streamed
+// cinematic's playback record, 2 the map's streamed-cinematic load record,
+// 3 its state record) and whether the stream carries check bytes (bit 7);
+// the rest is the stream. A playback of the test cinematic (two events,
+// chained to itself) runs before each input, so the section stops it. The
+// map knows no configurations, so a load record loads nothing; it runs with
+// the test streamed cinematic out of its slot (the record deletes what the
+// slots hold), the state record with it in its slot. Whatever the stream
+// holds, every playback left has its next event inside its events and the
+// rings close; everything is stopped and freed and the map's state put back
+// after each input.
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -17,6 +22,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
+#include "game/runtime/gcMap.h"
 #include "game/script/gcEvent.h"
 #include "network/gcReplicationVisitor.h"
 
@@ -29,6 +35,7 @@ struct cWorld
 {
     gcCinematic* cinematic = nullptr;
     gcStreamedCinematic* streamed = nullptr;
+    gcMap* map = nullptr;
 };
 
 void AddEvents(gcCinematic& cinematic, cMemPool* pool)
@@ -68,6 +75,9 @@ cWorld& World()
         streamedPool.SetValue(eAudio::GetAudioPoolId(), &audio);
         world.streamed = static_cast<gcStreamedCinematic*>(gcStreamedCinematic::New(&streamedPool, nullptr));
         AddEvents(world.streamed->GetCinematic(), &streamedPool);
+        static cDynamicMemPool mapPool("fuzz map", 2 * 1024 * 1024, 0);
+        world.map = new (&mapPool) gcMap(gcGame::s_pGame, gcConfig::kRegionPreset1);
+        world.map->SetMapFlags(0);
         return world;
     }();
     return s_world;
@@ -113,12 +123,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cInStream stream(data + 1, static_cast<int>(size - 1));
     stream.checkBytes = (data[0] & 0x80) != 0;
     gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &stream);
-    if ((data[0] & 1) == 0)
+    const int own = world.streamed->GetSlot();
+    switch (data[0] & 3)
+    {
+    case 0:
         gcCinematicInstance::MemCardReplicate(visitor);
-    else
+        break;
+    case 1:
         world.streamed->Replicate(&visitor);
+        break;
+    case 2:
+        gcStreamedCinematic::s_pStreamedCinematics[own] = nullptr;
+        world.map->MemCardReplicateStreamedCinematicLoad(visitor);
+        if (gcStreamedCinematic::GetInSlot(0) || gcStreamedCinematic::GetInSlot(1))
+            std::abort();
+        gcStreamedCinematic::s_pStreamedCinematics[own] = world.streamed;
+        break;
+    default:
+        world.map->MemCardReplicateStreamedCinematic(visitor);
+        if (world.map->GetPendingStreamedCinematic() || world.map->GetFlag(gcMap::kFlagCinematicLoading))
+            std::abort();
+        break;
+    }
+    const int current = gcStreamedCinematic::GetCurrentSlot();
+    if (current != 0 && current != 1)
+        std::abort();
     CheckAndClear();
     world.streamed->SetFinished(false);
     world.streamed->SetRemovePending(false);
+    gcStreamedCinematic::SetCurrentSlot(0);
+    world.map->SetMapFlags(0);
     return 0;
 }

@@ -18,6 +18,8 @@
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcCinematicEvent.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntitySoundConfig.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/ref/gcStringTable.h"
 #include "game/runtime/gcGame.h"
 #include "game/ui/gcUI.h"
@@ -335,6 +337,50 @@ TEST_F(CinematicVoiceOver, ASpeakerWithoutTheSlotAndASpeakerGoneMidLine)
     instance->Update(40);
     EXPECT_FALSE(instance->IsVOPlaying());
     EXPECT_EQ(EventProbe::Take(), "vo ended - - 0.00 0.00");
+}
+
+// On a speaker with sound channels the slot value picks the channel by
+// truncation: the line plays there, attached to the playback; a value
+// outside the channels plays nothing, yet the line counts as playing.
+TEST_F(CinematicVoiceOver, TheSlotValuePicksTheSpeakersChannel)
+{
+    auto* entityTemplate = Make<gcEntityTemplate>("speaker template");
+    cBaseArrayT<gcEntitySoundConfig>& configs = entityTemplate->GetSoundConfigs();
+    configs.SetSize(2);
+    for (int i = 0; i < 2; ++i)
+        configs.Set(i, cPoolNew<gcEntitySoundConfig>(Pool(), entityTemplate));
+    auto* speaker = Make<gcEntity>("speaker");
+    speaker->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
+    speaker->Reset(Pool(), false);
+    ASSERT_EQ(speaker->GetNumSoundChannels(), 2);
+
+    eSoundEffect* effect = Effect({VoiceOver(30, 1)});
+    gcCinematicEvent* event = Event(0, effect, -1);
+    auto* slot = cPoolNew<cSlotValue>(Pool(), event);
+    event->SetSpeaker(speaker);
+    event->SetSoundSlot(slot);
+    const struct
+    {
+        float value;
+        int channel; // -1: none of the speaker's
+    } rows[] = {{-0.5f, 0}, {0.9f, 0}, {1.5f, 1}, {2.0f, -1}, {-1.0f, -1}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.value);
+        slot->m_fValue = row.value;
+        VOInstance* instance = Play();
+        instance->Update(1);
+        EXPECT_TRUE(instance->IsVOPlaying());
+        eSound* expected = row.channel >= 0 ? speaker->GetSoundChannel(row.channel) : nullptr;
+        EXPECT_EQ(instance->FindVOSound(), expected);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(speaker->GetSoundChannel(i)->m_pUserData, i == row.channel ? instance : nullptr) << i;
+        EXPECT_EQ(EventProbe::Take(), "vo started speaker - 0.00 0.00");
+        instance->Stop(true);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(speaker->GetSoundChannel(i)->m_pUserData, nullptr) << "let go: " << i;
+        EventProbe::Take();
+    }
 }
 
 // Any index is kept inside the events; a cinematic without events plays

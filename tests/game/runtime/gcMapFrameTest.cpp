@@ -159,10 +159,11 @@ protected:
         m_geom.SetWorld(nullptr); // the map's world goes with the map
         m_pausing.reset();
         m_viewportPausing.reset();
-        // The fixture's cinematic is not the game's to delete.
-        for (std::atomic<gcStreamedCinematic*>& slot : gcStreamedCinematic::s_pStreamedCinematics)
-            if (slot.load() == &m_cinematic)
-                slot = nullptr;
+        // A map run deletes the current streamed cinematic as it ends; one
+        // that no run deleted goes here.
+        if (m_cinematic && gcStreamedCinematic::GetInSlot(0) == m_cinematic)
+            delete m_cinematic;
+        m_cinematic = nullptr;
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         gcPlayer::s_nLocalControllerId[0] = m_savedLocalController;
         for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
@@ -197,14 +198,20 @@ protected:
         return *m_pausing;
     }
 
-    // A skippable full-screen streamed cinematic played by the instance,
-    // which is the whole active ring.
+    // A skippable full-screen streamed cinematic in slot 0, played by the
+    // instance, which is the whole active ring.
     void PlayFullscreen(gcCinematicInstance& instance)
     {
-        m_cinematic.SetInstance(&instance);
-        m_cinematic.SetCanSkip(true);
-        gcStreamedCinematic::s_pStreamedCinematics[0] = &m_cinematic;
-        gcStreamedCinematic::s_nStreamedCinematic = 0;
+        if (!m_cinematic || gcStreamedCinematic::GetInSlot(0) != m_cinematic)
+        {
+            // A new one takes the slot that is not current.
+            gcStreamedCinematic::SetCurrentSlot(1);
+            m_cinematic = cPoolNew<gcStreamedCinematic>(&m_cinematicPool, nullptr, false);
+            ASSERT_NE(m_cinematic, nullptr);
+        }
+        m_cinematic->SetInstance(&instance);
+        m_cinematic->SetCanSkip(true);
+        gcStreamedCinematic::SetCurrentSlot(0);
         // Playing starts the clock: the elapsed time set before stays.
         const cTimeValue elapsed = instance.GetElapsed();
         instance.Play(cHandle(), 0.0f);
@@ -215,7 +222,8 @@ protected:
     // still fills the screen.
     void EndInstance()
     {
-        m_cinematic.SetInstance(nullptr);
+        if (m_cinematic && gcStreamedCinematic::GetInSlot(0) == m_cinematic)
+            m_cinematic->SetInstance(nullptr);
         gcCinematicInstance::s_pFirstActive = nullptr;
     }
     static void PressSkip(int controller)
@@ -255,7 +263,10 @@ protected:
 
     cDynamicMemPool m_mapPool{"test frame map", 4 * 1024 * 1024, 0};
     gcMap* m_map = nullptr;
-    gcStreamedCinematic m_cinematic;
+    // The streamed cinematic lives in a pool of its own, as a loaded one
+    // does: the map's end deletes it.
+    cDynamicMemPool m_cinematicPool{"test frame cinematic", 64 * 1024, 0};
+    gcStreamedCinematic* m_cinematic = nullptr;
     int32_t m_savedLocalController = gcPlayer::s_nLocalControllerId[0];
     cDrawProbeWidget* m_probe = nullptr;
     std::unique_ptr<TestPausingDialog> m_pausing;
@@ -593,12 +604,6 @@ TEST_F(MapFrameTest, AThreadedRunDrawsEachFrameFromTheStateTheFrameBeforeCopied)
 
 TEST_F(MapFrameTest, AThreadedRunCopiesNothingWhileFastForwarding)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Under the sanitizers the instance's destructor finds a streamed-cinematic
-    // slot that still names a destroyed cinematic; until that is mended this
-    // run is checked in the plain builds only.
-    GTEST_SKIP() << "not yet clean under the sanitizers";
-#endif
     RecordDrawnStates();
     // The instance writes its state each update, presses the skip in the
     // priming frame's update and ends in its fourth; the map exits once the

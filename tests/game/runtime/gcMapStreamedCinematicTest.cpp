@@ -751,19 +751,21 @@ TEST_F(MapStreamedCinematicTest, PointersIntoTheLoadingMemoryFindTheTripleThatHo
 class MapStreamedCinematicSave : public MapStreamedCinematicTest
 {
 protected:
-    void SetUp() override
+    // The records are called through plain functions: g++ 12 with the
+    // undefined-behaviour checks reads the object pointer of a call through a
+    // pointer to a non-virtual member from a register it set only on the
+    // virtual path.
+    using Record = bool (*)(gcMap&, gcReplicationVisitor&);
+    static bool ReplicateLoad(gcMap& map, gcReplicationVisitor& visitor)
     {
-        MapStreamedCinematicTest::SetUp();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        // Under the sanitizers these scenes fail with a fixture address that
-        // is not the fixture's; until that is understood they run in the
-        // plain builds only.
-        GTEST_SKIP() << "not yet clean under the sanitizers";
-#endif
+        return map.MemCardReplicateStreamedCinematicLoad(visitor);
     }
-    using Record = bool (gcMap::*)(gcReplicationVisitor&);
-    static constexpr Record kLoad = &gcMap::MemCardReplicateStreamedCinematicLoad;
-    static constexpr Record kState = &gcMap::MemCardReplicateStreamedCinematic;
+    static bool ReplicateState(gcMap& map, gcReplicationVisitor& visitor)
+    {
+        return map.MemCardReplicateStreamedCinematic(visitor);
+    }
+    static constexpr Record kLoad = &ReplicateLoad;
+    static constexpr Record kState = &ReplicateState;
 
     std::vector<uint8_t> Save(std::initializer_list<Record> records, int* bits = nullptr)
     {
@@ -771,7 +773,7 @@ protected:
         cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
         gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
         for (Record record : records)
-            EXPECT_TRUE((m_map->*record)(visitor));
+            EXPECT_TRUE(record(*m_map, visitor));
         EXPECT_FALSE(out.HasBufferOverflowed());
         if (bits)
             *bits = out.GetCurrentOffset();
@@ -787,7 +789,7 @@ protected:
         bool ok = true;
         for (Record record : records)
             if (ok)
-                ok = (m_map->*record)(visitor);
+                ok = record(*m_map, visitor);
         m_game->GetSettings().SetRequestFlags(0);
         if (failed)
             *failed = in.HasOverrun();
@@ -997,6 +999,45 @@ TEST_F(MapStreamedCinematicSave, ABadSlotIndexOrAPlaybackForAnEmptySlotFailsTheS
         EXPECT_EQ(m_map->GetMapFlags(), kRun) << "nothing further applied";
         EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
     }
+}
+
+// The seeds of the stream fuzz target's map records (first byte: 2 the load
+// record, 3 the state record, bit 7 check bytes), from saves of this map.
+TEST_F(MapStreamedCinematicSave, StreamFuzzSeedsMatchTheSaves)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const auto seed = [&](const char* name, uint8_t selector) {
+        std::vector<uint8_t> bytes(8192);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        out.checkBytes = (selector & 0x80) != 0;
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        EXPECT_TRUE(((selector & 3) == 2 ? kLoad : kState)(*m_map, visitor));
+        ASSERT_FALSE(out.HasBufferOverflowed());
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        bytes.insert(bytes.begin(), selector);
+        CheckOrWriteSeed(corpus / "fuzz_cinematic_stream" / name, bytes);
+    };
+    seed("map_load_idle", 2);
+    seed("map_state_idle", 3);
+
+    ASSERT_TRUE(Restore(LoadRecord(1, kFull, true, kFull2), {kLoad}));
+    m_map->SetMapFlags(kRun | gcMap::kFlagCinematicPlaying | gcMap::kFlagQueuedFullscreen);
+    m_map->SetPendingStreamedCinematic(Config(kB));
+    m_map->QueueStreamedCinematic(kA);
+    seed("map_load_both_slots", 2);
+    seed("map_load_both_slots_checked", 0x82);
+    seed("map_state_pending_queued", 3);
+
+    Restore(LoadRecord(0, cGUID(), true, cGUID()), {kLoad});
+    m_map->SetMapFlags(kRun);
+    m_map->SetPendingStreamedCinematic(nullptr);
+    gcBackgroundLoader::Get().SetHurry(true);
+    m_map->QueueStreamedCinematic(kA);
+    ASSERT_GT(FramesUntilPlaying(kA), 0);
+    seed("map_state_playing", 3);
+    seed("map_state_playing_checked", 0x83);
 }
 
 // The stored forms of the test disc, as seeds of the cinematics fuzz target:
