@@ -225,6 +225,22 @@ public:
     // new view turns toward the entity from where the camera is; a blend
     // over follow states of the same entity and node runs in follow space.
     void FollowWithAvoidance(cTimeValue blendTime, cHandleT<gcEntity> entity);
+    // The eye travels row of the path from the start to the end distance
+    // (with startAtClosest: from the row's point closest to the camera),
+    // looking along the path or at the entity. A repeat with a blend time,
+    // the same path (and entity) and a start where the eye is (or
+    // startAtClosest) updates the top state in place.
+    void LookFromPath(cTimeValue blendTime, cHandleT<ePath> path, int row, float start, float end,
+                      bool startAtClosest);
+    void LookFromPathAtEntity(cTimeValue blendTime, cHandleT<ePath> path, cHandleT<gcEntity> entity, int row,
+                              float start, float end, bool startAtClosest);
+    // The eye runs on row of the path the tracked entity follows, at the
+    // entity's place along it, looking along the path or at lookAt. A
+    // repeat with a blend time on the same path updates the top state in
+    // place (its look-at entity stays).
+    void TrackEntityOnPath(cTimeValue blendTime, cHandleT<gcEntity> tracked, int row, bool startAtClosest);
+    void TrackAndLookAtEntityOnPath(cTimeValue blendTime, cHandleT<gcEntity> tracked, cHandleT<gcEntity> lookAt,
+                                    int row, bool startAtClosest);
     // The entity a state is about was moved to a new place: the blends are
     // dropped (the top state alone remains) and its mode is told.
     void OnEntitySnapped();
@@ -339,6 +355,9 @@ private:
     // The entity the camera's messages go to: the message entity when it
     // resolves, else the given one; null when neither resolves.
     gcEntity* MessageTarget(cHandleT<gcEntity> entity) const;
+    // The setters of the two tracking modes; entity is the state's entity.
+    void TrackOnPath(gcMode mode, cTimeValue blendTime, cHandleT<gcEntity> tracked, cHandleT<gcEntity> entity,
+                     int row, bool startAtClosest);
     void CopyFrom(const gcCamera& other);
 
     mVec3 m_vPosition{0.0f, 0.0f, 0.0f};

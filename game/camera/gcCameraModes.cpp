@@ -23,13 +23,24 @@ gcCamera::tUpdateFn gcCamera::s_Update[gcCamera::kNumModes] = {
     &gcCameraModes::UpdateFollowFixedDirection,
     &gcCameraModes::UpdateFollow,
     &gcCameraModes::UpdateFollowWithAvoidance,
+    &gcCameraModes::UpdateLookFromPath,
+    &gcCameraModes::UpdateLookFromPathAtEntity,
+    &gcCameraModes::UpdateTrackEntityOnPath,
+    &gcCameraModes::UpdateTrackAndLookAtEntityOnPath,
 };
 gcCamera::tHandlerFn gcCamera::s_EntitySnapped[gcCamera::kNumModes] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,
     &gcCameraModes::OnEntitySnappedFollow,
     &gcCameraModes::OnEntitySnappedFollowWithAvoidance,
+    nullptr, nullptr,
+    &gcCameraModes::OnEntitySnappedTrackEntityOnPath,
+    &gcCameraModes::OnEntitySnappedTrackAndLookAtEntityOnPath,
 };
-gcCamera::tHandlerFn gcCamera::s_EntityPathChanged[gcCamera::kNumModes] = {};
+gcCamera::tHandlerFn gcCamera::s_EntityPathChanged[gcCamera::kNumModes] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &gcCameraModes::OnEntityPathChangedTrackEntityOnPath,
+    &gcCameraModes::OnEntityPathChangedTrackAndLookAtEntityOnPath,
+};
 
 gcCamera::tUpdateFn gcCameraModes::GetUpdate(int mode)
 {

@@ -50,6 +50,26 @@ public:
     static void UpdateFollowWithAvoidance(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
     static void OnEntitySnappedFollowWithAvoidance(gcCamera& camera, gcCamera::gcState& state);
 
+    // Mode 7: the eye travels a row of the path looking along it.
+    static void UpdateLookFromPath(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    // Mode 8: the eye travels a row of the path looking at the entity.
+    static void UpdateLookFromPathAtEntity(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    // Mode 9: the eye runs on a row of the tracked entity's path at the
+    // entity's place, looking along the path. It holds still while the
+    // path, the tracked entity or its common controller state is gone.
+    static void UpdateTrackEntityOnPath(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    // Mode 10: as mode 9, looking at the state's entity.
+    static void UpdateTrackAndLookAtEntityOnPath(gcCamera& camera, gcCamera::gcState& state, cTimeValue step);
+    // Modes 9 and 10: a cut to the tracked entity's present place that
+    // keeps the path motion's times and speed.
+    static void OnEntitySnappedTrackEntityOnPath(gcCamera& camera, gcCamera::gcState& state);
+    static void OnEntitySnappedTrackAndLookAtEntityOnPath(gcCamera& camera, gcCamera::gcState& state);
+    // Modes 9 and 10: the tracked entity took another path; the eye moves
+    // over to it with a catch-up blend. A path without the state's row is
+    // dropped.
+    static void OnEntityPathChangedTrackEntityOnPath(gcCamera& camera, gcCamera::gcState& state);
+    static void OnEntityPathChangedTrackAndLookAtEntityOnPath(gcCamera& camera, gcCamera::gcState& state);
+
     // The world frame of a node of the entity's model (an index below 1:
     // the model's own frame); an entity without a model gives its position.
     static void GetNodeToWorld(const gcEntity& entity, int node, mOCS* frame);

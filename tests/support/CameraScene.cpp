@@ -1,6 +1,7 @@
 #include "tests/support/CameraScene.h"
 
 #include "core/cManager.h"
+#include "game/entity/gcEntityControllerCommonState.h"
 
 namespace CameraTest
 {
@@ -44,6 +45,8 @@ CameraScene::~CameraScene()
     StopWorld();
     m_entities.clear();
     m_solids.clear();
+    m_followerTemplate.reset();
+    m_paths.clear();
 }
 
 CameraTest::TestEntity& CameraScene::Entity(const mVec3& position)
@@ -81,4 +84,60 @@ void CameraScene::Solid(CameraTest::NodeModel& model, const mVec3& half)
     model.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
     model.m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
     FileModel(model, parts.bodies, {{&Box(half), mOCS(model.m_frame.position, mBasis::Identity())}});
+}
+
+ePath& CameraScene::Path(const std::vector<RowSpec>& rows)
+{
+    ePath& path = *m_paths.emplace_back(std::make_unique<ePath>());
+    worldFailures += cManager::Add(&path) ? 0 : 1;
+    BuildPath(path, rows);
+    path.AddFlags(cObject::kFlagLoaded);
+    return path;
+}
+
+ePath& CameraScene::TwoRowPath()
+{
+    mBasis alongX;
+    alongX.SetHPR(mVec3(-90.0f, 0.0f, 0.0f));
+    RowSpec row0;
+    row0.positions = {mVec3(0, 0, 0), mVec3(50, 0, 0), mVec3(100, 0, 0)};
+    row0.bases.assign(3, alongX);
+    RowSpec row1;
+    row1.positions = {mVec3(0, 10, 5), mVec3(20, 10, 5), mVec3(100, 10, 5)};
+    row1.bases.assign(3, alongX);
+    return Path({row0, row1});
+}
+
+CameraTest::TestEntity& CameraScene::Follower(ePath& path, const mVec3& position)
+{
+    if (!m_followerTemplate)
+    {
+        m_followerTemplate = std::make_unique<gcEntityTemplate>();
+        worldFailures += cManager::Add(m_followerTemplate.get()) ? 0 : 1;
+        m_followerTemplate->GetControllerTemplates().SetSize(1);
+    }
+    CameraTest::TestEntity& entity = Entity(position);
+    entity.SetTemplate(cHandleT<gcEntityTemplate>(m_followerTemplate.get()));
+    entity.Reset(&game.pool, false);
+    entity.SetPosition(position);
+    entity.MoveTo(position);
+    if (!entity.GetCommonControllerState())
+        ++worldFailures;
+    else
+        FollowPath(entity, path);
+    return entity;
+}
+
+void CameraScene::Walk(CameraTest::TestEntity& entity, const mVec3& position)
+{
+    entity.SetPosition(position);
+    entity.MoveTo(position);
+    if (gcEntityControllerCommonState* state = entity.GetCommonControllerState())
+        state->m_pathController.Snap(position, false);
+}
+
+void CameraScene::FollowPath(CameraTest::TestEntity& entity, ePath& path)
+{
+    if (gcEntityControllerCommonState* state = entity.GetCommonControllerState())
+        state->m_pathController.Reset(cHandleT<ePath>(&path), entity.GetPosition(), 0.0f, 1.0f, true, false);
 }

@@ -2,12 +2,15 @@
 // A scene for the game camera's tests and benchmarks: box walls in a physics
 // world, and entities whose models carry named nodes at frames a test sets,
 // that record the system messages sent to them and may stand in the world
-// as boxes themselves.
+// as boxes themselves; paths, and entities that follow them.
 #include "core/cName.h"
+#include "engine/world/ePath.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcEventStackData.h"
 #include "tests/engine/physics/CollisionQueryWorld.h"
+#include "tests/engine/world/TestPaths.h"
 #include "tests/support/TestStored.h"
 
 #include <memory>
@@ -104,6 +107,24 @@ public:
     // The same for a node model kept elsewhere, about its own frame.
     void Solid(CameraTest::NodeModel& model, const mVec3& half);
 
+    // A registered path of the rows.
+    ePath& Path(const std::vector<RowSpec>& rows);
+    // A path of two straight rows of three points, both 100 long: row 0
+    // along +X on y = 0 through x = 0, 50, 100; row 1 on y = 10, z = 5
+    // through x = 0, 20, 100, so that a parameter has another distance on
+    // each row. Its points look along +X (heading -90).
+    ePath& TwoRowPath();
+    // An entity with a common controller state (its template has one empty
+    // controller slot) that follows the path from the point of row 0
+    // closest to position.
+    CameraTest::TestEntity& Follower(ePath& path, const mVec3& position);
+    // Moves a follower to position; its follower finds the closest point of
+    // row 0 again.
+    static void Walk(CameraTest::TestEntity& entity, const mVec3& position);
+    // Starts a follower on another path (closest point), as the entity's
+    // controller does; the camera is not told.
+    static void FollowPath(CameraTest::TestEntity& entity, ePath& path);
+
 private:
     // What a solid entity's model needs beside it.
     struct SolidParts
@@ -114,6 +135,8 @@ private:
     };
 
     bool m_bStarted = false;
+    std::vector<std::unique_ptr<ePath>> m_paths;
+    std::unique_ptr<gcEntityTemplate> m_followerTemplate;
     std::vector<std::unique_ptr<CameraTest::TestEntity>> m_entities;
     std::vector<std::unique_ptr<SolidParts>> m_solids;
 };

@@ -3,15 +3,20 @@
 //     roll motion (argument 0, 1, 2), always on the move (the target jumps
 //     away once reached); ns a step;
 //   - BM_CameraUpdateStack: the update of five cameras, each with six
-//     states of modes 1-3 (fixed points, points looking at moving entities,
-//     moving entity nodes) blending into one another; "per_camera_us" is
-//     the time of one camera's update, "frame_share" that of all five as a
-//     share of a 16.7 ms frame.
+//     states of modes 1-3 and 9 (fixed points, points looking at moving
+//     entities, moving entity nodes, and an eye tracking a walker along a
+//     path while it catches up with the walker's new path) blending into
+//     one another; "per_camera_us" is the time of one camera's update,
+//     "frame_share" that of all five as a share of a 16.7 ms frame.
+#include "engine/world/ePathController.h"
 #include "game/camera/gcCamera.h"
+#include "game/camera/gcCameraModes.h"
+#include "game/entity/gcEntityControllerCommonState.h"
 #include "tests/support/CameraScene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -84,7 +89,17 @@ void BM_CameraUpdateStack(benchmark::State& state)
     }
     std::unique_ptr<gcCamera> cameras[kCameras];
     CameraTest::TestEntity* entities[kCameras];
+    CameraTest::TestEntity* walkers[kCameras];
     int nodes[kCameras];
+    // Two paths 3 units apart: the walkers swap between them, so the
+    // tracking state keeps catching up (a path conversion and a slerp in
+    // each update).
+    ePath* paths[2] = {&scene.TwoRowPath(), nullptr};
+    {
+        RowSpec row;
+        row.positions = {mVec3(0, 3, 0), mVec3(50, 3, 0), mVec3(100, 3, 0)};
+        paths[1] = &scene.Path({row});
+    }
     for (int c = 0; c < kCameras; ++c)
     {
         cameras[c] = std::make_unique<gcCamera>();
@@ -92,13 +107,14 @@ void BM_CameraUpdateStack(benchmark::State& state)
         CameraTest::TestEntity& entity = scene.Entity(mVec3(static_cast<float>(c), 10, 0));
         entities[c] = &entity;
         const int node = nodes[c] = entity.Model().AddNode("eye", mOCS(mVec3(static_cast<float>(c), 9, 2), mBasis::Identity()));
+        CameraTest::TestEntity& walker = *(walkers[c] = &scene.Follower(*paths[0], mVec3(10.0f + c, 0, 0)));
         // Six states, each started before the next comes, none finished.
         for (int s = 0; s < gcCamera::kMaxStates; ++s)
         {
             while (camera.GetCurrentState()->m_elapsed <= 0)
                 camera.Update(kFrameTicks);
             const cTimeValue blend = 600000;
-            switch (s % 3)
+            switch (s == 4 ? 3 : s % 3)
             {
             case 0:
                 camera.LookFromPoint(blend, mVec3(static_cast<float>(s), 0, 1), mVec3(10.0f * s, 0, 0));
@@ -106,8 +122,11 @@ void BM_CameraUpdateStack(benchmark::State& state)
             case 1:
                 camera.LookFromPointAtEntity(blend, mVec3(0, static_cast<float>(s), 1), entity.Handle());
                 break;
-            default:
+            case 2:
                 camera.LookFromEntityNode(blend, entity.Handle(), node, true);
+                break;
+            default:
+                camera.TrackEntityOnPath(blend, walker.Handle(), 0, false);
                 break;
             }
         }
@@ -119,6 +138,19 @@ void BM_CameraUpdateStack(benchmark::State& state)
             return;
         }
     }
+    gcCamera::gcState* tracking[kCameras];
+    for (int c = 0; c < kCameras; ++c)
+    {
+        tracking[c] = nullptr;
+        for (int i = 0; i < cameras[c]->GetNumStates(); ++i)
+            if (cameras[c]->GetState(i).m_eMode == gcCamera::kModeTrackEntityOnPath)
+                tracking[c] = &cameras[c]->GetState(i);
+        if (!tracking[c] || !walkers[c]->GetCommonControllerState())
+        {
+            state.SkipWithError("no tracking state");
+            return;
+        }
+    }
     float phase = 0.0f;
     for (auto _ : state)
     {
@@ -127,6 +159,14 @@ void BM_CameraUpdateStack(benchmark::State& state)
         {
             entities[c]->MoveTo(mVec3(static_cast<float>(c) + phase, 10, phase));
             entities[c]->Model().SetNodeFrame(nodes[c], mOCS(mVec3(phase, 9, 2), mBasis::Identity()));
+            ePathController& follower = walkers[c]->GetCommonControllerState()->m_pathController;
+            follower.m_currentDistance = 10.0f + std::fmod(phase, 80.0f);
+            if (tracking[c]->m_bPathFlag)
+            {
+                // Caught up: the walker swaps paths and the state starts over.
+                follower.m_path = cHandleT<ePath>(paths[follower.m_path.Get() == paths[0] ? 1 : 0]);
+                gcCameraModes::OnEntityPathChangedTrackEntityOnPath(*cameras[c], *tracking[c]);
+            }
             cameras[c]->Update(kFrameTicks);
         }
         benchmark::DoNotOptimize(cameras[0]->GetPosition());
