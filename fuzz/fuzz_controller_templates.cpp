@@ -7,7 +7,8 @@
 // the rest of the file as its own block, is reset, moved, activated and
 // copied; a fluid read alone is reset without a template. An air vehicle
 // controller looks for its body in every shape and runs both of its steps
-// in every direct mode.
+// in every direct mode. A ground vehicle changes shape, casts and drops its
+// contacts without a world.
 #include "core/cFile.h"
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
@@ -18,8 +19,10 @@
 #include "engine/controller/eAirVehicleControllerTemplate.h"
 #include "engine/controller/eDynamicFluid.h"
 #include "engine/controller/eDynamicFluidTemplate.h"
+#include "engine/controller/eGroundVehicleController.h"
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 #include "engine/controller/eGroundVehicleControllerTemplate.h"
+#include "engine/controller/eGroundVehicleSupportConfig.h"
 #include "engine/controller/eKeyframedController.h"
 #include "engine/controller/eKeyframedControllerConfig.h"
 #include "engine/controller/eKeyframedControllerTemplate.h"
@@ -72,6 +75,25 @@ void Drive(eKeyframedController& controller)
     }
 }
 
+// A ground vehicle of a model without mesh or world: its shapes, a cast
+// that finds nothing, contacts dropped, a copy and a reset.
+void DriveGround(cMemPool* pool, eGroundVehicleController& vehicle)
+{
+    const int shapes = vehicle.m_pTemplate ? vehicle.m_pTemplate->GetNumConfigs() : 0;
+    for (int shape = -1; shape <= shapes; ++shape)
+        vehicle.ChangeShape(shape, mVec3::Zero(), false);
+    vehicle.ActivateVehicleShape();
+    vehicle.LockSupportPositions();
+    vehicle.GenerateExtraContacts(1.0f / 60.0f);
+    vehicle.AddConstraints(nullptr, 1.0f / 60.0f);
+    vehicle.RemoveContacts(nullptr);
+    for (int i = -1; i <= vehicle.GetNumSupports(); ++i)
+        vehicle.GetSupport(i);
+    delete vehicle.Copy(pool, nullptr);
+    vehicle.DeactivateVehicleShape();
+    vehicle.Reset(pool, false);
+}
+
 void DriveFluid(cMemPool* pool, eDynamicFluid& fluid)
 {
     fluid.Reset(pool, true);
@@ -118,6 +140,7 @@ void ReadAndDrive(uint8_t selector, cFile& file)
         eGroundVehicleControllerTemplate::Type(),  eGroundVehicleControllerConfig::Type(),
         eAirVehicleControllerTemplate::Type(),     eAirVehicleControllerConfig::Type(),
         eDynamicFluidTemplate::Type(),             eDynamicFluid::Type(),
+        eGroundVehicleSupportConfig::Type(),
     };
     cDynamicMemPool pool("fuzz controllers", 256 * 1024, 0);
     cBase* object = kinds[selector % std::size(kinds)]->New(&pool, nullptr);
@@ -140,6 +163,8 @@ void ReadAndDrive(uint8_t selector, cFile& file)
             Drive(*static_cast<eKeyframedController*>(slot));
         if (slot && slot->IsA(eAirVehicleController::Type()))
             DriveAir(&pool, *static_cast<eAirVehicleController*>(slot));
+        if (slot && slot->IsA(eGroundVehicleController::Type()))
+            DriveGround(&pool, *static_cast<eGroundVehicleController*>(slot));
         ePhysicsControllerTemplate::CreateAndResetInstance(&pool, &m.model, nullptr, &slot);
     }
     if (object->IsA(eDynamicFluidTemplate::Type()))

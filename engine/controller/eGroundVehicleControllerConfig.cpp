@@ -1,11 +1,89 @@
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 
+#include "core/cObject.h"
+#include "core/cReadBlock.h"
+
 C_REFLECTED_TYPE(eGroundVehicleControllerConfig, "Ground Vehicle Controller Config", 0x5A2E6B68, &eGroundVehicleControllerConfig::New, nullptr, nullptr, 0)
+
+namespace
+{
+bool ReadVec(cReadBlock& block, mVec3& v)
+{
+    float f[3] = {v.x, v.y, v.z};
+    if (!block.Read(3, f))
+        return false;
+    v = mVec3(f[0], f[1], f[2]);
+    return true;
+}
+
+bool ReadDropped(cReadBlock& block, int n)
+{
+    float f[6];
+    return n <= 6 && block.Read(n, f);
+}
+} // namespace
+
+eGroundVehicleControllerConfig::eGroundVehicleControllerConfig(cBase* owner) : eVehicleControllerConfig(owner)
+{
+    m_bodyName.SetText("");
+}
+
+bool eGroundVehicleControllerConfig::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kNewestVersion);
+    const uint32_t v = block.GetVersion();
+    bool ok = v >= 1 && v <= kNewestVersion && eVehicleControllerConfig::Read(file, pool) && m_supports.Read(block) &&
+              block.Read(m_maxSpeed) && block.Read(m_sphereContactOffset) && (v > 3 || ReadDropped(block, 6)) &&
+              block.Read(m_maxSteerRate) && block.Read(m_steerDamping) && block.Read(m_steerFadeStartSpeed) &&
+              block.Read(m_steerFadeEndSpeed) && block.Read(m_highSpeedSteerFactor) && block.Read(m_forwardGrip) &&
+              block.Read(m_lateralGrip) && ReadVec(block, m_driveRowScale) && ReadVec(block, m_lateralRowScale) &&
+              block.Read(m_linearDamping) && block.Read(m_angularDamping) && m_bodyName.Read(block) &&
+              block.Read(m_driveForceFactor) && (v > 3 || ReadDropped(block, 1)) &&
+              (v < 2 || v > 3 || ReadDropped(block, 1)) && (v < 2 || block.Read(m_reservedFactor));
+    if (ok && v >= 3)
+        ok = ReadVec(block, m_hprMaxRate) && ReadVec(block, m_hprAccelTime) && ReadVec(block, m_hprDecelTime);
+    if (ok && v >= 5)
+        ok = block.Read(m_brakeGrip);
+    if (ok && v >= 6)
+        ok = m_tyreSurface.Read(block, pool);
+    if (!ok)
+        block.Skip();
+    return ok;
+}
 
 void eGroundVehicleControllerConfig::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(Type()))
         return;
     eVehicleControllerConfig::AssignCopy(source);
-    m_supports = static_cast<const eGroundVehicleControllerConfig*>(source)->m_supports;
+    const auto* o = static_cast<const eGroundVehicleControllerConfig*>(source);
+    m_bodyName = o->m_bodyName;
+    m_maxSpeed = o->m_maxSpeed;
+    m_driveForceFactor = o->m_driveForceFactor;
+    m_sphereContactOffset = o->m_sphereContactOffset;
+    m_maxSteerRate = o->m_maxSteerRate;
+    m_steerDamping = o->m_steerDamping;
+    m_steerFadeStartSpeed = o->m_steerFadeStartSpeed;
+    m_steerFadeEndSpeed = o->m_steerFadeEndSpeed;
+    m_highSpeedSteerFactor = o->m_highSpeedSteerFactor;
+    m_tyreSurface = o->m_tyreSurface;
+    m_forwardGrip = o->m_forwardGrip;
+    m_lateralGrip = o->m_lateralGrip;
+    m_brakeGrip = o->m_brakeGrip;
+    m_driveRowScale = o->m_driveRowScale;
+    m_lateralRowScale = o->m_lateralRowScale;
+    m_hprMaxRate = o->m_hprMaxRate;
+    m_hprAccelTime = o->m_hprAccelTime;
+    m_hprDecelTime = o->m_hprDecelTime;
+    m_reservedFactor = o->m_reservedFactor;
+    m_linearDamping = o->m_linearDamping;
+    m_angularDamping = o->m_angularDamping;
+    m_supports = o->m_supports;
+}
+
+void eGroundVehicleControllerConfig::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user,
+                                                     unsigned pass)
+{
+    eVehicleControllerConfig::VisitReferences(mark, from, callback, user, pass);
+    cObject::VisitReference(m_tyreSurface.GetOwnerHandle().cHandle::Get(), mark, this, callback, user, pass);
 }

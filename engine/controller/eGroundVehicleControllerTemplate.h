@@ -1,14 +1,18 @@
 #pragma once
-// The template of the ground vehicle controller.
-// Only the type and the defaults are here so far; the stored part is
-// passed over as its parent's is.
+// The template of the ground vehicle controller: one ground vehicle config
+// per shape and no field of its own.
 #include "engine/controller/eVehicleControllerTemplate.h"
 
 class eGroundVehicleControllerTemplate : public eVehicleControllerTemplate
 {
     C_REFLECTED_CLASS(eGroundVehicleControllerTemplate, eVehicleControllerTemplate)
 public:
+    static constexpr unsigned kVersion = 1;
+
     explicit eGroundVehicleControllerTemplate(cBase* owner = nullptr) : eVehicleControllerTemplate(owner) {}
 
     const cType* GetInstanceType() const override;
+    // Version 1 holding the vehicle template's block. Any other version or a
+    // failing inner block passes over the block and answers false.
+    bool Read(cFile& file, cMemPool* pool) override;
 };

@@ -254,4 +254,85 @@ void AirControllerBlock(ObjectFileWriter& w, uint32_t version, uint32_t vehicleV
     VehicleControllerBlock(w, vehicleVersion);
     w.EndBlock();
 }
+
+void GroundVehicleSupportConfigBlock(ObjectFileWriter& w, const GroundVehicleSupportConfig& c)
+{
+    w.BeginBlock(c.version);
+    const bool old = c.version == 2 || c.version == 3;
+    w.F32(c.upTravel).F32(c.downTravel);
+    if (old)
+        w.F32(c.restLoad);
+    w.F32(c.damping).F32(c.minSteer).F32(c.maxSteer).U32(c.reservedWord).U32(c.flags);
+    w.Name(c.attachNode, 0).Name(c.wheelNode, 0).F32(c.radius);
+    if (c.version != 2)
+        w.F32(c.brakeStrength);
+    if (!old)
+        w.F32(c.extendedLoad).F32(c.compressedLoad);
+    w.EndBlock();
+}
+
+void GroundVehicleConfigBlock(ObjectFileWriter& w, const GroundVehicleConfig& c)
+{
+    const uint32_t v = c.version;
+    w.BeginBlock(v);
+    VehicleConfigBlock(w, c.simulated, c.vehicleVersion);
+    w.U32(static_cast<uint32_t>(c.supports.size()));
+    for (const GroundVehicleSupportConfig& s : c.supports)
+    {
+        w.TypeId(kGroundVehicleSupportConfigTypeId);
+        GroundVehicleSupportConfigBlock(w, s);
+    }
+    w.F32(c.maxSpeed).F32(c.sphereContactOffset);
+    if (v <= 3)
+        for (float f : c.oldVectors)
+            w.F32(f);
+    w.F32(c.maxSteerRate).F32(c.steerDamping).F32(c.steerFadeStartSpeed).F32(c.steerFadeEndSpeed);
+    w.F32(c.highSpeedSteerFactor).F32(c.forwardGrip).F32(c.lateralGrip);
+    w.Vec3(c.driveRowScale[0], c.driveRowScale[1], c.driveRowScale[2]);
+    w.Vec3(c.lateralRowScale[0], c.lateralRowScale[1], c.lateralRowScale[2]);
+    w.F32(c.linearDamping).F32(c.angularDamping).Name(c.bodyName, 0).F32(c.driveForceFactor);
+    if (v <= 3)
+        w.F32(c.oldValues[0]);
+    if (v == 2 || v == 3)
+        w.F32(c.oldValues[1]);
+    if (v >= 2)
+        w.F32(c.reservedFactor);
+    if (v >= 3)
+    {
+        w.Vec3(c.hprMaxRate[0], c.hprMaxRate[1], c.hprMaxRate[2]);
+        w.Vec3(c.hprAccelTime[0], c.hprAccelTime[1], c.hprAccelTime[2]);
+        w.Vec3(c.hprDecelTime[0], c.hprDecelTime[1], c.hprDecelTime[2]);
+    }
+    if (v >= 5)
+        w.F32(c.brakeGrip);
+    if (v >= 6)
+    {
+        if (c.tyreTableTypeId)
+            w.StoredHandle(0, c.tyreTableTypeId, c.tyreTableHigh, c.tyreTableLow, 0, "", false);
+        else
+            w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+        w.U32(c.tyreSurfaceSub);
+    }
+    w.EndBlock();
+}
+
+Config GroundVehicleConfigElement(const GroundVehicleConfig& c)
+{
+    return {kGroundVehicleConfigTypeId, [c](ObjectFileWriter& w) { GroundVehicleConfigBlock(w, c); }};
+}
+
+void GroundVehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version,
+                                uint32_t vehicleVersion)
+{
+    w.BeginBlock(version);
+    VehicleTemplateBlock(w, t, gravityScale, vehicleVersion);
+    w.EndBlock();
+}
+
+void GroundVehicleControllerBlock(ObjectFileWriter& w, uint32_t version, uint32_t vehicleVersion)
+{
+    w.BeginBlock(version);
+    VehicleControllerBlock(w, vehicleVersion);
+    w.EndBlock();
+}
 } // namespace ControllerFiles

@@ -170,4 +170,86 @@ Config AirConfigElement(const AirConfig& c);
 void AirTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 1,
                       uint32_t vehicleVersion = 1);
 void AirControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t vehicleVersion = 1);
+// The ground vehicle kinds.
+constexpr uint32_t kGroundVehicleControllerTypeId = 0x89AB18DC;
+constexpr uint32_t kGroundVehicleTemplateTypeId = 0x2F72462E;
+constexpr uint32_t kGroundVehicleConfigTypeId = 0x5A2E6B68;
+constexpr uint32_t kGroundVehicleSupportConfigTypeId = 0x2DFEEA92;
+
+struct GroundVehicleSupportConfig
+{
+    // Versions 2 to 4 (any other version writes the version-4 fields).
+    uint32_t version = 4;
+    float upTravel = 0.5f;
+    float downTravel = 0.5f;
+    // Versions 2 and 3 only.
+    float restLoad = 300.0f;
+    float damping = 0.7f;
+    float minSteer = -25.0f;
+    float maxSteer = 25.0f;
+    uint32_t reservedWord = 0;
+    uint32_t flags = 0;
+    std::string attachNode;
+    std::string wheelNode;
+    float radius = 0.25f;
+    // From version 3.
+    float brakeStrength = 1.0f;
+    // From version 4.
+    float extendedLoad = 0.0f;
+    float compressedLoad = 600.0f;
+};
+void GroundVehicleSupportConfigBlock(ObjectFileWriter& w, const GroundVehicleSupportConfig& c);
+
+struct GroundVehicleConfig
+{
+    // Versions 1 to 6 around the vehicle config block of vehicleVersion
+    // (holding the simulated config block); later fields are not written for
+    // earlier versions.
+    uint32_t version = 6;
+    uint32_t vehicleVersion = 1;
+    SimulatedConfig simulated;
+    std::vector<GroundVehicleSupportConfig> supports;
+    float maxSpeed = 40.0f;
+    float sphereContactOffset = 0.1f;
+    // Versions 1 to 3: two vectors, then one value (and, in 2 and 3, a
+    // second one) that nothing reads.
+    float oldVectors[6] = {1, 2, 3, 4, 5, 6};
+    float oldValues[2] = {7, 8};
+    float maxSteerRate = 360.0f;
+    float steerDamping = 0.1f;
+    float steerFadeStartSpeed = 20.0f;
+    float steerFadeEndSpeed = 50.0f;
+    float highSpeedSteerFactor = 0.5f;
+    float forwardGrip = 1.0f;
+    float lateralGrip = 1.0f;
+    float driveRowScale[3] = {1, 1, 1};
+    float lateralRowScale[3] = {1, 1, 1};
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    std::string bodyName;
+    float driveForceFactor = 1.0f;
+    // From version 2.
+    float reservedFactor = 0.0f;
+    // From version 3.
+    float hprMaxRate[3] = {120, 120, 120};
+    float hprAccelTime[3] = {0.5f, 0.5f, 0.5f};
+    float hprDecelTime[3] = {0.5f, 0.5f, 0.5f};
+    // From version 5.
+    float brakeGrip = 1.0f;
+    // From version 6: the tyre surface table (no reference when typeId is
+    // 0) and the entry's sub-handle.
+    uint32_t tyreTableTypeId = 0;
+    uint32_t tyreTableHigh = 0;
+    uint32_t tyreTableLow = 0;
+    uint32_t tyreSurfaceSub = 0;
+};
+void GroundVehicleConfigBlock(ObjectFileWriter& w, const GroundVehicleConfig& c);
+Config GroundVehicleConfigElement(const GroundVehicleConfig& c);
+// Version 1 around a vehicle template block of vehicleVersion around the
+// simulated template's block.
+void GroundVehicleTemplateBlock(ObjectFileWriter& w, const TemplateBase& t, float gravityScale, uint32_t version = 1,
+                                uint32_t vehicleVersion = 1);
+// Version 1 around a vehicle controller block of vehicleVersion around the
+// simulated controller's block.
+void GroundVehicleControllerBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t vehicleVersion = 1);
 } // namespace ControllerFiles
