@@ -9,11 +9,14 @@
 #include "engine/controller/eSimulatedState.h"
 #include "network/gcReplicationVisitor.h"
 #include "tests/game/entity/BipedEntityScene.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -529,5 +532,86 @@ TEST_F(BipedReplicationTest, GroupRestoresMasksAndSavedGravity)
     EXPECT_NEAR(down.y, -1.0f, 1e-6f);
     EXPECT_NEAR(down.z, 0.0f, 1e-6f);
     EXPECT_EQ(got->m_wallReleaseRamp, 0.25f);
+}
+} // namespace
+
+namespace
+{
+// Through the entity's own save: the placement group carries the character's
+// record after the controller's group; the reader's group check passes over
+// the record first and then reads it, ending where the writer ended.
+TEST_F(BipedReplicationTest, EntitySaveRestoresTheCharacter)
+{
+    for (bool asleep : {true, false})
+    {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        Stand(writer, mVec3(2.0f, -3.0f, 0.5f), 45.0f);
+        Physics(*writer)->SetIgnoreMask(0x55u);
+        Physics(*writer)->ForceSleepState(asleep, true);
+        Physics(*reader)->ForceSleepState(!asleep, true);
+        std::vector<uint8_t> bytes(8192);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor save(gcReplicationVisitor::kMemCardWrite, &out);
+        writer->Replicate(&save);
+        ASSERT_FALSE(out.HasBufferOverflowed());
+        cInStream in(bytes.data(), out.NumBytesWritten());
+        gcReplicationVisitor restore(gcReplicationVisitor::kMemCardRead, &in);
+        reader->Replicate(&restore);
+        EXPECT_FALSE(in.HasOverrun());
+        EXPECT_EQ(in.GetCurrentOffset(), out.GetCurrentOffset());
+        EXPECT_EQ(reader->GetLocalToWorld().position, writer->GetLocalToWorld().position);
+        EXPECT_EQ(Physics(*reader)->IsSleeping(), asleep);
+        EXPECT_EQ(Physics(*reader)->GetIgnoreMask(), 0x55u);
+    }
+}
+} // namespace
+
+namespace
+{
+// Seeds of fuzz_entity_streams for the character (selectors 0xD0 to 0xD2:
+// the controller's group as a save and as a network update, the network
+// record partial then full, the save record). Run with GAME_UPDATE_CORPUS=1
+// to (re)write them.
+TEST_F(BipedReplicationTest, FuzzSeedsMatchTheFormats)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_entity_streams";
+    Stand(writer, mVec3(1.0f, 2.0f, 0.5f), 30.0f);
+    eSimulatedBipedController* physics = Physics(*writer);
+    physics->ChangeShape(kWallWalkShape, mVec3(0.0f, 0.0f, 0.0f), false);
+    physics->SetIgnoreMask(0x12u);
+    physics->SetGravityDirection(mVec3(0.0f, -1.0f, 0.0f));
+    physics->m_wallReleaseRamp = 0.5f;
+    State(writer).m_speedScaleTarget = 0.75f;
+    State(writer).m_desiredMoveHeading = 40.0f;
+    State(writer).m_flags = gcEntityControllerCommonState::kDesiredHPRLocal;
+
+    const auto seed = [](const std::function<void(cOutStream&)>& write) {
+        std::vector<uint8_t> bytes(8192);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        write(out);
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    };
+    gcBipedController* controller = Controller(*writer);
+    CheckOrWriteSeed(dir / "biped_groups", SelectorSeed(0xD0, seed([controller](cOutStream& out) {
+                         gcReplicationVisitor save(gcReplicationVisitor::kMemCardWrite, &out);
+                         controller->Replicate(&save);
+                         gcReplicationGroup fresh = controller->GetReplicationGroup();
+                         controller->GetReplicationGroup() = gcReplicationGroup();
+                         gcReplicationVisitor update(gcReplicationVisitor::kUpdateWrite, &out);
+                         update.SetNetConnection(0);
+                         controller->Replicate(&update);
+                         controller->GetReplicationGroup() = fresh;
+                     })));
+    CheckOrWriteSeed(dir / "biped_net_movement", SelectorSeed(0xD1, seed([controller](cOutStream& out) {
+                         controller->WriteMovement(out, false, true, false);
+                         controller->WriteMovement(out, false, true, true);
+                     })));
+    CheckOrWriteSeed(dir / "biped_save_movement", SelectorSeed(0xD2, seed([controller](cOutStream& out) {
+                         controller->WriteMovement(out, true, false, false);
+                     })));
 }
 } // namespace
