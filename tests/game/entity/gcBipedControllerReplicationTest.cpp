@@ -454,6 +454,24 @@ TEST_F(BipedReplicationTest, SkipPassesOverWhatReadReads)
         EXPECT_EQ(State(reader).m_speedScaleTarget, 2.0f);
         EXPECT_EQ(Physics(*reader)->GetCurrentShape(), kPlainShape);
     }
+
+    // An entity passes over the record before it selects the controller
+    // that reads it; selection installs the character physics controller,
+    // so the pass over a wall-walking record reads its gravity too.
+    Buffer b;
+    Controller(*writer)->WriteMovement(b.out, false, true, false);
+    eDynamicModel* model = reader->GetModel();
+    gcBipedController* controller = Controller(*reader);
+    reader->SetPrimaryController(-1);
+    model->SetPhysicsController(nullptr);
+    cInStream skip = b.In();
+    controller->SkipMovement(skip, false, true, false);
+    EXPECT_EQ(skip.GetCurrentOffset(), b.out.GetCurrentOffset());
+    reader->SetPrimaryController(0);
+    ASSERT_TRUE(model->SetPhysicsController(eSimulatedBipedController::Type()));
+    cInStream read = b.In();
+    controller->ReadMovement(read, false, true, false);
+    EXPECT_EQ(read.GetCurrentOffset(), b.out.GetCurrentOffset());
 }
 
 // ---------------------------------------------------------------------------
