@@ -311,6 +311,10 @@ void gcBipedController::Move(cTimeValue step)
             pose.position.Add(state->m_positionCorrection);
             pose.basis.SetHPR(state->m_desiredWorldHPR.x, 0.0f, 0.0f);
             entity->SnapTo(pose, true, true);
+            // The physics controller's bodies go along, or the next pose
+            // after physics would undo the snap.
+            if (eDynamicModel* model = entity->GetModel())
+                model->HandleSnap();
             state->m_correctionSteps = 0;
             state->m_positionCorrection = mVec3(0.0f, 0.0f, 0.0f);
         }
