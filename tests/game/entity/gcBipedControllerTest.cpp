@@ -101,6 +101,31 @@ TEST_F(BipedReadTest, TheControllerReadsItsNestedBlocks)
     }
 }
 
+// An entity template lists the character template as stored; its entity
+// builds the character controller and selects it (without physics
+// controllers on the model nothing is installed).
+TEST_F(BipedReadTest, AnEntityTemplateBuildsTheCharacterController)
+{
+    EntityFiles::Template t;
+    t.controllerTemplates = ElementsOf(std::vector<int>{0}, [this](ObjectFileWriter& w, int) {
+        EntityFiles::BipedControllerTemplate stored;
+        stored.base.controllerId = ValueOf(kinds->Get(0));
+        EntityFiles::BipedControllerTemplateObject(w, stored);
+    });
+    auto* entityTemplate = Make<gcEntityTemplate>("Walker");
+    ASSERT_TRUE(ReadTemplate(entityTemplate, t));
+    ASSERT_EQ(entityTemplate->GetControllerTemplates().GetSize(), 1);
+    ASSERT_NE(entityTemplate->GetControllerTemplates()[0], nullptr);
+    EXPECT_TRUE(entityTemplate->GetControllerTemplates()[0]->IsA(gcBipedControllerTemplate::Type()));
+    gcEntity* entity = EntityOf(entityTemplate);
+    entity->SetPrimaryController(0);
+    gcEntityController* controller = entity->GetPrimaryController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->IsA(gcBipedController::Type()));
+    EXPECT_FALSE(controller->HasInstalledPhysics());
+    EXPECT_EQ(static_cast<gcBipedController*>(controller)->GetGravityPitch(), -90.0f);
+}
+
 // ---------------------------------------------------------------------------
 // In the physics world.
 
