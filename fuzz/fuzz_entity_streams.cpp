@@ -410,24 +410,35 @@ void ReadPartialKindGroups(int kind, const uint8_t* data, size_t size)
 }
 
 // A character on the real character physics controller in a world of its
-// own, built on first use and kept for the process (never torn down).
+// own, with a plain shape 0 and a wall-walking shape 1; built on first use
+// and kept for the process (never torn down).
+constexpr int kPlainShape = 0;
 gcEntity* BipedEntity()
 {
-    static BipedEntityScene* scene = new BipedEntityScene();
-    static gcEntity* entity = scene->started ? scene->NewEntity(mVec3(0.0f, 0.0f, 0.0f)) : nullptr;
+    static gcEntity* entity = [] {
+        auto* scene = new BipedEntityScene();
+        if (!scene->started)
+            return static_cast<gcEntity*>(nullptr);
+        scene->Config();
+        scene->AddBipedConfig(eSimulatedBipedControllerConfig::kFlagSphereCast |
+                                  eSimulatedBipedControllerConfig::kFlagWallWalk,
+                              0.2f, 0.3f, 0.1f);
+        scene->biped->m_wallWalkMask = 0x30;
+        return scene->NewEntity(mVec3(0.0f, 0.0f, 0.0f));
+    }();
     return entity;
 }
 
 void ReadBipedStreams(int kind, const uint8_t* data, size_t size)
 {
     gcEntity* entity = BipedEntity();
-    gcBipedController* controller = entity ? BipedEntityScene::Controller(*entity) : nullptr;
-    eSimulatedBipedController* physics = entity ? BipedEntityScene::Physics(*entity) : nullptr;
+    gcBipedController* controller = BipedEntityScene::BipedOf(entity);
+    eSimulatedBipedController* physics = entity && entity->GetModel() ? BipedScene::Biped(*entity->GetModel()) : nullptr;
     if (!controller || !physics)
         return;
     // Every input starts from the same character: standing at the origin,
     // plain shape, default masks and gravity.
-    physics->ChangeShape(BipedEntityScene::kPlainShape, mVec3(0.0f, 0.0f, 0.0f), false);
+    physics->ChangeShape(kPlainShape, mVec3(0.0f, 0.0f, 0.0f), false);
     if (const ePhysicsControllerTemplate* physicsTemplate = physics->m_pTemplate)
     {
         physics->SetCollisionMask(physicsTemplate->m_collisionMask);

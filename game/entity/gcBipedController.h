@@ -80,6 +80,11 @@ public:
     using gcEntityController::UpdateLocalToWorld;
     void UpdateLocalToWorld(cTimeValue step, mOCS* pose, mVec3* hpr, float* horizontalAcceleration,
                             float* verticalAcceleration, mVec3* worldDelta);
+    // The same with the root motion given: a translation in the model's
+    // frame and a rotation.
+    void UpdateLocalToWorld(cTimeValue step, const mVec3& rootTranslation, const mQuat& rootRotation, mOCS* pose,
+                            mVec3* hpr, float* horizontalAcceleration, float* verticalAcceleration,
+                            mVec3* worldDelta);
 
     // Replication: the controller's group (the character physics
     // controller's masks; in saves also its gravity) and the movement record
@@ -107,6 +112,8 @@ public:
 protected:
     // Whether the model carries physics controllers at all.
     bool ModelHasPhysicsControllers() const;
+    // The root motion of the model's current animation over the step.
+    virtual void CalcRootMotion(cTimeValue step, mVec3* translation, mQuat* rotation) const;
 
     uint16_t m_bipedFlags = 0;
     // The orientation (heading, pitch, roll, degrees) handed to the

@@ -1,20 +1,18 @@
 #pragma once
-// Entities of the character controller on the real character physics
-// controller: the biped scene's unit box (lowest point 0.5 below the
-// entity's origin) as the entity's model, with two shapes on the same box:
-// 0 plain, 1 wall-walking. Each entity selects its character controller
-// and has the character physics controller installed and activated; a
-// plain entity's model has no physics controllers. No test
-// framework here: the tests' fixture and the fuzz target share it.
+// Entities whose primary controller is the character controller, each with
+// a model of one unit box (lowest point 0.5 below its origin) whose
+// character physics controller walks in the real physics world over a
+// static triangle-mesh floor at height 0. No test framework here: the
+// tests' fixture and the benchmarks share it.
 #include "core/cManager.h"
-#include "engine/anim/eDynamicModel.h"
-#include "engine/anim/eDynamicModelTemplate.h"
+#include "core/cMemPool.h"
 #include "engine/controller/eSimulatedBipedController.h"
 #include "engine/controller/eSimulatedBipedControllerConfig.h"
 #include "game/entity/gcBipedController.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/runtime/gcGameGlobals.h"
 #include "tests/engine/controller/BipedScene.h"
 
 #include <vector>
@@ -22,64 +20,72 @@
 class BipedEntityScene : public BipedScene
 {
 public:
-    static constexpr int kPlainShape = 0;
-    static constexpr int kWallWalkShape = 1;
+    // Ticks of 1/600 s in a frame.
+    static constexpr int kFrameTicks = 10;
 
     BipedEntityScene()
     {
-        OneBox(eSimulatedBipedControllerConfig::kFlagRayCast);
-        AddBipedConfig(eSimulatedBipedControllerConfig::kFlagRayCast |
-                       eSimulatedBipedControllerConfig::kFlagWallWalk);
-        biped->m_wallWalkMask = 0x30;
-        Finish();
-        modelTemplate.SetGUID(cGUID(0xB1, 1));
-        cManager::Add(&modelTemplate);
-        entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&game.pool, nullptr));
-        entityTemplate->SetGUID(cGUID(0xB1, 2));
-        entityTemplate->SetGeomTemplate(cHandleT<eGeomTemplate>(&modelTemplate));
-        entityTemplate->GetControllerTemplates().InsertAt(
-            0, static_cast<gcEntityControllerTemplate*>(gcBipedControllerTemplate::New(&game.pool, entityTemplate)));
-        cManager::Add(entityTemplate);
-        plainModelTemplate.SetGUID(cGUID(0xB1, 3));
-        cManager::Add(&plainModelTemplate);
-        plainTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&game.pool, nullptr));
-        plainTemplate->SetGUID(cGUID(0xB1, 4));
-        plainTemplate->SetGeomTemplate(cHandleT<eGeomTemplate>(&plainModelTemplate));
-        plainTemplate->GetControllerTemplates().InsertAt(
-            0, static_cast<gcEntityControllerTemplate*>(gcBipedControllerTemplate::New(&game.pool, plainTemplate)));
-        cManager::Add(plainTemplate);
+        globals = new (&entityPool) gcGameGlobals();
+        entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&entityPool, nullptr));
+        if (entityTemplate)
+        {
+            cManager::Add(entityTemplate);
+            bipedTemplate =
+                static_cast<gcBipedControllerTemplate*>(gcBipedControllerTemplate::New(&entityPool, entityTemplate));
+            entityTemplate->GetControllerTemplates().InsertAt(0, bipedTemplate);
+        }
     }
     ~BipedEntityScene() override
     {
         for (gcEntity* entity : entities)
-        {
-            cManager::Remove(entity);
             delete entity;
-        }
-        for (gcEntityTemplate* made : {entityTemplate, plainTemplate})
-        {
-            cManager::Remove(made);
-            delete made;
-        }
-        cManager::Remove(&modelTemplate);
-        cManager::Remove(&plainModelTemplate);
+        entities.clear();
+        delete entityTemplate;
+        delete globals;
     }
 
-    // A new entity standing with its lowest point at the position, facing
-    // heading 0; null when its character physics controller is not active.
-    gcEntity* NewEntity(const mVec3& lowest)
+    // The floor, 2 * half square centred on the origin at height 0.
+    bool Floor(float half = 40.0f)
     {
-        auto* entity = static_cast<gcEntity*>(gcEntity::New(&game.pool, nullptr));
+        std::vector<MeshFile::Triangle> soup;
+        Slope(&soup, 0.0f, 0.0f, half, 0.0f);
+        return AddMesh(soup) != nullptr;
+    }
+
+    // The unit box's character config, sphere-cast and clamped; sleeping is
+    // allowed unless asked otherwise.
+    eSimulatedBipedControllerConfig& Config(uint32_t bipedFlags = eSimulatedBipedControllerConfig::kFlagSphereCast |
+                                                                  eSimulatedBipedControllerConfig::kFlagClamped,
+                                            bool neverSleeps = false)
+    {
+        eSimulatedBipedControllerConfig& config = OneBox(bipedFlags, 0.2f, 0.3f, 0.1f);
+        if (!neverSleeps)
+            config.m_flags &= ~eSimulatedControllerConfig::kFlagNeverSleeps;
+        return config;
+    }
+
+    // A new active entity of the template standing with its lowest point at
+    // the position, turned to the heading, pitch and roll, with the
+    // character controller selected (which installs and activates the
+    // character physics controller). Null when something is missing.
+    gcEntity* NewEntity(const mVec3& lowest, const mVec3& hpr = mVec3(0.0f, 0.0f, 0.0f), bool select = true)
+    {
+        if (!entityTemplate)
+            return nullptr;
+        gcEntity* entity = cPoolNew<gcEntity>(&entityPool);
         if (!entity)
             return nullptr;
         entities.push_back(entity);
-        entity->SetGUID(cGUID(0xB2, static_cast<uint32_t>(entities.size())));
-        cManager::Add(entity);
-        entity->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
-        entity->Reset(&game.pool, false);
+        entity->SetTemplate(entityTemplate);
+        entity->Reset(&entityPool, false);
         eDynamicModel* model = entity->GetModel();
-        if (!model)
+        if (!model || !entity->GetCommonControllerState())
             return nullptr;
+        // The model takes the scene's template and enters its world as the
+        // scene's own models do.
+        Finish();
+        model->SetTemplatePointer(&modelTemplate);
+        model->Reset(&game.pool, true);
         model->m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
         model->m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
         for (int i = 0; i < model->GetNumColliderStates(); ++i)
@@ -87,49 +93,43 @@ public:
         model->SetWorld(&world);
         model->SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
         model->SetPrimaryRoom(&room);
-        entity->SetPrimaryController(0);
-        if (!model->SetPhysicsController(eSimulatedBipedController::Type()))
-            return nullptr;
-        model->ActivatePhysicsController(true);
-        eSimulatedBipedController* physics = Biped(*model);
-        if (!physics || !physics->IsActivated() || !physics->GetRootBody())
-            return nullptr;
         mOCS pose = mOCS::Identity();
         pose.position = mVec3(lowest.x, lowest.y, lowest.z + 0.5f);
+        pose.basis.SetHPR(hpr);
         entity->SnapTo(pose, true, true);
-        Place(physics, lowest);
+        entity->AddFlags(cObject::kFlagLoaded);
+        entity->Activate(true);
+        if (select)
+        {
+            entity->SetPrimaryController(0);
+            // The bodies are put where the entity stands.
+            model->HandleSnap();
+        }
         return entity;
     }
-
-    // A new entity of the character controller whose model has no physics
-    // controllers.
-    gcEntity* NewPlainEntity()
+    static gcBipedController* BipedOf(const gcEntity* entity)
     {
-        auto* entity = static_cast<gcEntity*>(gcEntity::New(&game.pool, nullptr));
-        if (!entity)
-            return nullptr;
-        entities.push_back(entity);
-        entity->SetGUID(cGUID(0xB2, static_cast<uint32_t>(entities.size())));
-        cManager::Add(entity);
-        entity->SetTemplate(cHandleT<gcEntityTemplate>(plainTemplate));
-        entity->Reset(&game.pool, false);
-        entity->SetPrimaryController(0);
-        return entity->GetPrimaryController() ? entity : nullptr;
-    }
-
-    static gcBipedController* Controller(const gcEntity& entity)
-    {
-        gcEntityController* controller = entity.GetPrimaryController();
+        gcEntityController* controller = entity ? entity->GetPrimaryController() : nullptr;
         return controller && controller->IsA(gcBipedController::Type()) ? static_cast<gcBipedController*>(controller)
-                                                                        : nullptr;
+                                                                         : nullptr;
     }
-    static eSimulatedBipedController* Physics(const gcEntity& entity)
+    static eSimulatedBipedController* PhysicsOf(const gcEntity* entity)
     {
-        return entity.GetModel() ? Biped(*entity.GetModel()) : nullptr;
+        gcBipedController* biped = BipedOf(entity);
+        return biped ? biped->GetBipedPhysicsController() : nullptr;
+    }
+    // One frame of the world: the selected controller's move, the physics
+    // step, the move after it.
+    static void Frame(gcBipedController* biped, int ticks = kFrameTicks)
+    {
+        biped->Move(ticks);
+        ePhysics::Get()->Update(cTimeValue(ticks));
+        biped->PostPhysicsMove(ticks);
     }
 
+    cDynamicMemPool entityPool{"biped entities", 32u << 20, 0};
+    gcGameGlobals* globals = nullptr;
     gcEntityTemplate* entityTemplate = nullptr;
-    eDynamicModelTemplate plainModelTemplate;
-    gcEntityTemplate* plainTemplate = nullptr;
+    gcBipedControllerTemplate* bipedTemplate = nullptr;
     std::vector<gcEntity*> entities;
 };

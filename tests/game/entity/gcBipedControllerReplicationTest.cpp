@@ -25,15 +25,49 @@ namespace
 class BipedReplicationTest : public BipedEntityScene, public ::testing::Test
 {
 protected:
+    // Two shapes on the same box: 0 plain, 1 wall-walking.
+    static constexpr int kPlainShape = 0;
+    static constexpr int kWallWalkShape = 1;
+
     void SetUp() override
     {
         ASSERT_TRUE(started);
+        Config();
+        AddBipedConfig(eSimulatedBipedControllerConfig::kFlagSphereCast | eSimulatedBipedControllerConfig::kFlagClamped |
+                           eSimulatedBipedControllerConfig::kFlagWallWalk,
+                       0.2f, 0.3f, 0.1f)
+            .m_flags &= ~eSimulatedControllerConfig::kFlagNeverSleeps;
+        biped->m_wallWalkMask = 0x30;
         writer = NewEntity(mVec3(1.0f, 2.0f, 0.0f));
         reader = NewEntity(mVec3(-4.0f, 6.0f, 0.0f));
         ASSERT_NE(writer, nullptr);
         ASSERT_NE(reader, nullptr);
         ASSERT_NE(Controller(*writer), nullptr);
         ASSERT_NE(Controller(*reader), nullptr);
+        ASSERT_NE(Physics(*writer), nullptr);
+        ASSERT_NE(Physics(*reader), nullptr);
+    }
+
+    static gcBipedController* Controller(const gcEntity& entity) { return BipedOf(&entity); }
+    // The model's character physics controller, current or not.
+    static eSimulatedBipedController* Physics(const gcEntity& entity)
+    {
+        return entity.GetModel() ? Biped(*entity.GetModel()) : nullptr;
+    }
+    // An entity of the character controller whose model has no physics
+    // controllers.
+    gcEntity* NewPlainEntity()
+    {
+        gcEntity* entity = cPoolNew<gcEntity>(&entityPool);
+        if (!entity)
+            return nullptr;
+        entities.push_back(entity);
+        entity->SetTemplate(entityTemplate);
+        entity->Reset(&entityPool, false);
+        entity->SetPrimaryController(0);
+        return Controller(*entity) && entity->GetModel() && entity->GetModel()->GetNumPhysicsControllers() == 0
+                   ? entity
+                   : nullptr;
     }
 
     static gcEntityControllerCommonState& State(gcEntity* entity) { return *entity->GetCommonControllerState(); }
@@ -482,7 +516,7 @@ int GroupBits(gcEntity* entity, uint32_t mode)
     uint8_t bytes[256] = {};
     cOutStream out(bytes, sizeof bytes);
     gcReplicationVisitor visitor(mode, &out);
-    BipedEntityScene::Controller(*entity)->Replicate(&visitor);
+    BipedEntityScene::BipedOf(entity)->Replicate(&visitor);
     return out.GetCurrentOffset();
 }
 
