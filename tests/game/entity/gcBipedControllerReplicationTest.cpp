@@ -7,6 +7,7 @@
 #include "core/cOutStream.h"
 #include "engine/controller/eKeyframedController.h"
 #include "engine/controller/eSimulatedState.h"
+#include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
 #include "tests/game/entity/BipedEntityScene.h"
 #include "tests/support/FuzzCorpus.h"
@@ -220,6 +221,34 @@ TEST_F(BipedReplicationTest, ShapeSwitchesAndWallWalkGravityTravel)
         EXPECT_NEAR(down.z, 0.0f, 1e-6f);
         EXPECT_EQ(got->m_wallReleaseRamp, timer == 0.0f ? 0.0f : 0.75f);
     }
+}
+
+// The owner's character stands 10 units from where a remote peer has it: a
+// partial update sets the correction and three steps, and the remote
+// character's next move snaps it to the owner's position at once.
+TEST_F(BipedReplicationTest, RemoteCharacterFarFromItsOwnerSnapsOnItsNextMove)
+{
+    Stand(writer, mVec3(10.0f, 0.0f, 0.5f), 0.0f);
+    Stand(reader, mVec3(0.0f, 0.0f, 0.5f), 0.0f);
+    State(writer).m_speedScaleTarget = 0.0f;
+    Buffer b;
+    Controller(*writer)->WriteMovement(b.out, false, true, false);
+    const uint32_t flags = gcNetGame::s_nFlags;
+    const int32_t client = gcNetGame::s_nClientId;
+    gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame;
+    gcNetGame::s_nClientId = 5;
+    reader->SetEntityFlags(reader->GetEntityFlags() | gcEntity::kFlagNetReplicated);
+    const bool remote = !reader->IsLocallyControlled();
+    cInStream in = b.In();
+    Controller(*reader)->ReadMovement(in, false, true, false);
+    const int32_t steps = State(reader).m_correctionSteps;
+    Controller(*reader)->Move(BipedEntityScene::kFrameTicks);
+    gcNetGame::s_nFlags = flags;
+    gcNetGame::s_nClientId = client;
+    EXPECT_TRUE(remote);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(State(reader).m_correctionSteps, 0);
+    EXPECT_NEAR(reader->GetLocalToWorld().position.x, 10.0f, 1e-3f);
 }
 
 // A reader whose current physics controller is no character one drops the
