@@ -308,11 +308,11 @@ TEST_F(BipedControllerTest, QueriesAndSwitchesNeedTheirPhysicsController)
 // the gravity direction and restart the airborne gravity-reset timer.
 TEST_F(BipedControllerTest, UpMotionAndWallWalkGravity)
 {
+    Cfg& config = Config(Cfg::kFlagSphereCast);
     for (bool wallWalk : {false, true})
     {
         SCOPED_TRACE(wallWalk);
-        simulated->m_configs.RemoveAll();
-        Config(Cfg::kFlagSphereCast | (wallWalk ? Cfg::kFlagWallWalk : 0u));
+        config.m_bipedFlags = Cfg::kFlagSphereCast | (wallWalk ? Cfg::kFlagWallWalk : 0u);
         gcEntity* entity = NewEntity(mVec3(0.0f, 0.0f, 1.0f));
         ASSERT_NE(entity, nullptr);
         gcBipedController* c = BipedOf(entity);
