@@ -6,7 +6,8 @@
 // sub-geometry config kinds: 0xF0 model, 0xF1 trail, 0xF2 light, 0xF3
 // particle system, 0xF4 beam, and on; from 0xE0 to 0xEF the partial
 // controller kinds' templates: 0xE0 IK, 0xE1 look-at, 0xE2 partial body,
-// and on), the rest is the file. Each input is read into a
+// and on; from 0xD0 to 0xDF the primary controller kinds' templates: the
+// character template), the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -14,6 +15,7 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "game/entity/gcBipedController.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcDynamicModelConfig.h"
 #include "game/entity/gcEntityAttack.h"
@@ -194,6 +196,37 @@ void ReadPartialTemplate(cMemPool* pool, cFile& file)
 }
 #pragma GCC diagnostic pop
 
+// A primary controller kind's template, read twice into the same object,
+// then named and asked for its controller, which reads its own block from
+// what follows and is selected, moved and deselected without an entity.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+template <class T>
+void ReadPrimaryTemplate(cMemPool* pool, cFile& file)
+{
+    T* controllerTemplate = cPoolNew<T>(pool);
+    if (!controllerTemplate)
+        return;
+    controllerTemplate->Read(file, pool);
+    controllerTemplate->Read(file, pool);
+    char name[256] = {};
+    controllerTemplate->GetName(name);
+    gcEntityController* controller = nullptr;
+    gcEntityControllerTemplate::CreateAndResetInstance(pool, nullptr, controllerTemplate, &controller);
+    if (controller)
+    {
+        controller->Read(file, pool);
+        controller->Reset(pool, true);
+        controller->OnSelected();
+        controller->Move(10);
+        controller->PostPhysicsMove(10);
+        controller->OnDeselected();
+    }
+    gcEntityControllerTemplate::CreateAndResetInstance(pool, nullptr, nullptr, &controller);
+    delete controllerTemplate;
+}
+#pragma GCC diagnostic pop
+
 void ReadPartialTemplates(uint8_t kind, cMemPool* pool, cFile& file)
 {
     switch (kind % 3)
@@ -213,6 +246,11 @@ void ReadPartialTemplates(uint8_t kind, cMemPool* pool, cFile& file)
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
+    if (selector >= 0xD0 && selector < 0xE0)
+    {
+        ReadPrimaryTemplate<gcBipedControllerTemplate>(&pool, file);
+        return;
+    }
     if (selector >= 0xE0 && selector < 0xF0)
     {
         ReadPartialTemplates(static_cast<uint8_t>(selector - 0xE0), &pool, file);

@@ -49,6 +49,7 @@
 #include "network/gcFloatSet.h"
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
+#include "tests/game/entity/BipedEntityScene.h"
 #include "tests/support/RecordingGeom.h"
 #include "tests/support/TestEntity.h"
 
@@ -407,6 +408,76 @@ void ReadPartialKindGroups(int kind, const uint8_t* data, size_t size)
     gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
     controller->Replicate(&write);
 }
+
+// A character on the real character physics controller in a world of its
+// own, with a plain shape 0 and a wall-walking shape 1; built on first use
+// and kept for the process (never torn down).
+constexpr int kPlainShape = 0;
+gcEntity* BipedEntity()
+{
+    static gcEntity* entity = [] {
+        auto* scene = new BipedEntityScene();
+        if (!scene->started)
+            return static_cast<gcEntity*>(nullptr);
+        scene->Config();
+        scene->AddBipedConfig(eSimulatedBipedControllerConfig::kFlagSphereCast |
+                                  eSimulatedBipedControllerConfig::kFlagWallWalk,
+                              0.2f, 0.3f, 0.1f);
+        scene->biped->m_wallWalkMask = 0x30;
+        return scene->NewEntity(mVec3(0.0f, 0.0f, 0.0f));
+    }();
+    return entity;
+}
+
+void ReadBipedStreams(int kind, const uint8_t* data, size_t size)
+{
+    gcEntity* entity = BipedEntity();
+    gcBipedController* controller = BipedEntityScene::BipedOf(entity);
+    eSimulatedBipedController* physics = entity && entity->GetModel() ? BipedScene::Biped(*entity->GetModel()) : nullptr;
+    if (!controller || !physics)
+        return;
+    // Every input starts from the same character: standing at the origin,
+    // plain shape, default masks and gravity.
+    physics->ChangeShape(kPlainShape, mVec3(0.0f, 0.0f, 0.0f), false);
+    if (const ePhysicsControllerTemplate* physicsTemplate = physics->m_pTemplate)
+    {
+        physics->SetCollisionMask(physicsTemplate->m_collisionMask);
+        physics->SetIgnoreMask(physicsTemplate->m_ignoreMask);
+    }
+    physics->SetGravityDirection(mVec3(0.0f, 0.0f, -1.0f));
+    physics->m_bGravityEnabled = true;
+    mOCS start = mOCS::Identity();
+    start.position = mVec3(0.0f, 0.0f, 0.5f);
+    entity->SnapTo(start, true, true);
+    BipedScene::Place(physics, mVec3(0.0f, 0.0f, 0.0f));
+
+    cInStream stream(data, static_cast<int>(size));
+    if (kind == 0)
+    {
+        gcReplicationVisitor save(gcReplicationVisitor::kMemCardRead, &stream);
+        controller->Replicate(&save);
+        gcReplicationVisitor update(gcReplicationVisitor::kUpdateRead, &stream);
+        update.SetNetConnection(0);
+        update.SetFullReplication(false);
+        controller->Replicate(&update);
+    }
+    else if (kind == 1)
+    {
+        controller->ReadMovement(stream, false, true, false);
+        controller->ReadMovement(stream, false, true, true);
+    }
+    else
+    {
+        controller->ReadMovement(stream, true, false, false);
+    }
+    uint8_t written[8192];
+    cOutStream out(written, sizeof written);
+    gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
+    controller->Replicate(&write);
+    controller->WriteMovement(out, false, true, true);
+    controller->WriteMovement(out, true, false, false);
+    BipedScene::Step();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -424,6 +495,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (selector >= 0xF0)
     {
         ReadSubGeomGroups(selector - 0xF0, data, size);
+        return 0;
+    }
+    if (selector >= 0xD0)
+    {
+        ReadBipedStreams(selector - 0xD0 < 3 ? selector - 0xD0 : 2, data, size);
         return 0;
     }
     if (selector % 8 >= 5)
