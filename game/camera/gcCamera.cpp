@@ -1,5 +1,6 @@
 #include "game/camera/gcCamera.h"
 
+#include "engine/audio/eSound.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/render/eRendererConfig.h"
 #include "game/camera/gcCameraModes.h"
@@ -133,6 +134,10 @@ void gcCamera::Reset()
     m_nFollowCollisionMask = 0xFFFFFFFFu;
     m_nAvoidanceCollisionMask = 0xFFFFFFFFu;
     m_fShake = 0.0f;
+    // The free look muted 3-D sound while it was on: a reset ends it, so it
+    // gives that count back.
+    if (m_bPauseLook)
+        --eSound::s_nMuteAll3D;
     m_bPauseLook = m_bPauseLookStep = m_bUpdating = m_bScriptLock = m_bOrtho = false;
     m_bSnap = true;
 
@@ -392,6 +397,10 @@ void gcCamera::UpdateMotion(cTimeValue step)
 void gcCamera::Update(cTimeValue step)
 {
     if (step <= 0)
+        return;
+    HandlePausedState();
+    // The free look holds the frame until a frame-step input asks for one.
+    if (m_bPauseLook && s_bPauseModeEnabled && IsFrameHeld())
         return;
     const float seconds = static_cast<float>(static_cast<int>(step)) * kSecondsPerTick;
     const gcMap* map = gcMap::s_pMap;

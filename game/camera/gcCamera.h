@@ -268,8 +268,26 @@ public:
     void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
 
     // The hand-over: the draw camera takes the update camera whole, then
-    // the viewport's interface hands its state over.
+    // the viewport's interface hands its state over. Only while the render
+    // thread is idle: it reads nothing else of the camera.
     void CopyUpdateToDrawState();
+
+    // The camera's record in save data. The states' path fields, listener
+    // poses and blend accumulators, the listener, the renderer-variable
+    // values, the free look and the draw camera are not in it.
+    void Write(cOutStream& out) const;
+    // Reads the record into this camera, then makes the next placement a cut
+    // and places the engine camera there. A record that does not hold
+    // together (the stream runs out, a stack of no states or more than six,
+    // an interface record the interface refuses) leaves one fixed state at
+    // the present pose, fails the stream (what follows cannot be found) and
+    // answers false. A float that is not finite leaves its member as it was.
+    bool Read(cInStream& in);
+    // The paused free look of the first viewport's camera: a fly-through on
+    // the player's controller while the pause mode is enabled, with
+    // single-frame stepping and a teleport of the player's entity to the
+    // camera. Called at the start of every Update that runs.
+    void HandlePausedState();
     // The viewport's interface, drawn over its view; its owner is the
     // viewport.
     gcUI& GetUI() { return m_ui; }
@@ -339,6 +357,10 @@ private:
     // The entity the camera's messages go to: the message entity when it
     // resolves, else the given one; null when neither resolves.
     gcEntity* MessageTarget(cHandleT<gcEntity> entity) const;
+    // A refused record: one fixed state, the stream failed; false.
+    bool RefuseRecord(cInStream& in);
+    // While the free look holds the frame: no frame-step input this frame.
+    static bool IsFrameHeld();
     void CopyFrom(const gcCamera& other);
 
     mVec3 m_vPosition{0.0f, 0.0f, 0.0f};
