@@ -165,9 +165,10 @@ void gcCamera::Write(cOutStream& out) const
 
 bool gcCamera::Read(cInStream& in)
 {
-    // Everything before the interface's record is read into copies and
-    // taken only when the stack and the stream hold together, so a refused
-    // record leaves the camera's values (but for the stack) as they were.
+    // The camera's fields are read into copies and taken only when the
+    // whole record holds together, so a refused record leaves them (but for
+    // the stack) as they were. The interface's record is the interface's
+    // own to take or refuse.
     FieldReader read(in);
     unsigned int followMask = m_nFollowCollisionMask;
     unsigned int avoidanceMask = m_nAvoidanceCollisionMask;
@@ -245,6 +246,16 @@ bool gcCamera::Read(cInStream& in)
     messageEntity.Read(in);
     if (in.HasOverrun())
         return RefuseRecord(in);
+    // The interface reads its own record; one it refuses cannot be stepped
+    // over, so the rest of the save cannot be found either.
+    if (!m_ui.Read(in))
+        return RefuseRecord(in);
+    mVec3 position = m_vPosition;
+    mVec3 rotation = m_vRotation;
+    read.RawVector(position);
+    read.RawVector(rotation);
+    if (in.HasOverrun())
+        return RefuseRecord(in);
 
     m_nFollowCollisionMask = followMask;
     m_nAvoidanceCollisionMask = avoidanceMask;
@@ -269,17 +280,6 @@ bool gcCamera::Read(cInStream& in)
     for (int i = 0; i < numStates; ++i)
         m_states[i] = states[i];
     m_hMessageEntity = messageEntity;
-
-    // The interface reads its own record; one it refuses cannot be stepped
-    // over, so the rest of the save cannot be found either.
-    if (!m_ui.Read(in))
-        return RefuseRecord(in);
-    mVec3 position = m_vPosition;
-    mVec3 rotation = m_vRotation;
-    read.RawVector(position);
-    read.RawVector(rotation);
-    if (in.HasOverrun())
-        return RefuseRecord(in);
     m_vPosition = position;
     m_vRotation = rotation;
     mOCS frame;
