@@ -96,6 +96,7 @@ void gcCamera::CopyFrom(const gcCamera& other)
     {
         m_rendererVarMotions[i] = other.m_rendererVarMotions[i];
         m_fRendererVars[i] = other.m_fRendererVars[i];
+        m_fDrawRendererVars[i] = other.m_fDrawRendererVars[i];
     }
     m_bPauseLook = other.m_bPauseLook;
     m_bPauseLookStep = other.m_bPauseLookStep;
@@ -112,6 +113,8 @@ void gcCamera::CopyFrom(const gcCamera& other)
         m_updateCamera.SetRendererVariables(m_fRendererVars);
     if (other.m_drawCamera.GetRendererVariables() == other.m_fRendererVars)
         m_drawCamera.SetRendererVariables(m_fRendererVars);
+    else if (other.m_drawCamera.GetRendererVariables() == other.m_fDrawRendererVars)
+        m_drawCamera.SetRendererVariables(m_fDrawRendererVars);
 }
 
 void gcCamera::Reset()
@@ -168,6 +171,15 @@ void gcCamera::Reset()
 void gcCamera::CopyUpdateToDrawState()
 {
     m_drawCamera = m_updateCamera;
+    // The render thread reads the overrides through the draw camera while
+    // the next frame's update moves the live ones: it reads a copy taken
+    // here instead.
+    if (m_updateCamera.GetRendererVariables() == m_fRendererVars)
+    {
+        for (int i = 0; i < kNumRendererVars; ++i)
+            m_fDrawRendererVars[i] = m_fRendererVars[i];
+        m_drawCamera.SetRendererVariables(m_fDrawRendererVars);
+    }
     m_ui.CopyUpdateToDrawState();
 }
 

@@ -388,6 +388,8 @@ private:
     eEnvironment::eSunType m_nSunType = eEnvironment::kSunNone;
     gcScalarMotion m_rendererVarMotions[kNumRendererVars];
     float m_fRendererVars[kNumRendererVars] = {};
+    // The overrides as the draw camera reads them: taken at the hand-over.
+    float m_fDrawRendererVars[kNumRendererVars] = {};
     bool m_bPauseLook = false;
     bool m_bPauseLookStep = false;
     bool m_bUpdating = false;
