@@ -100,6 +100,7 @@ void gcCamera::CopyFrom(const gcCamera& other)
     }
     m_bPauseLook = other.m_bPauseLook;
     m_bPauseLookStep = other.m_bPauseLookStep;
+    m_bPauseLookMuted = false;
     m_bUpdating = other.m_bUpdating;
     m_bScriptLock = other.m_bScriptLock;
     m_bOrtho = other.m_bOrtho;
@@ -139,8 +140,9 @@ void gcCamera::Reset()
     m_fShake = 0.0f;
     // The free look muted 3-D sound while it was on: a reset ends it, so it
     // gives that count back.
-    if (m_bPauseLook)
+    if (m_bPauseLook && m_bPauseLookMuted)
         --eSound::s_nMuteAll3D;
+    m_bPauseLookMuted = false;
     m_bPauseLook = m_bPauseLookStep = m_bUpdating = m_bScriptLock = m_bOrtho = false;
     m_bSnap = true;
 

@@ -392,6 +392,9 @@ private:
     float m_fDrawRendererVars[kNumRendererVars] = {};
     bool m_bPauseLook = false;
     bool m_bPauseLookStep = false;
+    // The free look's toggle raised the 3-D mute count and has not lowered
+    // it yet (a copy of the camera did not raise it).
+    bool m_bPauseLookMuted = false;
     bool m_bUpdating = false;
     bool m_bScriptLock = false;
     bool m_bOrtho = false;

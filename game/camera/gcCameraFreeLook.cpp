@@ -101,6 +101,7 @@ void gcCamera::HandlePausedState()
         if (!m_bPauseLook && StreamedCinematicShowing())
             m_bPauseLookStep = true;
         m_bPauseLook = !m_bPauseLook;
+        m_bPauseLookMuted = m_bPauseLook;
         eSound::s_nMuteAll3D += m_bPauseLook ? 1 : -1;
     }
     if (!m_bPauseLook)
@@ -154,6 +155,7 @@ void gcCamera::HandlePausedState()
         heading += 360.0f;
     frame.basis.SetH(heading);
     m_bPauseLook = false;
+    m_bPauseLookMuted = false;
     --eSound::s_nMuteAll3D;
     root->SnapTo(frame, true, true);
     if (eDynamicModel* model = root->GetModel(); model && (model->GetGeomFlags() & eGeom::kFlagTransformDirty))

@@ -235,6 +235,20 @@ TEST_F(FreeLook, AResetDuringTheFreeLookGivesBackTheMuteCount)
     EXPECT_EQ(eSound::s_nMuteAll3D, m_nMute);
     camera->Reset();
     EXPECT_EQ(eSound::s_nMuteAll3D, m_nMute);
+
+    // Only the count the toggle raised: not for a free look set directly,
+    // nor for a copy of a camera in the free look.
+    camera->SetDebugPaused(true);
+    camera->Reset();
+    EXPECT_EQ(eSound::s_nMuteAll3D, m_nMute);
+    Press(J::kMinus);
+    {
+        gcCamera copy(*camera);
+        copy.Reset();
+        EXPECT_EQ(eSound::s_nMuteAll3D, m_nMute + 1);
+    }
+    Press(J::kMinus);
+    EXPECT_EQ(eSound::s_nMuteAll3D, m_nMute);
 }
 
 // In the free look with stepping on (the left trigger), the frame holds
