@@ -1,11 +1,15 @@
 // Any bytes as a camera's saved records: the first byte selects the record
-// (bits 0-6; 0: a follow state, read into a default one) and turns the
-// stream's check bytes on (bit 7); the rest is the stream. Its keys may name
+// (bits 0-6; 0: a follow state, read into a default one; 1: a whole camera,
+// read into a reset one) and turns the stream's check bytes on (bit 7); the
+// rest is the stream. Its keys may name
 // live objects (CameraStreamKeys.h): an entity, and an object that is not an
 // entity. A record that reads is whole and sound: it names the entity or
 // nothing, holds only finite floats (it writes back to a stream that reads
 // again as the same record) and leaves the fields it does not carry alone;
-// a record that does not read leaves the state as it was.
+// a record that does not read leaves the state as it was. A camera record
+// that reads writes back to one that reads again the same and the camera
+// runs a frame from it; one that does not read fails the stream and leaves
+// the camera one state.
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -25,6 +29,9 @@ namespace
 {
 constexpr int kMaxStream = 4096;
 constexpr int kRecordCapacity = 2048;
+// A camera's record: its six states' follow records and the 16 renderer
+// variables' motions make it some kilobytes.
+constexpr int kCameraCapacity = 32768;
 
 struct Scene
 {
@@ -93,6 +100,55 @@ void ReadFollowState(cInStream& in, bool checkBytes, int streamSize)
     mVec3 eye, listener, rotation, listenerRotation, anchor;
     state.Calculate(&eye, &listener, &rotation, &listenerRotation, &anchor, state.m_lookOffset.m_vCurrent);
 }
+
+int CameraRecord(const gcCamera& camera, bool checkBytes, uint8_t* buffer)
+{
+    std::memset(buffer, 0, kCameraCapacity);
+    cOutStream out(buffer, kCameraCapacity);
+    out.checkBytes = checkBytes;
+    camera.Write(out);
+    if (out.HasBufferOverflowed())
+        std::abort();
+    return out.NumBytesWritten();
+}
+
+void ReadCamera(cInStream& in, bool checkBytes, int streamSize)
+{
+    static gcCamera* camera = new gcCamera();
+    static gcCamera* back = new gcCamera();
+    static uint8_t written[kCameraCapacity];
+    static uint8_t again[kCameraCapacity];
+    camera->Reset();
+    const bool read = camera->Read(in);
+    if (in.GetCurrentOffset() > 8 * streamSize)
+        std::abort();
+    if (camera->GetNumStates() < 1 || camera->GetNumStates() > gcCamera::kMaxStates || !camera->IsSnap())
+        std::abort();
+    if (!read)
+    {
+        if (!in.HasOverrun() || camera->GetNumStates() != 1)
+            std::abort();
+        return;
+    }
+    for (int i = 0; i < gcCamera::kNumRendererVars; ++i)
+    {
+        if (camera->GetRendererVars()[i] != camera->GetRendererVarMotion(i).m_fCurrent)
+            std::abort();
+    }
+    const gcEntity* entity = camera->GetMessageEntity().Get();
+    if (entity && entity != TheScene().entity)
+        std::abort();
+    const int size = CameraRecord(*camera, checkBytes, written);
+    back->Reset();
+    cInStream stream(written, size);
+    stream.checkBytes = checkBytes;
+    if (!back->Read(stream) || stream.HasOverrun())
+        std::abort();
+    if (CameraRecord(*back, checkBytes, again) != size || std::memcmp(written, again, static_cast<size_t>(size)) != 0)
+        std::abort();
+    camera->Update(10);
+    camera->CopyUpdateToDrawState();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -107,5 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.checkBytes = checkBytes;
     if (record == 0)
         ReadFollowState(in, checkBytes, streamSize);
+    else if (record == 1)
+        ReadCamera(in, checkBytes, streamSize);
     return 0;
 }

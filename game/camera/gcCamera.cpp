@@ -1,5 +1,6 @@
 #include "game/camera/gcCamera.h"
 
+#include "engine/audio/eSound.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/render/eRendererConfig.h"
 #include "game/camera/gcCameraModes.h"
@@ -95,9 +96,11 @@ void gcCamera::CopyFrom(const gcCamera& other)
     {
         m_rendererVarMotions[i] = other.m_rendererVarMotions[i];
         m_fRendererVars[i] = other.m_fRendererVars[i];
+        m_fDrawRendererVars[i] = other.m_fDrawRendererVars[i];
     }
     m_bPauseLook = other.m_bPauseLook;
     m_bPauseLookStep = other.m_bPauseLookStep;
+    m_bPauseLookMuted = false;
     m_bUpdating = other.m_bUpdating;
     m_bScriptLock = other.m_bScriptLock;
     m_bOrtho = other.m_bOrtho;
@@ -111,6 +114,8 @@ void gcCamera::CopyFrom(const gcCamera& other)
         m_updateCamera.SetRendererVariables(m_fRendererVars);
     if (other.m_drawCamera.GetRendererVariables() == other.m_fRendererVars)
         m_drawCamera.SetRendererVariables(m_fRendererVars);
+    else if (other.m_drawCamera.GetRendererVariables() == other.m_fDrawRendererVars)
+        m_drawCamera.SetRendererVariables(m_fDrawRendererVars);
 }
 
 void gcCamera::Reset()
@@ -133,6 +138,11 @@ void gcCamera::Reset()
     m_nFollowCollisionMask = 0xFFFFFFFFu;
     m_nAvoidanceCollisionMask = 0xFFFFFFFFu;
     m_fShake = 0.0f;
+    // The free look muted 3-D sound while it was on: a reset ends it, so it
+    // gives that count back.
+    if (m_bPauseLook && m_bPauseLookMuted)
+        --eSound::s_nMuteAll3D;
+    m_bPauseLookMuted = false;
     m_bPauseLook = m_bPauseLookStep = m_bUpdating = m_bScriptLock = m_bOrtho = false;
     m_bSnap = true;
 
@@ -163,6 +173,15 @@ void gcCamera::Reset()
 void gcCamera::CopyUpdateToDrawState()
 {
     m_drawCamera = m_updateCamera;
+    // The render thread reads the overrides through the draw camera while
+    // the next frame's update moves the live ones: it reads a copy taken
+    // here instead.
+    if (m_updateCamera.GetRendererVariables() == m_fRendererVars)
+    {
+        for (int i = 0; i < kNumRendererVars; ++i)
+            m_fDrawRendererVars[i] = m_fRendererVars[i];
+        m_drawCamera.SetRendererVariables(m_fDrawRendererVars);
+    }
     m_ui.CopyUpdateToDrawState();
 }
 
@@ -392,6 +411,10 @@ void gcCamera::UpdateMotion(cTimeValue step)
 void gcCamera::Update(cTimeValue step)
 {
     if (step <= 0)
+        return;
+    HandlePausedState();
+    // The free look holds the frame until a frame-step input asks for one.
+    if (m_bPauseLook && s_bPauseModeEnabled && IsFrameHeld())
         return;
     const float seconds = static_cast<float>(static_cast<int>(step)) * kSecondsPerTick;
     const gcMap* map = gcMap::s_pMap;

@@ -284,8 +284,26 @@ public:
     void SetMessageEntity(cHandleT<gcEntity> entity) { m_hMessageEntity = entity; }
 
     // The hand-over: the draw camera takes the update camera whole, then
-    // the viewport's interface hands its state over.
+    // the viewport's interface hands its state over. Only while the render
+    // thread is idle: it reads nothing else of the camera.
     void CopyUpdateToDrawState();
+
+    // The camera's record in save data. The states' path fields, listener
+    // poses and blend accumulators, the listener, the renderer-variable
+    // values, the free look and the draw camera are not in it.
+    void Write(cOutStream& out) const;
+    // Reads the record into this camera, then makes the next placement a cut
+    // and places the engine camera there. A record that does not hold
+    // together (the stream runs out, a stack of no states or more than six,
+    // an interface record the interface refuses) leaves one fixed state at
+    // the present pose, fails the stream (what follows cannot be found) and
+    // answers false. A float that is not finite leaves its member as it was.
+    bool Read(cInStream& in);
+    // The paused free look of the first viewport's camera: a fly-through on
+    // the player's controller while the pause mode is enabled, with
+    // single-frame stepping and a teleport of the player's entity to the
+    // camera. Called at the start of every Update that runs.
+    void HandlePausedState();
     // The viewport's interface, drawn over its view; its owner is the
     // viewport.
     gcUI& GetUI() { return m_ui; }
@@ -358,6 +376,10 @@ private:
     // The setters of the two tracking modes; entity is the state's entity.
     void TrackOnPath(gcMode mode, cTimeValue blendTime, cHandleT<gcEntity> tracked, cHandleT<gcEntity> entity,
                      int row, bool startAtClosest);
+    // A refused record: one fixed state, the stream failed; false.
+    bool RefuseRecord(cInStream& in);
+    // While the free look holds the frame: no frame-step input this frame.
+    static bool IsFrameHeld();
     void CopyFrom(const gcCamera& other);
 
     mVec3 m_vPosition{0.0f, 0.0f, 0.0f};
@@ -385,8 +407,13 @@ private:
     eEnvironment::eSunType m_nSunType = eEnvironment::kSunNone;
     gcScalarMotion m_rendererVarMotions[kNumRendererVars];
     float m_fRendererVars[kNumRendererVars] = {};
+    // The overrides as the draw camera reads them: taken at the hand-over.
+    float m_fDrawRendererVars[kNumRendererVars] = {};
     bool m_bPauseLook = false;
     bool m_bPauseLookStep = false;
+    // The free look's toggle raised the 3-D mute count and has not lowered
+    // it yet (a copy of the camera did not raise it).
+    bool m_bPauseLookMuted = false;
     bool m_bUpdating = false;
     bool m_bScriptLock = false;
     bool m_bOrtho = false;

@@ -31,6 +31,7 @@ public:
         kCameraActive = 46,
         kAnimationLooped = 49,
         kAnimationReplaced = 50,
+        kPausedLookTeleport = 55, // the paused free look put the entity at the camera
         kNumSystemMessages = 57,
     };
 };
