@@ -277,10 +277,6 @@ bool eGroundVehicleController::ChangeShape(int shape, const mVec3& offset, bool 
     return true;
 }
 
-void eGroundVehicleController::ApplyNodeControl(mOCS*, const eAnimationClipKey*, int, int, const eDynamicMesh*) const
-{
-}
-
 void eGroundVehicleController::RemoveContacts(eGeom* geom)
 {
     eSimulatedController::RemoveContacts(geom);
@@ -472,4 +468,5 @@ void eGroundVehicleController::AddConstraints(eConstraintSolver* solver, float d
             solver->AddSuspensionConstraint(m_pBody, s->m_pHitBody, up, s->m_contactPoint, s->m_contactPoint, dt,
                                             nullptr, 0, kSuspensionSeparationSpeed, spring, damping);
     }
+    AddTractionConstraints(solver, dt);
 }
