@@ -75,7 +75,8 @@ public:
     // same attachment node (and its spin angle when the wheel node is the
     // same too).
     bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
-    // The wheel nodes of the supports keep the animation's pose.
+    // The wheel node of the support at partIndex, as the animation poses it,
+    // under its parent's frame.
     void ApplyNodeControl(mOCS* frames, const eAnimationClipKey* keys, int subIndex, int partIndex,
                           const eDynamicMesh* mesh) const override;
 

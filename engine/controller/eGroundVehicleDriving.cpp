@@ -389,7 +389,8 @@ void eGroundVehicleController::ApplyNodeControl(mOCS* frames, const eAnimationCl
         return;
     const int nodes = mesh->m_nodes.GetSize();
     const int n = s->m_wheelNode;
-    if (n < 0 || n >= nodes)
+    // Node 0 is the model's own frame, never a wheel.
+    if (n <= 0 || n >= nodes)
         return;
 
     mOCS local;

@@ -517,24 +517,49 @@ TEST_F(GroundVehicleTest, ChangeShapeCarriesSupportsOver)
 }
 
 // LockSupportPositions takes the attachment frames from the current pose,
-// so a support follows its node when the pose moves it.
+// so a support follows its node when the pose moves it; a wheel node that
+// the support drives stays under its attachment node as the pose puts it.
 TEST_F(GroundVehicleTest, LockSupportPositionsFollowsThePose)
 {
     ASSERT_TRUE(started);
-    FourWheels();
+    eGroundVehicleControllerConfig& config = FourWheels();
+    config.m_supports[0]->m_flags = SC::kMeshRotation;
+    mesh.m_nodes[2].m_restTransform.position = mVec3(0.0f, 0.0f, -0.1f); // tyre_fl under fl
+    OrderNodes();
+    Finish();
+    modelTemplate.InitializeNodeControllers(&mesh);
     GVC* c = NewVehicle(mVec3::Zero());
     ASSERT_NE(c, nullptr);
     const S* fl = c->GetSupport(0);
     ASSERT_EQ(fl->m_flags, S::kFlagFront);
+
+    // The first update is the snap of the new model (no node controllers).
+    eDynamicModel* model = c->GetModel();
+    model->Update(cTimeValue(10), cTimeValue(10));
 
     // The pose carries the front-left node across to the right, lower and
     // turned about the vertical.
     eDynamicMeshNode& node = mesh.m_nodes[fl->m_attachNode];
     node.m_restTransform.position = mVec3(0.3f, 1.2f, -0.4f);
     node.m_restTransform.basis.SetAxisAngle(mVec3(0, 0, 1), 30.0f);
-    eDynamicModel* model = c->GetModel();
-    model->DirtyUpdateFlag(eDynamicModel::kUpdatePose);
-    model->Update(cTimeValue(10), cTimeValue(10));
+    model->DirtyUpdateFlag(eDynamicModel::kUpdatePose | eDynamicModel::kUpdateNodeControllers);
+    model->Update(cTimeValue(10), cTimeValue(20));
+    // The template drives the wheel node through the controller.
+    int wheelControllers = 0;
+    for (int k = 0; k < modelTemplate.GetNodeControllers().GetSize(); ++k)
+    {
+        const eNodeControllerInfo& info = modelTemplate.GetNodeControllers()[k];
+        if (info.m_controllerType != eNodeControllerInfo::kVehicleSupport)
+            continue;
+        ++wheelControllers;
+        EXPECT_EQ(info.m_nodeOrderPos, fl->m_wheelNode);
+        EXPECT_EQ(info.m_partIndex, 0);
+    }
+    EXPECT_EQ(wheelControllers, 1);
+    mOCS tyre;
+    model->GetSubObjectToWorld(fl->m_wheelNode, &tyre);
+    EXPECT_TRUE(tyre.position.ApproxEqual(mVec3(0.3f, 1.2f, -0.5f), kTol));
+    EXPECT_TRUE(tyre.basis.forward.ApproxEqual(node.m_restTransform.basis.forward, kTol));
     c->LockSupportPositions();
     EXPECT_TRUE(fl->m_restFrame.position.ApproxEqual(mVec3(0.3f, 1.2f, -0.4f), kTol));
     EXPECT_TRUE(fl->m_restFrame.basis.forward.ApproxEqual(node.m_restTransform.basis.forward, kTol));
