@@ -4,6 +4,7 @@
 // pose, and a car driven across level terrain.
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/eSolverRow.h"
+#include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "tests/engine/controller/DrivingVehicleScene.h"
 #include "tests/support/TempDisc.h"
@@ -578,6 +579,44 @@ TEST_F(DrivingTest, WheelSpinAfterTheSolver)
     fl->m_spinRate = 3.0f;
     c->UpdatePostSolve(kDt);
     EXPECT_EQ(fl->m_spinRate, 0.0f);
+}
+
+// A surface that carries what stands on it (a belt running +y at 2): the
+// rows aim at their speeds plus the belt's along their axes, and the wheels
+// spin at their speed over the belt.
+TEST_F(DrivingTest, ConveyorSurface)
+{
+    ASSERT_TRUE(started);
+    Car();
+    GVC* c = SettledCar();
+    ASSERT_NE(c, nullptr);
+    eSurfaceProperty* belt = table->GetSubObject(0);
+    ASSERT_NE(belt, nullptr);
+    belt->m_speed = 2.0f;
+    S* fl = c->GetSupport(0);
+    ASSERT_EQ(fl->m_hitSurface.GetSubObject(0), belt);
+
+    Drive(c, 0.5f, 0.0f);
+    c->CalculateSupportPower(kDt);
+    Rows(c);
+    ASSERT_NE(fl->m_pDriveRow, nullptr);
+    EXPECT_NEAR(fl->m_pDriveRow->m_target, 12.0f, 1e-3f);
+    EXPECT_NEAR(fl->m_pLateralRow->m_target, 0.0f, 1e-3f);
+    *fl->m_pDriveRow->m_pAccumulator = 0.0f;
+    fl->m_pDriveRow->m_lastRelativeVelocity = 3.0f;
+    c->UpdatePostSolve(kDt);
+    EXPECT_NEAR(Rim(c, 0), 1.0f, 1e-3f);
+
+    Drive(c, 0.0f, 0.0f);
+    c->CalculateSupportPower(kDt);
+    Rows(c);
+    ASSERT_EQ(fl->m_pDriveRow, nullptr);
+    eRigidBodyState* body = c->GetVehicleBody();
+    body->m_linearVelocity = mVec3(0.0f, 5.0f, 0.0f);
+    body->m_angularVelocity = mVec3::Zero();
+    c->UpdatePostSolve(kDt);
+    EXPECT_NEAR(Rim(c, 0), 3.0f, 1e-2f);
+    belt->m_speed = 0.0f;
 }
 
 // The spin angle is integrated in degrees and kept in [0, 360).
