@@ -2,24 +2,27 @@
 // four ray-cast supports of radius 0.25 and travel 0.5 up and down, each
 // the one body of a model driven by its own activated ground vehicle
 // controller, never sleeping) parked on a triangle-mesh terrain (24 x 24 m
-// of 1 m cells, 1,152 triangles, level). Per iteration
-// one whole sub-step of the physics world: the ground cast of every vehicle
-// (one box cull and four rays against its candidates), the suspension rows,
-// the solve and the integration. Items: vehicles.
+// of 1 m cells, 1,152 triangles, level). Each has four powered supports,
+// the front pair steerable, and is held by its brakes while it holds its
+// heading, pitch and roll. Per iteration one whole sub-step of the physics
+// world: the ground cast of every vehicle (one box cull and four rays
+// against its candidates), steering, brake forces, damping and the
+// attitude hold, the suspension and traction rows (four rows a support),
+// the solve, the wheels' spin and the integration. Items: vehicles.
 //
 // BM_GroundVehicleCastAndRows: the same parked vehicles; per iteration only
 // the controller's own work of a sub-step for each of them, the ground cast
-// and the suspension rows (eight rows a vehicle) on the world's solver,
-// emptied first. Items: vehicles.
+// and its rows (suspension and traction: sixteen rows a vehicle) on the
+// world's solver, emptied first. Items: vehicles.
 //
 // BM_GroundVehicleStepBullet: for reference only, the same terrain as a
 // btBvhTriangleMeshShape and 20 btRaycastVehicle chassis of the same box and
 // mass on four wheels at the same points, in a btDiscreteDynamicsWorld
 // (btDbvtBroadphase, sequential-impulse solver at ten iterations), one fixed
 // step of 1/60 s per iteration. Bullet's vehicle solves its own wheel
-// friction inside its action; ours feeds the world's solver, and its
-// traction rows are not part of this sub-step yet, so the two do different
-// amounts of work. Bullet is built in single precision.
+// friction inside its action; ours feeds the world's solver with its
+// traction rows, so the two split the same work differently. Bullet is
+// built in single precision.
 #include "bench/BenchDisc.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/ePhysics.h"
@@ -41,8 +44,7 @@ constexpr int kVehicles = 20;
 constexpr int kCells = 24;
 constexpr float kMass = 400.0f;
 
-// The terrain's triangles, centred on the origin, facing up: level, so that
-// the parked vehicles, which have no traction rows yet, do not slide.
+// The terrain's triangles, centred on the origin, facing up: level.
 float TerrainHeight(float, float)
 {
     return 0.0f;
@@ -87,12 +89,18 @@ public:
         Corners();
         eGroundVehicleControllerConfig& config = AddGroundConfig({"fl", "fr", "rl", "rr"});
         for (int i = 0; i < config.m_supports.GetSize(); ++i)
+        {
             config.m_supports[i]->m_compressedLoad = 200.0f;
+            config.m_supports[i]->m_flags =
+                eGroundVehicleSupportConfig::kPowered | (i < 2 ? eGroundVehicleSupportConfig::kSteerable : 0u);
+        }
         for (int v = 0; v < kVehicles; ++v)
         {
             eGroundVehicleController* c = NewVehicle(Parking(v));
             if (!c)
                 return;
+            c->m_driveFlags = eGroundVehicleController::kDriveHoldHeading | eGroundVehicleController::kDriveHoldPitch |
+                              eGroundVehicleController::kDriveHoldRoll | eGroundVehicleController::kDriveBraking;
             vehicles.push_back(c);
         }
         ready = true;
@@ -151,7 +159,7 @@ void BM_GroundVehicleCastAndRows(benchmark::State& state)
     }
     const int rows = solver->GetNumVelocityRows();
     solver->Clear();
-    if (scene.Grounded() < kVehicles || rows != 2 * 4 * kVehicles)
+    if (scene.Grounded() < kVehicles || rows != 4 * 4 * kVehicles)
         state.SkipWithError("a vehicle lost its ground");
     state.SetItemsProcessed(state.iterations() * kVehicles);
     state.counters["us_per_vehicle"] = benchmark::Counter(

@@ -5,7 +5,6 @@
 
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
-#include "engine/anim/eAnimationClipKey.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eCollisionMask.h"
@@ -278,31 +277,6 @@ bool eGroundVehicleController::ChangeShape(int shape, const mVec3& offset, bool 
     return true;
 }
 
-void eGroundVehicleController::ApplyNodeControl(mOCS* frames, const eAnimationClipKey* keys, int, int partIndex,
-                                                const eDynamicMesh* mesh) const
-{
-    const Support* s = GetSupport(partIndex);
-    if (!s || !frames || !keys || !mesh)
-        return;
-    const int node = s->m_wheelNode;
-    const int count = mesh->m_nodes.GetSize();
-    if (node <= 0 || node >= count)
-        return;
-    // The wheel node as the animation poses it.
-    const eAnimationClipKey& key = keys[node];
-    mOCS local;
-    local.basis.SetQuat(key.rotation);
-    if (key.scaleWeight > 0.0f)
-    {
-        local.basis.right.Scale(key.scale.x);
-        local.basis.forward.Scale(key.scale.y);
-        local.basis.up.Scale(key.scale.z);
-    }
-    local.position = key.position;
-    const int parent = mesh->m_nodes[node].m_parent;
-    frames[node].Xform(local, frames[parent >= 0 && parent < count ? parent : 0]);
-}
-
 void eGroundVehicleController::RemoveContacts(eGeom* geom)
 {
     eSimulatedController::RemoveContacts(geom);
@@ -494,4 +468,5 @@ void eGroundVehicleController::AddConstraints(eConstraintSolver* solver, float d
             solver->AddSuspensionConstraint(m_pBody, s->m_pHitBody, up, s->m_contactPoint, s->m_contactPoint, dt,
                                             nullptr, 0, kSuspensionSeparationSpeed, spring, damping);
     }
+    AddTractionConstraints(solver, dt);
 }

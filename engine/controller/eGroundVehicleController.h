@@ -99,8 +99,39 @@ public:
     // Takes the supports' attachment frames from the model's current pose;
     // the owner calls it every frame before physics runs.
     virtual void LockSupportPositions();
-    virtual void CalculateSupportSteering(float) {}
-    virtual void CalculateSupportPower(float) {}
+
+    // Driving. The owner sets m_steerInput, m_driveFlags, the velocity scale
+    // and, through the vehicle base, the desired heading, pitch and roll and
+    // the power switch; the step hooks below turn them into steering, drive
+    // and brake forces, traction rows and wheel spin.
+    //
+    // Moves each support's steering angle toward its target (front
+    // steerable supports only, faded with speed), at most the config's rate.
+    virtual void CalculateSupportSteering(float dt);
+    // Shares the drive force among the powered supports (or, without any
+    // steerable support, turns it into a left-right speed differential) and
+    // the brake force among the braking ones.
+    virtual void CalculateSupportPower(float dt);
+    // Holds heading, pitch and roll (as the drive flags ask) by changing the
+    // body's angular velocity along the fastest stopping profile.
+    void ApplyArtificialHPRForces(float dt);
+    // Steering, power, damping, the drive of a vehicle without powered
+    // supports, then the attitude hold; nothing unless the root body is
+    // integrated and the controller awake.
+    void UpdatePreSolve(float dt) override;
+    // Each wheel's spin from what the solver did, and its sliding flag.
+    void UpdatePostSolve(float dt) override;
+    // The wheels' spin angles, then the bodies' new frames.
+    void IntegrateLocalToWorld(float dt) override;
+    // The drive and sideways traction rows of the grounded supports; the
+    // second pass of AddConstraints, after the suspension rows.
+    void AddTractionConstraints(eConstraintSolver* solver, float dt);
+    // The steering fade at a speed: 1 below the config's fade start, its
+    // high-speed factor past the end (and at or past the start when the end
+    // is not above it), linear between.
+    static float SteerFade(const eGroundVehicleControllerConfig& cfg, float speed);
+    // The spin angle (degrees) brought into [0, 360).
+    static float WrapSpinAngle(float degrees);
     virtual void SetVelocityScale(float scale, const mVec3& direction)
     {
         m_velocityScale = scale;
