@@ -437,4 +437,21 @@ void PartialBodyControllerTemplateObject(ObjectFileWriter& w, const PartialBodyC
     w.TypeId(kPartialBodyControllerTemplateTypeId);
     PartialBodyControllerTemplateBlock(w, t);
 }
+
+void BipedControllerTemplateBlock(ObjectFileWriter& w, const BipedControllerTemplate& t)
+{
+    w.BeginBlock(t.version);
+    w.BeginBlock(t.creatureVersion);
+    ControllerTemplateBlock(w, t.base);
+    w.EndBlock();
+    if (t.version == 4)
+        w.U8(t.extraByte);
+    w.EndBlock();
+}
+
+void BipedControllerTemplateObject(ObjectFileWriter& w, const BipedControllerTemplate& t)
+{
+    w.TypeId(kBipedControllerTemplateTypeId);
+    BipedControllerTemplateBlock(w, t);
+}
 } // namespace EntityFiles

@@ -344,4 +344,19 @@ struct PartialBodyControllerTemplate
 };
 void PartialBodyControllerTemplateBlock(ObjectFileWriter& w, const PartialBodyControllerTemplate& t);
 void PartialBodyControllerTemplateObject(ObjectFileWriter& w, const PartialBodyControllerTemplate& t);
+
+// The character controller template: its block (versions 3 to 5; version
+// 4 has one more byte at its end) around the creature block (version 2)
+// that holds the primary controller template's block.
+constexpr uint32_t kBipedControllerTemplateTypeId = 0xBA;
+
+struct BipedControllerTemplate
+{
+    uint32_t version = 5;
+    uint32_t creatureVersion = 2;
+    ControllerTemplate base;
+    uint8_t extraByte = 0;
+};
+void BipedControllerTemplateBlock(ObjectFileWriter& w, const BipedControllerTemplate& t);
+void BipedControllerTemplateObject(ObjectFileWriter& w, const BipedControllerTemplate& t);
 } // namespace EntityFiles
