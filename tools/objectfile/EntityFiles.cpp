@@ -49,16 +49,39 @@ void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerT
     SimpleControllerTemplateBlock(w, t);
 }
 
-void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c)
+namespace
 {
-    w.BeginBlock(c.version);
+void ControllerPart(ObjectFileWriter& w, const ControllerInstance& c)
+{
     w.BeginBlock(c.controllerVersion);
     if (c.nameCount)
         w.S32(*c.nameCount).Bytes(c.name.data(), c.name.size()).S16(static_cast<int16_t>(c.name.size())).U16(0);
     else
         w.Name(c.name, 0);
     w.EndBlock();
+}
+} // namespace
+
+void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.BeginBlock(c.version);
+    ControllerPart(w, c);
     w.EndBlock();
+}
+
+void BipedControllerBlock(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.BeginBlock(c.version);
+    w.BeginBlock(c.creatureVersion);
+    ControllerPart(w, c);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void BipedControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.TypeId(kBipedControllerTypeId);
+    BipedControllerBlock(w, c);
 }
 
 void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c)

@@ -62,19 +62,25 @@ struct SimpleControllerTemplate
 void SimpleControllerTemplateBlock(ObjectFileWriter& w, const SimpleControllerTemplate& t);
 void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerTemplate& t);
 
-// A primary controller instance as the simple kind stores it: the class's
-// block (version 1) holding the controller's block (version 1), which holds
-// the name. nameCount, when set, is stored as the name's character count
-// in place of its length (a damaged name).
+// A primary controller instance: the class's block (version) holding, for
+// a biped, the creature block (creatureVersion), which holds the
+// controller's block (controllerVersion) with the name. The simple kind
+// has no creature block. nameCount, when set, is stored as the name's
+// character count in place of its length (a damaged name).
 struct ControllerInstance
 {
     uint32_t version = 1;
+    uint32_t creatureVersion = 1;
     uint32_t controllerVersion = 1;
     std::string name;
     std::optional<int32_t> nameCount;
 };
 void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c);
 void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
+
+constexpr uint32_t kBipedControllerTypeId = 0xBB;
+void BipedControllerBlock(ObjectFileWriter& w, const ControllerInstance& c);
+void BipedControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
 
 struct GeomConfig
 {
