@@ -329,7 +329,8 @@ TEST_F(SimpleControllerTest, ATinyMoveKeepsThePositionExactly)
         }
         else
         {
-            EXPECT_EQ(std::memcmp(&position, &start, sizeof(mVec3)), 0) << c.perTick;
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(std::memcmp(&position.x + axis, &start.x + axis, sizeof(float)), 0) << c.perTick;
         }
         mVec3 hpr;
         entity->GetLocalToWorld().basis.GetHPR(&hpr);
