@@ -21,11 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 namespace
 {
 constexpr int kStep = 10; // ticks of 1/600 s a frame
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 template <class T>
 T* MakeRegisteredObject(cMemPool* pool, cBase* owner = nullptr)
@@ -140,12 +142,17 @@ void BM_SimpleControllerMoveAll(benchmark::State& state)
     SimpleMovers movers(count, state.range(1) != 0);
     if (!movers.Ready())
         state.SkipWithError("the movers were not built");
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         gcEntity::MoveAll(kStep);
         benchmark::DoNotOptimize(movers.entities.back()->GetLocalToWorld());
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    // The frame's share, in percent of a 60 Hz frame (wall time).
+    if (state.iterations() > 0)
+        state.counters["frame%"] = 100.0 * seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
     state.counters["ns/entity"] = benchmark::Counter(static_cast<double>(count),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
