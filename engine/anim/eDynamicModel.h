@@ -313,8 +313,9 @@ public:
     // those whose interval ended.
     void EnableIkIntervalControllers(int count, const eAnimationIkInterval* const* intervals);
     // The root motion of the primary layer over the step; zero and the
-    // identity when it plays nothing. Reads and changes nothing.
-    void CalcMeshRootDelta(cTimeValue dt, mVec3* position, mQuat* rotation) const;
+    // identity when it plays nothing. Reads and changes nothing. Virtual so
+    // that tests and benchmarks can script it.
+    virtual void CalcMeshRootDelta(cTimeValue dt, mVec3* position, mQuat* rotation) const;
 
     // How a new animation enters a layer whose newest state is current
     // (null when the layer plays nothing): its start phase, the crossfade
@@ -369,8 +370,9 @@ public:
     void GetCollisionInfoFromName(const cName& name, eRigidBodyState** body) const;
     // The colliders' box in the model's own frame; empty without a mesh.
     void GetColliderAABB(mBox* box) const;
-    // The height of the model's origin above its colliders' lowest point.
-    float GetColliderSnapHeight() const;
+    // The height of the model's origin above its colliders' lowest point
+    // (virtual, like the root motion, for scripted models).
+    virtual float GetColliderSnapHeight() const;
     // Sets (true) or clears the destroyed flag of every body in use;
     // re-files the bodies when a flag changed while active.
     void DestroyColliders(bool destroyed);

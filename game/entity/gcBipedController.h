@@ -34,6 +34,9 @@ public:
     // Version 1 holding the creature level (version 1) holding the base's
     // named block; any other version is skipped and fails.
     bool Read(cFile& file, cMemPool* pool) override;
+    // The base's copy, then every field of another biped controller, its
+    // replication group included.
+    void AssignCopy(const cBase* source) override;
 
     // Selection installs the character physics controller on the model (and
     // activates it for an active entity); the desire keeps only the present

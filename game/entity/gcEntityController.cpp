@@ -52,6 +52,17 @@ gcEntity* gcEntityController::GetEntity() const
     return owner && owner->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(owner) : nullptr;
 }
 
+void gcEntityController::AssignCopy(const cBase* source)
+{
+    cNamed::AssignCopy(source);
+    if (source && source != this && source->IsA(gcEntityController::Type()))
+    {
+        const auto* other = static_cast<const gcEntityController*>(source);
+        m_template = other->m_template;
+        m_physicsFlags = other->m_physicsFlags;
+    }
+}
+
 bool gcEntityController::Read(cFile& file, cMemPool* pool)
 {
     // The named part is the block of version 1; cNamed checks and skips.
@@ -343,4 +354,10 @@ void gcEntityControllerCommonState::SetAttractor(gcEntity* entity, int node)
 {
     m_attractorEntity = entity ? entity->GetHandle() : cHandle();
     m_attractorNode = node;
+}
+
+gcEntity* gcEntityControllerCommonState::GetAttractor() const
+{
+    cObject* object = m_attractorEntity.Get();
+    return object && object->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(object) : nullptr;
 }

@@ -31,6 +31,8 @@ public:
     const gcEntityControllerTemplate* GetTemplate() const { return m_template; }
     void SetTemplate(const gcEntityControllerTemplate* controllerTemplate) { m_template = controllerTemplate; }
 
+    // The name, the template and the flags of another controller.
+    void AssignCopy(const cBase* source) override;
     // The stored form: the name (block version 1).
     bool Read(cFile& file, cMemPool* pool) override;
     // Reset and selection hold the entity's present orientation as the

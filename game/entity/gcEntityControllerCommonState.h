@@ -48,6 +48,10 @@ public:
     // by index.
     void SetAttractor(gcEntity* entity, const char* nodeName);
     void SetAttractor(gcEntity* entity, int node);
+    // The attractor entity, null when none is set or it is gone; and its
+    // node as stored (read it only while the entity resolves).
+    gcEntity* GetAttractor() const;
+    int GetAttractorSubIndex() const { return m_attractorNode; }
     // Ends a running lerp and forgets its target, time and limits.
     void ResetLerpTo()
     {

@@ -292,8 +292,11 @@ void gcEntity::MoveAll(cTimeValue step)
         if (!(entity->m_nEntityFlags & kFlagMovable) || entity->m_pParent)
             continue;
         gcEntityController* controller = entity->GetPrimaryController();
+        // A step that the entity's time scale truncates to nothing moves
+        // nothing, not even the speed scales.
         if (controller)
-            controller->Move(entity->GetScaledStep(step));
+            if (const cTimeValue scaled = entity->GetScaledStep(step); static_cast<int>(scaled) > 0)
+                controller->Move(scaled);
         if ((!controller || !controller->HasInstalledPhysics()) && entity->m_nFinalUpdateFlags != 0)
             entity->UpdateFinal(step);
         else if (deferred < kMaxActiveEntities)

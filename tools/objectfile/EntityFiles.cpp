@@ -36,6 +36,60 @@ void ControllerTemplateBlock(ObjectFileWriter& w, const ControllerTemplate& c)
     w.EndBlock();
 }
 
+void SimpleControllerTemplateBlock(ObjectFileWriter& w, const SimpleControllerTemplate& t)
+{
+    w.BeginBlock(t.version);
+    ControllerTemplateBlock(w, t.base);
+    w.EndBlock();
+}
+
+void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerTemplate& t)
+{
+    w.TypeId(kSimpleControllerTemplateTypeId);
+    SimpleControllerTemplateBlock(w, t);
+}
+
+namespace
+{
+void ControllerPart(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.BeginBlock(c.controllerVersion);
+    if (c.nameCount)
+        w.S32(*c.nameCount).Bytes(c.name.data(), c.name.size()).S16(static_cast<int16_t>(c.name.size())).U16(0);
+    else
+        w.Name(c.name, 0);
+    w.EndBlock();
+}
+} // namespace
+
+void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.BeginBlock(c.version);
+    ControllerPart(w, c);
+    w.EndBlock();
+}
+
+void BipedControllerBlock(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.BeginBlock(c.version);
+    w.BeginBlock(c.creatureVersion);
+    ControllerPart(w, c);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void BipedControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.TypeId(kBipedControllerTypeId);
+    BipedControllerBlock(w, c);
+}
+
+void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.TypeId(kSimpleControllerTypeId);
+    ControllerInstanceBlock(w, c);
+}
+
 void GeomConfigBlock(ObjectFileWriter& w, const GeomConfig& c)
 {
     w.BeginBlock(c.version);

@@ -49,6 +49,39 @@ struct ControllerTemplate
 };
 void ControllerTemplateBlock(ObjectFileWriter& w, const ControllerTemplate& c);
 
+constexpr uint32_t kSimpleControllerTemplateTypeId = 0xF3;
+constexpr uint32_t kSimpleControllerTypeId = 0xF4;
+
+// The simple controller template: its own block (version 1) holding the
+// base template's block.
+struct SimpleControllerTemplate
+{
+    uint32_t version = 1;
+    ControllerTemplate base;
+};
+void SimpleControllerTemplateBlock(ObjectFileWriter& w, const SimpleControllerTemplate& t);
+void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerTemplate& t);
+
+// A primary controller instance: the class's block (version) holding, for
+// a biped, the creature block (creatureVersion), which holds the
+// controller's block (controllerVersion) with the name. The simple kind
+// has no creature block. nameCount, when set, is stored as the name's
+// character count in place of its length (a damaged name).
+struct ControllerInstance
+{
+    uint32_t version = 1;
+    uint32_t creatureVersion = 1;
+    uint32_t controllerVersion = 1;
+    std::string name;
+    std::optional<int32_t> nameCount;
+};
+void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c);
+void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
+
+constexpr uint32_t kBipedControllerTypeId = 0xBB;
+void BipedControllerBlock(ObjectFileWriter& w, const ControllerInstance& c);
+void BipedControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
+
 struct GeomConfig
 {
     uint32_t typeId = kGeomConfigTypeId;

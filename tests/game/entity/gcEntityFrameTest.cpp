@@ -307,6 +307,60 @@ TEST_F(EntityFrameTest, MoveAllFinishesEntitiesAroundThePhysicsStep)
     ePhysics::Uninitialize();
 }
 
+// One frame per case: Move gets the scaled step when it is at least a
+// tick, PostPhysicsMove the frame step while the physics-installed flag
+// holds after the move; a parented entity does not move.
+TEST_F(EntityFrameTest, MoveAllCallsTheControllerByTheFrameRules)
+{
+    ASSERT_TRUE(ePhysics::Initialize());
+    gcEntityTemplate* t = FrameTemplate({}, true);
+    LoggingEntity* parent = Started(t);
+    static TestEntityController* s_moved;
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+        bool physics, clearedInMove, parented;
+        std::vector<char> hooks;
+        std::vector<int> steps;
+    } cases[] = {
+        {"half speed", 0.5f, true, false, false, {'M', 'P'}, {10, 20}},
+        {"plain", 0.5f, false, false, false, {'M'}, {10}},
+        {"below a tick", 0.01f, false, false, false, {}, {}},
+        {"below a tick, installed", 0.01f, true, false, false, {'P'}, {20}},
+        {"flag cleared in the move", 1.0f, true, true, false, {'M'}, {20}},
+        {"parented", 1.0f, true, false, true, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        LoggingEntity* entity = Started(t);
+        entity->SetTimeScale(c.timeScale);
+        entity->SetPrimaryController(0);
+        auto* controller = static_cast<TestEntityController*>(entity->GetPrimaryController());
+        ASSERT_NE(controller, nullptr) << c.name;
+        gcEntity::UpdateAll(20); // the activation update makes it movable
+        ASSERT_TRUE(entity->GetEntityFlags() & gcEntity::kFlagMovable) << c.name;
+        controller->InstallPhysics(c.physics);
+        s_moved = controller;
+        controller->onMove = c.clearedInMove ? +[] { s_moved->InstallPhysics(false); } : nullptr;
+        if (c.parented)
+            entity->AttachToParent(parent, -1, mOCS::Identity(), true);
+        // Only this entity's controller moves among the active ones.
+        parent->SetPrimaryController(-1);
+        TestEntityController::s_hooks.clear();
+        TestEntityController::s_steps.clear();
+        gcEntity::MoveAll(20);
+        std::vector<char> hooks;
+        for (const auto& hook : TestEntityController::s_hooks)
+            if (hook.first == controller)
+                hooks.push_back(hook.second);
+        EXPECT_EQ(hooks, c.hooks) << c.name;
+        EXPECT_EQ(TestEntityController::s_steps, c.steps) << c.name;
+        entity->Activate(false);
+    }
+    ePhysics::Uninitialize();
+}
+
 // Every row of the contact table: the game event that runs and its four
 // arguments; an impact whose impulse is exactly 0 runs nothing.
 TEST_F(EntityFrameTest, ContactsRunTheGameEventOfTheirRow)
