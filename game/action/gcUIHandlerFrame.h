@@ -5,6 +5,8 @@
 // the action's parameter builder fills in. The builder's text lives in a
 // buffer of the frame, so the frame lives for the call it is made for.
 //
+// The entity message actions build their frames the same way.
+//
 // The stack data holds six arguments: later elements of the argument list
 // are still evaluated, in order, and their values dropped.
 #include "core/cBaseArray.h"

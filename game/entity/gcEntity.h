@@ -681,7 +681,7 @@ public:
     // controlling client's connection unless that is except, or every
     // connection but except in a lock-step game or for an entity
     // controlled on every peer.
-    void Deliver(const nwMsg& message, nwConnectionHandle except);
+    virtual void Deliver(const nwMsg& message, nwConnectionHandle except);
     // Forgets what one connection holds: the groups' records of it, its bit
     // of every entity's sent mask and its initial-replication flag.
     static void ResetNetConnection(int connection);

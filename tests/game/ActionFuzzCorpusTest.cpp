@@ -737,6 +737,107 @@ std::vector<Seed> Seeds()
                      }
              });
          }},
+        // The activation and controller actions at every version they
+        // accept, and one of each that is passed over.
+        {"entity-activation-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto entry = [](W& o) {
+                 RefWriter::Entry e;
+                 e.source = 1;
+                 RefWriter::EntryBlock(o, e);
+             };
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             ScriptWriter::List(w, 4 + 3 + 4, [=](W& out) {
+                 for (uint32_t version = 2; version <= 5; ++version)
+                 {
+                     ActionWriter::EntityActivate a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.groupMask = 0x80000001u;
+                     a.operation = static_cast<int32_t>(version);
+                     a.time = number(0.5f);
+                     a.scope = static_cast<int32_t>(version % 3);
+                     a.groupNumber = number(32.0f);
+                     ActionWriter::EntityActivateNode(out, a);
+                 }
+                 for (uint32_t version = 2; version <= 4; ++version)
+                 {
+                     ActionWriter::EntityActivatePartialController a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.operation = 1;
+                     a.controller = entry;
+                     a.time = number(0.0f);
+                     ActionWriter::EntityActivatePartialControllerNode(out, a);
+                 }
+                 for (uint32_t version = 4; version <= 7; ++version)
+                 {
+                     ActionWriter::EntitySetPrimaryController a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.oldOperand = number(1.0f);
+                     a.oldBytes[0] = 1;
+                     a.oldBytes[1] = 2;
+                     a.controller = entry;
+                     a.useTemplateDefault = 1;
+                     ActionWriter::EntitySetPrimaryControllerNode(out, a);
+                 }
+             });
+         }},
+        // The message actions at every version they accept (version 6 with
+        // both delivery bytes), with trailing empty arguments, and one of
+        // each that is passed over.
+        {"entity-message-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto entry = [](W& o) {
+                 RefWriter::Entry e;
+                 e.source = 1;
+                 RefWriter::EntryBlock(o, e);
+             };
+             const auto params = [](W& o) {
+                 o.TypeId(gcDesiredEventParams::Type()->GetTypeId());
+                 StringWriter::ParamsBlock(o, StringWriter::Params());
+             };
+             using ActionWriter::ListOf;
+             const ListOf arguments{8, [](W& o) {
+                                        for (int i = 0; i < 6; ++i)
+                                            ValueWriter::NumberNode(o, static_cast<float>(i + 1));
+                                        ActionWriter::None(o);
+                                        ActionWriter::None(o);
+                                    }};
+             ScriptWriter::List(w, 5 + 2, [=](W& out) {
+                 for (uint32_t version = 5; version <= 8; ++version)
+                 {
+                     ActionWriter::EntitySendMessage a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.message = entry;
+                     a.arguments = arguments;
+                     a.params = params;
+                     a.droppedWord = 0xDEADBEEF;
+                     a.delivery = 1;
+                     ActionWriter::EntitySendMessageNode(out, a);
+                 }
+                 ActionWriter::EntitySendMessage zero;
+                 zero.version = 6;
+                 zero.entity = entity;
+                 zero.message = entry;
+                 ActionWriter::EntitySendMessageNode(out, zero);
+                 for (uint32_t version = 3; version <= 4; ++version)
+                 {
+                     ActionWriter::EntitySendPartialControllerMessage a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.controller = entry;
+                     a.message = entry;
+                     a.arguments = arguments;
+                     a.params = params;
+                     ActionWriter::EntitySendPartialControllerMessageNode(out, a);
+                 }
+             });
+         }},
         {"entity-controller-target-actions", 0,
          [](W& w) {
              const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };

@@ -1,13 +1,22 @@
 #include "tests/support/EntityActionScene.h"
 
 #include "core/cEnumerationEntry.h"
+#include "core/cGroup.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "engine/input/eInputMouse.h"
+#include "engine/anim/eDynamicModel.h"
 #include "game/entity/gcPlayer.h"
+#include "game/runtime/gcPrefab.h"
+#include "game/runtime/gcPrefabInstance.h"
+#include "game/runtime/gcRegionBase.h"
+#include "game/runtime/gcStaticInstance.h"
+#include "network/gcMsgEntitySendMessage.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
+#include "tests/support/LightOpScene.h"
 #include "tests/support/TestEntity.h"
+#include "tests/support/TestSimulatedController.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
@@ -24,6 +33,39 @@ constexpr uint32_t kInstanceMemorySize = 0x2000;
 EntityFiles::Ref RefTo(const cObject* object)
 {
     return {object->GetType()->GetTypeId(), object->GetGUID()};
+}
+
+// A model's physics controllers are made from its template; a model made
+// without one gets a test's controller through these.
+template <class Tag, typename Tag::type Member>
+struct PrivateMember
+{
+    friend typename Tag::type Reach(Tag) { return Member; }
+};
+struct ControllersTag
+{
+    using type = cBaseArrayT<ePhysicsController> eDynamicModel::*;
+    friend type Reach(ControllersTag);
+};
+struct CurrentControllerTag
+{
+    using type = int8_t eDynamicModel::*;
+    friend type Reach(CurrentControllerTag);
+};
+template struct PrivateMember<ControllersTag, &eDynamicModel::m_physicsControllers>;
+template struct PrivateMember<CurrentControllerTag, &eDynamicModel::m_nCurrentController>;
+
+void SetOnlyController(eDynamicModel& model, ePhysicsController* controller)
+{
+    cBaseArrayT<ePhysicsController>& controllers = model.*Reach(ControllersTag());
+    // The array never deletes the test's controller: it is stored, then
+    // taken out before the array lets go.
+    if (controllers.GetSize() == 1)
+        controllers.Store(0, nullptr);
+    controllers.SetSize(controller ? 1 : 0);
+    if (controller && controllers.GetSize() == 1)
+        controllers.Store(0, controller);
+    model.*Reach(CurrentControllerTag()) = static_cast<int8_t>(controller && controllers.GetSize() == 1 ? 0 : -1);
 }
 } // namespace
 
@@ -62,9 +104,14 @@ EntityActionScene::~EntityActionScene()
     m_physics.reset();
     m_meshes.clear();
     ClearSpawned();
+    for (auto& [entity, controller] : m_simulated)
+        if (eDynamicModel* model = entity->GetModel())
+            SetOnlyController(*model, nullptr);
+    m_simulated.clear();
     for (Entity* entity : m_placed)
         delete entity;
     m_placed.clear();
+    m_regions.reset();
     // Stored objects newest first, while the pool their reads used is here.
     while (!m_factory.objects.empty())
     {
@@ -165,9 +212,22 @@ EntityActionScene::Entity& EntityActionScene::PlacedOf(gcEntityTemplate* entityT
 
 EntityActionScene::Entity& EntityActionScene::Placed(const mOCS& frame, const mVec3& velocity)
 {
+    return MakePlaced(frame, velocity, nullptr);
+}
+
+EntityActionScene::Entity& EntityActionScene::MakePlaced(const mOCS& frame, const mVec3& velocity, cGroup* group)
+{
     auto* entity = new (&m_pool) Entity();
-    entity->SetGUID(cGUID(0xEA5E, ++m_guids));
-    m_bOk = cManager::Add(entity) && m_bOk;
+    const cGUID guid(0xEA5E, ++m_guids);
+    if (group)
+    {
+        m_bOk = group->AddObject(entity, guid, false, false) && m_bOk;
+    }
+    else
+    {
+        entity->SetGUID(guid);
+        m_bOk = cManager::Add(entity) && m_bOk;
+    }
     entity->SetTemplate(cHandleT<gcEntityTemplate>(m_placedTemplate));
     entity->Reset(&m_pool, false);
     auto* model = new CameraTest::NodeModel();
@@ -305,4 +365,114 @@ eStaticModel& EntityActionScene::StaticMesh(const std::vector<MeshFile::Triangle
                   [&](cFile& file) { return mesh.Read(file, &m_pool); }))
         m_bOk = false;
     return Physics().AddStatic(&mesh);
+}
+
+LightOpScene& EntityActionScene::Regions(unsigned budget)
+{
+    if (!m_regions)
+        m_regions = std::make_unique<LightOpScene>(budget);
+    return *m_regions;
+}
+
+bool EntityActionScene::RegionsOk()
+{
+    return Regions().Ok() && m_bOk;
+}
+
+EntityActionScene::Entity& EntityActionScene::GroupEntity(int place, uint32_t groupMask)
+{
+    gcRegionBase* region = Regions().Region(place);
+    cGroup* group = region ? region->FindGroup(gcEntity::Type()) : nullptr;
+    if (!group)
+        m_bOk = false;
+    Entity& entity = group ? MakePlaced(mOCS::Identity(), mVec3::Zero(), group) : Placed(mVec3::Zero());
+    entity.SetGroupMask(groupMask);
+    return entity;
+}
+
+gcPrefab* EntityActionScene::NewPrefab(int place, uint32_t entityMask, int count)
+{
+    gcRegionBase* region = Regions().Region(place);
+    cMemPool* pool = region ? Regions().Pool(place) : nullptr;
+    cGroup* group = region ? region->FindGroup(gcPrefab::Type()) : nullptr;
+    auto* prefab = group ? static_cast<gcPrefab*>(
+                               group->CreateObject(gcPrefab::Type(), cGUID(0xEA5F, ++m_guids), pool, false, false))
+                         : nullptr;
+    if (prefab)
+    {
+        prefab->SetEntityMask(entityMask);
+        prefab->GetInstances().SetSize(count);
+    }
+    if (!prefab || prefab->GetInstances().GetSize() != count)
+    {
+        m_bOk = false;
+        return nullptr;
+    }
+    return prefab;
+}
+
+gcPrefab* EntityActionScene::EntityPrefab(int place, uint32_t entityMask, int count)
+{
+    gcPrefab* prefab = NewPrefab(place, entityMask, count + 2);
+    if (!prefab)
+        return nullptr;
+    cMemPool* pool = Regions().Pool(place);
+    cBaseArrayT<gcPrefabInstance>& instances = prefab->GetInstances();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* placed = cPoolNew<gcEntityPrefabInstance>(pool, prefab);
+        instances.Set(i, placed);
+        if (!placed || !placed->Create(cHandle(m_placedTemplate), nullptr, cGUID(0xEA5F, ++m_guids)))
+            m_bOk = false;
+    }
+    instances.Set(count + 1, cPoolNew<gcStaticInstancePrefabInstance>(pool, prefab));
+    return prefab;
+}
+
+namespace
+{
+// An entity prefab instance that names an entity it does not own.
+class SharedEntityPrefabInstance : public gcEntityPrefabInstance
+{
+public:
+    SharedEntityPrefabInstance(cBase* owner, gcEntity* entity) : gcEntityPrefabInstance(owner) { m_pInstance = entity; }
+    ~SharedEntityPrefabInstance() override { m_pInstance = nullptr; }
+};
+} // namespace
+
+gcPrefab* EntityActionScene::SharedPrefab(int place, uint32_t entityMask, gcEntity& entity)
+{
+    gcPrefab* prefab = NewPrefab(place, entityMask, 1);
+    if (!prefab)
+        return nullptr;
+    auto* shared = cPoolNew<SharedEntityPrefabInstance>(Regions().Pool(place), prefab, &entity);
+    prefab->GetInstances().Set(0, shared);
+    if (!shared)
+        m_bOk = false;
+    return prefab;
+}
+
+gcEntity* EntityActionScene::PrefabEntity(const gcPrefab& prefab, int i)
+{
+    const cBaseArrayT<gcPrefabInstance>& instances = prefab.GetInstances();
+    const gcPrefabInstance* instance = i >= 0 && i < instances.GetSize() ? instances[i] : nullptr;
+    return instance && instance->IsA(gcEntityPrefabInstance::Type())
+               ? static_cast<const gcEntityPrefabInstance*>(instance)->GetEntity()
+               : nullptr;
+}
+
+TestSimulatedController& EntityActionScene::Simulated(Entity& entity)
+{
+    auto& [owner, controller] = m_simulated.emplace_back(&entity, std::make_unique<TestSimulatedController>(nullptr, 0));
+    SetOnlyController(*owner->GetModel(), controller.get());
+    return *controller;
+}
+
+void EntityActionScene::Entity::Deliver(const nwMsg& message, nwConnectionHandle except)
+{
+    std::shared_ptr<const nwMsg> copy;
+    if (const auto* sent = dynamic_cast<const gcMsgEntitySendMessage*>(&message))
+        copy = std::make_shared<gcMsgEntitySendMessage>(*sent);
+    delivered.push_back({&typeid(message), except, std::move(copy)});
+    gcEntity::Deliver(message, except);
 }

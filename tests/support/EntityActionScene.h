@@ -10,6 +10,13 @@
 // physics world (made on first use) holding static meshes and placed
 // entities' models as collision bodies. The scene puts back the player
 // slots, the drag and viewport 0's camera when it goes.
+//
+// Also, for the activation and message actions: a running map with regions
+// in both slots (made on first use; places 0 the map, 1 and 2 slots 0 and 1)
+// whose entity and prefab groups hold placed entities and entity prefab
+// instances of given group masks, recording simulated controllers as the
+// current physics controllers of placed entities' models, and placed
+// entities that record what they deliver to the peers.
 #include "core/cMemPool.h"
 #include "engine/world/ePoint.h"
 #include "game/camera/gcCamera.h"
@@ -24,20 +31,37 @@
 #include "tests/support/TestUI.h"
 #include "tools/objectfile/EntityFiles.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+class LightOpScene;
+class cGroup;
+class TestSimulatedController;
+class gcPrefab;
 
 class EntityActionScene
 {
 public:
-    // A placed entity: a template of the scene, a node model, active.
+    // A placed entity: a template of the scene, a node model, active. It
+    // records the messages it hands to the peers (copies of the entity
+    // message kinds a test reads back) before handing them on.
     class Entity : public gcEntity
     {
     public:
+        struct Delivered
+        {
+            const std::type_info* type;
+            nwConnectionHandle except;
+            std::shared_ptr<const nwMsg> copy;
+        };
         using gcEntity::SetModel;
         CameraTest::NodeModel& Model() { return *static_cast<CameraTest::NodeModel*>(GetModel()); }
+        void Deliver(const nwMsg& message, nwConnectionHandle except) override;
+        std::vector<Delivered> delivered;
     };
 
     // dynamicBudget: the game's pool of spawned entities; poolSize: the
@@ -91,6 +115,31 @@ public:
     // extents about its frame.
     void Solid(Entity& entity, const mVec3& half) { Physics().Solid(entity.Model(), half); }
 
+    // The running map with regions in both slots, each place's pool of
+    // budget bytes (taken on the first call); false from RegionsOk when it
+    // could not be made.
+    LightOpScene& Regions(unsigned budget = 1u << 20);
+    bool RegionsOk();
+    // A placed entity in the entity group of a place (0 the map, 1 and 2
+    // the region slots) with its group mask.
+    Entity& GroupEntity(int place, uint32_t groupMask);
+    // A prefab in the prefab group of a place with its entity mask and
+    // count entity prefab instances, each with an entity of the scene's
+    // template; an empty slot and an instance of another kind follow them.
+    gcPrefab* EntityPrefab(int place, uint32_t entityMask, int count);
+    // Entities of the scene placed in a place's entity group go with the
+    // scene, never with their region: unloading a slot that holds some is
+    // not supported.
+    // A prefab in the prefab group of a place with its entity mask and one
+    // entity prefab instance that names the given entity (which stays the
+    // scene's: the instance never deletes it).
+    gcPrefab* SharedPrefab(int place, uint32_t entityMask, gcEntity& entity);
+    // The entity of entry i of a prefab (null when none).
+    static gcEntity* PrefabEntity(const gcPrefab& prefab, int i);
+    // A recording simulated controller (no bodies), made the current
+    // physics controller of the placed entity's model until the scene goes.
+    TestSimulatedController& Simulated(Entity& entity);
+
     // The stack data and parameters of frames pushed with Run.
     gcEventStackData data;
     gcEventParams params;
@@ -121,6 +170,10 @@ private:
     // The template block Template writes, with more in it.
     gcEntityTemplate* ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms);
     bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
+    // A placed entity registered in group (with the manager when null).
+    Entity& MakePlaced(const mOCS& frame, const mVec3& velocity, cGroup* group);
+    // A new prefab of a place with its entity mask and count empty slots.
+    gcPrefab* NewPrefab(int place, uint32_t entityMask, int count);
 
     bool m_bOk = true;
     cTestFactory m_factory;
@@ -141,4 +194,9 @@ private:
     // Declared after the meshes, so the world lets go of them first.
     std::vector<std::unique_ptr<eMeshShape>> m_meshes;
     std::unique_ptr<CameraScene> m_physics;
+    // Controllers installed on placed models; taken out before the models go.
+    std::vector<std::pair<Entity*, std::unique_ptr<TestSimulatedController>>> m_simulated;
+    // Goes after the placed entities (some are in its groups), before the
+    // templates.
+    std::unique_ptr<LightOpScene> m_regions;
 };

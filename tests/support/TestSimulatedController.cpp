@@ -159,6 +159,7 @@ void TestSimulatedController::UpdateSleeping(float dt)
 void TestSimulatedController::ForceSleepState(bool sleep, bool wakeNeighbours)
 {
     ++(sleep ? m_sleepCalls : m_wakeCalls);
+    m_lastWakeNeighbours = wakeNeighbours;
     if (sleep == IsSleeping())
         return;
     ePhysics* world = ePhysics::Get();

@@ -108,6 +108,8 @@ public:
     bool m_readyForModelSleep = false;
     int m_sleepCalls = 0;
     int m_wakeCalls = 0;
+    // The second argument of the last ForceSleepState.
+    bool m_lastWakeNeighbours = false;
 
     // Contact records.
     static constexpr int kMaxContacts = 1024;

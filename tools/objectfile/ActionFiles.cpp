@@ -1066,3 +1066,82 @@ void EntitySetAttractorNode(ObjectFileWriter& w, const EntitySetAttractor& a)
     });
 }
 } // namespace ActionWriter
+
+// Entity activation, controller and message actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kEntityActivateId = 0xC3;
+constexpr uint32_t kEntityActivatePartialControllerId = 0x10A;
+constexpr uint32_t kEntitySetPrimaryControllerId = 0x11D;
+constexpr uint32_t kEntitySendMessageId = 0xC0;
+constexpr uint32_t kEntitySendPartialControllerMessageId = 0x10B;
+} // namespace
+
+void EntityActivateNode(ObjectFileWriter& w, const EntityActivate& a)
+{
+    Node(w, kEntityActivateId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.U32(a.groupMask).S32(a.operation);
+        ValueHolder(out, a.time);
+        out.S32(a.scope);
+        if (a.version >= 4)
+            ValueHolder(out, a.groupNumber);
+    });
+}
+
+void EntityActivatePartialControllerNode(ObjectFileWriter& w, const EntityActivatePartialController& a)
+{
+    Node(w, kEntityActivatePartialControllerId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.S32(a.operation);
+        Reference(out, a.controller);
+        if (a.version >= 3)
+            ValueHolder(out, a.time);
+    });
+}
+
+void EntitySetPrimaryControllerNode(ObjectFileWriter& w, const EntitySetPrimaryController& a)
+{
+    Node(w, kEntitySetPrimaryControllerId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version == 4)
+        {
+            ValueHolder(out, a.oldOperand);
+            out.U8(a.oldBytes[0]).U8(a.oldBytes[1]);
+        }
+        if (a.version >= 5)
+            Reference(out, a.controller);
+        if (a.version >= 6)
+            out.U8(a.useTemplateDefault);
+    });
+}
+
+void EntitySendMessageNode(ObjectFileWriter& w, const EntitySendMessage& a)
+{
+    Node(w, kEntitySendMessageId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.message);
+        ArrayMember(out, a.arguments);
+        Entry(out, a.params);
+        if (a.version <= 7)
+            out.U32(a.droppedWord);
+        if (a.version == 6)
+            out.U8(static_cast<uint8_t>(a.delivery));
+        else
+            out.S32(a.delivery);
+    });
+}
+
+void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySendPartialControllerMessage& a)
+{
+    Node(w, kEntitySendPartialControllerMessageId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.controller);
+        Reference(out, a.message);
+        ArrayMember(out, a.arguments);
+        Entry(out, a.params);
+    });
+}
+} // namespace ActionWriter

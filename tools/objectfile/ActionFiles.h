@@ -807,3 +807,76 @@ struct EntitySetAttractor
 };
 void EntitySetAttractorNode(ObjectFileWriter& w, const EntitySetAttractor& a);
 } // namespace ActionWriter
+
+// Entity activation, controller and message actions.
+namespace ActionWriter
+{
+// Entity Activate (versions 3 and 4): the entity, the group mask, the
+// operation, the time, the scope, from 4 the group number.
+struct EntityActivate
+{
+    uint32_t version = 4;
+    Body entity;
+    uint32_t groupMask = 0;
+    int32_t operation = 0;
+    Body time;
+    int32_t scope = 1;
+    Body groupNumber;
+};
+void EntityActivateNode(ObjectFileWriter& w, const EntityActivate& a);
+
+// Entity Activate Partial Controller (versions 2 and 3): the entity, the
+// operation, the controller entry, from 3 the time.
+struct EntityActivatePartialController
+{
+    uint32_t version = 3;
+    Body entity;
+    int32_t operation = 0;
+    Body controller;
+    Body time;
+};
+void EntityActivatePartialControllerNode(ObjectFileWriter& w, const EntityActivatePartialController& a);
+
+// Entity Set Primary Controller (versions 4 to 6): the entity; at 4 an
+// operand (oldOperand) and two bytes; from 5 the controller entry; from 6
+// the template-default byte.
+struct EntitySetPrimaryController
+{
+    uint32_t version = 6;
+    Body entity;
+    Body oldOperand;
+    uint8_t oldBytes[2] = {0, 0};
+    Body controller;
+    uint8_t useTemplateDefault = 0;
+};
+void EntitySetPrimaryControllerNode(ObjectFileWriter& w, const EntitySetPrimaryController& a);
+
+// Entity Send Message (versions 6 to 8): the entity, the message entry, the
+// arguments, the parameter builder (none when null), at 6 and 7 a dropped
+// word; at 6 the delivery as one byte, from 7 as a 32-bit number.
+struct EntitySendMessage
+{
+    uint32_t version = 8;
+    Body entity;
+    Body message;
+    ListOf arguments;
+    Body params;
+    uint32_t droppedWord = 0;
+    int32_t delivery = 0;
+};
+void EntitySendMessageNode(ObjectFileWriter& w, const EntitySendMessage& a);
+
+// Entity Send Partial Controller Message (version 3): the entity, the
+// controller entry, the message entry, the arguments, the parameter
+// builder.
+struct EntitySendPartialControllerMessage
+{
+    uint32_t version = 3;
+    Body entity;
+    Body controller;
+    Body message;
+    ListOf arguments;
+    Body params;
+};
+void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySendPartialControllerMessage& a);
+} // namespace ActionWriter

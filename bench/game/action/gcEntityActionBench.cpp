@@ -1,13 +1,21 @@
 // Entity actions: spawning with a full launch (aim, lob, spread) in a running
-// game, and reading stored entity actions (spawns, loops, finds, casts).
+// game, reading stored entity actions (spawns, loops, finds, casts), a group
+// activation over a map and two regions, and a typical list of entity
+// actions beside the same calls made directly.
 #include "bench/BenchDisc.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "game/action/gcDoEntityActivate.h"
+#include "game/action/gcDoEntityActivatePartialController.h"
 #include "game/action/gcDoEntityPlayAnimation.h"
+#include "game/action/gcDoEntitySendMessage.h"
+#include "game/action/gcDoEntitySetPrimaryController.h"
 #include "game/action/gcDoEntitySpawn.h"
+#include "game/runtime/gcPrefab.h"
 #include "tests/support/EntityActionScene.h"
+#include "tests/support/LightOpScene.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/TestNodeFrame.h"
 #include "tests/support/TestReferences.h"
@@ -15,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -210,40 +220,137 @@ void BM_EntityActionsRead(benchmark::State& state)
 }
 BENCHMARK(BM_EntityActionsRead)->Unit(benchmark::kMillisecond);
 
-constexpr int kListEntities = 500;
+constexpr int kListRuns = 500;
 
-// One frame's list of entity actions run once for each of 500 placed
-// entities (each the frame's self object): a play-animation with a start
-// phase that forwards to the entity's model.
+// A typical frame's list of entity actions on one entity (the frame's self
+// object): send a message at once with two arguments, post one, activate,
+// set the primary controller, activate a partial controller, play an
+// animation with a start phase. Each timed pass runs the list 500 times and
+// then makes the same calls directly on the entity 500 times; the counters
+// give actions per second both ways and the list's cost over the direct
+// calls (the price of references and operands). Posted messages are
+// delivered outside the timing.
 void BM_EntityActionList(benchmark::State& state)
 {
     EntityActionScene scene;
-    std::vector<gcEntity*> entities;
-    for (int i = 0; i < kListEntities; ++i)
-        entities.push_back(&scene.Placed(mVec3(static_cast<float>(i), 0, 0)));
+    gcEntity* entity = &scene.Placed(mVec3::Zero());
+    const std::vector<cEnumerationValue> names = scene.Enumeration(2);
+    const cEnumerationValue message = names.size() == 2 ? names[0] : cEnumerationValue();
+    const cEnumerationValue controller = names.size() == 2 ? names[1] : cEnumerationValue();
+    const cEnumerationValue primary = entity->GetTemplate().Get()
+                                          ? entity->GetTemplate().Get()->GetDefaultPrimaryController()
+                                          : cEnumerationValue();
     auto* animation = new eAnimation();
     animation->SetGUID(cGUID(0xBE5C, 1));
     cManager::Add(animation);
-    auto* play = static_cast<gcDoEntityPlayAnimation*>(gcDoEntityPlayAnimation::New(scene.Pool(), nullptr));
+    cMemPool* pool = scene.Pool();
+    auto name = [](gcDesiredEnumerationEntry& entry, const cEnumerationValue& value) {
+        entry.GetSelector().m_source = gcDesiredEnumerationEntryHelper::kExplicit;
+        entry.GetSelector().m_value = value;
+    };
+
+    auto* send = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
+    name(send->m_message, message);
+    send->m_arguments.InsertAt(0, RefBuild::Constant(pool, 3.0f));
+    send->m_arguments.InsertAt(1, RefBuild::Constant(pool, 7.0f));
+    auto* post = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
+    name(post->m_message, message);
+    post->m_nDeliveryMode = gcDoEntitySendMessage::kPost;
+    auto* activate = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(pool, nullptr));
+    activate->m_entity.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
+    activate->m_nScope = gcDoEntityActivate::kScopeEntity;
+    activate->m_fadeTime.SetValue(RefBuild::Constant(pool, 0.0f));
+    auto* select = static_cast<gcDoEntitySetPrimaryController*>(gcDoEntitySetPrimaryController::New(pool, nullptr));
+    name(select->m_controller, primary);
+    auto* partial =
+        static_cast<gcDoEntityActivatePartialController*>(gcDoEntityActivatePartialController::New(pool, nullptr));
+    name(partial->m_controller, controller);
+    auto* play = static_cast<gcDoEntityPlayAnimation*>(gcDoEntityPlayAnimation::New(pool, nullptr));
     play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
     play->m_animation.GetHelper().m_explicit = cHandle(animation);
-    play->m_startPhase.SetValue(RefBuild::Constant(scene.Pool(), 0.5f));
+    play->m_startPhase.SetValue(RefBuild::Constant(pool, 0.5f));
     // The list of an owner, as an event's body.
-    auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(scene.Pool(), nullptr));
-    if (!scene.Ok() || holder->list.Insert(0, play) != 0)
+    auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(pool, nullptr));
+    int at = 0;
+    bool built = scene.Ok();
+    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play})
+    {
+        built = holder->list.Insert(at, action) == at && built;
+        ++at;
+    }
+    const int actions = at;
+    if (!built)
         state.SkipWithError("the scene was not built");
+    scene.params = gcEventParams(entity);
+
+    double listSeconds = 0.0;
+    double directSeconds = 0.0;
     for (auto _ : state)
     {
-        for (gcEntity* entity : entities)
-        {
-            scene.params = gcEventParams(entity);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kListRuns; ++i)
             scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kListRuns; ++i)
+        {
+            scene.Run([&] {
+                gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
+                benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
+                entity->Post(message, params, gcEventStackData());
+                entity->Activate(true);
+                entity->FadeIn(0, true);
+                entity->SetPrimaryController(primary);
+                entity->ActivatePartialController(controller, true, -1);
+                entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
+            });
         }
+        const auto t2 = std::chrono::steady_clock::now();
+        listSeconds += std::chrono::duration<double>(t1 - t0).count();
+        directSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.PauseTiming();
+        gcEntity::ProcessQueuedMessages();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kListEntities);
+    const double count = static_cast<double>(state.iterations()) * kListRuns * actions;
+    state.counters["list_actions_per_s"] = listSeconds > 0.0 ? count / listSeconds : 0.0;
+    state.counters["direct_calls_per_s"] = directSeconds > 0.0 ? count / directSeconds : 0.0;
+    state.counters["list_over_direct"] = directSeconds > 0.0 ? listSeconds / directSeconds : 0.0;
     delete holder;
     cManager::Remove(animation);
     delete animation;
 }
 BENCHMARK(BM_EntityActionList)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+constexpr int kGroupEntities = 4000;
+constexpr int kGroupPrefabs = 500;
+
+// One group activation (scope 1) over the map and both region slots: 4,000
+// placed entities and 500 prefabs of one entity each, spread over the three
+// places; every other entity and prefab is in the selected group. Nothing
+// is indexed by group: every evaluation walks them all.
+void BM_EntityActivateGroup(benchmark::State& state)
+{
+    EntityActionScene scene(0x100000, 256u << 20);
+    scene.Regions(64u << 20);
+    bool built = scene.RegionsOk();
+    for (int i = 0; built && i < kGroupEntities; ++i)
+        scene.GroupEntity(i % 3, (i & 1) ? 0x1 : 0x2);
+    for (int i = 0; built && i < kGroupPrefabs; ++i)
+        built = scene.EntityPrefab(i % 3, (i & 1) ? 0x1 : 0x4, 1) != nullptr;
+    auto* activate = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(scene.Pool(), nullptr));
+    activate->m_nScope = gcDoEntityActivate::kScopeGroupMask;
+    activate->m_nGroupMask = 0x1;
+    activate->m_nOperation = gcDoEntityActivate::kActivate;
+    activate->m_fadeTime.SetValue(RefBuild::Constant(scene.Pool(), 0.0f));
+    if (!built || !scene.Ok())
+        state.SkipWithError("the scene was not built");
+    for (auto _ : state)
+        scene.Run([&] { benchmark::DoNotOptimize(activate->Evaluate()); });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kGroupEntities + kGroupPrefabs));
+    delete activate;
+}
+BENCHMARK(BM_EntityActivateGroup)->Unit(benchmark::kMicrosecond);
 } // namespace
