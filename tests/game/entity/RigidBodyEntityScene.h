@@ -58,8 +58,6 @@ public:
         for (gcEntity* entity : entities)
             delete entity;
         entities.clear();
-        for (cObject* object : std::vector<cObject*>(objects.objects))
-            delete object;
         delete entityTemplate;
         delete globals;
     }

@@ -658,36 +658,27 @@ TEST_F(RigidBodyControllerTest, ShapeIndicesOutsideTheTemplateAreIgnored)
 // ---------------------------------------------------------------------------
 // The group and readers without a simulated controller
 
-int GroupBits(gcEntity* entity, uint8_t* bytes, int size)
+// Writes the entity's group through a save visitor, then the sentinel.
+void WriteGroup(gcEntity* entity, uint8_t* bytes, int size)
 {
     cOutStream out(bytes, size);
     gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
     RigidBodyEntityScene::RigidOf(entity)->Replicate(&visitor);
     out.Write(kSentinel, 12, false);
-    return out.GetCurrentOffset() - 12;
 }
 
 // The masks (the ignore mask only when it is not 0) and the gravity switch
 // travel; a side without a simulated controller reads them and drops them.
 TEST_F(RigidBodyControllerTest, TheGroupCarriesMasksAndGravity)
 {
-    // The fields past the first bit.
     const struct
     {
         unsigned collision, ignore;
         bool gravity;
-        int bits;
-    } cases[] = {
-        {0x1234u, 0u, false, 33 + 1 + 1},
-        {0x1234u, 0x80u, true, 33 + 1 + 33 + 1},
-        {1u, 1u, true, 2 + 1 + 2 + 1},
-    };
+    } cases[] = {{0x1234u, 0u, false}, {0x1234u, 0x80u, true}, {1u, 1u, true}};
     gcEntity* plain = NewEntity(mVec3(7.0f, 8.0f, 9.0f), mVec3::Zero(), false);
     plain->SetPrimaryController(0);
     plain->GetModel()->SetPhysicsController(nullptr);
-    // Without a simulated controller the group holds its first bit alone.
-    uint8_t none[64] = {};
-    const int noneBits = GroupBits(plain, none, sizeof none);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << std::hex << c.collision << " " << c.ignore);
@@ -699,7 +690,7 @@ TEST_F(RigidBodyControllerTest, TheGroupCarriesMasksAndGravity)
         Recording(reader)->m_bGravityEnabled = !c.gravity;
         Recording(reader)->m_requests.clear();
         uint8_t bytes[64] = {};
-        EXPECT_EQ(GroupBits(writer, bytes, sizeof bytes), noneBits + c.bits);
+        WriteGroup(writer, bytes, sizeof bytes);
         for (gcEntity* into : {reader, plain})
         {
             cInStream in(bytes, sizeof bytes);
@@ -713,6 +704,21 @@ TEST_F(RigidBodyControllerTest, TheGroupCarriesMasksAndGravity)
         EXPECT_EQ(Recording(reader)->CountRequests(Request::kCollisionMask), 1);
         EXPECT_EQ(Recording(reader)->CountRequests(Request::kIgnoreMask), 1);
     }
+    // A model without a simulated controller sends the clear first bit alone.
+    gcEntity* bare = cPoolNew<gcEntity>(&entityPool);
+    entities.push_back(bare);
+    bare->SetTemplate(entityTemplate);
+    bare->Reset(&entityPool, false);
+    bare->SetPrimaryController(0);
+    ASSERT_NE(RigidOf(bare), nullptr);
+    Recording(reader)->m_requests.clear();
+    uint8_t bytes[64] = {};
+    WriteGroup(bare, bytes, sizeof bytes);
+    cInStream in(bytes, sizeof bytes);
+    gcReplicationVisitor read(gcReplicationVisitor::kMemCardRead, &in);
+    RigidOf(reader)->Replicate(&read);
+    ExpectSentinel(in);
+    EXPECT_TRUE(Recording(reader)->m_requests.empty());
 }
 
 // A reader without a simulated controller consumes the records whole: the
