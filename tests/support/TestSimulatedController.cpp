@@ -99,8 +99,10 @@ void TestSimulatedController::Deactivate()
     m_bActivated = false;
 }
 
-bool TestSimulatedController::ChangeShape(int shape, const mVec3&, bool wake)
+bool TestSimulatedController::ChangeShape(int shape, const mVec3& offset, bool wake)
 {
+    if (!m_modelController)
+        return eSimulatedController::ChangeShape(shape, offset, wake);
     m_requests.push_back({Request::kShape, shape, mVec3::Zero(), mVec3::Zero(), 0, wake});
     if (!m_pTemplate || shape < 0 || shape >= m_pTemplate->GetNumConfigs())
         return false;
@@ -110,24 +112,29 @@ bool TestSimulatedController::ChangeShape(int shape, const mVec3&, bool wake)
 
 void TestSimulatedController::SetCollisionMask(unsigned mask)
 {
-    m_requests.push_back({Request::kCollisionMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
-    m_collisionMask = mask;
+    if (m_modelController)
+        m_requests.push_back({Request::kCollisionMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
+    eSimulatedController::SetCollisionMask(mask);
 }
 
 void TestSimulatedController::SetIgnoreMask(unsigned mask)
 {
-    m_requests.push_back({Request::kIgnoreMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
-    m_ignoreMask = mask;
+    if (m_modelController)
+        m_requests.push_back({Request::kIgnoreMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
+    eSimulatedController::SetIgnoreMask(mask);
 }
 
 void TestSimulatedController::ApplyPrecomputedImpulse(int index, const mVec3& linear, const mVec3& angular)
 {
-    m_requests.push_back({Request::kImpulse, index, linear, angular, 0, false});
+    if (m_modelController)
+        m_requests.push_back({Request::kImpulse, index, linear, angular, 0, false});
     eSimulatedController::ApplyPrecomputedImpulse(index, linear, angular);
 }
 
 eRigidBodyState* TestSimulatedController::GetNextRigidBodyNode(int* cursor) const
 {
+    if (!m_modelController)
+        return eSimulatedController::GetNextRigidBodyNode(cursor);
     const int count = static_cast<int>(m_states.size());
     for (int i = *cursor + 1; i >= 0 && i < count; ++i)
     {
@@ -279,7 +286,9 @@ void TestSimulatedController::UpdateSleeping(float dt)
 void TestSimulatedController::ForceSleepState(bool sleep, bool wakeNeighbours)
 {
     ++(sleep ? m_sleepCalls : m_wakeCalls);
-    m_requests.push_back({sleep ? Request::kSleep : Request::kWake, 0, mVec3::Zero(), mVec3::Zero(), 0, wakeNeighbours});
+    if (m_modelController)
+        m_requests.push_back(
+            {sleep ? Request::kSleep : Request::kWake, 0, mVec3::Zero(), mVec3::Zero(), 0, wakeNeighbours});
     if (sleep == IsSleeping())
         return;
     ePhysics* world = ePhysics::Get();

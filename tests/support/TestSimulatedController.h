@@ -87,7 +87,7 @@ public:
     // The jointed flag of the active shape.
     void SetJointed(bool on) { SetFlag(kFlagDrivesJoints, on); }
 
-    // Calls from game code, in order.
+    // Calls from game code to a model's controller, in order.
     struct Request
     {
         enum Kind
@@ -110,7 +110,9 @@ public:
 
     bool Activate() override;
     void Deactivate() override;
-    // Logged; a shape the template has a config for becomes the current one.
+    // A model's controller logs these. Its shape change only makes a shape
+    // the template has a config for the current one; its bodies are those
+    // given to it. Any other controller does as the simulated one does.
     bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
     void SetCollisionMask(unsigned mask) override;
     void SetIgnoreMask(unsigned mask) override;
