@@ -366,6 +366,10 @@ void gcRigidBodyController::ReadNetMovement(cInStream& in, bool full)
         mOCS pose;
         pose.Xform(simulated->GetRootOffset(), landed);
         entity->SnapTo(pose, full, !full);
+        // The bodies go along: left behind, they would pull the entity back
+        // after the next physics step and the copy would never catch up.
+        if (eDynamicModel* model = entity->GetModel())
+            model->HandleSnap();
         corrected = true;
         correction = velocityError;
     }

@@ -797,4 +797,42 @@ TEST_F(RigidBodyControllerTest, CorruptRecordsChangeNothing)
         EXPECT_EQ(Body(reader).m_linearVelocity, mVec3::Zero());
     }
 }
+
+// ---------------------------------------------------------------------------
+// On the real simulated controller
+
+class RigidBodyControllerWorldTest : public RigidBodyEntityScene, public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        AddBox("box", 0);
+        AddConfig("box");
+    }
+};
+
+// A copy more than 10 away snaps, and its bodies go with it: after the next
+// frame of the world the entity is still where the record put it.
+TEST_F(RigidBodyControllerWorldTest, ASnappedCopyStaysWhereTheRecordPutIt)
+{
+    gcEntity* sender = NewEntity(mVec3(20.0f, 0.0f, 5.0f));
+    gcEntity* copy = NewEntity(mVec3(0.0f, 0.0f, 5.0f));
+    ASSERT_NE(PhysicsOf(sender), nullptr);
+    ASSERT_NE(PhysicsOf(copy), nullptr);
+    ASSERT_TRUE(PhysicsOf(copy)->IsActivated());
+    const eRigidBodyState* body = PhysicsOf(copy)->GetRootBody();
+    ASSERT_NE(body, nullptr);
+    uint8_t bytes[256] = {};
+    cOutStream out(bytes, sizeof bytes);
+    RigidOf(sender)->WriteNetMovement(out, false);
+    cInStream in(bytes, out.NumBytesWritten());
+    RigidOf(copy)->ReadNetMovement(in, false);
+    EXPECT_NEAR(body->GetPosition().x, 20.0f, 1e-3f);
+    RigidOf(copy)->Move(cTimeValue(kFrameTicks));
+    ePhysics::Get()->Update(cTimeValue(kFrameTicks));
+    RigidOf(copy)->PostPhysicsMove(cTimeValue(kFrameTicks));
+    EXPECT_NEAR(copy->GetLocalToWorld().position.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(body->GetPosition().x, 20.0f, 1e-3f);
+}
 } // namespace
