@@ -1,6 +1,8 @@
 // Any bytes as the bit-stream records of the entity unit: the first byte
 // picks the record kind (0 a player's record, 1 the fade group of a
-// sub-geometry controller, which then updates once), the second the
+// sub-geometry controller, which then updates once, 2 a rigid-body
+// controller's group of physics settings and, read again from the start,
+// its movement record of the visitor's kind), the second the
 // visitor that reads it (0 a network update on a client, 1 a full
 // lock-step update on a client, 2 save data), the rest is the stream.
 // Whatever the bytes hold the read ends cleanly; the slot is cleared again
@@ -10,6 +12,7 @@
 #include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcRigidBodyController.h"
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
 
@@ -17,7 +20,7 @@
 
 namespace
 {
-constexpr int kRecordKinds = 2;
+constexpr int kRecordKinds = 3;
 
 // Reads the stream into replicate with the visitor the selector picks.
 template <class Replicate>
@@ -65,6 +68,26 @@ void ReadFade(uint8_t visitorKind, const uint8_t* data, size_t size)
     controller->Update(cTimeValue(20));
     delete controller;
 }
+
+// The rigid-body controller's readers: the group through the visitor, then
+// the movement record (network, full network or save, as the visitor) read
+// and skipped from the start of the same bytes.
+void ReadRigidBody(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    static cDynamicMemPool pool{"fuzz rigid body", 64 * 1024, 0};
+    cBase* made = gcRigidBodyController::Type()->New(&pool, nullptr);
+    if (!made)
+        return;
+    auto* controller = static_cast<gcRigidBodyController*>(made);
+    ReadWith(visitorKind, data, size, [controller](gcReplicationVisitor* visitor) { controller->Replicate(visitor); });
+    const int kind = visitorKind % 3;
+    const bool network = kind != 2;
+    cInStream in(data, static_cast<int>(size));
+    controller->ReadMovement(in, !network, network, kind == 1);
+    cInStream skipped(data, static_cast<int>(size));
+    controller->SkipMovement(skipped, !network, network, kind == 1);
+    delete controller;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 1:
         ReadFade(data[1], data + 2, size - 2);
+        break;
+    case 2:
+        ReadRigidBody(data[1], data + 2, size - 2);
         break;
     default:
         ReadPlayer(data[1], data + 2, size - 2);

@@ -77,6 +77,8 @@ TEST(GameTypes, EveryGameTypeIsRegisteredAtStartUp)
         {0xB9, "gcCreatureController", "Creature Controller", 0x99, nullptr, nullptr, 0, false},
         {0xBA, "gcBipedControllerTemplate", "Biped Controller Template", 0xB8, nullptr, nullptr, 0, true},
         {0xBB, "gcBipedController", "Biped Controller", 0xB9, nullptr, nullptr, 0, true},
+        {0x142, "gcRigidBodyControllerTemplate", "Rigid Body Controller Template", 0x9A, nullptr, nullptr, 0, true},
+        {0x143, "gcRigidBodyController", "Rigid Body Controller", 0x99, nullptr, nullptr, 0, true},
         {0x104, "gcPartialEntityControllerTemplate", "Partial Entity Controller Template", 1, nullptr, nullptr, 0,
          false},
         {0x105, "gcPartialEntityController", "Partial Entity Controller", 1, nullptr, nullptr, 0, true},

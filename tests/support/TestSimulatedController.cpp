@@ -21,6 +21,133 @@ TestSimulatedController::TestSimulatedController(eRigidBodyState* bodies, int co
     m_contacts.reserve(kMaxContacts);
 }
 
+namespace
+{
+constexpr unsigned kTestSimulatedControllerTemplateId = 0x7E72000D;
+constexpr unsigned kTestSimulatedControllerId = 0x7E72000E;
+const cType* const s_modelControllerType = TestSimulatedController::ModelControllerType();
+} // namespace
+
+C_REFLECTED_TYPE(TestSimulatedControllerTemplate, "Test Simulated Controller Template",
+                 kTestSimulatedControllerTemplateId, &TestSimulatedControllerTemplate::New, nullptr, nullptr, 0)
+
+TestSimulatedController::TestSimulatedController(cBase* owner) : eSimulatedController(owner), m_modelController(true)
+{
+    m_contacts.reserve(kMaxContacts);
+}
+
+cBase* TestSimulatedController::Make(cMemPool* pool, cBase* owner)
+{
+    return cPoolNew<TestSimulatedController>(pool, owner);
+}
+
+const cType* TestSimulatedController::ModelControllerType()
+{
+    static const cType* type =
+        cType::InitializeType("TestSimulatedController", "Test Simulated Controller", kTestSimulatedControllerId,
+                              eSimulatedController::Type(), &TestSimulatedController::Make, nullptr, nullptr, 0);
+    return type;
+}
+
+void TestSimulatedController::SetBodies(eRigidBodyState* bodies, int count)
+{
+    m_states.assign(static_cast<size_t>(count), eSimulatedState());
+    m_forces.assign(static_cast<size_t>(count), mVec3::Zero());
+    m_constantForces.assign(static_cast<size_t>(count), mVec3::Zero());
+    for (int i = 0; i < count; ++i)
+    {
+        m_states[i].m_pRigidBody = &bodies[i];
+        bodies[i].m_pController = this;
+        bodies[i].m_stateIndex = static_cast<uint8_t>(i);
+        bodies[i].m_pModel = m_pModel;
+    }
+    m_pRootBody = count > 0 ? &bodies[0] : nullptr;
+    m_rootOffset = mOCS::Identity();
+}
+
+void TestSimulatedController::SetForeignBody(int i, eRigidBodyState* body)
+{
+    if (i >= 0 && i < static_cast<int>(m_states.size()))
+        m_states[i].m_pRigidBody = body;
+}
+
+int TestSimulatedController::CountRequests(Request::Kind kind) const
+{
+    int n = 0;
+    for (const Request& r : m_requests)
+        n += r.kind == kind;
+    return n;
+}
+
+bool TestSimulatedController::Activate()
+{
+    if (!m_modelController)
+        return eSimulatedController::Activate();
+    if (m_bActivated)
+        return false;
+    m_bActivated = true;
+    return true;
+}
+
+void TestSimulatedController::Deactivate()
+{
+    if (!m_modelController)
+    {
+        eSimulatedController::Deactivate();
+        return;
+    }
+    m_bActivated = false;
+}
+
+bool TestSimulatedController::ChangeShape(int shape, const mVec3& offset, bool wake)
+{
+    if (!m_modelController)
+        return eSimulatedController::ChangeShape(shape, offset, wake);
+    m_requests.push_back({Request::kShape, shape, mVec3::Zero(), mVec3::Zero(), 0, wake});
+    if (!m_pTemplate || shape < 0 || shape >= m_pTemplate->GetNumConfigs())
+        return false;
+    m_nCurrentShape = static_cast<int16_t>(shape);
+    return true;
+}
+
+void TestSimulatedController::SetCollisionMask(unsigned mask)
+{
+    if (m_modelController)
+        m_requests.push_back({Request::kCollisionMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
+    eSimulatedController::SetCollisionMask(mask);
+}
+
+void TestSimulatedController::SetIgnoreMask(unsigned mask)
+{
+    if (m_modelController)
+        m_requests.push_back({Request::kIgnoreMask, 0, mVec3::Zero(), mVec3::Zero(), mask, false});
+    eSimulatedController::SetIgnoreMask(mask);
+}
+
+void TestSimulatedController::ApplyPrecomputedImpulse(int index, const mVec3& linear, const mVec3& angular)
+{
+    if (m_modelController)
+        m_requests.push_back({Request::kImpulse, index, linear, angular, 0, false});
+    eSimulatedController::ApplyPrecomputedImpulse(index, linear, angular);
+}
+
+eRigidBodyState* TestSimulatedController::GetNextRigidBodyNode(int* cursor) const
+{
+    if (!m_modelController)
+        return eSimulatedController::GetNextRigidBodyNode(cursor);
+    const int count = static_cast<int>(m_states.size());
+    for (int i = *cursor + 1; i >= 0 && i < count; ++i)
+    {
+        if (m_states[i].m_pRigidBody)
+        {
+            *cursor = i;
+            return m_states[i].m_pRigidBody;
+        }
+    }
+    *cursor = -1;
+    return nullptr;
+}
+
 eSimulatedState* TestSimulatedController::GetState(int i) const
 {
     return i >= 0 && i < static_cast<int>(m_states.size()) ? &m_states[i] : nullptr;
@@ -160,6 +287,9 @@ void TestSimulatedController::ForceSleepState(bool sleep, bool wakeNeighbours)
 {
     ++(sleep ? m_sleepCalls : m_wakeCalls);
     m_lastWakeNeighbours = wakeNeighbours;
+    if (m_modelController)
+        m_requests.push_back(
+            {sleep ? Request::kSleep : Request::kWake, 0, mVec3::Zero(), mVec3::Zero(), 0, wakeNeighbours});
     if (sleep == IsSleeping())
         return;
     ePhysics* world = ePhysics::Get();

@@ -17,8 +17,15 @@
 // refreshed ones continue, records not refreshed in a step end and go.
 // Going to sleep marks the bodies asleep, stops them and moves the
 // controller to the sleeping ring; waking does the reverse.
+//
+// A model can carry one in place of its simulated controller: the model
+// template then holds a TestSimulatedControllerTemplate, whose controllers
+// start without bodies until a test gives them some (SetBodies). Such a
+// controller activates without touching the model's colliders, and logs
+// the calls game code makes of it (impulses, sleep, shape and mask changes).
 #include "engine/controller/eSimulatedContact.h"
 #include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
 #include "engine/controller/eSimulatedState.h"
 
 #include <cstdint>
@@ -62,6 +69,55 @@ public:
     // The bodies get this controller and their state indices; sleeping
     // starts the controller asleep.
     TestSimulatedController(eRigidBodyState* bodies, int count, Log* log = nullptr, bool sleeping = false);
+    // A model's controller, made by the factory of kTestSimulatedControllerId
+    // with no bodies.
+    explicit TestSimulatedController(cBase* owner);
+    static cBase* Make(cMemPool* pool, cBase* owner);
+    // The registered type whose factory makes model controllers (their own
+    // type stays the simulated controller's, so the model finds them as
+    // such).
+    static const cType* ModelControllerType();
+
+    // Gives the controller these bodies (owned by the caller) in place of
+    // any it had: body 0 is the main body, at the model's frame.
+    void SetBodies(eRigidBodyState* bodies, int count);
+    // Another controller's body takes state index i (a body the controller
+    // has a state for but does not drive).
+    void SetForeignBody(int i, eRigidBodyState* body);
+    // The jointed flag of the active shape.
+    void SetJointed(bool on) { SetFlag(kFlagDrivesJoints, on); }
+
+    // Calls from game code to a model's controller, in order.
+    struct Request
+    {
+        enum Kind
+        {
+            kImpulse,
+            kSleep,
+            kWake,
+            kShape,
+            kCollisionMask,
+            kIgnoreMask,
+        } kind;
+        int index;        // body of an impulse; shape of a change
+        mVec3 linear;     // impulse
+        mVec3 angular;    // impulse
+        unsigned mask;    // mask change
+        bool flag;        // reset flag of a wake or sleep; wake flag of a shape change
+    };
+    std::vector<Request> m_requests;
+    int CountRequests(Request::Kind kind) const;
+
+    bool Activate() override;
+    void Deactivate() override;
+    // A model's controller logs these. Its shape change only makes a shape
+    // the template has a config for the current one; its bodies are those
+    // given to it. Any other controller does as the simulated one does.
+    bool ChangeShape(int shape, const mVec3& offset, bool wake) override;
+    void SetCollisionMask(unsigned mask) override;
+    void SetIgnoreMask(unsigned mask) override;
+    void ApplyPrecomputedImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    eRigidBodyState* GetNextRigidBodyNode(int* cursor) const override;
 
     eRigidBodyState& Body(int i) const { return *m_states[i].m_pRigidBody; }
     // The force on each body, cleared at the end of the step; the constant
@@ -139,7 +195,17 @@ private:
             m_log->push_back({this, hook, dt});
     }
 
-    Log* m_log;
+    Log* m_log = nullptr;
+    bool m_modelController = false;
     mutable std::vector<eSimulatedState> m_states;
     std::vector<ContactRecord> m_contacts;
+};
+
+// A simulated template whose controllers are recording ones.
+class TestSimulatedControllerTemplate : public eSimulatedControllerTemplate
+{
+    C_REFLECTED_CLASS(TestSimulatedControllerTemplate, eSimulatedControllerTemplate)
+public:
+    explicit TestSimulatedControllerTemplate(cBase* owner = nullptr) : eSimulatedControllerTemplate(owner) {}
+    const cType* GetInstanceType() const override { return TestSimulatedController::ModelControllerType(); }
 };

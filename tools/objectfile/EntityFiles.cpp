@@ -477,4 +477,23 @@ void BipedControllerTemplateObject(ObjectFileWriter& w, const BipedControllerTem
     w.TypeId(kBipedControllerTemplateTypeId);
     BipedControllerTemplateBlock(w, t);
 }
+
+void RigidBodyControllerTemplateBlock(ObjectFileWriter& w, const RigidBodyControllerTemplate& t)
+{
+    w.BeginBlock(t.version);
+    ControllerTemplateBlock(w, t.base);
+    w.EndBlock();
+}
+
+void RigidBodyControllerTemplateObject(ObjectFileWriter& w, const RigidBodyControllerTemplate& t)
+{
+    w.TypeId(kRigidBodyControllerTemplateTypeId);
+    RigidBodyControllerTemplateBlock(w, t);
+}
+
+void RigidBodyControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.TypeId(kRigidBodyControllerTypeId);
+    ControllerInstanceBlock(w, c);
+}
 } // namespace EntityFiles

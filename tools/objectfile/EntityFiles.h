@@ -365,4 +365,19 @@ struct BipedControllerTemplate
 };
 void BipedControllerTemplateBlock(ObjectFileWriter& w, const BipedControllerTemplate& t);
 void BipedControllerTemplateObject(ObjectFileWriter& w, const BipedControllerTemplate& t);
+
+// The rigid-body controller template: its block (version 1) holding the
+// primary controller template's block. Its controller's block is the plain
+// instance block (ControllerInstanceBlock).
+constexpr uint32_t kRigidBodyControllerTemplateTypeId = 0x142;
+constexpr uint32_t kRigidBodyControllerTypeId = 0x143;
+
+struct RigidBodyControllerTemplate
+{
+    uint32_t version = 1;
+    ControllerTemplate base;
+};
+void RigidBodyControllerTemplateBlock(ObjectFileWriter& w, const RigidBodyControllerTemplate& t);
+void RigidBodyControllerTemplateObject(ObjectFileWriter& w, const RigidBodyControllerTemplate& t);
+void RigidBodyControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
 } // namespace EntityFiles
