@@ -1,6 +1,7 @@
 // Any bytes as the bit-stream records of the entity unit: the first byte
 // picks the record kind (0 a player's record, 1 the fade group of a
-// sub-geometry controller, which then updates once), the second the
+// sub-geometry controller, which then updates once, 2 the group of a
+// projectile controller, which is then copied), the second the
 // visitor that reads it (0 a network update on a client, 1 a full
 // lock-step update on a client, 2 save data), the rest is the stream.
 // Whatever the bytes hold the read ends cleanly; the slot is cleared again
@@ -10,6 +11,7 @@
 #include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcProjectileController.h"
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
 
@@ -17,7 +19,7 @@
 
 namespace
 {
-constexpr int kRecordKinds = 2;
+constexpr int kRecordKinds = 3;
 
 // Reads the stream into replicate with the visitor the selector picks.
 template <class Replicate>
@@ -65,6 +67,14 @@ void ReadFade(uint8_t visitorKind, const uint8_t* data, size_t size)
     controller->Update(cTimeValue(20));
     delete controller;
 }
+
+void ReadProjectile(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    gcProjectileController controller;
+    ReadWith(visitorKind, data, size, [&controller](gcReplicationVisitor* visitor) { controller.Replicate(visitor); });
+    gcProjectileController copy;
+    copy.AssignCopy(&controller);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 1:
         ReadFade(data[1], data + 2, size - 2);
+        break;
+    case 2:
+        ReadProjectile(data[1], data + 2, size - 2);
         break;
     default:
         ReadPlayer(data[1], data + 2, size - 2);

@@ -162,6 +162,10 @@ void gcProjectileController::AssignCopy(const cBase* source)
     m_fTravelled = other->m_fTravelled;
 }
 
+gcEntity* gcProjectileController::GetLastHit() const { return m_lastHit.Get(); }
+
+void gcProjectileController::SetLastHit(const gcEntity* entity) { m_lastHit = cHandleT<gcEntity>(entity); }
+
 bool gcProjectileController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kInstanceVersion, true);

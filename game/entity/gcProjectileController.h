@@ -42,8 +42,9 @@ public:
     void SetBouncing(bool on) { m_bBouncing = on; }
     bool IsHitBackface() const { return m_bHitBackface; }
     void SetHitBackface(bool on) { m_bHitBackface = on; }
-    gcEntity* GetLastHit() const { return m_lastHit.Get(); }
-    void SetLastHit(const gcEntity* entity) { m_lastHit = cHandleT<gcEntity>(entity); }
+    // The entity last hit and passed through; null when none or gone.
+    gcEntity* GetLastHit() const;
+    void SetLastHit(const gcEntity* entity);
     float GetTravelled() const { return m_fTravelled; }
     void SetTravelled(float travelled) { m_fTravelled = travelled; }
 
