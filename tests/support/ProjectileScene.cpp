@@ -62,6 +62,8 @@ ProjectileTest::Shot* ProjectileScene::Shoot(const mVec3& position, const mVec3&
     if (!shot)
         return nullptr;
     shots.push_back(shot);
+    // Stream handles find entities by their key, which comes from the GUID.
+    shot->SetGUID(cGUID(0x9E0, ++m_shotGuids));
     cManager::Add(shot);
     shot->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
     shot->Reset(&shotPool, false);

@@ -74,4 +74,7 @@ public:
     gcEntityTemplate* entityTemplate = nullptr;
     gcProjectileControllerTemplate* projectileTemplate = nullptr;
     std::vector<ProjectileTest::Shot*> shots;
+
+private:
+    uint32_t m_shotGuids = 0;
 };

@@ -187,7 +187,8 @@ TEST_F(ProjectileControllerTest, TemplateVersionsReadTheirFields)
         {10, 1, 0xFFFFFFFFu, 0x1001},
         {11, 0, 0xFFFFFFFFu, 0x1001},
         {11, 1, 0xFFFFFFFFu, 0x1011},
-        {12, 1, 0x12, 0x1001},
+        {12, 0, 0x12, 0x1001},
+        {12, 1, 0x12, 0x1011},
         {13, 2, 0x12, 0x1011},
         {14, 1, 0x12, 0x1001},
     };
