@@ -5,7 +5,7 @@
 //   - BM_ProjectileMove100: one Move pass over the 100 projectiles (each put
 //     back at its start, untimed, first); "pass_us" is its time and
 //     "frame_share" its share of a 16.7 ms frame.
-//   - BM_ProjectileMove100Sweeps: the pass's 100 ray sweeps alone, and
+//   - BM_ProjectileMove100Sweeps: the pass's 100 ray sweeps alone (starts outside the boxes), and
 //     "ours/peer" their time over Bullet's btCollisionWorld::rayTest of the
 //     same segments against the same boxes (box objects in a
 //     btDbvtBroadphase world), timed in alternation in the same run.
@@ -22,6 +22,7 @@
 #pragma GCC diagnostic pop
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,6 +38,14 @@ const mVec3 kBoxHalf(0.5f, 0.5f, 1.0f);
 constexpr float kSpeed = 60.0f;
 constexpr int kStep = ProjectileScene::kFrameTicks;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Whether the point lies in (or within 0.05 of) one of the boxes.
+bool InsideABox(const mVec3& p)
+{
+    const float cx = std::round(p.x / kSpacing) * kSpacing;
+    const float cy = std::round(p.y / kSpacing) * kSpacing;
+    return std::fabs(p.x - cx) <= kBoxHalf.x + 0.05f && std::fabs(p.y - cy) <= kBoxHalf.y + 0.05f;
+}
 
 struct FlightScene
 {
@@ -74,7 +83,11 @@ struct FlightScene
             mVec3 velocity;
             velocity.SetHP(heading(rng), 0.0f);
             velocity.Scale(kSpeed);
-            const mVec3 start(x(rng), y(rng), height(rng));
+            mVec3 start(x(rng), y(rng), height(rng));
+            // Starts outside the boxes (a start inside one counts as a hit
+            // on our side only).
+            while (InsideABox(start))
+                start = mVec3(x(rng), y(rng), height(rng));
             ProjectileTest::Shot* shot = scene.Shoot(start, velocity);
             if (!shot)
                 return;
