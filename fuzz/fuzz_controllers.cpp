@@ -1,14 +1,16 @@
 // Any bytes as the stored block of a primary controller kind of the game:
 // the first byte picks the reader (0 simple controller template, 1 simple
 // controller, 2 biped controller template, 3 biped controller, 4 rigid-body
-// controller template, 5 rigid-body controller), the rest is the file. A
-// template read (or not) is copied and then makes its controller, which
-// reads the rest of the file; each object read is copied and everything is
-// destroyed. Each input has a pool of its own.
+// controller template, 5 rigid-body controller, 6 projectile controller
+// template, 7 projectile controller), the rest is the file. A template read
+// (or not) is copied and then makes its controller, which reads the rest of
+// the file; each object read is copied and everything is destroyed. Each
+// input has a pool of its own.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "game/entity/gcBipedController.h"
+#include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
 #include "game/entity/gcSimpleController.h"
 
@@ -32,6 +34,8 @@ void Read(uint8_t selector, cFile& file)
         gcBipedController::Type(),
         gcRigidBodyControllerTemplate::Type(),
         gcRigidBodyController::Type(),
+        gcProjectileControllerTemplate::Type(),
+        gcProjectileController::Type(),
     };
     cDynamicMemPool pool("fuzz game controllers", 256 * 1024, 0);
     cBase* object = kinds[selector % std::size(kinds)]->New(&pool, nullptr);

@@ -2,7 +2,8 @@
 // picks the record kind (0 a player's record, 1 the fade group of a
 // sub-geometry controller, which then updates once, 2 a rigid-body
 // controller's group of physics settings and, read again from the start,
-// its movement record of the visitor's kind), the second the
+// its movement record of the visitor's kind, 3 the group of a projectile
+// controller, which is then copied), the second the
 // visitor that reads it (0 a network update on a client, 1 a full
 // lock-step update on a client, 2 save data), the rest is the stream.
 // Whatever the bytes hold the read ends cleanly; the slot is cleared again
@@ -12,6 +13,7 @@
 #include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
 #include "network/gcNetGame.h"
 #include "network/gcReplicationVisitor.h"
@@ -20,7 +22,7 @@
 
 namespace
 {
-constexpr int kRecordKinds = 3;
+constexpr int kRecordKinds = 4;
 
 // Reads the stream into replicate with the visitor the selector picks.
 template <class Replicate>
@@ -88,6 +90,14 @@ void ReadRigidBody(uint8_t visitorKind, const uint8_t* data, size_t size)
     controller->SkipMovement(skipped, !network, network, kind == 1);
     delete controller;
 }
+
+void ReadProjectile(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    gcProjectileController controller;
+    ReadWith(visitorKind, data, size, [&controller](gcReplicationVisitor* visitor) { controller.Replicate(visitor); });
+    gcProjectileController copy;
+    copy.AssignCopy(&controller);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -101,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 2:
         ReadRigidBody(data[1], data + 2, size - 2);
+        break;
+    case 3:
+        ReadProjectile(data[1], data + 2, size - 2);
         break;
     default:
         ReadPlayer(data[1], data + 2, size - 2);

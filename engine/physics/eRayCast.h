@@ -17,6 +17,9 @@ public:
     // record's distance starts at the largest float and its other fields
     // keep their values when nothing is hit.
     bool Intersect();
+    // Moves the ray to run from start to end; the options and the hit
+    // record stay.
+    void SetSegment(const mVec3& start, const mVec3& end) { m_ray = mRay(start, end); }
 
     eRayHit& GetHit() { return m_hit; }
     const eRayHit& GetHit() const { return m_hit; }

@@ -35,6 +35,15 @@ public:
     // sweep of length 0 or a radius of 0 is never stopped and visits
     // nothing; otherwise the record's distance starts at the largest float.
     bool Intersect();
+    // Moves the sweep to run from start to end; the radius, the options and
+    // the hit record stay.
+    void SetSegment(const mVec3& start, const mVec3& end)
+    {
+        m_start = start;
+        m_end = end;
+        m_startSphere = mSphere(start, m_radius);
+        m_sweep = mCollideInfo(start, end);
+    }
 
     eRayHit& GetHit() { return m_hit; }
     const eRayHit& GetHit() const { return m_hit; }

@@ -19,6 +19,7 @@ public:
         kActivated = 10,
         kDeactivated = 11,
         kInitialUpdate = 12,
+        kProjectileHit = 13, // a projectile's sweep hit something
         kAnimationFinished = 14,
         kShown = 22,
         kHidden = 23,

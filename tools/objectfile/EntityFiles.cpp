@@ -49,6 +49,30 @@ void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerT
     SimpleControllerTemplateBlock(w, t);
 }
 
+void ProjectileControllerTemplateBlock(ObjectFileWriter& w, const ProjectileControllerTemplate& t)
+{
+    const uint32_t fields = t.fieldsVersion != 0 ? t.fieldsVersion : t.version;
+    w.BeginBlock(t.version);
+    ControllerTemplateBlock(w, t.base);
+    w.U32(t.collisionMask).U32(t.flags);
+    w.F32(t.gravityScale).F32(t.bounceRetention).F32(t.attractorSteering).F32(t.attractorSpread);
+    w.F32(t.sphereRadius);
+    if (fields >= 11 && fields <= 13)
+        w.U8(t.softByte);
+    if (fields >= 13)
+    {
+        UIFiles::Reference(w, t.surfaceTable);
+        w.U32(t.surfaceEntry);
+    }
+    w.EndBlock();
+}
+
+void ProjectileControllerTemplateObject(ObjectFileWriter& w, const ProjectileControllerTemplate& t)
+{
+    w.TypeId(kProjectileControllerTemplateTypeId);
+    ProjectileControllerTemplateBlock(w, t);
+}
+
 namespace
 {
 void ControllerPart(ObjectFileWriter& w, const ControllerInstance& c)
@@ -87,6 +111,12 @@ void BipedControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
 void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
 {
     w.TypeId(kSimpleControllerTypeId);
+    ControllerInstanceBlock(w, c);
+}
+
+void ProjectileControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
+{
+    w.TypeId(kProjectileControllerTypeId);
     ControllerInstanceBlock(w, c);
 }
 

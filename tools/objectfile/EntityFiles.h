@@ -62,6 +62,35 @@ struct SimpleControllerTemplate
 void SimpleControllerTemplateBlock(ObjectFileWriter& w, const SimpleControllerTemplate& t);
 void SimpleControllerTemplateObject(ObjectFileWriter& w, const SimpleControllerTemplate& t);
 
+constexpr uint32_t kProjectileControllerTemplateTypeId = 0xF1;
+constexpr uint32_t kProjectileControllerTypeId = 0xF2;
+
+// The projectile controller template: its block (versions 10 to 14)
+// holding the base template's block, then the collision mask, the flags
+// and five floats (gravity scale, bounce retention, attractor steering and
+// spread, sphere radius); versions 11 to 13 add the soft-geometry byte,
+// 13 and 14 the surface (a reference, then the sub-handle). fieldsVersion,
+// when set, writes the fields of that version under the block's version (a
+// damaged block).
+struct ProjectileControllerTemplate
+{
+    uint32_t version = 14;
+    ControllerTemplate base;
+    uint32_t collisionMask = 0xFFFFFFFFu;
+    uint32_t flags = 0x1;
+    float gravityScale = 0.0f;
+    float bounceRetention = 1.0f;
+    float attractorSteering = 0.0f;
+    float attractorSpread = 0.0f;
+    float sphereRadius = 0.0f;
+    uint8_t softByte = 0;
+    Ref surfaceTable{0, cGUID()};
+    uint32_t surfaceEntry = 0;
+    uint32_t fieldsVersion = 0;
+};
+void ProjectileControllerTemplateBlock(ObjectFileWriter& w, const ProjectileControllerTemplate& t);
+void ProjectileControllerTemplateObject(ObjectFileWriter& w, const ProjectileControllerTemplate& t);
+
 // A primary controller instance: the class's block (version) holding, for
 // a biped, the creature block (creatureVersion), which holds the
 // controller's block (controllerVersion) with the name. The simple kind
@@ -77,6 +106,9 @@ struct ControllerInstance
 };
 void ControllerInstanceBlock(ObjectFileWriter& w, const ControllerInstance& c);
 void SimpleControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
+// The projectile controller: the simple controller's stored form under its
+// own type id.
+void ProjectileControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
 
 constexpr uint32_t kBipedControllerTypeId = 0xBB;
 void BipedControllerBlock(ObjectFileWriter& w, const ControllerInstance& c);
