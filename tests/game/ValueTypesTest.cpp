@@ -116,14 +116,6 @@ const char* const kPendingValueTypes[] = {
     "gcValEntityConstant",
     "gcValEntityDirection",
     "gcValEntityDistance",
-    "gcValEntityHasConstants",
-    "gcValEntityHasTimeSince",
-    "gcValEntityHasTimer",
-    "gcValEntityHasVariables",
-    "gcValEntityIsActive",
-    "gcValEntityIsInFluid",
-    "gcValEntityIsLocallyControlled",
-    "gcValEntityIsValid",
     "gcValLookAtControllerVariable",
     "gcValEntityPartialControllerVariable",
     "gcValEntityPathDirection",
@@ -137,7 +129,6 @@ const char* const kPendingValueTypes[] = {
     "gcValRigidBodyControllerVariable",
     "gcValVehicleControllerVariable",
     "gcValProjectileControllerVariable",
-    "gcValEntityMeshState",
 };
 const size_t kPendingValueTypeCount = sizeof kPendingValueTypes / sizeof kPendingValueTypes[0];
 
