@@ -34,6 +34,16 @@ void gcDesiredEntityTemplate::SetEntity(gcDesiredEntity* entity)
         entity->SetOwner(this);
 }
 
+bool gcDesiredEntityTemplate::ReadEntityReference(cFile& file, cMemPool* pool)
+{
+    auto* entity = static_cast<gcDesiredEntity*>(gcDesiredEntity::New(pool, this));
+    if (!entity)
+        return false;
+    SetEntity(entity);
+    entity->Read(file, pool);
+    return true;
+}
+
 bool gcDesiredEntityTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion, true);

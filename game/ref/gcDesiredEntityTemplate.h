@@ -50,6 +50,13 @@ public:
     // Takes entity (deleting the one held before) and makes this reference
     // its owner; null empties the slot.
     void SetEntity(gcDesiredEntity* entity);
+    // Older stored forms hold an entity reference where the template
+    // reference belongs: reads one into a new entity reference made in pool,
+    // which becomes the owned sub-reference (deleting the one held before),
+    // so that the template of the entity it finds is named. A block the
+    // entity reference rejects is passed over as its own read does; false
+    // only when the pool cannot hold the new reference (nothing is read).
+    bool ReadEntityReference(cFile& file, cMemPool* pool);
 
 private:
     gcDesiredObjectHelper::gcSelection m_selection;

@@ -150,6 +150,17 @@ Body RelationshipObject()
     };
 }
 
+// The entity values' references: the frame's first object, and a template
+// reference with no template.
+Body EntityRef()
+{
+    return [](W& w) { RefWriter::EntityBlock(w, RefWriter::Entity{}); };
+}
+Body TemplateRef()
+{
+    return [](W& w) { RefWriter::EntityTemplateBlock(w, RefWriter::EntityTemplate{}); };
+}
+
 // A console-info block's fields.
 ValueWriter::ConsoleInfo Info(uint32_t version, uint32_t selector, const Body& valueA = {}, const Body& operand = {},
                               const Body& valueB = {})
@@ -323,6 +334,28 @@ std::vector<Seed> Seeds()
          }},
         {"cinematic-info-v1", [](W& w) { ValueWriter::CinematicInfoNode(w, 0, nullptr, nullptr, 1); }},
         {"cinematic-info-v2", [](W& w) { ValueWriter::CinematicInfoNode(w, 1, Num(2.9f), Num(-1)); }},
+        // The entity values at every version they accept: references of
+        // the frame's first object, entries with index expressions, the old
+        // entity reference in place of a template reference.
+        {"entity-controller-variable", [](W& w) { ValueWriter::EntityControllerVariableNode(w, EntityRef(), 16); }},
+        {"planner-info", [](W& w) { ValueWriter::PlannerInfoNode(w, 2, EntityRef(), NoHandle()); }},
+        {"entity-is-valid", [](W& w) { ValueWriter::EntityIsValidNode(w, EntityRef(), TemplateRef(), true); }},
+        {"entity-is-locally-controlled", [](W& w) { ValueWriter::EntityIsLocallyControlledNode(w, EntityRef()); }},
+        {"entity-is-active", [](W& w) { ValueWriter::EntityIsActiveNode(w, EntityRef()); }},
+        {"entity-is-in-fluid", [](W& w) { ValueWriter::EntityIsInFluidNode(w, EntityRef(), "Hand"); }},
+        {"entity-has-variables", [](W& w) { ValueWriter::EntityHasVariablesNode(w, EntityRef(), NoHandle()); }},
+        {"entity-has-timer", [](W& w) { ValueWriter::EntityHasTimerNode(w, EntityRef(), EntryWithOffset(1.0f)); }},
+        {"entity-has-time-since",
+         [](W& w) { ValueWriter::EntityHasTimeSinceNode(w, EntityRef(), EntryWithOffset(-1.0f)); }},
+        {"entity-has-constants-v1", [](W& w) { ValueWriter::EntityHasConstantsNode(w, EntityRef(), NoHandle(), 1); }},
+        {"entity-has-constants-v2", [](W& w) { ValueWriter::EntityHasConstantsNode(w, TemplateRef(), NoHandle()); }},
+        {"entity-mesh-state", [](W& w) { ValueWriter::EntityMeshStateNode(w, EntityRef()); }},
+        {"entity-variable-v2", [](W& w) { ValueWriter::EntityVariableNode(w, EntityRef(), EntryWithOffset(2.0f), 0, 2); }},
+        {"entity-variable-v3", [](W& w) { ValueWriter::EntityVariableNode(w, EntityRef(), EntryWithOffset(0.0f), 8); }},
+        {"entity-timer", [](W& w) { ValueWriter::EntityTimerNode(w, EntityRef(), EntryWithOffset(1.0f)); }},
+        {"entity-time-since", [](W& w) { ValueWriter::EntityTimeSinceNode(w, EntityRef(), EntryWithOffset(0.0f)); }},
+        {"entity-constant-v2", [](W& w) { ValueWriter::EntityConstantNode(w, EntityRef(), EntryWithOffset(1.0f), 2); }},
+        {"entity-constant-v3", [](W& w) { ValueWriter::EntityConstantNode(w, TemplateRef(), EntryWithOffset(1.0f)); }},
     };
 }
 
@@ -333,6 +366,44 @@ std::vector<uint8_t> Bytes(const Seed& seed)
     return w.Finish();
 }
 
+// Inputs the entity values refuse: versions they do not accept, and blocks
+// cut short or holding counts larger than what follows. Each read fails
+// without reading past its data.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> BadInputs()
+{
+    auto bytes = [](const Body& entry) {
+        W w;
+        entry(w);
+        return w.Finish();
+    };
+    auto cut = [](std::vector<uint8_t> data, size_t keep) {
+        data.resize(keep < data.size() ? keep : data.size());
+        return data;
+    };
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> inputs = {
+        {"bad-entity-controller-variable-v1",
+         bytes([](W& w) { ValueWriter::EntityControllerVariableNode(w, EntityRef(), 0, 1); })},
+        {"bad-entity-controller-variable-v3",
+         bytes([](W& w) { ValueWriter::EntityControllerVariableNode(w, EntityRef(), 0, 3); })},
+        {"bad-planner-info-v2", bytes([](W& w) { ValueWriter::PlannerInfoNode(w, 0, EntityRef(), NoHandle(), 2); })},
+        {"bad-entity-is-valid-v1", bytes([](W& w) { ValueWriter::EntityIsValidNode(w, EntityRef(), TemplateRef(), false, 1); })},
+        {"bad-entity-has-timer-v1", bytes([](W& w) { ValueWriter::EntityHasTimerNode(w, EntityRef(), EntryWithOffset(1), 1); })},
+        {"bad-entity-has-constants-v3", bytes([](W& w) { ValueWriter::EntityHasConstantsNode(w, TemplateRef(), NoHandle(), 3); })},
+        {"bad-entity-mesh-state-v1", bytes([](W& w) { ValueWriter::EntityMeshStateNode(w, EntityRef(), 1); })},
+        {"bad-entity-variable-v4", bytes([](W& w) { ValueWriter::EntityVariableNode(w, EntityRef(), EntryWithOffset(1), 0, 4); })},
+        {"bad-entity-timer-v3", bytes([](W& w) { ValueWriter::EntityTimerNode(w, EntityRef(), EntryWithOffset(1), 3); })},
+        {"bad-entity-constant-v1", bytes([](W& w) { ValueWriter::EntityConstantNode(w, EntityRef(), EntryWithOffset(1), 1); })},
+        {"bad-entity-variable-cut",
+         cut(bytes([](W& w) { ValueWriter::EntityVariableNode(w, EntityRef(), EntryWithOffset(2), 0); }), 40)},
+        {"bad-entity-constant-v2-cut",
+         cut(bytes([](W& w) { ValueWriter::EntityConstantNode(w, EntityRef(), EntryWithOffset(1), 2); }), 30)},
+    };
+    // A node name whose count claims far more characters than follow.
+    std::vector<uint8_t> name = bytes([](W& w) { ValueWriter::EntityIsInFluidNode(w, EntityRef(), "hand"); });
+    inputs.push_back({"bad-entity-is-in-fluid-cut", cut(name, name.size() - 10)});
+    return inputs;
+}
+
 TEST(ValueFuzzCorpus, SeedsMatchTheFormat)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -340,6 +411,33 @@ TEST(ValueFuzzCorpus, SeedsMatchTheFormat)
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
     for (const Seed& seed : Seeds())
         CheckOrWriteSeed(corpus / "fuzz_values" / seed.name, Bytes(seed));
+    for (const auto& [name, bytes] : BadInputs())
+        CheckOrWriteSeed(corpus / "fuzz_values" / name, bytes);
+}
+
+// The refused inputs fail their read, within their bytes.
+TEST(ValueFuzzCorpus, BadInputsFailTheirRead)
+{
+    cDynamicMemPool pool{"bad value inputs", 256 * 1024, 0};
+    TempDisc disc;
+    int files = 0;
+    for (const auto& [name, bytes] : BadInputs())
+    {
+        SCOPED_TRACE(name);
+        const std::string file = "bad" + std::to_string(files++);
+        disc.Write(file, bytes);
+        cFile in;
+        ASSERT_TRUE(in.Open(file.c_str()));
+        uint8_t id[4] = {};
+        ASSERT_EQ(in.ReadBytes(id, 4), 4u);
+        const cType* type = cType::GetTypeFromId(cLoadBE32(id));
+        ASSERT_NE(type, nullptr);
+        cBase* value = type->New(&pool, nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->Read(in, &pool));
+        EXPECT_LE(in.GetCurrentPos(), bytes.size());
+        delete value;
+    }
 }
 
 // The seeds read whole into the type their id names.

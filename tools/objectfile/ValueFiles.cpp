@@ -634,3 +634,135 @@ void CinematicInfoNode(ObjectFileWriter& w, int32_t selector, const Body& first,
     });
 }
 } // namespace ValueWriter
+
+namespace ValueWriter
+{
+namespace
+{
+constexpr uint32_t kEntityControllerVariableId = 0xCB;
+constexpr uint32_t kPlannerInfoId = 0x2C5;
+constexpr uint32_t kEntityIsValidId = 0xE4;
+constexpr uint32_t kEntityIsLocallyControlledId = 0x19F;
+constexpr uint32_t kEntityIsInFluidId = 0x24E;
+constexpr uint32_t kEntityIsActiveId = 0x158;
+constexpr uint32_t kEntityHasVariablesId = 0xD3;
+constexpr uint32_t kEntityHasTimerId = 0xB3D85521;
+constexpr uint32_t kEntityHasTimeSinceId = 0x112;
+constexpr uint32_t kEntityHasConstantsId = 0xD5;
+constexpr uint32_t kEntityMeshStateId = 0xB54B170E;
+constexpr uint32_t kEntityVariableId = 0xD2;
+constexpr uint32_t kEntityTimerId = 0xBA326811;
+constexpr uint32_t kEntityTimeSinceId = 0x110;
+constexpr uint32_t kEntityConstantId = 0xD4;
+
+void Fields(ObjectFileWriter& w, std::initializer_list<const Body*> parts)
+{
+    for (const Body* part : parts)
+        if (*part)
+            (*part)(w);
+}
+
+// The checksum a stored name carries (as cName builds it).
+uint16_t NameChecksum(std::string_view text)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i < text.size() && i < 35; ++i)
+        sum += static_cast<unsigned>(static_cast<signed char>(text[i]) * ((i & 1) ? 3 : 7));
+    return static_cast<uint16_t>(sum);
+}
+} // namespace
+
+void EntityControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable, uint32_t version)
+{
+    Node(w, kEntityControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity});
+        out.S32(variable);
+    });
+}
+
+void PlannerInfoNode(ObjectFileWriter& w, int32_t info, const Body& entity, const Body& task, uint32_t version)
+{
+    Node(w, kPlannerInfoId, version, false, [&](ObjectFileWriter& out) {
+        out.S32(info);
+        Fields(out, {&entity, &task});
+    });
+}
+
+void EntityIsValidNode(ObjectFileWriter& w, const Body& entity, const Body& entityTemplate, bool checkTemplate,
+                       uint32_t version)
+{
+    Node(w, kEntityIsValidId, version, false, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity, &entityTemplate});
+        out.U8(checkTemplate ? 1 : 0);
+    });
+}
+
+void EntityIsLocallyControlledNode(ObjectFileWriter& w, const Body& entity, uint32_t version)
+{
+    Node(w, kEntityIsLocallyControlledId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&entity}); });
+}
+
+void EntityIsActiveNode(ObjectFileWriter& w, const Body& entity, uint32_t version)
+{
+    Node(w, kEntityIsActiveId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&entity}); });
+}
+
+void EntityIsInFluidNode(ObjectFileWriter& w, const Body& entity, std::string_view node, uint32_t version)
+{
+    Node(w, kEntityIsInFluidId, version, false, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity});
+        out.Name(node, NameChecksum(node));
+    });
+}
+
+void EntityHasVariablesNode(ObjectFileWriter& w, const Body& entity, const Body& enumeration, uint32_t version)
+{
+    Node(w, kEntityHasVariablesId, version, false,
+         [&](ObjectFileWriter& out) { Fields(out, {&entity, &enumeration}); });
+}
+
+void EntityHasTimerNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version)
+{
+    Node(w, kEntityHasTimerId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&entity, &entry}); });
+}
+
+void EntityHasTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version)
+{
+    Node(w, kEntityHasTimeSinceId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&entity, &entry}); });
+}
+
+void EntityHasConstantsNode(ObjectFileWriter& w, const Body& reference, const Body& enumeration, uint32_t version)
+{
+    Node(w, kEntityHasConstantsId, version, false,
+         [&](ObjectFileWriter& out) { Fields(out, {&reference, &enumeration}); });
+}
+
+void EntityMeshStateNode(ObjectFileWriter& w, const Body& entity, uint32_t version)
+{
+    Node(w, kEntityMeshStateId, version, true, [&](ObjectFileWriter& out) { Fields(out, {&entity}); });
+}
+
+void EntityVariableNode(ObjectFileWriter& w, const Body& entity, const Body& entry, int32_t kind, uint32_t version)
+{
+    Node(w, kEntityVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity, &entry});
+        if (version >= 3)
+            out.S32(kind);
+    });
+}
+
+void EntityTimerNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version)
+{
+    Node(w, kEntityTimerId, version, true, [&](ObjectFileWriter& out) { Fields(out, {&entity, &entry}); });
+}
+
+void EntityTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version)
+{
+    Node(w, kEntityTimeSinceId, version, true, [&](ObjectFileWriter& out) { Fields(out, {&entity, &entry}); });
+}
+
+void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& entry, uint32_t version)
+{
+    Node(w, kEntityConstantId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&reference, &entry}); });
+}
+} // namespace ValueWriter

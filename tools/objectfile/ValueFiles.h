@@ -244,3 +244,51 @@ void CameraVariableNode(ObjectFileWriter& w, const Body& camera, uint8_t overrid
 void CinematicInfoNode(ObjectFileWriter& w, int32_t selector, const Body& first, const Body& second,
                        uint32_t version = 2);
 } // namespace ValueWriter
+
+// The entity values. entity writes the entity reference's blocks, entityTemplate
+// the entity-template reference's blocks, entry an enumeration entry's
+// blocks (each nothing when null); handle writes a stored handle; node
+// names are stored as given.
+namespace ValueWriter
+{
+// Entity Controller Variable (settable): the entity, the variable number.
+// Version 2 unless given.
+void EntityControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable, uint32_t version = 2);
+// Planner Info: the info, the entity, the task handle. Version 1 unless given.
+void PlannerInfoNode(ObjectFileWriter& w, int32_t info, const Body& entity, const Body& task, uint32_t version = 1);
+// Entity Is Valid: the entity, the template, the check-template byte.
+// Version 2 unless given.
+void EntityIsValidNode(ObjectFileWriter& w, const Body& entity, const Body& entityTemplate, bool checkTemplate,
+                       uint32_t version = 2);
+// Entity Is Locally Controlled and Entity Is Active: the entity. Version 1
+// unless given.
+void EntityIsLocallyControlledNode(ObjectFileWriter& w, const Body& entity, uint32_t version = 1);
+void EntityIsActiveNode(ObjectFileWriter& w, const Body& entity, uint32_t version = 1);
+// Entity Is In Fluid: the entity, the node name. Version 1 unless given.
+void EntityIsInFluidNode(ObjectFileWriter& w, const Body& entity, std::string_view node, uint32_t version = 1);
+// Entity Has Variables: the entity, the enumeration handle. Version 1
+// unless given.
+void EntityHasVariablesNode(ObjectFileWriter& w, const Body& entity, const Body& enumeration, uint32_t version = 1);
+// Entity Has Timer Set and Entity Has Time Since Set: the entity, the name
+// entry. Version 2 unless given.
+void EntityHasTimerNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version = 2);
+void EntityHasTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version = 2);
+// Entity Template Has Constants: version 2 the template, version 1 an
+// entity reference (reference writes either); the enumeration handle.
+// Version 2 unless given.
+void EntityHasConstantsNode(ObjectFileWriter& w, const Body& reference, const Body& enumeration,
+                            uint32_t version = 2);
+// Entity Mesh State (settable): the entity. Version 2 unless given.
+void EntityMeshStateNode(ObjectFileWriter& w, const Body& entity, uint32_t version = 2);
+// Entity Variable (settable): the entity, the entry, from version 3 the
+// kind. Version 3 unless given.
+void EntityVariableNode(ObjectFileWriter& w, const Body& entity, const Body& entry, int32_t kind,
+                        uint32_t version = 3);
+// Entity Timer and Entity TimeSince (settable): the entity, the entry.
+// Version 2 unless given.
+void EntityTimerNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version = 2);
+void EntityTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& entry, uint32_t version = 2);
+// Entity Template Constant: version 3 the template, version 2 an entity
+// reference (reference writes either); the entry. Version 3 unless given.
+void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& entry, uint32_t version = 3);
+} // namespace ValueWriter
