@@ -177,7 +177,9 @@ TEST_F(EntityStateValues, ControlActivityAndDeclarations)
         EXPECT_EQ(Evaluate(value, &walker), row.expected);
         // A template named directly needs no entity.
         if (std::string_view(row.what).find(" template") == std::string_view::npos)
+        {
             EXPECT_EQ(Evaluate(value, nullptr), 0.0f);
+        }
     }
 }
 
