@@ -14,6 +14,7 @@
 #include "game/action/gcEntityAction.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityHit.h"
 #include "game/ref/gcDesiredEnumerationEntry.h"
 #include "game/runtime/gcTrigger.h"
 #include "math/mMath.h"
@@ -26,8 +27,6 @@ namespace
 {
 // Keeps the cast past the target point.
 constexpr float kPastTarget = 0.00001f;
-// A dynamic geom whose hits name the collider body of its model.
-constexpr unsigned kPerColliderGeom = 0x8;
 
 float Clamp90(float angle)
 {
@@ -496,27 +495,14 @@ bool gcDoEntityCastRay::ApplyRayCast(const mVec3& start, const mVec3& direction,
     SetBasisFromDir(normal, &hitFrame.basis);
 
     cBase* hitObject = hit.m_pGeom ? hit.m_pGeom->GetOwner() : nullptr;
-    int colliderIndex = -1;
-    int nodeIndex = -1;
-    if (hitObject && hitObject->IsA(gcEntity::Type()) && hit.m_pGeom->IsA(eDynamicGeom::Type()) &&
-        (static_cast<const eDynamicGeom*>(hit.m_pGeom)->GetDynamicGeomFlags() & kPerColliderGeom) != 0)
-    {
-        colliderIndex = hit.m_colliderIndex;
-        if (const eDynamicModel* model = static_cast<gcEntity*>(hitObject)->GetModel())
-        {
-            eRigidBodyState* body = nullptr;
-            model->GetCollisionInfoFromIndex(colliderIndex, &body);
-            if (body && body->m_pShape)
-                nodeIndex = body->m_pShape->m_nodeIndex;
-        }
-    }
+    const gcEntityHitIndices indices = gcGetEntityHitIndices(hit);
 
     if (m_onCollide.IsEmpty())
     {
         *result = distance;
         return true;
     }
-    gcEventStackData data(distance, facing, static_cast<float>(colliderIndex), static_cast<float>(nodeIndex));
+    gcEventStackData data(distance, facing, static_cast<float>(indices.collider), static_cast<float>(indices.node));
     gcEventParams params(sourceEntity, hitObject, &hitFrame);
     eSurfacePropertyRef own;
     m_surface.GetSubObject(&own);

@@ -12,6 +12,7 @@
 #include "game/entity/gcControllerAngles.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityHit.h"
 #include "game/runtime/gcMap.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
@@ -33,8 +34,6 @@ constexpr unsigned kFirstSoftByteVersion = 11;
 constexpr unsigned kLastSoftByteVersion = 13;
 // The versions that carry the surface.
 constexpr unsigned kFirstSurfaceVersion = 13;
-// A dynamic geom whose hits name the collider body of its model.
-constexpr unsigned kPerColliderGeom = 0x8;
 // The surface flag that keeps a projectile from bouncing.
 constexpr int kSurfaceNoBounce = 1;
 // The replication group's write interval.
@@ -219,22 +218,9 @@ cBase* gcProjectileController::SendHit(gcEntity* entity, const eRayHit& hit, flo
         hitFrame.position.AddScaled(hit.m_normal, -radius);
 
     cBase* hitObject = hit.m_pGeom ? hit.m_pGeom->GetOwner() : nullptr;
-    int colliderIndex = -1;
-    int nodeIndex = -1;
-    if (hitObject && hitObject->IsA(gcEntity::Type()) && hit.m_pGeom->IsA(eDynamicGeom::Type()) &&
-        (static_cast<const eDynamicGeom*>(hit.m_pGeom)->GetDynamicGeomFlags() & kPerColliderGeom) != 0)
-    {
-        colliderIndex = hit.m_colliderIndex;
-        if (const eDynamicModel* model = static_cast<gcEntity*>(hitObject)->GetModel())
-        {
-            eRigidBodyState* body = nullptr;
-            model->GetCollisionInfoFromIndex(colliderIndex, &body);
-            if (body && body->m_pShape)
-                nodeIndex = body->m_pShape->m_nodeIndex;
-        }
-    }
+    const gcEntityHitIndices indices = gcGetEntityHitIndices(hit);
 
-    gcEventStackData data(m_fTravelled, d, static_cast<float>(colliderIndex), static_cast<float>(nodeIndex));
+    gcEventStackData data(m_fTravelled, d, static_cast<float>(indices.collider), static_cast<float>(indices.node));
     const auto* t = static_cast<const gcProjectileControllerTemplate*>(m_template);
     eSurfacePropertyTable::GetPairProperties(t->m_surface, hit.m_surface, &data.m_enumerations[0],
                                              &data.m_enumerations[1]);
