@@ -169,7 +169,8 @@ float gcValEntityDirection::Evaluate() const
             source->GetLeadingVecToEntity(sourceNode, target, targetNode, speed, &v);
         else
             source->GetVecToEntityHelper(sourceNode, target, targetNode, &v);
-        gcValEntityDistance::NodeFrame(*target, targetNode, &targetFrame);
+        if (GetDirectionFlag(kBitTargetFrame))
+            gcValEntityDistance::NodeFrame(*target, targetNode, &targetFrame);
         hasTargetFrame = true;
         break;
     }

@@ -114,6 +114,8 @@ int gcValEntityDistance::FindNode(const gcEntity& entity, const cName& name, con
     const eDynamicModel* model = entity.GetModel();
     if (!model)
         return -1;
+    if (!gcEntityAction::IsSet(number))
+        return name.IsEmpty() ? -1 : model->GetSubObjectIndex(name, 0);
     cName built;
     BuildNodeName(name, number, &built);
     return built.IsEmpty() ? -1 : model->GetSubObjectIndex(built, 0);
