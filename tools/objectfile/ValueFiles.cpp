@@ -644,6 +644,8 @@ constexpr uint32_t kPlannerInfoId = 0x2C5;
 constexpr uint32_t kEntityIsValidId = 0xE4;
 constexpr uint32_t kEntityIsLocallyControlledId = 0x19F;
 constexpr uint32_t kEntityIsInFluidId = 0x24E;
+constexpr uint32_t kEntityDistanceId = 0xE5;
+constexpr uint32_t kEntityDirectionId = 0xF0;
 constexpr uint32_t kEntityIsActiveId = 0x158;
 constexpr uint32_t kEntityHasVariablesId = 0xD3;
 constexpr uint32_t kEntityHasTimerId = 0xB3D85521;
@@ -712,6 +714,57 @@ void EntityIsInFluidNode(ObjectFileWriter& w, const Body& entity, std::string_vi
     Node(w, kEntityIsInFluidId, version, false, [&](ObjectFileWriter& out) {
         Fields(out, {&entity});
         out.Name(node, NameChecksum(node));
+    });
+}
+
+void EntityDistanceNode(ObjectFileWriter& w, const EntityDistance& v)
+{
+    Node(w, kEntityDistanceId, v.version, false, [&](ObjectFileWriter& out) {
+        Fields(out, {&v.source, &v.target, &v.point});
+        out.S32(v.kind);
+        out.Name(v.sourceNode, NameChecksum(v.sourceNode));
+        out.Name(v.targetNode, NameChecksum(v.targetNode));
+        if (v.version == 7)
+            out.U8(v.oldSquared);
+        out.S32(v.measure);
+        if (v.version == 7)
+            out.U8(v.oldLocal);
+        ActionWriter::ValueHolder(out, v.sourceNumber);
+        ActionWriter::ValueHolder(out, v.targetNumber);
+        if (v.version >= 8)
+        {
+            Fields(out, {&v.camera});
+            out.U32(v.flags);
+        }
+    });
+}
+
+void EntityDirectionNode(ObjectFileWriter& w, const EntityDirection& v)
+{
+    Node(w, kEntityDirectionId, v.version, false, [&](ObjectFileWriter& out) {
+        out.S32(v.result);
+        Fields(out, {&v.source, &v.target});
+        out.Name(v.sourceNode, NameChecksum(v.sourceNode));
+        out.Name(v.targetNode, NameChecksum(v.targetNode));
+        ActionWriter::ValueHolder(out, v.targetNumber);
+        out.S32(v.lead);
+        ActionWriter::ValueHolder(out, v.speed);
+        ActionWriter::ValueHolder(out, v.gravityScale);
+        out.S32(v.kind);
+        Fields(out, {&v.point});
+        if (v.version < 12)
+            out.U8(v.oldSourceFrame);
+        ActionWriter::ValueHolder(out, v.offsetAmount);
+        if (v.version < 12)
+            out.U8(v.oldHighArc).U8(v.oldFixedTime);
+        out.S32(v.offsetMode);
+        ActionWriter::ValueHolder(out, v.offsetAngle);
+        if (v.version >= 10)
+            Fields(out, {&v.camera});
+        if (v.version >= 11)
+            ActionWriter::ValueHolder(out, v.sourceNumber);
+        if (v.version >= 12)
+            out.U32(v.flags);
     });
 }
 
