@@ -391,6 +391,20 @@ TEST_F(ValScreenPathTest, ScreenLeadProjectsTheIntercept)
     }();
     const glm::vec3 exactHand = GlmScreen(camera.GetCamera(), fov, mVec3(1.0f + 5.0f * handT, 10.0f, 2.0f));
     EXPECT_NEAR(Evaluate(Screen(v), &runner), exactHand.x, 2e-3f);
+
+    // A target coming at the camera as fast as the shot: the quadratic has
+    // no t^2 term and the meeting time solves 109 - 100 t = 0.
+    auto& oncoming = more.Target(mVec3(3.0f, 10.0f, 0.0f), mVec3(0.0f, -5.0f, 0.0f));
+    const glm::vec3 met = GlmScreen(camera.GetCamera(), fov, mVec3(3.0f, 10.0f - 5.0f * 1.09f, 0.0f));
+    ValueWriter::EntityScreen same;
+    same.lead = 1;
+    same.speed = Num(5.0f);
+    EXPECT_NEAR(Evaluate(Screen(same), &oncoming), met.x, 2e-3f);
+    // Crossing at the shot's speed it is never met: the target's position.
+    auto& crossing = more.Target(mVec3(3.0f, 10.0f, 0.0f), mVec3(5.0f, 0.0f, 0.0f));
+    same.speed = Num(5.0f);
+    const glm::vec3 there = GlmScreen(camera.GetCamera(), fov, mVec3(3.0f, 10.0f, 0.0f));
+    EXPECT_NEAR(Evaluate(Screen(same), &crossing), there.x, 2e-3f);
 }
 
 TEST_F(ValScreenPathTest, ScreenFailuresAndTheReturnSlots)
