@@ -819,3 +819,77 @@ void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& 
     Node(w, kEntityConstantId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&reference, &entry}); });
 }
 } // namespace ValueWriter
+
+namespace ValueWriter
+{
+namespace
+{
+constexpr uint32_t kEntityVelocityId = 0x137;
+constexpr uint32_t kEntityScreenValueId = 0x16C;
+constexpr uint32_t kPathDistanceId = 0xE3;
+constexpr uint32_t kEntityPathDirectionId = 0xA4;
+} // namespace
+
+void EntityVelocityNode(ObjectFileWriter& w, const Body& entity, int32_t component, uint32_t version)
+{
+    Node(w, kEntityVelocityId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, entity);
+        out.S32(component);
+    });
+}
+
+void EntityScreenValueNode(ObjectFileWriter& w, const EntityScreen& v)
+{
+    Node(w, kEntityScreenValueId, v.version, false, [&](ObjectFileWriter& out) {
+        Write(out, v.entity);
+        out.Name(v.node, NameChecksum(v.node));
+        Write(out, v.camera);
+        out.S32(v.mode);
+        out.S32(v.lead);
+        ActionWriter::ValueHolder(out, v.speed);
+        ActionWriter::ValueHolder(out, v.spare);
+        ActionWriter::ValueHolder(out, v.heightOffset);
+        if (v.version >= 5)
+        {
+            out.U8(v.normalised ? 1 : 0);
+            out.U8(v.bounds ? 1 : 0);
+        }
+    });
+}
+
+void PathDistanceNode(ObjectFileWriter& w, const PathDistance& v)
+{
+    Node(w, kPathDistanceId, v.version, false, [&](ObjectFileWriter& out) {
+        Write(out, v.entity);
+        if (v.version == 1)
+            out.U32(v.spareWord);
+        out.S32(v.result);
+        out.S32(v.endPlace);
+        if (v.version >= 2)
+        {
+            out.S32(v.startPlace);
+            ActionWriter::ValueHolder(out, v.startOperand);
+        }
+        ActionWriter::ValueHolder(out, v.endOperand);
+        if (v.version >= 3)
+        {
+            Write(out, v.path);
+            out.U8(v.useEntityPath ? 1 : 0);
+            ActionWriter::ValueHolder(out, v.track);
+        }
+    });
+}
+
+void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t result, int32_t spareKind,
+                             int32_t place, const Body& distance, uint32_t version)
+{
+    Node(w, kEntityPathDirectionId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, entity);
+        out.S32(result);
+        out.S32(spareKind);
+        out.S32(place);
+        if (version >= 3)
+            ActionWriter::ValueHolder(out, distance);
+    });
+}
+} // namespace ValueWriter

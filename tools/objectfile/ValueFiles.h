@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace ValueWriter
 {
@@ -351,4 +352,54 @@ void EntityTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& en
 // Entity Template Constant: version 3 the template, version 2 an entity
 // reference (reference writes either); the entry. Version 3 unless given.
 void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& entry, uint32_t version = 3);
+} // namespace ValueWriter
+
+// Entity velocity, screen and path values. entity writes the entity
+// reference's blocks, camera the camera reference's, path the path
+// reference's (each nothing when null); operands are value holders (empty
+// when null); node names are stored as given.
+namespace ValueWriter
+{
+// Entity Velocity: the entity, the component. Version 1 unless given.
+void EntityVelocityNode(ObjectFileWriter& w, const Body& entity, int32_t component, uint32_t version = 1);
+// Entity Screen Value: the entity, the node name, the camera, the mode, the
+// lead word, the projectile speed, the spare operand, the height offset;
+// from version 5 the normalised and bounds bytes.
+struct EntityScreen
+{
+    uint32_t version = 5;
+    Body entity;
+    std::string node;
+    Body camera;
+    int32_t mode = 0;
+    int32_t lead = 0;
+    Body speed;
+    Body spare;
+    Body heightOffset;
+    bool normalised = false;
+    bool bounds = false;
+};
+void EntityScreenValueNode(ObjectFileWriter& w, const EntityScreen& v);
+// Path Distance: the entity; in version 1 the spare word; the result, the
+// end place; from version 2 the start place and the start operand; the end
+// operand; from version 3 the path, the use-entity-path byte and the track.
+struct PathDistance
+{
+    uint32_t version = 3;
+    Body entity;
+    uint32_t spareWord = 0;
+    int32_t result = 3;
+    int32_t endPlace = 2;
+    int32_t startPlace = 5;
+    Body startOperand;
+    Body endOperand;
+    Body path;
+    bool useEntityPath = false;
+    Body track;
+};
+void PathDistanceNode(ObjectFileWriter& w, const PathDistance& v);
+// Entity Path Direction: the entity, the result, the spare kind, the place;
+// from version 3 the distance operand. Version 3 unless given.
+void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t result, int32_t spareKind,
+                             int32_t place, const Body& distance, uint32_t version = 3);
 } // namespace ValueWriter
