@@ -895,6 +895,68 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The move, attach and path actions at every version they accept
+        // (version 5 moves with and without the position-only flag), and
+        // one of each that is passed over.
+        {"entity-move-attach-path-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto object = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+             ScriptWriter::List(w, 6 + 3 + 2, [=](W& out) {
+                 for (uint32_t version = 4; version <= 8; ++version)
+                 {
+                     ActionWriter::EntityMoveTo a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.point = object;
+                     a.targetEntity = entity;
+                     a.time = number(0.5f);
+                     a.offset[1] = number(2.0f);
+                     a.targetKind = 1;
+                     a.flags = version == 5 ? 0x4 : 0x21;
+                     a.node = "Muzzle";
+                     a.nodeIndex = number(1.0f);
+                     a.forward = 1;
+                     a.heading = number(90.0f);
+                     a.camera = [](W& o) { RefWriter::CameraBlock(o, 6, RefWriter::Entity()); };
+                     a.speed = number(4.0f);
+                     ActionWriter::EntityMoveToNode(out, a);
+                 }
+                 ActionWriter::EntityMoveTo old;
+                 old.version = 5;
+                 old.entity = entity;
+                 old.point = object;
+                 old.targetEntity = entity;
+                 ActionWriter::EntityMoveToNode(out, old);
+                 for (uint32_t version = 4; version <= 6; ++version)
+                 {
+                     ActionWriter::EntityAttach a;
+                     a.version = version;
+                     a.mode = version == 6 ? 1 : 2;
+                     a.child = entity;
+                     a.parent = entity;
+                     a.node = "Hand";
+                     a.nodeIndex = number(2.0f);
+                     a.launchSpeed = number(10.0f);
+                     a.launchHeading = number(45.0f);
+                     ActionWriter::EntityAttachNode(out, a);
+                 }
+                 for (uint32_t version = 2; version <= 3; ++version)
+                 {
+                     ActionWriter::EntityAssignPath a;
+                     a.version = version;
+                     a.flags = 0x47;
+                     a.entity = entity;
+                     a.path = object;
+                     a.start = number(0.25f);
+                     a.end = number(0.7f);
+                     a.onCompleted.count = 1;
+                     a.onCompleted.actions = [](W& o) { ActionWriter::Comment(o, "done"); };
+                     ActionWriter::EntityAssignPathNode(out, a);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {

@@ -1145,3 +1145,78 @@ void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySen
     });
 }
 } // namespace ActionWriter
+
+// Entity move, attach and path actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kEntityMoveToId = 0xDC;
+constexpr uint32_t kEntityAttachId = 0x156;
+constexpr uint32_t kEntityAssignPathId = 0x7D;
+} // namespace
+
+void EntityMoveToNode(ObjectFileWriter& w, const EntityMoveTo& a)
+{
+    Node(w, kEntityMoveToId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.point);
+        Reference(out, a.targetEntity);
+        ValueHolder(out, a.time);
+        ValueHolder(out, a.offsetHeading);
+        ValueHolder(out, a.offsetPitch);
+        for (const Body& offset : a.offset)
+            ValueHolder(out, offset);
+        out.S32(a.targetKind).S32(a.flags);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+        out.U8(a.forward);
+        if (a.version >= 6)
+        {
+            out.S32(a.offsetFrameMode).S32(a.orientationMode);
+            ValueHolder(out, a.offsetRoll);
+            ValueHolder(out, a.heading);
+            ValueHolder(out, a.pitch);
+            ValueHolder(out, a.roll);
+        }
+        if (a.version >= 7)
+            Reference(out, a.camera);
+        if (a.version >= 8)
+        {
+            ValueHolder(out, a.speed);
+            ValueHolder(out, a.accel);
+            ValueHolder(out, a.decel);
+        }
+    });
+}
+
+void EntityAttachNode(ObjectFileWriter& w, const EntityAttach& a)
+{
+    Node(w, kEntityAttachId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.mode);
+        Reference(out, a.child);
+        Reference(out, a.parent);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+        ValueHolder(out, a.launchSpeed);
+        if (a.version >= 6)
+        {
+            ValueHolder(out, a.launchHeading);
+            ValueHolder(out, a.launchPitch);
+            ValueHolder(out, a.launchRoll);
+        }
+    });
+}
+
+void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a)
+{
+    Node(w, kEntityAssignPathId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.flags);
+        Reference(out, a.entity);
+        Reference(out, a.path);
+        ValueHolder(out, a.start);
+        ValueHolder(out, a.end);
+        ScriptWriter::EventBlock(out, a.onCompleted);
+    });
+}
+} // namespace ActionWriter

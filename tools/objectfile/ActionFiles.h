@@ -880,3 +880,76 @@ struct EntitySendPartialControllerMessage
 };
 void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySendPartialControllerMessage& a);
 } // namespace ActionWriter
+
+// Entity move, attach and path actions. Reference bodies write each
+// reference's block (entity, point, camera, path); operand bodies the entry
+// of each value holder (none when null). Names are written with checksum 0
+// (the reader rebuilds it).
+namespace ActionWriter
+{
+// Entity Move To (versions 5 to 8): the entity, the point, the target
+// entity, the time, the offset heading and pitch, the three offsets, the
+// target kind, the flags, the node, the node index, the forward byte; from
+// 6 the offset-frame and orientation modes, the offset roll, the heading,
+// pitch and roll; from 7 the camera; from 8 speed, acceleration and
+// deceleration.
+struct EntityMoveTo
+{
+    uint32_t version = 8;
+    Body entity;
+    Body point;
+    Body targetEntity;
+    Body time;
+    Body offsetHeading;
+    Body offsetPitch;
+    Body offset[3]; // right, forward, up
+    int32_t targetKind = 0;
+    int32_t flags = 0;
+    std::string node;
+    Body nodeIndex;
+    uint8_t forward = 0;
+    int32_t offsetFrameMode = 1;
+    int32_t orientationMode = 2;
+    Body offsetRoll;
+    Body heading;
+    Body pitch;
+    Body roll;
+    Body camera;
+    Body speed;
+    Body accel;
+    Body decel;
+};
+void EntityMoveToNode(ObjectFileWriter& w, const EntityMoveTo& a);
+
+// Entity Attach (versions 5 and 6): the mode, the child, the parent, the
+// node, the node index, the launch speed; from 6 the launch heading, pitch
+// and roll.
+struct EntityAttach
+{
+    uint32_t version = 6;
+    int32_t mode = 0;
+    Body child;
+    Body parent;
+    std::string node;
+    Body nodeIndex;
+    Body launchSpeed;
+    Body launchHeading;
+    Body launchPitch;
+    Body launchRoll;
+};
+void EntityAttachNode(ObjectFileWriter& w, const EntityAttach& a);
+
+// Entity Assign Path (version 2): the flags, the entity, the path, the start
+// and end operands, the end event's block.
+struct EntityAssignPath
+{
+    uint32_t version = 2;
+    int32_t flags = 6;
+    Body entity;
+    Body path;
+    Body start;
+    Body end;
+    ScriptWriter::Event onCompleted;
+};
+void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a);
+} // namespace ActionWriter
