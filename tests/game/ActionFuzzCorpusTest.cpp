@@ -1098,6 +1098,89 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The camera-mode actions at every version they accept and one past
+        // it, node names with capitals, a rejected camera-mode block, a
+        // rejected action part inside it and the abstract base on its own.
+        {"camera-mode-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto common = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+             const auto mode = [=](uint32_t version, uint32_t baseVersion) {
+                 ActionWriter::CameraMode m;
+                 m.version = version;
+                 m.baseVersion = baseVersion;
+                 m.camera = [](W& o) { RefWriter::CameraBlock(o, 6, RefWriter::Entity()); };
+                 m.time = number(0.0016f);
+                 m.overrideMatch = 1;
+                 return m;
+             };
+             ScriptWriter::List(w, 17, [=](W& out) {
+                 ActionWriter::CameraModeNode(out, mode(1, 3));
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::CameraLookFromPoint a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.point = common;
+                     a.lookAt = entity;
+                     ActionWriter::CameraLookFromPointNode(out, a);
+                 }
+                 for (uint32_t blockVersion : {2u, 1u})
+                 {
+                     ActionWriter::CameraLookFromPoint a;
+                     a.mode = blockVersion == 2 ? mode(2, 3) : mode(1, 2);
+                     a.point = common;
+                     a.lookAt = entity;
+                     ActionWriter::CameraLookFromPointNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 3; ++version)
+                 {
+                     ActionWriter::CameraFollowEntity a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.kind = static_cast<int32_t>(version) - 2;
+                     ActionWriter::CameraFollowEntityNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 4; ++version)
+                 {
+                     ActionWriter::CameraLookFromEntityNode a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.node = "Head_Bone";
+                     a.nearOffset = 1;
+                     a.nodeIndex = number(-2.7f);
+                     ActionWriter::CameraLookFromEntityNodeNode(out, a);
+                 }
+                 for (int32_t pathMode = 0; pathMode <= 2; ++pathMode)
+                 {
+                     ActionWriter::CameraLookFromPath a;
+                     a.version = pathMode == 2 ? 2 : 1;
+                     a.mode = mode(1, 3);
+                     a.tracked = a.lookAt = entity;
+                     a.path = common;
+                     a.pathMode = pathMode;
+                     a.start = number(-3.0f);
+                     a.end = number(1e9f);
+                     a.row = number(1.0f);
+                     a.startAtClosest = static_cast<uint8_t>(pathMode);
+                     a.lookAtEntity = 1;
+                     ActionWriter::CameraLookFromPathNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::CameraAttachListener a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.node = "EAR";
+                     a.nodeIndex = number(3.0f);
+                     ActionWriter::CameraAttachListenerNode(out, a);
+                 }
+             });
+         }},
     };
 }
 

@@ -123,12 +123,6 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoCameraAttachListenerToEntityNode",
-    "gcDoCameraFollowEntity",
-    "gcDoCameraLookFromEntityNode",
-    "gcDoCameraLookFromPath",
-    "gcDoCameraLookFromPoint",
-    "gcDoCameraMode",
     "gcDoCameraOp",
     "gcDoDecalSpawn",
     "gcDoEntityApplyRigidBodyImpulse",

@@ -1220,3 +1220,96 @@ void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a)
     });
 }
 } // namespace ActionWriter
+
+// Camera-mode actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kCameraModeId = 0x24F;
+constexpr uint32_t kCameraLookFromPointId = 0x250;
+constexpr uint32_t kCameraFollowEntityId = 0x251;
+constexpr uint32_t kCameraLookFromEntityNodeId = 0x252;
+constexpr uint32_t kCameraLookFromPathId = 0x8CDD3000;
+constexpr uint32_t kCameraAttachListenerId = 0x77A617A;
+
+// A camera-mode class: its type id, its class block of version holding the
+// camera-mode block and what fields writes.
+void CameraModeClass(ObjectFileWriter& w, uint32_t typeId, uint32_t version, const CameraMode& mode,
+                     const Body& fields)
+{
+    w.TypeId(typeId).BeginBlock(version);
+    CameraModeBlock(w, mode);
+    fields(w);
+    w.EndBlock();
+}
+} // namespace
+
+void CameraModeBlock(ObjectFileWriter& w, const CameraMode& m)
+{
+    w.BeginBlock(m.version);
+    Base(w, 0, m.baseVersion);
+    Reference(w, m.camera);
+    ValueHolder(w, m.time);
+    w.U8(m.overrideMatch);
+    w.EndBlock();
+}
+
+void CameraModeNode(ObjectFileWriter& w, const CameraMode& m)
+{
+    w.TypeId(kCameraModeId);
+    CameraModeBlock(w, m);
+}
+
+void CameraLookFromPointNode(ObjectFileWriter& w, const CameraLookFromPoint& a)
+{
+    CameraModeClass(w, kCameraLookFromPointId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.point);
+        Reference(out, a.lookAt);
+    });
+}
+
+void CameraFollowEntityNode(ObjectFileWriter& w, const CameraFollowEntity& a)
+{
+    CameraModeClass(w, kCameraFollowEntityId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version >= 2)
+            out.S32(a.kind);
+    });
+}
+
+void CameraLookFromEntityNodeNode(ObjectFileWriter& w, const CameraLookFromEntityNode& a)
+{
+    CameraModeClass(w, kCameraLookFromEntityNodeId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.Name(a.node, 0);
+        if (a.version >= 2)
+            out.U8(a.nearOffset);
+        if (a.version >= 3)
+            ValueHolder(out, a.nodeIndex);
+    });
+}
+
+void CameraLookFromPathNode(ObjectFileWriter& w, const CameraLookFromPath& a)
+{
+    CameraModeClass(w, kCameraLookFromPathId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.tracked);
+        Reference(out, a.lookAt);
+        Reference(out, a.path);
+        out.S32(a.pathMode);
+        ValueHolder(out, a.start);
+        ValueHolder(out, a.end);
+        ValueHolder(out, a.row);
+        out.U8(a.startAtClosest).U8(a.lookAtEntity);
+    });
+}
+
+void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a)
+{
+    CameraModeClass(w, kCameraAttachListenerId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+    });
+}
+} // namespace ActionWriter

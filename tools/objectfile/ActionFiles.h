@@ -953,3 +953,89 @@ struct EntityAssignPath
 };
 void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a);
 } // namespace ActionWriter
+
+// Camera-mode actions. Each class block begins with the camera-mode block;
+// reference bodies write each reference's block (camera, entity, point,
+// path), operand bodies the entry of each value holder (none when null).
+// Names are written with checksum 0 (the reader rebuilds it).
+namespace ActionWriter
+{
+// The camera-mode block (version 1): the action base block, the camera
+// reference, the transition time's value holder, the override-match byte.
+struct CameraMode
+{
+    uint32_t version = 1;
+    uint32_t baseVersion = 3;
+    Body camera;
+    Body time;
+    uint8_t overrideMatch = 0;
+};
+void CameraModeBlock(ObjectFileWriter& w, const CameraMode& m);
+// The camera-mode block alone as a polymorphic entry of its own type (a
+// type without a factory: readers pass it over).
+void CameraModeNode(ObjectFileWriter& w, const CameraMode& m);
+
+// Camera Look From Point (version 1): the point, the look-at entity.
+struct CameraLookFromPoint
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body point;
+    Body lookAt;
+};
+void CameraLookFromPointNode(ObjectFileWriter& w, const CameraLookFromPoint& a);
+
+// Camera Follow Entity (versions 1 and 2): the entity; version 2 the kind.
+struct CameraFollowEntity
+{
+    uint32_t version = 2;
+    CameraMode mode;
+    Body entity;
+    int32_t kind = 0;
+};
+void CameraFollowEntityNode(ObjectFileWriter& w, const CameraFollowEntity& a);
+
+// Camera Look From Entity Node (versions 1 to 3): the entity, the node
+// name; from 2 the near-offset byte; at 3 the node index.
+struct CameraLookFromEntityNode
+{
+    uint32_t version = 3;
+    CameraMode mode;
+    Body entity;
+    std::string node;
+    uint8_t nearOffset = 0;
+    Body nodeIndex;
+};
+void CameraLookFromEntityNodeNode(ObjectFileWriter& w, const CameraLookFromEntityNode& a);
+
+// Camera Look From Path (version 1): the tracked entity, the look-at
+// entity, the path, the path mode, the start, end and row operands, the
+// start-at-closest-point byte, the look-at byte.
+struct CameraLookFromPath
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body tracked;
+    Body lookAt;
+    Body path;
+    int32_t pathMode = 0;
+    Body start;
+    Body end;
+    Body row;
+    uint8_t startAtClosest = 1;
+    uint8_t lookAtEntity = 0;
+};
+void CameraLookFromPathNode(ObjectFileWriter& w, const CameraLookFromPath& a);
+
+// Camera Attach Listener To Entity Node (version 1): the entity, the node
+// name, the node index.
+struct CameraAttachListener
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body entity;
+    std::string node;
+    Body nodeIndex;
+};
+void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a);
+} // namespace ActionWriter
