@@ -12,17 +12,22 @@
 // input or mouse operation, or a viewport or player action are not run: they
 // change process-wide settings (video mode, language, quitting, the
 // system-UI request, the user service, the input services, the viewports,
-// the player slots) that one input must not leave to the next.
+// the player slots) that one input must not leave to the next. Nor are
+// trees holding a camera, environment or physics operation: they change the
+// viewports' cameras, the environment-map cache and the physics world.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "game/action/gcDoCameraOp.h"
 #include "game/action/gcDoConsoleOp.h"
 #include "game/action/gcDoEntityFindAttached.h"
 #include "game/action/gcDoEntityForEach.h"
+#include "game/action/gcDoEnvironmentOp.h"
 #include "game/action/gcDoInputOp.h"
 #include "game/action/gcDoMouseOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoPhysicsOp.h"
 #include "game/action/gcDoPlayerAssignController.h"
 #include "game/action/gcDoPlayerSetEntity.h"
 #include "game/action/gcDoPlayerSetViewport.h"
@@ -59,6 +64,11 @@ void CountNode(cBase*, cBase* node, void* user)
         gcDoPlayerSetViewport::Type(), gcDoPlayerSetEntity::Type(),   gcDoPlayerAssignController::Type(),
     };
     for (const cType* type : processWide)
+        if (node->IsA(type))
+            census.processWide = true;
+    // Camera, environment and world settings.
+    static const cType* const settings[] = {gcDoCameraOp::Type(), gcDoEnvironmentOp::Type(), gcDoPhysicsOp::Type()};
+    for (const cType* type : settings)
         if (node->IsA(type))
             census.processWide = true;
 }
