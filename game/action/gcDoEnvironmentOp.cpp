@@ -2,7 +2,6 @@
 
 #include "core/cTimeValue.h"
 #include "engine/material/eEnvironmentMapCache.h"
-#include "game/action/gcCinematicActionFields.h"
 #include "game/camera/gcCamera.h"
 
 C_REFLECTED_TYPE(gcDoEnvironmentOp, "Environment Op", 0x31C, &gcDoEnvironmentOp::New, nullptr, nullptr, 0)
@@ -18,10 +17,19 @@ constinit const gcNodeMember gcDoEnvironmentOp::s_members[] = {
     gcNodeField<&gcDoEnvironmentOp::m_object>(2),
     gcNodeField<&gcDoEnvironmentOp::m_bInvalidateEnvironmentMaps>(3),
     // Version 4 ends with a handle that is no longer used.
-    gcCinematicActionFields::DroppedHandle<&gcDoEnvironmentOp::m_object>(4, 4),
+    {gcNodeMemberKind::kPlain, 4, 4, false, &gcDoEnvironmentOp::NodeItself, &gcDoEnvironmentOp::kSkippedHandleOps,
+     nullptr},
 };
 constinit const gcNodeDescription gcDoEnvironmentOp::s_frame = gcNodeDescribe(gcNodeVersions(1, 5), s_members);
 GC_NODE_FRAME_DEFINE(gcDoEnvironmentOp, gcAction)
+
+bool gcDoEnvironmentOp::SkipHandle(void*, cReadBlock& block, cMemPool*)
+{
+    // Without a pool the stored handle is passed over: its object is neither
+    // looked up nor loaded.
+    cHandle dropped;
+    return dropped.Read(block, nullptr);
+}
 
 namespace
 {

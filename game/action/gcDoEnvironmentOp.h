@@ -68,6 +68,12 @@ public:
     const gcDesiredValue& GetFadeTime() const { return m_fadeTime; }
 
 private:
+    // Reads a stored handle of an old block and drops it unresolved.
+    static bool SkipHandle(void*, cReadBlock& block, cMemPool*);
+    static void CopyNothing(void*, const void*) {}
+    static void* NodeItself(cBase& node) { return &node; }
+    static constexpr gcNodeMemberOps kSkippedHandleOps = {&SkipHandle, &CopyNothing, nullptr};
+
     gcDesiredCamera m_camera;
     int32_t m_op = kEnvironment;
     bool m_bOverrideMatch = false;

@@ -161,6 +161,14 @@ TEST_F(CameraOpActionReadTest, EnvironmentOpBlocksOfEveryVersionReadWhatTheyHold
         EXPECT_EQ(action->GetObject().Get(), version >= 2 ? object : nullptr);
         EXPECT_EQ(action->GetInvalidateEnvironmentMaps(), version >= 3);
     }
+    // Version 4's last handle is passed over unresolved: an object it names
+    // is neither found nor made.
+    ActionWriter::EnvironmentOp old = FullEnvironmentOp(4, {}, {});
+    old.dropped = Handle({kTestOtherThingId, cGUID(0x5EED, 0x999)});
+    const int creates = factory.creates;
+    ASSERT_NE(Read<gcDoEnvironmentOp>([&](W& w) { ActionWriter::EnvironmentOpNode(w, old); }), nullptr);
+    EXPECT_EQ(factory.creates, creates);
+
     gcDoEnvironmentOp fresh;
     EXPECT_EQ(fresh.GetOp(), gcDoEnvironmentOp::kEnvironment);
     EXPECT_EQ(fresh.GetColor().GetARGB(), 0xFF808080u);
