@@ -661,6 +661,63 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // Camera operations, environment operations, portals and physics, at
+        // every stored version and one past each end.
+        {"camera-op-environment-portal-physics-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto camera = [](int32_t kind) {
+                 return [kind](W& o) { RefWriter::CameraBlock(o, kind, RefWriter::Entity()); };
+             };
+             const auto handle = [](uint32_t typeId, uint32_t low) {
+                 return [=](W& o) { RefWriter::Handle(o, {typeId, cGUID(0x5E, low)}); };
+             };
+             ScriptWriter::List(w, 6 + 7 + 3 + 3, [=](W& out) {
+                 for (uint32_t version = 0; version <= 5; ++version)
+                 {
+                     ActionWriter::CameraOp a;
+                     a.version = version;
+                     a.camera = camera(static_cast<int32_t>(version) + 1);
+                     a.op = static_cast<int32_t>(version * 3 + 1);
+                     a.overrideMatch = static_cast<uint8_t>(version % 2);
+                     a.value = number(2.9f);
+                     a.time = number(0.5f);
+                     a.mask = 0x0F0F0F0F;
+                     a.droppedWord = 0xABCD;
+                     a.effect = handle(0x61, 0x40);
+                     a.messageEntity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     a.rendererVariable = [=](W& o) {
+                         RefWriter::Entry e;
+                         e.source = 1;
+                         e.offset = number(1.0f);
+                         RefWriter::EntryBlock(o, e);
+                     };
+                     ActionWriter::CameraOpNode(out, a);
+                 }
+                 for (uint32_t version = 0; version <= 6; ++version)
+                 {
+                     ActionWriter::EnvironmentOp a;
+                     a.version = version;
+                     a.camera = camera(6);
+                     a.op = static_cast<int32_t>(version * 2);
+                     a.overrideMatch = 1;
+                     a.value = number(45.0f);
+                     a.fadeTime = number(2.0f);
+                     a.color = 0x80FF0000;
+                     a.environment = handle(0x31A, 0x41);
+                     a.object = handle(0x31A, 0x42);
+                     a.invalidate = 1;
+                     a.dropped = handle(0x31A, 0x43);
+                     ActionWriter::EnvironmentOpNode(out, a);
+                 }
+                 for (uint32_t version = 0; version <= 2; ++version)
+                     ActionWriter::PortalActivateNode(
+                         out, static_cast<uint8_t>(version), [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); },
+                         version);
+                 for (uint32_t version = 0; version <= 2; ++version)
+                     ActionWriter::PhysicsOpNode(out, static_cast<int32_t>(version), number(2.7f), version);
+             });
+         }},
         // Entity animation, attack and controller target actions, at every
         // stored version.
         {"entity-animation-actions", 0,

@@ -123,7 +123,6 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoCameraOp",
     "gcDoDecalSpawn",
     "gcDoEntityApplyRigidBodyImpulse",
     "gcDoEntityBipedSetShape",
@@ -135,14 +134,11 @@ const char* const kPendingActionTypes[] = {
     "gcDoEntitySetScale",
     "gcDoEntitySetSkin",
     "gcDoEntitySubGeomOp",
-    "gcDoEnvironmentOp",
     "gcDoHeadsetOp",
     "gcDoLobbyOp",
     "gcDoNavMeshOp",
     "gcDoNetworkOp",
-    "gcDoPhysicsOp",
     "gcDoPlannerOp",
-    "gcDoPortalActivate",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",
     "gcDoScoreboardWrite",

@@ -1144,6 +1144,67 @@ void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySen
         Entry(out, a.params);
     });
 }
+
+// Camera operation, environment, portal and physics actions.
+namespace
+{
+constexpr uint32_t kCameraOpId = 0x24D;
+constexpr uint32_t kEnvironmentOpId = 0x31C;
+constexpr uint32_t kPortalActivateId = 0x226;
+constexpr uint32_t kPhysicsOpId = 0x264;
+} // namespace
+
+void CameraOpNode(ObjectFileWriter& w, const CameraOp& a)
+{
+    Node(w, kCameraOpId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.camera);
+        out.S32(a.op).U8(a.overrideMatch);
+        ValueHolder(out, a.value);
+        ValueHolder(out, a.time);
+        out.U32(a.mask);
+        if (a.version <= 3)
+            out.U32(a.droppedWord);
+        HandleOrNone(out, a.effect);
+        if (a.version >= 2)
+            Reference(out, a.messageEntity);
+        if (a.version >= 3)
+            Reference(out, a.rendererVariable);
+    });
+}
+
+void EnvironmentOpNode(ObjectFileWriter& w, const EnvironmentOp& a)
+{
+    Node(w, kEnvironmentOpId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.camera);
+        out.S32(a.op).U8(a.overrideMatch);
+        ValueHolder(out, a.value);
+        ValueHolder(out, a.fadeTime);
+        out.U32(a.color);
+        HandleOrNone(out, a.environment);
+        if (a.version >= 2)
+            HandleOrNone(out, a.object);
+        if (a.version >= 3)
+            out.U8(a.invalidate);
+        if (a.version == 4)
+            HandleOrNone(out, a.dropped);
+    });
+}
+
+void PortalActivateNode(ObjectFileWriter& w, uint8_t activate, const Body& portal, uint32_t version)
+{
+    Node(w, kPortalActivateId, version, [&](ObjectFileWriter& out) {
+        out.U8(activate);
+        Reference(out, portal);
+    });
+}
+
+void PhysicsOpNode(ObjectFileWriter& w, int32_t op, const Body& value, uint32_t version)
+{
+    Node(w, kPhysicsOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(op);
+        ValueHolder(out, value);
+    });
+}
 } // namespace ActionWriter
 
 // Entity move, attach and path actions.

@@ -879,6 +879,53 @@ struct EntitySendPartialControllerMessage
     Body params;
 };
 void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySendPartialControllerMessage& a);
+
+// Camera operation, environment, portal and physics actions. Reference
+// bodies write each reference's block (nothing when null); operand bodies
+// the entry of each value holder (none when null); handle bodies the stored
+// handle (a handle naming nothing when null).
+// Camera Op (versions 1 to 4): the camera, the operation, the override
+// byte, the value, the time, the mask; at 1 to 3 a dropped word; the camera
+// effect handle; from 2 the message entity; from 3 the renderer variable's
+// enumeration entry.
+struct CameraOp
+{
+    uint32_t version = 4;
+    Body camera;
+    int32_t op = 1;
+    uint8_t overrideMatch = 0;
+    Body value;
+    Body time;
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t droppedWord = 0;
+    Body effect;
+    Body messageEntity;
+    Body rendererVariable;
+};
+void CameraOpNode(ObjectFileWriter& w, const CameraOp& a);
+// Environment Op (versions 1 to 5): the camera, the operation, the override
+// byte, the value, the fade time, the colour, the environment handle; from
+// 2 the object handle; from 3 the invalidate byte; at 4 one more handle
+// (dropped) that the reader passes over.
+struct EnvironmentOp
+{
+    uint32_t version = 5;
+    Body camera;
+    int32_t op = 0;
+    uint8_t overrideMatch = 0;
+    Body value;
+    Body fadeTime;
+    uint32_t color = 0xFF808080;
+    Body environment;
+    Body object;
+    uint8_t invalidate = 0;
+    Body dropped;
+};
+void EnvironmentOpNode(ObjectFileWriter& w, const EnvironmentOp& a);
+// Portal Activate (version 1): the activate byte, then the portal.
+void PortalActivateNode(ObjectFileWriter& w, uint8_t activate, const Body& portal, uint32_t version = 1);
+// Physics Op (version 1): the operation, then the value.
+void PhysicsOpNode(ObjectFileWriter& w, int32_t op, const Body& value, uint32_t version = 1);
 } // namespace ActionWriter
 
 // Entity move, attach and path actions. Reference bodies write each
