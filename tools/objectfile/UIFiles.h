@@ -42,6 +42,8 @@ struct Ref
 {
     uint32_t typeId = kEnumerationTypeId;
     cGUID guid;
+    // The object is loaded from its own file when it is not there yet.
+    bool load = false;
 };
 void Reference(ObjectFileWriter& w, const Ref& r);
 

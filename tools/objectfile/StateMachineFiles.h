@@ -1,0 +1,77 @@
+#pragma once
+// Writers of stored state machines ("StateMachines/<GUID>.sm", version 5)
+// into an ObjectFileWriter: the slot table, the states with their typed
+// message handlers (each running its own actions or changing state), and
+// no functions.
+#include "core/cGUID.h"
+#include "tools/objectfile/EventFiles.h"
+#include "tools/objectfile/ObjectFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace StateMachineFiles
+{
+constexpr uint32_t kStateMachineTypeId = 0xB6;
+constexpr uint32_t kStateTypeId = 0xB5;
+constexpr uint32_t kStateHandlerTypeId = 0xD1;
+
+// The sub-handle of the state in slot i; the built-in enumeration of the
+// system messages (made at run time, never loaded) and the sub-handle of
+// its message n.
+constexpr uint32_t StateSub(uint32_t slot)
+{
+    return 0x10000u | slot;
+}
+constexpr uint32_t kEnumerationTypeId = 0xAB;
+constexpr cGUID kSystemMessages(1, 2);
+constexpr uint32_t SystemMessage(uint32_t n)
+{
+    return 0x10000u | n;
+}
+constexpr uint32_t kEnterMessage = SystemMessage(0);
+
+// A state of a machine: the machine (none when not valid; loaded from its
+// own file when needed) and the state's sub-handle.
+struct Pair
+{
+    cGUID machine;
+    uint32_t sub = 0;
+};
+void PairFields(ObjectFileWriter& w, const Pair& pair);
+
+// A handler of one message (an entry of an enumeration: the system
+// messages' entry for entering the state by default). Kind 1 runs the
+// actions (count actions that actions writes); kinds 2 and 3 change to the
+// target.
+struct Handler
+{
+    cGUID messages = kSystemMessages;
+    uint32_t message = kEnterMessage;
+    uint32_t kind = 1;
+    uint32_t count = 0;
+    ScriptWriter::Body actions;
+    Pair target;
+};
+void HandlerBlock(ObjectFileWriter& w, const Handler& h);
+
+struct State
+{
+    std::string name;
+    uint32_t sub = 0;
+    std::vector<Handler> handlers;
+};
+
+struct Machine
+{
+    std::string name;
+    // The state entered first: states[defaultState] (none when negative).
+    int defaultState = 0;
+    std::vector<State> states;
+};
+// The machine's block; guid is the machine's own, which its default state
+// names.
+void MachineBlock(ObjectFileWriter& w, const cGUID& guid, const Machine& m);
+std::vector<uint8_t> MachineFile(const cGUID& guid, const Machine& m);
+} // namespace StateMachineFiles
