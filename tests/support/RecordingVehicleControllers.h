@@ -106,7 +106,8 @@ public:
         else
             *frame = this->m_pModel ? this->m_pModel->GetLocalToWorld() : mOCS::Identity();
     }
-    int GetNumSubObjects() const override { return 1; }
+    // Body 0 is the vehicle body; any further sub-objects have no state.
+    int GetNumSubObjects() const override { return m_subObjects; }
     eSimulatedState* GetState(int i) const override { return i == 0 ? &m_state : nullptr; }
     eRigidBodyState* GetNextRigidBodyNode(int* cursor) const override
     {
@@ -140,6 +141,7 @@ public:
     }
 
     mutable eRigidBodyState m_body;
+    int m_subObjects = 1;
     std::vector<VehicleCall> m_calls;
 
 protected:

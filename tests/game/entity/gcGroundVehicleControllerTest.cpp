@@ -583,6 +583,29 @@ TEST_F(GroundVehicleTest, SaveRecordsRoundTrip)
     EXPECT_EQ(engine->m_body.m_flags & eRigidBodyState::kFlagForcedWakeOnly, 0u);
 }
 
+// The body count has six bits: a controller of more bodies saves its first
+// 63 with exactly as many presence bits, and the record reads back whole.
+TEST_F(GroundVehicleTest, SaveRecordsKeepTheBodyCountToSixBits)
+{
+    for (int bodies : {63, 64, 200})
+    {
+        SCOPED_TRACE(bodies);
+        engine->m_subObjects = bodies;
+        Buffer b;
+        ground->WriteMemCardMovement(b.out);
+        const int withBodies = b.out.bitPos;
+        engine->m_subObjects = 1;
+        Buffer one;
+        ground->WriteMemCardMovement(one.out);
+        // One body present (6 vectors), the others absent: one bit each.
+        EXPECT_EQ(withBodies - one.out.bitPos, 62);
+        b.out.Write(kSentinel, 12, false);
+        cInStream in = b.In();
+        ground->ReadMemCardMovement(in);
+        ExpectSentinel(in);
+    }
+}
+
 // Hand-made records: a shape past the template's configs is read and
 // ignored; the readers of a vehicle without its engine controller consume
 // the record and change nothing.
