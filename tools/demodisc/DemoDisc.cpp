@@ -48,6 +48,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -438,6 +439,17 @@ RegionFiles::Region DemoRegion(int region)
                                             EntityFiles::EntityBlock(w, entity);
                                         }});
         r.base.groups.push_back(entities);
+    }
+    if (region == kDemoWalkerRegion)
+    {
+        // The walker (DemoWalker.h).
+        RegionFiles::StoredGroup walker;
+        walker.typeId = gcEntityGroup::Type()->GetTypeId();
+        walker.objects.push_back({gcEntity::Type()->GetTypeId(), kDemoWalker,
+                                  [entity = DemoWalkerEntity()](ObjectFileWriter& w) {
+                                      EntityFiles::EntityBlock(w, entity);
+                                  }});
+        r.base.groups.push_back(walker);
     }
     return r;
 }
@@ -925,6 +937,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
                          })});
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoEntityTemplate),
                      EntityFiles::TemplateFile(kDemoEntityTemplate, DemoEntityTemplate())});
+    // The walker's files (DemoWalker.h).
+    for (DemoFile& file : DemoWalkerFiles())
+        files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});

@@ -13,7 +13,7 @@ void Floats(ObjectFileWriter& w, const float (&v)[3])
 void Reference(ObjectFileWriter& w, const Ref& r)
 {
     if (r.guid.IsValid())
-        w.StoredHandle(0, r.typeId, r.guid.m_high, r.guid.m_low, 0, "", false);
+        w.StoredHandle(0, r.typeId, r.guid.m_high, r.guid.m_low, 0, "", r.load);
     else
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }

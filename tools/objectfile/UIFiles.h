@@ -42,6 +42,8 @@ struct Ref
 {
     uint32_t typeId = kEnumerationTypeId;
     cGUID guid;
+    // A reader that does not find the object loads it from its own file.
+    bool load = false;
 };
 void Reference(ObjectFileWriter& w, const Ref& r);
 

@@ -46,6 +46,7 @@
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -506,7 +507,15 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         ring.push_back(entity->GetGUID());
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
-    EXPECT_EQ(ring, std::vector<cGUID>(std::begin(kDemoEntities), std::end(kDemoEntities)));
+    // With the walker of the first region (DemoWalker.h).
+    std::vector<cGUID> placed(std::begin(kDemoEntities), std::end(kDemoEntities));
+    placed.push_back(kDemoWalker);
+    const auto byValue = [](const cGUID& a, const cGUID& b) {
+        return a.m_high != b.m_high ? a.m_high < b.m_high : a.m_low < b.m_low;
+    };
+    std::sort(ring.begin(), ring.end(), byValue);
+    std::sort(placed.begin(), placed.end(), byValue);
+    EXPECT_EQ(ring, placed);
 }
 
 // Each region's lighting object holds the lights of its two rooms in its
