@@ -9,20 +9,26 @@
 // A tree that holds at most one loop is also run in a pushed frame before it
 // is copied (one loop is bounded by its pass limit; nested loops multiply).
 // Trees holding a console operation, a system dialog, a user operation, an
-// input or mouse operation, or a viewport or player action are not run: they
+// input or mouse operation, a viewport or player action, a camera-mode
+// action, or a camera, environment or physics operation are not run: they
 // change process-wide settings (video mode, language, quitting, the
-// system-UI request, the user service, the input services, the viewports,
-// the player slots) that one input must not leave to the next.
+// system-UI request, the user service, the input services, the viewports
+// and their cameras, the player slots, the environment-map cache, the
+// physics world) that one input must not leave to the next.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "game/action/gcDoCameraMode.h"
+#include "game/action/gcDoCameraOp.h"
 #include "game/action/gcDoConsoleOp.h"
 #include "game/action/gcDoEntityFindAttached.h"
 #include "game/action/gcDoEntityForEach.h"
+#include "game/action/gcDoEnvironmentOp.h"
 #include "game/action/gcDoInputOp.h"
 #include "game/action/gcDoMouseOp.h"
 #include "game/action/gcDoObjectForEachRelationship.h"
+#include "game/action/gcDoPhysicsOp.h"
 #include "game/action/gcDoPlayerAssignController.h"
 #include "game/action/gcDoPlayerSetEntity.h"
 #include "game/action/gcDoPlayerSetViewport.h"
@@ -57,6 +63,9 @@ void CountNode(cBase*, cBase* node, void* user)
         gcDoConsoleOp::Type(),         gcDoSystemUI::Type(),          gcDoUserOp::Type(),
         gcDoInputOp::Type(),           gcDoMouseOp::Type(),           gcDoViewportSetConfig::Type(),
         gcDoPlayerSetViewport::Type(), gcDoPlayerSetEntity::Type(),   gcDoPlayerAssignController::Type(),
+        // The viewports' game cameras, the environment and the physics world.
+        gcDoCameraMode::Type(),        gcDoCameraOp::Type(),          gcDoEnvironmentOp::Type(),
+        gcDoPhysicsOp::Type(),
     };
     for (const cType* type : processWide)
         if (node->IsA(type))

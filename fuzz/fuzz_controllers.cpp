@@ -2,14 +2,18 @@
 // the first byte picks the reader (0 simple controller template, 1 simple
 // controller, 2 biped controller template, 3 biped controller, 4 rigid-body
 // controller template, 5 rigid-body controller, 6 projectile controller
-// template, 7 projectile controller), the rest is the file. A template read
+// template, 7 projectile controller, 8 ground vehicle controller template,
+// 9 ground vehicle controller, 10 air vehicle controller template, 11 air
+// vehicle controller), the rest is the file. A template read
 // (or not) is copied and then makes its controller, which reads the rest of
 // the file; each object read is copied and everything is destroyed. Each
 // input has a pool of its own.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "fuzz/support/FuzzDisc.h"
+#include "game/entity/gcAirVehicleController.h"
 #include "game/entity/gcBipedController.h"
+#include "game/entity/gcGroundVehicleController.h"
 #include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
 #include "game/entity/gcSimpleController.h"
@@ -36,6 +40,10 @@ void Read(uint8_t selector, cFile& file)
         gcRigidBodyController::Type(),
         gcProjectileControllerTemplate::Type(),
         gcProjectileController::Type(),
+        gcGroundVehicleControllerTemplate::Type(),
+        gcGroundVehicleController::Type(),
+        gcAirVehicleControllerTemplate::Type(),
+        gcAirVehicleController::Type(),
     };
     cDynamicMemPool pool("fuzz game controllers", 256 * 1024, 0);
     cBase* object = kinds[selector % std::size(kinds)]->New(&pool, nullptr);

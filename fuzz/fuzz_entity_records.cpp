@@ -3,15 +3,19 @@
 // sub-geometry controller, which then updates once, 2 a rigid-body
 // controller's group of physics settings and, read again from the start,
 // its movement record of the visitor's kind, 3 the group of a projectile
-// controller, which is then copied), the second the
+// controller, which is then copied, 4 and 5 the switch group of a ground
+// or an air vehicle controller and, read again from the start, its
+// movement record of the visitor's kind), the second the
 // visitor that reads it (0 a network update on a client, 1 a full
 // lock-step update on a client, 2 save data), the rest is the stream.
 // Whatever the bytes hold the read ends cleanly; the slot is cleared again
 // afterwards.
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
+#include "game/entity/gcAirVehicleController.h"
 #include "game/entity/gcGeomTrailConfig.h"
 #include "game/entity/gcGeomTrailController.h"
+#include "game/entity/gcGroundVehicleController.h"
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
@@ -22,7 +26,7 @@
 
 namespace
 {
-constexpr int kRecordKinds = 4;
+constexpr int kRecordKinds = 6;
 
 // Reads the stream into replicate with the visitor the selector picks.
 template <class Replicate>
@@ -91,6 +95,24 @@ void ReadRigidBody(uint8_t visitorKind, const uint8_t* data, size_t size)
     delete controller;
 }
 
+// A vehicle controller's readers, as the rigid-body controller's: the group
+// through the visitor, then the movement record read and skipped from the
+// start of the same bytes.
+template <class Vehicle>
+void ReadVehicle(uint8_t visitorKind, const uint8_t* data, size_t size)
+{
+    Vehicle controller;
+    ReadWith(visitorKind, data, size, [&controller](gcReplicationVisitor* visitor) { controller.Replicate(visitor); });
+    const int kind = visitorKind % 3;
+    const bool network = kind != 2;
+    cInStream in(data, static_cast<int>(size));
+    controller.ReadMovement(in, !network, network, kind == 1);
+    cInStream skipped(data, static_cast<int>(size));
+    controller.SkipMovement(skipped, !network, network, kind == 1);
+    Vehicle copy;
+    copy.AssignCopy(&controller);
+}
+
 void ReadProjectile(uint8_t visitorKind, const uint8_t* data, size_t size)
 {
     gcProjectileController controller;
@@ -114,6 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 3:
         ReadProjectile(data[1], data + 2, size - 2);
+        break;
+    case 4:
+        ReadVehicle<gcGroundVehicleController>(data[1], data + 2, size - 2);
+        break;
+    case 5:
+        ReadVehicle<gcAirVehicleController>(data[1], data + 2, size - 2);
         break;
     default:
         ReadPlayer(data[1], data + 2, size - 2);

@@ -7,7 +7,13 @@
 // could not be written, 2 for a host option it refuses, and -1 when start-up
 // failed.
 #include "core/cPlatformMalloc.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eModelAnimationController.h"
+#include "engine/anim/eModelAnimationState.h"
+#include "engine/controller/eSimulatedController.h"
 #include "engine/geom/eLightInstance.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcEntity.h"
@@ -174,6 +180,86 @@ uint32_t g_frameLimit = 0;
 uint32_t g_staticModels = 0;
 uint32_t g_lightsOn = 0;
 uint32_t g_entities = 0;
+// At the last map frame: the models of the map's world whose primary layer
+// plays and whose pose changed since the frame before, the bodies of the
+// simulated controllers in the physics world's rings, and how many of those
+// are asleep.
+uint32_t g_animatedModels = 0;
+uint32_t g_simulatedBodies = 0;
+uint32_t g_asleepBodies = 0;
+
+// The pose each model had at the frame before, as a digest of its node
+// frames, for as many models as fit; the table lives as long as the program.
+struct ModelPose
+{
+    const eDynamicModel* model;
+    uint32_t digest;
+};
+constexpr int kMaxTrackedModels = 256;
+ModelPose g_poses[kMaxTrackedModels];
+int g_numPoses = 0;
+
+uint32_t PoseDigest(const eDynamicModel& model)
+{
+    const cArray<mOCS>& frames = model.GetDynamicModelUpdateState().m_nodeFrames;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frames.GetData());
+    const size_t size = static_cast<size_t>(frames.GetSize()) * sizeof(mOCS);
+    uint32_t digest = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ bytes[i]) * 16777619u;
+    return digest;
+}
+
+// Whether the model's pose differs from the one it had at the frame before
+// (a model seen for the first time has changed); the new pose is kept.
+bool PoseChanged(const eDynamicModel& model)
+{
+    const uint32_t digest = PoseDigest(model);
+    for (int i = 0; i < g_numPoses; ++i)
+        if (g_poses[i].model == &model)
+        {
+            const bool changed = g_poses[i].digest != digest;
+            g_poses[i].digest = digest;
+            return changed;
+        }
+    if (g_numPoses < kMaxTrackedModels)
+        g_poses[g_numPoses++] = {&model, digest};
+    return true;
+}
+
+bool PlaysPrimaryLayer(const eDynamicModel& model)
+{
+    const cArray<eModelAnimationController>& layers = model.GetAnimationControllers();
+    const eModelAnimationState* current = layers.GetSize() > 0 ? layers[0].m_pCurrent : nullptr;
+    return current && current->m_animation.Get();
+}
+
+void CountMovingThings(const gcMap& map)
+{
+    g_animatedModels = 0;
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+    {
+        const eDynamicModel* model = entity->GetModel();
+        if (model && model->GetWorld() && model->GetWorld() == map.GetWorld() && PlaysPrimaryLayer(*model) &&
+            PoseChanged(*model))
+            ++g_animatedModels;
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
+    g_simulatedBodies = 0;
+    g_asleepBodies = 0;
+    const ePhysics* physics = ePhysics::Get();
+    if (!physics)
+        return;
+    for (const eSimulatedController* ring : {physics->GetAwakeRing(), physics->GetSleepingRing()})
+        for (const eSimulatedController* controller = ring; controller;)
+        {
+            const auto bodies = static_cast<uint32_t>(controller->GetNumSubObjects());
+            g_simulatedBodies += bodies;
+            if (controller->IsSleeping())
+                g_asleepBodies += bodies;
+            controller = controller->m_pNext != ring ? controller->m_pNext : nullptr;
+        }
+}
 
 // Player 0's entity over the counted map frames: whether slot 0 held one at
 // the last of them, where it stood at the first frame it was seen and at the
@@ -279,6 +365,7 @@ void CountMapFrame()
         ++g_entities;
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
+    CountMovingThings(*map);
     RecordPlayerWalk();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
@@ -379,9 +466,10 @@ int main(int argc, char** argv)
     char playerWalk[128];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
-             static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, playerWalk);
+             static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
+             g_simulatedBodies, g_asleepBodies, playerWalk);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -330,8 +330,14 @@ int eDynamicMesh::GetNodeIndex(const cName& name, int start) const
     const int count = m_nodes.GetSize();
     if (name.IsEmpty() || start < 0 || start >= count)
         return -1;
+    // Length and checksum first, here in the loop: most nodes differ there.
+    const int length = name.GetLength();
+    const uint16_t checksum = name.GetChecksum();
     for (int i = start; i < count; ++i)
-        if (m_nodes[i].m_name == name)
+    {
+        const cName& node = m_nodes[i].m_name;
+        if (node.GetLength() == length && node.GetChecksum() == checksum && node == name)
             return i;
+    }
     return -1;
 }

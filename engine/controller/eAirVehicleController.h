@@ -72,12 +72,16 @@ public:
     bool m_setVelocityDirectly = false;
     bool m_setOrientationDirectly = false;
 
-private:
+    // The config of the current shape; null when it is not an air config.
     const eAirVehicleControllerConfig* CurrentAirConfig() const;
+
+protected:
+    eRigidBodyState* m_pBody = nullptr; // not owned
+
+private:
     // The root body takes part in integration and is awake, and the vehicle
     // body was found.
     bool CanDrive() const;
 
-    eRigidBodyState* m_pBody = nullptr; // not owned
     mOCS m_modelInBody = mOCS::Identity();
 };

@@ -168,11 +168,14 @@ public:
     int32_t m_numPowered = 0;
     int32_t m_numBraking = 0;
 
+protected:
+    // The supports (owned, with their records) and the vehicle body (not
+    // owned); kinds that build their supports another way fill them.
+    cPtrArray<eGroundVehicleSupport>* m_pSupports = nullptr;
+    eRigidBodyState* m_pBody = nullptr;
+
 private:
     // A new empty supports array from the physics pool in place of the old
     // one (deleted with its records).
     void ReplaceSupportsArray();
-
-    cPtrArray<eGroundVehicleSupport>* m_pSupports = nullptr;
-    eRigidBodyState* m_pBody = nullptr;
 };

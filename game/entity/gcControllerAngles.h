@@ -28,6 +28,23 @@ inline float PitchOf(const mVec3& d)
     return std::asin(std::clamp(d.z, -1.0f, 1.0f)) * kDegreesPerRadian;
 }
 
+// An angle difference brought back by one turn when it is beyond half a
+// turn, so a difference across the +-180 seam counts as small.
+inline float WrapDifference(float degrees)
+{
+    if (std::fabs(degrees) > 180.0f)
+        return degrees >= 0.0f ? degrees - 360.0f : degrees + 360.0f;
+    return degrees;
+}
+
+// The unit vector of a heading and a pitch (degrees).
+inline mVec3 DirectionOf(float heading, float pitch)
+{
+    const float h = heading * kRadiansPerDegree;
+    const float p = pitch * kRadiansPerDegree;
+    return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
+}
+
 // The model's world frame, brought up to date when it is marked out of date.
 inline void RefreshLocalToWorld(const gcEntity* entity)
 {

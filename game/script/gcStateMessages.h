@@ -32,6 +32,7 @@ public:
         kCameraActive = 46,
         kAnimationLooped = 49,
         kAnimationReplaced = 50,
+        kVehicleSupport = 53, // a ground vehicle's report of one of its supports
         kPausedLookTeleport = 55, // the paused free look put the entity at the camera
         kNumSystemMessages = 57,
     };

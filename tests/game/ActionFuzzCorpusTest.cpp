@@ -661,6 +661,63 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // Camera operations, environment operations, portals and physics, at
+        // every stored version and one past each end.
+        {"camera-op-environment-portal-physics-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto camera = [](int32_t kind) {
+                 return [kind](W& o) { RefWriter::CameraBlock(o, kind, RefWriter::Entity()); };
+             };
+             const auto handle = [](uint32_t typeId, uint32_t low) {
+                 return [=](W& o) { RefWriter::Handle(o, {typeId, cGUID(0x5E, low)}); };
+             };
+             ScriptWriter::List(w, 6 + 7 + 3 + 3, [=](W& out) {
+                 for (uint32_t version = 0; version <= 5; ++version)
+                 {
+                     ActionWriter::CameraOp a;
+                     a.version = version;
+                     a.camera = camera(static_cast<int32_t>(version) + 1);
+                     a.op = static_cast<int32_t>(version * 3 + 1);
+                     a.overrideMatch = static_cast<uint8_t>(version % 2);
+                     a.value = number(2.9f);
+                     a.time = number(0.5f);
+                     a.mask = 0x0F0F0F0F;
+                     a.droppedWord = 0xABCD;
+                     a.effect = handle(0x61, 0x40);
+                     a.messageEntity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+                     a.rendererVariable = [=](W& o) {
+                         RefWriter::Entry e;
+                         e.source = 1;
+                         e.offset = number(1.0f);
+                         RefWriter::EntryBlock(o, e);
+                     };
+                     ActionWriter::CameraOpNode(out, a);
+                 }
+                 for (uint32_t version = 0; version <= 6; ++version)
+                 {
+                     ActionWriter::EnvironmentOp a;
+                     a.version = version;
+                     a.camera = camera(6);
+                     a.op = static_cast<int32_t>(version * 2);
+                     a.overrideMatch = 1;
+                     a.value = number(45.0f);
+                     a.fadeTime = number(2.0f);
+                     a.color = 0x80FF0000;
+                     a.environment = handle(0x31A, 0x41);
+                     a.object = handle(0x31A, 0x42);
+                     a.invalidate = 1;
+                     a.dropped = handle(0x31A, 0x43);
+                     ActionWriter::EnvironmentOpNode(out, a);
+                 }
+                 for (uint32_t version = 0; version <= 2; ++version)
+                     ActionWriter::PortalActivateNode(
+                         out, static_cast<uint8_t>(version), [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); },
+                         version);
+                 for (uint32_t version = 0; version <= 2; ++version)
+                     ActionWriter::PhysicsOpNode(out, static_cast<int32_t>(version), number(2.7f), version);
+             });
+         }},
         // Entity animation, attack and controller target actions, at every
         // stored version.
         {"entity-animation-actions", 0,
@@ -895,6 +952,68 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The move, attach and path actions at every version they accept
+        // (version 5 moves with and without the position-only flag), and
+        // one of each that is passed over.
+        {"entity-move-attach-path-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto object = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+             ScriptWriter::List(w, 6 + 3 + 2, [=](W& out) {
+                 for (uint32_t version = 4; version <= 8; ++version)
+                 {
+                     ActionWriter::EntityMoveTo a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.point = object;
+                     a.targetEntity = entity;
+                     a.time = number(0.5f);
+                     a.offset[1] = number(2.0f);
+                     a.targetKind = 1;
+                     a.flags = version == 5 ? 0x4 : 0x21;
+                     a.node = "Muzzle";
+                     a.nodeIndex = number(1.0f);
+                     a.forward = 1;
+                     a.heading = number(90.0f);
+                     a.camera = [](W& o) { RefWriter::CameraBlock(o, 6, RefWriter::Entity()); };
+                     a.speed = number(4.0f);
+                     ActionWriter::EntityMoveToNode(out, a);
+                 }
+                 ActionWriter::EntityMoveTo old;
+                 old.version = 5;
+                 old.entity = entity;
+                 old.point = object;
+                 old.targetEntity = entity;
+                 ActionWriter::EntityMoveToNode(out, old);
+                 for (uint32_t version = 4; version <= 6; ++version)
+                 {
+                     ActionWriter::EntityAttach a;
+                     a.version = version;
+                     a.mode = version == 6 ? 1 : 2;
+                     a.child = entity;
+                     a.parent = entity;
+                     a.node = "Hand";
+                     a.nodeIndex = number(2.0f);
+                     a.launchSpeed = number(10.0f);
+                     a.launchHeading = number(45.0f);
+                     ActionWriter::EntityAttachNode(out, a);
+                 }
+                 for (uint32_t version = 2; version <= 3; ++version)
+                 {
+                     ActionWriter::EntityAssignPath a;
+                     a.version = version;
+                     a.flags = 0x47;
+                     a.entity = entity;
+                     a.path = object;
+                     a.start = number(0.25f);
+                     a.end = number(0.7f);
+                     a.onCompleted.count = 1;
+                     a.onCompleted.actions = [](W& o) { ActionWriter::Comment(o, "done"); };
+                     ActionWriter::EntityAssignPathNode(out, a);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {
@@ -1033,6 +1152,89 @@ std::vector<Seed> Seeds()
                      p.groupIndex = number(1.0f);
                      p.entryIndex = number(0.0f);
                      ActionWriter::PlayCinematicNode(out, p);
+                 }
+             });
+         }},
+        // The camera-mode actions at every version they accept and one past
+        // it, node names with capitals, a rejected camera-mode block, a
+        // rejected action part inside it and the abstract base on its own.
+        {"camera-mode-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto common = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
+             const auto mode = [=](uint32_t version, uint32_t baseVersion) {
+                 ActionWriter::CameraMode m;
+                 m.version = version;
+                 m.baseVersion = baseVersion;
+                 m.camera = [](W& o) { RefWriter::CameraBlock(o, 6, RefWriter::Entity()); };
+                 m.time = number(0.0016f);
+                 m.overrideMatch = 1;
+                 return m;
+             };
+             ScriptWriter::List(w, 17, [=](W& out) {
+                 ActionWriter::CameraModeNode(out, mode(1, 3));
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::CameraLookFromPoint a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.point = common;
+                     a.lookAt = entity;
+                     ActionWriter::CameraLookFromPointNode(out, a);
+                 }
+                 for (uint32_t blockVersion : {2u, 1u})
+                 {
+                     ActionWriter::CameraLookFromPoint a;
+                     a.mode = blockVersion == 2 ? mode(2, 3) : mode(1, 2);
+                     a.point = common;
+                     a.lookAt = entity;
+                     ActionWriter::CameraLookFromPointNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 3; ++version)
+                 {
+                     ActionWriter::CameraFollowEntity a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.kind = static_cast<int32_t>(version) - 2;
+                     ActionWriter::CameraFollowEntityNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 4; ++version)
+                 {
+                     ActionWriter::CameraLookFromEntityNode a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.node = "Head_Bone";
+                     a.nearOffset = 1;
+                     a.nodeIndex = number(-2.7f);
+                     ActionWriter::CameraLookFromEntityNodeNode(out, a);
+                 }
+                 for (int32_t pathMode = 0; pathMode <= 2; ++pathMode)
+                 {
+                     ActionWriter::CameraLookFromPath a;
+                     a.version = pathMode == 2 ? 2 : 1;
+                     a.mode = mode(1, 3);
+                     a.tracked = a.lookAt = entity;
+                     a.path = common;
+                     a.pathMode = pathMode;
+                     a.start = number(-3.0f);
+                     a.end = number(1e9f);
+                     a.row = number(1.0f);
+                     a.startAtClosest = static_cast<uint8_t>(pathMode);
+                     a.lookAtEntity = 1;
+                     ActionWriter::CameraLookFromPathNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::CameraAttachListener a;
+                     a.version = version;
+                     a.mode = mode(1, 3);
+                     a.entity = entity;
+                     a.node = "EAR";
+                     a.nodeIndex = number(3.0f);
+                     ActionWriter::CameraAttachListenerNode(out, a);
                  }
              });
          }},

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,9 @@ struct Summary
     int entities = -1;
     unsigned captured = 0;
     double seconds = -1;
+    int animated = -1;
+    int bodies = -1;
+    int asleep = -1;
 };
 Summary SummaryOf(const std::string& output)
 {
@@ -153,6 +157,9 @@ Summary SummaryOf(const std::string& output)
     field("entities ", "%d", &s.entities);
     field("frames captured ", "%u", &s.captured);
     field("seconds of sound captured ", "%lf", &s.seconds);
+    field("animated models ", "%d", &s.animated);
+    field("simulated bodies ", "%d", &s.bodies);
+    field("asleep ", "%d", &s.asleep);
     return s;
 }
 
@@ -328,6 +335,48 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
     const std::vector<uint8_t> sky = at(320, 100);
     EXPECT_GT(sky[2], sky[0]) << "above the horizon";
     EXPECT_GT(sky[2], 0x80) << "above the horizon";
+}
+
+// Two frames a second apart show the figure leaning the other way: inside
+// its screen box pixels differ, while its hips, which stay put, show in the
+// same colour (a blue) in both.
+TEST_F(DemoDiscRun, TheCapturedFramesShowTheFigureSwinging)
+{
+    const std::string frames = m_folder + "/swing";
+    const ProgramRun run = Run({"--frames", "60", "--capture-every", "30", "--capture", frames});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(SummaryOf(run.output).animated, 1) << run.output;
+    std::vector<uint8_t> pictures[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", 30 * (i + 1));
+        uint32_t width = 0, height = 0;
+        pictures[i] = ReadPngRgb(frames + name, &width, &height);
+        ASSERT_EQ(width, 640u) << name;
+        ASSERT_EQ(height, 480u) << name;
+    }
+    const std::array<float, 3> at = DemoFigurePosition();
+    // The figure's reach: a metre either side, from the floor to 2.2 m up.
+    const auto [left, top] = Project(at[0] - 1.0f, at[1], at[2] + 2.2f);
+    const auto [right, bottom] = Project(at[0] + 1.0f, at[1], at[2]);
+    ASSERT_TRUE(left >= 0 && right < 640 && top >= 0 && bottom < 480) << left << ", " << top;
+    const auto pixel = [](const std::vector<uint8_t>& p, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+        return std::array<int, 3>{p[i], p[i + 1], p[i + 2]};
+    };
+    int differing = 0;
+    for (int y = static_cast<int>(top); y <= static_cast<int>(bottom); ++y)
+        for (int x = static_cast<int>(left); x <= static_cast<int>(right); ++x)
+            differing += pixel(pictures[0], x, y) != pixel(pictures[1], x, y) ? 1 : 0;
+    EXPECT_GT(differing, 200) << "inside " << left << ", " << top << " - " << right << ", " << bottom;
+    const auto [hx, hy] = Project(at[0], at[1], at[2] + 0.5f);
+    for (const std::vector<uint8_t>& picture : pictures)
+    {
+        const std::array<int, 3> hips = pixel(picture, static_cast<int>(hx), static_cast<int>(hy));
+        EXPECT_GT(hips[2], hips[0]) << "the hips at " << hx << ", " << hy;
+        EXPECT_GT(hips[2], hips[1]) << "the hips at " << hx << ", " << hy;
+    }
 }
 
 // The summary counts the placed lights that are on: all four of the disc,

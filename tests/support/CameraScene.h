@@ -30,6 +30,9 @@ public:
     // The index of the new node.
     int AddNode(const char* name, const mOCS& frame);
     void SetNodeFrame(int index, const mOCS& frame) { m_nodes[index - 1].second = frame; }
+    // The model has no mesh: its snap height is what a test sets.
+    float GetColliderSnapHeight() const override { return snapHeight; }
+    float snapHeight = 0.0f;
 
     mOCS m_frame = mOCS::Identity();
 

@@ -11,7 +11,9 @@
 #include "game/runtime/gcPrefabInstance.h"
 #include "game/runtime/gcRegionBase.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "network/gcMsgEntityMoveTo.h"
 #include "network/gcMsgEntitySendMessage.h"
+#include "network/gcNetGame.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
 #include "tests/support/LightOpScene.h"
@@ -121,6 +123,11 @@ EntityActionScene::~EntityActionScene()
     }
     m_game.reset();
     gcEntity::s_nActiveEntities = m_savedActive;
+    if (m_bNetSaved)
+    {
+        gcNetGame::s_nFlags = m_savedNetFlags;
+        gcNetGame::s_nClientId = m_savedClientId;
+    }
     std::error_code ignored;
     if (!m_discRoot.empty())
         std::filesystem::remove_all(m_discRoot, ignored);
@@ -156,7 +163,8 @@ gcEntityTemplate* EntityActionScene::CurveAndParticleTemplate()
     return ReadTemplate("", subGeoms);
 }
 
-gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms)
+gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms,
+                                                  const EntityFiles::Elements* controllers)
 {
     gcEntityTemplate* t = m_factory.Make<gcEntityTemplate>(cGUID(0xEA5C, ++m_guids), "spawned");
     if (!t)
@@ -173,6 +181,8 @@ gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, 
         EntityFiles::EnumerationValue(w, controllerId);
         w.EndBlock();
     };
+    if (controllers)
+        block.controllerTemplates = *controllers;
     block.defaultPrimaryController = controllerId;
     ObjectFileWriter w;
     EntityFiles::TemplateBlock(w, block);
@@ -257,6 +267,58 @@ ePoint* EntityActionScene::Point(const mOCS& frame)
     if (point)
         point->m_frame = frame;
     return point;
+}
+
+EntityActionScene::Entity& EntityActionScene::PlacedWith(Primary kind, const mVec3& position, uint32_t projectileFlags)
+{
+    const EntityFiles::EnumValue controllerId{RefTo(m_controllerIds), static_cast<uint32_t>(m_controllerId.GetSubHandle())};
+    EntityFiles::Elements controllers;
+    controllers.written = 1;
+    controllers.elements = [=](ObjectFileWriter& w) {
+        EntityFiles::ControllerTemplate base;
+        base.controllerId = controllerId;
+        if (kind == Primary::kRigidBody)
+        {
+            EntityFiles::RigidBodyControllerTemplate t;
+            t.base = base;
+            EntityFiles::RigidBodyControllerTemplateObject(w, t);
+        }
+        else
+        {
+            EntityFiles::ProjectileControllerTemplate t;
+            t.base = base;
+            t.flags = projectileFlags;
+            EntityFiles::ProjectileControllerTemplateObject(w, t);
+        }
+    };
+    gcEntityTemplate* entityTemplate = ReadTemplate("", EntityFiles::Elements(), &controllers);
+    Entity& entity = PlacedOf(entityTemplate, position);
+    entity.SetPrimaryController(0);
+    if (!entity.GetPrimaryController())
+        m_bOk = false;
+    return entity;
+}
+
+void EntityActionScene::Remote(Entity& entity)
+{
+    if (!m_bNetSaved)
+    {
+        m_savedNetFlags = gcNetGame::s_nFlags;
+        m_savedClientId = gcNetGame::s_nClientId;
+        m_bNetSaved = true;
+    }
+    gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient;
+    gcNetGame::s_nClientId = 1;
+    entity.SetEntityFlags((entity.GetEntityFlags() | gcEntity::kFlagNetReplicated) &
+                          ~gcEntity::kFlagControlledOnEveryPeer);
+    entity.SetNetClientId(5, 0);
+    if (entity.IsLocallyControlled())
+        m_bOk = false;
+}
+
+ePath* EntityActionScene::Path()
+{
+    return m_factory.Make<ePath>(cGUID(0xEA51, ++m_guids), "path");
 }
 
 std::vector<cEnumerationValue> EntityActionScene::Enumeration(int count)
@@ -473,6 +535,8 @@ void EntityActionScene::Entity::Deliver(const nwMsg& message, nwConnectionHandle
     std::shared_ptr<const nwMsg> copy;
     if (const auto* sent = dynamic_cast<const gcMsgEntitySendMessage*>(&message))
         copy = std::make_shared<gcMsgEntitySendMessage>(*sent);
+    else if (const auto* moved = dynamic_cast<const gcMsgEntityMoveTo*>(&message))
+        copy = std::make_shared<gcMsgEntityMoveTo>(*moved);
     delivered.push_back({&typeid(message), except, std::move(copy)});
     gcEntity::Deliver(message, except);
 }

@@ -17,7 +17,12 @@
 // instances of given group masks, recording simulated controllers as the
 // current physics controllers of placed entities' models, and placed
 // entities that record what they deliver to the peers.
+//
+// Also, for the move, attach and path actions: entities whose primary
+// controller is a rigid-body or a projectile controller, entities that
+// another peer of a network game drives, and paths.
 #include "core/cMemPool.h"
+#include "engine/world/ePath.h"
 #include "engine/world/ePoint.h"
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntity.h"
@@ -64,6 +69,13 @@ public:
         std::vector<Delivered> delivered;
     };
 
+    // The primary controller kinds a placed entity can be given.
+    enum class Primary
+    {
+        kRigidBody,
+        kProjectile,
+    };
+
     // dynamicBudget: the game's pool of spawned entities; poolSize: the
     // scene's own pool (placed entities, templates, actions).
     explicit EntityActionScene(unsigned dynamicBudget = 0x100000, unsigned poolSize = 1u << 20);
@@ -86,6 +98,14 @@ public:
     Entity& Placed(const mVec3& position, const mVec3& velocity = mVec3::Zero());
     // A placed entity of another scene template.
     Entity& PlacedOf(gcEntityTemplate* entityTemplate, const mVec3& position);
+    // A placed entity of a template whose only primary controller is of the
+    // kind (a projectile's template with the flags given), selected.
+    Entity& PlacedWith(Primary kind, const mVec3& position, uint32_t projectileFlags = 0x1);
+    // Makes the entity one that another peer of a network game drives: this
+    // peer becomes a client of a network game until the scene goes.
+    void Remote(Entity& entity);
+    // A registered path with no rows (a test fills them).
+    ePath* Path();
     // A stored enumeration of count entries: its values.
     std::vector<cEnumerationValue> Enumeration(int count);
     // A registered point at frame.
@@ -168,7 +188,10 @@ public:
 private:
     // Writes bytes as a file of the scene's disc and hands it, open, to read.
     // The template block Template writes, with more in it.
-    gcEntityTemplate* ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms);
+    // controllers, when given, replaces the test controller template (the
+    // default primary controller keeps the scene's id).
+    gcEntityTemplate* ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms,
+                                   const EntityFiles::Elements* controllers = nullptr);
     bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
     // A placed entity registered in group (with the manager when null).
     Entity& MakePlaced(const mOCS& frame, const mVec3& velocity, cGroup* group);
@@ -187,6 +210,10 @@ private:
     std::vector<gcEntityTemplate*> m_templates;
     std::vector<Entity*> m_placed;
     std::vector<ePoint*> m_points;
+    // The network flags Remote changed, put back when the scene goes.
+    bool m_bNetSaved = false;
+    uint32_t m_savedNetFlags = 0;
+    int m_savedClientId = 0;
     gcCamera m_camera;
     uint32_t m_guids = 0;
     int m_savedActive = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A model with scripted motion for controller tests and benchmarks: its
-// root motion is a fixed translation per tick of the step (no turn) and
+// root motion is a fixed translation per tick of the step and a fixed turn
+// per call (none unless a test sets one), and
 // its collider snap height a fixed value, whatever it plays. A
 // FakeMotionEntity carries one in place of the model an entity makes.
 #include "engine/anim/eDynamicModel.h"
@@ -17,11 +18,12 @@ public:
     void CalcMeshRootDelta(cTimeValue dt, mVec3* position, mQuat* rotation) const override
     {
         position->Scale(m_rootPerTick, static_cast<float>(static_cast<int>(dt)));
-        *rotation = mQuat::Identity();
+        *rotation = m_rootTurn;
     }
     float GetColliderSnapHeight() const override { return m_snapHeight; }
 
     mVec3 m_rootPerTick{0.0f, 0.0f, 0.0f};
+    mQuat m_rootTurn = mQuat::Identity();
     float m_snapHeight = 0.0f;
 };
 

@@ -6,6 +6,7 @@
 #include "core/cObject.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/geom/eLightInstanceGroup.h"
 #include "engine/geom/eLightTemplate.h"
@@ -389,6 +390,7 @@ GameFiles::Game DemoGame()
     game.start = kDemoMap;
     game.defaultScreen = kDemoGameScreen;
     game.mapScreens = {kDemoMapScreen};
+    game.surfaceTable = kDemoSurfaceTable;
     return game;
 }
 
@@ -429,28 +431,25 @@ RegionFiles::Region DemoRegion(int region)
                                    [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
     }
     r.base.groups.push_back(statics);
+    RegionFiles::StoredGroup entities;
+    entities.typeId = gcEntityGroup::Type()->GetTypeId();
+    const auto place = [&entities](const cGUID& guid, const EntityFiles::Entity& entity) {
+        entities.objects.push_back(
+            {gcEntity::Type()->GetTypeId(), guid, [entity](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, entity); }});
+    };
+    if (region == kDemoFigureRegion)
+    {
+        place(kDemoFigure, DemoFigureEntity());
+        for (int i = 0; i < kDemoNumCrates; ++i)
+            place(kDemoCrates[i], DemoCrateEntity(i));
+    }
     if (region == kDemoEntityRegion)
-    {
-        RegionFiles::StoredGroup entities;
-        entities.typeId = gcEntityGroup::Type()->GetTypeId();
         for (int i = 0; i < kDemoNumEntities; ++i)
-            entities.objects.push_back({gcEntity::Type()->GetTypeId(), kDemoEntities[i],
-                                        [entity = DemoEntity(i)](ObjectFileWriter& w) {
-                                            EntityFiles::EntityBlock(w, entity);
-                                        }});
-        r.base.groups.push_back(entities);
-    }
+            place(kDemoEntities[i], DemoEntity(i));
     if (region == kDemoWalkerRegion)
-    {
-        // The walker (DemoWalker.h).
-        RegionFiles::StoredGroup walker;
-        walker.typeId = gcEntityGroup::Type()->GetTypeId();
-        walker.objects.push_back({gcEntity::Type()->GetTypeId(), kDemoWalker,
-                                  [entity = DemoWalkerEntity()](ObjectFileWriter& w) {
-                                      EntityFiles::EntityBlock(w, entity);
-                                  }});
-        r.base.groups.push_back(walker);
-    }
+        place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
+    if (!entities.objects.empty())
+        r.base.groups.push_back(entities);
     return r;
 }
 
@@ -623,6 +622,10 @@ SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh)
     t.name = DemoStaticMesh(mesh).mesh.name;
     t.mesh = {eStaticMesh::Type()->GetTypeId(), kDemoMeshes[mesh].m_high, kDemoMeshes[mesh].m_low, true};
     t.materialSet = {eMaterialSet::Type()->GetTypeId(), kDemoMaterialSet.m_high, kDemoMaterialSet.m_low, true};
+    // What stands in the rooms collides with the simulated bodies.
+    if (mesh != kDemoSkyBox)
+        t.maskSet = {eCollisionMaskSet::Type()->GetTypeId(), kDemoCollisionMaskSet.m_high, kDemoCollisionMaskSet.m_low,
+                     true};
     return t;
 }
 
@@ -937,6 +940,7 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
                          })});
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoEntityTemplate),
                      EntityFiles::TemplateFile(kDemoEntityTemplate, DemoEntityTemplate())});
+    AddDemoModelFiles(files);
     // The walker's files (DemoWalker.h).
     for (DemoFile& file : DemoWalkerFiles())
         files.push_back(std::move(file));

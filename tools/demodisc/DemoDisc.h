@@ -10,7 +10,10 @@
 //                                        engine, network and game-core records
 //   Games/0000000100000001.gam           the game: one map, its list and start
 //                                        map; loading screen (1, 1) and one
-//                                        for the map; empty events and settings
+//                                        for the map; empty events and
+//                                        settings; its surface-property table
+//   SurfacePropertyTables/               the table: the default pair of
+//                                        contact values only
 //   LoadingScreens/...                   the two loading screens
 //   Maps/0000000200000001.map            the map (region preset 1): group
 //                                        "Main" with set 1 of both regions,
@@ -58,6 +61,33 @@
 //   EntityTemplates/                     the entity template (no geometry)
 //   Regions/ (inside)                    two entities of it placed in the
 //                                        second region, on its first floor
+//   CollisionMasks/, CollisionMaskSets/  the mask of everything solid and its
+//                                        set, named by the static models'
+//                                        templates (but the sky's) and by the
+//                                        skin of the skeletal models
+//   Meshes/, GeomTemplates/, Skins/      two skeletal meshes and their model
+//                                        templates, drawn through the skin of
+//                                        the geometry's material set: the
+//                                        figure (four nodes, three bones under
+//                                        one skin, a keyframed main
+//                                        controller) and the falling box (one
+//                                        node with a box collider, keyframed
+//                                        and simulated controllers; its
+//                                        simulated config reports contacts)
+//   AnimationClips/, Animations/,        the figure's looping two-second swing,
+//   AnimationTransitionTables/           the animation playing it and its
+//                                        transition table
+//   StateMachines/, EntityTemplates/     the figure's and the falling box's
+//                                        machines and templates: entering its
+//                                        first state an entity activates
+//                                        itself, the figure plays the swing,
+//                                        a box selects its rigid-body
+//                                        controller and wakes its body
+//   Regions/ (inside)                    the figure and four boxes placed in
+//                                        the first room of the first region,
+//                                        where a camera at its reset pose
+//                                        sees them; the boxes start two to
+//                                        three metres above the floor
 //   Skies/, Environments/                the sky, built from the inward box's
 //                                        template, and the environment naming
 //                                        it, which the map names
@@ -65,13 +95,17 @@
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
 #include "core/cGUID.h"
+#include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/ModelFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/RenderFiles.h"
 #include "tools/objectfile/SceneFiles.h"
+#include "tools/objectfile/StateMachineFiles.h"
+#include "tools/objectfile/SurfaceFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -190,6 +224,50 @@ constexpr cGUID kDemoEntityTemplate(19, 1);
 constexpr int kDemoNumEntities = 2;
 constexpr cGUID kDemoEntities[kDemoNumEntities] = {cGUID(20, 1), cGUID(20, 2)};
 constexpr int kDemoEntityRegion = 1;
+// The figure and the falling boxes ("crates"), placed in the first room of
+// the first region: their skeletal meshes and model templates, the skin
+// that draws them with the geometry's material set, the figure's clip,
+// animation and transition table, the state machines and entity templates.
+constexpr cGUID kDemoFigureMesh(26, 1);
+constexpr cGUID kDemoCrateMesh(26, 2);
+constexpr cGUID kDemoFigureTemplate(27, 1);
+constexpr cGUID kDemoCrateTemplate(27, 2);
+constexpr cGUID kDemoSkin(28, 1);
+constexpr cGUID kDemoSwingClip(29, 1);
+constexpr cGUID kDemoSwingAnimation(30, 1);
+constexpr cGUID kDemoTransitionTable(31, 1);
+constexpr cGUID kDemoFigureMachine(32, 1);
+constexpr cGUID kDemoCrateMachine(32, 2);
+constexpr cGUID kDemoFigureEntityTemplate(19, 2);
+constexpr cGUID kDemoCrateEntityTemplate(19, 3);
+constexpr cGUID kDemoFigure(20, 3);
+constexpr int kDemoNumCrates = 4;
+constexpr cGUID kDemoCrates[kDemoNumCrates] = {cGUID(20, 4), cGUID(20, 5), cGUID(20, 6), cGUID(20, 7)};
+constexpr int kDemoFigureRegion = 0;
+// The figure's nodes, the first its root; a bone on each further node.
+constexpr int kDemoFigureNodes = 4;
+constexpr const char* kDemoFigureNodeNames[kDemoFigureNodes] = {"root", "hips", "chest", "arm"};
+// The swing: two seconds (in ticks of 1/600 s), looping.
+constexpr int32_t kDemoSwingTicks = 1200;
+// A falling box: its mass (kg) and half size (m).
+constexpr float kDemoCrateMass = 8.0f;
+constexpr float kDemoCrateHalf = 0.3f;
+// The id the box's template gives its rigid-body controller (an entry of
+// no enumeration), which its machine selects.
+constexpr uint32_t kDemoRigidBodyControllerId = 1;
+
+// The collision mask of everything solid (the static models but the sky,
+// and the falling boxes) and the set of it, whose surface 0 it is.
+constexpr cGUID kDemoCollisionMask(33, 1);
+constexpr cGUID kDemoCollisionMaskSet(34, 1);
+constexpr uint32_t kDemoCollisionBits = 0x1;
+// The game's surface-property table: no properties of its own, and the
+// default pair every contact takes (how much a landing bounces, how much
+// friction holds).
+constexpr cGUID kDemoSurfaceTable(35, 1);
+constexpr float kDemoBounce = 0.3f;
+constexpr float kDemoFriction = 0.6f;
+
 // Mesh positions are stored in 64ths.
 constexpr float kDemoPositionScale = 1.0f / 64.0f;
 
@@ -251,6 +329,26 @@ EntityFiles::Template DemoEntityTemplate();
 // Entity 0 or 1: its template loads from its own file; it stands on the
 // floor of the second region's first room.
 EntityFiles::Entity DemoEntity(int entity);
+// The figure's stand (on the floor of the first room, beyond the ramp) and
+// each falling box's starting place (its centre).
+std::array<float, 3> DemoFigurePosition();
+std::array<float, 3> DemoCratePosition(int crate);
+ModelFiles::DynamicMesh DemoFigureMesh();
+ModelFiles::DynamicMesh DemoCrateMesh();
+ModelFiles::DynamicModelTemplate DemoFigureTemplate();
+ModelFiles::DynamicModelTemplate DemoCrateTemplate();
+AnimationFiles::Clip DemoSwingClip();
+AnimationFiles::Animation DemoSwingAnimation();
+AnimationFiles::TransitionTable DemoTransitionTable();
+StateMachineFiles::Machine DemoFigureMachine();
+StateMachineFiles::Machine DemoCrateMachine();
+EntityFiles::Template DemoFigureEntityTemplate();
+EntityFiles::Template DemoCrateEntityTemplate();
+EntityFiles::Entity DemoFigureEntity();
+EntityFiles::Entity DemoCrateEntity(int crate);
+void DemoSkinBlock(ObjectFileWriter& w);
+SurfaceFiles::Table DemoSurfaceTable();
+
 // The blocks of the geometry's material, its template and its type.
 void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);
@@ -276,6 +374,9 @@ struct DemoFile
     std::string path;
     std::vector<uint8_t> bytes;
 };
+// Appends the files of the figure and the boxes (everything of theirs but
+// their placements, which the region holds).
+void AddDemoModelFiles(std::vector<DemoFile>& files);
 // Every file of the demo disc; with lightsOn false its placed lights start
 // off (everything else alike).
 std::vector<DemoFile> DemoDiscFiles(bool lightsOn = true);

@@ -63,9 +63,9 @@ std::vector<SceneFiles::StaticTriangle> Box(const std::array<int, 3>& lo, const 
 // An entity reference to the entity whose machine runs (parameter 0).
 void Self(W& w)
 {
-    RefWriter::Entity e;
+    ReferenceFiles::Entity e;
     e.primary = 1;
-    RefWriter::EntityBlock(w, e);
+    ReferenceFiles::EntityBlock(w, e);
 }
 
 Body Number(float value)
@@ -94,7 +94,7 @@ Body Stick(int button)
 void WalkAnimationReference(W& w)
 {
     w.BeginBlock(2);
-    RefWriter::Base(w);
+    ReferenceFiles::Base(w);
     w.BeginBlock(3).S32(7);
     w.StoredHandle(0, eAnimation::Type()->GetTypeId(), kDemoWalkAnimation.m_high, kDemoWalkAnimation.m_low, 0, "",
                    true);
@@ -102,15 +102,15 @@ void WalkAnimationReference(W& w)
     w.EndBlock();
 }
 
-ScriptWriter::Event Actions(std::vector<Body> actions)
+// Sets the handler to run the actions in turn.
+void RunActions(StateMachineFiles::Handler& h, std::vector<Body> actions)
 {
-    ScriptWriter::Event event;
-    event.count = static_cast<uint32_t>(actions.size());
-    event.actions = [actions](W& w) {
+    h.kind = 1;
+    h.count = static_cast<uint32_t>(actions.size());
+    h.actions = [actions](W& w) {
         for (const Body& action : actions)
             action(w);
     };
-    return event;
 }
 
 template <class Write>
@@ -189,15 +189,12 @@ EntityFiles::Template DemoWalkerTemplate()
 
 StateMachineFiles::Machine DemoWalkerMachine()
 {
-    using StateMachineFiles::kSystemMessage;
     StateMachineFiles::State walking;
     walking.name = "Walking";
-    walking.sub = 0x10000; // slot 0
+    walking.sub = StateMachineFiles::StateSub(0);
     StateMachineFiles::Handler enter;
-    enter.message = kSystemMessage | 0; // entered
-    enter.messageEnumeration = StateMachineFiles::kSystemMessages;
-    enter.kind = StateMachineFiles::kRunActions;
-    enter.actions = Actions({
+    enter.message = StateMachineFiles::kEnterMessage;
+    RunActions(enter, {
         [](W& w) {
             ActionWriter::EntityActivate a;
             a.entity = Self;
@@ -217,11 +214,9 @@ StateMachineFiles::Machine DemoWalkerMachine()
         [](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoScaleTarget), Number(0.0f)); },
     });
     StateMachineFiles::Handler update;
-    update.message = kSystemMessage | 2; // update
-    update.messageEnumeration = StateMachineFiles::kSystemMessages;
-    update.kind = StateMachineFiles::kRunActions;
+    update.message = StateMachineFiles::SystemMessage(2); // update
     const Body towardStick = DemoWalkerHeadingValue;
-    update.actions = Actions({
+    RunActions(update, {
         [](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoScaleTarget), DemoWalkerSpeedValue); },
         [towardStick](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoMoveHeading), towardStick); },
         [towardStick](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoDesiredHeading), towardStick); },
@@ -229,7 +224,7 @@ StateMachineFiles::Machine DemoWalkerMachine()
     walking.handlers = {enter, update};
     StateMachineFiles::Machine m;
     m.name = "Walker";
-    m.defaultState = {kDemoWalkerMachine, walking.sub};
+    m.defaultState = 0;
     m.states = {walking};
     return m;
 }

@@ -1153,4 +1153,233 @@ void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySen
         Entry(out, a.params);
     });
 }
+
+// Camera operation, environment, portal and physics actions.
+namespace
+{
+constexpr uint32_t kCameraOpId = 0x24D;
+constexpr uint32_t kEnvironmentOpId = 0x31C;
+constexpr uint32_t kPortalActivateId = 0x226;
+constexpr uint32_t kPhysicsOpId = 0x264;
+} // namespace
+
+void CameraOpNode(ObjectFileWriter& w, const CameraOp& a)
+{
+    Node(w, kCameraOpId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.camera);
+        out.S32(a.op).U8(a.overrideMatch);
+        ValueHolder(out, a.value);
+        ValueHolder(out, a.time);
+        out.U32(a.mask);
+        if (a.version <= 3)
+            out.U32(a.droppedWord);
+        HandleOrNone(out, a.effect);
+        if (a.version >= 2)
+            Reference(out, a.messageEntity);
+        if (a.version >= 3)
+            Reference(out, a.rendererVariable);
+    });
+}
+
+void EnvironmentOpNode(ObjectFileWriter& w, const EnvironmentOp& a)
+{
+    Node(w, kEnvironmentOpId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.camera);
+        out.S32(a.op).U8(a.overrideMatch);
+        ValueHolder(out, a.value);
+        ValueHolder(out, a.fadeTime);
+        out.U32(a.color);
+        HandleOrNone(out, a.environment);
+        if (a.version >= 2)
+            HandleOrNone(out, a.object);
+        if (a.version >= 3)
+            out.U8(a.invalidate);
+        if (a.version == 4)
+            HandleOrNone(out, a.dropped);
+    });
+}
+
+void PortalActivateNode(ObjectFileWriter& w, uint8_t activate, const Body& portal, uint32_t version)
+{
+    Node(w, kPortalActivateId, version, [&](ObjectFileWriter& out) {
+        out.U8(activate);
+        Reference(out, portal);
+    });
+}
+
+void PhysicsOpNode(ObjectFileWriter& w, int32_t op, const Body& value, uint32_t version)
+{
+    Node(w, kPhysicsOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(op);
+        ValueHolder(out, value);
+    });
+}
+} // namespace ActionWriter
+
+// Entity move, attach and path actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kEntityMoveToId = 0xDC;
+constexpr uint32_t kEntityAttachId = 0x156;
+constexpr uint32_t kEntityAssignPathId = 0x7D;
+} // namespace
+
+void EntityMoveToNode(ObjectFileWriter& w, const EntityMoveTo& a)
+{
+    Node(w, kEntityMoveToId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        Reference(out, a.point);
+        Reference(out, a.targetEntity);
+        ValueHolder(out, a.time);
+        ValueHolder(out, a.offsetHeading);
+        ValueHolder(out, a.offsetPitch);
+        for (const Body& offset : a.offset)
+            ValueHolder(out, offset);
+        out.S32(a.targetKind).S32(a.flags);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+        out.U8(a.forward);
+        if (a.version >= 6)
+        {
+            out.S32(a.offsetFrameMode).S32(a.orientationMode);
+            ValueHolder(out, a.offsetRoll);
+            ValueHolder(out, a.heading);
+            ValueHolder(out, a.pitch);
+            ValueHolder(out, a.roll);
+        }
+        if (a.version >= 7)
+            Reference(out, a.camera);
+        if (a.version >= 8)
+        {
+            ValueHolder(out, a.speed);
+            ValueHolder(out, a.accel);
+            ValueHolder(out, a.decel);
+        }
+    });
+}
+
+void EntityAttachNode(ObjectFileWriter& w, const EntityAttach& a)
+{
+    Node(w, kEntityAttachId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.mode);
+        Reference(out, a.child);
+        Reference(out, a.parent);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+        ValueHolder(out, a.launchSpeed);
+        if (a.version >= 6)
+        {
+            ValueHolder(out, a.launchHeading);
+            ValueHolder(out, a.launchPitch);
+            ValueHolder(out, a.launchRoll);
+        }
+    });
+}
+
+void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a)
+{
+    Node(w, kEntityAssignPathId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.flags);
+        Reference(out, a.entity);
+        Reference(out, a.path);
+        ValueHolder(out, a.start);
+        ValueHolder(out, a.end);
+        ScriptWriter::EventBlock(out, a.onCompleted);
+    });
+}
+} // namespace ActionWriter
+
+// Camera-mode actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kCameraModeId = 0x24F;
+constexpr uint32_t kCameraLookFromPointId = 0x250;
+constexpr uint32_t kCameraFollowEntityId = 0x251;
+constexpr uint32_t kCameraLookFromEntityNodeId = 0x252;
+constexpr uint32_t kCameraLookFromPathId = 0x8CDD3000;
+constexpr uint32_t kCameraAttachListenerId = 0x77A617A;
+
+// A camera-mode class: its type id, its class block of version holding the
+// camera-mode block and what fields writes.
+void CameraModeClass(ObjectFileWriter& w, uint32_t typeId, uint32_t version, const CameraMode& mode,
+                     const Body& fields)
+{
+    w.TypeId(typeId).BeginBlock(version);
+    CameraModeBlock(w, mode);
+    fields(w);
+    w.EndBlock();
+}
+} // namespace
+
+void CameraModeBlock(ObjectFileWriter& w, const CameraMode& m)
+{
+    w.BeginBlock(m.version);
+    Base(w, 0, m.baseVersion);
+    Reference(w, m.camera);
+    ValueHolder(w, m.time);
+    w.U8(m.overrideMatch);
+    w.EndBlock();
+}
+
+void CameraModeNode(ObjectFileWriter& w, const CameraMode& m)
+{
+    w.TypeId(kCameraModeId);
+    CameraModeBlock(w, m);
+}
+
+void CameraLookFromPointNode(ObjectFileWriter& w, const CameraLookFromPoint& a)
+{
+    CameraModeClass(w, kCameraLookFromPointId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.point);
+        Reference(out, a.lookAt);
+    });
+}
+
+void CameraFollowEntityNode(ObjectFileWriter& w, const CameraFollowEntity& a)
+{
+    CameraModeClass(w, kCameraFollowEntityId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version >= 2)
+            out.S32(a.kind);
+    });
+}
+
+void CameraLookFromEntityNodeNode(ObjectFileWriter& w, const CameraLookFromEntityNode& a)
+{
+    CameraModeClass(w, kCameraLookFromEntityNodeId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.Name(a.node, 0);
+        if (a.version >= 2)
+            out.U8(a.nearOffset);
+        if (a.version >= 3)
+            ValueHolder(out, a.nodeIndex);
+    });
+}
+
+void CameraLookFromPathNode(ObjectFileWriter& w, const CameraLookFromPath& a)
+{
+    CameraModeClass(w, kCameraLookFromPathId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.tracked);
+        Reference(out, a.lookAt);
+        Reference(out, a.path);
+        out.S32(a.pathMode);
+        ValueHolder(out, a.start);
+        ValueHolder(out, a.end);
+        ValueHolder(out, a.row);
+        out.U8(a.startAtClosest).U8(a.lookAtEntity);
+    });
+}
+
+void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a)
+{
+    CameraModeClass(w, kCameraAttachListenerId, a.version, a.mode, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        out.Name(a.node, 0);
+        ValueHolder(out, a.nodeIndex);
+    });
+}
 } // namespace ActionWriter

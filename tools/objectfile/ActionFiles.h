@@ -883,4 +883,210 @@ struct EntitySendPartialControllerMessage
     Body params;
 };
 void EntitySendPartialControllerMessageNode(ObjectFileWriter& w, const EntitySendPartialControllerMessage& a);
+
+// Camera operation, environment, portal and physics actions. Reference
+// bodies write each reference's block (nothing when null); operand bodies
+// the entry of each value holder (none when null); handle bodies the stored
+// handle (a handle naming nothing when null).
+// Camera Op (versions 1 to 4): the camera, the operation, the override
+// byte, the value, the time, the mask; at 1 to 3 a dropped word; the camera
+// effect handle; from 2 the message entity; from 3 the renderer variable's
+// enumeration entry.
+struct CameraOp
+{
+    uint32_t version = 4;
+    Body camera;
+    int32_t op = 1;
+    uint8_t overrideMatch = 0;
+    Body value;
+    Body time;
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t droppedWord = 0;
+    Body effect;
+    Body messageEntity;
+    Body rendererVariable;
+};
+void CameraOpNode(ObjectFileWriter& w, const CameraOp& a);
+// Environment Op (versions 1 to 5): the camera, the operation, the override
+// byte, the value, the fade time, the colour, the environment handle; from
+// 2 the object handle; from 3 the invalidate byte; at 4 one more handle
+// (dropped) that the reader passes over.
+struct EnvironmentOp
+{
+    uint32_t version = 5;
+    Body camera;
+    int32_t op = 0;
+    uint8_t overrideMatch = 0;
+    Body value;
+    Body fadeTime;
+    uint32_t color = 0xFF808080;
+    Body environment;
+    Body object;
+    uint8_t invalidate = 0;
+    Body dropped;
+};
+void EnvironmentOpNode(ObjectFileWriter& w, const EnvironmentOp& a);
+// Portal Activate (version 1): the activate byte, then the portal.
+void PortalActivateNode(ObjectFileWriter& w, uint8_t activate, const Body& portal, uint32_t version = 1);
+// Physics Op (version 1): the operation, then the value.
+void PhysicsOpNode(ObjectFileWriter& w, int32_t op, const Body& value, uint32_t version = 1);
+} // namespace ActionWriter
+
+// Entity move, attach and path actions. Reference bodies write each
+// reference's block (entity, point, camera, path); operand bodies the entry
+// of each value holder (none when null). Names are written with checksum 0
+// (the reader rebuilds it).
+namespace ActionWriter
+{
+// Entity Move To (versions 5 to 8): the entity, the point, the target
+// entity, the time, the offset heading and pitch, the three offsets, the
+// target kind, the flags, the node, the node index, the forward byte; from
+// 6 the offset-frame and orientation modes, the offset roll, the heading,
+// pitch and roll; from 7 the camera; from 8 speed, acceleration and
+// deceleration.
+struct EntityMoveTo
+{
+    uint32_t version = 8;
+    Body entity;
+    Body point;
+    Body targetEntity;
+    Body time;
+    Body offsetHeading;
+    Body offsetPitch;
+    Body offset[3]; // right, forward, up
+    int32_t targetKind = 0;
+    int32_t flags = 0;
+    std::string node;
+    Body nodeIndex;
+    uint8_t forward = 0;
+    int32_t offsetFrameMode = 1;
+    int32_t orientationMode = 2;
+    Body offsetRoll;
+    Body heading;
+    Body pitch;
+    Body roll;
+    Body camera;
+    Body speed;
+    Body accel;
+    Body decel;
+};
+void EntityMoveToNode(ObjectFileWriter& w, const EntityMoveTo& a);
+
+// Entity Attach (versions 5 and 6): the mode, the child, the parent, the
+// node, the node index, the launch speed; from 6 the launch heading, pitch
+// and roll.
+struct EntityAttach
+{
+    uint32_t version = 6;
+    int32_t mode = 0;
+    Body child;
+    Body parent;
+    std::string node;
+    Body nodeIndex;
+    Body launchSpeed;
+    Body launchHeading;
+    Body launchPitch;
+    Body launchRoll;
+};
+void EntityAttachNode(ObjectFileWriter& w, const EntityAttach& a);
+
+// Entity Assign Path (version 2): the flags, the entity, the path, the start
+// and end operands, the end event's block.
+struct EntityAssignPath
+{
+    uint32_t version = 2;
+    int32_t flags = 6;
+    Body entity;
+    Body path;
+    Body start;
+    Body end;
+    ScriptWriter::Event onCompleted;
+};
+void EntityAssignPathNode(ObjectFileWriter& w, const EntityAssignPath& a);
+} // namespace ActionWriter
+
+// Camera-mode actions. Each class block begins with the camera-mode block;
+// reference bodies write each reference's block (camera, entity, point,
+// path), operand bodies the entry of each value holder (none when null).
+// Names are written with checksum 0 (the reader rebuilds it).
+namespace ActionWriter
+{
+// The camera-mode block (version 1): the action base block, the camera
+// reference, the transition time's value holder, the override-match byte.
+struct CameraMode
+{
+    uint32_t version = 1;
+    uint32_t baseVersion = 3;
+    Body camera;
+    Body time;
+    uint8_t overrideMatch = 0;
+};
+void CameraModeBlock(ObjectFileWriter& w, const CameraMode& m);
+// The camera-mode block alone as a polymorphic entry of its own type (a
+// type without a factory: readers pass it over).
+void CameraModeNode(ObjectFileWriter& w, const CameraMode& m);
+
+// Camera Look From Point (version 1): the point, the look-at entity.
+struct CameraLookFromPoint
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body point;
+    Body lookAt;
+};
+void CameraLookFromPointNode(ObjectFileWriter& w, const CameraLookFromPoint& a);
+
+// Camera Follow Entity (versions 1 and 2): the entity; version 2 the kind.
+struct CameraFollowEntity
+{
+    uint32_t version = 2;
+    CameraMode mode;
+    Body entity;
+    int32_t kind = 0;
+};
+void CameraFollowEntityNode(ObjectFileWriter& w, const CameraFollowEntity& a);
+
+// Camera Look From Entity Node (versions 1 to 3): the entity, the node
+// name; from 2 the near-offset byte; at 3 the node index.
+struct CameraLookFromEntityNode
+{
+    uint32_t version = 3;
+    CameraMode mode;
+    Body entity;
+    std::string node;
+    uint8_t nearOffset = 0;
+    Body nodeIndex;
+};
+void CameraLookFromEntityNodeNode(ObjectFileWriter& w, const CameraLookFromEntityNode& a);
+
+// Camera Look From Path (version 1): the tracked entity, the look-at
+// entity, the path, the path mode, the start, end and row operands, the
+// start-at-closest-point byte, the look-at byte.
+struct CameraLookFromPath
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body tracked;
+    Body lookAt;
+    Body path;
+    int32_t pathMode = 0;
+    Body start;
+    Body end;
+    Body row;
+    uint8_t startAtClosest = 1;
+    uint8_t lookAtEntity = 0;
+};
+void CameraLookFromPathNode(ObjectFileWriter& w, const CameraLookFromPath& a);
+
+// Camera Attach Listener To Entity Node (version 1): the entity, the node
+// name, the node index.
+struct CameraAttachListener
+{
+    uint32_t version = 1;
+    CameraMode mode;
+    Body entity;
+    std::string node;
+    Body nodeIndex;
+};
+void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a);
 } // namespace ActionWriter

@@ -526,4 +526,47 @@ void RigidBodyControllerObject(ObjectFileWriter& w, const ControllerInstance& c)
     w.TypeId(kRigidBodyControllerTypeId);
     ControllerInstanceBlock(w, c);
 }
+
+void VehicleControllerTemplateBlock(ObjectFileWriter& w, const VehicleControllerTemplate& t)
+{
+    w.BeginBlock(t.version);
+    w.BeginBlock(t.vehicleVersion);
+    w.BeginBlock(t.creatureVersion);
+    ControllerTemplateBlock(w, t.base);
+    w.EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void GroundVehicleControllerTemplateObject(ObjectFileWriter& w, const VehicleControllerTemplate& t)
+{
+    w.TypeId(kGroundVehicleControllerTemplateTypeId);
+    VehicleControllerTemplateBlock(w, t);
+}
+
+void AirVehicleControllerTemplateObject(ObjectFileWriter& w, const VehicleControllerTemplate& t)
+{
+    w.TypeId(kAirVehicleControllerTemplateTypeId);
+    VehicleControllerTemplateBlock(w, t);
+}
+
+void VehicleControllerBlock(ObjectFileWriter& w, const VehicleControllerInstance& c)
+{
+    w.BeginBlock(c.kindVersion);
+    BipedControllerBlock(w, c.vehicle);
+    w.EndBlock();
+}
+
+void GroundVehicleControllerObject(ObjectFileWriter& w, const VehicleControllerInstance& c)
+{
+    w.TypeId(kGroundVehicleControllerTypeId);
+    VehicleControllerBlock(w, c);
+}
+
+void AirVehicleControllerObject(ObjectFileWriter& w, const VehicleControllerInstance& c)
+{
+    w.TypeId(kAirVehicleControllerTypeId);
+    VehicleControllerBlock(w, c);
+}
 } // namespace EntityFiles
+

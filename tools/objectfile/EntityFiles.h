@@ -412,4 +412,35 @@ struct RigidBodyControllerTemplate
 void RigidBodyControllerTemplateBlock(ObjectFileWriter& w, const RigidBodyControllerTemplate& t);
 void RigidBodyControllerTemplateObject(ObjectFileWriter& w, const RigidBodyControllerTemplate& t);
 void RigidBodyControllerObject(ObjectFileWriter& w, const ControllerInstance& c);
+
+// The vehicle controller templates: the kind's block (version 1) around the
+// vehicle template block (version 1) around the creature template block
+// (version 2) that holds the primary controller template's block.
+constexpr uint32_t kGroundVehicleControllerTemplateTypeId = 0x6B8ED3D5;
+constexpr uint32_t kGroundVehicleControllerTypeId = 0x29DB11F8;
+constexpr uint32_t kAirVehicleControllerTemplateTypeId = 0x1442CF4A;
+constexpr uint32_t kAirVehicleControllerTypeId = 0x9525D5DE;
+
+struct VehicleControllerTemplate
+{
+    uint32_t version = 1;
+    uint32_t vehicleVersion = 1;
+    uint32_t creatureVersion = 2;
+    ControllerTemplate base;
+};
+void VehicleControllerTemplateBlock(ObjectFileWriter& w, const VehicleControllerTemplate& t);
+void GroundVehicleControllerTemplateObject(ObjectFileWriter& w, const VehicleControllerTemplate& t);
+void AirVehicleControllerTemplateObject(ObjectFileWriter& w, const VehicleControllerTemplate& t);
+
+// The vehicle controllers: the kind's block (kindVersion) around the
+// vehicle block (ControllerInstance::version) around the creature block
+// that holds the controller's block with the name.
+struct VehicleControllerInstance
+{
+    uint32_t kindVersion = 1;
+    ControllerInstance vehicle;
+};
+void VehicleControllerBlock(ObjectFileWriter& w, const VehicleControllerInstance& c);
+void GroundVehicleControllerObject(ObjectFileWriter& w, const VehicleControllerInstance& c);
+void AirVehicleControllerObject(ObjectFileWriter& w, const VehicleControllerInstance& c);
 } // namespace EntityFiles

@@ -2,6 +2,7 @@
 
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcLoadingScreen.h"
+#include "tools/objectfile/SurfaceFiles.h"
 
 namespace GameFiles
 {
@@ -121,7 +122,12 @@ void GameBlock(ObjectFileWriter& w, const Game& g)
     else if (v <= 42)
         NoReference(w);
     if (v >= 40)
-        NoReference(w);
+    {
+        if (g.surfaceTable.IsValid())
+            w.StoredHandle(0, SurfaceFiles::kSurfacePropertyTableTypeId, g.surfaceTable.m_high, g.surfaceTable.m_low, 0, "", true);
+        else
+            NoReference(w);
+    }
     w.EndBlock();
 }
 

@@ -36,6 +36,9 @@ struct Game
     // From version 44: the streamed-cinematic configuration lists (count,
     // then each list's type id and block); none: no list.
     std::function<void(ObjectFileWriter&)> cinematicGroups;
+    // From version 40: the surface-property table (loaded from its own
+    // file); none when not valid.
+    cGUID surfaceTable;
 };
 
 // The game-settings block of a version from 4 to 9, empty.

@@ -332,6 +332,24 @@ inline ObjectFileWriter& WriteSkinBlock(ObjectFileWriter& w, uint32_t version, u
     return w.EndBlock();
 }
 
+// A skin block (version 2) naming its material sets and collision-mask
+// sets; no surface sets.
+inline ObjectFileWriter& WriteSkinBlock(ObjectFileWriter& w, std::string_view name,
+                                        const std::vector<MaterialReference>& materialSets,
+                                        const std::vector<MaterialReference>& maskSets)
+{
+    w.BeginBlock(2);
+    WriteObjectPart(w, name);
+    for (const auto* list : {&materialSets, &maskSets})
+    {
+        w.U32(static_cast<uint32_t>(list->size()));
+        for (const MaterialReference& set : *list)
+            WriteMaterialReference(w, set);
+    }
+    w.U32(0);
+    return w.EndBlock();
+}
+
 // --- Textures produced while drawing ----------------------------------------
 
 // The 2-D block (version 1) or the cube block (version 1) around the

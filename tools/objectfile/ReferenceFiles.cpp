@@ -1,6 +1,6 @@
 #include "tools/objectfile/ReferenceFiles.h"
 
-namespace RefWriter
+namespace ReferenceFiles
 {
 
 namespace
@@ -20,7 +20,7 @@ void Object(ObjectFileWriter& w, const Body& body)
 void Handle(ObjectFileWriter& w, const Explicit& e)
 {
     if (e.guid.IsValid())
-        w.StoredHandle(0, e.typeId, e.guid.m_high, e.guid.m_low, 0, "", false);
+        w.StoredHandle(0, e.typeId, e.guid.m_high, e.guid.m_low, 0, "", e.load);
     else
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
@@ -122,4 +122,5 @@ void UIWidgetBlock(ObjectFileWriter& w, const UIWidget& u)
     w.EndBlock();
     w.EndBlock();
 }
-} // namespace RefWriter
+
+} // namespace ReferenceFiles

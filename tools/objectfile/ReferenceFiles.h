@@ -1,22 +1,26 @@
 #pragma once
-// Writers of the stored forms of references, enumeration entries and value
-// holders, into an ObjectFileWriter.
+// Writers of the stored forms of script references, into an
+// ObjectFileWriter: the explicit handle, the base and selection blocks, the
+// references of the common shape, value holders, enumeration entries and
+// entity references. Script data on the disc and the tests write them alike.
 #include "core/cGUID.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
 #include <cstdint>
 #include <functional>
 
-namespace RefWriter
+namespace ReferenceFiles
 {
 using Body = std::function<void(ObjectFileWriter&)>;
 
-// A stored handle naming an object by type and GUID (not stored in place),
-// or none when the GUID is not valid.
+// A stored handle naming an object by type and GUID, or none when the GUID
+// is not valid.
 struct Explicit
 {
     uint32_t typeId = 0;
     cGUID guid;
+    // The object is loaded from its own file when it is not there yet.
+    bool load = false;
 };
 void Handle(ObjectFileWriter& w, const Explicit& e);
 // A polymorphic object that body writes, or none.
@@ -41,7 +45,6 @@ void CommonBlock(ObjectFileWriter& w, const Common& c);
 
 // A value holder's block around an expression (none when null).
 void Value(ObjectFileWriter& w, const Body& expression = nullptr, uint32_t version = 1);
-
 // An enumeration entry's block (the enumeration not stored in place).
 struct Entry
 {
@@ -68,7 +71,6 @@ struct Entity
     Body relationship;
 };
 void EntityBlock(ObjectFileWriter& w, const Entity& e);
-
 // An entity-template reference's block (entity writes the polymorphic
 // entity reference; none when null).
 struct EntityTemplate
@@ -110,4 +112,4 @@ struct UIWidget
     Explicit instance;
 };
 void UIWidgetBlock(ObjectFileWriter& w, const UIWidget& u);
-} // namespace RefWriter
+} // namespace ReferenceFiles

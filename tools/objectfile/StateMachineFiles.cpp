@@ -2,31 +2,40 @@
 
 namespace StateMachineFiles
 {
-
 namespace
 {
+constexpr uint32_t kNone = 0xFFFFFFFF;
 
 void NoHandle(ObjectFileWriter& w)
 {
     w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
 
+// The handler part: the message, the kind, no function, the actions, the
+// target and no delay.
 void HandlerPart(ObjectFileWriter& w, const Handler& h)
 {
     w.BeginBlock(5);
-    if (h.messageEnumeration.IsValid())
-        w.StoredHandle(0, kEnumerationTypeId, h.messageEnumeration.m_high, h.messageEnumeration.m_low, 0, "", false);
+    if (h.messages.IsValid())
+        w.StoredHandle(0, kEnumerationTypeId, h.messages.m_high, h.messages.m_low, 0, "", false);
     else
         NoHandle(w);
     w.U32(h.message);
     w.U32(h.kind);
     PairFields(w, Pair());
     if (h.actions)
-        ScriptWriter::EventObject(w, *h.actions);
+    {
+        ScriptWriter::Event event;
+        event.count = h.count;
+        event.actions = h.actions;
+        ScriptWriter::EventObject(w, event);
+    }
     else
-        w.U32(0xFFFFFFFF);
+    {
+        w.TypeId(kNone);
+    }
     PairFields(w, h.target);
-    w.BeginBlock(1).U32(0xFFFFFFFF).EndBlock();
+    w.BeginBlock(1).TypeId(kNone).EndBlock();
     w.EndBlock();
 }
 
@@ -39,13 +48,12 @@ void StateBlock(ObjectFileWriter& w, const State& s)
     w.U32(static_cast<uint32_t>(s.handlers.size()));
     for (const Handler& h : s.handlers)
     {
-        w.TypeId(kHandlerTypeId);
+        w.TypeId(kStateHandlerTypeId);
         HandlerBlock(w, h);
     }
     w.Bool(s.derived);
     w.EndBlock();
 }
-
 } // namespace
 
 void PairFields(ObjectFileWriter& w, const Pair& pair)
@@ -78,10 +86,12 @@ void DefaultHandlerBlock(ObjectFileWriter& w, const Handler& h, const std::vecto
     w.EndBlock();
 }
 
-void MachineBlock(ObjectFileWriter& w, const Machine& m)
+void MachineBlock(ObjectFileWriter& w, const cGUID& guid, const Machine& m)
 {
     w.BeginBlock(m.version);
-    w.ObjectPart(m.name, 0);
+    w.ObjectPart(m.name);
+    // The slot table: version 5 every state in its slot, version 4 the old
+    // table; none before.
     if (m.version == 5)
     {
         w.U32(static_cast<uint32_t>(m.states.size()));
@@ -105,14 +115,20 @@ void MachineBlock(ObjectFileWriter& w, const Machine& m)
         w.StoredHandle(0, kStateMachineTypeId, m.base.m_high, m.base.m_low, 0, "", true);
     else
         NoHandle(w);
-    PairFields(w, m.defaultState);
+    if (m.defaultPair)
+        PairFields(w, *m.defaultPair);
+    else
+    {
+        const bool hasDefault = m.defaultState >= 0 && static_cast<size_t>(m.defaultState) < m.states.size();
+        PairFields(w, hasDefault ? Pair{guid, m.states[static_cast<size_t>(m.defaultState)].sub} : Pair());
+    }
     w.U32(static_cast<uint32_t>(m.states.size()));
     for (const State& s : m.states)
     {
         w.TypeId(kStateTypeId);
         StateBlock(w, s);
     }
-    w.U32(0); // functions
+    w.U32(0); // no functions
     if (m.version != 5)
     {
         w.U32(static_cast<uint32_t>(m.defaultHandlers.size()));
@@ -127,7 +143,7 @@ void MachineBlock(ObjectFileWriter& w, const Machine& m)
 
 std::vector<uint8_t> MachineFile(const cGUID& guid, const Machine& m)
 {
-    return ObjectFile(guid.m_high, guid.m_low, kStateMachineTypeId, [&](ObjectFileWriter& w) { MachineBlock(w, m); });
+    return ObjectFile(guid.m_high, guid.m_low, kStateMachineTypeId,
+                      [&](ObjectFileWriter& w) { MachineBlock(w, guid, m); });
 }
-
 } // namespace StateMachineFiles

@@ -1,8 +1,9 @@
 #pragma once
-// Writers of the stored forms of state machines ("StateMachines/<GUID>.sm"
-// and the like): the machine's block with its states, each state's typed
-// handlers and, in older versions, its default handlers, into an
-// ObjectFileWriter.
+// Writers of stored state machines ("StateMachines/<GUID>.sm", version 5,
+// and the older versions 3 and 4) into an ObjectFileWriter: the slot table,
+// the states with their typed message handlers (each running its own actions
+// or changing state), no functions and, before version 5, the default
+// handlers.
 #include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
@@ -17,16 +18,26 @@ namespace StateMachineFiles
 {
 constexpr uint32_t kStateMachineTypeId = 0xB6;
 constexpr uint32_t kStateTypeId = 0xB5;
-constexpr uint32_t kHandlerTypeId = 0xD1;
+constexpr uint32_t kStateHandlerTypeId = 0xD1;
 constexpr uint32_t kDefaultHandlerTypeId = 0xDA;
-// A handler's message names an entry of the built-in system messages by
-// this bit and the message's number.
-constexpr uint32_t kSystemMessage = 0x10000;
-// The handler kind that runs its actions.
-constexpr uint32_t kRunActions = 1;
 
-// A state of a machine (the machine's file, loaded when needed) and its
-// sub-handle; none when the machine is not valid.
+// The sub-handle of the state in slot i; the built-in enumeration of the
+// system messages (made at run time, never loaded) and the sub-handle of
+// its message n.
+constexpr uint32_t StateSub(uint32_t slot)
+{
+    return 0x10000u | slot;
+}
+constexpr uint32_t kEnumerationTypeId = 0xAB;
+constexpr cGUID kSystemMessages(1, 2);
+constexpr uint32_t SystemMessage(uint32_t n)
+{
+    return 0x10000u | n;
+}
+constexpr uint32_t kEnterMessage = SystemMessage(0);
+
+// A state of a machine: the machine (none when not valid; loaded from its
+// own file when needed) and the state's sub-handle.
 struct Pair
 {
     cGUID machine;
@@ -34,23 +45,21 @@ struct Pair
 };
 void PairFields(ObjectFileWriter& w, const Pair& pair);
 
-// The game's built-in enumeration of the system messages.
-constexpr cGUID kSystemMessages(1, 2);
-constexpr uint32_t kEnumerationTypeId = 0xAB;
-
+// A handler of one message (an entry of an enumeration, none when not
+// valid: the system messages' entry for entering the state by default).
+// Kind 1 runs the actions (count actions that actions writes; none when
+// null); kinds 2 and 3 change to the target.
 struct Handler
 {
-    // The message: an entry of the enumeration (none when not valid).
-    cGUID messageEnumeration;
-    uint32_t message = kSystemMessage | 10;
-    uint32_t kind = 4;
+    cGUID messages = kSystemMessages;
+    uint32_t message = kEnterMessage;
+    uint32_t kind = 1;
+    uint32_t count = 0;
+    ScriptWriter::Body actions;
     Pair target;
-    // The handler's event with its actions; none when not given.
-    std::optional<ScriptWriter::Event> actions;
 };
-// A typed handler's block, and a default handler's with its exclusive-to
-// and except-in lists.
 void HandlerBlock(ObjectFileWriter& w, const Handler& h);
+// A default handler's block with its exclusive-to and except-in lists.
 void DefaultHandlerBlock(ObjectFileWriter& w, const Handler& h, const std::vector<Pair>& exclusiveTo,
                          const std::vector<Pair>& exceptIn);
 
@@ -58,16 +67,21 @@ struct State
 {
     std::string name;
     uint32_t sub = 0;
+    // The state this one links to, and whether it is derived from it.
     Pair link;
     bool derived = false;
     std::vector<Handler> handlers;
 };
+
 struct Machine
 {
     uint32_t version = 5;
     std::string name;
-    cGUID base;
-    Pair defaultState;
+    // The state entered first: states[defaultState] (none when negative),
+    // unless defaultPair names it outright (another machine's state, say).
+    int defaultState = 0;
+    std::optional<Pair> defaultPair;
+    cGUID base; // none when not valid
     std::vector<State> states;
     // Version 5: the slot table is made from the states (slot = index);
     // version 4: this old table (sub-handle and link of each entry).
@@ -75,6 +89,8 @@ struct Machine
     // Versions before 5: the default handlers with their exclusive-to lists.
     std::vector<std::pair<Handler, std::vector<Pair>>> defaultHandlers;
 };
-void MachineBlock(ObjectFileWriter& w, const Machine& m);
+// The machine's block; guid is the machine's own, which its default state
+// names.
+void MachineBlock(ObjectFileWriter& w, const cGUID& guid, const Machine& m);
 std::vector<uint8_t> MachineFile(const cGUID& guid, const Machine& m);
 } // namespace StateMachineFiles

@@ -42,7 +42,7 @@ struct Ref
 {
     uint32_t typeId = kEnumerationTypeId;
     cGUID guid;
-    // A reader that does not find the object loads it from its own file.
+    // The object is loaded from its own file when it is not there yet.
     bool load = false;
 };
 void Reference(ObjectFileWriter& w, const Ref& r);

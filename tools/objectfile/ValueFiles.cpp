@@ -644,6 +644,8 @@ constexpr uint32_t kPlannerInfoId = 0x2C5;
 constexpr uint32_t kEntityIsValidId = 0xE4;
 constexpr uint32_t kEntityIsLocallyControlledId = 0x19F;
 constexpr uint32_t kEntityIsInFluidId = 0x24E;
+constexpr uint32_t kEntityDistanceId = 0xE5;
+constexpr uint32_t kEntityDirectionId = 0xF0;
 constexpr uint32_t kEntityIsActiveId = 0x158;
 constexpr uint32_t kEntityHasVariablesId = 0xD3;
 constexpr uint32_t kEntityHasTimerId = 0xB3D85521;
@@ -715,6 +717,57 @@ void EntityIsInFluidNode(ObjectFileWriter& w, const Body& entity, std::string_vi
     });
 }
 
+void EntityDistanceNode(ObjectFileWriter& w, const EntityDistance& v)
+{
+    Node(w, kEntityDistanceId, v.version, false, [&](ObjectFileWriter& out) {
+        Fields(out, {&v.source, &v.target, &v.point});
+        out.S32(v.kind);
+        out.Name(v.sourceNode, NameChecksum(v.sourceNode));
+        out.Name(v.targetNode, NameChecksum(v.targetNode));
+        if (v.version == 7)
+            out.U8(v.oldSquared);
+        out.S32(v.measure);
+        if (v.version == 7)
+            out.U8(v.oldLocal);
+        ActionWriter::ValueHolder(out, v.sourceNumber);
+        ActionWriter::ValueHolder(out, v.targetNumber);
+        if (v.version >= 8)
+        {
+            Fields(out, {&v.camera});
+            out.U32(v.flags);
+        }
+    });
+}
+
+void EntityDirectionNode(ObjectFileWriter& w, const EntityDirection& v)
+{
+    Node(w, kEntityDirectionId, v.version, false, [&](ObjectFileWriter& out) {
+        out.S32(v.result);
+        Fields(out, {&v.source, &v.target});
+        out.Name(v.sourceNode, NameChecksum(v.sourceNode));
+        out.Name(v.targetNode, NameChecksum(v.targetNode));
+        ActionWriter::ValueHolder(out, v.targetNumber);
+        out.S32(v.lead);
+        ActionWriter::ValueHolder(out, v.speed);
+        ActionWriter::ValueHolder(out, v.gravityScale);
+        out.S32(v.kind);
+        Fields(out, {&v.point});
+        if (v.version < 12)
+            out.U8(v.oldSourceFrame);
+        ActionWriter::ValueHolder(out, v.offsetAmount);
+        if (v.version < 12)
+            out.U8(v.oldHighArc).U8(v.oldFixedTime);
+        out.S32(v.offsetMode);
+        ActionWriter::ValueHolder(out, v.offsetAngle);
+        if (v.version >= 10)
+            Fields(out, {&v.camera});
+        if (v.version >= 11)
+            ActionWriter::ValueHolder(out, v.sourceNumber);
+        if (v.version >= 12)
+            out.U32(v.flags);
+    });
+}
+
 void EntityHasVariablesNode(ObjectFileWriter& w, const Body& entity, const Body& enumeration, uint32_t version)
 {
     Node(w, kEntityHasVariablesId, version, false,
@@ -764,5 +817,79 @@ void EntityTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& en
 void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& entry, uint32_t version)
 {
     Node(w, kEntityConstantId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&reference, &entry}); });
+}
+} // namespace ValueWriter
+
+namespace ValueWriter
+{
+namespace
+{
+constexpr uint32_t kEntityVelocityId = 0x137;
+constexpr uint32_t kEntityScreenValueId = 0x16C;
+constexpr uint32_t kPathDistanceId = 0xE3;
+constexpr uint32_t kEntityPathDirectionId = 0xA4;
+} // namespace
+
+void EntityVelocityNode(ObjectFileWriter& w, const Body& entity, int32_t component, uint32_t version)
+{
+    Node(w, kEntityVelocityId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, entity);
+        out.S32(component);
+    });
+}
+
+void EntityScreenValueNode(ObjectFileWriter& w, const EntityScreen& v)
+{
+    Node(w, kEntityScreenValueId, v.version, false, [&](ObjectFileWriter& out) {
+        Write(out, v.entity);
+        out.Name(v.node, NameChecksum(v.node));
+        Write(out, v.camera);
+        out.S32(v.mode);
+        out.S32(v.lead);
+        ActionWriter::ValueHolder(out, v.speed);
+        ActionWriter::ValueHolder(out, v.spare);
+        ActionWriter::ValueHolder(out, v.heightOffset);
+        if (v.version >= 5)
+        {
+            out.U8(v.normalised ? 1 : 0);
+            out.U8(v.bounds ? 1 : 0);
+        }
+    });
+}
+
+void PathDistanceNode(ObjectFileWriter& w, const PathDistance& v)
+{
+    Node(w, kPathDistanceId, v.version, false, [&](ObjectFileWriter& out) {
+        Write(out, v.entity);
+        if (v.version == 1)
+            out.U32(v.spareWord);
+        out.S32(v.result);
+        out.S32(v.endPlace);
+        if (v.version >= 2)
+        {
+            out.S32(v.startPlace);
+            ActionWriter::ValueHolder(out, v.startOperand);
+        }
+        ActionWriter::ValueHolder(out, v.endOperand);
+        if (v.version >= 3)
+        {
+            Write(out, v.path);
+            out.U8(v.useEntityPath ? 1 : 0);
+            ActionWriter::ValueHolder(out, v.track);
+        }
+    });
+}
+
+void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t result, int32_t spareKind,
+                             int32_t place, const Body& distance, uint32_t version)
+{
+    Node(w, kEntityPathDirectionId, version, false, [&](ObjectFileWriter& out) {
+        Write(out, entity);
+        out.S32(result);
+        out.S32(spareKind);
+        out.S32(place);
+        if (version >= 3)
+            ActionWriter::ValueHolder(out, distance);
+    });
 }
 } // namespace ValueWriter

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace ValueWriter
 {
@@ -266,6 +267,66 @@ void EntityIsLocallyControlledNode(ObjectFileWriter& w, const Body& entity, uint
 void EntityIsActiveNode(ObjectFileWriter& w, const Body& entity, uint32_t version = 1);
 // Entity Is In Fluid: the entity, the node name. Version 1 unless given.
 void EntityIsInFluidNode(ObjectFileWriter& w, const Body& entity, std::string_view node, uint32_t version = 1);
+
+// Entity Distance To (versions 7 and 8): the source entity, the target
+// entity and the target point (their blocks, which the bodies write), the
+// target kind, the source and target node names; in a version-7 block the
+// old squared byte; the measure; in a version-7 block the old local byte;
+// the source and target node numbers (value holders around the entries the
+// bodies write, empty when null); from version 8 the target camera's block
+// and the flags word.
+struct EntityDistance
+{
+    uint32_t version = 8;
+    Body source;
+    Body target;
+    Body point;
+    int32_t kind = 0;
+    std::string_view sourceNode;
+    std::string_view targetNode;
+    uint8_t oldSquared = 0;
+    int32_t measure = 3;
+    uint8_t oldLocal = 0;
+    Body sourceNumber;
+    Body targetNumber;
+    Body camera;
+    uint32_t flags = 0;
+};
+void EntityDistanceNode(ObjectFileWriter& w, const EntityDistance& v);
+// Entity Direction (versions 9 to 12): the result, the source and target
+// entities' blocks, the source and target node names, the target node
+// number (value holder), the lead, the projectile speed and the gravity
+// scale (value holders), the target kind, the target point's block; before
+// version 12 the old source-frame byte; the offset amount (value holder);
+// before version 12 the old high-arc and fixed-time bytes; the offset mode,
+// the offset angle (value holder); from version 10 the target camera's
+// block; from version 11 the source node number (value holder); in version
+// 12 the flags word.
+struct EntityDirection
+{
+    uint32_t version = 12;
+    int32_t result = 0;
+    Body source;
+    Body target;
+    std::string_view sourceNode;
+    std::string_view targetNode;
+    Body targetNumber;
+    int32_t lead = 0;
+    Body speed;
+    Body gravityScale;
+    int32_t kind = 0;
+    Body point;
+    uint8_t oldSourceFrame = 0;
+    Body offsetAmount;
+    uint8_t oldHighArc = 0;
+    uint8_t oldFixedTime = 0;
+    int32_t offsetMode = 0;
+    Body offsetAngle;
+    Body camera;
+    Body sourceNumber;
+    uint32_t flags = 0;
+};
+void EntityDirectionNode(ObjectFileWriter& w, const EntityDirection& v);
 // Entity Has Variables: the entity, the enumeration handle. Version 1
 // unless given.
 void EntityHasVariablesNode(ObjectFileWriter& w, const Body& entity, const Body& enumeration, uint32_t version = 1);
@@ -291,4 +352,54 @@ void EntityTimeSinceNode(ObjectFileWriter& w, const Body& entity, const Body& en
 // Entity Template Constant: version 3 the template, version 2 an entity
 // reference (reference writes either); the entry. Version 3 unless given.
 void EntityConstantNode(ObjectFileWriter& w, const Body& reference, const Body& entry, uint32_t version = 3);
+} // namespace ValueWriter
+
+// Entity velocity, screen and path values. entity writes the entity
+// reference's blocks, camera the camera reference's, path the path
+// reference's (each nothing when null); operands are value holders (empty
+// when null); node names are stored as given.
+namespace ValueWriter
+{
+// Entity Velocity: the entity, the component. Version 1 unless given.
+void EntityVelocityNode(ObjectFileWriter& w, const Body& entity, int32_t component, uint32_t version = 1);
+// Entity Screen Value: the entity, the node name, the camera, the mode, the
+// lead word, the projectile speed, the spare operand, the height offset;
+// from version 5 the normalised and bounds bytes.
+struct EntityScreen
+{
+    uint32_t version = 5;
+    Body entity;
+    std::string node;
+    Body camera;
+    int32_t mode = 0;
+    int32_t lead = 0;
+    Body speed;
+    Body spare;
+    Body heightOffset;
+    bool normalised = false;
+    bool bounds = false;
+};
+void EntityScreenValueNode(ObjectFileWriter& w, const EntityScreen& v);
+// Path Distance: the entity; in version 1 the spare word; the result, the
+// end place; from version 2 the start place and the start operand; the end
+// operand; from version 3 the path, the use-entity-path byte and the track.
+struct PathDistance
+{
+    uint32_t version = 3;
+    Body entity;
+    uint32_t spareWord = 0;
+    int32_t result = 3;
+    int32_t endPlace = 2;
+    int32_t startPlace = 5;
+    Body startOperand;
+    Body endOperand;
+    Body path;
+    bool useEntityPath = false;
+    Body track;
+};
+void PathDistanceNode(ObjectFileWriter& w, const PathDistance& v);
+// Entity Path Direction: the entity, the result, the spare kind, the place;
+// from version 3 the distance operand. Version 3 unless given.
+void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t result, int32_t spareKind,
+                             int32_t place, const Body& distance, uint32_t version = 3);
 } // namespace ValueWriter

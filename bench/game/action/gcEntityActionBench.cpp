@@ -9,6 +9,8 @@
 #include "core/cReadBlock.h"
 #include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoEntityActivatePartialController.h"
+#include "game/action/gcDoEntityAttach.h"
+#include "game/action/gcDoEntityMoveToPoint.h"
 #include "game/action/gcDoEntityPlayAnimation.h"
 #include "game/action/gcDoEntitySendMessage.h"
 #include "game/action/gcDoEntitySetPrimaryController.h"
@@ -225,7 +227,8 @@ constexpr int kListRuns = 500;
 // A typical frame's list of entity actions on one entity (the frame's self
 // object): send a message at once with two arguments, post one, activate,
 // set the primary controller, activate a partial controller, play an
-// animation with a start phase. Each timed pass runs the list 500 times and
+// animation with a start phase, snap the entity to a point with an offset
+// and hang a second entity from it. Each timed pass runs the list 500 times and
 // then makes the same calls directly on the entity 500 times; the counters
 // give actions per second both ways and the list's cost over the direct
 // calls (the price of references and operands). Posted messages are
@@ -234,6 +237,10 @@ void BM_EntityActionList(benchmark::State& state)
 {
     EntityActionScene scene;
     gcEntity* entity = &scene.Placed(mVec3::Zero());
+    gcEntity* child = &scene.Placed(mVec3(1, 0, 0));
+    mOCS pointFrame = mOCS::Identity();
+    pointFrame.position = mVec3(5, 6, 0);
+    ePoint* point = scene.Point(pointFrame);
     const std::vector<cEnumerationValue> names = scene.Enumeration(2);
     const cEnumerationValue message = names.size() == 2 ? names[0] : cEnumerationValue();
     const cEnumerationValue controller = names.size() == 2 ? names[1] : cEnumerationValue();
@@ -269,11 +276,18 @@ void BM_EntityActionList(benchmark::State& state)
     play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
     play->m_animation.GetHelper().m_explicit = cHandle(animation);
     play->m_startPhase.SetValue(RefBuild::Constant(pool, 0.5f));
+    auto* move = static_cast<gcDoEntityMoveToPoint*>(gcDoEntityMoveToPoint::New(pool, nullptr));
+    move->m_point.GetHelper().m_explicit = cHandle(point);
+    move->m_offset[1].SetValue(RefBuild::Constant(pool, 2.0f));
+    auto* attach = static_cast<gcDoEntityAttach*>(gcDoEntityAttach::New(pool, nullptr));
+    attach->m_child.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
+    attach->m_child.GetHelper().m_explicit = cHandle(child);
+    attach->m_parent.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
     // The list of an owner, as an event's body.
     auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(pool, nullptr));
     int at = 0;
     bool built = scene.Ok();
-    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play})
+    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play, move, attach})
     {
         built = holder->list.Insert(at, action) == at && built;
         ++at;
@@ -302,6 +316,10 @@ void BM_EntityActionList(benchmark::State& state)
                 entity->SetPrimaryController(primary);
                 entity->ActivatePartialController(controller, true, -1);
                 entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
+                mOCS pose = point->m_frame;
+                pose.position.AddScaled(pose.basis.forward, 2.0f);
+                entity->SnapTo(pose, true, true);
+                child->AttachToParent(entity, -1, mOCS::Identity(), false);
             });
         }
         const auto t2 = std::chrono::steady_clock::now();

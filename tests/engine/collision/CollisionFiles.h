@@ -4,6 +4,7 @@
 // writes the object's block (inside whatever file or block holds it).
 #include "core/cGUID.h"
 #include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/ShapeFiles.h"
 
 #include <array>
 #include <functional>
@@ -16,59 +17,19 @@ namespace CollisionFiles
 {
 using Vec = std::array<float, 3>;
 
-// The base block of every shape; fields the version lacks are not written.
-struct ShapeBase
-{
-    uint32_t version = 7;
-    std::string name = "shape";
-    int32_t surface = 0;
-    int32_t nodeIndex = 0;
-    Vec position{0, 0, 0};
-    Vec right{1, 0, 0};
-    Vec forward{0, 1, 0};
-    Vec up{0, 0, 1};
-    float mass = 5.0f;
-    float invMass = 0.2f;
-    Vec invInertia{0, 0, 0};
-    float linearScale = 1.0f;
-    float angularScale = 1.0f;
-    float fluidLinearScale = 0.98f;
-    float fluidDrag = 0.25f;
-    float fluidBuoyancy = 1.3f;
-    int32_t meshState = -1;
-    int32_t baseShapeIndex = -1;
-    uint8_t subShapeByte = 0;
-    Vec centerOfMass{0, 0, 0};
-};
+// The base block of every shape, the box and sphere blocks, masks and mask
+// sets are the object-file writers' (the demo disc writes its boxes with
+// them).
+using ShapeFiles::BaseBlock;
+using ShapeFiles::BoxBlock;
+using ShapeFiles::ShapeBase;
+using ShapeFiles::SphereBlock;
 
-void BaseBlock(ObjectFileWriter& w, const ShapeBase& base);
-void BoxBlock(ObjectFileWriter& w, const ShapeBase& base, const Vec& halfExtents, uint32_t version = 1);
-void SphereBlock(ObjectFileWriter& w, const ShapeBase& base, float radius, uint32_t version = 1);
-
-// A mask's block. Versions 2-7 hold a nested block of nestedVersion and then
-// `passed` blocks (by default as many as the version has); versions 8 and 9
-// carry two empty references and a word after the second word.
-struct Mask
-{
-    uint32_t version = 10;
-    std::string name = "mask";
-    uint32_t bits = 1;
-    uint32_t secondWord = 0xFFA0A0A0u;
-    uint32_t nestedVersion = 7;
-    int passed = -1;
-};
-// The blocks versions 2 to 7 pass over after the nested block.
-int PassedBlocks(uint32_t version);
-void MaskBlock(ObjectFileWriter& w, const Mask& mask);
-
-// An entry of a mask set: a stored reference to the object of this type and
-// GUID, or none when the GUID is not valid.
-struct Entry
-{
-    cGUID guid;
-    uint32_t typeId = 0x7E;
-};
-void MaskSetBlock(ObjectFileWriter& w, const std::vector<Entry>& entries, uint32_t version = 1);
+using ShapeFiles::Entry;
+using ShapeFiles::Mask;
+using ShapeFiles::MaskBlock;
+using ShapeFiles::MaskSetBlock;
+using ShapeFiles::PassedBlocks;
 } // namespace CollisionFiles
 
 #include "tests/support/MeshFileWriter.h"

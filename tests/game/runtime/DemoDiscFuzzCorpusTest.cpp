@@ -6,6 +6,7 @@
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoWalker.h"
+#include "tools/objectfile/ControllerFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,42 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
                          DemoLightMaterialTemplateBlock(w);
                          DemoLightMaskMaterialBlock(w);
                      }));
+    // The figure's and the falling box's stored forms: the animation
+    // target's clip and animation (odd selector) and transition table (bit
+    // 7, odd); the skeletal-mesh target's whole mesh files (10); the model
+    // target's template blocks (0); the controller target's keyframed (0)
+    // and simulated (2) templates, each followed by its controller's block.
+    const std::filesystem::path animation = corpus / "fuzz_animation";
+    CheckOrWriteSeed(animation / "demo_swing", SelectorSeed(1, [](ObjectFileWriter& w) {
+                         AnimationFiles::ClipBlock(w, DemoSwingClip());
+                         AnimationFiles::AnimationBlock(w, DemoSwingAnimation());
+                     }));
+    CheckOrWriteSeed(animation / "demo_transition_table", SelectorSeed(0x81, [](ObjectFileWriter& w) {
+                         AnimationFiles::TransitionTableBlock(w, DemoTransitionTable());
+                     }));
+    const std::filesystem::path meshes = corpus / "fuzz_dynamic_mesh";
+    CheckOrWriteSeed(meshes / "demo_figure",
+                     SelectorSeed(10, [](ObjectFileWriter& w) { ModelFiles::DynamicMeshBlock(w, DemoFigureMesh()); }));
+    CheckOrWriteSeed(meshes / "demo_falling_box",
+                     SelectorSeed(10, [](ObjectFileWriter& w) { ModelFiles::DynamicMeshBlock(w, DemoCrateMesh()); }));
+    const std::filesystem::path models = corpus / "fuzz_dynamic_model";
+    CheckOrWriteSeed(models / "demo_figure_template", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         ModelFiles::DynamicModelTemplateBlock(w, DemoFigureTemplate());
+                     }));
+    CheckOrWriteSeed(models / "demo_falling_box_template", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         ModelFiles::DynamicModelTemplateBlock(w, DemoCrateTemplate());
+                     }));
+    const std::filesystem::path controllers = corpus / "fuzz_controller_templates";
+    const ModelFiles::DynamicModelTemplate figureTemplate = DemoFigureTemplate();
+    CheckOrWriteSeed(controllers / "demo_figure_keyframed", SelectorSeed(0, [&](ObjectFileWriter& w) {
+                         figureTemplate.mainControllerTemplate.write(w);
+                         ControllerFiles::KeyframedControllerBlock(w);
+                     }));
+    const ModelFiles::DynamicModelTemplate boxTemplate = DemoCrateTemplate();
+    CheckOrWriteSeed(controllers / "demo_falling_box_simulated", SelectorSeed(2, [&](ObjectFileWriter& w) {
+                         boxTemplate.physicsControllerTemplates[1].write(w);
+                         ControllerFiles::SimulatedControllerBlock(w);
+                     }));
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));
@@ -143,7 +180,6 @@ TEST(DemoDiscFuzzCorpus, WalkerSeedsAreTheDiscsObjects)
     // walker's machine as the target's derived machine (B0:2).
     std::vector<uint8_t> machines = {0, 0};
     StateMachineFiles::Machine walker = DemoWalkerMachine();
-    walker.defaultState.machine = cGUID(0xB0, 2);
     const std::vector<uint8_t> machine = StateMachineFiles::MachineFile(cGUID(0xB0, 2), walker);
     AppendBytes(machines, machine.data(), machine.size());
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "demo_walker", machines);

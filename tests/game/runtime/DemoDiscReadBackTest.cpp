@@ -1,7 +1,25 @@
 // The demo disc read back through the runtime's own readers: the game and
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
+#include "core/cManager.h"
+#include "engine/anim/eAnimation.h"
+#include "engine/anim/eAnimationClip.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/anim/eModelAnimationController.h"
+#include "engine/anim/eModelAnimationState.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionMaskSet.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/controller/eKeyframedControllerTemplate.h"
+#include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/controller/eSimulatedControllerTemplate.h"
+#include "engine/material/eSkin.h"
+#include "engine/world/eSurfacePropertyTable.h"
+#include "game/entity/gcRigidBodyController.h"
+#include "game/script/gcStateMachine.h"
 #include "engine/geom/eLight.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/geom/eLightInstanceGroup.h"
@@ -463,8 +481,9 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
 }
 // The second region's entity group holds both placed entities, each with
 // the template from its own file; with the map in the world they are on the
-// ring of all entities, in the map's world, where the disc puts them, and
-// still inactive (nothing activates a placed entity before scripts can).
+// ring of all entities (beside the first region's figure and falling boxes),
+// in the map's world, where the disc puts them, and still inactive (their
+// template has no machine to activate them).
 TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
 {
     DemoScene scene;
@@ -507,14 +526,17 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         ring.push_back(entity->GetGUID());
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
-    // With the walker of the first region (DemoWalker.h).
-    std::vector<cGUID> placed(std::begin(kDemoEntities), std::end(kDemoEntities));
-    placed.push_back(kDemoWalker);
-    const auto byValue = [](const cGUID& a, const cGUID& b) {
+    // With the figure, the falling boxes and the walker (DemoWalker.h) of
+    // the first region.
+    static_assert(kDemoNumEntities == 2 && kDemoNumCrates == 4);
+    const cGUID everyone[] = {kDemoEntities[0], kDemoEntities[1], kDemoFigure,    kDemoCrates[0],
+                              kDemoCrates[1],   kDemoCrates[2],   kDemoCrates[3], kDemoWalker};
+    std::vector<cGUID> placed(std::begin(everyone), std::end(everyone));
+    const auto less = [](const cGUID& a, const cGUID& b) {
         return a.m_high != b.m_high ? a.m_high < b.m_high : a.m_low < b.m_low;
     };
-    std::sort(ring.begin(), ring.end(), byValue);
-    std::sort(placed.begin(), placed.end(), byValue);
+    std::sort(ring.begin(), ring.end(), less);
+    std::sort(placed.begin(), placed.end(), less);
     EXPECT_EQ(ring, placed);
 }
 
@@ -629,5 +651,117 @@ TEST_F(DemoDiscReadBack, TheLightTemplatesNameTheOmniKindWithoutShadows)
         EXPECT_EQ(lamp->m_nLightMode, 1);
         EXPECT_EQ(lamp->m_color, eColor(DemoLightTemplate(i).settings.color));
     }
+}
+} // namespace DemoDiscReadBackTestNs
+
+namespace DemoDiscReadBackTestNs
+{
+// The figure and the falling boxes come in with the first region, each
+// file through the runtime's own reader: their templates, skeletal meshes
+// and skin, the figure's keyframed main controller and the boxes' simulated
+// one, the collision masks and the game's surface-property table, and the
+// swing the figure's machine names: a looping two-second clip. (What the
+// machines do when the map runs, the executable's runs show.)
+TEST_F(DemoDiscView, TheFigureAndTheFallingBoxesComeInWithTheirModelsAndTheirSwing)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    const gcRegion* region = scene.GetMap()->GetRegionInSlot(kDemoFigureRegion);
+    ASSERT_NE(region, nullptr);
+    const cGroup* group = region->GetOwnGroup(gcEntity::Type());
+    ASSERT_NE(group, nullptr);
+
+    const auto* figure = static_cast<const gcEntity*>(group->FindObject(kDemoFigure));
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->GetTemplate().Get(), nullptr);
+    EXPECT_EQ(figure->GetTemplate().Get()->GetGUID(), kDemoFigureEntityTemplate);
+    ASSERT_NE(figure->GetTemplate().Get()->GetStateMachine().Get(), nullptr);
+    EXPECT_EQ(figure->GetTemplate().Get()->GetStateMachine().Get()->GetGUID(), kDemoFigureMachine);
+    const eDynamicModel* model = figure->GetModel();
+    ASSERT_NE(model, nullptr);
+    const eDynamicModelTemplate* figureTemplate = model->GetModelTemplate();
+    ASSERT_NE(figureTemplate, nullptr);
+    EXPECT_EQ(figureTemplate->GetGUID(), kDemoFigureTemplate);
+    const eDynamicMesh* mesh = figureTemplate->GetDynamicMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetGUID(), kDemoFigureMesh);
+    ASSERT_EQ(mesh->m_nodes.GetSize(), kDemoFigureNodes);
+    for (int i = 0; i < kDemoFigureNodes; ++i)
+        EXPECT_STREQ(mesh->m_nodes[i].m_name.Get(), kDemoFigureNodeNames[i]) << i;
+    EXPECT_EQ(mesh->m_nFirstSkinNode, 1);
+    EXPECT_EQ(mesh->m_bones.GetSize(), kDemoFigureNodes - 1) << "a bone on every node after the root";
+    ASSERT_NE(mesh->GetDrawData(), nullptr);
+    EXPECT_EQ(mesh->GetNumColliders(), 0);
+    ASSERT_EQ(figureTemplate->m_skins.GetSize(), 1);
+    const eSkin* skin = figureTemplate->m_skins[0].Get();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetGUID(), kDemoSkin);
+    ASSERT_EQ(skin->m_materialSets.GetSize(), 1);
+    EXPECT_EQ(skin->m_materialSets[0].Get()->GetGUID(), kDemoMaterialSet);
+    ASSERT_NE(figureTemplate->GetMainControllerTemplate(), nullptr);
+    EXPECT_TRUE(figureTemplate->GetMainControllerTemplate()->IsA(eKeyframedControllerTemplate::Type()));
+
+    const cObject* found = cManager::Find(eAnimation::Type(), kDemoSwingAnimation);
+    ASSERT_TRUE(found && found->IsA(eAnimation::Type())) << "loaded for the machine that plays it";
+    const auto* swing = static_cast<const eAnimation*>(found);
+    EXPECT_TRUE(swing->Loops());
+    ASSERT_EQ(swing->GetClipConfigs().GetSize(), 1);
+    const eAnimationClip* clip = swing->GetClipConfigs()[0]->GetClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetGUID(), kDemoSwingClip);
+    EXPECT_EQ(static_cast<int>(clip->GetDuration()), kDemoSwingTicks);
+    EXPECT_TRUE(clip->Loops());
+    EXPECT_EQ(clip->GetNumTracks(), kDemoFigureNodes);
+    ASSERT_NE(swing->GetTransitionCategory().Get(), nullptr);
+    EXPECT_EQ(swing->GetTransitionCategory().Get()->GetGUID(), kDemoTransitionTable);
+
+    for (int i = 0; i < kDemoNumCrates; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* crate = static_cast<const gcEntity*>(group->FindObject(kDemoCrates[i]));
+        ASSERT_NE(crate, nullptr);
+        const gcEntityTemplate* entityTemplate = crate->GetTemplate().Get();
+        ASSERT_NE(entityTemplate, nullptr);
+        EXPECT_EQ(entityTemplate->GetGUID(), kDemoCrateEntityTemplate);
+        ASSERT_EQ(entityTemplate->GetControllerTemplates().GetSize(), 1);
+        EXPECT_TRUE(entityTemplate->GetControllerTemplates()[0]->IsA(gcRigidBodyControllerTemplate::Type()));
+        ASSERT_NE(entityTemplate->GetStateMachine().Get(), nullptr);
+        EXPECT_EQ(entityTemplate->GetStateMachine().Get()->GetGUID(), kDemoCrateMachine);
+        EXPECT_FLOAT_EQ(crate->GetLocalToWorld().position.z, DemoCratePosition(i)[2]);
+
+        const eDynamicModel* box = crate->GetModel();
+        ASSERT_NE(box, nullptr);
+        const eDynamicModelTemplate* boxTemplate = box->GetModelTemplate();
+        ASSERT_NE(boxTemplate, nullptr);
+        EXPECT_EQ(boxTemplate->GetGUID(), kDemoCrateTemplate);
+        const auto& controllers = boxTemplate->GetPhysicsControllerTemplates();
+        ASSERT_EQ(controllers.GetSize(), 2);
+        EXPECT_TRUE(controllers[0]->IsA(eKeyframedControllerTemplate::Type()));
+        ASSERT_TRUE(controllers[1]->IsA(eSimulatedControllerTemplate::Type()));
+        ASSERT_EQ(controllers[1]->GetNumConfigs(), 1);
+        const auto* config = controllers[1]->GetConfig(0);
+        ASSERT_TRUE(config && config->IsA(eSimulatedControllerConfig::Type()));
+        EXPECT_EQ(static_cast<const eSimulatedControllerConfig*>(config)->m_flags & 0x1u, 0x1u)
+            << "contacts make events";
+        const eDynamicMesh* boxMesh = boxTemplate->GetDynamicMesh();
+        ASSERT_NE(boxMesh, nullptr);
+        EXPECT_EQ(boxMesh->GetGUID(), kDemoCrateMesh);
+        ASSERT_EQ(boxMesh->GetNumColliders(), 1);
+        const eShape* collider = boxMesh->m_colliders[0];
+        ASSERT_TRUE(collider && collider->IsA(eBoxShape::Type()));
+        EXPECT_FLOAT_EQ(collider->m_mass, kDemoCrateMass);
+        EXPECT_FLOAT_EQ(static_cast<const eBoxShape*>(collider)->m_halfExtents.z, kDemoCrateHalf);
+        const eCollisionMaskSet* masks = box->GetCurrentCollisionMaskSet().Get();
+        ASSERT_NE(masks, nullptr) << "from the skin";
+        EXPECT_EQ(masks->GetGUID(), kDemoCollisionMaskSet);
+
+    }
+
+    const eSurfacePropertyTable* surfaces = eSurfacePropertyTable::s_pInstance;
+    ASSERT_NE(surfaces, nullptr);
+    EXPECT_EQ(surfaces->GetGUID(), kDemoSurfaceTable);
+    ASSERT_NE(surfaces->m_defaultPair.Get(), nullptr);
+    EXPECT_FLOAT_EQ(surfaces->m_defaultPair.Get()->m_bounce, kDemoBounce);
+    EXPECT_FLOAT_EQ(surfaces->m_defaultPair.Get()->m_friction, kDemoFriction);
 }
 } // namespace DemoDiscReadBackTestNs

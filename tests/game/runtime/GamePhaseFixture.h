@@ -125,7 +125,7 @@ protected:
         for (int i = 0; i < gcConfig::kNumRegionPresets; ++i)
         {
             m_config->m_nMapPoolBudget[i] = 0x20000;
-            m_config->m_nMapVideoBudget[i] = 0x1000;
+            m_config->m_nMapVideoBudget[i] = 0x8000;
             m_config->m_nMapAudioBudget[i] = 0x1000;
         }
         gcViewport::Initialize();

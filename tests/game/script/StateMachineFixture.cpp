@@ -25,15 +25,14 @@ std::vector<StateMachineFiles::Pair> ToPairs(const std::vector<StoredPair>& pair
 StateMachineFiles::Handler ToHandler(const StoredHandler& h)
 {
     StateMachineFiles::Handler out;
+    out.messages = cGUID();
     out.message = h.message;
     out.kind = h.kind;
     out.target = ToPair(h.target);
     if (h.withActions)
     {
-        ScriptWriter::Event event;
-        event.count = 1;
-        event.actions = [](ObjectFileWriter& w) { ScriptWriter::Record(w, 1); };
-        out.actions = event;
+        out.count = 1;
+        out.actions = [](ObjectFileWriter& w) { ScriptWriter::Record(w, 1); };
     }
     return out;
 }
@@ -52,7 +51,7 @@ StateMachineFiles::Machine ToMachine(const StoredMachine& m)
     out.version = m.version;
     out.name = m.name;
     out.base = m.base;
-    out.defaultState = ToPair(m.defaultState);
+    out.defaultPair = ToPair(m.defaultState);
     for (const StoredState& s : m.states)
         out.states.push_back(ToState(s));
     for (const StoredState& s : m.oldTable)
@@ -82,7 +81,7 @@ void WriteDefaultHandler(ObjectFileWriter& w, const StoredHandler& h, const std:
 
 void WriteMachineBlock(ObjectFileWriter& w, const StoredMachine& m)
 {
-    StateMachineFiles::MachineBlock(w, ToMachine(m));
+    StateMachineFiles::MachineBlock(w, cGUID(), ToMachine(m));
 }
 
 std::vector<uint8_t> MachineFile(const cGUID& guid, const StoredMachine& m)
