@@ -4,6 +4,7 @@
 #include "engine/anim/eAnimationClip.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/material/eSkin.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcStateMachine.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -127,6 +128,10 @@ ModelFiles::DynamicMesh DemoWalkerMesh()
     m.mesh.name = "Walker";
     m.mesh.radius = 1.0f;
     m.mesh.positionScale = kDemoPositionScale;
+    // Drawn in the vertices' own colours, with the demo's material (through
+    // the model template's skin).
+    m.mesh.bakeMode = 1;
+    m.mesh.meshId = 0x3A1C;
     m.consoleVersion = 1;
     // The root (node 0), which the walk moves, and the body on it.
     m.skeleton = ModelFiles::ChainSkeleton(2, 1);
@@ -151,6 +156,8 @@ ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate()
     ModelFiles::DynamicModelTemplate t;
     t.base.name = "Walker";
     t.mesh = {eDynamicMesh::Type()->GetTypeId(), kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, true};
+    // The demo's one skin: its material set and collision masks.
+    t.skins = {{eSkin::Type()->GetTypeId(), kDemoSkin.m_high, kDemoSkin.m_low, true}};
     return t;
 }
 

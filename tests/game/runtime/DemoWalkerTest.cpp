@@ -5,6 +5,8 @@
 #include "engine/anim/eAnimationClipConfig.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eSkin.h"
 #include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoEntityPlayAnimation.h"
 #include "game/action/gcDoPlayerAssignController.h"
@@ -19,12 +21,20 @@
 #include "game/value/gcValControllerState.h"
 #include "game/value/gcValEntityControllerVariable.h"
 #include "game/value/gcValTrinaryOp.h"
+#include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcPlayer.h"
+#include "game/script/gcEventParams.h"
+#include "game/script/gcEventStackData.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/game/value/EntityValueFixture.h"
+#include "tests/support/ScriptedInput.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoWalker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +97,15 @@ TEST_F(DemoWalkerReadBack, TheTemplateBringsInTheModelTheWalkAndTheMachine)
     const eDynamicMesh* mesh = model->GetDynamicMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->m_nodes.GetSize(), 2);
+    // It draws: drawing data, and the demo's skin with its material set.
+    EXPECT_NE(mesh->GetDrawData(), nullptr);
+    ASSERT_EQ(model->m_skins.GetSize(), 1);
+    const eSkin* skin = model->m_skins[0].Get();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetGUID(), kDemoSkin);
+    ASSERT_EQ(skin->m_materialSets.GetSize(), 1);
+    ASSERT_NE(skin->m_materialSets[0].Get(), nullptr);
+    EXPECT_EQ(skin->m_materialSets[0].Get()->GetGUID(), kDemoMaterialSet);
     // One simple controller, the one selected from the start.
     ASSERT_EQ(walker->GetControllerTemplates().GetSize(), 1);
     const gcEntityControllerTemplate* simple = walker->GetControllerTemplates()[0];
@@ -160,6 +179,105 @@ TEST_F(DemoWalkerReadBack, TheMachineStartsTheWalkAndSteersItFromTheStick)
     EXPECT_TRUE(select->GetB()->IsA(gcValControllerState::Type()));
     ASSERT_NE(select->GetC(), nullptr);
     EXPECT_TRUE(select->GetC()->IsA(gcValEntityControllerVariable::Type()));
+}
+
+// The walker's machine as demodisc writes it, read back and run on an entity
+// of the test world, with a scripted remote and Nunchuk as the stick: the
+// enter handler gives player 0 controller 0 and the walker, the update
+// handler steers it from the stick.
+class DemoWalkerMachineRun : public EntityValueFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntityValueFixture::SetUp();
+        std::copy(std::begin(gcPlayer::s_nLocalControllerId), std::end(gcPlayer::s_nLocalControllerId),
+                  std::begin(m_savedLocal));
+        m_savedController = gcPlayer::Get(0)->GetController();
+        // The scene lets go of the player slots when it goes.
+        world.scene.SetPlayerEntity(0, nullptr);
+
+        machine = world.factory.Make<gcStateMachine>(kDemoWalkerMachine, "Walker");
+        ASSERT_NE(machine, nullptr);
+        ObjectFileWriter w;
+        StateMachineFiles::MachineBlock(w, kDemoWalkerMachine, DemoWalkerMachine());
+        auto file = Open(w);
+        ASSERT_TRUE(machine->Read(*file, &world.factory.Pool()));
+        ASSERT_EQ(machine->GetStates().GetSize(), 1);
+        ASSERT_NE(machine->GetStates()[0], nullptr);
+    }
+    void TearDown() override
+    {
+        input.Stop();
+        gcPlayer::Get(0)->SetController(m_savedController);
+        std::copy(std::begin(m_savedLocal), std::end(m_savedLocal), std::begin(gcPlayer::s_nLocalControllerId));
+        for (eInputJoystick::eInputState& s : eInputJoystick::s_state)
+            s.Reset();
+        EntityValueFixture::TearDown();
+    }
+    // Runs the actions of the handler of the system message for the walker.
+    void Run(gcStateMessages::gcSystemMessage message, gcEntity& walker)
+    {
+        const gcStateHandler* handler = HandlerFor(*machine->GetStates()[0], message);
+        ASSERT_NE(handler, nullptr);
+        ASSERT_NE(handler->GetActions(), nullptr);
+        const gcEventStackData data;
+        handler->GetActions()->Apply(gcEventParams(&walker), data);
+    }
+
+    ScriptedInput input;
+    gcStateMachine* machine = nullptr;
+
+private:
+    int32_t m_savedLocal[gcPlayer::kNumPlayers] = {};
+    int m_savedController = -1;
+};
+
+TEST_F(DemoWalkerMachineRun, TheStickSteersTheWalkerOnEachUpdate)
+{
+    // The stick, 200 ms apart: up, left, a little to the left (past the
+    // input's own dead zone it reads about 0.14, under the walker's), let
+    // go.
+    ASSERT_TRUE(input.Start("0 0 connect nunchuk\n"
+                            "100 0 stick left 0 1\n"
+                            "300 0 stick left -1 0\n"
+                            "500 0 stick left -0.3 0\n"
+                            "700 0 stick left 0 0\n"));
+    gcEntity& walker = world.Walker();
+    const gcEntityControllerCommonState& state = *walker.GetCommonControllerState();
+
+    Run(gcStateMessages::kStateEnter, walker);
+    EXPECT_EQ(gcPlayer::Get(0)->GetController(), 0);
+    EXPECT_EQ(gcPlayer::s_nLocalControllerId[0], 0);
+    EXPECT_EQ(gcPlayer::Get(0)->GetEntityObject(), &walker);
+    EXPECT_EQ(walker.GetPlayer(), gcPlayer::Get(0));
+    EXPECT_FLOAT_EQ(state.m_speedScaleTarget, 0.0f) << "nothing moves before the first update";
+
+    // Each row: the time the stick has reached, then the scale target and
+    // the move and desired headings one update sets. Below the dead zone
+    // the headings stay where they were.
+    const struct
+    {
+        int ms;
+        float scale;
+        float heading;
+    } rows[] = {
+        {200, 1.0f, 0.0f},
+        {400, 1.0f, 90.0f},
+        {600, 0.14f, 90.0f},
+        {800, 0.0f, 90.0f},
+    };
+    int frames = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.ms);
+        for (; frames * 1000 < row.ms * 30; ++frames)
+            ScriptedInput::Frame();
+        Run(gcStateMessages::kStateUpdate, walker);
+        EXPECT_NEAR(state.m_speedScaleTarget, row.scale, 0.02f);
+        EXPECT_NEAR(state.m_desiredMoveHeading, row.heading, 0.5f);
+        EXPECT_NEAR(state.m_desiredWorldHPR.x, row.heading, 0.5f);
+    }
 }
 
 } // namespace DemoWalkerTestNs
