@@ -21,12 +21,16 @@
 #include "game/value/gcValBinaryOp.h"
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValVariable.h"
+#include "engine/audio/eSound.h"
+#include "engine/platform/wii/eEngine.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/game/runtime/StartUpFixture.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoScript.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace DemoScriptTestNs
@@ -263,4 +267,97 @@ TEST_F(DemoScriptReadBack, RegionTwoAndTheTonesRead)
         EXPECT_FALSE(sample->m_bStreamed);
     }
 }
+// The demo booted in this process for 200 map frames, as the executable
+// runs it with manual retraces. At every flip of a running map the record
+// gets, in this order: the value of Pass when it changed, the tone of each
+// play that began in a 2-D slot of the mixer, and each region-set request
+// (when the map starts loading regions), named by the set the loaded
+// regions make once the load is done.
+class DemoScriptRun : public StartUpFixture
+{
+protected:
+    static constexpr unsigned kFrames = 200;
+
+    static void Flip()
+    {
+        const gcMap* map = gcMap::s_pMap;
+        if (!map || !map->GetFlag(gcMap::kFlagRunning) || s_frames >= kFrames)
+            return;
+        ++s_frames;
+        const auto* pass = static_cast<const gcVariable*>(map->FindObject(gcVariable::Type(), kDemoPassVariable, false));
+        if (pass && pass->GetValue() != s_pass)
+        {
+            s_pass = pass->GetValue();
+            s_record.push_back("Pass " + std::to_string(static_cast<int>(s_pass)));
+        }
+        for (int slot = 0; slot < eSound::s_nSounds2D && slot < 64; ++slot)
+        {
+            const eSound& sound = eSound::s_sounds2D[slot];
+            const uint16_t handle = sound.Get2DHandle().GetValue();
+            if (handle == 0 || handle == s_handles[slot])
+                continue;
+            s_handles[slot] = handle;
+            const eSoundEffect* effect = sound.GetEffect().Get();
+            std::string tone = "tone ?";
+            for (int t = 0; t < kDemoNumTones; ++t)
+                if (effect && effect->GetGUID() == kDemoToneEffects[t])
+                    tone = "tone " + std::to_string(t);
+            s_record.push_back(tone);
+        }
+        const bool loading = map->AreRegionsLoading();
+        if (loading && !s_loading)
+            s_record.push_back("request");
+        if (!loading && s_loading)
+        {
+            cGUID loaded[gcMap::kNumRegionSlots];
+            map->GetLoadedRegions(loaded);
+            int group = -1;
+            int set = -1;
+            map->FindRegionSet(loaded, &group, &set);
+            s_record.back() += " group " + std::to_string(group) + " set " + std::to_string(set);
+        }
+        s_loading = loading;
+        if (s_frames == kFrames)
+            OSHostPressPower();
+    }
+
+    static inline unsigned s_frames = 0;
+    static inline float s_pass = 0.0f;
+    static inline uint16_t s_handles[64] = {};
+    static inline bool s_loading = false;
+    static inline std::vector<std::string> s_record;
+};
+
+TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets)
+{
+    for (const DemoFile& file : DemoDiscFiles())
+        if (file.path.rfind("Warning/", 0) != 0)
+            m_disc.Write(file.path, file.bytes);
+    s_frames = 0;
+    s_pass = 0.0f;
+    std::fill(std::begin(s_handles), std::end(s_handles), uint16_t(0));
+    s_loading = false;
+    s_record.clear();
+    {
+        const eEngine::eInitializer recorder(nullptr, nullptr, &Flip);
+        ASSERT_TRUE(Run());
+    }
+    EXPECT_EQ(s_frames, kFrames);
+
+    // A beat every 16 frames (the first frame after half a second): 12 in
+    // 200 frames. Pass counts to 6, which the sixth pass sets back to 0 as
+    // it plays its tone and asks for set 1; the twelfth asks for set 0.
+    std::vector<std::string> expected;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int pass = 1; pass <= kDemoPassesPerSwap; ++pass)
+        {
+            expected.push_back("Pass " + std::to_string(pass % kDemoPassesPerSwap));
+            expected.push_back("tone " + std::to_string((pass - 1) % kDemoNumTones));
+        }
+        expected.push_back(round == 0 ? "request group 0 set 1" : "request group 0 set 0");
+    }
+    EXPECT_EQ(s_record, expected);
+}
+
 } // namespace DemoScriptTestNs
