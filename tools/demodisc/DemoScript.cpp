@@ -87,9 +87,11 @@ Body PlayTone(int tone)
     };
 }
 
+} // namespace
+
 // Beat's completion: count the pass, play its tone, swap the sets every
 // sixth pass.
-ScriptWriter::Event BeatCompleted()
+ScriptWriter::Event DemoBeatCompleted()
 {
     std::vector<Body> cases;
     for (int tone = 0; tone < kDemoNumTones; ++tone)
@@ -128,12 +130,48 @@ ScriptWriter::Event BeatCompleted()
     return event;
 }
 
-TimerFiles::Variable MapVariable(const char* name)
+void DemoBeatActivate(ObjectFileWriter& w)
+{
+    ActionWriter::TimerActivate(
+        w,
+        [](W& o) {
+            ReferenceFiles::Common timer;
+            timer.version = 2;
+            timer.object = {gcTimer::Type()->GetTypeId(), kDemoBeatTimer};
+            ReferenceFiles::CommonBlock(o, timer);
+        },
+        1, 1);
+}
+
+void DemoPassesBeforeValue(ObjectFileWriter& w)
+{
+    Binary(gcValBinaryOp::kSubtract, Variable(kDemoPassVariable), Number(1.0f))(w);
+}
+
+void DemoOtherSetValue(ObjectFileWriter& w)
+{
+    Binary(gcValBinaryOp::kSubtract, Number(1.0f), Variable(kDemoSetVariable))(w);
+}
+
+TimerFiles::Timer DemoBeatTimer()
+{
+    TimerFiles::Timer beat;
+    beat.name = "Beat";
+    beat.flags = TimerFiles::kRepeat;
+    beat.duration = static_cast<uint32_t>(std::lround(kDemoBeatSeconds * cTimeValue::TICKS_PER_SECOND));
+    beat.completed = DemoBeatCompleted();
+    return beat;
+}
+
+TimerFiles::Variable DemoVariable(const cGUID& guid)
 {
     TimerFiles::Variable v;
-    v.name = name;
+    v.name = guid == kDemoPassVariable ? "Pass" : "Set";
     return v;
 }
+
+namespace
+{
 
 std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, const ScriptWriter::Body& write)
 {
@@ -149,35 +187,21 @@ void AddDemoScript(MapFiles::Map& map)
     // Variables first: the timer's script names them as it is read.
     RegionFiles::StoredGroup variables;
     variables.typeId = gcVariableGroup::Type()->GetTypeId();
-    for (const auto& [guid, name] : {std::pair{kDemoPassVariable, "Pass"}, std::pair{kDemoSetVariable, "Set"}})
+    for (const cGUID& guid : {kDemoPassVariable, kDemoSetVariable})
         variables.objects.push_back({gcVariable::Type()->GetTypeId(), guid,
-                                     [v = MapVariable(name)](W& w) { TimerFiles::VariableBlock(w, v); }});
+                                     [v = DemoVariable(guid)](W& w) { TimerFiles::VariableBlock(w, v); }});
     map.base.groups.push_back(variables);
 
     RegionFiles::StoredGroup timers;
     timers.typeId = gcTimerGroup::Type()->GetTypeId();
-    TimerFiles::Timer beat;
-    beat.name = "Beat";
-    beat.flags = TimerFiles::kRepeat;
-    beat.duration = static_cast<uint32_t>(std::lround(kDemoBeatSeconds * cTimeValue::TICKS_PER_SECOND));
-    beat.completed = BeatCompleted();
+    const TimerFiles::Timer beat = DemoBeatTimer();
     timers.objects.push_back(
         {gcTimer::Type()->GetTypeId(), kDemoBeatTimer, [beat](W& w) { TimerFiles::TimerBlock(w, beat); }});
     map.base.groups.push_back(timers);
 
     // Started: Beat on, from zero.
     map.startedCount = 1;
-    map.started = [](W& w) {
-        ActionWriter::TimerActivate(
-            w,
-            [](W& o) {
-                ReferenceFiles::Common timer;
-                timer.version = 2;
-                timer.object = {gcTimer::Type()->GetTypeId(), kDemoBeatTimer};
-                ReferenceFiles::CommonBlock(o, timer);
-            },
-            1, 1);
-    };
+    map.started = DemoBeatActivate;
 }
 
 RegionFiles::Region DemoRegion2()

@@ -17,6 +17,7 @@
 #include "core/cGUID.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
+#include "tools/objectfile/TimerFiles.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,16 @@ constexpr int kDemoToneRate = 32000;
 // Adds the script to the map: the second set of its first group, the
 // variables and timer in its groups, the started event.
 void AddDemoScript(MapFiles::Map& map);
+// Beat's completion event, the started event's one action (Beat on, from
+// zero), and two of the values the completion sets from: local 0's start
+// (Pass - 1) and Set's next value (1 - Set).
+ScriptWriter::Event DemoBeatCompleted();
+void DemoBeatActivate(ObjectFileWriter& w);
+void DemoPassesBeforeValue(ObjectFileWriter& w);
+void DemoOtherSetValue(ObjectFileWriter& w);
+// The timer and the two variables as their writers take them.
+TimerFiles::Timer DemoBeatTimer();
+TimerFiles::Variable DemoVariable(const cGUID& guid);
 // Region 2: no room set, no content.
 RegionFiles::Region DemoRegion2();
 // The tone's samples (16-bit, kDemoToneRate a second, faded in and out).
