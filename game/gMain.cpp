@@ -21,6 +21,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
+#include "game/script/gcExpressionList.h"
 
 #include <cerrno>
 #include <cmath>
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include "sdk/ai/AIHost.h"
+#include "sdk/ax/AXHost.h"
 #include "sdk/dvd/DVD.h"
 #include "sdk/gx/GXHost.h"
 #include "sdk/nand/NANDHost.h"
@@ -315,6 +317,14 @@ void PrintPlayerWalk(char* out, size_t size)
                   Hundredths(by.y), Hundredths(by.z));
 }
 
+// The summary's fields of script and sound: the actions that action lists
+// evaluated, and the voices the audio library started.
+void PrintScriptAndSound(char* out, size_t size)
+{
+    std::snprintf(out, size, ", script actions %u, sounds started %u", gcExpressionList::GetActionsEvaluated(),
+                  AXHostGetStats().voicesStarted);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -465,11 +475,13 @@ int main(int argc, char** argv)
     ReportCaptureFailures();
     char playerWalk[128];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
+    char scriptAndSound[96];
+    PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, playerWalk);
+             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

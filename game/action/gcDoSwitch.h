@@ -24,6 +24,7 @@ public:
 
     // Takes the selector (null: none), owned by this action.
     void SetSelector(gcExpression* selector) { gcNodeFrame::Take(m_selector, selector, this); }
+    gcExpression* GetSelector() const { return m_selector.Get(); }
     gcExpressionList& GetCases() { return m_cases; }
     gcExpressionList& GetDefault() { return m_default; }
 

@@ -25,6 +25,7 @@ public:
 
     // Takes the condition (null: none), owned by this action.
     void SetCondition(gcExpression* condition) { gcNodeFrame::Take(m_condition, condition, this); }
+    gcExpression* GetCondition() const { return m_condition.Get(); }
     gcExpressionList& GetBody() { return m_body; }
 
 private:

@@ -34,6 +34,8 @@ int gcExpressionList::Insert(int index, gcAction* action)
     return index;
 }
 
+uint32_t gcExpressionList::s_nActionsEvaluated = 0;
+
 void gcExpressionList::Run() const
 {
     gcEvent::gcStack* frame = gcEvent::gcStack::s_pCurStackItem;
@@ -46,6 +48,7 @@ void gcExpressionList::Run() const
         // A slot whose copy could not be made is empty.
         if (!action || action->IsCommentedOut())
             continue;
+        ++s_nActionsEvaluated;
         action->Evaluate();
         if (data->IsStopped())
             break;

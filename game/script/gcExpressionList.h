@@ -6,6 +6,8 @@
 #include "core/cBaseArray.h"
 #include "game/script/gcAction.h"
 
+#include <cstdint>
+
 class gcExpressionList
 {
 public:
@@ -34,6 +36,11 @@ public:
     // Visits each action as a reference held by from.
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) const;
 
+    // Actions that lists evaluated since the program started (commented-out
+    // ones and empty slots are not counted). Lists run on the main thread
+    // only; the count wraps at 2^32.
+    static uint32_t GetActionsEvaluated() { return s_nActionsEvaluated; }
+
     bool IsEmpty() const { return m_actions.GetSize() == 0; }
     int GetSize() const { return m_actions.GetSize(); }
     gcAction* operator[](int i) const { return m_actions[i]; }
@@ -47,4 +54,5 @@ private:
     void Run() const;
 
     cBaseArrayT<gcAction> m_actions;
+    static uint32_t s_nActionsEvaluated;
 };

@@ -420,7 +420,12 @@ void AXSetVoiceState(AXVPB* voice, uint16_t state)
 {
     OSHostInterruptScope interrupts;
     if (AXVPB* v = Checked(voice))
-        v->state.store(state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP, std::memory_order_release);
+    {
+        const uint16_t next = state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP;
+        if (next == AX_PB_STATE_RUN && v->state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
+            ++S().stats.voicesStarted;
+        v->state.store(next, std::memory_order_release);
+    }
 }
 
 void AXSetVoiceType(AXVPB* voice, uint16_t type)

@@ -7,6 +7,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoScript.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -447,4 +450,74 @@ TEST_F(DemoDiscRun, TheCinematicOptionLoadsAndPlaysTheStreamedCinematic)
     const ProgramRun without = Run({"--frames", "40"});
     EXPECT_EQ(without.output.find("streamed cinematic"), std::string::npos) << without.output;
 }
+// The demo's script over 200 map frames: the summary counts the actions it
+// ran and the voices it started, and the captured sound holds the tune, a
+// rising figure of three tones played once a beat, in order.
+TEST_F(DemoDiscRun, TheScriptPlaysTheTuneThatTheAudioCaptureHolds)
+{
+    const std::string wave = m_folder + "/tune.wav";
+    const ProgramRun run = Run({"--frames", "200", "--audio-capture", wave});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find("summary: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    unsigned actions = 0;
+    unsigned sounds = 0;
+    const size_t actionsAt = line.find(", script actions ");
+    const size_t soundsAt = line.find(", sounds started ");
+    ASSERT_NE(actionsAt, std::string::npos) << line;
+    ASSERT_NE(soundsAt, std::string::npos) << line;
+    std::sscanf(line.c_str() + actionsAt, ", script actions %u", &actions);
+    std::sscanf(line.c_str() + soundsAt, ", sounds started %u", &sounds);
+    EXPECT_GT(actions, 0u) << line;
+    EXPECT_GE(sounds, 12u) << line;
+
+    // The capture: 16-bit stereo at 32 kHz after a 44-byte header; the left
+    // channel.
+    std::ifstream in(wave, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 4u * 32000u);
+    std::vector<int16_t> left;
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4)
+        left.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    const size_t halfSecond = 16000;
+    EXPECT_TRUE(std::any_of(left.begin() + halfSecond, left.end(), [](int16_t s) { return s != 0; }))
+        << "not silent after its first half second";
+
+    // Each stretch of sound (ended by a tenth of a second of silence) is one
+    // tone; its pitch is its zero crossings over its length.
+    std::vector<float> pitches;
+    size_t start = 0;
+    size_t lastSound = 0;
+    bool sounding = false;
+    const auto close = [&] {
+        int crossings = 0;
+        for (size_t i = start + 1; i <= lastSound; ++i)
+            crossings += (left[i - 1] < 0) != (left[i] < 0) ? 1 : 0;
+        const float seconds = static_cast<float>(lastSound - start + 1) / 32000.0f;
+        pitches.push_back(static_cast<float>(crossings) / 2.0f / seconds);
+    };
+    for (size_t i = halfSecond; i < left.size(); ++i)
+    {
+        if (left[i] != 0)
+        {
+            if (!sounding)
+                start = i;
+            sounding = true;
+            lastSound = i;
+        }
+        else if (sounding && i - lastSound > 3200)
+        {
+            sounding = false;
+            close();
+        }
+    }
+    if (sounding)
+        close();
+    ASSERT_GE(pitches.size(), 12u);
+    for (size_t i = 0; i < pitches.size(); ++i)
+        EXPECT_NEAR(pitches[i], kDemoToneHz[i % kDemoNumTones], kDemoToneHz[i % kDemoNumTones] * 0.03f)
+            << "tone " << i << " plays the " << (i % kDemoNumTones) << "th of the figure";
+}
+
 } // namespace

@@ -90,10 +90,8 @@ void TriggerActivate(ObjectFileWriter& w, const RefWriter::Common& trigger, uint
 void TimerActivate(ObjectFileWriter& w, const RefWriter::Common& timer, uint8_t activate, uint8_t restart,
                    uint32_t version)
 {
-    ActionWriter::Node(w, 0xDF, version, [&](ObjectFileWriter& o) {
-        RefWriter::CommonBlock(o, timer);
-        o.U8(activate).U8(restart);
-    });
+    ActionWriter::TimerActivate(
+        w, [&](ObjectFileWriter& o) { RefWriter::CommonBlock(o, timer); }, activate, restart, version);
 }
 
 void TableQueryNode(ObjectFileWriter& w, const TableQuery& q)

@@ -50,6 +50,7 @@
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoWalker.h"
+#include "tools/demodisc/DemoScript.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -404,6 +405,7 @@ MapFiles::Map DemoMap()
     group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
     map.groups.push_back(group);
     map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
+    AddDemoScript(map); // DemoScript.h
     return map;
 }
 
@@ -943,6 +945,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     AddDemoModelFiles(files);
     // The walker's files (DemoWalker.h).
     for (DemoFile& file : DemoWalkerFiles())
+        files.push_back(std::move(file));
+    // The script's region and tones (DemoScript.h).
+    for (DemoFile& file : DemoScriptFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -91,6 +91,11 @@
 //   Skies/, Environments/                the sky, built from the inward box's
 //                                        template, and the environment naming
 //                                        it, which the map names
+//   Maps/, Regions/, SoundEffects/,      the script (DemoScript.h): the
+//   Sounds/                              map's timer and variables, its
+//                                        started event, a second region set
+//                                        with a small third region, three
+//                                        tones and their samples
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape

@@ -37,6 +37,7 @@ constexpr uint32_t kStateParentHandlerId = 0x2B6;
 constexpr uint32_t kSwitchCaseId = 0xD7;
 constexpr uint32_t kSwitchId = 0xD6;
 constexpr uint32_t kSystemUIId = 0x971FC82D;
+constexpr uint32_t kTimerActivateId = 0xDF;
 constexpr uint32_t kUIFadeId = 0x161;
 constexpr uint32_t kUIHideDialogId = 0xC9895DEF;
 constexpr uint32_t kUIPlayAnimationId = 0x204;
@@ -514,6 +515,15 @@ void While(ObjectFileWriter& w, const Body& condition, const ListOf& body)
     Node(w, kWhileId, 1, [&](ObjectFileWriter& out) {
         Entry(out, condition);
         ListMember(out, body);
+    });
+}
+
+void TimerActivate(ObjectFileWriter& w, const Body& timer, uint8_t activate, uint8_t restart, uint32_t version)
+{
+    Node(w, kTimerActivateId, version, [&](ObjectFileWriter& out) {
+        if (timer)
+            timer(out);
+        out.U8(activate).U8(restart);
     });
 }
 

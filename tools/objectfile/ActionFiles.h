@@ -380,6 +380,9 @@ struct ViewportSetConfigFields
 void ViewportSetConfig(ObjectFileWriter& w, const ViewportSetConfigFields& f);
 // While: condition, body.
 void While(ObjectFileWriter& w, const Body& condition, const ListOf& body);
+// Timer Activate (version 1): the timer reference's block (timer writes it),
+// the activate byte, the restart byte.
+void TimerActivate(ObjectFileWriter& w, const Body& timer, uint8_t activate, uint8_t restart, uint32_t version = 1);
 
 // A 2-D sound action. effect writes the sound-effect reference's block; the
 // operand bodies write the entry of each value holder (none when null).

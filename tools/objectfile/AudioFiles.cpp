@@ -46,10 +46,10 @@ void DSPPart(ObjectFileWriter& w, uint32_t version, const std::string& name)
 }
 } // namespace
 
-void Reference(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid)
+void Reference(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load)
 {
     if (guid.IsValid())
-        w.StoredHandle(0, typeId, guid.m_high, guid.m_low, 0, "", false);
+        w.StoredHandle(0, typeId, guid.m_high, guid.m_low, 0, "", load);
     else
         w.StoredHandle(-1, 0, 0, 0, 0, "", false);
 }
@@ -146,7 +146,7 @@ void DataTrackBlock(ObjectFileWriter& w, const DataTrack& t)
     const uint32_t v = t.version;
     w.BeginBlock(v);
     TrackBlock(w, t.trackVersion, t.trackDelay, t.volume);
-    Reference(w, kSoundDataMapTypeId, t.sample);
+    Reference(w, kSoundDataMapTypeId, t.sample, t.loadSample);
     w.U32(t.flags);
     if (v == 2)
         w.U32(0);

@@ -33,7 +33,8 @@ constexpr uint32_t kTrackEffectTypeId = 0x306;
 constexpr uint32_t kDataGraphObjectTypeId = 0xD;
 
 // A stored reference to an object of typeId; an invalid GUID stores none.
-void Reference(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid);
+// With load the reader loads the object from its own file when missing.
+void Reference(ObjectFileWriter& w, uint32_t typeId, const cGUID& guid, bool load = false);
 
 // A sound group's block. Version 3 stores the parent count (count, or the
 // number of parents when unset) and the parents, version 2 the first parent
@@ -137,6 +138,8 @@ struct DataTrack
     int32_t trackDelay = 0;
     float volume = 1.0f;
     cGUID sample;
+    // The sample loads from its own file when it is not there yet.
+    bool loadSample = false;
     uint32_t flags = 0;
     int32_t startDelay = 0;
     int32_t routing = 0;

@@ -35,6 +35,11 @@ void MapBlock(ObjectFileWriter& w, const Map& m)
         ScriptWriter::Event e;
         e.wordA = m.eventWordBase + i;
         e.labels = false;
+        if (i == 0)
+        {
+            e.count = m.startedCount;
+            e.actions = m.started;
+        }
         ScriptWriter::EventBlock(w, e);
     }
     if (v == 21)

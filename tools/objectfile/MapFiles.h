@@ -2,6 +2,7 @@
 // Writers of the stored form of a map, shared by the demo disc, the map
 // tests, the game phase fixture and the seeds of the map's fuzz target.
 #include "tools/objectfile/AnimationFiles.h"
+#include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <cstdint>
@@ -20,6 +21,10 @@ struct Map
     // Each event carries one stored word: its index in the stored order
     // (started, ended, object loaded, player assigned, joining, left, joined).
     uint32_t eventWordBase = 0xE000;
+    // The started event's actions (count and their writer); the other events
+    // hold none.
+    uint32_t startedCount = 0;
+    ScriptWriter::Body started;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
     // From version 19: the environment (none when its type id is 0).
     AnimationFiles::Reference environment;

@@ -2,6 +2,7 @@
 
 #include "tests/support/ScriptFileWriter.h"
 #include "tests/support/TestStored.h"
+#include "tools/objectfile/TimerFiles.h"
 
 namespace ContentFiles
 {
@@ -53,11 +54,13 @@ void TriggerBlock(ObjectFileWriter& w, const Trigger& t)
 
 void TimerBlock(ObjectFileWriter& w, uint32_t flags, uint32_t duration, uint32_t version, const std::string& name)
 {
-    w.BeginBlock(version);
-    StoredWriter::ObjectPart(w, name);
-    w.U32(flags).U32(duration);
-    for (int e = 0; e < 4; ++e)
-        EmptyEvent(w);
-    w.EndBlock();
+    TimerFiles::Timer t;
+    t.version = version;
+    t.name = name;
+    t.flags = flags;
+    t.duration = duration;
+    for (ScriptWriter::Event* e : {&t.started, &t.updated, &t.stopped, &t.completed})
+        e->version = 2;
+    TimerFiles::TimerBlock(w, t);
 }
 } // namespace ContentFiles

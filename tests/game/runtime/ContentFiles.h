@@ -30,8 +30,7 @@ struct Trigger
 };
 void TriggerBlock(ObjectFileWriter& w, const Trigger& t);
 
-// Version 1: the object part, the flag word, the duration in ticks and four
-// empty events.
+// The object-file writer's timer with four empty events of version 2.
 void TimerBlock(ObjectFileWriter& w, uint32_t flags, uint32_t duration, uint32_t version = 1,
                 const std::string& name = "Timer");
 } // namespace ContentFiles

@@ -5,6 +5,7 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ControllerFiles.h"
 
@@ -183,5 +184,42 @@ TEST(DemoDiscFuzzCorpus, WalkerSeedsAreTheDiscsObjects)
     const std::vector<uint8_t> machine = StateMachineFiles::MachineFile(cGUID(0xB0, 2), walker);
     AppendBytes(machines, machine.data(), machine.size());
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "demo_walker", machines);
+}
+TEST(DemoDiscFuzzCorpus, ScriptSeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    // The action target inside its enclosing block: selector 0 an action
+    // list (Beat's completion), 1 one action (the map's started event's).
+    const auto actions = [](uint8_t selector, const ScriptWriter::Body& body) {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        body(w);
+        w.EndBlock();
+        return SelectorSeed(selector, w.Finish());
+    };
+    const ScriptWriter::Event completed = DemoBeatCompleted();
+    CheckOrWriteSeed(corpus / "fuzz_actions" / "demo_script_beat",
+                     actions(0, [&](ObjectFileWriter& w) { ScriptWriter::List(w, completed.count, completed.actions); }));
+    CheckOrWriteSeed(corpus / "fuzz_actions" / "demo_script_start", actions(1, DemoBeatActivate));
+    // The value target: two of the values the script sets from.
+    for (const auto& [name, value] : {std::pair{"demo_script_passes_before", &DemoPassesBeforeValue},
+                                      std::pair{"demo_script_other_set", &DemoOtherSetValue}})
+    {
+        ObjectFileWriter w;
+        value(w);
+        CheckOrWriteSeed(corpus / "fuzz_values" / name, w.Finish());
+    }
+    // The region target's selector 0: region 2. (The map and its group of
+    // two sets are the map and group seeds above.)
+    CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_script_region2",
+                     Seed(0, [](auto& w) { RegionFiles::RegionBlock(w, DemoRegion2()); }));
+    // The region-content target's selectors 1 timer, 2 variable.
+    CheckOrWriteSeed(corpus / "fuzz_region_content" / "demo_script_beat",
+                     SelectorSeed(1, [](ObjectFileWriter& w) { TimerFiles::TimerBlock(w, DemoBeatTimer()); }));
+    CheckOrWriteSeed(corpus / "fuzz_region_content" / "demo_script_pass", SelectorSeed(2, [](ObjectFileWriter& w) {
+                         TimerFiles::VariableBlock(w, DemoVariable(kDemoPassVariable));
+                     }));
 }
 } // namespace DemoDiscFuzzCorpusTestNs

@@ -214,6 +214,37 @@ TEST_F(EventTest, StopFlags)
     }
 }
 
+TEST_F(EventTest, ListsCountTheActionsTheyEvaluate)
+{
+    using Build = std::function<gcEvent*(cMemPool*)>;
+    struct Case
+    {
+        const char* what;
+        Build build;
+        uint32_t evaluated;
+    };
+    const Case cases[] = {
+        {"each action of a list", [](cMemPool* p) { return Event(p, {Record(p, 1), Record(p, 2)}); }, 2},
+        {"commented-out actions are not evaluated",
+         [](cMemPool* p) { return Event(p, {Off(Record(p, 9)), Record(p, 1)}); }, 1},
+        {"a loop, and its body at every pass", [](cMemPool* p) { return Event(p, {Loop(p, 3, {Record(p, 1)})}); }, 4},
+        {"nothing after a return", [](cMemPool* p) { return Event(p, {Record(p, 1), Return(p, 1.0f), Record(p, 9)}); },
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gcEvent* event = c.build(&pool);
+        ASSERT_NE(event, nullptr);
+        const gcEventParams params;
+        gcEventStackData data;
+        const uint32_t before = gcExpressionList::GetActionsEvaluated();
+        event->Apply(params, data);
+        EXPECT_EQ(gcExpressionList::GetActionsEvaluated() - before, c.evaluated);
+        delete event;
+    }
+}
+
 TEST_F(EventTest, FramesNestAndNodesFindTheirs)
 {
     EXPECT_EQ(gcEvent::GetCurParams(), nullptr);

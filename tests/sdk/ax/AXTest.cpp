@@ -192,6 +192,46 @@ TEST_F(AXTest, AVoiceWhoseAddressLeavesTheArenasStopsAndIsCounted)
     EXPECT_EQ(AXHostGetStats().addressFaults, 2u);
 }
 
+TEST_F(AXTest, VoicesStartedCountsEachStartFromStoppedOnly)
+{
+    EXPECT_EQ(AXHostGetStats().voicesStarted, 0u);
+    const uint32_t zero = Place({});
+    const uint32_t start = Place({kFrameB});
+    AXVPB* v = Voice(Header(0), start, start + 15, zero, false);
+    EXPECT_EQ(AXHostGetStats().voicesStarted, 1u);
+    struct Step
+    {
+        const char* what;
+        uint16_t state;
+        uint32_t started;
+    };
+    // Running again while it runs is no new start; neither is a stop. A voice
+    // that ended on its own starts anew when it is set running.
+    const Step steps[] = {
+        {"run while running", AX_PB_STATE_RUN, 1},
+        {"stop", AX_PB_STATE_STOP, 1},
+        {"stop again", AX_PB_STATE_STOP, 1},
+        {"run after a stop", AX_PB_STATE_RUN, 2},
+    };
+    for (const Step& step : steps)
+    {
+        AXSetVoiceState(v, step.state);
+        EXPECT_EQ(AXHostGetStats().voicesStarted, step.started) << step.what;
+    }
+    Left(1);
+    ASSERT_EQ(AXGetVoiceState(v), AX_PB_STATE_STOP) << "the voice played to its end";
+    AXSetVoiceCurrentAddr(v, start);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+    EXPECT_EQ(AXHostGetStats().voicesStarted, 3u);
+    // A call on no voice counts nothing; a new life of the library starts at 0.
+    AXSetVoiceState(nullptr, AX_PB_STATE_RUN);
+    EXPECT_EQ(AXHostGetStats().voicesStarted, 3u);
+    AXFreeVoice(v);
+    AXQuit();
+    AXInit();
+    EXPECT_EQ(AXHostGetStats().voicesStarted, 0u);
+}
+
 TEST_F(AXTest, RemoteVoicesFillTheirRemotesRingAt6kHz)
 {
     // Predictor 0, nibble 7 then 0s: a constant 7; looping from a zero history.
