@@ -49,6 +49,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
 
@@ -450,6 +451,8 @@ RegionFiles::Region DemoRegion(int region)
         place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
     if (!entities.objects.empty())
         r.base.groups.push_back(entities);
+    if (region == kDemoPauseRegion)
+        r.base.groups.push_back(DemoPauseTimerGroup()); // DemoPause.h
     return r;
 }
 
@@ -943,6 +946,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     AddDemoModelFiles(files);
     // The walker's files (DemoWalker.h).
     for (DemoFile& file : DemoWalkerFiles())
+        files.push_back(std::move(file));
+    // The pause dialog's files (DemoPause.h).
+    for (DemoFile& file : DemoPauseFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
