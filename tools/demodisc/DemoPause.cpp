@@ -74,25 +74,9 @@ void Handler(W& w, uint32_t message, const Body& action)
         0, nullptr, &event);
 }
 
-// A fade of the full-screen interface's bars toward covered or clear,
-// continuing from the present level, to the height given.
 Body FadeBars(bool covered, float height)
 {
-    return [covered, height](W& w) {
-        ActionWriter::UIFade f;
-        f.fader = kBarsFader;
-        f.flags = kFadeFullscreen | (covered ? kFadeCover : 0);
-        f.camera = NoCamera;
-        f.material = [](W& m) {
-            m.StoredHandle(0, eMaterial::Type()->GetTypeId(), kDemoShadeMaterial.m_high, kDemoShadeMaterial.m_low, 0,
-                           "", true);
-        };
-        f.duration = Number(kDemoPauseFadeSeconds);
-        f.barHeight = Number(height);
-        f.completion.version = 2;
-        f.object = nullptr;
-        ActionWriter::UIFadeNode(w, f);
-    };
+    return [covered, height](W& w) { DemoPauseBarsFade(w, covered, height); };
 }
 
 void ShowPauseDialog(W& w)
@@ -109,16 +93,6 @@ void ShowPauseDialog(W& w)
     ActionWriter::UIShowDialogNode(w, s);
 }
 
-// Hides the dialog that shows the widget whose handler runs.
-void HideOwnDialog(W& w)
-{
-    ActionWriter::UIHideDialog h;
-    h.mode = 0;
-    h.camera = NoCamera;
-    h.dialog = [](W& o) { ReferenceFiles::UIInstanceBlock(o, {}); };
-    ActionWriter::UIHideDialogNode(w, h);
-}
-
 UIFiles::Node Widget(const char* name, uint32_t subHandle, float barHeight)
 {
     UIFiles::Node n;
@@ -132,11 +106,51 @@ UIFiles::Node Widget(const char* name, uint32_t subHandle, float barHeight)
     n.handlers.elements = [barHeight, resume](W& w) {
         Handler(w, kFocusGained, FadeBars(true, barHeight));
         if (resume)
-            Handler(w, kConfirm, HideOwnDialog);
+            Handler(w, kConfirm, DemoPauseHideAction);
     };
     return n;
 }
 } // namespace
+
+void DemoPausePressedValue(W& w)
+{
+    ValueWriter::ControllerState v;
+    v.source = kEveryController;
+    v.state = kPressed;
+    v.button = kPauseButton;
+    v.entity = [](W& e) { ReferenceFiles::EntityBlock(e, {}); };
+    ValueWriter::ControllerStateNode(w, v);
+}
+
+void DemoPauseWatchAction(W& w)
+{
+    ActionWriter::Evaluation(w, DemoPausePressedValue, {1, ShowPauseDialog}, {});
+}
+
+void DemoPauseBarsFade(W& w, bool covered, float height)
+{
+    ActionWriter::UIFade f;
+    f.fader = kBarsFader;
+    f.flags = kFadeFullscreen | (covered ? kFadeCover : 0);
+    f.camera = NoCamera;
+    f.material = [](W& m) {
+        m.StoredHandle(0, eMaterial::Type()->GetTypeId(), kDemoShadeMaterial.m_high, kDemoShadeMaterial.m_low, 0, "",
+                       true);
+    };
+    f.duration = Number(kDemoPauseFadeSeconds);
+    f.barHeight = Number(height);
+    f.completion.version = 2;
+    ActionWriter::UIFadeNode(w, f);
+}
+
+void DemoPauseHideAction(W& w)
+{
+    ActionWriter::UIHideDialog h;
+    h.mode = 0; // the dialog the reference finds: the one showing the widget
+    h.camera = NoCamera;
+    h.dialog = [](W& o) { ReferenceFiles::UIInstanceBlock(o, {}); };
+    ActionWriter::UIHideDialogNode(w, h);
+}
 
 TimerFiles::Timer DemoPauseTimer()
 {
@@ -144,19 +158,10 @@ TimerFiles::Timer DemoPauseTimer()
     t.name = "PauseWatch";
     t.flags = TimerFiles::kRepeat | TimerFiles::kStartWithRegion;
     t.duration = 600;
-    t.events[TimerFiles::kUpdated] = Actions(1, [](W& w) {
-        ActionWriter::Evaluation(
-            w,
-            [](W& c) {
-                ValueWriter::ControllerState v;
-                v.source = kEveryController;
-                v.state = kPressed;
-                v.button = kPauseButton;
-                v.entity = [](W& e) { ReferenceFiles::EntityBlock(e, {}); };
-                ValueWriter::ControllerStateNode(c, v);
-            },
-            {1, ShowPauseDialog}, {});
-    });
+    // The update in which the timer passes its second runs "OnCompleted"
+    // in place of "OnUpdated": it watches as well, so that no press is lost.
+    t.events[TimerFiles::kUpdated] = Actions(1, DemoPauseWatchAction);
+    t.events[TimerFiles::kCompleted] = Actions(1, DemoPauseWatchAction);
     return t;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The demo disc's pause dialog. Region 0 holds the timer "PauseWatch"
 // (repeating, started with the region, one second long) whose per-update
-// event opens the dialog "Pause" in the full-screen interface when plus is
+// event (and, for the update in which it starts again, its completion
+// event) opens the dialog "Pause" in the full-screen interface when plus is
 // pressed on any controller. The dialog is modal, so the map pauses while it
 // is open. Its root "Main" holds two group widgets, "Resume" (focused when
 // it opens) and "Options", linked up and down. The letterbox bars show
@@ -46,6 +47,14 @@ UIFiles::Animation DemoPauseCloseAnimation();
 // The blocks of the bars' material: untextured, black, blended over what
 // is drawn.
 void DemoShadeMaterialBlock(ObjectFileWriter& w);
+// The script pieces, each as a polymorphic entry: the timer's per-update
+// action (when plus was pressed, open the dialog) and its condition; a fade
+// of the bars toward covered or clear to the height; the confirm's hiding
+// of the widget's own dialog.
+void DemoPauseWatchAction(ObjectFileWriter& w);
+void DemoPausePressedValue(ObjectFileWriter& w);
+void DemoPauseBarsFade(ObjectFileWriter& w, bool covered, float height);
+void DemoPauseHideAction(ObjectFileWriter& w);
 // The timer group region 0 holds.
 RegionFiles::StoredGroup DemoPauseTimerGroup();
 // The dialog's, the animation's and the material's files.
