@@ -22,6 +22,7 @@
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
 #include "game/script/gcExpressionList.h"
+#include "game/ui/gcUI.h"
 
 #include <cerrno>
 #include <cmath>
@@ -325,6 +326,14 @@ void PrintScriptAndSound(char* out, size_t size)
                   AXHostGetStats().voicesStarted);
 }
 
+// The summary's fields of the dialogs: how many opened and closed, and how
+// often the focus moved between their widgets.
+void PrintDialogs(char* out, size_t size)
+{
+    std::snprintf(out, size, ", dialogs opened %u, dialogs closed %u, focus changes %u", gcUI::s_nDialogsOpened,
+                  gcUI::s_nDialogsClosed, gcUI::s_nFocusChanges);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -477,11 +486,13 @@ int main(int argc, char** argv)
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
     char scriptAndSound[96];
     PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);
+    char dialogs[128];
+    PrintDialogs(dialogs, sizeof dialogs);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound);
+             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound, dialogs);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -25,6 +25,9 @@ gcUI* gcUI::s_pFirst = nullptr;
 gcUI* gcUI::s_pCurrent = nullptr;
 int gcUI::s_nSystemModalDialogs = 0;
 gcUI gcUI::s_fullscreenUI;
+uint32_t gcUI::s_nDialogsOpened = 0;
+uint32_t gcUI::s_nDialogsClosed = 0;
+uint32_t gcUI::s_nFocusChanges = 0;
 
 
 gcUI::gcUI(cBase* owner, unsigned flags) : cBase(owner), m_nFlags(flags)
@@ -116,6 +119,7 @@ gcUIDialogInstance* gcUI::OpenDialog(gcUITemplate* dialogTemplate, gcUIDialogIns
     auto* dialog = static_cast<gcUIDialogInstance*>(instance);
     params.m_pObjects[0] = dialog;
     dialog->OnOpened(this, parent, handlers, params, stackData);
+    ++s_nDialogsOpened;
     return dialog;
 }
 

@@ -285,6 +285,13 @@ public:
     bool Read(cInStream& stream);
     static constexpr int kMaxSavedFocus = 1024;
 
+    // Main-thread counts since start-up, for reports: dialogs opened by
+    // OpenDialog, dialogs whose close completed, and focus moves between
+    // the widgets of a dialog.
+    static uint32_t s_nDialogsOpened;
+    static uint32_t s_nDialogsClosed;
+    static uint32_t s_nFocusChanges;
+
     static gcUI* s_pFirst;
     static gcUI* s_pCurrent;
     static int s_nSystemModalDialogs;

@@ -123,6 +123,7 @@ bool gcUIDialogInstance::FocusWidget(gcUIWidgetInstance* widget)
 
 void gcUIDialogInstance::OnFocusChanged(gcUIWidgetInstance* now, gcUIWidgetInstance* previous)
 {
+    ++gcUI::s_nFocusChanges;
     gcEventParams params(this, now);
     params.m_pObjects[2] = previous;
     if (SendMessage(kMessageFocusChanged, params, gcEventStackData()) != 0.0f)

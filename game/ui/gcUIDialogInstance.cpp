@@ -429,6 +429,7 @@ void gcUIDialogInstance::FinishClose(const gcEventParams& params, const gcEventS
     Destroy();
     if (m_pUI)
         m_pUI->UnfocusDialog(this);
+    ++gcUI::s_nDialogsClosed;
 }
 
 void gcUIDialogInstance::OnHidden(const gcEventParams& params, const gcEventStackData& stackData)

@@ -8,6 +8,8 @@
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoScript.h"
+
+#include "tools/demodisc/DemoPause.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -520,4 +522,76 @@ TEST_F(DemoDiscRun, TheScriptPlaysTheTuneThatTheAudioCaptureHolds)
             << "tone " << i << " plays the " << (i % kDemoNumTones) << "th of the figure";
 }
 
+// The pause script on the whole demo disc (its health-and-safety pages
+// back, so that the map starts when the script expects), every tenth frame
+// captured. Black letterbox bars come with the dialog: about 48 pixels deep
+// at the top and the bottom while "Resume" has the focus, about 120 while
+// "Options" has it, then 48 again, and none once it has closed. Frames
+// without the map (all dark) are passed over; a frame caught in the middle
+// of a fade shows grey bars and counts as none.
+TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
+{
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+    const std::string script = (std::filesystem::path(m_folder) / kDemoPauseInputName).string();
+    const std::string text = PauseInputScript();
+    WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string frames = m_folder + "/pause";
+    const ProgramRun run = Run({"--frames", std::to_string(DemoPauseFrames()), "--input", script, "--capture-every",
+                                "10", "--capture", frames});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(", dialogs opened 1, dialogs closed 1, focus changes "), std::string::npos)
+        << run.output;
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 10u);
+    constexpr int kColumns[] = {20, 160, 320, 480, 620};
+    constexpr int kDark = 24;
+    // The depth of the rows, from the top (step 1) or the bottom (-1), in
+    // which every column is dark.
+    const auto dark = [&](const std::vector<uint8_t>& p, int first, int step) {
+        int depth = 0;
+        for (int y = first; y >= 0 && y < 480; y += step, ++depth)
+            for (int x : kColumns)
+            {
+                const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+                if (std::max({p[i], p[i + 1], p[i + 2]}) >= kDark)
+                    return depth;
+            }
+        return depth;
+    };
+    std::vector<int> depths;
+    std::string seen;
+    for (const std::string& name : names)
+    {
+        uint32_t width = 0, height = 0;
+        const std::vector<uint8_t> picture = ReadPngRgb(name, &width, &height);
+        ASSERT_EQ(width, 640u) << name;
+        ASSERT_EQ(height, 480u) << name;
+        const int top = dark(picture, 0, 1);
+        const int bottom = dark(picture, 479, -1);
+        char pair[32];
+        std::snprintf(pair, sizeof pair, " %d/%d", top, bottom);
+        seen += pair;
+        if (top >= 240)
+            continue; // no map in this frame
+        EXPECT_LE(std::abs(top - bottom), 2) << name << ": the bars are alike";
+        depths.push_back(std::min(top, bottom));
+    }
+    // In order: the map alone, the bars of Resume, of Options, of Resume
+    // again, and the map alone at the end.
+    const auto near = [](int depth, int wanted) { return std::abs(depth - wanted) <= 3; };
+    const int wanted[] = {0, static_cast<int>(kDemoPauseBarHeights[0]), static_cast<int>(kDemoPauseBarHeights[1]),
+                          static_cast<int>(kDemoPauseBarHeights[0]), 0};
+    size_t next = 0;
+    for (int depth : depths)
+        if (next < std::size(wanted) && near(depth, wanted[next]))
+            ++next;
+    EXPECT_EQ(next, std::size(wanted)) << "depths top/bottom:" << seen;
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 0) << "no bars after the close:" << seen;
+}
 } // namespace

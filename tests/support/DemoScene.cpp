@@ -20,7 +20,7 @@ constexpr uint16_t kViewCullFlags = 1;
 constexpr uint32_t kViewMaskFlags = 0x3000;
 } // namespace
 
-DemoScene::DemoScene()
+DemoScene::DemoScene(cBase* gameOwner) : m_gameOwner(gameOwner)
 {
     m_savedRendererChanged = eDrawContext::s_pOnRendererChanged;
     char name[] = "/tmp/demoscene-XXXXXX";
@@ -51,7 +51,7 @@ bool DemoScene::Up()
         m_error = "no renderer configuration";
         return false;
     }
-    m_game = new (&m_pool) gcGame();
+    m_game = new (&m_pool) gcGame(m_gameOwner);
     if (!m_game || !m_game->Load())
     {
         m_error = "the game did not load";

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+class cBase;
 class gcGame;
 class gcMap;
 class eGeom;
@@ -21,7 +22,9 @@ class eGeom;
 class DemoScene
 {
 public:
-    DemoScene();
+    // The game's owner, when given, is the root factory its searches climb
+    // to (the game globals with their system messages, say).
+    explicit DemoScene(cBase* gameOwner = nullptr);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
@@ -44,6 +47,7 @@ private:
     std::string m_root;
     std::string m_previousRoot;
     std::string m_error;
+    cBase* m_gameOwner = nullptr;
     gcGame* m_game = nullptr;
     gcMap* m_map = nullptr;
     bool m_rendererConfig = false;

@@ -49,8 +49,9 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
-#include "tools/demodisc/DemoWalker.h"
+#include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -452,6 +453,8 @@ RegionFiles::Region DemoRegion(int region)
         place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
     if (!entities.objects.empty())
         r.base.groups.push_back(entities);
+    if (region == kDemoPauseRegion)
+        r.base.groups.push_back(DemoPauseTimerGroup()); // DemoPause.h
     return r;
 }
 
@@ -948,6 +951,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The script's region and tones (DemoScript.h).
     for (DemoFile& file : DemoScriptFiles())
+        files.push_back(std::move(file));
+    // The pause dialog's files (DemoPause.h).
+    for (DemoFile& file : DemoPauseFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -5,6 +5,7 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ControllerFiles.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace DemoDiscFuzzCorpusTestNs
@@ -221,5 +223,38 @@ TEST(DemoDiscFuzzCorpus, ScriptSeedsAreTheDiscsObjects)
     CheckOrWriteSeed(corpus / "fuzz_region_content" / "demo_script_pass", SelectorSeed(2, [](ObjectFileWriter& w) {
                          TimerFiles::VariableBlock(w, DemoVariable(kDemoPassVariable));
                      }));
+}
+
+// The pause dialog's objects (DemoPause.h) seed the targets that read them.
+TEST(DemoDiscFuzzCorpus, PauseSeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    // The UI template target's selector 1: a dialog template; the UI
+    // animation target's even selector: played once.
+    CheckOrWriteSeed(corpus / "fuzz_ui_templates" / "demo_pause_dialog",
+                     SelectorSeed(1, [](ObjectFileWriter& w) { UIFiles::DialogBlock(w, DemoPauseDialog()); }));
+    CheckOrWriteSeed(corpus / "fuzz_ui_animations" / "demo_pause_close", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         UIFiles::AnimationBlock(w, DemoPauseCloseAnimation());
+                     }));
+    // The action target's selector 1: one polymorphic action in the
+    // enclosing block.
+    const auto action = [](const std::function<void(ObjectFileWriter&)>& body) {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        body(w);
+        w.EndBlock();
+        return SelectorSeed(1, w.Finish());
+    };
+    const std::filesystem::path actions = corpus / "fuzz_actions";
+    CheckOrWriteSeed(actions / "demo_pause_watch", action(DemoPauseWatchAction));
+    CheckOrWriteSeed(actions / "demo_pause_bars",
+                     action([](ObjectFileWriter& w) { DemoPauseBarsFade(w, true, kDemoPauseBarHeights[1]); }));
+    CheckOrWriteSeed(actions / "demo_pause_hide", action(DemoPauseHideAction));
+    // The value target: the timer's condition.
+    ObjectFileWriter pressed;
+    DemoPausePressedValue(pressed);
+    CheckOrWriteSeed(corpus / "fuzz_values" / "demo_pause_pressed", pressed.Finish());
 }
 } // namespace DemoDiscFuzzCorpusTestNs
