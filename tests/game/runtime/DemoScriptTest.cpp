@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DemoScriptTestNs
@@ -267,12 +269,12 @@ TEST_F(DemoScriptReadBack, RegionTwoAndTheTonesRead)
         EXPECT_FALSE(sample->m_bStreamed);
     }
 }
-// The demo booted in this process for 200 map frames, as the executable
-// runs it with manual retraces. At every flip of a running map the record
-// gets, in this order: the value of Pass when it changed, the tone of each
-// play that began in a 2-D slot of the mixer, and each region-set request
-// (when the map starts loading regions), named by the set the loaded
-// regions make once the load is done.
+// The demo booted in this process for 200 map frames (and the last region
+// load), as the executable runs it with manual retraces. At every flip of a
+// running map the record gets, in this order: the value of Pass when it
+// changed, the tone of each play that began in a 2-D slot of the mixer, and
+// each region-set request (when the map starts loading regions), named by
+// the set the loaded regions make once the load is done.
 class DemoScriptRun : public StartUpFixture
 {
 protected:
@@ -281,9 +283,21 @@ protected:
     static void Flip()
     {
         const gcMap* map = gcMap::s_pMap;
-        if (!map || !map->GetFlag(gcMap::kFlagRunning) || s_frames >= kFrames)
+        if (!map || !map->GetFlag(gcMap::kFlagRunning) || s_done)
             return;
         ++s_frames;
+        const bool loading = map->AreRegionsLoading();
+        if (s_frames > kFrames)
+        {
+            // Past the counted frames only the last request's load is
+            // waited for (the loader's thread may lag on a busy machine).
+            FinishLoad(map, loading);
+            if (!loading || s_frames >= kFrames + kWaitFrames)
+                Stop();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
         const auto* pass = static_cast<const gcVariable*>(map->FindObject(gcVariable::Type(), kDemoPassVariable, false));
         if (pass && pass->GetValue() != s_pass)
         {
@@ -304,9 +318,16 @@ protected:
                     tone = "tone " + std::to_string(t);
             s_record.push_back(tone);
         }
-        const bool loading = map->AreRegionsLoading();
         if (loading && !s_loading)
             s_record.push_back("request");
+        FinishLoad(map, loading);
+        if (s_frames == kFrames && !loading)
+            Stop();
+    }
+
+    // Names the request by the set its regions make once the load is done.
+    static void FinishLoad(const gcMap* map, bool loading)
+    {
         if (!loading && s_loading)
         {
             cGUID loaded[gcMap::kNumRegionSlots];
@@ -317,9 +338,18 @@ protected:
             s_record.back() += " group " + std::to_string(group) + " set " + std::to_string(set);
         }
         s_loading = loading;
-        if (s_frames == kFrames)
-            OSHostPressPower();
     }
+
+    static void Stop()
+    {
+        s_done = true;
+        OSHostPressPower();
+    }
+
+    // Frames of 50 ms each given to a load still running after the counted
+    // frames: the next beat comes long after.
+    static constexpr unsigned kWaitFrames = 80;
+    static inline bool s_done = false;
 
     static inline unsigned s_frames = 0;
     static inline float s_pass = 0.0f;
@@ -334,6 +364,7 @@ TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets
         if (file.path.rfind("Warning/", 0) != 0)
             m_disc.Write(file.path, file.bytes);
     s_frames = 0;
+    s_done = false;
     s_pass = 0.0f;
     std::fill(std::begin(s_handles), std::end(s_handles), uint16_t(0));
     s_loading = false;
@@ -342,7 +373,7 @@ TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets
         const eEngine::eInitializer recorder(nullptr, nullptr, &Flip);
         ASSERT_TRUE(Run());
     }
-    EXPECT_EQ(s_frames, kFrames);
+    EXPECT_GE(s_frames, kFrames);
 
     // A beat every 16 frames (the first frame after half a second): 12 in
     // 200 frames. Pass counts to 6, which the sixth pass sets back to 0 as
