@@ -49,6 +49,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
 
@@ -391,7 +392,15 @@ GameFiles::Game DemoGame()
     game.defaultScreen = kDemoGameScreen;
     game.mapScreens = {kDemoMapScreen};
     game.surfaceTable = kDemoSurfaceTable;
+    game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
     return game;
+}
+
+std::vector<ScriptWriter::Body> DemoMapStartedActions()
+{
+    std::vector<ScriptWriter::Body> actions;
+    AddDemoOpeningStartedActions(actions); // DemoOpening.h
+    return actions;
 }
 
 MapFiles::Map DemoMap()
@@ -404,6 +413,19 @@ MapFiles::Map DemoMap()
     group.sets.push_back({kDemoRegionSetId, {kDemoRegions[0], kDemoRegions[1]}});
     map.groups.push_back(group);
     map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
+    map.event = [](int event) {
+        ScriptWriter::Event e;
+        if (event == 0)
+        {
+            const std::vector<ScriptWriter::Body> actions = DemoMapStartedActions();
+            e.count = static_cast<uint32_t>(actions.size());
+            e.actions = [actions](ObjectFileWriter& w) {
+                for (const ScriptWriter::Body& action : actions)
+                    action(w);
+            };
+        }
+        return e;
+    };
     return map;
 }
 
@@ -430,6 +452,8 @@ RegionFiles::Region DemoRegion(int region)
         statics.objects.push_back({gcStaticInstance::Type()->GetTypeId(), placement.guid,
                                    [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
     }
+    for (RegionFiles::StoredObject& wall : DemoWallInstances(region)) // DemoOpening.h
+        statics.objects.push_back(std::move(wall));
     r.base.groups.push_back(statics);
     RegionFiles::StoredGroup entities;
     entities.typeId = gcEntityGroup::Type()->GetTypeId();
@@ -943,6 +967,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     AddDemoModelFiles(files);
     // The walker's files (DemoWalker.h).
     for (DemoFile& file : DemoWalkerFiles())
+        files.push_back(std::move(file));
+    // The opening's files (DemoOpening.h).
+    for (DemoFile& file : DemoOpeningFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -2,9 +2,11 @@
 // Writers of the stored form of a map, shared by the demo disc, the map
 // tests, the game phase fixture and the seeds of the map's fuzz target.
 #include "tools/objectfile/AnimationFiles.h"
+#include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace MapFiles
@@ -20,6 +22,9 @@ struct Map
     // Each event carries one stored word: its index in the stored order
     // (started, ended, object loaded, player assigned, joining, left, joined).
     uint32_t eventWordBase = 0xE000;
+    // The event of that index as stored (its word is replaced as above);
+    // none: every event is empty.
+    std::function<ScriptWriter::Event(int event)> event;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
     // From version 19: the environment (none when its type id is 0).
     AnimationFiles::Reference environment;
