@@ -7,6 +7,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +344,9 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
 TEST_F(DemoDiscRun, TheCapturedFramesShowTheFigureSwinging)
 {
     const std::string frames = m_folder + "/swing";
+    // The opening's cinematic would take the camera from its reset pose
+    // after a second: this run goes without it.
+    std::filesystem::remove(OnDisc(gcStreamedCinematic::Type(), kDemoOpeningCinematic));
     const ProgramRun run = Run({"--frames", "60", "--capture-every", "30", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(SummaryOf(run.output).animated, 1) << run.output;

@@ -22,6 +22,7 @@
 #include "tools/objectfile/ValueFiles.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -154,6 +155,17 @@ std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
 unsigned DemoOpeningFrames()
 {
     return DemoWalkFrames() + kSettleFrames;
+}
+
+std::string OpeningInputScript()
+{
+    const std::string walk = WalkInputScript();
+    const size_t firstLine = walk.find('\n');
+    char cinematic[32];
+    std::snprintf(cinematic, sizeof cinematic, "%08X%08X", kDemoOpeningCinematic.m_high, kDemoOpeningCinematic.m_low);
+    return "# frames " + std::to_string(DemoOpeningFrames()) + "\n# cinematic " + cinematic +
+           "\n# The demo's opening: the walker's script, run on until the camera follows it.\n" +
+           (firstLine == std::string::npos ? std::string() : walk.substr(firstLine + 1));
 }
 
 CinematicWriter::Config DemoOpeningConfig()

@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct DemoFile;
@@ -90,6 +91,12 @@ constexpr DemoWall kDemoWalls[kDemoNumWalls] = {
 // Map frames of the run that watches the opening with the walker's input:
 // the walker's walk, then the following camera settled on it.
 unsigned DemoOpeningFrames();
+// The walker's controller script (WalkInputScript) with this run's length
+// as its first line ("# frames N") and the streamed cinematic's GUID as
+// the game's command line names it on the second ("# cinematic
+// HHHHHHHHLLLLLLLL"), written beside the disc folder as this file name.
+std::string OpeningInputScript();
+constexpr const char* kDemoOpeningInputName = "opening-input.txt";
 
 // The game's streamed-cinematic configuration lists, as the game file
 // stores them (count, then each list's type id and block).

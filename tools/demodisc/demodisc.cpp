@@ -1,15 +1,19 @@
 // demodisc: writes the demo disc, the data the runtime reads so far, into a
 // folder that `game --disc FOLDER` then runs on, and beside that folder the
-// controller script that walks the demo's walker (walk-input.txt).
+// controller script that walks the demo's walker (walk-input.txt) and the
+// same script with the length of the run that watches the opening
+// (opening-input.txt).
 //
 //   demodisc OUTDIR
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -28,14 +32,18 @@ int main(int argc, char** argv)
     std::filesystem::path folder = std::filesystem::path(argv[1]).lexically_normal();
     if (!folder.has_filename())
         folder = folder.parent_path();
-    const std::filesystem::path script = folder.parent_path() / kDemoWalkInputName;
-    std::ofstream out(script, std::ios::binary | std::ios::trunc);
-    out << WalkInputScript();
-    out.close();
-    if (!out)
+    for (const auto& [name, text] : {std::pair{kDemoWalkInputName, WalkInputScript()},
+                                     std::pair{kDemoOpeningInputName, OpeningInputScript()}})
     {
-        std::fprintf(stderr, "demodisc: cannot write %s\n", script.string().c_str());
-        return 1;
+        const std::filesystem::path script = folder.parent_path() / name;
+        std::ofstream out(script, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+        {
+            std::fprintf(stderr, "demodisc: cannot write %s\n", script.string().c_str());
+            return 1;
+        }
     }
     return 0;
 }
