@@ -21,7 +21,9 @@ class eGeom;
 class DemoScene
 {
 public:
-    DemoScene();
+    // With inWorld false the map is loaded but not put into its world: the
+    // caller starts it as the runtime does (gcMap::OnMapStarted).
+    explicit DemoScene(bool inWorld = true);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
@@ -37,7 +39,7 @@ public:
     int View(eDrawContext& dc, const eCamera& camera, bool draw, std::map<const eGeom*, int>* byGeom = nullptr);
 
 private:
-    bool Up();
+    bool Up(bool inWorld);
 
     eConfigWii m_engineConfig;
     cDynamicMemPool m_pool{"demo scene", 4 * 1024 * 1024, 0};
