@@ -70,7 +70,7 @@ struct DemoOpeningPoint
     std::array<float, 3> forward;
 };
 constexpr DemoOpeningPoint kDemoOpeningPointFrames[kDemoNumOpeningPoints] = {
-    {{0.0f, 14.0f, 0.5f}, {0.0f, -1.0f, 0.0f}},
+    {{-0.5f, 17.5f, 1.2f}, {0.0f, -1.0f, 0.0f}},
     {{-4.0f, 4.3f, 0.5f}, {1.0f, 0.0f, 0.0f}},
 };
 

@@ -4,6 +4,7 @@
 #include "engine/anim/eAnimationClip.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/material/eSkin.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcStateMachine.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -151,6 +152,8 @@ ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate()
     ModelFiles::DynamicModelTemplate t;
     t.base.name = "Walker";
     t.mesh = {eDynamicMesh::Type()->GetTypeId(), kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, true};
+    // Drawn, as the figure is, through the skin of the geometry's material set.
+    t.skins = {{eSkin::Type()->GetTypeId(), kDemoSkin.m_high, kDemoSkin.m_low, true}};
     return t;
 }
 

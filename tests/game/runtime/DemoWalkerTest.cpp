@@ -5,6 +5,7 @@
 #include "engine/anim/eAnimationClipConfig.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/material/eSkin.h"
 #include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoEntityPlayAnimation.h"
 #include "game/action/gcDoPlayerAssignController.h"
@@ -87,6 +88,11 @@ TEST_F(DemoWalkerReadBack, TheTemplateBringsInTheModelTheWalkAndTheMachine)
     const eDynamicMesh* mesh = model->GetDynamicMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->m_nodes.GetSize(), 2);
+    // Drawn through the disc's skin, as the figure is: without one the
+    // walker never shows in a view.
+    ASSERT_EQ(model->m_skins.GetSize(), 1);
+    ASSERT_NE(model->m_skins[0].Get(), nullptr);
+    EXPECT_EQ(model->m_skins[0].Get()->GetGUID(), kDemoSkin);
     // One simple controller, the one selected from the start.
     ASSERT_EQ(walker->GetControllerTemplates().GetSize(), 1);
     const gcEntityControllerTemplate* simple = walker->GetControllerTemplates()[0];
