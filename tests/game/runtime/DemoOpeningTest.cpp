@@ -263,11 +263,18 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
     ASSERT_NE(viewport, nullptr);
     const gcCamera& camera = viewport->GetCamera();
 
+    // What happened, and at which frame (-1: the map's start).
     std::vector<std::string> log;
+    std::vector<int> at;
+    int frame = -1;
     int logged = 0;
+    const auto note = [&](const std::string& what) {
+        log.push_back(what);
+        at.push_back(frame);
+    };
     const auto events = [&] {
         for (; logged < cTestRecordAction::GetLogCount(); ++logged)
-            log.push_back(gcGame::GetEventName(cTestRecordAction::GetLogEntry(logged).tag));
+            note(gcGame::GetEventName(cTestRecordAction::GetLogEntry(logged).tag));
     };
     int states = camera.GetNumStates();
     int mode = camera.GetCurrentState()->m_eMode;
@@ -277,8 +284,8 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
         const bool fresh = camera.GetNumStates() > states || top->m_eMode != mode ||
                            static_cast<int>(top->m_elapsed) < elapsed;
         if (fresh)
-            log.push_back("camera " + std::to_string(static_cast<int>(top->m_eMode)) +
-                          (camera.GetNumStates() > 1 ? " blend" : " cut"));
+            note("camera " + std::to_string(static_cast<int>(top->m_eMode)) +
+                 (camera.GetNumStates() > 1 ? " blend" : " cut"));
         states = camera.GetNumStates();
         mode = top->m_eMode;
         elapsed = static_cast<int>(top->m_elapsed);
@@ -288,9 +295,8 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
     // walker takes player 0), then its started event; the frames follow.
     map->OnMapStarted();
     events();
-    int removedAt = -1, deletedAt = -1;
     const int frames = 30 + kDemoOpeningEventTicks[kDemoOpeningEvents - 1] / 20 + 45;
-    for (int frame = 0; frame < frames; ++frame)
+    for (frame = 0; frame < frames; ++frame)
     {
         gcStreamedCinematic* before = gcStreamedCinematic::Get();
         const bool removing = before && before->IsRemovePending();
@@ -305,15 +311,9 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
         events();
         transitions();
         if (removing && gcStreamedCinematic::Get() == before && !before->IsRemovePending())
-        {
-            log.push_back("removed");
-            removedAt = frame;
-        }
+            note("removed");
         if (finished && !gcStreamedCinematic::Get())
-        {
-            log.push_back("deleted");
-            deletedAt = frame;
-        }
+            note("deleted");
         map->Update(step);
         events();
         transitions();
@@ -328,8 +328,17 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
                                                "camera 6 blend",
                                                "removed",
                                                "deleted"};
-    EXPECT_EQ(log, expected);
-    EXPECT_GT(deletedAt, removedAt) << "removed and deleted on two handlings";
+    ASSERT_EQ(log, expected);
+    // Loaded in the background and held to its 30th frame before it starts;
+    // the camera cut comes with the start; the blend a second later (the
+    // start's frame already plays one step); the end after the last
+    // event's time; removed and deleted on two handlings.
+    EXPECT_GE(at[1] - at[0], 30);
+    EXPECT_EQ(at[2], at[1]);
+    EXPECT_NEAR(at[3] - at[2], kDemoOpeningEventTicks[1] / 20, 1);
+    EXPECT_GE(at[4] - at[2], kDemoOpeningEventTicks[2] / 20);
+    EXPECT_EQ(at[5], at[4]);
+    EXPECT_GT(at[7], at[6]) << "removed and deleted on two handlings";
     EXPECT_EQ(gcStreamedCinematic::Get(), nullptr);
     // The camera follows the first player's entity, the walker.
     const gcPlayer* player = gcPlayer::Get(0);
