@@ -21,7 +21,6 @@
 #include "tools/objectfile/ShapeFiles.h"
 #include "tools/objectfile/ValueFiles.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -43,7 +42,7 @@ constexpr uint8_t kFirstPlayer = 5;
 // Camera Follow Entity's kind that avoids obstacles.
 constexpr int32_t kFollowWithAvoidance = 1;
 
-// The wall slab's colours: a pale stone face, darker sides.
+// The wall slab's colours: pale stone upright faces, a darker top.
 constexpr uint16_t kWallFace = 0xC618;
 constexpr uint16_t kWallSide = 0x8410;
 
@@ -106,8 +105,8 @@ Body LookFromPoint(int point, const Body& lookAt, float blendSeconds)
     };
 }
 
-// The box from lo to hi (64ths) as triangles facing out; top and bottom in
-// face, the sides in side.
+// The box from lo to hi (64ths) as triangles facing out: its top and
+// bottom in the darker colour, its upright faces in the pale one.
 std::vector<SceneFiles::StaticTriangle> Slab(const std::array<int, 3>& lo, const std::array<int, 3>& hi)
 {
     static constexpr int kFaces[6][4][3] = {
