@@ -16,6 +16,8 @@
 #include "engine/physics/ePhysics.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
+#include "game/camera/gcCamera.h"
+#include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
@@ -23,6 +25,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/script/gcExpressionList.h"
 #include "game/ui/gcUI.h"
+#include "game/ui/gcViewport.h"
 
 #include <cerrno>
 #include <cmath>
@@ -334,6 +337,35 @@ void PrintDialogs(char* out, size_t size)
                   gcUI::s_nDialogsClosed, gcUI::s_nFocusChanges);
 }
 
+// Viewport 0's camera at the last counted frame: the mode of its top state
+// and, in a following mode, its follow distance; and the counted frames at
+// which the active cinematic ring turned from empty to holding one.
+int g_cameraMode = 0;
+float g_cameraDistance = 0.0f;
+uint32_t g_cinematicsPlayed = 0;
+bool g_cinematicPlaying = false;
+
+void RecordCamera()
+{
+    const gcViewport* viewport = gcViewport::Get(0);
+    const gcCamera::gcState* top = viewport ? viewport->GetCamera().GetCurrentState() : nullptr;
+    g_cameraMode = top ? static_cast<int>(top->m_eMode) : 0;
+    g_cameraDistance = top && top->m_eMode >= gcCamera::kModeFollowFixedDirection
+                           ? top->m_followState.m_followDistance.m_fCurrent
+                           : 0.0f;
+    const bool playing = gcCinematicInstance::s_pFirstActive != nullptr;
+    if (playing && !g_cinematicPlaying)
+        ++g_cinematicsPlayed;
+    g_cinematicPlaying = playing;
+}
+
+// The summary's fields of the camera and the cinematics.
+void PrintCamera(char* out, size_t size)
+{
+    std::snprintf(out, size, ", camera mode %d, camera distance %.2f, cinematics played %u", g_cameraMode,
+                  Hundredths(g_cameraDistance), g_cinematicsPlayed);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -386,6 +418,7 @@ void CountMapFrame()
     }
     CountMovingThings(*map);
     RecordPlayerWalk();
+    RecordCamera();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -488,11 +521,13 @@ int main(int argc, char** argv)
     PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);
     char dialogs[128];
     PrintDialogs(dialogs, sizeof dialogs);
+    char camera[128];
+    PrintCamera(camera, sizeof camera);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound, dialogs);
+             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound, dialogs, camera);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

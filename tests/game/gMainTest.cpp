@@ -7,9 +7,9 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDisc.h"
-#include "tools/demodisc/DemoScript.h"
-
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
+#include "tools/demodisc/DemoScript.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +348,9 @@ TEST_F(DemoDiscRun, TheCapturedMapFramesShowTheFirstRoomsBoxOnItsFloorUnderTheSk
 TEST_F(DemoDiscRun, TheCapturedFramesShowTheFigureSwinging)
 {
     const std::string frames = m_folder + "/swing";
+    // The opening's cinematic would take the camera from its reset pose
+    // after a second: this run goes without it.
+    std::filesystem::remove(OnDisc(gcStreamedCinematic::Type(), kDemoOpeningCinematic));
     const ProgramRun run = Run({"--frames", "60", "--capture-every", "30", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(SummaryOf(run.output).animated, 1) << run.output;
@@ -382,6 +385,56 @@ TEST_F(DemoDiscRun, TheCapturedFramesShowTheFigureSwinging)
         EXPECT_GT(hips[2], hips[0]) << "the hips at " << hx << ", " << hy;
         EXPECT_GT(hips[2], hips[1]) << "the hips at " << hx << ", " << hy;
     }
+}
+
+// The opening watched with the walker's script, every 15th frame captured:
+// a frame while the cinematic holds the camera at its far point and the
+// last map frame, the camera following the walker, differ where the walker
+// shows in the following view (the camera looks at the walker's feet from
+// behind and above: the middle of the picture and the band above it).
+TEST_F(DemoDiscRun, TheOpeningsFramesDifferWhereTheFollowedWalkerShows)
+{
+    const std::string script = m_folder + "/" + kDemoOpeningInputName;
+    {
+        const std::string text = OpeningInputScript();
+        WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    const std::string frames = m_folder + "/opening";
+    const ProgramRun run = Run({"--input", script, "--frames", std::to_string(DemoOpeningFrames()), "--capture", frames,
+                                "--capture-every", "15"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("camera mode 6,"), std::string::npos) << run.output;
+
+    // The captured frames in order: black ones come before the first
+    // picture and after the power button.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::vector<uint8_t>> pictures;
+    int last = -1;
+    for (const std::string& name : names)
+    {
+        uint32_t width = 0, height = 0;
+        pictures.push_back(ReadPngRgb(name, &width, &height));
+        ASSERT_EQ(width, 640u) << name;
+        ASSERT_EQ(height, 480u) << name;
+        if (std::any_of(pictures.back().begin(), pictures.back().end(), [](uint8_t c) { return c > 16; }))
+            last = static_cast<int>(pictures.size()) - 1;
+    }
+    // Four seconds (eight captures) before the last map frame the cinematic
+    // still holds the camera at its first point.
+    ASSERT_GE(last, 8);
+    const std::vector<uint8_t>& following = pictures[static_cast<size_t>(last)];
+    const std::vector<uint8_t>& during = pictures[static_cast<size_t>(last - 8)];
+    int differing = 0, total = 0;
+    for (int y = 150; y <= 240; ++y)
+        for (int x = 290; x <= 350; ++x, ++total)
+        {
+            const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+            differing += std::equal(&following[i], &following[i] + 3, &during[i]) ? 0 : 1;
+        }
+    EXPECT_GT(differing, total / 2) << differing << " of " << total;
 }
 
 // The summary counts the placed lights that are on: all four of the disc,

@@ -5,6 +5,7 @@
 #include "engine/world/eWorld.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
 #include "sdk/dvd/DVD.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -20,7 +21,7 @@ constexpr uint16_t kViewCullFlags = 1;
 constexpr uint32_t kViewMaskFlags = 0x3000;
 } // namespace
 
-DemoScene::DemoScene(cBase* gameOwner) : m_gameOwner(gameOwner)
+DemoScene::DemoScene(bool inWorld)
 {
     m_savedRendererChanged = eDrawContext::s_pOnRendererChanged;
     char name[] = "/tmp/demoscene-XXXXXX";
@@ -28,11 +29,11 @@ DemoScene::DemoScene(cBase* gameOwner) : m_gameOwner(gameOwner)
     m_previousRoot = DVDHostGetRoot();
     if (m_root.empty())
         m_error = "no temporary folder";
-    else if (!Up() && m_error.empty())
+    else if (!Up(inWorld) && m_error.empty())
         m_error = "the scene did not come up";
 }
 
-bool DemoScene::Up()
+bool DemoScene::Up(bool inWorld)
 {
     std::string error;
     if (!WriteDemoDisc(m_root, &error))
@@ -51,7 +52,10 @@ bool DemoScene::Up()
         m_error = "no renderer configuration";
         return false;
     }
-    m_game = new (&m_pool) gcGame(m_gameOwner);
+    // Owned by the game's globals when a test made them, as the runtime
+    // makes the game: the built-in enumerations the machines answer are
+    // found through its owner.
+    m_game = new (&m_pool) gcGame(gcGameGlobals::s_pInstance);
     if (!m_game || !m_game->Load())
     {
         m_error = "the game did not load";
@@ -66,6 +70,8 @@ bool DemoScene::Up()
         return false;
     }
     m_map->SetMapFlags(m_map->GetMapFlags() & ~gcMap::kFlagLoading);
+    if (!inWorld)
+        return true;
     m_map->AddToWorld();
     // What the frame hands to drawing: the draw state of what entered the
     // world.

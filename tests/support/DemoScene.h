@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 
-class cBase;
 class gcGame;
 class gcMap;
 class eGeom;
@@ -22,9 +21,9 @@ class eGeom;
 class DemoScene
 {
 public:
-    // The game's owner, when given, is the root factory its searches climb
-    // to (the game globals with their system messages, say).
-    explicit DemoScene(cBase* gameOwner = nullptr);
+    // With inWorld false the map is loaded but not put into its world: the
+    // caller starts it as the runtime does (gcMap::OnMapStarted).
+    explicit DemoScene(bool inWorld = true);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
@@ -40,14 +39,13 @@ public:
     int View(eDrawContext& dc, const eCamera& camera, bool draw, std::map<const eGeom*, int>* byGeom = nullptr);
 
 private:
-    bool Up();
+    bool Up(bool inWorld);
 
     eConfigWii m_engineConfig;
     cDynamicMemPool m_pool{"demo scene", 4 * 1024 * 1024, 0};
     std::string m_root;
     std::string m_previousRoot;
     std::string m_error;
-    cBase* m_gameOwner = nullptr;
     gcGame* m_game = nullptr;
     gcMap* m_map = nullptr;
     bool m_rendererConfig = false;

@@ -49,6 +49,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
@@ -393,7 +394,17 @@ GameFiles::Game DemoGame()
     game.defaultScreen = kDemoGameScreen;
     game.mapScreens = {kDemoMapScreen};
     game.surfaceTable = kDemoSurfaceTable;
+    game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
     return game;
+}
+
+std::vector<ScriptWriter::Body> DemoMapStartedActions()
+{
+    // Beat on, from zero (DemoScript.h), then the opening's cinematic
+    // (DemoOpening.h).
+    std::vector<ScriptWriter::Body> actions{DemoBeatActivate};
+    AddDemoOpeningStartedActions(actions);
+    return actions;
 }
 
 MapFiles::Map DemoMap()
@@ -407,6 +418,19 @@ MapFiles::Map DemoMap()
     map.groups.push_back(group);
     map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
     AddDemoScript(map); // DemoScript.h
+    map.event = [](int event) {
+        ScriptWriter::Event e;
+        if (event == 0)
+        {
+            const std::vector<ScriptWriter::Body> actions = DemoMapStartedActions();
+            e.count = static_cast<uint32_t>(actions.size());
+            e.actions = [actions](ObjectFileWriter& w) {
+                for (const ScriptWriter::Body& action : actions)
+                    action(w);
+            };
+        }
+        return e;
+    };
     return map;
 }
 
@@ -433,6 +457,8 @@ RegionFiles::Region DemoRegion(int region)
         statics.objects.push_back({gcStaticInstance::Type()->GetTypeId(), placement.guid,
                                    [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
     }
+    for (RegionFiles::StoredObject& wall : DemoWallInstances(region)) // DemoOpening.h
+        statics.objects.push_back(std::move(wall));
     r.base.groups.push_back(statics);
     RegionFiles::StoredGroup entities;
     entities.typeId = gcEntityGroup::Type()->GetTypeId();
@@ -954,6 +980,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The pause dialog's files (DemoPause.h).
     for (DemoFile& file : DemoPauseFiles())
+        files.push_back(std::move(file));
+    // The opening's files (DemoOpening.h).
+    for (DemoFile& file : DemoOpeningFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

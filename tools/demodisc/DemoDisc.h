@@ -317,6 +317,8 @@ SceneFiles::LightInstance DemoLightInstance(const DemoLight& light, bool on = tr
 // What the disc's objects hold, as the writers take it: the game, the map,
 // region 0 or 1, room set 0 or 1, room 0 to 3 and portal 0 to 2.
 GameFiles::Game DemoGame();
+// The actions of the map's started event, in order.
+std::vector<ScriptWriter::Body> DemoMapStartedActions();
 MapFiles::Map DemoMap();
 RegionFiles::Region DemoRegion(int region);
 LevelFiles::RoomSet DemoRoomSet(int set);

@@ -198,10 +198,7 @@ void AddDemoScript(MapFiles::Map& map)
     timers.objects.push_back(
         {gcTimer::Type()->GetTypeId(), kDemoBeatTimer, [beat](W& w) { TimerFiles::TimerBlock(w, beat); }});
     map.base.groups.push_back(timers);
-
-    // Started: Beat on, from zero.
-    map.startedCount = 1;
-    map.started = DemoBeatActivate;
+    // The map's started event switches Beat on (DemoMapStartedActions).
 }
 
 RegionFiles::Region DemoRegion2()

@@ -1,10 +1,12 @@
 // demodisc: writes the demo disc, the data the runtime reads so far, into a
 // folder that `game --disc FOLDER` then runs on, and beside that folder the
-// controller scripts that walk the demo's walker (walk-input.txt) and open,
-// navigate and close its pause dialog (pause-input.txt).
+// controller scripts that walk the demo's walker (walk-input.txt), open,
+// navigate and close its pause dialog (pause-input.txt), and walk the walker
+// for the length of the run that watches the opening (opening-input.txt).
 //
 //   demodisc OUTDIR
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoWalker.h"
 
@@ -33,7 +35,8 @@ int main(int argc, char** argv)
         folder = folder.parent_path();
     const std::pair<const char*, std::string> scripts[] = {
         {kDemoWalkInputName, WalkInputScript()},
-        {kDemoPauseInputName, PauseInputScript()}, // DemoPause.h
+        {kDemoPauseInputName, PauseInputScript()},     // DemoPause.h
+        {kDemoOpeningInputName, OpeningInputScript()}, // DemoOpening.h
     };
     for (const auto& [name, text] : scripts)
     {

@@ -33,13 +33,10 @@ void MapBlock(ObjectFileWriter& w, const Map& m)
     for (uint32_t i = 0; i < 7; ++i)
     {
         ScriptWriter::Event e;
+        if (m.event)
+            e = m.event(static_cast<int>(i));
         e.wordA = m.eventWordBase + i;
         e.labels = false;
-        if (i == 0)
-        {
-            e.count = m.startedCount;
-            e.actions = m.started;
-        }
         ScriptWriter::EventBlock(w, e);
     }
     if (v == 21)

@@ -6,6 +6,7 @@
 #include "tools/objectfile/RegionFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace MapFiles
@@ -21,10 +22,9 @@ struct Map
     // Each event carries one stored word: its index in the stored order
     // (started, ended, object loaded, player assigned, joining, left, joined).
     uint32_t eventWordBase = 0xE000;
-    // The started event's actions (count and their writer); the other events
-    // hold none.
-    uint32_t startedCount = 0;
-    ScriptWriter::Body started;
+    // The event of that index as stored (its word is replaced as above);
+    // none: every event is empty.
+    std::function<ScriptWriter::Event(int event)> event;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
     // From version 19: the environment (none when its type id is 0).
     AnimationFiles::Reference environment;

@@ -5,9 +5,11 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
+#include "tools/objectfile/CinematicFiles.h"
 #include "tools/objectfile/ControllerFiles.h"
 
 #include <gtest/gtest.h>
@@ -256,5 +258,60 @@ TEST(DemoDiscFuzzCorpus, PauseSeedsAreTheDiscsObjects)
     ObjectFileWriter pressed;
     DemoPausePressedValue(pressed);
     CheckOrWriteSeed(corpus / "fuzz_values" / "demo_pause_pressed", pressed.Finish());
+}
+
+// The opening's objects (DemoOpening.h) seed the targets that read them.
+TEST(DemoDiscFuzzCorpus, OpeningSeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    // The cinematic target's selectors: 0 a cinematic, 3 a streamed
+    // cinematic (its groups and cinematic), 4 a configuration, 5 a named
+    // list of configurations.
+    const std::filesystem::path cinematics = corpus / "fuzz_cinematics";
+    CheckOrWriteSeed(cinematics / "demo_opening_cinematic", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         CinematicWriter::CinematicBlock(w, DemoOpeningCinematic());
+                     }));
+    CheckOrWriteSeed(cinematics / "demo_opening_streamed", SelectorSeed(3, [](ObjectFileWriter& w) {
+                         CinematicWriter::StreamedCinematicBlock(w, 2, DemoOpeningGroups, DemoOpeningCinematic());
+                     }));
+    CheckOrWriteSeed(cinematics / "demo_opening_config", SelectorSeed(4, [](ObjectFileWriter& w) {
+                         CinematicWriter::ConfigBlock(w, DemoOpeningConfig());
+                     }));
+    CheckOrWriteSeed(cinematics / "demo_opening_config_list", SelectorSeed(5, [](ObjectFileWriter& w) {
+                         CinematicWriter::ConfigGroupBlock(w, "Opening", {[](ObjectFileWriter& out) {
+                                                               CinematicWriter::ConfigObject(out, DemoOpeningConfig());
+                                                           }});
+                     }));
+    // The action target's selector 0: an action list in one enclosing
+    // block; the map's started event's list, and the camera actions of the
+    // cinematic's events and its end in one list.
+    const auto list = [](uint32_t count, const ScriptWriter::Body& actions) {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        ScriptWriter::List(w, count, actions);
+        w.EndBlock();
+        return SelectorSeed(0, w.Finish());
+    };
+    const std::vector<ScriptWriter::Body> started = DemoMapStartedActions();
+    CheckOrWriteSeed(corpus / "fuzz_actions" / "demo_opening_started",
+                     list(static_cast<uint32_t>(started.size()), [started](ObjectFileWriter& w) {
+                         for (const ScriptWriter::Body& action : started)
+                             action(w);
+                     }));
+    const CinematicWriter::Cinematic cinematic = DemoOpeningCinematic();
+    std::vector<ScriptWriter::Event> lists;
+    for (const CinematicWriter::Event& event : cinematic.events)
+        lists.push_back(event.onEvent);
+    lists.push_back(cinematic.onEnded);
+    uint32_t count = 0;
+    for (const ScriptWriter::Event& event : lists)
+        count += event.count;
+    CheckOrWriteSeed(corpus / "fuzz_actions" / "demo_opening_camera", list(count, [lists](ObjectFileWriter& w) {
+                         for (const ScriptWriter::Event& event : lists)
+                             if (event.actions)
+                                 event.actions(w);
+                     }));
 }
 } // namespace DemoDiscFuzzCorpusTestNs

@@ -64,6 +64,7 @@
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +380,16 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
             check(static_cast<const eStaticModel*>(instance->GetGeom()), placement.mesh == kDemoBox ? "box" : "ramp");
             ++models;
         }
+        // The opening's walls (DemoOpening.h) stand in the same region.
+        if (slot == kDemoOpeningRegion)
+            for (const DemoWall& wall : kDemoWalls)
+            {
+                const auto* instance = static_cast<const gcStaticInstance*>(
+                    region->FindObject(gcStaticInstance::Type(), wall.guid, false));
+                ASSERT_NE(instance, nullptr);
+                check(static_cast<const eStaticModel*>(instance->GetGeom()), "wall");
+                ++models;
+            }
         // Each room's floor slab is its geometry, coloured by its record in
         // the region's lighting object (found by the room's GUID and the
         // floor mesh's id), which the region's clean-up kept.

@@ -257,7 +257,7 @@ protected:
 
 TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndClosesIt)
 {
-    DemoScene scene(m_globals);
+    DemoScene scene; // its game is owned by the globals made above
     ASSERT_EQ(scene.GetError(), "");
     gcMap* map = scene.GetMap();
     // The timer of region 0 runs from the region's start.

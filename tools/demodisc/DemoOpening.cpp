@@ -1,0 +1,348 @@
+#include "tools/demodisc/DemoOpening.h"
+
+#include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eCollisionMaskSet.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/geom/eStaticMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/world/ePoint.h"
+#include "engine/world/ePointGroup.h"
+#include "game/camera/gcStreamedCinematic.h"
+#include "game/camera/gcStreamedCinematicConfigGroup.h"
+#include "game/entity/gcEntity.h"
+#include "game/runtime/gcStaticInstance.h"
+#include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoWalker.h"
+#include "tools/objectfile/ActionFiles.h"
+#include "tools/objectfile/CollisionMeshFiles.h"
+#include "tools/objectfile/ReferenceFiles.h"
+#include "tools/objectfile/ShapeFiles.h"
+#include "tools/objectfile/ValueFiles.h"
+
+#include <cstdio>
+
+namespace
+{
+using W = ObjectFileWriter;
+using Body = ScriptWriter::Body;
+
+// Frames the run adds after the walker's walk: the cinematic ends late in
+// the walk, and the following camera takes a second to blend in and a
+// little more to settle behind the walker.
+constexpr unsigned kSettleFrames = 45;
+
+// Play Cinematic's mode that queues a streamed cinematic by its GUID.
+constexpr int32_t kQueueStreamed = 1;
+// Camera reference kind: viewport 0's camera.
+constexpr int32_t kViewport0Camera = 1;
+// Entity source: the first player's entity.
+constexpr uint8_t kFirstPlayer = 5;
+// Camera Follow Entity's kind that avoids obstacles.
+constexpr int32_t kFollowWithAvoidance = 1;
+
+// The wall slab's colours: pale stone upright faces, a darker top.
+constexpr uint16_t kWallFace = 0xC618;
+constexpr uint16_t kWallSide = 0x8410;
+
+Body Number(float value)
+{
+    return [value](W& w) { ValueWriter::NumberNode(w, value); };
+}
+
+ActionWriter::CameraMode Viewport0(float blendSeconds)
+{
+    ActionWriter::CameraMode mode;
+    mode.camera = [](W& w) { ReferenceFiles::CameraBlock(w, kViewport0Camera, ReferenceFiles::Entity()); };
+    if (blendSeconds > 0.0f)
+        mode.time = Number(blendSeconds);
+    return mode;
+}
+
+Body EntityFrom(uint8_t source)
+{
+    return [source](W& w) {
+        ReferenceFiles::Entity e;
+        e.primary = source;
+        ReferenceFiles::EntityBlock(w, e);
+    };
+}
+
+Body NoEntity()
+{
+    return EntityFrom(0);
+}
+
+Body PointReference(int point)
+{
+    return [point](W& w) {
+        ReferenceFiles::Common c;
+        c.object = {ePoint::Type()->GetTypeId(), kDemoOpeningPoints[point], false};
+        ReferenceFiles::CommonBlock(w, c);
+    };
+}
+
+ScriptWriter::Event Run(std::vector<Body> actions)
+{
+    ScriptWriter::Event e;
+    e.count = static_cast<uint32_t>(actions.size());
+    e.actions = [actions](W& w) {
+        for (const Body& action : actions)
+            action(w);
+    };
+    return e;
+}
+
+Body LookFromPoint(int point, const Body& lookAt, float blendSeconds)
+{
+    return [=](W& w) {
+        ActionWriter::CameraLookFromPoint a;
+        a.mode = Viewport0(blendSeconds);
+        a.point = PointReference(point);
+        a.lookAt = lookAt;
+        ActionWriter::CameraLookFromPointNode(w, a);
+    };
+}
+
+// The box from lo to hi (64ths) as triangles facing out: its top and
+// bottom in the darker colour, its upright faces in the pale one.
+std::vector<SceneFiles::StaticTriangle> Slab(const std::array<int, 3>& lo, const std::array<int, 3>& hi)
+{
+    static constexpr int kFaces[6][4][3] = {
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+    };
+    std::vector<SceneFiles::StaticTriangle> out;
+    for (int f = 0; f < 6; ++f)
+    {
+        SceneFiles::StaticVertex c[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            c[i].x = static_cast<int16_t>(kFaces[f][i][0] ? hi[0] : lo[0]);
+            c[i].y = static_cast<int16_t>(kFaces[f][i][1] ? hi[1] : lo[1]);
+            c[i].z = static_cast<int16_t>(kFaces[f][i][2] ? hi[2] : lo[2]);
+            c[i].color = f < 2 ? kWallSide : kWallFace;
+        }
+        out.push_back({c[0], c[1], c[2]});
+        out.push_back({c[0], c[2], c[3]});
+    }
+    return out;
+}
+
+// Metres in the mesh's 64ths.
+constexpr int ToUnits(float metres)
+{
+    return static_cast<int>(metres * 64.0f + (metres < 0 ? -0.5f : 0.5f));
+}
+
+// The walls are all one size, so they share one mesh: the first wall's.
+std::array<float, 3> WallSize()
+{
+    const DemoWall& wall = kDemoWalls[0];
+    return {wall.max[0] - wall.min[0], wall.max[1] - wall.min[1], wall.max[2] - wall.min[2]};
+}
+
+template <class Write>
+std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
+{
+    return ObjectFile(guid.m_high, guid.m_low, type->GetTypeId(), write);
+}
+} // namespace
+
+unsigned DemoOpeningFrames()
+{
+    return DemoWalkFrames() + kSettleFrames;
+}
+
+std::string OpeningInputScript()
+{
+    const std::string walk = WalkInputScript();
+    const size_t firstLine = walk.find('\n');
+    char cinematic[32];
+    std::snprintf(cinematic, sizeof cinematic, "%08X%08X", kDemoOpeningCinematic.m_high, kDemoOpeningCinematic.m_low);
+    return "# frames " + std::to_string(DemoOpeningFrames()) + "\n# cinematic " + cinematic +
+           "\n# The demo's opening: the walker's script, run on until the camera follows it.\n" +
+           (firstLine == std::string::npos ? std::string() : walk.substr(firstLine + 1));
+}
+
+CinematicWriter::Config DemoOpeningConfig()
+{
+    CinematicWriter::Config c;
+    c.cinematic = kDemoOpeningCinematic;
+    c.fullscreen = false;
+    c.halfPool = false;
+    c.initiator = [](W& w) {
+        w.StoredHandle(0, gcEntity::Type()->GetTypeId(), kDemoWalker.m_high, kDemoWalker.m_low, 0, "", false);
+    };
+    return c;
+}
+
+void DemoOpeningConfigGroups(W& w)
+{
+    w.U32(1);
+    w.TypeId(gcStreamedCinematicConfigGroup::Type()->GetTypeId());
+    CinematicWriter::ConfigGroupBlock(w, "Opening",
+                                      {[](W& out) { CinematicWriter::ConfigObject(out, DemoOpeningConfig()); }});
+}
+
+CinematicWriter::Cinematic DemoOpeningCinematic()
+{
+    CinematicWriter::Cinematic c;
+    c.name = "Opening";
+    const ScriptWriter::Event actions[kDemoOpeningEvents] = {
+        // From the far room, looking back along the rooms: a cut.
+        Run({LookFromPoint(0, NoEntity(), 0.0f)}),
+        // Nearer, turned on the walker, over a blend.
+        Run({LookFromPoint(1, EntityFrom(kFirstPlayer), kDemoOpeningBlendSeconds)}),
+        // The last moment of the cinematic: nothing more happens.
+        Run({}),
+    };
+    static const char* const kLabels[kDemoOpeningEvents] = {"far", "walker", "end"};
+    for (int i = 0; i < kDemoOpeningEvents; ++i)
+    {
+        CinematicWriter::Event e;
+        e.label = kLabels[i];
+        e.time = kDemoOpeningEventTicks[i];
+        e.onEvent = actions[i];
+        c.events.push_back(e);
+    }
+    c.onEnded = Run({[](W& w) {
+        ActionWriter::CameraFollowEntity a;
+        a.mode = Viewport0(kDemoOpeningBlendSeconds);
+        a.entity = EntityFrom(kFirstPlayer);
+        a.kind = kFollowWithAvoidance;
+        ActionWriter::CameraFollowEntityNode(w, a);
+    }});
+    return c;
+}
+
+void AddDemoOpeningStartedActions(std::vector<ScriptWriter::Body>& actions)
+{
+    actions.push_back([](W& w) {
+        ActionWriter::PlayCinematic p;
+        p.mode = kQueueStreamed;
+        p.streamed = kDemoOpeningCinematic;
+        ActionWriter::PlayCinematicNode(w, p);
+    });
+}
+
+void DemoOpeningPointBlock(W& w, int point)
+{
+    const DemoOpeningPoint& p = kDemoOpeningPointFrames[point];
+    // Forward as given, up is +z, right completes the frame.
+    const float fx = p.forward[0], fy = p.forward[1], fz = p.forward[2];
+    w.BeginBlock(2);
+    w.ObjectPart(point == 0 ? "Opening far" : "Opening near");
+    w.F32(p.position[0]).F32(p.position[1]).F32(p.position[2]);
+    w.F32(fy).F32(-fx).F32(0.0f); // right = forward x up
+    w.F32(fx).F32(fy).F32(fz);
+    w.F32(0.0f).F32(0.0f).F32(1.0f);
+    w.U32(0x00FF4000u);
+    w.EndBlock();
+}
+
+void DemoOpeningGroups(W& w)
+{
+    RegionFiles::StoredGroup points;
+    points.typeId = ePointGroup::Type()->GetTypeId();
+    for (int i = 0; i < kDemoNumOpeningPoints; ++i)
+        points.objects.push_back(
+            {ePoint::Type()->GetTypeId(), kDemoOpeningPoints[i], [i](W& out) { DemoOpeningPointBlock(out, i); }});
+    RegionFiles::StoredGroups(w, {points});
+}
+
+std::vector<RegionFiles::StoredObject> DemoWallInstances(int region)
+{
+    std::vector<RegionFiles::StoredObject> out;
+    if (region != kDemoOpeningRegion)
+        return out;
+    for (const DemoWall& wall : kDemoWalls)
+    {
+        RegionFiles::StaticInstance instance;
+        instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
+        instance.modelTemplate = kDemoWallTemplate;
+        instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
+        // The mesh's origin is the middle of the slab's foot.
+        const std::array<float, 3> at = {(wall.min[0] + wall.max[0]) / 2, (wall.min[1] + wall.max[1]) / 2,
+                                         wall.min[2]};
+        instance.geometry = [at](W& w) {
+            SceneFiles::StaticModel model;
+            model.placement = {at[0], at[1], at[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
+            SceneFiles::StaticModelBlock(w, model);
+        };
+        out.push_back({gcStaticInstance::Type()->GetTypeId(), wall.guid,
+                       [instance](W& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
+    }
+    return out;
+}
+
+SceneFiles::StaticMesh DemoWallMesh()
+{
+    const std::array<float, 3> size = WallSize();
+    const std::array<int, 3> lo = {-ToUnits(size[0] / 2), -ToUnits(size[1] / 2), 0};
+    const std::array<int, 3> hi = {ToUnits(size[0] / 2), ToUnits(size[1] / 2), ToUnits(size[2])};
+    const std::vector<SceneFiles::StaticTriangle> triangles = Slab(lo, hi);
+    SceneFiles::StaticMesh m;
+    m.mesh.objectName = "Wall";
+    m.mesh.name = "Wall";
+    m.mesh.positionScale = kDemoPositionScale;
+    m.mesh.meshId = kDemoWallMeshId;
+    m.mesh.bakeMode = 1; // its own colours
+    SceneFiles::StaticItem item;
+    item.triangles = triangles;
+    m.layout = SceneFiles::BuildStaticMesh({SceneFiles::StaticNode{0, 1, 0}}, {item}, kDemoPositionScale);
+    m.mesh.radius = m.layout.sphere[3];
+    // It collides as it is drawn.
+    std::vector<MeshFile::Triangle> soup;
+    for (const SceneFiles::StaticTriangle& t : triangles)
+    {
+        MeshFile::Triangle c;
+        for (int i = 0; i < 3; ++i)
+            c.corners[i] = {t[i].x * kDemoPositionScale, t[i].y * kDemoPositionScale, t[i].z * kDemoPositionScale};
+        soup.push_back(c);
+    }
+    m.platformObject = [shape = MeshFile::Build(soup)](W& w) {
+        w.TypeId(eMeshShape::Type()->GetTypeId());
+        MeshFile::Write(w, shape);
+    };
+    return m;
+}
+
+SceneFiles::StaticModelTemplate DemoWallTemplate()
+{
+    SceneFiles::StaticModelTemplate t;
+    t.name = "Wall";
+    t.mesh = {eStaticMesh::Type()->GetTypeId(), kDemoWallMesh.m_high, kDemoWallMesh.m_low, true};
+    t.materialSet = {eMaterialSet::Type()->GetTypeId(), kDemoMaterialSet.m_high, kDemoMaterialSet.m_low, true};
+    t.maskSet = {eCollisionMaskSet::Type()->GetTypeId(), kDemoWallCollisionMaskSet.m_high,
+                 kDemoWallCollisionMaskSet.m_low, true};
+    return t;
+}
+
+std::vector<DemoFile> DemoOpeningFiles()
+{
+    std::vector<DemoFile> files;
+    files.push_back({DiscPath(gcStreamedCinematic::Type(), kDemoOpeningCinematic),
+                     CinematicWriter::StreamedCinematicFile(kDemoOpeningCinematic.m_high, kDemoOpeningCinematic.m_low,
+                                                            DemoOpeningCinematic(), DemoOpeningGroups)});
+    files.push_back({DiscPath(eStaticMesh::Type(), kDemoWallMesh),
+                     FileOf(eStaticMesh::Type(), kDemoWallMesh,
+                            [](W& w) { SceneFiles::StaticMeshBlock(w, DemoWallMesh()); })});
+    files.push_back({DiscPath(eStaticModelTemplate::Type(), kDemoWallTemplate),
+                     FileOf(eStaticModelTemplate::Type(), kDemoWallTemplate,
+                            [](W& w) { SceneFiles::StaticModelTemplateBlock(w, DemoWallTemplate()); })});
+    files.push_back({DiscPath(eCollisionMask::Type(), kDemoWallCollisionMask),
+                     FileOf(eCollisionMask::Type(), kDemoWallCollisionMask, [](W& w) {
+                         ShapeFiles::Mask mask;
+                         mask.name = "Camera Wall";
+                         mask.bits = kDemoWallCollisionBits;
+                         ShapeFiles::MaskBlock(w, mask);
+                     })});
+    files.push_back({DiscPath(eCollisionMaskSet::Type(), kDemoWallCollisionMaskSet),
+                     FileOf(eCollisionMaskSet::Type(), kDemoWallCollisionMaskSet, [](W& w) {
+                         ShapeFiles::MaskSetBlock(w, {{kDemoWallCollisionMask, ShapeFiles::kCollisionMaskTypeId, true}});
+                     })});
+    return files;
+}
