@@ -16,6 +16,7 @@
 #include "game/action/gcDoCameraFollowEntity.h"
 #include "game/action/gcDoCameraLookFromPoint.h"
 #include "game/action/gcDoPlayCinematic.h"
+#include "game/action/gcDoTimerActivate.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcCinematicEvent.h"
@@ -189,10 +190,11 @@ TEST_F(DemoOpeningScene, TheMapsStartQueuesTheOpeningAndTheWallsStandInTheCamera
     ASSERT_EQ(scene.GetError(), "");
     gcMap* map = scene.GetMap();
 
-    // The started event queues the streamed cinematic by its GUID.
+    // The started event queues the streamed cinematic by its GUID, after
+    // the script's timer is switched on.
     const gcEvent& started = map->GetEvent(gcMap::kStarted);
-    ASSERT_EQ(ActionTypes(started), std::vector<const cType*>{gcDoPlayCinematic::Type()});
-    const auto* play = Action<gcDoPlayCinematic>(started, 0);
+    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type()}));
+    const auto* play = Action<gcDoPlayCinematic>(started, 1);
     EXPECT_EQ(play->GetMode(), 1);
     EXPECT_EQ(play->GetStreamedCinematic(), kDemoOpeningCinematic);
 

@@ -123,9 +123,11 @@ TEST_F(DemoScriptReadBack, TheMapHoldsItsVariablesTimerStartedEventAndSecondSet)
     EXPECT_EQ(beat->GetDuration(), cTimeValue(300));
     EXPECT_EQ(beat->GetTimerFlags(), gcTimer::kRepeat) << "repeating, stopped, not started with a region";
 
-    // The started event switches Beat on from zero.
+    // The started event first switches Beat on from zero (the opening's
+    // cinematic is queued after it).
     const gcExpressionList& started = map->GetEvent(gcMap::kStarted).GetActions();
-    ASSERT_EQ(Types(started), std::vector<const cType*>{gcDoTimerActivate::Type()});
+    ASSERT_GE(started.GetSize(), 1);
+    ASSERT_EQ(Types(started).front(), gcDoTimerActivate::Type());
     auto* activate = static_cast<gcDoTimerActivate*>(started[0]);
     EXPECT_EQ(activate->GetTimer().Get(true), beat);
     EXPECT_TRUE(activate->GetActivate());
