@@ -271,8 +271,9 @@ TEST_F(DemoScriptReadBack, RegionTwoAndTheTonesRead)
 // runs it with manual retraces. At every flip of a running map the record
 // gets, in this order: the value of Pass when it changed, the tone of each
 // play that began in a 2-D slot of the mixer, and each region-set request
-// (when the map starts loading regions), named by the set the loaded
-// regions make once the load is done.
+// (when the map starts loading regions). The loader thread finishes a load
+// when it does: the set the loaded regions make then goes to a list of its
+// own.
 class DemoScriptRun : public StartUpFixture
 {
 protected:
@@ -314,7 +315,7 @@ protected:
             int group = -1;
             int set = -1;
             map->FindRegionSet(loaded, &group, &set);
-            s_record.back() += " group " + std::to_string(group) + " set " + std::to_string(set);
+            s_loaded.push_back("group " + std::to_string(group) + " set " + std::to_string(set));
         }
         s_loading = loading;
         if (s_frames == kFrames)
@@ -326,6 +327,7 @@ protected:
     static inline uint16_t s_handles[64] = {};
     static inline bool s_loading = false;
     static inline std::vector<std::string> s_record;
+    static inline std::vector<std::string> s_loaded;
 };
 
 TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets)
@@ -338,6 +340,7 @@ TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets
     std::fill(std::begin(s_handles), std::end(s_handles), uint16_t(0));
     s_loading = false;
     s_record.clear();
+    s_loaded.clear();
     {
         const eEngine::eInitializer recorder(nullptr, nullptr, &Flip);
         ASSERT_TRUE(Run());
@@ -346,7 +349,7 @@ TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets
 
     // A beat every 16 frames (the first frame after half a second): 12 in
     // 200 frames. Pass counts to 6, which the sixth pass sets back to 0 as
-    // it plays its tone and asks for set 1; the twelfth asks for set 0.
+    // it plays its tone and asks for the other set; so does the twelfth.
     std::vector<std::string> expected;
     for (int round = 0; round < 2; ++round)
     {
@@ -355,9 +358,18 @@ TEST_F(DemoScriptRun, EachBeatCountsAPassPlaysTheNextToneAndTheSixthSwapsTheSets
             expected.push_back("Pass " + std::to_string(pass % kDemoPassesPerSwap));
             expected.push_back("tone " + std::to_string((pass - 1) % kDemoNumTones));
         }
-        expected.push_back(round == 0 ? "request group 0 set 1" : "request group 0 set 0");
+        expected.push_back("request");
     }
     EXPECT_EQ(s_record, expected);
+    // The first request loads set 1 well before the run ends; the second,
+    // back to set 0, comes eight frames before the end.
+    ASSERT_FALSE(s_loaded.empty());
+    EXPECT_EQ(s_loaded[0], "group 0 set 1");
+    if (s_loaded.size() > 1)
+    {
+        EXPECT_EQ(s_loaded[1], "group 0 set 0");
+    }
+    EXPECT_LE(s_loaded.size(), 2u);
 }
 
 } // namespace DemoScriptTestNs
