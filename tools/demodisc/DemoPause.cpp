@@ -14,6 +14,7 @@
 #include "tools/objectfile/ValueFiles.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
