@@ -16,6 +16,7 @@
 #include "tools/objectfile/ValueFiles.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
