@@ -113,12 +113,6 @@ const char* const kPendingValueTypes[] = {
     "gcValBipedControllerVariable",
     "gcValConstant",
     "gcValDriveStatus",
-    "gcValLookAtControllerVariable",
-    "gcValEntityPartialControllerVariable",
-    "gcValHasPartialController",
-    "gcValRigidBodyControllerVariable",
-    "gcValVehicleControllerVariable",
-    "gcValProjectileControllerVariable",
 };
 const size_t kPendingValueTypeCount = sizeof kPendingValueTypes / sizeof kPendingValueTypes[0];
 

@@ -123,6 +123,8 @@ public:
         m_pose = pose;
         m_hasPose = true;
     }
+    // Any shape index current, also one the template has no config for.
+    void ForceShape(int shape) { this->m_nCurrentShape = static_cast<int16_t>(shape); }
     // The controller is asleep (or awake) without a logged call.
     void SetSleeping(bool sleeping) { this->SetFlag(eSimulatedController::kFlagSleeping, sleeping); }
     int Count(VehicleCall::Kind kind) const

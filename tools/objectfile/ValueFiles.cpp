@@ -893,3 +893,77 @@ void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t re
     });
 }
 } // namespace ValueWriter
+
+namespace ValueWriter
+{
+namespace
+{
+constexpr uint32_t kProjectileControllerVariableId = 0xDB;
+constexpr uint32_t kVehicleControllerVariableId = 0x19641E7F;
+constexpr uint32_t kRigidBodyControllerVariableId = 0x1A1;
+constexpr uint32_t kHasPartialControllerId = 0x1C8;
+constexpr uint32_t kLookAtControllerVariableId = 0x10F;
+constexpr uint32_t kEntityPartialControllerVariableId = 0x207;
+} // namespace
+
+void ProjectileControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable, uint32_t version)
+{
+    Node(w, kProjectileControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity});
+        out.S32(variable);
+    });
+}
+
+void VehicleControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable,
+                                   const Body& supportIndex, uint32_t version)
+{
+    Node(w, kVehicleControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity});
+        out.S32(variable);
+        if (version >= 2)
+            ActionWriter::ValueHolder(out, supportIndex);
+    });
+}
+
+void RigidBodyControllerVariableNode(ObjectFileWriter& w, const RigidBodyControllerVariable& v)
+{
+    Node(w, kRigidBodyControllerVariableId, v.version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&v.entity});
+        out.S32(v.variable);
+        if (v.version >= 2)
+            out.Name(v.bodyName, NameChecksum(v.bodyName));
+        if (v.version >= 3)
+        {
+            ActionWriter::ValueHolder(out, v.bodyIndex);
+            out.S32(v.selector);
+        }
+    });
+}
+
+void HasPartialControllerNode(ObjectFileWriter& w, const Body& entity, const Body& name, bool requireActive,
+                              uint32_t version)
+{
+    Node(w, kHasPartialControllerId, version, false, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity, &name});
+        out.U8(requireActive ? 1 : 0);
+    });
+}
+
+void LookAtControllerVariableNode(ObjectFileWriter& w, const Body& entity, const Body& name, int32_t variable,
+                                  uint32_t version)
+{
+    Node(w, kLookAtControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity, &name});
+        out.S32(variable);
+    });
+}
+
+void EntityPartialControllerVariableNode(ObjectFileWriter& w, const Body& entity, const Body& name,
+                                         int32_t variable, uint32_t version)
+{
+    Node(w, kEntityPartialControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity, &name});
+        out.S32(variable);
+    });
+}
+} // namespace ValueWriter

@@ -402,4 +402,39 @@ void PathDistanceNode(ObjectFileWriter& w, const PathDistance& v);
 // from version 3 the distance operand. Version 3 unless given.
 void EntityPathDirectionNode(ObjectFileWriter& w, const Body& entity, int32_t result, int32_t spareKind,
                              int32_t place, const Body& distance, uint32_t version = 3);
+// Entity Projectile Controller Variable (settable): the entity, the
+// variable. Version 1 unless given.
+void ProjectileControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable,
+                                      uint32_t version = 1);
+// Entity Vehicle Controller Variable (settable): the entity, the variable,
+// from version 2 the support index (a value holder around what the body
+// writes, empty when null). Version 2 unless given.
+void VehicleControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t variable,
+                                   const Body& supportIndex = nullptr, uint32_t version = 2);
+// Entity Rigid Body Controller Variable (settable): the entity, the
+// variable, from version 2 the body name, from version 3 the body index (a
+// value holder) and the selector.
+struct RigidBodyControllerVariable
+{
+    uint32_t version = 3;
+    Body entity;
+    int32_t variable = 3;
+    std::string bodyName;
+    Body bodyIndex;
+    int32_t selector = 0;
+};
+void RigidBodyControllerVariableNode(ObjectFileWriter& w, const RigidBodyControllerVariable& v);
+// Entity Has Partial Controller: the entity, the controller name (an
+// enumeration entry the body writes), the require-active byte. Version 2
+// unless given.
+void HasPartialControllerNode(ObjectFileWriter& w, const Body& entity, const Body& name, bool requireActive,
+                              uint32_t version = 2);
+// Entity LookAt Controller Variable (settable): the entity, the controller
+// name, the variable. Version 2 unless given.
+void LookAtControllerVariableNode(ObjectFileWriter& w, const Body& entity, const Body& name, int32_t variable,
+                                  uint32_t version = 2);
+// Entity Partial Body Controller Variable (settable): the same layout.
+// Version 1 unless given.
+void EntityPartialControllerVariableNode(ObjectFileWriter& w, const Body& entity, const Body& name,
+                                         int32_t variable, uint32_t version = 1);
 } // namespace ValueWriter
