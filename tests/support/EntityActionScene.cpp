@@ -578,6 +578,7 @@ TestSimulatedController& EntityActionScene::SimulatedBodies(Entity& entity, int 
     controller.SetBodies(bodies.get(), count);
     entity.GetModel()->SetColliderStates(bodies.get(), count);
     m_bodyModels.push_back(&entity);
+    controller.m_walkOwnBodies = true;
     controller.SetActivated(true);
     return controller;
 }

@@ -166,7 +166,7 @@ void TestSimulatedController::ApplyPositionedForce(int index, const mVec3& point
 
 eRigidBodyState* TestSimulatedController::GetNextRigidBodyNode(int* cursor) const
 {
-    if (!m_modelController)
+    if (!m_modelController && !m_walkOwnBodies)
         return eSimulatedController::GetNextRigidBodyNode(cursor);
     const int count = static_cast<int>(m_states.size());
     for (int i = *cursor + 1; i >= 0 && i < count; ++i)

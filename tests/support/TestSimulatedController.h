@@ -143,6 +143,9 @@ public:
     };
     std::vector<ShapeCall> m_shapeCalls;
     int m_shapeCount = -1;
+    // The body walk (GetNextRigidBodyNode) goes over the bodies given to the
+    // controller, as a model's controller's does, also for one that is not.
+    bool m_walkOwnBodies = false;
     // Marks the controller activated or not, without what activation does.
     void SetActivated(bool on) { m_bActivated = on; }
 

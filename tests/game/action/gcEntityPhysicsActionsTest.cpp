@@ -77,6 +77,8 @@ protected:
         return result;
     }
 
+    // Character controllers a test installs; they outlive the scene.
+    eSimulatedBipedController m_bipeds[3];
     EntityActionScene scene;
     std::vector<gcAction*> m_actions;
 };
@@ -124,8 +126,8 @@ TEST_F(EntityPhysicsTest, BlastPushesEachBodyByItsShapeAndDistance)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EntityActionScene local;
-        ASSERT_TRUE(local.Ok());
+        // Each case on an entity of its own.
+        EntityActionScene& local = scene;
         Entity& entity = local.Placed(mVec3(c.bodyX, 0.0f, 0.0f));
         TestSimulatedController& controller = local.SimulatedBodies(entity, 1);
         eRigidBodyState& body = controller.Body(0);
@@ -133,6 +135,7 @@ TEST_F(EntityPhysicsTest, BlastPushesEachBodyByItsShapeAndDistance)
         box.m_halfExtents = mVec3(1.0f, 1.0f, 1.0f);
         box.m_mass = 2.0f;
         box.ComputeMinAxis();
+        const eShape* sphere = body.m_pShape;
         if (c.box)
             body.m_pShape = &box;
         const_cast<eShape*>(body.m_pShape)->m_shapeRadius = c.shapeRadius;
@@ -164,7 +167,9 @@ TEST_F(EntityPhysicsTest, BlastPushesEachBodyByItsShapeAndDistance)
             EXPECT_EQ(centre.point, body.GetPosition());
             EXPECT_NEAR(centre.linear.Length(), 0.8f * m * f, 1e-4f * m);
             if (c.bodyX != 0.0f)
+            {
                 EXPECT_EQ(centre.linear, mVec3(0.8f * m * f, 0.0f, 0.0f));
+            }
         }
         if (c.pushes == 2)
         {
@@ -175,10 +180,15 @@ TEST_F(EntityPhysicsTest, BlastPushesEachBodyByItsShapeAndDistance)
             expectedPoint.AddScaled(body.GetPosition(), away, c.shapeRadius);
             EXPECT_TRUE(support.point.ApproxEqual(expectedPoint, 1e-5f));
             if (c.bodyX != 0.0f)
+            {
                 EXPECT_EQ(support.linear, mVec3(std::bit_cast<float>(0x3E4CCCCCu) * m * f, 0.0f, 0.0f));
+            }
             else
+            {
                 EXPECT_NEAR(support.linear.Length(), std::bit_cast<float>(0x3E4CCCCCu) * m * f, 1e-4f * m);
+            }
         }
+        body.m_pShape = sphere;
         delete a;
     }
 }
@@ -229,8 +239,8 @@ TEST_F(EntityPhysicsTest, CollidersAreChosenBySource)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EntityActionScene local;
-        ASSERT_TRUE(local.Ok());
+        // Each case on an entity of its own.
+        EntityActionScene& local = scene;
         Entity& entity = local.Placed(mVec3::Zero());
         TestSimulatedController& controller = local.SimulatedBodies(entity, c.bodies);
         TestSimulatedController other(nullptr, 0);
@@ -447,7 +457,7 @@ TEST_F(EntityPhysicsTest, PhysicsOpSleepsWakesAndLocks)
     Entity& simulatedEntity = scene.Placed(mVec3::Zero());
     TestSimulatedController& simulated = scene.Simulated(simulatedEntity);
     Entity& bipedEntity = scene.Placed(mVec3(5.0f, 0.0f, 0.0f));
-    eSimulatedBipedController biped;
+    eSimulatedBipedController& biped = m_bipeds[0];
     scene.CurrentPhysics(bipedEntity, biped);
     auto op = [&](Entity& entity, int32_t code, float value) {
         auto* a = Make<gcDoEntityPhysicsOp>();
@@ -458,10 +468,10 @@ TEST_F(EntityPhysicsTest, PhysicsOpSleepsWakesAndLocks)
     };
     EXPECT_EQ(op(bipedEntity, gcDoEntityPhysicsOp::kOpLockJoints, 1.0f), 0.0f);
     EXPECT_FALSE(biped.AreJointsLocked());
-    EXPECT_EQ(op(bipedEntity, gcDoEntityPhysicsOp::kOpSleep, 1.0f), 1.0f);
-    EXPECT_TRUE(biped.IsSleeping());
     EXPECT_EQ(op(bipedEntity, gcDoEntityPhysicsOp::kOpSleep, 0.0f), 1.0f);
     EXPECT_FALSE(biped.IsSleeping());
+    EXPECT_EQ(op(bipedEntity, gcDoEntityPhysicsOp::kOpSleep, 1.0f), 1.0f);
+    EXPECT_TRUE(biped.IsSleeping());
 
     EXPECT_FALSE(simulated.IsActivated());
     EXPECT_EQ(op(simulatedEntity, gcDoEntityPhysicsOp::kOpSleep, 2.0f), 1.0f);
@@ -506,8 +516,8 @@ TEST_F(EntityPhysicsTest, SetShapeGoesThroughThePrimaryController)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EntityActionScene local;
-        ASSERT_TRUE(local.Ok());
+        // Each case on an entity of its own.
+        EntityActionScene& local = scene;
         Entity& entity = local.PlacedWith(c.kind, mVec3::Zero());
         ASSERT_TRUE(local.Ok());
         TestSimulatedController& controller = local.Simulated(entity);
@@ -526,7 +536,9 @@ TEST_F(EntityPhysicsTest, SetShapeGoesThroughThePrimaryController)
         EXPECT_EQ(controller.m_shapeCalls[0].wake, c.wake);
         EXPECT_EQ(controller.m_shapeCalls[0].offset, mVec3(1.0f, 2.0f, 3.0f));
         if (!c.active)
+        {
             EXPECT_EQ(controller.GetCurrentShape(), c.shape);
+        }
         delete a;
     }
     // A primary controller of another kind.
@@ -545,17 +557,18 @@ TEST_F(EntityPhysicsTest, SetShapeGoesThroughThePrimaryController)
 // or target without a primary controller fails.
 TEST_F(EntityPhysicsTest, CollisionMasksAreSetOrCopied)
 {
-    Entity& simulatedEntity = scene.Placed(mVec3::Zero());
+    Entity& simulatedEntity = scene.PlacedWith(EntityActionScene::Primary::kRigidBody, mVec3::Zero());
     TestSimulatedController& simulated = scene.Simulated(simulatedEntity);
-    Entity& bipedEntity = scene.Placed(mVec3(1.0f, 0.0f, 0.0f));
-    eSimulatedBipedController biped;
+    Entity& bipedEntity = scene.PlacedWith(EntityActionScene::Primary::kRigidBody, mVec3(1.0f, 0.0f, 0.0f));
+    eSimulatedBipedController& biped = m_bipeds[1];
     scene.CurrentPhysics(bipedEntity, biped);
-    Entity& sourceEntity = scene.Placed(mVec3(2.0f, 0.0f, 0.0f));
-    eSimulatedBipedController source;
+    Entity& sourceEntity = scene.PlacedWith(EntityActionScene::Primary::kRigidBody, mVec3(2.0f, 0.0f, 0.0f));
+    eSimulatedBipedController& source = m_bipeds[2];
     scene.CurrentPhysics(sourceEntity, source);
     source.SetCollisionMask(0x11);
     source.SetIgnoreMask(0x22);
     source.m_wallWalkMask = 0x33;
+    ASSERT_TRUE(scene.Ok());
 
     auto word = [](const ePhysicsController& c, int32_t kind) -> uint32_t {
         if (kind == gcDoEntitySetCollisionMask::kKindSupport)
@@ -595,6 +608,7 @@ TEST_F(EntityPhysicsTest, CollisionMasksAreSetOrCopied)
     // A copy source without a primary controller fails; so does a target.
     sourceEntity.SetPrimaryController(-1);
     ASSERT_EQ(sourceEntity.GetPrimaryController(), nullptr);
+    Explicit(a->m_copyFrom, &sourceEntity);
     a->m_nMaskKind = 0;
     EXPECT_EQ(Run(a), 0.0f);
     Explicit(a->m_entity, &sourceEntity);
@@ -682,8 +696,14 @@ TEST_F(EntityPhysicsReadTest, ImpulseVersionsAndConversion)
         EXPECT_EQ(a->m_entity.GetHelper().m_primary, 2);
         EXPECT_EQ(Held(a->m_heading), 10.0f);
         EXPECT_EQ(Held(a->m_strength), 5.0f);
-        EXPECT_EQ(Held(a->m_turnStrength), c.version >= 5 ? 6.0f : kEmpty);
-        EXPECT_EQ(Held(a->m_colliderIndex), c.version >= 6 ? 1.0f : kEmpty);
+        if (c.version >= 5)
+            EXPECT_EQ(Held(a->m_turnStrength), 6.0f);
+        else
+            EXPECT_EQ(a->m_turnStrength.GetValue(), nullptr);
+        if (c.version >= 6)
+            EXPECT_EQ(Held(a->m_colliderIndex), 1.0f);
+        else
+            EXPECT_EQ(a->m_colliderIndex.GetValue(), nullptr);
         if (c.version < 7)
         {
             EXPECT_EQ(a->m_nColliderSource, Impulse::kColliderByIndex);
