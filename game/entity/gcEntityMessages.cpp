@@ -20,8 +20,10 @@ constexpr auto kSoundEvent = static_cast<gcStateMessages::gcSystemMessage>(52);
 } // namespace
 
 uint8_t gcEntity::s_msgQueueBuffer[2 * kMsgQueueBytes];
-cOutStream gcEntity::s_msgQueueStream1(s_msgQueueBuffer, kMsgQueueBytes);
-cOutStream gcEntity::s_msgQueueStream2(s_msgQueueBuffer + kMsgQueueBytes, kMsgQueueBytes);
+// Constant-initialised empty; the entity unit's start-up (gcEntityInit)
+// points them at their halves of the buffer before main.
+cOutStream gcEntity::s_msgQueueStream1;
+cOutStream gcEntity::s_msgQueueStream2;
 cOutStream* gcEntity::s_pMsgQueue = &gcEntity::s_msgQueueStream1;
 int32_t gcEntity::s_nMsgQueue = 0;
 
@@ -67,6 +69,7 @@ void gcEntity::ProcessQueuedMessages()
     const int count = s_nMsgQueue;
     cOutStream* full = s_pMsgQueue;
     cInStream reader(full->data, full->capacity);
+    reader.fullFloats = full->fullFloats;
     // Posts made by the handlers below wait in the other stream.
     s_pMsgQueue = full == &s_msgQueueStream1 ? &s_msgQueueStream2 : &s_msgQueueStream1;
     s_pMsgQueue->bitPos = 0;

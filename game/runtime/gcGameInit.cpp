@@ -1,6 +1,7 @@
 #include "game/runtime/gcGameInit.h"
 
 #include "core/cCoreInit.h"
+#include "game/entity/gcEntityInit.h"
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
 #include "game/runtime/gcConfig.h"
@@ -27,6 +28,8 @@ bool gcGameInit::Run()
 {
     static const bool s_ready = [] {
         bool ready = cCoreInit::Run();
+        // The entity unit's types, found by id from the first file read on.
+        ready = gcEntityInit::Run() && ready;
         // In the order of the framework's sources; each registers its
         // parents first.
         const cType* types[] = {
