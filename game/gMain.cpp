@@ -17,11 +17,13 @@
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +261,60 @@ void CountMovingThings(const gcMap& map)
         }
 }
 
+// Player 0's entity over the counted map frames: whether slot 0 held one at
+// the last of them, where it stood at the first frame it was seen and at the
+// last, and the summed length of its moves from frame to frame. Another
+// entity in the slot starts the record again.
+struct PlayerWalk
+{
+    cHandleT<gcEntity> entity;
+    bool present = false;
+    mVec3 first{0.0f, 0.0f, 0.0f};
+    mVec3 last{0.0f, 0.0f, 0.0f};
+    double walked = 0.0;
+};
+PlayerWalk g_playerWalk;
+
+void RecordPlayerWalk()
+{
+    const gcPlayer* player = gcPlayer::Get(0);
+    gcEntity* entity = player ? player->GetEntityObject() : nullptr;
+    g_playerWalk.present = entity != nullptr;
+    if (!entity)
+        return;
+    const mVec3 position = entity->GetPosition();
+    if (g_playerWalk.entity != cHandleT<gcEntity>(entity))
+    {
+        g_playerWalk.entity = cHandleT<gcEntity>(entity);
+        g_playerWalk.first = position;
+        g_playerWalk.last = position;
+        g_playerWalk.walked = 0.0;
+        return;
+    }
+    g_playerWalk.walked += position.Distance(g_playerWalk.last);
+    g_playerWalk.last = position;
+}
+
+// Two decimals, with no sign on what rounds to zero.
+double Hundredths(float value)
+{
+    return std::fabs(value) < 0.005f ? 0.0 : static_cast<double>(value);
+}
+
+// The summary's field of player 0's walk.
+void PrintPlayerWalk(char* out, size_t size)
+{
+    if (!g_playerWalk.present)
+    {
+        std::snprintf(out, size, ", player none");
+        return;
+    }
+    mVec3 by;
+    by.Sub(g_playerWalk.last, g_playerWalk.first);
+    std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked, Hundredths(by.x),
+                  Hundredths(by.y), Hundredths(by.z));
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -310,6 +366,7 @@ void CountMapFrame()
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
     CountMovingThings(*map);
+    RecordPlayerWalk();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -406,11 +463,13 @@ int main(int argc, char** argv)
     if (*loadFailure)
         OSReport("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
+    char playerWalk[128];
+    PrintPlayerWalk(playerWalk, sizeof playerWalk);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies);
+             g_simulatedBodies, g_asleepBodies, playerWalk);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

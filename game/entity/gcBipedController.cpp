@@ -102,13 +102,6 @@ bool gcBipedController::Read(cFile& file, cMemPool* pool)
     return ok;
 }
 
-ePhysicsController* gcBipedController::GetCurrentPhysicsController() const
-{
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    return model ? model->GetCurrentPhysicsController() : nullptr;
-}
-
 eSimulatedBipedController* gcBipedController::GetBipedPhysicsController() const
 {
     ePhysicsController* current = GetCurrentPhysicsController();

@@ -101,9 +101,8 @@ public:
     void WriteMemCardMovement(cOutStream& out) const;
     void ReadMemCardMovement(cInStream& in);
 
-    // The model's current physics controller, and the same when it is a
-    // character one (null otherwise).
-    ePhysicsController* GetCurrentPhysicsController() const;
+    // The model's current physics controller when it is a character one
+    // (null otherwise).
     eSimulatedBipedController* GetBipedPhysicsController() const;
 
     uint16_t GetBipedFlags() const { return m_bipedFlags; }

@@ -52,6 +52,69 @@ gcEntity* gcEntityController::GetEntity() const
     return owner && owner->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(owner) : nullptr;
 }
 
+bool gcEntityController::IsModelLoaded() const
+{
+    const gcEntity* entity = GetEntity();
+    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
+    return model && model->GetModelTemplate();
+}
+
+ePhysicsController* gcEntityController::GetCurrentPhysicsController() const
+{
+    const gcEntity* entity = GetEntity();
+    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
+    return model ? model->GetCurrentPhysicsController() : nullptr;
+}
+
+void gcEntityController::InstallPhysics(const cType* type)
+{
+    gcEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    eDynamicModel* model = entity->GetModel();
+    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
+    if (IsModelLoaded() && model->SetPhysicsController(type) && type)
+        m_physicsFlags |= kPhysicsInstalled;
+    if (entity->IsActive() && IsModelLoaded() && HasInstalledPhysics())
+        model->ActivatePhysicsController(true);
+}
+
+void gcEntityController::RemovePhysics()
+{
+    gcEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    const bool loaded = IsModelLoaded();
+    eDynamicModel* model = entity->GetModel();
+    if (entity->IsActive() && loaded && HasInstalledPhysics())
+        model->ActivatePhysicsController(false);
+    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
+    if (loaded)
+        model->SetPhysicsController(nullptr);
+}
+
+void gcEntityController::ActivateInstalledPhysics(bool on)
+{
+    if (IsModelLoaded() && HasInstalledPhysics())
+        GetEntity()->GetModel()->ActivatePhysicsController(on);
+}
+
+void gcEntityController::ApplyPhysicsPose(cTimeValue step)
+{
+    gcEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    mOCS pose;
+    if (const ePhysicsController* current = GetCurrentPhysicsController())
+        current->PostUpdate(&pose);
+    else
+    {
+        RefreshLocalToWorld(entity);
+        pose = entity->GetLocalToWorld();
+    }
+    ApplyMovement(step, pose);
+}
+
 void gcEntityController::AssignCopy(const cBase* source)
 {
     cNamed::AssignCopy(source);

@@ -14,7 +14,9 @@
 
 class cInStream;
 class cOutStream;
+class cType;
 class ePath;
+class ePhysicsController;
 class gcEvent;
 class gcEntity;
 class gcEntityControllerTemplate;
@@ -81,6 +83,8 @@ public:
     // model, which then moves the entity during the physics step.
     static constexpr uint8_t kPhysicsInstalled = 0x01;
     bool HasInstalledPhysics() const { return (m_physicsFlags & kPhysicsInstalled) != 0; }
+    // The entity's model's current physics controller (null without one).
+    ePhysicsController* GetCurrentPhysicsController() const;
 
     // The movement record replication sends for the selected controller:
     // speed scale targets, desired move direction, position, orientation
@@ -119,6 +123,20 @@ public:
     void ApplyMovement(cTimeValue step, mOCS& pose);
 
 protected:
+    // The entity's model has its model template.
+    bool IsModelLoaded() const;
+    // The selection work of the kinds whose physics controller needs a
+    // loaded model: InstallPhysics makes the model's controller of the type
+    // current (marking it installed) and switches it on while the entity is
+    // active; RemovePhysics switches it off and takes it away;
+    // ActivateInstalledPhysics follows the entity's activation.
+    void InstallPhysics(const cType* type);
+    void RemovePhysics();
+    void ActivateInstalledPhysics(bool on);
+    // The pose the physics step left (the entity's own pose without a
+    // physics controller) handed on through ApplyMovement.
+    void ApplyPhysicsPose(cTimeValue step);
+
     const gcEntityControllerTemplate* m_template = nullptr;
     uint8_t m_physicsFlags = 0;
 };

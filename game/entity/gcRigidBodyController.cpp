@@ -79,20 +79,6 @@ gcRigidBodyController::~gcRigidBodyController()
 // ---------------------------------------------------------------------------
 // The model's physics controllers
 
-bool gcRigidBodyController::IsModelLoaded() const
-{
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    return model && model->GetModelTemplate();
-}
-
-ePhysicsController* gcRigidBodyController::GetCurrentPhysicsController() const
-{
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    return model ? model->GetCurrentPhysicsController() : nullptr;
-}
-
 eSimulatedController* gcRigidBodyController::GetSimulatedController() const
 {
     ePhysicsController* current = GetCurrentPhysicsController();
@@ -111,15 +97,10 @@ bool gcRigidBodyController::SetShape(int shape, const mVec3& offset, bool wake)
 
 void gcRigidBodyController::OnSelected()
 {
+    InstallPhysics(eSimulatedController::Type());
     gcEntity* entity = GetEntity();
     if (!entity)
         return;
-    eDynamicModel* model = entity->GetModel();
-    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
-    if (IsModelLoaded() && model->SetPhysicsController(eSimulatedController::Type()))
-        m_physicsFlags |= kPhysicsInstalled;
-    if (entity->IsActive() && IsModelLoaded() && HasInstalledPhysics())
-        model->ActivatePhysicsController(true);
     gcEntityControllerCommonState* state = entity->GetCommonControllerState();
     if (!state)
         return;
@@ -130,28 +111,17 @@ void gcRigidBodyController::OnSelected()
 
 void gcRigidBodyController::OnDeselected()
 {
-    gcEntity* entity = GetEntity();
-    if (!entity)
-        return;
-    const bool loaded = IsModelLoaded();
-    eDynamicModel* model = entity->GetModel();
-    if (entity->IsActive() && loaded && HasInstalledPhysics())
-        model->ActivatePhysicsController(false);
-    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
-    if (loaded)
-        model->SetPhysicsController(nullptr);
+    RemovePhysics();
 }
 
 void gcRigidBodyController::OnActivated()
 {
-    if (IsModelLoaded() && HasInstalledPhysics())
-        GetEntity()->GetModel()->ActivatePhysicsController(true);
+    ActivateInstalledPhysics(true);
 }
 
 void gcRigidBodyController::OnDeactivated()
 {
-    if (IsModelLoaded() && HasInstalledPhysics())
-        GetEntity()->GetModel()->ActivatePhysicsController(false);
+    ActivateInstalledPhysics(false);
 }
 
 void gcRigidBodyController::HandleSetVelocity()
@@ -203,16 +173,5 @@ void gcRigidBodyController::Move(cTimeValue step)
 
 void gcRigidBodyController::PostPhysicsMove(cTimeValue step)
 {
-    gcEntity* entity = GetEntity();
-    if (!entity)
-        return;
-    mOCS pose;
-    if (const ePhysicsController* current = GetCurrentPhysicsController())
-        current->PostUpdate(&pose);
-    else
-    {
-        RefreshLocalToWorld(entity);
-        pose = entity->GetLocalToWorld();
-    }
-    ApplyMovement(step, pose);
+    ApplyPhysicsPose(step);
 }

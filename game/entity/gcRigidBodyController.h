@@ -88,16 +88,12 @@ public:
     void WriteMemCardMovement(cOutStream& out) const;
     void ReadMemCardMovement(cInStream& in);
 
-    // The model's current physics controller, and the same when it is a
-    // simulated one (null otherwise).
-    ePhysicsController* GetCurrentPhysicsController() const;
+    // The model's current physics controller when it is a simulated one
+    // (null otherwise).
     eSimulatedController* GetSimulatedController() const;
     gcReplicationGroup& GetReplicationGroup() { return m_replicationGroup; }
 
 private:
-    // The entity's model has its model template.
-    bool IsModelLoaded() const;
-
     gcReplicationGroup m_replicationGroup;
 };
 

@@ -123,20 +123,6 @@ gcVehicleController::~gcVehicleController()
 // ---------------------------------------------------------------------------
 // The model's physics controllers
 
-bool gcVehicleController::IsModelLoaded() const
-{
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    return model && model->GetModelTemplate();
-}
-
-ePhysicsController* gcVehicleController::GetCurrentPhysicsController() const
-{
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    return model ? model->GetCurrentPhysicsController() : nullptr;
-}
-
 eVehicleController* gcVehicleController::GetVehicle() const
 {
     ePhysicsController* current = GetCurrentPhysicsController();
@@ -164,16 +150,10 @@ bool gcVehicleController::SetShape(int shape, const mVec3& size, bool flag)
 
 void gcVehicleController::OnSelected()
 {
-    const cType* type = GetPhysicsControllerType();
+    InstallPhysics(GetPhysicsControllerType());
     gcEntity* entity = GetEntity();
     if (!entity)
         return;
-    eDynamicModel* model = entity->GetModel();
-    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
-    if (IsModelLoaded() && model->SetPhysicsController(type) && type)
-        m_physicsFlags |= kPhysicsInstalled;
-    if (entity->IsActive() && IsModelLoaded() && HasInstalledPhysics())
-        model->ActivatePhysicsController(true);
     // The vehicle starts by holding its present orientation.
     gcEntityControllerCommonState* state = entity->GetCommonControllerState();
     if (!state)
@@ -184,28 +164,17 @@ void gcVehicleController::OnSelected()
 
 void gcVehicleController::OnDeselected()
 {
-    gcEntity* entity = GetEntity();
-    if (!entity)
-        return;
-    const bool loaded = IsModelLoaded();
-    eDynamicModel* model = entity->GetModel();
-    if (entity->IsActive() && loaded && HasInstalledPhysics())
-        model->ActivatePhysicsController(false);
-    m_physicsFlags &= static_cast<uint8_t>(~kPhysicsInstalled);
-    if (loaded)
-        model->SetPhysicsController(nullptr);
+    RemovePhysics();
 }
 
 void gcVehicleController::OnActivated()
 {
-    if (IsModelLoaded() && HasInstalledPhysics())
-        GetEntity()->GetModel()->ActivatePhysicsController(true);
+    ActivateInstalledPhysics(true);
 }
 
 void gcVehicleController::OnDeactivated()
 {
-    if (IsModelLoaded() && HasInstalledPhysics())
-        GetEntity()->GetModel()->ActivatePhysicsController(false);
+    ActivateInstalledPhysics(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,18 +182,7 @@ void gcVehicleController::OnDeactivated()
 
 void gcVehicleController::PostPhysicsMove(cTimeValue step)
 {
-    gcEntity* entity = GetEntity();
-    if (!entity)
-        return;
-    mOCS pose;
-    if (const ePhysicsController* current = GetCurrentPhysicsController())
-        current->PostUpdate(&pose);
-    else
-    {
-        RefreshLocalToWorld(entity);
-        pose = entity->GetLocalToWorld();
-    }
-    ApplyMovement(step, pose);
+    ApplyPhysicsPose(step);
 }
 
 void gcVehicleController::ApplyNetCorrection(cTimeValue step, ePhysicsController* physics, eRigidBodyState* body)

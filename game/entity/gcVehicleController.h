@@ -66,9 +66,8 @@ public:
     // controller's group.
     void Replicate(gcReplicationVisitor* visitor) override;
 
-    // The model's current physics controller, and the same when it is the
-    // vehicle's kind (null otherwise).
-    ePhysicsController* GetCurrentPhysicsController() const;
+    // The model's current physics controller when it is the vehicle's kind
+    // (null otherwise).
     eVehicleController* GetVehicle() const;
     // The model's controller of the vehicle's kind, current or not.
     eVehicleController* FindVehicle() const;
@@ -107,8 +106,6 @@ protected:
     // The stored form of the kinds: their own block (version 1) around the
     // vehicle block.
     bool ReadKindBlock(cFile& file, cMemPool* pool);
-    // The entity's model has its model template.
-    bool IsModelLoaded() const;
     // Whether a shape index read from outside names a per-shape config of
     // the engine controller's template; any other is ignored.
     static bool NamesShape(const ePhysicsController& physics, int shape);

@@ -44,11 +44,7 @@ void SetEventEnumParam(ObjectFileWriter& w, const RefWriter::Entry& entry, int32
 
 void SetValue(ObjectFileWriter& w, int32_t operation, const Body& target, const Body& source, uint32_t version)
 {
-    ActionWriter::Node(w, 0x78, version, [&](ObjectFileWriter& o) {
-        o.S32(operation);
-        RefWriter::Object(o, target);
-        RefWriter::Object(o, source);
-    });
+    ActionWriter::SetValue(w, operation, target, source, version);
 }
 
 void SetStringValue(ObjectFileWriter& w, const Body& target, const Body& source, uint32_t version)

@@ -49,6 +49,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
 
 #include <algorithm>
@@ -445,6 +446,8 @@ RegionFiles::Region DemoRegion(int region)
     if (region == kDemoEntityRegion)
         for (int i = 0; i < kDemoNumEntities; ++i)
             place(kDemoEntities[i], DemoEntity(i));
+    if (region == kDemoWalkerRegion)
+        place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
     if (!entities.objects.empty())
         r.base.groups.push_back(entities);
     return r;
@@ -938,6 +941,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoEntityTemplate),
                      EntityFiles::TemplateFile(kDemoEntityTemplate, DemoEntityTemplate())});
     AddDemoModelFiles(files);
+    // The walker's files (DemoWalker.h).
+    for (DemoFile& file : DemoWalkerFiles())
+        files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
                          GameFiles::LoadingScreenFile(screen, gcLoadingScreen::kVersion)});

@@ -122,6 +122,15 @@ void None(ObjectFileWriter& w)
     w.TypeId(kNone);
 }
 
+void SetValue(ObjectFileWriter& w, int32_t operation, const Body& target, const Body& source, uint32_t version)
+{
+    Node(w, 0x78, version, [&](ObjectFileWriter& o) {
+        o.S32(operation);
+        (target ? target : Body(None))(o);
+        (source ? source : Body(None))(o);
+    });
+}
+
 void ValueHolder(ObjectFileWriter& w, const Body& entry, uint32_t version)
 {
     w.BeginBlock(version);

@@ -328,6 +328,10 @@ void PlayerAssignController(ObjectFileWriter& w, int32_t operation, const Body& 
                             uint32_t version = 5);
 void PlayerSetEntity(ObjectFileWriter& w, const Body& player, const Body& entity, uint32_t version = 2);
 void PlayerSetViewport(ObjectFileWriter& w, const Body& player, const Body& viewport, uint32_t version = 4);
+// Set Value (version 2): the operation (0 assigns; 1-4 add, subtract,
+// multiply and divide), the target (a settable value) and the source, each a
+// polymorphic entry (an empty entry when null).
+void SetValue(ObjectFileWriter& w, int32_t operation, const Body& target, const Body& source, uint32_t version = 2);
 // Return Number: the value. Return Object: the reference.
 void Return(ObjectFileWriter& w, const Body& value);
 void ReturnObject(ObjectFileWriter& w, const Body& reference);

@@ -5,6 +5,7 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ControllerFiles.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +145,43 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
     // The BSP target's even selector: the stored block.
     CheckOrWriteSeed(corpus / "fuzz_bsp_tree" / "demo_hull",
                      Seed(0, [](auto& w) { LevelFiles::BspBlock(w, *DemoRoom(0).hull); }));
+}
+// The walker's objects (DemoWalker.h) seed the targets that read them.
+TEST(DemoDiscFuzzCorpus, WalkerSeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    // The entity-object target's selectors: 0 entity template, 4 entity.
+    const std::filesystem::path entities = corpus / "fuzz_entity_objects";
+    CheckOrWriteSeed(entities / "demo_walker_template",
+                     SelectorSeed(0, [](ObjectFileWriter& w) { EntityFiles::TemplateBlock(w, DemoWalkerTemplate()); }));
+    CheckOrWriteSeed(entities / "demo_walker",
+                     SelectorSeed(4, [](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, DemoWalkerEntity()); }));
+    // The controller target's selector 0: the simple controller template,
+    // then its controller.
+    CheckOrWriteSeed(corpus / "fuzz_controllers" / "demo_walker", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         EntityFiles::SimpleControllerTemplate t;
+                         t.base.controllerId.subHandle = kDemoWalkerControllerId;
+                         EntityFiles::SimpleControllerTemplateBlock(w, t);
+                         EntityFiles::ControllerInstance instance;
+                         instance.name = "Walker";
+                         EntityFiles::ControllerInstanceBlock(w, instance);
+                     }));
+    // The value target: each value the walker's update sets from.
+    for (const auto& [name, value] : {std::pair{"demo_walker_speed", &DemoWalkerSpeedValue},
+                                      std::pair{"demo_walker_heading", &DemoWalkerHeadingValue}})
+    {
+        ObjectFileWriter w;
+        value(w);
+        CheckOrWriteSeed(corpus / "fuzz_values" / name, w.Finish());
+    }
+    // The state-machine target: no base machine (length 0), then the
+    // walker's machine as the target's derived machine (B0:2).
+    std::vector<uint8_t> machines = {0, 0};
+    StateMachineFiles::Machine walker = DemoWalkerMachine();
+    const std::vector<uint8_t> machine = StateMachineFiles::MachineFile(cGUID(0xB0, 2), walker);
+    AppendBytes(machines, machine.data(), machine.size());
+    CheckOrWriteSeed(corpus / "fuzz_state_machines" / "demo_walker", machines);
 }
 } // namespace DemoDiscFuzzCorpusTestNs

@@ -1,6 +1,7 @@
 #include "tests/game/script/StateMachineFixture.h"
 
 #include "tests/support/ScriptFileWriter.h"
+#include "tools/objectfile/StateMachineFiles.h"
 
 namespace StateMachineTesting
 {
@@ -8,132 +9,84 @@ namespace StateMachineTesting
 namespace
 {
 
-void NoHandle(ObjectFileWriter& w)
+StateMachineFiles::Pair ToPair(const StoredPair& pair)
 {
-    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
+    return {pair.machine, pair.sub};
 }
 
-void HandlerPart(ObjectFileWriter& w, const StoredHandler& h)
+std::vector<StateMachineFiles::Pair> ToPairs(const std::vector<StoredPair>& pairs)
 {
-    w.BeginBlock(5);
-    NoHandle(w);
-    w.U32(h.message);
-    w.U32(h.kind);
-    WritePair(w, StoredPair());
+    std::vector<StateMachineFiles::Pair> out;
+    for (const StoredPair& pair : pairs)
+        out.push_back(ToPair(pair));
+    return out;
+}
+
+StateMachineFiles::Handler ToHandler(const StoredHandler& h)
+{
+    StateMachineFiles::Handler out;
+    out.messages = cGUID();
+    out.message = h.message;
+    out.kind = h.kind;
+    out.target = ToPair(h.target);
     if (h.withActions)
     {
-        ScriptWriter::Event event;
-        event.count = 1;
-        event.actions = [](ObjectFileWriter& out) { ScriptWriter::Record(out, 1); };
-        ScriptWriter::EventObject(w, event);
+        out.count = 1;
+        out.actions = [](ObjectFileWriter& w) { ScriptWriter::Record(w, 1); };
     }
-    else
-    {
-        w.U32(0xFFFFFFFF);
-    }
-    WritePair(w, h.target);
-    w.BeginBlock(1).U32(0xFFFFFFFF).EndBlock();
-    w.EndBlock();
+    return out;
 }
 
-void StateBlock(ObjectFileWriter& w, const StoredState& s)
+StateMachineFiles::State ToState(const StoredState& s)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1).Name(s.name, 0).EndBlock();
-    w.U32(s.sub);
-    WritePair(w, s.link);
-    w.U32(static_cast<uint32_t>(s.handlers.size()));
+    StateMachineFiles::State out{s.name, s.sub, ToPair(s.link), s.derived, {}};
     for (const StoredHandler& h : s.handlers)
-    {
-        w.TypeId(0xD1);
-        WriteHandler(w, h);
-    }
-    w.Bool(s.derived);
-    w.EndBlock();
+        out.handlers.push_back(ToHandler(h));
+    return out;
+}
+
+StateMachineFiles::Machine ToMachine(const StoredMachine& m)
+{
+    StateMachineFiles::Machine out;
+    out.version = m.version;
+    out.name = m.name;
+    out.base = m.base;
+    out.defaultPair = ToPair(m.defaultState);
+    for (const StoredState& s : m.states)
+        out.states.push_back(ToState(s));
+    for (const StoredState& s : m.oldTable)
+        out.oldTable.push_back(ToState(s));
+    for (const auto& [handler, exclusiveTo] : m.defaultHandlers)
+        out.defaultHandlers.emplace_back(ToHandler(handler), ToPairs(exclusiveTo));
+    return out;
 }
 
 } // namespace
 
 void WritePair(ObjectFileWriter& w, const StoredPair& pair)
 {
-    if (pair.machine.IsValid())
-        StoredWriter::Reference(w, 0xB6, pair.machine, true); // loaded from its own file
-    else
-        NoHandle(w);
-    w.U32(pair.sub);
+    StateMachineFiles::PairFields(w, ToPair(pair));
 }
 
 void WriteHandler(ObjectFileWriter& w, const StoredHandler& h)
 {
-    w.BeginBlock(1);
-    HandlerPart(w, h);
-    w.EndBlock();
+    StateMachineFiles::HandlerBlock(w, ToHandler(h));
 }
 
 void WriteDefaultHandler(ObjectFileWriter& w, const StoredHandler& h, const std::vector<StoredPair>& exclusiveTo,
                          const std::vector<StoredPair>& exceptIn)
 {
-    w.BeginBlock(2);
-    HandlerPart(w, h);
-    for (const auto* list : {&exclusiveTo, &exceptIn})
-    {
-        w.U32(static_cast<uint32_t>(list->size()));
-        for (const StoredPair& pair : *list)
-            WritePair(w, pair);
-    }
-    w.EndBlock();
+    StateMachineFiles::DefaultHandlerBlock(w, ToHandler(h), ToPairs(exclusiveTo), ToPairs(exceptIn));
 }
 
 void WriteMachineBlock(ObjectFileWriter& w, const StoredMachine& m)
 {
-    w.BeginBlock(m.version);
-    StoredWriter::ObjectPart(w, m.name);
-    if (m.version == 5)
-    {
-        w.U32(static_cast<uint32_t>(m.states.size()));
-        for (const StoredState& s : m.states)
-        {
-            w.Bool(true).U32(s.sub);
-            WritePair(w, s.link);
-            w.Bool(s.derived);
-        }
-    }
-    else if (m.version == 4)
-    {
-        w.U32(static_cast<uint32_t>(m.oldTable.size()));
-        for (const StoredState& s : m.oldTable)
-        {
-            w.Bool(true).U32(s.sub);
-            WritePair(w, s.link);
-        }
-    }
-    if (m.base.IsValid())
-        StoredWriter::Reference(w, 0xB6, m.base, true);
-    else
-        NoHandle(w);
-    WritePair(w, m.defaultState);
-    w.U32(static_cast<uint32_t>(m.states.size()));
-    for (const StoredState& s : m.states)
-    {
-        w.TypeId(0xB5);
-        StateBlock(w, s);
-    }
-    w.U32(0); // functions
-    if (m.version != 5)
-    {
-        w.U32(static_cast<uint32_t>(m.defaultHandlers.size()));
-        for (const auto& [handler, exclusiveTo] : m.defaultHandlers)
-        {
-            w.TypeId(0xDA);
-            WriteDefaultHandler(w, handler, exclusiveTo, {});
-        }
-    }
-    w.EndBlock();
+    StateMachineFiles::MachineBlock(w, cGUID(), ToMachine(m));
 }
 
 std::vector<uint8_t> MachineFile(const cGUID& guid, const StoredMachine& m)
 {
-    return StoredWriter::File(guid, 0xB6, [&](ObjectFileWriter& w) { WriteMachineBlock(w, m); });
+    return StateMachineFiles::MachineFile(guid, ToMachine(m));
 }
 
 } // namespace StateMachineTesting

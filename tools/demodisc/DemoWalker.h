@@ -1,0 +1,92 @@
+#pragma once
+// The demo disc's walker: an entity standing in the first room of region 0
+// whose template has a small skeletal model with a looping walk (its root
+// moves forward at kDemoWalkSpeed), a simple controller selected from the
+// start and a state machine that gives player 0 the walker and turns the
+// player's stick into its movement:
+//   on entering its one state (which it does when it is created): controller
+//   0 goes to player slot 0, the slot gets the walker, the walk plays
+//   (looping) and the root-motion scale target is 0, so nothing moves
+//   before the first update;
+//   on every update: the root-motion scale target is the stick's magnitude
+//   (Controller State of the walker's player, button 26), and, while that is
+//   above kDemoWalkDeadZone, the move and the desired heading are the
+//   stick's angle (button 28), else the present desired heading.
+// Also the controller script of a run that walks it (WalkInputScript).
+#include "core/cGUID.h"
+#include "tools/objectfile/AnimationFiles.h"
+#include "tools/objectfile/EntityFiles.h"
+#include "tools/objectfile/ModelFiles.h"
+#include "tools/objectfile/StateMachineFiles.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct DemoFile;
+
+constexpr cGUID kDemoWalkerMesh(40, 1);
+constexpr cGUID kDemoWalkerModelTemplate(41, 1);
+constexpr cGUID kDemoWalkClip(42, 1);
+constexpr cGUID kDemoWalkAnimation(43, 1);
+constexpr cGUID kDemoWalkerTemplate(44, 1);
+constexpr cGUID kDemoWalkerMachine(45, 1);
+constexpr cGUID kDemoWalker(46, 1);
+// The region it stands in, and where: on the first room's floor, facing +y,
+// past the ramp and between the room's two boxes, so that its path (about
+// two units forward, then one and a half to the left) passes neither them
+// nor the ramp, in the view of a camera at its reset pose.
+constexpr int kDemoWalkerRegion = 0;
+constexpr std::array<float, 3> kDemoWalkerPosition = {0.6f, 2.3f, -2.0f};
+// Units a second its root moves forward, and the clip's length in seconds.
+constexpr float kDemoWalkSpeed = 1.0f;
+constexpr float kDemoWalkSeconds = 1.0f;
+// The stick's magnitude above which the walker turns to the stick.
+constexpr float kDemoWalkDeadZone = 0.2f;
+// The controller variables the update sets (the common movement state's
+// desired heading, move heading and root-motion scale target) and the
+// Controller State buttons it reads (stick magnitude and angle).
+constexpr int kDemoDesiredHeading = 0;
+constexpr int kDemoMoveHeading = 3;
+constexpr int kDemoScaleTarget = 10;
+constexpr int kDemoStickMagnitude = 26;
+constexpr int kDemoStickAngle = 28;
+// The simple controller's id (a sub-handle of no enumeration) that the
+// template selects from the start.
+constexpr uint32_t kDemoWalkerControllerId = 1;
+
+ModelFiles::DynamicMesh DemoWalkerMesh();
+ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate();
+AnimationFiles::Clip DemoWalkClip();
+AnimationFiles::Animation DemoWalkAnimation();
+EntityFiles::Template DemoWalkerTemplate();
+StateMachineFiles::Machine DemoWalkerMachine();
+EntityFiles::Entity DemoWalkerEntity();
+// The update's values as polymorphic entries: the stick's magnitude (the
+// root-motion scale target) and the heading toward the stick (the move and
+// the desired heading).
+void DemoWalkerSpeedValue(ObjectFileWriter& w);
+void DemoWalkerHeadingValue(ObjectFileWriter& w);
+// The walker's files (all but the region that places it).
+std::vector<DemoFile> DemoWalkerFiles();
+
+// The controller script of the walk: a Nunchuk connects, A dismisses the
+// health-and-safety screen, and after the map has started the stick is held
+// up for kDemoWalkForwardMs, then left to the end of the run. Times are the
+// script's (milliseconds since the remotes started). Under --retrace manual
+// the map's first frame comes at kDemoMapStartMs (measured once) and map
+// frames come 30 a second. Its first line is "# frames N", N the map frames
+// that end the run kDemoWalkLeftMs into the walk to the left.
+constexpr unsigned kDemoMapStartMs = 3570;
+constexpr unsigned kDemoWalkStartMs = 4500;
+constexpr unsigned kDemoWalkForwardMs = 2000;
+constexpr unsigned kDemoWalkLeftMs = 1500;
+constexpr unsigned kDemoMapFramesPerSecond = 30;
+constexpr unsigned DemoWalkFrames()
+{
+    return (kDemoWalkStartMs + kDemoWalkForwardMs + kDemoWalkLeftMs - kDemoMapStartMs) * kDemoMapFramesPerSecond / 1000;
+}
+std::string WalkInputScript();
+// The script is written beside the disc folder (not inside it), as this
+// file name.
+constexpr const char* kDemoWalkInputName = "walk-input.txt";
