@@ -1238,6 +1238,67 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The physics, shape and mask actions at every version they accept,
+        // and one of each that is passed over.
+        {"entity-physics-shape-mask-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto number = [](float v) { return [v](W& o) { ValueWriter::NumberNode(o, v); }; };
+             ScriptWriter::List(w, 17, [=](W& out) {
+                 for (uint32_t version = 3; version <= 8; ++version)
+                 {
+                     ActionWriter::EntityApplyImpulse a;
+                     a.version = version;
+                     a.type = static_cast<int32_t>(version % 8);
+                     a.positionSource = static_cast<int32_t>(version % 3);
+                     a.node = "Hand";
+                     a.entity = entity;
+                     a.heading = number(90.0f);
+                     a.strength = number(2.0f);
+                     a.turnStrength = number(1.0f);
+                     for (ActionWriter::Body& obsolete : a.obsolete)
+                         obsolete = number(0.0f);
+                     a.colliderIndex = number(1.7f);
+                     a.colliderSource = 1;
+                     a.colliderName = "Arm";
+                     a.radius = number(3.0f);
+                     a.otherEntity = entity;
+                     a.rawMagnitude = 0;
+                     ActionWriter::EntityApplyImpulseNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::EntityPhysicsOp a;
+                     a.version = version;
+                     a.op = 1;
+                     a.entity = entity;
+                     a.value = number(1.0f);
+                     ActionWriter::EntityPhysicsOpNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 6; ++version)
+                 {
+                     ActionWriter::EntitySetShape a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.offset[1] = 0.5f;
+                     a.indexNumber = 2;
+                     a.index = number(1.9f);
+                     a.wake = 0;
+                     ActionWriter::EntitySetShapeNode(out, a);
+                 }
+                 for (uint32_t version = 7; version <= 9; ++version)
+                 {
+                     ActionWriter::EntitySetCollisionMask a;
+                     a.version = version;
+                     a.mask = 0x0000F00F;
+                     a.maskSource = 1;
+                     a.entity = entity;
+                     a.copyFrom = entity;
+                     a.maskKind = 2;
+                     ActionWriter::EntitySetCollisionMaskNode(out, a);
+                 }
+             });
+         }},
     };
 }
 

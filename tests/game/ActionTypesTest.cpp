@@ -124,12 +124,8 @@ const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRo
 
 const char* const kPendingActionTypes[] = {
     "gcDoDecalSpawn",
-    "gcDoEntityApplyRigidBodyImpulse",
-    "gcDoEntityBipedSetShape",
     "gcDoEntityDestroyDecals",
-    "gcDoEntityPhysicsOp",
     "gcDoEntityPlaySound",
-    "gcDoEntitySetCollisionMask",
     "gcDoEntitySetMaterialVariable",
     "gcDoEntitySetScale",
     "gcDoEntitySetSkin",

@@ -106,6 +106,12 @@ EntityActionScene::~EntityActionScene()
     m_physics.reset();
     m_meshes.clear();
     ClearSpawned();
+    for (Entity* entity : m_currentPhysics)
+        if (eDynamicModel* model = entity->GetModel())
+            SetOnlyController(*model, nullptr);
+    for (Entity* entity : m_bodyModels)
+        if (eDynamicModel* model = entity->GetModel())
+            model->SetColliderStates(nullptr, 0);
     for (auto& [entity, controller] : m_simulated)
         if (eDynamicModel* model = entity->GetModel())
             SetOnlyController(*model, nullptr);
@@ -282,6 +288,18 @@ EntityActionScene::Entity& EntityActionScene::PlacedWith(Primary kind, const mVe
             EntityFiles::RigidBodyControllerTemplate t;
             t.base = base;
             EntityFiles::RigidBodyControllerTemplateObject(w, t);
+        }
+        else if (kind == Primary::kBiped)
+        {
+            EntityFiles::BipedControllerTemplate t;
+            t.base = base;
+            EntityFiles::BipedControllerTemplateObject(w, t);
+        }
+        else if (kind == Primary::kGroundVehicle)
+        {
+            EntityFiles::VehicleControllerTemplate t;
+            t.base = base;
+            EntityFiles::GroundVehicleControllerTemplateObject(w, t);
         }
         else
         {
@@ -528,6 +546,41 @@ TestSimulatedController& EntityActionScene::Simulated(Entity& entity)
     auto& [owner, controller] = m_simulated.emplace_back(&entity, std::make_unique<TestSimulatedController>(nullptr, 0));
     SetOnlyController(*owner->GetModel(), controller.get());
     return *controller;
+}
+
+void EntityActionScene::CurrentPhysics(Entity& entity, ePhysicsController& controller)
+{
+    SetOnlyController(*entity.GetModel(), &controller);
+    m_currentPhysics.push_back(&entity);
+}
+
+TestSimulatedController& EntityActionScene::SimulatedBodies(Entity& entity, int count, float radius)
+{
+    TestSimulatedController& controller = Simulated(entity);
+    auto& bodies = m_bodies.emplace_back(std::make_unique<eRigidBodyState[]>(static_cast<size_t>(count)));
+    for (int i = 0; i < count; ++i)
+    {
+        auto& shape = m_bodyShapes.emplace_back(std::make_unique<eSphereShape>());
+        shape->m_shapeRadius = radius;
+        shape->m_mass = 2.0f;
+        shape->m_invMass = 0.5f;
+        shape->m_invInertia = mVec3(1.0f, 1.0f, 1.0f);
+        shape->ComputeMinAxis();
+        shape->m_name.Set("body%d", i);
+        eRigidBodyState& body = bodies[i];
+        body.m_pShape = shape.get();
+        body.m_colliderIndex = static_cast<uint8_t>(i);
+        body.m_flags = eRigidBodyState::kFlagSimulated;
+        mVec3 position = entity.GetLocalToWorld().position;
+        position.x += static_cast<float>(i);
+        body.m_frame = mOCS(position, mBasis::Identity());
+    }
+    controller.SetBodies(bodies.get(), count);
+    entity.GetModel()->SetColliderStates(bodies.get(), count);
+    m_bodyModels.push_back(&entity);
+    controller.m_walkOwnBodies = true;
+    controller.SetActivated(true);
+    return controller;
 }
 
 void EntityActionScene::Entity::Deliver(const nwMsg& message, nwConnectionHandle except)

@@ -22,6 +22,8 @@
 // controller is a rigid-body or a projectile controller, entities that
 // another peer of a network game drives, and paths.
 #include "core/cMemPool.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/world/ePath.h"
 #include "engine/world/ePoint.h"
 #include "game/camera/gcCamera.h"
@@ -74,6 +76,8 @@ public:
     {
         kRigidBody,
         kProjectile,
+        kBiped,
+        kGroundVehicle,
     };
 
     // dynamicBudget: the game's pool of spawned entities; poolSize: the
@@ -159,6 +163,16 @@ public:
     // A recording simulated controller (no bodies), made the current
     // physics controller of the placed entity's model until the scene goes.
     TestSimulatedController& Simulated(Entity& entity);
+    // As Simulated, activated, driving count bodies of the scene: spheres
+    // of the radius (mass 2, inverse inertia 1 on each axis) named "body0",
+    // "body1" ..., body i at the entity's position plus (i, 0, 0). The
+    // model's colliders are those bodies, collider i being body i, until the
+    // scene goes.
+    // Makes a test's physics controller (which outlives the scene) the
+    // current physics controller of the placed entity's model until the
+    // scene goes.
+    void CurrentPhysics(Entity& entity, ePhysicsController& controller);
+    TestSimulatedController& SimulatedBodies(Entity& entity, int count, float radius = 0.5f);
 
     // The stack data and parameters of frames pushed with Run.
     gcEventStackData data;
@@ -223,6 +237,12 @@ private:
     std::unique_ptr<CameraScene> m_physics;
     // Controllers installed on placed models; taken out before the models go.
     std::vector<std::pair<Entity*, std::unique_ptr<TestSimulatedController>>> m_simulated;
+    // Bodies and shapes SimulatedBodies made (the models let go of them
+    // first).
+    std::vector<std::unique_ptr<eRigidBodyState[]>> m_bodies;
+    std::vector<std::unique_ptr<eSphereShape>> m_bodyShapes;
+    std::vector<Entity*> m_bodyModels;
+    std::vector<Entity*> m_currentPhysics;
     // Goes after the placed entities (some are in its groups), before the
     // templates.
     std::unique_ptr<LightOpScene> m_regions;

@@ -101,6 +101,14 @@ void TestSimulatedController::Deactivate()
 
 bool TestSimulatedController::ChangeShape(int shape, const mVec3& offset, bool wake)
 {
+    m_shapeCalls.push_back({shape, offset, wake});
+    if (m_shapeCount >= 0)
+    {
+        if (shape < 0 || shape >= m_shapeCount)
+            return false;
+        m_nCurrentShape = static_cast<int16_t>(shape);
+        return m_bActivated;
+    }
     if (!m_modelController)
         return eSimulatedController::ChangeShape(shape, offset, wake);
     m_requests.push_back({Request::kShape, shape, mVec3::Zero(), mVec3::Zero(), 0, wake});
@@ -128,12 +136,37 @@ void TestSimulatedController::ApplyPrecomputedImpulse(int index, const mVec3& li
 {
     if (m_modelController)
         m_requests.push_back({Request::kImpulse, index, linear, angular, 0, false});
+    m_applies.push_back({Apply::kPrecomputedImpulse, index, linear, angular, mVec3::Zero()});
     eSimulatedController::ApplyPrecomputedImpulse(index, linear, angular);
+}
+
+void TestSimulatedController::ApplyImpulse(int index, const mVec3& linear, const mVec3& angular)
+{
+    m_applies.push_back({Apply::kImpulse, index, linear, angular, mVec3::Zero()});
+    eSimulatedController::ApplyImpulse(index, linear, angular);
+}
+
+void TestSimulatedController::ApplyPositionedImpulse(int index, const mVec3& point, const mVec3& impulse)
+{
+    m_applies.push_back({Apply::kPositionedImpulse, index, impulse, mVec3::Zero(), point});
+    eSimulatedController::ApplyPositionedImpulse(index, point, impulse);
+}
+
+void TestSimulatedController::ApplyForce(int index, const mVec3& force, const mVec3& torque)
+{
+    m_applies.push_back({Apply::kForce, index, force, torque, mVec3::Zero()});
+    eSimulatedController::ApplyForce(index, force, torque);
+}
+
+void TestSimulatedController::ApplyPositionedForce(int index, const mVec3& point, const mVec3& force)
+{
+    m_applies.push_back({Apply::kPositionedForce, index, force, mVec3::Zero(), point});
+    eSimulatedController::ApplyPositionedForce(index, point, force);
 }
 
 eRigidBodyState* TestSimulatedController::GetNextRigidBodyNode(int* cursor) const
 {
-    if (!m_modelController)
+    if (!m_modelController && !m_walkOwnBodies)
         return eSimulatedController::GetNextRigidBodyNode(cursor);
     const int count = static_cast<int>(m_states.size());
     for (int i = *cursor + 1; i >= 0 && i < count; ++i)

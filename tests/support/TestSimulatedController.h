@@ -108,6 +108,47 @@ public:
     std::vector<Request> m_requests;
     int CountRequests(Request::Kind kind) const;
 
+    // Every push game code makes, on any of these controllers, in order
+    // (the push then goes on as the simulated controller makes it).
+    struct Apply
+    {
+        enum Kind
+        {
+            kImpulse,            // ApplyImpulse: linear, angular
+            kPrecomputedImpulse, // ApplyPrecomputedImpulse: linear, angular
+            kPositionedImpulse,  // ApplyPositionedImpulse: point, linear
+            kForce,              // ApplyForce: linear (force), angular (torque)
+            kPositionedForce,    // ApplyPositionedForce: point, linear (force)
+        } kind;
+        int index;
+        mVec3 linear;
+        mVec3 angular;
+        mVec3 point;
+    };
+    std::vector<Apply> m_applies;
+    void ApplyImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyPositionedImpulse(int index, const mVec3& point, const mVec3& impulse) override;
+    void ApplyForce(int index, const mVec3& force, const mVec3& torque) override;
+    void ApplyPositionedForce(int index, const mVec3& point, const mVec3& force) override;
+    // Every shape change asked of any of these controllers, in order. With
+    // m_shapeCount 0 or more the change answers as a simulated controller
+    // with that many shape configs does: an index out of range fails; an
+    // inactive controller only takes the index and fails; an active one
+    // takes it and succeeds.
+    struct ShapeCall
+    {
+        int shape;
+        mVec3 offset;
+        bool wake;
+    };
+    std::vector<ShapeCall> m_shapeCalls;
+    int m_shapeCount = -1;
+    // The body walk (GetNextRigidBodyNode) goes over the bodies given to the
+    // controller, as a model's controller's does, also for one that is not.
+    bool m_walkOwnBodies = false;
+    // Marks the controller activated or not, without what activation does.
+    void SetActivated(bool on) { m_bActivated = on; }
+
     bool Activate() override;
     void Deactivate() override;
     // A model's controller logs these. Its shape change only makes a shape

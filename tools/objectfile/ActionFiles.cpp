@@ -1393,3 +1393,85 @@ void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a
     });
 }
 } // namespace ActionWriter
+
+// Entity physics, shape and collision mask actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kEntityApplyImpulseId = 0x1C2;
+constexpr uint32_t kEntityPhysicsOpId = 0xFD70105E;
+constexpr uint32_t kEntitySetShapeId = 0x189;
+constexpr uint32_t kEntitySetCollisionMaskId = 0x14C;
+} // namespace
+
+void EntityApplyImpulseNode(ObjectFileWriter& w, const EntityApplyImpulse& a)
+{
+    Node(w, kEntityApplyImpulseId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.type).S32(a.positionSource);
+        out.Name(a.node, 0);
+        Reference(out, a.entity);
+        ValueHolder(out, a.heading);
+        ValueHolder(out, a.pitch);
+        ValueHolder(out, a.strength);
+        if (a.version >= 5)
+        {
+            ValueHolder(out, a.turnHeading);
+            ValueHolder(out, a.turnPitch);
+            ValueHolder(out, a.turnStrength);
+        }
+        if (a.version == 5 || a.version == 6)
+            for (const Body& obsolete : a.obsolete)
+                ValueHolder(out, obsolete);
+        if (a.version >= 6)
+            ValueHolder(out, a.colliderIndex);
+        if (a.version >= 7)
+        {
+            out.S32(a.colliderSource);
+            out.Name(a.colliderName, 0);
+            out.S32(a.directionSource);
+            ValueHolder(out, a.radius);
+            Reference(out, a.otherEntity);
+        }
+        if (a.version >= 8)
+            out.U8(a.rawMagnitude);
+    });
+}
+
+void EntityPhysicsOpNode(ObjectFileWriter& w, const EntityPhysicsOp& a)
+{
+    Node(w, kEntityPhysicsOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        Reference(out, a.entity);
+        ValueHolder(out, a.value);
+    });
+}
+
+void EntitySetShapeNode(ObjectFileWriter& w, const EntitySetShape& a)
+{
+    Node(w, kEntitySetShapeId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        if (a.version != 2)
+            out.Vec3(a.offset[0], a.offset[1], a.offset[2]);
+        if (a.version <= 3)
+            out.S32(a.indexNumber);
+        else
+            ValueHolder(out, a.index);
+        if (a.version == 1)
+            out.U8(a.oldByte);
+        if (a.version >= 5)
+            out.U8(a.wake);
+    });
+}
+
+void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMask& a)
+{
+    Node(w, kEntitySetCollisionMaskId, a.version, [&](ObjectFileWriter& out) {
+        out.U32(a.mask).S32(a.maskSource);
+        Reference(out, a.entity);
+        Reference(out, a.copyFrom);
+        if (a.version >= 8)
+            out.S32(a.maskKind);
+    });
+}
+} // namespace ActionWriter

@@ -1093,3 +1093,75 @@ struct CameraAttachListener
 };
 void CameraAttachListenerNode(ObjectFileWriter& w, const CameraAttachListener& a);
 } // namespace ActionWriter
+
+// Entity physics, shape and collision mask actions.
+namespace ActionWriter
+{
+// Entity Apply Impulse (versions 4 to 8): the type, the position source,
+// the node name, the entity, heading, pitch and strength; from 5 the
+// turning heading, pitch and strength, at 5 and 6 three obsolete operands;
+// from 6 the collider index; from 7 the collider source, the collider name,
+// the direction source, the radius, the other entity; from 8 the
+// raw-magnitude byte.
+struct EntityApplyImpulse
+{
+    uint32_t version = 8;
+    int32_t type = 2;
+    int32_t positionSource = 3;
+    std::string node;
+    Body entity;
+    Body heading;
+    Body pitch;
+    Body strength;
+    Body turnHeading;
+    Body turnPitch;
+    Body turnStrength;
+    Body obsolete[3];
+    Body colliderIndex;
+    int32_t colliderSource = 0;
+    std::string colliderName;
+    int32_t directionSource = 3;
+    Body radius;
+    Body otherEntity;
+    uint8_t rawMagnitude = 1;
+};
+void EntityApplyImpulseNode(ObjectFileWriter& w, const EntityApplyImpulse& a);
+
+// Entity Physics Op (version 1): the operation, the entity, the value.
+struct EntityPhysicsOp
+{
+    uint32_t version = 1;
+    int32_t op = 0;
+    Body entity;
+    Body value;
+};
+void EntityPhysicsOpNode(ObjectFileWriter& w, const EntityPhysicsOp& a);
+
+// Entity Set Shape (versions 1 to 5): the entity; the offset (three floats)
+// except at 2; at 1 to 3 the index as a 32-bit integer (indexNumber), from
+// 4 as an operand; at 1 one more byte; at 5 the wake byte.
+struct EntitySetShape
+{
+    uint32_t version = 5;
+    Body entity;
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    int32_t indexNumber = 0;
+    Body index;
+    uint8_t oldByte = 0;
+    uint8_t wake = 1;
+};
+void EntitySetShapeNode(ObjectFileWriter& w, const EntitySetShape& a);
+
+// Entity Set Collision Mask (versions 7 and 8): the mask, the mask source,
+// the entity, the entity copied from; from 8 the mask kind.
+struct EntitySetCollisionMask
+{
+    uint32_t version = 8;
+    uint32_t mask = 0;
+    int32_t maskSource = 0;
+    Body entity;
+    Body copyFrom;
+    int32_t maskKind = 0;
+};
+void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMask& a);
+} // namespace ActionWriter
