@@ -243,6 +243,33 @@ void DefaultConfigurationRecords(DemoRecord (&records)[4])
                   }};
 }
 
+std::vector<SceneFiles::StaticTriangle> DemoBoxTriangles(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
+                                                         uint16_t topAndBottom, uint16_t upright)
+{
+    // Each face's corners, 1 for hi and 0 for lo on each axis: top, bottom,
+    // +x, -x, +y, -y.
+    static constexpr int kFaces[6][4][3] = {
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+    };
+    std::vector<SceneFiles::StaticTriangle> out;
+    for (int f = 0; f < 6; ++f)
+    {
+        SceneFiles::StaticVertex c[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            c[i].x = static_cast<int16_t>(kFaces[f][i][0] ? hi[0] : lo[0]);
+            c[i].y = static_cast<int16_t>(kFaces[f][i][1] ? hi[1] : lo[1]);
+            c[i].z = static_cast<int16_t>(kFaces[f][i][2] ? hi[2] : lo[2]);
+            c[i].color = f < 2 ? topAndBottom : upright;
+        }
+        out.push_back({c[0], c[1], c[2]});
+        out.push_back({c[0], c[2], c[3]});
+    }
+    return out;
+}
+
 namespace
 {
 using LevelFiles::Vec;

@@ -200,6 +200,12 @@ constexpr uint32_t kDemoLightTint = 0xFF302418u;
 constexpr float kDemoRoomMin[3] = {-5.0f, -2.0f, -2.0f};
 constexpr float kDemoRoomMax[3] = {5.0f, 8.0f, 2.0f};
 
+// The box from lo to hi (in 64ths) as triangles facing out (counter-clockwise
+// seen from outside): its top and bottom in one colour, its upright faces in
+// the other.
+std::vector<SceneFiles::StaticTriangle> DemoBoxTriangles(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
+                                                         uint16_t topAndBottom, uint16_t upright);
+
 // The static meshes, each with the static-model template of the same index.
 enum DemoMesh
 {

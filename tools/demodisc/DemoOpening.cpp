@@ -105,32 +105,6 @@ Body LookFromPoint(int point, const Body& lookAt, float blendSeconds)
     };
 }
 
-// The box from lo to hi (64ths) as triangles facing out: its top and
-// bottom in the darker colour, its upright faces in the pale one.
-std::vector<SceneFiles::StaticTriangle> Slab(const std::array<int, 3>& lo, const std::array<int, 3>& hi)
-{
-    static constexpr int kFaces[6][4][3] = {
-        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
-        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-    };
-    std::vector<SceneFiles::StaticTriangle> out;
-    for (int f = 0; f < 6; ++f)
-    {
-        SceneFiles::StaticVertex c[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            c[i].x = static_cast<int16_t>(kFaces[f][i][0] ? hi[0] : lo[0]);
-            c[i].y = static_cast<int16_t>(kFaces[f][i][1] ? hi[1] : lo[1]);
-            c[i].z = static_cast<int16_t>(kFaces[f][i][2] ? hi[2] : lo[2]);
-            c[i].color = f < 2 ? kWallSide : kWallFace;
-        }
-        out.push_back({c[0], c[1], c[2]});
-        out.push_back({c[0], c[2], c[3]});
-    }
-    return out;
-}
-
 // Metres in the mesh's 64ths.
 constexpr int ToUnits(float metres)
 {
@@ -283,7 +257,7 @@ SceneFiles::StaticMesh DemoWallMesh()
     const std::array<float, 3> size = WallSize();
     const std::array<int, 3> lo = {-ToUnits(size[0] / 2), -ToUnits(size[1] / 2), 0};
     const std::array<int, 3> hi = {ToUnits(size[0] / 2), ToUnits(size[1] / 2), ToUnits(size[2])};
-    const std::vector<SceneFiles::StaticTriangle> triangles = Slab(lo, hi);
+    const std::vector<SceneFiles::StaticTriangle> triangles = DemoBoxTriangles(lo, hi, kWallSide, kWallFace);
     SceneFiles::StaticMesh m;
     m.mesh.objectName = "Wall";
     m.mesh.name = "Wall";

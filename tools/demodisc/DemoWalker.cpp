@@ -28,39 +28,6 @@ constexpr int kWalkFrames = static_cast<int>(kDemoWalkSeconds * 30.0f) + 1;
 // it faces.
 constexpr int kBodyHalf = 16;
 
-SceneFiles::StaticVertex Vertex(int x, int y, int z, uint16_t colour)
-{
-    SceneFiles::StaticVertex v;
-    v.x = static_cast<int16_t>(x);
-    v.y = static_cast<int16_t>(y);
-    v.z = static_cast<int16_t>(z);
-    v.color = colour;
-    return v;
-}
-
-// The box from lo to hi (64ths) as triangles facing out, each face its own
-// shade of colour's channels.
-std::vector<SceneFiles::StaticTriangle> Box(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
-                                            uint16_t colour, uint16_t side)
-{
-    static constexpr int kFaces[6][4][3] = {
-        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
-        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-    };
-    std::vector<SceneFiles::StaticTriangle> out;
-    for (int f = 0; f < 6; ++f)
-    {
-        SceneFiles::StaticVertex c[4];
-        for (int i = 0; i < 4; ++i)
-            c[i] = Vertex(kFaces[f][i][0] ? hi[0] : lo[0], kFaces[f][i][1] ? hi[1] : lo[1],
-                          kFaces[f][i][2] ? hi[2] : lo[2], f < 2 ? colour : side);
-        out.push_back({c[0], c[1], c[2]});
-        out.push_back({c[0], c[2], c[3]});
-    }
-    return out;
-}
-
 // An entity reference to the entity whose machine runs (parameter 0).
 void Self(W& w)
 {
@@ -139,10 +106,10 @@ ModelFiles::DynamicMesh DemoWalkerMesh()
     ModelFiles::RigidList body;
     body.node = 1;
     std::vector<SceneFiles::StaticTriangle> triangles =
-        Box({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, 0xFD20, 0xB3E0);
+        DemoBoxTriangles({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, 0xFD20, 0xB3E0);
     const std::vector<SceneFiles::StaticTriangle> nose =
-        Box({-kBodyHalf / 4, kBodyHalf, 3 * kBodyHalf}, {kBodyHalf / 4, 2 * kBodyHalf, 3 * kBodyHalf + kBodyHalf / 2},
-            0x001F, 0x0010);
+        DemoBoxTriangles({-kBodyHalf / 4, kBodyHalf, 3 * kBodyHalf},
+                         {kBodyHalf / 4, 2 * kBodyHalf, 3 * kBodyHalf + kBodyHalf / 2}, 0x001F, 0x0010);
     triangles.insert(triangles.end(), nose.begin(), nose.end());
     body.lods = {triangles};
     ModelFiles::VisualState state;
