@@ -439,9 +439,9 @@ TEST_F(DemoDiscRun, TheOpeningsFramesDifferWhereTheFollowedWalkerShows)
 
 // The summary counts the placed lights that are on: all four of the disc,
 // none of a disc whose lights start off. A light brightens what lies in its
-// screen rectangle: the pixels around the first light's centre are brighter
-// than in the same run on the disc whose lights start off.
-TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
+// reach: the near face of the first box, beside the first light, is
+// brighter than in the same run on the disc whose lights start off.
+TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenWhatLiesInTheirReach)
 {
     const std::string dark = m_folder + "/dark";
     std::string error;
@@ -464,8 +464,14 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
     const std::vector<uint8_t> off = LastMapFrame(m_folder + "/unlit");
     ASSERT_FALSE(on.empty());
     ASSERT_FALSE(off.empty());
+    const DemoPlacement box = DemoPlacements(0)[0];
+    ASSERT_EQ(box.mesh, kDemoBox);
     const DemoLight light = DemoLights(0)[0];
-    const auto [cx, cy] = Project(light.position[0], light.position[1], light.position[2]);
+    const float nearFace = box.position[1] - 1.0f;
+    const float spot[3] = {box.position[0] + 0.5f, nearFace, light.position[2]};
+    const float dx = spot[0] - light.position[0], dy = spot[1] - light.position[1];
+    ASSERT_LT(std::sqrt(dx * dx + dy * dy), 0.75f * kDemoLightRadius);
+    const auto [cx, cy] = Project(spot[0], spot[1], spot[2]);
     ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << cx << ", " << cy;
     const auto sum = [&](const std::vector<uint8_t>& pixels) {
         long total = 0;
@@ -475,7 +481,7 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
                     total += pixels[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c)];
         return total;
     };
-    EXPECT_GT(sum(on), sum(off)) << "around the first light at " << cx << ", " << cy;
+    EXPECT_GT(sum(on), sum(off)) << "the first box's near face beside the first light, at " << cx << ", " << cy;
 }
 
 // The game's "cinematic" option names a streamed cinematic of the game's
