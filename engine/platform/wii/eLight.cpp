@@ -77,10 +77,12 @@ void eLight::DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bou
     eVP::EnableColorWrite(true);
     eVP::SetZMode(false, true, GX_GREATER);
     eVP::SetAlphaBlendEnable(true);
-    // Faces turning away from the camera are the ones the pipe calls back
-    // faces; drawn mirrored, the two are exchanged.
-    const GXCullMode keepFar = dc.m_bFlipBFC ? GX_CULL_BACK : GX_CULL_FRONT;
-    const GXCullMode keepNear = dc.m_bFlipBFC ? GX_CULL_FRONT : GX_CULL_BACK;
+    // The volumes turn counter-clockwise seen from outside: where they turn
+    // away from the camera the pipe takes them for its front faces, where
+    // they turn towards it for its back faces (as the draw context's cull
+    // modes have it); drawn mirrored, the two are exchanged.
+    const GXCullMode keepFar = dc.m_bFlipBFC ? GX_CULL_FRONT : GX_CULL_BACK;
+    const GXCullMode keepNear = dc.m_bFlipBFC ? GX_CULL_BACK : GX_CULL_FRONT;
 
     // The light is full out to the falloff fraction of the reach and falls
     // evenly to nothing at its edge. Shell k (1 the outermost) ends where
