@@ -17,8 +17,9 @@
 // between it and the camera, with the camera inside the volume or not.
 //
 // Each share is a whole number of the frame buffer's colour steps, so that
-// adding and taking it off leaves a colour as it was; with as many shells as
-// the colour has steps to fall, the shells are as fine as the frame buffer.
+// adding and taking it off leaves a colour as it was (a colour within a
+// share of white in front of a light can lose what the add clamped). Eight
+// shells give a lamp's channel in RGB565 one or two steps a shell.
 #include "engine/geom/eLight.h"
 
 #include "core/cSaturate.h"
@@ -77,10 +78,10 @@ void eLight::DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bou
     eVP::EnableColorWrite(true);
     eVP::SetZMode(false, true, GX_GREATER);
     eVP::SetAlphaBlendEnable(true);
-    // The volumes turn counter-clockwise seen from outside: where they turn
-    // away from the camera the pipe takes them for its front faces, where
-    // they turn towards it for its back faces (as the draw context's cull
-    // modes have it); drawn mirrored, the two are exchanged.
+    // The volumes' triangles turn counter-clockwise seen from outside, which
+    // reaches the pipe as its back faces: culling back faces keeps a
+    // volume's far side, culling front faces its near side; drawn mirrored,
+    // the two are exchanged.
     const GXCullMode keepFar = dc.m_bFlipBFC ? GX_CULL_FRONT : GX_CULL_BACK;
     const GXCullMode keepNear = dc.m_bFlipBFC ? GX_CULL_BACK : GX_CULL_FRONT;
 
