@@ -647,9 +647,6 @@ RenderFiles::RendererConfig DemoRendererConfig()
     c.defaultPass = kDemoRenderPass;
     for (int i = 0; i < 3; ++i)
         c.lightLayers[i] = kDemoLightLayers[i];
-    // The tiles are every region's: held by the configuration, they stay
-    // while the script swaps region sets.
-    c.textures = {kDemoTileTexture};
     return c;
 }
 

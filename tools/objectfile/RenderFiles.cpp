@@ -2,7 +2,6 @@
 
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialType.h"
-#include "engine/material/eTextureMap.h"
 #include "engine/render/eRenderBin.h"
 #include "engine/render/eRenderPass.h"
 #include "engine/render/eRenderer.h"
@@ -125,9 +124,7 @@ void RendererConfigBlock(ObjectFileWriter& w, const RendererConfig& c)
     // material, a material, the font, the mask material, two materials, two
     // shadow materials, three textures.
     NoHandles(w, 3 + 1 + 1 + 1 + 2 + 3 + 1 + 1 + 1 + 1 + 2 + 2 + 3);
-    w.U32(static_cast<uint32_t>(c.textures.size())); // texture list
-    for (const cGUID& texture : c.textures)
-        Handle(w, eTextureMap::Type(), texture, true);
+    w.U32(0); // texture list
     w.U32(0); // reference triples
     w.U32(0); // geom-template list
     NoHandles(w, 2 + 1); // spare references, second material type

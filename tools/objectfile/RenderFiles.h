@@ -47,9 +47,6 @@ struct RendererConfig
     // The three material layers of the light pass (each loaded from its own
     // file; none for an empty GUID).
     cGUID lightLayers[3];
-    // The configuration's texture list: texture maps loaded from their own
-    // files with the configuration, so they stay while regions come and go.
-    std::vector<cGUID> textures;
 };
 // Its block (version 92) and its file, the object of GUID 1:1.
 void RendererConfigBlock(ObjectFileWriter& w, const RendererConfig& c);
