@@ -58,7 +58,7 @@ namespace
 constexpr nwConnectionHandle kNoConnection = 0;
 constexpr unsigned kAllPeers = 0xFFFFFFFFu;
 
-cHandle InitiatorOf(const gcDesiredObject* reference)
+cHandle MovieInitiatorOf(const gcDesiredObject* reference)
 {
     cBase* object = reference ? reference->GetObject(true) : nullptr;
     return object && object->IsA(cObject::Type()) ? cHandle(static_cast<cObject*>(object)) : cHandle();
@@ -89,7 +89,7 @@ float gcDoPlayMovie::Evaluate() const
 {
     if (!gcNetGame::HasFullAuthority())
         return 0.0f;
-    const cHandle initiator = InitiatorOf(m_pInitiator.Get());
+    const cHandle initiator = MovieInitiatorOf(m_pInitiator.Get());
 
     gcCinematic* cinematic = nullptr;
     cGUID streamed;

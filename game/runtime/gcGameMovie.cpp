@@ -48,7 +48,7 @@ constexpr auto kSkipKey = static_cast<eInputKeyboard::eKey>(106);
 constexpr auto kSkipMouseButton = eInputMouse::kButtonPrimary;
 
 constexpr unsigned kClearAll = 7; // colour, depth and stencil
-constexpr unsigned kBlack = 0xFF000000;
+constexpr unsigned kMovieBlack = 0xFF000000;
 
 // 1.5 s of the time base (a quarter of the bus clock), in 64 bits.
 OSTime SkipDelayTicks()
@@ -433,7 +433,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         eDrawContext dc;
         if (dc.BeginFrame())
         {
-            dc.Clear(kClearAll, kBlack, 1.0f, 0, nullptr);
+            dc.Clear(kClearAll, kMovieBlack, 1.0f, 0, nullptr);
             dc.EndFrame();
         }
         eVideo::SetAsRenderThread(false);
