@@ -343,12 +343,12 @@ void gcVehicleController::SavedBodies::Read(cInStream& in)
         in.Read(body.present);
         if (!body.present)
             continue;
-        body.position = ReadVehicleRawVector(in);
-        body.right = ReadVehicleRawVector(in);
-        body.forward = ReadVehicleRawVector(in);
-        body.up = ReadVehicleRawVector(in);
-        body.linear = ReadVehicleRawVector(in);
-        body.angular = ReadVehicleRawVector(in);
+        body.position = ReadRawVector(in);
+        body.right = ReadRawVector(in);
+        body.forward = ReadRawVector(in);
+        body.up = ReadRawVector(in);
+        body.linear = ReadRawVector(in);
+        body.angular = ReadRawVector(in);
     }
 }
 
@@ -381,12 +381,12 @@ void gcVehicleController::SavedBodies::Write(cOutStream& out, const eSimulatedCo
         if (!own)
             continue;
         const mOCS& frame = body->GetLocalToWorld();
-        WriteVehicleRawVector(out, frame.position);
-        WriteVehicleRawVector(out, frame.basis.right);
-        WriteVehicleRawVector(out, frame.basis.forward);
-        WriteVehicleRawVector(out, frame.basis.up);
-        WriteVehicleRawVector(out, body->m_linearVelocity);
-        WriteVehicleRawVector(out, body->m_angularVelocity);
+        WriteRawVector(out, frame.position);
+        WriteRawVector(out, frame.basis.right);
+        WriteRawVector(out, frame.basis.forward);
+        WriteRawVector(out, frame.basis.up);
+        WriteRawVector(out, body->m_linearVelocity);
+        WriteRawVector(out, body->m_angularVelocity);
     }
 }
 
