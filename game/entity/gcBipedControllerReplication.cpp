@@ -66,7 +66,7 @@ mVec3 ReadVector(cInStream& in)
     return mVec3(cLoadBEFloat(bytes), cLoadBEFloat(bytes + 4), cLoadBEFloat(bytes + 8));
 }
 
-bool IsFinite(const mVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector(const mVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The value a reader of out's stream gets for value written as a compact
 // fixed-point float of that form.
@@ -273,15 +273,15 @@ struct BipedMemCardRecord
     }
     bool IsFinite() const
     {
-        if (!::IsFinite(pose.position) || !::IsFinite(pose.basis.right) || !::IsFinite(pose.basis.forward) ||
-            !::IsFinite(pose.basis.up) || !::IsFinite(desiredHPR) || !std::isfinite(speedScaleTarget) ||
+        if (!::IsFiniteVector(pose.position) || !::IsFiniteVector(pose.basis.right) || !::IsFiniteVector(pose.basis.forward) ||
+            !::IsFiniteVector(pose.basis.up) || !::IsFiniteVector(desiredHPR) || !std::isfinite(speedScaleTarget) ||
             !std::isfinite(verticalSpeedScaleTarget) || !std::isfinite(moveHeading) || !std::isfinite(movePitch))
             return false;
         for (unsigned j = 0; j < count; ++j)
         {
             const Body& b = bodies[j];
-            if (b.present && (!::IsFinite(b.position) || !::IsFinite(b.right) || !::IsFinite(b.forward) ||
-                              !::IsFinite(b.up) || !::IsFinite(b.linear) || !::IsFinite(b.angular)))
+            if (b.present && (!::IsFiniteVector(b.position) || !::IsFiniteVector(b.right) || !::IsFiniteVector(b.forward) ||
+                              !::IsFiniteVector(b.up) || !::IsFiniteVector(b.linear) || !::IsFiniteVector(b.angular)))
                 return false;
         }
         return true;
