@@ -16,6 +16,18 @@ function(game_area name dir)
   game_unity(${name})
 endfunction()
 
+# game_test_code(TARGET): the sanitizer build compiles the code of the tests
+# (not the runtime they test, which keeps the build type's -O2 -g) at -O1,
+# the level AddressSanitizer recommends, with line tables for the
+# sanitizers' stack traces: the same checks at about half the compile time
+# of a test file. The Release build compiles the tests at -O2 with -Wall
+# -Wextra as before.
+function(game_test_code target)
+  if(GAME_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
+endfunction()
+
 # game_test(NAME DIR [FILES_PER_SHARD N]): one GoogleTest executable from
 # every .cpp below DIR. ctest runs it in shards: processes of their own that
 # each run every K-th test of the executable (GoogleTest's sharding, by the
@@ -36,6 +48,7 @@ function(game_test name dir)
   add_executable(${name} ${sources} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
   game_unity(${name})
+  game_test_code(${name})
   if(NOT arg_FILES_PER_SHARD)
     set(arg_FILES_PER_SHARD 6)
   endif()
