@@ -24,9 +24,12 @@ set(GAME_UNITY_BATCH 8 CACHE STRING "Files of one folder compiled as one unit wh
 # of at most N files of one folder each, at the end of the current folder's
 # CMakeLists.txt (so that sources added after the target was made are
 # batched too). Files with compile definitions or options of their own stay
-# on their own.
+# on their own. Static libraries are not batched: a program links only the
+# members it uses, and a batch would bring in its neighbours and what they
+# need (the test support and the tools stay file by file).
 function(game_unity target)
-  if(NOT GAME_UNITY)
+  get_target_property(type ${target} TYPE)
+  if(NOT GAME_UNITY OR type STREQUAL "STATIC_LIBRARY")
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "")
