@@ -517,16 +517,22 @@ TEST_F(StoredHandleTest, ReadingOverAHandleNeverKeepsItsOldObject)
     empty.shortId = -1;
     Stored unknown;
     unknown.typeId = 0x7E5BFFFF;
-    Stored other = inlineThing;
-    other.typeId = kTestOtherThingId;
-    other.guid = cGUID(0xAB, 0xCE);
-    for (const Stored& stored : {empty, unknown, other})
+    for (const Stored& stored : {empty, unknown})
     {
         SCOPED_TRACE(stored.typeId);
         held = object;
         EXPECT_TRUE(ReadOne(stored, false, held));
         EXPECT_EQ(held.GetValue(), 0u);
     }
+    // A handle typed for another class reads the stored thing as empty.
+    Stored other = inlineThing;
+    other.typeId = kTestOtherThingId;
+    other.guid = cGUID(0xAB, 0xCE);
+    cHandleT<cTestOtherThing> typed;
+    ASSERT_TRUE(ReadOne(other, false, typed));
+    ASSERT_NE(typed.Get(), nullptr);
+    EXPECT_TRUE(ReadOne(inlineThing, false, typed));
+    EXPECT_EQ(typed.GetValue(), 0u);
 
     ObjectFileWriter w;
     w.BeginBlock(1);

@@ -495,6 +495,7 @@ TEST_F(CameraModeActionsTest, AlongAPathTheDistancesAreClampedAndOnlyTheNeededOp
         Camera() = gcCamera();
         auto action = Action<gcDoCameraLookFromPath>();
         action->m_path.GetHelper().m_explicit = cHandle(&path);
+        action->m_bStartAtClosestPoint = false;
         action->m_start.SetValue(RefBuild::RecordLValue(Pool(), 's', startIsNaN ? kEmpty : 10.0f));
         action->m_end.SetValue(RefBuild::RecordLValue(Pool(), 'e', startIsNaN ? 50.0f : kEmpty));
         Operand(action->m_row, 'r', 0.0f);

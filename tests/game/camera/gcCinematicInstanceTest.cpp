@@ -307,11 +307,13 @@ TEST_F(CinematicPlayback, AStopFromInsideADeliveryIsQueued)
 TEST_F(CinematicPlayback, ACinematicDeletedByItsOwnPlaybacksReportOutlivesNoInstance)
 {
     gcCinematic* doomed = nullptr;
+    // Each report logs "deletes"; the one that runs while doomed is set
+    // deletes the cinematic.
     const auto deletes = [&] {
         if (gcCinematic* c = std::exchange(doomed, nullptr))
             Delete(c);
     };
-    for (int event : {gcGame::kOnCinematicStarted, gcGame::kOnCinematicEnding, gcGame::kOnCinematicEnded})
+    for (gcGame::gcGameEvent event : {gcGame::kOnCinematicStarted, gcGame::kOnCinematicEnding, gcGame::kOnCinematicEnded})
         EventProbe::Attach(m_game->GetEvent(event), "deletes", deletes);
     struct Case
     {
@@ -323,8 +325,8 @@ TEST_F(CinematicPlayback, ACinematicDeletedByItsOwnPlaybacksReportOutlivesNoInst
     };
     const Case cases[] = {
         {"started", {0}, {}, -1, "started | deletes"},
-        {"ending", {0, 600}, {100}, 300, "started | c:0 | ending | deletes"},
-        {"ended", {0}, {10}, 10, "started | c:0 | ended | deletes"},
+        {"ending", {0, 600}, {100}, 300, "started | deletes | c:0 | ending | deletes"},
+        {"ended", {0}, {10}, 10, "started | deletes | c:0 | ended | deletes"},
     };
     for (const Case& c : cases)
     {

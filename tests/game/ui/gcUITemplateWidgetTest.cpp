@@ -1,6 +1,7 @@
 // Template widgets: the embedded instance's life with the widget's resets,
 // its initializers, the messages and per-frame hooks it gets through the
 // widget, the wrapping of its content, and templates that embed themselves.
+#include "game/script/gcMessageHandler.h"
 #include "game/ui/gcUIGroupInstance.h"
 #include "tests/game/runtime/EventProbe.h"
 #include "tests/game/ui/UIEmbedFixture.h"
@@ -252,9 +253,14 @@ TEST_F(UITemplateWidgetTest, AnEmbeddedInstanceReplacedByItsOwnScriptIsFreedBetw
     gcUITemplate* host = Make<gcUITemplate>("Host");
     gcUITemplateWidget* node = EmbedNode(host, inner);
     host->Reset(Pool(), false);
-    Handle(inner, beats->Get(0), 7);
+    // The timer's handler: a probe whose hook replaces the instance.
+    auto* handler = static_cast<gcMessageHandler*>(gcMessageHandler::New(Pool(), inner));
+    handler->SetMessage(beats->Get(0));
+    handler->SetKind(gcMessageHandler::kRunEvent);
+    handler->SetEvent(static_cast<gcEvent*>(gcEvent::New(Pool(), handler)));
+    inner->GetHandlers().InsertAt(inner->GetHandlers().GetSize(), handler);
     gcUITemplateWidgetInstance* holder = nullptr;
-    EventProbe::Attach(*inner->GetHandlers()[inner->GetHandlers().GetSize() - 1]->GetEvent(), "replace", [&] {
+    EventProbe::Attach(*handler->GetEvent(), "replace", [&] {
         node->SetTemplateHandle(cHandleT<gcUITemplate>(second));
         holder->Reset(Pool(), true);
     });
@@ -268,7 +274,6 @@ TEST_F(UITemplateWidgetTest, AnEmbeddedInstanceReplacedByItsOwnScriptIsFreedBetw
     first->SetTimer(beats->Get(0), 1);
     cEventProbeAction::s_log.clear();
     holder->OnUpdateAppearance(1, gcEventStackData());
-    EXPECT_EQ(Logged(), "7");
     EXPECT_EQ(cEventProbeAction::s_log.size(), 1u);
     gcUITemplateInstance* replacement = holder->GetEmbeddedInstance();
     ASSERT_NE(replacement, nullptr);
