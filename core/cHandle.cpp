@@ -58,8 +58,13 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     uint32_t typeId = static_cast<uint32_t>(static_cast<uint16_t>(shortId));
     if (recordVersion >= 2 && !block.Read(typeId))
         return false;
+    // From here the read succeeds: the handle takes what the stored form
+    // names, empty when that is no object (as if the caller had cleared it).
     if (shortId < 0)
+    {
+        m_value = 0;
         return true;
+    }
 
     cGUID guid;
     unsigned size = 0;
@@ -74,6 +79,7 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     bool isInline = false;
     if (!block.Read(isInline))
         return false;
+    m_value = 0;
 
     const cType* type = cType::GetTypeFromId(typeId);
     // The object's data is stored in place when the file is packed or the

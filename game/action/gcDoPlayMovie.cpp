@@ -136,13 +136,18 @@ float gcDoPlayMovie::Evaluate() const
     GetMovieName(name);
     const float parameter = m_parameter.Evaluate();
 
-    // The peers hear only of a movie that is going to play here.
-    if (gcNetGame::IsServer())
-    {
-        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgPlayMovie(m_name, m_bSkippable), 1, kNoConnection,
-                             kAllPeers);
+    // The peers hear only of a movie that plays here: once the player has
+    // opened it (a paused movie, a name outside the movie folder or a file
+    // that does not open tells them nothing).
+    const auto tellPeers = [](void* user) {
+        if (!gcNetGame::IsServer())
+            return;
+        const gcDoPlayMovie* action = static_cast<const gcDoPlayMovie*>(user);
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgPlayMovie(action->m_name, action->m_bSkippable), 1,
+                             kNoConnection, kAllPeers);
         gcNetGame::SendAllBufferedMessages();
-    }
-    gcGame::PlayMovie(name, m_bSkippable, cinematic, streamed, initiator, parameter);
+    };
+    gcGame::PlayMovie(name, m_bSkippable, cinematic, streamed, initiator, parameter, tellPeers,
+                      const_cast<gcDoPlayMovie*>(this));
     return 0.0f;
 }

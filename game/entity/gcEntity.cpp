@@ -4,6 +4,7 @@
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "core/cRing.h"
+#include "core/cSaturate.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/audio/eSound.h"
@@ -125,6 +126,7 @@ gcEntity::~gcEntity()
     m_timers.RemoveAll();
     m_timeSince.RemoveAll();
     m_variables.RemoveAll();
+    DropSubGeomControllers(0);
     m_subGeomControllers.RemoveAll();
     RemoveSoundChannels(0);
     m_subGeoms.RemoveAll();
@@ -537,8 +539,22 @@ bool gcEntity::Read(cFile& file, cMemPool* pool)
 
 void gcEntity::RemoveSubGeoms()
 {
+    DropSubGeomControllers(0);
     m_subGeomControllers.RemoveAll();
     m_subGeoms.RemoveAll();
+}
+
+void gcEntity::DropSubGeomController(int i)
+{
+    gcSubGeomController* controller = m_subGeomControllers[i];
+    m_subGeomControllers.Store(i, nullptr);
+    gcSubGeomController::Delete(controller);
+}
+
+void gcEntity::DropSubGeomControllers(int from)
+{
+    for (int i = from < 0 ? 0 : from; i < m_subGeomControllers.GetSize(); ++i)
+        DropSubGeomController(i);
 }
 
 void gcEntity::RemoveSoundChannels(int keep)
@@ -644,6 +660,7 @@ void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTempl
     const cBaseArrayT<gcEntityGeomConfig>& configs = entityTemplate.GetSubGeomConfigs();
     const int count = configs.GetSize();
     // Controllers first: they point at their geometry.
+    DropSubGeomControllers(count);
     m_subGeomControllers.SetSize(count);
     m_subGeoms.SetSize(count);
     for (int i = 0; i < count; ++i)
@@ -653,7 +670,7 @@ void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTempl
         const eGeomTemplate* geomTemplate = config ? config->GetGeomTemplate().Get() : nullptr;
         // A controller never outlives the geometry it was made for.
         if (!held || held->GetTemplate() != geomTemplate)
-            m_subGeomControllers.Set(i, nullptr);
+            DropSubGeomController(i);
         if (!config)
         {
             m_subGeoms.Set(i, nullptr);
@@ -943,15 +960,16 @@ cTimeValue gcEntity::GetTimer(const cEnumerationValue& value) const
 
 void gcEntity::SetTimeSince(const cEnumerationValue& value, cTimeValue time)
 {
+    // The stamp and the time since it are held at the 32-bit limits.
     if (cTimeValue* stamp = FindSlot(m_timeSince, FindTimeSinceSet(value), value))
-        *stamp = cTimeValue(s_updateTime - time);
+        *stamp = cSaturate<int32_t>(int64_t{s_updateTime} - int64_t{time});
 }
 
 cTimeValue gcEntity::GetTimeSince(const cEnumerationValue& value) const
 {
     const cTimeValue* stamp =
         FindSlot(const_cast<cArray<cArray<cTimeValue>>&>(m_timeSince), FindTimeSinceSet(value), value);
-    return stamp ? cTimeValue(s_updateTime - *stamp) : cTimeValue(0);
+    return stamp ? cTimeValue(cSaturate<int32_t>(int64_t{s_updateTime} - int64_t{*stamp})) : cTimeValue(0);
 }
 
 void gcEntity::SetSkinParameters(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4)

@@ -759,6 +759,11 @@ private:
     int FindTimeSinceSet(const cEnumerationValue& value) const;
     // The steps of Reset.
     void RemoveSubGeoms();
+    // Empties sub-geometry controller slot i, its controller going through
+    // gcSubGeomController::Delete (one running a script of its own goes
+    // when its Update returns); the slots from index from on.
+    void DropSubGeomController(int i);
+    void DropSubGeomControllers(int from);
     void RemoveSoundChannels(int keep);
     void ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTemplate);
     void ResetBakedLighting(const gcEntityTemplate& entityTemplate);

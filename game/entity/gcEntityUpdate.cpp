@@ -328,6 +328,9 @@ void gcEntity::UpdateFinal(cTimeValue step)
 {
     if (!(m_nEntityFlags & kFlagMovable))
         return;
+    // Scripts run from here (a curve's "OnCollide", attacks) may have the
+    // entity deleted: that waits until the pass is over.
+    const gcStateInfo::gcHold hold(m_stateInfo);
     const uint32_t ff = m_nFinalUpdateFlags;
     m_nFinalUpdateFlags = 0;
     const cTimeValue s = GetScaledStep(step);

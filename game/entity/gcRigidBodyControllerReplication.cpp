@@ -216,12 +216,11 @@ void gcRigidBodyController::Replicate(gcReplicationVisitor* visitor)
 {
     if (!visitor)
         return;
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    ePhysicsController* found = model ? model->GetPhysicsControllerByType(eSimulatedController::Type()) : nullptr;
-    eSimulatedController* simulated = found && found->IsA(eSimulatedController::Type())
-                                          ? static_cast<eSimulatedController*>(found)
-                                          : nullptr;
+    // The settings are those of the simulated controller this controller
+    // installed on the model. While another controller of the entity holds
+    // the model, the group carries none (and drops what it reads): the
+    // model's simulated controller is not this one's to describe or change.
+    eSimulatedController* simulated = HasInstalledPhysics() ? GetSimulatedController() : nullptr;
     if (visitor->IsWriteOp())
     {
         cOutStream* out = visitor->BeginWrite(&m_replicationGroup, 1);

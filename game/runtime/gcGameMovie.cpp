@@ -290,7 +290,7 @@ bool gcGame::IsMovieNameSafe(const char* name)
 }
 
 int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, const cGUID& streamed, cHandle object,
-                      float time)
+                      float time, void (*started)(void* user), void* user)
 {
     if (eMovie::s_nPauseCount > 0)
         return 3;
@@ -328,6 +328,8 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
             eVideo::SetAsRenderThread(false);
         return 0;
     }
+    if (started)
+        started(user);
 
     gcCinematicInstance* instance = nullptr;
     if (streamed.IsValid())

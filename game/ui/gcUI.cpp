@@ -321,6 +321,26 @@ void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned mark)
     FreeDestroyed();
 }
 
+void gcUI::ForgetHandlers(const cBaseArrayT<gcMessageHandler>* handlers)
+{
+    for (gcUI* ui = s_pFirst; ui; ui = ui->GetNext())
+    {
+        gcUIRings::ForEachSibling(ui->m_pDialogs, [&](gcUIDialogInstance* d) { d->ForgetHandlers(handlers); });
+        for (gcUIDialogInstance* d = ui->m_pDestroyed; d;)
+        {
+            d->ForgetHandlers(handlers);
+            d = d->m_pDestroyedNext != ui->m_pDestroyed ? d->m_pDestroyedNext : nullptr;
+        }
+    }
+}
+
+void gcUI::ForgetEvent(const gcEvent* event)
+{
+    for (gcUI* ui = s_pFirst; ui; ui = ui->GetNext())
+        for (gcFader& fader : ui->m_faders)
+            fader.ForgetEvent(event);
+}
+
 bool gcUI::IsPausing() const
 {
     return m_nModalDialogs > 0 || m_faders[0].IsHolding() || m_faders[1].IsHolding();

@@ -74,6 +74,12 @@ public:
         void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, const eRect& rect, bool bars) const;
         // Forgets a completion event that a reset of pool under mark deletes.
         void OnMemPoolReset(const cMemPool* pool, unsigned mark);
+        // Forgets the completion event when it is event.
+        void ForgetEvent(const gcEvent* event)
+        {
+            if (m_pCompletion == event)
+                m_pCompletion = nullptr;
+        }
         // The saved fader: active, rising, wait one step and hold bits, ramp,
         // remaining time, level, the material's key, bar height and the event
         // object's key. The completion event and its argument are not saved;
@@ -201,6 +207,11 @@ public:
     // it (one whose template goes is destroyed), then the destroyed dialogs
     // are freed.
     void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // A script action that gave a dialog its handlers, or a fader its
+    // completion event, is going: every layer's dialogs (the destroyed ones
+    // too) and faders forget them, so nothing runs them afterwards.
+    static void ForgetHandlers(const cBaseArrayT<gcMessageHandler>* handlers);
+    static void ForgetEvent(const gcEvent* event);
     // Destroys each top-level dialog whose template lies in the pool's
     // active memory (a disabled pool holds none); they wait on the
     // destroyed ring.

@@ -706,6 +706,15 @@ void gcUIDialogInstance::OnMemPoolReset(const cMemPool* pool, unsigned mark)
         Destroy();
 }
 
+void gcUIDialogInstance::ForgetHandlers(const tHandlers* handlers)
+{
+    if (m_pOpenHandlers == handlers)
+        m_pOpenHandlers = nullptr;
+    if (m_pCloseHandlers == handlers)
+        m_pCloseHandlers = nullptr;
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { c->ForgetHandlers(handlers); });
+}
+
 void gcUIDialogInstance::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(gcUIDialogInstance::Type()))

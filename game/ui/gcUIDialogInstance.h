@@ -84,6 +84,9 @@ public:
     // Forgets handler arrays in the pool's range, passes the reset to the
     // children, and destroys itself when its template goes.
     void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // Forgets the handler array (kept from the action that opened or closes
+    // the dialog, which is going) here and in the children.
+    void ForgetHandlers(const tHandlers* handlers);
     // Values only: the template instance's copy, flags (but the ring and
     // progress bits), controller, times, bounds, drawn byte. Never the
     // layer, parent, children, rings, handlers, pending close or animations.

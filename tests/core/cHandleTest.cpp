@@ -499,6 +499,55 @@ TEST_F(StoredHandleTest, ExistingObjectsAndTypedHandles)
     EXPECT_EQ(m_factory.creates, creates + 1);
 }
 
+// A read that succeeds gives the handle what the stored form names, so a
+// handle read over one that held an object never keeps that object: a
+// stored empty handle, an unknown type or a type the typed handle refuses
+// empty it. A read that fails leaves it as it was.
+TEST_F(StoredHandleTest, ReadingOverAHandleNeverKeepsItsOldObject)
+{
+    Stored inlineThing;
+    inlineThing.isInline = true;
+    inlineThing.nested = true;
+    cHandleT<cTestThing> held;
+    ASSERT_TRUE(ReadOne(inlineThing, false, held));
+    ASSERT_NE(held.Get(), nullptr);
+    const cHandleT<cTestThing> object = held;
+
+    Stored empty;
+    empty.shortId = -1;
+    Stored unknown;
+    unknown.typeId = 0x7E5BFFFF;
+    for (const Stored& stored : {empty, unknown})
+    {
+        SCOPED_TRACE(stored.typeId);
+        held = object;
+        EXPECT_TRUE(ReadOne(stored, false, held));
+        EXPECT_EQ(held.GetValue(), 0u);
+    }
+    // A handle typed for another class reads the stored thing as empty.
+    Stored other = inlineThing;
+    other.typeId = kTestOtherThingId;
+    other.guid = cGUID(0xAB, 0xCE);
+    cHandleT<cTestOtherThing> typed;
+    ASSERT_TRUE(ReadOne(other, false, typed));
+    ASSERT_NE(typed.Get(), nullptr);
+    EXPECT_TRUE(ReadOne(inlineThing, false, typed));
+    EXPECT_EQ(typed.GetValue(), 0u);
+
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    Write(w, inlineThing, false);
+    w.EndBlock();
+    const std::vector<uint8_t> full = w.Finish();
+    m_disc.Write("cut.bin", std::vector<uint8_t>(full.begin(), full.begin() + 8 + 12 + 6));
+    cFile file;
+    ASSERT_TRUE(file.Open("cut.bin"));
+    cReadBlock block(file, 1, false);
+    held = object;
+    EXPECT_FALSE(held.Read(block, &m_factory.Pool()));
+    EXPECT_EQ(held, object) << "a failed read changes nothing";
+}
+
 TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
 {
     Stored s;

@@ -176,6 +176,20 @@ TEST_F(RigidBodyControllerTest, SelectionInstallsTheSimulatedControllerAndDesele
     EXPECT_FALSE(RigidOf(bare)->HasInstalledPhysics());
 }
 
+// Whether physics is installed belongs to the controller that installed it
+// on its own model: a copy of an installed controller installed nothing.
+TEST_F(RigidBodyControllerTest, ACopyOfAnInstalledControllerInstalledNothing)
+{
+    gcRigidBodyController* rigid = RigidOf(reader);
+    ASSERT_TRUE(rigid->HasInstalledPhysics());
+    cBase* copy = rigid->Copy(&entityPool, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->IsA(gcRigidBodyController::Type()));
+    EXPECT_FALSE(static_cast<gcRigidBodyController*>(copy)->HasInstalledPhysics());
+    delete copy;
+    EXPECT_TRUE(rigid->HasInstalledPhysics()) << "the source keeps its own";
+}
+
 // ---------------------------------------------------------------------------
 // Move
 
@@ -719,6 +733,42 @@ TEST_F(RigidBodyControllerTest, TheGroupCarriesMasksAndGravity)
     RigidOf(reader)->Replicate(&read);
     ExpectSentinel(in);
     EXPECT_TRUE(Recording(reader)->m_requests.empty());
+}
+
+// The group describes the simulated controller this controller installed:
+// while another controller of the entity holds the model (here none), the
+// group sends nothing of the model's simulated controller and changes
+// nothing of it when read.
+TEST_F(RigidBodyControllerTest, TheGroupIsTheInstalledControllers)
+{
+    gcRigidBodyController* writing = RigidOf(writer);
+    gcRigidBodyController* reading = RigidOf(reader);
+    TestSimulatedController* model = Recording(reader);
+    Recording(writer)->SetCollisionMask(0x1234u);
+    model->SetCollisionMask(0xFFu);
+    const auto pass = [](gcRigidBodyController* from, gcRigidBodyController* into) {
+        uint8_t bytes[64] = {};
+        cOutStream out(bytes, sizeof bytes);
+        gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
+        from->Replicate(&write);
+        out.Write(kSentinel, 12, false);
+        cInStream in(bytes, sizeof bytes);
+        gcReplicationVisitor read(gcReplicationVisitor::kMemCardRead, &in);
+        into->Replicate(&read);
+        ExpectSentinel(in);
+    };
+    reader->SetPrimaryController(-1);
+    ASSERT_FALSE(reading->HasInstalledPhysics());
+    ASSERT_EQ(reader->GetModel()->GetPhysicsControllerByType(eSimulatedController::Type()), model)
+        << "the model still holds its simulated controller";
+    pass(writing, reading);
+    EXPECT_EQ(model->GetCollisionMask(), 0xFFu) << "read and dropped";
+
+    reader->SetPrimaryController(0);
+    ASSERT_TRUE(reading->HasInstalledPhysics());
+    writer->SetPrimaryController(-1);
+    pass(writing, reading);
+    EXPECT_EQ(model->GetCollisionMask(), 0xFFu) << "the writer sent no settings";
 }
 
 // A reader without a simulated controller consumes the records whole: the
