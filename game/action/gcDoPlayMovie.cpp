@@ -4,8 +4,8 @@
 #include "game/action/gcCinematicActionFields.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcMsgPlayMovie.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgPlayMovie.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoPlayMovie, "Play Movie", 0x152, &gcDoPlayMovie::New, nullptr, nullptr, 0)
 

@@ -12,9 +12,9 @@
 #include "engine/audio/eSoundTrackData.h"
 #include "game/script/gcEventDisable.h"
 #include "game/script/gcExpression.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "game/ui/gcUITextBoxInstance.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 #include "engine/input/eInput.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
@@ -26,9 +26,9 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUITemplate.h"
-#include "network/gcMsgCinematicEnded.h"
-#include "network/gcMsgLoadedState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgCinematicEnded.h"
+#include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcCinematicInstance, "Cinematic Instance", 0x169, &gcCinematicInstance::New, nullptr, nullptr, 0)
 

@@ -30,7 +30,7 @@
 #include "game/script/gcStateMessages.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "network/nwConnection.h"
 
 #include <cstdint>

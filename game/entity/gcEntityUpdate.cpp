@@ -28,8 +28,8 @@
 #include "game/runtime/gcGame.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcMsgUpdateEntityState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetGame.h"
 
 namespace
 {

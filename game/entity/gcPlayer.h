@@ -20,7 +20,7 @@
 #include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "network/nwConnection.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "core/cTimeValue.h"
 #include "game/entity/gcEntityController.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class ePhysicsController;
 class eSimulatedController;

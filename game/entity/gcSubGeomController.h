@@ -7,7 +7,7 @@
 // own state and end their Update with this class's.
 #include "core/cBase.h"
 #include "core/cTimeValue.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class eDynamicGeom;
 class gcEntity;

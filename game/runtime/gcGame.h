@@ -23,7 +23,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcUITemplate.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "game/ui/gcUIWidget.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 
 C_REFLECTED_TYPE(gcUITemplateInstance, "UI Template Instance", 0x7ABC85D2, &gcUITemplateInstance::New, nullptr,
                  nullptr, 0)

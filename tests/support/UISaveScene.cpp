@@ -19,7 +19,7 @@
 #include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "sdk/dvd/DVD.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/UIFiles.h"

@@ -4,7 +4,7 @@
 #include "core/cEndian.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 
 #include <gtest/gtest.h>

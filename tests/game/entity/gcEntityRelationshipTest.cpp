@@ -8,7 +8,7 @@
 #include "game/script/gcMessageHandler.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntityTemplateRelationship.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ReferenceFileWriter.h"

@@ -6,7 +6,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/script/StateMachineFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestEntity.h"

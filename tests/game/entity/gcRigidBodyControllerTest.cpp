@@ -7,7 +7,7 @@
 #include "core/cOutStream.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/physics/eRigidBodyState.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/RigidBodyEntityScene.h"
 
 #include <gtest/gtest.h>

@@ -28,6 +28,7 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "game/runtime/gcTimer.h"
 #include "game/script/gcEvent.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
@@ -166,6 +167,9 @@ protected:
         cTestRecordAction::ClearLog();
         gcConfig::SetUpdateTimeScale(1.0f);
         gcPlayer::Reset();
+        // The map's started event switched its timer on, and the scene's map
+        // (the timer's pool) is gone by now: the list forgets it unread.
+        gcTimer::s_nActiveTimers = 0;
         delete m_globals;
         if (ePhysics* physics = ePhysics::Get())
         {

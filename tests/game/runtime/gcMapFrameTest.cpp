@@ -19,7 +19,7 @@
 
 #include <memory>
 #include "game/value/gcValControllerState.h"
-#include "network/gcMsgLoadMap.h"
+#include "game/net/gcMsgLoadMap.h"
 #include "network/nwUser.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 

@@ -13,7 +13,7 @@
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcConstant.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcViewport.h"
 #include "tests/game/ui/UIWidgetKindsFixture.h"

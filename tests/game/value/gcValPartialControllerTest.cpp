@@ -15,7 +15,7 @@
 #include "game/value/gcValEntityPartialControllerVariable.h"
 #include "game/value/gcValHasPartialController.h"
 #include "game/value/gcValLookAtControllerVariable.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/PartialKindsFixture.h"
 #include "tests/support/TestReferences.h"
 

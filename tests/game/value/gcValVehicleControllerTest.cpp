@@ -10,7 +10,7 @@
 #include "game/value/gcValProjectileControllerVariable.h"
 #include "game/value/gcValRigidBodyControllerVariable.h"
 #include "game/value/gcValVehicleControllerVariable.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 #include "tests/support/EntityValueScene.h"
 #include "tests/support/ProjectileScene.h"

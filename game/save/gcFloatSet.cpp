@@ -1,4 +1,4 @@
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 
 #include "core/cReadBlock.h"
 

@@ -1,4 +1,4 @@
-#include "network/gcNamedSet.h"
+#include "game/save/gcNamedSet.h"
 
 #include "core/cReadBlock.h"
 

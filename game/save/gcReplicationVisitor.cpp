@@ -1,4 +1,4 @@
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 uint16_t gcReplicationGroup::s_nUpdateCount = 0;
 

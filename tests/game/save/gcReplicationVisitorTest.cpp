@@ -1,7 +1,7 @@
 // The replication visitor's framing: presence bits, group checksums, the
 // resend and acknowledgement rules per connection, and the modes that write
 // nothing.
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <gtest/gtest.h>
 

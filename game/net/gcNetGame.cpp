@@ -1,4 +1,4 @@
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcMap.h"

@@ -1,4 +1,4 @@
-#include "network/gcMsgLoadMap.h"
+#include "game/net/gcMsgLoadMap.h"
 
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"

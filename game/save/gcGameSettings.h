@@ -14,8 +14,8 @@
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
 
-#include "network/gcProfile.h"
-#include "network/gcProfileHeader.h"
+#include "game/save/gcProfile.h"
+#include "game/save/gcProfileHeader.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "network/gcMsgRequestPlayerId.h"
+#include "game/net/gcMsgRequestPlayerId.h"
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"

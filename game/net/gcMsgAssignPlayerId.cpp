@@ -1,4 +1,4 @@
-#include "network/gcMsgAssignPlayerId.h"
+#include "game/net/gcMsgAssignPlayerId.h"
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"

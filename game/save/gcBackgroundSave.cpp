@@ -1,4 +1,4 @@
-#include "network/gcBackgroundSave.h"
+#include "game/save/gcBackgroundSave.h"
 
 gcBackgroundSave* gcBackgroundSave::Get()
 {

@@ -2,7 +2,7 @@
 // sizing to the enumeration, refused and damaged blocks, and copies.
 #include "core/cEnumeration.h"
 #include "core/cEnumerationEntry.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/TestObjects.h"
 #include "tools/objectfile/UIFiles.h"

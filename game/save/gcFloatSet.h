@@ -2,7 +2,7 @@
 // A named set of floats: one value per entry of its enumeration, 0.0 by
 // default. UI templates keep their variable sets as float sets.
 #include "core/cArray.h"
-#include "network/gcNamedSet.h"
+#include "game/save/gcNamedSet.h"
 
 class gcFloatSet : public gcNamedSet
 {

@@ -1,4 +1,4 @@
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 
 #include "game/ui/gcListItem.h"
 

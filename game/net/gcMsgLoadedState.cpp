@@ -1,4 +1,4 @@
-#include "network/gcMsgLoadedState.h"
+#include "game/net/gcMsgLoadedState.h"
 
 #include "game/runtime/gcMap.h"
 

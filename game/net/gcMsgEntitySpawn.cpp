@@ -1,4 +1,4 @@
-#include "network/gcMsgEntitySpawn.h"
+#include "game/net/gcMsgEntitySpawn.h"
 
 #include "core/cManager.h"
 #include "game/entity/gcEntity.h"

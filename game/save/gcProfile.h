@@ -10,7 +10,7 @@
 #include "core/cHandle.h"
 #include "core/cListSubscriber.h"
 #include "core/cStr.h"
-#include "network/gcSaveGameHeader.h"
+#include "game/save/gcSaveGameHeader.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "network/gcMsgUpdatePlayerState.h"
+#include "game/net/gcMsgUpdatePlayerState.h"
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/entity/gcPlayer.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 

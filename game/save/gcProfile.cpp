@@ -1,4 +1,4 @@
-#include "network/gcProfile.h"
+#include "game/save/gcProfile.h"
 
 #include "game/ui/gcListItem.h"
 
