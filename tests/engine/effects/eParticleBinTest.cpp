@@ -10,6 +10,7 @@
 #include "engine/render/eRendererConfig.h"
 #include "sdk/os/OSReport.h"
 #include "tests/engine/effects/EffectsPoolFixture.h"
+#include "tests/engine/platform/wii/IsolatedRing.h"
 
 #include <gtest/gtest.h>
 
@@ -350,20 +351,6 @@ TEST_F(ParticleBinTest, CapacitiesFromDataAreBoundedBeforeAnythingIsBuilt)
     }
     EXPECT_LE(eParticleBin::GetReserveSize(10000, 100, 4000), eParticleBin::kMaxReserveSize);
 }
-
-// Sets the initializers the program registered aside while a test runs a
-// ring of its own.
-class IsolatedRing
-{
-public:
-    IsolatedRing() : m_saved(eEngine::s_pFirst) { eEngine::s_pFirst = nullptr; }
-    ~IsolatedRing() { eEngine::s_pFirst = m_saved; }
-    IsolatedRing(const IsolatedRing&) = delete;
-    IsolatedRing& operator=(const IsolatedRing&) = delete;
-
-private:
-    eEngine::eInitializer* m_saved;
-};
 
 // Video start-up runs the effects unit's initializer (its functions, taken
 // from the program's ring, in a ring of their own): the pool takes the
