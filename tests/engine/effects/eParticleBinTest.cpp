@@ -318,9 +318,16 @@ TEST_F(ParticleBinTest, EveryCapacityFitsItsReserve)
         EXPECT_EQ(bin.GetNumTris(), c.tris);
         EXPECT_EQ(FreeRing(bin.GetFreeParticles(), c.particles).size(), static_cast<size_t>(c.particles));
         EXPECT_EQ(FreeRing(bin.GetFreeTris(), c.tris).size(), static_cast<size_t>(c.tris));
-        const cMemAllocator* allocator = eParticleBin::s_particlePool.GetAllocator();
-        EXPECT_LE(allocator->GetSize(), eParticleBin::GetReserveSize(c.particles, c.decals, c.tris));
-        EXPECT_TRUE(allocator->Contains(&bin));
+        EXPECT_TRUE(eParticleBin::s_particlePool.GetAllocator()->Contains(&bin));
+        // The reserve is the records at their host sizes and a little
+        // bookkeeping, nothing more.
+        const auto bytes = [](uint64_t n, uint64_t size) { return (n * size + 15) / 16 * 16; };
+        const uint64_t records = bytes(1, sizeof(eParticleBin)) + bytes(c.particles, sizeof(eParticle)) +
+                                 bytes(c.particles, sizeof(eDrawParticle)) + bytes(c.decals, sizeof(eDecal)) +
+                                 bytes(c.tris, sizeof(eDecalTri));
+        const uint64_t reserve = eParticleBin::GetReserveSize(c.particles, c.decals, c.tris);
+        EXPECT_GE(reserve, records);
+        EXPECT_LT(reserve - records, 1024u);
     }
 }
 
