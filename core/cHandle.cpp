@@ -169,8 +169,20 @@ cObject* cStoredHandleName::Find() const
 {
     if (!type || !guid.IsValid())
         return nullptr;
-    cObject* object = cManager::Find(type, guid);
-    return object && object->IsLoaded() && !object->DidLoadFail() ? object : nullptr;
+    const auto counts = [this](const cObject* object) {
+        return object && object->GetType() == type && object->GetGUID() == guid && object->IsLoaded() &&
+               !object->DidLoadFail();
+    };
+    cObject* first = cManager::Find(type, guid);
+    if (!first || counts(first))
+        return first;
+    // A stand-in made before the object loaded comes first in its bin: look
+    // past it (rare: only when a stand-in for this GUID is alive).
+    cLockRef hold(cManager::GetLock(), true);
+    for (cObject* object : cManager::s_pInstances)
+        if (counts(object))
+            return object;
+    return nullptr;
 }
 
 void cHandle::Write(cOutStream& stream) const

@@ -17,9 +17,10 @@ struct cStoredHandleName
     const cType* type = nullptr;
     cGUID guid;
 
-    // The loaded object of exactly this type with this GUID that the
-    // instance manager holds (a placeholder or a failed load does not
-    // count); null when there is none, or for an empty name.
+    // A loaded object of exactly this type with this GUID that the instance
+    // manager holds (a placeholder or a failed load does not count, even
+    // when it was registered first); null when there is none, or for an
+    // empty name.
     cObject* Find() const;
     void Clear() { *this = cStoredHandleName(); }
 };

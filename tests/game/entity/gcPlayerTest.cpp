@@ -430,9 +430,9 @@ TEST_F(PlayerTest, APeerGetsASlotForEachOfItsControllersUpToFour)
         EXPECT_EQ(seated.GetPlayerId(), r.controller);
     }
     int held[2] = {};
-    for (const gcPlayer& player : gcPlayer::s_players)
-        if (!player.HasLocalController())
-            ++held[player.GetConnection() == peer ? 0 : 1];
+    for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
+        if (!gcPlayer::s_players[slot].HasLocalController())
+            ++held[gcPlayer::s_players[slot].GetConnection() == peer ? 0 : 1];
     EXPECT_EQ(held[0], gcPlayer::kMaxSlotsPerConnection);
     EXPECT_EQ(held[1], 2);
     EXPECT_FALSE(gcPlayer::s_players[6].IsPending());

@@ -839,6 +839,14 @@ TEST_F(RigidBodyControllerWorldTest, ASnappedCopyStaysWhereTheRecordPutIt)
 
 namespace
 {
+// One frame of the world as the map runs it: the entities' update (the first
+// one makes them movable), then their moves with the physics step.
+void WorldFrame()
+{
+    gcEntity::UpdateAll(cTimeValue(RigidBodyEntityScene::kFrameTicks));
+    gcEntity::MoveAll(cTimeValue(RigidBodyEntityScene::kFrameTicks));
+}
+
 // A crate that is picked up is carried by its parent, not simulated: its
 // root body follows the parent frame by frame. Put down, it is simulated
 // again and falls. A crate whose controller was installed while it was
@@ -855,6 +863,7 @@ TEST_F(RigidBodyControllerWorldTest, ACarriedCrateFollowsItsParentAndFallsWhenPu
         carrier->SnapTo(home, true, true);
         gcEntity* crate = NewEntity(mVec3(4.0f, 0.0f, 10.0f), mVec3::Zero(), !installedWhileCarried);
         ASSERT_NE(crate, nullptr);
+        WorldFrame();
         mOCS above = mOCS::Identity();
         above.position = mVec3(0.0f, 0.0f, 2.0f);
         crate->AttachToParent(carrier, -1, above, false);
@@ -874,7 +883,7 @@ TEST_F(RigidBodyControllerWorldTest, ACarriedCrateFollowsItsParentAndFallsWhenPu
             mOCS step = home;
             step.position.x = 0.25f * static_cast<float>(frame);
             carrier->SnapTo(step, true, true);
-            gcEntity::MoveAll(cTimeValue(kFrameTicks));
+            WorldFrame();
             EXPECT_NEAR(root->GetPosition().x, step.position.x, 1e-3f) << frame;
             EXPECT_NEAR(root->GetPosition().y, 0.0f, 1e-3f) << frame;
             EXPECT_NEAR(root->GetPosition().z, 12.0f, 1e-3f) << frame;
@@ -886,7 +895,7 @@ TEST_F(RigidBodyControllerWorldTest, ACarriedCrateFollowsItsParentAndFallsWhenPu
         EXPECT_TRUE(root->GetsPhysicsIntegration());
         const mVec3 dropped = root->GetPosition();
         for (int frame = 0; frame < 20; ++frame)
-            gcEntity::MoveAll(cTimeValue(kFrameTicks));
+            WorldFrame();
         EXPECT_LT(root->GetPosition().z, dropped.z - 0.2f);
         EXPECT_LT(crate->GetLocalToWorld().position.z, dropped.z - 0.2f) << "the crate goes with its body";
         // Out of the next crate's way.
@@ -903,8 +912,9 @@ TEST_F(RigidBodyControllerWorldTest, ASnapPutsTheBodiesWhereTheCrateNowStandsAtR
     ASSERT_NE(crate, nullptr);
     const eRigidBodyState* root = PhysicsOf(crate) ? PhysicsOf(crate)->GetRootBody() : nullptr;
     ASSERT_NE(root, nullptr);
+    PhysicsOf(crate)->ForceSleepState(false, true);
     for (int frame = 0; frame < 10; ++frame)
-        gcEntity::MoveAll(cTimeValue(kFrameTicks));
+        WorldFrame();
     ASSERT_LT(root->m_linearVelocity.z, -0.5f) << "falling";
 
     mOCS there = mOCS::Identity();
@@ -915,7 +925,7 @@ TEST_F(RigidBodyControllerWorldTest, ASnapPutsTheBodiesWhereTheCrateNowStandsAtR
     EXPECT_NEAR(root->GetPosition().z, 20.0f, 1e-4f);
     EXPECT_EQ(root->m_linearVelocity, mVec3::Zero());
     // The next frame starts from there, not from where the body fell to.
-    gcEntity::MoveAll(cTimeValue(kFrameTicks));
+    WorldFrame();
     EXPECT_NEAR(crate->GetLocalToWorld().position.x, 6.0f, 1e-3f);
     EXPECT_GT(crate->GetLocalToWorld().position.z, 19.9f);
 }

@@ -159,8 +159,9 @@ TEST_F(DemoOpeningReadBack, TheGameHoldsTheOpeningsConfigurationAndItsCinematicR
         // It looks at the frame's own object: the one the cinematic plays
         // for.
         gcEvent event;
+        const gcEventParams params(const_cast<cObject*>(walker));
         gcEventStackData data;
-        gcEvent::gcStack frame(&event, gcEventParams(const_cast<cObject*>(walker)), data);
+        gcEvent::gcStack frame(&event, params, data);
         ASSERT_TRUE(frame.IsPushed());
         EXPECT_EQ(blend->m_lookAt.Get(true), walker);
     }

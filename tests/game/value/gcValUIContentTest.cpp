@@ -341,7 +341,9 @@ TEST_F(ValUIContentTest, AnEmbeddedInstanceHasTheFactsOfTheDialogHoldingIt)
     ASSERT_GT(static_cast<int>(open->GetTimeOpen()), 0);
     ASSERT_GT(static_cast<int>(open->GetTimeActive()), 0);
 
-    auto* var = On<gcValUIVar>(embedded);
+    // The value takes the instance from the frame, as a script of the
+    // embedded instance does.
+    auto* var = New<gcValUIVar>();
     Name(var->GetNameEntry(), tree->Vars()->Get(1));
     const struct
     {
@@ -354,20 +356,22 @@ TEST_F(ValUIContentTest, AnEmbeddedInstanceHasTheFactsOfTheDialogHoldingIt)
         {gcValUIVar::kControllerId, -1.0f},
         {gcValUIVar::kTimeActive, open->GetTimeActive().GetSeconds()},
     };
-    for (const auto& r : reads)
-    {
-        SCOPED_TRACE(r.mode);
-        var->SetMode(r.mode);
-        EXPECT_EQ(var->Evaluate(), r.read);
-    }
-    var->SetMode(gcValUIVar::kControllerId);
-    var->Set(2.0f);
-    EXPECT_EQ(open->GetStoredControllerId(), 2);
-    var->SetMode(gcValUIVar::kFocused);
-    var->Set(0.0f);
-    EXPECT_EQ(ui->GetFocusedDialog(), nullptr);
-    var->Set(1.0f);
-    EXPECT_EQ(ui->GetFocusedDialog(), open);
+    InFrame(embedded, [&] {
+        for (const auto& r : reads)
+        {
+            SCOPED_TRACE(r.mode);
+            var->SetMode(r.mode);
+            EXPECT_EQ(var->Evaluate(), r.read);
+        }
+        var->SetMode(gcValUIVar::kControllerId);
+        var->Set(2.0f);
+        EXPECT_EQ(open->GetStoredControllerId(), 2);
+        var->SetMode(gcValUIVar::kFocused);
+        var->Set(0.0f);
+        EXPECT_EQ(ui->GetFocusedDialog(), nullptr);
+        var->Set(1.0f);
+        EXPECT_EQ(ui->GetFocusedDialog(), open);
+    });
 }
 
 // An instance outside any dialog still has its variables, but no dialog
