@@ -339,9 +339,10 @@ protected:
             w.BeginBlock(1).S32(4321).EndBlock();
     }
 
-    // Reads one stored handle from a block followed by a marker word.
+    // Reads one stored handle from a block followed by a marker word; with
+    // a name, through cReadStoredHandle, which tells what the record names.
     template <class H>
-    bool ReadOne(const Stored& s, bool packed, H& handle)
+    bool ReadOne(const Stored& s, bool packed, H& handle, cStoredHandleName* name = nullptr)
     {
         ObjectFileWriter w(packed);
         w.BeginBlock(1);
@@ -352,7 +353,8 @@ protected:
         if (!file.Open("h.bin"))
             return false;
         cReadBlock block(file, 1, false);
-        const bool ok = handle.Read(block, &m_factory.Pool());
+        const bool ok =
+            name ? cReadStoredHandle(block, &m_factory.Pool(), handle, name) : handle.Read(block, &m_factory.Pool());
         int marker = 0;
         block.Read(marker);
         EXPECT_EQ(marker, 0x5A5A);
@@ -583,17 +585,9 @@ TEST_F(StoredHandleTest, AnObjectLoadedElsewhereIsNamedInsteadOfAPlaceholder)
     // the record carries finds the object once it has loaded.
     Stored later;
     later.guid = cGUID(0x99, 0xAA);
-    ObjectFileWriter w;
-    w.BeginBlock(1);
-    Write(w, later, false);
-    w.EndBlock();
-    m_disc.Write("n.bin", w.Finish());
-    cFile file;
-    ASSERT_TRUE(file.Open("n.bin"));
-    cReadBlock block(file, 1, false);
     cHandle handle;
     cStoredHandleName name;
-    ASSERT_TRUE(cReadStoredHandle(block, &m_factory.Pool(), handle, &name));
+    ASSERT_TRUE(ReadOne(later, false, handle, &name));
     ASSERT_NE(handle.Get(), nullptr);
     EXPECT_TRUE(handle.Get()->DidLoadFail());
     EXPECT_EQ(name.type, cTestThing::Type());
@@ -610,16 +604,8 @@ TEST_F(StoredHandleTest, AnObjectLoadedElsewhereIsNamedInsteadOfAPlaceholder)
     // An empty record names nothing.
     Stored none;
     none.shortId = -1;
-    ObjectFileWriter e;
-    e.BeginBlock(1);
-    Write(e, none, false);
-    e.EndBlock();
-    m_disc.Write("e.bin", e.Finish());
-    cFile empty;
-    ASSERT_TRUE(empty.Open("e.bin"));
-    cReadBlock emptyBlock(empty, 1, false);
     name.type = cTestThing::Type();
-    ASSERT_TRUE(cReadStoredHandle(emptyBlock, &m_factory.Pool(), handle, &name));
+    ASSERT_TRUE(ReadOne(none, false, handle, &name));
     EXPECT_EQ(name.type, nullptr);
     EXPECT_FALSE(name.guid.IsValid());
 }
