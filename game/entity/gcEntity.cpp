@@ -1561,7 +1561,11 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, const mOCS& frame, boo
     }
 
     if (m_pCommonState && m_pCommonState->IsLerping())
+    {
+        if (ePhysicsController* controller = m_pModel ? m_pModel->GetCurrentPhysicsController() : nullptr)
+            controller->OnExternallyControlled(false);
         m_pCommonState->ResetLerpTo();
+    }
     Detach(false);
     ChildRing::Append(parent->m_pFirstChild, this);
     m_pParent = parent;
@@ -1627,6 +1631,9 @@ void gcEntity::HandleParentChange()
         m_fadeTime = m_pParent->m_fadeTime;
         m_fadeDuration = m_pParent->m_fadeDuration;
     }
+    // A child is carried by its parent, not moved by physics.
+    if (ePhysicsController* controller = m_pModel ? m_pModel->GetCurrentPhysicsController() : nullptr)
+        controller->OnExternallyControlled(m_pParent != nullptr);
     ForEachChild([](gcEntity* child) { child->HandleParentChange(); });
 }
 

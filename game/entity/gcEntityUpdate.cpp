@@ -555,7 +555,11 @@ void gcEntity::SnapTo(const mOCS& pose, bool zeroVelocity, bool cancelLerp)
     }
     SetLocalToWorld(pose);
     if (m_pModel)
+    {
         m_pModel->UpdateLocalToWorldRecurse();
+        // The model's bodies jump with it, at rest.
+        m_pModel->HandleSnap();
+    }
     if (m_pCommonState)
     {
         mVec3 hpr;

@@ -419,12 +419,23 @@ void gcPlayer::ResetControllers(bool keepFirst)
 
 bool gcPlayer::AssignClientPlayerId(nwConnectionHandle connection, int controllerId, float joinParam)
 {
-    // A peer that asks again keeps the slot it has: one connection never
-    // takes a second slot.
+    // A peer that asks again for the same controller keeps the slot it has;
+    // one that asks for another controller gets a slot of its own for it,
+    // up to the bound, so that no peer takes every slot.
     if (connection)
+    {
+        int held = 0;
         for (const gcPlayer& owned : s_playerList)
-            if (owned.m_connection == connection && !owned.m_bLocal)
+        {
+            if (owned.m_connection != connection || owned.m_bLocal)
+                continue;
+            if (owned.m_nPlayerId == controllerId)
                 return true;
+            ++held;
+        }
+        if (held >= kMaxSlotsPerConnection)
+            return false;
+    }
     gcPlayer* player = nullptr;
     for (int slot = 0; slot < kNumPlayers && !player; ++slot)
         if (s_players[slot].m_nController < 0 && !ConnectionExists(s_players[slot].m_connection))
