@@ -64,6 +64,28 @@ bool gcEntity::s_bInitialReplicationCompleted[kMaxNetClients] = {};
 
 namespace
 {
+// The entity clock copy the calling thread holds; null on a thread that reads
+// the live clock.
+thread_local const cTimeValue* t_pClockCopy = nullptr;
+} // namespace
+
+cTimeValue gcEntity::GetThreadClock()
+{
+    return t_pClockCopy ? *t_pClockCopy : s_updateTime;
+}
+
+gcEntity::cClockCopy::cClockCopy(cTimeValue clock) : m_pPrevious(t_pClockCopy), m_clock(clock)
+{
+    t_pClockCopy = &m_clock;
+}
+
+gcEntity::cClockCopy::~cClockCopy()
+{
+    t_pClockCopy = m_pPrevious;
+}
+
+namespace
+{
 // The entities a trigger switch walks, as handles: its events may spawn or
 // destroy entities and so change the active table under the walk. A switch
 // made by one of those events takes the places after the outer one's; the
@@ -760,7 +782,7 @@ void gcEntity::ResetValues(const gcEntityTemplate& entityTemplate)
                 stamps[k] = fill;
         }
     };
-    shape(m_timeSince, entityTemplate.GetTimeSinceSets(), s_updateTime);
+    shape(m_timeSince, entityTemplate.GetTimeSinceSets(), GetThreadClock());
     shape(m_timers, entityTemplate.GetTimerSets(), cTimeValue(0));
 }
 

@@ -441,8 +441,27 @@ public:
     // setter makes the stamp read time now.
     void SetTimeSince(const cEnumerationValue& value, cTimeValue time);
     cTimeValue GetTimeSince(const cEnumerationValue& value) const;
-    // The entity clock the time-since stamps count on.
+    // The entity clock the time-since stamps count on. Only the main thread
+    // advances it.
     static cTimeValue s_updateTime;
+    // The entity clock as the calling thread sees it: the copy the thread
+    // holds (a cClockCopy in scope), else s_updateTime.
+    static cTimeValue GetThreadClock();
+    // For its scope, the calling thread sees clock as the entity clock: the
+    // loader resets what it reads with the value its request took, while the
+    // main thread advances the live clock.
+    class cClockCopy
+    {
+    public:
+        explicit cClockCopy(cTimeValue clock);
+        ~cClockCopy();
+        cClockCopy(const cClockCopy&) = delete;
+        cClockCopy& operator=(const cClockCopy&) = delete;
+
+    private:
+        const cTimeValue* m_pPrevious;
+        cTimeValue m_clock;
+    };
 
     // Primary controllers. An index selects controller index (-1 or any
     // negative index deselects); nothing happens for the selected index, an

@@ -30,7 +30,7 @@ uint32_t gcUI::s_nDialogsClosed = 0;
 uint32_t gcUI::s_nFocusChanges = 0;
 
 
-gcUI::gcUI(cBase* owner, unsigned flags) : cBase(owner), m_nFlags(flags)
+gcUI::gcUI(cBase* owner, unsigned flags) : cBase(owner), m_nFlags(flags), m_nDrawFlags(flags & ~kFlagUpdating)
 {
     gcUIRings::UI::Append(s_pFirst, this);
 }
@@ -272,6 +272,7 @@ void gcUI::CopyUpdateToDrawState()
     gcSetCurrent current(this);
     HandleDrawListCmds();
     m_drawPlacement = m_placement;
+    m_nDrawFlags = m_nFlags & ~kFlagUpdating;
     gcUIRings::ForEachSibling(m_pDialogs, [](gcUIDialogInstance* d) { d->UpdateState(); });
     for (gcFader& fader : m_faders)
         fader.CopyToDrawState();

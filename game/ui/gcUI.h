@@ -226,6 +226,9 @@ public:
 
     gcUI* GetNext() const { return m_pNextUI != s_pFirst ? m_pNextUI : nullptr; }
     uint32_t GetFlags() const { return m_nFlags; }
+    // The flags as the last hand-over copied them (the updating bit never):
+    // the draw side reads these while Update writes the live word.
+    uint32_t GetDrawFlags() const { return m_nDrawFlags; }
     bool IsUpdating() const { return (m_nFlags & kFlagUpdating) != 0; }
 
     gcUIDialogInstance* GetFirstDialog() const { return m_pDialogs; }
@@ -356,6 +359,7 @@ private:
     eRect m_rect;
     eRect m_safeRect;
     mOCS m_drawPlacement = mOCS::Identity();
+    uint32_t m_nDrawFlags = 0;
     float m_fDrawDepth = 0.0f;
     gcUIDialogInstance* m_pFirstDraw = nullptr;
     gcDrawCmd* m_pDrawCmds = nullptr;

@@ -129,6 +129,11 @@ bool gcUIDialogInstance::IsGeom() const
     return m_pUI && (m_pUI->GetFlags() & gcUI::kFlagGeom) != 0;
 }
 
+bool gcUIDialogInstance::IsDrawnGeom() const
+{
+    return m_pUI && (m_pUI->GetDrawFlags() & gcUI::kFlagGeom) != 0;
+}
+
 bool gcUIDialogInstance::HasLiveChild() const
 {
     bool live = false;
@@ -597,7 +602,7 @@ float gcUIDialogInstance::CalcDrawDepth(bool drawing) const
     const float top = bounds.max.y > 0.0f ? bounds.max.y : 0.0f;
     const float bottom = bounds.min.y < 0.0f ? bounds.min.y : 0.0f;
     accumulator = a - (top - bottom);
-    if (IsGeom())
+    if (drawing ? IsDrawnGeom() : IsGeom())
         accumulator -= 1.0f;
     return a - top;
 }

@@ -124,8 +124,10 @@ public:
     void OnAnimationEvent(cHandleT<gcUIAnimation> animation, int layer, const cEnumerationValue& message) override;
     // The dialog's depth in its layer's stack: for drawing or the update.
     float CalcDrawDepth(bool drawing) const;
-    // The layer is shown as a scene object.
+    // The layer is shown as a scene object; IsDrawnGeom answers from the
+    // layer's hand-over copy, for the draw side.
     bool IsGeom() const;
+    bool IsDrawnGeom() const;
     bool IsDeferredUpdate() const { return (m_nFlags & kFlagDeferredUpdate) != 0; }
     // Template resolves and may focus; open, live, no live child, no closed
     // or destroyed ancestor.
