@@ -39,7 +39,7 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
     // names, empty when that is no object (as if the caller had cleared it).
     if (shortId < 0)
     {
-        m_value = 0;
+        handle.Empty();
         return true;
     }
 
@@ -56,7 +56,7 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
     bool isInline = false;
     if (!block.Read(isInline))
         return false;
-    m_value = 0;
+    handle.Empty();
 
     const cType* type = cType::GetTypeFromId(typeId);
     if (name && type)
