@@ -471,7 +471,9 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenWhatLiesInTheirReach)
     const float spot[3] = {box.position[0] + 0.5f, nearFace, light.position[2]};
     const float dx = spot[0] - light.position[0], dy = spot[1] - light.position[1];
     ASSERT_LT(std::sqrt(dx * dx + dy * dy), 0.75f * kDemoLightRadius);
-    const auto [cx, cy] = Project(spot[0], spot[1], spot[2]);
+    const std::pair<float, float> centre = Project(spot[0], spot[1], spot[2]);
+    const float cx = centre.first;
+    const float cy = centre.second;
     ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << cx << ", " << cy;
     const auto sum = [&](const std::vector<uint8_t>& pixels) {
         long total = 0;

@@ -125,7 +125,7 @@ struct StoredImage
     int32_t mipCount = 1;
     int32_t byteSize = 2048;
     int32_t imageBytes = -1;
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data{};
 };
 
 inline ObjectFileWriter& WriteImageBlock(ObjectFileWriter& w, const StoredImage& image)
