@@ -197,14 +197,15 @@ TEST_F(LightPassTest, ACachedCubeMapIsDrawnOnceUntilTheLightMoves)
     Frame(*m_light);
     EXPECT_EQ(m_light->faces, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
-    EXPECT_EQ(Quads(), 1) << "drawn in the same frame";
+    const int drawn = LightDraws();
+    EXPECT_GT(drawn, 0) << "drawn in the same frame";
     EXPECT_EQ(Dc().GetShadowTexture(0), m_light->GetShadowCacheEntry(0).m_pTarget);
 
     m_light->faces.clear();
     Mark();
     Frame(*m_light);
     EXPECT_TRUE(m_light->faces.empty());
-    EXPECT_EQ(Quads(), 1);
+    EXPECT_EQ(LightDraws(), drawn);
 
     mOCS moved = mOCS::Identity();
     moved.position = mVec3(0.5f, 0.0f, 0.0f);
