@@ -202,14 +202,15 @@ TEST_F(DemoLitFrames, NoFrameOfTheDemoIsWashedOut)
     EXPECT_GE(looked, 3) << "frames that show the map";
 }
 
-// The first room's light over its bare floor: along the floor under the
-// light, across the view, what the light adds falls from under the light
-// to its radius and is nothing from 1.1 radii on; on the way out it never
-// jumps by more than 8 levels (where the light's screen rectangle ends, in
-// particular, it adds nothing on either side).
+// An omni light over a bare floor, seen from the far end of the room before
+// it (the second room's light, so that its whole reach and the floor beyond
+// it are in view): along the floor under the light, across the view, what
+// the light adds falls from under the light to its radius and is nothing
+// from 1.1 radii on; on the way out it never jumps by more than 8 levels,
+// where the light's screen rectangle ends in particular.
 TEST_F(DemoLitFrames, ALightFallsOffAlongTheFloorToItsRadiusAndAddsNothingBeyond)
 {
-    const DemoLight light = DemoLights(0)[0];
+    const DemoLight light = DemoLights(0)[1];
     const Frame on = LastFrame(Scene("on", light, {}, true));
     const Frame off = LastFrame(Scene("off", light, {}, false));
     ASSERT_FALSE(HasFailure());
@@ -223,11 +224,17 @@ TEST_F(DemoLitFrames, ALightFallsOffAlongTheFloorToItsRadiusAndAddsNothingBeyond
     const Spot under = Project(light.position[0], light.position[1], floor);
     const Spot atRadius = Project(light.position[0] + std::sqrt(r * r - h * h), light.position[1], floor);
     const Spot beyond = Project(light.position[0] + std::sqrt(1.21f * r * r - h * h), light.position[1], floor);
+    // The light's screen rectangle bounds its reach's cube; its right border
+    // on the row is where the cube's near corners show.
+    const Spot border = Project(light.position[0] + r, light.position[1] - r, floor);
     ASSERT_LT(beyond.x, kWidth - 20) << "the floor beyond 1.1 radii is in view";
+    ASSERT_GT(border.x, atRadius.x) << "the rectangle's border lies outside the radius";
+    ASSERT_LT(border.x, kWidth - 20) << "the row crosses the rectangle's border";
     const int y = under.y;
     EXPECT_GE(added(under.x, y), 16.0) << "under the light, at " << under.x << ", " << y;
     for (int x = under.x; x < atRadius.x; ++x)
         EXPECT_LE(added(x + 1, y), added(x, y)) << "from " << x << " to " << x + 1 << " of row " << y;
+    EXPECT_GT(added(under.x, y), added(atRadius.x - 4, y)) << "it falls off towards the radius";
     for (int x = beyond.x; x < kWidth; ++x)
         EXPECT_EQ(added(x, y), 0.0) << "at " << x << " of row " << y;
     for (int x = atRadius.x; x + 1 < kWidth; ++x)
