@@ -202,15 +202,18 @@ TEST_F(DemoLitFrames, NoFrameOfTheDemoIsWashedOut)
     EXPECT_GE(looked, 3) << "frames that show the map";
 }
 
-// An omni light over a bare floor, seen from the far end of the room before
-// it (the second room's light, so that its whole reach and the floor beyond
-// it are in view): along the floor under the light, across the view, what
-// the light adds falls from under the light to its radius and is nothing
-// from 1.1 radii on; on the way out it never jumps by more than 8 levels,
-// where the light's screen rectangle ends in particular.
+// An omni light over a bare floor: the second room's light moved to two
+// metres past the first room's far end, where its whole reach, the floor
+// beyond it and the border of its screen rectangle are in view of the
+// camera, and where the floor's colour is dark enough that what the light
+// adds is not cut at white. Along the floor under the light, across the
+// view, what the light adds falls from under the light to its radius and
+// is nothing from 1.1 radii on; on the way out it never jumps by more than
+// 8 levels, where the light's screen rectangle ends in particular.
 TEST_F(DemoLitFrames, ALightFallsOffAlongTheFloorToItsRadiusAndAddsNothingBeyond)
 {
-    const DemoLight light = DemoLights(0)[1];
+    DemoLight light = DemoLights(0)[1];
+    light.position[1] = kDemoRoomMax[1] + 2.0f;
     const Frame on = LastFrame(Scene("on", light, {}, true));
     const Frame off = LastFrame(Scene("off", light, {}, false));
     ASSERT_FALSE(HasFailure());
@@ -232,8 +235,20 @@ TEST_F(DemoLitFrames, ALightFallsOffAlongTheFloorToItsRadiusAndAddsNothingBeyond
     ASSERT_LT(border.x, kWidth - 20) << "the row crosses the rectangle's border";
     const int y = under.y;
     EXPECT_GE(added(under.x, y), 16.0) << "under the light, at " << under.x << ", " << y;
-    for (int x = under.x; x < atRadius.x; ++x)
-        EXPECT_LE(added(x + 1, y), added(x, y)) << "from " << x << " to " << x + 1 << " of row " << y;
+    // The captured frame is the copy out of the frame buffer, filtered
+    // between neighbouring lines and rounded: at the tiles' joints what the
+    // light adds reads up to a level and a half either way. Nowhere does the
+    // light add more than 3 levels above the least it added nearer to the
+    // middle: less than half a step of its falloff (a step is an eighth of
+    // what it adds under the light).
+    constexpr double kRounding = 3.0;
+    EXPECT_LT(kRounding, added(under.x, y) / 16.0) << "the tolerance is below half a step of the falloff";
+    double least = added(under.x, y);
+    for (int x = under.x + 1; x <= atRadius.x; ++x)
+    {
+        EXPECT_LE(added(x, y), least + kRounding) << "at " << x << " of row " << y << ", nearer the middle " << least;
+        least = std::min(least, added(x, y));
+    }
     EXPECT_GT(added(under.x, y), added(atRadius.x - 4, y)) << "it falls off towards the radius";
     for (int x = beyond.x; x < kWidth; ++x)
         EXPECT_EQ(added(x, y), 0.0) << "at " << x << " of row " << y;
