@@ -4,9 +4,12 @@
 // arguments "--name value"; `game --help` lists them. Everything else is the
 // game's own command line. The program returns 0 when the game ran to its
 // end, 1 when the game or its start map could not be loaded or a capture
-// could not be written, 2 for a host option it refuses, and -1 when start-up
+// could not be written, 2 for a host option it refuses (or a disc folder,
+// the default one included, that cannot be read), and -1 when start-up
 // failed.
+#include "core/cBuildInfo.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cUpdateOS.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eModelAnimationController.h"
@@ -68,6 +71,11 @@ struct HostOption
     HostOptionHandler apply;
 };
 
+// The disc folder, the default one included, is checked before start-up, so
+// that a disc that cannot be read is blamed on the folder and not on the
+// first file start-up looks for.
+bool g_discGiven = false;
+
 const char* ApplyDisc(const char*, const char* folder)
 {
     DIR* dir = opendir(folder);
@@ -75,6 +83,7 @@ const char* ApplyDisc(const char*, const char* folder)
         return "is not a readable folder";
     closedir(dir);
     DVDHostSetRoot(folder);
+    g_discGiven = true;
     return nullptr;
 }
 
@@ -169,9 +178,15 @@ const char* ApplyCaptureEvery(const char*, const char* count)
     return nullptr;
 }
 
+// The sound capture's file, named when the capture stops.
+std::string g_audioCaptureFile;
+
 const char* ApplyAudioCapture(const char*, const char* file)
 {
-    return AIHostSetCaptureFile(file) ? nullptr : "cannot be written";
+    if (!AIHostSetCaptureFile(file))
+        return "cannot be written";
+    g_audioCaptureFile = file;
+    return nullptr;
 }
 
 // Map frames: how many ran, how many regions the map's slots held at the
@@ -389,17 +404,27 @@ void ReportCaptureFailures()
         const std::string error = AIHostGetCaptureError();
         g_audioCaptureFailed = !error.empty();
         if (g_audioCaptureFailed)
-            std::fprintf(stderr, "game: --audio-capture stopped: %s\n", error.c_str());
+            std::fprintf(stderr, "game: --audio-capture stopped: '%s': %s\n", g_audioCaptureFile.c_str(),
+                         error.c_str());
     }
 }
 
+// A request to leave (Ctrl-C, the power button, a quit or a restart) is
+// pending: the frames shown from then on are the shut-down's, not the map's.
+bool LeavingRequested()
+{
+    return s_bQuit || s_bResetPressed || s_bPowerPressed || s_bSysMenu || s_bDataMenu || cIsAppRestarting();
+}
+
 // At every flip: capture failures are reported; a flip of a running map
-// counts, until the limit is reached and the power button pressed.
+// counts, until the limit is reached and the power button pressed, or until
+// a request to leave is pending.
 void CountMapFrame()
 {
     ReportCaptureFailures();
     const gcMap* map = gcMap::s_pMap;
-    if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit))
+    if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit) ||
+        LeavingRequested())
         return;
     ++g_mapFrames;
     g_regionsLoaded = 0;
@@ -503,6 +528,16 @@ int main(int argc, char** argv)
         }
         ++i;
     }
+    if (!g_discGiven)
+    {
+        const std::string folder = DVDHostGetRoot();
+        if (ApplyDisc("--disc", folder.c_str()))
+        {
+            std::fprintf(stderr, "game: the disc folder './%s' is not a readable folder (--disc names another)\n",
+                         folder.c_str());
+            return 2;
+        }
+    }
     if (!cHandleMemInit::Ensure())
     {
         std::fprintf(stderr, "game: the host did not give the console's %zu MB of memory\n",
@@ -513,7 +548,7 @@ int main(int argc, char** argv)
     const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());
     const char* loadFailure = gcGame::GetLoadFailure();
     if (*loadFailure)
-        OSReport("%s; the game could not run", loadFailure);
+        OSReportError("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
     char playerWalk[128];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);

@@ -122,7 +122,16 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Free();
-    PlatformRead(file, pool);
+    // A console block that is refused (a bone past the skeleton, say) leaves
+    // the mesh without skeleton and drawing data: the mesh did not read.
+    if (!PlatformRead(file, pool))
+    {
+        m_nNumStates = 0;
+        m_stateHasObjects.RemoveAll();
+        m_stateHasSkins.RemoveAll();
+        block.Skip();
+        return false;
+    }
     if (version < 10 && eConfigWii::Get())
         SetBakeMode(static_cast<eMeshBakeMode>(eConfigWii::Get()->m_eDynamicMeshBakeMode));
 

@@ -157,8 +157,8 @@ public:
     // console block. Another version is skipped and fails with the mesh
     // unchanged; so does a failing mesh block, with the skeleton of an
     // earlier read kept. Otherwise the earlier data is freed and the console
-    // block read (a rejected one leaves the mesh without skeleton and
-    // drawing data, and the read still succeeds); a version-9 block takes
+    // block read (a rejected one leaves the mesh without skeleton, drawing
+    // data and states, and the read fails); a version-9 block takes
     // the console configuration's dynamic-mesh bake mode; the state count
     // and the per-state flag caches come from the drawing data.
     bool Read(cFile& file, cMemPool* pool) override;

@@ -158,10 +158,12 @@ eDynamicModel::~eDynamicModel()
     if (IsActive())
         RemoveFromBroadphase(true);
     // The geom's own destructor reaches only the base's hand-over: the
-    // occlusion tree lets go of the model here, while it is still whole.
-    RemoveOccludersFrom(GetWorld());
-    // IK targets carried by this model stay where they are, carrier-less.
-    OnRemovedFromWorld();
+    // occlusion tree of a world the model is still in lets go of it here,
+    // while it is whole. A model already removed left the tree then (and
+    // its world may be gone by now).
+    if (!(GetGeomFlags() & kFlagRemove))
+        RemoveOccludersFrom(GetWorld());
+    LoseIkTargets();
     delete m_pMainController;
     m_pMainController = nullptr;
     FreeLayerStates();
@@ -1363,6 +1365,15 @@ void eDynamicModel::UpdateLocalToWorld()
 
 void eDynamicModel::OnRemovedFromWorld()
 {
+    // The occluders leave the world's tree with the model, not at the next
+    // hand-over: the world may be gone by then.
+    RemoveOccludersFrom(GetWorld());
+    LoseIkTargets();
+}
+
+void eDynamicModel::LoseIkTargets()
+{
+    // IK targets carried by this model stay where they are, carrier-less.
     eModelIkState* head = GetIkTargetStates();
     while (head)
     {

@@ -142,7 +142,11 @@ int eAudio::BeginSound(cHandleT<eSoundData> sample, cTimeValue offset, const eSo
             continue;
         channel.m_sampleData = sample;
         channel.m_pVoice = PlayChannel(&channel, start, controls, remote);
-        return channel.m_pVoice ? i : -1;
+        if (channel.m_pVoice)
+            return i;
+        // A refused voice leaves the channel free and holding nothing.
+        channel.m_sampleData = cHandleT<eSoundData>();
+        return -1;
     }
     return -1;
 }
@@ -170,6 +174,13 @@ void eAudio::PauseAllSounds()
 
 void eAudio::ResumeAllSounds()
 {
+    // A resume without a pause changes nothing: the count stays at 0, so the
+    // next pause still pauses.
+    if (s_nAllPausedCount <= 0)
+    {
+        s_nAllPausedCount = 0;
+        return;
+    }
     if (--s_nAllPausedCount != 0)
         return;
     for (eSoundGroupInstance& group : s_groups)
@@ -246,6 +257,8 @@ void eAudio::Update(cTimeValue step, int listeners, const mOCS* frames, const mV
             eSound::HandleGroupPause();
         }
     }
+    for (eAudioDSPBus& bus : s_dspBusses)
+        bus.Update(step);
 
     eSound::Cull(listeners, frames, velocities);
     for (int i = 0; i < listeners; ++i)

@@ -380,10 +380,12 @@ void eSound::PlaySoundEffect(cHandleT<eSoundEffect> handle, cTimeValue start, in
         m_nGroupIndex = static_cast<int16_t>(group - eAudio::s_groups);
     }
     UpdateActiveList();
+    // -1 plays on the console's output; an index that names no controller
+    // is ignored and leaves the controllers' sounds as they are.
     const int index = ControllerIndex(controller);
     if (index >= 0)
         s_pControllerSound[index] = this;
-    else
+    else if (controller == -1)
         ClearController();
 }
 

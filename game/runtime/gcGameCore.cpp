@@ -186,7 +186,8 @@ bool gcGameCore::Run(int argc, char** argv)
         cStr path;
         cObject::BuildFilename(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow),
                                false, false, &path, true);
-        OSReport("start-up 7: configuration failed: %s is missing or cannot be read, or memory ran out", path.Get());
+        OSReportError("start-up 7: configuration failed: %s is missing or cannot be read, or memory ran out",
+                      path.Get());
         return false;
     }
     Started(7, "configuration");

@@ -35,5 +35,5 @@ void gcReportLoadFailure(const char* what, const cType* type, const cGUID& guid,
 {
     char line[kLineCapacity];
     gcDescribeLoadFailure(line, sizeof line, what, type, guid, consequence);
-    OSReport("%s", line);
+    OSReportError("%s", line);
 }

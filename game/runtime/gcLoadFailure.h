@@ -14,5 +14,5 @@ class cType;
 // completes it after "; " (nothing when null or empty).
 void gcDescribeLoadFailure(char* out, size_t capacity, const char* what, const cType* type, const cGUID& guid,
                            const char* consequence);
-// The line, reported at once.
+// The line, reported at once on the error output.
 void gcReportLoadFailure(const char* what, const cType* type, const cGUID& guid, const char* consequence);

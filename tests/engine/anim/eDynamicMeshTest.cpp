@@ -664,14 +664,16 @@ TEST_F(DynamicMeshes, MeshPartCutAtEveryByteLeavesTheMeshAsItWas)
 TEST_F(DynamicMeshes, AcceptedBlockFreesTheEarlierSkeletonWhateverItsConsoleBlockHolds)
 {
     // The console block holds a skeleton but no visual block, so it is
-    // refused: the mesh block still reads, without a skeleton.
+    // refused: the mesh is left without a skeleton, and the read fails (a
+    // mesh that cannot be drawn or posed does not read as good).
     eDynamicMesh* mesh = NewMesh();
     ASSERT_TRUE(ReadSkeleton(*mesh, Figure()));
     DynamicMesh m;
     m.consoleVersion = 1;
     m.skeleton = Figure();
-    ASSERT_TRUE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
+    ASSERT_FALSE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
     ExpectNoSkeleton(*mesh);
+    EXPECT_EQ(mesh->m_nNumStates, 0);
     EXPECT_EQ(mesh->m_nFirstOccluderNode, 2) << "Free keeps the 16-bit values";
     delete mesh;
 }

@@ -480,7 +480,7 @@ TEST_F(DynamicMeshConsole, DamagedBlocksAreRefusedWhole)
         DynamicMesh m = WholeMesh();
         c.damage(m);
         eDynamicMesh* mesh = NewMesh();
-        EXPECT_TRUE(ReadMesh(*mesh, m, &m_pool)) << "the portable reader carries on";
+        EXPECT_FALSE(ReadMesh(*mesh, m, &m_pool)) << "a mesh without its console data does not read as good";
         ExpectNoSkeleton(*mesh);
         ExpectNothingDrawn(*mesh);
         EXPECT_EQ(mesh->GetDrawData(), nullptr);
