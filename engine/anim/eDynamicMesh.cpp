@@ -139,7 +139,10 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
     // does not walk it.
     m_nNumStates = GetNumStates();
     const int states = m_nNumStates;
-    const int slots = static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), INT32_MAX));
+    // The stored material-group count is the file's word: the rows hold no
+    // more slots than the drawing data has groups.
+    const int slots =
+        static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), static_cast<uint32_t>(GetNumDrawnGroups())));
     m_stateHasObjects.SetSize(states);
     m_stateHasSkins.SetSize(states);
     for (int s = 0; s < m_stateHasObjects.GetSize() && s < m_stateHasSkins.GetSize(); ++s)
@@ -313,25 +316,39 @@ bool eDynamicMesh::IsSkeletonValid() const
             shape->m_baseShapeIndex >= colliders || shape->m_meshState < -1 ||
             shape->m_meshState > kMaxColliderMeshState)
             return false;
+        // A slot whose element the reader refused is empty: the bodies of
+        // a constrained shape and of a joint must be colliders the mesh has.
         if (shape->IsA(eConstrainedShape::Type()))
         {
             const cArray<int32_t>& parts = static_cast<const eConstrainedShape*>(shape)->m_meshShapeIndices;
             for (int k = 0; k < parts.GetSize(); ++k)
-                if (parts[k] < 0 || parts[k] >= colliders)
+                if (parts[k] < 0 || parts[k] >= colliders || !m_colliders[parts[k]])
                     return false;
         }
     }
+    const auto jointBody = [&](int collider) {
+        return collider == -1 || (collider >= 0 && collider < colliders && m_colliders[collider]);
+    };
     for (int i = 0; i < m_joints.GetSize(); ++i)
     {
         const eJoint* joint = m_joints[i];
-        if (joint && (joint->m_colliderA < -1 || joint->m_colliderA >= colliders || joint->m_colliderB < -1 ||
-                      joint->m_colliderB >= colliders))
+        if (joint && (!jointBody(joint->m_colliderA) || !jointBody(joint->m_colliderB)))
             return false;
     }
     for (int s = 0; s < m_occlusionMeshes.GetSize(); ++s)
         if (m_occlusionMeshes[s].GetSize() > m_nNumOccluders)
             return false;
     return true;
+}
+
+int eDynamicMesh::GetNumSlots() const
+{
+    int rows = 0;
+    for (int s = 0; s < m_stateHasObjects.GetSize(); ++s)
+        rows = std::max(rows, m_stateHasObjects[s].GetSize());
+    for (int s = 0; s < m_stateHasSkins.GetSize(); ++s)
+        rows = std::max(rows, m_stateHasSkins[s].GetSize());
+    return static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), static_cast<uint32_t>(rows)));
 }
 
 int eDynamicMesh::GetNodeIndex(const cName& name, int start) const

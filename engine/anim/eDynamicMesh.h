@@ -179,7 +179,9 @@ public:
     // after its parent; bones and occluders on existing nodes; look-ats and
     // IK chains (at most 50 nodes, one joint entry per node) on existing
     // nodes and IK joints; at most 255 colliders whose nodes, predecessors,
-    // mesh states and sub-shapes exist; joints between existing colliders;
+    // mesh states and sub-shapes exist (a sub-shape in a slot that is not
+    // empty); joints between existing colliders (not empty slots; an empty
+    // slot that nothing names is allowed);
     // no state with more occluders than the occluder count. When it does
     // not, the mesh keeps no skeleton, IK data, colliders, joints or
     // occluders (as Free leaves them, the drawing data kept) and false is
@@ -210,6 +212,14 @@ public:
     int GetNumStates() const;
     bool HasObjects(int state, int slot) const;
     bool HasSkins(int state, int slot) const;
+    // The most material groups any state of the drawing data holds lists
+    // for; 0 without drawing data.
+    int GetNumDrawnGroups() const;
+    // The material slots a model draws and skins: the stored material-group
+    // count, bounded by the per-state answers (made from the drawing data
+    // when the mesh was read), so that a stored count past the drawing data
+    // sizes nothing.
+    int GetNumSlots() const;
     // Reads the console block that follows the mesh block, with the pool's
     // block allocation suspended: a block of version 0 is passed over;
     // from version 1 on, the skeleton part (ReadSkeleton), then a nested

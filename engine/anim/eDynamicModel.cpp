@@ -316,7 +316,7 @@ void eDynamicModel::ResetInstance(cMemPool* pool)
 
     const int states = mesh->m_nNumStates > 0 ? mesh->m_nNumStates : 0;
     m_skinningFrameStamps.SetSize(states);
-    const int slots = static_cast<int>(std::min<uint32_t>(mesh->GetNumMaterialGroups(), INT32_MAX));
+    const int slots = mesh->GetNumSlots();
     for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
         m_skinningFrameStamps[s].SetSize(slots, eSkinningStamp());
 
@@ -599,7 +599,12 @@ void eDynamicModel::AssignCopy(const cBase* source)
     }
     m_nodeControllerEnabled = other->m_nodeControllerEnabled;
     m_pAnimationCompleted = other->m_pAnimationCompleted;
+    // The stamps' shape, not their frames: a copy skins its own vertices
+    // before it draws any (the source's ranges are the source's pose).
     m_skinningFrameStamps = other->m_skinningFrameStamps;
+    for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
+        for (int g = 0; g < m_skinningFrameStamps[s].GetSize(); ++g)
+            m_skinningFrameStamps[s][g] = eSkinningStamp();
     if (IsActive())
         AddToBroadphase();
 }
@@ -1062,7 +1067,12 @@ void eDynamicModel::UpdateColliders(const eDynamicMesh* mesh, cTimeValue dt, boo
 
 void eDynamicModel::GetColliderToWorld(int index, mOCS* frame) const
 {
-    *frame = m_pColliderStates[index].GetLocalToWorld();
+    // A collider the model does not have (an index from a stale query or a
+    // replicated target) is carried by the model itself.
+    if (m_pColliderStates && index >= 0 && index < m_nColliderStates)
+        *frame = m_pColliderStates[index].GetLocalToWorld();
+    else
+        *frame = const_cast<eDynamicModel*>(this)->GetLocalToWorld();
 }
 
 void eDynamicModel::GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const

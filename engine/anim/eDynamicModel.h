@@ -363,7 +363,8 @@ public:
     // Places every body at the pose: integrated bodies only when snapped
     // (then still), the others through the main controller.
     void UpdateColliders(const eDynamicMesh* mesh, cTimeValue dt, bool resetVelocity, bool snapped);
-    // The world frame of a collider body; the index is not checked.
+    // The world frame of a collider body; the model's own frame for an index
+    // outside the bodies in use.
     void GetColliderToWorld(int index, mOCS* frame) const;
     // The collider body at the index, null when no body in use has it.
     void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;

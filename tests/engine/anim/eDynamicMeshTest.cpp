@@ -453,6 +453,18 @@ TEST_F(SkeletonCheck, EachBrokenRuleFailsAndDropsTheSkeleton)
         {"a negative sub-shape", [](eDynamicMesh& m) { Ragdoll(m)->m_meshShapeIndices[0] = -1; }},
         {"a joint body past the colliders", [](eDynamicMesh& m) { m.m_joints[0]->m_colliderB = 3; }},
         {"a joint body -2", [](eDynamicMesh& m) { m.m_joints[1]->m_colliderA = -2; }},
+        // A slot whose element the reader refused (or none was stored) is
+        // empty: no body of a joint or a constrained shape may be there.
+        {"a joint body in an empty slot",
+         [](eDynamicMesh& m) {
+             m.m_colliders.SetSize(4);
+             m.m_joints[0]->m_colliderB = 3;
+         }},
+        {"a sub-shape in an empty slot",
+         [](eDynamicMesh& m) {
+             m.m_colliders.SetSize(4);
+             Ragdoll(m)->m_meshShapeIndices[1] = 3;
+         }},
         {"a state with more occluders than slots", [](eDynamicMesh& m) { m.m_occlusionMeshes[1].SetSize(3); }},
     };
     for (const Case& c : cases)

@@ -495,6 +495,33 @@ TEST_F(SkinnedModel, AMeshOfMoreBonesSwappedInWithoutAResetIsNotSkinned)
     delete bigger;
 }
 
+// A copy made after its source skinned in this frame skins its own
+// vertices before it draws: it never draws the source's range.
+TEST_F(SkinnedModel, ACopySkinsItsOwnVerticesBeforeItDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({SmallGroup(6, 1, 1), SmallGroup(6, 1, 1)}));
+    ASSERT_TRUE(Skin(0));
+    ASSERT_FALSE(m_model->NeedsSkinning(0, 0));
+    eDynamicModel copy;
+    copy.SetTemplatePointer(&m_template);
+    copy.Reset(&m_pool, true);
+    copy.AssignCopy(m_model.get());
+    ASSERT_EQ(copy.GetSkinningFrameStamps().GetSize(), 1);
+    ASSERT_EQ(copy.GetSkinningFrameStamps()[0].GetSize(), 2);
+    for (int group = 0; group < 2; ++group)
+    {
+        EXPECT_TRUE(copy.NeedsSkinning(0, group)) << group;
+        EXPECT_EQ(copy.GetSkinningFrameStamps()[0][group].m_nFrame, -1) << group;
+    }
+    eDrawContext::eInfo info{};
+    info.m_nVertexFormat = 2;
+    eDrawContext::eState state(m_dc, &m_camera, nullptr, nullptr, 0, 0, 1, 0, nullptr, 0);
+    Mark();
+    copy.Draw(m_dc, m_camera, info, state);
+    EXPECT_TRUE(Called(Since(true)).empty()) << "nothing of the source's range is drawn";
+    EXPECT_FALSE(m_model->NeedsSkinning(0, 0)) << "the source keeps its own";
+}
+
 TEST_F(SkinnedModel, TheCapacityIsClampedToSixteenBitOffsets)
 {
     const struct
