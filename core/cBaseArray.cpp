@@ -2,6 +2,7 @@
 
 #include "core/cReadBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 cBase** cBaseArray::NewTable(int n)
@@ -155,7 +156,7 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
     return *this;
 }
 
-bool cBaseArray::ReadCount(cReadBlock& block, int& n)
+bool cBaseArray::ReadCount(cReadBlock& block, int& n, cBase**& table)
 {
     uint32_t count = 0;
     if (!block.Read(count))
@@ -164,8 +165,8 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n)
     if (count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
         return false;
     n = static_cast<int>(count);
-    SetSize(n);
-    if (GetSize() != n)
+    table = n > 0 ? NewTable(n) : nullptr;
+    if (n > 0 && !table)
     {
         // No table: pass over the stored elements.
         for (int i = 0; i < n; ++i)
@@ -173,7 +174,40 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n)
                 break;
         return false;
     }
+    const int shared = std::min(n, GetSize());
+    for (int i = 0; i < shared; ++i)
+        table[i] = m_pData[i];
     return true;
+}
+
+void cBaseArray::KeepAfterFailedRead(cBase** table, int n)
+{
+    const int count = GetSize();
+    for (int i = 0; i < n; ++i)
+    {
+        cBase* own = i < count ? m_pData[i] : nullptr;
+        if (table[i] == own)
+            continue;
+        // The slot's own element was deleted by the read (rejected, or
+        // replaced by an element of another type).
+        if (own)
+            m_pData[i] = nullptr;
+        delete table[i];
+    }
+    cArrayStorage::Free(table);
+}
+
+void cBaseArray::TakeReadTable(cBase** table, int n)
+{
+    const int count = GetSize();
+    for (int i = n; i < count; ++i)
+    {
+        cBase* obj = m_pData[i];
+        m_pData[i] = nullptr;
+        delete obj;
+    }
+    cArrayStorage::Free(m_pData);
+    m_pData = table;
 }
 
 bool cBaseArray::SkipRead(cReadBlock& block)

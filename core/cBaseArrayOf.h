@@ -48,6 +48,7 @@ bool cReadBaseArrayOf(cReadBlock& block, cMemPool* pool, cBaseArrayT<T>& array)
         if (!object->Read(block.GetFile(), pool))
         {
             array.Set(i, nullptr);
+            block.GetFile().CountPassedOver();
             if (block.GetFile().GetCurrentPos() > block.GetEndOffset())
                 return false;
         }

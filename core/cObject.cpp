@@ -2,6 +2,7 @@
 
 #include "core/cFactory.h"
 #include "core/cFile.h"
+#include "core/cFileSystem.h"
 #include "core/cGroup.h"
 #include "core/cHandle.h"
 #include "core/cLanguage.h"
@@ -88,6 +89,7 @@ bool cObject::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    const cName before = m_name;
     if (!cNamed::Read(file, pool))
     {
         block.Skip();
@@ -98,6 +100,12 @@ bool cObject::Read(cFile& file, cMemPool* pool)
         unsigned short stored = 0;
         if (!block.Read(stored))
         {
+            // A failed read changes nothing: the name read before goes back.
+            if (!(m_name == before))
+            {
+                m_name = before;
+                OnNameChanged();
+            }
             block.Skip();
             return false;
         }
@@ -222,6 +230,15 @@ bool cObject::Load()
     outer.Skip();
     m_fileStamp = info.fileStamp;
     m_flags |= kFlagLoaded;
+    // A file that loaded with objects passed over is damaged or partly of
+    // another version: the game is told which and how many.
+    if (file.GetNumPassedOver() > 0 && cFileSystem::s_passedOverNotify)
+    {
+        cStr shown;
+        BuildFilename(GetType(), m_guid, (m_flags & kFlagPlatform) != 0, (m_flags & kFlagLocalized) != 0, &shown,
+                      true, false);
+        cFileSystem::s_passedOverNotify(shown.Get(), file.GetNumPassedOver());
+    }
     return ok;
 }
 

@@ -305,6 +305,7 @@ bool cReadBlock::ReadElementOfType(cMemPool* pool, cBase* owner, cBase*& object,
     // Rejected: passed over, never kept with the fields it had before.
     delete object;
     object = nullptr;
+    m_file.CountPassedOver();
     return m_file.GetCurrentPos() <= m_limit;
 }
 

@@ -15,8 +15,10 @@
 #include "engine/anim/eModelAnimationController.h"
 #include "engine/anim/eModelAnimationState.h"
 #include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedState.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/camera/gcCamera.h"
@@ -30,6 +32,7 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcViewport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +212,48 @@ uint32_t g_animatedModels = 0;
 uint32_t g_simulatedBodies = 0;
 uint32_t g_asleepBodies = 0;
 
+// Each simulated body seen over the counted map frames: its height when
+// first seen, the lowest it came, and whether it moved while awake. A body
+// that fell counts when it came down by at least a metre and moved before it
+// slept (one that starts asleep and never moves does not).
+struct BodyFall
+{
+    const eRigidBodyState* body;
+    mVec3 last;
+    float startHeight;
+    float lowest;
+    bool moved;
+};
+constexpr int kMaxTrackedBodies = 256;
+constexpr float kFallenDistance = 1.0f;
+BodyFall g_falls[kMaxTrackedBodies];
+int g_numFalls = 0;
+
+void TrackFall(const eRigidBodyState& body, bool asleep)
+{
+    const mVec3& position = body.GetPosition();
+    for (int i = 0; i < g_numFalls; ++i)
+        if (g_falls[i].body == &body)
+        {
+            BodyFall& fall = g_falls[i];
+            fall.moved = fall.moved || (!asleep && !(position == fall.last));
+            fall.lowest = std::min(fall.lowest, position.z);
+            fall.last = position;
+            return;
+        }
+    if (g_numFalls < kMaxTrackedBodies)
+        g_falls[g_numFalls++] = {&body, position, position.z, position.z, false};
+}
+
+uint32_t CountFallenBodies()
+{
+    uint32_t fallen = 0;
+    for (int i = 0; i < g_numFalls; ++i)
+        if (g_falls[i].moved && g_falls[i].startHeight - g_falls[i].lowest >= kFallenDistance)
+            ++fallen;
+    return fallen;
+}
+
 // The pose each model had at the frame before, as a digest of its node
 // frames, for as many models as fit; the table lives as long as the program.
 struct ModelPose
@@ -278,6 +323,9 @@ void CountMovingThings(const gcMap& map)
             g_simulatedBodies += bodies;
             if (controller->IsSleeping())
                 g_asleepBodies += bodies;
+            for (int i = 0; i < controller->GetNumSubObjects(); ++i)
+                if (const eSimulatedState* state = controller->GetState(i); state && state->m_pRigidBody)
+                    TrackFall(*state->m_pRigidBody, controller->IsSleeping());
             controller = controller->m_pNext != ring ? controller->m_pNext : nullptr;
         }
 }
@@ -559,10 +607,10 @@ int main(int argc, char** argv)
     char camera[128];
     PrintCamera(camera, sizeof camera);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound, dialogs, camera);
+             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -285,10 +285,20 @@ bool eAudio::Read(cInStream& stream)
 {
     StopPlayedSounds();
     PlatformWaitForStop();
+    // The 2-D slots are read in place (a slot's play cannot be read aside):
+    // when anything after them fails, they are stopped again, so that a
+    // failed read leaves the mixer as it began, with nothing played.
+    const auto fail = [] {
+        StopPlayedSounds();
+        if (eSound::s_sounds2D)
+            for (int i = 0; i < s_nChannels; ++i)
+                eSound::s_sounds2D[i].m_n2DHandle = 0;
+        return false;
+    };
     if (eSound::s_sounds2D)
         for (int i = 0; i < s_nChannels; ++i)
             if (!eSound::s_sounds2D[i].Read(stream))
-                return false;
+                return fail();
 
     // The tables are read aside and taken only when the whole state reads.
     eSoundGroupInstance groups[kNumGroups];
@@ -300,14 +310,14 @@ bool eAudio::Read(cInStream& stream)
         group.Read(stream);
     for (eAudioDSPBus& bus : busses)
         if (!bus.ReadSaved(stream))
-            return false;
+            return fail();
     for (eListener& listener : listeners)
         listener.Read(stream);
     for (eAudioRoomInstance& room : rooms)
         if (!room.Read(stream))
-            return false;
+            return fail();
     if (stream.HasOverrun())
-        return false;
+        return fail();
 
     std::copy(std::begin(groups), std::end(groups), s_groups);
     for (int i = 0; i < kNumDSPBusses; ++i)

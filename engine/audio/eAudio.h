@@ -81,7 +81,8 @@ public:
     // The save state: the 2-D slots, the groups, the buses, the listeners
     // and the room instances. Read stops every sound first; it answers false
     // for a stream that does not hold together (a count or index out of
-    // range, or a stream that ran out), with the tables left as they were.
+    // range, or a stream that ran out), with the tables left as they were
+    // and nothing played (the 2-D slots it read are stopped again).
     static void Write(cOutStream& stream);
     static bool Read(cInStream& stream);
     // A pool is being reset: nothing to let go of.

@@ -30,25 +30,34 @@ eGroundVehicleControllerConfig::eGroundVehicleControllerConfig(cBase* owner) : e
 
 bool eGroundVehicleControllerConfig::Read(cFile& file, cMemPool* pool)
 {
+    // Read into a scratch config that starts as this one (what a version
+    // does not store keeps its value), taken only when the whole block reads.
+    eGroundVehicleControllerConfig r(GetOwner());
+    r.AssignCopy(this);
     cReadBlock block(file, kNewestVersion);
     const uint32_t v = block.GetVersion();
-    bool ok = v >= 1 && v <= kNewestVersion && eVehicleControllerConfig::Read(file, pool) && m_supports.Read(block) &&
-              block.Read(m_maxSpeed) && block.Read(m_sphereContactOffset) && (v > 3 || ReadDropped(block, 6)) &&
-              block.Read(m_maxSteerRate) && block.Read(m_steerDamping) && block.Read(m_steerFadeStartSpeed) &&
-              block.Read(m_steerFadeEndSpeed) && block.Read(m_highSpeedSteerFactor) && block.Read(m_forwardGrip) &&
-              block.Read(m_lateralGrip) && ReadVec(block, m_driveRowScale) && ReadVec(block, m_lateralRowScale) &&
-              block.Read(m_linearDamping) && block.Read(m_angularDamping) && m_bodyName.Read(block) &&
-              block.Read(m_driveForceFactor) && (v > 3 || ReadDropped(block, 1)) &&
-              (v < 2 || v > 3 || ReadDropped(block, 1)) && (v < 2 || block.Read(m_reservedFactor));
+    bool ok = v >= 1 && v <= kNewestVersion && r.eVehicleControllerConfig::Read(file, pool) &&
+              r.m_supports.Read(block) && block.Read(r.m_maxSpeed) && block.Read(r.m_sphereContactOffset) &&
+              (v > 3 || ReadDropped(block, 6)) && block.Read(r.m_maxSteerRate) && block.Read(r.m_steerDamping) &&
+              block.Read(r.m_steerFadeStartSpeed) && block.Read(r.m_steerFadeEndSpeed) &&
+              block.Read(r.m_highSpeedSteerFactor) && block.Read(r.m_forwardGrip) && block.Read(r.m_lateralGrip) &&
+              ReadVec(block, r.m_driveRowScale) && ReadVec(block, r.m_lateralRowScale) &&
+              block.Read(r.m_linearDamping) && block.Read(r.m_angularDamping) && r.m_bodyName.Read(block) &&
+              block.Read(r.m_driveForceFactor) && (v > 3 || ReadDropped(block, 1)) &&
+              (v < 2 || v > 3 || ReadDropped(block, 1)) && (v < 2 || block.Read(r.m_reservedFactor));
     if (ok && v >= 3)
-        ok = ReadVec(block, m_hprMaxRate) && ReadVec(block, m_hprAccelTime) && ReadVec(block, m_hprDecelTime);
+        ok = ReadVec(block, r.m_hprMaxRate) && ReadVec(block, r.m_hprAccelTime) && ReadVec(block, r.m_hprDecelTime);
     if (ok && v >= 5)
-        ok = block.Read(m_brakeGrip);
+        ok = block.Read(r.m_brakeGrip);
     if (ok && v >= 6)
-        ok = m_tyreSurface.Read(block, pool);
+        ok = r.m_tyreSurface.Read(block, pool);
     if (!ok)
+    {
         block.Skip();
-    return ok;
+        return false;
+    }
+    AssignCopy(&r);
+    return true;
 }
 
 void eGroundVehicleControllerConfig::AssignCopy(const cBase* source)

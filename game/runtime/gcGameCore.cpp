@@ -19,6 +19,7 @@
 #include "engine/render/eDrawContext.h"
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadFailure.h"
 #include "network/nwNetworkManager.h"
 #include "sdk/os/OSReport.h"
 #include "sdk/sc/SC.h"
@@ -171,6 +172,7 @@ bool gcGameCore::Run(int argc, char** argv)
     cFileSystem::s_errorBegin = &gcGameCore::BeginFileError;
     cFileSystem::s_errorEnd = &gcGameCore::EndFileError;
     cFileSystem::SetFileErrorNotify(&gcGame::FileSystemError);
+    cFileSystem::SetPassedOverNotify(&gcReportPassedOver);
     Started(4, "file-error hooks");
 
     if (!eVideoPlatform::Preinitialize())

@@ -37,3 +37,9 @@ void gcReportLoadFailure(const char* what, const cType* type, const cGUID& guid,
     gcDescribeLoadFailure(line, sizeof line, what, type, guid, consequence);
     OSReportError("%s", line);
 }
+
+void gcReportPassedOver(const char* path, int count)
+{
+    OSReportError("%s loaded with %d object%s passed over: %s rejected (damaged, cut short or of another version)",
+                  path ? path : "", count, count == 1 ? "" : "s", count == 1 ? "its block was" : "their blocks were");
+}

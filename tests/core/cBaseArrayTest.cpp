@@ -375,7 +375,10 @@ TEST_F(ArrayReadTest, ArraysReadTheirElementsFromBlocks)
         {"fewer stored than held", stored({{kItemId, "n"}}), 3, true, "n "},
         {"count beyond the block", stored({{kItemId, "a"}}, 1000), 2, false, "old0 old1 "},
         {"count beyond the count field", stored({}, 0x40000000), 2, false, "old0 old1 "},
-        {"data ends inside the elements", stored({{kItemId, "a"}}, 3), 0, false, "a - - "},
+        // A read that fails changes nothing: the array keeps its size and
+        // its elements, and the elements made for the read go.
+        {"data ends inside the elements", stored({{kItemId, "a"}}, 3), 0, false, ""},
+        {"data ends before the elements of a shorter count", stored({}, 1), 3, false, "old0 old1 old2 "},
     };
     for (const Case& c : cases)
     {
@@ -439,7 +442,8 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
         {"a newer name block", 2, 0, false, true, "a - c ", 1},
         {"version 0", 0, 0, false, true, "a - c ", 1},
         {"a newer block over an item in place", 2, 0, true, true, "a - c ", 1},
-        {"a block that does not hold together", 1, 0x10000, false, false, "a - - ", 1},
+        // The array's read fails: nothing made for it is kept.
+        {"a block that does not hold together", 1, 0x10000, false, false, "", 2},
     };
     for (const Case& c : cases)
     {
