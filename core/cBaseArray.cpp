@@ -2,7 +2,6 @@
 
 #include "core/cReadBlock.h"
 
-#include <algorithm>
 #include <cstring>
 
 cBase** cBaseArray::NewTable(int n)
@@ -156,7 +155,26 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
     return *this;
 }
 
-bool cBaseArray::ReadCount(cReadBlock& block, int& n, cBase**& table)
+namespace
+{
+// Passes over one stored element (its type id and, unless none, its block)
+// without making anything; false when the data ends first or the block does
+// not hold together.
+bool SkipElement(cReadBlock& block)
+{
+    uint32_t id = cReadBlock::kNone;
+    if (!block.Read(id))
+        return false;
+    if (id == cReadBlock::kNone)
+        return true;
+    cReadBlock element(block.GetFile(), 0, false);
+    const bool valid = element.IsValid();
+    element.Skip();
+    return valid;
+}
+} // namespace
+
+bool cBaseArray::ReadCount(cReadBlock& block, int& n)
 {
     uint32_t count = 0;
     if (!block.Read(count))
@@ -165,8 +183,19 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n, cBase**& table)
     if (count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
         return false;
     n = static_cast<int>(count);
-    table = n > 0 ? NewTable(n) : nullptr;
-    if (n > 0 && !table)
+    // The stored elements are walked first, making nothing: an array whose
+    // elements run out, or one of whose blocks does not hold together, fails
+    // before anything of the array changes.
+    cFile& file = block.GetFile();
+    const unsigned first = file.GetCurrentPos();
+    bool whole = true;
+    for (int i = 0; i < n && whole; ++i)
+        whole = SkipElement(block);
+    if (!whole)
+        return false;
+    file.SetCurrentPos(first);
+    SetSize(n);
+    if (GetSize() != n)
     {
         // No table: pass over the stored elements.
         for (int i = 0; i < n; ++i)
@@ -174,40 +203,7 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n, cBase**& table)
                 break;
         return false;
     }
-    const int shared = std::min(n, GetSize());
-    for (int i = 0; i < shared; ++i)
-        table[i] = m_pData[i];
     return true;
-}
-
-void cBaseArray::KeepAfterFailedRead(cBase** table, int n)
-{
-    const int count = GetSize();
-    for (int i = 0; i < n; ++i)
-    {
-        cBase* own = i < count ? m_pData[i] : nullptr;
-        if (table[i] == own)
-            continue;
-        // The slot's own element was deleted by the read (rejected, or
-        // replaced by an element of another type).
-        if (own)
-            m_pData[i] = nullptr;
-        delete table[i];
-    }
-    cArrayStorage::Free(table);
-}
-
-void cBaseArray::TakeReadTable(cBase** table, int n)
-{
-    const int count = GetSize();
-    for (int i = n; i < count; ++i)
-    {
-        cBase* obj = m_pData[i];
-        m_pData[i] = nullptr;
-        delete obj;
-    }
-    cArrayStorage::Free(m_pData);
-    m_pData = table;
 }
 
 bool cBaseArray::SkipRead(cReadBlock& block)

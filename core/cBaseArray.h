@@ -63,10 +63,8 @@ public:
     // say) is passed over: it is deleted, its slot stays empty and the array
     // reads on. A count that the block cannot hold, or a table that cannot be
     // had, leaves the array as it was and answers false (the stored elements
-    // are passed over when the count fits). False too when the data ends
-    // before the last element: the array then keeps its size and its
-    // elements (the elements made for the read are deleted; one that the
-    // read deleted or replaced leaves its slot empty).
+    // are passed over when the count fits). So does data that ends before
+    // the last element, or an element block that does not hold together.
     bool Read(cReadBlock& block) { return ReadTyped<cBase>(block); }
     // Passes over a stored array without creating anything; false when the
     // data ends first.
@@ -89,38 +87,22 @@ protected:
     bool ReadTyped(cReadBlock& block)
     {
         int n = 0;
-        cBase** table = nullptr;
-        if (!ReadCount(block, n, table))
+        if (!ReadCount(block, n))
             return false;
-        // The elements are read into a table of their own, which replaces
-        // the array's only when the whole array reads.
         cMemPool* pool = cMemPool::GetPoolFromPtr(this);
         for (int i = 0; i < n; ++i)
         {
-            T* slot = static_cast<T*>(table[i]);
+            T* slot = static_cast<T*>(m_pData[i]);
             const bool ok = block.ReadElement(pool, m_owner, slot);
-            table[i] = slot;
+            m_pData[i] = slot;
             if (!ok)
-            {
-                KeepAfterFailedRead(table, n);
                 return false;
-            }
         }
-        TakeReadTable(table, n);
         return true;
     }
-    // Reads the count and makes the table the elements are read into (the
-    // array's own elements in the slots they share); false (array
-    // unchanged) when the block cannot hold that many elements or the table
-    // cannot be had.
-    bool ReadCount(cReadBlock& block, int& n, cBase**& table);
-    // A read into the table of n slots failed: its new elements go, the
-    // array's own stay (a slot whose element the read deleted or replaced
-    // is left empty).
-    void KeepAfterFailedRead(cBase** table, int n);
-    // The read table of n slots becomes the array's; the array's elements
-    // past n go.
-    void TakeReadTable(cBase** table, int n);
+    // Reads the count and resizes to it; false (array unchanged) when the
+    // block cannot hold that many elements or the table cannot be had.
+    bool ReadCount(cReadBlock& block, int& n);
 
     cBase** NewTable(int n);
 

@@ -66,12 +66,6 @@ public:
         return pos < GetSize() ? GetSize() - pos : 0;
     }
 
-    // Stored objects passed over in this file because their own reader
-    // rejected their block (an element of an owning array, say): counted by
-    // the readers, so that whoever loads the file can say it was damaged.
-    void CountPassedOver() { ++m_nPassedOver; }
-    int GetNumPassedOver() const { return m_nPassedOver; }
-
     // The innermost block being read (null at the top level).
     cReadBlock* GetCurrentBlock() const { return m_pCurrentBlock; }
     void SetCurrentBlock(cReadBlock* block) { m_pCurrentBlock = block; }
@@ -92,5 +86,4 @@ private:
     int m_nDependencies = 0;
     cObject** m_pDependencies = nullptr;
     cReadBlock* m_pCurrentBlock = nullptr;
-    int m_nPassedOver = 0;
 };

@@ -9,6 +9,7 @@
 #include "core/cManager.h"
 #include "core/cMemAllocator.h"
 #include "core/cMemBlockAllocation.h"
+#include "core/cPassedOver.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
 #include "core/cWriteBlock.h"
@@ -226,18 +227,20 @@ bool cObject::Load()
         return false;
     }
     m_flags &= ~kFlagDirty;
+    const int putAside = cPassedOver::Start();
     const bool ok = Read(file, cMemPool::GetPoolFromPtr(this));
+    const int passedOver = cPassedOver::Finish(putAside);
     outer.Skip();
     m_fileStamp = info.fileStamp;
     m_flags |= kFlagLoaded;
     // A file that loaded with objects passed over is damaged or partly of
     // another version: the game is told which and how many.
-    if (file.GetNumPassedOver() > 0 && cFileSystem::s_passedOverNotify)
+    if (passedOver > 0 && cFileSystem::s_passedOverNotify)
     {
         cStr shown;
         BuildFilename(GetType(), m_guid, (m_flags & kFlagPlatform) != 0, (m_flags & kFlagLocalized) != 0, &shown,
                       true, false);
-        cFileSystem::s_passedOverNotify(shown.Get(), file.GetNumPassedOver());
+        cFileSystem::s_passedOverNotify(shown.Get(), passedOver);
     }
     return ok;
 }

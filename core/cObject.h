@@ -144,8 +144,6 @@ public:
     virtual bool Save();
     // Reads the object from its own file: header, then its Read. False when
     // the file does not open or its header is cut off, else Read's result.
-    // When the file's readers passed stored objects over (their blocks
-    // rejected), the file system's passed-over notifier hears of it.
     virtual bool Load();
     // Files besides its own that the object needs; none here.
     virtual void GetExternalDependencies(cVector<cFilename>&) const {}

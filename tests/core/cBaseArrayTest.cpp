@@ -5,6 +5,7 @@
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
+#include "core/cPassedOver.h"
 #include "core/cReadBlock.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
@@ -442,8 +443,8 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
         {"a newer name block", 2, 0, false, true, "a - c ", 1},
         {"version 0", 0, 0, false, true, "a - c ", 1},
         {"a newer block over an item in place", 2, 0, true, true, "a - c ", 1},
-        // The array's read fails: nothing made for it is kept.
-        {"a block that does not hold together", 1, 0x10000, false, false, "", 2},
+        // The array's read fails before anything is made for it.
+        {"a block that does not hold together", 1, 0x10000, false, false, "", 0},
     };
     for (const Case& c : cases)
     {
@@ -455,6 +456,7 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
             shelf->items.Set(1, Item(poolA, shelf, 42));
         }
         s_deleted = 0;
+        const int putAside = cPassedOver::Start();
         const bool ok = ReadInBlock(
             [&](ObjectFileWriter& w) {
                 w.U32(3);
@@ -467,6 +469,9 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
                 StoredItem(w, kItemId, "c");
             },
             [&](cReadBlock& b) { return b.Read(shelf->items); });
+        // The rejected element is counted as passed over, so that whoever
+        // loads the file can say so.
+        EXPECT_EQ(cPassedOver::Finish(putAside), c.ok ? 1 : 0);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(Names(shelf->items), c.names);
         EXPECT_EQ(s_deleted, c.deleted);
