@@ -156,11 +156,12 @@ public:
     // The dynamic-mesh block (versions 9 and 10): the mesh block, then the
     // console block. Another version is skipped and fails with the mesh
     // unchanged; so does a failing mesh block, with the skeleton of an
-    // earlier read kept. Otherwise the earlier data is freed and the console
-    // block read (a rejected one leaves the mesh without skeleton, drawing
-    // data and states, and the read fails); a version-9 block takes
-    // the console configuration's dynamic-mesh bake mode; the state count
-    // and the per-state flag caches come from the drawing data.
+    // earlier read kept. Otherwise the console block is read aside: a
+    // rejected one fails the read with the mesh as it was (mesh part and
+    // earlier skeleton), an accepted one replaces the earlier data; a
+    // version-9 block takes the console configuration's dynamic-mesh bake
+    // mode; the state count and the per-state flag caches come from the
+    // drawing data.
     bool Read(cFile& file, cMemPool* pool) override;
     // Copies of every field and array (the colliders and joints as new
     // objects owned by this mesh); the drawing data is shared, never owned:
@@ -273,6 +274,9 @@ public:
 private:
     // Frees every skeleton array, the colliders, joints and occluders.
     void FreeSkeleton();
+    // Copies the skeleton, colliders, joints, occluders and bounding sphere
+    // of a mesh that read a console block, and takes over its drawing data.
+    void TakeSkeleton(eDynamicMesh& from);
     bool IsSkeletonValid() const;
 
     eDynamicMeshVisData* m_pDrawData = nullptr;

@@ -1,7 +1,11 @@
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 
+#include "core/cMemBlockAllocation.h"
+#include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+
+#include <memory>
 
 C_REFLECTED_TYPE(eGroundVehicleControllerConfig, "Ground Vehicle Controller Config", 0x5A2E6B68, &eGroundVehicleControllerConfig::New, nullptr, nullptr, 0)
 
@@ -31,8 +35,23 @@ eGroundVehicleControllerConfig::eGroundVehicleControllerConfig(cBase* owner) : e
 bool eGroundVehicleControllerConfig::Read(cFile& file, cMemPool* pool)
 {
     // Read into a scratch config that starts as this one (what a version
-    // does not store keeps its value), taken only when the whole block reads.
-    eGroundVehicleControllerConfig r(GetOwner());
+    // does not store keeps its value), taken only when the whole block
+    // reads. It lives in the pool that holds this config (made outside any
+    // block allocation), where its supports are made.
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    std::unique_ptr<eGroundVehicleControllerConfig> scratch;
+    {
+        cMemBlockSuspend outside(home);
+        scratch.reset(home ? cPoolNew<eGroundVehicleControllerConfig>(home, GetOwner())
+                           : new eGroundVehicleControllerConfig(GetOwner()));
+    }
+    if (!scratch)
+    {
+        cReadBlock passed(file, kNewestVersion);
+        passed.Skip();
+        return false;
+    }
+    eGroundVehicleControllerConfig& r = *scratch;
     r.AssignCopy(this);
     cReadBlock block(file, kNewestVersion);
     const uint32_t v = block.GetVersion();

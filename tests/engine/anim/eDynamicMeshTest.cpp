@@ -673,20 +673,23 @@ TEST_F(DynamicMeshes, MeshPartCutAtEveryByteLeavesTheMeshAsItWas)
     }
 }
 
-TEST_F(DynamicMeshes, AcceptedBlockFreesTheEarlierSkeletonWhateverItsConsoleBlockHolds)
+TEST_F(DynamicMeshes, ARefusedConsoleBlockFailsTheReadAndKeepsTheMeshAsItWas)
 {
     // The console block holds a skeleton but no visual block, so it is
-    // refused: the mesh is left without a skeleton, and the read fails (a
-    // mesh that cannot be drawn or posed does not read as good).
+    // refused: the read fails (a mesh that could not be drawn or posed does
+    // not read as good), and the mesh keeps its mesh part and the skeleton
+    // of the earlier read.
     eDynamicMesh* mesh = NewMesh();
     ASSERT_TRUE(ReadSkeleton(*mesh, Figure()));
+    mesh->m_name = "before mesh";
+    const std::string before = MeshPartState(*mesh);
     DynamicMesh m;
     m.consoleVersion = 1;
     m.skeleton = Figure();
     ASSERT_FALSE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
-    ExpectNoSkeleton(*mesh);
-    EXPECT_EQ(mesh->m_nNumStates, 0);
-    EXPECT_EQ(mesh->m_nFirstOccluderNode, 2) << "Free keeps the 16-bit values";
+    EXPECT_EQ(MeshPartState(*mesh), before);
+    EXPECT_EQ(mesh->m_nodes.GetSize(), 5) << "the earlier skeleton stays";
+    EXPECT_EQ(mesh->m_nFirstOccluderNode, 2);
     delete mesh;
 }
 
