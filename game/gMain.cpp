@@ -21,6 +21,7 @@
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eCamera.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
@@ -31,6 +32,7 @@
 #include "game/script/gcExpressionList.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcViewport.h"
+#include "math/mSphere.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -330,6 +332,62 @@ void CountMovingThings(const gcMap& map)
         }
 }
 
+// Where player 0's entity shows at the last counted frame, when frames are
+// drawn (--capture): the box on the shown frame that its model's visibility
+// sphere projects to in viewport 0's view, and a digest of the frame's
+// pixels inside it. Two runs whose players stand apart differ there (a run
+// whose player is not drawn, or not there, has nothing to differ by).
+struct PlayerView
+{
+    bool onScreen = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t digest = 0;
+};
+PlayerView g_playerView;
+
+PlayerView ViewOf(const gcEntity* entity)
+{
+    PlayerView view;
+    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
+    const gcViewport* viewport = gcViewport::Get(0);
+    const VIHostDisplay display = VIHostGetDisplay();
+    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black)
+        return view;
+    const int w = display.mode ? display.mode->fbWidth : 640;
+    const int h = display.mode ? display.mode->xfbHeight : 480;
+    const mSphere& sphere = model->GetGeomDrawState().GetWorldVisVolume();
+    const eCamera& camera = viewport->GetCamera().GetDrawCamera();
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const mVec3 point(sphere.x + ((corner & 1) ? sphere.radius : -sphere.radius),
+                          sphere.y + ((corner & 2) ? sphere.radius : -sphere.radius),
+                          sphere.z + ((corner & 4) ? sphere.radius : -sphere.radius));
+        mVec3 screen;
+        camera.XformWorldToScreen(point, &screen, w, h);
+        minX = std::min(minX, screen.x + 0.5f * static_cast<float>(w));
+        maxX = std::max(maxX, screen.x + 0.5f * static_cast<float>(w));
+        minY = std::min(minY, 0.5f * static_cast<float>(h) - screen.y);
+        maxY = std::max(maxY, 0.5f * static_cast<float>(h) - screen.y);
+    }
+    view.x0 = std::clamp(static_cast<int>(std::floor(minX)), 0, w);
+    view.x1 = std::clamp(static_cast<int>(std::ceil(maxX)), 0, w);
+    view.y0 = std::clamp(static_cast<int>(std::floor(minY)), 0, h);
+    view.y1 = std::clamp(static_cast<int>(std::ceil(maxY)), 0, h);
+    view.onScreen = sphere.radius > 0.0f && view.x1 > view.x0 && view.y1 > view.y0;
+    if (!view.onScreen)
+        return view;
+    // Two bytes a pixel, each row padded to 16 pixels.
+    const size_t stride = static_cast<size_t>((w + 15) / 16 * 16 * 2);
+    const auto* fb = static_cast<const uint8_t*>(display.frameBuffer);
+    uint32_t digest = 2166136261u;
+    for (int y = view.y0; y < view.y1; ++y)
+        for (int b = view.x0 * 2; b < view.x1 * 2; ++b)
+            digest = (digest ^ fb[static_cast<size_t>(y) * stride + static_cast<size_t>(b)]) * 16777619u;
+    view.digest = digest;
+    return view;
+}
+
 // Player 0's entity over the counted map frames: whether slot 0 held one at
 // the last of them, where it stood at the first frame it was seen and at the
 // last, and the summed length of its moves from frame to frame. Another
@@ -348,6 +406,7 @@ void RecordPlayerWalk()
 {
     const gcPlayer* player = gcPlayer::Get(0);
     gcEntity* entity = player ? player->GetEntityObject() : nullptr;
+    g_playerView = ViewOf(entity);
     g_playerWalk.present = entity != nullptr;
     if (!entity)
         return;
@@ -380,8 +439,11 @@ void PrintPlayerWalk(char* out, size_t size)
     }
     mVec3 by;
     by.Sub(g_playerWalk.last, g_playerWalk.first);
-    std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked, Hundredths(by.x),
-                  Hundredths(by.y), Hundredths(by.z));
+    const int n = std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked,
+                                Hundredths(by.x), Hundredths(by.y), Hundredths(by.z));
+    if (g_playerView.onScreen && n > 0 && static_cast<size_t>(n) < size)
+        std::snprintf(out + n, size - static_cast<size_t>(n), " shown at %d %d to %d %d as %08X", g_playerView.x0,
+                      g_playerView.y0, g_playerView.x1, g_playerView.y1, g_playerView.digest);
 }
 
 // The summary's fields of script and sound: the actions that action lists
@@ -598,7 +660,7 @@ int main(int argc, char** argv)
     if (*loadFailure)
         OSReportError("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
-    char playerWalk[128];
+    char playerWalk[192];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
     char scriptAndSound[96];
     PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);
