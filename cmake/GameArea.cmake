@@ -13,6 +13,19 @@ function(game_area name dir)
   target_link_libraries(${name} PUBLIC game_options)
   target_include_directories(${name} PRIVATE ${LZF_INCLUDE_DIR})
   set(GAME_AREAS ${GAME_AREAS} ${name} CACHE INTERNAL "")
+  game_unity(${name})
+endfunction()
+
+# game_test_code(TARGET): the sanitizer build compiles the code of the tests
+# (not the runtime they test, which keeps the build type's -O2 -g) at -O1,
+# the level AddressSanitizer recommends, with line tables for the
+# sanitizers' stack traces: the same checks at about half the compile time
+# of a test file. The Release build compiles the tests at -O2 with -Wall
+# -Wextra as before.
+function(game_test_code target)
+  if(GAME_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
 endfunction()
 
 # game_test(NAME DIR [FILES_PER_SHARD N]): one GoogleTest executable from
@@ -34,6 +47,8 @@ function(game_test name dir)
   endif()
   add_executable(${name} ${sources} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
+  game_unity(${name})
+  game_test_code(${name})
   if(NOT arg_FILES_PER_SHARD)
     set(arg_FILES_PER_SHARD 6)
   endif()
@@ -59,6 +74,7 @@ function(game_bench name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE runtime benchmark::benchmark benchmark::benchmark_main ${ARGN})
+  game_unity(${name})
   # The smoke run belongs to the Release build: under the sanitizers it
   # measures nothing and costs minutes.
   if(GAME_TESTS AND NOT GAME_SANITIZE)

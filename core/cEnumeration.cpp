@@ -189,6 +189,10 @@ cEnumerationValue cEnumeration::GetSubObjectHandle(tSubHandle s, int offset) con
             if (const cEnumerationEntry* entry = a->m_entries[static_cast<int>(n)])
                 sub = entry->GetId();
     }
+    // No entry there: the empty value. The enumeration with sub-handle 0
+    // would read as "any entry of it".
+    if (sub == 0)
+        return cEnumerationValue();
     return cEnumerationValue(this, tSubHandle(sub));
 }
 

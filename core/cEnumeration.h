@@ -75,7 +75,9 @@ public:
     // entry of a plain enumeration; null otherwise (always for indexed).
     cEnumerationEntry* GetSubObject(tSubHandle s, int offset) const;
     bool IsValid(tSubHandle s, int offset) const;
-    // The neighbouring value offset places after s; sub-handle 0 when none.
+    // The neighbouring value offset places after s; the empty value (no
+    // enumeration, sub-handle 0) when s names no entry or the move leaves
+    // the enumeration.
     cEnumerationValue GetSubObjectHandle(tSubHandle s, int offset) const;
     // The name of index i into buf (kEntryNameCapacity characters): the
     // number for indexed, "<none>" for an empty slot; buf is left as it was

@@ -7,6 +7,7 @@
 #include "core/cName.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
+#include "core/cStoredHandleName.h"
 #include "core/cStr.h"
 #include "core/cType.h"
 
@@ -20,36 +21,12 @@ void SkipNestedBlock(cReadBlock& block)
     cReadBlock nested(block.GetFile(), 0, false);
     nested.Skip();
 }
-} // namespace
 
-void cHandle::GetName(char* out) const
+bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, cHandle& handle,
+                      cStoredHandleName* name)
 {
-    if (m_value == 0)
-    {
-        std::strcpy(out, "<none>");
-        return;
-    }
-    const cObject* object = Get();
-    if (!object)
-    {
-        std::strcpy(out, "[???]");
-        return;
-    }
-    const char* name = object->GetName();
-    if (name[0])
-        std::strcpy(out, name);
-    else
-        std::strcpy(out, "( Unnamed )");
-}
-
-bool cHandle::SkipRead(cReadBlock& block, cMemPool* pool)
-{
-    cHandle dropped;
-    return dropped.Read(block, pool);
-}
-
-bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* required)
-{
+    if (name)
+        name->Clear();
     cFile& file = block.GetFile();
     short shortId = -1;
     short recordVersion = 0;
@@ -58,8 +35,13 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     uint32_t typeId = static_cast<uint32_t>(static_cast<uint16_t>(shortId));
     if (recordVersion >= 2 && !block.Read(typeId))
         return false;
+    // From here the read succeeds: the handle takes what the stored form
+    // names, empty when that is no object (as if the caller had cleared it).
     if (shortId < 0)
+    {
+        handle.Empty();
         return true;
+    }
 
     cGUID guid;
     unsigned size = 0;
@@ -74,8 +56,14 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     bool isInline = false;
     if (!block.Read(isInline))
         return false;
+    handle.Empty();
 
     const cType* type = cType::GetTypeFromId(typeId);
+    if (name && type)
+    {
+        name->type = type;
+        name->guid = guid;
+    }
     // The object's data is stored in place when the file is packed or the
     // type is not external; an unknown type's inline flag always means a
     // block follows.
@@ -119,8 +107,13 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
     }
     else if (inPlace && !(packed && size == 0))
     {
-        object = factory->CreateObject(type, guid, false, size, true);
-        if (object)
+        // An object loaded elsewhere (another region, or registered by the
+        // code that made it) is the one named; a placeholder stands in only
+        // for an object that has not loaded.
+        object = cStoredHandleName{type, guid}.Find();
+        if (!object)
+            object = factory->CreateObject(type, guid, false, size, true);
+        if (object && !object->IsLoaded())
         {
             object->AddFlags(cObject::kFlagLoadFailed);
             made = true;
@@ -133,12 +126,69 @@ bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* require
         return true;
     if (made && object->DidLoadFail())
     {
-        char name[cName::kFieldSize];
-        std::snprintf(name, sizeof name, "%.18s*", packed ? "" : storedName.Get());
-        object->SetName(name);
+        char label[cName::kFieldSize];
+        std::snprintf(label, sizeof label, "%.18s*", packed ? "" : storedName.Get());
+        object->SetName(label);
     }
-    m_value = object->GetHandleValue();
+    handle = cHandle(object);
     return true;
+}
+} // namespace
+
+void cHandle::GetName(char* out) const
+{
+    if (m_value == 0)
+    {
+        std::strcpy(out, "<none>");
+        return;
+    }
+    const cObject* object = Get();
+    if (!object)
+    {
+        std::strcpy(out, "[???]");
+        return;
+    }
+    const char* name = object->GetName();
+    if (name[0])
+        std::strcpy(out, name);
+    else
+        std::strcpy(out, "( Unnamed )");
+}
+
+bool cHandle::SkipRead(cReadBlock& block, cMemPool* pool)
+{
+    cHandle dropped;
+    return dropped.Read(block, pool);
+}
+
+bool cHandle::ReadStored(cReadBlock& block, cMemPool* pool, const cType* required)
+{
+    return ReadStoredRecord(block, pool, required, *this, nullptr);
+}
+
+bool cReadStoredHandle(cReadBlock& block, cMemPool* pool, cHandle& handle, cStoredHandleName* name)
+{
+    return ReadStoredRecord(block, pool, nullptr, handle, name);
+}
+
+cObject* cStoredHandleName::Find() const
+{
+    if (!type || !guid.IsValid())
+        return nullptr;
+    const auto counts = [this](const cObject* object) {
+        return object && object->GetType() == type && object->GetGUID() == guid && object->IsLoaded() &&
+               !object->DidLoadFail();
+    };
+    cObject* first = cManager::Find(type, guid);
+    if (!first || counts(first))
+        return first;
+    // A stand-in made before the object loaded comes first in its bin: look
+    // past it (rare: only when a stand-in for this GUID is alive).
+    cLockRef hold(cManager::GetLock(), true);
+    for (cObject* object : cManager::s_pInstances)
+        if (counts(object))
+            return object;
+    return nullptr;
 }
 
 void cHandle::Write(cOutStream& stream) const

@@ -53,9 +53,11 @@ public:
     // "( Unnamed )". out holds at least kNameCapacity characters.
     void GetName(char* out) const;
 
-    // A stored handle. The handle is set only when an object results
-    // (callers clear it first). False when the data ended or was broken;
-    // the reference then stays as it was.
+    // A stored handle. A read that succeeds sets the handle to the object
+    // that results, or empties it (an empty stored handle, a type that does
+    // not fit, nothing found or made), so a handle read over a member never
+    // keeps the member's old value. False when the data ended or was
+    // broken; the reference then stays as it was.
     bool Read(cReadBlock& block, cMemPool* pool) { return ReadStored(block, pool, nullptr); }
     // Reads a stored handle and drops it; the object is still found, loaded
     // or created.

@@ -105,7 +105,11 @@ void cListSubscriber::OnAdded(void*)
 
 void cListSubscriber::OnRemoved(void* item)
 {
+    // An item the list does not hold (announced twice, or never added)
+    // changes nothing.
     const int i = GetIndex(item);
+    if (i < 0)
+        return;
     if (i < m_firstVisible)
         --m_firstVisible;
     --m_count;

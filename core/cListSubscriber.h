@@ -44,7 +44,8 @@ public:
     virtual void* GetItem(int row) const = 0;
     virtual void SetItem(int row, void* item) = 0;
     virtual void OnAdded(void* item);
-    // Announced while the item is still in the source, so GetIndex finds it.
+    // Announced while the item is still in the source, so GetIndex finds it;
+    // an item it does not find changes nothing.
     virtual void OnRemoved(void* item);
     virtual void OnCleared();
 

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 template <std::integral Int, std::floating_point Float>
 constexpr Int cSaturate(Float value)
@@ -21,6 +22,18 @@ constexpr Int cSaturate(Float value)
     if (value <= lo)
         return Limits::min();
     if (value >= hiExclusive)
+        return Limits::max();
+    return static_cast<Int>(value);
+}
+
+// An integer held at the limits of a narrower integer type.
+template <std::integral Int, std::integral Wide>
+constexpr Int cSaturate(Wide value)
+{
+    using Limits = std::numeric_limits<Int>;
+    if (std::cmp_less(value, Limits::min()))
+        return Limits::min();
+    if (std::cmp_greater(value, Limits::max()))
         return Limits::max();
     return static_cast<Int>(value);
 }

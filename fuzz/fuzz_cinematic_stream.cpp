@@ -24,7 +24,7 @@
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
 #include "game/script/gcEvent.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,11 @@
 // particle system, 0xF4 beam, and on; from 0xE0 to 0xEF the partial
 // controller kinds' templates: 0xE0 IK, 0xE1 look-at, 0xE2 partial body,
 // and on; from 0xD0 to 0xDF the primary controller kinds' templates: the
-// character template), the rest is the file. Each input is read into a
+// character template; from 0xC0 to 0xCF the controllers' and the player's
+// own blocks: 0xC0 the sub-geometry controller's, 0xC1 a child model's,
+// 0xC2 a curve's, 0xC3 a trail's, 0xC4 a light's, 0xC5 a particle
+// system's, 0xC6 a partial controller's, 0xC7 a player's, and on, each
+// read twice into the same object, then copied), the rest is the file. Each input is read into a
 // fresh object in a pool of its own. A template (read or not) is registered
 // and an entity of it is reset in the pool, reset again and destroyed; an
 // entity is reset once more; everything is then destroyed.
@@ -33,6 +37,13 @@
 #include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
+#include "game/entity/gcDynamicModelController.h"
+#include "game/entity/gcGeomCurveController.h"
+#include "game/entity/gcGeomTrailController.h"
+#include "game/entity/gcLightController.h"
+#include "game/entity/gcParticleSystemController.h"
+#include "game/entity/gcPlayer.h"
+#include "game/entity/gcSubGeomController.h"
 
 #include <cstdint>
 
@@ -243,9 +254,66 @@ void ReadPartialTemplates(uint8_t kind, cMemPool* pool, cFile& file)
     }
 }
 
+// A controller's or the player's own block, read twice into the same
+// object, then copied.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+template <class T>
+void ReadOwnBlock(cMemPool* pool, cFile& file)
+{
+    T* object = cPoolNew<T>(pool);
+    if (!object)
+        return;
+    object->Read(file, pool);
+    object->Read(file, pool);
+    if (T* copy = cPoolNew<T>(pool))
+    {
+        copy->AssignCopy(object);
+        delete copy;
+    }
+    delete object;
+}
+#pragma GCC diagnostic pop
+
+void ReadOwnBlocks(uint8_t kind, cMemPool* pool, cFile& file)
+{
+    switch (kind % 8)
+    {
+    case 0:
+        ReadOwnBlock<gcSubGeomController>(pool, file);
+        break;
+    case 1:
+        ReadOwnBlock<gcDynamicModelController>(pool, file);
+        break;
+    case 2:
+        ReadOwnBlock<gcGeomCurveController>(pool, file);
+        break;
+    case 3:
+        ReadOwnBlock<gcGeomTrailController>(pool, file);
+        break;
+    case 4:
+        ReadOwnBlock<gcLightController>(pool, file);
+        break;
+    case 5:
+        ReadOwnBlock<gcParticleSystemController>(pool, file);
+        break;
+    case 6:
+        ReadOwnBlock<gcLookAtController>(pool, file);
+        break;
+    default:
+        ReadOwnBlock<gcPlayer>(pool, file);
+        break;
+    }
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     cDynamicMemPool pool("fuzz entity", 4u << 20, 0);
+    if (selector >= 0xC0 && selector < 0xD0)
+    {
+        ReadOwnBlocks(static_cast<uint8_t>(selector - 0xC0), &pool, file);
+        return;
+    }
     if (selector >= 0xD0 && selector < 0xE0)
     {
         ReadPrimaryTemplate<gcBipedControllerTemplate>(&pool, file);

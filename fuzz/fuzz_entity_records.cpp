@@ -19,8 +19,8 @@
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstdint>
 

@@ -6,7 +6,9 @@
 // what it read, 4 a partial controller's replication group, as a save and
 // as a network update, 5 an entity's replication groups read as save data,
 // 6 the same as a client's network update, 7 both passes of the spawned
-// entities' save data; from 0xF0 a sub-geometry controller's groups, read
+// entities' save data; from 0xD0 a character's: 0xD0 its groups, 0xD1 its
+// network movement, 0xD2 its saved movement, 0xD3 each movement form
+// skipped and read; from 0xF0 a sub-geometry controller's groups, read
 // as a save and as a network update, then updated and written back: 0xF0
 // a child model's, 0xF1 a light's, 0xF2 a particle system's, 0xF3 a
 // beam's, and on), the rest is the stream. The entity of 5 and 6 is made
@@ -46,42 +48,76 @@
 #include "game/entity/gcLightConfig.h"
 #include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcPartialEntityController.h"
-#include "network/gcFloatSet.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcFloatSet.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/BipedEntityScene.h"
 #include "tests/support/RecordingGeom.h"
 #include "tests/support/TestEntity.h"
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace
 {
-// One entity with a selected test controller, built on first use and kept.
-gcEntity* ControlledEntity()
+// The objects are made with the pool's operator new and deleted through the
+// class's destroying delete, which hands them back to that pool; GCC, inlining
+// the destructors here, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// The template of the controlled entities (one test controller), built on
+// first use and kept: no input reads into it.
+gcEntityTemplate* ControlledTemplate()
 {
-    static gcEntity* entity = [] {
-        static cDynamicMemPool pool("fuzz entity streams", 1u << 20, 0);
+    static gcEntityTemplate* made = [] {
+        static cDynamicMemPool pool("fuzz entity streams", 256 * 1024, 0);
         auto* entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
         cManager::Add(entityTemplate);
         entityTemplate->GetControllerTemplates().InsertAt(
             0, static_cast<gcEntityControllerTemplate*>(TestEntityControllerTemplate::New(&pool, entityTemplate)));
-        auto* made = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
-        cManager::Add(made);
-        made->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
-        made->Reset(&pool, false);
-        made->SetPrimaryController(0);
-        return made;
+        return entityTemplate;
     }();
-    return entity;
+    return made;
 }
+
+// An entity with its test controller selected, made afresh for one input in
+// a pool of its own and gone with it, so no input sees what another left.
+class ControlledEntity
+{
+public:
+    ControlledEntity()
+    {
+        m_entity = static_cast<gcEntity*>(gcEntity::New(&m_pool, nullptr));
+        if (!m_entity)
+            return;
+        m_entity->SetTemplate(cHandleT<gcEntityTemplate>(ControlledTemplate()));
+        m_entity->Reset(&m_pool, false);
+        m_entity->SetPrimaryController(0);
+    }
+    ~ControlledEntity()
+    {
+        gcEntity::RemoveAllInactive();
+        delete m_entity;
+    }
+    ControlledEntity(const ControlledEntity&) = delete;
+    ControlledEntity& operator=(const ControlledEntity&) = delete;
+
+    gcEntity* Get() const { return m_entity; }
+    cMemPool* Pool() { return &m_pool; }
+
+private:
+    cDynamicMemPool m_pool{"fuzz controlled entity", 1u << 20, 0};
+    gcEntity* m_entity = nullptr;
+};
 
 void ReadMovementRecord(const uint8_t* data, size_t size)
 {
-    gcEntity* entity = ControlledEntity();
-    gcEntityController* controller = entity->GetPrimaryController();
+    ControlledEntity controlled;
+    gcEntity* entity = controlled.Get();
+    gcEntityController* controller = entity ? entity->GetPrimaryController() : nullptr;
     if (!controller)
         return;
     mOCS start = mOCS::Identity();
@@ -93,27 +129,47 @@ void ReadMovementRecord(const uint8_t* data, size_t size)
     controller->ReadMovement(stream, false, true, true);
 }
 
-// An entity with planning and one test partial controller, built on first
-// use and kept.
-gcEntity* PlanningEntity(gcPartialEntityController** partial)
+// An entity with planning and one test partial controller, made afresh for
+// one input and gone with it.
+class PlanningEntity
 {
-    static gcPartialEntityController* controller = nullptr;
-    static gcEntity* entity = [] {
-        static cDynamicMemPool pool("fuzz entity planning", 1u << 20, 0);
-        auto* made = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
-        made->EnablePlanning(true);
-        auto* controllerTemplate = static_cast<TestPartialTemplate*>(TestPartialTemplate::New(&pool, nullptr));
-        gcPartialEntityControllerTemplate::CreateAndResetInstance(&pool, made, controllerTemplate, &controller);
-        return made;
-    }();
-    *partial = controller;
-    return entity;
-}
+public:
+    PlanningEntity()
+    {
+        m_entity = static_cast<gcEntity*>(gcEntity::New(&m_pool, nullptr));
+        if (!m_entity)
+            return;
+        m_entity->EnablePlanning(true);
+        m_template = static_cast<TestPartialTemplate*>(TestPartialTemplate::New(&m_pool, nullptr));
+        gcPartialEntityControllerTemplate::CreateAndResetInstance(&m_pool, m_entity, m_template, &m_partial);
+    }
+    ~PlanningEntity()
+    {
+        delete m_partial;
+        gcEntity::RemoveAllInactive();
+        delete m_entity;
+        delete m_template;
+    }
+    PlanningEntity(const PlanningEntity&) = delete;
+    PlanningEntity& operator=(const PlanningEntity&) = delete;
+
+    gcEntity* Get() const { return m_entity; }
+    gcPartialEntityController* Partial() const { return m_partial; }
+
+private:
+    cDynamicMemPool m_pool{"fuzz entity planning", 1u << 20, 0};
+    gcEntity* m_entity = nullptr;
+    TestPartialTemplate* m_template = nullptr;
+    gcPartialEntityController* m_partial = nullptr;
+};
 
 void ReadPlanningState(const uint8_t* data, size_t size)
 {
-    gcPartialEntityController* partial = nullptr;
-    gcEntityPlanningState* state = PlanningEntity(&partial)->GetPlanningState();
+    PlanningEntity planning;
+    gcEntity* entity = planning.Get();
+    gcEntityPlanningState* state = entity ? entity->GetPlanningState() : nullptr;
+    if (!state)
+        return;
     cInStream stream(data, static_cast<int>(size));
     if (!state->Read(stream))
         return;
@@ -129,7 +185,6 @@ void ReadPlanningState(const uint8_t* data, size_t size)
     again.Write(out2);
     if (out2.bitPos != out.bitPos || std::memcmp(written, rewritten, static_cast<size_t>(out.NumBytesWritten())) != 0)
         __builtin_trap();
-    gcEntity* entity = PlanningEntity(&partial);
     for (int i = 0; i < 3; ++i)
         entity->UpdatePlanning(20);
     entity->AdvanceGoalTaskState();
@@ -138,8 +193,8 @@ void ReadPlanningState(const uint8_t* data, size_t size)
 
 void ReadPartialGroup(const uint8_t* data, size_t size)
 {
-    gcPartialEntityController* partial = nullptr;
-    PlanningEntity(&partial);
+    PlanningEntity planning;
+    gcPartialEntityController* partial = planning.Partial();
     if (!partial)
         return;
     cInStream stream(data, static_cast<int>(size));
@@ -150,9 +205,8 @@ void ReadPartialGroup(const uint8_t* data, size_t size)
     update.SetFullReplication(false);
     partial->Replicate(&update);
     partial->Update(20);
-    // The test double logs its hooks: let the log go with every input.
-    std::vector<TestPartialController::Hook>().swap(static_cast<TestPartialController*>(partial)->hooks);
 }
+#pragma GCC diagnostic pop
 
 // The template of the replicated entities, built on first use and kept,
 // with a parent entity in the world.
@@ -270,38 +324,37 @@ void ReadSpawnedEntities(const uint8_t* data, size_t size)
     gcEntity::FreeAllDestroyed();
 }
 
-// The sub-geometry controllers of each kind with their geometries, built on
-// first use and kept (their owner is the controlled entity).
-gcSubGeomController* SubGeomController(int kind)
-{
-    static gcSubGeomController* controllers[4] = {};
-    static const bool built = [] {
-        static cDynamicMemPool pool("fuzz sub-geometries", 256 * 1024, 0);
-        static gcDynamicModelConfig modelConfig;
-        static gcLightConfig lightConfig;
-        static gcParticleSystemConfig particleConfig;
-        static gcGeomCurveConfig curveConfig;
-        static RecordingGeom model;
-        static eOmniLight light;
-        static eParticleSystem particles;
-        static eGeomCurve curve;
-        gcEntityGeomConfig* configs[4] = {&modelConfig, &lightConfig, &particleConfig, &curveConfig};
-        eDynamicGeom* geoms[4] = {&model, &light, &particles, &curve};
-        for (int i = 0; i < 4; ++i)
-        {
-            configs[i]->SetHasController(true);
-            gcSubGeomController::CreateAndResetInstance(&pool, ControlledEntity(), configs[i], geoms[i],
-                                                        &controllers[i]);
-        }
-        return true;
-    }();
-    (void)built;
-    return controllers[kind % 4];
-}
-
+// The sub-geometry controller of a kind (a child model's, a light's, a
+// particle system's, a curve's) with its geometry, on a controlled entity:
+// all made afresh for one input and gone with it. The configs are kept: no
+// input reads into them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void ReadSubGeomGroups(int kind, const uint8_t* data, size_t size)
 {
-    gcSubGeomController* controller = SubGeomController(kind);
+    static gcDynamicModelConfig modelConfig;
+    static gcLightConfig lightConfig;
+    static gcParticleSystemConfig particleConfig;
+    static gcGeomCurveConfig curveConfig;
+    static const bool configured = [] {
+        for (gcEntityGeomConfig* config : std::initializer_list<gcEntityGeomConfig*>{&modelConfig, &lightConfig,
+                                                                                    &particleConfig, &curveConfig})
+            config->SetHasController(true);
+        return true;
+    }();
+    (void)configured;
+    ControlledEntity controlled;
+    if (!controlled.Get())
+        return;
+    RecordingGeom model;
+    eOmniLight light;
+    eParticleSystem particles;
+    eGeomCurve curve;
+    gcEntityGeomConfig* configs[4] = {&modelConfig, &lightConfig, &particleConfig, &curveConfig};
+    eDynamicGeom* geoms[4] = {&model, &light, &particles, &curve};
+    gcSubGeomController* controller = nullptr;
+    gcSubGeomController::CreateAndResetInstance(controlled.Pool(), controlled.Get(), configs[kind % 4],
+                                                geoms[kind % 4], &controller);
     if (!controller)
         return;
     cInStream stream(data, static_cast<int>(size));
@@ -316,21 +369,32 @@ void ReadSubGeomGroups(int kind, const uint8_t* data, size_t size)
     cOutStream out(written, sizeof written);
     gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
     controller->Replicate(&write);
+    delete controller;
 }
+#pragma GCC diagnostic pop
+
 // An entity with a skeletal model (four nodes, two IK controls, two
 // look-ats, the first configured for heading and pitch, four animation
 // layers) and an IK, a look-at and a partial body controller (with attacks)
 // on the first chain, joint and layer; beside it a loaded point, attack and
-// animation that streams may name. Built on first use and kept.
+// animation that streams may name. Made afresh for each input and gone with
+// it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 struct PartialKindsFixture
 {
     cDynamicMemPool pool{"fuzz partial kinds", 1u << 20, 0};
     eDynamicMesh mesh;
     gcPartialEntityController* controllers[3] = {};
+    // What the manager holds for the input, taken out again at its end.
+    std::vector<cObject*> registered;
+    gcEntity* entity = nullptr;
+    gcPartialEntityControllerTemplate* templates[3] = {};
 
     PartialKindsFixture()
     {
-        eAnimation::Initialize();
+        static const bool initialized = (eAnimation::Initialize(), true);
+        (void)initialized;
         const int parents[] = {-1, 0, 1, 1};
         mesh.m_nodes.SetSize(4);
         mesh.m_nodeOrder.SetSize(4);
@@ -354,15 +418,15 @@ struct PartialKindsFixture
         model->GetLookAtTemplates().SetSize(2);
         model->GetLookAtTemplates().Set(0, lookAt);
         model->Reset(&pool, true);
-        cManager::Add(model);
+        Register(model);
         auto* entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&pool, nullptr));
         entityTemplate->SetGUID(cGUID(0xF2, 3));
         entityTemplate->SetGeomTemplate(cHandleT<eGeomTemplate>(model));
-        cManager::Add(entityTemplate);
-        auto* entity = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
+        Register(entityTemplate);
+        entity = static_cast<gcEntity*>(gcEntity::New(&pool, nullptr));
         entity->SetGUID(cGUID(0xF2, 4));
         entity->AddFlags(cObject::kFlagLoaded);
-        cManager::Add(entity);
+        Register(entity);
         entity->SetTemplate(cHandleT<gcEntityTemplate>(entityTemplate));
         entity->Reset(&pool, false);
         entity->GetModel()->UpdateStatic(&mesh);
@@ -373,7 +437,7 @@ struct PartialKindsFixture
                                              : static_cast<cObject*>(eAnimation::New(&pool, nullptr));
             named->SetGUID(cGUID(0xF2, 5 + i));
             named->AddFlags(cObject::kFlagLoaded);
-            cManager::Add(named);
+            Register(named);
         }
         auto* ik = static_cast<gcIkControllerTemplate*>(gcIkControllerTemplate::New(&pool, nullptr));
         ik->SetIkIndex(0);
@@ -381,15 +445,49 @@ struct PartialKindsFixture
         look->SetLookAtIndex(0);
         auto* body = static_cast<gcPartialBodyControllerTemplate*>(gcPartialBodyControllerTemplate::New(&pool, nullptr));
         body->SetAttacks(true);
-        const gcPartialEntityControllerTemplate* templates[3] = {ik, look, body};
+        templates[0] = ik;
+        templates[1] = look;
+        templates[2] = body;
         for (int i = 0; i < 3; ++i)
             gcPartialEntityControllerTemplate::CreateAndResetInstance(&pool, entity, templates[i], &controllers[i]);
     }
+    ~PartialKindsFixture()
+    {
+        for (gcPartialEntityController*& controller : controllers)
+            gcPartialEntityControllerTemplate::CreateAndResetInstance(&pool, entity, nullptr, &controller);
+        for (gcPartialEntityControllerTemplate* controllerTemplate : templates)
+            delete controllerTemplate;
+        // The entity first (its model names the template), then the rest,
+        // newest first.
+        gcEntity::RemoveAllInactive();
+        for (auto it = registered.rbegin(); it != registered.rend(); ++it)
+            if (*it == entity)
+            {
+                cManager::Remove(entity);
+                delete entity;
+            }
+        for (auto it = registered.rbegin(); it != registered.rend(); ++it)
+            if (*it != entity)
+            {
+                cManager::Remove(*it);
+                delete *it;
+            }
+        cManager::Remove(&mesh);
+    }
+    PartialKindsFixture(const PartialKindsFixture&) = delete;
+    PartialKindsFixture& operator=(const PartialKindsFixture&) = delete;
+
+    void Register(cObject* object)
+    {
+        cManager::Add(object);
+        registered.push_back(object);
+    }
 };
+#pragma GCC diagnostic pop
 
 void ReadPartialKindGroups(int kind, const uint8_t* data, size_t size)
 {
-    static PartialKindsFixture fixture;
+    PartialKindsFixture fixture;
     gcPartialEntityController* controller = fixture.controllers[kind % 3];
     if (!controller)
         return;
@@ -452,7 +550,34 @@ void ReadBipedStreams(int kind, const uint8_t* data, size_t size)
     BipedScene::Place(physics, mVec3(0.0f, 0.0f, 0.0f));
 
     cInStream stream(data, static_cast<int>(size));
-    if (kind == 0)
+    if (kind == 3)
+    {
+        // Each record form skipped, then read from the same bytes: the skip
+        // passes over exactly what the read takes, and changes nothing.
+        struct Form
+        {
+            bool memoryCard, network, full;
+        };
+        for (const Form form : {Form{false, true, true}, Form{false, true, false}, Form{true, false, false}})
+        {
+            uint8_t before[8192];
+            cOutStream saved(before, sizeof before);
+            controller->WriteMovement(saved, form.memoryCard, form.network, form.full);
+            cInStream skip(data, static_cast<int>(size));
+            controller->SkipMovement(skip, form.memoryCard, form.network, form.full);
+            uint8_t after[8192];
+            cOutStream unchanged(after, sizeof after);
+            controller->WriteMovement(unchanged, form.memoryCard, form.network, form.full);
+            if (unchanged.bitPos != saved.bitPos ||
+                std::memcmp(before, after, static_cast<size_t>(saved.NumBytesWritten())) != 0)
+                __builtin_trap();
+            cInStream read(data, static_cast<int>(size));
+            controller->ReadMovement(read, form.memoryCard, form.network, form.full);
+            if (!skip.HasOverrun() && !read.HasOverrun() && skip.GetCurrentOffset() != read.GetCurrentOffset())
+                __builtin_trap();
+        }
+    }
+    else if (kind == 0)
     {
         gcReplicationVisitor save(gcReplicationVisitor::kMemCardRead, &stream);
         controller->Replicate(&save);
@@ -499,7 +624,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (selector >= 0xD0)
     {
-        ReadBipedStreams(selector - 0xD0 < 3 ? selector - 0xD0 : 2, data, size);
+        ReadBipedStreams(selector - 0xD0 < 4 ? selector - 0xD0 : 2, data, size);
         return 0;
     }
     if (selector % 8 >= 5)

@@ -1,8 +1,8 @@
 // Any bytes as stored or replicated light data: the first byte picks the
 // reader (0 light template, 1 light kind template through the test kind,
 // 2 placed light, 3 the network form of a light, 4 omni, 5 spot, 6 surface
-// 7 spot-omni and 8 sun light template), the rest is an object file, or for 3 the
-// bit stream. Each input is read into fresh objects; a template or placed
+// 7 spot-omni and 8 sun light template, 9 a placed sun light's own block),
+// the rest is an object file, or for 3 the bit stream. Each input is read into fresh objects; a template or placed
 // light that reads is copied into another, and all are destroyed. A kind
 // template that reads makes a light of its kind, placed with a radius and
 // looked at by a camera taken from the last 24 bytes of the input (the 16
@@ -176,7 +176,7 @@ void ReadKindTemplate(cMemPool* pool, cFile& file, const uint8_t* data, size_t s
     CullAndDraw<Light>(copy, data, size);
 }
 
-constexpr uint8_t kSelectors = 9;
+constexpr uint8_t kSelectors = 10;
 
 void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
 {
@@ -208,6 +208,9 @@ void ReadStored(uint8_t selector, cFile& file, const uint8_t* data, size_t size)
     }
     case 2:
         ReadAndCopy<eLightInstance>(&pool, file);
+        break;
+    case 9:
+        ReadAndCopy<eSunLight>(&pool, file);
         break;
     default:
         break;

@@ -34,7 +34,8 @@ public:
         std::memcpy(&f, b, 4);
         return f;
     }
-    mVec4 Vec() { return mVec4(Float(), Float(), Float(), Float()); }
+    // Braces read the four in order, whichever compiler built this.
+    mVec4 Vec() { return mVec4{Float(), Float(), Float(), Float()}; }
     mMatrix4 Matrix()
     {
         mMatrix4 m;

@@ -1,12 +1,11 @@
 // Any bytes after a selector byte as the saved state of a widget kind
-// (selector 0: the text box, 1 the group, 2 the sprite, 3 the border, 4 the
-// scroll box, 5 the marquee, 6 the edit box). Whatever the stream holds,
-// the reader stays inside it; a record it refuses leaves the widget's state
-// as it was, one it takes writes again and reads back into another widget
-// to the same bytes;
-// then the state is copied to the draw side and measured (a text box with
-// the one font style the stream may name, key 0xF1; the other kinds by
-// their size pass).
+// (selector modulo 8: 0 the text box, 1 the group, 2 the sprite, 3 the
+// border, 4 the scroll box, 5 the marquee, 6 the edit box, 7 the radar).
+// Whatever the stream holds, the reader stays inside it; a record it
+// refuses leaves the widget's state as it was, one it takes writes again
+// and reads back into another widget to the same bytes; then the state is
+// copied to the draw side and measured (a text box with the one font style
+// the stream may name, key 0xF1; the other kinds by their size pass).
 #include "core/cInStream.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -24,6 +23,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -102,35 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)started;
     if (size < 1 || size > 64 * 1024)
         return 0;
+    using Reader = void (*)(cMemPool&, const uint8_t*, size_t);
+    static constexpr Reader kKinds[] = {
+        &Fuzz<gcUITextBoxInstance>, &Fuzz<gcUIGroupInstance>,   &Fuzz<gcUISpriteInstance>,
+        &Fuzz<gcUIBorderInstance>,  &Fuzz<gcUIScrollBoxInstance>, &Fuzz<gcUIMarqueeInstance>,
+        &Fuzz<gcUIEditBoxInstance>, &Fuzz<gcUIRadarInstance>,
+    };
     cDynamicMemPool pool("fuzz widget state", 4 * 1024 * 1024, 0);
-    switch (data[0])
-    {
-    case 0:
-        Fuzz<gcUITextBoxInstance>(pool, data + 1, size - 1);
-        break;
-    case 1:
-        Fuzz<gcUIGroupInstance>(pool, data + 1, size - 1);
-        break;
-    case 2:
-        Fuzz<gcUISpriteInstance>(pool, data + 1, size - 1);
-        break;
-    case 3:
-        Fuzz<gcUIBorderInstance>(pool, data + 1, size - 1);
-        break;
-    case 4:
-        Fuzz<gcUIScrollBoxInstance>(pool, data + 1, size - 1);
-        break;
-    case 5:
-        Fuzz<gcUIMarqueeInstance>(pool, data + 1, size - 1);
-        break;
-    case 6:
-        Fuzz<gcUIEditBoxInstance>(pool, data + 1, size - 1);
-        break;
-    case 9:
-        Fuzz<gcUIRadarInstance>(pool, data + 1, size - 1);
-        break;
-    default:
-        break;
-    }
+    kKinds[data[0] % std::size(kKinds)](pool, data + 1, size - 1);
     return 0;
 }

@@ -8,7 +8,7 @@ namespace
 {
 
 template <class T>
-const T& At(const T* base, size_t stride, int i)
+const T& HermiteAt(const T* base, size_t stride, int i)
 {
     return *reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(base) + stride * static_cast<size_t>(i));
 }
@@ -37,10 +37,10 @@ Segment Locate(float u, const mVec3* points, int count, size_t stride, const mVe
         t = 1.0f;
     }
     Segment s;
-    s.a = &At(points, stride, i);
-    s.b = &At(points, stride, mMin(i + 1, count - 1));
-    s.t0 = &At(outTangents, tangentStride, i);
-    s.t1 = &At(inTangents, tangentStride, i);
+    s.a = &HermiteAt(points, stride, i);
+    s.b = &HermiteAt(points, stride, mMin(i + 1, count - 1));
+    s.t0 = &HermiteAt(outTangents, tangentStride, i);
+    s.t1 = &HermiteAt(inTangents, tangentStride, i);
     s.t = t;
     return s;
 }
@@ -133,10 +133,10 @@ void mCubicHermiteCurve::CardinalBasisSpline(float u, const mBasis* bases, int c
     u = mClamp(u, 0.0f, static_cast<float>(count - 1));
     int i = mClamp(cFloatToInt(u), 0, count - 1);
     float t = u - static_cast<float>(i);
-    const mBasis& bPrev = At(bases, stride, mMax(i - 1, 0));
-    const mBasis& b0 = At(bases, stride, i);
-    const mBasis& b1 = At(bases, stride, mMin(i + 1, count - 1));
-    const mBasis& b2 = At(bases, stride, mMin(i + 2, count - 1));
+    const mBasis& bPrev = HermiteAt(bases, stride, mMax(i - 1, 0));
+    const mBasis& b0 = HermiteAt(bases, stride, i);
+    const mBasis& b1 = HermiteAt(bases, stride, mMin(i + 1, count - 1));
+    const mBasis& b2 = HermiteAt(bases, stride, mMin(i + 2, count - 1));
     mVec3 axisA, axisB;
     float alpha, beta;
     bPrev.GetAxisAngleTo(b1, &axisA, &alpha);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a lower layer includes a header of a higher one:
 # sdk and core see only sdk and core; math adds nothing above core;
-# engine never includes game or network headers.
+# engine never includes game or network headers; network never includes
+# game headers.
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -21,5 +22,6 @@ check sdk 'core|math|engine|game|network'
 check core 'math|engine|game|network'
 check math 'engine|game|network'
 check engine 'game|network'
+check network 'game'
 [ $status -eq 0 ] && echo "layers: 1 passed, 0 failed"
 exit $status

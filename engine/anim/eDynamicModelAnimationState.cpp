@@ -31,7 +31,7 @@ constexpr int kFlagBits = 8;
 constexpr int kPlayCountBits = 8;
 
 float Finite(float v, float otherwise) { return std::isfinite(v) ? v : otherwise; }
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Writes what fn writes outside the stream's running CRC: the CRC is
 // brought up to date and paused, and when it was being tracked it carries
@@ -133,7 +133,7 @@ bool eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool f
         const auto playCount = static_cast<uint8_t>(count & 0xFFu);
         if (playCount == m_animationControllers[layerIndex].m_playCount)
             return true;
-        PlayAnimation(layerIndex, animation, Clamp01(Finite(phase, 0.0f)));
+        PlayAnimation(layerIndex, animation, ClampUnit(Finite(phase, 0.0f)));
         if (layerIndex < m_animationControllers.GetSize())
             m_animationControllers[layerIndex].m_playCount = playCount;
         return true;
@@ -153,7 +153,7 @@ bool eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool f
     eModelAnimationController& layer = m_animationControllers[layerIndex];
     if (apply)
     {
-        layer.m_weight = Clamp01(Finite(weight, 0.0f));
+        layer.m_weight = ClampUnit(Finite(weight, 0.0f));
         layer.m_weightRate = Finite(rate, 0.0f);
     }
 
@@ -185,9 +185,9 @@ bool eDynamicModel::ReadAnimationState(int layerIndex, cInStream& stream, bool f
         if (s)
         {
             s->m_animation = animation;
-            s->m_weight = Clamp01(Finite(stateWeight, 0.0f));
+            s->m_weight = ClampUnit(Finite(stateWeight, 0.0f));
             s->m_weightRate = Finite(stateRate, 0.0f);
-            s->m_phase = Clamp01(Finite(phase, 0.0f));
+            s->m_phase = ClampUnit(Finite(phase, 0.0f));
             s->m_doneLeadTime = cTimeValue(static_cast<int>(leadTime));
             s->m_flags = static_cast<uint8_t>(flags & 0xFFu);
             // A state whose inputs cannot be had keeps none: the pose

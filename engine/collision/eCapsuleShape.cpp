@@ -12,7 +12,7 @@ C_REFLECTED_TYPE(eCapsuleShape, "CapsuleShape", 0x22A, &eCapsuleShape::New, null
 
 namespace
 {
-constexpr float kEdgeTolerance = 0.01745f; // sin 1 degree
+constexpr float kCapsuleEdgeTolerance = 0.01745f; // sin 1 degree
 constexpr float kPi = 3.14159265f;
 constexpr float kSphereVolume = 4.18879f; // 4/3 pi
 
@@ -173,7 +173,7 @@ void eCapsuleShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSu
     mVec3 ends[2];
     GetEnds(m_halfLength, frame, &ends[0], &ends[1]);
     const float s = dir.Dot(frame.basis.up);
-    if (mAbs(s) <= kEdgeTolerance && m_halfLength > 0.0f)
+    if (mAbs(s) <= kCapsuleEdgeTolerance && m_halfLength > 0.0f)
     {
         ends[0].AddScaled(dir, -m_radius);
         ends[1].AddScaled(dir, -m_radius);

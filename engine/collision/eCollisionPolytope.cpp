@@ -19,7 +19,7 @@ uint32_t HashVertex(const mVec3& v)
     return h ^ (h >> 15);
 }
 
-bool SameBits(const mVec3& a, const mVec3& b)
+bool SameVertexBits(const mVec3& a, const mVec3& b)
 {
     return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
 }
@@ -57,7 +57,7 @@ const mVec3* eCollisionPolytope::AddVertex(const mVec3& v)
     while (m_vertexTable[slot] != kEmpty)
     {
         const mVec3& stored = m_vertices[m_vertexTable[slot]];
-        if (SameBits(stored, v))
+        if (SameVertexBits(stored, v))
             return &stored;
         slot = (slot + 1) & (kVertexSlots - 1);
     }

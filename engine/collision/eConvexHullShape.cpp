@@ -20,7 +20,7 @@ namespace
 // support.
 constexpr float kFaceTolerance = 0.0001523f;
 // sin 1 degree: an edge this close to perpendicular to the direction.
-constexpr float kEdgeTolerance = 0.01745f;
+constexpr float kHullEdgeTolerance = 0.01745f;
 // Two directions this close to parallel (or anti-parallel) are one.
 constexpr float kParallelTolerance = 0.00001f;
 
@@ -463,7 +463,7 @@ void eConvexHullShape::GetFeatureSupport(const mVec3& d, bool edgeByLower, const
     for (int i = 0; i < m_edges.GetSize(); ++i)
     {
         const eConvexHullEdge& edge = m_edges[i];
-        if (mAbs(m_edgeDirections[edge.directionIndex].Dot(d)) > kEdgeTolerance)
+        if (mAbs(m_edgeDirections[edge.directionIndex].Dot(d)) > kHullEdgeTolerance)
             continue;
         const float b = all[edge.vertexB].Dot(d);
         const float value = edgeByLower ? mMin(all[edge.vertexA].Dot(d), b) : b;

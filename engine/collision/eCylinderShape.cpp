@@ -11,7 +11,7 @@ C_REFLECTED_TYPE(eCylinderShape, "CylinderShape", 0x22B, &eCylinderShape::New, n
 namespace
 {
 constexpr float kAxisTolerance = 0.0001523f; // 1 - cos 1 degree
-constexpr float kEdgeTolerance = 0.01745f;   // sin 1 degree
+constexpr float kCylinderEdgeTolerance = 0.01745f;   // sin 1 degree
 constexpr float kPi = 3.14159265f;
 } // namespace
 
@@ -173,7 +173,7 @@ void eCylinderShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionS
         out->faceId = s >= 0.0f ? 1 : 0;
         return;
     }
-    if (mAbs(s) <= kEdgeTolerance)
+    if (mAbs(s) <= kCylinderEdgeTolerance)
     {
         mVec3 ends[2];
         ends[0].AddScaled(frame.position, a, m_halfHeight);

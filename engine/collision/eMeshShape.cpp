@@ -18,7 +18,7 @@ C_REFLECTED_TYPE(eMeshShape, "MeshShape", 0x22C, &eMeshShape::New, nullptr, null
 namespace
 {
 constexpr float kFaceTolerance = 0.0001523f; // 1 - cos 1 degree
-constexpr float kEdgeTolerance = 0.01745f;   // sin 1 degree
+constexpr float kMeshEdgeTolerance = 0.01745f;   // sin 1 degree
 
 // Bytes of one record in the file, by array.
 constexpr unsigned kVertexBytes = 12;
@@ -290,7 +290,7 @@ void eMeshShape::GetLocalSupport(const mVec3* corners, const mVec3* edgeDirs, co
     }
     for (int i = 0; i < 3; ++i)
     {
-        if (mAbs(edgeDirs[i].Dot(dir)) <= kEdgeTolerance)
+        if (mAbs(edgeDirs[i].Dot(dir)) <= kMeshEdgeTolerance)
         {
             out->SetEdge(3, corners, (i + 1) % 3, i, flags & (1u << i));
             return;

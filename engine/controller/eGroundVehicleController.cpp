@@ -33,7 +33,7 @@ namespace
 using Support = eGroundVehicleSupport;
 
 // The model's dirty bit for its scene state after a shape change.
-constexpr unsigned kDirtyPlacement = 0x40;
+constexpr unsigned kGroundDirtyPlacement = 0x40;
 
 // A mesh node's bind-pose frame in model space: its local-to-parent frames
 // composed up to, not including, the root node 0. A broken parent chain
@@ -273,7 +273,7 @@ bool eGroundVehicleController::ChangeShape(int shape, const mVec3& offset, bool 
         }
     }
     if (m_pModel)
-        m_pModel->DirtyUpdateFlag(kDirtyPlacement);
+        m_pModel->DirtyUpdateFlag(kGroundDirtyPlacement);
     return true;
 }
 

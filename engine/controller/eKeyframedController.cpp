@@ -12,7 +12,7 @@ C_REFLECTED_TYPE(eKeyframedController, "Keyframed Controller", 0x23A, &eKeyframe
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kKeyframedPi = 3.14159265358979f;
 }
 
 bool eKeyframedController::Read(cFile& file, cMemPool*)
@@ -155,7 +155,7 @@ void eKeyframedController::SetLocalToWorld(int index, const mOCS& frame, cTimeVa
     mVec3 axis;
     float degrees = 0.0f;
     body->GetOrientation().GetAxisAngleTo(frame.basis, &axis, &degrees);
-    body->m_angularVelocity.Scale(axis, degrees * kPi / 180.0f * inv);
+    body->m_angularVelocity.Scale(axis, degrees * kKeyframedPi / 180.0f * inv);
 
     if (body->GetFlags() & B::kFlagAsleep)
     {

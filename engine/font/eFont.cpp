@@ -265,7 +265,14 @@ const char16_t* eFont::ParseNextTag(const char16_t* text, eTag* tag)
 
 bool eFont::HasTags(const char16_t* text)
 {
+    // Each step passes one '{' and what it opens, so the walk ends.
     eTag tag;
-    ParseNextTag(text, &tag);
-    return tag.type != eTag::kNone;
+    for (const char16_t* at = text; at && *at;)
+    {
+        tag.type = eTag::kNone;
+        at = ParseNextTag(at, &tag);
+        if (tag.type != eTag::kNone)
+            return true;
+    }
+    return false;
 }

@@ -99,7 +99,7 @@ public:
     // its '}'; the terminator's position when there is no '{' (or no '}'
     // closes the tag); null for a null or empty text.
     static const char16_t* ParseNextTag(const char16_t* text, eTag* tag);
-    // The first '{' of the text opens a recognised tag.
+    // Some '{' of the text opens a recognised tag.
     static bool HasTags(const char16_t* text);
 
     uint32_t m_nReservedValue = 0;

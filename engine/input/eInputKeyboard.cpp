@@ -11,7 +11,7 @@ eInputKeyboard::eInputState eInputKeyboard::s_savedState;
 namespace
 {
 // The previous frame's record.
-eInputKeyboard::eInputState s_prev;
+eInputKeyboard::eInputState s_prevKeyboard;
 
 struct CharTable
 {
@@ -92,13 +92,13 @@ void eInputKeyboard::Update(cTimeValue step, bool readDevices, bool countIdle)
     PlatformPreUpdate();
     if (readDevices)
     {
-        if (!eInputDevice::ReadPresence(s, s_prev, &eInputState::keys, PlatformPresent()))
+        if (!eInputDevice::ReadPresence(s, s_prevKeyboard, &eInputState::keys, PlatformPresent()))
             return;
         PlatformUpdate();
     }
     else
     {
-        s_prev = s;
+        s_prevKeyboard = s;
         for (eInput::eButtonState& k : s.keys)
             k.pressTime = eInput::s_curTime;
     }
@@ -119,7 +119,7 @@ void eInputKeyboard::Update(cTimeValue step, bool readDevices, bool countIdle)
     for (int k = 0; k < kNumKeys; ++k)
     {
         eInput::eButtonState& key = keys[k];
-        key.Update(s_prev.keys[k], k < kAnyExit, false, 0);
+        key.Update(s_prevKeyboard.keys[k], k < kAnyExit, false, 0);
         if (!(key.pressed || key.repeated) || s_keyToCharMap[k][0] == 0)
             continue;
         bool shifted = shift;
@@ -131,5 +131,5 @@ void eInputKeyboard::Update(cTimeValue step, bool readDevices, bool countIdle)
         s.lastASCIIChar = c;
     }
 
-    eInputDevice::CountIdle(s.idleTime, s.keys, s_prev.keys, step, countIdle);
+    eInputDevice::CountIdle(s.idleTime, s.keys, s_prevKeyboard.keys, step, countIdle);
 }

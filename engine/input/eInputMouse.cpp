@@ -16,7 +16,7 @@ eInputMouse::eInputState eInputMouse::s_savedState;
 
 namespace
 {
-eInputMouse::eInputState s_prev;
+eInputMouse::eInputState s_prevMouse;
 // A release of the primary button ends the drag on the next update.
 bool s_bMouseNeedEndDrag = false;
 } // namespace
@@ -47,12 +47,12 @@ void eInputMouse::Update(cTimeValue step, bool readDevices, bool countIdle)
     PlatformPreUpdate();
     if (readDevices)
     {
-        if (!eInputDevice::ReadPresence(s, s_prev, &eInputState::buttons, PlatformPresent()))
+        if (!eInputDevice::ReadPresence(s, s_prevMouse, &eInputState::buttons, PlatformPresent()))
             return;
     }
     else
     {
-        s_prev = s;
+        s_prevMouse = s;
     }
 
     s.buttons[kButtonWheel] = 128;
@@ -62,11 +62,11 @@ void eInputMouse::Update(cTimeValue step, bool readDevices, bool countIdle)
 
     for (int b = 0; b < kButtonWheel; ++b)
     {
-        s.buttons[b].Update(s_prev.buttons[b], false, false, 0);
+        s.buttons[b].Update(s_prevMouse.buttons[b], false, false, 0);
         if (s.buttons[b].pressed)
             s.lastPressedButton = b;
     }
-    s.buttons[kButtonWheel].Update(s_prev.buttons[kButtonWheel], false, true, 0);
+    s.buttons[kButtonWheel].Update(s_prevMouse.buttons[kButtonWheel], false, true, 0);
 
     int halfWidth = 0;
     int halfHeight = 0;
@@ -76,7 +76,7 @@ void eInputMouse::Update(cTimeValue step, bool readDevices, bool countIdle)
     s.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.y} + s.deltaY, -halfHeight, halfHeight));
     s.moved = s.deltaX != 0 || s.deltaY != 0;
 
-    eInputDevice::CountIdle(s.idleTime, s.buttons, s_prev.buttons, step, countIdle);
+    eInputDevice::CountIdle(s.idleTime, s.buttons, s_prevMouse.buttons, step, countIdle);
 
     if (s.buttons[kButtonPrimary].released)
     {

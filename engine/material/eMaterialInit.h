@@ -8,7 +8,8 @@
 // units before it (the general engine unit, which runs the core and console
 // units, then the collision unit's physics initializer and the geometry
 // unit's animation-pool initializer), so its three engine
-// initializers are the last of the ring whatever the link order: the
+// initializers follow all of theirs whatever the link order (only the
+// effects unit, which runs this one first, adds its own after them): the
 // environment-map cache's, the light environment's, then the render-target
 // cache's. Between them it registers the unit's types, each after its parent.
 //

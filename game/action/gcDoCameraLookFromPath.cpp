@@ -5,6 +5,8 @@
 #include "game/camera/gcCamera.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 
+#include <cmath>
+
 C_REFLECTED_TYPE(gcDoCameraLookFromPath, "Camera Look From Path", 0x8CDD3000, &gcDoCameraLookFromPath::New, nullptr,
                  nullptr, 0)
 
@@ -86,8 +88,14 @@ float gcDoCameraLookFromPath::Evaluate() const
     if (m_nPathMode == kAlongPath)
     {
         const float length = resolved->GetLength(row);
-        const float start = m_bStartAtClosestPoint ? 0.0f : ClampToRow(m_start.Evaluate(), length);
-        const float end = ClampToRow(m_end.Evaluate(), length);
+        const float rawStart = m_bStartAtClosestPoint ? 0.0f : m_start.Evaluate();
+        const float rawEnd = m_end.Evaluate();
+        // A NaN distance names no place on the row: the camera is left
+        // alone.
+        if (std::isnan(rawStart) || std::isnan(rawEnd))
+            return 0.0f;
+        const float start = ClampToRow(rawStart, length);
+        const float end = ClampToRow(rawEnd, length);
         if (m_bLookAtEntity)
             camera->LookFromPathAtEntity(GetTransitionTime(), path, lookAt, row, start, end, m_bStartAtClosestPoint);
         else

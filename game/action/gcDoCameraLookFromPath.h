@@ -35,7 +35,8 @@ public:
 
     // 0.0 without a camera, on an override mismatch, without the path (or
     // the tracked entity's path), without an entity it needs, for a row
-    // outside the path's rows or another path mode; else 1.0. Operands are
+    // outside the path's rows, a NaN start (when read) or end distance, or
+    // another path mode; else 1.0. Operands are
     // evaluated row, start (unless the closest point is used), end, time.
     float Evaluate() const override;
 

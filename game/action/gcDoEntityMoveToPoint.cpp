@@ -8,7 +8,7 @@
 #include "game/entity/gcRigidBodyController.h"
 #include "game/script/gcEvent.h"
 #include "math/mOCS.h"
-#include "network/gcMsgEntityMoveTo.h"
+#include "game/net/gcMsgEntityMoveTo.h"
 
 C_REFLECTED_TYPE(gcDoEntityMoveToPoint, "Entity Move To", 0xDC, &gcDoEntityMoveToPoint::New, nullptr, nullptr, 0)
 

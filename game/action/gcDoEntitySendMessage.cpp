@@ -3,8 +3,8 @@
 #include "game/action/gcEntityAction.h"
 #include "game/action/gcUIHandlerFrame.h"
 #include "game/entity/gcEntity.h"
-#include "network/gcMsgEntitySendMessage.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgEntitySendMessage.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoEntitySendMessage, "Entity Send Message", 0xC0, &gcDoEntitySendMessage::New, nullptr, nullptr,
                  0x180)

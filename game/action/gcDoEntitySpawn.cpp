@@ -179,9 +179,9 @@ gcStatePair gcDoEntitySpawn::GetStartState() const
     return state;
 }
 
-void gcDoEntitySpawn::GetNode(cName* out, const cName& name, const gcDesiredValue& index) const
+bool gcDoEntitySpawn::GetNode(cName* out, const cName& name, const gcDesiredValue& index) const
 {
-    gcEntityAction::BuildNodeName(out, name, index);
+    return gcEntityAction::BuildNodeName(out, name, index);
 }
 
 void gcDoEntitySpawn::StoreInSlot(gcEntity* entity) const
@@ -280,8 +280,11 @@ bool gcDoEntitySpawn::SpawnOnEntity(gcEntity* entity) const
         return true;
     }
     cName node;
-    GetNode(&node, m_sourceNode, m_sourceNodeIndex);
-    entity->AttachToParent(source, node, mOCS::Identity(), m_bActivate);
+    // A name and index too long for a name name no node (not the template's).
+    if (GetNode(&node, m_sourceNode, m_sourceNodeIndex))
+        entity->AttachToParent(source, node, mOCS::Identity(), m_bActivate);
+    else
+        entity->AttachToParent(source, -1, mOCS::Identity(), m_bActivate);
     return true;
 }
 
@@ -294,7 +297,12 @@ bool gcDoEntitySpawn::FindNode(const gcEntity& entity, const cName& name, const 
         return *node >= 0;
     }
     cName built;
-    gcEntityAction::BuildNodeName(&built, name, index);
+    if (!gcEntityAction::BuildNodeName(&built, name, index))
+    {
+        // Too long for a name: a node that is missing.
+        *node = -1;
+        return !missingFails;
+    }
     if (built.IsEmpty() && fallback)
         built = *fallback;
     const eDynamicModel* model = entity.GetModel();

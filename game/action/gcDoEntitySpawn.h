@@ -68,7 +68,7 @@ public:
     // the entity untouched) when the aim or a limit fails.
     bool SpawnFrom(gcEntity* entity, const mOCS& frame, const mVec3& sourceVelocity) const;
     // The node name of name and index (see gcEntityAction::BuildNodeName).
-    void GetNode(cName* out, const cName& name, const gcDesiredValue& index) const;
+    bool GetNode(cName* out, const cName& name, const gcDesiredValue& index) const;
 
     gcStatePair GetStartState() const;
     void SetStartState(const gcStatePair& state)

@@ -5,7 +5,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/value/gcValNumber.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoLoadMap, "Load Map", 0xB2, &gcDoLoadMap::New, nullptr, nullptr, 0)
 

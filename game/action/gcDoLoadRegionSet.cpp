@@ -2,8 +2,8 @@
 
 #include "core/cSaturate.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcMsgLoadRegions.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgLoadRegions.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoLoadRegionSet, "Load Region Set", 0xB4, &gcDoLoadRegionSet::New, nullptr, nullptr, 0)
 

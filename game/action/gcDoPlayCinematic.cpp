@@ -7,7 +7,7 @@
 #include "game/camera/gcStreamedCinematicConfig.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 #include <algorithm>
 

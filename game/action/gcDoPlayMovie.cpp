@@ -4,8 +4,8 @@
 #include "game/action/gcCinematicActionFields.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcMsgPlayMovie.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgPlayMovie.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoPlayMovie, "Play Movie", 0x152, &gcDoPlayMovie::New, nullptr, nullptr, 0)
 
@@ -58,7 +58,7 @@ namespace
 constexpr nwConnectionHandle kNoConnection = 0;
 constexpr unsigned kAllPeers = 0xFFFFFFFFu;
 
-cHandle InitiatorOf(const gcDesiredObject* reference)
+cHandle MovieInitiatorOf(const gcDesiredObject* reference)
 {
     cBase* object = reference ? reference->GetObject(true) : nullptr;
     return object && object->IsA(cObject::Type()) ? cHandle(static_cast<cObject*>(object)) : cHandle();
@@ -89,7 +89,7 @@ float gcDoPlayMovie::Evaluate() const
 {
     if (!gcNetGame::HasFullAuthority())
         return 0.0f;
-    const cHandle initiator = InitiatorOf(m_pInitiator.Get());
+    const cHandle initiator = MovieInitiatorOf(m_pInitiator.Get());
 
     gcCinematic* cinematic = nullptr;
     cGUID streamed;
@@ -136,13 +136,18 @@ float gcDoPlayMovie::Evaluate() const
     GetMovieName(name);
     const float parameter = m_parameter.Evaluate();
 
-    // The peers hear only of a movie that is going to play here.
-    if (gcNetGame::IsServer())
-    {
-        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgPlayMovie(m_name, m_bSkippable), 1, kNoConnection,
-                             kAllPeers);
+    // The peers hear only of a movie that plays here: once the player has
+    // opened it (a paused movie, a name outside the movie folder or a file
+    // that does not open tells them nothing).
+    const auto tellPeers = [](void* user) {
+        if (!gcNetGame::IsServer())
+            return;
+        const gcDoPlayMovie* action = static_cast<const gcDoPlayMovie*>(user);
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgPlayMovie(action->m_name, action->m_bSkippable), 1,
+                             kNoConnection, kAllPeers);
         gcNetGame::SendAllBufferedMessages();
-    }
-    gcGame::PlayMovie(name, m_bSkippable, cinematic, streamed, initiator, parameter);
+    };
+    gcGame::PlayMovie(name, m_bSkippable, cinematic, streamed, initiator, parameter, tellPeers,
+                      const_cast<gcDoPlayMovie*>(this));
     return 0.0f;
 }

@@ -9,8 +9,9 @@
 //         running map's or the game's configurations (needs a running map)
 //   other none
 // A source whose condition fails plays nothing, not even the movie. Only
-// where the script has full authority; once the movie is going to play, the
-// server (or a single player) tells the peers to play it too. A name text,
+// where the script has full authority; once the player has opened the movie
+// (so never for one it refuses), the server (or a single player) tells the
+// peers to play it too. A name text,
 // when set, replaces the movie name. Always 0.0.
 //
 // Stored form (versions 1-6): the name, the skip byte; from 2 the source

@@ -3,7 +3,7 @@
 #include "core/cSaturate.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoPlayerSetEntity, "Player Set Entity", 0xA7, &gcDoPlayerSetEntity::New, nullptr, nullptr, 0)
 

@@ -1,6 +1,6 @@
 #include "game/action/gcDoTimerActivate.h"
 
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoTimerActivate, "Timer Activate", 0xDF, &gcDoTimerActivate::New, nullptr, nullptr, 0)
 

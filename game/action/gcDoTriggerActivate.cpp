@@ -3,7 +3,7 @@
 #include "core/cGroup.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcDoTriggerActivate, "Trigger Activate", 0xFB, &gcDoTriggerActivate::New, nullptr, nullptr, 0)
 

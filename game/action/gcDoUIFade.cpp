@@ -22,6 +22,12 @@ constinit const gcNodeMember gcDoUIFade::s_members[] = {
 constinit const gcNodeDescription gcDoUIFade::s_frame = gcNodeDescribe(gcNodeVersions(3, 4), s_members);
 GC_NODE_FRAME_DEFINE(gcDoUIFade, gcAction)
 
+gcDoUIFade::~gcDoUIFade()
+{
+    if (m_bEventGiven)
+        gcUI::ForgetEvent(&m_completion);
+}
+
 float gcDoUIFade::Evaluate() const
 {
     if (!m_material.Get())
@@ -51,6 +57,7 @@ float gcDoUIFade::Evaluate() const
     const gcExpression* first = m_arguments.GetSize() > 0 ? m_arguments[0] : nullptr;
     const float argument = first ? first->Evaluate() : 0.0f;
     const float barHeight = m_barHeight.Evaluate();
+    m_bEventGiven = true;
     fader->Fade((m_nFlags & kFlagCover) != 0, (m_nFlags & kFlagRestart) != 0, (m_nFlags & kFlagHold) != 0, m_material,
                 barHeight, duration, &m_completion, object, argument);
     return 1.0f;

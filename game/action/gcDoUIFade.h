@@ -10,7 +10,8 @@
 // completion event with the object (when it is a stored object, looked up
 // by its handle then) as self and the first argument's value as argument 0;
 // later arguments are not evaluated. The fader keeps a reference to the
-// event, which the layer drops when the pool that holds the action is reset.
+// event, which the layer drops when the pool that holds the action is reset
+// or the action is deleted.
 //
 // Answers 1.0 when the fade started; 0.0 for a material that is not live, a
 // layer that is not found or a fader value outside 0-1.
@@ -47,6 +48,8 @@ public:
           m_object(this), m_arguments(this)
     {
     }
+    // The faders forget the completion event.
+    ~gcDoUIFade() override;
 
     float Evaluate() const override;
 
@@ -75,4 +78,7 @@ private:
     gcEvent m_completion;
     cBasePtrT<gcDesiredObject> m_object;
     cBaseArrayT<gcExpression> m_arguments;
+    // A fader may keep the completion event (the action ran on the main
+    // thread); an action that never ran has nothing to take back.
+    mutable bool m_bEventGiven = false;
 };

@@ -19,6 +19,12 @@ constinit const gcNodeMember gcDoUIHideDialog::s_members[] = {
 constinit const gcNodeDescription gcDoUIHideDialog::s_frame = gcNodeDescribe(gcNodeVersions(1, 2), s_members);
 GC_NODE_FRAME_DEFINE(gcDoUIHideDialog, gcAction)
 
+gcDoUIHideDialog::~gcDoUIHideDialog()
+{
+    if (m_bHandlersGiven)
+        gcUI::ForgetHandlers(&m_handlers);
+}
+
 float gcDoUIHideDialog::Evaluate() const
 {
     switch (m_nMode)
@@ -30,7 +36,10 @@ float gcDoUIHideDialog::Evaluate() const
             break;
         gcUIHandlerFrame frame(m_arguments, m_params.Get(), gcUIHandlerFrame::Running());
         if (gcUI* ui = dialog->GetUI())
+        {
+            m_bHandlersGiven = true;
             ui->CloseDialog(dialog, &m_handlers, frame.params, frame.data);
+        }
         break;
     }
     case 1:

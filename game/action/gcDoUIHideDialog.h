@@ -35,6 +35,8 @@ public:
         : gcAction(owner), m_camera(this), m_dialog(this), m_handlers(this), m_arguments(this), m_params(this)
     {
     }
+    // Closing dialogs forget the handlers.
+    ~gcDoUIHideDialog() override;
 
     // Answers 0.0.
     float Evaluate() const override;
@@ -56,4 +58,8 @@ private:
     cBaseArrayT<gcMessageHandler> m_handlers;
     cBaseArrayT<gcExpression> m_arguments;
     cBasePtrT<gcDesiredEventParams> m_params;
+    // A dialog may keep the handlers (the action ran on the main thread);
+    // an action that never ran, such as one a failed load deletes on the
+    // loader thread, has nothing to take back from the layers.
+    mutable bool m_bHandlersGiven = false;
 };

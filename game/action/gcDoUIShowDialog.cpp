@@ -23,6 +23,12 @@ constinit const gcNodeMember gcDoUIShowDialog::s_members[] = {
 constinit const gcNodeDescription gcDoUIShowDialog::s_frame = gcNodeDescribe(gcNodeVersions(14, 14), s_members);
 GC_NODE_FRAME_DEFINE(gcDoUIShowDialog, gcAction)
 
+gcDoUIShowDialog::~gcDoUIShowDialog()
+{
+    if (m_bHandlersGiven)
+        gcUI::ForgetHandlers(&m_handlers);
+}
+
 gcUI* gcDoUIShowDialog::ChooseUI(gcUIDialogInstance** parent) const
 {
     *parent = nullptr;
@@ -60,6 +66,7 @@ float gcDoUIShowDialog::Evaluate() const
     if (!ui)
         return 0.0f;
     gcUIHandlerFrame frame(m_arguments, m_params.Get(), gcUIHandlerFrame::RunningSelf());
+    m_bHandlersGiven = true;
     gcUIDialogInstance* dialog = ui->OpenDialog(dialogTemplate, parent, &m_handlers, frame.params, frame.data);
     if (store)
         gcDoSetEventObject::StoreEventObject(m_nSlot, dialog);

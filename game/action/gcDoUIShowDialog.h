@@ -37,6 +37,8 @@ public:
           m_handlers(this)
     {
     }
+    // Open dialogs forget the handlers.
+    ~gcDoUIShowDialog() override;
 
     // Answers 0.0.
     float Evaluate() const override;
@@ -69,4 +71,8 @@ private:
     cBaseArrayT<gcExpression> m_arguments;
     cBasePtrT<gcDesiredEventParams> m_params;
     cBaseArrayT<gcMessageHandler> m_handlers;
+    // A dialog may keep the handlers (the action ran on the main thread);
+    // an action that never ran, such as one a failed load deletes on the
+    // loader thread, has nothing to take back from the layers.
+    mutable bool m_bHandlersGiven = false;
 };

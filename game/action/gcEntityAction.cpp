@@ -7,6 +7,8 @@
 #include "game/ref/gcDesiredEntity.h"
 #include "game/script/gcEventStackData.h"
 
+#include <cstdio>
+
 gcEntity* gcEntityAction::GetLocalTarget(const gcDesiredEntity& target)
 {
     return target.GetLocalOnly(true);
@@ -17,14 +19,18 @@ int32_t gcEntityAction::ToInt(float value)
     return value != value ? 0 : cFloatToInt(value);
 }
 
-void gcEntityAction::BuildNodeName(cName* out, const cName& name, const gcDesiredValue& index)
+bool gcEntityAction::BuildNodeName(cName* out, const cName& name, const gcDesiredValue& index)
 {
     if (!IsSet(index))
     {
         *out = name;
-        return;
+        return true;
     }
-    out->Set("%s%i", name.Get(), GetInt(index));
+    char text[2 * cName::kFieldSize];
+    const int length = std::snprintf(text, sizeof text, "%s%i", name.Get(), GetInt(index));
+    const bool fits = length >= 0 && length <= cName::kMaxLength;
+    out->SetText(fits ? text : nullptr);
+    return fits;
 }
 
 bool gcEntityAction::SetSlot(gcEventStackData* data, int slot, cBase* object)

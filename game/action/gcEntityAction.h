@@ -39,8 +39,10 @@ public:
 
     // The node name of a name and an index operand: the name itself when the
     // index is empty, else "%s%i" of the name and the index as an integer
-    // (an empty name lets the index alone name the node).
-    static void BuildNodeName(cName* out, const cName& name, const gcDesiredValue& index);
+    // (an empty name lets the index alone name the node). False, with out
+    // empty, when the two together are longer than a name holds: they name
+    // no node (cut, they could name another).
+    static bool BuildNodeName(cName* out, const cName& name, const gcDesiredValue& index);
 
     // The stack data holds five object slots, 0 to 4. A slot outside them
     // names nothing: SetSlot stores nothing and answers false, GetSlot

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr float kSecondsPerTick = 0.00166666671f;
+constexpr float kEnvironmentSecondsPerTick = 0.00166666671f;
 constexpr float kColorScale = 0.00392156886f;
 // The deepest attachment chain whose entities a cast passes through.
 constexpr int kMaxIgnoredEntities = 8;
@@ -115,7 +115,7 @@ void gcCamera::SetEnvironment(cHandleT<eEnvironment> environment, cTimeValue tim
 
 void gcCamera::UpdateEnvironment(cTimeValue step)
 {
-    const float seconds = static_cast<float>(static_cast<int>(step)) * kSecondsPerTick;
+    const float seconds = static_cast<float>(static_cast<int>(step)) * kEnvironmentSecondsPerTick;
     m_fogNear.Update(seconds, 0.0f, true);
     m_fogFar.Update(seconds, 0.0f, true);
     m_fogColor.Update(seconds, 0.0f, true);

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr float kRadiansPerDegree = 0.0174532924f;
-constexpr float kDegreesPerRadian = 57.2957802f;
+constexpr float kModeRadiansPerDegree = 0.0174532924f;
+constexpr float kModeDegreesPerRadian = 57.2957802f;
 } // namespace
 
 gcCamera::tUpdateFn gcCamera::s_Update[gcCamera::kNumModes] = {
@@ -67,18 +67,18 @@ void gcCameraModes::GetNodeToWorld(const gcEntity& entity, int node, mOCS* frame
 
 mVec3 gcCameraModes::Direction(float heading, float pitch)
 {
-    const float h = heading * kRadiansPerDegree;
-    const float p = pitch * kRadiansPerDegree;
+    const float h = heading * kModeRadiansPerDegree;
+    const float p = pitch * kModeRadiansPerDegree;
     return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
 }
 
 void gcCameraModes::GetHeadingPitch(const mVec3& direction, float* heading, float* pitch)
 {
-    float h = std::atan2(-direction.x, direction.y) * kDegreesPerRadian;
+    float h = std::atan2(-direction.x, direction.y) * kModeDegreesPerRadian;
     if (h <= -180.0f)
         h += 360.0f;
     *heading = h;
-    *pitch = std::asin(mClamp(direction.z, -1.0f, 1.0f)) * kDegreesPerRadian;
+    *pitch = std::asin(mClamp(direction.z, -1.0f, 1.0f)) * kModeDegreesPerRadian;
 }
 
 void gcCameraModes::UpdateFinalRotation(gcCamera::gcState& state, cTimeValue step)

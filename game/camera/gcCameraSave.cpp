@@ -18,7 +18,7 @@ namespace
 using gcScalarMotion = gcCamera::gcScalarMotion;
 using gcXYZMotion = gcCamera::gcXYZMotion;
 
-void WriteMotion(cOutStream& out, const gcScalarMotion& m)
+void WriteSavedMotion(cOutStream& out, const gcScalarMotion& m)
 {
     for (float value : {m.m_fCurrent, m.m_fTarget, m.m_fVelocity, m.m_fAccelTime, m.m_fDecelTime, m.m_fMaxSpeed})
         out.Write(value, true);
@@ -31,7 +31,7 @@ void WriteVector(cOutStream& out, const mVec3& v)
     out.Write(v.z, true);
 }
 
-void WriteMotion(cOutStream& out, const gcXYZMotion& m)
+void WriteSavedMotion(cOutStream& out, const gcXYZMotion& m)
 {
     WriteVector(out, m.m_vCurrent);
     WriteVector(out, m.m_vTarget);
@@ -51,10 +51,10 @@ void WriteRawVector(cOutStream& out, const mVec3& v)
 
 // Reads the record's numbers: a float that is not finite leaves what it
 // would have replaced.
-class FieldReader
+class SavedFieldReader
 {
 public:
-    explicit FieldReader(cInStream& in) : m_in(in) {}
+    explicit SavedFieldReader(cInStream& in) : m_in(in) {}
 
     void Float(float& value)
     {
@@ -129,14 +129,14 @@ void gcCamera::Write(cOutStream& out) const
     for (const char kind : std::string_view(kMotionOrder))
     {
         if (kind == 'S')
-            WriteMotion(out, *scalars[s++]);
+            WriteSavedMotion(out, *scalars[s++]);
         else
-            WriteMotion(out, *vectors[v++]);
+            WriteSavedMotion(out, *vectors[v++]);
     }
     out.Write(static_cast<int>(m_nSunType), 32, true);
     m_updateCamera.GetSky().Write(out);
     for (const gcScalarMotion& motion : m_rendererVarMotions)
-        WriteMotion(out, motion);
+        WriteSavedMotion(out, motion);
     out.Write(m_updateCamera.GetFar(), true);
     out.Write(m_bScriptLock);
     out.Write(m_bOrtho);
@@ -154,7 +154,7 @@ void gcCamera::Write(cOutStream& out) const
         WriteVector(out, state.m_vFinalRotation);
         state.m_elapsed.Write(out);
         state.m_blendTime.Write(out);
-        WriteMotion(out, state.m_rotationOffset);
+        WriteSavedMotion(out, state.m_rotationOffset);
         state.m_followState.Write(out);
     }
     m_hMessageEntity.Write(out);
@@ -169,7 +169,7 @@ bool gcCamera::Read(cInStream& in)
     // whole record holds together, so a refused record leaves them (but for
     // the stack) as they were. The interface's record is the interface's
     // own to take or refuse.
-    FieldReader read(in);
+    SavedFieldReader read(in);
     unsigned int followMask = m_nFollowCollisionMask;
     unsigned int avoidanceMask = m_nAvoidanceCollisionMask;
     in.Read(followMask, 32, true);

@@ -17,7 +17,10 @@ gcCinematic::~gcCinematic()
     // Each instance unlinks itself, so the head moves on until none is left.
     while (gcCinematicInstance* instance = m_pFirstInstance)
     {
-        delete instance;
+        if (gcCinematicInstance::IsDelivering())
+            instance->LoseCinematic();
+        else
+            delete instance;
         if (m_pFirstInstance == instance)
             m_pFirstInstance = nullptr;
     }

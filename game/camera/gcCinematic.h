@@ -26,7 +26,10 @@ public:
 
     explicit gcCinematic(cBase* owner = nullptr);
     // Deletes every instance playing it first (none is left linked), then
-    // its "OnEnded" actions and its events.
+    // its "OnEnded" actions and its events. While any instance delivers
+    // events, its instances are not deleted but stop where they are and
+    // wait on the destroy ring (gcCinematicInstance::LoseCinematic): the
+    // one whose delivery runs must outlive it.
     ~gcCinematic() override;
 
     // A block of version 5 or 6: the object part, the events, the skippable

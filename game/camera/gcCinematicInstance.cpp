@@ -12,9 +12,9 @@
 #include "engine/audio/eSoundTrackData.h"
 #include "game/script/gcEventDisable.h"
 #include "game/script/gcExpression.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "game/ui/gcUITextBoxInstance.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 #include "engine/input/eInput.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
@@ -26,9 +26,9 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUITemplate.h"
-#include "network/gcMsgCinematicEnded.h"
-#include "network/gcMsgLoadedState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgCinematicEnded.h"
+#include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcCinematicInstance, "Cinematic Instance", 0x169, &gcCinematicInstance::New, nullptr, nullptr, 0)
 
@@ -209,11 +209,12 @@ void gcCinematicInstance::UpdateActive(cTimeValue step, std::vector<gcCinematicI
 
 gcCinematicInstance* gcCinematicInstance::FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator)
 {
-    const cObject* wanted = initiator.Get();
+    // A handle that no longer resolves still names one initiator: only the
+    // playbacks it started match, never another initiator's.
     gcCinematicInstance* first = s_pFirstActive;
     for (gcCinematicInstance* instance = first; instance;)
     {
-        if (instance->GetCinematic() == cinematic && (!wanted || instance->m_hInitiator == initiator))
+        if (instance->GetCinematic() == cinematic && (initiator.IsEmpty() || instance->m_hInitiator == initiator))
             return instance;
         instance = instance->m_pNextActive;
         if (instance == first)
@@ -301,7 +302,8 @@ bool gcCinematicInstance::Stop(bool immediate)
     if (m_bStopping)
         return false;
     m_bStopping = true;
-    LeaveCinematicRing();
+    // The instance stays on its cinematic's ring while the end is reported:
+    // the cinematic tells it if the reports delete the cinematic.
     LeaveActiveOrDestroyRing();
     if (m_bVOPlaying)
         EndVoiceOver();
@@ -309,6 +311,9 @@ bool gcCinematicInstance::Stop(bool immediate)
     m_voEndTime = cTimeValue(0);
     if (EventsEnabled())
         OnCinematicEvent(kEnded);
+    if (m_bDestroyQueued)
+        return false;
+    LeaveCinematicRing();
 
     if (gcCinematic* chained = GetChainCinematic())
     {
@@ -367,13 +372,37 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType kind)
         if (!chain)
         {
             FireGameEvent(gcGame::kOnCinematicEnded);
-            Fire(cinematic->GetOnEnded());
+            // The report may have deleted the cinematic.
+            if ((cinematic = GetCinematic()) != nullptr)
+                Fire(cinematic->GetOnEnded());
         }
         break;
     }
 }
 
-void gcCinematicInstance::OnStreamedCinematicEvent(gcCinematicEventType kind, const gcCinematic& cinematic)
+void gcCinematicInstance::LoseCinematic()
+{
+    LeaveCinematicRing();
+    m_owner = nullptr;
+    const bool stopping = m_bStopping;
+    m_bStopping = true;
+    if (!stopping)
+    {
+        if (m_bVOPlaying)
+            EndVoiceOver();
+        CloseTextBoxes();
+        m_voEndTime = cTimeValue(0);
+    }
+    if (!m_bDestroyQueued)
+    {
+        LeaveActiveOrDestroyRing();
+        m_bDestroyQueued = true;
+        LinkTail(s_pFirstDestroy, kActiveRing);
+    }
+    LeaveStreamedSlots();
+}
+
+void gcCinematicInstance::OnStreamedCinematicEvent(gcCinematicEventType kind, const gcCinematic&)
 {
     gcMap* map = gcMap::s_pMap;
     const bool chained = map && map->IsStreamedCinematicChained();
@@ -412,7 +441,9 @@ void gcCinematicInstance::OnStreamedCinematicEvent(gcCinematicEventType kind, co
             map->SetFlag(gcMap::kFlagCinematicInProgress | gcMap::kFlagCinematicPlaying | gcMap::kFlagFullscreenStarted,
                          false);
         FireGameEvent(gcGame::kOnStreamedCinematicEnded);
-        Fire(cinematic.GetOnEnded());
+        // The report may have deleted the cinematic.
+        if (const gcCinematic* cinematic = GetCinematic())
+            Fire(cinematic->GetOnEnded());
         if (fullscreen)
         {
             constexpr nwConnectionHandle kNoConnection = 0;

@@ -13,8 +13,9 @@
 // most one of the active and destroy rings.
 //
 // Deletion is never done under a running script: an instance stopped with
-// immediate while any instance delivers events goes to the destroy ring
-// instead, so no action list frees the instance that runs it.
+// immediate, or whose cinematic is deleted, while any instance delivers
+// events goes to the destroy ring instead, so no action list frees the
+// instance that runs it.
 #include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cHandlePairT.h"
@@ -96,8 +97,16 @@ public:
     bool ReadRecord(cInStream& stream);
     // Fires the game events of a playback-level event.
     void OnCinematicEvent(gcCinematicEventType kind);
-    // The first active instance of cinematic, whose initiator is the given
-    // one when that resolves to a live object; null when none.
+    // Its cinematic is being deleted while events are delivered: the
+    // playback ends where it is, without reports of its own (a voice-over
+    // still ends as a stop ends it), forgets the cinematic and waits on the
+    // destroy ring; a step or stop in progress returns false.
+    void LoseCinematic();
+    // Whether any instance's events are being delivered.
+    static bool IsDelivering() { return s_nDelivering > 0; }
+    // The first active instance of cinematic whose initiator is the given
+    // one (any initiator for the empty handle; a stale handle matches only
+    // the playbacks it started); null when none.
     static gcCinematicInstance* FindPlayingCinematic(const gcCinematic* cinematic, cHandle initiator);
     // Steps every active instance once, in ring order, from a snapshot of
     // the ring taken first (an event may start, chain or stop playbacks).

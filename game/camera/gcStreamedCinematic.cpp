@@ -11,7 +11,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/script/gcEventDisable.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "game/ui/gcUI.h"
 
 C_REFLECTED_TYPE(gcStreamedCinematic, "StreamedCinematic", 0x16B, &gcStreamedCinematic::New, "Cinematics", "cin", 1)

@@ -25,6 +25,7 @@ void gcStreamedCinematicConfig::AssignCopy(const cBase* source)
     m_streamedCinematic = config->m_streamedCinematic;
     m_secondGUID = config->m_secondGUID;
     m_hInitiator = config->m_hInitiator;
+    m_initiatorName = config->m_initiatorName;
     m_bFullscreen = config->m_bFullscreen;
     m_bBackgroundLoad = config->m_bBackgroundLoad;
 }
@@ -37,12 +38,15 @@ bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
     if (ok && block.GetVersion() >= 3)
     {
         cHandle initiator;
+        cStoredHandleName initiatorName;
         cGUID second;
         bool fullscreen = false, backgroundLoad = false;
-        ok = initiator.Read(block, pool) && block.Read(fullscreen) && block.Read(second) && block.Read(backgroundLoad);
+        ok = cReadStoredHandle(block, pool, initiator, &initiatorName) && block.Read(fullscreen) &&
+             block.Read(second) && block.Read(backgroundLoad);
         if (ok)
         {
             m_hInitiator = initiator;
+            m_initiatorName = initiatorName;
             m_bFullscreen = fullscreen;
             m_secondGUID = second;
             m_bBackgroundLoad = backgroundLoad;
@@ -52,6 +56,16 @@ bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
         m_streamedCinematic = guid;
     block.Skip();
     return ok;
+}
+
+cHandle gcStreamedCinematicConfig::GetInitiator() const
+{
+    const cObject* held = m_hInitiator.Get();
+    if (held && !held->DidLoadFail())
+        return m_hInitiator;
+    if (cObject* loaded = m_initiatorName.Find())
+        return cHandle(loaded);
+    return m_hInitiator;
 }
 
 void gcStreamedCinematicConfig::GetName(char* out) const

@@ -6,6 +6,7 @@
 #include "core/cBase.h"
 #include "core/cGUID.h"
 #include "core/cHandle.h"
+#include "core/cStoredHandleName.h"
 
 class gcStreamedCinematicConfig : public cBase
 {
@@ -29,8 +30,15 @@ public:
 
     const cGUID& GetCinematic() const { return m_streamedCinematic; }
     void SetCinematic(const cGUID& guid) { m_streamedCinematic = guid; }
-    const cHandle& GetInitiator() const { return m_hInitiator; }
-    void SetInitiator(cHandle initiator) { m_hInitiator = initiator; }
+    // The object the cinematic plays for. One read before it loaded (the
+    // game is read before the regions that hold its entities) is found by
+    // its stored type and GUID once it has loaded.
+    cHandle GetInitiator() const;
+    void SetInitiator(cHandle initiator)
+    {
+        m_hInitiator = initiator;
+        m_initiatorName.Clear();
+    }
     bool IsFullscreen() const { return m_bFullscreen; }
     void SetFullscreen(bool on) { m_bFullscreen = on; }
     // Loaded in the background into the free slot's half of the loading
@@ -42,6 +50,7 @@ private:
     cGUID m_streamedCinematic;
     cGUID m_secondGUID;
     cHandle m_hInitiator;
+    cStoredHandleName m_initiatorName;
     bool m_bFullscreen = false;
     bool m_bBackgroundLoad = false;
 };

@@ -35,7 +35,7 @@ constexpr float kMaxCorrection = 3.0f;
 // Orientations within this of each other count as unchanged.
 constexpr float kOrientationTolerance = 0.01f;
 
-uint8_t AnimationFlags(const gcEntity* entity)
+uint8_t BipedAnimationFlags(const gcEntity* entity)
 {
     const cObject* animation = entity->GetAnimation().cHandle::Get();
     return animation && animation->IsA(eAnimation::Type()) ? static_cast<const eAnimation*>(animation)->GetFlags() : 0;
@@ -387,7 +387,7 @@ void gcBipedController::UpdateLocalToWorld(cTimeValue step, const mVec3& rootTra
     *pose = current;
     mVec3 currentHPR;
     current.basis.GetHPR(&currentHPR);
-    const uint8_t animationFlags = AnimationFlags(entity);
+    const uint8_t animationFlags = BipedAnimationFlags(entity);
 
     m_bipedFlags &= static_cast<uint16_t>(~kFlagNoAcceleration);
     if (animationFlags & kAnimOwnAcceleration)

@@ -30,9 +30,9 @@ using namespace gcControllerAngles;
 namespace
 {
 // Field forms of the network record.
-constexpr int kShapeBits = 4;
-constexpr int kPositionInt = 14, kPositionFrac = 11;
-constexpr int kAngleInt = 9, kAngleFrac = 2;
+constexpr int kBipedShapeBits = 4;
+constexpr int kBipedPositionInt = 14, kBipedPositionFrac = 11;
+constexpr int kBipedAngleInt = 9, kBipedAngleFrac = 2;
 constexpr int kScaleInt = 3, kScaleFrac = 8;
 // Save data: the body count's width; a record holds at most this many.
 constexpr int kBodyCountBits = 6;
@@ -41,7 +41,7 @@ constexpr int kMaxSavedBodies = (1 << kBodyCountBits) - 1;
 // moves.
 constexpr int32_t kCorrectionSteps = 3;
 
-mVec3 Direction(float heading, float pitch)
+mVec3 ReplicatedDirection(float heading, float pitch)
 {
     const float h = heading * kRadiansPerDegree;
     const float p = pitch * kRadiansPerDegree;
@@ -66,7 +66,7 @@ mVec3 ReadVector(cInStream& in)
     return mVec3(cLoadBEFloat(bytes), cLoadBEFloat(bytes + 4), cLoadBEFloat(bytes + 8));
 }
 
-bool IsFinite(const mVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector(const mVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The value a reader of out's stream gets for value written as a compact
 // fixed-point float of that form.
@@ -163,7 +163,7 @@ void WriteMask(cOutStream& out, unsigned mask, unsigned templateMask)
 
 // The network record as read. wallWalks tells whether the reading side's
 // physics controller walks on walls once it has the shape read.
-struct NetRecord
+struct BipedNetRecord
 {
     int shape = 0;
     bool gravity = false, upMotion = false, localHPR = false;
@@ -177,43 +177,43 @@ struct NetRecord
 
     void Read(cInStream& in, bool full, const ePhysicsController* reader)
     {
-        in.Read(shape, kShapeBits, true);
+        in.Read(shape, kBipedShapeBits, true);
         in.Read(gravity);
         in.Read(upMotion);
-        in.Read(position.x, kPositionInt, kPositionFrac, true);
-        in.Read(position.y, kPositionInt, kPositionFrac, true);
-        in.Read(position.z, kPositionInt, kPositionFrac, true);
+        in.Read(position.x, kBipedPositionInt, kBipedPositionFrac, true);
+        in.Read(position.y, kBipedPositionInt, kBipedPositionFrac, true);
+        in.Read(position.z, kBipedPositionInt, kBipedPositionFrac, true);
         in.Read(localHPR);
-        in.Read(hpr.x, kAngleInt, kAngleFrac, true);
+        in.Read(hpr.x, kBipedAngleInt, kBipedAngleFrac, true);
         if (full)
         {
-            in.Read(hpr.y, kAngleInt, kAngleFrac, true);
-            in.Read(hpr.z, kAngleInt, kAngleFrac, true);
+            in.Read(hpr.y, kBipedAngleInt, kBipedAngleFrac, true);
+            in.Read(hpr.z, kBipedAngleInt, kBipedAngleFrac, true);
         }
         else if (localHPR)
         {
-            in.Read(hpr.y, kAngleInt, kAngleFrac, true);
+            in.Read(hpr.y, kBipedAngleInt, kBipedAngleFrac, true);
         }
         in.Read(speedScaleTarget, kScaleInt, kScaleFrac, true);
         in.Read(verticalSpeedScaleTarget, kScaleInt, kScaleFrac, true);
         hasMoveDirection = speedScaleTarget != 0.0f;
         if (hasMoveDirection)
         {
-            in.Read(moveHeading, kAngleInt, kAngleFrac, true);
-            in.Read(movePitch, kAngleInt, kAngleFrac, true);
+            in.Read(moveHeading, kBipedAngleInt, kBipedAngleFrac, true);
+            in.Read(movePitch, kBipedAngleInt, kBipedAngleFrac, true);
         }
         hasWallGravity = WallWalksWithShape(reader, shape);
         if (hasWallGravity)
         {
-            in.Read(gravityHeading, kAngleInt, kAngleFrac, true);
-            in.Read(gravityPitch, kAngleInt, kAngleFrac, true);
+            in.Read(gravityHeading, kBipedAngleInt, kBipedAngleFrac, true);
+            in.Read(gravityPitch, kBipedAngleInt, kBipedAngleFrac, true);
             in.Read(resetTimer);
         }
     }
 };
 
 // The save-data record as read.
-struct MemCardRecord
+struct BipedMemCardRecord
 {
     struct Body
     {
@@ -245,7 +245,7 @@ struct MemCardRecord
         in.Read(localHPR);
         in.Read(gravity);
         in.Read(upMotion);
-        in.Read(shape, kShapeBits, true);
+        in.Read(shape, kBipedShapeBits, true);
         in.Read(count, kBodyCountBits, true);
         // The short form of a compact count stands for 0x01000000, which no
         // writer of this field sends: the stream is corrupt.
@@ -273,15 +273,15 @@ struct MemCardRecord
     }
     bool IsFinite() const
     {
-        if (!::IsFinite(pose.position) || !::IsFinite(pose.basis.right) || !::IsFinite(pose.basis.forward) ||
-            !::IsFinite(pose.basis.up) || !::IsFinite(desiredHPR) || !std::isfinite(speedScaleTarget) ||
+        if (!::IsFiniteVector(pose.position) || !::IsFiniteVector(pose.basis.right) || !::IsFiniteVector(pose.basis.forward) ||
+            !::IsFiniteVector(pose.basis.up) || !::IsFiniteVector(desiredHPR) || !std::isfinite(speedScaleTarget) ||
             !std::isfinite(verticalSpeedScaleTarget) || !std::isfinite(moveHeading) || !std::isfinite(movePitch))
             return false;
         for (unsigned j = 0; j < count; ++j)
         {
             const Body& b = bodies[j];
-            if (b.present && (!::IsFinite(b.position) || !::IsFinite(b.right) || !::IsFinite(b.forward) ||
-                              !::IsFinite(b.up) || !::IsFinite(b.linear) || !::IsFinite(b.angular)))
+            if (b.present && (!::IsFiniteVector(b.position) || !::IsFiniteVector(b.right) || !::IsFiniteVector(b.forward) ||
+                              !::IsFiniteVector(b.up) || !::IsFiniteVector(b.linear) || !::IsFiniteVector(b.angular)))
                 return false;
         }
         return true;
@@ -361,7 +361,7 @@ void gcBipedController::Replicate(gcReplicationVisitor* visitor)
         biped->m_wallWalkMask = record.supportDefault ? DefaultSupportMask(*biped) : record.supportMask;
         if (record.hasGravity)
         {
-            biped->SetGravityDirection(Direction(record.gravityHeading, record.gravityPitch));
+            biped->SetGravityDirection(ReplicatedDirection(record.gravityHeading, record.gravityPitch));
             biped->m_wallReleaseRamp = record.resetTimer;
         }
     }
@@ -401,12 +401,12 @@ void gcBipedController::SkipMovement(cInStream& in, bool memoryCard, bool networ
         const ePhysicsController* reader = GetCurrentPhysicsController();
         if (entity->GetPrimaryController() != this && model && ModelHasPhysicsControllers())
             reader = model->GetPhysicsControllerByType(eSimulatedBipedController::Type());
-        NetRecord record;
+        BipedNetRecord record;
         record.Read(in, full, reader);
     }
     else if (memoryCard)
     {
-        MemCardRecord record;
+        BipedMemCardRecord record;
         record.Read(in);
     }
 }
@@ -419,43 +419,43 @@ void gcBipedController::WriteNetMovement(cOutStream& out, bool full) const
         return;
     const ePhysicsController* current = GetCurrentPhysicsController();
     const eSimulatedBipedController* biped = GetBipedPhysicsController();
-    out.Write(current ? current->GetCurrentShape() : 0, kShapeBits, true);
+    out.Write(current ? current->GetCurrentShape() : 0, kBipedShapeBits, true);
     out.Write(current && current->m_bGravityEnabled);
     out.Write(biped && biped->IsUpMotionEnabled());
     const mOCS& frame = entity->GetLocalToWorld();
-    out.Write(frame.position.x, kPositionInt, kPositionFrac, true);
-    out.Write(frame.position.y, kPositionInt, kPositionFrac, true);
-    out.Write(frame.position.z, kPositionInt, kPositionFrac, true);
+    out.Write(frame.position.x, kBipedPositionInt, kBipedPositionFrac, true);
+    out.Write(frame.position.y, kBipedPositionInt, kBipedPositionFrac, true);
+    out.Write(frame.position.z, kBipedPositionInt, kBipedPositionFrac, true);
     const bool localHPR = state->IsUsingDesiredLocalHPR();
     out.Write(localHPR);
     if (full)
     {
         mVec3 hpr;
         frame.basis.GetHPR(&hpr);
-        out.Write(hpr.x, kAngleInt, kAngleFrac, true);
-        out.Write(hpr.y, kAngleInt, kAngleFrac, true);
-        out.Write(hpr.z, kAngleInt, kAngleFrac, true);
+        out.Write(hpr.x, kBipedAngleInt, kBipedAngleFrac, true);
+        out.Write(hpr.y, kBipedAngleInt, kBipedAngleFrac, true);
+        out.Write(hpr.z, kBipedAngleInt, kBipedAngleFrac, true);
     }
     else
     {
-        out.Write(state->m_desiredWorldHPR.x, kAngleInt, kAngleFrac, true);
+        out.Write(state->m_desiredWorldHPR.x, kBipedAngleInt, kBipedAngleFrac, true);
         if (localHPR)
-            out.Write(state->m_desiredWorldHPR.y, kAngleInt, kAngleFrac, true);
+            out.Write(state->m_desiredWorldHPR.y, kBipedAngleInt, kBipedAngleFrac, true);
     }
     out.Write(state->m_speedScaleTarget, kScaleInt, kScaleFrac, true);
     out.Write(state->m_verticalSpeedScaleTarget, kScaleInt, kScaleFrac, true);
     // The reader tests the value it receives.
     if (AsTransmitted(out, state->m_speedScaleTarget, kScaleInt, kScaleFrac) != 0.0f)
     {
-        out.Write(state->m_desiredMoveHeading, kAngleInt, kAngleFrac, true);
-        out.Write(state->m_desiredMovePitch, kAngleInt, kAngleFrac, true);
+        out.Write(state->m_desiredMoveHeading, kBipedAngleInt, kBipedAngleFrac, true);
+        out.Write(state->m_desiredMovePitch, kBipedAngleInt, kBipedAngleFrac, true);
     }
     if (biped && biped->IsWallWalkEnabled())
     {
         mVec3 down;
         biped->GetGravityDirection(&down);
-        out.Write(HeadingOf(down), kAngleInt, kAngleFrac, true);
-        out.Write(PitchOf(down), kAngleInt, kAngleFrac, true);
+        out.Write(HeadingOf(down), kBipedAngleInt, kBipedAngleFrac, true);
+        out.Write(PitchOf(down), kBipedAngleInt, kBipedAngleFrac, true);
         out.Write(biped->m_wallReleaseRamp == 0.0f);
     }
 }
@@ -467,7 +467,7 @@ void gcBipedController::ReadNetMovement(cInStream& in, bool full)
     if (!state)
         return;
     ePhysicsController* current = GetCurrentPhysicsController();
-    NetRecord record;
+    BipedNetRecord record;
     record.Read(in, full, current);
     if (in.HasOverrun())
         return;
@@ -507,7 +507,7 @@ void gcBipedController::ReadNetMovement(cInStream& in, bool full)
         // walls now.
         if (eSimulatedBipedController* biped = GetBipedPhysicsController())
         {
-            biped->SetGravityDirection(Direction(record.gravityHeading, record.gravityPitch));
+            biped->SetGravityDirection(ReplicatedDirection(record.gravityHeading, record.gravityPitch));
             if (record.resetTimer)
                 biped->m_wallReleaseRamp = 0.0f;
         }
@@ -537,7 +537,7 @@ void gcBipedController::WriteMemCardMovement(cOutStream& out) const
     out.Write(state->IsUsingDesiredLocalHPR());
     out.Write(current && current->m_bGravityEnabled);
     out.Write(biped && biped->IsUpMotionEnabled());
-    out.Write(current ? current->GetCurrentShape() : 0, kShapeBits, true);
+    out.Write(current ? current->GetCurrentShape() : 0, kBipedShapeBits, true);
     int count = current ? current->GetNumSubObjects() : 0;
     count = count < 0 ? 0 : (count > kMaxSavedBodies ? kMaxSavedBodies : count);
     out.Write(static_cast<unsigned>(count), kBodyCountBits, true);
@@ -565,7 +565,7 @@ void gcBipedController::ReadMemCardMovement(cInStream& in)
     gcEntityControllerCommonState* state = entity ? entity->GetCommonControllerState() : nullptr;
     if (!state)
         return;
-    MemCardRecord record;
+    BipedMemCardRecord record;
     record.Read(in);
     if (in.HasOverrun() || !record.IsFinite())
         return;
@@ -590,7 +590,7 @@ void gcBipedController::ReadMemCardMovement(cInStream& in)
     // controller's, and any state that is not its own, are not written.
     for (unsigned j = 0; j < record.count; ++j)
     {
-        const MemCardRecord::Body& saved = record.bodies[j];
+        const BipedMemCardRecord::Body& saved = record.bodies[j];
         eRigidBodyState* body = saved.present ? OwnBody(current, static_cast<int>(j)) : nullptr;
         if (!body)
             continue;

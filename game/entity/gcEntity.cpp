@@ -4,6 +4,7 @@
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "core/cRing.h"
+#include "core/cSaturate.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/audio/eSound.h"
@@ -38,11 +39,11 @@
 #include "game/ui/gcViewport.h"
 #include "math/mLine.h"
 #include "math/mMath.h"
-#include "network/gcFloatSet.h"
-#include "network/gcMsgAttachEntity.h"
-#include "network/gcMsgEntityDestroy.h"
-#include "network/gcMsgUpdateEntityState.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcFloatSet.h"
+#include "game/net/gcMsgAttachEntity.h"
+#include "game/net/gcMsgEntityDestroy.h"
+#include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 
@@ -60,6 +61,28 @@ gcEntity* gcEntity::s_pFirstDeleteEntity = nullptr;
 gcEntity* gcEntity::s_pNextNetReplicate = nullptr;
 gcEntity* gcEntity::s_pNextNetAck = nullptr;
 bool gcEntity::s_bInitialReplicationCompleted[kMaxNetClients] = {};
+
+namespace
+{
+// The entity clock copy the calling thread holds; null on a thread that reads
+// the live clock.
+thread_local const cTimeValue* t_pClockCopy = nullptr;
+} // namespace
+
+cTimeValue gcEntity::GetThreadClock()
+{
+    return t_pClockCopy ? *t_pClockCopy : s_updateTime;
+}
+
+gcEntity::cClockCopy::cClockCopy(cTimeValue clock) : m_pPrevious(t_pClockCopy), m_clock(clock)
+{
+    t_pClockCopy = &m_clock;
+}
+
+gcEntity::cClockCopy::~cClockCopy()
+{
+    t_pClockCopy = m_pPrevious;
+}
 
 namespace
 {
@@ -125,6 +148,7 @@ gcEntity::~gcEntity()
     m_timers.RemoveAll();
     m_timeSince.RemoveAll();
     m_variables.RemoveAll();
+    DropSubGeomControllers(0);
     m_subGeomControllers.RemoveAll();
     RemoveSoundChannels(0);
     m_subGeoms.RemoveAll();
@@ -537,8 +561,22 @@ bool gcEntity::Read(cFile& file, cMemPool* pool)
 
 void gcEntity::RemoveSubGeoms()
 {
+    DropSubGeomControllers(0);
     m_subGeomControllers.RemoveAll();
     m_subGeoms.RemoveAll();
+}
+
+void gcEntity::DropSubGeomController(int i)
+{
+    gcSubGeomController* controller = m_subGeomControllers[i];
+    m_subGeomControllers.Store(i, nullptr);
+    gcSubGeomController::Delete(controller);
+}
+
+void gcEntity::DropSubGeomControllers(int from)
+{
+    for (int i = from < 0 ? 0 : from; i < m_subGeomControllers.GetSize(); ++i)
+        DropSubGeomController(i);
 }
 
 void gcEntity::RemoveSoundChannels(int keep)
@@ -644,6 +682,7 @@ void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTempl
     const cBaseArrayT<gcEntityGeomConfig>& configs = entityTemplate.GetSubGeomConfigs();
     const int count = configs.GetSize();
     // Controllers first: they point at their geometry.
+    DropSubGeomControllers(count);
     m_subGeomControllers.SetSize(count);
     m_subGeoms.SetSize(count);
     for (int i = 0; i < count; ++i)
@@ -653,7 +692,7 @@ void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTempl
         const eGeomTemplate* geomTemplate = config ? config->GetGeomTemplate().Get() : nullptr;
         // A controller never outlives the geometry it was made for.
         if (!held || held->GetTemplate() != geomTemplate)
-            m_subGeomControllers.Set(i, nullptr);
+            DropSubGeomController(i);
         if (!config)
         {
             m_subGeoms.Set(i, nullptr);
@@ -743,7 +782,7 @@ void gcEntity::ResetValues(const gcEntityTemplate& entityTemplate)
                 stamps[k] = fill;
         }
     };
-    shape(m_timeSince, entityTemplate.GetTimeSinceSets(), s_updateTime);
+    shape(m_timeSince, entityTemplate.GetTimeSinceSets(), GetThreadClock());
     shape(m_timers, entityTemplate.GetTimerSets(), cTimeValue(0));
 }
 
@@ -943,15 +982,16 @@ cTimeValue gcEntity::GetTimer(const cEnumerationValue& value) const
 
 void gcEntity::SetTimeSince(const cEnumerationValue& value, cTimeValue time)
 {
+    // The stamp and the time since it are held at the 32-bit limits.
     if (cTimeValue* stamp = FindSlot(m_timeSince, FindTimeSinceSet(value), value))
-        *stamp = cTimeValue(s_updateTime - time);
+        *stamp = cSaturate<int32_t>(int64_t{s_updateTime} - int64_t{time});
 }
 
 cTimeValue gcEntity::GetTimeSince(const cEnumerationValue& value) const
 {
     const cTimeValue* stamp =
         FindSlot(const_cast<cArray<cArray<cTimeValue>>&>(m_timeSince), FindTimeSinceSet(value), value);
-    return stamp ? cTimeValue(s_updateTime - *stamp) : cTimeValue(0);
+    return stamp ? cTimeValue(cSaturate<int32_t>(int64_t{s_updateTime} - int64_t{*stamp})) : cTimeValue(0);
 }
 
 void gcEntity::SetSkinParameters(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4)
@@ -1543,7 +1583,11 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, const mOCS& frame, boo
     }
 
     if (m_pCommonState && m_pCommonState->IsLerping())
+    {
+        if (ePhysicsController* controller = m_pModel ? m_pModel->GetCurrentPhysicsController() : nullptr)
+            controller->OnExternallyControlled(false);
         m_pCommonState->ResetLerpTo();
+    }
     Detach(false);
     ChildRing::Append(parent->m_pFirstChild, this);
     m_pParent = parent;
@@ -1609,6 +1653,9 @@ void gcEntity::HandleParentChange()
         m_fadeTime = m_pParent->m_fadeTime;
         m_fadeDuration = m_pParent->m_fadeDuration;
     }
+    // A child is carried by its parent, not moved by physics.
+    if (ePhysicsController* controller = m_pModel ? m_pModel->GetCurrentPhysicsController() : nullptr)
+        controller->OnExternallyControlled(m_pParent != nullptr);
     ForEachChild([](gcEntity* child) { child->HandleParentChange(); });
 }
 

@@ -30,7 +30,7 @@
 #include "game/script/gcStateMessages.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "network/nwConnection.h"
 
 #include <cstdint>
@@ -441,8 +441,27 @@ public:
     // setter makes the stamp read time now.
     void SetTimeSince(const cEnumerationValue& value, cTimeValue time);
     cTimeValue GetTimeSince(const cEnumerationValue& value) const;
-    // The entity clock the time-since stamps count on.
+    // The entity clock the time-since stamps count on. Only the main thread
+    // advances it.
     static cTimeValue s_updateTime;
+    // The entity clock as the calling thread sees it: the copy the thread
+    // holds (a cClockCopy in scope), else s_updateTime.
+    static cTimeValue GetThreadClock();
+    // For its scope, the calling thread sees clock as the entity clock: the
+    // loader resets what it reads with the value its request took, while the
+    // main thread advances the live clock.
+    class cClockCopy
+    {
+    public:
+        explicit cClockCopy(cTimeValue clock);
+        ~cClockCopy();
+        cClockCopy(const cClockCopy&) = delete;
+        cClockCopy& operator=(const cClockCopy&) = delete;
+
+    private:
+        const cTimeValue* m_pPrevious;
+        cTimeValue m_clock;
+    };
 
     // Primary controllers. An index selects controller index (-1 or any
     // negative index deselects); nothing happens for the selected index, an
@@ -759,6 +778,11 @@ private:
     int FindTimeSinceSet(const cEnumerationValue& value) const;
     // The steps of Reset.
     void RemoveSubGeoms();
+    // Empties sub-geometry controller slot i, its controller going through
+    // gcSubGeomController::Delete (one running a script of its own goes
+    // when its Update returns); the slots from index from on.
+    void DropSubGeomController(int i);
+    void DropSubGeomControllers(int from);
     void RemoveSoundChannels(int keep);
     void ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTemplate);
     void ResetBakedLighting(const gcEntityTemplate& entityTemplate);

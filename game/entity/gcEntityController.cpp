@@ -122,7 +122,10 @@ void gcEntityController::AssignCopy(const cBase* source)
     {
         const auto* other = static_cast<const gcEntityController*>(source);
         m_template = other->m_template;
-        m_physicsFlags = other->m_physicsFlags;
+        // Whether physics is installed is this controller's own state (on
+        // its own model), never the source's.
+        m_physicsFlags = static_cast<uint8_t>((other->m_physicsFlags & ~kPhysicsInstalled) |
+                                              (m_physicsFlags & kPhysicsInstalled));
     }
 }
 

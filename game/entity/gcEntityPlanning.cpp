@@ -6,7 +6,9 @@
 //
 // The walk is iterative: a task that completes at once moves the state on
 // and the loop runs the next one, so nothing recurses per task, and one call
-// runs at most kMaxTasksPerCall tasks.
+// runs at most kMaxTasksPerCall tasks. One reactive descent tries at most
+// gcPlanner::kMaxSearchSteps methods: the fall-backs from level to level
+// would otherwise try every combination of the methods of twelve levels.
 #include "core/cObject.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityPlanningState.h"
@@ -59,9 +61,14 @@ bool IsLastMethod(const gcTaskLevel& level)
 }
 
 // A method the descent can enter: it exists, has sub-tasks and its
-// precondition holds.
-bool IsUsable(const gcPlannerMethod* method, gcEntity* entity)
+// precondition holds. Each try takes one of a running descent's steps; once
+// they are spent none is usable.
+bool IsUsable(const gcPlannerMethod* method, gcEntity* entity, State& state)
 {
+    if (state.m_nSearchSteps == 0)
+        return false;
+    if (state.m_nSearchSteps > 0)
+        --state.m_nSearchSteps;
     return method && method->GetNumSubTasks() > 0 && method->CheckPrecondition(entity);
 }
 
@@ -116,11 +123,26 @@ void NextGoal(State& state)
 }
 
 // The descent loop: down to the first primitive task, a new method while
-// the descent finds none.
+// the descent finds none. A descent that spends its steps finds nothing:
+// every goal counts as tried, and nothing runs until execution restarts.
 void Descend(gcEntity* entity)
 {
+    State* state = entity->GetPlanningState();
+    if (!state)
+        return;
+    const int outer = state->m_nSearchSteps;
+    state->m_nSearchSteps = gcPlanner::kMaxSearchSteps;
     while (!entity->MoveGoalTaskStateDownToFirstPTask())
+    {
+        if (state->m_nSearchSteps == 0)
+        {
+            state->m_nDepth = 0;
+            state->m_nCurGoal = state->m_nGoalCount;
+            break;
+        }
         entity->MoveGoalTaskStateUpToNewMethod();
+    }
+    state->m_nSearchSteps = outer;
 }
 } // namespace
 
@@ -265,7 +287,7 @@ void gcEntity::MoveGoalTaskStateUpToNewMethod()
         for (int i = level.method; i < MethodCount(task); ++i)
         {
             level.method = static_cast<int8_t>(i);
-            if (IsUsable(task->GetMethod(i), this))
+            if (IsUsable(task->GetMethod(i), this, *state))
             {
                 level.subTask = 0;
                 return;
@@ -339,7 +361,7 @@ bool gcEntity::MoveGoalTaskStateDownToFirstPTask()
             for (int i = 0; i < MethodCount(compound) && !found; ++i)
             {
                 level.method = static_cast<int8_t>(i);
-                found = IsUsable(compound->GetMethod(i), this);
+                found = IsUsable(compound->GetMethod(i), this, *state);
             }
             if (!found)
                 return false;

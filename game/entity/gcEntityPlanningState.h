@@ -95,4 +95,7 @@ public:
     // Tasks that completed at once used up what one call may run: the next
     // update starts the current task. Not part of the stream.
     bool m_bResumePending = false;
+    // The methods the running reactive descent may still try; below 0
+    // outside one. Not part of the stream.
+    int m_nSearchSteps = -1;
 };

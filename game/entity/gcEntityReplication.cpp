@@ -24,9 +24,9 @@
 #include "game/script/gcEventDisable.h"
 #include "engine/audio/eSoundEffect.h"
 #include "game/script/gcStateMachine.h"
-#include "network/gcFloatSet.h"
-#include "network/gcMsgUpdateEntityState.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcFloatSet.h"
+#include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 

@@ -11,7 +11,7 @@
 #include "game/entity/gcPartialEntityController.h"
 #include "game/runtime/gcDynamicInstance.h"
 #include "game/script/gcStateMachine.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 
 C_REFLECTED_TYPE(gcEntityTemplate, "Entity Template", 0x8E, &gcEntityTemplate::New, "EntityTemplates", "et", 5)
 

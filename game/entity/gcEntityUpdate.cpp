@@ -28,8 +28,8 @@
 #include "game/runtime/gcGame.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcMsgUpdateEntityState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetGame.h"
 
 namespace
 {
@@ -328,6 +328,9 @@ void gcEntity::UpdateFinal(cTimeValue step)
 {
     if (!(m_nEntityFlags & kFlagMovable))
         return;
+    // Scripts run from here (a curve's "OnCollide", attacks) may have the
+    // entity deleted: that waits until the pass is over.
+    const gcStateInfo::gcHold hold(m_stateInfo);
     const uint32_t ff = m_nFinalUpdateFlags;
     m_nFinalUpdateFlags = 0;
     const cTimeValue s = GetScaledStep(step);
@@ -552,7 +555,11 @@ void gcEntity::SnapTo(const mOCS& pose, bool zeroVelocity, bool cancelLerp)
     }
     SetLocalToWorld(pose);
     if (m_pModel)
+    {
         m_pModel->UpdateLocalToWorldRecurse();
+        // The model's bodies jump with it, at rest.
+        m_pModel->HandleSnap();
+    }
     if (m_pCommonState)
     {
         mVec3 hpr;

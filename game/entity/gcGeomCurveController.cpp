@@ -177,7 +177,19 @@ void gcGeomCurveController::Update(cTimeValue step)
             }
             curve->SetCast(true, config->GetCollisionSegments(), config->GetCollisionMask(), taken, ignored);
             if (curve->m_bHit)
+            {
+                // The script may reset the owner, which then gives this
+                // controller up: it goes now, touching nothing more.
+                ++m_nRunningScripts;
                 RunCollideEvent(*curve);
+                --m_nRunningScripts;
+                if (m_bDeleteAfterScript)
+                {
+                    if (m_nRunningScripts == 0)
+                        delete this;
+                    return;
+                }
+            }
         }
     }
     gcSubGeomController::Update(step);

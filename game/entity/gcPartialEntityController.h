@@ -10,7 +10,7 @@
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 #include "game/script/gcStateInfo.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstdint>
 

@@ -15,14 +15,14 @@
 #include "game/runtime/gcMap.h"
 #include "game/script/gcEventDisable.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcMsgAckPlayerState.h"
-#include "network/gcMsgAssignPlayerId.h"
-#include "network/gcMsgEntitySpawn.h"
-#include "network/gcMsgRequestPlayerId.h"
-#include "network/gcMsgUpdateGameState.h"
-#include "network/gcMsgUpdateMapState.h"
-#include "network/gcMsgUpdatePlayerState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgAckPlayerState.h"
+#include "game/net/gcMsgAssignPlayerId.h"
+#include "game/net/gcMsgEntitySpawn.h"
+#include "game/net/gcMsgRequestPlayerId.h"
+#include "game/net/gcMsgUpdateGameState.h"
+#include "game/net/gcMsgUpdateMapState.h"
+#include "game/net/gcMsgUpdatePlayerState.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 
@@ -419,12 +419,23 @@ void gcPlayer::ResetControllers(bool keepFirst)
 
 bool gcPlayer::AssignClientPlayerId(nwConnectionHandle connection, int controllerId, float joinParam)
 {
-    // A peer that asks again keeps the slot it has: one connection never
-    // takes a second slot.
+    // A peer that asks again for the same controller keeps the slot it has;
+    // one that asks for another controller gets a slot of its own for it,
+    // up to the bound, so that no peer takes every slot.
     if (connection)
+    {
+        int held = 0;
         for (const gcPlayer& owned : s_playerList)
-            if (owned.m_connection == connection && !owned.m_bLocal)
+        {
+            if (owned.m_connection != connection || owned.m_bLocal)
+                continue;
+            if (owned.m_nPlayerId == controllerId)
                 return true;
+            ++held;
+        }
+        if (held >= kMaxSlotsPerConnection)
+            return false;
+    }
     gcPlayer* player = nullptr;
     for (int slot = 0; slot < kNumPlayers && !player; ++slot)
         if (s_players[slot].m_nController < 0 && !ConnectionExists(s_players[slot].m_connection))

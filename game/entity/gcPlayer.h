@@ -20,7 +20,7 @@
 #include "core/cBase.h"
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "network/nwConnection.h"
 
 #include <cstdint>
@@ -33,6 +33,9 @@ class gcPlayer : public cBase
     C_REFLECTED_CLASS(gcPlayer, cBase)
 public:
     static constexpr int kNumPlayers = 8;
+    // The most slots one peer holds: one for each controller a console
+    // drives.
+    static constexpr int kMaxSlotsPerConnection = 4;
     static constexpr int kNameCapacity = 20;
     // Records are written at most once per this many network updates.
     static constexpr int kReplicationInterval = 30;
@@ -123,10 +126,12 @@ public:
     static int AssignNew();
     // Unbinds every slot (but the first with keepFirst).
     static void ResetControllers(bool keepFirst);
-    // On the host: a peer's request. A connection that owns a slot keeps
-    // it (and gets no second); else the first slot with no local
-    // controller and no live connection becomes pending for it. False when
-    // no slot is free.
+    // On the host: a peer's request for one of its local players, named by
+    // the peer's controller id. A connection that already owns a slot for
+    // that controller keeps it; a request for another controller takes the
+    // first slot with no local controller and no live connection, which
+    // becomes pending for it. False when no slot is free, or when the
+    // connection already owns kMaxSlotsPerConnection slots.
     static bool AssignClientPlayerId(nwConnectionHandle connection, int controllerId, float joinParam);
     // The player of a live connection; null when none.
     static gcPlayer* GetPlayerForConnection(nwConnectionHandle connection);

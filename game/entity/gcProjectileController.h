@@ -9,7 +9,7 @@
 #include "core/cHandle.h"
 #include "engine/world/eSurfacePropertyTable.h"
 #include "game/entity/gcEntityController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstdint>
 

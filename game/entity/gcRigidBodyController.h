@@ -12,7 +12,7 @@
 #include "core/cTimeValue.h"
 #include "game/entity/gcEntityController.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class ePhysicsController;
 class eSimulatedController;
@@ -72,8 +72,9 @@ public:
     // without one.
     bool SetShape(int shape, const mVec3& offset, bool wake);
 
-    // Replication: the physics settings (masks and gravity) in the
-    // controller's group, and the movement records.
+    // Replication: the physics settings (masks and gravity) of the simulated
+    // controller this controller installed (none while it installed none)
+    // in the controller's group, and the movement records.
     void Replicate(gcReplicationVisitor* visitor) override;
     void WriteMovement(cOutStream& out, bool memoryCard, bool network, bool full) const override;
     void ReadMovement(cInStream& in, bool memoryCard, bool network, bool full) override;

@@ -36,7 +36,7 @@ bool IsFinite(const mVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 // A vector "as in memory" is the big-endian image of its three floats, so a
 // save holds the same bytes on every host.
-void WriteRawVector(cOutStream& out, const mVec3& v)
+void WriteBodyRawVector(cOutStream& out, const mVec3& v)
 {
     uint8_t bytes[12];
     cStoreBEFloat(bytes, v.x);
@@ -45,7 +45,7 @@ void WriteRawVector(cOutStream& out, const mVec3& v)
     out.WriteRaw(12, bytes);
 }
 
-mVec3 ReadRawVector(cInStream& in)
+mVec3 ReadBodyRawVector(cInStream& in)
 {
     uint8_t bytes[12] = {};
     in.ReadRaw(12, bytes);
@@ -162,10 +162,10 @@ struct MemCardRecord
 
     void Read(cInStream& in)
     {
-        pose.position = ReadRawVector(in);
-        pose.basis.right = ReadRawVector(in);
-        pose.basis.forward = ReadRawVector(in);
-        pose.basis.up = ReadRawVector(in);
+        pose.position = ReadBodyRawVector(in);
+        pose.basis.right = ReadBodyRawVector(in);
+        pose.basis.forward = ReadBodyRawVector(in);
+        pose.basis.up = ReadBodyRawVector(in);
         in.Read(shape, kShapeBits, true);
         in.Read(count, gcRigidBodyController::kBodyCountBits, true);
         // The short form of a compact count stands for 0x01000000, which no
@@ -184,12 +184,12 @@ struct MemCardRecord
             in.Read(body.present);
             if (!body.present)
                 continue;
-            body.position = ReadRawVector(in);
-            body.right = ReadRawVector(in);
-            body.forward = ReadRawVector(in);
-            body.up = ReadRawVector(in);
-            body.linear = ReadRawVector(in);
-            body.angular = ReadRawVector(in);
+            body.position = ReadBodyRawVector(in);
+            body.right = ReadBodyRawVector(in);
+            body.forward = ReadBodyRawVector(in);
+            body.up = ReadBodyRawVector(in);
+            body.linear = ReadBodyRawVector(in);
+            body.angular = ReadBodyRawVector(in);
         }
     }
     bool IsFinite() const
@@ -216,12 +216,11 @@ void gcRigidBodyController::Replicate(gcReplicationVisitor* visitor)
 {
     if (!visitor)
         return;
-    const gcEntity* entity = GetEntity();
-    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
-    ePhysicsController* found = model ? model->GetPhysicsControllerByType(eSimulatedController::Type()) : nullptr;
-    eSimulatedController* simulated = found && found->IsA(eSimulatedController::Type())
-                                          ? static_cast<eSimulatedController*>(found)
-                                          : nullptr;
+    // The settings are those of the simulated controller this controller
+    // installed on the model. While another controller of the entity holds
+    // the model, the group carries none (and drops what it reads): the
+    // model's simulated controller is not this one's to describe or change.
+    eSimulatedController* simulated = HasInstalledPhysics() ? GetSimulatedController() : nullptr;
     if (visitor->IsWriteOp())
     {
         cOutStream* out = visitor->BeginWrite(&m_replicationGroup, 1);
@@ -412,10 +411,10 @@ void gcRigidBodyController::WriteMemCardMovement(cOutStream& out) const
         return;
     RefreshLocalToWorld(entity);
     const mOCS& frame = entity->GetLocalToWorld();
-    WriteRawVector(out, frame.position);
-    WriteRawVector(out, frame.basis.right);
-    WriteRawVector(out, frame.basis.forward);
-    WriteRawVector(out, frame.basis.up);
+    WriteBodyRawVector(out, frame.position);
+    WriteBodyRawVector(out, frame.basis.right);
+    WriteBodyRawVector(out, frame.basis.forward);
+    WriteBodyRawVector(out, frame.basis.up);
     const eSimulatedController* simulated = GetSimulatedController();
     if (!simulated)
     {
@@ -441,12 +440,12 @@ void gcRigidBodyController::WriteMemCardMovement(cOutStream& out) const
         if (!own)
             continue;
         const mOCS& bodyFrame = body->GetLocalToWorld();
-        WriteRawVector(out, bodyFrame.position);
-        WriteRawVector(out, bodyFrame.basis.right);
-        WriteRawVector(out, bodyFrame.basis.forward);
-        WriteRawVector(out, bodyFrame.basis.up);
-        WriteRawVector(out, body->m_linearVelocity);
-        WriteRawVector(out, body->m_angularVelocity);
+        WriteBodyRawVector(out, bodyFrame.position);
+        WriteBodyRawVector(out, bodyFrame.basis.right);
+        WriteBodyRawVector(out, bodyFrame.basis.forward);
+        WriteBodyRawVector(out, bodyFrame.basis.up);
+        WriteBodyRawVector(out, body->m_linearVelocity);
+        WriteBodyRawVector(out, body->m_angularVelocity);
     }
 }
 

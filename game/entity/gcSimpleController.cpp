@@ -13,13 +13,13 @@ C_REFLECTED_TYPE(gcSimpleControllerTemplate, "Simple Controller Template", 0xF3,
 
 namespace
 {
-constexpr unsigned kVersion = 1;
+constexpr unsigned kSimpleVersion = 1;
 } // namespace
 
 bool gcSimpleController::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (block.GetVersion() != kVersion || !gcEntityController::Read(file, pool))
+    cReadBlock block(file, kSimpleVersion, true);
+    if (block.GetVersion() != kSimpleVersion || !gcEntityController::Read(file, pool))
     {
         block.Skip();
         return false;
@@ -29,8 +29,8 @@ bool gcSimpleController::Read(cFile& file, cMemPool* pool)
 
 bool gcSimpleControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, kVersion, true);
-    if (block.GetVersion() != kVersion || !gcEntityControllerTemplate::Read(file, pool))
+    cReadBlock block(file, kSimpleVersion, true);
+    if (block.GetVersion() != kSimpleVersion || !gcEntityControllerTemplate::Read(file, pool))
     {
         block.Skip();
         return false;

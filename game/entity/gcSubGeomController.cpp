@@ -12,6 +12,14 @@ C_REFLECTED_TYPE(gcSubGeomController, "Sub Geom Controller", 0x1D5, nullptr, nul
 
 gcSubGeomController::~gcSubGeomController() { m_pConfig = nullptr; }
 
+void gcSubGeomController::Delete(gcSubGeomController* controller)
+{
+    if (controller && controller->m_nRunningScripts > 0)
+        controller->m_bDeleteAfterScript = true;
+    else
+        delete controller;
+}
+
 void gcSubGeomController::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(gcSubGeomController::Type()))
@@ -57,13 +65,13 @@ void gcSubGeomController::CreateAndResetInstance(cMemPool* pool, gcEntity* entit
     gcSubGeomController* held = *slot;
     if (!config)
     {
-        delete held;
+        Delete(held);
         *slot = nullptr;
         return;
     }
     if (!held || held->m_pConfig != config || held->m_pGeom != geom)
     {
-        delete held;
+        Delete(held);
         *slot = nullptr;
         const cType* type = config->HasController() ? config->GetControllerType() : nullptr;
         cBase* made = type ? type->New(pool, entity) : nullptr;

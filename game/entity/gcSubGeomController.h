@@ -7,7 +7,7 @@
 // own state and end their Update with this class's.
 #include "core/cBase.h"
 #include "core/cTimeValue.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class eDynamicGeom;
 class gcEntity;
@@ -48,8 +48,14 @@ public:
     float GetFadeTarget() const { return m_fFadeTarget; }
     float GetFadeStep() const { return m_fFadeStep; }
 
+    // Deletes the controller (null: nothing). One whose Update is running a
+    // script (the entity was reset from inside it) is deleted when that
+    // Update returns instead; it touches nothing of the entity or its
+    // geometry after the script.
+    static void Delete(gcSubGeomController* controller);
+
     // Keeps the controller in the slot when it was made for the same config
-    // and geometry; otherwise deletes it and, when the config is
+    // and geometry; otherwise deletes it (see Delete) and, when the config is
     // controllable and names a controller class, makes one of that class
     // (in the pool, the entity as owner) with the config and geometry bound.
     // The controller in the slot is then reset. Without a config the slot
@@ -83,4 +89,8 @@ protected:
     float m_fFadeTarget = 1.0f;
     float m_fFadeStep = 0.0f;
     gcReplicationGroup m_fadeGroup;
+    // A script that the controller's Update runs is under way; Delete
+    // meanwhile only marks the controller.
+    int m_nRunningScripts = 0;
+    bool m_bDeleteAfterScript = false;
 };

@@ -24,10 +24,10 @@ using namespace gcControllerAngles;
 
 namespace
 {
-constexpr unsigned kVersion = 1;
+constexpr unsigned kVehicleVersion = 1;
 constexpr unsigned kCreatureVersion = 1;
 constexpr unsigned kCreatureTemplateVersion = 2;
-constexpr int kMaskBits = 32;
+constexpr int kVehicleMaskBits = 32;
 
 // A block of exactly the version whose contents read; anything else is
 // passed over and fails.
@@ -61,10 +61,10 @@ struct SwitchRecord
             return;
         in.Read(defaultCollision);
         if (!defaultCollision)
-            in.Read(collisionMask, kMaskBits, true);
+            in.Read(collisionMask, kVehicleMaskBits, true);
         in.Read(defaultIgnore);
         if (!defaultIgnore)
-            in.Read(ignoreMask, kMaskBits, true);
+            in.Read(ignoreMask, kVehicleMaskBits, true);
         in.Read(gravity);
         in.Read(power);
     }
@@ -76,20 +76,20 @@ struct SwitchRecord
 
 bool gcVehicleController::Read(cFile& file, cMemPool* pool)
 {
-    return ReadBlock(file, kVersion, [&] {
+    return ReadBlock(file, kVehicleVersion, [&] {
         return ReadBlock(file, kCreatureVersion, [&] { return gcEntityController::Read(file, pool); });
     });
 }
 
 bool gcVehicleController::ReadKindBlock(cFile& file, cMemPool* pool)
 {
-    return ReadBlock(file, kVersion, [&] { return gcVehicleController::Read(file, pool); });
+    return ReadBlock(file, kVehicleVersion, [&] { return gcVehicleController::Read(file, pool); });
 }
 
 bool gcVehicleControllerTemplate::ReadKindBlock(cFile& file, cMemPool* pool)
 {
-    return ReadBlock(file, kVersion, [&] {
-        return ReadBlock(file, kVersion, [&] {
+    return ReadBlock(file, kVehicleVersion, [&] {
+        return ReadBlock(file, kVehicleVersion, [&] {
             return ReadBlock(file, kCreatureTemplateVersion,
                              [&] { return gcEntityControllerTemplate::Read(file, pool); });
         });
@@ -268,12 +268,12 @@ void gcVehicleController::Replicate(gcReplicationVisitor* visitor)
             const bool defaultCollision = engineTemplate && collision == engineTemplate->m_collisionMask;
             out->Write(defaultCollision);
             if (!defaultCollision)
-                out->Write(collision, kMaskBits, true);
+                out->Write(collision, kVehicleMaskBits, true);
             const unsigned ignore = vehicle->GetIgnoreMask();
             const bool defaultIgnore = engineTemplate && ignore == engineTemplate->m_ignoreMask;
             out->Write(defaultIgnore);
             if (!defaultIgnore)
-                out->Write(ignore, kMaskBits, true);
+                out->Write(ignore, kVehicleMaskBits, true);
             out->Write(vehicle->m_bGravityEnabled);
             out->Write(vehicle->IsPowerEnabled());
         }
@@ -316,7 +316,7 @@ bool gcVehicleController::NamesShape(const ePhysicsController& physics, int shap
 
 namespace
 {
-eRigidBodyState* BodyOf(const eSimulatedController& physics, int i)
+eRigidBodyState* VehicleBodyOf(const eSimulatedController& physics, int i)
 {
     const eSimulatedState* state = physics.GetState(i);
     return state ? state->m_pRigidBody : nullptr;
@@ -375,7 +375,7 @@ void gcVehicleController::SavedBodies::Write(cOutStream& out, const eSimulatedCo
     out.Write(physics && physics->IsSleeping());
     for (int i = 0; i < count; ++i)
     {
-        const eRigidBodyState* body = BodyOf(*physics, i);
+        const eRigidBodyState* body = VehicleBodyOf(*physics, i);
         const bool own = body && body->m_pController == physics;
         out.Write(own);
         if (!own)
@@ -396,7 +396,7 @@ void gcVehicleController::SavedBodies::Apply(eSimulatedController& physics) cons
     for (unsigned j = 0; j < count; ++j)
     {
         const Body& saved = bodies[j];
-        eRigidBodyState* body = saved.present ? BodyOf(physics, static_cast<int>(j)) : nullptr;
+        eRigidBodyState* body = saved.present ? VehicleBodyOf(physics, static_cast<int>(j)) : nullptr;
         if (!body)
             continue;
         body->m_frame.position = saved.position;

@@ -9,7 +9,7 @@
 #include "core/cTimeValue.h"
 #include "game/entity/gcCreatureController.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class cInStream;
 class cOutStream;

@@ -47,10 +47,15 @@ gcEntity* gcDesiredEntity::Get(bool flag) const
     gcEntity* entity = m_helper.Get(flag);
     if (!entity || m_entry.GetSelector().m_source == gcDesiredEnumerationEntryHelper::kNone)
         return entity;
+    // No enumeration named gives the entity itself; a move off the
+    // enumeration's entries gives no entity.
     cEnumerationValue name;
-    m_entry.Get(&name);
+    m_entry.GetSelector().Get(&name);
     if (!name.Get())
         return entity;
+    m_entry.GetOffset().Move(&name);
+    if (!name.Get())
+        return nullptr;
     int set = -1;
     int slot = -1;
     entity->FindRelationshipSet(name, true, &set, &slot);

@@ -66,9 +66,16 @@ gcUITemplateInstance* gcDesiredUITemplateInstance::Get(bool flag) const
 
 gcUIDialogInstance* gcDesiredUITemplateInstance::GetDialog(bool flag) const
 {
-    if (GetRelationship())
-        return static_cast<gcUIDialogInstance*>(GetFromRelationship(flag, gcUIDialogInstance::Type()));
-    return static_cast<gcUIDialogInstance*>(Follow(m_selector.GetDialog(flag), gcUIDialogInstance::Type()));
+    gcUIDialogInstance* dialog =
+        GetRelationship()
+            ? static_cast<gcUIDialogInstance*>(GetFromRelationship(flag, gcUIDialogInstance::Type()))
+            : static_cast<gcUIDialogInstance*>(Follow(m_selector.GetDialog(flag), gcUIDialogInstance::Type()));
+    if (dialog)
+        return dialog;
+    // An instance shown inside another one (through a template widget) is
+    // answered for by the dialog that holds it.
+    gcUITemplateInstance* instance = Get(flag);
+    return instance && !instance->IsA(gcUIDialogInstance::Type()) ? instance->GetDialog() : nullptr;
 }
 
 cBase* gcDesiredUITemplateInstance::GetObject(bool flag) const

@@ -33,7 +33,9 @@ public:
     // The instance, relationship followed; null when none. An entry whose
     // enumeration does not resolve leaves the instance found.
     gcUITemplateInstance* Get(bool flag) const;
-    // As Get, for dialog instances.
+    // As Get, for dialog instances. When what is found is a template
+    // instance that is not a dialog, the dialog that holds it (up through
+    // the template widgets that show it); null when none does.
     gcUIDialogInstance* GetDialog(bool flag) const;
     cBase* GetObject(bool flag) const override;
     const cType* GetDesiredType() const override;

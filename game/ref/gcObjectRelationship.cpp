@@ -9,9 +9,17 @@ C_REFLECTED_TYPE(gcObjectRelationship, "Object Relationship", 0x131, nullptr, nu
 
 bool gcObjectRelationship::Read(cFile& file, cMemPool* pool)
 {
-    // The entry's own result does not decide the relationship's.
+    // The entry's own result does not decide the relationship's, but only an
+    // entry that read whole is taken: it is read aside (in the pool that
+    // holds the relationship, where its offset expression is made).
     return gcReadBlockOf(file, 2, [&](cReadBlock&) {
-        m_entry.Read(file, pool);
+        cMemPool* home = cMemPool::GetPoolFromPtr(this);
+        gcDesiredEnumerationEntry* made = home ? cPoolNew<gcDesiredEnumerationEntry>(home, this) : nullptr;
+        gcDesiredEnumerationEntry local(this);
+        gcDesiredEnumerationEntry& scratch = made ? *made : local;
+        if (scratch.Read(file, pool))
+            m_entry = scratch;
+        delete made;
         return true;
     });
 }
@@ -41,6 +49,9 @@ bool gcObjectRelationship::ReadWhole(cFile& file, bool (*read)(gcObjectRelations
         return false;
     }
     auto* scratch = static_cast<gcObjectRelationship*>(made);
+    // The scratch starts as this one: what the read passes over (an entry
+    // that did not read whole) stays as it was.
+    scratch->AssignCopy(this);
     const bool ok = read(*scratch, file, home);
     if (ok)
         AssignCopy(scratch);

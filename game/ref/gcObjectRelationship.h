@@ -18,7 +18,8 @@ public:
     explicit gcObjectRelationship(cBase* owner = nullptr) : cBase(owner), m_entry(this) {}
 
     // Another block version is skipped and the read fails with the
-    // relationship unchanged. The entry's own result does not count.
+    // relationship unchanged. The entry's own result does not count, but an
+    // entry that does not read whole leaves the relationship's as it was.
     bool Read(cFile& file, cMemPool* pool) override;
     // The relationship entry of a relationship source.
     void AssignCopy(const cBase* source) override;
@@ -37,8 +38,9 @@ public:
 protected:
     // The kinds' whole-or-nothing read: read(scratch, file, pool) fills a
     // scratch relationship of this one's type, made in the pool that holds
-    // this one; only when it answers true does this relationship take what
-    // was read (AssignCopy). Otherwise the relationship is left as it was.
+    // this one as a copy of it; only when it answers true does this
+    // relationship take what was read (AssignCopy). Otherwise the
+    // relationship is left as it was.
     // A scratch that cannot be made passes over the block and fails.
     bool ReadWhole(cFile& file, bool (*read)(gcObjectRelationship& scratch, cFile& file, cMemPool* pool));
 

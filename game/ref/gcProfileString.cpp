@@ -3,8 +3,8 @@
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
-#include "network/gcGameSettings.h"
-#include "network/gcProfile.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
 
 C_REFLECTED_TYPE(gcProfileString, "Profile String", 0x1EE, &gcProfileString::New, nullptr, nullptr, 0)
 

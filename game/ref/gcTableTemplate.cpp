@@ -17,9 +17,10 @@ bool gcTableTemplate::Read(cFile& file, cMemPool* pool)
               m_columns.Read(block);
     if (ok)
     {
+        // A negative row count is broken data, as every stored count is.
         int n = 0;
-        ok = block.Read(n);
-        if (ok && n <= 0)
+        ok = block.Read(n) && n >= 0;
+        if (ok && n == 0)
             m_rows.RemoveAll();
         else if (ok)
         {

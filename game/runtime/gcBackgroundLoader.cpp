@@ -6,6 +6,7 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntity.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
@@ -209,9 +210,16 @@ gcMap* gcBackgroundLoader::TakeMap()
 
 thread_local bool gcBackgroundLoader::t_bLoaderThread = false;
 
+void gcBackgroundLoader::Start()
+{
+    m_entityClock = gcEntity::s_updateTime;
+    cThread::Start();
+}
+
 void gcBackgroundLoader::Run()
 {
     t_bLoaderThread = true;
+    const gcEntity::cClockCopy clock(m_entityClock);
     m_bFailed = false;
     if (IsLoadGameRequested())
     {

@@ -12,6 +12,7 @@
 // results read only after it went idle again: the busy flag is the
 // hand-over.
 #include "core/cGUID.h"
+#include "core/cTimeValue.h"
 #include "core/cThread.h"
 #include "game/runtime/gcMap.h"
 
@@ -42,6 +43,9 @@ public:
     // loading screen, map, regions, streamed cinematic, objects); an empty
     // request fails.
     void Run() override;
+    // Hands the posted request to the thread, with the entity clock's value
+    // now: what the thread resets counts from it.
+    void Start() override;
     // Waits until the thread is idle, then drives the running map's pending
     // loads to their end.
     void WaitForFinish() override;
@@ -135,6 +139,8 @@ private:
 
     int32_t m_nStep = 0;
     std::atomic<bool> m_bLoadGame{false};
+    // The entity clock when the request was handed over.
+    cTimeValue m_entityClock;
     cGUID m_mapRequest;
     cGUID m_loadingScreenRequest;
     cGUID m_regionRequests[2];

@@ -32,9 +32,9 @@
 #include "game/ui/gcViewport.h"
 #include "game/value/gcValControllerState.h"
 #include "game/value/gcValUserStatus.h"
-#include "network/gcBackgroundSave.h"
-#include "network/gcNetGame.h"
-#include "network/gcProfile.h"
+#include "game/save/gcBackgroundSave.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcProfile.h"
 #include "network/nwNetworkManager.h"
 #include "sdk/os/OSReport.h"
 

@@ -23,7 +23,7 @@
 #include "game/runtime/gcConfig.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcUITemplate.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -185,9 +185,11 @@ public:
     // interface draws over it and, when skippable, the skip input after
     // 1.5 s. 0: the movie cannot be opened (or its name leaves the movie
     // folder); 1: it played to its end or the program is leaving; 2: the
-    // player skipped it; 3: refused, a movie is paused.
+    // player skipped it; 3: refused, a movie is paused. started (when
+    // given) runs with user once the movie has opened, before anything of
+    // it plays: what is due only for a movie that plays.
     static int PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, const cGUID& streamed,
-                         cHandle object, float time);
+                         cHandle object, float time, void (*started)(void* user) = nullptr, void* user = nullptr);
     // The movie player's draw callback: the interface of the instance (user,
     // may be null) over the movie.
     static void OnMovieDraw(eDrawContext& dc, void* user);

@@ -70,7 +70,7 @@ int s_nLanguage = cLanguage::kEnglish;
 // controllers) has started.
 bool s_bInputInitialized = false;
 
-constexpr int kControllers = 4;
+constexpr int kCoreControllers = 4;
 constexpr unsigned kBlack = 0xFF000000;
 
 // The disc-error language of the console's language setting before the
@@ -249,7 +249,7 @@ void gcGameCore::ResetNotify(int kind)
 {
     eAudio::StopAllSounds(false);
     if (s_bInputInitialized)
-        for (int i = 0; i < kControllers; ++i)
+        for (int i = 0; i < kCoreControllers; ++i)
             eInputJoystick::StopRumble(i);
     WPADShutdown();
     VISetBlack(true);

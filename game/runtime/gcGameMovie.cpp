@@ -48,7 +48,7 @@ constexpr auto kSkipKey = static_cast<eInputKeyboard::eKey>(106);
 constexpr auto kSkipMouseButton = eInputMouse::kButtonPrimary;
 
 constexpr unsigned kClearAll = 7; // colour, depth and stencil
-constexpr unsigned kBlack = 0xFF000000;
+constexpr unsigned kMovieBlack = 0xFF000000;
 
 // 1.5 s of the time base (a quarter of the bus clock), in 64 bits.
 OSTime SkipDelayTicks()
@@ -290,7 +290,7 @@ bool gcGame::IsMovieNameSafe(const char* name)
 }
 
 int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, const cGUID& streamed, cHandle object,
-                      float time)
+                      float time, void (*started)(void* user), void* user)
 {
     if (eMovie::s_nPauseCount > 0)
         return 3;
@@ -328,6 +328,8 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
             eVideo::SetAsRenderThread(false);
         return 0;
     }
+    if (started)
+        started(user);
 
     gcCinematicInstance* instance = nullptr;
     if (streamed.IsValid())
@@ -433,7 +435,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         eDrawContext dc;
         if (dc.BeginFrame())
         {
-            dc.Clear(kClearAll, kBlack, 1.0f, 0, nullptr);
+            dc.Clear(kClearAll, kMovieBlack, 1.0f, 0, nullptr);
             dc.EndFrame();
         }
         eVideo::SetAsRenderThread(false);

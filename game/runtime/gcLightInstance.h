@@ -3,7 +3,7 @@
 // older stored forms of placed lights and replicates whether it is on, with
 // its light's own state, for network games and saves.
 #include "engine/geom/eLightInstance.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 class gcLightInstance : public eLightInstance
 {

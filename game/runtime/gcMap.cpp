@@ -21,8 +21,8 @@
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcGameSettings.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcGameSettings.h"
+#include "game/net/gcNetGame.h"
 #include "sdk/os/OSReport.h"
 
 #include <cstdio>

@@ -22,7 +22,7 @@
 #include "game/runtime/gcRenderLoop.h"
 #include "game/script/gcEvent.h"
 #include "math/mVec3.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "sdk/os/OSTime.h"
 
 #include <cstdint>

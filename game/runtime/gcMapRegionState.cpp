@@ -7,8 +7,8 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcVariable.h"
-#include "network/gcGameSettings.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcGameSettings.h"
+#include "game/net/gcNetGame.h"
 #include "sdk/os/OSReport.h"
 
 #include <algorithm>

@@ -23,10 +23,10 @@
 #include "game/runtime/gcGame.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
-#include "network/gcGameSettings.h"
-#include "network/gcMsgPlayCinematic.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcGameSettings.h"
+#include "game/net/gcMsgPlayCinematic.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "sdk/os/OSReport.h"
 
 #include <iterator>

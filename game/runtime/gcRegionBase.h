@@ -8,7 +8,7 @@
 #include "core/cFactory.h"
 #include "core/cHandle.h"
 #include "game/camera/gcStreamedCinematicConfigGroup.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstdint>
 

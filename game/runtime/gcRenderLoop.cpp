@@ -13,7 +13,7 @@
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 
 namespace

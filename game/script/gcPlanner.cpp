@@ -99,7 +99,9 @@ void gcPlanner::MakePlan(gcEntity* entity)
     state->m_nPlanCount = 0;
     state->m_nDepth = 0;
     // The events run while planning may change the goal list: the count is
-    // read again for every goal.
+    // read again for every goal. The goals share the call's steps; once
+    // they are spent there is no plan.
+    tPath path;
     for (int goal = 0; goal < state->m_nGoalCount && goal < gcEntityPlanningState::kMaxGoals; ++goal)
     {
         const cHandle handle = state->m_goals[goal].task;
@@ -110,9 +112,11 @@ void gcPlanner::MakePlan(gcEntity* entity)
         if (!compound)
             return;
         entity->SetCurGoalTask(static_cast<int8_t>(goal));
-        tPath path;
         tRecords records;
-        if (CalcPlanForTask(entity, handle, 0.0f, path, &records) == kNoPlan || records.full)
+        const float cost = CalcPlanForTask(entity, handle, 0.0f, path, &records);
+        if (path.IsSpent())
+            return;
+        if (cost == kNoPlan || records.full)
             continue;
         for (int i = 0; i < records.count; ++i)
             entity->AddPlanMethod(records.tasks[i], records.methods[i]);
@@ -125,7 +129,8 @@ void gcPlanner::MakePlan(gcEntity* entity)
 float gcPlanner::CalcPlanForTask(gcEntity* entity, cHandleT<gcPlannerTask> task, float parameter)
 {
     tPath path;
-    return CalcPlanForTask(entity, task, parameter, path, nullptr);
+    const float cost = CalcPlanForTask(entity, task, parameter, path, nullptr);
+    return path.IsSpent() ? kNoPlan : cost;
 }
 
 float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method)
@@ -133,7 +138,8 @@ float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* meth
     if (!method)
         return kNoPlan;
     tPath path;
-    return CalcPlanForMethod(entity, method, path, nullptr);
+    const float cost = CalcPlanForMethod(entity, method, path, nullptr);
+    return path.IsSpent() ? kNoPlan : cost;
 }
 
 float gcPlanner::CalcPlanForTask(gcEntity* entity, const cHandle& handle, float parameter, tPath& path,
@@ -155,7 +161,7 @@ float gcPlanner::CalcPlanForTask(gcEntity* entity, const cHandle& handle, float 
         }
         return cost;
     }
-    if (!task->CheckPrecondition(entity, parameter))
+    if (!path.Step() || !task->CheckPrecondition(entity, parameter))
         return kNoPlan;
     return task->GetCost(entity);
 }
@@ -203,6 +209,12 @@ void gcPlanner::WalkMethods(gcEntity* entity, tMethodWalk& walk, int m, tPath& p
         walk.failed = true;
         return;
     }
+    // With the steps spent, the walk ends: the call has no plan anyway.
+    if (path.IsSpent())
+    {
+        walk.failed = true;
+        return;
+    }
     tRecords own;
     const float cost = CalcPlanForMethod(entity, method, path, records ? &own : nullptr);
     if (cost != kNoPlan)
@@ -233,7 +245,7 @@ void gcPlanner::WalkMethods(gcEntity* entity, tMethodWalk& walk, int m, tPath& p
 
 float gcPlanner::CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method, tPath& path, tRecords* records)
 {
-    if (!method->CheckPrecondition(entity))
+    if (!path.Step() || !method->CheckPrecondition(entity))
         return kNoPlan;
     const int count = method->GetNumSubTasks();
     if (count == 0)

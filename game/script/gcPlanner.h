@@ -16,7 +16,11 @@
 // is the first), and a compound task that reaches itself through its
 // methods has no plan that way; of a compound task's methods only the first
 // kMaxMethods are considered; a tree needing more plan records than the
-// entity holds is no plan for that goal. Planning allocates nothing.
+// entity holds is no plan for that goal. One call (MakePlan over all the
+// goals, or one CalcPlanFor...) tries at most kMaxSearchSteps methods and
+// primitive tasks: a domain whose search would take more (the combinations
+// of methods grow with every level) is no plan for that call. Planning
+// allocates nothing.
 #include "core/cHandle.h"
 
 #include <cstdint>
@@ -34,6 +38,9 @@ public:
     static constexpr int kMaxLevels = 12;
     // The most methods a signed 8-bit index can name.
     static constexpr int kMaxMethods = 128;
+    // The most methods and primitive tasks one call of the planner, or one
+    // reactive descent of an entity's goal execution, may try.
+    static constexpr int kMaxSearchSteps = 4096;
 
     gcPlanner() = delete;
 
@@ -50,11 +57,12 @@ public:
     // walk with -1.0), the first with a plan or the cheapest, ties drawn with
     // cRand; the chosen index is left in the task (unchanged when no method
     // has a plan).
+    // -1.0 too when the search used up its steps.
     static float CalcPlanForTask(gcEntity* entity, cHandleT<gcPlannerTask> task, float parameter);
     // The cost of a plan through the method: -1.0 when its precondition
     // fails, it has no sub-tasks, or a sub-task does not resolve or has no
-    // plan; else the sum of its sub-tasks' costs, each planned with its
-    // parameter.
+    // plan, or the search used up its steps; else the sum of its sub-tasks'
+    // costs, each planned with its parameter.
     static float CalcPlanForMethod(gcEntity* entity, const gcPlannerMethod* method);
     // Appends a record for the task and for every compound task below it
     // along the methods the tasks hold as chosen, in pre-order; a primitive
@@ -77,11 +85,25 @@ public:
     static const gcPlannerCompoundTask* AsCompound(const gcPlannerTask* task);
 
 private:
-    // The compound tasks from the goal down to the one being planned.
+    // The compound tasks from the goal down to the one being planned, and
+    // the steps the call has left; once they are spent every task and
+    // method is no plan.
     struct tPath
     {
         const gcPlannerCompoundTask* tasks[kMaxLevels];
         int depth = 0;
+        int steps = kMaxSearchSteps;
+        bool spent = false;
+        // Takes one step; false (and spent) once none is left.
+        bool Step()
+        {
+            if (steps == 0)
+                spent = true;
+            else
+                --steps;
+            return !spent;
+        }
+        bool IsSpent() const { return spent; }
     };
     // The plan records of one planned subtree, in pre-order, each with the
     // method chosen when that occurrence was planned.

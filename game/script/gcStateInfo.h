@@ -101,6 +101,21 @@ public:
     void DeleteOwner();
     // Whether a Send or HandleUpdate on this record is running.
     bool IsBusy() const { return m_nBusy > 0; }
+    // Counts as one more Send on the record for as long as it lives, for an
+    // owner's own work that runs scripts outside a Send (they may ask for
+    // the owner's deletion). Its end may delete the owner: nothing may
+    // touch the owner or the record after it.
+    class gcHold
+    {
+    public:
+        explicit gcHold(gcStateInfo& record) : m_record(record) { ++m_record.m_nBusy; }
+        ~gcHold() { m_record.EndBusy(); }
+        gcHold(const gcHold&) = delete;
+        gcHold& operator=(const gcHold&) = delete;
+
+    private:
+        gcStateInfo& m_record;
+    };
 
     // Whether the owner must call HandleUpdate.
     bool NeedsUpdate() const

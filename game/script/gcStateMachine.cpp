@@ -341,8 +341,12 @@ gcStateMachine* gcStateMachine::OnCopyHandlePair(gcStateMachine* m, const cBase*
 
 void gcStateMachine::CopyPairMachine(cHandleT<gcStateMachine>& handle, const cBase* source, const cBase* destination)
 {
+    // A handle whose machine is gone is not kept: its slot may come to hold
+    // another object.
     if (gcStateMachine* machine = handle.Get())
         handle = cHandleT<gcStateMachine>(OnCopyHandlePair(machine, source, destination));
+    else
+        handle.Empty();
 }
 
 void gcStateMachine::AssignCopy(const cBase* source)

@@ -83,7 +83,8 @@ public:
     // The machine a copied state pair must name: when m is the machine that
     // holds source, the one that holds destination (if any); else m.
     static gcStateMachine* OnCopyHandlePair(gcStateMachine* m, const cBase* source, const cBase* destination);
-    // Passes a copied handle that resolves through OnCopyHandlePair.
+    // Passes a copied handle that resolves through OnCopyHandlePair; one
+    // that does not resolve becomes empty.
     static void CopyPairMachine(cHandleT<gcStateMachine>& handle, const cBase* source, const cBase* destination);
 
     // The base machine, or null without one, when it does not resolve, or

@@ -2,8 +2,8 @@
 
 #include "core/cReadBlock.h"
 #include "game/ui/gcListItem.h"
-#include "network/gcGameSettings.h"
-#include "network/gcProfileHeader.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfileHeader.h"
 
 C_REFLECTED_TYPE(gcProfileSubscriber, "Profiles Subscriber", 0x1EF, &gcProfileSubscriber::New, nullptr, nullptr, 0)
 

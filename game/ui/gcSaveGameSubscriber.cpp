@@ -3,8 +3,8 @@
 #include "core/cReadBlock.h"
 #include "core/cSaturate.h"
 #include "game/ui/gcListItem.h"
-#include "network/gcGameSettings.h"
-#include "network/gcProfile.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
 
 C_REFLECTED_TYPE(gcSaveGameSubscriber, "Save Game Subscriber", 0x1B5, &gcSaveGameSubscriber::New, nullptr, nullptr,
                  0)

@@ -30,7 +30,7 @@ uint32_t gcUI::s_nDialogsClosed = 0;
 uint32_t gcUI::s_nFocusChanges = 0;
 
 
-gcUI::gcUI(cBase* owner, unsigned flags) : cBase(owner), m_nFlags(flags)
+gcUI::gcUI(cBase* owner, unsigned flags) : cBase(owner), m_nFlags(flags), m_nDrawFlags(flags & ~kFlagUpdating)
 {
     gcUIRings::UI::Append(s_pFirst, this);
 }
@@ -272,6 +272,7 @@ void gcUI::CopyUpdateToDrawState()
     gcSetCurrent current(this);
     HandleDrawListCmds();
     m_drawPlacement = m_placement;
+    m_nDrawFlags = m_nFlags & ~kFlagUpdating;
     gcUIRings::ForEachSibling(m_pDialogs, [](gcUIDialogInstance* d) { d->UpdateState(); });
     for (gcFader& fader : m_faders)
         fader.CopyToDrawState();
@@ -319,6 +320,26 @@ void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned mark)
     for (int i = 0; i < count; ++i)
         snapshot[i]->OnMemPoolReset(pool, mark);
     FreeDestroyed();
+}
+
+void gcUI::ForgetHandlers(const cBaseArrayT<gcMessageHandler>* handlers)
+{
+    for (gcUI* ui = s_pFirst; ui; ui = ui->GetNext())
+    {
+        gcUIRings::ForEachSibling(ui->m_pDialogs, [&](gcUIDialogInstance* d) { d->ForgetHandlers(handlers); });
+        for (gcUIDialogInstance* d = ui->m_pDestroyed; d;)
+        {
+            d->ForgetHandlers(handlers);
+            d = d->m_pDestroyedNext != ui->m_pDestroyed ? d->m_pDestroyedNext : nullptr;
+        }
+    }
+}
+
+void gcUI::ForgetEvent(const gcEvent* event)
+{
+    for (gcUI* ui = s_pFirst; ui; ui = ui->GetNext())
+        for (gcFader& fader : ui->m_faders)
+            fader.ForgetEvent(event);
 }
 
 bool gcUI::IsPausing() const

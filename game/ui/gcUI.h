@@ -74,6 +74,12 @@ public:
         void Draw(eDrawContext& dc, const eCamera& camera, const mOCS& placement, const eRect& rect, bool bars) const;
         // Forgets a completion event that a reset of pool under mark deletes.
         void OnMemPoolReset(const cMemPool* pool, unsigned mark);
+        // Forgets the completion event when it is event.
+        void ForgetEvent(const gcEvent* event)
+        {
+            if (m_pCompletion == event)
+                m_pCompletion = nullptr;
+        }
         // The saved fader: active, rising, wait one step and hold bits, ramp,
         // remaining time, level, the material's key, bar height and the event
         // object's key. The completion event and its argument are not saved;
@@ -201,6 +207,11 @@ public:
     // it (one whose template goes is destroyed), then the destroyed dialogs
     // are freed.
     void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // A script action that gave a dialog its handlers, or a fader its
+    // completion event, is going: every layer's dialogs (the destroyed ones
+    // too) and faders forget them, so nothing runs them afterwards.
+    static void ForgetHandlers(const cBaseArrayT<gcMessageHandler>* handlers);
+    static void ForgetEvent(const gcEvent* event);
     // Destroys each top-level dialog whose template lies in the pool's
     // active memory (a disabled pool holds none); they wait on the
     // destroyed ring.
@@ -215,6 +226,9 @@ public:
 
     gcUI* GetNext() const { return m_pNextUI != s_pFirst ? m_pNextUI : nullptr; }
     uint32_t GetFlags() const { return m_nFlags; }
+    // The flags as the last hand-over copied them (the updating bit never):
+    // the draw side reads these while Update writes the live word.
+    uint32_t GetDrawFlags() const { return m_nDrawFlags; }
     bool IsUpdating() const { return (m_nFlags & kFlagUpdating) != 0; }
 
     gcUIDialogInstance* GetFirstDialog() const { return m_pDialogs; }
@@ -345,6 +359,7 @@ private:
     eRect m_rect;
     eRect m_safeRect;
     mOCS m_drawPlacement = mOCS::Identity();
+    uint32_t m_nDrawFlags = 0;
     float m_fDrawDepth = 0.0f;
     gcUIDialogInstance* m_pFirstDraw = nullptr;
     gcDrawCmd* m_pDrawCmds = nullptr;

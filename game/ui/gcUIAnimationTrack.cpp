@@ -3,6 +3,7 @@
 #include "core/cArrayEdit.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+#include "core/cSaturate.h"
 #include "engine/audio/eSound.h"
 #include "engine/audio/eSoundEffect.h"
 #include "engine/config/eConfigBase.h"
@@ -13,6 +14,7 @@
 #include "game/ui/gcUIWidgetInstance.h"
 
 #include <cstdio>
+#include <limits>
 
 C_REFLECTED_TYPE(gcUIAnimationTrack, "UI Animation Track", 0x8065089C, nullptr, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(gcUIAnimationTrackFloat, "UI Animation Track Float", 0x8942980C, &gcUIAnimationTrackFloat::New,
@@ -176,7 +178,7 @@ bool gcUIAnimationTrack::SetFloat(gcKeyType type, gcUIWidgetInstance* widget, fl
     case Kind::kOpacity:
         return widget->SetOpacity(value);
     case Kind::kDrawOrder:
-        return widget->SetDrawOrder(static_cast<int>(value));
+        return widget->SetDrawOrder(cFloatToInt(value));
     case Kind::kVisible:
         return widget->Show(value != 0.0f, false);
     case Kind::kNone:
@@ -431,9 +433,11 @@ bool gcUIAnimationTrackFloat::Read(cFile& file, cMemPool* pool)
 
 void gcUIAnimationTrackFloat::Reset(cMemPool*, bool)
 {
-    cTimeValue length = static_cast<int>(m_graph.GetMaxXLooped());
-    length += eConfigBase::GetUpdateTime();
-    m_length = length;
+    // The last key's time, in whole ticks, saturating: a key beyond the
+    // tick range (or not a number) gives a track of the longest or no length.
+    const int keyed = cFloatToInt(m_graph.GetMaxXLooped());
+    const int step = eConfigBase::GetUpdateTime();
+    m_length = keyed > std::numeric_limits<int>::max() - step ? std::numeric_limits<int>::max() : keyed + step;
 }
 
 void gcUIAnimationTrackFloat::AssignCopy(const cBase* source)
@@ -458,7 +462,7 @@ int gcUIAnimationTrackFloat::FindKey(cTimeValue time) const
     while (lo <= hi)
     {
         const int mid = lo + (hi - lo) / 2;
-        const int x = static_cast<int>(m_graph.m_xValues[mid]);
+        const int x = cFloatToInt(m_graph.m_xValues[mid]);
         if (x == time)
             return mid;
         if (x < time)

@@ -21,7 +21,7 @@
 #include "game/ui/gcUIWidget.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 #include <cstdint>
 
@@ -127,6 +127,11 @@ const gcUIDialog* gcUIDialogInstance::GetDialogTemplate() const
 bool gcUIDialogInstance::IsGeom() const
 {
     return m_pUI && (m_pUI->GetFlags() & gcUI::kFlagGeom) != 0;
+}
+
+bool gcUIDialogInstance::IsDrawnGeom() const
+{
+    return m_pUI && (m_pUI->GetDrawFlags() & gcUI::kFlagGeom) != 0;
 }
 
 bool gcUIDialogInstance::HasLiveChild() const
@@ -597,7 +602,7 @@ float gcUIDialogInstance::CalcDrawDepth(bool drawing) const
     const float top = bounds.max.y > 0.0f ? bounds.max.y : 0.0f;
     const float bottom = bounds.min.y < 0.0f ? bounds.min.y : 0.0f;
     accumulator = a - (top - bottom);
-    if (IsGeom())
+    if (drawing ? IsDrawnGeom() : IsGeom())
         accumulator -= 1.0f;
     return a - top;
 }
@@ -704,6 +709,15 @@ void gcUIDialogInstance::OnMemPoolReset(const cMemPool* pool, unsigned mark)
     const gcUITemplate* t = GetTemplate().Get();
     if (!t || cObject::WillBeDeleted(t, pool, mark))
         Destroy();
+}
+
+void gcUIDialogInstance::ForgetHandlers(const tHandlers* handlers)
+{
+    if (m_pOpenHandlers == handlers)
+        m_pOpenHandlers = nullptr;
+    if (m_pCloseHandlers == handlers)
+        m_pCloseHandlers = nullptr;
+    Rings::ForEachSibling(m_pFirstChild, [&](gcUIDialogInstance* c) { c->ForgetHandlers(handlers); });
 }
 
 void gcUIDialogInstance::AssignCopy(const cBase* source)

@@ -84,6 +84,9 @@ public:
     // Forgets handler arrays in the pool's range, passes the reset to the
     // children, and destroys itself when its template goes.
     void OnMemPoolReset(const cMemPool* pool, unsigned mark) override;
+    // Forgets the handler array (kept from the action that opened or closes
+    // the dialog, which is going) here and in the children.
+    void ForgetHandlers(const tHandlers* handlers);
     // Values only: the template instance's copy, flags (but the ring and
     // progress bits), controller, times, bounds, drawn byte. Never the
     // layer, parent, children, rings, handlers, pending close or animations.
@@ -121,8 +124,10 @@ public:
     void OnAnimationEvent(cHandleT<gcUIAnimation> animation, int layer, const cEnumerationValue& message) override;
     // The dialog's depth in its layer's stack: for drawing or the update.
     float CalcDrawDepth(bool drawing) const;
-    // The layer is shown as a scene object.
+    // The layer is shown as a scene object; IsDrawnGeom answers from the
+    // layer's hand-over copy, for the draw side.
     bool IsGeom() const;
+    bool IsDrawnGeom() const;
     bool IsDeferredUpdate() const { return (m_nFlags & kFlagDeferredUpdate) != 0; }
     // Template resolves and may focus; open, live, no live child, no closed
     // or destroyed ancestor.

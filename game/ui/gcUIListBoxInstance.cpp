@@ -56,6 +56,7 @@ void gcUIListBoxInstance::Reset(cMemPool* pool, bool resetBase)
     m_source = t->m_source;
     m_listState = 0;
     m_lastItem = nullptr;
+    m_bHasLastItem = false;
     m_focusedRow = nullptr;
 }
 
@@ -73,6 +74,7 @@ void gcUIListBoxInstance::AssignCopy(const cBase* source)
     if (cListSubscriber* own = m_source.Get())
         own->Detach();
     m_lastItem = other.m_lastItem;
+    m_bHasLastItem = other.m_bHasLastItem;
     m_focusedRow = nullptr;
 }
 
@@ -122,10 +124,14 @@ bool gcUIListBoxInstance::SelectItem(int index)
     source->Select(index);
     const int selected = source->GetSelected();
     FocusWidget(selected >= 0 ? GetRow(selected - source->GetFirstVisible()) : nullptr);
-    void* item = source->GetItem(selected);
-    if (SameItem(item, m_lastItem))
+    // Whether a row is selected is kept apart from the item's token: a slot
+    // holding 0.0 gives the token 0, and that row is still an item.
+    const bool has = selected >= 0;
+    void* item = has ? source->GetItem(selected) : nullptr;
+    if (has == m_bHasLastItem && (!has || SameItem(item, m_lastItem)))
         return false;
     m_lastItem = item;
+    m_bHasLastItem = has;
     SendMessage(this, kMessageListSelectionChanged, gcEventStackData(static_cast<float>(selected)));
     return true;
 }
@@ -329,7 +335,7 @@ void gcUIListBoxInstance::OnShow(bool force)
             source->Detach();
     }
     FocusWidget(nullptr);
-    if (cListSubscriber* source = m_source.Get(); source && source->IsAttached())
+    if (cListSubscriber* source = m_source.Get(); source && source->IsAttached() && m_bHasLastItem)
     {
         const int index = source->GetIndex(m_lastItem);
         if (index >= 0)

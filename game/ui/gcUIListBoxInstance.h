@@ -64,7 +64,8 @@ public:
 
     // Selects the item at index (wrapped with the wrap flag, else clamped
     // by the source), focuses its row and reports a changed item with
-    // message 29. True only when a new item was reported.
+    // message 29. True only when a new item was reported; a row whose token
+    // is 0 (a generic slot holding 0.0) is an item like any other.
     bool SelectItem(int index);
     // One navigation step (gcUIWidget::gcUINeighbor): along the list's axis
     // the selection moves by one item; across it the dialog's focus leaves.
@@ -84,6 +85,7 @@ public:
 
     cListSubscriber* GetSource() const { return m_source.Get(); }
     void* GetLastItem() const { return m_lastItem; }
+    bool HasLastItem() const { return m_bHasLastItem; }
     gcUIWidgetInstance* GetFocusedRow() const { return m_focusedRow; }
     uint32_t GetListState() const { return m_listState; }
     // The child at ring position r; null outside the rows.
@@ -98,6 +100,9 @@ private:
 
     uint32_t m_listState = 0;
     cBasePtrT<cListSubscriber> m_source;
+    // The item of the row selected last, and whether there was one (the
+    // token alone cannot tell: 0.0 in a generic slot is the token 0).
     void* m_lastItem = nullptr;
+    bool m_bHasLastItem = false;
     gcUIWidgetInstance* m_focusedRow = nullptr;
 };

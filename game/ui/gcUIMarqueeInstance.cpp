@@ -126,7 +126,7 @@ void gcUIMarqueeInstance::OnDraw(eDrawContext& dc, const eCamera& camera, const 
     DrawText(dc, camera, textFrame, opacity);
     gcUIWidgetInstance::OnDraw(dc, camera, world, opacity);
     dc.SetScissor(&saved, false);
-    if (m_dialog && m_dialog->IsGeom())
+    if (m_dialog && m_dialog->IsDrawnGeom())
         dc.SetStencilEnable(false);
 }
 

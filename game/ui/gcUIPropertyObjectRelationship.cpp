@@ -10,16 +10,19 @@
 C_REFLECTED_TYPE(gcUIPropertyObjectRelationship, "UIProperty Relationship", 0x55D40D7C,
                  &gcUIPropertyObjectRelationship::New, nullptr, nullptr, 0)
 
-bool gcUIPropertyObjectRelationship::Read(cFile& file, cMemPool* pool)
+bool gcUIPropertyObjectRelationship::Read(cFile& file, cMemPool*)
 {
     // Once the relationship's block reads, the members' results do not
-    // count.
-    return gcReadBlockOf(file, 1, [&](cReadBlock&) {
-        if (!gcObjectRelationship::Read(file, pool))
-            return false;
-        m_widget.Read(file, pool);
-        m_property.Read(file, pool);
-        return true;
+    // count. Read aside: a block that fails changes nothing.
+    return ReadWhole(file, [](gcObjectRelationship& scratch, cFile& f, cMemPool* pool) {
+        auto& into = static_cast<gcUIPropertyObjectRelationship&>(scratch);
+        return gcReadBlockOf(f, 1, [&](cReadBlock&) {
+            if (!into.gcObjectRelationship::Read(f, pool))
+                return false;
+            into.m_widget.Read(f, pool);
+            into.m_property.Read(f, pool);
+            return true;
+        });
     });
 }
 

@@ -28,8 +28,8 @@
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "math/mOCS.h"
-#include "network/gcFloatSet.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcFloatSet.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <vector>
 

@@ -49,7 +49,7 @@ void gcUIScrollBoxInstance::OnDraw(eDrawContext& dc, const eCamera& camera, cons
     content.position.Add(shift);
     gcUIWidgetInstance::OnDraw(dc, camera, content, opacity);
     dc.SetScissor(&saved, false);
-    if (m_dialog && m_dialog->IsGeom())
+    if (m_dialog && m_dialog->IsDrawnGeom())
         dc.SetStencilEnable(false);
 }
 

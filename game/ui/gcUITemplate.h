@@ -17,7 +17,7 @@
 #include "core/cObject.h"
 #include "game/script/gcMessageHandler.h"
 #include "game/ui/gcUIGroup.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 
 #include <cstdint>
 

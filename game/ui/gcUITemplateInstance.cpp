@@ -9,7 +9,7 @@
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 
 C_REFLECTED_TYPE(gcUITemplateInstance, "UI Template Instance", 0x7ABC85D2, &gcUITemplateInstance::New, nullptr,
                  nullptr, 0)
@@ -190,6 +190,19 @@ void gcUITemplateInstance::RemoveWidget(const gcUIWidgetInstance* widget)
         m_widgets[index] = nullptr;
 }
 
+void gcUITemplateInstance::DeleteAfterDrawing()
+{
+    SetOwner(nullptr);
+    m_root.SetOwner(this);
+    m_bDeleteWhole = true;
+    if (!m_bPending)
+    {
+        m_bPending = true;
+        m_pNextPending = s_pFirstPending;
+        s_pFirstPending = this;
+    }
+}
+
 void gcUITemplateInstance::FreeAfterDrawing(gcUIWidgetInstance* widget)
 {
     widget->m_destroyedNext = m_pDestroyed;
@@ -225,8 +238,19 @@ void gcUITemplateInstance::FreeDestroyed()
 
 void gcUITemplateInstance::FreeAllDestroyed()
 {
-    while (gcUITemplateInstance* instance = s_pFirstPending)
-        instance->FreeDestroyed();
+    // Each step takes the instance at link off the list (deleting one that
+    // was given up whole). One given up whole while a delivery on its state
+    // still runs waits for a later call.
+    gcUITemplateInstance** link = &s_pFirstPending;
+    while (gcUITemplateInstance* instance = *link)
+    {
+        if (!instance->m_bDeleteWhole)
+            instance->FreeDestroyed();
+        else if (!instance->m_state.IsBusy())
+            delete instance;
+        else
+            link = &instance->m_pNextPending;
+    }
 }
 
 gcUIDialogInstance* gcUITemplateInstance::GetDialog() const

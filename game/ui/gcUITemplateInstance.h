@@ -16,7 +16,8 @@
 // behave as empty once it is gone.
 //
 // Widgets taken out of the tree during an update are freed by
-// FreeAllDestroyed, the step after drawing: drawing may still walk them.
+// FreeAllDestroyed, the step after drawing: drawing may still walk them. So
+// is an embedded instance that its template widget replaced or dropped.
 #include "core/cArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
@@ -150,8 +151,13 @@ public:
     const gcStateInfo& GetStateInfo() const { return m_state; }
 
     // Frees the widgets that left the trees of every instance during the
-    // update. Called once drawing has ended.
+    // update, and the instances given up whole (DeleteAfterDrawing) on
+    // which no delivery runs. Called once drawing has ended.
     static void FreeAllDestroyed();
+    // Gives the instance up: it owns itself and is deleted by the next
+    // FreeAllDestroyed, so a script of its own that gave it up, and drawing,
+    // may still use it until then.
+    void DeleteAfterDrawing();
 
     // The saved state (nothing without a template): the flag word; the
     // variables, each a bit for "differs from the template's value" and then
@@ -216,5 +222,7 @@ private:
     gcUIWidgetInstance* m_pDestroyed = nullptr;
     gcUITemplateInstance* m_pNextPending = nullptr;
     bool m_bPending = false;
+    // Given up whole: FreeAllDestroyed deletes it.
+    bool m_bDeleteWhole = false;
     static gcUITemplateInstance* s_pFirstPending;
 };

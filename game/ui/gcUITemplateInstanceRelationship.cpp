@@ -7,15 +7,18 @@
 C_REFLECTED_TYPE(gcUITemplateInstanceRelationship, "UITemplate Relationship", 0xD0E6F5A4,
                  &gcUITemplateInstanceRelationship::New, nullptr, nullptr, 0)
 
-bool gcUITemplateInstanceRelationship::Read(cFile& file, cMemPool* pool)
+bool gcUITemplateInstanceRelationship::Read(cFile& file, cMemPool*)
 {
     // Once the relationship's block reads, the selection's result does not
-    // count.
-    return gcReadBlockOf(file, 1, [&](cReadBlock& block) {
-        if (!gcObjectRelationship::Read(file, pool))
-            return false;
-        m_instance.Read(block);
-        return true;
+    // count. Read aside: a block that fails changes nothing.
+    return ReadWhole(file, [](gcObjectRelationship& scratch, cFile& f, cMemPool* pool) {
+        auto& into = static_cast<gcUITemplateInstanceRelationship&>(scratch);
+        return gcReadBlockOf(f, 1, [&](cReadBlock& block) {
+            if (!into.gcObjectRelationship::Read(f, pool))
+                return false;
+            into.m_instance.Read(block);
+            return true;
+        });
     });
 }
 

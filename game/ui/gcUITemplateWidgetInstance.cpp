@@ -31,7 +31,7 @@ const gcUITemplateWidget* TemplateNode(const gcUIWidget* node)
 
 gcUITemplateWidgetInstance::~gcUITemplateWidgetInstance()
 {
-    DeleteEmbedded();
+    DeleteEmbedded(true);
 }
 
 void gcUITemplateWidgetInstance::Adopt(gcUITemplateInstance* instance)
@@ -42,7 +42,7 @@ void gcUITemplateWidgetInstance::Adopt(gcUITemplateInstance* instance)
     instance->GetRootWidget()->SetOwner(holder);
 }
 
-void gcUITemplateWidgetInstance::DeleteEmbedded()
+void gcUITemplateWidgetInstance::DeleteEmbedded(bool now)
 {
     gcUITemplateInstance* embedded = m_pEmbedded;
     if (!embedded)
@@ -54,7 +54,10 @@ void gcUITemplateWidgetInstance::DeleteEmbedded()
         dialog->OnWidgetRemoved(embedded->GetRootWidget());
     }
     embedded->GetRootWidget()->SetOwner(embedded);
-    delete embedded;
+    if (now)
+        delete embedded;
+    else
+        embedded->DeleteAfterDrawing();
 }
 
 void gcUITemplateWidgetInstance::SetEmbeddedInstance(gcUITemplateInstance* instance)

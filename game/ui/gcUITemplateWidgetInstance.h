@@ -22,7 +22,8 @@ class gcUITemplateWidgetInstance : public gcUIWidgetInstance
     C_REFLECTED_CLASS(gcUITemplateWidgetInstance, gcUIWidgetInstance)
 public:
     explicit gcUITemplateWidgetInstance(cBase* owner = nullptr) : gcUIWidgetInstance(owner) {}
-    // Deletes the embedded instance (see DeleteEmbedded), then the widget.
+    // Deletes the embedded instance at once (see DeleteEmbedded), then the
+    // widget.
     ~gcUITemplateWidgetInstance() override;
 
     // The widget part of another widget. The embedded instance belongs to
@@ -38,8 +39,8 @@ public:
 
     gcUITemplateInstance* GetEmbeddedInstance() const { return m_pEmbedded; }
     // Takes instance (null for none) as the embedded instance: the old one
-    // is deleted; the new one's owner and its root's parent become this
-    // widget.
+    // is given up (see DeleteEmbedded); the new one's owner and its root's
+    // parent become this widget.
     void SetEmbeddedInstance(gcUITemplateInstance* instance);
     // Gives the embedded instance up without deleting it: its owner and its
     // root's parent become the instance itself, as they were before it was
@@ -91,10 +92,13 @@ public:
     static const gcUITemplateWidgetInstance* dcast(const cBase* object);
 
 private:
-    // Deletes the embedded instance: the containing dialog first drops the
+    // Drops the embedded instance: the containing dialog first drops the
     // animation states, focus and pointer records that lead into it, then
-    // the root's parent is set back to the instance, which is deleted.
-    void DeleteEmbedded();
+    // the root's parent is set back to the instance. With now (this
+    // widget's own end) it is deleted at once; otherwise (a reset or a
+    // replacement, which a script of the instance itself may have asked
+    // for while it runs) it is given up to the next FreeAllDestroyed.
+    void DeleteEmbedded(bool now = false);
     // The embedded root's owner and parent: this widget or the instance.
     void Adopt(gcUITemplateInstance* instance);
 

@@ -62,7 +62,7 @@ bool gcUITextBox::Read(cFile& file, cMemPool* pool)
     bool ok = block.Read(flags) && block.Read(origin) && style.Read(block, pool) &&
               entry.GetOwnerHandle().Read(block, pool) && block.Read(sub) && block.Read(capacity) &&
               block.Read(numbers) && block.Read(fit);
-    ok = ok && ReadCounted(block, capacities, 4, [&](int& c) { return block.Read(c); });
+    ok = ok && ReadCounted(block, capacities, 4, [&](int& c) { return block.Read(c) && c <= kMaxStringParamCapacity; });
     ok = ok && ReadCounted(block, sprites, cStoredSize<cHandleT<eSprite>>::kMin,
                            [&](cHandleT<eSprite>& s) { return s.Read(block, pool); });
     ok = ok && block.Read(localSize.x) && block.Read(localSize.y) && block.Read(maxSize.x) && block.Read(maxSize.y);

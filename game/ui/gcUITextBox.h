@@ -29,13 +29,18 @@ public:
     static constexpr uint8_t kFitWrap = 1;     // words wrap at the width limit
     static constexpr uint8_t kFitTruncate = 2; // three dots end the text where it passes the width limit
 
+    // The largest capacity of a string parameter: a saved state holds its
+    // buffers up to this size.
+    static constexpr int kMaxStringParamCapacity = 0xFFFF;
+
     explicit gcUITextBox(cBase* owner = nullptr) : gcUIWidget(owner) {}
 
     // A block of version 3: the node block, then the fields in the order
     // below. A count below 1 empties its array; a count the rest of the
-    // block cannot hold, data that ends early, another version or a failing
-    // node block skip the whole block, leave the fields as they were and
-    // fail the read.
+    // block cannot hold, a string-parameter capacity above
+    // kMaxStringParamCapacity (its state would save but never restore),
+    // data that ends early, another version or a failing node block skip
+    // the whole block, leave the fields as they were and fail the read.
     bool Read(cFile& file, cMemPool* pool) override;
     // The node copy (children included), then every field.
     void AssignCopy(const cBase* source) override;

@@ -11,6 +11,9 @@
 C_REFLECTED_TYPE(gcUITextBoxInstance, "UI TextBox Instance", 0x6B1A8F96, &gcUITextBoxInstance::New, nullptr,
                  nullptr, 0)
 
+// Every capacity a node may give restores from a save.
+static_assert(gcUITextBox::kMaxStringParamCapacity <= gcUITextBoxInstance::kMaxBufferLength);
+
 namespace
 {
 // Copies text into buffer cut to its capacity - 1 characters and fills the

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 C_REFLECTED_TYPE(gcUIWidgetInstance, "UI Widget Instance", 0x1EC64893, nullptr, nullptr, nullptr, 0)
 
@@ -665,15 +666,37 @@ void gcUIWidgetInstance::UpdateAnchor()
 
 void gcUIWidgetInstance::UpdateAnchor(int axis)
 {
-    m_nFlags |= kFlagVisited;
+    // The chain runs from this widget through each anchor that is neither
+    // the parent nor marked yet; each is marked as it is reached (so a ring
+    // of anchors ends where it closes). They are then placed from the far
+    // end back, each after the anchor it follows. The chain, as long as the
+    // siblings anchored one to the next, sits in a list kept between passes
+    // (it grows once to the longest chain met), never on the stack.
+    static std::vector<gcUIWidgetInstance*> s_chain;
+    const size_t start = s_chain.size();
+    for (gcUIWidgetInstance* w = this; w;)
+    {
+        w->m_nFlags |= kFlagVisited;
+        s_chain.push_back(w);
+        gcUIWidgetInstance* anchor = w->GetAnchor(axis);
+        w = anchor && anchor != w->GetParent() && !anchor->IsVisited() ? anchor : nullptr;
+    }
+    while (s_chain.size() > start)
+    {
+        gcUIWidgetInstance* w = s_chain.back();
+        s_chain.pop_back();
+        w->PlaceOnAnchor(axis);
+    }
+}
+
+void gcUIWidgetInstance::PlaceOnAnchor(int axis)
+{
     const int c = axis == 0 ? 0 : 2;
     gcUIWidgetInstance* anchor = GetAnchor(axis);
     float displacement = 0.0f;
     if (anchor)
     {
         const gcUIWidgetInstance* parent = GetParent();
-        if (anchor != parent && !anchor->IsVisited())
-            anchor->UpdateAnchor(axis);
         const bool anchorEmpty = anchor->m_bounds.IsEmpty();
         float mine = 0.0f;
         if (!m_bounds.IsEmpty() && (!anchorEmpty || anchor->m_anchorDisplacement[c] != 0.0f))

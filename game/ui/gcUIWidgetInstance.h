@@ -152,6 +152,7 @@ public:
     void UpdateAnchor();
     // Places this widget on one axis against its anchor (placing the anchor
     // first); a changed displacement marks the widget's transform and state.
+    // A chain of anchors is walked without recursion, however long.
     void UpdateAnchor(int axis);
     // The widget this one is anchored to on the axis: the parent, the root
     // or a sibling; null for none or an anchor whose widget has gone.
@@ -471,6 +472,9 @@ protected:
 private:
     friend class gcUITemplateInstance;
 
+    // The displacement on one axis against the anchor as it stands (the
+    // anchor placed already, or being placed when anchors form a ring).
+    void PlaceOnAnchor(int axis);
     // Copies the live child order into the draw links.
     void CopyDrawLinks();
     // The same for the whole subtree.

@@ -71,7 +71,7 @@ void gcUIWidgetInstance::BeginDrawMask(eDrawContext& dc, const eCamera& camera, 
 {
     *saved = dc.GetScissor();
     eViewport rect;
-    if (!m_dialog || !m_dialog->IsGeom())
+    if (!m_dialog || !m_dialog->IsDrawnGeom())
     {
         const mVec3 corner(-0.5f * size.x, 0.0f, -0.5f * size.y);
         const mVec3 opposite(0.5f * size.x, 0.0f, 0.5f * size.y);

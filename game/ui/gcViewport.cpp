@@ -9,7 +9,7 @@
 #include "engine/render/eDrawContext.h"
 #include "game/entity/gcEntity.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 #include <cstdio>
 

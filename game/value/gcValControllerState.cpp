@@ -29,7 +29,7 @@ namespace
 // A rumble pulse lasts a third of a second.
 constexpr int kRumblePulseTicks = cTimeValue::TICKS_PER_SECOND / 3;
 
-float Flag(bool on)
+float ControllerFlag(bool on)
 {
     return on ? 1.0f : 0.0f;
 }
@@ -152,24 +152,24 @@ float gcValControllerState::EvaluateController(int controller, gcState state, eI
     switch (state)
     {
     case kPressed:
-        return Flag(b.pressed);
+        return ControllerFlag(b.pressed);
     case kValue:
     case kValueAlso:
         return b.value;
     case kReleased:
-        return Flag(b.released);
+        return ControllerFlag(b.released);
     case kDoublePressed:
-        return Flag(b.doublePressed);
+        return ControllerFlag(b.doublePressed);
     case kLastPressed:
-        return Flag(s.lastPressedButton == button);
+        return ControllerFlag(s.lastPressedButton == button);
     case kHeldTime:
         return Seconds(b.heldTime);
     case kIdleTime:
         return Seconds(eInputJoystick::GetIdleTime(controller));
     case kPresent:
-        return Flag(s.present);
+        return ControllerFlag(s.present);
     case kPresenceChanged:
-        return Flag(s.presenceChanged);
+        return ControllerFlag(s.presenceChanged);
     case kControllerId:
         return static_cast<float>(controller);
     case kRumblePulse:
@@ -178,15 +178,15 @@ float gcValControllerState::EvaluateController(int controller, gcState state, eI
     case kBinding:
         return static_cast<float>(eInputJoystick::GetButtonBinding(controller, button));
     case kBatteryLow:
-        return Flag(s.batteryLow);
+        return ControllerFlag(s.batteryLow);
     case kBatteryWarning:
-        return Flag(BatteryWarningStarts(s));
+        return ControllerFlag(BatteryWarningStarts(s));
     case kExtension:
         return static_cast<float>(eInputJoystick::GetControllerExtension(controller));
     case kCalibrating:
-        return Flag(eInputJoystick::IsControllerCalibrating(controller));
+        return ControllerFlag(eInputJoystick::IsControllerCalibrating(controller));
     case kPointerActive:
-        return Flag(s.present && s.pointerEnabled.Load());
+        return ControllerFlag(s.present && s.pointerEnabled.Load());
     case kPlayerId:
     default:
         return 0.0f;

@@ -88,15 +88,8 @@ void gcValEntityDistance::SetTargetNodeName(const char* name)
 
 void gcValEntityDistance::BuildNodeName(const cName& name, const gcDesiredValue& number, cName* out)
 {
-    if (!gcEntityAction::IsSet(number))
-    {
-        *out = name;
-        return;
-    }
     // A name and a number that do not fit a name together name no node.
-    char text[2 * cName::kFieldSize];
-    const int length = std::snprintf(text, sizeof text, "%s%i", name.Get(), gcEntityAction::GetInt(number));
-    out->SetText(length >= 0 && length <= cName::kMaxLength ? text : nullptr);
+    gcEntityAction::BuildNodeName(out, name, number);
 }
 
 void gcValEntityDistance::GetNodeName(cName* out, bool target) const

@@ -1,7 +1,7 @@
 #include "game/value/gcValEntityNetClientId.h"
 
 #include "core/cSaturate.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 

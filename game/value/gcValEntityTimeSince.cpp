@@ -3,6 +3,8 @@
 #include "core/cSaturate.h"
 #include "core/cTimeValue.h"
 
+#include <cmath>
+
 C_REFLECTED_TYPE(gcValEntityTimeSince, "Entity TimeSince", 0x110, &gcValEntityTimeSince::New, nullptr, nullptr, 0)
 
 constinit const gcNodeMember gcValEntityTimeSince::s_members[] = {
@@ -24,6 +26,9 @@ float gcValEntityTimeSince::Evaluate() const
 
 void gcValEntityTimeSince::Set(float value)
 {
+    // A NaN names no time: it is never stored.
+    if (std::isnan(value))
+        return;
     gcEntity* entity = m_entity.Get(true);
     if (!entity || !entity->IsLocallyControlled())
         return;

@@ -3,7 +3,7 @@
 // the seconds since the stamp (0.0 when the entity has no such stamp). A
 // write, only on an entity this peer controls, makes it read x seconds now
 // (x times 600 ticks, truncated toward zero); it then grows with the
-// entity clock.
+// entity clock. A NaN is never written.
 //
 // Stored form: class-block version 2 only; the entity reference, the
 // entry.

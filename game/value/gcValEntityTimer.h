@@ -4,7 +4,8 @@
 // on an entity this peer controls, starts it at x seconds (x times 600
 // ticks, truncated toward zero; a positive x runs at least one tick); the
 // entity's update counts it down and, when it runs out, sends the entry as
-// a message to the entity. 0 or less leaves it stopped.
+// a message to the entity. 0 or less leaves it stopped; a NaN is never
+// written.
 //
 // Stored form: class-block version 2 only; the entity reference, the
 // entry.

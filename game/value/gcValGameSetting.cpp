@@ -6,7 +6,7 @@
 #include "engine/platform/wii/eMovie.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcConfig.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 
 C_REFLECTED_TYPE(gcValGameSetting, "Game Setting", 0x1B4, &gcValGameSetting::New, nullptr, nullptr, 0)
 

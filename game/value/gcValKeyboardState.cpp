@@ -12,7 +12,7 @@ GC_NODE_FRAME_DEFINE(gcValKeyboardState, gcValue)
 
 namespace
 {
-float Flag(bool on)
+float KeyboardFlag(bool on)
 {
     return on ? 1.0f : 0.0f;
 }
@@ -28,14 +28,14 @@ float gcValKeyboardState::EvaluateRecord(const eInput::eButtonState& record, int
     switch (state)
     {
     case kPressed:
-        return Flag(record.pressed);
+        return KeyboardFlag(record.pressed);
     case kValue:
     case kValueAlso:
         return record.value;
     case kReleased:
-        return Flag(record.released);
+        return KeyboardFlag(record.released);
     case kDoublePressed:
-        return Flag(record.doublePressed);
+        return KeyboardFlag(record.doublePressed);
     case kHeldTime:
         return Seconds(record.heldTime);
     default:
@@ -50,9 +50,9 @@ float gcValKeyboardState::EvaluateDevice(int state, cTimeValue idleTime, bool pr
     case kIdleTime:
         return Seconds(idleTime);
     case kPresent:
-        return Flag(present);
+        return KeyboardFlag(present);
     case kPresenceChanged:
-        return Flag(presenceChanged);
+        return KeyboardFlag(presenceChanged);
     default:
         return 0.0f;
     }

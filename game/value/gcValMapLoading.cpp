@@ -15,7 +15,7 @@ GC_NODE_FRAME_DEFINE(gcValMapLoading, gcValue)
 
 namespace
 {
-float Flag(bool value)
+float MapLoadingFlag(bool value)
 {
     return value ? 1.0f : 0.0f;
 }
@@ -34,30 +34,30 @@ float gcValMapLoading::Evaluate() const
         // The busy flag's acquire load orders the request after it.
         if (!loader.IsBusy() || !loader.GetMapRequest().IsValid())
             return 0.0f;
-        return Flag(!m_bStartMapOnly || isStartMap(loader.GetMapRequest()));
+        return MapLoadingFlag(!m_bStartMapOnly || isStartMap(loader.GetMapRequest()));
     }
     case kMapLoaded:
         if (loader.IsBusy() && loader.GetMapRequest().IsValid())
             return 0.0f;
         if (!map || !map->IsLoaded())
             return 0.0f;
-        return Flag(!m_bStartMapOnly || isStartMap(map->GetGUID()));
+        return MapLoadingFlag(!m_bStartMapOnly || isStartMap(map->GetGUID()));
     case kMapIndex:
         if (!game)
             return -1.0f;
         return static_cast<float>(game->GetMapIndex(m_bStartMapOnly ? game->GetStartMap() : game->GetNextMap()));
     case kRegionsLoading:
-        return Flag(map && map->AreRegionsLoading());
+        return MapLoadingFlag(map && map->AreRegionsLoading());
     case kObjectsLoading:
-        return Flag(gcMap::IsObjectLoading());
+        return MapLoadingFlag(gcMap::IsObjectLoading());
     case kGameLoading:
-        return Flag(loader.IsLoadGameRequested());
+        return MapLoadingFlag(loader.IsLoadGameRequested());
     case kGameLoaded:
         // The loader thread sets the game's flags: read them only when it is
         // not loading the game.
         if (!game || (loader.IsBusy() && loader.IsLoadGameRequested()))
             return 0.0f;
-        return Flag(game->IsLoaded());
+        return MapLoadingFlag(game->IsLoaded());
     case kRegionSetGroup:
     case kRegionSet:
     {

@@ -1,7 +1,7 @@
 #include "game/value/gcValMemCardStatus.h"
 
 #include "engine/platform/wii/eMemCard.h"
-#include "network/gcBackgroundSave.h"
+#include "game/save/gcBackgroundSave.h"
 
 C_REFLECTED_TYPE(gcValMemCardStatus, "Mem Card Status", 0x1C1, &gcValMemCardStatus::New, nullptr, nullptr, 0)
 

@@ -3,7 +3,7 @@
 #include "core/cSaturate.h"
 #include "core/cTimeValue.h"
 #include "game/entity/gcEntity.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/cSaturate.h"
 #include "engine/platform/wii/eMemCard.h"
-#include "network/gcBackgroundSave.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcBackgroundSave.h"
+#include "game/save/gcGameSettings.h"
 
 C_REFLECTED_TYPE(gcValSaveGame, "Save Game Info", 0x1B6, &gcValSaveGame::New, nullptr, nullptr, 0)
 

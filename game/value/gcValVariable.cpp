@@ -1,6 +1,6 @@
 #include "game/value/gcValVariable.h"
 
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 
 C_REFLECTED_TYPE(gcValVariable, "Variable", 0x9D, &gcValVariable::New, nullptr, nullptr, 0)
 C_REFLECTED_TYPE(gcValExternalVariable, "External Variable", 0x166, &gcValExternalVariable::New, nullptr, nullptr, 0)

@@ -14,6 +14,8 @@
 #include "game/entity/gcGroundVehicleController.h"
 #include "game/entity/gcVehicleController.h"
 
+#include <cmath>
+
 C_REFLECTED_TYPE(gcValVehicleControllerVariable, "Entity Vehicle Controller Variable", 0x19641E7F,
                  &gcValVehicleControllerVariable::New, nullptr, nullptr, 0)
 
@@ -172,6 +174,9 @@ float gcValVehicleControllerVariable::Evaluate() const
 
 void gcValVehicleControllerVariable::Set(float value)
 {
+    // A NaN would spread into the vehicle's motion: it is never stored.
+    if (std::isnan(value))
+        return;
     const gcEntity* entity = nullptr;
     gcVehicleController* vehicle = Find(&entity);
     if (!vehicle)

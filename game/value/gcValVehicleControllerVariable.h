@@ -13,7 +13,7 @@
 // Other numbers read 0.0 and ignore writes. The vehicle is the entity's
 // selected primary controller; the ground numbers read only while a ground
 // engine controller is the model's current physics controller. Writes do
-// not ask which peer controls the entity.
+// not ask which peer controls the entity; a NaN is never written.
 //
 // Stored form: class-block versions 1 and 2; the entity reference, the
 // variable number, and from version 2 the support index.

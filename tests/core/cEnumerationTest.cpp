@@ -98,7 +98,9 @@ TEST_F(Enumerations, IndexedValuesAreNumbers)
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(e->GetSubObject(tSub(c.sub), c.offset), nullptr);
         EXPECT_EQ(e->IsValid(tSub(c.sub), c.offset), c.valid);
-        EXPECT_EQ(e->GetSubObjectHandle(tSub(c.sub), c.offset), cEnumerationValue(e, tSub(c.neighbour)));
+        // No entry there: the empty value, never "any entry" of the enumeration.
+        EXPECT_EQ(e->GetSubObjectHandle(tSub(c.sub), c.offset),
+                  c.neighbour ? cEnumerationValue(e, tSub(c.neighbour)) : cEnumerationValue());
     }
     // A number has no entry object: values name it by its index.
     char name[80];
@@ -157,7 +159,8 @@ TEST_F(Enumerations, PlainEntriesEmptySlotsAndForeignMagics)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(e->GetSubObject(tSub(c.sub), c.offset), c.entry);
         EXPECT_EQ(e->IsValid(tSub(c.sub), c.offset), c.valid);
-        EXPECT_EQ(e->GetSubObjectHandle(tSub(c.sub), c.offset).GetSubHandle(), tSub(c.neighbour));
+        EXPECT_EQ(e->GetSubObjectHandle(tSub(c.sub), c.offset),
+                  c.neighbour ? cEnumerationValue(e, tSub(c.neighbour)) : cEnumerationValue());
     }
     // Values resolve through the pair as well.
     const cEnumerationValue value = e->Get(2);

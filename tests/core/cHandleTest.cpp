@@ -9,6 +9,7 @@
 #include "core/cManager.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
+#include "core/cStoredHandleName.h"
 #include "core/cSubHandleT.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
@@ -338,9 +339,10 @@ protected:
             w.BeginBlock(1).S32(4321).EndBlock();
     }
 
-    // Reads one stored handle from a block followed by a marker word.
+    // Reads one stored handle from a block followed by a marker word; with
+    // a name, through cReadStoredHandle, which tells what the record names.
     template <class H>
-    bool ReadOne(const Stored& s, bool packed, H& handle)
+    bool ReadOne(const Stored& s, bool packed, H& handle, cStoredHandleName* name = nullptr)
     {
         ObjectFileWriter w(packed);
         w.BeginBlock(1);
@@ -351,7 +353,8 @@ protected:
         if (!file.Open("h.bin"))
             return false;
         cReadBlock block(file, 1, false);
-        const bool ok = handle.Read(block, &m_factory.Pool());
+        const bool ok =
+            name ? cReadStoredHandle(block, &m_factory.Pool(), handle, name) : handle.Read(block, &m_factory.Pool());
         int marker = 0;
         block.Read(marker);
         EXPECT_EQ(marker, 0x5A5A);
@@ -499,6 +502,55 @@ TEST_F(StoredHandleTest, ExistingObjectsAndTypedHandles)
     EXPECT_EQ(m_factory.creates, creates + 1);
 }
 
+// A read that succeeds gives the handle what the stored form names, so a
+// handle read over one that held an object never keeps that object: a
+// stored empty handle, an unknown type or a type the typed handle refuses
+// empty it. A read that fails leaves it as it was.
+TEST_F(StoredHandleTest, ReadingOverAHandleNeverKeepsItsOldObject)
+{
+    Stored inlineThing;
+    inlineThing.isInline = true;
+    inlineThing.nested = true;
+    cHandleT<cTestThing> held;
+    ASSERT_TRUE(ReadOne(inlineThing, false, held));
+    ASSERT_NE(held.Get(), nullptr);
+    const cHandleT<cTestThing> object = held;
+
+    Stored empty;
+    empty.shortId = -1;
+    Stored unknown;
+    unknown.typeId = 0x7E5BFFFF;
+    for (const Stored& stored : {empty, unknown})
+    {
+        SCOPED_TRACE(stored.typeId);
+        held = object;
+        EXPECT_TRUE(ReadOne(stored, false, held));
+        EXPECT_EQ(held.GetValue(), 0u);
+    }
+    // A handle typed for another class reads the stored thing as empty.
+    Stored other = inlineThing;
+    other.typeId = kTestOtherThingId;
+    other.guid = cGUID(0xAB, 0xCE);
+    cHandleT<cTestOtherThing> typed;
+    ASSERT_TRUE(ReadOne(other, false, typed));
+    ASSERT_NE(typed.Get(), nullptr);
+    EXPECT_TRUE(ReadOne(inlineThing, false, typed));
+    EXPECT_EQ(typed.GetValue(), 0u);
+
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    Write(w, inlineThing, false);
+    w.EndBlock();
+    const std::vector<uint8_t> full = w.Finish();
+    m_disc.Write("cut.bin", std::vector<uint8_t>(full.begin(), full.begin() + 8 + 12 + 6));
+    cFile file;
+    ASSERT_TRUE(file.Open("cut.bin"));
+    cReadBlock block(file, 1, false);
+    held = object;
+    EXPECT_FALSE(held.Read(block, &m_factory.Pool()));
+    EXPECT_EQ(held, object) << "a failed read changes nothing";
+}
+
 TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
 {
     Stored s;
@@ -535,6 +587,76 @@ TEST_F(StoredHandleTest, TruncatedOrOversizedFieldsFail)
         EXPECT_EQ(handle.GetValue(), 0u);
         EXPECT_TRUE(m_factory.objects.empty());
     }
+}
+
+// A reference without data to an object that another factory loaded (or
+// that the code which made it registered) names that object: no stand-in
+// is made for it. An object that has not loaded, or a stand-in made
+// elsewhere, does not count. The record's name finds the object once it
+// has loaded.
+TEST_F(StoredHandleTest, AnObjectLoadedElsewhereIsNamedInsteadOfAPlaceholder)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned flags; // of the object only the manager holds
+        bool named;     // the reference names it (else a placeholder is made)
+    };
+    const Case cases[] = {
+        {"loaded elsewhere", cObject::kFlagLoaded, true},
+        {"registered, not loaded", 0, false},
+        {"a stand-in made elsewhere", cObject::kFlagLoaded | cObject::kFlagLoadFailed, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto elsewhere = std::make_unique<cTestThing>();
+        elsewhere->SetGUID(cGUID(0x77, 0x88));
+        elsewhere->SetName("Elsewhere");
+        elsewhere->AddFlags(c.flags);
+        ASSERT_TRUE(cManager::Add(elsewhere.get()));
+        Stored stored;
+        stored.guid = elsewhere->GetGUID();
+        const int creates = m_factory.creates;
+        cHandle handle;
+        EXPECT_TRUE(ReadOne(stored, false, handle));
+        ASSERT_NE(handle.Get(), nullptr);
+        EXPECT_EQ(handle.Get() == elsewhere.get(), c.named);
+        EXPECT_EQ(m_factory.creates, creates + (c.named ? 0 : 1));
+        EXPECT_STREQ(elsewhere->GetName(), "Elsewhere") << "the object is not renamed";
+        for (cObject* o : m_factory.objects)
+            delete o;
+        m_factory.objects.clear();
+        cManager::Remove(elsewhere.get());
+    }
+
+    // Read before its object exists, the reference is a stand-in; the name
+    // the record carries finds the object once it has loaded.
+    Stored later;
+    later.guid = cGUID(0x99, 0xAA);
+    cHandle handle;
+    cStoredHandleName name;
+    ASSERT_TRUE(ReadOne(later, false, handle, &name));
+    ASSERT_NE(handle.Get(), nullptr);
+    EXPECT_TRUE(handle.Get()->DidLoadFail());
+    EXPECT_EQ(name.type, cTestThing::Type());
+    EXPECT_EQ(name.guid, later.guid);
+    EXPECT_EQ(name.Find(), nullptr) << "the stand-in is no loaded object";
+    auto loaded = std::make_unique<cTestThing>();
+    loaded->SetGUID(later.guid);
+    loaded->AddFlags(cObject::kFlagLoaded);
+    ASSERT_TRUE(cManager::Add(loaded.get()));
+    EXPECT_EQ(name.Find(), loaded.get());
+    cManager::Remove(loaded.get());
+    EXPECT_EQ(name.Find(), nullptr);
+
+    // An empty record names nothing.
+    Stored none;
+    none.shortId = -1;
+    name.type = cTestThing::Type();
+    ASSERT_TRUE(ReadOne(none, false, handle, &name));
+    EXPECT_EQ(name.type, nullptr);
+    EXPECT_FALSE(name.guid.IsValid());
 }
 
 } // namespace

@@ -68,8 +68,14 @@ struct Filled
         source.items.push_back(item);
         sub.OnAdded(reinterpret_cast<void*>(item));
     }
+    // Row -1: an item the source never held.
     void Remove(int row)
     {
+        if (row < 0)
+        {
+            sub.OnRemoved(reinterpret_cast<void*>(intptr_t{999}));
+            return;
+        }
         sub.OnRemoved(reinterpret_cast<void*>(source.items[row])); // announced while still there
         source.items.erase(source.items.begin() + row);
     }
@@ -163,6 +169,8 @@ TEST(cListSubscriber, RemovalsKeepTheSelectionOnItsRow)
         {"the selected last row: new last row", 10, 5, 9, 9, 9, 8, 4},
         {"the first row while it is selected", 10, 5, 0, 0, 9, 0, 0},
         {"the last remaining item", 1, 5, 0, 0, 0, -1, -1},
+        {"an item it does not hold: nothing moves", 10, 5, 7, -1, 10, 7, 3},
+        {"an item it does not hold, the view at the top", 10, 5, 0, -1, 10, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -10,7 +10,7 @@
 
 namespace
 {
-struct Item
+struct SortItem
 {
     int key;
     int id;
@@ -26,10 +26,10 @@ enum Shape
     kOrganPipe,
 };
 
-std::vector<Item> MakeItems(int n, Shape shape, unsigned seed)
+std::vector<SortItem> MakeItems(int n, Shape shape, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::vector<Item> items(static_cast<size_t>(n));
+    std::vector<SortItem> items(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
         int key = 0;
@@ -42,16 +42,16 @@ std::vector<Item> MakeItems(int n, Shape shape, unsigned seed)
         case kFewValues: key = static_cast<int>(random() % 3); break;
         case kOrganPipe: key = i < n / 2 ? i : n - i; break;
         }
-        items[static_cast<size_t>(i)] = Item{key, i};
+        items[static_cast<size_t>(i)] = SortItem{key, i};
     }
     return items;
 }
 
-const auto kByKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+const auto kByKey = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
 
-void ExpectSortedLikeStd(std::vector<Item> items, const char* what)
+void ExpectSortedLikeStd(std::vector<SortItem> items, const char* what)
 {
-    std::vector<Item> expected = items;
+    std::vector<SortItem> expected = items;
     std::sort(expected.begin(), expected.end(), kByKey);
     cSort(items.data(), static_cast<unsigned>(items.size()), kByKey);
     ASSERT_EQ(items.size(), expected.size()) << what;
@@ -59,7 +59,7 @@ void ExpectSortedLikeStd(std::vector<Item> items, const char* what)
         ASSERT_EQ(items[i].key, expected[i].key) << what << " at " << i << " of " << items.size();
     // The same elements, each once (equal keys may come in any order).
     std::vector<int> ids;
-    for (const Item& item : items)
+    for (const SortItem& item : items)
         ids.push_back(item.id);
     std::sort(ids.begin(), ids.end());
     for (size_t i = 0; i < ids.size(); ++i)

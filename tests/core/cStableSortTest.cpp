@@ -12,25 +12,25 @@ namespace cStableSortTest
 {
 // A key and the position it started at: the position tells whether equal
 // keys kept their order.
-struct Item
+struct StableItem
 {
     int key;
     int origin;
-    bool operator==(const Item&) const = default;
+    bool operator==(const StableItem&) const = default;
 };
 
 TEST(cStableSortTest, EqualsTheLibraryStableSort)
 {
     std::mt19937 random(1234);
-    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    const auto byKey = [](const StableItem& a, const StableItem& b) { return a.key < b.key; };
     for (int round = 0; round < 400; ++round)
     {
         const int n = static_cast<int>(random() % 301);
         const int distinct = 1 + static_cast<int>(random() % 6);
-        std::vector<Item> items(n);
+        std::vector<StableItem> items(n);
         for (int i = 0; i < n; ++i)
             items[i] = {static_cast<int>(random() % distinct), i};
-        std::vector<Item> expected = items;
+        std::vector<StableItem> expected = items;
         std::stable_sort(expected.begin(), expected.end(), byKey);
         cStableSort(items.data(), n, byKey);
         ASSERT_EQ(items, expected) << "round " << round << ", " << n << " elements";
@@ -42,7 +42,7 @@ TEST(cStableSortTest, EqualsTheLibraryStableSort)
 // with repeated keys so that a wrong short cut shows as a broken order.
 TEST(cStableSortTest, ShapesWithRepeatedKeysEqualTheLibrary)
 {
-    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    const auto byKey = [](const StableItem& a, const StableItem& b) { return a.key < b.key; };
     std::mt19937 random(99);
     const std::vector<std::function<int(int, int)>> shapes = {
         [&](int, int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }, // random
@@ -55,10 +55,10 @@ TEST(cStableSortTest, ShapesWithRepeatedKeysEqualTheLibrary)
     for (size_t shape = 0; shape < shapes.size(); ++shape)
         for (int n : {1000, 4097})
         {
-            std::vector<Item> items(n);
+            std::vector<StableItem> items(n);
             for (int i = 0; i < n; ++i)
                 items[i] = {shapes[shape](i, n), i};
-            std::vector<Item> expected = items;
+            std::vector<StableItem> expected = items;
             std::stable_sort(expected.begin(), expected.end(), byKey);
             cStableSort(items.data(), n, byKey);
             ASSERT_EQ(items, expected) << "shape " << shape << ", " << n << " elements";

@@ -229,6 +229,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x2F6, "eMeshInstanceData", "Mesh Instance Data", 1, nullptr, nullptr, 0, true},
         {0x2F7, "eMeshInstanceDataManagerGroup", nullptr, 0x4, nullptr, nullptr, cType::kGroupOfExternal, true},
         {0x30, "eParticleSystem", "Particle System", 0x17, nullptr, nullptr, 0, true},
+        {0x31, "eParticleSystemTemplate", "Particle System Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x34, "eGeomTrail", "Geom Trail", 0x17, nullptr, nullptr, 0, true},
         {0x1D4, "eGeomCurve", "Geom Curve", 0x17, nullptr, nullptr, 0, true},
     };

@@ -178,6 +178,10 @@ std::vector<Seed> Seeds()
 {
     return {
         {"loading", [](W& w) { ValueWriter::MapLoadingNode(w, 2, true); }},
+        // The keyboard's space bar pressed; the mouse's cursor x of the
+        // first mouse.
+        {"keyboard-state", [](W& w) { ValueWriter::KeyboardStateNode(w, 0, 72); }},
+        {"mouse-state", [](W& w) { ValueWriter::MouseStateNode(w, 9, 1); }},
         {"mem-card-status", [](W& w) { ValueWriter::MemCardStatusNode(w, 0, 4); }},
         {"number", Num(2.5f)},
         {"number-array",

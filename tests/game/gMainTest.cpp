@@ -465,7 +465,9 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
     ASSERT_FALSE(on.empty());
     ASSERT_FALSE(off.empty());
     const DemoLight light = DemoLights(0)[0];
-    const auto [cx, cy] = Project(light.position[0], light.position[1], light.position[2]);
+    const std::pair<float, float> centre = Project(light.position[0], light.position[1], light.position[2]);
+    const float cx = centre.first;
+    const float cy = centre.second;
     ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << cx << ", " << cy;
     const auto sum = [&](const std::vector<uint8_t>& pixels) {
         long total = 0;

@@ -1,8 +1,8 @@
 #include "tests/support/EntityValueScene.h"
 
 #include "game/entity/gcEntityTemplate.h"
-#include "network/gcFloatSet.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcFloatSet.h"
+#include "game/net/gcNetGame.h"
 
 
 

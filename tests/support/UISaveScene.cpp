@@ -19,7 +19,7 @@
 #include "game/ui/gcUITemplateInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "sdk/dvd/DVD.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/UIFiles.h"
@@ -34,7 +34,7 @@ namespace
 {
 using D = gcUIDialogInstance;
 
-constexpr uint32_t Sub(int i)
+constexpr uint32_t SceneSub(int i)
 {
     return 0x10000u | static_cast<uint32_t>(i);
 }
@@ -349,7 +349,7 @@ void UISaveScene::MakeTemplates()
         UIFiles::Dialog d;
         d.body.name = "Grid";
         for (int i = 1; i <= m_gridWidgets; ++i)
-            d.body.root.children.push_back(Group("Cell", Sub(i)));
+            d.body.root.children.push_back(Group("Cell", SceneSub(i)));
         d.body.widgetCount = m_gridWidgets + 1;
         m_grid = ReadDialogBytes("Grid", written([&](ObjectFileWriter& w) { UIFiles::DialogBlock(w, d); }));
         return;
@@ -399,13 +399,13 @@ void UISaveScene::MakeTemplates()
     UIFiles::Template leaf;
     leaf.name = "Leaf";
     leaf.variableSets = {variables({4.0f, 5.0f, 6.0f})};
-    leaf.root.children = {Group("LeafA", Sub(1))};
+    leaf.root.children = {Group("LeafA", SceneSub(1))};
     leaf.widgetCount = 2;
     m_leaf = ReadTemplateBytes("Leaf", written([&](ObjectFileWriter& w) { UIFiles::TemplateBlock(w, leaf); }));
 
     UIFiles::Template middle;
     middle.name = "Middle";
-    middle.root.children = {Group("MidA", Sub(1)), Embed("ToLeaf", Sub(2), m_leaf)};
+    middle.root.children = {Group("MidA", SceneSub(1)), Embed("ToLeaf", SceneSub(2), m_leaf)};
     middle.widgetCount = 3;
     m_middle = ReadTemplateBytes("Middle", written([&](ObjectFileWriter& w) { UIFiles::TemplateBlock(w, middle); }));
 
@@ -426,13 +426,13 @@ void UISaveScene::MakeTemplates()
     UIFiles::Dialog child;
     child.body.name = "Child";
     child.body.variableSets = {variables({9.0f, 8.0f, 7.0f})};
-    child.body.root.children = {Group("ChildA", Sub(1), 7)};
+    child.body.root.children = {Group("ChildA", SceneSub(1), 7)};
     child.body.widgetCount = 2;
     m_child = ReadDialogBytes("Child", written([&](ObjectFileWriter& w) { UIFiles::DialogBlock(w, child); }));
 
     UIFiles::Dialog popup;
     popup.body.name = "Popup";
-    popup.body.root.children = {Group("PopA", Sub(1), 7)};
+    popup.body.root.children = {Group("PopA", SceneSub(1), 7)};
     popup.body.widgetCount = 2;
     m_popup = ReadDialogBytes("Popup", written([&](ObjectFileWriter& w) { UIFiles::DialogBlock(w, popup); }));
 
@@ -455,7 +455,7 @@ gcUITemplateInstance* UISaveScene::LeafOf(gcUITemplateInstance* main)
 {
     auto* toMiddle = main ? gcUITemplateWidgetInstance::dcast(main->GetWidget(kEmbedWidget)) : nullptr;
     gcUITemplateInstance* middle = toMiddle ? toMiddle->GetEmbeddedInstance() : nullptr;
-    auto* toLeaf = middle ? gcUITemplateWidgetInstance::dcast(middle->GetWidget(Sub(2))) : nullptr;
+    auto* toLeaf = middle ? gcUITemplateWidgetInstance::dcast(middle->GetWidget(SceneSub(2))) : nullptr;
     return toLeaf ? toLeaf->GetEmbeddedInstance() : nullptr;
 }
 

@@ -19,7 +19,7 @@
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/ui/gcUITextBox.h"
 #include "game/ui/gcUITextBoxInstance.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "math/mVec2.h"
 
 namespace

@@ -508,6 +508,8 @@ RegionFiles::Region DemoRegion(int region)
         r.base.groups.push_back(entities);
     if (region == kDemoPauseRegion)
         r.base.groups.push_back(DemoPauseTimerGroup()); // DemoPause.h
+    if (region == kDemoOpeningRegion)
+        r.base.groups.push_back(DemoOpeningPointGroup()); // DemoOpening.h
     return r;
 }
 

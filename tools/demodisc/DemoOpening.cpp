@@ -37,7 +37,9 @@ constexpr unsigned kSettleFrames = 45;
 constexpr int32_t kQueueStreamed = 1;
 // Camera reference kind: viewport 0's camera.
 constexpr int32_t kViewport0Camera = 1;
-// Entity source: the first player's entity.
+// Entity sources: the running frame's own object (in a cinematic's events,
+// the object it plays for), and the first player's entity.
+constexpr uint8_t kFrameSelf = 1;
 constexpr uint8_t kFirstPlayer = 5;
 // Camera Follow Entity's kind that avoids obstacles.
 constexpr int32_t kFollowWithAvoidance = 1;
@@ -168,8 +170,9 @@ CinematicWriter::Cinematic DemoOpeningCinematic()
     const ScriptWriter::Event actions[kDemoOpeningEvents] = {
         // From the far room, looking back along the rooms: a cut.
         Run({LookFromPoint(0, NoEntity(), 0.0f)}),
-        // Nearer, turned on the walker, over a blend.
-        Run({LookFromPoint(1, EntityFrom(kFirstPlayer), kDemoOpeningBlendSeconds)}),
+        // Nearer, turned on the walker (the object the cinematic plays
+        // for), over a blend.
+        Run({LookFromPoint(1, EntityFrom(kFrameSelf), kDemoOpeningBlendSeconds)}),
         // The last moment of the cinematic: nothing more happens.
         Run({}),
     };
@@ -217,14 +220,14 @@ void DemoOpeningPointBlock(W& w, int point)
     w.EndBlock();
 }
 
-void DemoOpeningGroups(W& w)
+RegionFiles::StoredGroup DemoOpeningPointGroup()
 {
     RegionFiles::StoredGroup points;
     points.typeId = ePointGroup::Type()->GetTypeId();
     for (int i = 0; i < kDemoNumOpeningPoints; ++i)
         points.objects.push_back(
             {ePoint::Type()->GetTypeId(), kDemoOpeningPoints[i], [i](W& out) { DemoOpeningPointBlock(out, i); }});
-    RegionFiles::StoredGroups(w, {points});
+    return points;
 }
 
 std::vector<RegionFiles::StoredObject> DemoWallInstances(int region)
@@ -300,7 +303,8 @@ std::vector<DemoFile> DemoOpeningFiles()
     std::vector<DemoFile> files;
     files.push_back({DiscPath(gcStreamedCinematic::Type(), kDemoOpeningCinematic),
                      CinematicWriter::StreamedCinematicFile(kDemoOpeningCinematic.m_high, kDemoOpeningCinematic.m_low,
-                                                            DemoOpeningCinematic(), DemoOpeningGroups)});
+                                                            DemoOpeningCinematic(),
+                                                            [](W& w) { RegionFiles::StoredGroups(w, {}); })});
     files.push_back({DiscPath(eStaticMesh::Type(), kDemoWallMesh),
                      FileOf(eStaticMesh::Type(), kDemoWallMesh,
                             [](W& w) { SceneFiles::StaticMeshBlock(w, DemoWallMesh()); })});

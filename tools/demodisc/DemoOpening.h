@@ -6,14 +6,13 @@
 //                                     full-screen, not loaded in the
 //                                     background, the walker its initiator
 //   Cinematics/<kDemoOpeningCinematic>.cin
-//                                     the streamed cinematic: its group of
-//                                     two points (standing in the second
-//                                     room), and its cinematic, whose events
-//                                     at 0, 1 and 2.5 s put viewport 0's
-//                                     camera at the first point looking back
-//                                     along the rooms (a cut), then at the
-//                                     second point looking at the walker (the
-//                                     first player's entity; a one-second
+//                                     the streamed cinematic: empty groups,
+//                                     and its cinematic, whose events at 0,
+//                                     1 and 2.5 s put viewport 0's camera at
+//                                     the first point looking back along the
+//                                     rooms (a cut), then at the second point
+//                                     looking at the walker (the object the
+//                                     cinematic plays for; a one-second
 //                                     blend), then nothing; its "OnEnded"
 //                                     makes the camera follow the first
 //                                     player's entity with obstacle avoidance
@@ -28,6 +27,8 @@
 //   region 0's static instances       the walls: beside the walker's path
 //                                     where it turns, off it, where the eye
 //                                     trailing it meets them
+//   region 0's points                 the cinematic's two points, one in
+//                                     each of the region's rooms
 // Also the length of the run that watches it (kDemoOpeningFrames).
 #include "core/cGUID.h"
 #include "tools/objectfile/CinematicFiles.h"
@@ -105,8 +106,8 @@ CinematicWriter::Config DemoOpeningConfig();
 CinematicWriter::Cinematic DemoOpeningCinematic();
 // Appends the opening's action to the actions of the map's started event.
 void AddDemoOpeningStartedActions(std::vector<ScriptWriter::Body>& actions);
-// The streamed cinematic's own groups: its two points.
-void DemoOpeningGroups(ObjectFileWriter& w);
+// The cinematic's two points, as the region holding them stores them.
+RegionFiles::StoredGroup DemoOpeningPointGroup();
 // Point i's block.
 void DemoOpeningPointBlock(ObjectFileWriter& w, int point);
 // The walls' static instances in the region.

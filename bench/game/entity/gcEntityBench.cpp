@@ -23,7 +23,7 @@
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcGameGlobals.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "tests/support/CameraScene.h"
 #include "tests/support/TestEntity.h"
 #include "tests/support/TestUI.h"

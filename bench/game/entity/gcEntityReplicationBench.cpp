@@ -14,9 +14,9 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcGameGlobals.h"
-#include "network/gcFloatSet.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcFloatSet.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/support/TestEntity.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/ui/gcUI.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/support/UISaveScene.h"
 
 #include <benchmark/benchmark.h>

@@ -61,6 +61,17 @@ TEST(eFontTag, TheTagReader)
         }
         EXPECT_EQ(eFont::HasTags(r.text), r.type != 0);
     }
+    // A recognised tag anywhere counts, not only behind the first '{'.
+    const struct
+    {
+        const char16_t* text;
+        bool tags;
+    } texts[] = {
+        {u"{foo} and {number:1}", true}, {u"a {x}{y} b {nbsp}", true}, {u"{foo}{bar} {}", false},
+        {u"{{nbsp}", false},             {u"no brace", false},         {u"{", false},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(eFont::HasTags(t.text), t.tags) << std::u16string(t.text).size();
     eFont::eTag tag;
     EXPECT_EQ(eFont::ParseNextTag(nullptr, &tag), nullptr);
     EXPECT_EQ(eFont::ParseNextTag(u"", &tag), nullptr);

@@ -16,15 +16,19 @@
 #include "tests/engine/geom/LightPassFixture.h"
 #include "tests/engine/geom/TestLight.h"
 #include "tests/engine/render/RegisteredObjects.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/engine/world/LevelFixture.h"
 #include "tools/objectfile/SceneFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -98,6 +102,46 @@ TEST_F(SunLightTemplateTest, TheBlockVersionsReadTheirFields)
         for (int i = 0; i < kind.m_splitDistances.GetSize(); ++i)
             EXPECT_EQ(kind.m_splitDistances[i], c.splits[static_cast<size_t>(i)]);
         EXPECT_EQ(kind.m_attenuationTexture.Get(), c.texture ? nullptr : texture);
+    }
+}
+
+// The placed sun's own block (version 1) holds the light's block; another
+// version of either is refused and passed over whole. The block seeds
+// fuzz_lights (selector 9).
+TEST_F(SunLightTemplateTest, TheLightsBlockHoldsTheBaseLightsBlock)
+{
+    const std::array<float, 12> moved{4, 5, 6, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::pair<uint32_t, uint32_t> versions[] = {{1, 2}, {1, 1}, {2, 2}, {1, 3}};
+    for (const std::pair<uint32_t, uint32_t>& version : versions)
+    {
+        const uint32_t outer = version.first;
+        const uint32_t inner = version.second;
+        SCOPED_TRACE(std::to_string(outer) + "/" + std::to_string(inner));
+        const auto body = [&](ObjectFileWriter& w) {
+            SceneFiles::Light stored;
+            stored.version = inner;
+            stored.frame = moved;
+            w.BeginBlock(outer);
+            SceneFiles::LightBlock(w, stored);
+            w.EndBlock();
+        };
+        ObjectFileWriter w;
+        body(w);
+        w.U32(0x5AFE0000);
+        auto file = Open(w);
+        eSunLight sun;
+        const bool read = outer == 1 && inner <= 2;
+        EXPECT_EQ(sun.Read(*file, &m_pool), read);
+        EXPECT_EQ(ReadMarker(*file), 0x5AFE0000u);
+        if (read && inner == 2)
+        {
+            const mVec3 at = sun.GetLocalToWorld().position;
+            EXPECT_EQ(at.x, 4.0f);
+            EXPECT_EQ(at.y, 5.0f);
+            EXPECT_EQ(at.z, 6.0f);
+            if (!FuzzCorpusRoot().empty())
+                CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_lights" / "sun_light_v1", SelectorSeed(9, body));
+        }
     }
 }
 

@@ -85,12 +85,25 @@ inline std::vector<eIBLProbe> RandomProbes(int count, float size, uint32_t seed)
     std::uniform_real_distribution<float> coord(0.0f, size);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<eIBLProbe> probes(static_cast<size_t>(count));
+    // One draw a statement, the last field of each first: the trees and
+    // seeds made from these hold the values in this order.
     for (eIBLProbe& p : probes)
     {
-        p.m_position.Set(coord(random), coord(random), coord(random));
-        p.m_colour.Set(unit(random), unit(random), unit(random));
-        p.m_uvA.Set(unit(random), unit(random));
-        p.m_uvB.Set(unit(random), unit(random));
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        c = coord(random);
+        b = coord(random);
+        a = coord(random);
+        p.m_position.Set(a, b, c);
+        c = unit(random);
+        b = unit(random);
+        a = unit(random);
+        p.m_colour.Set(a, b, c);
+        b = unit(random);
+        a = unit(random);
+        p.m_uvA.Set(a, b);
+        b = unit(random);
+        a = unit(random);
+        p.m_uvB.Set(a, b);
     }
     return probes;
 }

@@ -1,5 +1,5 @@
-// The start-up of the engine and materials units: the initializer ring in
-// unit order, the pools without memory and the start values before anything
+// The start-up of the engine, materials and effects units: the initializer
+// ring in unit order, the pools without memory and the start values before anything
 // runs, and the compressor thread object.
 #include "core/cMemPool.h"
 #include "core/cPlatformMalloc.h"
@@ -7,6 +7,8 @@
 #include "engine/anim/eAnimation.h"
 #include "engine/audio/eAudio.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/effects/eEffectsInit.h"
+#include "engine/effects/eParticleBin.h"
 #include "engine/input/eInput.h"
 #include "engine/material/eEnvironmentMapCache.h"
 #include "engine/material/eEnvironmentMapCompressor.h"
@@ -53,6 +55,7 @@ const Pool kPools[] = {
     {&eRendererConfig::s_videoPool, "RendererConfig Video", 2},
     {&eAnimation::s_animationPool, "Animation", 4},
     {&eSkinnedVertexCache::s_pool, "Skinned Vertex Cache", 0x40},
+    {&eParticleBin::s_particlePool, "ParticleManager", 0},
 };
 constexpr size_t kNumPools = sizeof(kPools) / sizeof(kPools[0]);
 
@@ -127,13 +130,14 @@ const Entry kFirst[] = {
     {"occlusion", &eOcclusionBufferMgr::Initialize, &eOcclusionBufferMgr::Uninitialize, nullptr},
     {"user", &eUser::Initialize, &eUser::Uninitialize, nullptr},
 };
-// The materials unit's, the last of all.
+// The materials unit's, then the effects unit's, the last of all.
 const Entry kLast[] = {
     {"environment-map cache", &eEnvironmentMapCache::Initialize, &eEnvironmentMapCache::Uninitialize,
      &eEnvironmentMapCache::Flip},
     {"light environment", &eLightEnvironment::Initialize, &eLightEnvironment::Uninitialize, &eLightEnvironment::Flip},
     {"render-target cache", &eRenderTargetCache::Initialize, &eRenderTargetCache::Uninitialize,
      &eRenderTargetCache::Flip},
+    {"effects pool", &eParticleBin::Initialize, &eParticleBin::Uninitialize, nullptr},
 };
 
 std::vector<const eEngine::eInitializer*> Ring()
@@ -154,7 +158,7 @@ std::vector<const eEngine::eInitializer*> Ring()
 
 using namespace eEngineInitTest;
 
-TEST(eEngineInit, TheRingRunsTheUnitsInOrderWithTheMaterialsUnitLast)
+TEST(eEngineInit, TheRingRunsTheUnitsInOrderWithTheMaterialsAndEffectsUnitsLast)
 {
     // Calling the start-ups again changes nothing.
     const std::vector<const eEngine::eInitializer*> before = Ring();
@@ -162,6 +166,7 @@ TEST(eEngineInit, TheRingRunsTheUnitsInOrderWithTheMaterialsUnitLast)
     EXPECT_TRUE(eEngineInit::Run());
     EXPECT_TRUE(ePhysics::RegisterInitializer());
     EXPECT_TRUE(eMaterialInit::Run());
+    EXPECT_TRUE(eEffectsInit::Run());
     const std::vector<const eEngine::eInitializer*> ring = Ring();
     EXPECT_EQ(ring, before);
 

@@ -374,6 +374,30 @@ TEST_F(CameraModeActionsTest, EntityNodesByNumberOrByNameWithTheIndexAppended)
     }
 }
 
+// A node name and an index that together are longer than a name holds name
+// no node: cut short they would name another, here the node named by the
+// first 35 characters.
+TEST_F(CameraModeActionsTest, ANodeNameTooLongWithItsIndexNamesNoNode)
+{
+    const std::string stem(34, 'n');
+    self->Model().AddNode((stem + "1").c_str(), mOCS(mVec3(0, 0, 4), mBasis::Identity()));
+    ActionWriter::CameraLookFromEntityNode stored;
+    stored.mode = ModeBlock();
+    stored.entity = EntityRef();
+    stored.node = stem;
+    auto* action = Read<gcDoCameraLookFromEntityNode>([&](W& w) { ActionWriter::CameraLookFromEntityNodeNode(w, stored); });
+    ASSERT_NE(action, nullptr);
+    Operand(action->m_nodeIndex, 'i', 12.0f);
+    cName name;
+    action->GetViewNode(&name);
+    EXPECT_STREQ(name.Get(), "");
+    EXPECT_EQ(Run(*action), 1.0f);
+    EXPECT_EQ(Top().m_followState.m_nEntityNode, -1);
+    Operand(action->m_nodeIndex, 'i', 1.0f);
+    action->GetViewNode(&name);
+    EXPECT_STREQ(name.Get(), (stem + "1").c_str()) << "35 characters fit";
+}
+
 TEST_F(CameraModeActionsTest, TheListenerGoesOnTheCurrentStateUntilTheNextModeChange)
 {
     const auto attach = [&](const char* name, float index, TestEntity* entity) {
@@ -461,6 +485,22 @@ TEST_F(CameraModeActionsTest, AlongAPathTheDistancesAreClampedAndOnlyTheNeededOp
             EXPECT_FLOAT_EQ(Top().m_pathPosition.m_fCurrent, c.current);
         }
         EXPECT_FLOAT_EQ(Top().m_pathPosition.m_fTarget, c.target);
+    }
+
+    // A NaN start or end distance names no place on the row: the camera is
+    // left alone.
+    for (bool startIsNaN : {true, false})
+    {
+        SCOPED_TRACE(startIsNaN ? "start NaN" : "end NaN");
+        Camera() = gcCamera();
+        auto action = Action<gcDoCameraLookFromPath>();
+        action->m_path.GetHelper().m_explicit = cHandle(&path);
+        action->m_bStartAtClosestPoint = false;
+        action->m_start.SetValue(RefBuild::RecordLValue(Pool(), 's', startIsNaN ? kEmpty : 10.0f));
+        action->m_end.SetValue(RefBuild::RecordLValue(Pool(), 'e', startIsNaN ? 50.0f : kEmpty));
+        Operand(action->m_row, 'r', 0.0f);
+        EXPECT_EQ(Run(*action), 0.0f);
+        EXPECT_EQ(Top().m_eMode, gcCamera::kModeLookFromPoint);
     }
 
     // Without a path nothing happens.

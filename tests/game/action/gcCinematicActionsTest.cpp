@@ -16,8 +16,8 @@
 #include "game/runtime/gcMap.h"
 #include "game/value/gcValCinematicInfo.h"
 #include "game/value/gcValNumber.h"
-#include "network/gcMsgPlayMovie.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgPlayMovie.h"
+#include "game/net/gcNetGame.h"
 #include "sdk/ai/AI.h"
 #include "sdk/ai/AIHost.h"
 #include "tests/engine/platform/wii/MovieTestFiles.h"
@@ -172,6 +172,35 @@ TEST_F(CinematicActionsTest, AMoviePlaysOnlyWhenItsSourceHoldsAndThePeersHearOnl
     }
     cManager::Remove(&cinematic);
     cManager::Remove(&external);
+}
+
+// The player's own refusals (a movie already paused, a name outside the
+// movie folder, a file that does not open) play nothing, and the peers hear
+// nothing of them.
+TEST_F(CinematicActionsTest, ThePeersHearNothingOfAMovieThePlayerRefuses)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int paused;
+    } cases[] = {
+        {"a paused movie", "clip", 1},
+        {"a name outside the folder", "../secret", 0},
+        {"a file that does not open", "missing", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* movie = Make<gcDoPlayMovie>();
+        movie->SetName(c.name);
+        eMovie::s_nPauseCount = c.paused;
+        const unsigned sent = gcMsgPlayMovie::s_nMade;
+        EXPECT_EQ(Frames(*movie), 0);
+        EXPECT_EQ(gcMsgPlayMovie::s_nMade, sent);
+        eMovie::s_nPauseCount = 0;
+        delete movie;
+    }
 }
 
 TEST_F(CinematicActionsTest, AClientWithoutAuthorityNeitherPlaysNorTells)

@@ -3,8 +3,8 @@
 // the node rules, and forwarding to the peer that drives the entity.
 #include "game/action/gcDoEntityMoveToPoint.h"
 #include "game/entity/gcEntityControllerCommonState.h"
-#include "network/gcMsgEntityMoveTo.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgEntityMoveTo.h"
+#include "game/net/gcNetGame.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/TestReferences.h"
 

@@ -16,7 +16,7 @@
 #include "game/runtime/gcLightInstance.h"
 #include "game/script/gcEvent.h"
 #include "game/value/gcValNumber.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/LightOpScene.h"
 

@@ -10,7 +10,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcPrefab.h"
 #include "game/value/gcValNumber.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/action/ActionReadFixture.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/LightOpScene.h"

@@ -8,7 +8,7 @@
 #include "game/entity/gcProjectileController.h"
 #include "tests/engine/world/TestPaths.h"
 #include "tests/support/EntityActionScene.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/support/TestReferences.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "game/ref/gcTableTemplate.h"
 #include "game/runtime/gcRegion.h"
 #include "game/value/gcValNumber.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/TestStored.h"
 #include "tools/objectfile/MapFiles.h"

@@ -7,7 +7,7 @@
 #include "game/action/gcDoTriggerActivate.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/runtime/EventProbe.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/TestStored.h"

@@ -875,4 +875,46 @@ TEST_F(UIActionsTest, AResetOfTheActionsPoolDropsWhatTheLayersKeepOfThem)
     EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
     EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
 }
+
+// An action deleted on its own (here by a handler of the dialog it opened,
+// while the dialog is open and the fade runs) takes its handlers and its
+// completion event along: the dialog's close and the fade's end run
+// neither (ASan).
+TEST_F(UIActionsTest, AnActionDeletedOnItsOwnLeavesTheLayersNothingOfIt)
+{
+    gcUIDialog* t = Dialog("Kept");
+    eMaterial* material = Make<eMaterial>("Black");
+    auto* show = Nested<gcDoUIShowDialog>();
+    Explicit(show->GetTemplate(), t);
+    show->SetFlags(gcDoUIShowDialog::kFlagStoreDialog);
+    AddHandler(show->GetHandlers(), RecordingHandler(Pool(), show, Message(23), 23, 0.0f));
+    auto* fade = Nested<gcDoUIFade>();
+    fade->SetMaterial(material);
+    ScriptBuild::Append(fade->GetCompletionEvent().GetActions(), {ScriptBuild::Record(Pool(), 5)});
+    const cEnumerationValue drop = MakeEnumeration("Drop", 1)->Get(0);
+    AddHandler(t->GetHandlers(), Handler(Pool(), t, drop, {Call([&] {
+                                                   delete show;
+                                                   delete fade;
+                                               })}));
+    gcEventStackData data;
+    Run(show, gcEventParams(), data);
+    auto* dialog = static_cast<D*>(data.m_pObjects[0]);
+    ASSERT_NE(dialog, nullptr);
+    Run(fade);
+    const gcUI::gcFader& screen = Fullscreen().GetFader(gcUI::kScreenFader);
+    ASSERT_EQ(screen.GetCompletionEvent(), &fade->GetCompletionEvent());
+
+    dialog->Send(drop, gcEventParams(dialog), gcEventStackData());
+    EXPECT_EQ(screen.GetCompletionEvent(), nullptr);
+
+    cTestUIRecordAction::ClearLog();
+    cTestRecordAction::ClearLog();
+    gcEventParams params;
+    Fullscreen().CloseDialog(dialog, nullptr, params, gcEventStackData());
+    for (int i = 0; i < 5; ++i)
+        Fullscreen().Update(20, mOCS::Identity(), false);
+    EXPECT_EQ(Logged(), "") << "the handlers went with the action";
+    EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
+    EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
+}
 } // namespace

@@ -236,14 +236,25 @@ void Fill(gcFollowState& f, cHandleT<gcEntity> entity)
     }
     f.m_fDefaultDistance = next();
     f.m_fMinColliderRadius = next();
+    // Three draws, the first into z and the last into x: the committed seeds
+    // hold the fields in this order.
+    const auto next3 = [&next] {
+        const float z = next();
+        const float y = next();
+        const float x = next();
+        return mVec3(x, y, z);
+    };
     for (gcCamera::gcHPRMotion* m : {&f.m_followRotation, &f.m_lookRotation, &f.m_orbitRate, &f.m_lookOffset})
     {
-        m->m_vCurrent = mVec3(next(), next(), next());
-        m->m_vTarget = mVec3(next(), next(), next());
-        m->m_vVelocity = mVec3(-next(), next(), -next());
-        m->SetLimits(next(), next(), next());
+        m->m_vCurrent = next3();
+        m->m_vTarget = next3();
+        const mVec3 velocity = next3();
+        m->m_vVelocity = mVec3(-velocity.x, velocity.y, -velocity.z);
+        const mVec3 limits = next3();
+        m->SetLimits(limits.x, limits.y, limits.z);
     }
-    f.m_vAnchor = mVec3(next(), -next(), next());
+    const mVec3 anchor = next3();
+    f.m_vAnchor = mVec3(anchor.x, -anchor.y, anchor.z);
 }
 
 // The fields a record does not carry, set apart from their defaults.

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gcCinematicInstanceTestNs
@@ -238,7 +239,10 @@ TEST_F(CinematicPlayback, FindingTheInstanceOfACinematicForAnInitiator)
     EXPECT_EQ(Instance::FindPlayingCinematic(b, cHandle(other)), nullptr);
     const cHandle stale(other);
     Delete(other);
-    EXPECT_EQ(Instance::FindPlayingCinematic(a, stale), aForHero) << "a stale initiator: the first of the cinematic";
+    // A stale initiator names only the playbacks it started: a stop never
+    // ends another initiator's.
+    EXPECT_EQ(Instance::FindPlayingCinematic(a, stale), aForOther);
+    EXPECT_EQ(Instance::FindPlayingCinematic(b, stale), nullptr);
     EXPECT_EQ(Instance::FindPlayingCinematic(a, cHandle()), aForHero);
     EXPECT_EQ(Instance::FindPlayingCinematic(other, cHandle()), nullptr);
 
@@ -293,6 +297,65 @@ TEST_F(CinematicPlayback, AStopFromInsideADeliveryIsQueued)
     EXPECT_EQ(Ring(Instance::s_pFirstDestroy), 2);
     EXPECT_EQ(Instance::s_pFirstActive, nullptr);
     EXPECT_EQ(self->GetNextEvent(), 1) << "the second event of the step did not fire";
+}
+
+// A report of the playback that deletes the cinematic (the game's started,
+// ending and ended events run while the instance delivers them): no
+// instance of it is freed under the delivery. They end where they are,
+// forget the cinematic and wait on the destroy ring, and nothing of the
+// cinematic runs afterwards.
+TEST_F(CinematicPlayback, ACinematicDeletedByItsOwnPlaybacksReportOutlivesNoInstance)
+{
+    gcCinematic* doomed = nullptr;
+    // Each report logs "deletes"; the one that runs while doomed is set
+    // deletes the cinematic.
+    const auto deletes = [&] {
+        if (gcCinematic* c = std::exchange(doomed, nullptr))
+            Delete(c);
+    };
+    for (gcGame::gcGameEvent event : {gcGame::kOnCinematicStarted, gcGame::kOnCinematicEnding, gcGame::kOnCinematicEnded})
+        EventProbe::Attach(m_game->GetEvent(event), "deletes", deletes);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> times;
+        std::vector<int> steps; // before the step whose report deletes it
+        int last;               // that step; -1: the start deletes it
+        const char* log;
+    };
+    const Case cases[] = {
+        {"started", {0}, {}, -1, "started | deletes"},
+        {"ending", {0, 600}, {100}, 300, "started | deletes | c:0 | ending | deletes"},
+        {"ended", {0}, {10}, 10, "started | deletes | c:0 | ended | deletes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gcCinematic* cinematic = Cinematic(c.times, "c");
+        Play(cinematic); // another playback of it, not stepped
+        Labels();
+        if (c.last < 0)
+            doomed = cinematic;
+        Instance* instance = Play(cinematic);
+        for (int step : c.steps)
+            EXPECT_TRUE(instance->Update(step));
+        if (c.last >= 0)
+        {
+            doomed = cinematic;
+            EXPECT_FALSE(instance->Update(c.last)) << "the step ends with the cinematic";
+        }
+        EXPECT_EQ(doomed, nullptr) << "the cinematic was deleted";
+        EXPECT_EQ(Labels(), c.log);
+        EXPECT_EQ(instance->GetCinematic(), nullptr);
+        EXPECT_TRUE(instance->IsDestroyQueued());
+        EXPECT_EQ(Instance::s_pFirstActive, nullptr);
+        EXPECT_EQ(Ring(Instance::s_pFirstDestroy), 2) << "every instance of it waits";
+        EXPECT_FALSE(instance->Update(10));
+        EXPECT_FALSE(instance->Stop(true));
+        EXPECT_EQ(Labels(), "");
+        while (Instance* dead = Instance::s_pFirstDestroy)
+            delete dead;
+    }
 }
 
 // An instance of a streamed cinematic's cinematic is that streamed

@@ -9,7 +9,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcGameGlobals.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/support/TestEntity.h"
 #include "tests/support/TestObjects.h"

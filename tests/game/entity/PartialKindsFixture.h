@@ -15,7 +15,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/script/StateMachineFixture.h"
 #include "tests/support/TestEntity.h"
 

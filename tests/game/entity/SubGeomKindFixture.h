@@ -4,7 +4,7 @@
 // groups written and read through a save pass.
 #include "engine/effects/eParticleSystem.h"
 #include "game/entity/gcSubGeomController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityFixture.h"
 
 #include <cstdint>

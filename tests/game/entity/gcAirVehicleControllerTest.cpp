@@ -4,7 +4,7 @@
 #include "core/cEndian.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +121,9 @@ TEST_F(AirVehicleTest, DesiredMotionComesFromRootMotionOrTheThrottle)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Play(entity, c.animation);
+        // A snap updates the model at once: the animation starts after it.
         Stand(entity, mVec3::Zero(), mVec3(c.heading, 0.0f, 0.0f));
+        Play(entity, c.animation);
         air->m_throttle = c.throttle;
         state->m_desiredMoveHeading = 0.0f;
         state->m_desiredMovePitch = c.movePitch;
@@ -141,7 +142,6 @@ TEST_F(AirVehicleTest, DesiredMotionComesFromRootMotionOrTheThrottle)
 // vehicle; a remote copy only hands the flag on.
 TEST_F(AirVehicleTest, RootRotationTurnsOnlyALocallyControlledVehicle)
 {
-    Play(entity, 0x10);
     mBasis turn;
     turn.SetHPR(20.0f, 0.0f, 0.0f);
     turn.GetQuat(&model->m_rootTurn);
@@ -151,6 +151,7 @@ TEST_F(AirVehicleTest, RootRotationTurnsOnlyALocallyControlledVehicle)
         if (remote)
             MakeRemote(entity);
         Stand(entity, mVec3::Zero(), mVec3(30.0f, 0.0f, 0.0f));
+        Play(entity, 0x10);
         state->m_desiredWorldHPR = mVec3(5.0f, 6.0f, 7.0f);
         engine->m_calls.clear();
         air->Move(cTimeValue(kTicks));

@@ -7,8 +7,8 @@
 #include "core/cOutStream.h"
 #include "engine/controller/eKeyframedController.h"
 #include "engine/controller/eSimulatedState.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/BipedEntityScene.h"
 #include "tests/support/FuzzCorpus.h"
 

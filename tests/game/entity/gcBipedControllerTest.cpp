@@ -7,7 +7,7 @@
 #include "engine/controller/eSimBipedContact.h"
 #include "game/entity/gcBipedController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/BipedEntityScene.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/TempDisc.h"

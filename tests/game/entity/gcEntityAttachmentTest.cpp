@@ -6,7 +6,7 @@
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcMap.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 #include "tests/game/entity/EntityLifeFixture.h"

@@ -8,7 +8,7 @@
 #include "game/entity/gcEntityAttackState.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/TestScript.h"
 

@@ -13,7 +13,7 @@
 #include "game/runtime/gcTrigger.h"
 #include "game/script/gcEvent.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/engine/world/TestPaths.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/game/runtime/EventProbe.h"

@@ -16,7 +16,7 @@
 #include "game/script/gcEvent.h"
 #include "game/script/gcEventDisable.h"
 #include "game/script/gcMessageHandler.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/TestScript.h"
 

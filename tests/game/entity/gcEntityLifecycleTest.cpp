@@ -6,7 +6,7 @@
 #include "engine/anim/eDynamicModel.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/script/gcEvent.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 
 namespace

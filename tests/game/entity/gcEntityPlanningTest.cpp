@@ -405,6 +405,45 @@ TEST_F(GoalExecution, TwelveLevelsDescend)
     EXPECT_EQ(entity->GetCurrentSubTask(), p);
 }
 
+// A reactive descent through levels whose every method holds, above a
+// bottom level where none does: falling back method by method and level by
+// level would try every combination of the levels' methods (a few levels
+// of 64 take thousands of tries, twelve of 128 would never end). One
+// descent tries at most kMaxSearchSteps methods; then no goal has a task
+// and nothing runs until execution restarts.
+TEST_F(GoalExecution, AReactiveDescentTriesABoundedNumberOfMethods)
+{
+    struct Case
+    {
+        int levels;
+        int methods;
+    };
+    for (const Case c : {Case{3, 64}, Case{gcEntityPlanningState::kMaxTaskLevels, gcPlanner::kMaxMethods}})
+    {
+        SCOPED_TRACE(testing::Message() << c.levels << " levels of " << c.methods << " methods");
+        ProbeLog tried;
+        gcPlannerTask* never = Task();
+        gcPlannerCompoundTask* below = Compound();
+        Probe(AddMethod(below, {never})->GetPrecondition(), 0.0f, &tried);
+        for (int level = 1; level < c.levels; ++level)
+        {
+            gcPlannerCompoundTask* above = Compound();
+            for (int m = 0; m < c.methods; ++m)
+                Probe(AddMethod(above, {below})->GetPrecondition(), 1.0f, &tried);
+            below = above;
+        }
+        entity->ClearGoalTasks(0);
+        Add(below, 0);
+        entity->StartExecutingGoalTasks(false, 0);
+        EXPECT_GT(tried.calls, 0);
+        EXPECT_LE(tried.calls, gcPlanner::kMaxSearchSteps);
+        EXPECT_EQ(State().m_nDepth, 0);
+        EXPECT_EQ(State().m_nCurGoal, State().m_nGoalCount);
+        EXPECT_EQ(entity->GetCurrentSubTask(), nullptr);
+        EXPECT_EQ(Runs(never), 0);
+    }
+}
+
 // A written state read back, and damaged streams refused whole.
 TEST_F(GoalExecution, StreamFormRoundTripsAndRefusesDamage)
 {

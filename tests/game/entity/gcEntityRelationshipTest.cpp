@@ -8,7 +8,7 @@
 #include "game/script/gcMessageHandler.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntityTemplateRelationship.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -363,6 +363,40 @@ TEST_F(EntityRelationshipTest, ACutBlockLeavesTheRelationshipAsItWas)
     EXPECT_TRUE(ReadInto(reference, [&](ObjectFileWriter& w) { EntityFiles::EntityRelationshipBlock(w, e); }));
     EXPECT_EQ(reference->GetEntry().GetOffset().GetValue(), nullptr);
     EXPECT_EQ(reference->Get(false, nullptr), first);
+}
+
+// An entry that does not read whole (its index expression's block runs past
+// everything) is not taken, though its result does not fail the
+// relationship: the entry and its index expression stay as they were, and
+// the rest of the block (the selector) is taken.
+TEST_F(EntityRelationshipTest, AnEntryThatDoesNotReadWholeIsNotTaken)
+{
+    gcEntityRelationship* reference = EntityReference(Entry(kinds->Get(1), 1.0f));
+    ASSERT_NE(reference->GetEntry().GetOffset().GetValue(), nullptr);
+    const auto broken = [&](ObjectFileWriter& w) {
+        w.BeginBlock(1);
+        w.BeginBlock(2);
+        w.BeginBlock(5);
+        w.BeginBlock(2).U8(1).U8(0);
+        RefWriter::Handle(w, {cEnumeration::Type()->GetTypeId(), kinds->GetGUID()});
+        w.U32(static_cast<uint32_t>(kinds->Get(0).GetSubHandle()));
+        w.EndBlock();
+        // The index expression's holder: a block header whose end lies past
+        // the file.
+        w.U32(0).U32(0xFFFFFFF0u).U32(1);
+        w.EndBlock();
+        w.EndBlock();
+        w.BeginBlock(2).U8(5).U8(0).U8(0);
+        RefWriter::Handle(w, {});
+        w.EndBlock();
+        w.EndBlock();
+    };
+    uint32_t marker = 0;
+    EXPECT_TRUE(ReadInto(reference, broken, &marker));
+    EXPECT_EQ(marker, kMarker);
+    EXPECT_TRUE(reference->GetEntry().GetSelector().m_value == kinds->Get(1)) << "the entry as it was";
+    EXPECT_NE(reference->GetEntry().GetOffset().GetValue(), nullptr) << "with its index expression";
+    EXPECT_EQ(reference->GetEntitySelector().m_primary, 5) << "the selector read whole is taken";
 }
 
 // An entity's walk: its object part, then the template, the skin, the

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -44,13 +45,27 @@ public:
                           params->m_pObjects[1],
                           params->m_pTransform ? params->m_pTransform->position : mVec3(0.0f, 0.0f, 0.0f),
                           {data->m_enumerations[0], data->m_enumerations[1]}});
+        if (s_hook)
+            s_hook();
         return 1.0f;
     }
     static inline std::vector<Collision> s_runs;
+    // What the script goes on to do, once recorded.
+    static inline std::function<void()> s_hook;
+};
+
+// A geometry template whose instances are beams, for entities that hang one.
+class TestCurveTemplate : public eDynamicGeomTemplate
+{
+    C_REFLECTED_CLASS(TestCurveTemplate, eDynamicGeomTemplate)
+public:
+    explicit TestCurveTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
+    const cType* GetInstanceType() const override { return eGeomCurve::Type(); }
 };
 } // namespace
 C_REFLECTED_TYPE(CollideRecordAction, "Collide Record Action", 0x7E7E0002, &CollideRecordAction::New, nullptr, nullptr,
                  0)
+C_REFLECTED_TYPE(TestCurveTemplate, "Test Curve Template", 0x7E7E0004, &TestCurveTemplate::New, nullptr, nullptr, 0)
 
 namespace
 {
@@ -61,10 +76,12 @@ protected:
     {
         SubGeomKindFixture::SetUp();
         CollideRecordAction::s_runs.clear();
+        CollideRecordAction::s_hook = nullptr;
         m_config = New<gcGeomCurveConfig>();
     }
     void TearDown() override
     {
+        CollideRecordAction::s_hook = nullptr;
         delete m_config;
         SubGeomKindFixture::TearDown();
     }
@@ -227,6 +244,63 @@ TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
     controller->Update(20);
     gcEvent::s_nEnableEvents = enabled;
     EXPECT_EQ(CollideRecordAction::s_runs.size(), 4u);
+}
+
+// An "OnCollide" script that resets its owner onto a template without the
+// beam (which takes the beam and its controller away), or deletes its owner
+// (through the entity's own deletion), while the owner's final update runs
+// the beam's: the controller and the entity outlive the script and go when
+// it is over (ASan).
+TEST_F(GeomCurveControllerTest, AnOnCollideScriptMayResetOrDeleteItsOwner)
+{
+    gcEntityTemplate* plain = Make<gcEntityTemplate>("Plain");
+    for (bool deletes : {false, true})
+    {
+        SCOPED_TRACE(deletes ? "deletes" : "resets");
+        CollideRecordAction::s_runs.clear();
+        gcEntityTemplate* t = Make<gcEntityTemplate>("Beamer");
+        auto* config = New<gcGeomCurveConfig>(t);
+        config->SetGeomTemplate(cHandleT<eGeomTemplate>(Make<TestCurveTemplate>("Beam")));
+        config->SetHasController(true);
+        config->SetCollides(true);
+        ScriptBuild::Append(config->GetHitEvent().GetActions(), {new (Pool()) CollideRecordAction()});
+        t->GetSubGeomConfigs().SetSize(1);
+        t->GetSubGeomConfigs().Set(0, config);
+        gcEntity* owner = EntityOf(t);
+        owner->SetEntityFlags(owner->GetEntityFlags() | gcEntity::kFlagMovable);
+        ASSERT_NE(owner->GetSubGeomController(0), nullptr);
+        auto* curve = static_cast<eGeomCurve*>(owner->GetSubGeom(0));
+        ASSERT_TRUE(curve && curve->IsA(eGeomCurve::Type()));
+        curve->SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
+        curve->m_bHit = true;
+        const cHandle handle(owner);
+        if (deletes)
+        {
+            // The runtime deletes it from here on.
+            std::erase(factory.objects, owner);
+            CollideRecordAction::s_hook = [owner] { owner->GetStateInfo().DeleteOwner(); };
+        }
+        else
+        {
+            CollideRecordAction::s_hook = [&, owner] {
+                owner->SetTemplate(plain);
+                owner->Reset(&factory.Pool(), false);
+            };
+        }
+        owner->DirtyUpdateFinalFlag(gcEntity::kFinalSubGeoms);
+        owner->UpdateFinal(20);
+        CollideRecordAction::s_hook = nullptr;
+        EXPECT_EQ(CollideRecordAction::s_runs.size(), 1u);
+        if (deletes)
+        {
+            EXPECT_EQ(handle.Get(), nullptr) << "deleted once its final update was over";
+        }
+        else
+        {
+            EXPECT_EQ(owner->GetSubGeomController(0), nullptr);
+            EXPECT_EQ(owner->GetNumSubGeoms(), 0);
+        }
+    }
 }
 
 TEST_F(GeomCurveControllerTest, TheTargetGroupRoundTripsWithoutTouchingTheEnd)

@@ -6,8 +6,8 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "engine/controller/ePhysicsControllerTemplate.h"
-#include "network/gcNetGame.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 #include "tests/support/RecordingGeom.h"
 

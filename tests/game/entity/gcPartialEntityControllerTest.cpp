@@ -6,7 +6,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/script/StateMachineFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestEntity.h"
@@ -204,6 +204,48 @@ TEST_F(PartialControllerTest, ReplicatedActiveBitIsAppliedWithoutTransition)
         EXPECT_EQ(in.bitPos, out.bitPos) << "the group is read as far as it was written";
         source.Activate(false, 0);
     }
+    gcPartialEntityControllerTemplate::CreateAndResetInstance(&game.pool, entity, nullptr, &other);
+}
+
+// A group cut short anywhere is refused whole: neither the active bit nor
+// the state record is taken (the whole group is parsed before anything is
+// applied).
+TEST_F(PartialControllerTest, ACutGroupChangesNothing)
+{
+    TestPartialController& source = Controller();
+    source.Activate(true, 0);
+    source.GetStateInfo().SetStateTimer(cTimeValue(100));
+    gcPartialEntityController* other = nullptr;
+    gcPartialEntityControllerTemplate::CreateAndResetInstance(&game.pool, entity, controllerTemplate, &other);
+    ASSERT_NE(other, nullptr);
+    TestPartialController& target = *static_cast<TestPartialController*>(other);
+    uint8_t buffer[64] = {};
+    cOutStream out(buffer, sizeof buffer);
+    gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+    writer.SetFullReplication(true);
+    source.Replicate(&writer);
+    const int bytes = out.NumBytesWritten();
+    ASSERT_GT(bytes, 1);
+    const cTimeValue timer = target.GetStateInfo().GetStateTimer();
+    for (int cut = 1; cut < bytes; ++cut)
+    {
+        SCOPED_TRACE(cut);
+        target.hooks.clear();
+        cInStream in(buffer, cut);
+        gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+        reader.SetFullReplication(true);
+        target.Replicate(&reader);
+        EXPECT_TRUE(in.HasOverrun());
+        EXPECT_FALSE(target.IsActive());
+        EXPECT_EQ(Hooks(target), "");
+        EXPECT_EQ(static_cast<int>(target.GetStateInfo().GetStateTimer()), static_cast<int>(timer));
+    }
+    cInStream in(buffer, bytes);
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+    reader.SetFullReplication(true);
+    target.Replicate(&reader);
+    EXPECT_TRUE(target.IsActive()) << "whole, it is taken";
+    EXPECT_EQ(static_cast<int>(target.GetStateInfo().GetStateTimer()), 100);
     gcPartialEntityControllerTemplate::CreateAndResetInstance(&game.pool, entity, nullptr, &other);
 }
 

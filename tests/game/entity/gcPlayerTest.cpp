@@ -11,12 +11,12 @@
 #include "game/runtime/gcMap.h"
 #include "game/script/gcAction.h"
 #include "game/script/gcEventDisable.h"
-#include "network/gcMsgAssignPlayerId.h"
-#include "network/gcMsgRequestPlayerId.h"
-#include "network/gcMsgUpdateGameState.h"
-#include "network/gcMsgUpdateMapState.h"
-#include "network/gcMsgUpdatePlayerState.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcMsgAssignPlayerId.h"
+#include "game/net/gcMsgRequestPlayerId.h"
+#include "game/net/gcMsgUpdateGameState.h"
+#include "game/net/gcMsgUpdateMapState.h"
+#include "game/net/gcMsgUpdatePlayerState.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/RecordingSocket.h"
@@ -387,6 +387,74 @@ TEST_F(PlayerTest, TheHostClosesAPeerItCannotSeatAndFreesADroppedRequest)
     gcMsgRequestPlayerId received;
     received.Read(in, late);
     EXPECT_EQ(socket.closed.back(), late);
+}
+
+// A peer asks once for each of its local players: each controller gets a
+// slot of its own, a controller that asks again keeps the slot it has, and
+// one peer holds at most four slots. Every seated player then joins.
+TEST_F(PlayerTest, APeerGetsASlotForEachOfItsControllersUpToFour)
+{
+    LogPlayerEvents();
+    SetNetwork(kHost);
+    map->AddFlags(cObject::kFlagLoaded);
+    RecordingSocket socket;
+    socket.Install();
+    const nwConnectionHandle peer = socket.Open(2);
+    const nwConnectionHandle other = socket.Open(5);
+    const struct
+    {
+        const char* what;
+        nwConnectionHandle from;
+        int controller;
+        bool granted;
+        int slot;
+    } requests[] = {
+        {"first player", peer, 0, true, 0},
+        {"second player", peer, 1, true, 1},
+        {"first player again", peer, 0, true, 0},
+        {"another peer", other, 0, true, 2},
+        {"third player", peer, 3, true, 3},
+        {"fourth player", peer, 2, true, 4},
+        {"fifth controller of one peer", peer, 7, false, -1},
+        {"the other peer's second", other, 1, true, 5},
+    };
+    for (const auto& r : requests)
+    {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(gcPlayer::AssignClientPlayerId(r.from, r.controller, 0.25f), r.granted);
+        if (r.slot < 0)
+            continue;
+        const gcPlayer& seated = gcPlayer::s_players[r.slot];
+        EXPECT_TRUE(seated.IsPending());
+        EXPECT_EQ(seated.GetConnection(), r.from);
+        EXPECT_EQ(seated.GetPlayerId(), r.controller);
+    }
+    int held[2] = {};
+    for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
+        if (!gcPlayer::s_players[slot].HasLocalController())
+            ++held[gcPlayer::s_players[slot].GetConnection() == peer ? 0 : 1];
+    EXPECT_EQ(held[0], gcPlayer::kMaxSlotsPerConnection);
+    EXPECT_EQ(held[1], 2);
+    EXPECT_FALSE(gcPlayer::s_players[6].IsPending());
+
+    // Each seated player joins with an entity of its own.
+    gcEntityTemplate* t = LoadedTemplate();
+    std::vector<LoggingEntity*> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(Placed(t));
+    cPlayerEventAction::s_hook = [&](const std::string& tag) {
+        const int slot = static_cast<int>(gcEvent::GetCurStackData()->m_fArguments[0]);
+        if (tag == "game-joining")
+            gcPlayer::s_players[slot].SetEntity(cHandleT<gcEntity>(bodies[static_cast<size_t>(slot)]));
+    };
+    gcPlayer::UpdateAll(10);
+    std::vector<int> joined;
+    for (const cPlayerEventAction::Seen& seen : cPlayerEventAction::s_seen)
+        if (seen.tag == "game-joined")
+            joined.push_back(static_cast<int>(seen.argument0));
+    EXPECT_EQ(joined, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(socket.closed.empty());
+    EXPECT_EQ(bodies[1]->GetNetClientId(), 2) << "the peer's second player plays on the peer";
 }
 
 TEST_F(PlayerTest, AssignmentMessagesActOnSlotsZeroToSevenOnly)

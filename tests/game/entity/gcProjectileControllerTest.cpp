@@ -7,7 +7,7 @@
 #include "engine/world/eSurfaceProperty.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcProjectileController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/support/FuzzCorpus.h"

@@ -3,7 +3,7 @@
 #include "core/cEndian.h"
 #include "core/cOutStream.h"
 #include "game/entity/gcRigidBodyController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 

@@ -7,7 +7,7 @@
 #include "core/cOutStream.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/physics/eRigidBodyState.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/RigidBodyEntityScene.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,20 @@ TEST_F(RigidBodyControllerTest, SelectionInstallsTheSimulatedControllerAndDesele
     bare->SetPrimaryController(0);
     ASSERT_NE(RigidOf(bare), nullptr);
     EXPECT_FALSE(RigidOf(bare)->HasInstalledPhysics());
+}
+
+// Whether physics is installed belongs to the controller that installed it
+// on its own model: a copy of an installed controller installed nothing.
+TEST_F(RigidBodyControllerTest, ACopyOfAnInstalledControllerInstalledNothing)
+{
+    gcRigidBodyController* rigid = RigidOf(reader);
+    ASSERT_TRUE(rigid->HasInstalledPhysics());
+    cBase* copy = rigid->Copy(&entityPool, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->IsA(gcRigidBodyController::Type()));
+    EXPECT_FALSE(static_cast<gcRigidBodyController*>(copy)->HasInstalledPhysics());
+    delete copy;
+    EXPECT_TRUE(rigid->HasInstalledPhysics()) << "the source keeps its own";
 }
 
 // ---------------------------------------------------------------------------
@@ -721,6 +735,42 @@ TEST_F(RigidBodyControllerTest, TheGroupCarriesMasksAndGravity)
     EXPECT_TRUE(Recording(reader)->m_requests.empty());
 }
 
+// The group describes the simulated controller this controller installed:
+// while another controller of the entity holds the model (here none), the
+// group sends nothing of the model's simulated controller and changes
+// nothing of it when read.
+TEST_F(RigidBodyControllerTest, TheGroupIsTheInstalledControllers)
+{
+    gcRigidBodyController* writing = RigidOf(writer);
+    gcRigidBodyController* reading = RigidOf(reader);
+    TestSimulatedController* model = Recording(reader);
+    Recording(writer)->SetCollisionMask(0x1234u);
+    model->SetCollisionMask(0xFFu);
+    const auto pass = [](gcRigidBodyController* from, gcRigidBodyController* into) {
+        uint8_t bytes[64] = {};
+        cOutStream out(bytes, sizeof bytes);
+        gcReplicationVisitor write(gcReplicationVisitor::kMemCardWrite, &out);
+        from->Replicate(&write);
+        out.Write(kSentinel, 12, false);
+        cInStream in(bytes, sizeof bytes);
+        gcReplicationVisitor read(gcReplicationVisitor::kMemCardRead, &in);
+        into->Replicate(&read);
+        ExpectSentinel(in);
+    };
+    reader->SetPrimaryController(-1);
+    ASSERT_FALSE(reading->HasInstalledPhysics());
+    ASSERT_EQ(reader->GetModel()->GetPhysicsControllerByType(eSimulatedController::Type()), model)
+        << "the model still holds its simulated controller";
+    pass(writing, reading);
+    EXPECT_EQ(model->GetCollisionMask(), 0xFFu) << "read and dropped";
+
+    reader->SetPrimaryController(0);
+    ASSERT_TRUE(reading->HasInstalledPhysics());
+    writer->SetPrimaryController(-1);
+    pass(writing, reading);
+    EXPECT_EQ(model->GetCollisionMask(), 0xFFu) << "the writer sent no settings";
+}
+
 // A reader without a simulated controller consumes the records whole: the
 // network record's activated form changes nothing, the save applies the
 // entity's frame alone.
@@ -834,5 +884,99 @@ TEST_F(RigidBodyControllerWorldTest, ASnappedCopyStaysWhereTheRecordPutIt)
     RigidOf(copy)->PostPhysicsMove(cTimeValue(kFrameTicks));
     EXPECT_NEAR(copy->GetLocalToWorld().position.x, 20.0f, 1e-3f);
     EXPECT_NEAR(body->GetPosition().x, 20.0f, 1e-3f);
+}
+} // namespace
+
+namespace
+{
+// One frame of the world as the map runs it: the entities' update (the first
+// one makes them movable), then their moves with the physics step.
+void WorldFrame()
+{
+    gcEntity::UpdateAll(cTimeValue(RigidBodyEntityScene::kFrameTicks));
+    gcEntity::MoveAll(cTimeValue(RigidBodyEntityScene::kFrameTicks));
+}
+
+// A crate that is picked up is carried by its parent, not simulated: its
+// root body follows the parent frame by frame. Put down, it is simulated
+// again and falls. A crate whose controller was installed while it was
+// carried is carried and put down the same way.
+TEST_F(RigidBodyControllerWorldTest, ACarriedCrateFollowsItsParentAndFallsWhenPutDown)
+{
+    gcEntity* carrier = NewEntity(mVec3(0.0f, 0.0f, 10.0f), mVec3::Zero(), false);
+    ASSERT_NE(carrier, nullptr);
+    for (const bool installedWhileCarried : {false, true})
+    {
+        SCOPED_TRACE(installedWhileCarried ? "installed while carried" : "picked up");
+        mOCS home = mOCS::Identity();
+        home.position = mVec3(0.0f, 0.0f, 10.0f);
+        carrier->SnapTo(home, true, true);
+        gcEntity* crate = NewEntity(mVec3(4.0f, 0.0f, 10.0f), mVec3::Zero(), !installedWhileCarried);
+        ASSERT_NE(crate, nullptr);
+        WorldFrame();
+        mOCS above = mOCS::Identity();
+        above.position = mVec3(0.0f, 0.0f, 2.0f);
+        crate->AttachToParent(carrier, -1, above, false);
+        ASSERT_EQ(crate->GetParent(), carrier);
+        if (installedWhileCarried)
+            crate->SetPrimaryController(0);
+        eSimulatedController* physics = PhysicsOf(crate);
+        ASSERT_NE(physics, nullptr);
+        ASSERT_TRUE(physics->IsActivated());
+        EXPECT_TRUE(physics->IsExternallyControlled());
+        const eRigidBodyState* root = physics->GetRootBody();
+        ASSERT_NE(root, nullptr);
+
+        // The carrier walks along x; the crate rides two above it.
+        for (int frame = 1; frame <= 12; ++frame)
+        {
+            mOCS step = home;
+            step.position.x = 0.25f * static_cast<float>(frame);
+            carrier->SnapTo(step, true, true);
+            WorldFrame();
+            EXPECT_NEAR(root->GetPosition().x, step.position.x, 1e-3f) << frame;
+            EXPECT_NEAR(root->GetPosition().y, 0.0f, 1e-3f) << frame;
+            EXPECT_NEAR(root->GetPosition().z, 12.0f, 1e-3f) << frame;
+        }
+
+        // Put down: simulated again, it falls.
+        crate->Detach(false);
+        EXPECT_FALSE(physics->IsExternallyControlled());
+        EXPECT_TRUE(root->GetsPhysicsIntegration());
+        const mVec3 dropped = root->GetPosition();
+        for (int frame = 0; frame < 20; ++frame)
+            WorldFrame();
+        EXPECT_LT(root->GetPosition().z, dropped.z - 0.2f);
+        EXPECT_LT(crate->GetLocalToWorld().position.z, dropped.z - 0.2f) << "the crate goes with its body";
+        // Out of the next crate's way.
+        mOCS away = mOCS::Identity();
+        away.position = mVec3(installedWhileCarried ? -40.0f : 40.0f, 40.0f, 10.0f);
+        crate->SnapTo(away, true, true);
+    }
+}
+
+// Snapping a falling crate puts its bodies where it now stands, at rest.
+TEST_F(RigidBodyControllerWorldTest, ASnapPutsTheBodiesWhereTheCrateNowStandsAtRest)
+{
+    gcEntity* crate = NewEntity(mVec3(0.0f, 0.0f, 10.0f));
+    ASSERT_NE(crate, nullptr);
+    const eRigidBodyState* root = PhysicsOf(crate) ? PhysicsOf(crate)->GetRootBody() : nullptr;
+    ASSERT_NE(root, nullptr);
+    PhysicsOf(crate)->ForceSleepState(false, true);
+    for (int frame = 0; frame < 10; ++frame)
+        WorldFrame();
+    ASSERT_LT(root->m_linearVelocity.z, -0.5f) << "falling";
+
+    mOCS there = mOCS::Identity();
+    there.position = mVec3(6.0f, -3.0f, 20.0f);
+    crate->SnapTo(there, true, true);
+    EXPECT_NEAR(root->GetPosition().x, 6.0f, 1e-4f);
+    EXPECT_NEAR(root->GetPosition().y, -3.0f, 1e-4f);
+    EXPECT_NEAR(root->GetPosition().z, 20.0f, 1e-4f);
+    EXPECT_EQ(root->m_linearVelocity, mVec3::Zero());
+    // The next frame starts from there, not from where the body fell to.
+    WorldFrame();
+    EXPECT_NEAR(crate->GetLocalToWorld().position.x, 6.0f, 1e-3f);
+    EXPECT_GT(crate->GetLocalToWorld().position.z, 19.9f);
 }
 } // namespace

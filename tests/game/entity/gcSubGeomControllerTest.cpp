@@ -14,7 +14,7 @@
 #include "game/entity/gcParticleSystemConfig.h"
 #include "game/entity/gcParticleSystemController.h"
 #include "game/entity/gcDynamicModelController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/RecordingGeom.h"

@@ -5,7 +5,7 @@
 #include "core/cOutStream.h"
 #include "game/entity/gcAirVehicleController.h"
 #include "game/entity/gcGroundVehicleController.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/FuzzCorpus.h"
 

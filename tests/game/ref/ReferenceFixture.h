@@ -11,7 +11,7 @@
 #include "game/ref/gcStringValue.h"
 #include "game/runtime/gcMap.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/TestObjects.h"

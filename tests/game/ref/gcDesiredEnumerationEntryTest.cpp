@@ -64,7 +64,8 @@ TEST_F(EnumerationEntryTest, OffsetsMoveTheEntry)
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " from " << c.from);
         offset->value = c.offset;
         entry->GetSelector().m_value = Value(weapons, c.from);
-        const cEnumerationValue expected = c.to >= 0 ? Value(weapons, c.to) : cEnumerationValue(weapons, tSub());
+        // A move that leaves the enumeration names no entry: the empty value.
+        const cEnumerationValue expected = c.to >= 0 ? Value(weapons, c.to) : cEnumerationValue();
         EXPECT_EQ(Resolve(*entry), expected);
     }
 

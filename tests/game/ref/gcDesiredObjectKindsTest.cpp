@@ -1,6 +1,6 @@
 // The typed references, one table: each kind's type, object class, default
-// source and accepted block versions; sound references that drop a
-// version-1 explicit object; graph and scoreboard references asked for a
+// source and accepted block versions; the sound-group reference that drops
+// a version-1 explicit object (the sound-effect one keeps it); graph and scoreboard references asked for a
 // type; point references assigned in place.
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
@@ -83,8 +83,8 @@ TEST_F(DesiredKindsTest, EveryKind)
          &SelectionOf<gcDesiredSkin>},
         {gcDesiredTrigger::Type(), 0x12E, "Desired Trigger", gcTrigger::Type(), gcTrigger::Type(), Primary::kParam0,
          1 << 2, false, &SelectionOf<gcDesiredTrigger>},
-        {gcDesiredTimer::Type(), 0x12F, "Desired Timer", gcTimer::Type(), gcTimer::Type(), Primary::kParam0, 1 << 2,
-         false, &SelectionOf<gcDesiredTimer>},
+        {gcDesiredTimer::Type(), 0x12F, "Desired Timer", gcTimer::Type(), gcTimer::Type(), Primary::kParam0,
+         1 << 1 | 1 << 2, false, &SelectionOf<gcDesiredTimer>},
         {gcDesiredTableTemplate::Type(), 0xEB, "Desired TableTemplate", gcTableTemplate::Type(),
          gcTableTemplate::Type(), Primary::kParam0, 1 << 1, false, &SelectionOf<gcDesiredTableTemplate>},
         {gcDesiredStringTable::Type(), 0x1D0, "Desired StringTable", gcStringTable::Type(), gcStringTable::Type(),
@@ -94,7 +94,7 @@ TEST_F(DesiredKindsTest, EveryKind)
         {gcDesiredSoundGroup::Type(), 0xCE4110A0, "Desired SoundGroup", eSoundGroup::Type(), eSoundGroup::Type(),
          Primary::kExplicit, 1 << 1 | 1 << 2, true, &SelectionOf<gcDesiredSoundGroup>},
         {gcDesiredSoundEffect::Type(), 0x1FC, "Desired SoundEffect", eSoundEffect::Type(), eSoundEffect::Type(),
-         Primary::kExplicit, 1 << 1 | 1 << 2, true, &SelectionOf<gcDesiredSoundEffect>},
+         Primary::kExplicit, 1 << 1 | 1 << 2, false, &SelectionOf<gcDesiredSoundEffect>},
         {gcDesiredPoint::Type(), 0x14D, "Desired Point", ePoint::Type(), ePoint::Type(), Primary::kExplicit, 1 << 1,
          false, &SelectionOf<gcDesiredPoint>},
         {gcDesiredPath::Type(), 0x13F, "Desired Path", ePath::Type(), ePath::Type(), Primary::kExplicit, 1 << 1, false,

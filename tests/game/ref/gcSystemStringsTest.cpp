@@ -14,7 +14,7 @@
 #include "game/ref/gcSessionStrings.h"
 #include "game/ref/gcUserStrings.h"
 #include "game/runtime/gcGame.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 #include "network/nwLobby.h"
 #include "network/nwNetworkManager.h"
 #include "tests/game/ref/ReferenceFixture.h"

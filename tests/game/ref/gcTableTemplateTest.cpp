@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -464,6 +465,37 @@ TEST_F(TableTemplateTest, StoredTables)
         }
         delete table;
     }
+}
+
+// The stored row count: 0 reads an empty table; a negative count, broken
+// data as every stored count is, and a count past the block fail with the
+// rows as they were and the file at the block's end.
+TEST_F(TableTemplateTest, StoredRowCounts)
+{
+    gcTableTemplate* table = New<gcTableTemplate>();
+    table->GetRowList().SetSize(3, 0);
+    struct Case
+    {
+        int32_t count;
+        bool ok;
+        int rows;
+    };
+    for (const Case c : {Case{-1, false, 3}, Case{INT32_MIN, false, 3}, Case{0x10000, false, 3}, Case{0, true, 0}})
+    {
+        SCOPED_TRACE(c.count);
+        ObjectFileWriter w;
+        w.BeginBlock(1).ObjectPart("Rows");
+        RefWriter::Handle(w, {});
+        w.U32(0);
+        w.S32(c.count);
+        w.EndBlock();
+        w.U32(0x600DF00D);
+        auto file = Open(w);
+        EXPECT_EQ(table->Read(*file, Pool()), c.ok);
+        EXPECT_EQ(ReadMarker(*file), 0x600DF00Du);
+        EXPECT_EQ(table->GetNumRows(), c.rows);
+    }
+    delete table;
 }
 
 TEST_F(TableTemplateTest, StoredColumns)

@@ -274,7 +274,9 @@ TEST(DemoDiscFuzzCorpus, OpeningSeedsAreTheDiscsObjects)
                          CinematicWriter::CinematicBlock(w, DemoOpeningCinematic());
                      }));
     CheckOrWriteSeed(cinematics / "demo_opening_streamed", SelectorSeed(3, [](ObjectFileWriter& w) {
-                         CinematicWriter::StreamedCinematicBlock(w, 2, DemoOpeningGroups, DemoOpeningCinematic());
+                         CinematicWriter::StreamedCinematicBlock(
+                             w, 2, [](ObjectFileWriter& out) { RegionFiles::StoredGroups(out, {}); },
+                             DemoOpeningCinematic());
                      }));
     CheckOrWriteSeed(cinematics / "demo_opening_config", SelectorSeed(4, [](ObjectFileWriter& w) {
                          CinematicWriter::ConfigBlock(w, DemoOpeningConfig());

@@ -60,7 +60,7 @@
 #include "game/runtime/gcStaticInstance.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"

@@ -23,11 +23,13 @@
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/camera/gcStreamedCinematicConfig.h"
 #include "game/camera/gcStreamedCinematicConfigGroup.h"
+#include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRenderLoop.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "game/runtime/gcTimer.h"
 #include "game/script/gcEvent.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
@@ -94,27 +96,46 @@ TEST_F(DemoOpeningReadBack, TheGameHoldsTheOpeningsConfigurationAndItsCinematicR
     EXPECT_FALSE(config->IsHalfPool());
     // The one way from the GUID to its configuration finds it.
     EXPECT_EQ(gcGame::FindStreamedCinematicAll(kDemoOpeningCinematic), config);
+    // The walker it plays for stands in a region, which the game is read
+    // before: the initiator is found once the region has loaded.
+    EXPECT_EQ(config->GetInitiator().Get(), nullptr);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.Load(kDemoMap, cGUID());
+    ASSERT_FALSE(loader.HasFailed());
+    gcMap* map = loader.TakeMap();
+    ASSERT_NE(map, nullptr);
+    const gcRegion* region = map->GetRegionInSlot(kDemoOpeningRegion);
+    ASSERT_NE(region, nullptr);
+    const cObject* walker = region->FindObject(gcEntity::Type(), kDemoWalker, false);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(config->GetInitiator().Get(), walker);
 
-    // The streamed cinematic as the map loads it: its points in its own
-    // group, then its cinematic.
+    // The points stand in the region, one in each of its rooms.
+    const ePoint* points[kDemoNumOpeningPoints] = {};
+    for (int i = 0; i < kDemoNumOpeningPoints; ++i)
+    {
+        SCOPED_TRACE(i);
+        const cObject* object = region->FindObject(ePoint::Type(), kDemoOpeningPoints[i], false);
+        ASSERT_NE(object, nullptr);
+        points[i] = static_cast<const ePoint*>(object);
+        const DemoOpeningPoint& at = kDemoOpeningPointFrames[i];
+        EXPECT_EQ(points[i]->m_frame.position.x, at.position[0]);
+        EXPECT_EQ(points[i]->m_frame.position.y, at.position[1]);
+        EXPECT_EQ(points[i]->m_frame.position.z, at.position[2]);
+        EXPECT_EQ(points[i]->m_frame.basis.forward.x, at.forward[0]);
+        EXPECT_EQ(points[i]->m_frame.basis.forward.y, at.forward[1]);
+        EXPECT_EQ(points[i]->m_frame.basis.up.z, 1.0f);
+    }
+
+    // The streamed cinematic as the map loads it, with the regions in:
+    // empty groups, then its cinematic, whose actions name the region's
+    // points.
     gcStreamedCinematic* streamed = game->LoadStreamedCinematic(config);
     ASSERT_NE(streamed, nullptr);
     EXPECT_FALSE(streamed->DidLoadFail());
     EXPECT_EQ(streamed->GetGUID(), kDemoOpeningCinematic);
-    for (int i = 0; i < kDemoNumOpeningPoints; ++i)
-    {
-        SCOPED_TRACE(i);
-        const cObject* object = streamed->FindObject(ePoint::Type(), kDemoOpeningPoints[i], false);
-        ASSERT_NE(object, nullptr);
-        const auto* point = static_cast<const ePoint*>(object);
-        const DemoOpeningPoint& at = kDemoOpeningPointFrames[i];
-        EXPECT_EQ(point->m_frame.position.x, at.position[0]);
-        EXPECT_EQ(point->m_frame.position.y, at.position[1]);
-        EXPECT_EQ(point->m_frame.position.z, at.position[2]);
-        EXPECT_EQ(point->m_frame.basis.forward.x, at.forward[0]);
-        EXPECT_EQ(point->m_frame.basis.forward.y, at.forward[1]);
-        EXPECT_EQ(point->m_frame.basis.up.z, 1.0f);
-    }
+    for (const cGUID& point : kDemoOpeningPoints)
+        EXPECT_EQ(streamed->FindObject(ePoint::Type(), point, false), nullptr) << "no stand-in of its own";
 
     const gcCinematic& cinematic = streamed->GetCinematic();
     ASSERT_EQ(cinematic.GetNumEvents(), kDemoOpeningEvents);
@@ -127,14 +148,24 @@ TEST_F(DemoOpeningReadBack, TheGameHoldsTheOpeningsConfigurationAndItsCinematicR
     const gcEvent& first = cinematic.GetEvents()[0]->GetOnEvent();
     ASSERT_EQ(ActionTypes(first), std::vector<const cType*>{gcDoCameraLookFromPoint::Type()});
     const auto* cut = Action<gcDoCameraLookFromPoint>(first, 0);
-    EXPECT_EQ(cut->m_point.Get(false), streamed->FindObject(ePoint::Type(), kDemoOpeningPoints[0], false));
+    EXPECT_EQ(cut->m_point.Get(false), points[0]);
     EXPECT_EQ(static_cast<int>(cut->GetTransitionTime()), 0);
     // At 1 s: the second point, looking at the walker, over a second.
     const gcEvent& second = cinematic.GetEvents()[1]->GetOnEvent();
     ASSERT_EQ(ActionTypes(second), std::vector<const cType*>{gcDoCameraLookFromPoint::Type()});
     const auto* blend = Action<gcDoCameraLookFromPoint>(second, 0);
-    EXPECT_EQ(blend->m_point.Get(false), streamed->FindObject(ePoint::Type(), kDemoOpeningPoints[1], false));
+    EXPECT_EQ(blend->m_point.Get(false), points[1]);
     EXPECT_EQ(static_cast<int>(blend->GetTransitionTime()), static_cast<int>(kDemoOpeningBlendSeconds * 600));
+    {
+        // It looks at the frame's own object: the one the cinematic plays
+        // for.
+        gcEvent event;
+        const gcEventParams params(const_cast<cObject*>(walker));
+        gcEventStackData data;
+        gcEvent::gcStack frame(&event, params, data);
+        ASSERT_TRUE(frame.IsPushed());
+        EXPECT_EQ(blend->m_lookAt.Get(true), walker);
+    }
     // At 2.5 s: nothing but the cinematic's last moment.
     EXPECT_TRUE(cinematic.GetEvents()[2]->GetOnEvent().GetActions().GetSize() == 0);
     // Its end: the following camera with obstacle avoidance, over a second.
@@ -142,6 +173,7 @@ TEST_F(DemoOpeningReadBack, TheGameHoldsTheOpeningsConfigurationAndItsCinematicR
     const auto* follow = Action<gcDoCameraFollowEntity>(cinematic.GetOnEnded(), 0);
     EXPECT_EQ(follow->m_nKind, 1);
     EXPECT_EQ(static_cast<int>(follow->GetTransitionTime()), static_cast<int>(kDemoOpeningBlendSeconds * 600));
+    delete map;
 }
 
 // The scene with a physics world, as the runtime's engine brings one up,
@@ -166,6 +198,9 @@ protected:
         cTestRecordAction::ClearLog();
         gcConfig::SetUpdateTimeScale(1.0f);
         gcPlayer::Reset();
+        // The map's started event switched its timer on, and the scene's map
+        // (the timer's pool) is gone by now: the list forgets it unread.
+        gcTimer::s_nActiveTimers = 0;
         delete m_globals;
         if (ePhysics* physics = ePhysics::Get())
         {
@@ -281,6 +316,9 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
     int states = camera.GetNumStates();
     int mode = camera.GetCurrentState()->m_eMode;
     int elapsed = static_cast<int>(camera.GetCurrentState()->m_elapsed);
+    // Where the cut put the camera, and what the blend looks at.
+    mVec3 cutAt(0.0f, 0.0f, 0.0f);
+    const gcEntity* blendLooksAt = nullptr;
     const auto transitions = [&] {
         const gcCamera::gcState* top = camera.GetCurrentState();
         const bool fresh = camera.GetNumStates() > states || top->m_eMode != mode ||
@@ -288,6 +326,10 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
         if (fresh)
             note("camera " + std::to_string(static_cast<int>(top->m_eMode)) +
                  (camera.GetNumStates() > 1 ? " blend" : " cut"));
+        if (fresh && camera.GetNumStates() == 1)
+            cutAt = top->m_vPosition;
+        if (fresh && top->m_eMode == gcCamera::kModeLookFromPointAtEntity)
+            blendLooksAt = top->m_followState.m_hEntity.Get();
         states = camera.GetNumStates();
         mode = top->m_eMode;
         elapsed = static_cast<int>(top->m_elapsed);
@@ -342,6 +384,14 @@ TEST_F(DemoOpeningScene, TheOpeningPlaysItsCinematicThenTheCameraFollowsTheWalke
     EXPECT_EQ(at[5], at[4]);
     EXPECT_GT(at[7], at[6]) << "removed and deleted on two handlings";
     EXPECT_EQ(gcStreamedCinematic::Get(), nullptr);
+    // The cut stands at the region's first point (not a stand-in at the
+    // origin), and the blend looks at the walker the configuration names.
+    const DemoOpeningPoint& far = kDemoOpeningPointFrames[0];
+    EXPECT_EQ(cutAt.x, far.position[0]);
+    EXPECT_EQ(cutAt.y, far.position[1]);
+    EXPECT_EQ(cutAt.z, far.position[2]);
+    ASSERT_NE(blendLooksAt, nullptr);
+    EXPECT_EQ(blendLooksAt->GetGUID(), kDemoWalker);
     // The camera follows the first player's entity, the walker.
     const gcPlayer* player = gcPlayer::Get(0);
     ASSERT_NE(player, nullptr);

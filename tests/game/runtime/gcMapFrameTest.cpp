@@ -7,6 +7,7 @@
 #include "engine/geom/eGeom.h"
 #include "engine/input/eInput.h"
 #include "engine/input/eInputJoystick.h"
+#include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/world/eWorld.h"
 #include "game/camera/gcCinematicInstance.h"
@@ -19,10 +20,11 @@
 
 #include <memory>
 #include "game/value/gcValControllerState.h"
-#include "network/gcMsgLoadMap.h"
+#include "game/net/gcMsgLoadMap.h"
 #include "network/nwUser.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -464,18 +466,24 @@ TEST_F(MapFrameTest, EnteringThePauseDropsTheInputThatOpenedIt)
 
 TEST_F(MapFrameTest, AnExitingPausedMapRunsFramesUntilThePauseEnds)
 {
-    // Each drawn frame counts; the third one closes the pausing dialog.
-    int draws = 0;
+    // Each drawn frame counts (on the render thread); the flip after the
+    // third draw closes the pausing dialog on the main thread, while the
+    // render thread is idle and no update walks the dialogs.
+    static std::atomic<int> s_draws;
+    static TestPausingDialog* s_pausing;
+    s_draws = 0;
+    s_pausing = &Pausing();
     ProbeDraws();
-    m_probe->m_onDraw = [&] {
-        if (++draws == 3)
-            Pausing().Set(gcUI::s_fullscreenUI, false);
-    };
+    m_probe->m_onDraw = [] { ++s_draws; };
+    const eEngine::eInitializer closer(nullptr, nullptr, [] {
+        if (s_draws.load() == 3)
+            s_pausing->Set(gcUI::s_fullscreenUI, false);
+    });
     Pausing().Set(gcUI::s_fullscreenUI, true);
     m_map->SetFlag(gcMap::kFlagExiting, true);
     m_map->Run();
 
-    EXPECT_EQ(draws, 4) << "three paused frames, then the one whose update ends the map";
+    EXPECT_EQ(s_draws.load(), 4) << "three paused frames, then the one whose update ends the map";
     EXPECT_EQ(WorldFrames(), 1) << "only the unpaused frame advanced the world";
     EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagPaused));
     EXPECT_EQ(eSound::s_nMuteAll3D, 0);

@@ -2,12 +2,17 @@
 // leaving the world, the streaming of regions through its two slots, and
 // the stored region states it takes from saves and peers.
 #include "engine/audio/eAudio.h"
+#include "core/cEnumeration.h"
 #include "engine/physics/ePhysics.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGroup.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcRegionSet.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
@@ -329,6 +334,74 @@ TEST_F(MapTest, StreamingLoadsTheMissingRegionAndLeavesTheOtherWhereItIs)
     const cGUID unnamed[2] = {kB, cGUID(0x77, 7)};
     EXPECT_FALSE(map->LoadRegionsBackground(unnamed, nullptr, nullptr, false, false));
     delete map;
+}
+
+// An entity streamed in with a region counts its time-since stamps from the
+// entity clock of the loader's request: the main thread advances the live
+// clock while the loader resets what it read.
+TEST_F(MapTest, AStreamedEntityStampsTheClockTheLoadersRequestTook)
+{
+    const cGUID clocks(0xC1, 1), entityTemplate(0xC1, 2), placed(0xC1, 3);
+    StoredWriter::Enumeration stamps;
+    stamps.entries = {{"Seen", 0x10000}, {"Heard", 0x10001}};
+    stamps.flags = cEnumeration::kFlagSequentialIds;
+    m_disc.Write(StoredWriter::PathOf(cEnumeration::Type(), clocks),
+                 StoredWriter::File(clocks, 0xAB, [&](ObjectFileWriter& w) { StoredWriter::EnumerationBlock(w, stamps, "Clocks"); }));
+    EntityFiles::Template t;
+    t.timeSinceSets.refs = {EntityFiles::Ref{0xAB, clocks, true}};
+    m_disc.Write(StoredWriter::PathOf(gcEntityTemplate::Type(), entityTemplate),
+                 EntityFiles::TemplateFile(entityTemplate, t));
+    EntityFiles::Entity e;
+    e.entityTemplate = {EntityFiles::kTemplateTypeId, entityTemplate};
+    e.loadTemplate = true;
+    RegionFiles::Region r;
+    RegionFiles::StoredGroup entities;
+    entities.typeId = gcEntityGroup::Type()->GetTypeId();
+    entities.objects.push_back({gcEntity::Type()->GetTypeId(), placed, [e](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, e); }});
+    r.base.groups.push_back(entities);
+    m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), kB), RegionFiles::RegionFile(kB, r));
+    const cTimeValue savedClock = gcEntity::s_updateTime;
+
+    gcMap* map = RunningMap(cGUID(), kA);
+    ASSERT_NE(map, nullptr);
+    gcEntity::s_updateTime = 6000;
+    const cGUID request[2] = {kA, kB};
+    ASSERT_TRUE(map->LoadRegionsBackground(request, nullptr, nullptr, false, false));
+    // Frames go on while the loader works; the frame that posts the
+    // request is the one whose clock the entity counts from.
+    const gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    int posted = -1;
+    for (int i = 0; i < 20000 && map->GetNumQueuedRegions() > 0; ++i)
+    {
+        const int clock = gcEntity::s_updateTime;
+        map->HandleSingleRegionLoading();
+        if (posted < 0 && loader.GetRegionRequest(0) == kB)
+            posted = clock;
+        gcEntity::s_updateTime += 20;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(posted, 6000);
+    EXPECT_SLOTS(map, kB, kA);
+    const gcRegion* region = map->GetLoadedRegion(0);
+    ASSERT_NE(region, nullptr);
+    const cGroup* group = region->GetOwnGroup(gcEntity::Type());
+    ASSERT_NE(group, nullptr);
+    auto* entity = static_cast<gcEntity*>(group->FindObject(placed));
+    ASSERT_NE(entity, nullptr);
+    const gcEntityTemplate* loaded = entity->GetTemplate().Get();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetTimeSinceSets().GetSize(), 1);
+    const cEnumeration* enumeration = loaded->GetTimeSinceSets()[0].Get();
+    ASSERT_NE(enumeration, nullptr);
+    ASSERT_GT(static_cast<int>(gcEntity::s_updateTime), posted);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(static_cast<int>(entity->GetTimeSince(enumeration->Get(i))),
+                  static_cast<int>(gcEntity::s_updateTime) - posted)
+            << i;
+    }
+    delete map;
+    gcEntity::s_updateTime = savedClock;
 }
 
 TEST_F(MapTest, TwoQueuedRegionsAndForcedReloadsGoBehindTheDialog)

@@ -11,7 +11,7 @@
 #include "game/runtime/gcLightInstance.h"
 #include "game/runtime/gcPrefab.h"
 #include "game/runtime/gcStaticInstance.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/game/runtime/PlacedScene.h"
 #include "tests/support/FuzzCorpus.h"

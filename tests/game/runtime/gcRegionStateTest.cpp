@@ -12,8 +12,8 @@
 #include "game/runtime/gcTrigger.h"
 #include "game/runtime/gcVariable.h"
 #include "game/script/gcGroupT.h"
-#include "network/gcGameSettings.h"
-#include "network/gcNetGame.h"
+#include "game/save/gcGameSettings.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
 #include <gtest/gtest.h>

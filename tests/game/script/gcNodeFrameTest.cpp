@@ -172,8 +172,10 @@ TEST_F(NodeFrameTest, ClassAndBaseBlocksAreReadOrSkippedWhole)
     // Settable values: the settable-value block around the value block,
     // each accepted only at version 1.
     const std::pair<uint32_t, uint32_t> settable[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
-    for (const auto& [outer, inner] : settable)
+    for (const std::pair<uint32_t, uint32_t>& versions : settable)
     {
+        const uint32_t outer = versions.first;
+        const uint32_t inner = versions.second;
         SCOPED_TRACE(std::to_string(outer) + "/" + std::to_string(inner));
         auto* value = Make<cTestFrameLValue>(pool);
         value->stored = -1.0f;

@@ -409,6 +409,43 @@ TEST_F(PlannerBounds, ATreeNeedingMoreThanSixteenRecordsIsNoPlan)
     EXPECT_EQ(State().m_nPlanCount, 0) << "a tree that does not fit records nothing";
 }
 
+// A domain whose method combinations grow with every level (each method
+// prices its two sub-tasks, each the whole level below): one call tries at
+// most kMaxSearchSteps methods and primitive tasks and, once they are
+// spent, there is no plan: MakePlan records nothing and CalcPlanForTask
+// answers -1. A small such domain would take tens of thousands of tries,
+// the largest more than could ever end.
+TEST_F(PlannerBounds, ADomainTooLargeToSearchIsNoPlan)
+{
+    struct Case
+    {
+        int levels;
+        int methods;
+    };
+    for (const Case c : {Case{8, 2}, Case{gcPlanner::kMaxLevels, gcPlanner::kMaxMethods}})
+    {
+        SCOPED_TRACE(testing::Message() << c.levels << " levels of " << c.methods << " methods");
+        ProbeLog tried;
+        gcPlannerTask* below = Primitive(1.0f);
+        for (int level = 0; level < c.levels; ++level)
+        {
+            gcPlannerCompoundTask* task = Compound(false);
+            for (int m = 0; m < c.methods; ++m)
+                Probe(AddMethod(task, {below, below})->GetPrecondition(), 1.0f, &tried);
+            below = task;
+        }
+        Goals({below});
+        gcPlanner::MakePlan(entity);
+        EXPECT_EQ(State().m_nPlanCount, 0);
+        EXPECT_EQ(State().m_nDepth, 0);
+        EXPECT_GT(tried.calls, 0);
+        EXPECT_LE(tried.calls, gcPlanner::kMaxSearchSteps);
+        tried.calls = 0;
+        EXPECT_EQ(gcPlanner::CalcPlanForTask(entity, below, 0.0f), -1.0f);
+        EXPECT_LE(tried.calls, gcPlanner::kMaxSearchSteps);
+    }
+}
+
 // Planning again restarts the records and follows changed conditions; a
 // planning that finds nothing leaves both counters at 0.
 TEST_F(PlannerBounds, ReplanningRestartsTheRecords)

@@ -190,6 +190,18 @@ TEST_F(StateMachineTest, CopiesPointIntoTheirOwnMachine)
     EXPECT_EQ(copy->GetStates()[1]->GetLink().Get(), copy);
     delete copy;
 
+    // A reference into a machine that is gone is not carried into a copy:
+    // its slot may come to hold another object.
+    gcStatePair gone;
+    gone.GetOwnerHandle() = cHandleT<gcStateMachine>(cHandle::FromValue(0x7FFF0001));
+    gone.SetSubHandle(0x10001);
+    AddHandler(x, Message(22), gcStateHandlerBase::kChangeState)->SetTarget(gone);
+    copy = static_cast<gcStateMachine*>(m->Copy(&game.pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetStates()[0]->GetHandlers().GetSize(), 3);
+    EXPECT_TRUE(copy->GetStates()[0]->GetHandlers()[2]->GetTarget().GetOwnerHandle().IsEmpty());
+    delete copy;
+
     // Handler names: the message, or the enumeration's state alone.
     char name[128];
     const gcStateHandler* handler = StateOf(x)->GetHandlers()[0];

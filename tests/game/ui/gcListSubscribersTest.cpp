@@ -7,8 +7,8 @@
 #include "game/ui/gcProfileSubscriber.h"
 #include "game/ui/gcSaveGameSubscriber.h"
 #include "game/runtime/gcGame.h"
-#include "network/gcGameSettings.h"
-#include "network/gcProfile.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestReferences.h"
@@ -194,8 +194,8 @@ TEST_F(ListSourcesTest, GenericSourcesFillTheirSlotsOrCountRows)
 }
 
 // Values compare as floats: +0.0 finds -0.0, a NaN is never found. A slot
-// holding 0.0 gives the null item, so row 0 of a counted list reads as no
-// item.
+// holding 0.0 gives the token 0, the float's bits (the list box tells a
+// selected row apart from none on its own).
 TEST_F(ListSourcesTest, GenericIndicesCompareFloats)
 {
     auto g = Generic(4);
@@ -214,7 +214,7 @@ TEST_F(ListSourcesTest, GenericIndicesCompareFloats)
     for (int i = 0; i < 3; ++i)
         five->OnAdded(Value(static_cast<float>(i)));
     EXPECT_EQ(Values(*five), (std::vector<float>{0.0f, 1.0f, 2.0f}));
-    EXPECT_EQ(five->GetItem(0), nullptr) << "0.0 is the null item";
+    EXPECT_EQ(five->GetItem(0), nullptr) << "0.0's bits are 0";
 }
 
 // Reading resizes the slots, keeping the values that existed; 0 or less

@@ -10,6 +10,7 @@
 #include "tests/support/TestUI.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,60 @@ TEST_F(UIAnimationTest, KeysAreMadeInOrderAndTakeTheirNeighboursValues)
     delete opacity;
     delete scale;
     delete sprites;
+}
+
+// A float track's keys are whole ticks: a last key beyond the tick range,
+// infinite or not a number saturates (the longest track, or one of no
+// length) and the track still finds, makes and plays its keys.
+TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kNone = std::numeric_limits<int>::min() + 20; // the smallest tick plus a step
+    struct Case
+    {
+        const char* name;
+        float last;
+        int length;
+    };
+    const Case cases[] = {
+        {"2^31", 2147483648.0f, kMax},
+        {"3e9", 3.0e9f, kMax},
+        {"+inf", std::numeric_limits<float>::infinity(), kMax},
+        {"-3e9", -3.0e9f, kNone},
+        {"-inf", -std::numeric_limits<float>::infinity(), kNone},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), kNone},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        uint32_t marker = 0;
+        gcUIAnimationTrackFloat* track =
+            ReadTrack<gcUIAnimationTrackFloat>(FloatTrack(Track::kOpacity, {0, 100, c.last}, {1, 0.5f, 0}), &ok, &marker);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(marker, kMarker);
+        track->Reset(Pool(), true);
+        EXPECT_EQ(int{track->GetLength()}, c.length);
+        EXPECT_EQ(track->FindKey(100), 1);
+        EXPECT_EQ(track->FindKey(kMax), c.length == kMax ? 2 : -1);
+        cTestUIWidgetInstance widget;
+        for (int time : {0, 50, 100, kMax})
+            track->Apply(time, 0, true, 1.0f, &widget);
+        bool created = false;
+        const int made = track->FindOrCreateKey(200, &created);
+        EXPECT_TRUE(created);
+        EXPECT_GE(made, 0);
+        EXPECT_LT(made, track->GetNumKeys());
+        delete track;
+    }
+
+    UIFiles::Animation a;
+    UIFiles::AnimationNode node;
+    node.widget = UIFiles::kRootSubHandle;
+    node.tracks = {FloatTrack(Track::kOpacity, {0, std::numeric_limits<float>::infinity()}, {0, 1})};
+    a.nodes = {node};
+    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_animations" / "infinite_last_key",
+                     SelectorSeed(1, [&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, a); }));
 }
 
 TEST_F(UIAnimationTest, KeyTypesReadAndWriteTheirAttributes)

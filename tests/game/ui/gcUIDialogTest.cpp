@@ -11,7 +11,7 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/TestScript.h"
 

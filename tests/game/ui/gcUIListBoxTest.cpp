@@ -407,16 +407,20 @@ TEST_F(UIListBoxTest, ShowingAgainKeepsTheItem)
     EXPECT_TRUE(Arguments(kSelectionChanged).empty());
 }
 
-// Kept as the source defines it: a slot holding 0.0 gives the null item, so
-// after Reset selecting row 0 of such a list reports nothing.
-TEST_F(UIListBoxTest, RowZeroHoldingZeroReportsNothing)
+// A slot holding 0.0 gives the token 0 (the float's bits), yet its row is an
+// item like any other: after Reset, selecting row 0 of such a list reports
+// it, and once reported it is not reported again.
+TEST_F(UIListBoxTest, RowZeroHoldingZeroIsAnItem)
 {
     gcUIListBoxInstance* list = Open(ListDialog(L::kFlagNavigable, 4), 0);
     for (int i = 0; i < 3; ++i)
         list->GetSource()->OnAdded(gcListItem::FromFloat(static_cast<float>(i)));
-    EXPECT_FALSE(list->SelectItem(0));
-    EXPECT_TRUE(Arguments(kSelectionChanged).empty());
+    EXPECT_TRUE(list->SelectItem(0));
+    EXPECT_EQ(Arguments(kSelectionChanged), (std::vector<float>{0.0f}));
+    EXPECT_TRUE(list->HasLastItem());
+    EXPECT_FALSE(list->SelectItem(0)) << "the same item";
     EXPECT_TRUE(list->SelectItem(1));
+    EXPECT_TRUE(list->SelectItem(0));
 }
 
 // The stored block: version 3 only; the source kept only when it is a list

@@ -4,6 +4,8 @@
 #include "game/ui/gcUIMarquee.h"
 #include "game/ui/gcUIMarqueeInstance.h"
 
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontStyle.h"
 #include "engine/render/eCamera.h"
@@ -67,6 +69,15 @@ protected:
         m->Update().m_localSize = mVec2(100.0f, 20.0f);
         m->Update().m_textInfo.width = textWidth;
         return m;
+    }
+    static std::vector<uint8_t> SavedState(const gcUIMarqueeInstance& m)
+    {
+        std::vector<uint8_t> bytes(4096);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        m.OnWrite(out);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
     }
     static void Step(gcUIMarqueeInstance* m, int ticks) { m->OnUpdateAppearance(cTimeValue(ticks), gcEventStackData()); }
 
@@ -227,6 +238,20 @@ TEST_F(MarqueeTest, DrawingShiftsTheTextInsideTheWindowAndRestoresTheScissor)
     // Offset 0 would put the text's left edge on the window's: (200 - 100) / 2.
     EXPECT_FLOAT_EQ(m->frames[0].position.x, 5.0f + offset + 50.0f);
     EXPECT_EQ(m->frames[0].position.z, 0.0f);
+}
+
+// A marquee saves what a text box saves: its text and record restore into
+// another marquee, byte for byte.
+TEST_F(MarqueeTest, TheSavedStateRestoresIntoAnotherMarquee)
+{
+    cTestMarquee* m = Marquee(MarqueeNode(1), 200.0f);
+    ASSERT_TRUE(m->SetText(u"running text", -1));
+    const std::vector<uint8_t> saved = SavedState(*m);
+    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widget_state" / "marquee", SelectorSeed(5, saved));
+    cTestMarquee* copy = Marquee(MarqueeNode(1), 0.0f);
+    cInStream in(saved.data(), static_cast<int>(saved.size()));
+    ASSERT_TRUE(copy->OnRead(in));
+    EXPECT_EQ(SavedState(*copy), saved);
 }
 
 TEST_F(MarqueeTest, TheStoredBlock)

@@ -13,7 +13,7 @@
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcConstant.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcViewport.h"
 #include "tests/game/ui/UIWidgetKindsFixture.h"
@@ -262,7 +262,7 @@ TEST_F(UIRadarTest, TheSavedStateIsTheSize)
     EXPECT_FALSE(r->SetLocalSize(mVec2(1.0f, 2.0f)));
     const std::vector<uint8_t> saved = Saved(*r);
     EXPECT_EQ(saved, (std::vector<uint8_t>{0x3F, 0x80, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00}));
-    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widget_state" / "radar", SelectorSeed(9, saved));
+    CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_widget_state" / "radar", SelectorSeed(7, saved));
     r->SetLocalSize(mVec2(5.0f, 5.0f));
     EXPECT_FALSE(Load(*r, std::vector<uint8_t>(saved.begin(), saved.begin() + 7)));
     EXPECT_EQ(r->GetSize(), mVec2(5.0f, 5.0f));

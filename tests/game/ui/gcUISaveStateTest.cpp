@@ -10,7 +10,7 @@
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIGroupInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
-#include "network/gcReplicationVisitor.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/UISaveScene.h"
 

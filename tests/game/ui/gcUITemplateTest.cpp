@@ -7,7 +7,7 @@
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUIGroupInstance.h"
 #include "game/ui/gcUITemplateInstance.h"
-#include "network/gcFloatSet.h"
+#include "game/save/gcFloatSet.h"
 #include "tests/game/ui/UITemplateFixture.h"
 #include "tests/support/FuzzCorpus.h"
 

@@ -1,7 +1,9 @@
 // Template widgets: the embedded instance's life with the widget's resets,
 // its initializers, the messages and per-frame hooks it gets through the
 // widget, the wrapping of its content, and templates that embed themselves.
+#include "game/script/gcMessageHandler.h"
 #include "game/ui/gcUIGroupInstance.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/game/ui/UIEmbedFixture.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,57 @@ TEST_F(UITemplateWidgetTest, ACopyHasNoEmbeddedInstanceUntilItsOwnReset)
     EXPECT_NE(copy->GetEmbeddedInstance(), holder->GetEmbeddedInstance());
     delete copy;
     delete instance;
+}
+
+// A script of the embedded instance that has its own widget replace it (a
+// changed template, then a reset: here from the instance's timer message)
+// runs to its end on the instance that runs it: the replaced instance is
+// given up whole and freed by the next FreeAllDestroyed, never under the
+// script (ASan). An embedded instance goes with its widget; nothing of
+// either is left in the pool.
+TEST_F(UITemplateWidgetTest, AnEmbeddedInstanceReplacedByItsOwnScriptIsFreedBetweenFrames)
+{
+    cEnumeration* beats = MakeEnumeration("Beats", 1);
+    inner->GetTimerSets().SetSize(1);
+    inner->GetTimerSets()[0] = cHandleT<cEnumeration>(beats);
+    gcUITemplate* second = Make<gcUITemplate>("Second");
+    gcUITemplate* host = Make<gcUITemplate>("Host");
+    gcUITemplateWidget* node = EmbedNode(host, inner);
+    host->Reset(Pool(), false);
+    // The timer's handler: a probe whose hook replaces the instance.
+    auto* handler = static_cast<gcMessageHandler*>(gcMessageHandler::New(Pool(), inner));
+    handler->SetMessage(beats->Get(0));
+    handler->SetKind(gcMessageHandler::kRunEvent);
+    handler->SetEvent(static_cast<gcEvent*>(gcEvent::New(Pool(), handler)));
+    inner->GetHandlers().InsertAt(inner->GetHandlers().GetSize(), handler);
+    gcUITemplateWidgetInstance* holder = nullptr;
+    EventProbe::Attach(*handler->GetEvent(), "replace", [&] {
+        node->SetTemplateHandle(cHandleT<gcUITemplate>(second));
+        holder->Reset(Pool(), true);
+    });
+    const unsigned empty = Pool()->GetAllocator()->GetUsedSize();
+
+    gcUITemplateInstance* instance = Instance(host);
+    holder = Holder(instance);
+    ASSERT_NE(holder, nullptr);
+    gcUITemplateInstance* first = holder->GetEmbeddedInstance();
+    ASSERT_NE(first, nullptr);
+    first->SetTimer(beats->Get(0), 1);
+    cEventProbeAction::s_log.clear();
+    holder->OnUpdateAppearance(1, gcEventStackData());
+    EXPECT_EQ(cEventProbeAction::s_log.size(), 1u);
+    gcUITemplateInstance* replacement = holder->GetEmbeddedInstance();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, first);
+    EXPECT_EQ(replacement->GetTemplate().Get(), second);
+    EXPECT_EQ(first->GetOwner(), nullptr) << "given up";
+    EXPECT_EQ(first->GetRootWidget()->GetParent(), nullptr);
+
+    const unsigned beforeFree = Pool()->GetAllocator()->GetUsedSize();
+    gcUITemplateInstance::FreeAllDestroyed();
+    EXPECT_LT(Pool()->GetAllocator()->GetUsedSize(), beforeFree) << "freed between frames";
+    delete instance;
+    EXPECT_EQ(Pool()->GetAllocator()->GetUsedSize(), empty) << "the widget took its embedded instance along";
 }
 
 } // namespace

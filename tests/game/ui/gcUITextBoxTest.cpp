@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -727,6 +730,20 @@ TEST_F(TextBoxTest, TheStoredBlock)
         EXPECT_EQ(refused->m_fontStyle.Get(), nullptr) << r.what;
         EXPECT_EQ(refused->m_textSprites.GetSize(), 0) << r.what;
         delete refused;
+    }
+    // A string-parameter capacity above 65,535 characters is refused too: a
+    // box's saved state holds its buffers only up to that size, so such a
+    // box would save a state that never restores.
+    for (int32_t capacity : {0xFFFF, 0x10000, std::numeric_limits<int32_t>::max()})
+    {
+        SCOPED_TRACE(capacity);
+        UIFiles::Node wide = n;
+        wide.textBox->stringCapacities = {8, capacity};
+        gcUITextBox* b = New<gcUITextBox>();
+        b->m_textCapacity = 7;
+        EXPECT_EQ(read(b, wide), capacity <= 0xFFFF);
+        EXPECT_EQ(b->m_textCapacity, capacity <= 0xFFFF ? 40 : 7);
+        delete b;
     }
     delete emptied;
     delete copy;

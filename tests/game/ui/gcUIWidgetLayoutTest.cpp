@@ -10,11 +10,14 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using UITemplateBuilder::Sub;
 using WI = gcUIWidgetInstance;
@@ -23,6 +26,23 @@ namespace
 {
 constexpr uint32_t kMarks = 0x3F00; // transform .. descendant state
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Runs f on a thread of its own whose stack holds stackBytes.
+template <class F>
+void RunOnSmallStack(size_t stackBytes, F f)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    pthread_t thread;
+    const auto body = [](void* function) -> void* {
+        (*static_cast<F*>(function))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &f), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
 
 class UIWidgetLayoutTest : public UIInstanceFixture
 {
@@ -376,6 +396,38 @@ TEST_F(UIWidgetLayoutTest, AnchoredSiblingsSitFlushAfterOnePass)
     a->SetDirtySize();
     instance->UpdateSize();
     EXPECT_EQ(b->GetFlags() & 0x400u, 0u) << "the same place marks nothing";
+    delete instance;
+}
+
+// A chain of siblings each anchored to the next, as long as the widgets the
+// template holds (the reader bounds nothing else): the pass walks it without
+// recursion, so it places every link on a thread whose stack is 256 KB, far
+// less than one frame per link would take.
+TEST_F(UIWidgetLayoutTest, ALongAnchorChainIsPlacedWithoutRecursion)
+{
+    constexpr int kLinks = 6000;
+    std::vector<UIFiles::Node> nodes;
+    for (int i = 1; i <= kLinks; ++i)
+    {
+        UIFiles::Node n = Node(("N" + std::to_string(i)).c_str(), i, 2.0f, 1.0f);
+        if (i < kLinks)
+        {
+            n.anchors[0] = Sub(i + 1);
+            n.selfAlignment[0] = 0;
+            n.targetAlignment[0] = 2;
+        }
+        nodes.push_back(n);
+    }
+    // Ring order 1, 2, ...: the first widget pulls the whole chain.
+    gcUITemplateInstance* instance = FromFile(std::move(nodes), kLinks + 1);
+    ASSERT_EQ(W(instance, 1)->GetAnchor(0), W(instance, 2));
+    RunOnSmallStack(256 * 1024, [instance] { instance->UpdateSize(); });
+    for (int i = 1; i < kLinks; i += 599)
+        EXPECT_EQ(Extent(W(instance, i), 0).first, Extent(W(instance, i + 1), 0).second) << "link " << i;
+    EXPECT_EQ(Extent(W(instance, 1), 0).first - Extent(W(instance, kLinks), 0).first, 2.0f * (kLinks - 1))
+        << "every link placed, one width after the next";
+    for (int i = 1; i <= kLinks; ++i)
+        ASSERT_FALSE(W(instance, i)->IsVisited()) << i;
     delete instance;
 }
 

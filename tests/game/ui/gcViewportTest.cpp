@@ -4,7 +4,7 @@
 #include "engine/config/eConfigBase.h"
 #include "engine/render/eDrawContext.h"
 #include "game/ui/gcViewport.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "sdk/sc/SCHost.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "game/value/gcValMapLoading.h"
 #include "game/value/gcValNumber.h"
 #include "game/value/gcValUserStatus.h"
-#include "network/gcGameSettings.h"
+#include "game/save/gcGameSettings.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/game/value/ValueFixture.h"
 #include "tests/support/ReferenceFileWriter.h"

@@ -189,6 +189,37 @@ TEST_F(EntityDataValues, Timers)
     });
 }
 
+// A NaN names no time: a timer and a time-since stamp keep what they held.
+// A stamp or a time since it beyond 32 bits of ticks from the clock is held
+// at the limit instead of overflowing.
+TEST_F(EntityDataValues, TimesRefuseNaNAndStampsSaturate)
+{
+    gcEntity& walker = world.Walker();
+    auto* timer = Timer(world.timers[1]);
+    auto* since = TimeSince(world.timeSince[1]);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    world.With(&walker, [&] {
+        timer->Set(2.5f);
+        timer->Set(nan);
+        EXPECT_EQ(static_cast<int>(walker.GetTimer(world.timers[1])), 1500);
+        since->Set(4.0f);
+        since->Set(nan);
+        EXPECT_NEAR(since->Evaluate(), 4.0f, 1e-4f);
+    });
+
+    const cTimeValue clock = gcEntity::s_updateTime;
+    const cEnumerationValue stamp = world.timeSince[1];
+    gcEntity::s_updateTime = 1000;
+    walker.SetTimeSince(stamp, cTimeValue(std::numeric_limits<int32_t>::min()));
+    EXPECT_EQ(static_cast<int>(walker.GetTimeSince(stamp)), std::numeric_limits<int32_t>::min() + 1001)
+        << "the stamp held at the largest tick count";
+    gcEntity::s_updateTime = -1000;
+    walker.SetTimeSince(stamp, cTimeValue(std::numeric_limits<int32_t>::max()));
+    EXPECT_EQ(static_cast<int>(walker.GetTimeSince(stamp)), std::numeric_limits<int32_t>::max() - 999)
+        << "the stamp held at the smallest tick count";
+    gcEntity::s_updateTime = clock;
+}
+
 // Time-since stamps read x now and grow with the entity clock.
 TEST_F(EntityDataValues, TimeSinceAndConstants)
 {

@@ -151,7 +151,7 @@ TEST_F(ValObjectTest, TheEntryTheReferenceIsAskedAbout)
         int8_t source;
         int start;
         float offset; // NaN: no index expression
-        int expected; // -1: the null entry; -2: the enumeration with no entry
+        int expected; // -1: the null entry (also past either end)
     };
     const float kNone = std::numeric_limits<float>::quiet_NaN();
     const Row rows[] = {
@@ -160,7 +160,7 @@ TEST_F(ValObjectTest, TheEntryTheReferenceIsAskedAbout)
         {"the selected entry", 1, 1, kNone, 1},
         {"2.7 places on", 1, 0, 2.7f, 2},
         {"-0.9 truncates to 0", 1, 1, -0.9f, 1},
-        {"moved past the last", 1, 2, 5.0f, -2},
+        {"moved past the last", 1, 2, 5.0f, -1},
     };
     for (const Row& row : rows)
     {
@@ -180,9 +180,7 @@ TEST_F(ValObjectTest, TheEntryTheReferenceIsAskedAbout)
         }
         EXPECT_EQ(relation->Evaluate(), 1.0f);
         EXPECT_EQ(category->Evaluate(), 1.0f);
-        const cEnumerationValue expected = row.expected == -1   ? cEnumerationValue()
-                                           : row.expected == -2 ? cEnumerationValue(ranks, cEnumeration::tSubHandle())
-                                                                : Value(ranks, row.expected);
+        const cEnumerationValue expected = row.expected == -1 ? cEnumerationValue() : Value(ranks, row.expected);
         for (const cTestDesiredObject* reference : asked)
         {
             EXPECT_EQ(reference->asks, 1);

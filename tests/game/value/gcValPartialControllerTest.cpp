@@ -15,7 +15,7 @@
 #include "game/value/gcValEntityPartialControllerVariable.h"
 #include "game/value/gcValHasPartialController.h"
 #include "game/value/gcValLookAtControllerVariable.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/PartialKindsFixture.h"
 #include "tests/support/TestReferences.h"
 
@@ -207,6 +207,8 @@ TEST_F(PartialControllerValuesTest, HasPartialControllerFindsByNameAndActivity)
         {"offset 1.9 moves to the next entry", 0, true, 1.9f, true, 1.0f},
         {"offset -0.5 truncates toward zero", 1, true, -0.5f, true, 1.0f},
         {"offset 2 from entry 1 names nothing held", 1, true, 2.0f, false, 0.0f},
+        {"an offset past the enumeration names no entry", 1, true, 40.0f, false, 0.0f},
+        {"an offset before its first entry names no entry", 0, true, -1.0f, false, 0.0f},
     };
     for (const Row& row : rows)
     {

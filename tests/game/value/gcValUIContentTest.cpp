@@ -324,6 +324,56 @@ TEST_F(ValUIContentTest, ControllerIdIsClampedToAnyController)
     gcPlayer::s_nLocalControllerId[0] = saved;
 }
 
+// An instance shown inside a dialog (by the dialog's template widget) reads
+// and sets the facts of the dialog that holds it, and keeps its own
+// variables.
+TEST_F(ValUIContentTest, AnEmbeddedInstanceHasTheFactsOfTheDialogHoldingIt)
+{
+    gcUIDialogInstance* open = OpenInUI();
+    ASSERT_NE(open, nullptr);
+    auto* host = static_cast<gcUITemplateWidgetInstance*>(open->GetWidget(UITemplateBuilder::Sub(T::kHost)));
+    ASSERT_NE(host, nullptr);
+    gcUITemplateInstance* embedded = host->GetEmbeddedInstance();
+    ASSERT_NE(embedded, nullptr);
+    ASSERT_EQ(embedded->GetDialog(), open);
+    ui->Update(20, mOCS::Identity(), false);
+    ui->Update(20, mOCS::Identity(), false);
+    ASSERT_GT(static_cast<int>(open->GetTimeOpen()), 0);
+    ASSERT_GT(static_cast<int>(open->GetTimeActive()), 0);
+
+    // The value takes the instance from the frame, as a script of the
+    // embedded instance does.
+    auto* var = New<gcValUIVar>();
+    Name(var->GetNameEntry(), tree->Vars()->Get(1));
+    const struct
+    {
+        int mode;
+        float read;
+    } reads[] = {
+        {gcValUIVar::kVariable, 2.5f},
+        {gcValUIVar::kTimeOpen, open->GetTimeOpen().GetSeconds()},
+        {gcValUIVar::kFocused, 1.0f},
+        {gcValUIVar::kControllerId, -1.0f},
+        {gcValUIVar::kTimeActive, open->GetTimeActive().GetSeconds()},
+    };
+    InFrame(embedded, [&] {
+        for (const auto& r : reads)
+        {
+            SCOPED_TRACE(r.mode);
+            var->SetMode(r.mode);
+            EXPECT_EQ(var->Evaluate(), r.read);
+        }
+        var->SetMode(gcValUIVar::kControllerId);
+        var->Set(2.0f);
+        EXPECT_EQ(open->GetStoredControllerId(), 2);
+        var->SetMode(gcValUIVar::kFocused);
+        var->Set(0.0f);
+        EXPECT_EQ(ui->GetFocusedDialog(), nullptr);
+        var->Set(1.0f);
+        EXPECT_EQ(ui->GetFocusedDialog(), open);
+    });
+}
+
 // An instance outside any dialog still has its variables, but no dialog
 // facts; no instance at all reads nothing.
 TEST_F(ValUIContentTest, AnInstanceInNoDialogHasNoDialogFacts)

@@ -10,7 +10,7 @@
 #include "game/value/gcValProjectileControllerVariable.h"
 #include "game/value/gcValRigidBodyControllerVariable.h"
 #include "game/value/gcValVehicleControllerVariable.h"
-#include "network/gcNetGame.h"
+#include "game/net/gcNetGame.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 #include "tests/support/EntityValueScene.h"
 #include "tests/support/ProjectileScene.h"
@@ -176,6 +176,25 @@ TEST_F(VehicleValues, ControlFlagsSetAndClearTheirBits)
         EXPECT_EQ(controller->m_controlFlags, 0x11) << variable;
     }
     EXPECT_EQ(Read(Vehicle(12), ground), 0.0f);
+}
+
+// A NaN is never written: power, throttle, steering and the control flags
+// keep what they held.
+TEST_F(VehicleValues, ANaNIsNeverWritten)
+{
+    G* controller = VehicleEntityScene::GroundOf(ground);
+    gcVehicleController* vehicle = VehicleEntityScene::VehicleOf(ground);
+    vehicle->m_powerEnabled = false;
+    vehicle->m_throttle = 0.25f;
+    controller->m_steering = -0.5f;
+    controller->m_controlFlags = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int variable : {0, 1, 2, 3, 5, 6, 7, 9})
+        Write(Vehicle(variable), ground, nan);
+    EXPECT_FALSE(vehicle->m_powerEnabled);
+    EXPECT_EQ(vehicle->m_throttle, 0.25f);
+    EXPECT_EQ(controller->m_steering, -0.5f);
+    EXPECT_EQ(controller->m_controlFlags, 0);
 }
 
 // The maximum speed of the current shape's config, also past the configs.

@@ -17,6 +17,7 @@
 #include "sdk/os/OSTime.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
+#include "tests/engine/platform/wii/IsolatedRing.h"
 
 #include <gtest/gtest.h>
 
@@ -547,19 +548,6 @@ TEST_F(VideoTest, ProgressiveConsoleSwitchesWithTheScreenHeldBlack)
 int g_calls[3];
 std::vector<int> g_order;
 
-// Sets the services the program registered aside while a test builds a ring
-// of its own records.
-class IsolatedRing
-{
-public:
-    IsolatedRing() : m_saved(eEngine::s_pFirst) { eEngine::s_pFirst = nullptr; }
-    ~IsolatedRing() { eEngine::s_pFirst = m_saved; }
-    IsolatedRing(const IsolatedRing&) = delete;
-    IsolatedRing& operator=(const IsolatedRing&) = delete;
-
-private:
-    eEngine::eInitializer* m_saved;
-};
 bool InitOk() { g_order.push_back(1); ++g_calls[0]; return true; }
 bool InitFails() { g_order.push_back(2); ++g_calls[0]; return false; }
 void Uninit() { g_order.push_back(-1); ++g_calls[1]; }

@@ -1,0 +1,7 @@
+#include "game/save/gcBackgroundSave.h"
+
+gcBackgroundSave* gcBackgroundSave::Get()
+{
+    static gcBackgroundSave s_service;
+    return &s_service;
+}

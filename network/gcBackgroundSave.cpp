@@ -1,7 +1,0 @@
-#include "network/gcBackgroundSave.h"
-
-gcBackgroundSave* gcBackgroundSave::Get()
-{
-    static gcBackgroundSave s_service;
-    return &s_service;
-}
