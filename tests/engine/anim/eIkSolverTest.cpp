@@ -148,25 +148,37 @@ TEST(IkSolver, ABentKneeStaysInTheRangeThePhysicsHingeHolds)
     EXPECT_NEAR(leastBent, 0.0f, 0.01f) << "and not past straight the other way";
 }
 
-TEST(IkSolver, HingeAngleIsMeasuredOnceAtTheStart)
+TEST(IkSolver, HingeAngleIsMeasuredAtTheStartAndFollowsEachTurn)
 {
-    // A one-node chain whose hinge is already bent by 10 degrees about x.
-    eIkSolver solver;
+    // A one-node chain whose hinge is already bent by 10 degrees about x,
+    // solved with no iteration (the measure only) and with one.
     mOCS bent = mOCS::Identity();
     bent.basis.SetAxisAngle(mVec3::XAxis(), 10.0f);
-    solver.Initialize(mOCS::Identity(), At(0.0f, 1.0f, 0.0f), At(0.0f, 0.0f, 1.0f), mVec3::Zero(), 1.0f, 0.0f, 0.0f,
-                      1, 0.001f, 0.1f);
-    solver.AddNode(bent, 0);
-    solver.SetJoint(mOCS::Identity(), mOCS::Identity(), 1, mVec3(-20.0f, 0.0f, 0.0f), mVec3(30.0f, 0.0f, 0.0f));
-    const float one = 1.0f;
-    solver.SetWeights(&one, &one, 1);
-    solver.Solve();
-    EXPECT_NEAR(std::fabs(solver.GetNode(0).m_hingeAngle), 10.0f, 0.01f);
+    auto solve = [&bent](eIkSolver& solver, int iterations) {
+        solver.Initialize(mOCS::Identity(), At(0.0f, 1.0f, 0.0f), At(0.0f, 0.0f, 1.0f), mVec3::Zero(), 1.0f, 0.0f,
+                          0.0f, iterations, 0.001f, 0.1f);
+        solver.AddNode(bent, 0);
+        solver.SetJoint(mOCS::Identity(), mOCS::Identity(), 1, mVec3(-20.0f, 0.0f, 0.0f),
+                        mVec3(30.0f, 0.0f, 0.0f));
+        const float one = 1.0f;
+        solver.SetWeights(&one, &one, 1);
+        solver.Solve();
+    };
+    eIkSolver measuredOnly;
+    solve(measuredOnly, 0);
+    const float measured = measuredOnly.GetNode(0).m_hingeAngle;
+    EXPECT_NEAR(std::fabs(measured), 10.0f, 0.01f);
+    eIkSolver solver;
+    solve(solver, 1);
     // The pass clamps against that measure: the hinge turns by at most
-    // -40 (to -30) or 10 (to 20).
+    // -40 (to -30) or 10 (to 20), and the angle moves with the turn.
     const float turned = TurnAbout(bent.basis, solver.GetNode(0).m_localFrame.basis, mVec3::XAxis());
     EXPECT_TRUE(std::isfinite(turned));
     EXPECT_LE(std::fabs(turned), 40.01f);
+    const float end = solver.GetNode(0).m_hingeAngle;
+    EXPECT_NEAR(std::fabs(end - measured), std::fabs(turned), 0.05f);
+    EXPECT_GE(end, -30.01f);
+    EXPECT_LE(end, 20.01f);
 }
 
 TEST(IkSolver, BallSocketSwingLimitFollowsTheDirection)

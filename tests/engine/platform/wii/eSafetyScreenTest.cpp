@@ -149,7 +149,10 @@ TEST_F(SafetyScreenTest, ARequestToLeaveEndsTheScreenAtItsNextUpdate)
             if (eSafetyScreen::s_totalFrame + 1 == c.tick)
                 c.raise();
         };
-        EXPECT_EQ(Run().size(), c.tick) << "no frame after the one that saw the request";
+        Run();
+        // Each update that goes on draws a frame and ticks once (the flush
+        // after the loop waits a retrace but ticks nothing).
+        EXPECT_EQ(eSafetyScreen::s_totalFrame, c.tick) << "no frame after the one that saw the request";
         EXPECT_NE(eSafetyScreen::s_state, eSafetyScreen::kDone);
         EXPECT_EQ(eSafetyScreen::s_pWarningTexData, nullptr);
         EXPECT_EQ(eSafetyScreen::s_pWarningExtTexData, nullptr);
