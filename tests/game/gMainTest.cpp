@@ -255,7 +255,8 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
     const std::string wave = m_folder + "/sound.wav";
     const ProgramRun sound = Run({"--frames", "60", "--audio-capture", wave}, 16 * 1024);
     EXPECT_EQ(sound.exitCode, 1) << sound.output;
-    EXPECT_NE(sound.output.find("--audio-capture stopped: File too large"), std::string::npos) << sound.output;
+    EXPECT_NE(sound.output.find("--audio-capture stopped: '" + wave + "': File too large"), std::string::npos)
+        << sound.output;
     EXPECT_LE(std::filesystem::file_size(wave), 16u * 1024u);
     const Summary stopped = SummaryOf(sound.output);
     EXPECT_GT(stopped.seconds, 0.05) << "what was written before the failure counts";
