@@ -404,8 +404,12 @@ mSphere eParticleSystem::Update(const eParticleSystemTemplate& t, const mOCS& fr
                 float e = behind.GetSeconds();
                 // More particles than the simulation has room for (and one
                 // to spare) would not be made: the count stops there, with
-                // nothing left over.
-                const int64_t room = static_cast<int64_t>(info.m_nMaxParticles) - info.m_nNumParticles - made.GetMade();
+                // nothing left over. The room is also never more than the
+                // whole pool, whatever maximum the template gives.
+                int64_t room = static_cast<int64_t>(info.m_nMaxParticles) - info.m_nNumParticles - made.GetMade();
+                const int64_t pool = bin ? bin->GetNumParticles() : 0;
+                if (room > pool)
+                    room = pool;
                 const int64_t limit = (room > 0 ? room : 0) + 1;
                 int64_t n = 0;
                 while (e > interval)

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -77,6 +79,18 @@ TEST_F(ParticleSystemTest, AnEnormousRateFillsTheSimulationInOneStep)
         EXPECT_EQ(static_cast<int>(list.back()->m_age), 0) << "20 / 51 is 0 ticks";
         Frame(system);
         EXPECT_EQ(InfoOf(system).m_nNumParticles, 50);
+    }
+    // A maximum beyond the whole pool: the pool bounds the count.
+    {
+        Template huge;
+        Still(huge);
+        huge.m_settings.m_nMaxParticles = INT32_MAX;
+        huge.m_settings.m_fRate = 1e9f;
+        eParticleSystem all;
+        Hang(all, huge);
+        Frame(all);
+        EXPECT_EQ(InfoOf(all).m_nNumParticles, kPoolParticles);
+        EXPECT_EQ(InfoOf(all).m_emissionClock, InfoOf(all).m_age);
     }
     // With room for one more than a normal step makes, the count is the
     // normal one.
