@@ -17,6 +17,7 @@
 //              static bool Less(const Key&, const Key&)
 #include <cstdint>
 #include <new>
+#include <utility>
 
 template <class T, class Allocator, class Key, class Traits>
 class cRedBlackTree
@@ -34,7 +35,10 @@ public:
 
     private:
         friend class cRedBlackTree;
-        explicit cEntry(const T& value) : m_value(value) {}
+        template <class... Args>
+        explicit cEntry(std::in_place_t, Args&&... args) : m_value(std::forward<Args>(args)...)
+        {
+        }
 
         void SetParent(cEntry* p) { m_parent = reinterpret_cast<uintptr_t>(p) | (m_parent & 1); }
         void SetRed(bool red) { m_parent = (m_parent & ~uintptr_t(1)) | (red ? 1 : 0); }
@@ -74,9 +78,14 @@ public:
 
     // A new entry holding a copy of value; null when an entry with an equal
     // key exists or the allocator has no memory.
-    cEntry* Add(const T& value)
+    cEntry* Add(const T& value) { return Emplace(Traits::KeyOf(value), value); }
+
+    // A new entry whose value is made in place from args; key must be the
+    // key that value will have. Null when an entry with an equal key exists
+    // or the allocator has no memory (no value is made then).
+    template <class... Args>
+    cEntry* Emplace(const Key& key, Args&&... args)
     {
-        const Key& key = Traits::KeyOf(value);
         cEntry* parent = nullptr;
         cEntry** link = &m_root;
         while (*link)
@@ -93,7 +102,7 @@ public:
         void* memory = Allocator::Malloc(sizeof(cEntry), alignof(cEntry));
         if (!memory)
             return nullptr;
-        cEntry* e = new (memory) cEntry(value);
+        cEntry* e = new (memory) cEntry(std::in_place, std::forward<Args>(args)...);
         e->SetParent(parent);
         e->SetRed(true);
         *link = e;
