@@ -9,6 +9,9 @@
 #include "core/cKeyOrder.h"
 #include "core/cRedBlackTree.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include <utility>
 
 template <class Key, class Value>
@@ -42,6 +45,12 @@ public:
     class cIterator
     {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = cKeyValue;
+        using difference_type = std::ptrdiff_t;
+        using pointer = cKeyValue*;
+        using reference = cKeyValue&;
+
         cIterator() = default;
         bool IsValid() const { return m_pEntry != nullptr; }
         explicit operator bool() const { return IsValid(); }

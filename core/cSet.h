@@ -8,6 +8,9 @@
 #include "core/cKeyOrder.h"
 #include "core/cRedBlackTree.h"
 
+#include <cstddef>
+#include <iterator>
+
 template <class T, class Allocator>
 class cSet
 {
@@ -25,6 +28,12 @@ public:
     class cIterator
     {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
         cIterator() = default;
         bool IsValid() const { return m_pEntry != nullptr; }
         explicit operator bool() const { return IsValid(); }
