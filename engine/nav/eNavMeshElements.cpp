@@ -187,16 +187,6 @@ bool eNavMesh::eTri::IsLinked() const
     return false;
 }
 
-void eNavMesh::eTri::GetBox(mBox* out) const
-{
-    out->SetEmpty();
-    out->Extend(pEdges[0]->pVerts[0]->pos);
-    out->Extend(pEdges[0]->pVerts[1]->pos);
-    out->Extend(pEdges[1]->pVerts[0]->pos);
-    out->Extend(pEdges[1]->pVerts[1]->pos);
-    out->Grow(mVec3(eEdge::kBoxMargin));
-}
-
 bool eNavMesh::eTri::Contains(const mVec3& p, float tolerance) const
 {
     eVert* v[3];

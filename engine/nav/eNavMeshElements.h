@@ -148,8 +148,20 @@ public:
     bool IsValid() const;
     // Another triangle shares one of this triangle's edge lists.
     bool IsLinked() const;
-    // The box of the three vertices grown by eEdge::kBoxMargin.
-    void GetBox(mBox* out) const;
+    // The box of the three vertices (the ends of edges 0 and 1) grown by
+    // eEdge::kBoxMargin. Inline: walks test every triangle's box.
+    void GetBox(mBox* out) const
+    {
+        const mVec3& a = pEdges[0]->pVerts[0]->pos;
+        const mVec3& b = pEdges[0]->pVerts[1]->pos;
+        const mVec3& c = pEdges[1]->pVerts[0]->pos;
+        const mVec3& d = pEdges[1]->pVerts[1]->pos;
+        const float m = eEdge::kBoxMargin;
+        out->min.Set(mMin(mMin(a.x, b.x), mMin(c.x, d.x)) - m, mMin(mMin(a.y, b.y), mMin(c.y, d.y)) - m,
+                     mMin(mMin(a.z, b.z), mMin(c.z, d.z)) - m);
+        out->max.Set(mMax(mMax(a.x, b.x), mMax(c.x, d.x)) + m, mMax(mMax(a.y, b.y), mMax(c.y, d.y)) + m,
+                     mMax(mMax(a.z, b.z), mMax(c.z, d.z)) + m);
+    }
     // Whether p lies on the inner side of the three edge lines, each tested
     // as a product of two cross products against -tolerance (so the
     // tolerance is not a distance; 0 includes the border). p is not tested

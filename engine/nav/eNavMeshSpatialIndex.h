@@ -57,8 +57,16 @@ class eNavMesh::eAABBBoxCuller
 public:
     explicit eAABBBoxCuller(const mBox& b) : box(b) {}
     // 2 when the box holds the given one, 0 when they are apart on an axis
-    // (touching overlaps), else 1.
-    int Cull(const mBox& b) const { return box.Contains(b); }
+    // (touching overlaps), else 1: mBox::Contains, inline for the walks.
+    int Cull(const mBox& b) const
+    {
+        if (b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y || b.min.y > box.max.y ||
+            b.max.z < box.min.z || b.min.z > box.max.z)
+            return kNavOutside;
+        const bool inside = b.min.x >= box.min.x && b.max.x <= box.max.x && b.min.y >= box.min.y &&
+                            b.max.y <= box.max.y && b.min.z >= box.min.z && b.max.z <= box.max.z;
+        return inside ? kNavInside : kNavPartlyInside;
+    }
 
     mBox box;
 };

@@ -3,6 +3,7 @@
 // and marks, obstacle records, and a pool that runs out part-way.
 #include "core/cObject.h"
 #include "core/cManager.h"
+#include "core/cMemPool.h"
 #include "engine/nav/eNavMeshTestPoint.h"
 #include "tests/support/NavMeshFixture.h"
 
@@ -125,6 +126,17 @@ TEST(eNavMeshContainerTest, GridFloorMergesIntoOneLinkedMesh)
             n.MakeNormal(v[0]->pos, v[1]->pos, v[2]->pos);
             EXPECT_GT(n.z, 0.99f);
         }
+
+        // Elements live in the navigation pool, vertices 16-byte aligned.
+        for (eVert* v : c.verts)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(v) % 16, 0u);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(v), &eNavMesh::s_pool);
+        }
+        for (eEdge* e : c.edges)
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(e), &eNavMesh::s_pool);
+        for (eTri* t : tris)
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(t), &eNavMesh::s_pool);
 
         // A vertex that no indexed triangle uses is invisible to the search.
         eVert* loose = c.AddVert(mVec3(9.0f, 9.0f, 0.0f), true);
