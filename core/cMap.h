@@ -9,8 +9,6 @@
 #include "core/cKeyOrder.h"
 #include "core/cRedBlackTree.h"
 
-#include <cstddef>
-#include <iterator>
 
 #include <utility>
 
@@ -42,33 +40,7 @@ private:
 public:
     // A position in the map; invalid past the last entry. Removing other
     // entries leaves it good.
-    class cIterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = cKeyValue;
-        using difference_type = std::ptrdiff_t;
-        using pointer = cKeyValue*;
-        using reference = cKeyValue&;
-
-        cIterator() = default;
-        bool IsValid() const { return m_pEntry != nullptr; }
-        explicit operator bool() const { return IsValid(); }
-        cKeyValue& operator*() const { return m_pEntry->GetValue(); }
-        cKeyValue* operator->() const { return &m_pEntry->GetValue(); }
-        cIterator& operator++()
-        {
-            m_pEntry = cTree::GetNext(m_pEntry);
-            return *this;
-        }
-        bool operator==(const cIterator& o) const { return m_pEntry == o.m_pEntry; }
-        bool operator!=(const cIterator& o) const { return m_pEntry != o.m_pEntry; }
-
-    private:
-        friend class cMap;
-        explicit cIterator(cEntry* e) : m_pEntry(e) {}
-        cEntry* m_pEntry = nullptr;
-    };
+    using cIterator = typename cTree::template cIterator<cKeyValue>;
 
     cMap() = default;
     cMap(const cMap&) = delete;
@@ -93,21 +65,9 @@ public:
     cIterator First() const { return cIterator(m_tree.GetFirst()); }
 
     // False when the key is not there.
-    bool Remove(const Key& key)
-    {
-        cEntry* e = m_tree.Find(key);
-        if (!e)
-            return false;
-        m_tree.Remove(e);
-        return true;
-    }
+    bool Remove(const Key& key) { return m_tree.RemoveKey(key); }
     // Removes the entry at a valid position; the position after it.
-    cIterator Remove(cIterator it)
-    {
-        cEntry* next = cTree::GetNext(it.m_pEntry);
-        m_tree.Remove(it.m_pEntry);
-        return cIterator(next);
-    }
+    cIterator Remove(cIterator it) { return cIterator(m_tree.RemoveAndNext(it.GetEntry())); }
     void RemoveAll() { m_tree.RemoveAll(); }
 
     cIterator begin() const { return First(); }

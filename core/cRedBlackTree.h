@@ -15,8 +15,11 @@
 //   Key        the key type
 //   Traits     static const Key& KeyOf(const T&) and
 //              static bool Less(const Key&, const Key&)
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 template <class T, class Allocator, class Key, class Traits>
@@ -48,6 +51,38 @@ public:
         T m_value;
         uintptr_t m_parent = 0;            // parent address | 1 when red
         cEntry* m_child[2] = {nullptr, nullptr}; // left, right
+    };
+
+    // A position in key order that yields Value& for an entry (its value, or
+    // a const view of it); invalid past the last entry. Removing other
+    // entries leaves it good.
+    template <class Value>
+    class cIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<Value>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
+        cIterator() = default;
+        explicit cIterator(cEntry* e) : m_pEntry(e) {}
+        bool IsValid() const { return m_pEntry != nullptr; }
+        explicit operator bool() const { return IsValid(); }
+        reference operator*() const { return m_pEntry->GetValue(); }
+        pointer operator->() const { return &m_pEntry->GetValue(); }
+        cIterator& operator++()
+        {
+            m_pEntry = cRedBlackTree::GetNext(m_pEntry);
+            return *this;
+        }
+        bool operator==(const cIterator& o) const { return m_pEntry == o.m_pEntry; }
+        bool operator!=(const cIterator& o) const { return m_pEntry != o.m_pEntry; }
+        cEntry* GetEntry() const { return m_pEntry; }
+
+    private:
+        cEntry* m_pEntry = nullptr;
     };
 
     cRedBlackTree() = default;
@@ -118,6 +153,23 @@ public:
         z->~cEntry();
         Allocator::Free(z);
         --m_count;
+    }
+
+    // Removes the entry whose key equals key; false when there is none.
+    bool RemoveKey(const Key& key)
+    {
+        cEntry* e = Find(key);
+        if (!e)
+            return false;
+        Remove(e);
+        return true;
+    }
+    // Removes the entry and answers the one after it in key order.
+    cEntry* RemoveAndNext(cEntry* e)
+    {
+        cEntry* next = GetNext(e);
+        Remove(e);
+        return next;
     }
 
     // Frees every entry, children before their parent.

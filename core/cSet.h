@@ -8,8 +8,6 @@
 #include "core/cKeyOrder.h"
 #include "core/cRedBlackTree.h"
 
-#include <cstddef>
-#include <iterator>
 
 template <class T, class Allocator>
 class cSet
@@ -25,33 +23,7 @@ class cSet
 public:
     // A position in the set; invalid past the last value. Removing other
     // values leaves it good.
-    class cIterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        cIterator() = default;
-        bool IsValid() const { return m_pEntry != nullptr; }
-        explicit operator bool() const { return IsValid(); }
-        const T& operator*() const { return m_pEntry->GetValue(); }
-        const T* operator->() const { return &m_pEntry->GetValue(); }
-        cIterator& operator++()
-        {
-            m_pEntry = cTree::GetNext(m_pEntry);
-            return *this;
-        }
-        bool operator==(const cIterator& o) const { return m_pEntry == o.m_pEntry; }
-        bool operator!=(const cIterator& o) const { return m_pEntry != o.m_pEntry; }
-
-    private:
-        friend class cSet;
-        explicit cIterator(cEntry* e) : m_pEntry(e) {}
-        cEntry* m_pEntry = nullptr;
-    };
+    using cIterator = typename cTree::template cIterator<const T>;
 
     cSet() = default;
     cSet(const cSet&) = delete;
@@ -69,21 +41,9 @@ public:
     cIterator First() const { return cIterator(m_tree.GetFirst()); }
 
     // False when the value is not there.
-    bool Remove(const T& value)
-    {
-        cEntry* e = m_tree.Find(value);
-        if (!e)
-            return false;
-        m_tree.Remove(e);
-        return true;
-    }
+    bool Remove(const T& value) { return m_tree.RemoveKey(value); }
     // Removes the value at a valid position; the position after it.
-    cIterator Remove(cIterator it)
-    {
-        cEntry* next = cTree::GetNext(it.m_pEntry);
-        m_tree.Remove(it.m_pEntry);
-        return cIterator(next);
-    }
+    cIterator Remove(cIterator it) { return cIterator(m_tree.RemoveAndNext(it.GetEntry())); }
     void RemoveAll() { m_tree.RemoveAll(); }
 
     // Both hold the same values.

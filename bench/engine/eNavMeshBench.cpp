@@ -7,12 +7,9 @@
 #include "core/cMemPool.h"
 #include "engine/nav/eNavMeshContainer.h"
 #include "bench/PeerRatio.h"
+#include "bench/engine/BtDbvtPeer.h"
 
 #include <benchmark/benchmark.h>
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
-#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <random>
@@ -143,17 +140,6 @@ void BM_NavMeshBoxWalkFirst(benchmark::State& state)
 // Every iteration loads a whole container untimed: a fixed count keeps the run short.
 BENCHMARK(BM_NavMeshBoxWalkFirst)->Arg(10000)->Arg(50000)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
-struct NavCountLeaves : btDbvt::ICollide
-{
-    int count = 0;
-    void Process(const btDbvtNode*) override { ++count; }
-};
-
-btDbvtVolume NavToVolume(const mBox& b)
-{
-    return btDbvtVolume::FromMM(btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z));
-}
-
 // Later walks: one box a walk, over a tree every earlier walk has split.
 void BM_NavMeshBoxWalk(benchmark::State& state)
 {
@@ -167,7 +153,7 @@ void BM_NavMeshBoxWalk(benchmark::State& state)
     {
         mBox b;
         t->GetBox(&b);
-        peer.insert(NavToVolume(b), t);
+        peer.insert(BtDbvtVolumeOf(b), t);
     }
     peer.optimizeTopDown();
     for (const mBox& box : boxes)
@@ -191,8 +177,8 @@ void BM_NavMeshBoxWalk(benchmark::State& state)
         [&] {
             for (const mBox& box : boxes)
             {
-                NavCountLeaves counter;
-                peer.collideTV(peer.m_root, NavToVolume(box), counter);
+                BtDbvtCountLeaves counter;
+                peer.collideTV(peer.m_root, BtDbvtVolumeOf(box), counter);
                 theirs += counter.count;
             }
         },
