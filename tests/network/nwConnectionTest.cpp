@@ -6,7 +6,7 @@
 #include "network/nwDropCounts.h"
 #include "network/nwMsgVoiceUpdateStatus.h"
 #include "network/nwSocket.h"
-#include "tests/network/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 
 #include <gtest/gtest.h>
 
