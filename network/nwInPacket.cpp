@@ -40,29 +40,27 @@ void nwInPacket::Stop()
     bitPos = size * 8;
 }
 
+bool nwInPacket::Refuse(int reason, int parsed, int* length)
+{
+    nwDropCounts::Count(static_cast<nwDropCounts::nwDropReason>(reason));
+    size = parsed;
+    *length = parsed;
+    Stop();
+    return false;
+}
+
 bool nwInPacket::Decompress(int* length)
 {
     m_bStopped = false;
     const int delivered = *length;
     if (delivered < 0 || delivered > kSize || bitPos < 0 || bitPos > delivered * 8)
-    {
-        nwDropCounts::Count(nwDropCounts::kPacketBadLength);
-        size = 0;
-        *length = 0;
-        Stop();
-        return false;
-    }
+        return Refuse(nwDropCounts::kPacketBadLength, 0, length);
     size = delivered;
     bool compressed = false;
     Read(compressed);
     const int start = InPacketWholeBytes(bitPos);
     if (overrun || start > delivered)
-    {
-        nwDropCounts::Count(nwDropCounts::kPacketBadLength);
-        *length = delivered;
-        Stop();
-        return false;
-    }
+        return Refuse(nwDropCounts::kPacketBadLength, delivered, length);
     bitPos = start * 8;
     if (!compressed)
     {
@@ -72,33 +70,15 @@ bool nwInPacket::Decompress(int* length)
     const int packed = m_nCompressedLength;
     const int tail = m_nTailLength;
     if (packed == 0 || start + packed + tail > delivered)
-    {
-        nwDropCounts::Count(nwDropCounts::kPacketBadRegionLengths);
-        size = start;
-        *length = start;
-        Stop();
-        return false;
-    }
+        return Refuse(nwDropCounts::kPacketBadRegionLengths, start, length);
     uint8_t scratch[kSize];
     std::memcpy(scratch, m_buffer + start, static_cast<size_t>(packed + tail));
     const unsigned expanded = cLZF::Decompress(scratch, static_cast<unsigned>(packed), m_buffer + start,
                                                static_cast<unsigned>(kSize - start));
     if (expanded == 0)
-    {
-        nwDropCounts::Count(nwDropCounts::kPacketDecompressFailed);
-        size = start;
-        *length = start;
-        Stop();
-        return false;
-    }
+        return Refuse(nwDropCounts::kPacketDecompressFailed, start, length);
     if (start + static_cast<int>(expanded) + tail > kSize)
-    {
-        nwDropCounts::Count(nwDropCounts::kPacketTailDoesNotFit);
-        size = start;
-        *length = start;
-        Stop();
-        return false;
-    }
+        return Refuse(nwDropCounts::kPacketTailDoesNotFit, start, length);
     std::memcpy(m_buffer + start + expanded, scratch + packed, static_cast<size_t>(tail));
     m_nPartEnd = start + static_cast<int>(expanded);
     m_nEnd = m_nPartEnd + tail;

@@ -53,6 +53,10 @@ public:
     uint16_t m_nTailLength = 0;
 
 private:
+    // Counts reason, leaves parsed bytes as the packet's length and stops
+    // it; false.
+    bool Refuse(int reason, int parsed, int* length);
+
     // The end of the part being read and of the whole packet, in bytes.
     int m_nPartEnd = 0;
     int m_nEnd = 0;

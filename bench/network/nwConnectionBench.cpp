@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -143,13 +144,15 @@ void BM_NetPacketCompress(benchmark::State& state)
     const std::vector<uint8_t> region = PacketRegion(state.range(0) != 0);
     nwOutPacket packet(nullptr);
     uint8_t scratch[1200];
+    // Only the compression is timed: refilling the packet is not (manual
+    // time, the same clock as the raw library's benchmark below).
     for (auto _ : state)
     {
-        state.PauseTiming();
         FillPacket(packet, region);
-        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         packet.Compress();
         benchmark::DoNotOptimize(packet.data);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(region.size()));
     state.counters["packed"] = packet.NumBytesWritten() - packet.GetSecureStart();
@@ -162,16 +165,20 @@ void BM_NetPacketCompress(benchmark::State& state)
         },
         201);
 }
-BENCHMARK(BM_NetPacketCompress)->Arg(0)->Arg(1);
+BENCHMARK(BM_NetPacketCompress)->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_LzfCompressRaw(benchmark::State& state)
 {
     const std::vector<uint8_t> region = PacketRegion(state.range(0) != 0);
     uint8_t scratch[1200];
     for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(lzf_compress(region.data(), static_cast<unsigned>(region.size()), scratch,
                                               static_cast<unsigned>(region.size() - 1)));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(region.size()));
 }
-BENCHMARK(BM_LzfCompressRaw)->Arg(0)->Arg(1);
+BENCHMARK(BM_LzfCompressRaw)->Arg(0)->Arg(1)->UseManualTime();
 }  // namespace

@@ -114,7 +114,8 @@ bool LoopbackTransport::Receive(nwInPacket& packet, nwAddress* sender, int* leng
     if (!m_link.Take(m_nEnd, bytes))
         return false;
     const int n = bytes.size() > size_t(nwInPacket::kSize) ? nwInPacket::kSize : static_cast<int>(bytes.size());
-    std::memcpy(packet.GetBuffer(), bytes.data(), static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(packet.GetBuffer(), bytes.data(), static_cast<size_t>(n));
     *length = n;
     *sender = LoopbackLink::Address(m_nEnd ^ 1);
     ReadHeader(packet, n);
