@@ -88,9 +88,20 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
+// The sanitizers reserve their shadow memory at start-up: under a small
+// address-space limit the runtime cannot start. Clang tells of them through
+// __has_feature only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GMAIN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GMAIN_TEST_SANITIZED 1
+#endif
+#endif
+
 TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef GMAIN_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #else
     const ProgramRun run = RunProgram("game", {}, size_t(256) << 20);
@@ -657,3 +668,5 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
     EXPECT_EQ(depths.back(), 0) << "no bars after the close:" << seen;
 }
 } // namespace
+
+#undef GMAIN_TEST_SANITIZED
