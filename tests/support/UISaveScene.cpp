@@ -172,7 +172,7 @@ std::string Chain(const gcUITemplateInstance* instance)
 {
     if (!instance)
         return "none";
-    uint8_t bytes[256] = {}; // the last byte's unused bits are printed too
+    uint8_t bytes[256] = {}; // the last byte's unwritten bits read as 0
     cOutStream out(bytes, sizeof bytes);
     instance->WriteTemplateChain(out);
     std::string text;

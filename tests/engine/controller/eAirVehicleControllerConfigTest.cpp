@@ -276,7 +276,9 @@ TEST_F(AirStoredParts, TruncatedBlocksFail)
                                               : static_cast<cBase*>(cPoolNew<Cfg>(&heap.pool, nullptr)));
             EXPECT_FALSE(object->Read(*file, &heap.pool)) << kind << " cut at " << cut;
             if (!writers[kind].isTemplate)
+            {
                 EXPECT_EQ(Fields(static_cast<const Cfg&>(*object)), Fields(Cfg())) << kind << " cut at " << cut;
+            }
         }
     }
 }

@@ -309,8 +309,13 @@ std::string Fields(const Cfg& c)
                     c.m_lateralGrip, c.m_brakeGrip, c.m_driveRowScale.x, c.m_lateralRowScale.z, c.m_hprMaxRate.y,
                     c.m_hprAccelTime.x, c.m_hprDecelTime.z, c.m_reservedFactor, c.m_linearDamping,
                     c.m_angularDamping})
-        out += "|" + std::to_string(f);
-    return out + "|" + std::to_string(c.m_tyreSurface == Cfg().m_tyreSurface);
+    {
+        out += '|';
+        out += std::to_string(f);
+    }
+    out += '|';
+    out += std::to_string(c.m_tyreSurface == Cfg().m_tyreSurface);
+    return out;
 }
 
 // Blocks cut off anywhere fail without reading past the file, and leave a
