@@ -101,7 +101,7 @@ void EachRing(T* head, T* (T::*next)() const, F f)
 // A widget's kind record as bytes.
 std::string KindRecord(const gcUIWidgetInstance& w)
 {
-    uint8_t bytes[4096];
+    uint8_t bytes[4096] = {}; // the last byte's unwritten bits read as 0
     cOutStream out(bytes, sizeof bytes);
     if (gcUITemplateWidgetInstance::dcast(&w))
         return "";
