@@ -56,9 +56,6 @@ std::vector<const P*> BodyPairs(const B& body)
     }
     return out;
 }
-} // namespace eBroadphaseTestNs
-
-using namespace eBroadphaseTestNs;
 
 class BroadphaseTest : public CollisionQueryFixture
 {
@@ -438,3 +435,5 @@ TEST_F(BroadphaseTest, ARayOverOneBodysPairsMeetsItsStaticAndDynamicPartners)
         }
     }
 }
+
+} // namespace eBroadphaseTestNs

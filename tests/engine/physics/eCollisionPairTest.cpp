@@ -51,9 +51,6 @@ public:
     void SetLocalToWorld(const mOCS& frame) override { calls.push_back({'F', nullptr, -1, frame.position.x}); }
     std::vector<Call> calls;
 };
-} // namespace eCollisionPairTestNs
-
-using namespace eCollisionPairTestNs;
 
 class CollisionPairTest : public CollisionQueryFixture
 {
@@ -312,3 +309,5 @@ TEST_F(CollisionPairTest, ProcessAllCollisionsWalksTheBinsItKeeps)
     noBins.ProcessAllCollisions();
     EXPECT_TRUE(noBins.calls.empty());
 }
+
+} // namespace eCollisionPairTestNs

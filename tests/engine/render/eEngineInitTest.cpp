@@ -154,9 +154,6 @@ std::vector<const eEngine::eInitializer*> Ring()
     } while (e != first && ring.size() < 1000);
     return ring;
 }
-} // namespace eEngineInitTest
-
-using namespace eEngineInitTest;
 
 TEST(eEngineInit, TheRingRunsTheUnitsInOrderWithTheMaterialsAndEffectsUnitsLast)
 {
@@ -247,3 +244,5 @@ TEST(eEngineInit, TheCompressorThreadWaitsSuspendedWithRoomForItsBuffers)
     }
     EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hAuxHeap), before);
 }
+
+} // namespace eEngineInitTest
