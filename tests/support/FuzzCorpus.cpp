@@ -31,6 +31,13 @@ void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8
     EXPECT_EQ(committed, bytes) << path;
 }
 
+std::vector<uint8_t> ObjectFileSeed(const std::function<void(ObjectFileWriter&)>& body)
+{
+    ObjectFileWriter w;
+    body(w);
+    return w.Finish();
+}
+
 std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> out{selector};
@@ -40,7 +47,5 @@ std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& 
 
 std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::function<void(ObjectFileWriter&)>& body)
 {
-    ObjectFileWriter w;
-    body(w);
-    return SelectorSeed(selector, w.Finish());
+    return SelectorSeed(selector, ObjectFileSeed(body));
 }

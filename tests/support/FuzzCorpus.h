@@ -14,6 +14,8 @@ std::filesystem::path FuzzCorpusRoot();
 // GAME_UPDATE_CORPUS set it (re)writes the file instead.
 void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// The object file that body writes.
+std::vector<uint8_t> ObjectFileSeed(const std::function<void(ObjectFileWriter&)>& body);
 // A seed of a target that picks its reader by its first byte: the selector,
 // then the bytes (or the object file that body writes).
 std::vector<uint8_t> SelectorSeed(uint8_t selector, const std::vector<uint8_t>& bytes);

@@ -19,14 +19,6 @@
 
 namespace
 {
-template <class Body>
-std::vector<uint8_t> ObjectFile(Body body)
-{
-    ObjectFileWriter w;
-    body(w);
-    return w.Finish();
-}
-
 std::vector<uint8_t> WithByte(uint8_t first, const std::vector<uint8_t>& body)
 {
     std::vector<uint8_t> out{first};
@@ -46,12 +38,12 @@ LevelFiles::Bsp HullWithMesh(uint32_t version)
 
 std::vector<uint8_t> BspFile(uint32_t version)
 {
-    return ObjectFile([&](ObjectFileWriter& w) { LevelFiles::BspBlock(w, HullWithMesh(version)); });
+    return ObjectFileSeed([&](ObjectFileWriter& w) { LevelFiles::BspBlock(w, HullWithMesh(version)); });
 }
 
 std::vector<uint8_t> OldBspFile(uint32_t blockVersion)
 {
-    return ObjectFile([&](ObjectFileWriter& w) {
+    return ObjectFileSeed([&](ObjectFileWriter& w) {
         w.BeginBlock(blockVersion);
         LevelFiles::BspOld(w, LevelFiles::BoxBsp({0, 0, 0}, {2, 2, 2}), blockVersion == 1);
         w.EndBlock();
@@ -60,7 +52,7 @@ std::vector<uint8_t> OldBspFile(uint32_t blockVersion)
 
 std::vector<uint8_t> PortalFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         LevelFiles::Portal p = LevelFiles::PortalAtX(15, 0, 10, 0, 10);
         p.name = "Door";
         LevelFiles::PortalBlock(w, p);
@@ -93,7 +85,7 @@ LevelFiles::Room SeedRoom(uint32_t version)
 
 std::vector<uint8_t> RoomFile(uint32_t version)
 {
-    return ObjectFile([&](ObjectFileWriter& w) { LevelFiles::RoomBlock(w, SeedRoom(version)); });
+    return ObjectFileSeed([&](ObjectFileWriter& w) { LevelFiles::RoomBlock(w, SeedRoom(version)); });
 }
 
 LevelFiles::RoomSet SeedSet(uint32_t version)
@@ -110,7 +102,7 @@ LevelFiles::RoomSet SeedSet(uint32_t version)
 
 std::vector<uint8_t> RoomSetFile(uint32_t version)
 {
-    return ObjectFile([&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, SeedSet(version)); });
+    return ObjectFileSeed([&](ObjectFileWriter& w) { LevelFiles::RoomSetBlock(w, SeedSet(version)); });
 }
 
 const uint32_t kRoomVersions[] = {1, 3, 5, 8, 10};

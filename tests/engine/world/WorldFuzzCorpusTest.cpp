@@ -26,17 +26,9 @@
 
 namespace
 {
-template <class Body>
-std::vector<uint8_t> ObjectFile(Body body)
-{
-    ObjectFileWriter w;
-    body(w);
-    return w.Finish();
-}
-
 std::vector<uint8_t> TableFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::Property ice{"ice", 0x00030000, -1, 1, {}};
         WorldFiles::Property belt{"belt", 0, 3, 4, {cGUID(9, 1), 0x00010002}, 2.0f, 90.0f, 10.0f};
         WorldFiles::Property old{"old", 0x00050003, -1, 0, {}, 0, 0, 0, 1};
@@ -52,14 +44,14 @@ std::vector<uint8_t> TableFile()
 
 std::vector<uint8_t> SetFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::SetBlock(w, {{cGUID(0x600D, 1), 0x00030000}, {}, {cGUID(0x600D, 1), 0x80010001}});
     });
 }
 
 std::vector<uint8_t> PathFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::PathPoint a{{0, 0, 0}}, b{{4, 3, 0}, {}, {}, {}, 5}, c{{8, 0, 0}, {}, {}, {}, 10};
         WorldFiles::PathSegment s;
         s.startTangent = {4, 6, 0};
@@ -71,33 +63,33 @@ std::vector<uint8_t> PathFile()
 
 std::vector<uint8_t> PathFileVersion1()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::PathBlockVersion1(w, {{{0, 0, 0}}, {{3, 4, 0}, {}, {}, {}, 5}}, 5);
     });
 }
 
 std::vector<uint8_t> PointFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::PointBlock(w, {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, 0x00FF4000, 2, "Spawn");
     });
 }
 
 std::vector<uint8_t> VolumeFile(uint32_t shape)
 {
-    return ObjectFile([shape](ObjectFileWriter& w) {
+    return ObjectFileSeed([shape](ObjectFileWriter& w) {
         WorldFiles::VolumeBlock(w, shape, 2.0f, {2, 2, 2}, {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}});
     });
 }
 
 std::vector<uint8_t> SkyFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) { WorldFiles::SkyBlock(w, {cGUID(0x600D, 1)}, 0.0f, 6, "Dusk"); });
+    return ObjectFileSeed([](ObjectFileWriter& w) { WorldFiles::SkyBlock(w, {cGUID(0x600D, 1)}, 0.0f, 6, "Dusk"); });
 }
 
 std::vector<uint8_t> SkyGeomTemplateFile()
 {
-    return ObjectFile([](ObjectFileWriter& w) {
+    return ObjectFileSeed([](ObjectFileWriter& w) {
         WorldFiles::SkyGeomTemplateBlock(w, {cGUID(0x600D, 1)}, true, {1, 2, 3}, {4, 5, 6});
     });
 }

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kBspMarker = 0x600DF00D;
 
 using BspTrees = ObjectFileFixture;
 
@@ -37,11 +37,11 @@ TEST_F(BspTrees, VersionOneBytesWidenToLeafCodesAndVersionTwoKeepsTheWords)
         bsp.version = version;
         ObjectFileWriter w;
         LevelFiles::BspBlock(w, bsp);
-        w.U32(kMarker);
+        w.U32(kBspMarker);
         auto file = Open(w);
         eBspTree tree;
         ASSERT_TRUE(tree.Read(*file, nullptr)) << version;
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kBspMarker);
         ASSERT_EQ(tree.GetNumNodes(), 2);
         EXPECT_EQ(tree.m_nodes[0].m_nBack, 1);
         EXPECT_EQ(tree.m_nodes[0].m_nFront, 0xFFFE) << version;
@@ -85,12 +85,12 @@ TEST_F(BspTrees, RejectedBlocksAreSkippedAndLeaveTheTreeAsItWas)
         c.spoil(bsp);
         ObjectFileWriter w;
         LevelFiles::BspBlock(w, bsp);
-        w.U32(kMarker);
+        w.U32(kBspMarker);
         auto file = Open(w);
         eBspTree tree;
         tree.m_nHullWord = 7;
         EXPECT_FALSE(tree.Read(*file, nullptr)) << c.what;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
+        EXPECT_EQ(ReadMarker(*file), kBspMarker) << c.what;
         EXPECT_EQ(tree.GetNumNodes(), 0) << c.what;
         EXPECT_EQ(tree.m_nHullWord, 7u) << c.what;
     }

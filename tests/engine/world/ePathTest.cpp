@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kPathMarker = 0x600DF00D;
 
 // The samples a segment's fit is made from: parameter and length fraction.
 void Samples(const ePath& path, int s, std::vector<float>* u, std::vector<float>* a)
@@ -297,11 +297,11 @@ TEST_F(PathFiles, VersionOneIsOneStraightRow)
 {
     ObjectFileWriter w;
     WorldFiles::PathBlockVersion1(w, {{{0, 0, 0}}, {{3, 4, 0}, {}, {}, {}, 5}, {{3, 4, 2}, {}, {}, {}, 7}}, 7);
-    w.U32(kMarker);
+    w.U32(kPathMarker);
     auto file = Open(w);
     ePath path;
     ASSERT_TRUE(path.Read(*file, nullptr));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kPathMarker);
     ASSERT_EQ(path.GetNumRows(), 1);
     ASSERT_EQ(path.GetNumPoints(), 3);
     EXPECT_EQ(path.m_segments.GetSize(), 1);
@@ -338,11 +338,11 @@ TEST_F(PathFiles, VersionTwoHoldsEveryRow)
     stored.types = {0, 1};
     ObjectFileWriter w;
     WorldFiles::PathBlock(w, stored, "Route");
-    w.U32(kMarker);
+    w.U32(kPathMarker);
     auto file = Open(w);
     ePath path;
     ASSERT_TRUE(path.Read(*file, nullptr));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kPathMarker);
     EXPECT_STREQ(path.GetName(), "Route");
     ASSERT_EQ(path.GetNumRows(), 2);
     const ePathPoint& p = path.m_points[1][0];
@@ -408,11 +408,11 @@ TEST_F(PathFiles, PathsWhoseRowsDoNotHoldTogetherAreRefused)
         k.change(stored);
         ObjectFileWriter w;
         WorldFiles::PathBlock(w, stored, "", k.version);
-        w.U32(kMarker);
+        w.U32(kPathMarker);
         auto file = Open(w);
         ePath path;
         EXPECT_EQ(path.Read(*file, nullptr), k.accepted) << k.what;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << k.what;
+        EXPECT_EQ(ReadMarker(*file), kPathMarker) << k.what;
     }
 
     // A version-1 path of no points, and one cut off in its points.
@@ -426,11 +426,11 @@ TEST_F(PathFiles, PathsWhoseRowsDoNotHoldTogetherAreRefused)
             w.Vec3(0, 0, 0).U32(0).F32(0);
         w.F32(0);
         w.EndBlock();
-        w.U32(kMarker);
+        w.U32(kPathMarker);
         auto file = Open(w);
         ePath path;
         EXPECT_FALSE(path.Read(*file, nullptr)) << count;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << count;
+        EXPECT_EQ(ReadMarker(*file), kPathMarker) << count;
     }
 }
 

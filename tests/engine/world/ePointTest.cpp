@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kPointMarker = 0x600DF00D;
 
 using Points = ObjectFileFixture;
 
@@ -22,11 +22,11 @@ TEST_F(Points, StoredPointsPutThePositionFirst)
 
     ObjectFileWriter w;
     WorldFiles::PointBlock(w, {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, 0x12345678, 2, "Spawn");
-    w.U32(kMarker);
+    w.U32(kPointMarker);
     auto file = Open(w);
     ePoint point;
     ASSERT_TRUE(point.Read(*file, nullptr));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kPointMarker);
     EXPECT_STREQ(point.GetName(), "Spawn");
     EXPECT_EQ(point.m_frame.position, mVec3(1, 2, 3));
     EXPECT_EQ(point.m_frame.basis.right, mVec3(0, 1, 0));
@@ -64,11 +64,11 @@ TEST_F(Points, RejectedOrCutOffBlocksLeaveThePointAsItWas)
         {
             WorldFiles::PointBlock(w, frame, 1, c.version);
         }
-        w.U32(kMarker);
+        w.U32(kPointMarker);
         auto file = Open(w);
         ePoint point;
         EXPECT_FALSE(point.Read(*file, nullptr)) << c.what;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
+        EXPECT_EQ(ReadMarker(*file), kPointMarker) << c.what;
         EXPECT_EQ(point.m_frame, mOCS::Identity()) << c.what;
         EXPECT_EQ(point.m_spare, 0x00FF4000u) << c.what;
     }

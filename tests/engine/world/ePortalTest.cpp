@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kPortalMarker = 0x600DF00D;
 
 using Portals = ObjectFileFixture;
 
@@ -23,11 +23,11 @@ TEST_F(Portals, ReadTheStoredFormOfVersionOneOnly)
         spec.version = version;
         ObjectFileWriter w;
         LevelFiles::PortalBlock(w, spec);
-        w.U32(kMarker);
+        w.U32(kPortalMarker);
         auto file = Open(w);
         ePortal portal;
         EXPECT_EQ(portal.Read(*file, nullptr), version == 1);
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kPortalMarker);
         if (version != 1)
         {
             EXPECT_EQ(portal.m_fWidth, 0.0f);

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kRoomSetMarker = 0x600DF00D;
 
 class RoomSets : public ObjectFileFixture
 {
@@ -22,12 +22,12 @@ protected:
     {
         ObjectFileWriter w;
         LevelFiles::RoomSetBlock(w, spec);
-        w.U32(kMarker);
+        w.U32(kRoomSetMarker);
         auto file = Open(w);
         auto* set = static_cast<eRoomSet*>(
             level.map->CreateObject(eRoomSet::Type(), cGUID(0x5E7, level.nextGuid++), false, 0, false));
         EXPECT_EQ(set->Read(*file, &level.map.pool), expected) << "version " << spec.version;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << "version " << spec.version;
+        EXPECT_EQ(ReadMarker(*file), kRoomSetMarker) << "version " << spec.version;
         return set;
     }
     // A tree with one leaf over n rooms.

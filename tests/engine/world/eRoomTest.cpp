@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kRoomMarker = 0x600DF00D;
 
 class Rooms : public ObjectFileFixture
 {
@@ -32,11 +32,11 @@ protected:
     {
         ObjectFileWriter w;
         LevelFiles::RoomBlock(w, spec);
-        w.U32(kMarker);
+        w.U32(kRoomMarker);
         auto file = Open(w);
         eRoom* room = NewRoom();
         EXPECT_EQ(room->Read(*file, &level.map.pool), expected) << "version " << spec.version;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << "version " << spec.version;
+        EXPECT_EQ(ReadMarker(*file), kRoomMarker) << "version " << spec.version;
         return room;
     }
     std::vector<cGUID> Portals(int n)
@@ -315,11 +315,11 @@ TEST_F(Rooms, EnvironmentMapsAndRoomData)
         data.version = version;
         ObjectFileWriter w;
         LevelFiles::RoomDataBlock(w, data);
-        w.U32(kMarker);
+        w.U32(kRoomMarker);
         auto file = Open(w);
         eRoomData roomData;
         EXPECT_EQ(roomData.Read(*file, nullptr), version <= 3);
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kRoomMarker);
     }
 }
 

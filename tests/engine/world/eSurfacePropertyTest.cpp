@@ -25,7 +25,7 @@ namespace
 {
 using tSub = eSurfacePropertyTable::tSubHandle;
 using tEnumSub = cEnumeration::tSubHandle;
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kSurfaceMarker = 0x600DF00D;
 
 class SurfaceProperties : public ObjectFileFixture
 {
@@ -93,7 +93,7 @@ protected:
     {
         ObjectFileWriter w;
         body(w);
-        w.U32(kMarker);
+        w.U32(kSurfaceMarker);
         return Open(w);
     }
 
@@ -323,7 +323,7 @@ TEST_F(SurfaceProperties, PropertiesAndPairsReadEveryVersion)
         auto file = OpenBlock([&](ObjectFileWriter& w) { WorldFiles::PropertyBlock(w, stored); });
         auto* p = static_cast<eSurfaceProperty*>(eSurfaceProperty::New(&game.pool, nullptr));
         ASSERT_TRUE(p->Read(*file, &game.pool)) << version;
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kSurfaceMarker);
         EXPECT_STREQ(p->GetName(), "ice");
         EXPECT_EQ(p->m_id, 0x00230004u);
         EXPECT_EQ(p->m_spare, version >= 2 ? 7 : -1);
@@ -352,7 +352,7 @@ TEST_F(SurfaceProperties, PropertiesAndPairsReadEveryVersion)
         auto file = OpenBlock([&](ObjectFileWriter& w) { WorldFiles::PairBlock(w, pair); });
         auto* p = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(&game.pool, nullptr));
         ASSERT_TRUE(p->Read(*file, &game.pool)) << version;
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kSurfaceMarker);
         EXPECT_EQ(p->m_firstValue, cEnumerationValue(sequential, tEnumSub(0x10001)));
         EXPECT_EQ(p->m_secondValue, cEnumerationValue());
         EXPECT_EQ(p->m_firstIndex, 2);
@@ -404,7 +404,7 @@ TEST_F(SurfaceProperties, RejectedBlocksAreSkipped)
     {
         auto file = OpenBlock(c.write);
         EXPECT_FALSE(c.object->Read(*file, &game.pool)) << c.what;
-        EXPECT_EQ(ReadMarker(*file), kMarker) << c.what;
+        EXPECT_EQ(ReadMarker(*file), kSurfaceMarker) << c.what;
     }
     EXPECT_EQ(p.m_spare, -1);
     EXPECT_EQ(q.m_bounce, 0.3f);
@@ -432,7 +432,7 @@ TEST_F(SurfaceProperties, StoredTablesAreFixedUpAndSetsKeepTheirReferences)
     auto* table = static_cast<eSurfacePropertyTable*>(
         game->CreateObject(eSurfacePropertyTable::Type(), cGUID(1, 1), false, 0, false));
     ASSERT_TRUE(table->Read(*file, &game.pool));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kSurfaceMarker);
     EXPECT_STREQ(table->GetName(), "Surfaces");
     ASSERT_EQ(table->m_entries.GetSize(), 3);
     EXPECT_EQ(table->m_entries[0]->GetOwner(), table);
@@ -453,7 +453,7 @@ TEST_F(SurfaceProperties, StoredTablesAreFixedUpAndSetsKeepTheirReferences)
     auto* set = static_cast<eSurfacePropertySet*>(
         game->CreateObject(eSurfacePropertySet::Type(), cGUID(2, 1), false, 0, false));
     ASSERT_TRUE(set->Read(*setFile, &game.pool));
-    EXPECT_EQ(ReadMarker(*setFile), kMarker);
+    EXPECT_EQ(ReadMarker(*setFile), kSurfaceMarker);
     ASSERT_EQ(set->GetSize(), 4);
     EXPECT_EQ(set->Get(0).GetSubObject(0), table->m_entries[0]);
     EXPECT_EQ(set->Get(1).GetSubObject(0), table->m_entries[2]);
