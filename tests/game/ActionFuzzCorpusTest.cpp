@@ -20,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+namespace ActionFuzzCorpusTestNs
+{
 namespace
 {
 using NodeFrameWriter::FrameAction;
@@ -1344,3 +1346,5 @@ TEST(ActionFuzzCorpus, SeedsReadWhole)
     }
 }
 } // namespace
+
+} // namespace ActionFuzzCorpusTestNs

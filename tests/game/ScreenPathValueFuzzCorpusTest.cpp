@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace ScreenPathValueFuzzCorpusTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -179,3 +181,5 @@ TEST(ScreenPathValueFuzzCorpus, SeedsReadWholeAndBadInputsFail)
     }
 }
 } // namespace
+
+} // namespace ScreenPathValueFuzzCorpusTestNs

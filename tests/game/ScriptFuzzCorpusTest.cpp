@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace ScriptFuzzCorpusTestNs
+{
 namespace
 {
 
@@ -197,3 +199,5 @@ TEST(ScriptFuzzCorpus, SeedsMatchTheFormat)
 }
 
 } // namespace
+
+} // namespace ScriptFuzzCorpusTestNs

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace ValueFuzzCorpusTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -502,3 +504,5 @@ TEST(ValueFuzzCorpus, SeedsReadWhole)
     }
 }
 } // namespace
+
+} // namespace ValueFuzzCorpusTestNs

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace ValueMeasureFuzzCorpusTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -158,3 +160,5 @@ TEST(ValueMeasureFuzzCorpus, SeedsReadWhole)
     }
 }
 } // namespace
+
+} // namespace ValueMeasureFuzzCorpusTestNs

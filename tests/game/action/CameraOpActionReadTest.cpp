@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace CameraOpActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -266,3 +268,5 @@ TEST_F(CameraOpActionReadTest, CopiesHoldEveryFieldAndTheirOwnOperands)
     EXPECT_EQ(Held(envCopy->GetFadeTime()), 1.5f);
     delete envCopy;
 }
+
+} // namespace CameraOpActionReadTestNs

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace CinematicActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -154,3 +156,5 @@ TEST_F(CinematicActionReadTest, AStoredNullHandleClearsTheHandle)
     EXPECT_EQ(a->GetCinematicHandle().Get(), nullptr);
     cManager::Remove(&cinematic);
 }
+
+} // namespace CinematicActionReadTestNs

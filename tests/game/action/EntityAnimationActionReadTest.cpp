@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace EntityAnimationActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -284,3 +286,5 @@ TEST_F(EntityAnimationActionReadTest, ControllerTargetRecords)
     delete copy;
     delete fresh;
 }
+
+} // namespace EntityAnimationActionReadTestNs

@@ -29,6 +29,8 @@
 #include <functional>
 #include <vector>
 
+namespace FlowActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -250,3 +252,5 @@ TEST_F(FlowActionReadTest, CallAndStateActions)
     old.version = 3;
     EXPECT_EQ(Read<gcDoChangeState>([&](W& w) { ActionWriter::ChangeState(w, old); }), nullptr);
 }
+
+} // namespace FlowActionReadTestNs

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace InputActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -232,3 +234,5 @@ TEST_F(InputActionReadTest, ViewportAndPlayerActionsAtTheirVersions)
         }
     }
 }
+
+} // namespace InputActionReadTestNs

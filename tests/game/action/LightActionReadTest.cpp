@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace LightActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -160,3 +162,5 @@ TEST_F(LightActionReadTest, ACopyHoldsEveryFieldAndItsOwnOperands)
     }
     delete copy;
 }
+
+} // namespace LightActionReadTestNs

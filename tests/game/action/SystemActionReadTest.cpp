@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SystemActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -232,3 +234,5 @@ TEST_F(SystemActionReadTest, ConsoleOpAtEveryVersionWithOldResolutionsConverted)
     f.version = 8;
     EXPECT_EQ(Read<gcDoConsoleOp>([&](W& w) { ActionWriter::ConsoleOp(w, f); }), nullptr);
 }
+
+} // namespace SystemActionReadTestNs

@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+namespace UIActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -351,3 +353,5 @@ TEST_F(UIActionReadTest, Fade)
     EXPECT_EQ(fresh->GetFlags(), 3u);
     delete fresh;
 }
+
+} // namespace UIActionReadTestNs

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <vector>
 
+namespace WidgetActionReadTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -411,3 +413,5 @@ TEST_F(WidgetActionReadTest, WalksReachTheOwnedAndNamedObjects)
     delete text;
     delete font;
 }
+
+} // namespace WidgetActionReadTestNs

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace gcCameraModeActionsTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -728,3 +730,5 @@ TEST_F(CameraModeActionsTest, APathActionReadsCopiesAndWalksEveryMember)
                                           action->m_end.GetValue(), action->m_row.GetValue()};
     EXPECT_EQ(walk.nodes, expected);
 }
+
+} // namespace gcCameraModeActionsTestNs

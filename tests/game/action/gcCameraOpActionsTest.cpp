@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace gcCameraOpActionsTestNs
+{
 namespace
 {
 const float kEmpty = std::nanf("");
@@ -538,3 +540,5 @@ TEST_F(CameraOpActionsTest, EnvironmentObjectAndInvalidationTakeTheFade)
         EXPECT_EQ(static_cast<int>(eEnvironmentMapCache::s_invalidateTime), 300) << unknown;
     }
 }
+
+} // namespace gcCameraOpActionsTestNs

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+namespace gcDoEntityCastRayTestNs
+{
 namespace
 {
 using Entity = EntityActionScene::Entity;
@@ -412,3 +414,5 @@ TEST_F(EntityCastRayTest, EntityCollidersAndTheIgnoreList)
     EXPECT_EQ(seen.arguments[3], 3.0f);
 }
 } // namespace
+
+} // namespace gcDoEntityCastRayTestNs

@@ -14,6 +14,8 @@
 #include <optional>
 #include <typeinfo>
 
+namespace gcDoEntityMoveToPointTestNs
+{
 namespace
 {
 constexpr float kTolerance = 1e-3f;
@@ -485,3 +487,5 @@ TEST_F(EntityMoveToTest, ARigidBodySnaps)
     ExpectPose(rigid.GetLocalToWorld(), mVec3(10, 0, 0), mVec3(90, 0, 0));
 }
 } // namespace
+
+} // namespace gcDoEntityMoveToPointTestNs

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+namespace gcDoEntitySpawnTestNs
+{
 namespace
 {
 constexpr float kTolerance = 1e-3f;
@@ -544,3 +546,5 @@ TEST_F(EntitySpawnTest, OffsetsFrameOverridesAndFade)
     EXPECT_TRUE(entity->IsActive());
 }
 } // namespace
+
+} // namespace gcDoEntitySpawnTestNs

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace gcDoLightOpEntityTestNs
+{
 namespace
 {
 constexpr eColor kWhite{0xFFFFFFFFu};
@@ -245,3 +247,5 @@ TEST_F(LightOpEntityTest, AnEntityLightAndAPlacedLightEndInTheSameState)
     }
 }
 } // namespace
+
+} // namespace gcDoLightOpEntityTestNs

@@ -22,6 +22,8 @@
 #include <set>
 #include <vector>
 
+namespace gcDoLightOpTestNs
+{
 namespace
 {
 constexpr eColor kWhite{0xFFFFFFFFu};
@@ -359,3 +361,5 @@ TEST_F(LightOpTest, WithoutARunningMapOrWithAnotherTargetNothingChanges)
     EXPECT_EQ(light->GetLight()->GetColorSetting(0).m_color, kRed);
 }
 } // namespace
+
+} // namespace gcDoLightOpTestNs

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace gcEntityActivateActionsTestNs
+{
 namespace
 {
 using Entity = EntityActionScene::Entity;
@@ -559,3 +561,5 @@ TEST_F(EntityActivateReadTest, SetPrimaryControllerVersions)
         }
     }
 }
+
+} // namespace gcEntityActivateActionsTestNs

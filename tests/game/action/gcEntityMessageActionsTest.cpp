@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace gcEntityMessageActionsTestNs
+{
 namespace
 {
 using namespace PartialKindsTesting;
@@ -574,3 +576,5 @@ TEST_F(EntityMessageReadTest, PartialControllerMessageVersions)
         EXPECT_EQ(action->m_pEventParams.Get(), nullptr);
     }
 }
+
+} // namespace gcEntityMessageActionsTestNs

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace gcEntityPhysicsActionsTestNs
+{
 namespace
 {
 using Entity = EntityActionScene::Entity;
@@ -807,3 +809,5 @@ TEST_F(EntityPhysicsReadTest, ShapeOpAndMaskVersions)
         EXPECT_EQ(a->m_nMaskKind, version == 8 ? 2 : 0);
     }
 }
+
+} // namespace gcEntityPhysicsActionsTestNs

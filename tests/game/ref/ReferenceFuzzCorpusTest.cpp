@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+namespace ReferenceFuzzCorpusTestNs
+{
 namespace
 {
 
@@ -175,3 +177,5 @@ TEST(ReferenceFuzzCorpus, SeedsMatchTheFormat)
 }
 
 } // namespace
+
+} // namespace ReferenceFuzzCorpusTestNs

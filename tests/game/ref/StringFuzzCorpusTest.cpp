@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace StringFuzzCorpusTestNs
+{
 namespace
 {
 
@@ -302,3 +304,5 @@ TEST(StringFuzzCorpus, SeedsMatchTheFormats)
 }
 
 } // namespace
+
+} // namespace StringFuzzCorpusTestNs

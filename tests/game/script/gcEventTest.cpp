@@ -15,7 +15,7 @@ using namespace ScriptBuild;
 namespace
 {
 
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kEventMarker = 0x600DF00D;
 
 // [record 1, an empty slot, loop{record 2, break}, return 3.5, record 3]
 ScriptWriter::Event Sample(uint32_t version)
@@ -47,10 +47,10 @@ TEST_F(EventTest, ReadRunsInItsFrameAndStopsWhereTheScriptSays)
     ASSERT_TRUE(event->SetSlotLabel(gcEvent::kLabelLocals, "count"));
     ObjectFileWriter w;
     ScriptWriter::EventBlock(w, Sample(3));
-    w.U32(kMarker);
+    w.U32(kEventMarker);
     auto file = Open(w);
     ASSERT_TRUE(event->Read(*file, &pool));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kEventMarker);
 
     // The empty slot is gone, the labels too; the stored words are kept.
     const gcExpressionList& actions = event->GetActions();

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kExpressionMarker = 0x600DF00D;
 
 // A settable value, for its part reader.
 class cSettable : public gcLValue
@@ -72,10 +72,10 @@ TEST_F(ExpressionTest, PartsAcceptExactlyTheirVersion)
         SCOPED_TRACE(c.what);
         ObjectFileWriter w;
         c.write(w);
-        w.U32(kMarker);
+        w.U32(kExpressionMarker);
         auto file = Open(w);
         EXPECT_EQ(c.read(*file, &pool), c.reads);
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kExpressionMarker);
     }
     EXPECT_TRUE(action.IsCommentedOut()) << "the flag of the accepted action part";
 }

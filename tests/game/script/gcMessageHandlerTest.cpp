@@ -14,7 +14,7 @@ using namespace ScriptBuild;
 namespace
 {
 
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kHandlerMarker = 0x600DF00D;
 
 class HandlerTest : public ScriptFixture
 {
@@ -214,11 +214,11 @@ TEST_F(HandlerTest, ReadAppliesTheSerialRuleAndTypedSlots)
         };
         ObjectFileWriter w;
         ScriptWriter::HandlerBlock(w, h);
-        w.U32(kMarker);
+        w.U32(kHandlerMarker);
         auto file = Open(w);
         gcMessageHandler* handler = NewHandler();
         ASSERT_TRUE(handler->Read(*file, &game.pool));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kHandlerMarker);
         ASSERT_NE(handler->GetMessage().Get(), nullptr);
         EXPECT_EQ(static_cast<uint32_t>(handler->GetMessage().GetSubHandle()), c.expectedSub);
         EXPECT_EQ(handler->GetFunction().Get() != nullptr, c.function);
@@ -240,12 +240,12 @@ TEST_F(HandlerTest, ReadAppliesTheSerialRuleAndTypedSlots)
     h.version = 3;
     ObjectFileWriter w;
     ScriptWriter::HandlerBlock(w, h);
-    w.U32(kMarker);
+    w.U32(kHandlerMarker);
     auto file = Open(w);
     gcMessageHandler* handler = NewHandler();
     handler->SetKind(5);
     EXPECT_FALSE(handler->Read(*file, &game.pool));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kHandlerMarker);
     EXPECT_EQ(handler->GetKind(), 5);
     delete handler;
 }

@@ -17,7 +17,7 @@ namespace
 using NodeFrameWriter::FrameAction;
 using W = ObjectFileWriter;
 
-constexpr uint32_t kMarker = 0x600DF00D;
+constexpr uint32_t kNodeFrameMarker = 0x600DF00D;
 constexpr uint32_t kUnknownId = 0x7E5EFFF0;
 
 class NodeFrameTest : public ScriptFixture
@@ -65,7 +65,7 @@ protected:
     {
         W w;
         write(w);
-        w.U32(kMarker);
+        w.U32(kNodeFrameMarker);
         return Open(w);
     }
     size_t Allocated() { return pool.GetAllocator()->GetAllocatedSize(); }
@@ -76,12 +76,12 @@ protected:
         W w;
         w.BeginBlock(1);
         entry(w);
-        w.U32(kMarker).EndBlock();
+        w.U32(kNodeFrameMarker).EndBlock();
         auto file = Open(w);
         auto* holder = Make<cTestFrameAction>(pool);
         cReadBlock scope(*file, 0, false);
         EXPECT_TRUE(holder->owned.ReadElement(scope));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kNodeFrameMarker);
         scope.Skip();
         return holder;
     }
@@ -125,7 +125,7 @@ TEST_F(NodeFrameTest, ClassAndBaseBlocksAreReadOrSkippedWhole)
         action->op = 99;
         auto file = File([&](W& w) { NodeFrameWriter::FrameActionBlock(w, k.stored); });
         EXPECT_EQ(action->Read(*file, &pool), k.reads);
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kNodeFrameMarker);
         EXPECT_EQ(action->op, k.op);
         if (k.reads)
         {
@@ -182,7 +182,7 @@ TEST_F(NodeFrameTest, ClassAndBaseBlocksAreReadOrSkippedWhole)
         auto f = File([&](W& w) { NodeFrameWriter::FrameLValueBlock(w, 2.5f, outer, inner); });
         const bool accepted = outer == 1 && inner == 1;
         EXPECT_EQ(value->Read(*f, &pool), accepted);
-        EXPECT_EQ(ReadMarker(*f), kMarker);
+        EXPECT_EQ(ReadMarker(*f), kNodeFrameMarker);
         EXPECT_EQ(value->stored, accepted ? 2.5f : -1.0f);
         delete value;
     }
@@ -227,7 +227,7 @@ TEST_F(NodeFrameTest, OwnedWordsHoldOnlyNodesThatWereRead)
         stored.text = "after";
         auto file = File([&](W& w) { NodeFrameWriter::FrameActionBlock(w, stored); });
         EXPECT_TRUE(action->Read(*file, &pool)) << "the action's own block was accepted";
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kNodeFrameMarker);
         EXPECT_EQ(cTestLogValue::s_destroyed, k.destroyed);
         const cBase* now = action->owned.Get();
         EXPECT_EQ(now && now->IsA(cTestLogValue::Type()) ? Tag(now) : -1, k.tag);
@@ -284,7 +284,7 @@ TEST_F(NodeFrameTest, AListKeepsTheActionsThatWereReadInFileOrder)
     cDynamicMemPool elsewhere{"read pool", 64 * 1024, 0};
     const size_t elsewhereBefore = elsewhere.GetAllocator()->GetAllocatedSize();
     EXPECT_TRUE(action->Read(*file, &elsewhere));
-    EXPECT_EQ(ReadMarker(*file), kMarker);
+    EXPECT_EQ(ReadMarker(*file), kNodeFrameMarker);
     EXPECT_EQ(elsewhere.GetAllocator()->GetAllocatedSize(), elsewhereBefore);
     ASSERT_EQ(Tags(action->list), "1 4 6");
     EXPECT_EQ(static_cast<cTestFrameAction*>(action->list[1])->owned.Get(), nullptr);
@@ -473,7 +473,7 @@ TEST_F(NodeFrameTest, CorruptNodesFailAndLeaveNothingBehind)
         auto* action = Make<cTestFrameAction>(pool);
         auto file = File([&](W& w) { NodeFrameWriter::FrameActionBlock(w, a); });
         EXPECT_FALSE(action->Read(*file, &pool));
-        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(ReadMarker(*file), kNodeFrameMarker);
         delete action;
         EXPECT_EQ(Allocated(), before);
     }
@@ -485,7 +485,7 @@ TEST_F(NodeFrameTest, CorruptNodesFailAndLeaveNothingBehind)
         SCOPED_TRACE(length);
         W w;
         w.BeginBlock(1).U32(length).Bytes("abcd", 4).EndBlock();
-        w.U32(kMarker);
+        w.U32(kNodeFrameMarker);
         auto file = Open(w);
         const size_t before = Allocated();
         auto* action = Make<cTestFrameAction>(pool);

@@ -15,7 +15,7 @@ namespace
 {
 
 using namespace PlannerWriter;
-constexpr uint32_t kMarker = 0xFEEDF00D;
+constexpr uint32_t kTaskMarker = 0xFEEDF00D;
 
 class PlannerTaskReading : public ObjectFileFixture
 {
@@ -31,11 +31,11 @@ protected:
     {
         ObjectFileWriter w;
         body(w);
-        w.U32(kMarker);
+        w.U32(kTaskMarker);
         auto file = Open(w);
         const bool ok = object->Read(*file, &game.pool);
         if (markerFollows)
-            *markerFollows = ReadMarker(*file) == kMarker;
+            *markerFollows = ReadMarker(*file) == kTaskMarker;
         return ok;
     }
     // A primitive task stored in its own file.

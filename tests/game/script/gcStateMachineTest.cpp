@@ -10,7 +10,7 @@ using namespace StateMachineTesting;
 namespace
 {
 
-constexpr uint32_t kMarker = 0x5EC0DE05;
+constexpr uint32_t kStateMachineMarker = 0x5EC0DE05;
 
 class StateMachineTest : public StateMachineFixture
 {
@@ -254,11 +254,11 @@ TEST_F(StateMachineTest, RejectsBrokenBlocks)
         SCOPED_TRACE(c.what);
         ObjectFileWriter w;
         c.block(w);
-        w.U32(kMarker);
+        w.U32(kStateMachineMarker);
         auto file = Open(w);
         gcStateMachine* machine = NewMachine("m");
         EXPECT_FALSE(machine->Read(*file, &game.pool));
-        EXPECT_EQ(ReadMarker(*file), kMarker) << "the reader stops at the block's end";
+        EXPECT_EQ(ReadMarker(*file), kStateMachineMarker) << "the reader stops at the block's end";
         EXPECT_LE(machine->GetStates().GetSize(), gcStateMachine::kMaxStates);
         delete machine;
     }

@@ -37,6 +37,8 @@
 #include <memory>
 #include <vector>
 
+namespace gcValUIContentTestNs
+{
 namespace
 {
 using T = UIWidgetTree;
@@ -911,3 +913,5 @@ TEST_F(ValUIContentTest, CopiesAndWalk)
     EXPECT_NE(std::find(visited.begin(), visited.end(), copy->GetIndex().GetValue()), visited.end());
 }
 } // namespace
+
+} // namespace gcValUIContentTestNs

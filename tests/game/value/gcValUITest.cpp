@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+namespace gcValUITestNs
+{
 namespace
 {
 using T = UIWidgetTree;
@@ -850,3 +852,5 @@ TEST_F(ValUITest, CopiesCarryTheReferenceAndFields)
     EXPECT_NE(std::find(visited.begin(), visited.end(), &positionCopy->GetReference()), visited.end());
 }
 } // namespace
+
+} // namespace gcValUITestNs
