@@ -25,17 +25,17 @@ enum Shape
     kFewDistinct
 };
 
-struct Record
+struct StableRecord
 {
     int key;
     int position;
 };
 
-bool operator==(const Record& a, const Record& b) { return a.key == b.key && a.position == b.position; }
+bool operator==(const StableRecord& a, const StableRecord& b) { return a.key == b.key && a.position == b.position; }
 
-std::vector<Record> MakeInput(int n, int shape)
+std::vector<StableRecord> MakeInput(int n, int shape)
 {
-    std::vector<Record> records(n);
+    std::vector<StableRecord> records(n);
     std::mt19937 random(7);
     for (int i = 0; i < n; ++i)
     {
@@ -47,20 +47,21 @@ std::vector<Record> MakeInput(int n, int shape)
         case kReversed: key = n - i; break;
         default: key = static_cast<int>(random() % 4); break;
         }
-        records[i] = Record{key, i};
+        records[i] = StableRecord{key, i};
     }
     return records;
 }
 
-const auto kByKey = [](const Record& a, const Record& b) { return a.key < b.key; };
+const auto kByStableKey = [](const StableRecord& a, const StableRecord& b) { return a.key < b.key; };
 
 void BM_cStableSort(benchmark::State& state)
 {
-    const std::vector<Record> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<Record> ours = input;
-    std::vector<Record> peer = input;
-    cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
-    std::stable_sort(peer.begin(), peer.end(), kByKey);
+    const std::vector<StableRecord> input =
+        MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<StableRecord> ours = input;
+    std::vector<StableRecord> peer = input;
+    cStableSort(ours.data(), static_cast<int>(ours.size()), kByStableKey);
+    std::stable_sort(peer.begin(), peer.end(), kByStableKey);
     if (ours != peer)
     {
         state.SkipWithError("the two sorts disagree");
@@ -69,7 +70,7 @@ void BM_cStableSort(benchmark::State& state)
     for (auto _ : state)
     {
         std::copy(input.begin(), input.end(), ours.begin());
-        cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
+        cStableSort(ours.data(), static_cast<int>(ours.size()), kByStableKey);
         benchmark::DoNotOptimize(ours.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -77,12 +78,12 @@ void BM_cStableSort(benchmark::State& state)
         state, "ours/std",
         [&] {
             std::copy(input.begin(), input.end(), ours.begin());
-            cStableSort(ours.data(), static_cast<int>(ours.size()), kByKey);
+            cStableSort(ours.data(), static_cast<int>(ours.size()), kByStableKey);
             benchmark::DoNotOptimize(ours.data());
         },
         [&] {
             std::copy(input.begin(), input.end(), peer.begin());
-            std::stable_sort(peer.begin(), peer.end(), kByKey);
+            std::stable_sort(peer.begin(), peer.end(), kByStableKey);
             benchmark::DoNotOptimize(peer.data());
         },
         15);
@@ -90,12 +91,13 @@ void BM_cStableSort(benchmark::State& state)
 
 void BM_StdStableSort(benchmark::State& state)
 {
-    const std::vector<Record> input = MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<Record> work(input.size());
+    const std::vector<StableRecord> input =
+        MakeInput(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<StableRecord> work(input.size());
     for (auto _ : state)
     {
         std::copy(input.begin(), input.end(), work.begin());
-        std::stable_sort(work.begin(), work.end(), kByKey);
+        std::stable_sort(work.begin(), work.end(), kByStableKey);
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -51,10 +51,10 @@
 namespace
 {
 // A disc folder of its own for the benchmark's files.
-class BenchDisc
+class AudioBenchDisc
 {
 public:
-    BenchDisc()
+    AudioBenchDisc()
     {
         char pattern[] = "/tmp/audio-bench-XXXXXX";
         if (mkdtemp(pattern))
@@ -62,7 +62,7 @@ public:
         m_previous = DVDHostGetRoot();
         DVDHostSetRoot(m_root.c_str());
     }
-    ~BenchDisc()
+    ~AudioBenchDisc()
     {
         DVDHostSetRoot(m_previous.c_str());
         std::filesystem::remove_all(m_root);
@@ -120,7 +120,7 @@ struct Audio
         return started;
     }
 
-    BenchDisc disc;
+    AudioBenchDisc disc;
     cDynamicMemPool pool{"audio bench", 1 << 20, 0};
     cDynamicMemPool samples{"audio bench samples", 8 << 20, 0};
     std::vector<eSoundData*> sounds;
@@ -353,7 +353,7 @@ BENCHMARK(BM_BeginSoundScan);
 // registered object.
 void BM_SoundEffectRead(benchmark::State& state)
 {
-    BenchDisc disc;
+    AudioBenchDisc disc;
     cDynamicMemPool pool("effect bench", 4 << 20, 0);
     std::vector<cObject*> named;
     auto add = [&](cObject* object, uint32_t low) {

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr int kLights = 256;
+constexpr int kCulledLights = 256;
 constexpr int kViews = 4;
 constexpr int kFrusta = 1000;
 
@@ -51,7 +51,7 @@ struct LightCullScene
 {
     LightCullScene()
     {
-        config.m_nMaxDrawInfos = kLights * kViews + 64;
+        config.m_nMaxDrawInfos = kCulledLights * kViews + 64;
         eDrawContext::Initialize();
         eRendererConfig::Initialize();
         view = std::make_unique<LightView>(&pool, [this](const char* name, const std::vector<uint8_t>& bytes) { disc.Write(name, bytes); });
@@ -61,7 +61,7 @@ struct LightCullScene
         shadowed->m_nShadowBufferSize = 512;
         std::mt19937 random(7);
         std::uniform_real_distribution<float> spread(-40.0f, 40.0f);
-        for (int i = 0; i < kLights; ++i)
+        for (int i = 0; i < kCulledLights; ++i)
         {
             auto light = std::make_unique<eOmniLight>();
             light->SetTemplatePointer(i % 4 == 0 ? shadowed : plain);
@@ -128,7 +128,7 @@ void BM_LightCull(benchmark::State& state)
         benchmark::DoNotOptimize(records);
     }
     state.counters["ns_per_light_view"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kLights * kViews,
+        static_cast<double>(state.iterations()) * kCulledLights * kViews,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["records"] = records;
     state.counters["sub_culls"] = dc.GetNumSubCulls();

@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace gcUIListBoxOpBenchNs
+{
 namespace
 {
 
@@ -82,3 +84,5 @@ void BM_ListBoxSetCount1000(benchmark::State& state)
 BENCHMARK(BM_ListBoxSetCount1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace gcUIListBoxOpBenchNs

@@ -33,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+namespace gcCameraFollowBenchNs
+{
 namespace
 {
 constexpr int kFrameTicks = 10;
@@ -264,3 +266,5 @@ void BM_CameraFollowAvoidanceBullet(benchmark::State& state)
 }
 BENCHMARK(BM_CameraFollowAvoidanceBullet);
 } // namespace
+
+} // namespace gcCameraFollowBenchNs

@@ -24,6 +24,8 @@
 
 #include <vector>
 
+namespace gcPartialControllersBenchNs
+{
 namespace
 {
 constexpr int kEntities = 500;
@@ -154,3 +156,5 @@ void BM_PartialControllers(benchmark::State& state)
 }
 BENCHMARK(BM_PartialControllers)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcPartialControllersBenchNs

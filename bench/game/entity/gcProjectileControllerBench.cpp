@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace gcProjectileControllerBenchNs
+{
 namespace
 {
 constexpr int kShots = 100;
@@ -229,3 +231,5 @@ void BM_ProjectileMove100Bullet(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectileMove100Bullet)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcProjectileControllerBenchNs

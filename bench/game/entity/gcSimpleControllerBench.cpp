@@ -24,6 +24,8 @@
 #include <chrono>
 #include <vector>
 
+namespace gcSimpleControllerBenchNs
+{
 namespace
 {
 constexpr int kStep = 10; // ticks of 1/600 s a frame
@@ -165,3 +167,5 @@ BENCHMARK(BM_SimpleControllerMoveAll)
     ->Args({2000, 1})
     ->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcSimpleControllerBenchNs

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace gcSubGeomControllersBenchNs
+{
 namespace
 {
 constexpr int kEntities = 1000;
@@ -112,3 +114,5 @@ void BM_SubGeomControllers(benchmark::State& state)
 }
 BENCHMARK(BM_SubGeomControllers)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcSubGeomControllersBenchNs

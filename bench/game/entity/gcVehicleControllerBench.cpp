@@ -13,6 +13,8 @@
 #include <chrono>
 #include <vector>
 
+namespace gcVehicleControllerBenchNs
+{
 namespace
 {
 constexpr int kVehicles = 50;
@@ -158,3 +160,5 @@ void BM_VehicleRecords(benchmark::State& state)
 }
 BENCHMARK(BM_VehicleRecords)->ArgName("air")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcVehicleControllerBenchNs

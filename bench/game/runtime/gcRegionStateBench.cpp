@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace gcRegionStateBenchNs
+{
 namespace
 {
 constexpr int kTriggers = 1000;
@@ -131,3 +133,5 @@ void BM_TimerUpdateAll(benchmark::State& state)
 }
 BENCHMARK(BM_TimerUpdateAll)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcRegionStateBenchNs

@@ -37,6 +37,8 @@
 #include <memory>
 #include <vector>
 
+namespace gcUIBenchNs
+{
 namespace
 {
 
@@ -366,3 +368,5 @@ void BM_UIGeomCullDraw(benchmark::State& state)
 BENCHMARK(BM_UIGeomCullDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace gcUIBenchNs

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace gcUIGroupBenchNs
+{
 namespace
 {
 
@@ -99,3 +101,5 @@ void BM_UISizePass200(benchmark::State& state)
 BENCHMARK(BM_UISizePass200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace gcUIGroupBenchNs

@@ -26,6 +26,8 @@
 #include <random>
 #include <vector>
 
+namespace gcUIPointerBenchNs
+{
 namespace
 {
 constexpr double kFrameSeconds = 0.0167;
@@ -224,3 +226,5 @@ void BM_UIFocusNavigate(benchmark::State& state)
 }
 BENCHMARK(BM_UIFocusNavigate)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcUIPointerBenchNs

@@ -23,6 +23,8 @@
 
 #include <vector>
 
+namespace gcUITemplateInstanceBenchNs
+{
 namespace
 {
 
@@ -112,3 +114,5 @@ void BM_UIDrawWalk(benchmark::State& state)
 BENCHMARK(BM_UIDrawWalk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace gcUITemplateInstanceBenchNs

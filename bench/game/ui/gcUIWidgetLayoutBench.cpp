@@ -21,6 +21,8 @@
 #include <random>
 #include <vector>
 
+namespace gcUIWidgetLayoutBenchNs
+{
 namespace
 {
 
@@ -180,3 +182,5 @@ void BM_UILayoutBoxXform(benchmark::State& state)
 BENCHMARK(BM_UILayoutBoxXform)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace gcUIWidgetLayoutBenchNs

@@ -41,6 +41,8 @@
 
 #include <vector>
 
+namespace gcValUIBenchNs
+{
 namespace
 {
 constexpr double kFrameSeconds = 0.0167;
@@ -249,3 +251,5 @@ BENCHMARK_CAPTURE(BM_UIBindings, widgets, eRow::kWidgets)->Unit(benchmark::kMicr
 BENCHMARK_CAPTURE(BM_UIBindings, text, eRow::kText)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_UIBindings, list, eRow::kList)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+} // namespace gcValUIBenchNs
