@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace DemoLightingTestNs
+{
 namespace
 {
 constexpr int kWidth = 640;
@@ -299,3 +301,5 @@ TEST_F(DemoLitFrames, AWallInFrontOfALightIsNotLitAndShowsItsTiles)
         << "a tile at " << tile.x << " and a joint at " << joint.x << " of row " << tile.y;
 }
 } // namespace
+
+} // namespace DemoLightingTestNs

@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace gcTriggerActivateRegionsTestNs
+{
 namespace
 {
 constexpr cGUID kMapGuid(0x3A9, 0x21);
@@ -148,3 +150,5 @@ TEST_F(TriggerActivateRegionsTest, TheMapIsWalkedBeforeRegionSlotZeroBeforeSlotO
                                   "off slot1 ent slot1 0.00 0.00");
 }
 } // namespace
+
+} // namespace gcTriggerActivateRegionsTestNs

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+namespace gcValOperatorsTestNs
+{
 namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -318,3 +320,5 @@ TEST_F(OperatorTest, CaseRangeTestsItsBoundsInOrder)
     EXPECT_FALSE(empty.Evaluate(0.5f));
 }
 } // namespace
+
+} // namespace gcValOperatorsTestNs

@@ -20,6 +20,8 @@
 #include <limits>
 #include <string>
 
+namespace gcValScreenPathTestNs
+{
 namespace
 {
 using W = ObjectFileWriter;
@@ -876,3 +878,5 @@ TEST_F(ValScreenPathTest, TruncatedBlocksFailWithinTheirBytes)
         }
     }
 }
+
+} // namespace gcValScreenPathTestNs
