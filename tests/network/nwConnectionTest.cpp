@@ -273,10 +273,14 @@ TEST_F(nwConnectionTest, BlocksAreDeliveredInSequenceHeldWhenEarlyAndDroppedWhen
         ASSERT_EQ(pair.cb->GetReceiveSequence(nwConnection::kSendReliable), 1020u);
         ASSERT_EQ(pair.cb->GetReceiveSequence(nwConnection::kSendUnreliable), 100u);
         nwDropCounts::Reset();
-        for (const auto& [method, number] : c.arrivals)
+        for (const auto& arrival : c.arrivals)
+        {
+            const auto method = arrival.first;
+            const auto number = arrival.second;
             pair.b.Deliver(LoopbackPacketBytes([&](nwOutPacket& p) {
                 WriteBlockSection(p, method, number, Payload(NumberedTestMsg(number, 0)).size() ? Frame(60, Payload(NumberedTestMsg(number, 0))) : std::vector<uint8_t>());
             }));
+        }
         EXPECT_EQ(NumberedTestMsg::s_received, c.delivered);
         std::vector<uint32_t> held(64);
         held.resize(static_cast<size_t>(pair.cb->GetOutOfOrderSequences(held.data(), 64)));

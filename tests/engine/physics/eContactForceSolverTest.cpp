@@ -109,6 +109,14 @@ TEST(ContactForceSolver, MatchesTheBruteForceActiveSetSearch)
 {
     std::mt19937 rng(57);
     std::normal_distribution<float> gauss(0.0f, 1.0f);
+    // One draw per statement, z first: the trials are the same whichever
+    // order a compiler evaluates a call's arguments in.
+    const auto draw = [&] {
+        const float z = gauss(rng);
+        const float y = gauss(rng);
+        const float x = gauss(rng);
+        return mVec3(x, y, z);
+    };
     int failures = 0;
     int trials = 0;
     for (int count = 1; count <= 8; ++count)
@@ -116,12 +124,12 @@ TEST(ContactForceSolver, MatchesTheBruteForceActiveSetSearch)
         for (int trial = 0; trial < 200; ++trial, ++trials)
         {
             SCOPED_TRACE(::testing::Message() << count << " contacts, trial " << trial);
-            const mVec3 v(gauss(rng), gauss(rng), gauss(rng));
+            const mVec3 v = draw();
             std::vector<eContact> contacts;
             std::vector<Vec> normals;
             for (int i = 0; i < count; ++i)
             {
-                contacts.push_back(Contact(mVec3(gauss(rng), gauss(rng), gauss(rng))));
+                contacts.push_back(Contact(draw()));
                 const mVec3& n = contacts.back().normal;
                 normals.emplace_back(n.x, n.y, n.z);
             }
