@@ -213,6 +213,25 @@ void eGeomCurve::Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, 
     eGeomStripCull(dc, camera, cullId, *this, t->m_settings.m_material.Get());
 }
 
+void eGeomCurve::GetBeamControlPoints(mVec3 control[4]) const
+{
+    const eGeomCurveTemplate* t = GetCurveTemplate();
+    const float endTangent = t ? t->m_settings.m_fEndTangent : 0.0f;
+    control[0] = m_controlPoints[0];
+    control[1].Add(m_controlPoints[1], m_wanderOffsets[0]);
+    if (m_bCastRecorded && m_bHit)
+    {
+        control[3] = m_hitFrame.position;
+        control[2].AddScaled(m_hitFrame.position, m_hitFrame.basis.forward, endTangent);
+        control[2].Add(m_wanderOffsets[1]);
+    }
+    else
+    {
+        control[2].Add(m_controlPoints[2], m_wanderOffsets[1]);
+        control[3] = m_controlPoints[3];
+    }
+}
+
 void eGeomCurve::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
                       const eDrawContext::eState& state) const
 {
@@ -227,19 +246,7 @@ void eGeomCurve::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContex
     const int n = 1 + 5 * S;
 
     mVec3 control[4];
-    control[0] = m_controlPoints[0];
-    control[1].Add(m_controlPoints[1], m_wanderOffsets[0]);
-    if (m_bCastRecorded && m_bHit)
-    {
-        control[3] = m_hitFrame.position;
-        control[2].AddScaled(m_hitFrame.position, m_hitFrame.basis.forward, s.m_fEndTangent);
-        control[2].Add(m_wanderOffsets[1]);
-    }
-    else
-    {
-        control[2].Add(m_controlPoints[2], m_wanderOffsets[1]);
-        control[3] = m_controlPoints[3];
-    }
+    GetBeamControlPoints(control);
 
     const bool straight = s.m_nShape == eGeomCurveTemplate::kShapeStraight;
     mVec3* points = t_curveStripPoints;

@@ -71,6 +71,13 @@ public:
     // the hit frame (forward along the surface normal), geom and surface.
     void FindEndPoint();
 
+    // The control points the beam is drawn through: start, start tangent
+    // and end tangent with their wander offsets, and the end. When the last
+    // update cast and hit, the beam ends at the hit, its end tangent along
+    // the surface normal. The caller holds the curve's lock or owns the
+    // curve alone.
+    void GetBeamControlPoints(mVec3 control[4]) const;
+
     // The template when it is a curve template.
     const eGeomCurveTemplate* GetCurveTemplate() const;
     const mVec3& GetControlPoint(int i) const { return m_controlPoints[i]; }

@@ -92,10 +92,12 @@ void eGeomTrail::AddParticle()
     ++m_nAddCount;
     const mOCS& frame = GetLocalToWorld();
     const eGeomTrailTemplate* t = GetTrailTemplate();
-    const int32_t size = m_points.GetSize();
-    if (!t || size == 0)
+    // The array holds max points + 1 entries; a trail of no points keeps
+    // none.
+    const int32_t maxPoints = m_points.GetSize() - 1;
+    if (!t || maxPoints <= 0)
         return;
-    const int32_t maxPoints = size - 1;
+    const int32_t size = maxPoints + 1;
     eGeomTrailParticle point(frame.position, frame.position);
     const bool edges = t->m_settings.m_nMode != eGeomTrailTemplate::kModeCameraFacing;
     if (edges)
