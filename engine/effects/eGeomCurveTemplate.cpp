@@ -9,54 +9,43 @@ C_REFLECTED_TYPE(eGeomCurveTemplate, "Geom Curve Template", 0x1D3, &eGeomCurveTe
 
 bool eGeomCurveTemplate::Read(cFile& file, cMemPool* pool)
 {
-    const cName name = m_name;
-    const unsigned flags = GetFlags();
-    cReadBlock block(file, kNewestVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < kOldestVersion || version > kNewestVersion || !eDynamicGeomTemplate::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     eSettings read;
-    eEffectFieldReader r(block, pool);
-    r.Ref(read.m_material);
-    r.Value(read.m_nSubdivisions);
-    r.Value(read.m_fWidth);
-    uint8_t byLength = 0;
-    r.Value(byLength);
-    read.m_bTextureByLength = byLength != 0;
-    r.Value(read.m_fStartTangent);
-    r.Value(read.m_fEndTangent);
-    r.Value(read.m_fNoise);
-    r.Value(read.m_fWander);
-    r.Value(read.m_wanderInterval);
-    if (version >= 2)
-        r.Value(read.m_fTextureLength);
-    else if (read.m_bTextureByLength)
-        read.m_fTextureLength = static_cast<float>(read.m_nSubdivisions);
-    if (version >= 3)
-    {
-        uint8_t taper = 0;
-        r.Value(taper);
-        read.m_bTaper = taper != 0;
-        r.Value(read.m_fTaperPercent);
-        r.Value(read.m_nTaperEnd);
-    }
-    if (version >= 4)
-        r.Value(read.m_nShape);
-    if (version >= 5)
-    {
-        r.Value(read.m_fHeadFade);
-        r.Value(read.m_fTailFade);
-    }
-    if (!r.Ok())
-    {
-        block.Skip();
-        m_name = name;
-        SetFlags(flags);
+    auto fields = [&](cReadBlock& block, unsigned version) {
+        eEffectFieldReader r(block, pool);
+        r.Ref(read.m_material);
+        r.Value(read.m_nSubdivisions);
+        r.Value(read.m_fWidth);
+        uint8_t byLength = 0;
+        r.Value(byLength);
+        read.m_bTextureByLength = byLength != 0;
+        r.Value(read.m_fStartTangent);
+        r.Value(read.m_fEndTangent);
+        r.Value(read.m_fNoise);
+        r.Value(read.m_fWander);
+        r.Value(read.m_wanderInterval);
+        if (version >= 2)
+            r.Value(read.m_fTextureLength);
+        else if (read.m_bTextureByLength)
+            read.m_fTextureLength = static_cast<float>(read.m_nSubdivisions);
+        if (version >= 3)
+        {
+            uint8_t taper = 0;
+            r.Value(taper);
+            read.m_bTaper = taper != 0;
+            r.Value(read.m_fTaperPercent);
+            r.Value(read.m_nTaperEnd);
+        }
+        if (version >= 4)
+            r.Value(read.m_nShape);
+        if (version >= 5)
+        {
+            r.Value(read.m_fHeadFade);
+            r.Value(read.m_fTailFade);
+        }
+        return r.Ok();
+    };
+    if (!ReadVersionedBlock(file, pool, kOldestVersion, kNewestVersion, fields))
         return false;
-    }
     m_settings = read;
     return true;
 }

@@ -10,51 +10,40 @@ C_REFLECTED_TYPE(eGeomTrailTemplate, "Geom Trail Template", 0x35, &eGeomTrailTem
 
 bool eGeomTrailTemplate::Read(cFile& file, cMemPool* pool)
 {
-    const cName name = m_name;
-    const unsigned flags = GetFlags();
-    cReadBlock block(file, kNewestVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < kOldestVersion || version > kNewestVersion || !eDynamicGeomTemplate::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     eSettings read;
-    eEffectFieldReader r(block, pool);
-    r.Ref(read.m_material);
-    r.Value(read.m_nMode);
-    r.Value(read.m_nMaxPoints);
-    r.Value(read.m_nSubdivisions);
-    r.Value(read.m_fWidth);
-    r.Value(read.m_fTailFade);
-    if (version >= 3)
-    {
-        r.Value(read.m_fHeadFade);
-        r.Value(read.m_nTextureMode);
-        r.Value(read.m_nInterpolation);
-    }
-    else
-    {
-        uint8_t byTexture = 0;
-        r.Value(byTexture);
-        read.m_nTextureMode = byTexture ? kTexturePerSegment : kTextureByMaximum;
-    }
-    if (version >= 2)
-    {
-        r.Value(read.m_fadeInTime);
-    }
-    else
-    {
-        // The time to record max points at 30 points a second.
-        read.m_fadeInTime = cTimeValue(cSaturate<int32_t>(static_cast<float>(read.m_nMaxPoints) / 30.0f * 600.0f));
-    }
-    if (!r.Ok())
-    {
-        block.Skip();
-        m_name = name;
-        SetFlags(flags);
+    auto fields = [&](cReadBlock& block, unsigned version) {
+        eEffectFieldReader r(block, pool);
+        r.Ref(read.m_material);
+        r.Value(read.m_nMode);
+        r.Value(read.m_nMaxPoints);
+        r.Value(read.m_nSubdivisions);
+        r.Value(read.m_fWidth);
+        r.Value(read.m_fTailFade);
+        if (version >= 3)
+        {
+            r.Value(read.m_fHeadFade);
+            r.Value(read.m_nTextureMode);
+            r.Value(read.m_nInterpolation);
+        }
+        else
+        {
+            uint8_t byTexture = 0;
+            r.Value(byTexture);
+            read.m_nTextureMode = byTexture ? kTexturePerSegment : kTextureByMaximum;
+        }
+        if (version >= 2)
+        {
+            r.Value(read.m_fadeInTime);
+        }
+        else
+        {
+            // The time to record max points at 30 points a second.
+            read.m_fadeInTime = cTimeValue(cSaturate<int32_t>(static_cast<float>(read.m_nMaxPoints) / 30.0f * 600.0f));
+        }
+        return r.Ok();
+    };
+    if (!ReadVersionedBlock(file, pool, kOldestVersion, kNewestVersion, fields))
         return false;
-    }
     m_settings = read;
     return true;
 }

@@ -184,26 +184,13 @@ void eParticleSystemTemplate::ReleaseShared()
 
 bool eParticleSystemTemplate::Read(cFile& file, cMemPool* pool)
 {
-    // The parent block changes the stored-object part: it comes back as it
-    // was when a later field fails.
-    const cName name = m_name;
-    const unsigned flags = GetFlags();
-    cReadBlock block(file, kNewestVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < kOldestVersion || version > kNewestVersion || !eDynamicGeomTemplate::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     eSettings settings = m_settings;
-    eEffectFieldReader reader(block, pool);
-    if (!ReadSettings(reader, version, settings))
-    {
-        block.Skip();
-        m_name = name;
-        SetFlags(flags);
+    auto fields = [&](cReadBlock& block, unsigned version) {
+        eEffectFieldReader reader(block, pool);
+        return ReadSettings(reader, version, settings);
+    };
+    if (!ReadVersionedBlock(file, pool, kOldestVersion, kNewestVersion, fields))
         return false;
-    }
     m_settings = settings;
     Reset(pool, false);
     return true;
