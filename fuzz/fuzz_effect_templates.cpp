@@ -1,6 +1,6 @@
 // Any bytes as the stored block of an effect: the first byte picks the
-// reader (0 particle system template, 1 particle system), the rest is the
-// file, read through the reflected type in a pool whose factory holds a
+// reader (0 particle system template, 1 particle system, 2 trail template,
+// 3 curve template, 4 trail, 5 curve), the rest is the file, read through the reflected type in a pool whose factory holds a
 // float curve, a colour curve and a material that stored references may
 // name. Whatever was read, a template visits its references, is copied,
 // and makes its instance type. A template read as instanced takes up to four
@@ -8,9 +8,16 @@
 // of the template run a few frames of simulation (emission, births from its
 // shape, motion, bursts, colliders without a physics world, the owner's
 // controls) and are destroyed before the template: every particle must be
-// back in the pool's free ring afterwards, in one whole ring.
+// back in the pool's free ring afterwards, in one whole ring. A trail or
+// curve template that reads is copied and makes a trail or curve that moves
+// and updates a few frames and is drawn (without display lists the strip is
+// built as far as its chunk).
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "engine/effects/eGeomCurve.h"
+#include "engine/effects/eGeomCurveTemplate.h"
+#include "engine/effects/eGeomTrail.h"
+#include "engine/effects/eGeomTrailTemplate.h"
 #include "engine/effects/eParticleBin.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/effects/eParticleSystemTemplate.h"
@@ -19,11 +26,14 @@
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterial.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eCamera.h"
+#include "engine/render/eDrawContext.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "fuzz/support/FuzzFactory.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 namespace
 {
@@ -134,6 +144,50 @@ void Simulate(eParticleSystemTemplate* t, cMemPool* pool)
 // the destructor here, takes the pair for a mismatch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// A geom of the template's instance type (a trail or a curve) moved,
+// updated and drawn for a few frames, then copied.
+template <class Geom, class Template>
+void ExerciseStrip(Template* t, cMemPool* pool)
+{
+    int visits = 0;
+    t->VisitReferences(0x40000, nullptr, CountVisit, &visits, 0);
+    if (auto* copy = static_cast<Template*>(Template::New(pool, nullptr)))
+    {
+        copy->AssignCopy(t);
+        delete copy;
+    }
+    if (t->GetInstanceType() != Geom::Type())
+        std::abort();
+    auto* geom = static_cast<Geom*>(Geom::New(pool, nullptr));
+    if (!geom)
+        return;
+    geom->SetTemplatePointer(t);
+    geom->Reset(pool, true);
+    eCamera camera;
+    eDrawContext dc;
+    eDrawContext::eInfo info{};
+    info.m_fOpacity = 1.0f;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        geom->SetLocalToParent(mOCS(mVec3(float(frame), float(frame % 2), 0.5f * float(frame)), mBasis::Identity()));
+        if constexpr (std::is_same_v<Geom, eGeomCurve>)
+        {
+            geom->m_targetFrame = mOCS(mVec3(4.0f, 3.0f, float(frame)), mBasis::Identity());
+            geom->m_bTargetSet = 1;
+        }
+        geom->Update(frame == 3 ? 0 : 20, 20);
+        geom->CopyUpdateToDrawState();
+        eDrawContext::eState state(dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+        geom->Draw(dc, camera, info, state);
+    }
+    if (auto* copy = static_cast<Geom*>(Geom::New(pool, nullptr)))
+    {
+        copy->AssignCopy(geom);
+        delete copy;
+    }
+    delete geom;
+}
+
 void ReadAndExercise(uint8_t selector, cFile& file)
 {
     eParticleBin* bin = Bin();
@@ -144,12 +198,32 @@ void ReadAndExercise(uint8_t selector, cFile& file)
     factory->CreateObject(eColorGraphObject::Type(), cGUID(0xEFF, 2), false, 0, false);
     factory->CreateObject(eMaterial::Type(), cGUID(0xEFF, 3), false, 0, false);
 
-    if (selector == 1)
+    if (selector == 1 || selector == 4 || selector == 5)
     {
-        cBase* system = eParticleSystem::Type()->New(&pool, nullptr);
-        if (system)
-            system->Read(file, &pool);
-        delete system;
+        const cType* type =
+            selector == 1 ? eParticleSystem::Type() : (selector == 4 ? eGeomTrail::Type() : eGeomCurve::Type());
+        cBase* geom = type->New(&pool, nullptr);
+        if (geom)
+            geom->Read(file, &pool);
+        delete geom;
+        delete factory;
+        return;
+    }
+    if (selector == 2)
+    {
+        auto* t = static_cast<eGeomTrailTemplate*>(eGeomTrailTemplate::Type()->New(&pool, nullptr));
+        if (t && t->Read(file, &pool))
+            ExerciseStrip<eGeomTrail>(t, &pool);
+        delete t;
+        delete factory;
+        return;
+    }
+    if (selector == 3)
+    {
+        auto* t = static_cast<eGeomCurveTemplate*>(eGeomCurveTemplate::Type()->New(&pool, nullptr));
+        if (t && t->Read(file, &pool))
+            ExerciseStrip<eGeomCurve>(t, &pool);
+        delete t;
         delete factory;
         return;
     }

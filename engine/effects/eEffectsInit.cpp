@@ -1,7 +1,9 @@
 #include "engine/effects/eEffectsInit.h"
 
 #include "engine/effects/eGeomCurve.h"
+#include "engine/effects/eGeomCurveTemplate.h"
 #include "engine/effects/eGeomTrail.h"
+#include "engine/effects/eGeomTrailTemplate.h"
 #include "engine/effects/eParticleBin.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/effects/eParticleSystemTemplate.h"
@@ -16,7 +18,8 @@ bool eEffectsInit::Run()
         static eEngine::eInitializer s_particleBinInitializer(&eParticleBin::Initialize, &eParticleBin::Uninitialize,
                                                               nullptr);
         ready = eEngineInit::RegisterTypes({&eParticleSystem::Type, &eParticleSystemTemplate::Type,
-                                            &eGeomTrail::Type, &eGeomCurve::Type}) &&
+                                            &eGeomTrail::Type, &eGeomTrailTemplate::Type, &eGeomCurve::Type,
+                                            &eGeomCurveTemplate::Type}) &&
                 ready;
         return ready;
     }();

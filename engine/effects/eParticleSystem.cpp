@@ -177,11 +177,6 @@ bool eParticleSystem::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void eParticleSystem::Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
-                           unsigned) const
-{
-}
-
 void eParticleSystem::AssignCopy(const cBase* source)
 {
     if (!source || source == this || !source->IsA(eParticleSystem::Type()))

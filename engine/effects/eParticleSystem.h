@@ -18,12 +18,15 @@
 #include "core/cTimeValue.h"
 #include "engine/effects/eParticleSystemUpdateInfo.h"
 #include "engine/geom/eDynamicGeom.h"
+#include "engine/platform/wii/eColor.h"
 #include "math/mOCS.h"
 #include "math/mSphere.h"
 #include "math/mVec3.h"
 
 class eContactCollector;
+class eVertChunk;
 struct eContact;
+struct mVec2;
 class eDrawParticle;
 class eParticle;
 class eParticleSystemTemplate;
@@ -64,9 +67,33 @@ public:
     // system stays in the update while it emits or has particles, and its
     // visibility sphere follows the particles.
     void DoUpdate(cTimeValue dt);
-    // Nothing is filed for drawing yet.
+    // The frame hand-over: the geom's own copy, then the particles of the
+    // simulation in use become the next draw copies of the pool (an
+    // instanced template's once per video frame, however many instances
+    // there are), with the record's system colour and last emission basis.
+    void CopyUpdateToDrawState() override;
+    // Once per cull id: one draw record for the particle material and, with
+    // super-particles of another material, one for the sub material. Nothing
+    // at drawn opacity 0, without a template, material or draw copy, or
+    // nearer a perspective camera than the near cull distance (camera flag
+    // kFlagNoParticleNearCull aside); within the drawn radius beyond it the
+    // opacity fades.
     void Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport& viewport,
               const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const override;
+    // Sets the object state (identity, or the drawn position for a local
+    // template), applies the record's material and draws the quads of the
+    // record's kind of particle.
+    void Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
+              const eDrawContext::eState& state) const override;
+    // Writes one quad per draw copy of the record's kind (all of them when
+    // both kinds share a material) into the chunk, oriented by the
+    // template's mode, atlas-animated, faded near the camera plane and
+    // coloured by the copy, the record's opacity, the tint and the system
+    // colour. False when nothing was written: no copies, none of the kind,
+    // or a chunk that cannot be begun (more quads than a chunk holds).
+    bool FillVertChunk(eVertChunk& chunk, const eCamera& camera, const eDrawContext::eInfo& info,
+                       const eParticleSystemTemplate& t, const eDrawParticle* copies,
+                       const eParticleSystemUpdateInfo& record, eColor tint) const;
     // The dynamic-geom part and the record. The copy starts with no
     // particles and no draw copy (particles it held go back first), so two
     // systems never hold one particle list.
@@ -122,6 +149,10 @@ public:
     const eParticleSystemTemplate* GetParticleTemplate() const;
     eParticle* GetParticles() const { return m_pParticles; }
     eDrawParticle* GetDrawParticles() const { return m_pDrawParticles; }
+    // The draw copies and record drawing uses: the template's shared ones
+    // for an instanced template.
+    const eDrawParticle* GetDrawnParticles() const;
+    const eParticleSystemUpdateInfo* GetDrawnInfo() const;
     const eParticleSystemUpdateInfo& GetUpdateInfo() const { return m_updateInfo; }
 
     float GetRateOverride() const { return m_updateInfo.m_fRateOverride; }
@@ -154,6 +185,13 @@ private:
     eDrawParticle* m_pDrawParticles = nullptr;
     eParticleSystemUpdateInfo m_updateInfo;
 };
+
+// The atlas cell origin of a draw copy (the sub-particle atlas for a
+// sub-particle): its first frame advanced by the frame rate over its age,
+// looped over the template's frame range, laid out row by row; du and dv
+// are the cell's width and height.
+void eParticleSystemGetAnimatedUVs(const eDrawParticle& copy, const eParticleSystemTemplate& t, float du, float dv,
+                                   mVec2* uv);
 
 // value x (1 + percent / 100 x u) with a fresh u in (-1, 1]; below 0 it
 // gives 0 when clampAtZero is set.

@@ -1,6 +1,7 @@
 #include "engine/effects/eParticleSystemTemplate.h"
 
 #include "core/cReadBlock.h"
+#include "engine/effects/eEffectFieldReader.h"
 #include "engine/effects/eParticleBin.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/graph/eColorGraphObject.h"
@@ -13,58 +14,7 @@ C_REFLECTED_TYPE(eParticleSystemTemplate, "Particle System Template", 0x31, &ePa
 
 namespace
 {
-// Reads stored fields one after another until one is cut off; every later
-// read then does nothing.
-class eFieldReader
-{
-public:
-    eFieldReader(cReadBlock& block, cMemPool* pool) : m_block(block), m_pool(pool) {}
-
-    bool Ok() const { return m_ok; }
-
-    template <class T>
-    void Value(T& value)
-    {
-        m_ok = m_ok && m_block.Read(value);
-    }
-    void Vec3(mVec3& v) { m_ok = m_ok && eStoredFrame::ReadVec3(m_block, v); }
-    // A colour: the bytes alpha, red, green, blue.
-    void Color(eColor& color)
-    {
-        uint32_t argb = 0;
-        Value(argb);
-        if (m_ok)
-            color = eColor(argb);
-    }
-    void Mask(cBitmask& mask)
-    {
-        uint32_t bits = 0;
-        Value(bits);
-        if (m_ok)
-            mask = cBitmask(bits);
-    }
-    // A reference, null unless the object it names is found.
-    template <class T>
-    void Ref(cHandleT<T>& handle)
-    {
-        if (!m_ok)
-            return;
-        handle.Empty();
-        m_ok = handle.Read(m_block, m_pool);
-    }
-    void Skip32()
-    {
-        uint32_t unused = 0;
-        Value(unused);
-    }
-
-private:
-    cReadBlock& m_block;
-    cMemPool* m_pool;
-    bool m_ok = true;
-};
-
-bool ReadSettings(eFieldReader& r, unsigned version, eParticleSystemTemplate::eSettings& s)
+bool ReadSettings(eEffectFieldReader& r, unsigned version, eParticleSystemTemplate::eSettings& s)
 {
     r.Value(s.m_nFlags);
     r.Value(s.m_nMaxParticles);
@@ -234,26 +184,13 @@ void eParticleSystemTemplate::ReleaseShared()
 
 bool eParticleSystemTemplate::Read(cFile& file, cMemPool* pool)
 {
-    // The parent block changes the stored-object part: it comes back as it
-    // was when a later field fails.
-    const cName name = m_name;
-    const unsigned flags = GetFlags();
-    cReadBlock block(file, kNewestVersion, true);
-    const unsigned version = block.GetVersion();
-    if (version < kOldestVersion || version > kNewestVersion || !eDynamicGeomTemplate::Read(file, pool))
-    {
-        block.Skip();
-        return false;
-    }
     eSettings settings = m_settings;
-    eFieldReader reader(block, pool);
-    if (!ReadSettings(reader, version, settings))
-    {
-        block.Skip();
-        m_name = name;
-        SetFlags(flags);
+    auto fields = [&](cReadBlock& block, unsigned version) {
+        eEffectFieldReader reader(block, pool);
+        return ReadSettings(reader, version, settings);
+    };
+    if (!ReadVersionedBlock(file, pool, kOldestVersion, kNewestVersion, fields))
         return false;
-    }
     m_settings = settings;
     Reset(pool, false);
     return true;

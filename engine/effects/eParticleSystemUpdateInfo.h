@@ -41,6 +41,11 @@ public:
     mBasis m_lastEmissionBasis{mVec3::XAxis(), mVec3::YAxis(), mVec3::ZAxis()};
     // Tint of all particles.
     eColor m_systemColor{0u};
+    // The system colour and last emission basis as they were at the last
+    // hand-over: drawing reads these, never the two above, which the main
+    // thread changes while the render thread draws.
+    eColor m_drawSystemColor{0u};
+    mBasis m_drawEmissionBasis{mVec3::XAxis(), mVec3::YAxis(), mVec3::ZAxis()};
     // Multiplier of the parent velocity that new particles take.
     float m_fInheritFactor = 0.0f;
     mVec3 m_parentVelocity = mVec3::Zero();

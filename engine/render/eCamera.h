@@ -49,6 +49,7 @@ public:
     static constexpr uint32_t kFlagPixelOrtho = 0x1;    // SetOrtho and MakeOrtho span the viewport in pixels
     static constexpr uint32_t kFlagFog = 0x2;           // linear fog from the fog range and colour
     static constexpr uint32_t kFlagStale = 0x4;         // the cached matrices are out of date
+    static constexpr uint32_t kFlagNoParticleNearCull = 0x10; // particle systems ignore their near cull distance
     static constexpr uint32_t kFlagJump = 0x20;         // the last move was a jump
     static constexpr uint32_t kFlagOutputPixels = 0x40; // the viewport is converted to display pixels for aspects
 

@@ -231,7 +231,9 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x30, "eParticleSystem", "Particle System", 0x17, nullptr, nullptr, 0, true},
         {0x31, "eParticleSystemTemplate", "Particle System Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x34, "eGeomTrail", "Geom Trail", 0x17, nullptr, nullptr, 0, true},
+        {0x35, "eGeomTrailTemplate", "Geom Trail Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x1D4, "eGeomCurve", "Geom Curve", 0x17, nullptr, nullptr, 0, true},
+        {0x1D3, "eGeomCurveTemplate", "Geom Curve Template", 0x22, "GeomTemplates", "gt", 5, true},
     };
     ExpectTypesRegistered(expected);
 }

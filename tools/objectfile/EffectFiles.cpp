@@ -115,4 +115,49 @@ void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamic
     SceneFiles::DynamicGeomBlock(w, dynamicGeomVersion);
     w.EndBlock();
 }
+
+void GeomTrailTemplateBlock(ObjectFileWriter& w, const GeomTrailTemplate& t)
+{
+    const uint32_t v = t.version;
+    w.BeginBlock(v);
+    SceneFiles::DynamicGeomTemplateBlock(w, t.base);
+    Ref(w, t.material);
+    w.S32(t.mode).S32(t.maxPoints).S32(t.subdivisions).F32(t.width).F32(t.tailFade);
+    if (v >= 3)
+        w.F32(t.headFade).S32(t.textureMode).S32(t.interpolation);
+    else
+        w.U8(t.textureByte);
+    if (v >= 2)
+        w.S32(t.fadeInTime);
+    w.EndBlock();
+}
+
+void GeomCurveTemplateBlock(ObjectFileWriter& w, const GeomCurveTemplate& t)
+{
+    const uint32_t v = t.version;
+    w.BeginBlock(v);
+    SceneFiles::DynamicGeomTemplateBlock(w, t.base);
+    Ref(w, t.material);
+    w.S32(t.subdivisions).F32(t.width).U8(t.textureByLength);
+    w.F32(t.startTangent).F32(t.endTangent).F32(t.noise).F32(t.wander).S32(t.wanderInterval);
+    if (v >= 2)
+        w.F32(t.textureLength);
+    if (v >= 3)
+        w.U8(t.taper).F32(t.taperPercent).S32(t.taperEnd);
+    if (v >= 4)
+        w.S32(t.shape);
+    if (v >= 5)
+        w.F32(t.headFade).F32(t.tailFade);
+    w.EndBlock();
+}
+
+void GeomTrailBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamicGeomVersion)
+{
+    ParticleSystemBlock(w, version, dynamicGeomVersion);
+}
+
+void GeomCurveBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamicGeomVersion)
+{
+    ParticleSystemBlock(w, version, dynamicGeomVersion);
+}
 } // namespace EffectFiles

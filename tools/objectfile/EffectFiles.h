@@ -121,4 +121,54 @@ void ParticleSystemTemplateBlock(ObjectFileWriter& w, const ParticleSystemTempla
 // A particle system's block: the dynamic geom's block inside; a system
 // stores nothing of its own.
 void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
+
+// The type ids of trail and curve templates.
+constexpr uint32_t kGeomTrailTemplateTypeId = 0x35;
+constexpr uint32_t kGeomCurveTemplateTypeId = 0x1D3;
+
+// A geom trail template (versions 1 to 3), every field with the runtime's
+// default.
+struct GeomTrailTemplate
+{
+    uint32_t version = 3;
+    SceneFiles::DynamicGeomTemplate base;
+    Reference material;
+    int32_t mode = 0;
+    int32_t maxPoints = 8;
+    int32_t subdivisions = 3;
+    float width = 0.25f;
+    float tailFade = 0.1f;
+    float headFade = 0.1f;        // version 3 on
+    int32_t textureMode = 0;      // version 3 on
+    uint8_t textureByte = 1;      // below version 3 (non-zero: mode 0)
+    int32_t interpolation = 0;    // version 3 on
+    int32_t fadeInTime = 0;       // version 2 on
+};
+void GeomTrailTemplateBlock(ObjectFileWriter& w, const GeomTrailTemplate& t);
+
+// A geom curve template (versions 1 to 5), every field with the runtime's
+// default.
+struct GeomCurveTemplate
+{
+    uint32_t version = 5;
+    SceneFiles::DynamicGeomTemplate base;
+    Reference material;
+    int32_t subdivisions = 10;
+    float width = 0.25f;
+    uint8_t textureByLength = 1;
+    float startTangent = 1.0f, endTangent = 1.0f, noise = 0.0f, wander = 0.0f;
+    int32_t wanderInterval = 0;
+    float textureLength = 1.0f;   // version 2 on
+    uint8_t taper = 0;            // these three from version 3
+    float taperPercent = 0.0f;
+    int32_t taperEnd = 1;
+    int32_t shape = 0;            // version 4 on
+    float headFade = 0.0f, tailFade = 0.0f; // version 5 on
+};
+void GeomCurveTemplateBlock(ObjectFileWriter& w, const GeomCurveTemplate& t);
+
+// The blocks of a trail and a curve: like a particle system's, the dynamic
+// geom's block inside and nothing of their own.
+void GeomTrailBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
+void GeomCurveBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
 } // namespace EffectFiles

@@ -58,6 +58,15 @@ public:
     }
     // Alpha scaled by m / 255 in integers, truncated.
     void ModulateAlpha(uint8_t m) { SetA(static_cast<uint8_t>(A() * m / 255)); }
+    // Alpha becomes 255 x a, truncated and held to 0..255.
+    void SetAlpha(float a) { SetA(ToByte(a)); }
+    // Red, green and blue each times the other colour's, over 255,
+    // truncated; alpha stays.
+    void ModulateColor(eColor c)
+    {
+        *this = eColor(A(), static_cast<uint8_t>(R() * c.R() / 255), static_cast<uint8_t>(G() * c.G() / 255),
+                       static_cast<uint8_t>(B() * c.B() / 255));
+    }
     // Each of the four bytes times the other colour's, over 255, truncated.
     void Modulate(eColor c)
     {

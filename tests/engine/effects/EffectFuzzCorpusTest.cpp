@@ -2,7 +2,8 @@
 // the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
 //   fuzz_effect_templates: the reader's selector byte (0 particle system
-//     template, 1 particle system), then the block. The target's factory holds a
+//     template, 1 particle system, 2 trail template, 3 curve template, 4
+//     trail, 5 curve), then the block. The target's factory holds a
 //     float curve (GUID 0xEFF:1), a colour curve (0xEFF:2) and a material
 //     (0xEFF:3) for the seeds' references to find.
 #include "engine/effects/eParticleSystemTemplate.h"
@@ -100,6 +101,48 @@ std::vector<uint8_t> SimulationSeed()
         EffectFiles::ParticleSystemTemplateBlock(w, t);
     });
 }
+// A trail template of the version: oriented, straight, stretched texture
+// from version 3, with a fade-in from version 2.
+std::vector<uint8_t> TrailSeed(uint32_t version)
+{
+    return SelectorSeed(2, [version](ObjectFileWriter& w) {
+        EffectFiles::GeomTrailTemplate t;
+        t.version = version;
+        t.base.name = "Trail";
+        t.material = Material();
+        t.mode = version == 1 ? 0 : 1;
+        t.maxPoints = 6;
+        t.subdivisions = 2;
+        t.textureMode = 2;
+        t.textureByte = 0;
+        t.interpolation = 1;
+        t.fadeInTime = 30;
+        EffectFiles::GeomTrailTemplateBlock(w, t);
+    });
+}
+
+// A curve template of the version: noise, wander and, from version 3, a
+// tapered end; a straight beam from version 4 on, fades at 5.
+std::vector<uint8_t> CurveSeed(uint32_t version)
+{
+    return SelectorSeed(3, [version](ObjectFileWriter& w) {
+        EffectFiles::GeomCurveTemplate t;
+        t.version = version;
+        t.base.name = "Curve";
+        t.material = Material();
+        t.subdivisions = 4;
+        t.noise = 0.2f;
+        t.wander = 1.0f;
+        t.wanderInterval = 40;
+        t.textureLength = 2.0f;
+        t.taper = 1;
+        t.taperPercent = 30.0f;
+        t.shape = version == 4 ? 1 : 0;
+        t.headFade = 0.1f;
+        t.tailFade = 0.2f;
+        EffectFiles::GeomCurveTemplateBlock(w, t);
+    });
+}
 } // namespace
 
 TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
@@ -112,4 +155,10 @@ TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
         CheckOrWriteSeed(dir / ("particle_v" + std::to_string(version)), ParticleSeed(version));
     CheckOrWriteSeed(dir / "particle_busy", SimulationSeed());
     CheckOrWriteSeed(dir / "system_v1", SelectorSeed(1, [](ObjectFileWriter& w) { EffectFiles::ParticleSystemBlock(w); }));
+    for (uint32_t version = 1; version <= 3; ++version)
+        CheckOrWriteSeed(dir / ("trail_template_v" + std::to_string(version)), TrailSeed(version));
+    for (uint32_t version = 1; version <= 5; ++version)
+        CheckOrWriteSeed(dir / ("curve_template_v" + std::to_string(version)), CurveSeed(version));
+    CheckOrWriteSeed(dir / "trail_v1", SelectorSeed(4, [](ObjectFileWriter& w) { EffectFiles::GeomTrailBlock(w); }));
+    CheckOrWriteSeed(dir / "curve_v1", SelectorSeed(5, [](ObjectFileWriter& w) { EffectFiles::GeomCurveBlock(w); }));
 }
