@@ -2,10 +2,18 @@
 // The shared navigation mesh, and the part of it that one map or region
 // brings (an eNavMesh object, owned by the region). Its debug view is drawn
 // by the world's cull under the mesh's lock.
+//
+// The shared state lives in statics: the navigation pool, the lock and the
+// walkable and collider containers, made by Initialize at video start-up and
+// torn down by Uninitialize. An object is a region's share of the walkable
+// container: reading the region's navigation block adds the block's
+// triangles under the region's 8-bit id, and removing the region takes every
+// triangle of that id out of both containers again.
+#include "core/cBase.h"
 #include "core/cLock.h"
-#include "core/cPoolObject.h"
 
-class cBase;
+#include <cstdint>
+
 class cDynamicMemPool;
 class cFile;
 class cMemPool;
@@ -13,35 +21,67 @@ class eCamera;
 class eWorld;
 struct mFrustum;
 
-class eNavMesh : public cPoolObject
+class eNavMesh : public cBase
 {
+    C_REFLECTED_CLASS(eNavMesh, cBase)
 public:
-    explicit eNavMesh(cBase* owner = nullptr) : m_pOwner(owner) {}
-    virtual ~eNavMesh() = default;
+    // The navigation block versions Read takes.
+    static constexpr unsigned kOldestBlockVersion = 1;
+    static constexpr unsigned kBlockVersion = 2;
+    // The fewest stored bytes of a triangle record: three corners, the
+    // constrained flags and three reserved floats; a version-2 record adds
+    // the constrained-static flags and three obstacle-list counts.
+    static constexpr unsigned kRecordBytesV1 = 3 * 12 + 3 + 3 * 4;
+    static constexpr unsigned kRecordBytesV2 = kRecordBytesV1 + 3 + 3 * 4;
+    // The smallest pool Initialize asks for.
+    static constexpr unsigned kMinPoolBytes = 400;
+
+    explicit eNavMesh(cBase* owner = nullptr) : cBase(owner) {}
+    // Takes this object's triangles out of the shared mesh.
+    ~eNavMesh() override;
     eNavMesh(const eNavMesh&) = delete;
     eNavMesh& operator=(const eNavMesh&) = delete;
 
-    // A region's navigation block. The mesh keeps no triangles yet: the
-    // block is passed over. False when it is not a whole block.
-    bool Read(cFile& file, cMemPool* pool);
-    virtual void Reset(cMemPool*, bool) {}
+    // A region's navigation block (versions 1 and 2): this object's
+    // triangles in the walkable container are replaced by the block's, each
+    // added under the lock. The block is checked whole first: a block of
+    // another version, whose counts do not fit what it holds, or read while
+    // there is no shared mesh, is passed over, the answer is false and this
+    // object's triangles stay as they were. A record whose corners are not
+    // finite, coincide or lie on a line gives no triangle and is dropped with
+    // its flags and lists; an obstacle entry names a live object only when
+    // one of the stored type has the stored GUID.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // There is nothing to copy.
+    void AssignCopy(const cBase* source) override;
+
+    // The id this object's triangles carry: bits 20-27 of the factory word
+    // of its nearest factory owner (the region). 0, which no region gets,
+    // for an object without one.
+    uint8_t GetId() const;
     // The triangles join the shared mesh when read: nothing to do.
     void AddToWorld(eWorld*) {}
-    // Takes this part's triangles out of the shared mesh (none are kept yet).
-    void RemoveFromWorld() {}
-    cBase* GetOwner() const { return m_pOwner; }
+    // Takes this object's triangles out of both shared containers.
+    void RemoveFromWorld() { RemoveAll(); }
+    void RemoveAll();
 
-    // Draws the walkable and collider triangles the frustum sees, then the
-    // test points; the mesh holds no triangles yet, so nothing is drawn.
+    // The debug view of the walkable and collider triangles the frustum
+    // sees and of the test points: for now it only takes the lock and draws
+    // nothing.
     static void DrawDebugView(const eCamera& camera, const mFrustum& frustum);
 
-    // Engine initializer: the shared mesh keeps no triangles yet, so there
-    // is nothing to start or stop; its pool stays without memory.
-    static bool Initialize() { return true; }
-    static void Uninitialize() {}
+    // Engine initializer. Initialize gives the pool max(kMinPoolBytes, the
+    // configured size with the host margin) bytes and makes both
+    // containers; false when one cannot be made. Uninitialize frees the
+    // containers' bookkeeping, then the pool's memory (with every element
+    // still in it).
+    static bool Initialize();
+    static void Uninitialize();
+    // The bytes Initialize asks of the pool for a configured size.
+    static unsigned GetPoolRequest(int32_t configured);
 
     static cLock s_lock;
-    static cDynamicMemPool s_pool; // "NavMesh", without memory until the mesh has triangles
+    static cDynamicMemPool s_pool; // "NavMesh", with memory between Initialize and Uninitialize
 
     // The mesh's elements (eNavMeshElements.h): vertices, edges and
     // triangles linked by pointers, and plain segments and triangles.
@@ -76,7 +116,7 @@ public:
     // One mesh: its elements, its triangles by owner id and in the spatial
     // index, and the edges each obstacle constrains (eNavMeshContainer.h).
     class eContainer;
-
-private:
-    cBase* m_pOwner;
+    // The shared containers; null outside Initialize ... Uninitialize.
+    static eContainer* s_dataWalkable;
+    static eContainer* s_dataCollider;
 };

@@ -1,9 +1,53 @@
 #pragma once
-// A path found on the navigation mesh for a follower. So far only what its
-// holders need to let it go.
+// A follower's hold on a path found on the navigation mesh: the handle of a
+// path object (one straight row of points) made at run time in the
+// navigation pool and registered under its GUID. It travels in save and
+// network streams, and a reader whose path object is gone makes it again.
+//
+// Only Clear and Create (and Read, through them) free the object held; a
+// handle whose object was destroyed elsewhere resolves to nothing.
+#include "core/cHandle.h"
+
+#include <cstdint>
+
+class cGUID;
+class cInStream;
+class cOutStream;
+class ePath;
+
 class eNavMeshPath
 {
 public:
-    // Forgets the path.
-    void Clear() {}
+    // Room for a name: "NavMeshPath" and eight hexadecimal places.
+    static constexpr int kNameCapacity = 24;
+
+    // A new path object of the GUID with one straight row of points default
+    // points (identity frames, distance 0), held in place of the one held
+    // before. False, with the old one still held, when the object cannot be
+    // made or registered.
+    bool Create(const cGUID& guid, int points);
+    // Frees the object held, when it still exists, and holds none.
+    void Clear();
+
+    // The record: a present bit; when present the object's key, its
+    // reference, the row count and per row the point count and each point's
+    // position and heading, pitch and roll (compact integers and floats).
+    void Write(cOutStream& stream) const;
+    // Reads a record written by Write. Absent frees the object held. A key
+    // that no path object has makes one with the GUID (key, 0), whose
+    // points the record then fills; distances are recomputed. A record
+    // whose counts do not fit the bits left is not applied: the stream is
+    // left at its end, marked overrun. A record whose path can be neither
+    // found nor made is read to its end and dropped. The object held before
+    // is freed when the record names another one (or none).
+    void Read(cInStream& stream);
+
+    ePath* Get() const;
+    const cHandleT<ePath>& GetHandle() const { return m_hPath; }
+
+    // "NavMeshPath%8X" of the key (space padded).
+    static void FormatName(uint32_t key, char (&out)[kNameCapacity]);
+
+private:
+    cHandleT<ePath> m_hPath;
 };

@@ -139,6 +139,7 @@ bool eEngineInit::Run()
         static eEngine::eInitializer eMovieRegisterInitializer(&eMovie::Initialize, &eMovie::Uninitialize, nullptr);
         static eEngine::eInitializer eNavMeshRegisterInitializer(&eNavMesh::Initialize, &eNavMesh::Uninitialize,
                                                                  nullptr);
+        ready = RegisterTypes({&eNavMesh::Type}) && ready;
         static eEngine::eInitializer eOcclusionBufferMgrRegisterInitializer(
             &eOcclusionBufferMgr::Initialize, &eOcclusionBufferMgr::Uninitialize, nullptr);
 

@@ -41,6 +41,43 @@ void StoredGroups(ObjectFileWriter& w, const std::vector<StoredGroup>& groups)
     }
 }
 
+void NavBlockWrite(ObjectFileWriter& w, const NavBlock& b)
+{
+    w.BeginBlock(b.version);
+    w.U32(static_cast<uint32_t>(b.storedCount == -1 ? static_cast<int64_t>(b.triangles.size()) : b.storedCount));
+    ObjectFileWriter records = ObjectFileWriter::Raw();
+    for (const NavTriangle& t : b.triangles)
+    {
+        for (const auto& corner : t.corners)
+            records.Vec3(corner[0], corner[1], corner[2]);
+        for (bool flag : t.constrained)
+            records.Bool(flag);
+        if (b.version >= 2)
+            for (bool flag : t.constrainedStatic)
+                records.Bool(flag);
+        for (float value : t.reserved)
+            records.F32(value);
+        if (b.version < 2)
+            continue;
+        for (int edge = 0; edge < 3; ++edge)
+        {
+            const std::vector<NavObstacle>& list = t.obstacles[edge];
+            const int64_t count = t.storedCounts[edge] == -1 ? static_cast<int64_t>(list.size()) : t.storedCounts[edge];
+            records.U32(static_cast<uint32_t>(count));
+            for (const NavObstacle& o : list)
+            {
+                records.Bool(o.present);
+                if (o.present)
+                    records.U32(o.typeId).Guid(o.guid.m_high, o.guid.m_low);
+            }
+        }
+    }
+    const std::vector<uint8_t>& bytes = records.Bytes();
+    const size_t kept = b.cutBytes < bytes.size() ? bytes.size() - b.cutBytes : 0;
+    w.Bytes(bytes.data(), kept);
+    w.EndBlock();
+}
+
 void BaseBlock(ObjectFileWriter& w, const Base& b)
 {
     const uint32_t v = b.version;
@@ -83,7 +120,7 @@ void BaseBlock(ObjectFileWriter& w, const Base& b)
     {
         w.U8(b.navigation);
         if (b.navigation)
-            w.BeginBlock(1).U32(0x4E41).EndBlock();
+            NavBlockWrite(w, b.navBlock);
     }
     w.EndBlock();
 }

@@ -30,6 +30,41 @@ struct StoredGroup
 // the list of its objects, each stored in place after its reference.
 void StoredGroups(ObjectFileWriter& w, const std::vector<StoredGroup>& groups);
 
+// A region's navigation block (versions 1 and 2). Each triangle record:
+// the corners a, b, c, the constrained flags of the edges a-b, b-c, c-a,
+// (version 2) their constrained-static flags, three reserved floats and
+// (version 2) one obstacle list per edge, each entry a present flag and,
+// when present, the obstacle's type id and GUID.
+struct NavObstacle
+{
+    bool present = true;
+    uint32_t typeId = 0;
+    cGUID guid;
+};
+struct NavTriangle
+{
+    float corners[3][3] = {};
+    bool constrained[3] = {};
+    bool constrainedStatic[3] = {};
+    float reserved[3] = {};
+    std::vector<NavObstacle> obstacles[3];
+    // The stored entry counts (their low 32 bits); -1 stores the list's
+    // size.
+    int64_t storedCounts[3] = {-1, -1, -1};
+};
+struct NavBlock
+{
+    uint32_t version = 2;
+    std::vector<NavTriangle> triangles;
+    // The stored triangle count (its low 32 bits); -1 stores the number of
+    // triangles.
+    int64_t storedCount = -1;
+    // Bytes cut off the end of the records (a block whose last record ends
+    // early).
+    size_t cutBytes = 0;
+};
+void NavBlockWrite(ObjectFileWriter& w, const NavBlock& b);
+
 struct Base
 {
     uint32_t version = 11;
@@ -41,9 +76,10 @@ struct Base
     std::vector<StoredGroup> groups;
     // Versions 3 to 5: the configuration GUIDs of the single stored list.
     std::vector<cGUID> cinematics;
-    // Version 11: the navigation byte, and the block that follows it when
-    // it is not zero.
+    // Version 11: the navigation byte, and the navigation block that
+    // follows it when it is not zero.
     uint8_t navigation = 0;
+    NavBlock navBlock;
     // Versions from 4: the room set, loaded from its own file (none when
     // not valid).
     cGUID roomSet;

@@ -30,6 +30,7 @@
 #include "engine/render/eOcclusionBufferMgr.h"
 #include "engine/render/eRenderTargetCache.h"
 #include "engine/render/eRendererConfig.h"
+#include "tests/engine/platform/wii/IsolatedRing.h"
 #include "sdk/os/OSThread.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,32 @@ TEST(eEngineInit, TheCompressorThreadWaitsSuspendedWithRoomForItsBuffers)
     EXPECT_EQ(MEMGetTotalFreeSizeForExpHeap(s_hAuxHeap), before);
 }
 
+// Video start-up runs the navigation mesh's initializer (its functions,
+// taken from the program's ring, in a ring of their own): the "NavMesh" pool
+// gets memory and the two shared containers exist; video shut-down takes
+// both away again.
+TEST(eEngineInit, TheNavMeshPoolHasMemoryBetweenVideoStartUpAndShutDown)
+{
+    const eEngine::eInitializer* registered = nullptr;
+    for (const eEngine::eInitializer* e : Ring())
+        if (e->m_initialize == &eNavMesh::Initialize)
+            registered = e;
+    ASSERT_NE(registered, nullptr);
+    ASSERT_EQ(eNavMesh::s_pool.GetAllocator()->GetStart(), nullptr);
+    {
+        IsolatedRing ring;
+        eEngine::eInitializer nav(registered->m_initialize, registered->m_uninitialize, registered->m_flip);
+        ASSERT_TRUE(eVideo::Initialize());
+        EXPECT_NE(eNavMesh::s_pool.GetAllocator()->GetStart(), nullptr);
+        const int32_t configured =
+            eConfigBase::s_pInstance ? eConfigBase::s_pInstance->m_nNavMeshMemPoolSize : eConfigBase().m_nNavMeshMemPoolSize;
+        EXPECT_EQ(eNavMesh::s_pool.GetAllocator()->GetSize(), eNavMesh::GetPoolRequest(configured) & ~255u);
+        EXPECT_NE(eNavMesh::s_dataWalkable, nullptr);
+        EXPECT_NE(eNavMesh::s_dataCollider, nullptr);
+        eVideo::Uninitialize();
+    }
+    EXPECT_EQ(eNavMesh::s_pool.GetAllocator()->GetStart(), nullptr);
+    EXPECT_EQ(eNavMesh::s_dataWalkable, nullptr);
+    EXPECT_EQ(eNavMesh::s_dataCollider, nullptr);
+}
 } // namespace eEngineInitTest

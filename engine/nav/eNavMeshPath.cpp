@@ -1,0 +1,226 @@
+#include "engine/nav/eNavMeshPath.h"
+
+#include "core/cGUID.h"
+#include "core/cInStream.h"
+#include "core/cMemPool.h"
+#include "core/cOutStream.h"
+#include "core/cStr.h"
+#include "engine/nav/eNavMesh.h"
+#include "engine/world/ePath.h"
+
+namespace
+{
+// The fewest bits a row's point count takes (a compact 0), and a point's
+// six floats (compact 0.0 or 1.0 each).
+constexpr int64_t kNavPathRowBits = 2;
+constexpr int64_t kNavPathPointBits = 6 * 2;
+
+int64_t NavPathBitsLeft(const cInStream& stream)
+{
+    return static_cast<int64_t>(stream.size) * 8 - stream.bitPos;
+}
+
+// A count of elements taking at least bits each that the stream still holds;
+// a negative count or one that does not fit marks the stream overrun.
+bool NavPathReadCount(cInStream& stream, int64_t bits, int& count)
+{
+    stream.Read(count, 32, true);
+    if (!stream.HasOverrun() && (count < 0 || count * bits > NavPathBitsLeft(stream)))
+        stream.overrun = true;
+    return !stream.HasOverrun();
+}
+
+// Goes through one record as Read does, changing nothing; false when its
+// counts do not fit or the stream ends inside it.
+bool NavPathRecordFits(cInStream& stream)
+{
+    bool present = false;
+    stream.Read(present);
+    if (!present)
+        return !stream.HasOverrun();
+    unsigned key = 0;
+    stream.Read(key, 32, true);
+    stream.Read(key, 32, true);
+    int rows = 0;
+    if (!NavPathReadCount(stream, kNavPathRowBits, rows))
+        return false;
+    for (int r = 0; r < rows; ++r)
+    {
+        int points = 0;
+        if (!NavPathReadCount(stream, kNavPathPointBits, points))
+            return false;
+        for (int i = 0; i < 6 * points && !stream.HasOverrun(); ++i)
+        {
+            float value = 0.0f;
+            stream.Read(value, true);
+        }
+    }
+    return !stream.HasOverrun();
+}
+
+// The arrays of a new path object: one row of points default points, one
+// empty row of spline segments, one length of 0 and one straight row type.
+bool SizeNavPath(ePath& path, int points)
+{
+    path.m_points.SetSize(1);
+    if (path.m_points.GetSize() != 1)
+        return false;
+    path.m_points[0].SetSize(points);
+    if (path.m_points[0].GetSize() != points)
+        return false;
+    path.m_segments.SetSize(1);
+    if (path.m_segments.GetSize() != 1)
+        return false;
+    path.m_lengths.SetSize(1, 0.0f);
+    if (path.m_lengths.GetSize() != 1)
+        return false;
+    path.m_types.SetSize(1, ePath::kTypeStraight);
+    return path.m_types.GetSize() == 1;
+}
+} // namespace
+
+void eNavMeshPath::FormatName(uint32_t key, char (&out)[kNameCapacity])
+{
+    cStrFormat(out, "NavMeshPath%8X", key);
+}
+
+ePath* eNavMeshPath::Get() const
+{
+    return m_hPath.Get();
+}
+
+bool eNavMeshPath::Create(const cGUID& guid, int points)
+{
+    if (points < 0)
+        return false;
+    // The navigation pool is shared with the loader thread's reading of
+    // region blocks, which allocates under the lock.
+    cLockRef hold(eNavMesh::s_lock, true);
+    cBase* made = ePath::Type()->New(&eNavMesh::s_pool, nullptr);
+    if (!made)
+        return false;
+    ePath* path = static_cast<ePath*>(made);
+    if (!SizeNavPath(*path, points))
+    {
+        delete path;
+        return false;
+    }
+    path->SetGUID(guid);
+    if (!cManager::Add(path))
+    {
+        delete path;
+        return false;
+    }
+    path->m_types[0] = ePath::kTypeStraight;
+    char name[kNameCapacity];
+    FormatName(path->GetKey().GetKey(), name);
+    path->OnSpawned(name);
+    Clear();
+    m_hPath = cHandleT<ePath>(path);
+    return true;
+}
+
+void eNavMeshPath::Clear()
+{
+    if (ePath* path = m_hPath.Get())
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        delete path;
+    }
+    m_hPath.Empty();
+}
+
+void eNavMeshPath::Write(cOutStream& stream) const
+{
+    const ePath* path = m_hPath.Get();
+    stream.Write(path != nullptr);
+    if (!path)
+        return;
+    stream.Write(path->GetKey().GetKey(), 32, true);
+    m_hPath.Write(stream);
+    const int rows = path->m_points.GetSize();
+    stream.Write(rows, 32, true);
+    for (int r = 0; r < rows; ++r)
+    {
+        const cArray<ePathPoint>& row = path->m_points[r];
+        stream.Write(row.GetSize(), 32, true);
+        for (int i = 0; i < row.GetSize(); ++i)
+        {
+            const mOCS& frame = row[i].frame;
+            float hpr[3];
+            frame.basis.GetHPR(&hpr[0], &hpr[1], &hpr[2]);
+            stream.Write(frame.position.x, true);
+            stream.Write(frame.position.y, true);
+            stream.Write(frame.position.z, true);
+            for (float angle : hpr)
+                stream.Write(angle, true);
+        }
+    }
+}
+
+void eNavMeshPath::Read(cInStream& stream)
+{
+    cInStream probe = stream;
+    if (!NavPathRecordFits(probe))
+    {
+        stream.bitPos = stream.size * 8;
+        stream.overrun = true;
+        return;
+    }
+    bool present = false;
+    stream.Read(present);
+    if (!present)
+    {
+        Clear();
+        return;
+    }
+    unsigned key = 0;
+    stream.Read(key, 32, true);
+    // The reference that follows names the key again: when it would not
+    // resolve to a path object, one is made for it. Only a path object
+    // counts, so an object of another type with the key is left alone and a
+    // path object made beside it. Key 0 names nothing.
+    cInStream peek = stream;
+    cHandleT<ePath> existing;
+    existing.Read(peek);
+    if (key != 0 && !existing.Get())
+        Create(cGUID(key, 0), 0);
+    ePath* const held = m_hPath.Get();
+    m_hPath.Read(stream);
+
+    cLockRef hold(eNavMesh::s_lock, true);
+    ePath* path = m_hPath.Get();
+    // A navigation path holds one object: the one held before the record
+    // named another (or none) is freed rather than left behind.
+    if (held && held != path)
+        delete held;
+    int rows = 0;
+    stream.Read(rows, 32, true);
+    if (path)
+        path->m_points.SetSize(rows);
+    // Rows and points that have no place (no object, or the pool is out of
+    // room) are read and dropped, so what follows stays in step.
+    const int keptRows = path ? path->m_points.GetSize() : 0;
+    for (int r = 0; r < rows; ++r)
+    {
+        int points = 0;
+        stream.Read(points, 32, true);
+        cArray<ePathPoint>* row = r < keptRows ? &path->m_points[r] : nullptr;
+        if (row)
+            row->SetSize(points);
+        const int keptPoints = row ? row->GetSize() : 0;
+        for (int i = 0; i < points; ++i)
+        {
+            float values[6];
+            for (float& value : values)
+                stream.Read(value, true);
+            if (i >= keptPoints)
+                continue;
+            ePathPoint& point = (*row)[i];
+            point.frame.position = mVec3(values[0], values[1], values[2]);
+            point.frame.basis.SetHPR(values[3], values[4], values[5]);
+        }
+    }
+    if (path)
+        path->CalculateDistances(-1);
+}

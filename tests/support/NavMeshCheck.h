@@ -1,0 +1,16 @@
+#pragma once
+// The whole-bookkeeping check of a navigation container, without the test
+// framework (fuzz targets use it too).
+#include "engine/nav/eNavMeshContainer.h"
+
+#include <string>
+
+// Empty when the container's bookkeeping holds together: every triangle
+// IsValid and sits on the triangle lists of its three edges, which are
+// container edges; every vertex's edge list and every edge's triangle list
+// is linked both ways and holds only elements that use it; every edge is
+// listed at both its vertices; the id sets hold each triangle once, under
+// its id, none empty; the tree holds exactly the filed triangles, each
+// record in a node ring of the tree; edgesByObject mirrors the edges'
+// handle sets. Otherwise the faults found.
+std::string NavContainerFaults(const eNavMesh::eContainer& container);
