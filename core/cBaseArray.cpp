@@ -155,6 +155,25 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& source)
     return *this;
 }
 
+namespace
+{
+// Passes over one stored element (its type id and, unless none, its block)
+// without making anything; false when the data ends first or the block does
+// not hold together.
+bool SkipElement(cReadBlock& block)
+{
+    uint32_t id = cReadBlock::kNone;
+    if (!block.Read(id))
+        return false;
+    if (id == cReadBlock::kNone)
+        return true;
+    cReadBlock element(block.GetFile(), 0, false);
+    const bool valid = element.IsValid();
+    element.Skip();
+    return valid;
+}
+} // namespace
+
 bool cBaseArray::ReadCount(cReadBlock& block, int& n)
 {
     uint32_t count = 0;
@@ -164,6 +183,17 @@ bool cBaseArray::ReadCount(cReadBlock& block, int& n)
     if (count > cArrayStorage::kCountMask || !block.CanHold(count, 4))
         return false;
     n = static_cast<int>(count);
+    // The stored elements are walked first, making nothing: an array whose
+    // elements run out, or one of whose blocks does not hold together, fails
+    // before anything of the array changes.
+    cFile& file = block.GetFile();
+    const unsigned first = file.GetCurrentPos();
+    bool whole = true;
+    for (int i = 0; i < n && whole; ++i)
+        whole = SkipElement(block);
+    if (!whole)
+        return false;
+    file.SetCurrentPos(first);
     SetSize(n);
     if (GetSize() != n)
     {

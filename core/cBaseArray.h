@@ -63,8 +63,8 @@ public:
     // say) is passed over: it is deleted, its slot stays empty and the array
     // reads on. A count that the block cannot hold, or a table that cannot be
     // had, leaves the array as it was and answers false (the stored elements
-    // are passed over when the count fits). False too when the data ends
-    // before the last element.
+    // are passed over when the count fits). So does data that ends before
+    // the last element, or an element block that does not hold together.
     bool Read(cReadBlock& block) { return ReadTyped<cBase>(block); }
     // Passes over a stored array without creating anything; false when the
     // data ends first.

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an owning array whose elements may only be of one class family.
 #include "core/cBaseArray.h"
+#include "core/cPassedOver.h"
 #include "core/cReadBlock.h"
 #include "core/cType.h"
 
@@ -48,6 +49,7 @@ bool cReadBaseArrayOf(cReadBlock& block, cMemPool* pool, cBaseArrayT<T>& array)
         if (!object->Read(block.GetFile(), pool))
         {
             array.Set(i, nullptr);
+            cPassedOver::Count();
             if (block.GetFile().GetCurrentPos() > block.GetEndOffset())
                 return false;
         }

@@ -4,6 +4,7 @@
 #include "core/cGroup.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
+#include "core/cPassedOver.h"
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
 #include "core/cType.h"
@@ -214,10 +215,12 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned siz
     {
         if (inPlace)
         {
-            // Whatever the failed read took, pass over the stored object whole.
+            // Whatever the failed read took, pass over the stored object
+            // whole; the file being loaded is told it was passed over.
             file->SetCurrentPos(start);
             cReadBlock stored(*file, 0, false);
             stored.Skip();
+            cPassedOver::Count();
         }
         // The half-read object goes (leaving its group and the instance
         // manager); an empty placeholder takes its place, made outside any

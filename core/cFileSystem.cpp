@@ -9,6 +9,7 @@
 #include <cstring>
 
 cFileSystem::ErrorNotify cFileSystem::s_errorNotify = nullptr;
+cFileSystem::PassedOverNotify cFileSystem::s_passedOverNotify = nullptr;
 cFileSystem::ErrorHook cFileSystem::s_errorDisplay = nullptr;
 cFileSystem::ErrorHook cFileSystem::s_errorBegin = nullptr;
 cFileSystem::ErrorHook cFileSystem::s_errorEnd = nullptr;

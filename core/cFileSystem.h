@@ -18,6 +18,9 @@ public:
 
     using ErrorNotify = void (*)(cFileStatus status);
     using ErrorHook = void (*)();
+    // Told of an object file that loaded with stored objects passed over
+    // (their blocks rejected): its path and how many.
+    using PassedOverNotify = void (*)(const char* path, int count);
 
     // Keeps the command line and starts the drive; answers true.
     static bool Initialize(const char* commandLine);
@@ -35,6 +38,7 @@ public:
     static cFileStatus GetLastFileStatus() { return s_lastStatus; }
 
     static void SetFileErrorNotify(ErrorNotify notify) { s_errorNotify = notify; }
+    static void SetPassedOverNotify(PassedOverNotify notify) { s_passedOverNotify = notify; }
 
     // Writes source into a compressed container at target. The disc is read
     // only, so creating the target fails and nothing is written.
@@ -47,6 +51,8 @@ public:
     static ErrorHook s_errorDisplay;
     static ErrorHook s_errorBegin;
     static ErrorHook s_errorEnd;
+    // Installed by the game; null: nobody is told (cObject::Load calls it).
+    static PassedOverNotify s_passedOverNotify;
 
 private:
     static cFileStatus s_lastStatus;

@@ -2,12 +2,14 @@
 
 #include "core/cFactory.h"
 #include "core/cFile.h"
+#include "core/cFileSystem.h"
 #include "core/cGroup.h"
 #include "core/cHandle.h"
 #include "core/cLanguage.h"
 #include "core/cManager.h"
 #include "core/cMemAllocator.h"
 #include "core/cMemBlockAllocation.h"
+#include "core/cPassedOver.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
 #include "core/cWriteBlock.h"
@@ -88,6 +90,7 @@ bool cObject::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    const cName before = m_name;
     if (!cNamed::Read(file, pool))
     {
         block.Skip();
@@ -98,6 +101,12 @@ bool cObject::Read(cFile& file, cMemPool* pool)
         unsigned short stored = 0;
         if (!block.Read(stored))
         {
+            // A failed read changes nothing: the name read before goes back.
+            if (!(m_name == before))
+            {
+                m_name = before;
+                OnNameChanged();
+            }
             block.Skip();
             return false;
         }
@@ -218,10 +227,21 @@ bool cObject::Load()
         return false;
     }
     m_flags &= ~kFlagDirty;
+    const int putAside = cPassedOver::Start();
     const bool ok = Read(file, cMemPool::GetPoolFromPtr(this));
+    const int passedOver = cPassedOver::Finish(putAside);
     outer.Skip();
     m_fileStamp = info.fileStamp;
     m_flags |= kFlagLoaded;
+    // A file that loaded with objects passed over is damaged or partly of
+    // another version: the game is told which and how many.
+    if (passedOver > 0 && cFileSystem::s_passedOverNotify)
+    {
+        cStr shown;
+        BuildFilename(GetType(), m_guid, (m_flags & kFlagPlatform) != 0, (m_flags & kFlagLocalized) != 0, &shown,
+                      true, false);
+        cFileSystem::s_passedOverNotify(shown.Get(), passedOver);
+    }
     return ok;
 }
 

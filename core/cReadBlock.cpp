@@ -1,6 +1,7 @@
 #include "core/cReadBlock.h"
 
 #include "core/cEndian.h"
+#include "core/cPassedOver.h"
 #include "core/cTimeValue.h"
 #include "core/cType.h"
 
@@ -305,6 +306,7 @@ bool cReadBlock::ReadElementOfType(cMemPool* pool, cBase* owner, cBase*& object,
     // Rejected: passed over, never kept with the fields it had before.
     delete object;
     object = nullptr;
+    cPassedOver::Count();
     return m_file.GetCurrentPos() <= m_limit;
 }
 

@@ -15,8 +15,12 @@
 //   Key        the key type
 //   Traits     static const Key& KeyOf(const T&) and
 //              static bool Less(const Key&, const Key&)
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 template <class T, class Allocator, class Key, class Traits>
 class cRedBlackTree
@@ -34,7 +38,10 @@ public:
 
     private:
         friend class cRedBlackTree;
-        explicit cEntry(const T& value) : m_value(value) {}
+        template <class... Args>
+        explicit cEntry(std::in_place_t, Args&&... args) : m_value(std::forward<Args>(args)...)
+        {
+        }
 
         void SetParent(cEntry* p) { m_parent = reinterpret_cast<uintptr_t>(p) | (m_parent & 1); }
         void SetRed(bool red) { m_parent = (m_parent & ~uintptr_t(1)) | (red ? 1 : 0); }
@@ -44,6 +51,38 @@ public:
         T m_value;
         uintptr_t m_parent = 0;            // parent address | 1 when red
         cEntry* m_child[2] = {nullptr, nullptr}; // left, right
+    };
+
+    // A position in key order that yields Value& for an entry (its value, or
+    // a const view of it); invalid past the last entry. Removing other
+    // entries leaves it good.
+    template <class Value>
+    class cIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<Value>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
+        cIterator() = default;
+        explicit cIterator(cEntry* e) : m_pEntry(e) {}
+        bool IsValid() const { return m_pEntry != nullptr; }
+        explicit operator bool() const { return IsValid(); }
+        reference operator*() const { return m_pEntry->GetValue(); }
+        pointer operator->() const { return &m_pEntry->GetValue(); }
+        cIterator& operator++()
+        {
+            m_pEntry = cRedBlackTree::GetNext(m_pEntry);
+            return *this;
+        }
+        bool operator==(const cIterator& o) const { return m_pEntry == o.m_pEntry; }
+        bool operator!=(const cIterator& o) const { return m_pEntry != o.m_pEntry; }
+        cEntry* GetEntry() const { return m_pEntry; }
+
+    private:
+        cEntry* m_pEntry = nullptr;
     };
 
     cRedBlackTree() = default;
@@ -74,9 +113,14 @@ public:
 
     // A new entry holding a copy of value; null when an entry with an equal
     // key exists or the allocator has no memory.
-    cEntry* Add(const T& value)
+    cEntry* Add(const T& value) { return Emplace(Traits::KeyOf(value), value); }
+
+    // A new entry whose value is made in place from args; key must be the
+    // key that value will have. Null when an entry with an equal key exists
+    // or the allocator has no memory (no value is made then).
+    template <class... Args>
+    cEntry* Emplace(const Key& key, Args&&... args)
     {
-        const Key& key = Traits::KeyOf(value);
         cEntry* parent = nullptr;
         cEntry** link = &m_root;
         while (*link)
@@ -93,7 +137,7 @@ public:
         void* memory = Allocator::Malloc(sizeof(cEntry), alignof(cEntry));
         if (!memory)
             return nullptr;
-        cEntry* e = new (memory) cEntry(value);
+        cEntry* e = new (memory) cEntry(std::in_place, std::forward<Args>(args)...);
         e->SetParent(parent);
         e->SetRed(true);
         *link = e;
@@ -109,6 +153,23 @@ public:
         z->~cEntry();
         Allocator::Free(z);
         --m_count;
+    }
+
+    // Removes the entry whose key equals key; false when there is none.
+    bool RemoveKey(const Key& key)
+    {
+        cEntry* e = Find(key);
+        if (!e)
+            return false;
+        Remove(e);
+        return true;
+    }
+    // Removes the entry and answers the one after it in key order.
+    cEntry* RemoveAndNext(cEntry* e)
+    {
+        cEntry* next = GetNext(e);
+        Remove(e);
+        return next;
     }
 
     // Frees every entry, children before their parent.

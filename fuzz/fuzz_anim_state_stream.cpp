@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kNodes; ++i)
         frames[i] = mOCS::Identity();
     c.Enable(true);
-    c.UpdateIkTargets(frames, cTimeValue(10), &scene.ikTemplate, &scene.model);
+    c.UpdateIkTargets(frames, kNodes, cTimeValue(10), &scene.ikTemplate, &scene.model);
     c.ComputeIkSolution(frames, scene.keys, &scene.ikTemplate, 0, &scene.mesh);
     for (int i = 0; i < kNodes; ++i)
         if (!Finite(frames[i].position))

@@ -1,20 +1,24 @@
-// Any bytes as the stored block of an effect template: the first byte picks
-// the reader (0 particle system template), the rest is the file, read
-// through the template's reflected type in a pool whose factory holds a
+// Any bytes as the stored block of an effect: the first byte picks the
+// reader (0 particle system template, 1 particle system), the rest is the
+// file, read through the reflected type in a pool whose factory holds a
 // float curve, a colour curve and a material that stored references may
-// name. Whatever was read, the template visits its references, is copied,
+// name. Whatever was read, a template visits its references, is copied,
 // and makes its instance type. A template read as instanced takes up to four
-// particles of a small effects pool into its shared list before it is
-// copied and destroyed: every particle must be back in the pool's free ring
-// afterwards, in one whole ring.
+// particles of a small effects pool into its shared list. Then two systems
+// of the template run a few frames of simulation (emission, births from its
+// shape, motion, bursts, colliders without a physics world, the owner's
+// controls) and are destroyed before the template: every particle must be
+// back in the pool's free ring afterwards, in one whole ring.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "engine/effects/eParticleBin.h"
+#include "engine/effects/eParticleSystem.h"
 #include "engine/effects/eParticleSystemTemplate.h"
 #include "engine/geom/eDynamicGeom.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterial.h"
+#include "engine/platform/wii/eVideo.h"
 #include "fuzz/support/FuzzDisc.h"
 #include "fuzz/support/FuzzFactory.h"
 
@@ -71,12 +75,66 @@ void Exercise(eParticleSystemTemplate* t, cMemPool* pool)
     }
 }
 
+// A pre-warm is simulated whole at the first update: a few seconds at most
+// here, so that an input runs in bounded time.
+constexpr int32_t kMaxFuzzPreWarm = 1200;
+
+void Simulate(eParticleSystemTemplate* t, cMemPool* pool)
+{
+    if (static_cast<int32_t>(t->m_settings.m_preWarmTime) > kMaxFuzzPreWarm)
+        t->m_settings.m_preWarmTime = kMaxFuzzPreWarm;
+    auto* a = static_cast<eParticleSystem*>(eParticleSystem::New(pool, nullptr));
+    auto* b = static_cast<eParticleSystem*>(eParticleSystem::New(pool, nullptr));
+    if (!a || !b)
+    {
+        delete a;
+        delete b;
+        return;
+    }
+    mBasis turned;
+    turned.SetAxisAngle(mVec3::ZAxis(), 30.0f);
+    a->SetTemplatePointer(t);
+    b->SetTemplatePointer(t);
+    b->SetLocalToParent(mOCS(mVec3(1.0f, 2.0f, 3.0f), turned));
+    a->Reset(pool, true);
+    b->Reset(pool, true);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        ++eVideo::s_nCurFrame;
+        if (frame == 2)
+        {
+            a->SetParentVelocity(mVec3(3.0f, 0.0f, 1.0f));
+            a->SetInheritVelocityPercent(0.5f);
+            a->SetAttractorPos(mVec3(0.0f, 5.0f, 0.0f));
+            a->SpawnParticle();
+            b->SetBirthRate(1e9f);
+        }
+        if (frame == 4)
+            b->SetBirthRate(-1.0f);
+        a->Update(20, 20);
+        b->Update(frame == 3 ? 0 : 20, 20);
+        const eParticleSystemUpdateInfo& info = t->GetInstanced() ? t->m_sharedInfo : a->GetUpdateInfo();
+        if (info.m_nNumParticles < 0 || info.m_nNumSubParticles < 0 || info.m_nNumSubParticles > info.m_nNumParticles)
+            std::abort();
+    }
+    eParticleSystem* copy = static_cast<eParticleSystem*>(eParticleSystem::New(pool, nullptr));
+    if (copy)
+    {
+        copy->AssignCopy(a);
+        if (copy->GetParticles())
+            std::abort();
+        delete copy;
+    }
+    delete a;
+    delete b;
+}
+
 // The template is made with the pool's operator new and deleted through the
 // class's destroying delete, which hands it back to that pool; GCC, inlining
 // the destructor here, takes the pair for a mismatch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void ReadAndExercise(uint8_t, cFile& file)
+void ReadAndExercise(uint8_t selector, cFile& file)
 {
     eParticleBin* bin = Bin();
     cDynamicMemPool pool("fuzz effect templates", 256 * 1024, 0);
@@ -86,6 +144,15 @@ void ReadAndExercise(uint8_t, cFile& file)
     factory->CreateObject(eColorGraphObject::Type(), cGUID(0xEFF, 2), false, 0, false);
     factory->CreateObject(eMaterial::Type(), cGUID(0xEFF, 3), false, 0, false);
 
+    if (selector == 1)
+    {
+        cBase* system = eParticleSystem::Type()->New(&pool, nullptr);
+        if (system)
+            system->Read(file, &pool);
+        delete system;
+        delete factory;
+        return;
+    }
     cBase* made = eParticleSystemTemplate::Type()->New(&pool, nullptr);
     auto* t = static_cast<eParticleSystemTemplate*>(made);
     if (t && t->Read(file, &pool))
@@ -105,6 +172,8 @@ void ReadAndExercise(uint8_t, cFile& file)
             }
         }
         Exercise(t, &pool);
+        if (bin)
+            Simulate(t, &pool);
     }
     delete t;
     if (bin)

@@ -560,12 +560,14 @@ void ReadBipedStreams(int kind, const uint8_t* data, size_t size)
         };
         for (const Form form : {Form{false, true, true}, Form{false, true, false}, Form{true, false, false}})
         {
-            uint8_t before[8192];
+            // Zeroed: the bits after a record's last one in its last byte
+            // are the buffer's own and are compared too.
+            uint8_t before[8192] = {};
             cOutStream saved(before, sizeof before);
             controller->WriteMovement(saved, form.memoryCard, form.network, form.full);
             cInStream skip(data, static_cast<int>(size));
             controller->SkipMovement(skip, form.memoryCard, form.network, form.full);
-            uint8_t after[8192];
+            uint8_t after[8192] = {};
             cOutStream unchanged(after, sizeof after);
             controller->WriteMovement(unchanged, form.memoryCard, form.network, form.full);
             if (unchanged.bitPos != saved.bitPos ||

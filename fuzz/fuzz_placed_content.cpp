@@ -39,10 +39,11 @@ void Exercise(gcPrefab* prefab, eWorld* world)
 
 void ReadObject(uint8_t selector, cFile& file)
 {
+    // The world outlives the scene and every object the scene holds.
+    eWorld world;
     PlacedScene::Scene scene;
     if (!scene.IsReady())
         return;
-    eWorld world;
     cMemPool* pool = &scene.pool;
     int visits = 0;
     switch (selector % 6)

@@ -4,18 +4,24 @@
 // arguments "--name value"; `game --help` lists them. Everything else is the
 // game's own command line. The program returns 0 when the game ran to its
 // end, 1 when the game or its start map could not be loaded or a capture
-// could not be written, 2 for a host option it refuses, and -1 when start-up
+// could not be written, 2 for a host option it refuses (or a disc folder,
+// the default one included, that cannot be read), and -1 when start-up
 // failed.
+#include "core/cBuildInfo.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cUpdateOS.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eModelAnimationController.h"
 #include "engine/anim/eModelAnimationState.h"
 #include "engine/controller/eSimulatedController.h"
+#include "engine/controller/eSimulatedState.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/render/eCamera.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
@@ -26,7 +32,9 @@
 #include "game/script/gcExpressionList.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcViewport.h"
+#include "math/mSphere.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +76,11 @@ struct HostOption
     HostOptionHandler apply;
 };
 
+// The disc folder, the default one included, is checked before start-up, so
+// that a disc that cannot be read is blamed on the folder and not on the
+// first file start-up looks for.
+bool g_discGiven = false;
+
 const char* ApplyDisc(const char*, const char* folder)
 {
     DIR* dir = opendir(folder);
@@ -75,6 +88,7 @@ const char* ApplyDisc(const char*, const char* folder)
         return "is not a readable folder";
     closedir(dir);
     DVDHostSetRoot(folder);
+    g_discGiven = true;
     return nullptr;
 }
 
@@ -169,9 +183,15 @@ const char* ApplyCaptureEvery(const char*, const char* count)
     return nullptr;
 }
 
+// The sound capture's file, named when the capture stops.
+std::string g_audioCaptureFile;
+
 const char* ApplyAudioCapture(const char*, const char* file)
 {
-    return AIHostSetCaptureFile(file) ? nullptr : "cannot be written";
+    if (!AIHostSetCaptureFile(file))
+        return "cannot be written";
+    g_audioCaptureFile = file;
+    return nullptr;
 }
 
 // Map frames: how many ran, how many regions the map's slots held at the
@@ -193,6 +213,48 @@ uint32_t g_entities = 0;
 uint32_t g_animatedModels = 0;
 uint32_t g_simulatedBodies = 0;
 uint32_t g_asleepBodies = 0;
+
+// Each simulated body seen over the counted map frames: its height when
+// first seen, the lowest it came, and whether it moved while awake. A body
+// that fell counts when it came down by at least a metre and moved before it
+// slept (one that starts asleep and never moves does not).
+struct BodyFall
+{
+    const eRigidBodyState* body;
+    mVec3 last;
+    float startHeight;
+    float lowest;
+    bool moved;
+};
+constexpr int kMaxTrackedBodies = 256;
+constexpr float kFallenDistance = 1.0f;
+BodyFall g_falls[kMaxTrackedBodies];
+int g_numFalls = 0;
+
+void TrackFall(const eRigidBodyState& body, bool asleep)
+{
+    const mVec3& position = body.GetPosition();
+    for (int i = 0; i < g_numFalls; ++i)
+        if (g_falls[i].body == &body)
+        {
+            BodyFall& fall = g_falls[i];
+            fall.moved = fall.moved || (!asleep && !(position == fall.last));
+            fall.lowest = std::min(fall.lowest, position.z);
+            fall.last = position;
+            return;
+        }
+    if (g_numFalls < kMaxTrackedBodies)
+        g_falls[g_numFalls++] = {&body, position, position.z, position.z, false};
+}
+
+uint32_t CountFallenBodies()
+{
+    uint32_t fallen = 0;
+    for (int i = 0; i < g_numFalls; ++i)
+        if (g_falls[i].moved && g_falls[i].startHeight - g_falls[i].lowest >= kFallenDistance)
+            ++fallen;
+    return fallen;
+}
 
 // The pose each model had at the frame before, as a digest of its node
 // frames, for as many models as fit; the table lives as long as the program.
@@ -263,8 +325,67 @@ void CountMovingThings(const gcMap& map)
             g_simulatedBodies += bodies;
             if (controller->IsSleeping())
                 g_asleepBodies += bodies;
+            for (int i = 0; i < controller->GetNumSubObjects(); ++i)
+                if (const eSimulatedState* state = controller->GetState(i); state && state->m_pRigidBody)
+                    TrackFall(*state->m_pRigidBody, controller->IsSleeping());
             controller = controller->m_pNext != ring ? controller->m_pNext : nullptr;
         }
+}
+
+// Where player 0's entity shows at the last counted frame, when frames are
+// drawn (--capture): the box on the shown frame that its model's visibility
+// sphere projects to in viewport 0's view, and a digest of the frame's
+// pixels inside it. Two runs whose players stand apart differ there (a run
+// whose player is not drawn, or not there, has nothing to differ by).
+struct PlayerView
+{
+    bool onScreen = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t digest = 0;
+};
+PlayerView g_playerView;
+
+PlayerView ViewOf(const gcEntity* entity)
+{
+    PlayerView view;
+    const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
+    const gcViewport* viewport = gcViewport::Get(0);
+    const VIHostDisplay display = VIHostGetDisplay();
+    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black)
+        return view;
+    const int w = display.mode ? display.mode->fbWidth : 640;
+    const int h = display.mode ? display.mode->xfbHeight : 480;
+    const mSphere& sphere = model->GetGeomDrawState().GetWorldVisVolume();
+    const eCamera& camera = viewport->GetCamera().GetDrawCamera();
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const mVec3 point(sphere.x + ((corner & 1) ? sphere.radius : -sphere.radius),
+                          sphere.y + ((corner & 2) ? sphere.radius : -sphere.radius),
+                          sphere.z + ((corner & 4) ? sphere.radius : -sphere.radius));
+        mVec3 screen;
+        camera.XformWorldToScreen(point, &screen, w, h);
+        minX = std::min(minX, screen.x + 0.5f * static_cast<float>(w));
+        maxX = std::max(maxX, screen.x + 0.5f * static_cast<float>(w));
+        minY = std::min(minY, 0.5f * static_cast<float>(h) - screen.y);
+        maxY = std::max(maxY, 0.5f * static_cast<float>(h) - screen.y);
+    }
+    view.x0 = std::clamp(static_cast<int>(std::floor(minX)), 0, w);
+    view.x1 = std::clamp(static_cast<int>(std::ceil(maxX)), 0, w);
+    view.y0 = std::clamp(static_cast<int>(std::floor(minY)), 0, h);
+    view.y1 = std::clamp(static_cast<int>(std::ceil(maxY)), 0, h);
+    view.onScreen = sphere.radius > 0.0f && view.x1 > view.x0 && view.y1 > view.y0;
+    if (!view.onScreen)
+        return view;
+    // Two bytes a pixel, each row padded to 16 pixels.
+    const size_t stride = static_cast<size_t>((w + 15) / 16 * 16 * 2);
+    const auto* fb = static_cast<const uint8_t*>(display.frameBuffer);
+    uint32_t digest = 2166136261u;
+    for (int y = view.y0; y < view.y1; ++y)
+        for (int b = view.x0 * 2; b < view.x1 * 2; ++b)
+            digest = (digest ^ fb[static_cast<size_t>(y) * stride + static_cast<size_t>(b)]) * 16777619u;
+    view.digest = digest;
+    return view;
 }
 
 // Player 0's entity over the counted map frames: whether slot 0 held one at
@@ -285,6 +406,7 @@ void RecordPlayerWalk()
 {
     const gcPlayer* player = gcPlayer::Get(0);
     gcEntity* entity = player ? player->GetEntityObject() : nullptr;
+    g_playerView = ViewOf(entity);
     g_playerWalk.present = entity != nullptr;
     if (!entity)
         return;
@@ -317,8 +439,11 @@ void PrintPlayerWalk(char* out, size_t size)
     }
     mVec3 by;
     by.Sub(g_playerWalk.last, g_playerWalk.first);
-    std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked, Hundredths(by.x),
-                  Hundredths(by.y), Hundredths(by.z));
+    const int n = std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked,
+                                Hundredths(by.x), Hundredths(by.y), Hundredths(by.z));
+    if (g_playerView.onScreen && n > 0 && static_cast<size_t>(n) < size)
+        std::snprintf(out + n, size - static_cast<size_t>(n), " shown at %d %d to %d %d as %08X", g_playerView.x0,
+                      g_playerView.y0, g_playerView.x1, g_playerView.y1, g_playerView.digest);
 }
 
 // The summary's fields of script and sound: the actions that action lists
@@ -389,17 +514,27 @@ void ReportCaptureFailures()
         const std::string error = AIHostGetCaptureError();
         g_audioCaptureFailed = !error.empty();
         if (g_audioCaptureFailed)
-            std::fprintf(stderr, "game: --audio-capture stopped: %s\n", error.c_str());
+            std::fprintf(stderr, "game: --audio-capture stopped: '%s': %s\n", g_audioCaptureFile.c_str(),
+                         error.c_str());
     }
 }
 
+// A request to leave (Ctrl-C, the power button, a quit or a restart) is
+// pending: the frames shown from then on are the shut-down's, not the map's.
+bool LeavingRequested()
+{
+    return s_bQuit || s_bResetPressed || s_bPowerPressed || s_bSysMenu || s_bDataMenu || cIsAppRestarting();
+}
+
 // At every flip: capture failures are reported; a flip of a running map
-// counts, until the limit is reached and the power button pressed.
+// counts, until the limit is reached and the power button pressed, or until
+// a request to leave is pending.
 void CountMapFrame()
 {
     ReportCaptureFailures();
     const gcMap* map = gcMap::s_pMap;
-    if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit))
+    if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit) ||
+        LeavingRequested())
         return;
     ++g_mapFrames;
     g_regionsLoaded = 0;
@@ -503,6 +638,16 @@ int main(int argc, char** argv)
         }
         ++i;
     }
+    if (!g_discGiven)
+    {
+        const std::string folder = DVDHostGetRoot();
+        if (ApplyDisc("--disc", folder.c_str()))
+        {
+            std::fprintf(stderr, "game: the disc folder './%s' is not a readable folder (--disc names another)\n",
+                         folder.c_str());
+            return 2;
+        }
+    }
     if (!cHandleMemInit::Ensure())
     {
         std::fprintf(stderr, "game: the host did not give the console's %zu MB of memory\n",
@@ -513,9 +658,9 @@ int main(int argc, char** argv)
     const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());
     const char* loadFailure = gcGame::GetLoadFailure();
     if (*loadFailure)
-        OSReport("%s; the game could not run", loadFailure);
+        OSReportError("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
-    char playerWalk[128];
+    char playerWalk[192];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
     char scriptAndSound[96];
     PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);
@@ -524,10 +669,10 @@ int main(int argc, char** argv)
     char camera[128];
     PrintCamera(camera, sizeof camera);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, playerWalk, scriptAndSound, dialogs, camera);
+             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

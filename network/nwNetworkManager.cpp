@@ -8,6 +8,7 @@ int nwNetworkManager::s_lastError = 0;
 int nwNetworkManager::s_gameMode = nwNetworkManager::kGameModeNone;
 nwLobby* nwNetworkManager::s_pLobby = nullptr;
 nwSocket* nwNetworkManager::s_pGameSocket = nullptr;
+cMemPool* nwNetworkManager::s_pMemPool = nullptr;
 bool nwNetworkManager::s_bEnableDataValidation = false;
 nwSession nwNetworkManager::s_session;
 

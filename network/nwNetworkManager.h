@@ -7,6 +7,7 @@
 #include "core/cTimeValue.h"
 #include "network/nwSession.h"
 
+class cMemPool;
 class eDrawContext;
 class nwLobby;
 class nwSocket;
@@ -32,6 +33,10 @@ public:
     // (always on this console, which has no transport).
     static nwSocket* GetGameSocket() { return s_pGameSocket; }
     static nwSocket* s_pGameSocket;
+    // The pool the layer's connections take their reliable buffers from;
+    // null while there is none (a connection then gets no buffers).
+    static cMemPool* GetMemPool() { return s_pMemPool; }
+    static cMemPool* s_pMemPool;
     // Streams of game state carry check bytes after each field.
     static bool s_bEnableDataValidation;
 

@@ -10,16 +10,10 @@
 #include "engine/world/eBspTree.h"
 #include "engine/world/eDynamicAABBTree.h"
 #include "math/mFrustum.h"
+#include "bench/engine/BtDbvtPeer.h"
 #include "tests/engine/world/TestBoxShape.h"
 
 #include <benchmark/benchmark.h>
-// GCC warns inside Bullet's inline box classification once it is inlined
-// here (the switch over the sign cases fills both corners in every case).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <btBulletCollisionCommon.h>
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
-#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstdlib>
@@ -156,17 +150,6 @@ void BM_AABBTreeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_AABBTreeFrame)->Unit(benchmark::kMicrosecond);
 
-struct CountLeaves : btDbvt::ICollide
-{
-    int count = 0;
-    void Process(const btDbvtNode*) override { ++count; }
-};
-
-btDbvtVolume ToVolume(const mBox& b)
-{
-    return btDbvtVolume::FromMM(btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z));
-}
-
 void BM_BulletDbvtFrame(benchmark::State& state)
 {
     const Scene& scene = GetScene();
@@ -174,7 +157,7 @@ void BM_BulletDbvtFrame(benchmark::State& state)
     btDbvt tree;
     std::vector<btDbvtNode*> leaves;
     for (int i = 0; i < kBoxes; ++i)
-        leaves.push_back(tree.insert(ToVolume(boxes[static_cast<size_t>(i)]), nullptr));
+        leaves.push_back(tree.insert(BtDbvtVolumeOf(boxes[static_cast<size_t>(i)]), nullptr));
     // Bullet's planes face inward with n.p + o >= 0 inside.
     btVector3 normals[6];
     btScalar offsets[6];
@@ -193,10 +176,10 @@ void BM_BulletDbvtFrame(benchmark::State& state)
             mBox& b = boxes[static_cast<size_t>(moves[i].id)];
             b.min.Add(moves[i].delta);
             b.max.Add(moves[i].delta);
-            btDbvtVolume volume = ToVolume(b);
+            btDbvtVolume volume = BtDbvtVolumeOf(b);
             tree.update(leaves[static_cast<size_t>(moves[i].id)], volume);
         }
-        CountLeaves counter;
+        BtDbvtCountLeaves counter;
         btDbvt::collideKDOP(tree.m_root, normals, offsets, 6, counter);
         visible = counter.count;
         benchmark::DoNotOptimize(visible);

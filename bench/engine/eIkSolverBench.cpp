@@ -117,7 +117,7 @@ void BM_IkControllerUpdate(benchmark::State& state)
     }
     for (auto _ : state)
         for (int c = 0; c < kChains; ++c)
-            scene.controllers[static_cast<size_t>(c)].UpdateIkTargets(&frames[static_cast<size_t>(c)],
+            scene.controllers[static_cast<size_t>(c)].UpdateIkTargets(&frames[static_cast<size_t>(c)], 1,
                                                                      cTimeValue(10), &ikTemplate, nullptr);
     state.SetItemsProcessed(state.iterations() * kChains);
     if (scene.controllers[0].m_numTargetStates != 1 || !scene.controllers[0].IsEnabled())

@@ -1,6 +1,8 @@
 #include "engine/anim/eDynamicMesh.h"
 
 #include "core/cBaseArrayOf.h"
+#include "core/cMemBlockAllocation.h"
+#include "core/cMemPool.h"
 #include "core/cReadBlock.h"
 #include "engine/collision/eConstrainedShape.h"
 #include "engine/config/eConfigBase.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 C_REFLECTED_TYPE(eDynamicMesh, "Dynamic Mesh", 0x1C, &eDynamicMesh::New, nullptr, nullptr, 0)
 
@@ -60,6 +63,64 @@ bool ReadOnlyOf(cReadBlock& block, cBaseArrayT<T>& array)
     array.RemoveAll();
     return cReadBaseArrayOf(block, cMemPool::GetPoolFromPtr(&array), array);
 }
+
+// What the mesh block writes of a mesh, kept while the console block after
+// it is read, so that a refused console block leaves the mesh part as it was.
+struct MeshPart
+{
+    MeshPart(const eMesh& mesh, const cName& objectName)
+        : objectName(objectName), flags(mesh.GetFlags()), materialGroups(mesh.GetNumMaterialGroups()),
+          radius(mesh.GetRadius()), centredVolume(mesh.m_bCentredVolume), positionScale(mesh.GetPositionScale()),
+          skinnedOutputScale(mesh.GetSkinnedOutputScale()), headerA(mesh.m_fHeaderA), headerB(mesh.m_nHeaderB),
+          headerC(mesh.m_nHeaderC), bakeMode(mesh.GetBakeMode()), meshId(mesh.GetMeshId()), name(mesh.m_name),
+          lodValue(mesh.m_fLODValue), lodScale(mesh.m_fLODScale), ownLODDistances(mesh.m_bOwnLODDistances),
+          lodDistances(mesh.m_lodDistances), lodFlag(mesh.m_bLODFlag), lodWord(mesh.m_nLODWord)
+    {
+    }
+
+    void RestoreTo(eMesh& mesh, cName& meshObjectName) const
+    {
+        meshObjectName = objectName;
+        mesh.SetFlags(flags);
+        mesh.SetNumMaterialGroups(materialGroups);
+        mesh.SetRadius(radius);
+        mesh.m_bCentredVolume = centredVolume;
+        mesh.SetPositionScale(positionScale);
+        mesh.SetSkinnedOutputScale(skinnedOutputScale);
+        mesh.m_fHeaderA = headerA;
+        mesh.m_nHeaderB = headerB;
+        mesh.m_nHeaderC = headerC;
+        mesh.SetBakeMode(bakeMode);
+        mesh.SetMeshId(meshId);
+        mesh.m_name = name;
+        mesh.m_fLODValue = lodValue;
+        mesh.m_fLODScale = lodScale;
+        mesh.m_bOwnLODDistances = ownLODDistances;
+        mesh.m_lodDistances = lodDistances;
+        mesh.m_bLODFlag = lodFlag;
+        mesh.m_nLODWord = lodWord;
+    }
+
+    cName objectName;
+    unsigned flags;
+    uint32_t materialGroups;
+    float radius;
+    bool centredVolume;
+    float positionScale;
+    float skinnedOutputScale;
+    float headerA;
+    uint32_t headerB;
+    uint32_t headerC;
+    eMesh::eMeshBakeMode bakeMode;
+    uint32_t meshId;
+    cStr name;
+    float lodValue;
+    float lodScale;
+    bool ownLODDistances;
+    cArray<float> lodDistances;
+    bool lodFlag;
+    uint32_t lodWord;
+};
 
 // The fewest bytes of a stored occluder: its count and its bounds.
 constexpr unsigned kStoredOccluderSize = 4 + 6 * 4;
@@ -116,13 +177,41 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kNewestVersion, true);
     const uint32_t version = block.GetVersion();
-    if (version < kOldestVersion || version > kNewestVersion || !eMesh::Read(file, pool))
+    if (version < kOldestVersion || version > kNewestVersion)
     {
         block.Skip();
         return false;
     }
-    Free();
-    PlatformRead(file, pool);
+    // The mesh part as it was, put back when the console block is refused
+    // (the mesh part puts itself back when it fails).
+    const MeshPart meshPart(*this, cNamed::m_name);
+    if (!eMesh::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    // The console block is read into a mesh of its own (made outside any
+    // block allocation, in the pool that holds this mesh) and taken only
+    // when it reads: one that is refused (a bone past the skeleton, say)
+    // leaves this mesh as it was, and the read fails.
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    std::unique_ptr<eDynamicMesh> console;
+    {
+        cMemBlockSuspend outside(home);
+        console.reset(home ? cPoolNew<eDynamicMesh>(home) : new eDynamicMesh());
+    }
+    if (!console || !console->PlatformRead(file, pool))
+    {
+        meshPart.RestoreTo(*this, cNamed::m_name);
+        block.Skip();
+        return false;
+    }
+    {
+        cMemBlockSuspend outside(pool);
+        Free();
+        TakeSkeleton(*console);
+    }
+    console.reset();
     if (version < 10 && eConfigWii::Get())
         SetBakeMode(static_cast<eMeshBakeMode>(eConfigWii::Get()->m_eDynamicMeshBakeMode));
 
@@ -130,7 +219,10 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
     // does not walk it.
     m_nNumStates = GetNumStates();
     const int states = m_nNumStates;
-    const int slots = static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), INT32_MAX));
+    // The stored material-group count is the file's word: the rows hold no
+    // more slots than the drawing data has groups.
+    const int slots =
+        static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), static_cast<uint32_t>(GetNumDrawnGroups())));
     m_stateHasObjects.SetSize(states);
     m_stateHasSkins.SetSize(states);
     for (int s = 0; s < m_stateHasObjects.GetSize() && s < m_stateHasSkins.GetSize(); ++s)
@@ -210,6 +302,30 @@ void eDynamicMesh::AssignCopy(const cBase* source)
     PlatformFree();
     m_pDrawData = from.m_pDrawData;
     m_bOwnsDrawData = false;
+}
+
+void eDynamicMesh::TakeSkeleton(eDynamicMesh& from)
+{
+    m_nFirstSkinNode = from.m_nFirstSkinNode;
+    m_nNumOccluders = from.m_nNumOccluders;
+    m_nFirstOccluderNode = from.m_nFirstOccluderNode;
+    m_nSpare[0] = from.m_nSpare[0];
+    m_nSpare[1] = from.m_nSpare[1];
+    m_nodes = from.m_nodes;
+    m_nodeOrder = from.m_nodeOrder;
+    m_bones = from.m_bones;
+    m_lookAts = from.m_lookAts;
+    m_ikControls = from.m_ikControls;
+    m_ikJoints = from.m_ikJoints;
+    m_occlusionMeshes = from.m_occlusionMeshes;
+    m_joints = from.m_joints;
+    m_colliders = from.m_colliders;
+    SetBoundingSphere(from.GetBoundingSphere());
+    // The drawing data changes hands: this mesh frees it from now on.
+    eDynamicMeshVisData* data = from.m_bOwnsDrawData ? from.m_pDrawData : nullptr;
+    from.m_pDrawData = nullptr;
+    from.m_bOwnsDrawData = false;
+    AdoptDrawData(data);
 }
 
 void eDynamicMesh::FreeSkeleton()
@@ -304,25 +420,39 @@ bool eDynamicMesh::IsSkeletonValid() const
             shape->m_baseShapeIndex >= colliders || shape->m_meshState < -1 ||
             shape->m_meshState > kMaxColliderMeshState)
             return false;
+        // A slot whose element the reader refused is empty: the bodies of
+        // a constrained shape and of a joint must be colliders the mesh has.
         if (shape->IsA(eConstrainedShape::Type()))
         {
             const cArray<int32_t>& parts = static_cast<const eConstrainedShape*>(shape)->m_meshShapeIndices;
             for (int k = 0; k < parts.GetSize(); ++k)
-                if (parts[k] < 0 || parts[k] >= colliders)
+                if (parts[k] < 0 || parts[k] >= colliders || !m_colliders[parts[k]])
                     return false;
         }
     }
+    const auto jointBody = [&](int collider) {
+        return collider == -1 || (collider >= 0 && collider < colliders && m_colliders[collider]);
+    };
     for (int i = 0; i < m_joints.GetSize(); ++i)
     {
         const eJoint* joint = m_joints[i];
-        if (joint && (joint->m_colliderA < -1 || joint->m_colliderA >= colliders || joint->m_colliderB < -1 ||
-                      joint->m_colliderB >= colliders))
+        if (joint && (!jointBody(joint->m_colliderA) || !jointBody(joint->m_colliderB)))
             return false;
     }
     for (int s = 0; s < m_occlusionMeshes.GetSize(); ++s)
         if (m_occlusionMeshes[s].GetSize() > m_nNumOccluders)
             return false;
     return true;
+}
+
+int eDynamicMesh::GetNumSlots() const
+{
+    int rows = 0;
+    for (int s = 0; s < m_stateHasObjects.GetSize(); ++s)
+        rows = std::max(rows, m_stateHasObjects[s].GetSize());
+    for (int s = 0; s < m_stateHasSkins.GetSize(); ++s)
+        rows = std::max(rows, m_stateHasSkins[s].GetSize());
+    return static_cast<int>(std::min<uint32_t>(GetNumMaterialGroups(), static_cast<uint32_t>(rows)));
 }
 
 int eDynamicMesh::GetNodeIndex(const cName& name, int start) const

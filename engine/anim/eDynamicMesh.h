@@ -156,11 +156,12 @@ public:
     // The dynamic-mesh block (versions 9 and 10): the mesh block, then the
     // console block. Another version is skipped and fails with the mesh
     // unchanged; so does a failing mesh block, with the skeleton of an
-    // earlier read kept. Otherwise the earlier data is freed and the console
-    // block read (a rejected one leaves the mesh without skeleton and
-    // drawing data, and the read still succeeds); a version-9 block takes
-    // the console configuration's dynamic-mesh bake mode; the state count
-    // and the per-state flag caches come from the drawing data.
+    // earlier read kept. Otherwise the console block is read aside: a
+    // rejected one fails the read with the mesh as it was (mesh part and
+    // earlier skeleton), an accepted one replaces the earlier data; a
+    // version-9 block takes the console configuration's dynamic-mesh bake
+    // mode; the state count and the per-state flag caches come from the
+    // drawing data.
     bool Read(cFile& file, cMemPool* pool) override;
     // Copies of every field and array (the colliders and joints as new
     // objects owned by this mesh); the drawing data is shared, never owned:
@@ -179,7 +180,9 @@ public:
     // after its parent; bones and occluders on existing nodes; look-ats and
     // IK chains (at most 50 nodes, one joint entry per node) on existing
     // nodes and IK joints; at most 255 colliders whose nodes, predecessors,
-    // mesh states and sub-shapes exist; joints between existing colliders;
+    // mesh states and sub-shapes exist (a sub-shape in a slot that is not
+    // empty); joints between existing colliders (not empty slots; an empty
+    // slot that nothing names is allowed);
     // no state with more occluders than the occluder count. When it does
     // not, the mesh keeps no skeleton, IK data, colliders, joints or
     // occluders (as Free leaves them, the drawing data kept) and false is
@@ -210,6 +213,14 @@ public:
     int GetNumStates() const;
     bool HasObjects(int state, int slot) const;
     bool HasSkins(int state, int slot) const;
+    // The most material groups any state of the drawing data holds lists
+    // for; 0 without drawing data.
+    int GetNumDrawnGroups() const;
+    // The material slots a model draws and skins: the stored material-group
+    // count, bounded by the per-state answers (made from the drawing data
+    // when the mesh was read), so that a stored count past the drawing data
+    // sizes nothing.
+    int GetNumSlots() const;
     // Reads the console block that follows the mesh block, with the pool's
     // block allocation suspended: a block of version 0 is passed over;
     // from version 1 on, the skeleton part (ReadSkeleton), then a nested
@@ -263,6 +274,9 @@ public:
 private:
     // Frees every skeleton array, the colliders, joints and occluders.
     void FreeSkeleton();
+    // Copies the skeleton, colliders, joints, occluders and bounding sphere
+    // of a mesh that read a console block, and takes over its drawing data.
+    void TakeSkeleton(eDynamicMesh& from);
     bool IsSkeletonValid() const;
 
     eDynamicMeshVisData* m_pDrawData = nullptr;

@@ -158,10 +158,12 @@ eDynamicModel::~eDynamicModel()
     if (IsActive())
         RemoveFromBroadphase(true);
     // The geom's own destructor reaches only the base's hand-over: the
-    // occlusion tree lets go of the model here, while it is still whole.
-    RemoveOccludersFrom(GetWorld());
-    // IK targets carried by this model stay where they are, carrier-less.
-    OnRemovedFromWorld();
+    // occlusion tree of a world the model is still in lets go of it here,
+    // while it is whole. A model already removed left the tree then (and
+    // its world may be gone by now).
+    if (!(GetGeomFlags() & kFlagRemove))
+        RemoveOccludersFrom(GetWorld());
+    LoseIkTargets();
     delete m_pMainController;
     m_pMainController = nullptr;
     FreeLayerStates();
@@ -314,7 +316,7 @@ void eDynamicModel::ResetInstance(cMemPool* pool)
 
     const int states = mesh->m_nNumStates > 0 ? mesh->m_nNumStates : 0;
     m_skinningFrameStamps.SetSize(states);
-    const int slots = static_cast<int>(std::min<uint32_t>(mesh->GetNumMaterialGroups(), INT32_MAX));
+    const int slots = mesh->GetNumSlots();
     for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
         m_skinningFrameStamps[s].SetSize(slots, eSkinningStamp());
 
@@ -597,7 +599,12 @@ void eDynamicModel::AssignCopy(const cBase* source)
     }
     m_nodeControllerEnabled = other->m_nodeControllerEnabled;
     m_pAnimationCompleted = other->m_pAnimationCompleted;
+    // The stamps' shape, not their frames: a copy skins its own vertices
+    // before it draws any (the source's ranges are the source's pose).
     m_skinningFrameStamps = other->m_skinningFrameStamps;
+    for (int s = 0; s < m_skinningFrameStamps.GetSize(); ++s)
+        for (int g = 0; g < m_skinningFrameStamps[s].GetSize(); ++g)
+            m_skinningFrameStamps[s][g] = eSkinningStamp();
     if (IsActive())
         AddToBroadphase();
 }
@@ -1060,7 +1067,12 @@ void eDynamicModel::UpdateColliders(const eDynamicMesh* mesh, cTimeValue dt, boo
 
 void eDynamicModel::GetColliderToWorld(int index, mOCS* frame) const
 {
-    *frame = m_pColliderStates[index].GetLocalToWorld();
+    // A collider the model does not have (an index from a stale query or a
+    // replicated target) is carried by the model itself.
+    if (m_pColliderStates && index >= 0 && index < m_nColliderStates)
+        *frame = m_pColliderStates[index].GetLocalToWorld();
+    else
+        *frame = const_cast<eDynamicModel*>(this)->GetLocalToWorld();
 }
 
 void eDynamicModel::GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const
@@ -1363,6 +1375,15 @@ void eDynamicModel::UpdateLocalToWorld()
 
 void eDynamicModel::OnRemovedFromWorld()
 {
+    // The occluders leave the world's tree with the model, not at the next
+    // hand-over: the world may be gone by then.
+    RemoveOccludersFrom(GetWorld());
+    LoseIkTargets();
+}
+
+void eDynamicModel::LoseIkTargets()
+{
+    // IK targets carried by this model stay where they are, carrier-less.
     eModelIkState* head = GetIkTargetStates();
     while (head)
     {

@@ -192,9 +192,11 @@ public:
     // Skins the vertices of the group's first skin list (every list of the
     // group draws from them) by the palette, one 4 x 4 matrix per bone of
     // the mesh, into the next range of the current cache buffer and stamps
-    // the group. Nothing is skinned, and the stamp stays, without drawing
-    // data or palette, or when the range does not fit the rest of the
-    // buffer: the group is then not drawn this frame.
+    // the group. The palette is as long as the draw state's bone matrices
+    // (sized at Reset). Nothing is skinned, and the stamp stays, without
+    // drawing data or palette, when the mesh has more bones than that (a
+    // mesh swapped in without a Reset), or when the range does not fit the
+    // rest of the buffer: the group is then not drawn this frame.
     void SkinVertices(int state, int group, const void* palette) const;
     // Draws one record (console half): its tie-break word holds the
     // material group in its low 30 bits and the level of detail in its top
@@ -361,7 +363,8 @@ public:
     // Places every body at the pose: integrated bodies only when snapped
     // (then still), the others through the main controller.
     void UpdateColliders(const eDynamicMesh* mesh, cTimeValue dt, bool resetVelocity, bool snapped);
-    // The world frame of a collider body; the index is not checked.
+    // The world frame of a collider body; the model's own frame for an index
+    // outside the bodies in use.
     void GetColliderToWorld(int index, mOCS* frame) const;
     // The collider body at the index, null when no body in use has it.
     void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;
@@ -418,6 +421,8 @@ public:
     void RemoveFromBroadphase(bool wake);
     void SetGeomFlagsOnOff(unsigned on, unsigned off) override;
     void UpdateLocalToWorld() override;
+    // Leaving the world: the model's occluders leave the world's occlusion
+    // tree at once, and the IK targets it carries lose their carrier.
     void OnRemovedFromWorld() override;
     void OnAddedToRoom(bool wasGlobal) override;
 
@@ -480,6 +485,8 @@ public:
     cHandleT<eCollisionMaskSet> m_currentCollisionMaskSet;
 
 private:
+    // Every IK target state this model carries loses its carrier.
+    void LoseIkTargets();
     // Re-files every body in use and lets the current controller refresh
     // its own colliders.
     void RefreshBodies();

@@ -893,7 +893,10 @@ bool eDynamicModel::ApplyNodeController(int index, mOCS* frames, const eAnimatio
         const cBaseArrayT<eDynamicModelIkTemplate>& templates = t->GetIkTemplates();
         const eDynamicModelIkTemplate* ikTemplate = i < templates.GetSize() ? templates[i] : nullptr;
         eModelIkController& c = m_ikControllers[i];
-        c.UpdateIkTargets(frames, dt, ikTemplate, this);
+        // frames are the pose's node frames: as many as the update state
+        // holds and the mesh has.
+        const int numFrames = std::min(m_modelUpdateState.m_nodeFrames.GetSize(), mesh ? mesh->m_nodes.GetSize() : 0);
+        c.UpdateIkTargets(frames, numFrames, dt, ikTemplate, this);
         c.ComputeIkSolution(frames, keys, ikTemplate, i, mesh);
         if (!c.IsActive())
             disable();

@@ -279,7 +279,7 @@ void eDynamicModel::Cull(eDrawContext& dc, const eCamera& camera, unsigned passI
         }
     }
 
-    const int slots = static_cast<int>(std::min<uint32_t>(mesh->GetNumMaterialGroups(), 0xFFFFu));
+    const int slots = mesh->GetNumSlots();
     const cArray<bool>* rigidSlots =
         state < mesh->m_stateHasObjects.GetSize() ? &mesh->m_stateHasObjects[state] : nullptr;
     const cArray<bool>* skinnedSlots =

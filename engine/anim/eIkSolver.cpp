@@ -136,7 +136,12 @@ void eIkSolverRow::ApplyFinalSolution(const mOCS& parentWorld, float total, floa
     eIkSolverNodeData& n = *m_pNodeData;
     float delta = m_angle * share * m_share / total;
     if (n.m_jointType == eIkSolverNodeData::kHinge)
+    {
         delta = mMin(mMax(n.m_hingeAngle + delta, -n.m_maxLimits.x), -n.m_minLimits.x) - n.m_hingeAngle;
+        // The angle the hinge now has: each later pass clamps against it, so
+        // that the passes together keep the hinge inside its limits.
+        n.m_hingeAngle += delta;
+    }
     if (delta == 0.0f)
         return;
     const mVec3 axis(m_axis.Dot(parentWorld.basis.right), m_axis.Dot(parentWorld.basis.forward),

@@ -48,7 +48,8 @@ struct eIkSolverNodeData
     mOCS m_worldFrame;
     // The first joint frame followed by the previous node's world frame.
     mOCS m_jointWorldFrame;
-    // Measured once at the start of a solve.
+    // Measured at the start of a solve, then moved by every turn a pass
+    // gives the hinge (each pass clamps against it).
     float m_hingeAngle;
 
     // Turns the node so that the second joint frame's axis lies on the

@@ -192,8 +192,8 @@ void eModelIkController::SetTarget(const mOCS& frame, const eGeom* carrier, int 
         s->m_rate = rate;
 }
 
-void eModelIkController::UpdateIntervalTarget(mOCS* frames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
-                                              const eDynamicModel* model)
+void eModelIkController::UpdateIntervalTarget(mOCS* frames, int numFrames, cTimeValue dt,
+                                              const eDynamicModelIkTemplate* ikTemplate, const eDynamicModel* model)
 {
     if (m_retargetElapsed >= 0.0f)
         m_retargetElapsed += dt.GetSeconds();
@@ -203,6 +203,10 @@ void eModelIkController::UpdateIntervalTarget(mOCS* frames, cTimeValue dt, const
     const float rate = BlendRate(0.5f * (times.x + times.y));
     const eModelIkState::eModelIkMode mode = IntervalMode(ikTemplate->m_targetMode);
     const int k = mMax(0, ikTemplate->m_internalTargetNode);
+    // A reference node the pose does not hold (a template's node index on
+    // a mesh of fewer nodes) gives no target.
+    if (k >= numFrames)
+        return;
     eModelIkState* current = m_pCurrentState && m_pCurrentState->m_bFromInterval ? m_pCurrentState : nullptr;
 
     if (ikTemplate->HasInternalTarget())
@@ -293,19 +297,21 @@ void eModelIkController::UpdateIntervalTarget(mOCS* frames, cTimeValue dt, const
     m_retargetElapsed = 0.0f;
 }
 
-void eModelIkController::UpdateIkTargets(mOCS* frames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
-                                         const eDynamicModel* model)
+void eModelIkController::UpdateIkTargets(mOCS* frames, int numFrames, cTimeValue dt,
+                                         const eDynamicModelIkTemplate* ikTemplate, const eDynamicModel* model)
 {
+    if (!frames)
+        numFrames = 0;
     if (IsMarkedAsInterval() && ikTemplate)
     {
-        UpdateIntervalTarget(frames, dt, ikTemplate, model);
+        UpdateIntervalTarget(frames, numFrames, dt, ikTemplate, model);
         m_flags &= static_cast<uint16_t>(~(kSearchAgain | kNewTarget));
     }
 
     eModelIkState* s = m_pTargetStates;
     for (int i = 0; s && i < m_numTargetStates; ++i, s = s->m_pRingNext)
     {
-        if (s->m_node >= 0)
+        if (s->m_node >= 0 && s->m_node < numFrames)
             s->m_frame = frames[s->m_node];
         s->Update(dt, s == m_pCurrentState);
     }

@@ -83,9 +83,12 @@ public:
     void SetTarget(const mOCS& frame, const eGeom* carrier, int collider, const eSurfacePropertyRef& surface, int node,
                    eModelIkState::eModelIkMode mode, float rate, bool newTarget, bool fromInterval);
     // The interval's target search (while driven by an IK interval), then
-    // the targets' and the controller's blending. frames are the node
-    // frames of the pose being composed, with the chain's parents final.
-    void UpdateIkTargets(mOCS* frames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
+    // the targets' and the controller's blending. frames are the numFrames
+    // node frames of the pose being composed, with the chain's parents
+    // final. A target that follows a node outside them, or an internal
+    // target node outside them, follows nothing: it keeps its frame, and
+    // the interval makes no target.
+    void UpdateIkTargets(mOCS* frames, int numFrames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
                          const eDynamicModel* model);
     // The targets blended by their weights: the position and orientation
     // target, the aim target and the three shares (0 without a position or
@@ -122,6 +125,6 @@ private:
     void CopySettings(const eModelIkController& other);
     // The interval's search for a target under the chain (steps that only
     // run while an interval drives the controller).
-    void UpdateIntervalTarget(mOCS* frames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
+    void UpdateIntervalTarget(mOCS* frames, int numFrames, cTimeValue dt, const eDynamicModelIkTemplate* ikTemplate,
                               const eDynamicModel* model);
 };

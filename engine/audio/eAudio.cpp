@@ -142,7 +142,11 @@ int eAudio::BeginSound(cHandleT<eSoundData> sample, cTimeValue offset, const eSo
             continue;
         channel.m_sampleData = sample;
         channel.m_pVoice = PlayChannel(&channel, start, controls, remote);
-        return channel.m_pVoice ? i : -1;
+        if (channel.m_pVoice)
+            return i;
+        // A refused voice leaves the channel free and holding nothing.
+        channel.m_sampleData = cHandleT<eSoundData>();
+        return -1;
     }
     return -1;
 }
@@ -170,6 +174,13 @@ void eAudio::PauseAllSounds()
 
 void eAudio::ResumeAllSounds()
 {
+    // A resume without a pause changes nothing: the count stays at 0, so the
+    // next pause still pauses.
+    if (s_nAllPausedCount <= 0)
+    {
+        s_nAllPausedCount = 0;
+        return;
+    }
     if (--s_nAllPausedCount != 0)
         return;
     for (eSoundGroupInstance& group : s_groups)
@@ -246,6 +257,8 @@ void eAudio::Update(cTimeValue step, int listeners, const mOCS* frames, const mV
             eSound::HandleGroupPause();
         }
     }
+    for (eAudioDSPBus& bus : s_dspBusses)
+        bus.Update(step);
 
     eSound::Cull(listeners, frames, velocities);
     for (int i = 0; i < listeners; ++i)
@@ -272,10 +285,20 @@ bool eAudio::Read(cInStream& stream)
 {
     StopPlayedSounds();
     PlatformWaitForStop();
+    // The 2-D slots are read in place (a slot's play cannot be read aside):
+    // when anything after them fails, they are stopped again, so that a
+    // failed read leaves the mixer as it began, with nothing played.
+    const auto fail = [] {
+        StopPlayedSounds();
+        if (eSound::s_sounds2D)
+            for (int i = 0; i < s_nChannels; ++i)
+                eSound::s_sounds2D[i].m_n2DHandle = 0;
+        return false;
+    };
     if (eSound::s_sounds2D)
         for (int i = 0; i < s_nChannels; ++i)
             if (!eSound::s_sounds2D[i].Read(stream))
-                return false;
+                return fail();
 
     // The tables are read aside and taken only when the whole state reads.
     eSoundGroupInstance groups[kNumGroups];
@@ -287,14 +310,14 @@ bool eAudio::Read(cInStream& stream)
         group.Read(stream);
     for (eAudioDSPBus& bus : busses)
         if (!bus.ReadSaved(stream))
-            return false;
+            return fail();
     for (eListener& listener : listeners)
         listener.Read(stream);
     for (eAudioRoomInstance& room : rooms)
         if (!room.Read(stream))
-            return false;
+            return fail();
     if (stream.HasOverrun())
-        return false;
+        return fail();
 
     std::copy(std::begin(groups), std::end(groups), s_groups);
     for (int i = 0; i < kNumDSPBusses; ++i)

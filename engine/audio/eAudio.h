@@ -68,19 +68,21 @@ public:
     static void StopAllSounds(bool wait);
     // Stops every sound whose effect lives in the pool.
     static void StopAllSounds(const cMemPool* pool);
-    // Nested pause of all sound: only the outermost pair counts. The count
-    // has no floor: a resume at 0 takes it to -1, and the next pause then
-    // pauses nothing.
+    // Nested pause of all sound: only the outermost pair counts. A resume
+    // while nothing is paused changes nothing (the count stays at 0), so the
+    // next pause pauses.
     static void PauseAllSounds();
     static void ResumeAllSounds();
     // The per-frame step with the elapsed time and the listeners (at most
     // 4; none runs one at the identity frame): the 2-D slots, the group
-    // faders, the cull, the listeners, then the platform's update.
+    // faders, the bus levels, the cull, the listeners, then the platform's
+    // update.
     static void Update(cTimeValue step, int listeners, const mOCS* frames, const mVec3* velocities);
     // The save state: the 2-D slots, the groups, the buses, the listeners
     // and the room instances. Read stops every sound first; it answers false
     // for a stream that does not hold together (a count or index out of
-    // range, or a stream that ran out), with the tables left as they were.
+    // range, or a stream that ran out), with the tables left as they were
+    // and nothing played (the 2-D slots it read are stopped again).
     static void Write(cOutStream& stream);
     static bool Read(cInStream& stream);
     // A pool is being reset: nothing to let go of.

@@ -56,6 +56,15 @@ void eAudioDSPBus::SetDSPLevel(float level)
     m_levelFader.Set(level, 1, true);
 }
 
+void eAudioDSPBus::Update(cTimeValue dt)
+{
+    if (!m_levelFader.m_bFading)
+        return;
+    m_levelFader.Update(dt);
+    eSoundDSP* list[kMaxDSPs];
+    eAudio::UpdateDSPLevelList(GetIndex(), CollectLive(m_dsps, m_nDSPCount, list), list, m_levelFader.GetLinear());
+}
+
 void eAudioDSPBus::Write(cOutStream& stream) const
 {
     stream.Write(m_bClaimed);

@@ -3,6 +3,7 @@
 // a level, handed to the platform's bus operations (by the bus's index in
 // eAudio::s_dspBusses). Room instances claim buses 2-9; scripts set any.
 #include "core/cHandle.h"
+#include "core/cTimeValue.h"
 #include "engine/audio/eAudioFader.h"
 #include "engine/audio/eSoundDSP.h"
 
@@ -22,8 +23,12 @@ public:
     // the level.
     void AttachDSPs(int count, const cHandleT<eSoundDSP>* handles);
     // Moves the level toward a linear level (clamped to 0..1) by one
-    // slew-limited step at once; bus levels are not stepped afterwards.
+    // slew-limited step at once; the mixer's update steps it on until it
+    // arrives (Update).
     void SetDSPLevel(float level);
+    // One audio frame of the level's fade: a level that moves is handed to
+    // the platform with the chain; nothing happens when it is not fading.
+    void Update(cTimeValue dt);
     // The bus's index in the mixer's table.
     int GetIndex() const;
 

@@ -358,6 +358,11 @@ void eSound::PlaySoundEffect(cHandleT<eSoundEffect> handle, cTimeValue start, in
         if (longest)
             longest->Stop(true);
     }
+    // The speakers this sound plays on, kept when the play names none of
+    // them (the stop below takes it off every speaker).
+    bool onController[kNumControllers];
+    for (int i = 0; i < kNumControllers; ++i)
+        onController[i] = s_pControllerSound[i] == this;
     Stop(true);
     m_nPauseCount = 0;
     const int parameters = std::min(effect->m_parameterDefaults.GetSize(), kMaxParameters);
@@ -380,11 +385,17 @@ void eSound::PlaySoundEffect(cHandleT<eSoundEffect> handle, cTimeValue start, in
         m_nGroupIndex = static_cast<int16_t>(group - eAudio::s_groups);
     }
     UpdateActiveList();
+    // -1 plays on the console's output; an index that names no controller
+    // is ignored and leaves the controllers' sounds as they were.
     const int index = ControllerIndex(controller);
     if (index >= 0)
         s_pControllerSound[index] = this;
-    else
+    else if (controller == -1)
         ClearController();
+    else
+        for (int i = 0; i < kNumControllers; ++i)
+            if (onController[i] && !s_pControllerSound[i])
+                s_pControllerSound[i] = this;
 }
 
 void eSound::ClearController()

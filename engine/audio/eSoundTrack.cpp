@@ -69,7 +69,9 @@ int32_t eSoundTrack::MakeRelative(cArray<float>& distances, float minDistance, b
         within = within && distances[i] <= minDistance;
     if (distances.GetSize() != 0 && !(eligible && within))
         return 0;
+    // A minimum distance that is not above 0 gives no fraction to divide
+    // by: every distance within it (none is above 0) becomes 0.
     for (int i = 0; i < distances.GetSize(); ++i)
-        distances[i] /= minDistance;
+        distances[i] = minDistance > 0.0f ? distances[i] / minDistance : 0.0f;
     return 1;
 }

@@ -46,8 +46,8 @@ public:
     static bool ReadPositions(cReadBlock& block, cArray<float>& headings, cArray<float>& distances);
     // The rule older files imply for relative distances: when the list is
     // empty, or eligible and no distance exceeds the minimum distance, the
-    // distances become fractions of the minimum distance (answers 1);
-    // otherwise they stay absolute (answers 0).
+    // distances become fractions of the minimum distance, 0 when it is not
+    // above 0 (answers 1); otherwise they stay absolute (answers 0).
     static int32_t MakeRelative(cArray<float>& distances, float minDistance, bool eligible);
 
 protected:

@@ -53,13 +53,21 @@ bool ReadFields(eAirVehicleControllerConfig& c, cReadBlock& block, uint32_t vers
 
 bool eAirVehicleControllerConfig::Read(cFile& file, cMemPool* pool)
 {
+    // Read into a scratch config that starts as this one (what a version
+    // does not store keeps its value), taken only when the whole block reads.
+    eAirVehicleControllerConfig read(GetOwner());
+    read.AssignCopy(this);
     cReadBlock block(file, kNewestVersion);
     const uint32_t version = block.GetVersion();
-    const bool ok = version >= 1 && version <= kNewestVersion && eVehicleControllerConfig::Read(file, pool) &&
-                    ReadFields(*this, block, version);
+    const bool ok = version >= 1 && version <= kNewestVersion && read.eVehicleControllerConfig::Read(file, pool) &&
+                    ReadFields(read, block, version);
     if (!ok)
+    {
         block.Skip();
-    return ok;
+        return false;
+    }
+    AssignCopy(&read);
+    return true;
 }
 
 void eAirVehicleControllerConfig::AssignCopy(const cBase* source)

@@ -1,7 +1,11 @@
 #include "engine/controller/eGroundVehicleControllerConfig.h"
 
+#include "core/cMemBlockAllocation.h"
+#include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "core/cReadBlock.h"
+
+#include <memory>
 
 C_REFLECTED_TYPE(eGroundVehicleControllerConfig, "Ground Vehicle Controller Config", 0x5A2E6B68, &eGroundVehicleControllerConfig::New, nullptr, nullptr, 0)
 
@@ -30,25 +34,49 @@ eGroundVehicleControllerConfig::eGroundVehicleControllerConfig(cBase* owner) : e
 
 bool eGroundVehicleControllerConfig::Read(cFile& file, cMemPool* pool)
 {
+    // Read into a scratch config that starts as this one (what a version
+    // does not store keeps its value), taken only when the whole block
+    // reads. It lives in the pool that holds this config (made outside any
+    // block allocation), where its supports are made.
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    std::unique_ptr<eGroundVehicleControllerConfig> scratch;
+    {
+        cMemBlockSuspend outside(home);
+        scratch.reset(home ? cPoolNew<eGroundVehicleControllerConfig>(home, GetOwner())
+                           : new eGroundVehicleControllerConfig(GetOwner()));
+    }
+    if (!scratch)
+    {
+        cReadBlock passed(file, kNewestVersion);
+        passed.Skip();
+        return false;
+    }
+    eGroundVehicleControllerConfig& r = *scratch;
+    r.AssignCopy(this);
     cReadBlock block(file, kNewestVersion);
     const uint32_t v = block.GetVersion();
-    bool ok = v >= 1 && v <= kNewestVersion && eVehicleControllerConfig::Read(file, pool) && m_supports.Read(block) &&
-              block.Read(m_maxSpeed) && block.Read(m_sphereContactOffset) && (v > 3 || ReadDropped(block, 6)) &&
-              block.Read(m_maxSteerRate) && block.Read(m_steerDamping) && block.Read(m_steerFadeStartSpeed) &&
-              block.Read(m_steerFadeEndSpeed) && block.Read(m_highSpeedSteerFactor) && block.Read(m_forwardGrip) &&
-              block.Read(m_lateralGrip) && ReadVec(block, m_driveRowScale) && ReadVec(block, m_lateralRowScale) &&
-              block.Read(m_linearDamping) && block.Read(m_angularDamping) && m_bodyName.Read(block) &&
-              block.Read(m_driveForceFactor) && (v > 3 || ReadDropped(block, 1)) &&
-              (v < 2 || v > 3 || ReadDropped(block, 1)) && (v < 2 || block.Read(m_reservedFactor));
+    bool ok = v >= 1 && v <= kNewestVersion && r.eVehicleControllerConfig::Read(file, pool) &&
+              r.m_supports.Read(block) && block.Read(r.m_maxSpeed) && block.Read(r.m_sphereContactOffset) &&
+              (v > 3 || ReadDropped(block, 6)) && block.Read(r.m_maxSteerRate) && block.Read(r.m_steerDamping) &&
+              block.Read(r.m_steerFadeStartSpeed) && block.Read(r.m_steerFadeEndSpeed) &&
+              block.Read(r.m_highSpeedSteerFactor) && block.Read(r.m_forwardGrip) && block.Read(r.m_lateralGrip) &&
+              ReadVec(block, r.m_driveRowScale) && ReadVec(block, r.m_lateralRowScale) &&
+              block.Read(r.m_linearDamping) && block.Read(r.m_angularDamping) && r.m_bodyName.Read(block) &&
+              block.Read(r.m_driveForceFactor) && (v > 3 || ReadDropped(block, 1)) &&
+              (v < 2 || v > 3 || ReadDropped(block, 1)) && (v < 2 || block.Read(r.m_reservedFactor));
     if (ok && v >= 3)
-        ok = ReadVec(block, m_hprMaxRate) && ReadVec(block, m_hprAccelTime) && ReadVec(block, m_hprDecelTime);
+        ok = ReadVec(block, r.m_hprMaxRate) && ReadVec(block, r.m_hprAccelTime) && ReadVec(block, r.m_hprDecelTime);
     if (ok && v >= 5)
-        ok = block.Read(m_brakeGrip);
+        ok = block.Read(r.m_brakeGrip);
     if (ok && v >= 6)
-        ok = m_tyreSurface.Read(block, pool);
+        ok = r.m_tyreSurface.Read(block, pool);
     if (!ok)
+    {
         block.Skip();
-    return ok;
+        return false;
+    }
+    AssignCopy(&r);
+    return true;
 }
 
 void eGroundVehicleControllerConfig::AssignCopy(const cBase* source)

@@ -419,6 +419,13 @@ void eGroundVehicleController::ApplyNodeControl(mOCS* frames, const eAnimationCl
         up.Xform(a.up, local.basis);
         local.position.AddScaled(up, s->m_position);
     }
+    // The key's scale, as the pose composes every other node's key.
+    if (keys[n].scaleWeight > 0.0f)
+    {
+        local.basis.right.Scale(keys[n].scale.x);
+        local.basis.forward.Scale(keys[n].scale.y);
+        local.basis.up.Scale(keys[n].scale.z);
+    }
     const int parent = mesh->m_nodes[n].m_parent;
     frames[n].Xform(local, parent >= 0 && parent < nodes ? frames[parent] : frames[0]);
 }

@@ -80,7 +80,9 @@ void eSimulatedController::AssignCopy(const cBase* source)
     m_nCurrentShape = other->m_nCurrentShape;
     m_collisionMask = other->m_collisionMask;
     m_ignoreMask = other->m_ignoreMask;
-    m_pRootBody = other->m_pRootBody;
+    // The root body is one of the source's model: a copy borrows no body
+    // and finds its own when it is activated.
+    m_pRootBody = nullptr;
     m_rootOffset = other->m_rootOffset;
     m_gravityDirection = other->m_gravityDirection;
     m_nPhysicsFlags = other->m_nPhysicsFlags;

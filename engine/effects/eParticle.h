@@ -20,6 +20,17 @@ public:
     static constexpr uint8_t kFlagEmitting = 0x10;     // emitting now
     static constexpr uint8_t kFlagCollided = 0x20;     // collided during the current step
 
+    bool GetCollider() const { return (m_nFlags & kFlagCollider) != 0; }
+    bool GetSuperParticle() const { return (m_nFlags & kFlagSuper) != 0; }
+    bool GetSubParticle() const { return (m_nFlags & kFlagSub) != 0; }
+    bool GetEmitOnCollide() const { return (m_nFlags & kFlagEmitOnCollide) != 0; }
+    bool GetEmitting() const { return (m_nFlags & kFlagEmitting) != 0; }
+    bool GetCollided() const { return (m_nFlags & kFlagCollided) != 0; }
+    void SetSuperParticle(bool on) { SetFlag(kFlagSuper, on); }
+    void SetSubParticle(bool on) { SetFlag(kFlagSub, on); }
+    void SetCollided(bool on) { SetFlag(kFlagCollided, on); }
+    void SetFlag(uint8_t flag, bool on) { m_nFlags = static_cast<uint8_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
+
     // The vectors first and the small fields together, so that the record
     // has no padding beyond its vectors' own (128 bytes).
     // In the system's simulation space.

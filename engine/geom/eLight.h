@@ -211,6 +211,14 @@ public:
     static void SetupStencilMask(eDrawContext& dc, bool begin, eViewport* rect, bool maskFlag);
     static void SetupStencilTest(eDrawContext& dc);
     static void DisableStencil(eDrawContext& dc);
+    // The first quad of the pass, which the stencil test cuts to the
+    // volumes, drawn with its state applied (console half). This console
+    // has neither a stencil buffer nor pixels that read depth: it adds the
+    // quad's colour, times the light's, through the volumes themselves,
+    // falling off towards their edge when `bounded` (the volumes are the
+    // light's reach) and evenly otherwise.
+    void DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bounded, int count,
+                           const eLightStencilVolume* volumes) const;
 
     // Virtual operations of the lights, in slot order.
     virtual const eMaterial* GetMaterial(eDrawContext& dc, const eCamera& camera) const = 0;

@@ -371,9 +371,13 @@ void eLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::e
             chunk.AddTexCoord(coords[k]);
         }
         chunk.End();
-        chunk.Draw(dc);
         if (useVolumes && layerIndex < 0)
+        {
+            DrawQuadInVolumes(dc, camera, maskFlag, count, volumes);
             DisableStencil(dc);
+        }
+        else
+            chunk.Draw(dc);
     }
 
     // A dynamic map serves one frame.

@@ -81,7 +81,7 @@ bool eStaticMeshVisTree::IsValid() const
 {
     const int nodes = m_nodes.GetSize();
     const int items = m_items.GetSize();
-    if (m_nodeBoxes.GetSize() != nodes || m_itemBoxes.GetSize() != items)
+    if (nodes > kMaxNodes || m_nodeBoxes.GetSize() != nodes || m_itemBoxes.GetSize() != items)
         return false;
     // Levels below the root, per node; children always follow their
     // parent, so one pass in index order sees every parent first.

@@ -37,12 +37,15 @@ public:
     static constexpr uint16_t kItemDrawn = 0x8000;
     // The culling walk keeps a fixed stack of 256 entries.
     static constexpr int kMaxDepth = 255;
+    // A static model's draw key holds a node's index in 15 bits.
+    static constexpr int kMaxNodes = 0x8000;
 
     // Node count and nodes, node box count and boxes, item entry count and
     // entries, item box count and boxes. The tree is checked whole before it
     // is kept: one box per node and per item, every node's items inside the
     // items, children inside the nodes and after their parent (so no cycle),
-    // at most kMaxDepth levels, every count within what the block holds.
+    // at most kMaxDepth levels and kMaxNodes nodes, every count within what
+    // the block holds.
     // False, with the tree as it was, when any check fails or the data ends.
     bool Read(cReadBlock& block);
     // The checks Read makes, on the arrays as they are.

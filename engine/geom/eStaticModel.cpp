@@ -432,6 +432,8 @@ void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigne
     const eStaticMeshVisNode& n = tree->m_nodes[node];
     const int numItems = tree->m_items.GetSize();
     const int numMaterials = materials ? materials->m_materials.GetSize() : 0;
+    // A checked tree has at most eStaticMeshVisTree::kMaxNodes nodes: the
+    // index fits its 15 bits.
     const uint32_t nodeKey = (static_cast<uint32_t>(node) & 0x7FFFu) << 16;
     for (int k = 0; k < n.m_nNumItems; ++k)
     {

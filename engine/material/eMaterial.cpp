@@ -2,6 +2,8 @@
 
 #include "core/cReadBlock.h"
 #include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eTexCoordGen.h"
+#include "engine/material/eTexture.h"
 
 #include <vector>
 
@@ -146,6 +148,15 @@ void eMaterial::VisitReferences(unsigned mark, cBase* from, cVisitCallback callb
         cObject::VisitReference(m_layerMaterials[i].Get(), mark, this, callback, user, pass);
     cObject::VisitReference(m_template.Get(), mark, this, callback, user, pass);
     cObject::VisitReference(m_layer.Get(), mark, this, callback, user, pass);
+    // The console record names its texture and owns its coordinate
+    // generator: they are the material's references too, or a texture only
+    // the record names would be cleaned away while the material still draws
+    // with it (the clean after a region leaves keeps only what is visited).
+    if (const ePlatformData* data = m_pPlatformData)
+    {
+        cObject::VisitReference(data->m_texture.Get(), mark, this, callback, user, pass);
+        cObject::VisitReference(data->m_pTexCoordGen, mark, this, callback, user, pass);
+    }
 }
 
 const eMaterialRenderState* eMaterial::GetAnsweringState() const

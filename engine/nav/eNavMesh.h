@@ -43,6 +43,40 @@ public:
     static cLock s_lock;
     static cDynamicMemPool s_pool; // "NavMesh", without memory until the mesh has triangles
 
+    // The mesh's elements (eNavMeshElements.h): vertices, edges and
+    // triangles linked by pointers, and plain segments and triangles.
+    class eVert;
+    class eEdge;
+    class eTri;
+    struct eRawEdge;
+    struct eRawTri;
+
+    // Debug records of cases the mesh code could not handle
+    // (eNavMeshTestPoint.h): the first kMaxTestPoints points or segments
+    // recorded in the run, and a mark on triangles.
+    class eTestPoint;
+    static constexpr int kMaxTestPoints = 16;
+    // Keeps a copy while fewer than kMaxTestPoints are recorded; later ones
+    // are dropped.
+    static void AddTestPoint(const eTestPoint& point);
+    // Sets the triangle's test mark.
+    static void AddTestTri(eTri* tri);
+    static eTestPoint s_testPoints[kMaxTestPoints];
+    static int s_nTestPoints;
+
+    // The spatial index of a container's triangles and its walk
+    // (eNavMeshSpatialIndex.h).
+    struct eAllocator;
+    class eAABBObject;
+    class eAABBBoxCuller;
+    class eAABBFrustumCuller;
+    class eAABBRayCuller;
+    struct eAABBTreeCullStackElem;
+
+    // One mesh: its elements, its triangles by owner id and in the spatial
+    // index, and the edges each obstacle constrains (eNavMeshContainer.h).
+    class eContainer;
+
 private:
     cBase* m_pOwner;
 };

@@ -23,6 +23,10 @@ bool gcAnimationEventSound::Read(cFile& file, cMemPool* pool)
 {
     const cTimeValue time = m_time;
     const bool stop = m_bStop;
+    // The sound reference is read in place: a copy of it goes back when a
+    // later part fails, so a failed read changes nothing.
+    gcDesiredSoundEffect sound(this);
+    sound.AssignCopy(&m_sound);
     cReadBlock block(file, 2, true);
     const uint32_t version = block.GetVersion();
     bool ok = block.IsValid() && (version == 1 || version == 2) && eAnimationEvent::Read(file, pool) &&
@@ -34,6 +38,7 @@ bool gcAnimationEventSound::Read(cFile& file, cMemPool* pool)
     {
         m_time = time;
         m_bStop = stop;
+        m_sound.AssignCopy(&sound);
         block.Skip();
         return false;
     }

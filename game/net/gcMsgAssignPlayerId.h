@@ -16,6 +16,10 @@ class gcEntity;
 class gcMsgAssignPlayerId : public nwMsg
 {
 public:
+    // The layer's forms stay visible beside the game's own.
+    using nwMsg::Read;
+    using nwMsg::Write;
+
     void Write(cOutStream& out) const;
     // Once the running map is loaded: the named slot (0-7; any other number
     // changes nothing) takes the controller, then the entity (null when the

@@ -16,6 +16,10 @@ class cOutStream;
 class gcMsgRequestPlayerId : public nwMsg
 {
 public:
+    // The layer's forms stay visible beside the game's own.
+    using nwMsg::Read;
+    using nwMsg::Write;
+
     void Write(cOutStream& out) const;
     // On the host, once the running map is loaded: a request for the
     // running map's instance gives the sender a slot; when none is free the

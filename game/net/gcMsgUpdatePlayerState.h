@@ -14,6 +14,10 @@ class cOutStream;
 class gcMsgUpdatePlayerState : public nwMsg
 {
 public:
+    // The layer's forms stay visible beside the game's own.
+    using nwMsg::Read;
+    using nwMsg::Write;
+
     gcMsgUpdatePlayerState(int player = 0, bool full = false) : m_nPlayer(player), m_bFull(full) {}
 
     // The record as written for the connection number (-1: none).

@@ -527,6 +527,13 @@ void gcGame::Run()
         gcGame* game = cPoolNew<gcGame>(&s_gamePool, gcGameGlobals::s_pInstance);
         if (!game)
             return;
+        // A quit asked for during start-up (Ctrl-C on the health-and-safety
+        // screen, say) ends the game phase before its file is loaded.
+        if (!cUpdateOS())
+        {
+            delete game;
+            return;
+        }
         loader.LoadGame();
         if (loader.HasFailed() || !game->IsLoaded())
         {

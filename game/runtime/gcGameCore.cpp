@@ -19,6 +19,7 @@
 #include "engine/render/eDrawContext.h"
 #include "game/runtime/gcConfiguration.h"
 #include "game/runtime/gcGame.h"
+#include "game/runtime/gcLoadFailure.h"
 #include "network/nwNetworkManager.h"
 #include "sdk/os/OSReport.h"
 #include "sdk/sc/SC.h"
@@ -171,6 +172,7 @@ bool gcGameCore::Run(int argc, char** argv)
     cFileSystem::s_errorBegin = &gcGameCore::BeginFileError;
     cFileSystem::s_errorEnd = &gcGameCore::EndFileError;
     cFileSystem::SetFileErrorNotify(&gcGame::FileSystemError);
+    cFileSystem::SetPassedOverNotify(&gcReportPassedOver);
     Started(4, "file-error hooks");
 
     if (!eVideoPlatform::Preinitialize())
@@ -186,7 +188,8 @@ bool gcGameCore::Run(int argc, char** argv)
         cStr path;
         cObject::BuildFilename(gcConfiguration::Type(), cGUID(gcConfiguration::kGUIDHigh, gcConfiguration::kGUIDLow),
                                false, false, &path, true);
-        OSReport("start-up 7: configuration failed: %s is missing or cannot be read, or memory ran out", path.Get());
+        OSReportError("start-up 7: configuration failed: %s is missing or cannot be read, or memory ran out",
+                      path.Get());
         return false;
     }
     Started(7, "configuration");

@@ -35,5 +35,11 @@ void gcReportLoadFailure(const char* what, const cType* type, const cGUID& guid,
 {
     char line[kLineCapacity];
     gcDescribeLoadFailure(line, sizeof line, what, type, guid, consequence);
-    OSReport("%s", line);
+    OSReportError("%s", line);
+}
+
+void gcReportPassedOver(const char* path, int count)
+{
+    OSReportError("%s loaded with %d object%s passed over: %s rejected (damaged, cut short or of another version)",
+                  path ? path : "", count, count == 1 ? "" : "s", count == 1 ? "its block was" : "their blocks were");
 }

@@ -14,5 +14,10 @@ class cType;
 // completes it after "; " (nothing when null or empty).
 void gcDescribeLoadFailure(char* out, size_t capacity, const char* what, const cType* type, const cGUID& guid,
                            const char* consequence);
-// The line, reported at once.
+// The line, reported at once on the error output.
 void gcReportLoadFailure(const char* what, const cType* type, const cGUID& guid, const char* consequence);
+// The line that names an object file which loaded with stored objects passed
+// over (their blocks rejected), with how many, reported at once on the error
+// output. The load itself goes on. Installed as the file system's
+// passed-over notifier.
+void gcReportPassedOver(const char* path, int count);

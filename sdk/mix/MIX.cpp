@@ -53,7 +53,10 @@ void Push(Channel& c)
     double right = left;
     if (S().soundMode != MIX_SOUND_MODE_MONO)
     {
-        const double angle = std::clamp(c.pan, 0, 127) / 127.0 * (M_PI / 2);
+        // 0 to 64 turns the first eighth of a turn, 64 to 127 the second:
+        // the middle is 64, with both sides equal.
+        const int pan = std::clamp(c.pan, 0, 127);
+        const double angle = pan <= 64 ? pan / 64.0 * (M_PI / 4) : M_PI / 4 + (pan - 64) / 63.0 * (M_PI / 4);
         left = std::cos(angle);
         right = std::sin(angle);
     }

@@ -6,8 +6,9 @@
 // pans run from 0 (left) to 127 (right), 64 the middle. MIXUpdateSettings,
 // which callers run from the audio-frame callback, pushes every changed
 // channel to its voice: the level is input + fader, and in stereo the pan
-// follows a constant-power law (left cos, right sin of pan / 127 of a
-// quarter turn, so the middle is 3 dB down on each side). In mono every
+// follows a constant-power law (left cos, right sin of an angle that runs
+// over a quarter turn, 0 to 64 over its first half and 64 to 127 over its
+// second, so the middle, 64, is 3 dB down on each side alike). In mono every
 // voice goes to both sides at that middle level whatever its pan. Auxiliary
 // sends, span and the channel mode are kept but not heard.
 #include "sdk/ax/AX.h"

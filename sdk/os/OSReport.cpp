@@ -22,29 +22,40 @@ Reports& Kept()
     static Reports reports;
     return reports;
 }
-} // namespace
 
-void OSReport(const char* format, ...)
+void Report(FILE* stream, const char* format, va_list args)
 {
     char line[kLineCapacity] = {};
     if (format)
-    {
-        va_list args;
-        va_start(args, format);
         std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-    }
     std::string text(line);
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
 
     Reports& reports = Kept();
     std::lock_guard<std::mutex> lock(reports.mutex);
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
     if (reports.lines.size() == kMaxLines)
         reports.lines.pop_front();
     reports.lines.push_back(std::move(text));
+}
+} // namespace
+
+void OSReport(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Report(stdout, format, args);
+    va_end(args);
+}
+
+void OSReportError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Report(stderr, format, args);
+    va_end(args);
 }
 
 std::vector<std::string> OSHostGetReports()

@@ -7,6 +7,9 @@
 
 // printf-style; a null format prints an empty line.
 void OSReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line that says something failed: as OSReport, but on the host's standard
+// error (and kept with the other lines).
+void OSReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // --- Host side ---
 

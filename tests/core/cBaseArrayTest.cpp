@@ -5,6 +5,7 @@
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "core/cNamed.h"
+#include "core/cPassedOver.h"
 #include "core/cReadBlock.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/TempDisc.h"
@@ -375,7 +376,10 @@ TEST_F(ArrayReadTest, ArraysReadTheirElementsFromBlocks)
         {"fewer stored than held", stored({{kItemId, "n"}}), 3, true, "n "},
         {"count beyond the block", stored({{kItemId, "a"}}, 1000), 2, false, "old0 old1 "},
         {"count beyond the count field", stored({}, 0x40000000), 2, false, "old0 old1 "},
-        {"data ends inside the elements", stored({{kItemId, "a"}}, 3), 0, false, "a - - "},
+        // A read that fails changes nothing: the array keeps its size and
+        // its elements, and the elements made for the read go.
+        {"data ends inside the elements", stored({{kItemId, "a"}}, 3), 0, false, ""},
+        {"data ends before the elements of a shorter count", stored({}, 1), 3, false, "old0 old1 old2 "},
     };
     for (const Case& c : cases)
     {
@@ -439,7 +443,8 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
         {"a newer name block", 2, 0, false, true, "a - c ", 1},
         {"version 0", 0, 0, false, true, "a - c ", 1},
         {"a newer block over an item in place", 2, 0, true, true, "a - c ", 1},
-        {"a block that does not hold together", 1, 0x10000, false, false, "a - - ", 1},
+        // The array's read fails before anything is made for it.
+        {"a block that does not hold together", 1, 0x10000, false, false, "", 0},
     };
     for (const Case& c : cases)
     {
@@ -451,6 +456,7 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
             shelf->items.Set(1, Item(poolA, shelf, 42));
         }
         s_deleted = 0;
+        const int putAside = cPassedOver::Start();
         const bool ok = ReadInBlock(
             [&](ObjectFileWriter& w) {
                 w.U32(3);
@@ -463,6 +469,9 @@ TEST_F(ArrayReadTest, ElementsWhoseBlockIsRejectedAreNotKept)
                 StoredItem(w, kItemId, "c");
             },
             [&](cReadBlock& b) { return b.Read(shelf->items); });
+        // The rejected element is counted as passed over, so that whoever
+        // loads the file can say so.
+        EXPECT_EQ(cPassedOver::Finish(putAside), c.ok ? 1 : 0);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(Names(shelf->items), c.names);
         EXPECT_EQ(s_deleted, c.deleted);

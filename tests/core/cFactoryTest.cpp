@@ -5,6 +5,7 @@
 #include "core/cEnumerationGroup.h"
 #include "core/cFactory.h"
 #include "core/cFile.h"
+#include "core/cFileSystem.h"
 #include "core/cGroup.h"
 #include "core/cHandle.h"
 #include "core/cManager.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace StoredWriter;
@@ -295,7 +297,16 @@ TEST_F(GameTree, CleaningARegionsGroupsDropsWhatOnlyTheRegionMarked)
 
 TEST_F(GameTree, AnItemThatFailsPartWayIsReplacedByAnEmptyPlaceholder)
 {
+    // The file that held the item is named once, with the one object passed
+    // over in it.
+    static std::vector<std::pair<std::string, int>> s_told;
+    s_told.clear();
+    cFileSystem::SetPassedOverNotify([](const char* path, int count) { s_told.emplace_back(path, count); });
     LoadTree({true, true});
+    cFileSystem::SetPassedOverNotify(nullptr);
+    ASSERT_EQ(s_told.size(), 1u);
+    EXPECT_EQ(s_told[0].second, 1);
+    EXPECT_FALSE(s_told[0].first.empty());
     cTestItem* broken = Item(kBrokenItem);
     ASSERT_NE(broken, nullptr);
     // The half-read item is gone: its old handle resolves to nothing.

@@ -45,6 +45,7 @@ TEST(cObject, BlockSetsTheNameAndMergesStoredFlags)
         bool ok;
         const char* name;
         unsigned flags;
+        bool flagsCut = false; // the block ends before the flags word
     };
     const unsigned before = 0xFFFC0000u | cObject::kFlagAssigned | cObject::kFlagRunTime | cObject::kFlagLoaded;
     const Case cases[] = {
@@ -54,6 +55,8 @@ TEST(cObject, BlockSetsTheNameAndMergesStoredFlags)
         {"version 3 is skipped", 3, 1, 0x0100, false, "Old", before},
         {"version 0 is skipped", 0, 1, 0x0100, false, "Old", before},
         {"a name block of version 2 is skipped", 2, 2, 0x0100, false, "Old", before},
+        // A failed read changes nothing: the name read before it is put back.
+        {"a block that ends before its flags keeps the name", 2, 1, 0x0100, false, "Old", before, true},
     };
     TempDisc disc;
     for (const Case& c : cases)
@@ -62,7 +65,7 @@ TEST(cObject, BlockSetsTheNameAndMergesStoredFlags)
         ObjectFileWriter w;
         w.BeginBlock(c.version);
         w.BeginBlock(c.namedVersion).Name("Stored", 0).EndBlock();
-        if (c.version >= 2)
+        if (c.version >= 2 && !c.flagsCut)
             w.U16(c.stored);
         w.EndBlock();
         w.S32(0x5A5A);

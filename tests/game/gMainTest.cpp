@@ -88,9 +88,20 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
+// The sanitizers reserve their shadow memory at start-up: under a small
+// address-space limit the runtime cannot start. Clang tells of them through
+// __has_feature only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GMAIN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GMAIN_TEST_SANITIZED 1
+#endif
+#endif
+
 TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef GMAIN_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #else
     const ProgramRun run = RunProgram("game", {}, size_t(256) << 20);
@@ -255,7 +266,8 @@ TEST_F(DemoDiscRun, ACaptureThatCannotBeWrittenIsReportedAndStoppedAndTheExitCod
     const std::string wave = m_folder + "/sound.wav";
     const ProgramRun sound = Run({"--frames", "60", "--audio-capture", wave}, 16 * 1024);
     EXPECT_EQ(sound.exitCode, 1) << sound.output;
-    EXPECT_NE(sound.output.find("--audio-capture stopped: File too large"), std::string::npos) << sound.output;
+    EXPECT_NE(sound.output.find("--audio-capture stopped: '" + wave + "': File too large"), std::string::npos)
+        << sound.output;
     EXPECT_LE(std::filesystem::file_size(wave), 16u * 1024u);
     const Summary stopped = SummaryOf(sound.output);
     EXPECT_GT(stopped.seconds, 0.05) << "what was written before the failure counts";
@@ -439,9 +451,9 @@ TEST_F(DemoDiscRun, TheOpeningsFramesDifferWhereTheFollowedWalkerShows)
 
 // The summary counts the placed lights that are on: all four of the disc,
 // none of a disc whose lights start off. A light brightens what lies in its
-// screen rectangle: the pixels around the first light's centre are brighter
-// than in the same run on the disc whose lights start off.
-TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
+// reach: the near face of the first box, beside the first light, is
+// brighter than in the same run on the disc whose lights start off.
+TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenWhatLiesInTheirReach)
 {
     const std::string dark = m_folder + "/dark";
     std::string error;
@@ -464,8 +476,14 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
     const std::vector<uint8_t> off = LastMapFrame(m_folder + "/unlit");
     ASSERT_FALSE(on.empty());
     ASSERT_FALSE(off.empty());
+    const DemoPlacement box = DemoPlacements(0)[0];
+    ASSERT_EQ(box.mesh, kDemoBox);
     const DemoLight light = DemoLights(0)[0];
-    const std::pair<float, float> centre = Project(light.position[0], light.position[1], light.position[2]);
+    const float nearFace = box.position[1] - 1.0f;
+    const float spot[3] = {box.position[0] + 0.5f, nearFace, light.position[2]};
+    const float dx = spot[0] - light.position[0], dy = spot[1] - light.position[1];
+    ASSERT_LT(std::sqrt(dx * dx + dy * dy), 0.75f * kDemoLightRadius);
+    const std::pair<float, float> centre = Project(spot[0], spot[1], spot[2]);
     const float cx = centre.first;
     const float cy = centre.second;
     ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << cx << ", " << cy;
@@ -477,7 +495,7 @@ TEST_F(DemoDiscRun, ThePlacedLightsAreOnAndBrightenTheirScreenRectangles)
                     total += pixels[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c)];
         return total;
     };
-    EXPECT_GT(sum(on), sum(off)) << "around the first light at " << cx << ", " << cy;
+    EXPECT_GT(sum(on), sum(off)) << "the first box's near face beside the first light, at " << cx << ", " << cy;
 }
 
 // The game's "cinematic" option names a streamed cinematic of the game's
@@ -650,3 +668,5 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
     EXPECT_EQ(depths.back(), 0) << "no bars after the close:" << seen;
 }
 } // namespace
+
+#undef GMAIN_TEST_SANITIZED

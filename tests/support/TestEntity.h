@@ -12,6 +12,7 @@
 // The controllers log their selection hooks and count their resets.
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/effects/eParticleSystemTemplate.h"
 #include "engine/geom/eDynamicGeomTemplate.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityGeomConfig.h"
@@ -159,15 +160,16 @@ public:
     const cType* GetInstanceType() const override { return TestEntityModel::Type(); }
 };
 
-// Geom templates that make particle systems and trails, for entities that
-// hang one.
+// Geom templates that make particle systems (a particle system template
+// with its default settings, so the systems take their owner's controls)
+// and trails, for entities that hang one.
 constexpr unsigned kTestParticleTemplateId = 0x7E7E0001;
 constexpr unsigned kTestTrailTemplateId = 0x7E7E0003;
-class TestParticleTemplate : public eDynamicGeomTemplate
+class TestParticleTemplate : public eParticleSystemTemplate
 {
-    C_REFLECTED_CLASS(TestParticleTemplate, eDynamicGeomTemplate)
+    C_REFLECTED_CLASS(TestParticleTemplate, eParticleSystemTemplate)
 public:
-    explicit TestParticleTemplate(cBase* owner = nullptr) : eDynamicGeomTemplate(owner) {}
+    explicit TestParticleTemplate(cBase* owner = nullptr) : eParticleSystemTemplate(owner) {}
     const cType* GetInstanceType() const override;
 };
 class TestTrailTemplate : public eDynamicGeomTemplate

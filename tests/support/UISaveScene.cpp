@@ -101,7 +101,7 @@ void EachRing(T* head, T* (T::*next)() const, F f)
 // A widget's kind record as bytes.
 std::string KindRecord(const gcUIWidgetInstance& w)
 {
-    uint8_t bytes[4096];
+    uint8_t bytes[4096] = {}; // the last byte's unwritten bits read as 0
     cOutStream out(bytes, sizeof bytes);
     if (gcUITemplateWidgetInstance::dcast(&w))
         return "";
@@ -172,7 +172,7 @@ std::string Chain(const gcUITemplateInstance* instance)
 {
     if (!instance)
         return "none";
-    uint8_t bytes[256];
+    uint8_t bytes[256] = {}; // the last byte's unwritten bits read as 0
     cOutStream out(bytes, sizeof bytes);
     instance->WriteTemplateChain(out);
     std::string text;

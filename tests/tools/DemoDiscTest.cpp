@@ -35,10 +35,10 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 84u + 4u * cLanguage::kNumLanguages)
+    EXPECT_EQ(expected.size(), 86u + 4u * cLanguage::kNumLanguages)
         << "configuration, renderer configuration, 2 render passes, renderer, light set, 3 light-pass layers, game, 2 "
-           "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a material, its "
-           "template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
+           "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a plain and a "
+           "tiled material, the tile texture, their template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
            "objects, the omni kind and 2 light templates, a sky, an environment, an entity template, 2 skeletal "
            "meshes and their 2 model templates, a skin, a surface-property table, a collision mask and its set, a "
            "clip, an animation, a transition table, 2 state machines, 2 more entity templates, the walker's mesh, "

@@ -19,6 +19,7 @@
 #include "engine/material/eMaterialSet.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
+#include "engine/material/eTextureMap.h"
 #include "engine/geom/eStaticMesh.h"
 #include "engine/geom/eStaticModel.h"
 #include "engine/geom/eStaticModelTemplate.h"
@@ -264,10 +265,40 @@ std::vector<SceneFiles::StaticTriangle> DemoBoxTriangles(const std::array<int, 3
             c[i].z = static_cast<int16_t>(kFaces[f][i][2] ? hi[2] : lo[2]);
             c[i].color = f < 2 ? topAndBottom : upright;
         }
+        DemoFaceTexCoords(c, 4);
         out.push_back({c[0], c[1], c[2]});
         out.push_back({c[0], c[2], c[3]});
     }
     return out;
+}
+
+void DemoFaceTexCoords(SceneFiles::StaticVertex* corners, int count)
+{
+    const auto axis = [](const SceneFiles::StaticVertex& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); };
+    int flat = 2;
+    for (int a = 0; a < 3; ++a)
+    {
+        bool shared = true;
+        for (int i = 1; i < count; ++i)
+            shared = shared && axis(corners[i], a) == axis(corners[0], a);
+        if (shared)
+        {
+            flat = a;
+            break;
+        }
+    }
+    // Upright faces run up the texture as they run up the world.
+    const int s = flat == 0 ? 1 : 0;
+    const int t = flat == 2 ? 1 : 2;
+    const float sign = flat == 2 ? 1.0f : -1.0f;
+    const auto coord = [](float units) {
+        return static_cast<int16_t>(std::clamp(units * kDemoTexCoordsPerUnit, -32768.0f, 32767.0f));
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        corners[i].s = coord(axis(corners[i], s));
+        corners[i].t = coord(sign * axis(corners[i], t));
+    }
 }
 
 namespace
@@ -321,7 +352,8 @@ constexpr uint16_t Rgb565(unsigned r, unsigned g, unsigned b)
 }
 
 // The quad a, b, c, d (counter-clockwise seen from its front) as two
-// triangles, its corners in 64ths, each corner's colour from colour.
+// triangles, its corners in 64ths, each corner's colour from colour and
+// texture coordinates along the quad.
 template <class Colour>
 void Quad(std::vector<StaticTriangle>& out, const Corner& a, const Corner& b, const Corner& c, const Corner& d,
           Colour colour)
@@ -334,9 +366,11 @@ void Quad(std::vector<StaticTriangle>& out, const Corner& a, const Corner& b, co
         vertex.color = colour(p);
         return vertex;
     };
-    out.push_back({v(a), v(b), v(c)});
+    StaticVertex corners[4] = {v(a), v(b), v(c), v(d)};
+    DemoFaceTexCoords(corners, d != c ? 4 : 3);
+    out.push_back({corners[0], corners[1], corners[2]});
     if (d != c)
-        out.push_back({v(a), v(c), v(d)});
+        out.push_back({corners[0], corners[2], corners[3]});
 }
 
 // The six faces of the box of half-size h (in 64ths) around the origin,
@@ -380,11 +414,13 @@ std::vector<StaticTriangle> RampTriangles(int h)
 }
 
 // The mesh of the triangles: a root node holding the first half of them as
-// one item and a child node holding the rest.
-SceneFiles::StaticMeshLayout TwoNodeMesh(const std::vector<StaticTriangle>& triangles)
+// one item and a child node holding the rest, both drawn with the material
+// set's material of the index.
+SceneFiles::StaticMeshLayout TwoNodeMesh(const std::vector<StaticTriangle>& triangles, uint16_t material)
 {
     const size_t half = (triangles.size() + 1) / 2;
     SceneFiles::StaticItem first, second;
+    first.material = second.material = material;
     first.triangles.assign(triangles.begin(), triangles.begin() + static_cast<std::ptrdiff_t>(half));
     second.triangles.assign(triangles.begin() + static_cast<std::ptrdiff_t>(half), triangles.end());
     SceneFiles::StaticNode root{0, 1, 0x80000000u | 1u};
@@ -461,6 +497,21 @@ MapFiles::Map DemoMap()
     return map;
 }
 
+RegionFiles::StoredObject DemoStaticInstance(const DemoPlacement& placement)
+{
+    RegionFiles::StaticInstance instance;
+    instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
+    instance.modelTemplate = kDemoModelTemplates[placement.mesh];
+    instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
+    instance.geometry = [position = placement.position](ObjectFileWriter& w) {
+        SceneFiles::StaticModel model;
+        model.placement = {position[0], position[1], position[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        SceneFiles::StaticModelBlock(w, model);
+    };
+    return {gcStaticInstance::Type()->GetTypeId(), placement.guid,
+            [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }};
+}
+
 RegionFiles::Region DemoRegion(int region)
 {
     RegionFiles::Region r;
@@ -471,19 +522,7 @@ RegionFiles::Region DemoRegion(int region)
     RegionFiles::StoredGroup statics;
     statics.typeId = gcStaticInstanceGroup::Type()->GetTypeId();
     for (const DemoPlacement& placement : DemoPlacements(region))
-    {
-        RegionFiles::StaticInstance instance;
-        instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
-        instance.modelTemplate = kDemoModelTemplates[placement.mesh];
-        instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
-        instance.geometry = [position = placement.position](ObjectFileWriter& w) {
-            SceneFiles::StaticModel model;
-            model.placement = {position[0], position[1], position[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
-            SceneFiles::StaticModelBlock(w, model);
-        };
-        statics.objects.push_back({gcStaticInstance::Type()->GetTypeId(), placement.guid,
-                                   [instance](ObjectFileWriter& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
-    }
+        statics.objects.push_back(DemoStaticInstance(placement));
     for (RegionFiles::StoredObject& wall : DemoWallInstances(region)) // DemoOpening.h
         statics.objects.push_back(std::move(wall));
     r.base.groups.push_back(statics);
@@ -655,7 +694,8 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh)
         });
         break;
     }
-    m.layout = TwoNodeMesh(triangles);
+    // Everything in the rooms shows the tiles; the sky only its colours.
+    m.layout = TwoNodeMesh(triangles, mesh == kDemoSkyBox ? 0 : kDemoTexturedMaterialIndex);
     m.mesh.radius = m.layout.sphere[3];
     // What stands in the rooms collides as it is drawn; the sky does not.
     if (mesh != kDemoSkyBox)
@@ -709,11 +749,13 @@ std::vector<DemoPlacement> DemoPlacements(int region)
 std::vector<DemoLight> DemoLights(int region)
 {
     // Over the middle of the room, beyond the ramp and between the boxes,
-    // its whole reach in front of a camera at the room's near end.
+    // a metre and a half above the floor: its reach takes in the boxes'
+    // tops and a round of the floor, all in front of a camera at the room's
+    // near end.
     std::vector<DemoLight> out;
     for (int room = 2 * region; room < 2 * region + 2; ++room)
         out.push_back({cGUID(23, static_cast<uint32_t>(room + 1)), room % kDemoNumLightTemplates,
-                       {0.0f, WallY(room) + 6.0f, 1.0f}});
+                       {0.0f, WallY(room) + 6.5f, kDemoRoomMin[2] + 1.5f}});
     return out;
 }
 
@@ -734,9 +776,9 @@ SceneFiles::LightTemplate DemoLightTemplate(int lightTemplate)
     // Lit in the world, not only in the baked-lighting preview.
     t.lightMode = 1;
     t.settings.color = lightTemplate == 0 ? 0xFFFFD080u : 0xFF80C0FFu;
-    // Intensity 1.5, radius 3 m.
+    // Intensity 1.5, radius 4 m.
     t.settings.words[0] = 1.5f;
-    t.settings.words[1] = 3.0f;
+    t.settings.words[1] = kDemoLightRadius;
     return t;
 }
 
@@ -763,6 +805,11 @@ SceneFiles::LightInstance DemoLightInstance(const DemoLight& light, bool on)
 }
 
 SceneFiles::Lighting DemoLighting(int region, bool lightsOn)
+{
+    return DemoLighting(region, DemoLights(region), lightsOn);
+}
+
+SceneFiles::Lighting DemoLighting(int region, const std::vector<DemoLight>& placed, bool lightsOn)
 {
     SceneFiles::Lighting lighting;
     lighting.name = "Lighting " + std::to_string(region + 1);
@@ -793,7 +840,7 @@ SceneFiles::Lighting DemoLighting(int region, bool lightsOn)
     // engine's.
     RegionFiles::StoredGroup lights;
     lights.typeId = eLightInstanceGroup::Type()->GetTypeId();
-    for (const DemoLight& light : DemoLights(region))
+    for (const DemoLight& light : placed)
         lights.objects.push_back({gcLightInstance::Type()->GetTypeId(), light.guid,
                                   [stored = DemoLightInstance(light, lightsOn)](ObjectFileWriter& w) {
                                       w.BeginBlock(gcLightInstance::kVersion);
@@ -827,6 +874,127 @@ void DemoMaterialBlock(ObjectFileWriter& w)
                        Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
 }
 
+namespace
+{
+// A material of the template with its own render state (when given) and
+// its console record: flags 1, the texture (none when its type id is 0),
+// the colour and the ambient colour, no coordinate generator.
+void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materialTemplate,
+                     const StoredRenderState* state, const MaterialReference& texture, uint32_t color,
+                     uint32_t ambient)
+{
+    w.BeginBlock(eMaterial::kNewestVersion);
+    WriteObjectPart(w, name);
+    WriteMaterialReference(w, Load(eMaterialTemplate::Type(), materialTemplate));
+    w.U32(0);         // no extra materials
+    WriteNoHandle(w); // no layer of its own
+    w.U32(0);         // no properties
+    if (state)
+        WriteRenderState(w, *state);
+    else
+        w.TypeId(0xFFFFFFFFu);
+    w.BeginBlock(1).U32(1);
+    WriteMaterialReference(w, texture);
+    w.U32(color).U32(ambient).TypeId(0xFFFFFFFFu);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// The RGBA8 texels of an RGBA image as the pipe reads them: tiles of 4 x 4,
+// each 16 alpha-red pairs, then 16 green-blue pairs.
+void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
+{
+    for (uint32_t ty = 0; ty < height; ty += 4)
+        for (uint32_t tx = 0; tx < width; tx += 4)
+        {
+            uint8_t tile[64] = {};
+            for (uint32_t i = 0; i < 16; ++i)
+            {
+                const uint32_t x = tx + i % 4, y = ty + i / 4;
+                if (x >= width || y >= height)
+                    continue;
+                const uint8_t* texel = &rgba[(size_t(y) * width + x) * 4];
+                tile[2 * i] = texel[3];
+                tile[2 * i + 1] = texel[0];
+                tile[32 + 2 * i] = texel[1];
+                tile[32 + 2 * i + 1] = texel[2];
+            }
+            out.insert(out.end(), tile, tile + 64);
+        }
+}
+} // namespace
+
+std::vector<uint8_t> DemoTileImage()
+{
+    // Two tiles a side, alternately light and a shade darker, in joints of
+    // a sixteenth of the side.
+    constexpr uint32_t n = kDemoTileTexels;
+    constexpr uint32_t tile = n / 2, joint = n / 16;
+    static constexpr uint8_t kLight[3] = {0xF8, 0xF0, 0xE0};
+    static constexpr uint8_t kDark[3] = {0xB8, 0xB0, 0xA0};
+    static constexpr uint8_t kJoint[3] = {0x60, 0x58, 0x50};
+    std::vector<uint8_t> rgba(size_t(n) * n * 4);
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x)
+        {
+            const bool inJoint = x % tile < joint || y % tile < joint;
+            const uint8_t* c = inJoint ? kJoint : ((x / tile + y / tile) % 2 ? kDark : kLight);
+            uint8_t* texel = &rgba[(size_t(y) * n + x) * 4];
+            std::copy(c, c + 3, texel);
+            texel[3] = 0xFF;
+        }
+    return rgba;
+}
+
+void DemoTileTextureBlock(ObjectFileWriter& w)
+{
+    // The image and each half-size level down to one texel, every level
+    // the mean of the four texels above it.
+    std::vector<uint8_t> level = DemoTileImage();
+    uint32_t side = kDemoTileTexels;
+    StoredTextureMap map;
+    map.texture.name = "Tiles";
+    map.texture.wrap = 0; // repeats
+    map.texture.filter = 1;
+    map.texture.width = static_cast<uint16_t>(side);
+    map.texture.height = static_cast<uint16_t>(side);
+    map.kind = eTextureMap::kStorageRGBA8;
+    map.mipMapped = true;
+    map.image.width = side;
+    map.image.height = side;
+    map.image.mipCount = 0;
+    for (;;)
+    {
+        AppendTiledRGBA8(level, side, side, map.image.data);
+        ++map.image.mipCount;
+        if (side == 1)
+            break;
+        const uint32_t half = side / 2;
+        std::vector<uint8_t> next(size_t(half) * half * 4);
+        for (uint32_t y = 0; y < half; ++y)
+            for (uint32_t x = 0; x < half; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const auto at = [&](uint32_t dx, uint32_t dy) {
+                        return unsigned{level[((size_t(2 * y + dy) * side) + 2 * x + dx) * 4 + size_t(c)]};
+                    };
+                    next[(size_t(y) * half + x) * 4 + size_t(c)] =
+                        static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+                }
+        level = std::move(next);
+        side = half;
+    }
+    map.image.byteSize = static_cast<int32_t>(map.image.data.size());
+    WriteTextureMapBlock(w, map);
+}
+
+void DemoTexturedMaterialBlock(ObjectFileWriter& w)
+{
+    // The tiles times the vertex colours, in the geometry's render state.
+    ConsoleMaterial(w, "Tiles", kDemoMaterialTemplate, nullptr, Load(eTextureMap::Type(), kDemoTileTexture),
+                    0xFFFFFFFFu, 0);
+}
+
 void DemoMaterialTemplateBlock(ObjectFileWriter& w)
 {
     WriteTemplateBlock(
@@ -855,25 +1023,11 @@ constexpr StoredRenderState kLightState{eMaterialRenderState::kBlendAdditive,
                                         64};
 
 // A material of the light material template: its own render state, when
-// given, and its console record (flags, no texture, the colour and the
-// ambient colour, no generator).
+// given, and its console record (no texture, the colour, a white ambient
+// colour).
 void LightMaterial(ObjectFileWriter& w, const char* name, const StoredRenderState* state, uint32_t color)
 {
-    w.BeginBlock(eMaterial::kNewestVersion);
-    WriteObjectPart(w, name);
-    WriteMaterialReference(w, Load(eMaterialTemplate::Type(), kDemoLightMaterialTemplate));
-    w.U32(0);         // no extra materials
-    WriteNoHandle(w); // no layer of its own
-    w.U32(0);         // no properties
-    if (state)
-        WriteRenderState(w, *state);
-    else
-        w.TypeId(0xFFFFFFFFu);
-    w.BeginBlock(1).U32(1);
-    WriteNoHandle(w);
-    w.U32(color).U32(0xFFFFFFFFu).TypeId(0xFFFFFFFFu);
-    w.EndBlock();
-    w.EndBlock();
+    ConsoleMaterial(w, name, kDemoLightMaterialTemplate, state, {}, color, 0xFFFFFFFFu);
 }
 } // namespace
 
@@ -961,6 +1115,10 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     files.push_back({DiscPath(gcGame::Type(), kDemoGame), GameFiles::GameFile(kDemoGame, DemoGame())});
     files.push_back({DiscPath(eMaterial::Type(), kDemoGeometryMaterial),
                      FileOf(eMaterial::Type(), kDemoGeometryMaterial, DemoMaterialBlock)});
+    files.push_back({DiscPath(eMaterial::Type(), kDemoTexturedMaterial),
+                     FileOf(eMaterial::Type(), kDemoTexturedMaterial, DemoTexturedMaterialBlock)});
+    files.push_back({DiscPath(eTextureMap::Type(), kDemoTileTexture),
+                     FileOf(eTextureMap::Type(), kDemoTileTexture, DemoTileTextureBlock)});
     files.push_back({DiscPath(eMaterialTemplate::Type(), kDemoMaterialTemplate),
                      FileOf(eMaterialTemplate::Type(), kDemoMaterialTemplate, DemoMaterialTemplateBlock)});
     files.push_back({DiscPath(eMaterialType::Type(), kDemoMaterialType),
@@ -969,8 +1127,10 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
                      FileOf(eMaterialSet::Type(), kDemoMaterialSet, [](ObjectFileWriter& w) {
                          w.BeginBlock(1);
                          WriteObjectPart(w, "Geometry");
-                         w.U32(1).StoredHandle(0, eMaterial::Type()->GetTypeId(), kDemoGeometryMaterial.m_high,
-                                               kDemoGeometryMaterial.m_low, 0, "", true);
+                         w.U32(2);
+                         for (const cGUID& material : {kDemoGeometryMaterial, kDemoTexturedMaterial})
+                             w.StoredHandle(0, eMaterial::Type()->GetTypeId(), material.m_high, material.m_low, 0, "",
+                                            true);
                          w.EndBlock();
                      })});
     for (int i = 0; i < kDemoNumMeshes; ++i)

@@ -192,8 +192,8 @@ constexpr cGUID kDemoLightMaskMaterial(13, 3);
 constexpr cGUID kDemoLightMaterialType(15, 2);
 constexpr cGUID kDemoLightMaterialTemplate(16, 2);
 constexpr cGUID kDemoLightLayers[3] = {cGUID(25, 1), cGUID(25, 2), cGUID(25, 3)};
-// The light quads' tint.
-constexpr uint32_t kDemoLightTint = 0xFF302418u;
+// The light quads' colour, which each light's colour and intensity tint.
+constexpr uint32_t kDemoLightTint = 0xFF505050u;
 // The first room's bounds; each next room lies one room further along y.
 // The world origin, where a camera at its reset pose stands looking along
 // +y, is inside the first room at mid-height.
@@ -202,9 +202,13 @@ constexpr float kDemoRoomMax[3] = {5.0f, 8.0f, 2.0f};
 
 // The box from lo to hi (in 64ths) as triangles facing out (counter-clockwise
 // seen from outside): its top and bottom in one colour, its upright faces in
-// the other.
+// the other; texture coordinates along each face.
 std::vector<SceneFiles::StaticTriangle> DemoBoxTriangles(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
                                                          uint16_t topAndBottom, uint16_t upright);
+// Gives the corners of a flat face texture coordinates along the face: the
+// two axes other than the one all corners share (x and y for a face that
+// shares none), kDemoTexCoordsPerUnit to a 64th, held to 16 bits.
+void DemoFaceTexCoords(SceneFiles::StaticVertex* corners, int count);
 
 // The static meshes, each with the static-model template of the same index.
 enum DemoMesh
@@ -223,6 +227,16 @@ constexpr uint32_t kDemoMeshIds[kDemoNumMeshes] = {0xB0C5, 0x7A3B, 0xF100, 0x5C1
 // and its type, whose records the renderer's opaque bin draws.
 constexpr cGUID kDemoGeometryMaterial(13, 1);
 constexpr cGUID kDemoMaterialSet(14, 1);
+// The floors, walls, boxes and ramps draw with the set's second material:
+// the tile texture over their vertex colours. The texture is an RGBA8
+// texture map with its mip levels, one repeat a metre.
+constexpr cGUID kDemoTexturedMaterial(13, 4);
+constexpr uint16_t kDemoTexturedMaterialIndex = 1;
+constexpr cGUID kDemoTileTexture(36, 1);
+constexpr uint32_t kDemoTileTexels = 64;
+// Texture coordinates are stored with 11 fraction bits: 32 to a 64th of a
+// metre makes one repeat a metre.
+constexpr int kDemoTexCoordsPerUnit = 32;
 constexpr cGUID kDemoMaterialType(15, 1);
 constexpr cGUID kDemoMaterialTemplate(16, 1);
 // The sky built from the inward box's template, the environment naming it
@@ -312,8 +326,10 @@ struct DemoLight
     int lightTemplate;
     std::array<float, 3> position;
 };
-// The lights of region 0 or 1, those of its two rooms in order.
+// The lights of region 0 or 1, those of its two rooms in order, and the
+// radius of every light.
 std::vector<DemoLight> DemoLights(int region);
+constexpr float kDemoLightRadius = 4.0f;
 SceneFiles::OmniLightTemplate DemoLightKind();
 SceneFiles::LightTemplate DemoLightTemplate(int lightTemplate);
 // A placed light with its template's settings and its light at its place;
@@ -327,6 +343,8 @@ GameFiles::Game DemoGame();
 std::vector<ScriptWriter::Body> DemoMapStartedActions();
 MapFiles::Map DemoMap();
 RegionFiles::Region DemoRegion(int region);
+// A region's stored static instance of a placement (DemoRegion's statics).
+RegionFiles::StoredObject DemoStaticInstance(const DemoPlacement& placement);
 LevelFiles::RoomSet DemoRoomSet(int set);
 LevelFiles::Room DemoRoom(int room);
 LevelFiles::Portal DemoPortal(int portal);
@@ -336,6 +354,8 @@ SceneFiles::StaticMesh DemoStaticMesh(DemoMesh mesh);
 SceneFiles::StaticModelTemplate DemoModelTemplate(DemoMesh mesh);
 // With on false, its lights start off.
 SceneFiles::Lighting DemoLighting(int region, bool lightsOn = true);
+// The same with the given lights placed in it instead of the region's.
+SceneFiles::Lighting DemoLighting(int region, const std::vector<DemoLight>& placed, bool lightsOn = true);
 SceneFiles::Sky DemoSky();
 SceneFiles::Environment DemoEnvironment();
 EntityFiles::Template DemoEntityTemplate();
@@ -364,6 +384,12 @@ SurfaceFiles::Table DemoSurfaceTable();
 
 // The blocks of the geometry's material, its template and its type.
 void DemoMaterialBlock(ObjectFileWriter& w);
+// The textured material's block, and the tile texture's: its image (RGBA,
+// row by row, kDemoTileTexels a side) is square tiles in two shades
+// between darker joints.
+void DemoTexturedMaterialBlock(ObjectFileWriter& w);
+void DemoTileTextureBlock(ObjectFileWriter& w);
+std::vector<uint8_t> DemoTileImage();
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);
 void DemoMaterialTypeBlock(ObjectFileWriter& w);
 // The light quads' material, the mask material, their template and type,

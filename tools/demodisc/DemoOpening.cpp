@@ -269,6 +269,7 @@ SceneFiles::StaticMesh DemoWallMesh()
     m.mesh.bakeMode = 1; // its own colours
     SceneFiles::StaticItem item;
     item.triangles = triangles;
+    item.material = kDemoTexturedMaterialIndex; // the tiles over its colours
     m.layout = SceneFiles::BuildStaticMesh({SceneFiles::StaticNode{0, 1, 0}}, {item}, kDemoPositionScale);
     m.mesh.radius = m.layout.sphere[3];
     // It collides as it is drawn.

@@ -108,4 +108,11 @@ void ParticleSystemTemplateBlock(ObjectFileWriter& w, const ParticleSystemTempla
     }
     w.EndBlock();
 }
+
+void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamicGeomVersion)
+{
+    w.BeginBlock(version);
+    SceneFiles::DynamicGeomBlock(w, dynamicGeomVersion);
+    w.EndBlock();
+}
 } // namespace EffectFiles

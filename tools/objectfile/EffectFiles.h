@@ -117,4 +117,8 @@ struct ParticleSystemTemplate
     Reference subAlphaGraph;
 };
 void ParticleSystemTemplateBlock(ObjectFileWriter& w, const ParticleSystemTemplate& t);
+
+// A particle system's block: the dynamic geom's block inside; a system
+// stores nothing of its own.
+void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
 } // namespace EffectFiles

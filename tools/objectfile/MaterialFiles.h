@@ -114,7 +114,8 @@ inline ObjectFileWriter& WriteTextureBlock(ObjectFileWriter& w, const StoredText
 }
 
 // The console image block of a texture map. imageBytes bytes follow the
-// header (the stored size by default); byte i of the data is i & 0xFF.
+// header (the stored size by default): those of data while it has them,
+// else byte i of the data is i & 0xFF.
 struct StoredImage
 {
     uint32_t version = 1;
@@ -124,6 +125,7 @@ struct StoredImage
     int32_t mipCount = 1;
     int32_t byteSize = 2048;
     int32_t imageBytes = -1;
+    std::vector<uint8_t> data{};
 };
 
 inline ObjectFileWriter& WriteImageBlock(ObjectFileWriter& w, const StoredImage& image)
@@ -134,7 +136,8 @@ inline ObjectFileWriter& WriteImageBlock(ObjectFileWriter& w, const StoredImage&
         w.U32(image.width).U32(image.height).S32(image.mipCount).S32(image.byteSize);
         const int32_t n = image.imageBytes >= 0 ? image.imageBytes : image.byteSize;
         for (int32_t i = 0; i < n; ++i)
-            w.U8(static_cast<uint8_t>(i));
+            w.U8(static_cast<size_t>(i) < image.data.size() ? image.data[static_cast<size_t>(i)]
+                                                            : static_cast<uint8_t>(i));
     }
     return w.EndBlock();
 }

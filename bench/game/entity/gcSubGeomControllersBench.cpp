@@ -93,11 +93,11 @@ void BM_SubGeomControllers(benchmark::State& state)
             entities[i]->UpdateFinal(cTimeValue(20));
         }
     }
-    int spawned = 0;
+    int alive = 0;
     for (gcParticleSystemController* emitter : emitters)
-        spawned += emitter->GetParticleSystem()->GetNumSpawned();
-    state.counters["particles spawned per entity and frame"] =
-        benchmark::Counter(static_cast<double>(spawned) / static_cast<double>(state.iterations()) / kEntities);
+        alive += emitter->GetParticleSystem()->GetUpdateInfo().m_nNumParticles;
+    state.counters["particles alive per entity at the end"] =
+        benchmark::Counter(static_cast<double>(alive) / kEntities);
     for (gcEntity* entity : entities)
     {
         cManager::Remove(entity);

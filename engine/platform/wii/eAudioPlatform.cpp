@@ -67,6 +67,14 @@ float FoldRight(const float (&row)[eSoundControls::kNumOutputs])
     return row[eSoundControls::kFrontRight] + row[eSoundControls::kSurroundRight] +
            0.5f * row[eSoundControls::kCenter];
 }
+// The mixer's pan (0 left, 64 the middle, 127 right) of a balance from -0.5
+// (all left) to 0.5 (all right): an even balance is the middle exactly, and
+// a hard pan lies beyond the range and is held at its ends.
+int PanOf(float balance)
+{
+    const float pan = balance < 0.0f ? 64.0f + 128.0f * balance : 64.0f + 126.0f * balance;
+    return std::clamp(cFloatToInt(pan + 0.5f), 0, 127);
+}
 } // namespace
 
 void eAudioAXCallback()
@@ -301,8 +309,7 @@ void eAudioPlatform::UpdateVoice(eAudioPlatformChannel* channel, const eSoundCon
     const float left = FoldLeft(controls.m_matrix[0]);
     const float right = FoldRight(controls.m_matrix[0]);
     MIXSetInput(channel->m_voices[0], GetMixLevel(v * (left + right)));
-    // A hard pan lies beyond the pan range: it is held at its ends.
-    MIXSetPan(channel->m_voices[0], std::clamp(cFloatToInt(127.0f * (0.5f + (right - left))), 0, 127));
+    MIXSetPan(channel->m_voices[0], PanOf(right - left));
 }
 
 void eAudioPlatform::UpdateRemoteSpeaker(OSAlarm*, OSContext*)

@@ -94,15 +94,6 @@ GXCullMode CullMode(int32_t mode, bool mirrored)
     return GX_CULL_NONE;
 }
 
-void SetFog(bool on)
-{
-    eVideoPlatform::eRenderState& s = eVideoPlatform::s_rstate;
-    s.m_bFogOn = on;
-    if (on)
-        GXSetFog(GX_FOG_LIN, s.m_fFogStart, s.m_fFogEnd, s.m_fFogNear, s.m_fFogFar, s.m_fogColor);
-    else
-        GXSetFog(GX_FOG_NONE, 0.0f, 0.0f, 0.0f, 0.0f, GXColor{0, 0, 0, 0});
-}
 } // namespace
 
 void eDrawContext::ApplyCamera(const eCamera& camera)
@@ -135,7 +126,7 @@ void eDrawContext::ApplyCamera(const eCamera& camera)
     const eColor fog = camera.GetFogColor();
     s.m_fogColor = GXColor{fog.R(), fog.G(), fog.B(), fog.A()};
     s.m_bFogWanted = (camera.GetFlags() & eCamera::kFlagFog) != 0;
-    SetFog(s.m_bFogWanted);
+    eVideoPlatform::SetFog(s.m_bFogWanted);
     // Marked on either way: materials switch fog only while it is wanted.
     s.m_bFogOn = true;
 }
@@ -236,7 +227,7 @@ void eDrawContext::ApplyMaterialStatePlatform(const eCamera&, int, int, int, int
     {
         const bool fog = !(flags & eMaterialRenderState::kFlagNoFog);
         if (fog != s.m_bFogOn)
-            SetFog(fog);
+            eVideoPlatform::SetFog(fog);
     }
     eVideoPlatform::SetBlendMode(state.m_eBlendMode);
     eVideoPlatform::SetCullMode(CullMode(state.m_nCullMode, m_bFlipBFC), false);

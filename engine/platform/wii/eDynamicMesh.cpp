@@ -10,6 +10,7 @@
 #include "engine/platform/wii/eDynamicMeshVisData.h"
 #include "engine/platform/wii/eStaticMeshVisData.h"
 
+#include <algorithm>
 #include <new>
 
 bool eDynamicMesh::PlatformRead(cFile& file, cMemPool* pool)
@@ -78,6 +79,17 @@ void eDynamicMesh::AdoptDrawData(eDynamicMeshVisData* data)
 }
 
 int eDynamicMesh::GetNumStates() const { return m_pDrawData ? m_pDrawData->m_states.GetSize() : 0; }
+
+int eDynamicMesh::GetNumDrawnGroups() const
+{
+    int groups = 0;
+    for (int s = 0; s < GetNumStates(); ++s)
+    {
+        const eDynamicMeshState& state = m_pDrawData->m_states[s];
+        groups = std::max({groups, state.m_objectLists.GetSize(), state.m_skinLists.GetSize()});
+    }
+    return groups;
+}
 
 bool eDynamicMesh::HasObjects(int state, int group) const
 {

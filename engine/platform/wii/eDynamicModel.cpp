@@ -164,8 +164,10 @@ void eDynamicModel::SkinVertices(int state, int group, const void* palette) cons
 {
     const eDynamicMesh* mesh = GetDynamicMesh();
     const eDynamicMeshVisData* vis = mesh ? mesh->GetDrawData() : nullptr;
+    // The reader checked every bone a vertex uses against the mesh's bones,
+    // so a palette of that many matrices is never read past.
     if (!vis || !palette || state < 0 || state >= vis->m_states.GetSize() ||
-        state >= m_skinningFrameStamps.GetSize())
+        state >= m_skinningFrameStamps.GetSize() || m_modelDrawState.m_boneMatrices.GetSize() < mesh->m_bones.GetSize())
         return;
     const auto& groups = vis->m_states[state].m_skinLists;
     if (group < 0 || group >= groups.GetSize() || group >= m_skinningFrameStamps[state].GetSize() ||

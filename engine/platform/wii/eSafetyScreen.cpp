@@ -143,9 +143,10 @@ void eSafetyScreen::Show()
     if (s_showingCallback && s_state != kDone)
         s_showingCallback(kButtonsFrom, kTimeOut + kFadeFrames);
 
-    while (s_state != kDone)
+    // A quit or restart ends the screen at the next update, as it ends
+    // every other loop.
+    while (s_state != kDone && cUpdateOS())
     {
-        cUpdateOS();
         eDrawContext dc;
         if (eHomeButton::s_state != eHomeButton::kIconHidden)
             eHomeButton::Update();

@@ -32,8 +32,9 @@ public:
     static constexpr uint32_t kTimeOutFrame = 615;
     static constexpr uint32_t kFadeFrames = 15;
 
-    // Runs the whole screen; returns when it has faded out, or at once when
-    // the images cannot be loaded.
+    // Runs the whole screen; returns when it has faded out, at the first
+    // update that finds a quit or restart requested, or at once when the
+    // images cannot be loaded.
     static void Show();
     // Called by Show once the images are loaded, just before the first
     // frame, so that whoever waits on the screen can say how it ends: with

@@ -32,6 +32,7 @@ bool eVideoPlatform::s_bRenderTarget = false;
 OSSemaphore eVideoPlatform::s_drawDoneSema;
 uint32_t eVideoPlatform::s_nDroppedFrames = 0;
 bool eVideoPlatform::s_bSwitchToProgressive = false;
+uint8_t eVideoPlatform::s_pixelFmt = GX_PF_RGB8_Z24;
 
 namespace
 {
@@ -66,12 +67,16 @@ void SetModeCopyFilter(const GXRenderModeObj* mode)
     GXSetCopyFilter(mode->aa != 0, mode->sample_pattern, !IsProgressive(mode), mode->vfilter);
 }
 
+// The frame buffer's format, remembered for what draws into it.
+void SetPixelFmt(GXPixelFmt format)
+{
+    GXSetPixelFmt(format, GX_ZC_LINEAR);
+    eVideoPlatform::s_pixelFmt = static_cast<uint8_t>(format);
+}
+
 void SetModePixelFmt(const GXRenderModeObj* mode)
 {
-    if (mode->aa)
-        GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
-    else
-        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    SetPixelFmt(mode->aa ? GX_PF_RGB565_Z16 : GX_PF_RGBA6_Z24);
 }
 
 uint8_t* CpuWritePos()
@@ -265,7 +270,7 @@ void eVideoPlatform::BeginScene(eDrawContext& dc)
 
     if (s_pRenderMode->aa)
     {
-        GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+        SetPixelFmt(GX_PF_RGB565_Z16);
         SetModeCopyFilter(s_pRenderMode);
         GXSetScissorBoxOffset(0, 0);
         GXSetDither(true);
@@ -346,7 +351,7 @@ void eVideoPlatform::EndStencil(eDrawContext& dc)
         CopyEFB(false, true, false, s_pStencilBuffer);
         GXSetScissorBoxOffset(0, 0);
         GXSetDither(false);
-        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        SetPixelFmt(GX_PF_RGBA6_Z24);
         GXSetCopyFilter(false, s_pRenderMode->sample_pattern, false, s_pRenderMode->vfilter);
         GXSetCopyClamp(GX_CLAMP_TOP | GX_CLAMP_BOTTOM);
     }

@@ -215,6 +215,14 @@ public:
     // ambient colour, alpha test, lighting, writes, cull, textures,
     // projection).
     static void RestoreState(eDrawContext& dc);
+    // RestoreState from a copy of the cache.
+    static void RestoreState(eDrawContext& dc, const eRenderState& saved);
+    // Fog for the draws that follow: on with the cached range and colour,
+    // or off; recorded in the cache.
+    static void SetFog(bool on);
+    // The smallest change of each of red, green and blue that the frame
+    // buffer's format keeps (8, 4, 8 for RGB565; 4 for RGBA6; else 1).
+    static void GetColorStep(int step[3]);
     // The graphics library's 3 x 4 form of a row-vector matrix: row i is
     // column i of the upper 3 x 3 block and element i of the fourth row.
     static void OCSTo34Matrix(const mMatrix4& m, float out[3][4]);
@@ -246,14 +254,14 @@ public:
     static void* s_pFifoStencilEnd;
     static bool s_bStencilUsed;
     static bool s_bRenderTarget;
+    // The frame buffer's pixel format (GXPixelFmt) last set.
+    static uint8_t s_pixelFmt;
     static OSSemaphore s_drawDoneSema;
     // Frames dropped because their commands did not fit.
     static uint32_t s_nDroppedFrames;
 
 private:
     friend class eVideo;
-    // RestoreState from a copy of the cache.
-    static void RestoreState(eDrawContext& dc, const eRenderState& saved);
     // ResetState without the copy path: the cache cleared and every cached
     // item sent with its default.
     static void ResetPipeState(eDrawContext& dc);

@@ -381,6 +381,23 @@ void eVideoPlatform::SetCullMode(GXCullMode mode, bool force)
         SendCullMode(mode);
 }
 
+void eVideoPlatform::SetFog(bool on)
+{
+    eRenderState& s = s_rstate;
+    s.m_bFogOn = on;
+    if (on)
+        GXSetFog(GX_FOG_LIN, s.m_fFogStart, s.m_fFogEnd, s.m_fFogNear, s.m_fFogFar, s.m_fogColor);
+    else
+        GXSetFog(GX_FOG_NONE, 0.0f, 0.0f, 0.0f, 0.0f, kTransparentBlack);
+}
+
+void eVideoPlatform::GetColorStep(int step[3])
+{
+    static constexpr int kRgb565[3] = {8, 4, 8};
+    for (int ch = 0; ch < 3; ++ch)
+        step[ch] = s_pixelFmt == GX_PF_RGB565_Z16 ? kRgb565[ch] : (s_pixelFmt == GX_PF_RGBA6_Z24 ? 4 : 1);
+}
+
 void eVideoPlatform::SetVertexFormat(eVertexFormat format)
 {
     if (format != s_rstate.m_eVertexFormat)

@@ -453,6 +453,18 @@ TEST_F(SkeletonCheck, EachBrokenRuleFailsAndDropsTheSkeleton)
         {"a negative sub-shape", [](eDynamicMesh& m) { Ragdoll(m)->m_meshShapeIndices[0] = -1; }},
         {"a joint body past the colliders", [](eDynamicMesh& m) { m.m_joints[0]->m_colliderB = 3; }},
         {"a joint body -2", [](eDynamicMesh& m) { m.m_joints[1]->m_colliderA = -2; }},
+        // A slot whose element the reader refused (or none was stored) is
+        // empty: no body of a joint or a constrained shape may be there.
+        {"a joint body in an empty slot",
+         [](eDynamicMesh& m) {
+             m.m_colliders.SetSize(4);
+             m.m_joints[0]->m_colliderB = 3;
+         }},
+        {"a sub-shape in an empty slot",
+         [](eDynamicMesh& m) {
+             m.m_colliders.SetSize(4);
+             Ragdoll(m)->m_meshShapeIndices[1] = 3;
+         }},
         {"a state with more occluders than slots", [](eDynamicMesh& m) { m.m_occlusionMeshes[1].SetSize(3); }},
     };
     for (const Case& c : cases)
@@ -661,18 +673,23 @@ TEST_F(DynamicMeshes, MeshPartCutAtEveryByteLeavesTheMeshAsItWas)
     }
 }
 
-TEST_F(DynamicMeshes, AcceptedBlockFreesTheEarlierSkeletonWhateverItsConsoleBlockHolds)
+TEST_F(DynamicMeshes, ARefusedConsoleBlockFailsTheReadAndKeepsTheMeshAsItWas)
 {
     // The console block holds a skeleton but no visual block, so it is
-    // refused: the mesh block still reads, without a skeleton.
+    // refused: the read fails (a mesh that could not be drawn or posed does
+    // not read as good), and the mesh keeps its mesh part and the skeleton
+    // of the earlier read.
     eDynamicMesh* mesh = NewMesh();
     ASSERT_TRUE(ReadSkeleton(*mesh, Figure()));
+    mesh->m_name = "before mesh";
+    const std::string before = MeshPartState(*mesh);
     DynamicMesh m;
     m.consoleVersion = 1;
     m.skeleton = Figure();
-    ASSERT_TRUE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
-    ExpectNoSkeleton(*mesh);
-    EXPECT_EQ(mesh->m_nFirstOccluderNode, 2) << "Free keeps the 16-bit values";
+    ASSERT_FALSE(ReadMesh(*mesh, m)) << "the reader stops at the console block's end";
+    EXPECT_EQ(MeshPartState(*mesh), before);
+    EXPECT_EQ(mesh->m_nodes.GetSize(), 5) << "the earlier skeleton stays";
+    EXPECT_EQ(mesh->m_nFirstOccluderNode, 2);
     delete mesh;
 }
 

@@ -462,4 +462,37 @@ TEST_F(DynamicModelDraw, OccludersFollowActivityAndMeshState)
     models.clear();
     EXPECT_EQ(tree.GetCount(), 0);
 }
+
+// Taking a model out of its world takes its occluders out of the world's
+// tree at once, not at the next hand-over: the world may go first (a map
+// that ends, a region that unloads), and nothing may still name the model.
+TEST_F(DynamicModelDraw, AModelTakenOutOfItsWorldLeavesItsOcclusionTreeAtOnce)
+{
+    for (const bool destroyFirst : {false, true})
+    {
+        SCOPED_TRACE(destroyFirst ? "destroyed before the hand-over" : "handed over, then destroyed");
+        auto world = std::make_unique<eWorld>();
+        eOcclusionAABBTree& tree = world->GetOcclusionTree();
+        eDynamicModel& model = NewModel(mOCS::Identity());
+        model.SetWorld(world.get());
+        model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
+        model.CopyUpdateToDrawState();
+        ASSERT_EQ(tree.GetCount(), 1);
+        model.TakeOutOfWorld();
+        EXPECT_EQ(tree.GetCount(), 0) << "before any hand-over";
+        if (destroyFirst)
+        {
+            models.clear();
+            EXPECT_EQ(tree.GetCount(), 0);
+            world->CleanGeomStateChangedList();
+        }
+        else
+        {
+            world->CleanGeomStateChangedList();
+            EXPECT_EQ(model.GetWorld(), nullptr);
+            world.reset();
+            models.clear();
+        }
+    }
+}
 } // namespace

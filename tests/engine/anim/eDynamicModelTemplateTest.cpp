@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -61,7 +62,9 @@ protected:
         for (int i = 0; i < nodes; ++i)
         {
             mesh->m_nodes[i].m_parent = i - 1;
-            mesh->m_nodes[i].m_name.SetText(("n" + std::to_string(i)).c_str());
+            char name[16];
+            std::snprintf(name, sizeof name, "n%d", i);
+            mesh->m_nodes[i].m_name.SetText(name);
         }
         mesh->m_nodeOrder.SetSize(nodes);
         for (int i = 0; i < nodes; ++i)

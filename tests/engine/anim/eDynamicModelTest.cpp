@@ -181,6 +181,9 @@ TEST_F(DynamicModel, WithoutAMeshEverythingIsEmpty)
     eRigidBodyState* body = reinterpret_cast<eRigidBodyState*>(&model);
     model.GetCollisionInfoFromIndex(0, &body);
     EXPECT_EQ(body, nullptr);
+    mOCS frame;
+    model.GetColliderToWorld(0, &frame);
+    EXPECT_EQ(frame.position, model.GetLocalToWorld().position) << "no body: the model's own frame";
     EXPECT_EQ(model.GetSubObjectIndex(cName("head"), 0), -1);
 }
 
@@ -230,12 +233,19 @@ TEST_F(DynamicModel, ResetBuildsStateZeroBodiesJointsAndControllers)
     EXPECT_EQ(model.GetAnimationControllers().GetSize(), 1);
     EXPECT_EQ(model.GetSkinningFrameStamps().GetSize(), 4);
 
-    // An index past the bodies in use answers null, inside the array or not.
+    // An index past the bodies in use answers null, inside the array or not;
+    // a collider frame asked past them is the model's own frame.
     eRigidBodyState* body = nullptr;
-    for (int index : {-1, 3, 255})
+    mOCS placed = mOCS::Identity();
+    placed.position = mVec3(7, 8, 9);
+    model.ApplyLocalToWorld(placed);
+    for (int index : {-1, 3, 255, 1 << 20})
     {
         model.GetCollisionInfoFromIndex(index, &body);
         EXPECT_EQ(body, nullptr) << index;
+        mOCS frame;
+        model.GetColliderToWorld(index, &frame);
+        EXPECT_EQ(frame.position, mVec3(7, 8, 9)) << index;
     }
 }
 

@@ -2,8 +2,11 @@
 // ball-and-socket limits, the node limit, the rows the weights build, the
 // passes before the convergence test, the blend with the animation keys and
 // a blend of orientation and aim goals.
+#include "core/cArray.h"
 #include "engine/anim/eAnimationClipKey.h"
 #include "engine/anim/eIkSolver.h"
+#include "engine/physics/eHingeJoint.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mQuat.h"
@@ -93,25 +96,89 @@ TEST(IkSolver, HingeStaysBetweenTheNegatedLimits)
     }
 }
 
-TEST(IkSolver, HingeAngleIsMeasuredOnceAtTheStart)
+// The limits are stored negated on purpose: the solver measures a hinge as
+// the physics hinge does (the angle from the first joint frame's up row to
+// the second's, about the first's right row) and keeps it where the physics
+// hinge of the same limits holds it, between -max and -min. A knee of limits
+// 0 to 120 bent toward targets on either side of the leg stays in that
+// range: it bends far one way and not at all the other.
+TEST(IkSolver, ABentKneeStaysInTheRangeThePhysicsHingeHolds)
 {
-    // A one-node chain whose hinge is already bent by 10 degrees about x.
-    eIkSolver solver;
+    // The knee's axis (the joint frames' right row) is z; the leg lies
+    // along x, thigh and shin one unit each.
+    mOCS jointBasis = mOCS::Identity();
+    jointBasis.basis.right = mVec3(0.0f, 0.0f, 1.0f);
+    jointBasis.basis.forward = mVec3(1.0f, 0.0f, 0.0f);
+    jointBasis.basis.up = mVec3(0.0f, 1.0f, 0.0f);
+    mOCS first = jointBasis;
+    first.position = mVec3(1.0f, 0.0f, 0.0f);
+    eHingeJoint physics;
+    physics.m_minimum = 0.0f;
+    physics.m_maximum = 120.0f;
+    physics.m_flags |= eJoint::kFlagHardLimits;
+    eRigidBodyState a, b;
+    float mostBent = 0.0f;
+    float leastBent = -1000.0f;
+    for (const mVec3& target : {mVec3(1.0f, 1.0f, 0.0f), mVec3(1.0f, -1.0f, 0.0f), mVec3(0.5f, 0.2f, 0.0f),
+                                mVec3(0.5f, -0.2f, 0.0f), mVec3(-0.5f, 0.5f, 0.0f)})
+    {
+        eIkSolver solver;
+        solver.Initialize(mOCS::Identity(), At(1.0f, 0.0f, 0.0f), At(target.x, target.y, target.z), mVec3::Zero(),
+                          1.0f, 0.0f, 0.0f, 100, 0.001f, 0.1f);
+        solver.AddNode(At(0.0f, 0.0f, 0.0f), 0);
+        solver.AddNode(At(1.0f, 0.0f, 0.0f), 1);
+        solver.SetJoint(first, jointBasis, 1, mVec3(0.0f, 0.0f, 0.0f), mVec3(120.0f, 0.0f, 0.0f));
+        const float ones[2] = {1.0f, 1.0f};
+        solver.SetWeights(ones, ones, 2);
+        solver.Solve();
+        const eIkSolverNodeData& knee = solver.GetNode(1);
+        mOCS second;
+        second.Xform(jointBasis, knee.m_worldFrame);
+        cArray<float> values;
+        values.SetSize(3);
+        physics.ComputeJointState(values, &a, &b, knee.m_jointWorldFrame, second, false, true);
+        const float theta = values[eHingeJoint::kAngle];
+        EXPECT_GE(theta, -120.0f - 0.01f) << target.x << "," << target.y;
+        EXPECT_LE(theta, 0.0f + 0.01f) << target.x << "," << target.y;
+        EXPECT_NEAR(values[eHingeJoint::kCaptured], theta, 0.01f) << "inside the physics hinge's range";
+        mostBent = mMin(mostBent, theta);
+        leastBent = mMax(leastBent, theta);
+    }
+    EXPECT_LT(mostBent, -30.0f) << "the knee bends its own way";
+    EXPECT_NEAR(leastBent, 0.0f, 0.01f) << "and not past straight the other way";
+}
+
+TEST(IkSolver, HingeAngleIsMeasuredAtTheStartAndFollowsEachTurn)
+{
+    // A one-node chain whose hinge is already bent by 10 degrees about x,
+    // solved with no iteration (the measure only) and with one.
     mOCS bent = mOCS::Identity();
     bent.basis.SetAxisAngle(mVec3::XAxis(), 10.0f);
-    solver.Initialize(mOCS::Identity(), At(0.0f, 1.0f, 0.0f), At(0.0f, 0.0f, 1.0f), mVec3::Zero(), 1.0f, 0.0f, 0.0f,
-                      1, 0.001f, 0.1f);
-    solver.AddNode(bent, 0);
-    solver.SetJoint(mOCS::Identity(), mOCS::Identity(), 1, mVec3(-20.0f, 0.0f, 0.0f), mVec3(30.0f, 0.0f, 0.0f));
-    const float one = 1.0f;
-    solver.SetWeights(&one, &one, 1);
-    solver.Solve();
-    EXPECT_NEAR(std::fabs(solver.GetNode(0).m_hingeAngle), 10.0f, 0.01f);
+    auto solve = [&bent](eIkSolver& solver, int iterations) {
+        solver.Initialize(mOCS::Identity(), At(0.0f, 1.0f, 0.0f), At(0.0f, 0.0f, 1.0f), mVec3::Zero(), 1.0f, 0.0f,
+                          0.0f, iterations, 0.001f, 0.1f);
+        solver.AddNode(bent, 0);
+        solver.SetJoint(mOCS::Identity(), mOCS::Identity(), 1, mVec3(-20.0f, 0.0f, 0.0f),
+                        mVec3(30.0f, 0.0f, 0.0f));
+        const float one = 1.0f;
+        solver.SetWeights(&one, &one, 1);
+        solver.Solve();
+    };
+    eIkSolver measuredOnly;
+    solve(measuredOnly, 0);
+    const float measured = measuredOnly.GetNode(0).m_hingeAngle;
+    EXPECT_NEAR(std::fabs(measured), 10.0f, 0.01f);
+    eIkSolver solver;
+    solve(solver, 1);
     // The pass clamps against that measure: the hinge turns by at most
-    // -40 (to -30) or 10 (to 20).
+    // -40 (to -30) or 10 (to 20), and the angle moves with the turn.
     const float turned = TurnAbout(bent.basis, solver.GetNode(0).m_localFrame.basis, mVec3::XAxis());
     EXPECT_TRUE(std::isfinite(turned));
     EXPECT_LE(std::fabs(turned), 40.01f);
+    const float end = solver.GetNode(0).m_hingeAngle;
+    EXPECT_NEAR(std::fabs(end - measured), std::fabs(turned), 0.05f);
+    EXPECT_GE(end, -30.01f);
+    EXPECT_LE(end, 20.01f);
 }
 
 TEST(IkSolver, BallSocketSwingLimitFollowsTheDirection)
@@ -167,6 +234,24 @@ TEST(IkSolver, BallSocketSwingIsClampedToItsLimit)
         const float kept = mACos(node.m_localFrame.basis.up.Dot(mVec3::ZAxis()));
         EXPECT_NEAR(kept, mMin(swing, 30.0f), 0.01f) << swing;
         EXPECT_EQ(node.m_bChanged, swing > 30.0f);
+    }
+    // The lower limits bound the cone on their own side, as the physics
+    // ball-and-socket's do (the swing is a size, never below 0): lower x
+    // -10 and upper x 50 hold a swing of 60 at 10 one way and at 50 the
+    // other.
+    for (float swing : {60.0f, -60.0f})
+    {
+        eIkSolverNodeData node{};
+        node.m_jointType = eIkSolverNodeData::kBallAndSocket;
+        node.m_firstFrame = mOCS::Identity();
+        node.m_secondFrame = mOCS::Identity();
+        node.m_minLimits = mVec3(-10.0f, -30.0f, -180.0f);
+        node.m_maxLimits = mVec3(50.0f, 30.0f, 180.0f);
+        node.m_localFrame = mOCS::Identity();
+        node.m_localFrame.basis.SetAxisAngle(mVec3::XAxis(), swing);
+        node.ClampBallSocketAngles();
+        const float kept = mACos(node.m_localFrame.basis.up.Dot(mVec3::ZAxis()));
+        EXPECT_NEAR(kept, swing > 0.0f ? 10.0f : 50.0f, 0.01f) << swing;
     }
 }
 

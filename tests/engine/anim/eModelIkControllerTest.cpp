@@ -66,7 +66,7 @@ TEST_F(IkController, RingHoldsFourTargetsAndMovesTheCurrentOne)
     // an enabled controller stays.
     c.Enable(true);
     mOCS frames[1] = {mOCS::Identity()};
-    c.UpdateIkTargets(frames, cTimeValue(2), nullptr, nullptr);
+    c.UpdateIkTargets(frames, 1, cTimeValue(2), nullptr, nullptr);
     EXPECT_EQ(c.m_numTargetStates, 1);
     EXPECT_EQ(c.m_pTargetStates, c.m_pCurrentState);
     EXPECT_EQ(c.m_pCurrentState->m_weight, 1.0f);
@@ -135,7 +135,7 @@ TEST_F(IkController, IntervalSetsTheBlendRates)
         eModelIkController c;
         c.m_flags = eModelIkController::kEnabled | eModelIkController::kFromInterval;
         mOCS frames[2] = {At(0, 0, 0), At(1, 2, 3)};
-        c.UpdateIkTargets(frames, cTimeValue(0), &t, nullptr);
+        c.UpdateIkTargets(frames, 2, cTimeValue(0), &t, nullptr);
         EXPECT_FLOAT_EQ(c.m_blendInRate, k.inRate) << k.in;
         EXPECT_FLOAT_EQ(c.m_blendOutRate, k.outRate) << k.in;
         ASSERT_EQ(c.m_numTargetStates, 1);
@@ -144,7 +144,7 @@ TEST_F(IkController, IntervalSetsTheBlendRates)
         EXPECT_TRUE(c.m_pCurrentState->m_bFromInterval);
         // The internal target follows its node.
         frames[1] = At(4, 5, 6);
-        c.UpdateIkTargets(frames, cTimeValue(1), &t, nullptr);
+        c.UpdateIkTargets(frames, 2, cTimeValue(1), &t, nullptr);
         EXPECT_EQ(c.m_numTargetStates, 1);
         EXPECT_EQ(c.m_pCurrentState->m_frame.position.x, 4.0f);
         // Zero blend times switch fully in within one update.
@@ -152,6 +152,40 @@ TEST_F(IkController, IntervalSetsTheBlendRates)
             EXPECT_EQ(c.m_weight, 1.0f);
         else
             EXPECT_FLOAT_EQ(c.m_weight, 1.0f / 300.0f);
+    }
+}
+
+// A node index outside the pose's frames (a template's internal node on a
+// mesh of fewer nodes, or a target set on a node the model does not have)
+// reads no frame: the target keeps its frame, and the interval makes none.
+TEST_F(IkController, NodesOutsideThePoseAreNeverRead)
+{
+    mOCS frames[2] = {At(0, 0, 0), At(1, 2, 3)};
+    struct Case
+    {
+        int node;
+        bool follows;
+    };
+    for (const Case& k : {Case{1, true}, Case{2, false}, Case{7, false}, Case{1000, false}})
+    {
+        eModelIkController c;
+        c.SetTarget(At(9, 9, 9), nullptr, -1, eSurfacePropertyRef(), k.node, eModelIkState::kPosition, 0.5f, true,
+                    false);
+        ASSERT_EQ(c.m_numTargetStates, 1);
+        c.Enable(true);
+        c.UpdateIkTargets(frames, 2, cTimeValue(1), nullptr, nullptr);
+        EXPECT_EQ(c.m_pCurrentState->m_frame.position, k.follows ? mVec3(1, 2, 3) : mVec3(9, 9, 9)) << k.node;
+        c.RemoveAllStates();
+    }
+    for (const int node : {2, 5})
+    {
+        eDynamicModelIkTemplate t;
+        t.m_bHasInternalTarget = true;
+        t.m_internalTargetNode = node;
+        eModelIkController c;
+        c.m_flags = eModelIkController::kEnabled | eModelIkController::kFromInterval;
+        c.UpdateIkTargets(frames, 2, cTimeValue(0), &t, nullptr);
+        EXPECT_EQ(c.m_numTargetStates, 0) << node;
     }
 }
 
@@ -333,7 +367,7 @@ protected:
     {
         floor->bodies[0].SetLocalToWorld(At(x, 0, -1), false);
     }
-    void Update() { controller.UpdateIkTargets(frames, cTimeValue(60), &ikTemplate, nullptr); }
+    void Update() { controller.UpdateIkTargets(frames, 1, cTimeValue(60), &ikTemplate, nullptr); }
 
     CollisionQueryTest::DynamicEntry* floor = nullptr;
     eDynamicModelIkTemplate ikTemplate;

@@ -1,11 +1,13 @@
 // DSP buses (their chains, levels and platform calls) and the stored reverb
 // and filter effects.
 #include "engine/audio/eSoundDSPFilter.h"
+#include "engine/audio/eVol_dB.h"
 #include "engine/audio/eSoundDSPReverb.h"
 #include "tests/engine/audio/MixerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -63,15 +65,44 @@ TEST_F(DSPBusTest, ChainsKeepTheLiveDSPsInOrderAndCostNothingWhenUnchanged)
         EXPECT_EQ(bus.m_dsps[i].Get(), nine[static_cast<size_t>(i)]);
 }
 
-TEST_F(DSPBusTest, ALevelTakesOneSlewLimitedStepAndIsNotSteppedAgain)
+// A level takes its first slew-limited step at once, and every audio frame
+// steps it on by at most 0.15 dB a tick until it arrives; each step reaches
+// the platform, and a bus at its level costs nothing.
+TEST_F(DSPBusTest, ALevelIsSteppedEveryAudioFrameUntilItArrives)
 {
-    eAudioDSPBus& bus = eAudio::s_dspBusses[0];
-    bus.SetDSPLevel(0.0f);
-    EXPECT_FLOAT_EQ(bus.m_levelFader.m_fCurrent, -0.15f);
-    EXPECT_TRUE(bus.m_levelFader.m_bFading);
-    EXPECT_FLOAT_EQ(bus.m_levelFader.m_fTarget, -96.0f);
-    eAudio::Update(20, 0, nullptr, nullptr);
-    EXPECT_FLOAT_EQ(bus.m_levelFader.m_fCurrent, -0.15f);
+    struct Case
+    {
+        float from, to;  // linear levels
+        int frames;      // 20-tick updates to arrive after the first step
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 32},    // -0.15, then 3 dB a frame down to -96
+        {0.0f, 1.0f, 32},
+        {1.0f, 0.5f, 1},     // -3.01 dB: one frame past the first step
+        {0.5f, 0.5f, 0},     // already there: not fading
+    };
+    for (const Case& c : cases)
+    {
+        eAudioDSPBus& bus = eAudio::s_dspBusses[0];
+        bus.m_levelFader.Set(c.from, 0, false);
+        bus.m_levelFader.m_bFading = false;
+        bus.SetDSPLevel(c.to);
+        int frames = 0;
+        while (bus.m_levelFader.m_bFading && frames < 1000)
+        {
+            const float before = bus.m_levelFader.m_fCurrent;
+            const uint32_t calls = eAudio::GetDSPHookCalls();
+            eAudio::Update(20, 0, nullptr, nullptr);
+            ++frames;
+            EXPECT_LE(std::fabs(bus.m_levelFader.m_fCurrent - before), 0.15f * 20 + 1e-4f) << c.to;
+            EXPECT_EQ(eAudio::GetDSPHookCalls(), calls + 1) << c.to << ": the step reaches the platform";
+        }
+        EXPECT_EQ(frames, c.frames) << c.from << " to " << c.to;
+        EXPECT_FLOAT_EQ(bus.m_levelFader.m_fCurrent, eVol_dB::FromLinear(c.to)) << c.to;
+        const uint32_t calls = eAudio::GetDSPHookCalls();
+        eAudio::Update(20, 0, nullptr, nullptr);
+        EXPECT_EQ(eAudio::GetDSPHookCalls(), calls) << "a bus at its level costs nothing";
+    }
 }
 
 class DSPReadTest : public MixerFixture

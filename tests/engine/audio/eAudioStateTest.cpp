@@ -181,6 +181,37 @@ TEST_F(AudioStateTest, AStreamThatDoesNotHoldTogetherChangesNoTable)
     EXPECT_NE(Save(false), before);
 }
 
+// A stream whose 2-D slots read but whose later part does not: the slots
+// it started are stopped again, so a failed read leaves nothing played.
+TEST_F(AudioStateTest, AFailedReadLeavesNoSlotItReadPlaying)
+{
+    eSoundEffect* effect = Make<eSoundEffect>(8);
+    auto* track = cPoolNew<eSoundTrackData>(cMemPool::GetPoolFromPtr(effect), nullptr);
+    track->m_startDelay = 6000;
+    effect->m_ePlayMode = eSoundEffect::kAll;
+    effect->m_tracks.SetSize(1);
+    effect->m_tracks.Set(0, track);
+    ASSERT_FALSE(eSound::Play2D(effect, 0, nullptr, nullptr, 0, -1, -1).IsEmpty());
+    Fill();
+    const std::vector<uint8_t> playing = Save(false);
+    eAudio::StopAllSounds(false);
+    ASSERT_EQ(eSound::s_pFirstPlayedSound, nullptr);
+    // Cut in the groups, in the buses, in the rooms: the slots come first.
+    for (size_t cut : {playing.size() * 3 / 4, playing.size() / 2 + 8, size_t(4)})
+    {
+        EXPECT_FALSE(Load(playing, false, cut)) << cut;
+        EXPECT_EQ(eSound::s_pFirstPlayedSound, nullptr) << cut;
+        for (int i = 0; i < eAudio::s_nChannels; ++i)
+        {
+            EXPECT_FALSE(eSound::s_sounds2D[i].IsPlaying()) << cut << " slot " << i;
+            EXPECT_TRUE(eSound::s_sounds2D[i].Get2DHandle().IsEmpty()) << cut << " slot " << i;
+        }
+    }
+    ASSERT_TRUE(Load(playing, false));
+    EXPECT_NE(eSound::s_pFirstPlayedSound, nullptr) << "the whole stream plays the slot again";
+    eAudio::StopAllSounds(false);
+}
+
 // Pause counts from a save can be anything: pausing, resuming and the
 // pending pause of a fade taking effect hold them at the ends of their range.
 TEST_F(AudioStateTest, PauseCountsFromASaveSaturate)

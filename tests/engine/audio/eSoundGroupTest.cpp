@@ -217,10 +217,16 @@ TEST_F(SoundGroupTest, PauseAllNestsAndTheLastResumeRestoresAtOnce)
         EXPECT_EQ(other.m_nPauseCount, 0);
     }
 
-    // The count has no floor: a resume at 0 makes the next pause do nothing.
+    // The count has a floor: resumes at 0 change nothing, and the next pause
+    // still pauses; one resume ends it again.
     eAudio::ResumeAllSounds();
-    EXPECT_EQ(eAudio::s_nAllPausedCount, -1);
+    eAudio::ResumeAllSounds();
+    EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
+    EXPECT_FALSE(g->IsPaused());
     eAudio::PauseAllSounds();
+    EXPECT_EQ(eAudio::s_nAllPausedCount, 1);
+    EXPECT_TRUE(g->IsPaused());
+    eAudio::ResumeAllSounds();
     EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
     EXPECT_FALSE(g->IsPaused());
 }

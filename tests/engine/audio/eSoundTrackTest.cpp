@@ -83,11 +83,16 @@ TEST_F(SoundTrackTest, OlderPositionsFillBothListsAndRelativeFollowsTheOldRule)
         std::vector<float> distances;
         int32_t relative;
         std::vector<float> expected;
+        float minDistance = 5.0f;
     };
     const Row rows[] = {
         {0x22, {2.5f, 5.0f}, 1, {0.5f, 1.0f}},
         {0x22, {2.5f, 6.0f}, 0, {2.5f, 6.0f}},
         {0x20, {2.5f, 5.0f}, 0, {2.5f, 5.0f}}, // not its own minimum distance
+        // A minimum distance of 0 or less leaves nothing to divide by: the
+        // fractions are 0, never infinite or not a number.
+        {0x22, {0.0f, -1.0f}, 1, {0.0f, 0.0f}, 0.0f},
+        {0x22, {-2.0f, -3.0f}, 1, {0.0f, 0.0f}, -1.0f},
     };
     for (const Row& r : rows)
     {
@@ -96,7 +101,7 @@ TEST_F(SoundTrackTest, OlderPositionsFillBothListsAndRelativeFollowsTheOldRule)
         stored.version = 7;
         stored.sample = stereo->GetGUID();
         stored.flags = r.flags;
-        stored.minDistance = 5.0f;
+        stored.minDistance = r.minDistance;
         stored.distances = r.distances;
         stored.relative = 7; // not stored before version 8
         ASSERT_TRUE(ReadData(track, stored)) << r.flags;

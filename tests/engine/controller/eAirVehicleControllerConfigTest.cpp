@@ -238,8 +238,17 @@ TEST_F(AirStoredParts, EveryLevelAndFailingInnerBlocks)
     EXPECT_EQ(ReadMarker(*file), kMarker);
 }
 
+// Every field a read may write, as text: a failed read changes none.
+std::string Fields(const Cfg& c)
+{
+    return std::string(c.GetColliderName().Get()) + "|" + std::to_string(c.m_flags) + "|" + c.m_bodyName.Get() + "|" +
+           std::to_string(c.m_maxSpeed) + "|" + std::to_string(c.m_maxTurnRate) + "|" + std::to_string(c.m_accelTime) +
+           "|" + std::to_string(c.m_decelTime) + "|" + std::to_string(c.m_turnAccelTime) + "|" +
+           std::to_string(c.m_turnDecelTime) + "|" + std::to_string(c.m_alignVelocity);
+}
+
 // Blocks of every version cut off anywhere before their last trailer word
-// fail without reading past the file.
+// fail without reading past the file, and leave a config as it was.
 TEST_F(AirStoredParts, TruncatedBlocksFail)
 {
     CF::TemplateBase base;
@@ -266,6 +275,10 @@ TEST_F(AirStoredParts, TruncatedBlocksFail)
                                               ? static_cast<cBase*>(cPoolNew<eAirVehicleControllerTemplate>(&heap.pool, nullptr))
                                               : static_cast<cBase*>(cPoolNew<Cfg>(&heap.pool, nullptr)));
             EXPECT_FALSE(object->Read(*file, &heap.pool)) << kind << " cut at " << cut;
+            if (!writers[kind].isTemplate)
+            {
+                EXPECT_EQ(Fields(static_cast<const Cfg&>(*object)), Fields(Cfg())) << kind << " cut at " << cut;
+            }
         }
     }
 }

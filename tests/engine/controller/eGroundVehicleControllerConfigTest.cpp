@@ -299,7 +299,27 @@ TEST_F(GroundVehicleStoredParts, TemplateControllerAndInnerBlocks)
     }
 }
 
-// Blocks cut off anywhere fail without reading past the file.
+// Every field a read may write, as text: a failed read changes none.
+std::string Fields(const Cfg& c)
+{
+    std::string out = std::string(c.GetColliderName().Get()) + "|" + std::to_string(c.m_flags) + "|" +
+                      c.m_bodyName.Get() + "|" + std::to_string(c.m_supports.GetSize());
+    for (float f : {c.m_maxSpeed, c.m_driveForceFactor, c.m_sphereContactOffset, c.m_maxSteerRate, c.m_steerDamping,
+                    c.m_steerFadeStartSpeed, c.m_steerFadeEndSpeed, c.m_highSpeedSteerFactor, c.m_forwardGrip,
+                    c.m_lateralGrip, c.m_brakeGrip, c.m_driveRowScale.x, c.m_lateralRowScale.z, c.m_hprMaxRate.y,
+                    c.m_hprAccelTime.x, c.m_hprDecelTime.z, c.m_reservedFactor, c.m_linearDamping,
+                    c.m_angularDamping})
+    {
+        out += '|';
+        out += std::to_string(f);
+    }
+    out += '|';
+    out += std::to_string(c.m_tyreSurface == Cfg().m_tyreSurface);
+    return out;
+}
+
+// Blocks cut off anywhere fail without reading past the file, and leave a
+// config as it was.
 TEST_F(GroundVehicleStoredParts, TruncatedBlocksFail)
 {
     CF::TemplateBase base;
@@ -331,6 +351,7 @@ TEST_F(GroundVehicleStoredParts, TruncatedBlocksFail)
             {
                 std::unique_ptr<Cfg> config(cPoolNew<Cfg>(&heap.pool, nullptr));
                 read = config->Read(*file, &heap.pool);
+                EXPECT_EQ(Fields(*config), Fields(Cfg())) << kind << " cut at " << cut;
             }
             else
             {

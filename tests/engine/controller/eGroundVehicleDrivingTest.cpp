@@ -2,6 +2,7 @@
 // and brake forces, the forces before the solver, the attitude hold, the
 // traction rows, the wheels' spin after the solver, the wheel nodes in the
 // pose, and a car driven across level terrain.
+#include "engine/anim/eAnimationClipKey.h"
 #include "engine/physics/eConstraintSolver.h"
 #include "engine/physics/eSolverRow.h"
 #include "engine/world/eSurfaceProperty.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace eGroundVehicleDrivingTest
 {
@@ -721,6 +723,51 @@ TEST_F(DrivingTest, WheelNodeFramesInThePose)
     mOCS frames[2] = {mOCS::Identity(), mOCS::Identity()};
     c->ApplyNodeControl(frames, nullptr, 0, 9, &mesh);
     EXPECT_TRUE(frames[1] == mOCS::Identity());
+}
+
+// The wheel key's scale reaches the wheel node as the pose composes any
+// other key: the node's rows are scaled in its own axes, while the spin,
+// the steering and the suspension's move stay what they are without it.
+TEST_F(DrivingTest, TheWheelKeysScaleReachesItsNode)
+{
+    ASSERT_TRUE(started);
+    eGroundVehicleControllerConfig& config = Car();
+    GVC* c = AirborneCar();
+    ASSERT_NE(c, nullptr);
+    config.m_supports[0]->m_flags = kMeshAnimated;
+    S* fl = c->GetSupport(0);
+    fl->m_spinAngle = 30.0f;
+    fl->m_steerAngle = 20.0f;
+    fl->m_position = 0.2f;
+    const int wheel = fl->m_wheelNode;
+    ASSERT_GT(wheel, 0);
+    const size_t nodes = static_cast<size_t>(mesh.m_nodes.GetSize());
+    std::vector<eAnimationClipKey> keys(nodes);
+    for (eAnimationClipKey& key : keys)
+    {
+        key.position = mVec3(0.0f, 0.0f, 0.0f);
+        key.rotation = mQuat::Identity();
+        key.scale = mVec3(1.0f, 1.0f, 1.0f);
+        key.positionWeight = key.rotationWeight = 1.0f;
+        key.scaleWeight = 0.0f;
+    }
+    keys[static_cast<size_t>(wheel)].position = mVec3(0.1f, 0.0f, -0.3f);
+    std::vector<mOCS> plain(nodes, mOCS::Identity());
+    std::vector<mOCS> scaled(nodes, mOCS::Identity());
+    c->ApplyNodeControl(plain.data(), keys.data(), 0, 0, &mesh);
+    keys[static_cast<size_t>(wheel)].scale = mVec3(2.0f, 3.0f, 0.5f);
+    keys[static_cast<size_t>(wheel)].scaleWeight = 1.0f;
+    c->ApplyNodeControl(scaled.data(), keys.data(), 0, 0, &mesh);
+    const mOCS& a = plain[static_cast<size_t>(wheel)];
+    const mOCS& b = scaled[static_cast<size_t>(wheel)];
+    EXPECT_TRUE(b.position.ApproxEqual(a.position, kTol));
+    mVec3 right = a.basis.right, forward = a.basis.forward, up = a.basis.up;
+    right.Scale(2.0f);
+    forward.Scale(3.0f);
+    up.Scale(0.5f);
+    EXPECT_TRUE(b.basis.right.ApproxEqual(right, kTol));
+    EXPECT_TRUE(b.basis.forward.ApproxEqual(forward, kTol));
+    EXPECT_TRUE(b.basis.up.ApproxEqual(up, kTol));
 }
 
 // A car on level terrain: it speeds up to the share of its top speed that

@@ -429,9 +429,11 @@ TEST_F(SimulatedActivation, CopiesOwnNoStatesOfTheirSource)
     eDynamicModel& model = NewModel();
     C* sc = Start(model);
     ASSERT_NE(sc, nullptr);
+    ASSERT_NE(sc->GetRootBody(), nullptr);
     {
         C copy;
         copy.AssignCopy(sc);
+        EXPECT_EQ(copy.GetRootBody(), nullptr) << "no body of the source's model is borrowed";
         EXPECT_EQ(copy.GetNumSubObjects(), 0);
         EXPECT_EQ(copy.GetNumJoints(), 0);
         EXPECT_EQ(copy.GetCurrentShape(), sc->GetCurrentShape());

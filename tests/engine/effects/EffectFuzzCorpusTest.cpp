@@ -2,7 +2,7 @@
 // the committed corpus matches them. Run with GAME_UPDATE_CORPUS=1 to
 // (re)write them.
 //   fuzz_effect_templates: the reader's selector byte (0 particle system
-//     template), then the template's block. The target's factory holds a
+//     template, 1 particle system), then the block. The target's factory holds a
 //     float curve (GUID 0xEFF:1), a colour curve (0xEFF:2) and a material
 //     (0xEFF:3) for the seeds' references to find.
 #include "engine/effects/eParticleSystemTemplate.h"
@@ -68,6 +68,38 @@ std::vector<uint8_t> ParticleSeed(uint32_t version)
         EffectFiles::ParticleSystemTemplateBlock(w, t);
     });
 }
+
+// A template whose systems do a little of everything when the target runs
+// them: a box emitter in surface mode, jitter, the attractor, colliders,
+// and super-particles that burst repeatedly.
+std::vector<uint8_t> SimulationSeed()
+{
+    return SelectorSeed(0, [](ObjectFileWriter& w) {
+        EffectFiles::ParticleSystemTemplate t;
+        t.base.name = "Busy";
+        t.flags = eParticleSystemTemplate::kFlagJitter | eParticleSystemTemplate::kFlagAttractor |
+                  eParticleSystemTemplate::kFlagSuperParticles | eParticleSystemTemplate::kFlagRandomRotation;
+        t.maxParticles = 8;
+        t.rate = 90.0f;
+        t.life = 50;
+        t.emissionShape = 2;
+        t.volumeMode = 2;
+        t.emitterSize = {2.0f, 2.0f, 2.0f};
+        t.speed = 3.0f;
+        t.speedGraph = Curve();
+        t.spin = 400.0f;
+        t.jitter = {0.5f, 0.5f, 0.5f};
+        t.attractorStrength = 2.0f;
+        t.collisionChance = 50.0f;
+        t.bounces = 2;
+        t.superChance = 0.5f;
+        t.subEmission = 3;
+        t.subDelay = 20;
+        t.subPerBurstLater = 2;
+        t.sizeGraph = Curve();
+        EffectFiles::ParticleSystemTemplateBlock(w, t);
+    });
+}
 } // namespace
 
 TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
@@ -78,4 +110,6 @@ TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
     const std::filesystem::path dir = corpus / "fuzz_effect_templates";
     for (uint32_t version = 8; version <= 16; ++version)
         CheckOrWriteSeed(dir / ("particle_v" + std::to_string(version)), ParticleSeed(version));
+    CheckOrWriteSeed(dir / "particle_busy", SimulationSeed());
+    CheckOrWriteSeed(dir / "system_v1", SelectorSeed(1, [](ObjectFileWriter& w) { EffectFiles::ParticleSystemBlock(w); }));
 }

@@ -29,10 +29,17 @@ std::vector<T*> FreeRing(T* head, int limit)
     return ring;
 }
 
-class EffectsPoolFixture : public ::testing::Test
+// Over any fixture base (a plain test by default), so tests that need
+// another fixture's world as well can have the pool beside it.
+template <class Base = ::testing::Test>
+class EffectsPoolFixtureT : public Base
 {
 protected:
-    void TearDown() override { TakeDown(); }
+    void TearDown() override
+    {
+        TakeDown();
+        Base::TearDown();
+    }
 
     // Builds the pool with these capacities; false when it is refused.
     bool Build(int32_t particles, int32_t decals, int32_t tris)
@@ -61,3 +68,5 @@ protected:
     eConfigBase* m_saved = nullptr;
     bool m_installed = false;
 };
+
+using EffectsPoolFixture = EffectsPoolFixtureT<>;

@@ -183,6 +183,35 @@ public: // the case tables act on the fixture
             n += c.id == kGXCallDraw && c.U(0) == GX_QUADS;
         return n;
     }
+    // The draws that put the light on screen: its screen quads, and the
+    // volume shells this console draws in place of its first quad (the
+    // stencil volume's own triangles have no area).
+    int LightDraws()
+    {
+        int n = 0;
+        for (const GXCall& c : Since(true))
+        {
+            if (c.id != kGXCallDraw)
+                continue;
+            if (c.U(0) == GX_QUADS)
+            {
+                ++n;
+                continue;
+            }
+            if (c.U(0) != GX_TRIANGLES)
+                continue;
+            for (uint32_t i = 0; i < c.U(2); ++i)
+            {
+                GXVertex v{};
+                if (c.ReadVertex(static_cast<int>(i), &v) && (v.pos[0] != 0.0f || v.pos[1] != 0.0f || v.pos[2] != 0.0f))
+                {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
 
     eConfigWii m_config;
     cDynamicMemPool m_pool{"light pass test", 256 * 1024, 0};

@@ -5,6 +5,9 @@
 
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
 #include "engine/geom/eLight.h"
 #include "engine/geom/eLightTemplate.h"
 #include "engine/world/eWorld.h"
@@ -245,6 +248,42 @@ TEST_F(LightInstanceTest, InvalidateLightsDropsTheShadowsOfLightsItReaches)
         EXPECT_EQ(near->GetLight()->IsInStateChangedList(), c.nearHit);
         m_world.CleanGeomStateChangedList();
         EXPECT_FALSE(near->GetLight()->GetShadowsInvalid()) << "dropped at the hand-over";
+    }
+}
+
+// A model whose mesh casts shadows drops the cached shadows of the placed
+// lights around it when it turns active or inactive in its world (a model
+// that casts none leaves them); lights out of its reach keep theirs.
+TEST_F(LightInstanceTest, AShadowCastingModelTurningOnOrOffDropsTheShadowsAroundIt)
+{
+    eLightInstance* near = Place(0.0f, 1.0f);
+    eLightInstance* far = Place(10.0f, 1.0f);
+    for (const bool casts : {true, false})
+    {
+        SCOPED_TRACE(casts ? "casts shadows" : "casts none");
+        auto* mesh = new (&m_pool) eDynamicMesh(nullptr);
+        mesh->SetRadius(0.5f);
+        mesh->SetBoundingSphere(mSphere(mVec3::Zero(), 0.5f));
+        mesh->m_bInCullType10Views = casts;
+        ASSERT_TRUE(cManager::Add(mesh));
+        eDynamicModelTemplate modelTemplate;
+        modelTemplate.SetMesh(cHandleT<eMesh>(mesh));
+        {
+            eDynamicModel model;
+            model.SetTemplatePointer(&modelTemplate);
+            model.Reset(&m_pool, true);
+            model.SetWorld(&m_world);
+            for (const bool active : {true, false})
+            {
+                model.SetGeomFlagsOnOff(active ? eGeom::kFlagActive : 0, active ? 0 : eGeom::kFlagActive);
+                EXPECT_EQ(near->GetLight()->GetShadowsInvalid(), casts) << active;
+                EXPECT_FALSE(far->GetLight()->GetShadowsInvalid()) << active;
+                m_world.CleanGeomStateChangedList();
+            }
+            model.SetWorld(nullptr);
+        }
+        cManager::Remove(mesh);
+        delete mesh;
     }
 }
 

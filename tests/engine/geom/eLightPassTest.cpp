@@ -4,6 +4,7 @@
 #include "engine/geom/eLight.h"
 
 #include "engine/material/eInstanceTexture.h"
+#include "engine/platform/wii/eVertChunk.h"
 #include "tests/engine/geom/LightPassFixture.h"
 #include "tests/engine/render/RenderPools.h"
 #include "sdk/gx/GXHost.h"
@@ -196,14 +197,15 @@ TEST_F(LightPassTest, ACachedCubeMapIsDrawnOnceUntilTheLightMoves)
     Frame(*m_light);
     EXPECT_EQ(m_light->faces, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(eRenderTargetCache::IsValid(&m_light->GetShadowCacheEntry(0)));
-    EXPECT_EQ(Quads(), 1) << "drawn in the same frame";
+    const int drawn = LightDraws();
+    EXPECT_GT(drawn, 0) << "drawn in the same frame";
     EXPECT_EQ(Dc().GetShadowTexture(0), m_light->GetShadowCacheEntry(0).m_pTarget);
 
     m_light->faces.clear();
     Mark();
     Frame(*m_light);
     EXPECT_TRUE(m_light->faces.empty());
-    EXPECT_EQ(Quads(), 1);
+    EXPECT_EQ(LightDraws(), drawn);
 
     mOCS moved = mOCS::Identity();
     moved.position = mVec3(0.5f, 0.0f, 0.0f);
@@ -352,7 +354,9 @@ TEST_F(LightPassTest, TheScissorIsTheProjectedFrustumClippedToTheCurrentScissor)
     EXPECT_EQ(rect.m_w, 640);
 }
 
-TEST_F(LightPassTest, EveryLayerOfTheMaterialDrawsOneQuad)
+// The material's own quad is cut to the volumes (this console draws it as
+// them); every extra material that resolves draws one quad.
+TEST_F(LightPassTest, EveryExtraLayerOfTheMaterialDrawsOneQuad)
 {
     eMaterial* material = SlotMaterial(0);
     eMaterial* extra = ConfigMaterial(cGUID(0x11A7F004, 1));
@@ -362,11 +366,12 @@ TEST_F(LightPassTest, EveryLayerOfTheMaterialDrawsOneQuad)
     material->m_layerMaterials[2] = extra;
     Mark();
     Frame(*m_light);
-    EXPECT_EQ(Quads(), 3);
+    EXPECT_EQ(Quads(), 2);
 
     // Full-screen lights cover the view; without them the quad is the
     // light's rectangle.
-    material->m_layerMaterials.SetSize(0, cHandleT<eMaterial>());
+    material->m_layerMaterials.SetSize(1, cHandleT<eMaterial>());
+    material->m_layerMaterials[0] = extra;
     Mark();
     Frame(*m_light);
     const auto quadCorners = [this] {
@@ -400,29 +405,37 @@ TEST_F(LightPassTest, EveryLayerOfTheMaterialDrawsOneQuad)
     EXPECT_EQ(hi.second, 480.0f);
 }
 
-// The volume's positions are not held by this console's chunks: they draw
-// nothing (every triangle has no area).
+// The volume's positions are not held by this console's chunks: the mask
+// pass draws nothing (every triangle has no area). The quad drawn as the
+// volume is its triangles, each shell's twice (far faces, then near ones).
 TEST_F(LightPassTest, AVolumeAddsNoTriangleWithArea)
 {
     Mark();
     Frame(*m_light);
-    int triangles = 0;
+    int flat = 0, shells = 0;
     for (const GXCall& c : Since(true))
     {
         if (c.id != kGXCallDraw || c.U(0) != GX_TRIANGLES)
             continue;
         ASSERT_EQ(c.U(2), static_cast<uint32_t>(eLight::kSphereIndices));
+        int zero = 0;
         for (uint32_t i = 0; i < c.U(2); ++i)
         {
             GXVertex v{};
             ASSERT_TRUE(c.ReadVertex(static_cast<int>(i), &v));
-            EXPECT_EQ(v.pos[0], 0.0f);
-            EXPECT_EQ(v.pos[1], 0.0f);
-            EXPECT_EQ(v.pos[2], 0.0f);
+            zero += v.pos[0] == 0.0f && v.pos[1] == 0.0f && v.pos[2] == 0.0f;
         }
-        ++triangles;
+        if (zero == static_cast<int>(c.U(2)))
+            ++flat;
+        else
+        {
+            EXPECT_EQ(zero, 0);
+            ++shells;
+        }
     }
-    EXPECT_EQ(triangles, 1) << "one volume";
+    EXPECT_EQ(flat, 1) << "one volume";
+    EXPECT_GT(shells, 0);
+    EXPECT_EQ(shells % 2, 0);
 }
 
 // The shared unit volumes are closed surfaces turned outwards: every edge
@@ -486,7 +499,8 @@ TEST(LightVolumes, TheUnitVolumesAreClosedAndFaceOutwards)
 // The light pass rasterised: each quad lands on the light's rectangle on
 // screen, whatever the view's camera and wherever the light stands (the
 // quad's corners are screen pixels, drawn through the screen camera's
-// projection with the identity frame).
+// projection with the identity frame); the material's own quad, cut to the
+// volume, lands on what lies inside the light's reach.
 class LightQuadRasterTest : public LightPassTest
 {
 protected:
@@ -496,9 +510,38 @@ protected:
         GXHostSetRasterize(true);
         LightPassTest::SetUp();
         GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+        m_savedPixelFmt = eVideoPlatform::s_pixelFmt;
+        eVideoPlatform::s_pixelFmt = GX_PF_RGB8_Z24;
         GXSetViewport(0, 0, 640, 480, 0, 1);
         GXSetScissor(0, 0, 640, 480);
     }
+    void TearDown() override
+    {
+        eVideoPlatform::s_pixelFmt = m_savedPixelFmt;
+        LightPassTest::TearDown();
+    }
+
+    // A black wall across the view at this y, written with its depth.
+    void DrawWall(float y)
+    {
+        Dc().ApplyCamera(m_view.m_camera);
+        eVideoPlatform::SetLocalToWorld(mOCS::Identity(), mVec3(1.0f, 1.0f, 1.0f));
+        eVideoPlatform::ForgetAppliedTextures();
+        eVideoPlatform::SetTextures(Dc(), nullptr, nullptr);
+        eVideoPlatform::SetMaterialColor(eColor(0xFF000000u));
+        eVideoPlatform::SetAmbientColorVC(eColor(0u));
+        eVideoPlatform::SetZMode(true, true, GX_ALWAYS);
+        eVideoPlatform::SetAlphaBlendEnable(false);
+        eVideoPlatform::SetCullMode(GX_CULL_NONE, true);
+        eVertChunk wall;
+        ASSERT_TRUE(wall.Begin(eVertChunk::kQuads, 1, 4, eVertChunk::kPosition, 0));
+        for (const auto& [x, z] : {std::pair{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}})
+            wall.AddPosition(mVec3(x, y, z));
+        wall.End();
+        wall.Draw(Dc());
+    }
+
+    uint8_t m_savedPixelFmt = 0;
 
     // Pixels of the rectangle (end exclusive) that are not black.
     static int Lit(int x0, int y0, int x1, int y1)
@@ -515,8 +558,13 @@ protected:
     }
 };
 
-TEST_F(LightQuadRasterTest, TheQuadCoversTheLightsRectangleAndNothingElse)
+TEST_F(LightQuadRasterTest, AnExtraLayersQuadCoversTheLightsRectangleAndNothingElse)
 {
+    // Nothing is drawn before the light: its own quad, cut to its volume,
+    // finds nothing in its reach.
+    eMaterial* material = SlotMaterial(0);
+    material->m_layerMaterials.SetSize(1, cHandleT<eMaterial>());
+    material->m_layerMaterials[0] = ConfigMaterial(cGUID(0x11A7F004, 1));
     // Off the view's axis, so that the light's own frame is not the
     // identity.
     mOCS at = mOCS::Identity();
@@ -550,5 +598,64 @@ TEST_F(LightQuadRasterTest, TheQuadCoversTheLightsRectangleAndNothingElse)
     EXPECT_EQ(Lit(0, 0, std::max(0, x0 - 2), 480), 0);
     EXPECT_EQ(Lit(std::min(640, x1 + 2), 0, 640, 480), 0);
     EXPECT_EQ(GXHostGetStats().unsupported, 0u);
+}
+// A black wall across the view: through the light's middle, the light adds
+// most where the wall meets the view's axis and less out to its reach,
+// evenly both ways, and nothing beyond; a wall in front of its reach or
+// behind it gets nothing. Across the middle row the light's colour steps
+// down, never up.
+TEST_F(LightQuadRasterTest, TheQuadAddsToWhatLiesInTheLightsReachFallingOff)
+{
+    struct Case
+    {
+        const char* what;
+        float wallY; // the light stands at the origin, radius 2
+        bool lit;
+    };
+    const Case cases[] = {
+        {"through the middle", 0.0f, true},
+        {"in front of the reach", -2.5f, false},
+        {"behind the reach", 2.5f, false},
+    };
+    const auto red = [](int x, int y) {
+        GXColor c{};
+        GXHostPeekEfb(uint32_t(x), uint32_t(y), &c, nullptr);
+        return int(c.r);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlaceCamera(10.0f);
+        const eViewport full(0, 0, 640, 480);
+        BeginFrame();
+        Dc().SetScissor(&full, true);
+        DrawWall(c.wallY);
+        Cull(*m_light, ++m_cullId);
+        DrawView();
+        Execute();
+        int lit = 0;
+        for (int y = 0; y < 480; y += 4)
+            for (int x = 0; x < 640; x += 4)
+                lit += red(x, y) != 0;
+        if (!c.lit)
+        {
+            EXPECT_EQ(lit, 0);
+            continue;
+        }
+        EXPECT_GT(red(320, 240), 128) << "the middle";
+        int reach = 0;
+        for (int x = 320; x < 639; ++x)
+        {
+            EXPECT_LE(red(x + 1, 240), red(x, 240)) << "at " << x;
+            EXPECT_LE(red(639 - x - 1, 240), red(639 - x, 240)) << "at " << 639 - x;
+            reach = red(x, 240) != 0 ? x - 320 : reach;
+        }
+        EXPECT_GT(reach, 20);
+        EXPECT_LT(reach, 120) << "2 m at 10 m";
+        EXPECT_NE(red(320 - reach / 2, 240), 0) << "the other way";
+        EXPECT_EQ(red(320 - reach - reach / 4, 240), 0) << "the other way";
+        EXPECT_NE(red(320 + reach / 2, 240 + reach / 2), 0) << "inside the reach off the row";
+        EXPECT_EQ(GXHostGetStats().unsupported, 0u);
+    }
 }
 } // namespace light_pass

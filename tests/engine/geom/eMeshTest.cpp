@@ -241,6 +241,23 @@ TEST_F(MeshFiles, RadiusAndBakeModeOfOlderStaticMeshes)
     }
 }
 
+// A static model's draw key holds 15 bits of node index: a tree of more
+// nodes would draw one node's items for another's, and is refused.
+TEST(StaticMeshTree, TreesPastWhatTheDrawKeyHoldsAreRefused)
+{
+    for (const int nodes : {1, eStaticMeshVisTree::kMaxNodes, eStaticMeshVisTree::kMaxNodes + 1, 65535})
+    {
+        eStaticMeshVisTree tree;
+        tree.m_nodes.SetSize(nodes);
+        for (int i = 0; i < nodes; ++i)
+            tree.m_nodes[i] = eStaticMeshVisNode{0, 0, 0};
+        tree.m_nodeBoxes.SetSize(nodes);
+        ASSERT_EQ(tree.m_nodes.GetSize(), nodes);
+        ASSERT_EQ(tree.m_nodeBoxes.GetSize(), nodes);
+        EXPECT_EQ(tree.IsValid(), nodes <= 0x8000) << nodes;
+    }
+}
+
 TEST(StaticMeshTree, ChildWords)
 {
     struct Case

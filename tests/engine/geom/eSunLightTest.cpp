@@ -566,7 +566,7 @@ TEST_F(SunLightTest, AFrameDrawsAShadowMapPerSplitAndLightsTheView)
         EXPECT_EQ(sun.eyes[static_cast<size_t>(i)].y, frame.position.y);
         EXPECT_EQ(sun.eyes[static_cast<size_t>(i)].z, frame.position.z);
     }
-    EXPECT_GE(Quads(), 1) << "the light drawn over the view";
+    EXPECT_GE(LightDraws(), 1) << "the light drawn over the view";
     EXPECT_EQ(Dc().m_fCSMDistances[1], 30.0f);
 
     // Without a target the set-up is refused and no shadow camera is set.
@@ -605,14 +605,14 @@ TEST_F(SunLightTest, AFlippedContextDrawsTheVolumeWoundTheOtherWay)
     m_sun->CopyUpdateToDrawState();
     Mark();
     Frame(*m_sun);
-    const int plain = Quads();
+    const int plain = LightDraws();
     Mark();
     {
         const eDrawContext::eFlipBFCMode flipped(Dc(), true);
         Frame(*m_sun);
     }
     EXPECT_GE(plain, 1);
-    EXPECT_EQ(Quads(), plain);
+    EXPECT_EQ(LightDraws(), plain);
 }
 
 // A sun shadow pass over the rooms in its split draws the hulls of the

@@ -54,9 +54,9 @@ TEST(PhysicsStartUp, ConfigurationThatCannotBeHeldFailsWithNoWorldAndNoPoolMemor
         {"negative capacity", 5000, -1},
         {"no rows", 0, 2000},
     };
-    // Start from no physics at all: an earlier test in this process may have
-    // left its world and pool up.
-    ePhysics::Uninitialize();
+    // No earlier test leaves a physics world up or memory in the pool.
+    ASSERT_EQ(ePhysics::Get(), nullptr);
+    ASSERT_EQ(ePhysics::GetPool()->GetAllocator()->GetStart(), nullptr);
     for (const Case& c : cases)
     {
         eConfigBase config;

@@ -30,8 +30,6 @@ eCamera LevelCamera(const mVec3& eye, float heading, uint32_t cullType)
 LevelFixture::LevelFixture()
 {
     eGeom::Initialize();
-    if (!ePhysics::s_physicsPool.GetAllocator()->GetStart())
-        ePhysics::s_physicsPool.GetAllocator()->AllocPoolMemory(1 << 20, nullptr);
 }
 
 ePortal* LevelFixture::MakePortal(const LevelFiles::Portal& spec)

@@ -11,6 +11,7 @@
 #include "engine/world/eRoomSet.h"
 #include "engine/world/eWorld.h"
 #include "tests/engine/physics/CollisionQueryWorld.h"
+#include "tests/support/PhysicsPoolMemory.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tests/support/TestStored.h"
 
@@ -35,7 +36,10 @@ struct LevelFixture
     // A set whose tree is one leaf over all its rooms.
     eRoomSet* MakeRoomSet(const std::vector<eRoom*>& rooms);
 
-    // The world outlives the map's objects, which leave it as they go.
+    // The physics pool's memory outlives the world's trees, whose nodes
+    // come from it; the world outlives the map's objects, which leave it as
+    // they go.
+    PhysicsPoolMemory physicsPool;
     eWorld world;
     PooledFactory<cTestStoredMap> map{"level", nullptr, 4 * 1024 * 1024};
     uint32_t nextGuid = 1;

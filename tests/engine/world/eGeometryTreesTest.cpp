@@ -6,6 +6,7 @@
 #include "engine/world/eOcclusionAABBObject.h"
 #include "engine/world/eVisibleGeomAABBObject.h"
 #include "tests/engine/world/TestGeoms.h"
+#include "tests/support/PhysicsPoolMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,9 @@ namespace
 class GeometryTrees : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(eGeom::Initialize());
-        if (!ePhysics::s_physicsPool.GetAllocator()->GetStart())
-            ePhysics::s_physicsPool.GetAllocator()->AllocPoolMemory(1 << 20, nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(eGeom::Initialize()); }
+
+    PhysicsPoolMemory m_physicsPool;
 };
 
 void ExpectBox(const mBox& b, const mVec3& min, const mVec3& max)

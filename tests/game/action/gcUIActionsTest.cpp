@@ -186,6 +186,22 @@ protected:
     static gcUI& Viewport(int i) { return gcViewport::Get(i)->GetUI(); }
     static gcUI& Fullscreen() { return gcUI::s_fullscreenUI; }
 
+    // Closes the dialog and runs the screen fader on: what a dropped action
+    // left behind (named by gone) must run neither its handlers nor its
+    // completion event, while the fade itself goes on.
+    static void ExpectNothingLeftOf(D* dialog, const gcUI::gcFader& screen, const char* gone)
+    {
+        cTestUIRecordAction::ClearLog();
+        cTestRecordAction::ClearLog();
+        gcEventParams params;
+        Fullscreen().CloseDialog(dialog, nullptr, params, gcEventStackData());
+        for (int i = 0; i < 5; ++i)
+            Fullscreen().Update(20, mOCS::Identity(), false);
+        EXPECT_EQ(Logged(), "") << "the handlers went with the " << gone;
+        EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
+        EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
+    }
+
     cTimeValue m_updateTime;
     std::vector<gcAction*> m_actions;
 };
@@ -865,15 +881,7 @@ TEST_F(UIActionsTest, AResetOfTheActionsPoolDropsWhatTheLayersKeepOfThem)
     delete show;
     delete fade;
 
-    cTestUIRecordAction::ClearLog();
-    cTestRecordAction::ClearLog();
-    gcEventParams params;
-    Fullscreen().CloseDialog(dialog, nullptr, params, gcEventStackData());
-    for (int i = 0; i < 5; ++i)
-        Fullscreen().Update(20, mOCS::Identity(), false);
-    EXPECT_EQ(Logged(), "") << "the handlers went with the pool";
-    EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
-    EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
+    ExpectNothingLeftOf(dialog, screen, "pool");
 }
 
 // An action deleted on its own (here by a handler of the dialog it opened,
@@ -907,14 +915,6 @@ TEST_F(UIActionsTest, AnActionDeletedOnItsOwnLeavesTheLayersNothingOfIt)
     dialog->Send(drop, gcEventParams(dialog), gcEventStackData());
     EXPECT_EQ(screen.GetCompletionEvent(), nullptr);
 
-    cTestUIRecordAction::ClearLog();
-    cTestRecordAction::ClearLog();
-    gcEventParams params;
-    Fullscreen().CloseDialog(dialog, nullptr, params, gcEventStackData());
-    for (int i = 0; i < 5; ++i)
-        Fullscreen().Update(20, mOCS::Identity(), false);
-    EXPECT_EQ(Logged(), "") << "the handlers went with the action";
-    EXPECT_EQ(cTestRecordAction::GetLogCount(), 0) << "so did the completion event";
-    EXPECT_TRUE(screen.IsActive()) << "the fade itself goes on";
+    ExpectNothingLeftOf(dialog, screen, "action");
 }
 } // namespace

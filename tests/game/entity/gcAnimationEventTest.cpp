@@ -295,6 +295,10 @@ TEST_F(AnimationEventTest, ReadsTheirBlocksAndRejectBrokenOnes)
     f2.version = 2;
     FunctionEvent fBadBase = f;
     fBadBase.eventVersion = 5;
+    eSoundEffect* other = Make<eSoundEffect>("Other");
+    const ReferenceFiles::Explicit otherRef{other->GetType()->GetTypeId(), other->GetGUID()};
+    SoundEvent otherSound = v2;
+    otherSound.sound.object = otherRef;
     const struct
     {
         const char* name;
@@ -305,6 +309,14 @@ TEST_F(AnimationEventTest, ReadsTheirBlocksAndRejectBrokenOnes)
         {"sound base version 2", true, [&](ObjectFileWriter& w) { SoundEventBlock(w, badBase); }},
         {"sound block cut after the base", true,
          [&](ObjectFileWriter& w) { w.BeginBlock(2).BeginBlock(1).S32(99).EndBlock().EndBlock(); }},
+        // The sound reference reads, the channel after it does not: the
+        // reference read before the failure goes back too.
+        {"sound block cut after its sound reference", true,
+         [&](ObjectFileWriter& w) {
+             w.BeginBlock(2).BeginBlock(1).S32(99).EndBlock();
+             ReferenceFiles::CommonBlock(w, otherSound.sound);
+             w.EndBlock();
+         }},
         {"function version 2", false, [&](ObjectFileWriter& w) { FunctionEventBlock(w, f2); }},
         {"function base version 5", false, [&](ObjectFileWriter& w) { FunctionEventBlock(w, fBadBase); }},
         {"function block cut after the base", false,

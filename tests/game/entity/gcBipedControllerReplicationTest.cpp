@@ -649,10 +649,11 @@ TEST_F(BipedReplicationTest, EntitySaveRestoresTheCharacter)
 
 namespace
 {
-// Seeds of fuzz_entity_streams for the character (selectors 0xD0 to 0xD2:
+// Seeds of fuzz_entity_streams for the character (selectors 0xD0 to 0xD3:
 // the controller's group as a save and as a network update, the network
-// record partial then full, the save record). Run with GAME_UPDATE_CORPUS=1
-// to (re)write them.
+// record partial then full, the save record, and a full network record that
+// each form skips and reads). Run with GAME_UPDATE_CORPUS=1 to (re)write
+// them.
 TEST_F(BipedReplicationTest, FuzzSeedsMatchTheFormats)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -693,6 +694,9 @@ TEST_F(BipedReplicationTest, FuzzSeedsMatchTheFormats)
                      })));
     CheckOrWriteSeed(dir / "biped_save_movement", SelectorSeed(0xD2, seed([controller](cOutStream& out) {
                          controller->WriteMovement(out, true, false, false);
+                     })));
+    CheckOrWriteSeed(dir / "biped_skip_movement", SelectorSeed(0xD3, seed([controller](cOutStream& out) {
+                         controller->WriteMovement(out, false, true, true);
                      })));
 }
 } // namespace

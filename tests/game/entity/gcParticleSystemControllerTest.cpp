@@ -2,6 +2,7 @@
 // and spawn requests handed over once, the velocity source chosen when the
 // system is hung and fed every update, and the target group.
 #include "engine/anim/eDynamicModel.h"
+#include "engine/effects/eParticleBin.h"
 #include "engine/effects/eGeomTrail.h"
 #include "engine/world/ePoint.h"
 #include "game/entity/gcEntityControllerCommonState.h"
@@ -40,7 +41,10 @@ protected:
 
 TEST_F(ParticleSystemControllerTest, TheAttractorFollowsAnEntityNodeOrAPoint)
 {
+    // A world-space system at the origin keeps world points as they are.
+    TestParticleTemplate particles;
     eParticleSystem system;
+    system.SetTemplatePointer(&particles);
     gcEntity* owner = ModelEntity("Owner");
     gcParticleSystemController* controller = For(owner, &system);
     EXPECT_EQ(controller->GetTarget().m_nKind, gcSubGeomTarget::kEntityNode);
@@ -75,7 +79,12 @@ TEST_F(ParticleSystemControllerTest, TheAttractorFollowsAnEntityNodeOrAPoint)
 
 TEST_F(ParticleSystemControllerTest, BirthRatesAndSpawnsAreHandedOverOnce)
 {
+    ASSERT_TRUE(eParticleBin::InitializeCapacities(16, 0, 0));
+    TestParticleTemplate particles;
+    particles.m_settings.m_fRate = 0.0f;
     eParticleSystem system;
+    system.SetTemplatePointer(&particles);
+    system.Reset(nullptr, true);
     gcParticleSystemController* controller = For(nullptr, &system);
 
     controller->SetBirthRate(5.0f);
@@ -97,14 +106,19 @@ TEST_F(ParticleSystemControllerTest, BirthRatesAndSpawnsAreHandedOverOnce)
     controller->Update(20);
     EXPECT_EQ(system.GetRateOverride(), 7.0f);
 
-    // Two requests between updates spawn one particle.
+    // Two requests between updates spawn one particle (the system is
+    // updated with its controller: back at the template's rate of 0, it
+    // emits nothing itself).
+    system.Reset(nullptr, true);
     controller->RequestSpawn();
     controller->RequestSpawn();
     controller->Update(20);
-    EXPECT_EQ(system.GetNumSpawned(), 1);
+    EXPECT_EQ(system.GetUpdateInfo().m_nNumParticles, 1);
     EXPECT_FALSE(controller->IsSpawnRequested());
     controller->Update(20);
-    EXPECT_EQ(system.GetNumSpawned(), 1);
+    EXPECT_EQ(system.GetUpdateInfo().m_nNumParticles, 1);
+    system.Reset(nullptr, true);
+    eParticleBin::Uninitialize();
 
     // Without its system nothing is handed over (and nothing breaks).
     gcParticleSystemController* bare = For(nullptr, nullptr);

@@ -37,6 +37,7 @@
 #include "engine/material/eMaterialLayer.h"
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/material/eMaterialSet.h"
+#include "engine/material/eTextureMap.h"
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/render/eDrawContext.h"
@@ -342,8 +343,9 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     std::map<const eGeom*, int> records;
     const int filedRecords = scene.View(dc, camera, false, &records);
 
-    // Every model draws with the demo's material, whose template is of the
-    // type the renderer's bin draws.
+    // Every model draws with the demo's materials, the plain one and the one
+    // of the tile texture, whose template is of the type the renderer's bin
+    // draws.
     const auto check = [&](const eStaticModel* model, const char* what) {
         SCOPED_TRACE(what);
         ASSERT_NE(model, nullptr);
@@ -352,15 +354,26 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
         const auto* modelTemplate = static_cast<const eStaticModelTemplate*>(model->GetTemplate());
         const eMaterialSet* set = modelTemplate->ResolveMaterialSet();
         ASSERT_NE(set, nullptr);
-        ASSERT_EQ(set->m_materials.GetSize(), 1);
-        const eMaterial* material = set->m_materials[0].Get();
-        ASSERT_NE(material, nullptr);
-        EXPECT_EQ(material->GetGUID(), kDemoGeometryMaterial);
-        const eMaterialTemplate* materialTemplate = material->m_template.Get();
-        ASSERT_NE(materialTemplate, nullptr);
-        EXPECT_EQ(materialTemplate->GetGUID(), kDemoMaterialTemplate);
-        ASSERT_NE(materialTemplate->m_materialType.Get(), nullptr);
-        EXPECT_EQ(materialTemplate->m_materialType.Get()->GetGUID(), kDemoMaterialType);
+        ASSERT_EQ(set->m_materials.GetSize(), 2);
+        const cGUID guids[2] = {kDemoGeometryMaterial, kDemoTexturedMaterial};
+        for (int i = 0; i < 2; ++i)
+        {
+            const eMaterial* material = set->m_materials[i].Get();
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->GetGUID(), guids[i]);
+            const eMaterialTemplate* materialTemplate = material->m_template.Get();
+            ASSERT_NE(materialTemplate, nullptr);
+            EXPECT_EQ(materialTemplate->GetGUID(), kDemoMaterialTemplate);
+            ASSERT_NE(materialTemplate->m_materialType.Get(), nullptr);
+            EXPECT_EQ(materialTemplate->m_materialType.Get()->GetGUID(), kDemoMaterialType);
+        }
+        const eMaterial* tiled = set->m_materials[kDemoTexturedMaterialIndex].Get();
+        ASSERT_NE(tiled->m_pPlatformData, nullptr);
+        const eTexture* tiles = tiled->m_pPlatformData->m_texture.Get();
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_EQ(tiles->GetGUID(), kDemoTileTexture);
+        ASSERT_TRUE(tiles->IsA(eTextureMap::Type()));
+        EXPECT_EQ(static_cast<const eTextureMap*>(tiles)->m_nStorageKind, eTextureMap::kStorageRGBA8);
         int inView = 0;
         for (int item = 0; item < mesh->GetVisTree().m_items.GetSize(); ++item)
             inView += camera.GetWorldFrustum().Clip(ItemBox(*model, item), 0x40) != 0 ? 1 : 0;

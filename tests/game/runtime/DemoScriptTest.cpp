@@ -22,6 +22,12 @@
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValVariable.h"
 #include "engine/audio/eSound.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eTexture.h"
+#include "game/runtime/gcStaticInstance.h"
 #include "engine/platform/wii/eEngine.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/game/runtime/StartUpFixture.h"
@@ -269,6 +275,43 @@ TEST_F(DemoScriptReadBack, RegionTwoAndTheTonesRead)
         EXPECT_FALSE(sample->m_bStreamed);
     }
 }
+
+// The swap of the sets: region 2 takes region 1's slot while region 0 stays.
+// Region 0's models keep drawing with every object they name, the texture
+// of the tiled material's console record included, though nothing of
+// region 1 is left.
+TEST_F(DemoScriptReadBack, RegionZeroKeepsItsMaterialsAndTexturesWhenRegionTwoTakesTheOtherSlot)
+{
+    gcMap* map = LoadMap();
+    ASSERT_NE(map, nullptr);
+    const gcRegion* kept = map->GetRegionInSlot(0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetGUID(), kDemoRegions[0]);
+    const DemoPlacement box = DemoPlacements(0)[0];
+    const auto tiles = [&]() -> const eTexture* {
+        const auto* instance =
+            static_cast<const gcStaticInstance*>(kept->FindObject(gcStaticInstance::Type(), box.guid, false));
+        const auto* model = instance ? static_cast<const eStaticModel*>(instance->GetGeom()) : nullptr;
+        const auto* modelTemplate = model ? static_cast<const eStaticModelTemplate*>(model->GetTemplate()) : nullptr;
+        const eMaterialSet* set = modelTemplate ? modelTemplate->ResolveMaterialSet() : nullptr;
+        if (!set || set->m_materials.GetSize() <= kDemoTexturedMaterialIndex)
+            return nullptr;
+        const eMaterial* tiled = set->m_materials[kDemoTexturedMaterialIndex].Get();
+        return tiled && tiled->m_pPlatformData ? tiled->m_pPlatformData->m_texture.Get() : nullptr;
+    };
+    const eTexture* before = tiles();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetGUID(), kDemoTileTexture);
+
+    ASSERT_NE(map->LoadRegion(kDemoRegion2, 1, true), nullptr);
+    EXPECT_EQ(map->GetRegionInSlot(0), kept);
+    const eTexture* after = tiles();
+    ASSERT_NE(after, nullptr) << "the tile texture is still loaded";
+    EXPECT_EQ(after->GetGUID(), kDemoTileTexture);
+    EXPECT_FALSE(after->DidLoadFail());
+    delete map;
+}
+
 // The demo booted in this process for 200 map frames, as the executable
 // runs it with manual retraces. At every flip of a running map the record
 // gets, in this order: the value of Pass when it changed, the tone of each

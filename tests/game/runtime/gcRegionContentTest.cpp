@@ -15,6 +15,7 @@
 #include "game/runtime/gcTimer.h"
 #include "game/runtime/gcTrigger.h"
 #include "game/script/gcGroupT.h"
+#include "tests/support/PhysicsPoolMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,6 @@ protected:
     void SetUp() override
     {
         eGeom::Initialize();
-        if (!ePhysics::s_physicsPool.GetAllocator()->GetStart())
-            ePhysics::s_physicsPool.GetAllocator()->AllocPoolMemory(1 << 20, nullptr);
         m_physics = std::make_unique<ePhysics>();
         m_scene.world = &m_world;
         m_scene.region = static_cast<gcRegion*>(gcRegion::New(&m_pool, nullptr));
@@ -187,6 +186,9 @@ protected:
         m_physics.reset();
     }
 
+    // The physics pool's memory outlives the world and the physics world
+    // below, which take from it; the test leaves none behind.
+    PhysicsPoolMemory m_physicsPool;
     cDynamicMemPool m_pool{"region content", 512 * 1024, 0};
     eWorld m_world;
     std::unique_ptr<ePhysics> m_physics;

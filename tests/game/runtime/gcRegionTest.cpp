@@ -14,6 +14,7 @@
 #include "tests/engine/ObjectFileFixture.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/RegionFiles.h"
+#include "tests/support/PhysicsPoolMemory.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
@@ -365,8 +366,7 @@ TEST(MapRegionSets, FindRegionSetByIdAndByRegions)
 TEST_F(RegionReadTest, RegionWithARoomSetEntersAndLeavesTheWorldOnce)
 {
     eGeom::Initialize();
-    if (!ePhysics::s_physicsPool.GetAllocator()->GetStart())
-        ePhysics::s_physicsPool.GetAllocator()->AllocPoolMemory(1 << 20, nullptr);
+    const PhysicsPoolMemory physicsPool; // given back when the test ends
     eWorld world;
     gcRegion* region = NewRegion();
     std::unique_ptr<eRoomSet> held(new (&m_pool) eRoomSet(region));

@@ -275,6 +275,7 @@ TEST_F(UITemplateWidgetTest, AnEmbeddedInstanceReplacedByItsOwnScriptIsFreedBetw
     cEventProbeAction::s_log.clear();
     holder->OnUpdateAppearance(1, gcEventStackData());
     EXPECT_EQ(cEventProbeAction::s_log.size(), 1u);
+    cEventProbeAction::s_log.clear(); // the log is the next tests' too
     gcUITemplateInstance* replacement = holder->GetEmbeddedInstance();
     ASSERT_NE(replacement, nullptr);
     EXPECT_NE(replacement, first);

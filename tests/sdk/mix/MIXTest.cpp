@@ -52,8 +52,9 @@ TEST(MIX, LevelsAndPansBecomeTheVoicesMix)
     MIXSetInput(v, 0);
     MIXSetFader(v, 0);
     MIXUpdateSettings();
-    EXPECT_EQ(v->mix.vL, 23027); // cos and sin of 64/127 of a quarter turn
-    EXPECT_EQ(v->mix.vR, 23313);
+    EXPECT_EQ(v->mix.vL, 23170); // an eighth of a turn: both sides alike
+    EXPECT_EQ(v->mix.vR, 23170);
+
 
     // A released channel is no longer driven.
     MIXReleaseChannel(v);

@@ -1,4 +1,5 @@
-// Debug text: one line per call, kept for the host.
+// Debug text: one line per call, kept for the host; failures on the
+// error output.
 #include "sdk/os/OSReport.h"
 
 #include <gtest/gtest.h>
@@ -28,4 +29,24 @@ TEST(OSReport, EachCallIsOneLineKeptForTheHost)
     EXPECT_EQ(kept.back(), "4099");
     OSHostClearReports();
     EXPECT_TRUE(OSHostGetReports().empty());
+}
+
+// A line that says something failed goes to the host's standard error, the
+// others to standard output; the host keeps both, in order.
+TEST(OSReport, FailuresGoToTheErrorOutputAndAreKeptWithTheOthers)
+{
+    OSHostClearReports();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    OSReport("loaded map %d", 2);
+    OSReportError("region %s failed to load\n", "0000000300000002");
+    OSReport("summary");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "loaded map 2\nsummary\n");
+    EXPECT_EQ(err, "region 0000000300000002 failed to load\n");
+    const std::vector<std::string> lines = OSHostGetReports();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "region 0000000300000002 failed to load");
+    OSHostClearReports();
 }

@@ -89,6 +89,8 @@ TEST_F(BeginSoundTest, NothingIsStolenAndNothingStartsWithoutASample)
     {
         EXPECT_EQ(eAudio::BeginSound(r.sample, 0, Centre(), -1), -1) << r.what;
         EXPECT_EQ(eAudio::s_channels[0].m_pVoice, nullptr) << r.what;
+        // A channel whose voice was refused is left holding no sample.
+        EXPECT_EQ(eAudio::s_channels[0].m_sampleData.Get(), nullptr) << r.what;
     }
 
     // Every channel busy: -1, and every channel keeps its sound.

@@ -64,7 +64,7 @@ TEST_F(eAudioPlatformStreamerTest, DataShorterThanAHalfFinishesInTheFirstFillAnd
     EXPECT_EQ(AXGetVoiceCurrentAddr(voice), Streamer(0).GetRingNibble(0));
     EXPECT_EQ(voice->type, AX_PB_TYPE_STREAM);
     EXPECT_EQ(voice->loop, 1);
-    EXPECT_EQ(MIXGetPan(voice), 63) << "the pending controls apply at the start";
+    EXPECT_EQ(MIXGetPan(voice), 64) << "the pending controls apply at the start";
 
     Service(); // playing in the half that holds the end: armed
     EXPECT_EQ(voice->loop, 0);

@@ -38,20 +38,20 @@ TEST_F(eAudioPlatformTest, ControlsBecomeRatioLevelPanAndStartPosition)
         uint32_t nibble;           // the start, from the sample's first nibble
     };
     const Case cases[] = {
-        {"centred", 1, 0, 1, 0, 0, 1, 0, 0x10000, 0, 63, 2},
-        {"pitch scale 100", 100, 0, 1, 0, 0, 1, 0, 0x40000, 0, 63, 2},
-        {"pitch scale 0", 0, 0, 1, 0, 0, 1, 0, 0x80, 0, 63, 2},
-        {"an octave up", 1, 12, 1, 0, 0, 1, 0, 0x20000, 0, 63, 2},
-        {"volume 0", 1, 0, 0, 0, 0, 1, 0, 0x10000, -960, 63, 2},
-        {"half volume", 1, 0, 0.5f, 0, 0, 1, 0, 0x10000, -30, 63, 2},
-        {"no gain above unity", 1, 0, 4, 0, 0, 1, 0, 0x10000, 0, 63, 2},
+        {"centred", 1, 0, 1, 0, 0, 1, 0, 0x10000, 0, 64, 2},
+        {"pitch scale 100", 100, 0, 1, 0, 0, 1, 0, 0x40000, 0, 64, 2},
+        {"pitch scale 0", 0, 0, 1, 0, 0, 1, 0, 0x80, 0, 64, 2},
+        {"an octave up", 1, 12, 1, 0, 0, 1, 0, 0x20000, 0, 64, 2},
+        {"volume 0", 1, 0, 0, 0, 0, 1, 0, 0x10000, -960, 64, 2},
+        {"half volume", 1, 0, 0.5f, 0, 0, 1, 0, 0x10000, -30, 64, 2},
+        {"no gain above unity", 1, 0, 4, 0, 0, 1, 0, 0x10000, 0, 64, 2},
         {"hard left", 1, 0, 1, 1, 0, 0, 0, 0x10000, 0, 0, 2},
         {"hard right", 1, 0, 1, 0, 1, 0, 0, 0x10000, 0, 127, 2},
-        {"whole lengths", 1, 0, 1, 0, 0, 1, 600, 0x10000, 0, 63, 2},
-        {"whole pitched lengths", 1, 12, 1, 0, 0, 1, 300, 0x20000, 0, 63, 2},
+        {"whole lengths", 1, 0, 1, 0, 0, 1, 600, 0x10000, 0, 64, 2},
+        {"whole pitched lengths", 1, 12, 1, 0, 0, 1, 300, 0x20000, 0, 64, 2},
         // 0.25 s: sample 8000 = frame 571, sample 6 of it.
-        {"half way", 1, 0, 1, 0, 0, 1, 150, 0x10000, 0, 63, 16 * 571 + 6 + 2},
-        {"before the start", 1, 0, 1, 0, 0, 1, -150, 0x10000, 0, 63, 2},
+        {"half way", 1, 0, 1, 0, 0, 1, 150, 0x10000, 0, 64, 16 * 571 + 6 + 2},
+        {"before the start", 1, 0, 1, 0, 0, 1, -150, 0x10000, 0, 64, 2},
     };
     for (const Case& c : cases)
     {

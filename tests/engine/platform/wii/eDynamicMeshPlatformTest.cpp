@@ -358,6 +358,36 @@ TEST_F(DynamicMeshConsole, AWholeMeshReadsBackFieldForField)
     delete mesh;
 }
 
+// The stored material-group count is a word of the file: the per-state
+// answers (and the slots a model draws and skins) hold no more slots than
+// the drawing data has groups, whatever the word says; the word itself is
+// kept as stored.
+TEST_F(DynamicMeshConsole, MaterialSlotsAreBoundedByTheDrawingData)
+{
+    struct Case
+    {
+        uint32_t stored;
+        int slots;
+    };
+    for (const Case& c : {Case{0xFFFFFFFFu, 2}, Case{0x80000000u, 2}, Case{3, 2}, Case{2, 2}, Case{1, 1}, Case{0, 0}})
+    {
+        DynamicMesh m = WholeMesh();
+        m.mesh.materialGroups = c.stored;
+        eDynamicMesh* mesh = NewMesh();
+        ASSERT_TRUE(ReadMesh(*mesh, m, &m_pool)) << c.stored;
+        EXPECT_EQ(mesh->GetNumMaterialGroups(), c.stored);
+        EXPECT_EQ(mesh->GetNumDrawnGroups(), 2);
+        ASSERT_EQ(mesh->m_stateHasObjects.GetSize(), 2);
+        for (int s = 0; s < 2; ++s)
+        {
+            EXPECT_EQ(mesh->m_stateHasObjects[s].GetSize(), c.slots) << c.stored;
+            EXPECT_EQ(mesh->m_stateHasSkins[s].GetSize(), c.slots) << c.stored;
+        }
+        EXPECT_EQ(mesh->GetNumSlots(), c.slots) << c.stored;
+        delete mesh;
+    }
+}
+
 TEST_F(DynamicMeshConsole, BlocksWithoutDrawingData)
 {
     const unsigned videoBefore = VideoUsed();
@@ -480,7 +510,7 @@ TEST_F(DynamicMeshConsole, DamagedBlocksAreRefusedWhole)
         DynamicMesh m = WholeMesh();
         c.damage(m);
         eDynamicMesh* mesh = NewMesh();
-        EXPECT_TRUE(ReadMesh(*mesh, m, &m_pool)) << "the portable reader carries on";
+        EXPECT_FALSE(ReadMesh(*mesh, m, &m_pool)) << "a mesh without its console data does not read as good";
         ExpectNoSkeleton(*mesh);
         ExpectNothingDrawn(*mesh);
         EXPECT_EQ(mesh->GetDrawData(), nullptr);

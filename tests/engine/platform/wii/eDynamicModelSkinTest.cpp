@@ -191,11 +191,8 @@ protected:
         m.consoleVersion = 1;
         m.skeleton = ChainSkeleton(4, kBones);
         m.visual = BuildDynamicMeshVisual({state});
-        ObjectFileWriter w;
-        DynamicMeshBlock(w, m);
-        m_mesh = static_cast<eDynamicMesh*>(eDynamicMesh::New(&m_pool, nullptr));
-        ASSERT_TRUE(m_mesh->Read(*m_files.Open(w), &m_pool));
-        ASSERT_TRUE(cManager::Add(m_mesh));
+        m_mesh = ReadMesh(m);
+        ASSERT_NE(m_mesh, nullptr);
         m_vis = m_mesh->GetDrawData();
         ASSERT_NE(m_vis, nullptr);
         ASSERT_EQ(m_vis->m_states.GetSize(), 1);
@@ -203,6 +200,21 @@ protected:
         m_model = std::make_unique<eDynamicModel>();
         m_model->SetTemplatePointer(&m_template);
         m_model->Reset(&m_pool, true);
+    }
+
+    // The mesh block read into a new registered mesh; null when it does not
+    // read.
+    eDynamicMesh* ReadMesh(const DynamicMesh& m)
+    {
+        ObjectFileWriter w;
+        DynamicMeshBlock(w, m);
+        auto* mesh = static_cast<eDynamicMesh*>(eDynamicMesh::New(&m_pool, nullptr));
+        if (!mesh->Read(*m_files.Open(w), &m_pool) || !cManager::Add(mesh))
+        {
+            delete mesh;
+            return nullptr;
+        }
+        return mesh;
     }
 
     // A lighting record with skinned colours (none when negative), claimed
@@ -439,6 +451,75 @@ TEST_F(SkinnedModel, GroupsTakeRangesThatFitAndStampTheWholeFrame)
     EXPECT_TRUE(Skin(1));
     EXPECT_EQ(m_model->GetSkinningFrameStamps()[0][1].m_nFrame, eVideo::s_nCurFrame);
     EXPECT_EQ(Called(Draw(1, 2)).size(), 1u);
+}
+
+// A mesh of more bones swapped into the template without a Reset: the draw
+// state's palette holds only the old mesh's bones, so the model skins
+// nothing (no matrix past the palette is read) until it is reset.
+TEST_F(SkinnedModel, AMeshOfMoreBonesSwappedInWithoutAResetIsNotSkinned)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({SmallGroup(6, 1, 1)}));
+    ASSERT_EQ(m_model->GetDynamicModelDrawState().m_boneMatrices.GetSize(), kBones);
+    SkinGroup far = SmallGroup(6, 1, 1);
+    for (SkinVertex& v : far.vertices)
+        v.weights = {{7, 255}};
+    VisualState state;
+    state.skinGroups = {far};
+    DynamicMesh m;
+    m.mesh.materialGroups = 1;
+    m.mesh.positionScale = kPositionScale;
+    m.mesh.skinnedOutputScale = kOutputScale;
+    m.consoleVersion = 1;
+    m.skeleton = ChainSkeleton(8, 8);
+    m.visual = BuildDynamicMeshVisual({state});
+    eDynamicMesh* bigger = ReadMesh(m);
+    ASSERT_NE(bigger, nullptr);
+    m_template.SetMesh(cHandleT<eMesh>(bigger));
+
+    const auto skinWithOwnPalette = [&] {
+        m_model->SkinVertices(0, 0, m_model->GetDynamicModelDrawState().m_boneMatrices.GetData());
+    };
+    ASSERT_TRUE(m_model->NeedsSkinning(0, 0));
+    skinWithOwnPalette();
+    EXPECT_EQ(m_model->GetSkinningFrameStamps()[0][0].m_nFrame, -1) << "not skinned";
+    EXPECT_EQ(eSkinnedVertexCache::s_nNext, 0);
+
+    m_model->Reset(&m_pool, true);
+    ASSERT_EQ(m_model->GetDynamicModelDrawState().m_boneMatrices.GetSize(), 8);
+    skinWithOwnPalette();
+    EXPECT_EQ(m_model->GetSkinningFrameStamps()[0][0].m_nFrame, eVideo::s_nCurFrame) << "skinned after the reset";
+
+    m_model.reset();
+    m_template.SetMesh(cHandleT<eMesh>(m_mesh));
+    cManager::Remove(bigger);
+    delete bigger;
+}
+
+// A copy made after its source skinned in this frame skins its own
+// vertices before it draws: it never draws the source's range.
+TEST_F(SkinnedModel, ACopySkinsItsOwnVerticesBeforeItDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(Load({SmallGroup(6, 1, 1), SmallGroup(6, 1, 1)}));
+    ASSERT_TRUE(Skin(0));
+    ASSERT_FALSE(m_model->NeedsSkinning(0, 0));
+    eDynamicModel copy;
+    copy.SetTemplatePointer(&m_template);
+    copy.Reset(&m_pool, true);
+    copy.AssignCopy(m_model.get());
+    ASSERT_EQ(copy.GetSkinningFrameStamps().GetSize(), 1);
+    ASSERT_EQ(copy.GetSkinningFrameStamps()[0].GetSize(), 2);
+    for (int group = 0; group < 2; ++group)
+    {
+        EXPECT_TRUE(copy.NeedsSkinning(0, group)) << group;
+        EXPECT_EQ(copy.GetSkinningFrameStamps()[0][group].m_nFrame, -1) << group;
+    }
+    eDrawContext::eInfo info{};
+    info.m_nVertexFormat = 2;
+    eDrawContext::eState state(m_dc, &m_camera, nullptr, nullptr, 0, 0, 1, 0, nullptr, 0);
+    Mark();
+    copy.Draw(m_dc, m_camera, info, state);
+    EXPECT_TRUE(Called(Since(true)).empty()) << "nothing of the source's range is drawn";
+    EXPECT_FALSE(m_model->NeedsSkinning(0, 0)) << "the source keeps its own";
 }
 
 TEST_F(SkinnedModel, TheCapacityIsClampedToSixteenBitOffsets)

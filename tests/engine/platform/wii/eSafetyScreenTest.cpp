@@ -4,6 +4,7 @@
 // viewport with its own size, and files that are refused.
 #include "engine/platform/wii/eSafetyScreen.h"
 
+#include "core/cBuildInfo.h"
 #include "core/cEndian.h"
 #include "core/cLanguage.h"
 #include "sdk/sc/SC.h"
@@ -116,6 +117,49 @@ TEST_F(SafetyScreenTest, APressCountsFromThe61stTickUnlessAPageSwitchTakesItsTic
         WritePages();
         PressAt(c.tick);
         EXPECT_EQ(Run().size(), c.frames) << "press at tick " << c.tick;
+    }
+}
+
+// A quit, a power press handled by a notifier that leaves the program as the
+// game's does, or a soft restart, raised while a page shows, ends the screen
+// at its next update: no more frames, the images freed, the menu enabled.
+TEST_F(SafetyScreenTest, ARequestToLeaveEndsTheScreenAtItsNextUpdate)
+{
+    struct Case
+    {
+        const char* what;
+        void (*raise)();
+        uint32_t tick;
+    };
+    const Case cases[] = {
+        {"quit", [] { cQuitApp(); }, 10},
+        {"power pressed", [] { OSHostPressPower(); }, 100},
+        {"power pressed while the veil fades in", [] { OSHostPressPower(); }, 3},
+        {"soft restart", [] { cRestartApp(true); }, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetScreens();
+        ClearRequests();
+        cSetResetPowerCallbacks();
+        cSetResetNotify([](int) { cHandleShutdown(); });
+        WritePages();
+        m_onRetrace = [&c] {
+            if (eSafetyScreen::s_totalFrame + 1 == c.tick)
+                c.raise();
+        };
+        Run();
+        // Each update that goes on draws a frame and ticks once (the flush
+        // after the loop waits a retrace but ticks nothing).
+        EXPECT_EQ(eSafetyScreen::s_totalFrame, c.tick) << "no frame after the one that saw the request";
+        EXPECT_NE(eSafetyScreen::s_state, eSafetyScreen::kDone);
+        EXPECT_EQ(eSafetyScreen::s_pWarningTexData, nullptr);
+        EXPECT_EQ(eSafetyScreen::s_pWarningExtTexData, nullptr);
+        EXPECT_EQ(eHomeButton::s_nHomeButtonDisableCounter, 0);
+        cRestartApp(false);
+        OSSetResetCallback(nullptr);
+        OSSetPowerCallback(nullptr);
     }
 }
 

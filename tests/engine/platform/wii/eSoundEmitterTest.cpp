@@ -9,6 +9,7 @@
 #include "tests/engine/platform/wii/EmitterFixture.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -263,20 +264,30 @@ TEST_F(EmitterTest, EffectsNestingEachOtherStopEightLevelsDown)
     EXPECT_TRUE(sound->IsPlaying()) << "the levels above still play";
 }
 
-TEST_F(EmitterTest, AControllerOutsideTheFourCountsAsNone)
+// A controller index outside 0-3 (and not -1) names no speaker: the play
+// ignores it and leaves every controller's sound as it was; -1 takes the
+// emitter off the speakers.
+TEST_F(EmitterTest, AControllerOutsideTheFourIsIgnored)
 {
     eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
     eSound* sound = Emitter();
+    eSound* other = Emitter();
     sound->PlaySoundEffect(effect, 0, -1, 2);
+    other->PlaySoundEffect(effect, 0, -1, 0);
     EXPECT_EQ(eSound::s_pControllerSound[2], sound);
-    for (int controller : {4, -2, 1000})
+    for (int controller : {4, -2, 1000, INT_MIN})
     {
-        sound->PlaySoundEffect(effect, 0, -1, 2);
         sound->PlaySoundEffect(effect, 0, -1, controller);
         EXPECT_TRUE(sound->IsPlaying()) << controller;
-        for (eSound* entry : eSound::s_pControllerSound)
-            EXPECT_EQ(entry, nullptr) << controller;
+        EXPECT_EQ(eSound::s_pControllerSound[0], other) << controller;
+        EXPECT_EQ(eSound::s_pControllerSound[1], nullptr) << controller;
+        EXPECT_EQ(eSound::s_pControllerSound[2], sound) << controller;
+        EXPECT_EQ(eSound::s_pControllerSound[3], nullptr) << controller;
     }
+    sound->PlaySoundEffect(effect, 0, -1, -1);
+    EXPECT_EQ(eSound::s_pControllerSound[2], nullptr);
+    EXPECT_EQ(eSound::s_pControllerSound[0], other);
+    other->Stop(true);
 }
 
 TEST_F(EmitterTest, MutedOrGroupPausedEmittersGiveTheirChannelsBack)

@@ -1,0 +1,28 @@
+#pragma once
+// The accepting side's greeting over a new connection (reliable). A socket
+// that listens sends the receiver its slot number and the other peers it
+// holds (address and slot each); the receiver stores its slot, connects to
+// the listed peers and the host, and marks the connection connected. A
+// socket that does not listen sends a single bit, and the receiver only
+// marks the connection connected.
+//
+// Payload: listening, 1 bit; when set: the receiver's slot, 32-bit compact
+// signed; the number of listed peers, 32-bit compact signed; for each
+// peer its address as 20 raw bytes and its slot, 32-bit compact signed.
+#include "network/nwMsg.h"
+
+class nwMsgConnectionAccepted : public nwMsgT<nwMsgConnectionAccepted>
+{
+public:
+    static constexpr unsigned char kTypeId = 1;
+    static constexpr const char* kTypeName = "nwMsgConnectionAccepted";
+    // Slot numbers travel in 8 bits: no socket has more slots.
+    static constexpr int kMaxPeers = 256;
+
+    void Write(cOutStream& out, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // Only for a receiving socket that exists. A list that, with the
+    // sender, holds more peers than the receiving socket has slots is
+    // refused whole (counted), as is one whose payload ran out.
+    void Read(cInStream& in, nwSocketHandle socket, const nwAddress& sender, nwConnectionHandle connection) override;
+};

@@ -1,0 +1,240 @@
+// The walk over a container's triangle tree: which boxes the culler is asked
+// about, the order of the subtrees, the finder ending the walk, the three
+// cullers against brute-force answers, and a walk whose stack is too small.
+#include "tests/support/NavMeshFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+namespace
+{
+using eTri = eNavMesh::eTri;
+using eContainer = eNavMesh::eContainer;
+using Node = eContainer::tTriTree::Node;
+
+// Answers the same for every box and counts the questions.
+struct FixedCuller
+{
+    int answer;
+    mutable int calls = 0;
+    int Cull(const mBox&) const
+    {
+        ++calls;
+        return answer;
+    }
+};
+
+struct RecordingFinder
+{
+    std::vector<eTri*> order;
+    int stopAfter = -1;
+    bool OnFound(eTri* t)
+    {
+        order.push_back(t);
+        return static_cast<int>(order.size()) == stopAfter;
+    }
+};
+
+// Own records first, then the subtrees of children 2, 1, 0.
+void ExpectedOrder(const Node* n, std::vector<eTri*>& out)
+{
+    const auto* r = n->GetFirstObject();
+    for (int i = 0; i < n->GetNumObjects(); ++i, r = r->m_pNext)
+        out.push_back(r->m_object.pTri);
+    for (int slot = 2; slot >= 0; --slot)
+        if (const Node* child = n->GetChild(slot))
+            ExpectedOrder(child, out);
+}
+
+int CountNodes(const Node* n)
+{
+    int count = 1;
+    for (int slot = 0; slot < 3; ++slot)
+        if (const Node* child = n->GetChild(slot))
+            count += CountNodes(child);
+    return count;
+}
+
+int Depth(const Node* n)
+{
+    int depth = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        if (const Node* child = n->GetChild(slot))
+            depth = std::max(depth, Depth(child));
+    return depth + 1;
+}
+
+template <class Culler, int StackSize = eContainer::kCullStackSize>
+std::set<eTri*> Walk(eContainer& c, const Culler& culler)
+{
+    RecordingFinder finder;
+    c.Iterate<Culler, RecordingFinder, StackSize>(culler, finder);
+    std::set<eTri*> found(finder.order.begin(), finder.order.end());
+    EXPECT_EQ(found.size(), finder.order.size()) << "a triangle handed over twice";
+    return found;
+}
+
+template <class Accept>
+std::set<eTri*> BruteForce(const eContainer& c, Accept accept)
+{
+    std::set<eTri*> out;
+    for (eTri* t : NavAllTriangles(c))
+    {
+        mBox b;
+        t->GetBox(&b);
+        if (accept(b))
+            out.insert(t);
+    }
+    return out;
+}
+
+struct NavFloorScene
+{
+    NavPoolScope pool;
+    eContainer c;
+    std::vector<eTri*> tris;
+    explicit NavFloorScene(int n, int m, const mVec3& origin = mVec3(0.0f, 0.0f, 0.0f))
+    {
+        NavGridFloor floor;
+        floor.n = n;
+        floor.m = m;
+        floor.origin = origin;
+        tris = floor.AddTo(c);
+    }
+    ~NavFloorScene() { c.RemoveAll(); }
+};
+} // namespace
+
+TEST(eNavMeshSpatialIndexTest, WalkAsksTheCullerOncePerNodeUntilInsideThenPerTriangle)
+{
+    {
+        NavPoolScope pool;
+        eContainer empty;
+        RecordingFinder finder;
+        FixedCuller all{2};
+        empty.Iterate(all, finder);
+        EXPECT_TRUE(finder.order.empty());
+        EXPECT_EQ(all.calls, 0);
+    }
+    NavFloorScene s(16, 12);
+    ASSERT_EQ(NavAllTriangles(s.c).size(), 384u);
+    // The first walk splits every node that holds more than 8 triangles.
+    FixedCuller partly{1};
+    Walk(s.c, partly);
+    const Node* root = s.c.triTree.GetRoot();
+    const int nodes = CountNodes(root);
+    ASSERT_GT(nodes, 8);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        FixedCuller again{1};
+        EXPECT_EQ(Walk(s.c, again).size(), 384u);
+        EXPECT_EQ(again.calls, nodes + 384) << "every node and every triangle";
+        EXPECT_EQ(CountNodes(root), nodes) << "a split tree stays as it is";
+    }
+    // Wholly inside at the root: no node is asked again, triangles are.
+    FixedCuller inside{2};
+    EXPECT_EQ(Walk(s.c, inside).size(), 384u);
+    EXPECT_EQ(inside.calls, 1 + 384);
+    // Outside at the root: nothing more.
+    FixedCuller outside{0};
+    EXPECT_TRUE(Walk(s.c, outside).empty());
+    EXPECT_EQ(outside.calls, 1);
+    EXPECT_EQ(s.c.triTree.GetTraversalState(), 0);
+}
+
+TEST(eNavMeshSpatialIndexTest, WalkVisitsChildTwoFirstAndStopsWhenTheFinderSaysSo)
+{
+    NavFloorScene s(16, 12);
+    FixedCuller all{1};
+    Walk(s.c, all);
+    std::vector<eTri*> expected;
+    ExpectedOrder(s.c.triTree.GetRoot(), expected);
+    RecordingFinder finder;
+    s.c.Iterate(all, finder);
+    EXPECT_EQ(finder.order, expected);
+
+    RecordingFinder first;
+    first.stopAfter = 1;
+    s.c.Iterate(all, first);
+    EXPECT_EQ(first.order.size(), 1u);
+    RecordingFinder some;
+    some.stopAfter = 50;
+    s.c.Iterate(all, some);
+    EXPECT_EQ(some.order, std::vector<eTri*>(expected.begin(), expected.begin() + 50));
+    EXPECT_EQ(s.c.triTree.GetTraversalState(), 0);
+}
+
+TEST(eNavMeshSpatialIndexTest, CullersFindWhatBruteForceFinds)
+{
+    NavFloorScene s(24, 18, mVec3(-12.0f, 0.0f, -1.0f));
+    const size_t total = s.tris.size();
+    std::mt19937 rng(1904);
+    std::uniform_real_distribution<float> x(-14.0f, 14.0f), y(-2.0f, 20.0f), unit(-1.0f, 1.0f);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        // Rays downward through the floor, and slanted ones from above.
+        const mVec3 origin(x(rng), y(rng), 3.0f);
+        mVec3 dir = i % 2 ? mVec3(0.0f, 0.0f, -1.0f) : mVec3(unit(rng), unit(rng), -0.5f);
+        dir.Normalize();
+        const mRay ray(origin, dir, i % 3 ? 10.0f : -1.0f);
+        const std::set<eTri*> expected = BruteForce(s.c, [&](const mBox& b) { return ray.Intersect(b); });
+        ASSERT_EQ(Walk(s.c, eNavMesh::eAABBRayCuller(ray)), expected) << i;
+    }
+    {
+        const mRay down(mVec3(0.5f, 5.5f, 3.0f), mVec3(0.0f, 0.0f, -1.0f), 10.0f);
+        EXPECT_FALSE(Walk(s.c, eNavMesh::eAABBRayCuller(down)).empty());
+    }
+
+    mFrustum perspective;
+    perspective.SetFOV(60.0f, 40.0f, 0.5f, 15.0f); // degrees
+    mFrustum ortho;
+    ortho.SetOrtho(3.0f, 9.0f, -4.0f, 2.5f, 0.0f, -2.0f);
+    for (const mFrustum* f : {&perspective, &ortho})
+    {
+        const std::set<eTri*> expected =
+            BruteForce(s.c, [&](const mBox& b) { return f->Clip(b, 0x40) != 0; });
+        EXPECT_GT(expected.size(), 10u);
+        EXPECT_LT(expected.size(), total);
+        EXPECT_EQ(Walk(s.c, eNavMesh::eAABBFrustumCuller(*f)), expected);
+    }
+
+    for (int i = 0; i < 40; ++i)
+    {
+        mBox box;
+        box.min = mVec3(x(rng), y(rng), -1.5f);
+        box.max = mVec3(box.min.x + 6.0f * (unit(rng) + 1.0f), box.min.y + 4.0f * (unit(rng) + 1.0f), -0.5f);
+        ASSERT_EQ(Walk(s.c, eNavMesh::eAABBBoxCuller(box)), NavBruteForceBoxQuery(s.c, box)) << i;
+    }
+}
+
+TEST(eNavMeshSpatialIndexTest, ChildrenThatDoNotFitTheStackAreWalkedAtOnce)
+{
+    NavFloorScene s(40, 30);
+    FixedCuller all{1};
+    Walk(s.c, all);
+    const int depth = Depth(s.c.triTree.GetRoot());
+    ASSERT_GT(depth, 4) << "a tree deep enough to overflow a stack of 3";
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(-2.0f, 42.0f);
+    for (int i = 0; i < 30; ++i)
+    {
+        mBox box;
+        box.min = mVec3(at(rng), at(rng), -1.0f);
+        box.max = mVec3(box.min.x + 8.0f, box.min.y + 6.0f, 1.0f);
+        const eNavMesh::eAABBBoxCuller culler(box);
+        const std::set<eTri*> expected = NavBruteForceBoxQuery(s.c, box);
+        ASSERT_EQ((Walk<eNavMesh::eAABBBoxCuller, 3>(s.c, culler)), expected) << i;
+        ASSERT_EQ((Walk<eNavMesh::eAABBBoxCuller, 1>(s.c, culler)), expected) << i;
+    }
+    EXPECT_EQ((Walk<FixedCuller, 1>(s.c, all)).size(), s.tris.size());
+    // A finder's stop also ends the walks begun for children that did not fit.
+    RecordingFinder finder;
+    finder.stopAfter = 100;
+    s.c.Iterate<FixedCuller, RecordingFinder, 1>(all, finder);
+    EXPECT_EQ(finder.order.size(), 100u);
+    EXPECT_TRUE(NavCheckContainer(s.c));
+}
