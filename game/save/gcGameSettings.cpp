@@ -17,7 +17,7 @@ namespace
 // What a settings block holds besides its counts, read aside so that a block
 // that fails half way changes nothing. Made in the pool that holds the
 // settings, so the sets are made there as they would be in place.
-struct gcSettingsScratch
+struct gcSettingsScratch : cPoolObject
 {
     explicit gcSettingsScratch(cBase* owner)
         : profileFloatSets(owner), profileStringSets(owner), saveGameFloatSets(owner), saveGameStringSets(owner)

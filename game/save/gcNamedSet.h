@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class gcNamedSet : public cBase
 {
@@ -75,7 +76,8 @@ bool gcNamedSet::ReadSet(cFile& file, cMemPool* pool, cArray<T>& values, unsigne
     std::unique_ptr<T[]> read;
     if (ok)
     {
-        read = std::make_unique<T[]>(count);
+        read.reset(new (std::nothrow) T[count]);
+        ok = count == 0 || read != nullptr;
         cMemPool* home = cMemPool::GetPoolFromPtr(this);
         for (uint32_t i = 0; ok && i < count; ++i)
             ok = readValue(block, home, read[i]);

@@ -109,6 +109,13 @@ void StringSetObject(ObjectFileWriter& w, const StringSet& s)
     StringSetBlock(w, s);
 }
 
+void ProfileBlock(ObjectFileWriter& w, std::string_view name, uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+    w.EndBlock();
+}
+
 void SettingsBlock(ObjectFileWriter& w, const Settings& s)
 {
     const uint32_t version = s.version;

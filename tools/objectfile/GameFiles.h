@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace GameFiles
@@ -95,6 +96,9 @@ struct Settings
     StringRef second;        // from version 6
 };
 void SettingsBlock(ObjectFileWriter& w, const Settings& s);
+
+// A profile's block (version 1: the name part alone).
+void ProfileBlock(ObjectFileWriter& w, std::string_view name, uint32_t version = 1);
 
 // What a game file holds.
 struct Game
