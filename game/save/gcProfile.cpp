@@ -52,7 +52,7 @@ auto* VariableOfSets(Array& arrays, const cBaseArrayT<Set>& sets, const cHandle&
     for (int i = 0; i < n; ++i)
     {
         const Set* set = sets[i];
-        if (set && set->GetEnumeration() == enumeration)
+        if (set && set->GetEnumeration().GetValue() == enumeration.GetValue())
         {
             found = true;
             auto& values = arrays[i];
