@@ -59,6 +59,7 @@ public:
         kOnControllerChanged = 10,
         kOnControllerBatteryLow = 11,
         kOnPlayerAssigned = 12,
+        kOnProfileReset = 16,
         kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
         kOnStreamedCinematicCanPlay = 20,

@@ -1,6 +1,7 @@
 #pragma once
 // A named set of floats: one value per entry of its enumeration, 0.0 by
-// default. UI templates keep their variable sets as float sets.
+// default. UI templates keep their variable sets as float sets; the game
+// settings define the float variables of profiles and save games with them.
 #include "core/cArray.h"
 #include "game/save/gcNamedSet.h"
 
@@ -10,11 +11,7 @@ class gcFloatSet : public gcNamedSet
 public:
     explicit gcFloatSet(cBase* owner = nullptr) : gcNamedSet(owner) {}
 
-    // The set's block (version 1): the named-set block, a u32 count and that
-    // many floats; then Reset, which sizes the values to the enumeration. A
-    // block or named-set block of another version is skipped whole and the
-    // read fails with the values untouched; so does a count the block cannot
-    // hold (or storage the pool cannot supply) and data that ends early.
+    // The stored form (see gcNamedSet), each value a 4-byte float.
     bool Read(cFile& file, cMemPool* pool) override;
     // The enumeration and the values of another float set.
     void AssignCopy(const cBase* source) override;
@@ -23,6 +20,7 @@ public:
 
     float Get(int i) const { return m_values[i]; }
     void Set(int i, float value) { m_values[i] = value; }
+    const cArray<float>& GetValues() const { return m_values; }
 
 private:
     cArray<float> m_values;

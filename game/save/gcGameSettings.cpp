@@ -6,6 +6,7 @@
 #include "engine/platform/wii/eMemCard.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
+#include "game/script/gcEventStackData.h"
 
 #include <cstdio>
 
@@ -13,103 +14,54 @@ C_REFLECTED_TYPE(gcGameSettings, "Game Settings", 0x1B3, &gcGameSettings::New, n
 
 namespace
 {
-constexpr unsigned kOldestVersion = 4;
-} // namespace
-
-gcGameSettings::gcGameSettings(cBase* owner)
-    : cBase(owner), m_profileFloatSets(this), m_profileStringSets(this), m_saveGameFloatSets(this),
-      m_saveGameStringSets(this)
+// What a settings block holds besides its counts, read aside so that a block
+// that fails half way changes nothing. Made in the pool that holds the
+// settings, so the sets are made there as they would be in place.
+struct gcSettingsScratch : cPoolObject
 {
-}
+    explicit gcSettingsScratch(cBase* owner)
+        : profileFloatSets(owner), profileStringSets(owner), saveGameFloatSets(owner), saveGameStringSets(owner)
+    {
+    }
 
-gcProfile* gcGameSettings::AddProfile()
-{
-    m_profiles.push_back(std::make_unique<gcProfile>());
-    return m_profiles.back().get();
-}
+    cBaseArrayT<gcFloatSet> profileFloatSets;
+    cBaseArrayT<gcStringSet> profileStringSets;
+    cArray<cHandleT<gcTableTemplate>> profileTables;
+    cBaseArrayT<gcFloatSet> saveGameFloatSets;
+    cBaseArrayT<gcStringSet> saveGameStringSets;
+    cArray<cHandleT<gcTableTemplate>> saveGameTables;
+};
 
-gcGameSettings* gcGameSettings::Get()
-{
-    return gcGame::s_pGame ? &gcGame::s_pGame->GetSettings() : nullptr;
-}
-
-bool gcGameSettings::ReadCount(cReadBlock& block, int& count)
+// A stored count; a negative one counts as 0.
+bool ReadSettingsCount(cReadBlock& block, int& count)
 {
     int n = 0;
     if (!block.Read(n))
         return false;
-    count = n;
+    count = n < 0 ? 0 : n;
     return true;
 }
 
-bool gcGameSettings::ReadSummary(cReadBlock& block, cArray<cEnumerationValue>& values)
+// Summary variables: an s32 count and that many enumeration values (each a
+// stored handle and a sub-handle, 8 bytes at least). The first two are kept;
+// the rest are read and dropped. A count the block cannot hold fails.
+bool ReadSummaryVariables(cReadBlock& block, cMemPool* pool, cEnumerationValue (&values)[2])
 {
     int n = 0;
-    if (!block.Read(n))
+    if (!ReadSettingsCount(block, n) || !block.CanHold(static_cast<uint64_t>(n), 8))
         return false;
-    if (n <= 0)
+    for (int i = 0; i < n; ++i)
     {
-        values.RemoveAll();
-        return true;
+        cEnumerationValue value;
+        if (!value.Read(block, pool))
+            return false;
+        cEnumeration::ApplyStoredValueRule(value);
+        if (i < 2)
+            values[i] = value;
     }
-    // Each reference takes at least its handle record and its sub-handle.
-    if (!block.CanHold(static_cast<uint64_t>(n), 8))
-        return false;
-    values.SetSize(n);
-    return values.GetSize() == n && block.Read(n, values.GetData());
-}
-
-bool gcGameSettings::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kVersion);
-    const unsigned version = block.GetVersion();
-    if (!block.IsValid() || version < kOldestVersion || version > kVersion)
-    {
-        block.Skip();
-        return false;
-    }
-    bool ok = ReadCount(block, m_nProfiles) && ReadCount(block, m_nSaveGames);
-    m_nCaptureBuffers = 1;
-    if (ok && version >= 8)
-        ok = ReadCount(block, m_nCaptureBuffers);
-    ok = ok && m_profileFloatSets.Read(block) && m_profileStringSets.Read(block);
-    if (ok && version >= 7)
-        ok = block.Read(m_profileTables);
-    if (ok && version >= 5)
-        ok = m_saveGameFloatSets.Read(block) && m_saveGameStringSets.Read(block);
-    if (ok && version >= 7)
-        ok = block.Read(m_saveGameTables);
-    ok = ok && ReadSummary(block, m_profileSummary);
-    if (ok && version >= 9)
-        ok = ReadSummary(block, m_saveGameSummary);
-    if (ok && version >= 6)
-    {
-        ok = m_saveTitle.Read(block, pool) && block.Read(m_nSaveTitleString) && m_secondTable.Read(block, pool) &&
-             block.Read(m_nSecondTableString);
-    }
-    if (!ok)
-    {
-        block.Skip();
-        return false;
-    }
-    Reset(pool, false);
     return true;
 }
 
-void gcGameSettings::Reset(cMemPool*, bool)
-{
-    // The capture buffers, the work buffer and the listed profiles are sized
-    // here once the persistence has them; their sizes come from the game
-    // configuration.
-    if (const gcConfig* config = gcConfig::Get())
-    {
-        m_nCheckpointSize = config->m_nSettingsStateSize + config->m_nMapStateSize;
-        m_nProfileDataSize = config->m_nProfileSize;
-    }
-}
-
-namespace
-{
 // The space still needed for a file of that name and size.
 int RequiredFreeSpace(int user, const char* name, uint32_t size)
 {
@@ -120,6 +72,209 @@ int RequiredFreeSpace(int user, const char* name, uint32_t size)
     return eMemCard::GetRequiredFreeSpace(params);
 }
 } // namespace
+
+gcGameSettings::gcGameSettings(cBase* owner) : cBase(owner) {}
+
+gcGameSettings::~gcGameSettings()
+{
+    if (m_bSharesSubscribers)
+        return;
+    while (m_pProfileSubscribers)
+        cListSubscriber::UnlinkFromRing(m_pProfileSubscribers, m_pProfileSubscribers);
+}
+
+gcGameSettings* gcGameSettings::Get()
+{
+    return gcGame::s_pGame ? &gcGame::s_pGame->GetSettings() : nullptr;
+}
+
+bool gcGameSettings::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kVersion, true);
+    const unsigned version = block.GetVersion();
+    if (version < kOldestVersion || version > kVersion || !cBase::Read(file, pool))
+    {
+        block.Skip();
+        return false;
+    }
+    cMemPool* home = cMemPool::GetPoolFromPtr(this);
+    gcSettingsScratch* scratch = home ? new (home) gcSettingsScratch(this) : new gcSettingsScratch(this);
+    int profiles = 0;
+    int saveGames = 0;
+    int captureBuffers = 1;
+    cEnumerationValue profileSummary[kNumSummaryVariables];
+    cEnumerationValue saveGameSummary[kNumSummaryVariables];
+    gcStringTableEntry saveTitle;
+    gcStringTableEntry secondString;
+
+    bool ok = scratch && ReadSettingsCount(block, profiles) && ReadSettingsCount(block, saveGames);
+    if (ok && version >= 8)
+        ok = ReadSettingsCount(block, captureBuffers);
+    ok = ok && scratch->profileFloatSets.Read(block) && scratch->profileStringSets.Read(block);
+    if (ok && version >= 7)
+        ok = block.Read(scratch->profileTables);
+    if (ok && version >= 5)
+        ok = scratch->saveGameFloatSets.Read(block) && scratch->saveGameStringSets.Read(block);
+    if (ok && version >= 7)
+        ok = block.Read(scratch->saveGameTables);
+    ok = ok && ReadSummaryVariables(block, pool, profileSummary);
+    if (ok && version >= 9)
+        ok = ReadSummaryVariables(block, pool, saveGameSummary);
+    if (ok && version >= 6)
+        ok = saveTitle.Read(block, pool) && secondString.Read(block, pool);
+    if (!ok)
+    {
+        delete scratch;
+        block.Skip();
+        return false;
+    }
+
+    m_profileFloatSets.Swap(scratch->profileFloatSets);
+    m_profileStringSets.Swap(scratch->profileStringSets);
+    m_profileTables.Swap(scratch->profileTables);
+    m_saveGameFloatSets.Swap(scratch->saveGameFloatSets);
+    m_saveGameStringSets.Swap(scratch->saveGameStringSets);
+    m_saveGameTables.Swap(scratch->saveGameTables);
+    // What the settings held before goes with the scratch arrays.
+    delete scratch;
+    for (int i = 0; i < kNumSummaryVariables; ++i)
+    {
+        m_profileSummary[i] = profileSummary[i];
+        m_saveGameSummary[i] = saveGameSummary[i];
+    }
+    m_saveTitle = saveTitle;
+    m_secondString = secondString;
+
+    SetNumProfiles(profiles);
+    for (int i = 0; i < m_profiles.GetSize(); ++i)
+        m_profiles.Set(i, static_cast<gcProfile*>(gcProfile::New(pool, this)));
+    SetNumSaveGames(saveGames);
+    SetNumCaptureBuffers(captureBuffers);
+    Reset(pool, false);
+    return true;
+}
+
+void gcGameSettings::Reset(cMemPool* pool, bool)
+{
+    if (const gcConfig* config = gcConfig::Get())
+    {
+        m_nCheckpointSize = config->m_nSettingsStateSize + config->m_nMapStateSize;
+        m_nProfileDataSize = config->m_nProfileSize;
+    }
+    const int checkpointSize = static_cast<int>(m_nCheckpointSize & cArrayStorage::kCountMask);
+    for (int i = 0; i < m_captureBuffers.GetSize(); ++i)
+        m_captureBuffers[i].SetSize(checkpointSize, 0);
+    m_captureValid.SetSize(m_captureBuffers.GetSize(), 0);
+    m_workBuffer.SetSize(static_cast<int>(GetWorkBufferSize() & cArrayStorage::kCountMask), 0);
+    // The listing always has its kMaxListedProfiles entries, kept as they are.
+
+    m_profileFloatSets.Reset(pool);
+    m_profileStringSets.Reset(pool);
+    m_saveGameFloatSets.Reset(pool);
+    m_saveGameStringSets.Reset(pool);
+
+    for (int i = 0; i < m_profiles.GetSize(); ++i)
+    {
+        gcProfile* profile = m_profiles[i];
+        if (!profile)
+        {
+            profile = static_cast<gcProfile*>(gcProfile::New(pool, this));
+            if (!profile)
+                continue;
+            m_profiles.Set(i, profile);
+            profile->SetNumSaveGames(m_nSaveGames);
+        }
+        profile->Reset(false);
+        char name[cName::kFieldSize];
+        std::snprintf(name, sizeof name, "Profile%i", i + 1);
+        profile->SetName(name);
+    }
+}
+
+void gcGameSettings::AssignCopy(const cBase* source)
+{
+    if (!source || source == this || !source->IsA(Type()))
+        return;
+    cBase::AssignCopy(source);
+    const gcGameSettings* other = static_cast<const gcGameSettings*>(source);
+    m_profileFloatSets = other->m_profileFloatSets;
+    m_profileStringSets = other->m_profileStringSets;
+    m_profileTables = other->m_profileTables;
+    m_saveGameFloatSets = other->m_saveGameFloatSets;
+    m_saveGameStringSets = other->m_saveGameStringSets;
+    m_saveGameTables = other->m_saveGameTables;
+    m_nFlags = other->m_nFlags;
+    m_nListedProfiles = other->m_nListedProfiles;
+    m_nLastModified = other->m_nLastModified;
+    m_listedProfiles = other->m_listedProfiles;
+    for (int i = 0; i < kNumSummaryVariables; ++i)
+    {
+        m_profileSummary[i] = other->m_profileSummary[i];
+        m_saveGameSummary[i] = other->m_saveGameSummary[i];
+    }
+    m_profiles = other->m_profiles;
+    m_workBuffer = other->m_workBuffer;
+    m_captureValid = other->m_captureValid;
+    m_captureBuffers = other->m_captureBuffers;
+    m_nSelectedCapture = other->m_nSelectedCapture;
+    m_saveTitle = other->m_saveTitle;
+    m_secondString = other->m_secondString;
+    m_nSaveGames = other->m_nSaveGames;
+    m_nCheckpointSize = other->m_nCheckpointSize;
+    m_nProfileDataSize = other->m_nProfileDataSize;
+    if (!m_bSharesSubscribers)
+        while (m_pProfileSubscribers)
+            cListSubscriber::UnlinkFromRing(m_pProfileSubscribers, m_pProfileSubscribers);
+    m_pProfileSubscribers = other->m_pProfileSubscribers;
+    m_bSharesSubscribers = true;
+}
+
+void gcGameSettings::VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass)
+{
+    cBase::VisitReferences(mark, from, callback, user, pass);
+    auto visitSets = [&](const cBaseArray& sets) {
+        for (int i = 0; i < sets.GetSize(); ++i)
+            cObject::VisitReference(sets[i], mark, this, callback, user, pass);
+    };
+    auto visitTables = [&](const cArray<cHandleT<gcTableTemplate>>& tables) {
+        for (int i = 0; i < tables.GetSize(); ++i)
+            cObject::VisitReference(tables[i].Get(), mark, this, callback, user, pass);
+    };
+    visitSets(m_profileFloatSets);
+    visitSets(m_profileStringSets);
+    visitTables(m_profileTables);
+    visitSets(m_saveGameFloatSets);
+    visitSets(m_saveGameStringSets);
+    visitTables(m_saveGameTables);
+    cObject::VisitReference(m_saveTitle.Get(), mark, this, callback, user, pass);
+    cObject::VisitReference(m_secondString.Get(), mark, this, callback, user, pass);
+}
+
+void gcGameSettings::SetNumProfiles(int n)
+{
+    m_profiles.SetSize(n < 0 ? 0 : n);
+}
+
+void gcGameSettings::SetNumSaveGames(int n)
+{
+    m_nSaveGames = n < 0 ? 0 : n;
+    for (int i = 0; i < m_profiles.GetSize(); ++i)
+        if (gcProfile* profile = m_profiles[i])
+            profile->SetNumSaveGames(m_nSaveGames);
+}
+
+void gcGameSettings::SetNumCaptureBuffers(int n)
+{
+    const int count = n < 0 ? 0 : n;
+    m_captureBuffers.SetSize(count);
+    m_captureValid.SetSize(m_captureBuffers.GetSize(), 0);
+}
+
+void gcGameSettings::OnProfileReset(float value) const
+{
+    if (const gcGame* game = gcGame::s_pGame)
+        game->RunEvent(gcGame::kOnProfileReset, gcEventStackData(value));
+}
 
 int gcGameSettings::ProfileCheckFreeSpace(int user, int profile) const
 {
@@ -151,12 +306,6 @@ gcProfileHeader* gcGameSettings::GetListedProfile(int i)
     return const_cast<gcProfileHeader*>(static_cast<const gcGameSettings*>(this)->GetListedProfile(i));
 }
 
-gcGameSettings::~gcGameSettings()
-{
-    while (m_pProfileSubscribers)
-        cListSubscriber::UnlinkFromRing(m_pProfileSubscribers, m_pProfileSubscribers);
-}
-
 void gcGameSettings::SetProfileListing(int count, int lastModified)
 {
     m_nListedProfiles = count < 0 ? 0 : (count > kMaxListedProfiles ? kMaxListedProfiles : count);
@@ -173,7 +322,10 @@ void gcGameSettings::Subscribe(gcSubscription list, cListSubscriber* subscriber)
         return;
     cListSubscriber::LinkToRing(GetSubscribers(list), subscriber);
     for (int i = 0; i < m_nListedProfiles; ++i)
-        subscriber->OnAdded(gcListItem::FromNumber(m_listedProfiles[static_cast<size_t>(i)].m_nNumber));
+    {
+        const gcProfileHeader* header = GetListedProfile(i);
+        subscriber->OnAdded(header ? gcListItem::FromNumber(header->m_nNumber) : gcListItem::FromBits(0));
+    }
 }
 
 int gcGameSettings::ProfileFind(int number) const
@@ -186,15 +338,11 @@ int gcGameSettings::ProfileFind(int number) const
 
 bool gcGameSettings::HasCapture(int i) const
 {
-    return i >= 0 && i < m_nCaptureBuffers && static_cast<size_t>(i) < m_captured.size() &&
-           m_captured[static_cast<size_t>(i)] != 0;
+    return i >= 0 && i < m_captureValid.GetSize() && m_captureValid[i] != 0;
 }
 
 void gcGameSettings::SetCapture(int i, bool captured)
 {
-    if (i < 0 || i >= m_nCaptureBuffers)
-        return;
-    if (m_captured.size() < static_cast<size_t>(m_nCaptureBuffers))
-        m_captured.resize(static_cast<size_t>(m_nCaptureBuffers), 0);
-    m_captured[static_cast<size_t>(i)] = captured ? 1 : 0;
+    if (i >= 0 && i < m_captureValid.GetSize())
+        m_captureValid[i] = captured ? 1 : 0;
 }

@@ -1,32 +1,40 @@
 #pragma once
 // The game's persistence set-up, embedded in the game and read from the game
-// file: the variable sets a profile and a save game keep, the table
-// templates they store, the summary variables, the slot counts and the save
-// title, and the checkpoint request flags. So far its stored form and the
-// members the game loop uses; profiles, checkpoints and flash files come
-// with the persistence.
+// file, and the state that goes with it: the variable sets that define what
+// a profile and a save game keep (float and string sets, table templates),
+// the summary variables copied into profile and save-game headers, the
+// profiles (one per profile slot), the save-game slots per profile, the
+// checkpoint capture buffers with their valid flags and request flags, the
+// work buffer that checkpoints are built in and profile and save files pass
+// through, the listing of the profiles found on the storage, and the save
+// title.
+//
+// Everything here is touched on the main thread only, except the work
+// buffer and the listing while a background save operation runs (the main
+// thread then leaves them alone).
 #include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cBaseArray.h"
 #include "core/cEnumeration.h"
 #include "core/cHandle.h"
 #include "core/cListSubscriber.h"
+#include "game/ref/gcString.h"
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
-
+#include "game/save/gcFloatSet.h"
 #include "game/save/gcProfile.h"
 #include "game/save/gcProfileHeader.h"
+#include "game/save/gcStringSet.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 class gcGameSettings : public cBase
 {
     C_REFLECTED_CLASS(gcGameSettings, cBase)
 public:
     static constexpr unsigned kVersion = 9;
+    static constexpr unsigned kOldestVersion = 4;
     // Request flags.
     static constexpr uint32_t kRequestCapture = 0x1;
     static constexpr uint32_t kRequestRestore = 0x2;
@@ -34,45 +42,90 @@ public:
     static constexpr uint32_t kRestoreRunning = 0x8;
     // Entries of the profile listing.
     static constexpr int kMaxListedProfiles = 100;
+    // Summary variables of each kind.
+    static constexpr int kNumSummaryVariables = 2;
     // The lists a data source can subscribe to.
     enum gcSubscription
     {
         kSubscriptionProfiles = 0,
     };
 
+    // Empty: no sets, profiles or buffers, no request, no listed profile
+    // (the last modified one -1), no capture buffer selected (-1).
     explicit gcGameSettings(cBase* owner = nullptr);
-    // Takes every subscriber out of its rings.
+    // Takes every subscriber out of its ring (unless the ring is one a copy
+    // shares with its source).
     ~gcGameSettings() override;
 
-    // The settings block, versions 4 to 9; another version is skipped and
-    // the read fails. Then Reset.
+    // The settings block, versions 4 to 9:
+    //   s32 profile slots, s32 save-game slots, from 8 s32 capture buffers
+    //   (one before), profile float and string sets (owning arrays), from 7
+    //   the profile tables, from 5 the save-game float and string sets, from
+    //   7 the save-game tables, the profile summary variables, from 9 the
+    //   save-game summary variables (each an s32 count and that many
+    //   enumeration values; past two they are read and dropped), from 6 the
+    //   save title and a second string reference.
+    // A negative count counts as 0. Each slot gets a new empty profile made
+    // in pool, each profile the save-game headers, then Reset. Another
+    // version, data that ends early or a count the block cannot hold: the
+    // block is skipped, nothing changes and the read fails.
     bool Read(cFile& file, cMemPool* pool) override;
+    // Sizes the capture buffers (the checkpoint size: the game
+    // configuration's two checkpoint sizes together), the valid flags and
+    // the work buffer (the larger of the checkpoint and the profile-data
+    // size), keeping what they hold; resets the sets; then, slot by slot,
+    // makes a profile in pool for an empty slot, resets it (see
+    // gcProfile::Reset, without the event) and names it "Profile%i" with the
+    // slot + 1.
     void Reset(cMemPool* pool, bool full) override;
-    // Copies nothing yet (the sets and profiles come with the persistence).
-    void AssignCopy(const cBase*) override {}
+    // Every data field, the owning arrays as copies of their elements, and
+    // the head of the subscriber ring itself: the copy shares the source's
+    // subscribers (and leaves them alone when it goes).
+    void AssignCopy(const cBase* source) override;
+    // Reports the settings, then visits the sets, the table templates and
+    // the two string tables (not the profiles).
+    void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 
     // The game's settings; null without a game.
     static gcGameSettings* Get();
 
+    // Resizes the profile slots; profiles cut off are deleted, new slots are
+    // empty until Reset fills them. A negative count counts as 0.
+    void SetNumProfiles(int n);
+    // Gives every profile exactly n save-game headers (and the profiles
+    // Reset makes later); kept headers keep their contents, new ones are
+    // cleared.
+    void SetNumSaveGames(int n);
+    // Resizes the capture buffers and their valid flags; kept buffers keep
+    // their bytes and flags, new ones are empty (Reset sizes them) and not
+    // valid.
+    void SetNumCaptureBuffers(int n);
+
     uint32_t GetRequestFlags() const { return m_nFlags; }
     void SetRequestFlags(uint32_t flags) { m_nFlags = flags; }
     void ClearRequestFlags(uint32_t flags) { m_nFlags &= ~flags; }
+    // A restore crossed to another map and is finished when it starts.
+    bool IsCaptureRestoreAtStart() const { return (m_nFlags & kRestoreAtStart) != 0; }
     // The pending checkpoint capture and restore; checkpoints come with the
     // persistence, until then a request stays pending.
     void Capture() {}
     void Restore() {}
 
-    int GetNumProfiles() const { return m_nProfiles; }
+    int GetNumProfiles() const { return m_profiles.GetSize(); }
     int GetNumSaveGames() const { return m_nSaveGames; }
-    int GetNumCaptureBuffers() const { return m_nCaptureBuffers; }
-    // The profile in slot i; null when i is outside the slots made.
+    int GetNumCaptureBuffers() const { return m_captureBuffers.GetSize(); }
+    // The profile in slot i; null when i is outside the slots or the slot
+    // is empty.
     gcProfile* GetProfile(int i) const
     {
-        return i >= 0 && static_cast<size_t>(i) < m_profiles.size() ? m_profiles[i].get() : nullptr;
+        return i >= 0 && i < m_profiles.GetSize() ? m_profiles[i] : nullptr;
     }
-    // Makes the profile of the next slot, owned by the settings (the
-    // persistence's reset makes one per profile slot).
-    gcProfile* AddProfile();
+    // The slot of profile; -1 when it is none of the settings' profiles.
+    int GetProfileSlot(const gcProfile* profile) const { return profile ? m_profiles.Find(profile) : -1; }
+
+    // Fires the game event "OnProfileReset" with value (when it has actions
+    // and events are on); nothing without a game.
+    void OnProfileReset(float value) const;
 
     // Profile listing: starts a listing (nothing to list here), takes its
     // result.
@@ -120,41 +173,61 @@ public:
     bool HasCapture(int i) const;
     // Marks buffer i (nothing outside the buffers).
     void SetCapture(int i, bool captured);
+    // Capture buffer i; null outside the buffers.
+    cArray<uint8_t>* GetCaptureBuffer(int i)
+    {
+        return i >= 0 && i < m_captureBuffers.GetSize() ? &m_captureBuffers[i] : nullptr;
+    }
+    cArray<uint8_t>& GetWorkBuffer() { return m_workBuffer; }
+    const cArray<uint8_t>& GetWorkBuffer() const { return m_workBuffer; }
+    // The buffer the pending or last capture or restore uses; -1 for none.
+    int GetSelectedCapture() const { return m_nSelectedCapture; }
+    void SetSelectedCapture(int i) { m_nSelectedCapture = i; }
 
+    // The sets that define the variables (a change takes effect on the
+    // profiles at the next Reset).
+    const cBaseArrayT<gcFloatSet>& GetProfileFloatSets() const { return m_profileFloatSets; }
+    const cBaseArrayT<gcStringSet>& GetProfileStringSets() const { return m_profileStringSets; }
+    const cBaseArrayT<gcFloatSet>& GetSaveGameFloatSets() const { return m_saveGameFloatSets; }
+    const cBaseArrayT<gcStringSet>& GetSaveGameStringSets() const { return m_saveGameStringSets; }
+    cBaseArrayT<gcFloatSet>& GetProfileFloatSets() { return m_profileFloatSets; }
+    cBaseArrayT<gcStringSet>& GetProfileStringSets() { return m_profileStringSets; }
+    cBaseArrayT<gcFloatSet>& GetSaveGameFloatSets() { return m_saveGameFloatSets; }
+    cBaseArrayT<gcStringSet>& GetSaveGameStringSets() { return m_saveGameStringSets; }
     const cArray<cHandleT<gcTableTemplate>>& GetProfileTables() const { return m_profileTables; }
     const cArray<cHandleT<gcTableTemplate>>& GetSaveGameTables() const { return m_saveGameTables; }
-    const cArray<cEnumerationValue>& GetProfileSummary() const { return m_profileSummary; }
-    const cArray<cEnumerationValue>& GetSaveGameSummary() const { return m_saveGameSummary; }
-    const cHandleT<gcStringTable>& GetSaveTitle() const { return m_saveTitle; }
-    uint32_t GetSaveTitleString() const { return m_nSaveTitleString; }
+    // Summary variable i (0 or 1) of each kind; none unless the block named it.
+    const cEnumerationValue& GetProfileSummary(int i) const { return m_profileSummary[i]; }
+    const cEnumerationValue& GetSaveGameSummary(int i) const { return m_saveGameSummary[i]; }
+    const gcStringTableEntry& GetSaveTitle() const { return m_saveTitle; }
+    const gcStringTableEntry& GetSecondString() const { return m_secondString; }
 
 private:
-    bool ReadSummary(cReadBlock& block, cArray<cEnumerationValue>& values);
-    bool ReadCount(cReadBlock& block, int& count);
-
-    cBaseArray m_profileFloatSets;
-    cBaseArray m_profileStringSets;
+    cBaseArrayT<gcFloatSet> m_profileFloatSets{this};
+    cBaseArrayT<gcStringSet> m_profileStringSets{this};
     cArray<cHandleT<gcTableTemplate>> m_profileTables;
-    cBaseArray m_saveGameFloatSets;
-    cBaseArray m_saveGameStringSets;
+    cBaseArrayT<gcFloatSet> m_saveGameFloatSets{this};
+    cBaseArrayT<gcStringSet> m_saveGameStringSets{this};
     cArray<cHandleT<gcTableTemplate>> m_saveGameTables;
     uint32_t m_nFlags = 0;
     int32_t m_nListedProfiles = 0;
     int32_t m_nLastModified = -1;
-    cArray<cEnumerationValue> m_profileSummary;
-    cArray<cEnumerationValue> m_saveGameSummary;
-    int32_t m_nProfiles = 0;
-    int32_t m_nSaveGames = 0;
-    int32_t m_nCaptureBuffers = 1;
-    cHandleT<gcStringTable> m_saveTitle;
-    uint32_t m_nSaveTitleString = 0;
-    cHandleT<gcStringTable> m_secondTable;
-    uint32_t m_nSecondTableString = 0;
-    std::vector<std::unique_ptr<gcProfile>> m_profiles;
     std::array<gcProfileHeader, kMaxListedProfiles> m_listedProfiles{};
-    std::vector<uint8_t> m_captured;
+    cEnumerationValue m_profileSummary[kNumSummaryVariables];
+    cEnumerationValue m_saveGameSummary[kNumSummaryVariables];
+    cBaseArrayT<gcProfile> m_profiles{this};
+    cArray<uint8_t> m_workBuffer;
+    cArray<uint8_t> m_captureValid;
+    cArray<cArray<uint8_t>> m_captureBuffers;
+    int32_t m_nSelectedCapture = -1;
+    gcStringTableEntry m_saveTitle;
+    gcStringTableEntry m_secondString;
+    cListSubscriber* m_pProfileSubscribers = nullptr;
+    // Set on a copy: the ring belongs to the source.
+    bool m_bSharesSubscribers = false;
+    // The save-game slots of the last SetNumSaveGames.
+    int32_t m_nSaveGames = 0;
     // The configuration's defaults until Reset reads the configuration.
     uint32_t m_nCheckpointSize = 0x4000 + 0x18000;
     uint32_t m_nProfileDataSize = 0x1000;
-    cListSubscriber* m_pProfileSubscribers = nullptr;
 };

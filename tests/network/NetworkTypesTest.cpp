@@ -10,8 +10,6 @@ TEST(NetworkTypes, EveryNetworkTypeIsRegisteredAtStartUp)
     const Expected expected[] = {
         {0x28C, "nwConfigBase", "Network Config", 1, nullptr, nullptr, 0, true},
         {0x5315C571, "nwScoreboard", "Scoreboard", 3, "Scoreboards", "sb", 5, true},
-        {0xAD, "gcNamedSet", "Named Set", 1, nullptr, nullptr, 0, false},
-        {0xAE, "gcFloatSet", "Float Set", 0xAD, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

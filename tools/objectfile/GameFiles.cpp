@@ -40,28 +40,107 @@ void Guids(ObjectFileWriter& w, const std::vector<cGUID>& guids)
 }
 } // namespace
 
-void SettingsBlock(ObjectFileWriter& w, uint32_t version)
+void StringReference(ObjectFileWriter& w, const StringRef& r)
+{
+    UIFiles::Reference(w, r.table);
+    w.U32(r.id);
+}
+
+namespace
+{
+template <class Set, class Values>
+void NamedSetBlock(ObjectFileWriter& w, const Set& s, Values values)
+{
+    w.BeginBlock(s.version);
+    w.BeginBlock(s.namedVersion);
+    UIFiles::Reference(w, s.enumeration);
+    w.EndBlock();
+    w.U32(s.count.value_or(static_cast<uint32_t>(s.values.size())));
+    for (const auto& v : s.values)
+        values(v);
+    w.EndBlock();
+}
+
+void TableRefs(ObjectFileWriter& w, const std::vector<UIFiles::Ref>& tables)
+{
+    w.U32(static_cast<uint32_t>(tables.size()));
+    for (const UIFiles::Ref& t : tables)
+        UIFiles::Reference(w, t);
+}
+
+void SummaryVariables(ObjectFileWriter& w, const Summary& s)
+{
+    w.S32(s.count.value_or(static_cast<int32_t>(s.values.size())));
+    for (const EntryRef& e : s.values)
+    {
+        UIFiles::Reference(w, e.enumeration);
+        w.U32(e.sub);
+    }
+}
+
+void FloatSets(ObjectFileWriter& w, const std::vector<UIFiles::FloatSet>& sets, std::optional<uint32_t> count)
+{
+    w.U32(count.value_or(static_cast<uint32_t>(sets.size())));
+    for (const UIFiles::FloatSet& s : sets)
+        UIFiles::FloatSetObject(w, s);
+}
+
+void StringSets(ObjectFileWriter& w, const std::vector<StringSet>& sets)
+{
+    w.U32(static_cast<uint32_t>(sets.size()));
+    for (const StringSet& s : sets)
+        StringSetObject(w, s);
+}
+} // namespace
+
+void BoolSetBlock(ObjectFileWriter& w, const BoolSet& s)
+{
+    NamedSetBlock(w, s, [&](bool v) { w.Bool(v); });
+}
+
+void StringSetBlock(ObjectFileWriter& w, const StringSet& s)
+{
+    NamedSetBlock(w, s, [&](const StringRef& v) { StringReference(w, v); });
+}
+
+void StringSetObject(ObjectFileWriter& w, const StringSet& s)
+{
+    w.TypeId(kStringSetTypeId);
+    StringSetBlock(w, s);
+}
+
+void ProfileBlock(ObjectFileWriter& w, std::string_view name, uint32_t version)
 {
     w.BeginBlock(version);
-    w.S32(2).S32(3);
+    w.BeginBlock(1).Name(name, 0).EndBlock();
+    w.EndBlock();
+}
+
+void SettingsBlock(ObjectFileWriter& w, const Settings& s)
+{
+    const uint32_t version = s.version;
+    w.BeginBlock(version);
+    w.S32(s.profiles).S32(s.saveGames);
     if (version >= 8)
-        w.S32(1);
-    w.U32(0).U32(0); // profile float and string sets
+        w.S32(s.captureBuffers);
+    FloatSets(w, s.profileFloatSets, s.profileFloatSetCount);
+    StringSets(w, s.profileStringSets);
     if (version >= 7)
-        w.U32(0);
+        TableRefs(w, s.profileTables);
     if (version >= 5)
-        w.U32(0).U32(0);
+    {
+        FloatSets(w, s.saveGameFloatSets, std::nullopt);
+        StringSets(w, s.saveGameStringSets);
+    }
     if (version >= 7)
-        w.U32(0);
-    w.S32(0);
+        TableRefs(w, s.saveGameTables);
+    SummaryVariables(w, s.profileSummary);
     if (version >= 9)
-        w.S32(0);
+        SummaryVariables(w, s.saveGameSummary);
     if (version >= 6)
     {
-        NoReference(w);
-        w.U32(0);
-        NoReference(w);
-        w.U32(0);
+        StringReference(w, s.title);
+        StringReference(w, s.second);
     }
     w.EndBlock();
 }
@@ -98,7 +177,7 @@ void GameBlock(ObjectFileWriter& w, const Game& g)
     }
     for (int i = 0; i < 5; ++i)
         NoReference(w);
-    SettingsBlock(w, g.settingsVersion);
+    SettingsBlock(w, g.settings);
     // The events in their stored order, each with the version it came in.
     static const struct
     {

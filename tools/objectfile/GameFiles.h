@@ -3,9 +3,12 @@
 // the demo disc, the game tests and the seeds of their fuzz targets.
 #include "core/cGUID.h"
 #include "tools/objectfile/EventFiles.h"
+#include "tools/objectfile/UIFiles.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace GameFiles
@@ -19,6 +22,84 @@ struct GroupList
     std::vector<cGUID> objects;
 };
 
+constexpr uint32_t kBoolSetTypeId = 0xAF;
+constexpr uint32_t kStringSetTypeId = 0x1ED;
+constexpr uint32_t kTableTemplateTypeId = 0x216;
+
+// A string of a string table as references store it: the table, then the
+// u32 id of the string.
+struct StringRef
+{
+    UIFiles::Ref table{UIFiles::kStringTableTypeId, cGUID()};
+    uint32_t id = 0;
+};
+void StringReference(ObjectFileWriter& w, const StringRef& r);
+
+// The named sets besides the float set (UIFiles::FloatSet): the set's block
+// and the named-set block of the versions given, the count (the number of
+// values when unset) and the values.
+struct BoolSet
+{
+    uint32_t version = 1;
+    uint32_t namedVersion = 1;
+    UIFiles::Ref enumeration;
+    std::vector<bool> values;
+    std::optional<uint32_t> count;
+};
+void BoolSetBlock(ObjectFileWriter& w, const BoolSet& s);
+struct StringSet
+{
+    uint32_t version = 1;
+    uint32_t namedVersion = 1;
+    UIFiles::Ref enumeration;
+    std::vector<StringRef> values;
+    std::optional<uint32_t> count;
+};
+void StringSetBlock(ObjectFileWriter& w, const StringSet& s);
+// The set as a polymorphic element (its type id, then its block).
+void StringSetObject(ObjectFileWriter& w, const StringSet& s);
+
+// An enumeration value as stored: the enumeration, then the u32 sub-handle.
+struct EntryRef
+{
+    UIFiles::Ref enumeration;
+    uint32_t sub = 0;
+};
+// Summary variables: the count (the number of values when unset), then the
+// values.
+struct Summary
+{
+    std::vector<EntryRef> values;
+    std::optional<int32_t> count;
+};
+
+// The game-settings block; each field is written only by the versions that
+// store it (see gcGameSettings). The demo's: two profile slots, three
+// save-game slots, no sets.
+struct Settings
+{
+    uint32_t version = 9;
+    int32_t profiles = 2;
+    int32_t saveGames = 3;
+    int32_t captureBuffers = 1; // from version 8
+    std::vector<UIFiles::FloatSet> profileFloatSets;
+    // Stored instead of the number of profile float sets when set.
+    std::optional<uint32_t> profileFloatSetCount;
+    std::vector<StringSet> profileStringSets;
+    std::vector<UIFiles::Ref> profileTables;        // from version 7
+    std::vector<UIFiles::FloatSet> saveGameFloatSets; // from version 5
+    std::vector<StringSet> saveGameStringSets;        // from version 5
+    std::vector<UIFiles::Ref> saveGameTables;        // from version 7
+    Summary profileSummary;
+    Summary saveGameSummary; // from version 9
+    StringRef title;         // from version 6
+    StringRef second;        // from version 6
+};
+void SettingsBlock(ObjectFileWriter& w, const Settings& s);
+
+// A profile's block (version 1: the name part alone).
+void ProfileBlock(ObjectFileWriter& w, std::string_view name, uint32_t version = 1);
+
 // What a game file holds.
 struct Game
 {
@@ -29,7 +110,7 @@ struct Game
     cGUID spare;
     cGUID defaultScreen;
     std::vector<cGUID> mapScreens;
-    uint32_t settingsVersion = 9;
+    Settings settings;
     // The game event of that number (in the game's numbering) as stored;
     // none: every event is empty.
     std::function<ScriptWriter::Event(int event)> event;
@@ -41,8 +122,6 @@ struct Game
     cGUID surfaceTable;
 };
 
-// The game-settings block of a version from 4 to 9, empty.
-void SettingsBlock(ObjectFileWriter& w, uint32_t version);
 // The game block (inside a file or on its own).
 void GameBlock(ObjectFileWriter& w, const Game& g);
 // A stand-alone game file.

@@ -296,8 +296,14 @@ TEST_F(SystemStringsTest, ProfileString)
     ASSERT_EQ(gcGameSettings::Get(), &game->GetSettings());
     cEnumeration* names = MakeEnumeration("Names", {"Nick", "Motto"});
     cEnumeration* other = MakeEnumeration("Other", {"X"});
-    gcProfile* profile = game->GetSettings().AddProfile();
-    profile->AddStringSet(cHandleT<cEnumeration>(names), 2);
+    gcGameSettings& settings = game->GetSettings();
+    auto* nameSet = static_cast<gcStringSet*>(gcStringSet::New(&pool, &settings));
+    nameSet->SetEnumeration(names);
+    settings.GetProfileStringSets().InsertAt(0, nameSet);
+    settings.SetNumProfiles(1);
+    settings.Reset(&pool, false);
+    gcProfile* profile = settings.GetProfile(0);
+    ASSERT_NE(profile, nullptr);
     profile->SetString(Value(names, 1), u"Onward");
 
     gcProfileString* value = New<gcProfileString>();

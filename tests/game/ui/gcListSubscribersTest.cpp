@@ -43,7 +43,11 @@ protected:
     // Profile slot i made, with saved games listed in the given slots.
     gcProfile* ProfileWithSaves(std::vector<int32_t> slots)
     {
-        gcProfile* profile = Settings().AddProfile();
+        gcGameSettings& settings = Settings();
+        const int slot = settings.GetNumProfiles();
+        settings.SetNumProfiles(slot + 1);
+        settings.Reset(Pool(), false);
+        gcProfile* profile = settings.GetProfile(slot);
         std::vector<gcSaveGameHeader> headers;
         for (int32_t slot : slots)
         {

@@ -83,8 +83,8 @@ protected:
     gcGame* Game(int profiles)
     {
         m_game = new (&m_gamePool) gcGame();
-        for (int i = 0; i < profiles; ++i)
-            m_game->GetSettings().AddProfile();
+        m_game->GetSettings().SetNumProfiles(profiles);
+        m_game->GetSettings().Reset(&m_gamePool, false);
         return m_game;
     }
 
@@ -331,8 +331,12 @@ TEST_F(ConsoleValuesTest, ProfileVariablesAndFlags)
 {
     gcGame* game = Game(1);
     cEnumeration* names = MakeEnumeration("Scores", {"Best", "Last"});
-    gcProfile* profile = game->GetSettings().GetProfile(0);
-    profile->AddFloatSet(cHandleT<cEnumeration>(names), 2);
+    gcGameSettings& settings = game->GetSettings();
+    auto* scores = static_cast<gcFloatSet*>(gcFloatSet::New(&m_gamePool, &settings));
+    scores->SetEnumeration(names);
+    settings.GetProfileFloatSets().InsertAt(0, scores);
+    settings.Reset(&m_gamePool, false);
+    gcProfile* profile = settings.GetProfile(0);
     RefWriter::Entry entry;
     entry.source = 1;
     entry.enumeration = names->GetGUID();

@@ -44,8 +44,8 @@ protected:
         auto file = Open(w);
         m_game = new (&m_gamePool) gcGame();
         EXPECT_TRUE(m_game->Read(*file, &m_gamePool));
-        for (int i = 0; i < profiles; ++i)
-            m_game->GetSettings().AddProfile();
+        m_game->GetSettings().SetNumProfiles(profiles);
+        m_game->GetSettings().Reset(&m_gamePool, false);
         return m_game;
     }
     float Save(int32_t mode, float a, float b, float c)
