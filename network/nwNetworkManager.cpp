@@ -32,6 +32,20 @@ constexpr unsigned kPooledConnections = 2;
 // The heap's own bookkeeping per allocation, generously.
 constexpr unsigned kAllocationOverhead = 64;
 
+// The row table Initialize made (the only one the manager frees).
+nwScoreboardRow* g_pManagerRows = nullptr;
+
+void FreeManagerRows()
+{
+    if (nwScoreboard::s_pRows == g_pManagerRows)
+    {
+        nwScoreboard::s_pRows = nullptr;
+        nwScoreboard::s_nRows = 0;
+    }
+    cMemPool::FreePtr(g_pManagerRows);
+    g_pManagerRows = nullptr;
+}
+
 int ManagerBufferSize()
 {
     const nwConfigBase* config = nwConfigBase::s_pInstance;
@@ -98,9 +112,9 @@ bool nwNetworkManager::Initialize()
     const nwConfigBase* config = nwConfigBase::s_pInstance;
     const int rows = config ? config->m_nScoreboardRows : nwConfigBase::kDefaultScoreboardRows;
     nwScoreboard::s_nMaxRows = rows > 0 ? rows : 0;
-    nwScoreboard::s_nRows = 0;
-    cMemPool::FreePtr(nwScoreboard::s_pRows);
+    FreeManagerRows();
     nwScoreboard::s_pRows = nullptr;
+    nwScoreboard::s_nRows = 0;
     if (nwScoreboard::s_nMaxRows == 0)
         return true;
     cMemPool* pool = GetMemPool();
@@ -108,20 +122,21 @@ bool nwNetworkManager::Initialize()
     void* memory = pool ? ::operator new(bytes, pool) : nullptr;
     if (!memory)
     {
+        // More rows than the pool holds: no table, and every query answers
+        // as without one.
         nwScoreboard::s_nMaxRows = 0;
-        return false;
+        return true;
     }
     std::memset(memory, 0, bytes);
-    nwScoreboard::s_pRows = static_cast<nwScoreboardRow*>(memory);
+    g_pManagerRows = static_cast<nwScoreboardRow*>(memory);
+    nwScoreboard::s_pRows = g_pManagerRows;
     return true;
 }
 
 void nwNetworkManager::Uninitialize()
 {
     FreeManagerLobby();
-    cMemPool::FreePtr(nwScoreboard::s_pRows);
-    nwScoreboard::s_pRows = nullptr;
-    nwScoreboard::s_nRows = 0;
+    FreeManagerRows();
     DeleteGameSocket();
 }
 

@@ -29,8 +29,8 @@ public:
     };
 
     // Clears the last error, makes the pool and the scoreboards' row table
-    // (the configuration's row count, zero-filled); true, or false when the
-    // pool has no room for the table.
+    // (the configuration's row count, zero-filled; none when the pool has no
+    // room for it); true.
     static bool Initialize();
     // Disconnects and frees the lobby, frees the row table and deletes the
     // game socket.
