@@ -64,64 +64,6 @@ bool ReadOnlyOf(cReadBlock& block, cBaseArrayT<T>& array)
     return cReadBaseArrayOf(block, cMemPool::GetPoolFromPtr(&array), array);
 }
 
-// What the mesh block writes of a mesh, kept while the console block after
-// it is read, so that a refused console block leaves the mesh part as it was.
-struct MeshPart
-{
-    MeshPart(const eMesh& mesh, const cName& objectName)
-        : objectName(objectName), flags(mesh.GetFlags()), materialGroups(mesh.GetNumMaterialGroups()),
-          radius(mesh.GetRadius()), centredVolume(mesh.m_bCentredVolume), positionScale(mesh.GetPositionScale()),
-          skinnedOutputScale(mesh.GetSkinnedOutputScale()), headerA(mesh.m_fHeaderA), headerB(mesh.m_nHeaderB),
-          headerC(mesh.m_nHeaderC), bakeMode(mesh.GetBakeMode()), meshId(mesh.GetMeshId()), name(mesh.m_name),
-          lodValue(mesh.m_fLODValue), lodScale(mesh.m_fLODScale), ownLODDistances(mesh.m_bOwnLODDistances),
-          lodDistances(mesh.m_lodDistances), lodFlag(mesh.m_bLODFlag), lodWord(mesh.m_nLODWord)
-    {
-    }
-
-    void RestoreTo(eMesh& mesh, cName& meshObjectName) const
-    {
-        meshObjectName = objectName;
-        mesh.SetFlags(flags);
-        mesh.SetNumMaterialGroups(materialGroups);
-        mesh.SetRadius(radius);
-        mesh.m_bCentredVolume = centredVolume;
-        mesh.SetPositionScale(positionScale);
-        mesh.SetSkinnedOutputScale(skinnedOutputScale);
-        mesh.m_fHeaderA = headerA;
-        mesh.m_nHeaderB = headerB;
-        mesh.m_nHeaderC = headerC;
-        mesh.SetBakeMode(bakeMode);
-        mesh.SetMeshId(meshId);
-        mesh.m_name = name;
-        mesh.m_fLODValue = lodValue;
-        mesh.m_fLODScale = lodScale;
-        mesh.m_bOwnLODDistances = ownLODDistances;
-        mesh.m_lodDistances = lodDistances;
-        mesh.m_bLODFlag = lodFlag;
-        mesh.m_nLODWord = lodWord;
-    }
-
-    cName objectName;
-    unsigned flags;
-    uint32_t materialGroups;
-    float radius;
-    bool centredVolume;
-    float positionScale;
-    float skinnedOutputScale;
-    float headerA;
-    uint32_t headerB;
-    uint32_t headerC;
-    eMesh::eMeshBakeMode bakeMode;
-    uint32_t meshId;
-    cStr name;
-    float lodValue;
-    float lodScale;
-    bool ownLODDistances;
-    cArray<float> lodDistances;
-    bool lodFlag;
-    uint32_t lodWord;
-};
-
 // The fewest bytes of a stored occluder: its count and its bounds.
 constexpr unsigned kStoredOccluderSize = 4 + 6 * 4;
 
@@ -184,7 +126,7 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
     }
     // The mesh part as it was, put back when the console block is refused
     // (the mesh part puts itself back when it fails).
-    const MeshPart meshPart(*this, cNamed::m_name);
+    sStoredFields meshPart(*this);
     if (!eMesh::Read(file, pool))
     {
         block.Skip();
@@ -202,7 +144,7 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
     }
     if (!console || !console->PlatformRead(file, pool))
     {
-        meshPart.RestoreTo(*this, cNamed::m_name);
+        meshPart.RestoreTo(*this);
         block.Skip();
         return false;
     }
@@ -281,30 +223,17 @@ void eDynamicMesh::AssignCopy(const cBase* source)
         return;
     const eDynamicMesh& from = *static_cast<const eDynamicMesh*>(source);
     eMesh::operator=(from);
-    m_nFirstSkinNode = from.m_nFirstSkinNode;
-    m_nNumOccluders = from.m_nNumOccluders;
-    m_nFirstOccluderNode = from.m_nFirstOccluderNode;
-    m_nSpare[0] = from.m_nSpare[0];
-    m_nSpare[1] = from.m_nSpare[1];
+    CopySkeleton(from);
     m_nNumStates = from.m_nNumStates;
-    m_nodes = from.m_nodes;
-    m_nodeOrder = from.m_nodeOrder;
-    m_bones = from.m_bones;
-    m_lookAts = from.m_lookAts;
-    m_ikControls = from.m_ikControls;
-    m_ikJoints = from.m_ikJoints;
-    m_occlusionMeshes = from.m_occlusionMeshes;
     m_stateHasObjects = from.m_stateHasObjects;
     m_stateHasSkins = from.m_stateHasSkins;
-    m_joints = from.m_joints;
-    m_colliders = from.m_colliders;
     // The drawing data is shared: the copy refers to it and never frees it.
     PlatformFree();
     m_pDrawData = from.m_pDrawData;
     m_bOwnsDrawData = false;
 }
 
-void eDynamicMesh::TakeSkeleton(eDynamicMesh& from)
+void eDynamicMesh::CopySkeleton(const eDynamicMesh& from)
 {
     m_nFirstSkinNode = from.m_nFirstSkinNode;
     m_nNumOccluders = from.m_nNumOccluders;
@@ -320,6 +249,11 @@ void eDynamicMesh::TakeSkeleton(eDynamicMesh& from)
     m_occlusionMeshes = from.m_occlusionMeshes;
     m_joints = from.m_joints;
     m_colliders = from.m_colliders;
+}
+
+void eDynamicMesh::TakeSkeleton(eDynamicMesh& from)
+{
+    CopySkeleton(from);
     SetBoundingSphere(from.GetBoundingSphere());
     // The drawing data changes hands: this mesh frees it from now on.
     eDynamicMeshVisData* data = from.m_bOwnsDrawData ? from.m_pDrawData : nullptr;

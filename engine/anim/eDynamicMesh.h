@@ -274,6 +274,9 @@ public:
 private:
     // Frees every skeleton array, the colliders, joints and occluders.
     void FreeSkeleton();
+    // Copies the skeleton arrays, the colliders, joints and occluders (not
+    // the per-state tables).
+    void CopySkeleton(const eDynamicMesh& from);
     // Copies the skeleton, colliders, joints, occluders and bounding sphere
     // of a mesh that read a console block, and takes over its drawing data.
     void TakeSkeleton(eDynamicMesh& from);

@@ -13,63 +13,38 @@ constexpr uint32_t kLODBlockVersion = 1;
 constexpr unsigned kFlagClearedBeforeLOD = 0x20;
 } // namespace
 
-// Everything the mesh block writes, kept so that a block failing part way
-// can be undone.
-struct eMesh::sStoredFields
+eMesh::sStoredFields::sStoredFields(const eMesh& mesh)
+    : objectName(mesh.cNamed::m_name), objectFlags(mesh.GetFlags()), materialGroups(mesh.m_nMaterialGroups),
+      radius(mesh.m_fRadius), centredVolume(mesh.m_bCentredVolume), positionScale(mesh.m_fPositionScale),
+      skinnedOutputScale(mesh.m_fSkinnedOutputScale), headerA(mesh.m_fHeaderA), headerB(mesh.m_nHeaderB),
+      headerC(mesh.m_nHeaderC), colorMode(mesh.m_eColorMode), meshId(mesh.m_nMeshId), name(mesh.m_name),
+      lodValue(mesh.m_fLODValue), lodScale(mesh.m_fLODScale), ownLODDistances(mesh.m_bOwnLODDistances),
+      lodDistances(mesh.m_lodDistances), lodFlag(mesh.m_bLODFlag), lodWord(mesh.m_nLODWord)
 {
-    explicit sStoredFields(const eMesh& mesh)
-        : objectName(mesh.cNamed::m_name), objectFlags(mesh.GetFlags()), materialGroups(mesh.m_nMaterialGroups),
-          radius(mesh.m_fRadius), centredVolume(mesh.m_bCentredVolume), positionScale(mesh.m_fPositionScale),
-          skinnedOutputScale(mesh.m_fSkinnedOutputScale), headerA(mesh.m_fHeaderA), headerB(mesh.m_nHeaderB),
-          headerC(mesh.m_nHeaderC), colorMode(mesh.m_eColorMode), meshId(mesh.m_nMeshId), name(mesh.m_name),
-          lodValue(mesh.m_fLODValue), lodScale(mesh.m_fLODScale), ownLODDistances(mesh.m_bOwnLODDistances),
-          lodDistances(mesh.m_lodDistances), lodFlag(mesh.m_bLODFlag), lodWord(mesh.m_nLODWord)
-    {
-    }
+}
 
-    void RestoreTo(eMesh& mesh)
-    {
-        mesh.cNamed::m_name = objectName;
-        mesh.SetFlags(objectFlags);
-        mesh.m_nMaterialGroups = materialGroups;
-        mesh.m_fRadius = radius;
-        mesh.m_bCentredVolume = centredVolume;
-        mesh.m_fPositionScale = positionScale;
-        mesh.m_fSkinnedOutputScale = skinnedOutputScale;
-        mesh.m_fHeaderA = headerA;
-        mesh.m_nHeaderB = headerB;
-        mesh.m_nHeaderC = headerC;
-        mesh.m_eColorMode = colorMode;
-        mesh.m_nMeshId = meshId;
-        mesh.m_name = name;
-        mesh.m_fLODValue = lodValue;
-        mesh.m_fLODScale = lodScale;
-        mesh.m_bOwnLODDistances = ownLODDistances;
-        mesh.m_lodDistances.Swap(lodDistances);
-        mesh.m_bLODFlag = lodFlag;
-        mesh.m_nLODWord = lodWord;
-    }
-
-    cName objectName;
-    unsigned objectFlags;
-    uint32_t materialGroups;
-    float radius;
-    bool centredVolume;
-    float positionScale;
-    float skinnedOutputScale;
-    float headerA;
-    uint32_t headerB;
-    uint32_t headerC;
-    eMeshBakeMode colorMode;
-    uint32_t meshId;
-    cStr name;
-    float lodValue;
-    float lodScale;
-    bool ownLODDistances;
-    cArray<float> lodDistances;
-    bool lodFlag;
-    uint32_t lodWord;
-};
+void eMesh::sStoredFields::RestoreTo(eMesh& mesh)
+{
+    mesh.cNamed::m_name = objectName;
+    mesh.SetFlags(objectFlags);
+    mesh.m_nMaterialGroups = materialGroups;
+    mesh.m_fRadius = radius;
+    mesh.m_bCentredVolume = centredVolume;
+    mesh.m_fPositionScale = positionScale;
+    mesh.m_fSkinnedOutputScale = skinnedOutputScale;
+    mesh.m_fHeaderA = headerA;
+    mesh.m_nHeaderB = headerB;
+    mesh.m_nHeaderC = headerC;
+    mesh.m_eColorMode = colorMode;
+    mesh.m_nMeshId = meshId;
+    mesh.m_name = name;
+    mesh.m_fLODValue = lodValue;
+    mesh.m_fLODScale = lodScale;
+    mesh.m_bOwnLODDistances = ownLODDistances;
+    mesh.m_lodDistances.Swap(lodDistances);
+    mesh.m_bLODFlag = lodFlag;
+    mesh.m_nLODWord = lodWord;
+}
 
 eMesh::eMesh(cBase* owner) : cObject(owner), m_nMeshId(cIRand()), m_boundingSphere(mVec3(0.0f, 0.0f, 0.0f), -1.0f)
 {

@@ -95,8 +95,35 @@ public:
 protected:
     eMesh& operator=(const eMesh& source);
 
+    // Everything the mesh block writes, kept so that a read failing part
+    // way (here or in a derived mesh's block after it) can be undone.
+    struct sStoredFields
+    {
+        explicit sStoredFields(const eMesh& mesh);
+        void RestoreTo(eMesh& mesh);
+
+        cName objectName;
+        unsigned objectFlags;
+        uint32_t materialGroups;
+        float radius;
+        bool centredVolume;
+        float positionScale;
+        float skinnedOutputScale;
+        float headerA;
+        uint32_t headerB;
+        uint32_t headerC;
+        eMeshBakeMode colorMode;
+        uint32_t meshId;
+        cStr name;
+        float lodValue;
+        float lodScale;
+        bool ownLODDistances;
+        cArray<float> lodDistances;
+        bool lodFlag;
+        uint32_t lodWord;
+    };
+
 private:
-    struct sStoredFields;
 
     bool ReadLODBlock(cReadBlock& block);
 

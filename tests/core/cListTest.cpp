@@ -2,6 +2,8 @@
 // and the nodes freed with the list.
 #include "core/cList.h"
 
+#include "tests/support/FailingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,24 +11,8 @@
 
 namespace
 {
-struct ListTestAllocator
-{
-    static inline int s_live = 0;
-    static inline bool s_fail = false;
-    static void* Malloc(unsigned size, int alignment)
-    {
-        if (s_fail)
-            return nullptr;
-        ++s_live;
-        const size_t a = static_cast<size_t>(alignment < 16 ? 16 : alignment);
-        return std::aligned_alloc(a, (size + a - 1) / a * a);
-    }
-    static void Free(void* p)
-    {
-        --s_live;
-        std::free(p);
-    }
-};
+struct ListTestTag;
+using ListTestAllocator = FailingAllocator<ListTestTag>;
 
 using IntList = cList<int, ListTestAllocator>;
 

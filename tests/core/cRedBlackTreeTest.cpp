@@ -4,6 +4,8 @@
 #include "core/cRedBlackTree.h"
 #include "core/cStack.h"
 
+#include "tests/support/FailingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,26 +14,8 @@
 
 namespace
 {
-// Heap allocations that a test can make fail.
-struct CountingAllocator
-{
-    static inline int s_live = 0;
-    static inline bool s_fail = false;
-    static void* Malloc(unsigned size, int alignment)
-    {
-        if (s_fail)
-            return nullptr;
-        ++s_live;
-        return std::aligned_alloc(static_cast<size_t>(alignment), (size + alignment - 1) / alignment * alignment);
-    }
-    static void Free(void* p)
-    {
-        if (!p)
-            return;
-        --s_live;
-        std::free(p);
-    }
-};
+struct TreeTestTag;
+using CountingAllocator = FailingAllocator<TreeTestTag>;
 
 struct Item
 {

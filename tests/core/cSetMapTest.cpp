@@ -5,6 +5,8 @@
 #include "core/cMap.h"
 #include "core/cSet.h"
 
+#include "tests/support/FailingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,27 +17,8 @@
 
 namespace
 {
-// Heap blocks counted, with a switch that makes the next requests fail.
-struct SetMapTestAllocator
-{
-    static inline int s_live = 0;
-    static inline bool s_fail = false;
-    static void* Malloc(unsigned size, int alignment)
-    {
-        if (s_fail)
-            return nullptr;
-        ++s_live;
-        const size_t a = static_cast<size_t>(alignment < 16 ? 16 : alignment);
-        return std::aligned_alloc(a, (size + a - 1) / a * a);
-    }
-    static void Free(void* p)
-    {
-        if (!p)
-            return;
-        --s_live;
-        std::free(p);
-    }
-};
+struct SetMapTestTag;
+using SetMapTestAllocator = FailingAllocator<SetMapTestTag>;
 
 template <class T>
 std::vector<T> Values(const cSet<T, SetMapTestAllocator>& set)

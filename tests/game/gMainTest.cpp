@@ -104,7 +104,9 @@ TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 #ifdef GMAIN_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #else
-    const ProgramRun run = RunProgram("game", {}, size_t(256) << 20);
+    // A readable disc folder, so that start-up gets as far as the memory.
+    const ProgramRun run =
+        RunProgram("game", {"--disc", std::filesystem::temp_directory_path().string()}, size_t(256) << 20);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
 #endif
