@@ -22,7 +22,7 @@ void ReadNetworkObject(uint8_t selector, cFile& file)
     {
         nwScoreboard board;
         const bool read = board.Read(file, &pool);
-        volatile int32_t sink = board.GetSetting(0) + board.GetSetting(2);
+        volatile uint32_t sink = static_cast<uint32_t>(board.GetSetting(0)) ^ static_cast<uint32_t>(board.GetSetting(2));
         board.SetData(board.GetSetting(0), board.GetSetting(1), 1, 2, 3);
         nwScoreboard copy;
         copy.AssignCopy(&board);
@@ -31,7 +31,8 @@ void ReadNetworkObject(uint8_t selector, cFile& file)
         nwScoreboard::s_pRows = rows;
         nwScoreboard::s_nMaxRows = 2;
         nwScoreboard::s_nRows = read ? 2 : 0;
-        sink = sink + nwScoreboard::GetScore(board.GetSetting(2)) + nwScoreboard::FindRowIndex(&rows[1]);
+        sink = sink ^ static_cast<uint32_t>(nwScoreboard::GetScore(board.GetSetting(2)))
+               ^ static_cast<uint32_t>(nwScoreboard::FindRowIndex(&rows[1]));
         nwScoreboard::s_pRows = nullptr;
         nwScoreboard::s_nMaxRows = 1;
         nwScoreboard::s_nRows = 0;
