@@ -1,11 +1,17 @@
-// Bytes from the wire delivered as one packet to a connected connection:
-// the loopback transport's header (the secure region's and the tail's
-// lengths) comes from the first four bytes, the rest is the packet. The
-// connection then runs a frame and answers, so whatever the packet changed
-// is exercised too.
+// Bytes from the wire delivered as one datagram to a socket: the first byte
+// picks the situation (bit 0: the sender has a connection, bit 1: the
+// socket listens, bit 2: the sender's connection is still connecting), the
+// rest is the datagram in the host transport's form (16-bit header with the
+// secure region's length). Every section kind reaches the socket or the
+// connection; the socket then runs a frame and answers, so whatever the
+// packet changed is exercised too.
 #include "network/nwConnection.h"
 #include "network/nwInPacket.h"
-#include "tests/support/LoopbackPair.h"
+#include "network/nwSocket.h"
+#include "tests/support/LoopbackPeer.h"
+#include "tests/support/NumberedTestMsg.h"
+#include "tests/support/ScriptedTransport.h"
+#include "tests/support/SocketRig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,15 +19,33 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const size_t length = size < size_t(nwInPacket::kSize) ? size : size_t(nwInPacket::kSize);
-    LoopbackPair pair(LoopbackLink::Faults(), 4096);
-    pair.b.Install();
-    pair.b.Deliver(std::vector<uint8_t>(data, data + length));
-    if (pair.b.Slot(1))
+    if (size < 1)
+        return 0;
+    const uint8_t situation = data[0];
+    const size_t length = size - 1 < size_t(nwInPacket::kSize) ? size - 1 : size_t(nwInPacket::kSize);
+    NumberedTestMsg::Register();
+    NumberedTestMsg::s_received.clear();
+    nwSocket::s_nSocketKey = kRigSocketKey;
+    ScopedNetworkPool pool(1u << 18);
+    auto* transport = new ScriptedTransport;
     {
-        pair.cb->Update(cTimeValue(10));
-        pair.cb->FlushAll();
-        pair.a.Pump();
+        nwSocket socket(transport, RigSocketHandle(1), kRigSession, 4, 4096);
+        nwSocket::s_pSockets[0] = &socket;
+        socket.Listen((situation & 2) != 0, nullptr, nullptr, nullptr);
+        if (situation & 1)
+        {
+            const nwConnectionHandle handle = socket.CreateConnection(ScriptedTransport::Peer(1), 1);
+            if (nwConnection* connection = socket.FindConnection(handle))
+            {
+                connection->AllocateBuffers();
+                connection->SetStatus((situation & 4) ? nwConnection::kStatusConnecting
+                                                      : nwConnection::kStatusConnected);
+            }
+        }
+        transport->Inject(ScriptedTransport::Peer(1), std::vector<uint8_t>(data + 1, data + 1 + length));
+        socket.ReceivePackets();
+        socket.UpdateConnections(cTimeValue(10));
+        socket.FlushAll();
     }
     return 0;
 }

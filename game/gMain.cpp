@@ -58,6 +58,7 @@
 #include "sdk/os/OSReset.h"
 #include "sdk/os/OSThread.h"
 #include "sdk/os/OSTime.h"
+#include "sdk/net/NETHost.h"
 #include "sdk/sc/SCHost.h"
 #include "sdk/vi/VIHost.h"
 #include "sdk/wpad/WPADHost.h"
@@ -181,6 +182,26 @@ const char* ApplyCaptureEvery(const char*, const char* count)
     if (*g_captureDir)
         VIHostSetCapture(g_captureDir, g_captureEvery);
     return nullptr;
+}
+
+// The host port the game's network port opens (0: a free one, reported).
+const char* ApplyNetPort(const char*, const char* port)
+{
+    if (std::strcmp(port, "0") == 0)
+    {
+        NETHostSetPortMap(0);
+        return nullptr;
+    }
+    uint32_t n = 0;
+    if (!ParseCount(port, 65535, &n))
+        return "is not a port from 0 to 65535";
+    NETHostSetPortMap(static_cast<int>(n));
+    return nullptr;
+}
+
+const char* ApplyNetBind(const char*, const char* address)
+{
+    return NETHostSetBindAddress(address) ? nullptr : "is not a dotted IPv4 address";
 }
 
 // The sound capture's file, named when the capture stops.
@@ -573,6 +594,11 @@ const HostOption kHostOptions[] = {
     {"--sc-sound", "mono|stereo|surround", "the console's sound mode", ApplyConsoleSetting},
     {"--capture", "DIR", "shown frames are drawn and written as DIR/frame-NNNNNN.png (made when missing)", ApplyCapture},
     {"--capture-every", "N", "with --capture, only every Nth shown frame (default 1)", ApplyCaptureEvery},
+    {"--net-port", "N",
+     "the game's network port is host port N; 0 picks a free one and reports it (default: the same number)",
+     ApplyNetPort},
+    {"--net-bind", "ADDR", "the IPv4 address network sockets bind to (default 127.0.0.1: this machine only)",
+     ApplyNetBind},
     {"--frames", "N", "after N map frames the power button is pressed (default: run until interrupted)",
      ApplyFrames},
 };

@@ -24,8 +24,10 @@ const char* nwDropCounts::GetName(nwDropReason reason)
         "packet too short",      "packet region lengths", "packet does not expand", "packet tail does not fit",
         "unknown section kind",  "section past packet",   "section not taken",      "reject error",          "block past packet",
         "frame past block",      "unregistered frame",    "no room for message",    "message payload short",
-        "voice too long",        "peer list too long",    "message too large",      "stale unreliable block",
-        "duplicate reliable block", "out-of-order buffer full", "closed connection",
+        "voice too long",        "peer list too long",    "message too large",      "connect check word",
+        "reject from unknown sender", "connectionless from unknown sender", "connectionless check word",
+        "stale unreliable block", "duplicate reliable block", "out-of-order buffer full", "closed connection",
+        "receive limit",
     };
     return reason >= 0 && reason < kNumReasons ? kNames[reason] : "";
 }

@@ -29,11 +29,16 @@ public:
         kVoiceTooLong,            // a voice message longer than its data area
         kPeerListTooLong,         // a peer list longer than the receiving socket's slots
         kSendTooLarge,            // a local message whose frame would be 1024 bytes or more
+        kConnectBadCheck,         // a connect request whose check word does not match (rejected with 1)
+        kRejectUnknownSender,     // a reject from a sender without a connection (ignored)
+        kConnectionlessUnknownSender,  // a connectionless message from a sender without a connection
+        kConnectionlessBadCheck,  // a connectionless message whose check word does not match
         // Normal protocol drops.
         kStaleUnreliable,    // an unreliable block not newer than the last one taken
         kDuplicateReliable,  // a reliable block already delivered or already held
         kOutOfOrderFull,     // a reliable block ahead of sequence with no room to hold it
         kClosedConnection,   // the rest of a packet for a closed connection
+        kReceiveLimit,       // a receive call reached its datagram limit; the rest wait for the next call
         kNumReasons
     };
 

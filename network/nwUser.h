@@ -13,6 +13,9 @@ public:
     static void GetName(int, int, char16_t*, int) {}
     static void SetName(int, int, const char16_t*) {}
 
+    // Adds a local user to the session: nothing.
+    static void AddLocalUser(int, bool) {}
+
     static bool IsOnline(int, int) { return false; }
     static bool IsPlaying(int, int) { return false; }
     static bool IsInvited(int, int) { return false; }

@@ -1,15 +1,23 @@
 // The seeds of the network fuzz targets, built from the packets and
-// payloads the layer itself writes: data packets as the loopback link
-// carries them (compressed or raw, with and without a tail), and the
-// layer messages' payloads behind their selector byte.
+// payloads the layer itself writes: data packets (compressed or raw, with
+// and without a tail) and the socket's own sections behind their situation
+// byte, the layer messages' payloads behind their selector byte, and the
+// network objects' blocks.
 #include "network/nwMsgConnectionAccepted.h"
 #include "network/nwMsgVoice.h"
 #include "network/nwMsgVoiceUpdateStatus.h"
+#include "network/nwConfigBase.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestStored.h"
+#include "tools/demodisc/DemoDisc.h"
+#include "tools/objectfile/ObjectFileWriter.h"
 #include "tests/support/LoopbackPair.h"
+#include "tests/support/ScriptedTransport.h"
+#include "tests/support/SocketRig.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +55,52 @@ TEST(NetworkFuzzCorpusTest, SeedsArePacketsAndPayloadsTheLayerWrites)
         pair.ca->Close();
         packets.push_back({"disconnect", pair.link.carried.back()});
     }
+    // The packet target reads a situation byte (bit 0: the sender has a
+    // connection, bit 1: the socket listens, bit 2: the connection is still
+    // connecting) and the datagram in the host transport's form, whose
+    // header is the first two bytes of the loopback link's.
+    for (PacketSeed& seed : packets)
+    {
+        std::vector<uint8_t> datagram(seed.bytes.begin(), seed.bytes.begin() + 2);
+        datagram.insert(datagram.end(), seed.bytes.begin() + 4, seed.bytes.end());
+        seed.bytes = SelectorSeed(0x01, datagram);
+    }
+    const uint32_t key = nwSocket::s_nSocketKey;
+    nwSocket::s_nSocketKey = kRigSocketKey;
+    const auto word = [](unsigned nonce) { return ~(nonce ^ kRigSocketKey) ^ kRigSession; };
+    packets.push_back({"connect_request", SelectorSeed(0x02, ScriptedTransport::Bytes(
+                                                                 [&](nwOutPacket& p)
+                                                                 {
+                                                                     p.Write(0u, 4, false);
+                                                                     p.Write(0x1234u, 32, true);
+                                                                     p.Write(word(0x1234u), 32, true);
+                                                                     p.Write(0, 32, true);
+                                                                 }))});
+    packets.push_back({"reject_while_connecting", SelectorSeed(0x05, ScriptedTransport::Bytes(
+                                                                         [](nwOutPacket& p)
+                                                                         {
+                                                                             p.Write(1u, 4, false);
+                                                                             p.Write(4, 32, true);
+                                                                         }))});
+    {
+        uint8_t payload[64];
+        cOutStream out(payload, sizeof payload);
+        NumberedTestMsg(7, 6).Write(out, 0, nwAddress(), 0);
+        packets.push_back({"connectionless", SelectorSeed(0x01, ScriptedTransport::Bytes(
+                                                                    [&](nwOutPacket& p)
+                                                                    {
+                                                                        p.Write(2u, 4, false);
+                                                                        p.Write(0x77u, 32, true);
+                                                                        p.Write(word(0x77u), 32, true);
+                                                                        p.WriteRaw(0, nullptr);
+                                                                        p.Write(60u, 6, false);
+                                                                        p.Write(static_cast<unsigned>(
+                                                                                    out.NumBytesWritten()),
+                                                                                10, false);
+                                                                        p.WriteRaw(out.NumBytesWritten(), payload);
+                                                                    }))});
+    }
+    nwSocket::s_nSocketKey = key;
     for (const PacketSeed& seed : packets)
     {
         SCOPED_TRACE(seed.name);
@@ -89,5 +143,40 @@ TEST(NetworkFuzzCorpusTest, SeedsArePacketsAndPayloadsTheLayerWrites)
     {
         SCOPED_TRACE(m.name);
         CheckOrWriteSeed(corpus / "fuzz_net_layer_messages" / m.name, SelectorSeed(m.selector, m.payload));
+    }
+
+    // Network objects: selector 0 a scoreboard, 1 a row subscriber, 2 the
+    // configuration.
+    nwConfigBase config;
+    config.m_nScoreboardRows = 4;
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        std::function<void(ObjectFileWriter&)> body;
+    } objects[] = {
+        {"scoreboard", 0,
+         [](ObjectFileWriter& w)
+         {
+             w.BeginBlock(1);
+             StoredWriter::ObjectPart(w, "Ladder");
+             w.S32(1).S32(2).S32(3);
+             w.EndBlock();
+         }},
+        {"row_subscriber", 1,
+         [](ObjectFileWriter& w)
+         {
+             w.BeginBlock(1);
+             w.BeginBlock(1);
+             w.EndBlock();
+             w.EndBlock();
+         }},
+        {"config_v1", 2, [&](ObjectFileWriter& w) { WriteNetworkConfigBlock(w, config, 1); }},
+        {"config_v3", 2, [&](ObjectFileWriter& w) { WriteNetworkConfigBlock(w, config, 3); }},
+    };
+    for (const auto& o : objects)
+    {
+        SCOPED_TRACE(o.name);
+        CheckOrWriteSeed(corpus / "fuzz_network_objects" / o.name, SelectorSeed(o.selector, o.body));
     }
 }

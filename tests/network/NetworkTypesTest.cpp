@@ -10,6 +10,8 @@ TEST(NetworkTypes, EveryNetworkTypeIsRegisteredAtStartUp)
     const Expected expected[] = {
         {0x28C, "nwConfigBase", "Network Config", 1, nullptr, nullptr, 0, true},
         {0x5315C571, "nwScoreboard", "Scoreboard", 3, "Scoreboards", "sb", 5, true},
+        {0xC4E8C137, "nwScoreboardGroup", nullptr, 4, nullptr, nullptr, 0x10, true},
+        {0x6FEB62FA, "nwScoreboardRowSubscriber", "Scoreboard Subscriber", 0x187, nullptr, nullptr, 0, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -393,11 +393,10 @@ TEST_F(nwConnectionTest, AFullSendHistoryFailsWithErrorNineAndIdlesTheSocket)
     ASSERT_TRUE(pair.ca->Flush(nwConnection::kSendReliable));  // 12 + 28 bytes kept
     ASSERT_TRUE(pair.ca->Send(nwConnection::kSendReliable, NumberedTestMsg(2, 20), 0));
     EXPECT_FALSE(pair.ca->Flush(nwConnection::kSendReliable));
-    EXPECT_EQ(pair.ca->GetFailure(), nwConnection::kErrorHistoryFull);
-    EXPECT_EQ(pair.ca->GetStatus(), nwConnection::kStatusNone);
+    // The socket went idle, which destroyed its connections, this one too.
     EXPECT_EQ(pair.a.GetStatus(), nwSocket::kStatusNone);
-    pair.ca->Update(10);
-    pair.ca->Update(10);
+    EXPECT_EQ(pair.a.Slot(1), nullptr);
+    EXPECT_EQ(pair.a.GetNumConnections(), 0);
     ASSERT_EQ(g_reportedErrors.size(), 1u);
     EXPECT_EQ(g_reportedErrors[0].error, nwConnection::kErrorHistoryFull);
 }

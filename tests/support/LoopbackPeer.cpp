@@ -14,55 +14,43 @@ ScopedNetworkPool::~ScopedNetworkPool()
 }
 
 LoopbackPeer::LoopbackPeer(LoopbackLink& link, int end, nwSocketHandle handle, int slots, uint32_t session)
-    : nwSocket(new LoopbackTransport(link, end), handle, session), m_link(link), m_nEnd(end & 1)
+    : nwSocket(new LoopbackTransport(link, end), handle, session, slots), m_link(link), m_nEnd(end & 1)
 {
-    m_slots.resize(static_cast<size_t>(slots > 0 ? slots : 0));
 }
 
-LoopbackPeer::~LoopbackPeer()
-{
-    m_slots.clear();
-}
+LoopbackPeer::~LoopbackPeer() = default;
 
 nwConnection* LoopbackPeer::Open(int slot, int status, int bufferSize, nwConnection::tErrorCallback callback,
                                  uint32_t random)
 {
-    const nwConnectionHandle handle = ((random | 1u) << 16) | (0u << 8) | static_cast<uint32_t>(slot);
-    auto connection = std::make_unique<nwConnection>(this, handle, bufferSize, LoopbackLink::Address(m_nEnd ^ 1),
-                                                     callback);
-    if (!connection->AllocateBuffers())
+    if (slot < 0 || slot >= m_nSlotCount)
         return nullptr;
+    DestroyConnection(slot);
+    const nwConnectionHandle handle = ((random | 1u) << 16) | (0u << 8) | static_cast<uint32_t>(slot);
+    cMemPool* pool = nwNetworkManager::GetMemPool();
+    void* memory = ::operator new(sizeof(nwConnection), pool);
+    if (!memory)
+        return nullptr;
+    auto* connection = new (memory) nwConnection(this, handle, bufferSize, LoopbackLink::Address(m_nEnd ^ 1), callback);
+    m_ppSlots[slot] = connection;
+    ++m_nConnectionCount;
+    if (!connection->AllocateBuffers())
+    {
+        DestroyConnection(slot);
+        return nullptr;
+    }
     connection->SetStatus(status);
-    if (!m_slots[static_cast<size_t>(slot)])
-        ++m_nConnectionCount;
-    m_slots[static_cast<size_t>(slot)] = std::move(connection);
-    return Slot(slot);
+    return connection;
 }
 
 nwConnection* LoopbackPeer::Slot(int slot) const
 {
-    return slot >= 0 && slot < GetMaxConnections() ? m_slots[static_cast<size_t>(slot)].get() : nullptr;
+    return slot >= 0 && slot < m_nSlotCount ? m_ppSlots[slot] : nullptr;
 }
 
 void LoopbackPeer::Drop(int slot)
 {
-    if (Slot(slot))
-    {
-        m_slots[static_cast<size_t>(slot)].reset();
-        --m_nConnectionCount;
-    }
-}
-
-nwConnectionHandle LoopbackPeer::GetConnection(int slot) const
-{
-    const nwConnection* connection = Slot(slot);
-    return connection ? connection->GetHandle() : 0;
-}
-
-nwConnection* LoopbackPeer::FindConnection(nwConnectionHandle handle) const
-{
-    nwConnection* connection = handle ? Slot(nwConnectionSlot(handle)) : nullptr;
-    return connection && connection->GetHandle() == handle ? connection : nullptr;
+    DestroyConnection(slot);
 }
 
 void LoopbackPeer::OnClientListReceived(int count, const nwAddress* addresses, const int* slots)
@@ -83,14 +71,8 @@ int LoopbackPeer::Pump(int max)
         int length = 0;
         if (!GetTransport()->Receive(m_packet, &sender, &length))
             break;
-        nwConnection* from = nullptr;
-        for (const auto& connection : m_slots)
-            if (connection && connection->GetAddress() == sender)
-            {
-                from = connection.get();
-                break;
-            }
-        ReceivePacket(m_packet, length, sender, from);
+        const int slot = FindSlotByAddress(sender);
+        ReceivePacket(m_packet, length, sender, slot >= 0 ? m_ppSlots[slot] : nullptr);
         ++delivered;
     }
     return delivered;

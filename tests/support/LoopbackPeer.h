@@ -55,10 +55,6 @@ public:
 
     LoopbackTransport& Transport() { return *static_cast<LoopbackTransport*>(GetTransport()); }
 
-    nwConnectionHandle GetConnection(int slot) const override;
-    nwConnection* FindConnection(nwConnectionHandle handle) const override;
-    int GetMaxConnections() const override { return static_cast<int>(m_slots.size()); }
-
     // What OnClientListReceived was given last.
     int listCalls = 0;
     std::vector<nwAddress> listAddresses;
@@ -68,6 +64,5 @@ public:
 private:
     LoopbackLink& m_link;
     int m_nEnd;
-    std::vector<std::unique_ptr<nwConnection>> m_slots;
     nwInPacket m_packet;
 };

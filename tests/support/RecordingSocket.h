@@ -41,19 +41,25 @@ public:
         nwConnectionHandle m_handle;
     };
 
-    RecordingSocket() = default;
+    RecordingSocket() : nwSocket(nullptr, kHandle) {}
     RecordingSocket(const RecordingSocket&) = delete;
     RecordingSocket& operator=(const RecordingSocket&) = delete;
     ~RecordingSocket() override
     {
-        if (nwNetworkManager::s_pGameSocket == this)
-            nwNetworkManager::s_pGameSocket = m_previous;
+        if (s_pSockets[0] == this)
+        {
+            s_pSockets[0] = m_previous;
+            nwNetworkManager::s_hGameSocket = m_previousHandle;
+        }
     }
 
+    // Becomes the game socket: the socket in the layer's table.
     void Install()
     {
-        m_previous = nwNetworkManager::s_pGameSocket;
-        nwNetworkManager::s_pGameSocket = this;
+        m_previous = s_pSockets[0];
+        m_previousHandle = nwNetworkManager::s_hGameSocket;
+        s_pSockets[0] = this;
+        nwNetworkManager::s_hGameSocket = kHandle;
     }
 
     // Opens connection number index (0-7); its handle is 0x100 + index.
@@ -119,5 +125,7 @@ public:
 
 private:
     std::map<nwConnectionHandle, std::unique_ptr<Connection>> m_connections;
+    static constexpr nwSocketHandle kHandle = 0x5EC0;
     nwSocket* m_previous = nullptr;
+    nwSocketHandle m_previousHandle = 0;
 };

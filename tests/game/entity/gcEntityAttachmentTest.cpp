@@ -159,8 +159,9 @@ TEST_F(EntityAttachmentTest, AParentOfAnotherPeerTakesTheChild)
     EXPECT_EQ(child->GetParent(), nullptr);
     EXPECT_EQ(child->GetNetClientId(), 0);
 
-    nwSocket socket;
-    nwNetworkManager::s_pGameSocket = &socket;
+    nwSocket socket(nullptr, 0x5EC0);
+    nwSocket::s_pSockets[0] = &socket;
+    nwNetworkManager::s_hGameSocket = socket.GetHandle();
     child->AttachToParent(parent, 3, mOCS::Identity(), true);
     EXPECT_EQ(child->GetParent(), parent);
     EXPECT_EQ(parent->GetFirstChild(), child);
@@ -174,7 +175,8 @@ TEST_F(EntityAttachmentTest, AParentOfAnotherPeerTakesTheChild)
     child->AttachToParent(other, -1, mOCS::Identity(), false);
     EXPECT_EQ(child->GetParent(), parent);
 
-    nwNetworkManager::s_pGameSocket = nullptr;
+    nwNetworkManager::s_hGameSocket = 0;
+    nwSocket::s_pSockets[0] = nullptr;
     gcNetGame::s_nFlags = savedFlags;
     gcNetGame::s_nClientId = savedClient;
 }

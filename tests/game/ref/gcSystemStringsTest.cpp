@@ -15,7 +15,7 @@
 #include "game/ref/gcUserStrings.h"
 #include "game/runtime/gcGame.h"
 #include "game/save/gcGameSettings.h"
-#include "network/nwLobby.h"
+#include "network/nwLobbyLan.h"
 #include "network/nwNetworkManager.h"
 #include "tests/game/ref/ReferenceFixture.h"
 #include "tests/support/StringFileWriter.h"
@@ -50,7 +50,7 @@ private:
 };
 
 // A lobby that lists the sessions it is given.
-class ListingLobby : public nwLobby
+class ListingLobby : public nwLobbyLan
 {
 public:
     void List(const char* name)

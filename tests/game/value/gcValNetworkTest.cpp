@@ -14,7 +14,7 @@
 #include "game/value/gcValSessionInfo.h"
 #include "game/net/gcMsgUpdateEntityState.h"
 #include "game/net/gcNetGame.h"
-#include "network/nwLobby.h"
+#include "network/nwLobbyLan.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwScoreboard.h"
 #include "network/nwUser.h"
@@ -32,7 +32,7 @@
 namespace
 {
 // A lobby whose words and listed sessions a test sets.
-class TestLobby : public nwLobby
+class TestLobby : public nwLobbyLan
 {
 public:
     nwSession& List()
