@@ -59,6 +59,18 @@ std::vector<eNavMesh::eTri*> NavGridFloor::AddTo(eNavMesh::eContainer& container
     return out;
 }
 
+eNavMesh::eEdge* NavEdgeBetween(const eNavMesh::eContainer& container, const mVec3& p, const mVec3& q)
+{
+    for (eNavMesh::eEdge* e : container.edges)
+    {
+        const mVec3& a = e->pVerts[0]->pos;
+        const mVec3& b = e->pVerts[1]->pos;
+        if ((a == p && b == q) || (a == q && b == p))
+            return e;
+    }
+    return nullptr;
+}
+
 std::vector<eNavMesh::eTri*> NavAllTriangles(const eNavMesh::eContainer& container)
 {
     std::vector<eNavMesh::eTri*> out;

@@ -44,6 +44,9 @@ struct NavGridFloor
     std::vector<eNavMesh::eTri*> AddTo(eNavMesh::eContainer& container) const;
 };
 
+// The container's edge between two positions (either way round), or null.
+eNavMesh::eEdge* NavEdgeBetween(const eNavMesh::eContainer& container, const mVec3& p, const mVec3& q);
+
 // Every triangle of the container (by its id sets).
 std::vector<eNavMesh::eTri*> NavAllTriangles(const eNavMesh::eContainer& container);
 

@@ -46,17 +46,6 @@ void RemoveFiled(eContainer& c, eTri* t)
     c.RemoveTriEx(t);
 }
 
-eEdge* EdgeBetween(const eContainer& c, const mVec3& p, const mVec3& q)
-{
-    for (eEdge* e : c.edges)
-    {
-        const mVec3& a = e->pVerts[0]->pos;
-        const mVec3& b = e->pVerts[1]->pos;
-        if ((a == p && b == q) || (a == q && b == p))
-            return e;
-    }
-    return nullptr;
-}
 
 mBox RandomBox(std::mt19937& rng, float extent)
 {
@@ -365,9 +354,9 @@ TEST(eNavMeshContainerTest, ObstacleRecordsReleaseOnlyWhatNoOtherObstacleHolds)
     floor.n = 2;
     floor.m = 2;
     floor.AddTo(c);
-    eEdge* only = EdgeBetween(c, mVec3(0.0f, 0.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f));
-    eEdge* shared = EdgeBetween(c, mVec3(1.0f, 2.0f, 0.0f), mVec3(2.0f, 2.0f, 0.0f));
-    eEdge* fixed = EdgeBetween(c, mVec3(2.0f, 0.0f, 0.0f), mVec3(2.0f, 1.0f, 0.0f));
+    eEdge* only = NavEdgeBetween(c, mVec3(0.0f, 0.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f));
+    eEdge* shared = NavEdgeBetween(c, mVec3(1.0f, 2.0f, 0.0f), mVec3(2.0f, 2.0f, 0.0f));
+    eEdge* fixed = NavEdgeBetween(c, mVec3(2.0f, 0.0f, 0.0f), mVec3(2.0f, 1.0f, 0.0f));
     ASSERT_TRUE(only && shared && fixed);
     const cHandle h1 = cHandle::FromValue(0x80000011u);
     const cHandle h2 = cHandle::FromValue(0x00000022u);

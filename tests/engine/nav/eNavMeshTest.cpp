@@ -72,19 +72,6 @@ std::set<eTri*> TriangleSet(const eContainer& c)
     return {all.begin(), all.end()};
 }
 
-// The edge between two positions, or null.
-eEdge* EdgeAt(const eContainer& c, const mVec3& p, const mVec3& q)
-{
-    for (eEdge* e : c.edges)
-    {
-        const mVec3& a = e->pVerts[0]->pos;
-        const mVec3& b = e->pVerts[1]->pos;
-        if ((a == p && b == q) || (a == q && b == p))
-            return e;
-    }
-    return nullptr;
-}
-
 // A factory with the region word of a slot, owning a navigation object.
 struct NavRegion
 {
@@ -179,14 +166,14 @@ TEST_F(NavMeshReadTest, LaterRecordsSetTheSharedEdgeAndObstaclesResolveByStoredT
     ASSERT_TRUE(ReadNav(region.nav, block));
     ASSERT_TRUE(NavCheckContainer(Walkable()));
     EXPECT_EQ(TrianglesOf(Walkable(), 4), 2);
-    eEdge* diagonal = EdgeAt(Walkable(), mVec3(0, 0, 0), mVec3(1, 1, 0));
+    eEdge* diagonal = NavEdgeBetween(Walkable(), mVec3(0, 0, 0), mVec3(1, 1, 0));
     ASSERT_NE(diagonal, nullptr);
     EXPECT_TRUE(diagonal->IsConstrained());
     EXPECT_TRUE(diagonal->IsConstrainedStatic());
     ASSERT_EQ(diagonal->dynamicObjects.GetCount(), 1);
     EXPECT_TRUE(diagonal->dynamicObjects.Contains(cHandle(live)));
     EXPECT_EQ(Walkable().edgesByObject.GetCount(), 1);
-    eEdge* bottom = EdgeAt(Walkable(), mVec3(0, 0, 0), mVec3(1, 0, 0));
+    eEdge* bottom = NavEdgeBetween(Walkable(), mVec3(0, 0, 0), mVec3(1, 0, 0));
     ASSERT_NE(bottom, nullptr);
     EXPECT_TRUE(bottom->IsConstrained());
     EXPECT_FALSE(bottom->IsConstrainedStatic());
@@ -220,7 +207,7 @@ TEST_F(NavMeshReadTest, TheLastRecordDecidesBothBitsOfASharedEdge)
     block.triangles = {first, Upper(0, 0)};
     NavRegion region;
     ASSERT_TRUE(ReadNav(region.nav, block));
-    eEdge* diagonal = EdgeAt(Walkable(), mVec3(0, 0, 0), mVec3(1, 1, 0));
+    eEdge* diagonal = NavEdgeBetween(Walkable(), mVec3(0, 0, 0), mVec3(1, 1, 0));
     ASSERT_NE(diagonal, nullptr);
     EXPECT_FALSE(diagonal->IsConstrained());
     EXPECT_FALSE(diagonal->IsConstrainedStatic());
@@ -454,7 +441,9 @@ TEST(NavMeshObjectTest, StartUpFailsCleanlyWhenAContainerDoesNotFit)
     eConfigBase::s_pInstance = saved;
     EXPECT_EQ(eNavMesh::s_pool.GetAllocator()->GetSize(), 400u & ~255u);
     if (sizeof(eContainer) * 2 > 256)
+    {
         EXPECT_FALSE(made);
+    }
     eNavMesh::Uninitialize();
     EXPECT_EQ(eNavMesh::s_dataWalkable, nullptr);
     EXPECT_EQ(eNavMesh::s_dataCollider, nullptr);
