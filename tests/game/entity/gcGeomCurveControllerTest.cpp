@@ -218,11 +218,18 @@ TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
     surfaces->m_defaultPair.Set(pair);
     eGeomCurve curve;
     gcGeomCurveController* controller = For(owner, &curve);
-    curve.m_bHit = true;
-    curve.m_pHitGeom = struck->GetModel();
-    curve.m_hitFrame.position = mVec3(7.0f, 8.0f, 9.0f);
+    // The beam's own update casts again each frame (and, with no template,
+    // finds nothing): the hit is laid down before each of the controller's.
+    auto hit = [&](const eGeom* geom) {
+        curve.m_bHit = true;
+        curve.m_pHitGeom = geom;
+        curve.m_hitFrame.position = mVec3(7.0f, 8.0f, 9.0f);
+    };
     for (int i = 0; i < 3; ++i)
+    {
+        hit(struck->GetModel());
         controller->Update(20);
+    }
     ASSERT_EQ(CollideRecordAction::s_runs.size(), 3u);
     for (const Collision& run : CollideRecordAction::s_runs)
     {
@@ -234,13 +241,14 @@ TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
     }
     // A hit geometry that no entity owns gives no hit entity.
     eGeomCurve other;
-    curve.m_pHitGeom = &other;
+    hit(&other);
     controller->Update(20);
     ASSERT_EQ(CollideRecordAction::s_runs.size(), 4u);
     EXPECT_EQ(CollideRecordAction::s_runs.back().hit, nullptr);
     // Events switched off run nothing.
     const int32_t enabled = gcEvent::s_nEnableEvents;
     gcEvent::s_nEnableEvents = 0;
+    hit(struck->GetModel());
     controller->Update(20);
     gcEvent::s_nEnableEvents = enabled;
     EXPECT_EQ(CollideRecordAction::s_runs.size(), 4u);
