@@ -116,7 +116,7 @@ TEST_F(NavMeshPathTest, CreateMakesOneStraightRowOfDefaultPointsAndNamesIt)
     EXPECT_EQ(nav.Get()->GetNumPoints(), 0);
 
     // A failed Create keeps what was held.
-    const cHandle second = nav.GetHandle();
+    const auto second = nav.GetHandle();
     EXPECT_FALSE(nav.Create(cGUID(3, 4), -1));
     EXPECT_EQ(nav.GetHandle(), second);
     nav.Clear();
