@@ -150,13 +150,16 @@ public:
     // Collapses, among the edges (consumed), every one whose end vertex
     // carries no information: inside a flat area or on a straight run of
     // border or identical constraints. Normals may turn by at most the
-    // angle (degrees). After each collapse the walk starts again.
+    // angle (degrees). After each collapse the walk starts again. With a
+    // queue, the edges left in the set are then repaired as well.
     static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the
-    // triangles back as they were.
-    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container);
+    // triangles back as they were. When the answer is true and a queue is
+    // given, the flipped edges are pushed for the repair after the collapse.
+    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
+                                tEdgeQueue* flippedQueue = nullptr);
     // Flips the flippable edges at vert (other than edge) away from it,
     // collecting them in flipped and, latest first, in order.
     static void FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,

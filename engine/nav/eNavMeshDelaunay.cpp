@@ -230,9 +230,9 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
     {
         eEdge* e = *it;
         int end = -1;
-        if (CanCollapseEdge(e, 0, cosLimit, container))
+        if (CanCollapseEdge(e, 0, cosLimit, container, queue))
             end = 0;
-        else if (CanCollapseEdge(e, 1, cosLimit, container))
+        else if (CanCollapseEdge(e, 1, cosLimit, container, queue))
             end = 1;
         if (end < 0)
         {
@@ -243,9 +243,18 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
         CollapseEdge(e, end, container, edges, queue);
         it = edges.First();
     }
+    // What is left may have been freed from a constraint just now (an
+    // obstacle's release): its repair starts from those edges.
+    if (queue)
+    {
+        for (eEdge* e : edges)
+            PushIfDelaunayCandidate(queue, e);
+        MakeDelaunay(*queue, container);
+    }
 }
 
-bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container)
+bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
+                               tEdgeQueue* flippedQueue)
 {
     eVert* v = edge->pVerts[end];
     eVert* w = edge->pVerts[1 - end];
@@ -320,7 +329,12 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
                 FlipEdge(f, true, container, nullptr);
         return false;
     }
-    return tested > 0;
+    if (tested == 0)
+        return false;
+    // The flips are part of the collapse: its repair looks at them too.
+    for (eEdge* f : flipped)
+        PushIfDelaunayCandidate(flippedQueue, f);
+    return true;
 }
 
 void eNavMesh::FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,

@@ -265,6 +265,11 @@ std::string NavDelaunayFaults(const eNavMesh::eContainer& c)
         const NavPoint3 n2 = NavUnit(NavCross(NavSub(p, q), NavSub(s, p)));
         if (std::fabs(1.0 - NavDot(n1, n2)) > 0.001)
             continue;
+        // An edge the mesh may not flip (its quadrilateral is not convex,
+        // or the other diagonal would make a degenerate triangle: a sliver
+        // beside a constraint) stays as it is, Delaunay or not.
+        if (!eNavMesh::FlipEdge(e, false, const_cast<eNavMesh::eContainer&>(c), nullptr))
+            continue;
         // The first triangle's plane: p at the origin, u along p->q.
         const NavPoint3 u = NavUnit(NavSub(q, p));
         const NavPoint3 w = NavCross(n1, u);

@@ -16,8 +16,9 @@
 std::string NavContainerFaults(const eNavMesh::eContainer& container);
 
 // Empty when every unconstrained edge with exactly two triangles of one
-// owner, lying in one plane, is locally Delaunay: the apex of the second
-// triangle does not lie inside the circumcircle of the first (a double
-// precision in-circle test in the first triangle's plane, with a relative
-// slack for the single-precision mesh). Otherwise the edges that fail.
+// owner, lying in one plane, that the mesh's flip would accept (in test
+// mode) is locally Delaunay: the apex of the second triangle does not lie
+// inside the circumcircle of the first (a double precision in-circle test
+// in the first triangle's plane, with a relative slack for the
+// single-precision mesh). Otherwise the edges that fail.
 std::string NavDelaunayFaults(const eNavMesh::eContainer& container);
