@@ -2,10 +2,6 @@
 // sequence of steps, each of which must leave the mesh whole and Delaunay
 // (the tests' container and Delaunay checks); at the end every obstacle is
 // released and the emptied container must give the pool back every byte.
-// A floor of alternating owners is held to the container check only: a
-// collapse refused because a vertex touches two owners keeps the edges it
-// flipped away from the vertex, and those need not be Delaunay.
-//
 // Byte 0: the floor: bits 0-1 and 2-3 its squares along x and y (1 to 4,
 // of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
 // along x. Then steps of 9 bytes (a shorter tail is ignored):
@@ -53,10 +49,10 @@ struct EditObstacles
     }
 };
 
-void CheckEdit(const eNavContainer& c, bool delaunay, const char* when, int step)
+void CheckEdit(const eNavContainer& c, const char* when, int step)
 {
     std::string faults = NavContainerFaults(c);
-    if (faults.empty() && delaunay)
+    if (faults.empty())
         faults = NavDelaunayFaults(c);
     if (!faults.empty())
     {
@@ -178,8 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         eNavContainer c;
         AddEditFloor(c, data[0]);
-        const bool oneOwner = (data[0] & 0x10) == 0;
-        CheckEdit(c, oneOwner, "after building", 0);
+        CheckEdit(c, "after building", 0);
         const float extentX = kEditCell * static_cast<float>(1 + (data[0] & 3));
         const float extentY = kEditCell * static_cast<float>(1 + ((data[0] >> 2) & 3));
         size_t at = 1;
@@ -203,11 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  extentY * static_cast<float>(s[2]) / 256.0f);
                 break;
             }
-            CheckEdit(c, oneOwner, "after a step", step);
+            CheckEdit(c, "after a step", step);
         }
         for (const cHandle& h : s_obstacles.handles)
             EditRelease(c, h);
-        CheckEdit(c, oneOwner, "after releasing every obstacle", -1);
+        CheckEdit(c, "after releasing every obstacle", -1);
         c.RemoveAll();
     }
     if (eNavMesh::s_pool.GetAllocator()->GetUsedSize() != baseline)

@@ -156,8 +156,8 @@ public:
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the
-    // triangles back as they were. When the answer is true and a queue is
-    // given, the flipped edges are pushed for the repair after the collapse.
+    // triangles back as they were. Flips that stay are pushed onto the
+    // queue when one is given, for the repair.
     static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
                                 tEdgeQueue* flippedQueue = nullptr);
     // Flips the flippable edges at vert (other than edge) away from it,

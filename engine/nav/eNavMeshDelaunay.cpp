@@ -229,11 +229,20 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
     while (it.IsValid())
     {
         eEdge* e = *it;
+        // Flips a refused collapse left behind are repaired before anything
+        // else changes, so that no queued edge can be freed meanwhile.
         int end = -1;
         if (CanCollapseEdge(e, 0, cosLimit, container, queue))
             end = 0;
-        else if (CanCollapseEdge(e, 1, cosLimit, container, queue))
-            end = 1;
+        else
+        {
+            if (queue)
+                MakeDelaunay(*queue, container);
+            if (CanCollapseEdge(e, 1, cosLimit, container, queue))
+                end = 1;
+            else if (queue)
+                MakeDelaunay(*queue, container);
+        }
         if (end < 0)
         {
             ++it;
@@ -298,7 +307,12 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
     bool mixed = false;
     ForEachTriAroundVert(v, [&](eTri* t) { mixed = mixed || t->id != owner; });
     if (mixed)
+    {
+        // The flips stay; only the repair looks at them again.
+        for (eEdge* f : flipped)
+            PushIfDelaunayCandidate(flippedQueue, f);
         return false;
+    }
 
     // Every triangle that stays must keep its facing.
     int tested = 0;
@@ -329,12 +343,11 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
                 FlipEdge(f, true, container, nullptr);
         return false;
     }
-    if (tested == 0)
-        return false;
-    // The flips are part of the collapse: its repair looks at them too.
+    // The flips stay whether the collapse may go on or no triangle could be
+    // tested: the repair looks at them again.
     for (eEdge* f : flipped)
         PushIfDelaunayCandidate(flippedQueue, f);
-    return true;
+    return tested > 0;
 }
 
 void eNavMesh::FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,

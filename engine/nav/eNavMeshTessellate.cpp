@@ -208,12 +208,21 @@ eVert* SplitFarEnd(const eEdge* e, const eVert* v)
     return e->pVerts[0] == v ? e->pVerts[1] : e->pVerts[0];
 }
 
-// Restores the Delaunay property from the queue and simplifies along the
-// constraint, both with angle 0.
-void RestoreAndSimplify(eNavMesh::tEdgeQueue& queue, eNavMesh::tEdgeList& constrained, eContainer& container)
+// The end of a cut whose splits changed the mesh: the edge from a to b is
+// constrained, then the mesh is made Delaunay from the queue and simplified
+// along the constraint with angle 0; a failed mark is reported instead.
+// Either way the triangles changed (true).
+bool FinishCut(eVert* a, eVert* b, const eNavMesh::eRawEdge& segment, eTri* tri, bool dynamic, cHandle object,
+               eContainer& container, eNavMesh::tEdgeQueue& queue, eNavMesh::tEdgeList& constrained)
 {
+    if (!eNavMesh::TessellateMark(a, b, dynamic, object, container, constrained))
+    {
+        ReportCutFailure(segment, tri);
+        return true;
+    }
     eNavMesh::MakeDelaunay(queue, container);
     eNavMesh::Simplify(container, constrained, 0.0f, &queue);
+    return true;
 }
 } // namespace
 
@@ -378,13 +387,7 @@ bool eNavMesh::TessellateVertEdge(eTri* tri, const eRawEdge& segment, unsigned s
     eVert* split = TessellateOnEdge(e, segment.end, container, &queue, nullptr);
     if (!split)
         return false;
-    if (!TessellateMark(v, split, dynamic, object, container, constrained))
-    {
-        ReportCutFailure(segment, tri);
-        return true;
-    }
-    RestoreAndSimplify(queue, constrained, container);
-    return true;
+    return FinishCut(v, split, segment, tri, dynamic, object, container, queue, constrained);
 }
 
 bool eNavMesh::TessellateVertTri(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned,
@@ -398,13 +401,7 @@ bool eNavMesh::TessellateVertTri(eTri* tri, const eRawEdge& segment, unsigned st
     eVert* split = TessellateOnTri(tri, segment.end, container, &queue, nullptr, nullptr);
     if (!split)
         return false;
-    if (!TessellateMark(v, split, dynamic, object, container, constrained))
-    {
-        ReportCutFailure(segment, tri);
-        return true;
-    }
-    RestoreAndSimplify(queue, constrained, container);
-    return true;
+    return FinishCut(v, split, segment, tri, dynamic, object, container, queue, constrained);
 }
 
 bool eNavMesh::TessellateEdgeEdge(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
@@ -438,13 +435,7 @@ bool eNavMesh::TessellateEdgeEdge(eTri* tri, const eRawEdge& segment, unsigned s
     eVert* second = TessellateOnEdge(endEdge, segment.end, container, &queue, nullptr);
     if (!second)
         return true;
-    if (!TessellateMark(first, second, dynamic, object, container, constrained))
-    {
-        ReportCutFailure(segment, tri);
-        return true;
-    }
-    RestoreAndSimplify(queue, constrained, container);
-    return true;
+    return FinishCut(first, second, segment, tri, dynamic, object, container, queue, constrained);
 }
 
 bool eNavMesh::TessellateEdgeTri(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned,
@@ -464,13 +455,7 @@ bool eNavMesh::TessellateEdgeTri(eTri* tri, const eRawEdge& segment, unsigned st
     eVert* onEdge = TessellateOnEdge(e, segment.start, container, &queue, nullptr);
     if (!onEdge)
         return true;
-    if (!TessellateMark(onEdge, inner, dynamic, object, container, constrained))
-    {
-        ReportCutFailure(segment, tri);
-        return true;
-    }
-    RestoreAndSimplify(queue, constrained, container);
-    return true;
+    return FinishCut(onEdge, inner, segment, tri, dynamic, object, container, queue, constrained);
 }
 
 bool eNavMesh::TessellateTriTri(eTri* tri, const eRawEdge& segment, unsigned, unsigned, eContainer& container,
@@ -528,13 +513,7 @@ bool eNavMesh::TessellateTriTri(eTri* tri, const eRawEdge& segment, unsigned, un
             AddTestTri(part);
         return true;
     }
-    if (!TessellateMark(start, end, dynamic, object, container, constrained))
-    {
-        ReportCutFailure(segment, tri);
-        return true;
-    }
-    RestoreAndSimplify(queue, constrained, container);
-    return true;
+    return FinishCut(start, end, segment, tri, dynamic, object, container, queue, constrained);
 }
 
 bool eNavMesh::TessellateMark(eVert* a, eVert* b, bool dynamic, cHandle object, eContainer& container,

@@ -252,6 +252,8 @@ std::string NavDelaunayFaults(const eNavMesh::eContainer& c)
         if (e->IsConstrained() || !t2 || t2->GetNext(e) || t1->id != t2->id || !t1->IsValid() || !t2->IsValid())
             continue;
         const int slot = t1->GetEdgeIndex(e);
+        if (slot < 0)
+            continue;
         const NavPoint3 p = NavToDouble(t1->GetStartVert(slot)->pos);
         const NavPoint3 q = NavToDouble(t1->GetEndVert(slot)->pos);
         const eVert* rv = NavApex(t1, e);
