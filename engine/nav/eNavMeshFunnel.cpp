@@ -159,121 +159,76 @@ void eNavMesh::eFunnelDeque::Emit(const mVec3& a, int typeA, const mVec3& b, int
     AddPoint(b, typeB, dir);
 }
 
-void eNavMesh::eFunnelDeque::AddLeft(eFunnelNode* node)
+void eNavMesh::eFunnelDeque::AddSide(eFunnelNode* node, int side, int type)
 {
+    // The two sides mirror each other: "out" runs toward this side's end,
+    // "in" back toward the apex; a new left corner extends its chain when it
+    // turns the funnel strictly to the left, a new right one (or the goal)
+    // unless it turns it strictly to the right.
+    const bool left = side == kLeft;
+    eFunnelNode* eFunnelNode::*const out = left ? &eFunnelNode::pLeft : &eFunnelNode::pRight;
+    eFunnelNode* eFunnelNode::*const in = left ? &eFunnelNode::pRight : &eFunnelNode::pLeft;
+    eFunnelNode*& end = left ? m_pLeft : m_pRight;
+    eFunnelNode* const& otherEnd = left ? m_pRight : m_pLeft;
+    const int otherSide = left ? kRight : kLeft;
     const mVec3& p = node->point;
-    while (m_pLeft != m_pRight)
+    while (end != otherEnd)
     {
+        // The reference segment: the first of the other chain when this one
+        // is empty, else the last of this chain.
         const eFunnelNode* u;
         const eFunnelNode* v;
         float a1;
-        if (m_pLeft == m_pApex)
+        if (end == m_pApex)
         {
             u = m_pApex;
-            v = m_pApex->pRight;
-            a1 = Angle(u->point, m_apexType, v->point, kRight);
+            v = m_pApex->*in;
+            a1 = Angle(u->point, m_apexType, v->point, otherSide);
         }
         else
         {
-            u = m_pLeft->pRight;
-            v = m_pLeft;
-            a1 = Angle(u->point, TypeOf(u, kLeft), v->point, kLeft);
+            u = end->*in;
+            v = end;
+            a1 = Angle(u->point, TypeOf(u, side), v->point, side);
         }
         const float d1 = u->point.Distance(v->point);
         const float d2 = u->point.Distance(p);
-        const float a2 = Angle(m_pLeft->point, TypeOf(m_pLeft, kLeft), p, kLeft);
-        if (FunnelWrap(a1 - a2) < 0.0f)
+        const float a2 = Angle(end->point, TypeOf(end, side), p, type);
+        const float turn = FunnelWrap(a1 - a2);
+        if (left ? turn < 0.0f : turn >= 0.0f)
         {
-            node->pRight = m_pLeft;
-            m_pLeft->pLeft = node;
-            m_pLeft = node;
+            node->*in = end;
+            end->*out = node;
+            end = node;
             return;
         }
-        if (m_pLeft == m_pApex)
+        if (end == m_pApex)
         {
             if (d2 < d1)
             {
                 // The new corner itself becomes the apex.
-                Emit(m_pApex->point, m_apexType, p, kLeft);
-                node->pRight = m_pApex->pRight;
-                node->pRight->pLeft = node;
-                m_pool.Delete(m_pApex);
-                m_pApex = node;
-                m_pLeft = node;
-                m_apexType = kLeft;
-                return;
-            }
-            eFunnelNode* next = m_pApex->pRight;
-            Emit(m_pApex->point, m_apexType, next->point, kRight);
-            m_pApex = next;
-            m_apexType = kRight;
-        }
-        eFunnelNode* gone = m_pLeft;
-        m_pLeft = gone->pRight;
-        m_pLeft->pLeft = nullptr;
-        m_pool.Delete(gone);
-    }
-    node->pRight = m_pApex;
-    m_pApex->pLeft = node;
-    m_pLeft = node;
-}
-
-void eNavMesh::eFunnelDeque::AddRight(eFunnelNode* node, int type)
-{
-    const mVec3& p = node->point;
-    while (m_pRight != m_pLeft)
-    {
-        const eFunnelNode* u;
-        const eFunnelNode* v;
-        float a1;
-        if (m_pRight == m_pApex)
-        {
-            u = m_pApex;
-            v = m_pApex->pLeft;
-            a1 = Angle(u->point, m_apexType, v->point, kLeft);
-        }
-        else
-        {
-            u = m_pRight->pLeft;
-            v = m_pRight;
-            a1 = Angle(u->point, TypeOf(u, kRight), v->point, kRight);
-        }
-        const float d1 = u->point.Distance(v->point);
-        const float d2 = u->point.Distance(p);
-        const float a2 = Angle(m_pRight->point, TypeOf(m_pRight, kRight), p, type);
-        if (FunnelWrap(a1 - a2) >= 0.0f)
-        {
-            node->pLeft = m_pRight;
-            m_pRight->pRight = node;
-            m_pRight = node;
-            return;
-        }
-        if (m_pRight == m_pApex)
-        {
-            if (d2 < d1)
-            {
                 Emit(m_pApex->point, m_apexType, p, type);
-                node->pLeft = m_pApex->pLeft;
-                node->pLeft->pRight = node;
+                node->*in = m_pApex->*in;
+                (node->*in)->*out = node;
                 m_pool.Delete(m_pApex);
                 m_pApex = node;
-                m_pRight = node;
+                end = node;
                 m_apexType = type;
                 return;
             }
-            eFunnelNode* next = m_pApex->pLeft;
-            Emit(m_pApex->point, m_apexType, next->point, kLeft);
+            eFunnelNode* next = m_pApex->*in;
+            Emit(m_pApex->point, m_apexType, next->point, otherSide);
             m_pApex = next;
-            m_apexType = kLeft;
+            m_apexType = otherSide;
         }
-        eFunnelNode* gone = m_pRight;
-        m_pRight = gone->pLeft;
-        m_pRight->pRight = nullptr;
+        eFunnelNode* gone = end;
+        end = gone->*in;
+        end->*out = nullptr;
         m_pool.Delete(gone);
     }
-    node->pLeft = m_pApex;
-    m_pApex->pRight = node;
-    m_pRight = node;
+    node->*in = m_pApex;
+    m_pApex->*out = node;
+    end = node;
 }
 
 bool eNavMesh::eFunnelDeque::Add(const mVec3& p, int type)
@@ -286,12 +241,7 @@ bool eNavMesh::eFunnelDeque::Add(const mVec3& p, int type)
         Release();
         return false;
     }
-    if (type == kLeft)
-    {
-        AddLeft(node);
-        return true;
-    }
-    AddRight(node, type);
+    AddSide(node, type == kLeft ? kLeft : kRight, type);
     if (type == kPoint)
         for (eFunnelNode* n = m_pApex; n != m_pRight; n = n->pRight)
         {

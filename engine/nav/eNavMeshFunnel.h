@@ -72,8 +72,8 @@ private:
     int TypeOf(const eFunnelNode* n, int side) const;
     // Emits the segment from a to b with the direction Angle gives.
     void Emit(const mVec3& a, int typeA, const mVec3& b, int typeB);
-    void AddLeft(eFunnelNode* node);
-    void AddRight(eFunnelNode* node, int type);
+    // Feeds node, of the type, to the chain of side (kLeft or kRight).
+    void AddSide(eFunnelNode* node, int side, int type);
 
     eFunnelNode* m_pLeft = nullptr;
     eFunnelNode* m_pRight = nullptr;
