@@ -24,24 +24,31 @@ namespace
 {
 constexpr int kNavPathBenchPairs = 256;
 
-// The shared mesh with the grid, kept for the whole run.
+// The shared mesh with the grid, made for one benchmark and taken down
+// after it (the other navigation benchmarks start the mesh themselves); the
+// configuration in place before is put back.
 struct NavPathBenchScene
 {
-    eConfigBase config;
+    eConfigBase* saved = eConfigBase::s_pInstance;
+    std::unique_ptr<eConfigBase> config = std::make_unique<eConfigBase>();
     NavObstacleGrid grid;
     std::unique_ptr<NavDetourMesh> detour;
     std::vector<std::pair<mVec3, mVec3>> pairs;
+    bool ready = false;
 
     NavPathBenchScene()
     {
-        config.m_nNavMeshMemPoolSize = 24 << 20;
-        eConfigBase::s_pInstance = &config;
-        eNavMesh::Initialize();
+        config->m_nNavMeshMemPoolSize = 24 << 20;
+        eConfigBase::s_pInstance = config.get();
+        ready = eNavMesh::Initialize();
+        if (!ready)
+            return;
         {
             cLockRef hold(eNavMesh::s_lock, true);
             grid.AddTo(*eNavMesh::s_dataWalkable);
         }
         detour = std::make_unique<NavDetourMesh>(*eNavMesh::s_dataWalkable);
+        ready = detour->IsValid();
         std::mt19937 rng(77);
         std::uniform_real_distribution<float> coord(1.0f, grid.GetSize() - 1.0f);
         while (static_cast<int>(pairs.size()) < kNavPathBenchPairs)
@@ -51,18 +58,25 @@ struct NavPathBenchScene
                 pairs.emplace_back(a, b);
         }
     }
+    ~NavPathBenchScene()
+    {
+        detour.reset();
+        eNavMesh::Uninitialize();
+        config.reset();
+        eConfigBase::s_pInstance = saved;
+    }
+    NavPathBenchScene(const NavPathBenchScene&) = delete;
+    NavPathBenchScene& operator=(const NavPathBenchScene&) = delete;
 };
-
-NavPathBenchScene& NavPathScene()
-{
-    static NavPathBenchScene scene;
-    eConfigBase::s_pInstance = &scene.config;
-    return scene;
-}
 
 void BM_NavMeshFindPath(benchmark::State& state)
 {
-    NavPathBenchScene& scene = NavPathScene();
+    NavPathBenchScene scene;
+    if (!scene.ready)
+    {
+        state.SkipWithError("the navigation mesh cannot start");
+        return;
+    }
     const float radius = static_cast<float>(state.range(0)) / 10.0f;
     eNavMeshPath path;
     size_t i = 0;
@@ -107,7 +121,12 @@ BENCHMARK(BM_NavMeshFindPath)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark:
 
 void BM_DetourFindPath(benchmark::State& state)
 {
-    NavPathBenchScene& scene = NavPathScene();
+    NavPathBenchScene scene;
+    if (!scene.ready)
+    {
+        state.SkipWithError("the navigation mesh cannot start");
+        return;
+    }
     size_t i = 0;
     int64_t found = 0, queries = 0;
     for (auto _ : state)
