@@ -134,13 +134,12 @@ public:
     class eFunnelDeque;
     // Search nodes of one query; at most kMaxFindNodes - 1 are created.
     static constexpr int kMaxFindNodes = 4096;
-    static bool FindPath(const struct mVec3& start, const struct mVec3& goal, float height, float radius,
-                         class eNavMeshPath* out);
+    static bool FindPath(const mVec3& start, const mVec3& goal, float height, float radius, class eNavMeshPath* out);
     // The corridor from nodes[0] to end (through the parent links), smoothed
     // with radius as the corner clearance, stored in out. Clears the search
     // marks of the count nodes first.
-    static bool BuildPath(const struct mVec3& start, const struct mVec3& goal, float radius, eFindNode* nodes,
-                          int count, eFindNode* end, class eNavMeshPath* out);
+    static bool BuildPath(const mVec3& start, const mVec3& goal, float radius, eFindNode* nodes, int count,
+                          eFindNode* end, class eNavMeshPath* out);
     // What the calling thread's last FindPath did.
     static const ePathQueryStats& GetLastPathQueryStats();
     // The width of the passage through tri between its edge slots k and
