@@ -604,8 +604,25 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
         ddy[i] = planes[i].dy;
     }
 
+    // The frame buffer is far larger than the caches and a triangle's rows
+    // lie a whole buffer row apart, so each row's depth and colour are
+    // fetched ahead while the row before is shaded.
+    uint32_t* const depthRows = d.raster->efbDepth.data();
+    uint32_t* const colorRows = d.raster->efbColor.data();
+    auto fetchRow = [&](int64_t y) {
+        constexpr int64_t kLine = 64 / sizeof(uint32_t);
+        const size_t start = size_t(y) * kEfbWidth;
+        for (int64_t x = minX & ~(kLine - 1); x <= maxX; x += kLine)
+        {
+            __builtin_prefetch(depthRows + start + size_t(x), 1);
+            __builtin_prefetch(colorRows + start + size_t(x), 1);
+        }
+    };
+    fetchRow(minY);
     for (int64_t y = minY; y <= maxY; ++y)
     {
+        if (y < maxY)
+            fetchRow(y + 1);
         int64_t e0 = row[0], e1 = row[1], e2 = row[2];
         const float fy = static_cast<float>(y) + 0.5f;
         for (int64_t x = minX; x <= maxX; ++x)
