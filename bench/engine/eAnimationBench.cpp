@@ -387,24 +387,28 @@ void BM_AnimationGetKeys(benchmark::State& state)
         peerClips.emplace_back(*c);
     std::vector<std::vector<EigenKey>> levels(kTreeClips, std::vector<EigenKey>(kTreeNodes));
     const int length = scene.treeClips[0]->GetDuration();
+    // One evaluation of the peer's tree, 37 ticks on: the result ends in its
+    // first level.
+    const auto peerEvaluate = [&](float* phase) {
+        *phase += 37.0f / static_cast<float>(length);
+        *phase -= std::trunc(*phase);
+        const int time = static_cast<int>(*phase * static_cast<float>(length));
+        for (int k = 0; k < kTreeClips; ++k)
+            peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
+        for (int step = 1; step < kTreeClips; step *= 2)
+            for (int k = 0; k < kTreeClips; k += 2 * step)
+                BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+    };
     const auto peer = [&] {
         float phase = 0.0f;
         for (int i = 0; i < kEvaluations; ++i)
         {
-            phase += 37.0f / static_cast<float>(length);
-            phase -= std::trunc(phase);
-            const int time = static_cast<int>(phase * static_cast<float>(length));
-            for (int k = 0; k < kTreeClips; ++k)
-                peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
-            for (int step = 1; step < kTreeClips; step *= 2)
-                for (int k = 0; k < kTreeClips; k += 2 * step)
-                    BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+            peerEvaluate(&phase);
             benchmark::DoNotOptimize(levels[0].data());
         }
         benchmark::ClobberMemory();
     };
-    // The answers first: the blended keys of both over one pass of phases
-    // (the peer's tree result ends in its first level).
+    // The answers first: the blended keys of both over a hundred phases.
     {
         float phase = 0.0f, peerPhase = 0.0f, difference = 0.0f;
         for (int i = 0; i < 100; ++i)
@@ -412,14 +416,7 @@ void BM_AnimationGetKeys(benchmark::State& state)
             int events = 0;
             bool done = false, valid = false;
             animation->GetKeys(&phase, 37, 1, kTreeNodes, values, keys.data(), &events, nullptr, 0, &done, &valid);
-            peerPhase += 37.0f / static_cast<float>(length);
-            peerPhase -= std::trunc(peerPhase);
-            const int time = static_cast<int>(peerPhase * static_cast<float>(length));
-            for (int k = 0; k < kTreeClips; ++k)
-                peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
-            for (int step = 1; step < kTreeClips; step *= 2)
-                for (int k = 0; k < kTreeClips; k += 2 * step)
-                    BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+            peerEvaluate(&peerPhase);
             difference = std::max(difference, KeyDifference(keys.data(), levels[0].data(), 1, kTreeNodes));
         }
         if (!(difference <= kKeysAgree))

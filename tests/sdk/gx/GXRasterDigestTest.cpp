@@ -94,6 +94,17 @@ void Stage(GXTevStageID s, GXTexMapID map, GXChannelID chan)
     GXSetTevOrder(s, GX_TEXCOORD0, map, chan);
 }
 
+// The state of one stage that combines texture map 0 (the given texture)
+// with the vertex colour in one of the standard ways.
+std::function<void()> Textured(const GXTexObj* obj, GXTevMode mode)
+{
+    return [obj, mode] {
+        GXLoadTexObj(obj, GX_TEXMAP0);
+        Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, mode);
+    };
+}
+
 TEST_F(RasterDigestTest, PixelsOfEveryStateStayAsTheyWere)
 {
     Textures tex;
@@ -105,41 +116,11 @@ TEST_F(RasterDigestTest, PixelsOfEveryStateStayAsTheyWere)
     };
     const Case cases[] = {
         {"vertex colours", [] {}, 0xDDD3B80FC3A8665Aull},
-        {"modulate bilinear",
-         [&] {
-             GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-         },
-         0x1D6BBB294AD76A93ull},
-        {"replace nearest",
-         [&] {
-             GXLoadTexObj(&tex.rgb565Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-         },
-         0x3CC02184FC5C2D98ull},
-        {"decal",
-         [&] {
-             GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_DECAL);
-         },
-         0xD23AF407BF5DA585ull},
-        {"blend mode",
-         [&] {
-             GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_BLEND);
-         },
-         0xEAC33A6BB05B15B4ull},
-        {"mipmapped trilinear",
-         [&] {
-             GXLoadTexObj(&tex.mipObj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-         },
-         0x37C717420FE5AF28ull},
+        {"modulate bilinear", Textured(&tex.rgba8Obj, GX_MODULATE), 0x1D6BBB294AD76A93ull},
+        {"replace nearest", Textured(&tex.rgb565Obj, GX_REPLACE), 0x3CC02184FC5C2D98ull},
+        {"decal", Textured(&tex.rgba8Obj, GX_DECAL), 0xD23AF407BF5DA585ull},
+        {"blend mode", Textured(&tex.rgba8Obj, GX_BLEND), 0xEAC33A6BB05B15B4ull},
+        {"mipmapped trilinear", Textured(&tex.mipObj, GX_MODULATE), 0x37C717420FE5AF28ull},
         {"subtract, bias, scale, unclamped, constants, swaps",
          [&] {
              GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
@@ -180,9 +161,7 @@ TEST_F(RasterDigestTest, PixelsOfEveryStateStayAsTheyWere)
          0x3C145F7F8864AF9Full},
         {"alpha compare after texturing, depth greater",
          [&] {
-             GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+             Textured(&tex.rgba8Obj, GX_MODULATE)();
              GXSetZMode(true, GX_GREATER, true);
              GXSetZCompLoc(false);
              GXSetAlphaCompare(GX_GEQUAL, 60, GX_AOP_XOR, GX_LESS, 200);
@@ -197,9 +176,7 @@ TEST_F(RasterDigestTest, PixelsOfEveryStateStayAsTheyWere)
         {"destination alpha and colour factors",
          [&] {
              GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-             GXLoadTexObj(&tex.rgba8Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+             Textured(&tex.rgba8Obj, GX_MODULATE)();
              GXSetBlendMode(GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_SRCCLR, GX_LO_NOOP);
          },
          0x08063517E8B7ADEBull},
@@ -221,9 +198,7 @@ TEST_F(RasterDigestTest, PixelsOfEveryStateStayAsTheyWere)
          0x2C009D6B2B71594Eull},
         {"linear fog",
          [&] {
-             GXLoadTexObj(&tex.rgb565Obj, GX_TEXMAP0);
-             Stage(GX_TEVSTAGE0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+             Textured(&tex.rgb565Obj, GX_MODULATE)();
              GXSetZMode(true, GX_LEQUAL, true);
              GXSetFog(GX_FOG_LIN, 0.2f, 0.8f, 0.1f, 1.0f, GXColor{90, 180, 30, 255});
          },
