@@ -30,6 +30,27 @@ struct eFreeRing
         return record;
     }
 
+    // Takes the record out of the ring it is in, wherever it sits, with its
+    // links cleared; the next record becomes the head when it was the head.
+    static void Unlink(T*& head, T* record)
+    {
+        T* const next = record->m_pNext;
+        if (next == record)
+        {
+            head = nullptr;
+        }
+        else
+        {
+            T* const prev = record->m_pPrev;
+            prev->m_pNext = next;
+            next->m_pPrev = prev;
+            if (head == record)
+                head = next;
+        }
+        record->m_pNext = nullptr;
+        record->m_pPrev = nullptr;
+    }
+
     // Appends at the tail; the record becomes the head of an empty ring.
     static void PushTail(T*& head, T* record)
     {
