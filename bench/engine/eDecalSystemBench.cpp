@@ -34,13 +34,12 @@ mOCS DecalBenchDown(const mVec3& at)
     return mOCS(at, mBasis(mVec3(1, 0, 0), mVec3(0, 0, -1), mVec3(0, 1, 0)));
 }
 
-// A physics world holding one dense static mesh of 32 x 32 cells of a
-// quarter unit (2,048 triangles in tri-lists of 32), the effects pool, a
-// simple sprite and a decal system.
+// A physics world holding one static mesh, the effects pool, a simple
+// sprite and a decal system.
 class DecalScene
 {
 public:
-    DecalScene(int decals, int tris)
+    DecalScene(int decals, int tris, const MeshFile::Layout& layout)
     {
         config.emplace();
         config->m_nDisplayListSize = 1 << 20;
@@ -51,7 +50,7 @@ public:
         if (!eParticleBin::InitializeCapacities(0, decals, tris))
             return;
         {
-            BenchDisc disc("bench-decals", "mesh.obj", DecalMesh::File(DecalMesh::Dense(32, 0.25f)));
+            BenchDisc disc("bench-decals", "mesh.obj", DecalMesh::File(layout));
             cFile file;
             if (!file.Open("mesh.obj") || !mesh.Read(file, &game.pool))
                 return;
@@ -95,11 +94,13 @@ public:
     bool ready = false;
 };
 
-// One 1-unit decal at a new place on the mesh each time; the pool keeps
-// 100 decals, so the oldest is reused once it is full, as in play.
+// One 1-unit decal at a new place on a dense mesh of 32 x 32 cells of a
+// quarter unit (2,048 triangles in tri-lists of 32) each time; the pool
+// keeps 100 decal records, so the oldest is reused once it is full, as in
+// play. The cube meets several tri-lists, each giving a record of its own.
 void BM_DecalSpawn(benchmark::State& state)
 {
-    DecalScene scene(100, 4000);
+    DecalScene scene(100, 4000, DecalMesh::Dense(32, 0.25f));
     if (!scene.ready)
     {
         state.SkipWithError("no scene");
@@ -110,17 +111,30 @@ void BM_DecalSpawn(benchmark::State& state)
     std::vector<mVec3> points;
     for (int i = 0; i < 256; ++i)
         points.emplace_back(place(random), place(random), 0.0f);
+    // Records and triangles one spawn makes, from a few spawns into an
+    // empty system.
+    double records = 0.0, tris = 0.0;
+    for (int i = 0; i < 8; ++i)
+    {
+        scene.system.DestroyAllDecals();
+        scene.Spawn(points[static_cast<size_t>(i)]);
+        records += scene.system.GetDecalCount();
+        for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
+        {
+            tris += d->m_nNumTris;
+            d = d->m_pNext == scene.system.GetList(0).m_pFirst ? nullptr : d->m_pNext;
+        }
+    }
     size_t next = 0;
-    int64_t tris = 0;
     for (auto _ : state)
     {
         scene.Spawn(points[next]);
         next = (next + 1) & 255;
-        tris += scene.system.GetList(0).m_pFirst ? scene.system.GetList(0).m_pFirst->m_pPrev->m_nNumTris : 0;
     }
     state.counters["decals/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["tris/decal"] = static_cast<double>(tris) / static_cast<double>(state.iterations());
+    state.counters["records/decal"] = records / 8.0;
+    state.counters["tris/decal"] = tris / 8.0;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecalSpawn)->Unit(benchmark::kMicrosecond);
@@ -173,20 +187,19 @@ void BM_DecalClip(benchmark::State& state)
 }
 BENCHMARK(BM_DecalClip)->Unit(benchmark::kMicrosecond);
 
-// 100 decals of a 2-unit cube each (the decal's tri-lists hold 32
-// triangles, so a decal carries up to 32 of them; about 4,000 in all),
-// aged by one frame with lives that never run out.
+// 100 decals of 40 triangles each (a strip of 40 thin triangles in one
+// tri-list, wholly inside the cube: 4,000 triangles in all), aged by one
+// frame with lives that never run out.
 void BM_DecalAge100(benchmark::State& state)
 {
-    DecalScene scene(100, 4000);
+    DecalScene scene(100, 4000, DecalMesh::Strip(40, 0.4f));
     if (!scene.ready)
     {
         state.SkipWithError("no scene");
         return;
     }
     for (int i = 0; scene.system.GetDecalCount() < 100 && i < 1000; ++i)
-        scene.Spawn(mVec3(-3.0f + 0.06f * static_cast<float>(i % 100), -2.0f + 0.5f * static_cast<float>(i / 100), 0),
-                    2.0f);
+        scene.Spawn(mVec3(0.001f * static_cast<float>(i), 0, 0));
     int64_t tris = 0;
     for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
     {
@@ -204,10 +217,11 @@ void BM_DecalAge100(benchmark::State& state)
 }
 BENCHMARK(BM_DecalAge100)->Unit(benchmark::kMicrosecond);
 
-// One list of 100 decals written as one chunk of triangles and drawn.
+// One list of 100 decals of 40 triangles (the strip above) written as one
+// chunk of 12,000 vertices and drawn.
 void BM_DecalDraw(benchmark::State& state)
 {
-    DecalScene scene(100, 4000);
+    DecalScene scene(100, 4000, DecalMesh::Strip(40, 0.4f));
     if (!scene.ready)
     {
         state.SkipWithError("no scene");
@@ -223,8 +237,7 @@ void BM_DecalDraw(benchmark::State& state)
     camera.SetFOV(60.0f, 1.0f, 1000.0f);
     camera.SetCameraToWorld(mOCS::Identity(), true, false);
     for (int i = 0; scene.system.GetDecalCount() < 100 && i < 1000; ++i)
-        scene.Spawn(mVec3(-3.0f + 0.06f * static_cast<float>(i % 100), -2.0f + 0.5f * static_cast<float>(i / 100), 0),
-                    2.0f);
+        scene.Spawn(mVec3(0.001f * static_cast<float>(i), 0, 0));
     int64_t tris = 0;
     for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
     {

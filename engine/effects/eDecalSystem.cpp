@@ -22,6 +22,7 @@
 #include "math/mMath.h"
 
 #include <cmath>
+#include <utility>
 
 C_REFLECTED_TYPE(eDecalSystem, "Decal System", 0x199, &eDecalSystem::New, nullptr, nullptr, 2)
 
@@ -444,32 +445,45 @@ void eDecalSystem::ClipTriangle(const mFrustum& worldBox, const mOCS& geomFrame,
 
 void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* normals, int& count)
 {
-    // A triangle wholly outside one plane has nothing inside.
-    if (count == 3)
-        for (int i = 0; i < mFrustum::kPlaneCount; ++i)
+    // The planes the polygon crosses; one that has it wholly outside leaves
+    // nothing, and one that has it wholly inside cannot cut what the others
+    // leave of it (their points lie between its corners).
+    unsigned crossed = 0;
+    for (int i = 0; i < mFrustum::kPlaneCount; ++i)
+    {
+        const mPlane& p = planes[i];
+        bool anyInside = false, anyOutside = false;
+        for (int k = 0; k < count; ++k)
         {
-            const mPlane& p = planes[i];
-            if (p.Distance(positions[0]) < 0.0f && p.Distance(positions[1]) < 0.0f &&
-                p.Distance(positions[2]) < 0.0f)
-            {
-                count = 0;
-                return;
-            }
+            const float d = p.Distance(positions[k]);
+            anyInside = anyInside || d >= 0.0f;
+            anyOutside = anyOutside || d < 0.0f;
         }
-    mVec3 outPositions[kMaxClipVertices];
-    mVec3 outNormals[kMaxClipVertices];
+        if (!anyInside)
+        {
+            count = 0;
+            return;
+        }
+        if (anyOutside)
+            crossed |= 1u << i;
+    }
+    if (!crossed)
+        return;
+
+    mVec3 spareP[kMaxClipVertices];
+    mVec3 spareN[kMaxClipVertices];
+    mVec3* inP = positions;
+    mVec3* inN = normals;
+    mVec3* outP = spareP;
+    mVec3* outN = spareN;
     float side[kMaxClipVertices];
     for (int i = 0; i < mFrustum::kPlaneCount && count >= 3; ++i)
     {
-        const mPlane& p = planes[i];
-        bool allInside = true;
-        for (int k = 0; k < count; ++k)
-        {
-            side[k] = p.Distance(positions[k]);
-            allInside = allInside && side[k] >= 0.0f;
-        }
-        if (allInside)
+        if (!(crossed & (1u << i)))
             continue;
+        const mPlane& p = planes[i];
+        for (int k = 0; k < count; ++k)
+            side[k] = p.Distance(inP[k]);
         int out = 0;
         for (int k = 0; k < count; ++k)
         {
@@ -478,8 +492,8 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
             const float s1 = side[next];
             if (s0 >= 0.0f && out < kMaxClipVertices)
             {
-                outPositions[out] = positions[k];
-                outNormals[out] = normals[k];
+                outP[out] = inP[k];
+                outN[out] = inN[k];
                 ++out;
             }
             // Only strictly opposite signs cross: a corner on the plane adds
@@ -487,25 +501,28 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
             if (((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f)) && out < kMaxClipVertices)
             {
                 mVec3 edge;
-                edge.Sub(positions[next], positions[k]);
-                const float t = (p.offset - p.NormalDot(positions[k])) / p.NormalDot(edge);
-                outPositions[out].Lerp(positions[k], positions[next], t);
+                edge.Sub(inP[next], inP[k]);
+                const float t = (p.offset - p.NormalDot(inP[k])) / p.NormalDot(edge);
+                outP[out].Lerp(inP[k], inP[next], t);
                 mVec3 n;
-                n.Lerp(normals[k], normals[next], t);
+                n.Lerp(inN[k], inN[next], t);
                 const float length = n.Length();
                 if (length != 0.0f)
                     n.Scale(1.0f / length);
-                outNormals[out] = n;
+                outN[out] = n;
                 ++out;
             }
         }
         count = out;
-        for (int k = 0; k < out; ++k)
-        {
-            positions[k] = outPositions[k];
-            normals[k] = outNormals[k];
-        }
+        std::swap(inP, outP);
+        std::swap(inN, outN);
     }
+    if (inP != positions)
+        for (int k = 0; k < count; ++k)
+        {
+            positions[k] = inP[k];
+            normals[k] = inN[k];
+        }
 }
 
 void eDecalSystem::GenerateDecalTris(eDecal* decal, mVec3* positions, mVec3* normals, int count, bool angleFade,
