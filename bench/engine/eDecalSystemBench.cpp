@@ -57,7 +57,6 @@ public:
             file.Close(false);
         }
         model = &world.AddStatic(&mesh);
-        model->CopyUpdateToDrawState();
         material.emplace(game.pool);
         sprite = new (&game.pool) eSpriteSimple(nullptr);
         cManager::Add(sprite);
@@ -139,8 +138,10 @@ void BM_DecalSpawn(benchmark::State& state)
 }
 BENCHMARK(BM_DecalSpawn)->Unit(benchmark::kMicrosecond);
 
-// 10,000 triangles about a cube of edge 1 (about half of them cut, a
-// fifth wholly outside), in a turned model's space.
+// 10,000 triangles with corners anywhere in a cube of edge 1.6 about the
+// decal's cube of edge 1, in a turned model's space: nearly every one is cut
+// by several faces in three dimensions (the hardest case; the triangles of a
+// surface under a decal mostly lie wholly inside or cross one face).
 void BM_DecalClip(benchmark::State& state)
 {
     constexpr int kTris = 10000;
@@ -161,7 +162,10 @@ void BM_DecalClip(benchmark::State& state)
         p.XformInv(w, geomFrame);
         corners.push_back(p);
     }
-    eDecalSystem system;
+    // The faces are carried into the model's space once, as a spawn does
+    // for each tri-list.
+    mPlane planes[mFrustum::kPlaneCount];
+    eDecalSystem::LocalPlanes(world, geomFrame, planes);
     int64_t kept = 0;
     for (auto _ : state)
     {
@@ -175,7 +179,7 @@ void BM_DecalClip(benchmark::State& state)
                 normals[k] = mVec3(0, 0, 1);
             }
             int count = 3;
-            system.ClipTriangle(world, geomFrame, positions, normals, count);
+            eDecalSystem::ClipPolygon(planes, positions, normals, count);
             kept += count >= 3 ? 1 : 0;
             benchmark::DoNotOptimize(positions[0]);
         }

@@ -76,13 +76,11 @@ protected:
         m_meshes.push_back(std::move(mesh));
         return m_meshes.back().get();
     }
-    // A static model of the layout at the frame, with its draw state
-    // handed over.
+    // A static model of the layout at the frame (its drawn frame and the
+    // world sphere the queries test are set in place).
     eStaticModel& Static(const MeshFile::Layout& layout, const mOCS& frame = mOCS::Identity())
     {
-        eStaticModel& model = m_world->AddStatic(Mesh(layout), frame);
-        model.CopyUpdateToDrawState();
-        return model;
+        return m_world->AddStatic(Mesh(layout), frame);
     }
 
     // A simple sprite over the textured material, corners in texture

@@ -16,6 +16,23 @@
 namespace
 {
 using DecalSystem = DecalFixture;
+using DVec = std::array<double, 3>;
+
+double PolygonArea(const mVec3* p, int count)
+{
+    if (count < 3)
+        return 0.0;
+    DVec sum{0, 0, 0};
+    for (int i = 1; i + 1 < count; ++i)
+    {
+        const DVec u{double(p[i].x) - p[0].x, double(p[i].y) - p[0].y, double(p[i].z) - p[0].z};
+        const DVec v{double(p[i + 1].x) - p[0].x, double(p[i + 1].y) - p[0].y, double(p[i + 1].z) - p[0].z};
+        sum[0] += u[1] * v[2] - u[2] * v[1];
+        sum[1] += u[2] * v[0] - u[0] * v[2];
+        sum[2] += u[0] * v[1] - u[1] * v[0];
+    }
+    return 0.5 * std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+}
 
 // u and v of a point at (x, z) along the decal's right and up axes, from the
 // sprite's corners and the texture size, for a cube of half edge h.
@@ -67,6 +84,32 @@ TEST_F(DecalSystem, ADecalOnTheUnitQuadMapsTheSpriteOntoTheCube)
     EXPECT_EQ(decals[0]->m_pGeom, &m_world->statics[0]->model);
     EXPECT_EQ(decals[0]->m_nColliderIndex, 0);
     EXPECT_EQ(static_cast<int>(decals[0]->m_age), 0);
+}
+
+TEST_F(DecalSystem, ADecalOnADenseMeshCoversTheCubesCrossSectionOnce)
+{
+    // One record per tri-list the cube meets; together they cover the
+    // cube's square exactly once, wherever it lies on the mesh.
+    Static(DecalMesh::Dense(32, 0.25f));
+    const eSpriteSimple* sprite = Sprite();
+    for (const mVec3& at : {mVec3(0, 0, 0), mVec3(1.3f, 0.4f, 0), mVec3(-2.71f, 3.05f, 0)})
+    {
+        Decals().DestroyAllDecals();
+        Spawn(sprite, Down(at));
+        ASSERT_GT(Decals().GetDecalCount(), 1) << at.x;
+        double area = 0.0;
+        for (const eDecal* decal : DecalsOf(Decals().GetList(0)))
+            for (const eDecalTri* tri : TrisOf(*decal))
+            {
+                area += PolygonArea(tri->m_positions, 3);
+                for (const mVec3& p : tri->m_positions)
+                {
+                    EXPECT_LE(std::fabs(p.x - at.x), 0.5f + 1e-5f) << at.x;
+                    EXPECT_LE(std::fabs(p.y - at.y), 0.5f + 1e-5f) << at.x;
+                }
+            }
+        EXPECT_NEAR(area, 1.0, 1e-4) << at.x;
+    }
 }
 
 TEST_F(DecalSystem, TheTextureMatrixFollowsARolledFrameAndATurnedModel)
@@ -159,7 +202,6 @@ TEST(DecalClip, VerticesOnAFaceStayAndCrossingsFollowTheFaces)
 
 // The reference: the triangle carried into the cube's frame in double
 // precision and cut by |x|, |y|, |z| <= h one plane at a time.
-using DVec = std::array<double, 3>;
 double ReferenceClippedArea(const std::array<DVec, 3>& tri, double h)
 {
     std::vector<DVec> poly(tri.begin(), tri.end());
@@ -196,21 +238,6 @@ double ReferenceClippedArea(const std::array<DVec, 3>& tri, double h)
     return 0.5 * std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
 }
 
-double PolygonArea(const mVec3* p, int count)
-{
-    if (count < 3)
-        return 0.0;
-    DVec sum{0, 0, 0};
-    for (int i = 1; i + 1 < count; ++i)
-    {
-        const DVec u{double(p[i].x) - p[0].x, double(p[i].y) - p[0].y, double(p[i].z) - p[0].z};
-        const DVec v{double(p[i + 1].x) - p[0].x, double(p[i + 1].y) - p[0].y, double(p[i + 1].z) - p[0].z};
-        sum[0] += u[1] * v[2] - u[2] * v[1];
-        sum[1] += u[2] * v[0] - u[0] * v[2];
-        sum[2] += u[0] * v[1] - u[1] * v[0];
-    }
-    return 0.5 * std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-}
 
 TEST(DecalClip, RandomTrianglesMatchAReferenceClipper)
 {
