@@ -82,6 +82,23 @@ public:
                           cHandleT<eSprite>(sprite), false, eDecalSystem::kKindStatic);
     }
 
+    // 100 decals over the strip mesh, all in list 0; their triangles.
+    int64_t FillStrip()
+    {
+        for (int i = 0; system.GetDecalCount() < 100 && i < 1000; ++i)
+            Spawn(mVec3(0.001f * static_cast<float>(i), 0, 0));
+        return ListTris();
+    }
+    // The triangles of the decals of list 0.
+    int64_t ListTris() const
+    {
+        int64_t tris = 0;
+        const eDecal* first = system.GetList(0).m_pFirst;
+        for (const eDecal* d = first; d; d = d->m_pNext == first ? nullptr : d->m_pNext)
+            tris += d->m_nNumTris;
+        return tris;
+    }
+
     std::optional<eConfigWii> config;
     PooledFactory<cTestGame> game{"decal bench", nullptr, 4 << 20};
     CollisionQueryWorld world;
@@ -118,11 +135,7 @@ void BM_DecalSpawn(benchmark::State& state)
         scene.system.DestroyAllDecals();
         scene.Spawn(points[static_cast<size_t>(i)]);
         records += scene.system.GetDecalCount();
-        for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
-        {
-            tris += d->m_nNumTris;
-            d = d->m_pNext == scene.system.GetList(0).m_pFirst ? nullptr : d->m_pNext;
-        }
+        tris += static_cast<double>(scene.ListTris());
     }
     size_t next = 0;
     for (auto _ : state)
@@ -202,14 +215,7 @@ void BM_DecalAge100(benchmark::State& state)
         state.SkipWithError("no scene");
         return;
     }
-    for (int i = 0; scene.system.GetDecalCount() < 100 && i < 1000; ++i)
-        scene.Spawn(mVec3(0.001f * static_cast<float>(i), 0, 0));
-    int64_t tris = 0;
-    for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
-    {
-        tris += d->m_nNumTris;
-        d = d->m_pNext == scene.system.GetList(0).m_pFirst ? nullptr : d->m_pNext;
-    }
+    const int64_t tris = scene.FillStrip();
     for (auto _ : state)
     {
         scene.system.Update(cTimeValue(20));
@@ -240,14 +246,7 @@ void BM_DecalDraw(benchmark::State& state)
     camera.SetViewport(&viewport, false);
     camera.SetFOV(60.0f, 1.0f, 1000.0f);
     camera.SetCameraToWorld(mOCS::Identity(), true, false);
-    for (int i = 0; scene.system.GetDecalCount() < 100 && i < 1000; ++i)
-        scene.Spawn(mVec3(0.001f * static_cast<float>(i), 0, 0));
-    int64_t tris = 0;
-    for (const eDecal* d = scene.system.GetList(0).m_pFirst; d;)
-    {
-        tris += d->m_nNumTris;
-        d = d->m_pNext == scene.system.GetList(0).m_pFirst ? nullptr : d->m_pNext;
-    }
+    const int64_t tris = scene.FillStrip();
     eDrawContext::eInfo info{};
     info.m_fOpacity = 1.0f;
     info.m_nTieBreak = 0;

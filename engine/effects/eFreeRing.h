@@ -11,22 +11,8 @@ struct eFreeRing
     static T* PopHead(T*& head)
     {
         T* const record = head;
-        if (!record)
-            return nullptr;
-        T* const next = record->m_pNext;
-        if (next == record)
-        {
-            head = nullptr;
-        }
-        else
-        {
-            T* const prev = record->m_pPrev;
-            prev->m_pNext = next;
-            next->m_pPrev = prev;
-            head = next;
-        }
-        record->m_pNext = nullptr;
-        record->m_pPrev = nullptr;
+        if (record)
+            Unlink(head, record);
         return record;
     }
 
