@@ -16,6 +16,7 @@
 #include "core/cOutStream.h"
 #include "engine/platform/wii/eMemCard.h"
 #include "engine/platform/wii/eMemCardPlatform.h"
+#include "game/runtime/gcGame.h"
 #include "game/save/gcBackgroundSave.h"
 #include "game/save/gcFloatSet.h"
 #include "game/save/gcGameSettings.h"
@@ -40,12 +41,13 @@ namespace
 {
 constexpr int kBenchValues = 800;
 
-// The scene with a large float set added, its values set, and a flash
-// folder of its own.
+// A game whose settings hold the scene and a large float set, and a flash
+// folder of its own. The background save thread finds the profile it loads
+// through the game's settings.
 class ProfileFileBench
 {
 public:
-    ProfileFileBench()
+    ProfileFileBench() : m_game(new (&m_gamePool) gcGame()), scene(&m_game->GetSettings())
     {
         m_enumeration = static_cast<cEnumeration*>(cEnumeration::Type()->New(&m_pool, nullptr));
         m_enumeration->SetGUID(cGUID(0xBE7F11E, 1));
@@ -81,6 +83,11 @@ public:
     }
     const std::string& Folder() const { return m_folder; }
 
+private:
+    cDynamicMemPool m_gamePool{"profile file bench game", 2 * 1024 * 1024, 0};
+    gcGame* m_game;
+
+public:
     ProfileFileScene scene;
 
 private:
@@ -167,6 +174,37 @@ void DriveSaveThread(gcBackgroundSave* save)
     }
 }
 
+// A plain host write, rename and read of the bytes a profile file holds.
+struct HostFile
+{
+    HostFile()
+    {
+        ProfileFileBench& bench = Bench();
+        ok = !bench.Folder().empty();
+        bytes.assign(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
+        std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
+        back.resize(bytes.size());
+        temp = bench.Folder() + "/host.tmp";
+        path = bench.Folder() + "/host.SAV";
+    }
+    void RoundTrip()
+    {
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ok = ok && fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ok = ok && close(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
+        fd = open(path.c_str(), O_RDONLY);
+        ok = ok && fd >= 0 && read(fd, back.data(), back.size()) == static_cast<ssize_t>(back.size());
+        ok = ok && close(fd) == 0;
+        benchmark::DoNotOptimize(back.data());
+    }
+
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> back;
+    std::string temp;
+    std::string path;
+    bool ok = false;
+};
+
 void BM_ProfileSaveLoad(benchmark::State& state)
 {
     ProfileFileBench& bench = Bench();
@@ -180,26 +218,37 @@ void BM_ProfileSaveLoad(benchmark::State& state)
     OSSetManualTime(true);
     gcBackgroundSave* save = gcBackgroundSave::Get();
     gcProfile* profile = bench.scene.profile;
-    bool ok = eMemCard::Initialize();
+    const char* failed = eMemCard::Initialize() ? nullptr : "the flash did not start";
+    auto roundTrip = [&] {
+        if (!profile->Save(0, 1, true, nullptr, nullptr))
+            failed = "the save was refused";
+        DriveSaveThread(save);
+        if (!failed && save->GetOperation() != gcBackgroundSave::kProfileSave + gcBackgroundSave::kCompleted)
+            failed = "the save failed";
+        save->Update();
+        if (!failed && !profile->Load(0, 1))
+            failed = "the load was refused";
+        DriveSaveThread(save);
+        if (!failed && save->GetOperation() != gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted)
+            failed = "the load failed";
+        save->Update();
+    };
     for (auto _ : state)
     {
-        if (!ok)
+        if (failed)
             break;
-        ok = profile->Save(0, 1, true, nullptr, nullptr);
-        DriveSaveThread(save);
-        ok = ok && save->GetOperation() == gcBackgroundSave::kProfileSave + gcBackgroundSave::kCompleted;
-        save->SetOperation(gcBackgroundSave::kIdle);
-        profile->OnSaveComplete();
-        ok = ok && profile->Load(0, 1);
-        DriveSaveThread(save);
-        ok = ok && save->GetOperation() == gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted;
-        save->SetOperation(gcBackgroundSave::kIdle);
-        profile->OnLoadComplete();
+        roundTrip();
     }
+    HostFile host;
+    if (!failed && host.ok)
+        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.RoundTrip(); }, 21);
     OSSetManualTime(false);
     NANDHostSetRoot(previousRoot.c_str());
-    if (!ok)
-        state.SkipWithError("the save or load failed");
+    if (failed)
+    {
+        state.SkipWithError(failed);
+        std::fprintf(stderr, "flash status %d\n", static_cast<int>(eMemCard::s_status));
+    }
 }
 BENCHMARK(BM_ProfileSaveLoad)->UseRealTime();
 
@@ -207,29 +256,15 @@ BENCHMARK(BM_ProfileSaveLoad)->UseRealTime();
 // written to a new host file, moved over the old one and read back.
 void BM_HostFileSaveLoad(benchmark::State& state)
 {
-    ProfileFileBench& bench = Bench();
-    if (bench.Folder().empty())
+    HostFile host;
+    if (!host.ok)
     {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::vector<uint8_t> bytes(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
-    std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
-    std::vector<uint8_t> back(bytes.size());
-    const std::string temp = bench.Folder() + "/host.tmp";
-    const std::string path = bench.Folder() + "/host.SAV";
-    bool ok = true;
     for (auto _ : state)
-    {
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ok = ok && fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ok = ok && close(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
-        fd = open(path.c_str(), O_RDONLY);
-        ok = ok && fd >= 0 && read(fd, back.data(), back.size()) == static_cast<ssize_t>(back.size());
-        ok = ok && close(fd) == 0;
-        benchmark::DoNotOptimize(back.data());
-    }
-    if (!ok)
+        host.RoundTrip();
+    if (!host.ok)
         state.SkipWithError("host file operations failed");
 }
 BENCHMARK(BM_HostFileSaveLoad)->UseRealTime();

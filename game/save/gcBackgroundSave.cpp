@@ -2,9 +2,9 @@
 
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eVideo.h"
+#include "game/runtime/gcBackgroundLoader.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
-#include "sdk/os/OSThread.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,8 +12,6 @@
 
 namespace
 {
-// The priority a polling wait drops to while it yields.
-constexpr int kSaveWaitPriority = 31;
 // How long one waiting turn sleeps when what it waits for has not come.
 constexpr auto kSaveWaitSleep = std::chrono::microseconds(500);
 } // namespace
@@ -30,11 +28,7 @@ gcBackgroundSave* gcBackgroundSave::Get()
 
 void gcBackgroundSave::WaitTurn()
 {
-    OSThread* self = OSGetCurrentThread();
-    const int priority = OSGetThreadPriority(self);
-    OSSetThreadPriority(self, kSaveWaitPriority);
-    OSYieldThread();
-    OSSetThreadPriority(self, priority);
+    gcBackgroundLoader::YieldAtLowPriority();
     std::this_thread::sleep_for(kSaveWaitSleep);
 }
 
@@ -44,11 +38,7 @@ void gcBackgroundSave::WaitAtLeast(OSTime start, float seconds)
     auto passed = [&] { return static_cast<double>(OSGetTime() - start) / ticksPerSecond >= seconds; };
     while (!passed())
     {
-        OSThread* self = OSGetCurrentThread();
-        const int priority = OSGetThreadPriority(self);
-        OSSetThreadPriority(self, kSaveWaitPriority);
-        OSYieldThread();
-        OSSetThreadPriority(self, priority);
+        gcBackgroundLoader::YieldAtLowPriority();
         if (!passed())
             std::this_thread::sleep_for(kSaveWaitSleep);
     }

@@ -113,12 +113,36 @@ bool ReadProfileCount(cInStream& stream, uint32_t& count, int minBits)
     return true;
 }
 
-// The title of a save request: the text of the settings' save title, the
-// text "AppTitle" when it names no string.
-void SaveTitleText(const gcGameSettings& settings, char16_t* out, int length)
+// What a save and a load of the profile file of number put into the
+// background save's request: user, file name, title (the text of the
+// settings' save title, "AppTitle" when it names no string), the build id
+// as tag, the work buffer of the profile-data size, the profile's slot (-1
+// outside the settings); no texts, no flags. Null, with nothing filled,
+// while the thread is busy, without settings or a work buffer of the
+// profile-data size, and for a number that makes no file name.
+gcGameSettings* BeginProfileFileRequest(const gcProfile& profile, gcBackgroundSave& save, int user, int number)
 {
-    const gcString* title = settings.GetSaveTitle().GetSubObject(0);
-    cStrCopy(out, title ? title->Get() : u"AppTitle", length);
+    gcGameSettings* settings = profile.GetSettings();
+    if (save.IsBusy() || !settings)
+        return nullptr;
+    const uint32_t size = settings->GetProfileDataSize();
+    cArray<uint8_t>& buffer = settings->GetWorkBuffer();
+    if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
+        !save.SetFileName(0, number, 0))
+        return nullptr;
+    eMemCard::eSaveParams& params = save.GetParams();
+    params = eMemCard::eSaveParams();
+    params.user = user;
+    params.name = save.GetFileName();
+    const gcString* title = settings->GetSaveTitle().GetSubObject(0);
+    cStrCopy(save.GetTitle(), title ? title->Get() : u"AppTitle", gcBackgroundSave::kTextLength);
+    params.title = save.GetTitle();
+    params.tag = static_cast<uint32_t>(cGetBuildId());
+    params.buffer = buffer.GetData();
+    params.size = size;
+    save.SetUser(user);
+    save.SetProfileIndex(settings->GetProfileSlot(&profile));
+    return settings;
 }
 } // namespace
 
@@ -353,14 +377,11 @@ uint32_t gcProfile::CalcCRC() const
 bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* text1, const gcStringValue* text2)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    gcGameSettings* settings = GetSettings();
-    if (save->IsBusy() || !settings)
+    gcGameSettings* settings = BeginProfileFileRequest(*this, *save, user, number);
+    if (!settings)
         return false;
     const uint32_t size = settings->GetProfileDataSize();
-    cArray<uint8_t>& buffer = settings->GetWorkBuffer();
-    if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
-        !save->SetFileName(0, number, 0))
-        return false;
+    uint8_t* buffer = settings->GetWorkBuffer().GetData();
 
     const int slot = settings->GetProfileSlot(this);
     gcProfileHeader header;
@@ -372,7 +393,7 @@ bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* 
     uint8_t stored[gcProfileHeader::kStoredSize];
     header.Store(stored);
 
-    cOutStream stream(buffer.GetData(), static_cast<int>(size));
+    cOutStream stream(buffer, static_cast<int>(size));
     stream.WriteRaw(static_cast<int>(sizeof stored), stored);
     WriteProfilePart(stream);
     if (stream.HasBufferOverflowed())
@@ -383,12 +404,9 @@ bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* 
         return false;
     }
     const uint32_t used = static_cast<uint32_t>(stream.NumBytesWritten());
-    std::memset(buffer.GetData() + used, 0, size - used);
+    std::memset(buffer + used, 0, size - used);
 
     eMemCard::eSaveParams& params = save->GetParams();
-    params = eMemCard::eSaveParams();
-    params.user = user;
-    params.name = save->GetFileName();
     const gcStringValue* texts[2] = {text1, text2};
     for (int i = 0; i < 2; ++i)
     {
@@ -400,15 +418,8 @@ bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* 
     }
     params.description1 = save->GetText(0);
     params.description2 = save->GetText(1);
-    SaveTitleText(*settings, save->GetTitle(), gcBackgroundSave::kTextLength);
-    params.title = save->GetTitle();
-    params.tag = static_cast<uint32_t>(cGetBuildId());
-    params.buffer = buffer.GetData();
-    params.size = size;
     params.overwrite = overwrite;
     params.secondFlag = true;
-    save->SetUser(user);
-    save->SetProfileIndex(slot);
     return save->StartOperation(gcBackgroundSave::kProfileSave);
 }
 
@@ -420,28 +431,9 @@ void gcProfile::OnSaveComplete()
 bool gcProfile::Load(int user, int number)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    gcGameSettings* settings = GetSettings();
-    if (save->IsBusy() || !settings)
+    if (!BeginProfileFileRequest(*this, *save, user, number))
         return false;
-    const uint32_t size = settings->GetProfileDataSize();
-    cArray<uint8_t>& buffer = settings->GetWorkBuffer();
-    if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
-        !save->SetFileName(0, number, 0))
-        return false;
-
-    eMemCard::eSaveParams& params = save->GetParams();
-    params = eMemCard::eSaveParams();
-    params.user = user;
-    params.name = save->GetFileName();
-    SaveTitleText(*settings, save->GetTitle(), gcBackgroundSave::kTextLength);
-    params.title = save->GetTitle();
-    params.tag = static_cast<uint32_t>(cGetBuildId());
-    params.buffer = buffer.GetData();
-    params.size = size;
-    params.overwrite = false;
-    params.secondFlag = false;
-    save->SetUser(user);
-    save->SetProfileIndex(settings->GetProfileSlot(this));
+    // No description texts, no overwrite, the second flag clear.
     return save->StartOperation(gcBackgroundSave::kProfileLoad);
 }
 

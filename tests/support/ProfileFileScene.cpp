@@ -46,14 +46,15 @@ cEnumeration* ProfileFileScene::MakeEnumeration(int entries)
     return enumeration;
 }
 
-ProfileFileScene::ProfileFileScene()
+ProfileFileScene::ProfileFileScene(gcGameSettings* into)
 {
     scores = MakeEnumeration(3);
     extra = MakeEnumeration(2);
     names = MakeEnumeration(2);
     progress = MakeEnumeration(1);
 
-    settings = static_cast<gcGameSettings*>(gcGameSettings::New(&m_pool, nullptr));
+    m_bOwnsSettings = into == nullptr;
+    settings = into ? into : static_cast<gcGameSettings*>(gcGameSettings::New(&m_pool, nullptr));
     AddSceneFloatSet(settings->GetProfileFloatSets(), settings, &m_pool, scores, {1, 2, 3});
     AddSceneFloatSet(settings->GetProfileFloatSets(), settings, &m_pool, extra, {7, 8});
     AddSceneFloatSet(settings->GetSaveGameFloatSets(), settings, &m_pool, progress, {0});
@@ -93,7 +94,8 @@ ProfileFileScene::ProfileFileScene()
 
 ProfileFileScene::~ProfileFileScene()
 {
-    delete settings;
+    if (m_bOwnsSettings)
+        delete settings;
     for (gcTableTemplate* table : tables)
         delete table;
     for (cEnumeration* enumeration : m_enumerations)

@@ -5,8 +5,9 @@
 // "Names" of two strings, a save-game float set, and two profile tables: A
 // with a float column, an empty slot and a byte column, B with a float
 // column and a text column (two rows each: floats 10 + row, bytes 20 + row,
-// texts "r<row>"). Two profile slots. No game object: the settings have no
-// owner, so no event fires.
+// texts "r<row>"). Two profile slots. Built into settings of its own (no
+// game: no event fires), or into given settings (a game's), which the
+// scene then fills but does not own.
 #include "core/cMemPool.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class gcTableTemplate;
 class ProfileFileScene
 {
 public:
-    ProfileFileScene();
+    explicit ProfileFileScene(gcGameSettings* into = nullptr);
     ~ProfileFileScene();
     ProfileFileScene(const ProfileFileScene&) = delete;
     ProfileFileScene& operator=(const ProfileFileScene&) = delete;
@@ -41,5 +42,6 @@ private:
 
     cDynamicMemPool m_pool{"profile file scene", 1024 * 1024, 0};
     std::vector<cEnumeration*> m_enumerations;
+    bool m_bOwnsSettings = true;
     uint32_t m_nextGUID = 1;
 };
