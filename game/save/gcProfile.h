@@ -178,11 +178,13 @@ public:
     void OnLoadComplete();
     // Reads a profile file's bytes (size of them) into the profile: player
     // 0's time played from the header, then the profile part. Values beyond
-    // the present arrays are read and dropped; a table whose bit, column
-    // count or column bits do not match the running game ends the table
-    // section (later tables keep their values); a count that the bits left
-    // cannot hold, or data that ends early, ends the reading with what was
-    // read. False when the data ended early or did not match.
+    // the present arrays are read and dropped; a stored table whose template
+    // does not resolve now, or whose column slots differ in number or in
+    // which hold a column, ends the table section (later tables keep their
+    // values; a table stored as absent carries nothing and is passed); a
+    // count that the bits left cannot hold, or data that ends early, ends
+    // the reading with what was read. False when the data ended early or did
+    // not match.
     bool ReadProfileFile(const uint8_t* data, uint32_t size);
 
     // The save-game halves the background save thread calls: the save
