@@ -60,6 +60,7 @@ public:
         kOnControllerBatteryLow = 11,
         kOnPlayerAssigned = 12,
         kOnProfileReset = 16,
+        kOnProfileLoaded = 17,
         kOnConsoleUserChanged = 18,
         kOnConsoleUI = 19,
         kOnStreamedCinematicCanPlay = 20,

@@ -1,7 +1,259 @@
 #include "game/save/gcBackgroundSave.h"
 
+#include "core/cUpdateOS.h"
+#include "engine/platform/wii/eVideo.h"
+#include "game/runtime/gcBackgroundLoader.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+// How long one waiting turn sleeps when what it waits for has not come.
+constexpr auto kSaveWaitSleep = std::chrono::microseconds(500);
+} // namespace
+
+gcBackgroundSave::gcBackgroundSave() : cThread(3, kPriorityWorker, kStackSize, nullptr, 0) {}
+
+gcBackgroundSave::~gcBackgroundSave() = default;
+
 gcBackgroundSave* gcBackgroundSave::Get()
 {
     static gcBackgroundSave s_service;
     return &s_service;
+}
+
+void gcBackgroundSave::WaitTurn()
+{
+    gcBackgroundLoader::YieldAtLowPriority();
+    std::this_thread::sleep_for(kSaveWaitSleep);
+}
+
+void gcBackgroundSave::WaitAtLeast(OSTime start, float seconds)
+{
+    const double ticksPerSecond = static_cast<double>(OSGetBusClock() / 4);
+    auto passed = [&] { return static_cast<double>(OSGetTime() - start) / ticksPerSecond >= seconds; };
+    while (!passed())
+    {
+        gcBackgroundLoader::YieldAtLowPriority();
+        if (!passed())
+            std::this_thread::sleep_for(kSaveWaitSleep);
+    }
+}
+
+bool gcBackgroundSave::SetFileName(int kind, int number, int slot)
+{
+    m_fileName[0] = 0;
+    if (kind < 0 || number < 0 || slot < 0)
+        return false;
+    const int n = std::snprintf(m_fileName, sizeof m_fileName, "%i%02i%05i", kind, number, slot);
+    if (n <= 0 || n >= kFileNameSize)
+    {
+        m_fileName[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+bool gcBackgroundSave::StartOperation(gcOperation operation)
+{
+    if (IsBusy() || operation < kProfileSave || operation > kFormat)
+        return false;
+    m_params.operation = operation;
+    m_nOperation.store(operation, std::memory_order_release);
+    Start();
+    bool sync = false;
+    switch (operation)
+    {
+    case kProfileSave:
+    case kSaveGameSave:
+        sync = eMemCard::IsSaveSync(m_params);
+        break;
+    case kProfileLoad:
+    case kSaveGameLoad:
+        sync = eMemCard::IsLoadSync(m_params);
+        break;
+    case kProfileDelete:
+    case kSaveGameDelete:
+        sync = eMemCard::IsDeleteSync(m_params);
+        break;
+    case kProfileList:
+    case kSaveGameList:
+        sync = eMemCard::IsFindSync();
+        break;
+    case kDeleteList:
+        sync = eMemCard::IsDeleteListSync();
+        break;
+    default:
+        sync = eMemCard::IsFormatSync();
+        break;
+    }
+    if (sync)
+        WaitForFinish();
+    return true;
+}
+
+gcProfile* gcBackgroundSave::GetProfile() const
+{
+    gcGameSettings* settings = gcGameSettings::Get();
+    return settings ? settings->GetProfile(m_nProfile) : nullptr;
+}
+
+float gcBackgroundSave::MinimumDuration(int operation)
+{
+    switch (operation)
+    {
+    case kProfileSave:
+    case kProfileDelete:
+    case kSaveGameDelete:
+        return eMemCard::GetMinSaveTime();
+    case kSaveGameLoad:
+        return eMemCard::GetMinLoadTime();
+    default:
+        return 0.0f;
+    }
+}
+
+bool gcBackgroundSave::Perform(int operation)
+{
+    switch (operation)
+    {
+    case kProfileSave:
+        if (eMemCard::GetRequiredFreeSpace(m_params) > 0 || eMemCard::s_status != 0)
+            return false;
+        eMemCard::Save(m_params);
+        return eMemCard::s_status == 0;
+    case kProfileLoad:
+    {
+        gcProfile* profile = GetProfile();
+        return profile && profile->LoadBackground();
+    }
+    case kProfileDelete:
+    case kSaveGameDelete:
+        eMemCard::Delete(m_params);
+        return eMemCard::s_status == 0;
+    case kProfileList:
+    {
+        gcGameSettings* settings = gcGameSettings::Get();
+        return settings && settings->ProfileListBackground();
+    }
+    case kSaveGameSave:
+    {
+        gcProfile* profile = GetProfile();
+        return profile && profile->SaveGameSaveBackground();
+    }
+    case kSaveGameLoad:
+        eMemCard::Load(m_params);
+        return eMemCard::s_status == 0;
+    case kSaveGameList:
+    {
+        gcProfile* profile = GetProfile();
+        return profile && profile->SaveGameListBackground();
+    }
+    case kDeleteList:
+        eMemCard::DeleteList(m_nUser);
+        return eMemCard::s_status == 0;
+    case kFormat:
+        eMemCard::Format();
+        return eMemCard::s_status == 0;
+    default:
+        return false;
+    }
+}
+
+void gcBackgroundSave::Run()
+{
+    const int operation = m_nOperation.load(std::memory_order_acquire);
+    if (operation < kProfileSave || operation > kFormat)
+        return;
+    const float minimum = MinimumDuration(operation);
+    const OSTime start = OSGetTime();
+    const bool ok = Perform(operation);
+    if (minimum > 0.0f)
+        WaitAtLeast(start, minimum);
+    m_nOperation.store(ok ? operation + kCompleted : kIdle, std::memory_order_release);
+}
+
+void gcBackgroundSave::Complete(int code)
+{
+    gcGameSettings* settings = gcGameSettings::Get();
+    gcProfile* profile = GetProfile();
+    switch (code - kCompleted)
+    {
+    case kProfileSave:
+        if (profile)
+            profile->OnSaveComplete();
+        break;
+    case kProfileLoad:
+        if (profile)
+            profile->OnLoadComplete();
+        break;
+    case kProfileDelete:
+        if (settings)
+            settings->OnProfileDeleteComplete();
+        break;
+    case kProfileList:
+        if (settings)
+            settings->OnProfileListComplete();
+        break;
+    case kSaveGameSave:
+        if (profile)
+            profile->OnSaveGameSaveComplete();
+        break;
+    case kSaveGameLoad:
+        if (profile)
+            profile->OnSaveGameLoadComplete();
+        break;
+    case kSaveGameList:
+        if (profile)
+            profile->OnSaveGameListComplete();
+        break;
+    case kSaveGameDelete:
+        if (profile)
+            profile->OnSaveGameDeleteComplete();
+        break;
+    case kDeleteList:
+        if (settings)
+            settings->OnDeleteListComplete();
+        break;
+    case kFormat:
+        if (settings)
+            settings->OnFormatComplete();
+        break;
+    default:
+        break;
+    }
+}
+
+void gcBackgroundSave::Update()
+{
+    const int32_t operation = m_nOperation.load(std::memory_order_acquire);
+    if (operation <= kFormat)
+        return;
+    m_nOperation.store(kIdle, std::memory_order_release);
+    if (operation <= kFormat + kCompleted)
+        Complete(operation);
+}
+
+void gcBackgroundSave::WaitForAsyncOp()
+{
+    while (IsBusy())
+    {
+        Update();
+        cUpdateOS();
+        eVideo::Flush();
+        WaitTurn();
+    }
+}
+
+void gcBackgroundSave::OnExit()
+{
+    while (IsBusy())
+    {
+        Update();
+        WaitTurn();
+    }
 }

@@ -166,6 +166,7 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
         m_captureBuffers[i].SetSize(checkpointSize, 0);
     m_captureValid.SetSize(m_captureBuffers.GetSize(), 0);
     m_workBuffer.SetSize(static_cast<int>(GetWorkBufferSize() & cArrayStorage::kCountMask), 0);
+    m_checksumArea.SetSize(static_cast<int>(m_nProfileDataSize & cArrayStorage::kCountMask), 0);
     // The listing always has its kMaxListedProfiles entries, kept as they are.
 
     m_profileFloatSets.Reset(pool);
@@ -214,6 +215,7 @@ void gcGameSettings::AssignCopy(const cBase* source)
     }
     m_profiles = other->m_profiles;
     m_workBuffer = other->m_workBuffer;
+    m_checksumArea.SetSize(other->m_checksumArea.GetSize(), 0);
     m_captureValid = other->m_captureValid;
     m_captureBuffers = other->m_captureBuffers;
     m_nSelectedCapture = other->m_nSelectedCapture;

@@ -73,7 +73,8 @@ public:
     // Sizes the capture buffers (the checkpoint size: the game
     // configuration's two checkpoint sizes together), the valid flags and
     // the work buffer (the larger of the checkpoint and the profile-data
-    // size), keeping what they hold; resets the sets; then, slot by slot,
+    // size), keeping what they hold, and the checksum area (the
+    // profile-data size); resets the sets; then, slot by slot,
     // makes a profile in pool for an empty slot, resets it (see
     // gcProfile::Reset, without the event) and names it "Profile%i" with the
     // slot + 1.
@@ -131,6 +132,14 @@ public:
     // result.
     void ProfileList(int) {}
     void OnProfileListComplete() {}
+    // The background save thread's halves of the storage housekeeping: the
+    // listing's work on the save thread, and the completions of a profile
+    // delete, a delete list and a format on the main thread. Nothing is
+    // listed yet: the listing fails.
+    bool ProfileListBackground() { return false; }
+    void OnProfileDeleteComplete() {}
+    void OnDeleteListComplete() {}
+    void OnFormatComplete() {}
     int ProfileGetCount() const { return m_nListedProfiles; }
     int ProfileGetLastModified() const { return m_nLastModified; }
     // Entry i of the profile listing (0 up to the capacity); null outside.
@@ -180,6 +189,10 @@ public:
     }
     cArray<uint8_t>& GetWorkBuffer() { return m_workBuffer; }
     const cArray<uint8_t>& GetWorkBuffer() const { return m_workBuffer; }
+    // The area a profile's checksum is computed in: the profile-data size,
+    // sized by Reset. Main thread only (unlike the work buffer, the save
+    // thread never touches it).
+    cArray<uint8_t>& GetChecksumArea() const { return m_checksumArea; }
     // The buffer the pending or last capture or restore uses; -1 for none.
     int GetSelectedCapture() const { return m_nSelectedCapture; }
     void SetSelectedCapture(int i) { m_nSelectedCapture = i; }
@@ -195,6 +208,7 @@ public:
     cBaseArrayT<gcFloatSet>& GetSaveGameFloatSets() { return m_saveGameFloatSets; }
     cBaseArrayT<gcStringSet>& GetSaveGameStringSets() { return m_saveGameStringSets; }
     const cArray<cHandleT<gcTableTemplate>>& GetProfileTables() const { return m_profileTables; }
+    cArray<cHandleT<gcTableTemplate>>& GetProfileTables() { return m_profileTables; }
     const cArray<cHandleT<gcTableTemplate>>& GetSaveGameTables() const { return m_saveGameTables; }
     // Summary variable i (0 or 1) of each kind; none unless the block named it.
     const cEnumerationValue& GetProfileSummary(int i) const { return m_profileSummary[i]; }
@@ -217,6 +231,7 @@ private:
     cEnumerationValue m_saveGameSummary[kNumSummaryVariables];
     cBaseArrayT<gcProfile> m_profiles{this};
     cArray<uint8_t> m_workBuffer;
+    mutable cArray<uint8_t> m_checksumArea;
     cArray<uint8_t> m_captureValid;
     cArray<cArray<uint8_t>> m_captureBuffers;
     int32_t m_nSelectedCapture = -1;

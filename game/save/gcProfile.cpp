@@ -2,15 +2,26 @@
 
 #include "game/ui/gcListItem.h"
 
+#include "core/cBuildInfo.h"
+#include "core/cCRC.h"
 #include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "core/cReadBlock.h"
 #include "engine/input/eInputJoystick.h"
+#include "engine/platform/wii/eMemCard.h"
 #include "game/entity/gcPlayer.h"
 #include "game/ref/gcStringTable.h"
+#include "game/ref/gcStringValue.h"
+#include "game/ref/gcTableTemplate.h"
 #include "game/runtime/gcGame.h"
+#include "game/save/gcBackgroundSave.h"
 #include "game/save/gcFloatSet.h"
 #include "game/save/gcGameSettings.h"
+#include "game/save/gcProfileHeader.h"
 #include "game/save/gcStringSet.h"
+#include "game/script/gcEventStackData.h"
+#include "sdk/os/OSReport.h"
+#include "sdk/os/OSTime.h"
 
 #include <cstring>
 #include <utility>
@@ -81,6 +92,57 @@ const char16_t* TextOfStringEntry(const gcStringTableEntry& entry)
 {
     const gcString* string = entry.GetSubObject(0);
     return string ? string->Get() : u"";
+}
+
+// A count of a profile stream: a compact 32-bit integer that the bits left
+// must be able to hold when every element takes minBits at least. False
+// when the stream ran out or cannot hold them (it is then marked overrun).
+bool ReadProfileCount(cInStream& stream, uint32_t& count, int minBits)
+{
+    unsigned value = 0;
+    stream.Read(value, 32, true);
+    if (stream.HasOverrun())
+        return false;
+    const int64_t left = static_cast<int64_t>(stream.size) * 8 - stream.GetCurrentOffset();
+    if (static_cast<int64_t>(value) * minBits > left)
+    {
+        stream.overrun = true;
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+// What a save and a load of the profile file of number put into the
+// background save's request: user, file name, title (the text of the
+// settings' save title, "AppTitle" when it names no string), the build id
+// as tag, the work buffer of the profile-data size, the profile's slot (-1
+// outside the settings); no texts, no flags. Null, with nothing filled,
+// while the thread is busy, without settings or a work buffer of the
+// profile-data size, and for a number that makes no file name.
+gcGameSettings* BeginProfileFileRequest(const gcProfile& profile, gcBackgroundSave& save, int user, int number)
+{
+    gcGameSettings* settings = profile.GetSettings();
+    if (save.IsBusy() || !settings)
+        return nullptr;
+    const uint32_t size = settings->GetProfileDataSize();
+    cArray<uint8_t>& buffer = settings->GetWorkBuffer();
+    if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
+        !save.SetFileName(0, number, 0))
+        return nullptr;
+    eMemCard::eSaveParams& params = save.GetParams();
+    params = eMemCard::eSaveParams();
+    params.user = user;
+    params.name = save.GetFileName();
+    const gcString* title = settings->GetSaveTitle().GetSubObject(0);
+    cStrCopy(save.GetTitle(), title ? title->Get() : u"AppTitle", gcBackgroundSave::kTextLength);
+    params.title = save.GetTitle();
+    params.tag = static_cast<uint32_t>(cGetBuildId());
+    params.buffer = buffer.GetData();
+    params.size = size;
+    save.SetUser(user);
+    save.SetProfileIndex(settings->GetProfileSlot(&profile));
+    return settings;
 }
 } // namespace
 
@@ -222,24 +284,24 @@ void gcProfile::ResetStrings(tStringArrays& arrays, const cBaseArrayT<gcStringSe
 
 void gcProfile::ReadStrings(cInStream& stream, tStringArrays& arrays)
 {
-    int count = 0;
-    stream.Read(count, 32, true);
-    for (int i = 0; i < count && !stream.HasOverrun(); ++i)
+    uint32_t count = 0;
+    if (!ReadProfileCount(stream, count, 2))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        int length = 0;
-        stream.Read(length, 32, true);
-        cArray<cStrW>* strings = i < arrays.GetSize() ? &arrays[i] : nullptr;
-        for (int j = 0; j < length && !stream.HasOverrun(); ++j)
+        uint32_t length = 0;
+        if (!ReadProfileCount(stream, length, 2))
+            return;
+        cArray<cStrW>* strings = i < static_cast<uint32_t>(arrays.GetSize()) ? &arrays[static_cast<int>(i)] : nullptr;
+        for (uint32_t j = 0; j < length; ++j)
         {
-            if (strings && j < strings->GetSize())
-            {
-                (*strings)[j].Read(stream);
-            }
-            else
-            {
-                cStrW dropped;
-                dropped.Read(stream);
-            }
+            // A string cut by the end of the stream is not kept.
+            cStrW string;
+            string.Read(stream);
+            if (stream.HasOverrun())
+                return;
+            if (strings && j < static_cast<uint32_t>(strings->GetSize()))
+                (*strings)[static_cast<int>(j)] = string;
         }
     }
 }
@@ -251,30 +313,234 @@ int gcProfile::GetControllerId() const
     return player ? player->GetController() : -1;
 }
 
-uint32_t gcProfile::Checksum() const
+void gcProfile::WriteProfilePart(cOutStream& stream) const
 {
-    // FNV-1a over the profile float variables' bits and the profile string
-    // variables' characters, array by array.
-    uint32_t hash = 2166136261u;
-    auto mix = [&hash](uint32_t word) {
-        for (int i = 0; i < 4; ++i)
-        {
-            hash ^= (word >> (8 * i)) & 0xFFu;
-            hash *= 16777619u;
-        }
-    };
+    stream.Write(m_floatVariables.GetSize(), 32, true);
     for (int i = 0; i < m_floatVariables.GetSize(); ++i)
-        for (int j = 0; j < m_floatVariables[i].GetSize(); ++j)
-        {
-            uint32_t bits;
-            std::memcpy(&bits, &m_floatVariables[i][j], sizeof bits);
-            mix(bits);
-        }
+    {
+        const cArray<float>& values = m_floatVariables[i];
+        stream.Write(values.GetSize(), 32, true);
+        for (int j = 0; j < values.GetSize(); ++j)
+            stream.Write(values[j], true);
+    }
+
+    stream.Write(m_stringVariables.GetSize(), 32, true);
     for (int i = 0; i < m_stringVariables.GetSize(); ++i)
-        for (int j = 0; j < m_stringVariables[i].GetSize(); ++j)
-            for (const char16_t* c = m_stringVariables[i][j].Get(); *c; ++c)
-                mix(*c);
-    return hash;
+    {
+        const cArray<cStrW>& strings = m_stringVariables[i];
+        stream.Write(strings.GetSize(), 32, true);
+        for (int j = 0; j < strings.GetSize(); ++j)
+        {
+            const char16_t* text = strings[j].Get();
+            const int length = cStrLength(text);
+            stream.Write(static_cast<unsigned>(length) & 0xFFFFu, 16, true);
+            for (int k = 0; k < length; ++k)
+                stream.Write(static_cast<unsigned>(text[k]), 16, false);
+        }
+    }
+
+    const gcGameSettings* settings = GetSettings();
+    const int tables = settings ? settings->GetProfileTables().GetSize() : 0;
+    stream.Write(tables, 32, true);
+    for (int i = 0; i < tables; ++i)
+    {
+        const gcTableTemplate* table = settings->GetProfileTables()[i].Get();
+        stream.Write(table != nullptr);
+        if (!table)
+            continue;
+        stream.Write(table->GetNumColumns(), 32, true);
+        for (int j = 0; j < table->GetNumColumns(); ++j)
+        {
+            const gcTableColumn* column = table->GetColumn(j);
+            stream.Write(column != nullptr);
+            if (column)
+                column->Write(stream);
+        }
+    }
+}
+
+uint32_t gcProfile::CalcCRC() const
+{
+    const gcGameSettings* settings = GetSettings();
+    if (!settings)
+        return 0;
+    cArray<uint8_t>& area = settings->GetChecksumArea();
+    const uint32_t size = settings->GetProfileDataSize();
+    if (size == 0 || static_cast<uint32_t>(area.GetSize()) != size)
+        return 0;
+    std::memset(area.GetData(), 0, size);
+    cOutStream stream(area.GetData(), static_cast<int>(size));
+    WriteProfilePart(stream);
+    return ~cCRC::Update(0xFFFFFFFFu, area.GetData(), size);
+}
+
+bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* text1, const gcStringValue* text2)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    gcGameSettings* settings = BeginProfileFileRequest(*this, *save, user, number);
+    if (!settings)
+        return false;
+    const uint32_t size = settings->GetProfileDataSize();
+    uint8_t* buffer = settings->GetWorkBuffer().GetData();
+
+    const int slot = settings->GetProfileSlot(this);
+    gcProfileHeader header;
+    header.m_nNumber = number;
+    for (int i = 0; i < gcGameSettings::kNumSummaryVariables; ++i)
+        header.m_fVariables[i] = GetVariable(settings->GetProfileSummary(i));
+    const gcPlayer* player = slot < gcPlayer::kNumPlayers ? gcPlayer::Get(slot) : nullptr;
+    header.m_timePlayed = player ? player->GetPlayTime() : cTimeValue(0);
+    uint8_t stored[gcProfileHeader::kStoredSize];
+    header.Store(stored);
+
+    cOutStream stream(buffer, static_cast<int>(size));
+    stream.WriteRaw(static_cast<int>(sizeof stored), stored);
+    WriteProfilePart(stream);
+    if (stream.HasBufferOverflowed())
+    {
+        // A file that held only what fitted would load as another profile.
+        OSReportError("Profile %i not saved: its data takes %i bytes, the profile file holds %u", number,
+                      stream.NumBytesWritten(), size);
+        return false;
+    }
+    const uint32_t used = static_cast<uint32_t>(stream.NumBytesWritten());
+    std::memset(buffer + used, 0, size - used);
+
+    eMemCard::eSaveParams& params = save->GetParams();
+    const gcStringValue* texts[2] = {text1, text2};
+    for (int i = 0; i < 2; ++i)
+    {
+        char16_t* text = save->GetText(i);
+        text[0] = 0;
+        if (texts[i])
+            texts[i]->Get(text, gcBackgroundSave::kTextLength);
+        text[gcBackgroundSave::kTextLength - 1] = 0;
+    }
+    params.description1 = save->GetText(0);
+    params.description2 = save->GetText(1);
+    params.overwrite = overwrite;
+    params.secondFlag = true;
+    return save->StartOperation(gcBackgroundSave::kProfileSave);
+}
+
+void gcProfile::OnSaveComplete()
+{
+    m_nStoredChecksum = CalcCRC();
+}
+
+bool gcProfile::Load(int user, int number)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (!BeginProfileFileRequest(*this, *save, user, number))
+        return false;
+    // No description texts, no overwrite, the second flag clear.
+    return save->StartOperation(gcBackgroundSave::kProfileLoad);
+}
+
+bool gcProfile::LoadBackground()
+{
+    const OSTime start = OSGetTime();
+    eMemCard::Load(gcBackgroundSave::Get()->GetParams());
+    gcBackgroundSave::WaitAtLeast(start, eMemCard::GetMinLoadTime());
+    return eMemCard::s_status == 0;
+}
+
+void gcProfile::OnLoadComplete()
+{
+    // Rumble, player 0's time played, the variables rebuilt, "OnProfileReset"
+    // and the stored checksum 0, as a reset does.
+    Reset(true);
+    const gcGameSettings* settings = GetSettings();
+    if (settings)
+    {
+        const cArray<uint8_t>& buffer = settings->GetWorkBuffer();
+        const uint32_t size = settings->GetProfileDataSize();
+        const uint32_t held = static_cast<uint32_t>(buffer.GetSize());
+        ReadProfileFile(buffer.GetData(), size < held ? size : held);
+    }
+    if (const gcGame* game = gcGame::s_pGame)
+        game->RunEvent(gcGame::kOnProfileLoaded,
+                       gcEventStackData(static_cast<float>(settings ? settings->GetProfileSlot(this) : -1)));
+    m_nStoredChecksum = CalcCRC();
+}
+
+bool gcProfile::ReadProfileFile(const uint8_t* data, uint32_t size)
+{
+    if (!data || size < gcProfileHeader::kStoredSize)
+        return false;
+    cInStream stream(data, static_cast<int>(size & cArrayStorage::kCountMask));
+    uint8_t stored[gcProfileHeader::kStoredSize];
+    stream.ReadRaw(static_cast<int>(sizeof stored), stored);
+    gcProfileHeader header;
+    header.Load(stored, sizeof stored);
+    if (gcPlayer* first = gcPlayer::Get(0))
+        first->SetPlayTime(header.m_timePlayed);
+
+    // Floats: a value lands only inside the present arrays.
+    uint32_t arrays = 0;
+    if (!ReadProfileCount(stream, arrays, 2))
+        return false;
+    for (uint32_t i = 0; i < arrays; ++i)
+    {
+        uint32_t length = 0;
+        if (!ReadProfileCount(stream, length, 2))
+            return false;
+        cArray<float>* values =
+            i < static_cast<uint32_t>(m_floatVariables.GetSize()) ? &m_floatVariables[static_cast<int>(i)] : nullptr;
+        for (uint32_t j = 0; j < length; ++j)
+        {
+            float value = 0.0f;
+            stream.Read(value, true);
+            if (stream.HasOverrun())
+                return false;
+            if (values && j < static_cast<uint32_t>(values->GetSize()))
+                (*values)[static_cast<int>(j)] = value;
+        }
+    }
+
+    ReadStrings(stream, m_stringVariables);
+    if (stream.HasOverrun())
+        return false;
+
+    // Tables. The file has no lengths to skip a table's data with: a table
+    // stored while its template now does not resolve, or whose column slots
+    // differ, ends the section, and the tables after it keep their values.
+    const gcGameSettings* settings = GetSettings();
+    const int known = settings ? settings->GetProfileTables().GetSize() : 0;
+    uint32_t tables = 0;
+    if (!ReadProfileCount(stream, tables, 1))
+        return false;
+    for (uint32_t i = 0; i < tables; ++i)
+    {
+        bool stored = false;
+        stream.Read(stored);
+        if (stream.HasOverrun())
+            return false;
+        if (!stored)
+            continue;
+        gcTableTemplate* table =
+            i < static_cast<uint32_t>(known) ? settings->GetProfileTables()[static_cast<int>(i)].Get() : nullptr;
+        if (!table)
+            return false;
+        uint32_t columns = 0;
+        if (!ReadProfileCount(stream, columns, 1) || columns != static_cast<uint32_t>(table->GetNumColumns()))
+            return false;
+        for (int j = 0; j < table->GetNumColumns(); ++j)
+        {
+            bool present = false;
+            stream.Read(present);
+            gcTableColumn* column = table->GetColumn(j);
+            if (stream.HasOverrun() || present != (column != nullptr))
+                return false;
+            if (column)
+            {
+                column->Read(stream);
+                if (stream.HasOverrun())
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 void gcProfile::SetNumSaveGames(int n)

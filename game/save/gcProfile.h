@@ -27,9 +27,11 @@
 #include <vector>
 
 class cInStream;
+class cOutStream;
 class gcFloatSet;
 class gcGameSettings;
 class gcStringSet;
+class gcStringValue;
 
 class gcProfile : public cNamed
 {
@@ -99,7 +101,9 @@ public:
     // length and its strings (compact 16-bit length and 16-bit characters,
     // 255 kept). A string lands in element j of array i only when both lie
     // inside the arrays; any other is read and dropped. Stops when the
-    // stream runs out (the caller sees HasOverrun); counts below 0 read as 0.
+    // stream runs out; a count the bits left cannot hold (each array and
+    // string takes 2 bits at least) stops it too and marks the stream
+    // overrun, so the caller sees HasOverrun either way.
     static void ReadStrings(cInStream& stream, tStringArrays& arrays);
 
     // The controller of the player whose number is the profile's slot in the
@@ -116,18 +120,83 @@ public:
     tStringArrays& GetSaveGameStringVariables() { return m_saveGameStringVariables; }
     const tStringArrays& GetSaveGameStringVariables() const { return m_saveGameStringVariables; }
 
-    // Starts loading the profile file of the listed profile (number, listed
-    // index); false when it cannot be started.
-    bool Load(int, int) { return false; }
+    // --- The profile file ---
+    //
+    // A profile file "0<number, two digits at least>00000" holds exactly the
+    // settings' profile-data size: the 20-byte profile header, then from
+    // byte 20 a bit stream of the profile part, then bytes nothing reads.
+    // The profile part, every count and length a compact 32-bit integer:
+    //   floats:  the number of profile float arrays; per array its length and
+    //            its values (compact floats; -0.0 goes out as 0.0)
+    //   strings: the number of profile string arrays; per array its length;
+    //            per string its length (the characters before the 0, modulo
+    //            65,536, compact 16 bits), then each character as 16 bits
+    //   tables:  the number of the settings' profile tables; per table one
+    //            bit, 1 when it resolves to a live template, and then the
+    //            template's number of column slots and per slot one bit, 1
+    //            when it holds a column, followed by the column's own data.
+    // The save-game variables, the name and the time played are not part of
+    // it.
 
-    // The checksum of the profile variables as they are now.
-    uint32_t Checksum() const;
+    // Writes the profile part into stream.
+    void WriteProfilePart(cOutStream& stream) const;
+    // CRC-32 (as zlib's crc32) of the profile part written from bit 0 into
+    // the settings' checksum area, zero bytes after it, over the profile-data
+    // size. 0 for a profile outside settings, or when the area could not be
+    // sized.
+    uint32_t CalcCRC() const;
     // The checksum recorded at the last save or load; 0 after a reset.
     uint32_t GetStoredChecksum() const { return m_nStoredChecksum; }
     void SetStoredChecksum(uint32_t checksum) { m_nStoredChecksum = checksum; }
     // Changed since the last save or load.
-    bool IsDirty() const { return Checksum() != m_nStoredChecksum; }
+    bool IsDirty() const { return CalcCRC() != m_nStoredChecksum; }
     bool IsNew() const { return m_nStoredChecksum == 0; }
+
+    // Starts writing the profile file of number (user: a field of the save
+    // request this console's storage does not use) through the background
+    // save thread: the header and the profile part go into the settings'
+    // work buffer, the texts of the two values (empty for none) become the
+    // save's descriptions. Nothing happens, and false is answered, while
+    // the thread is busy, for a number that makes no file name, without
+    // settings or a work buffer of the profile-data size, and (reported)
+    // when the profile part does not fit the profile-data size.
+    bool Save(int user, int number, bool overwrite, const gcStringValue* text1, const gcStringValue* text2);
+    // Completion of a save: the stored checksum becomes CalcCRC.
+    void OnSaveComplete();
+    // Starts reading the profile file of number into the work buffer
+    // through the background save thread; false, with nothing done, as Save.
+    bool Load(int user, int number);
+    // On the save thread: the save layer reads the file into the work
+    // buffer, padded to its minimum load time; true when it succeeded. The
+    // profile itself is not touched.
+    bool LoadBackground();
+    // Completion of a load, main thread: rumble on for the profile's
+    // controller, player 0's time played 0, the four variable arrays
+    // rebuilt, "OnProfileReset" (0.0), then the work buffer read back (see
+    // ReadProfileFile), "OnProfileLoaded" with the profile's slot, and the
+    // stored checksum CalcCRC.
+    void OnLoadComplete();
+    // Reads a profile file's bytes (size of them) into the profile: player
+    // 0's time played from the header, then the profile part. Values beyond
+    // the present arrays are read and dropped; a stored table whose template
+    // does not resolve now, or whose column slots differ in number or in
+    // which hold a column, ends the table section (later tables keep their
+    // values; a table stored as absent carries nothing and is passed); a
+    // count that the bits left cannot hold, or data that ends early, ends
+    // the reading with what was read. False when the data ended early or did
+    // not match.
+    bool ReadProfileFile(const uint8_t* data, uint32_t size);
+
+    // The save-game halves the background save thread calls: the save
+    // thread's work of a save-game save and listing, and the completions of
+    // a save-game save, load, listing and delete. Save games are not written
+    // yet: the save thread's work fails.
+    bool SaveGameSaveBackground() { return false; }
+    bool SaveGameListBackground() { return false; }
+    void OnSaveGameSaveComplete() {}
+    void OnSaveGameLoadComplete() {}
+    void OnSaveGameListComplete() {}
+    void OnSaveGameDeleteComplete() {}
 
     // The save-game headers, one per save-game slot of the settings; those
     // that exist keep their contents, new ones are cleared. Unchanged when

@@ -357,7 +357,7 @@ TEST_F(ConsoleValuesTest, ProfileVariablesAndFlags)
     noKey->Set(3.0f);
     EXPECT_EQ(noKey->Evaluate(), 0.0f);
 
-    profile->SetStoredChecksum(profile->Checksum());
+    profile->SetStoredChecksum(profile->CalcCRC());
     EXPECT_EQ(dirty->Evaluate(), 0.0f);
     EXPECT_EQ(fresh->Evaluate(), 0.0f);
     last->Set(13.0f);

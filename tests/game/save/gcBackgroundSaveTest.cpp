@@ -1,0 +1,240 @@
+// The background save thread: completions run only from Update, requests
+// made while it is busy are dropped, failures leave the operation word 0,
+// padded operations take at least the save layer's minimum time on the OS
+// time base, and the file names of requests are bounded.
+#include "tests/game/save/ProfileFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace
+{
+
+class BackgroundSaveTest : public ProfileFileFixture
+{
+protected:
+    // A delete request for the file name (of a missing file by default).
+    bool RequestDelete(gcBackgroundSave::gcOperation operation, const char* name = "nothing")
+    {
+        cStrCopy(save->GetFileNameBuffer(), name, gcBackgroundSave::kFileNameSize);
+        save->GetParams() = eMemCard::eSaveParams();
+        save->GetParams().name = save->GetFileName();
+        return save->StartOperation(operation);
+    }
+    // Holds the thread busy: a save-game delete padded to the minimum save
+    // time, which does not pass while the OS time stands still.
+    void HoldBusy()
+    {
+        ASSERT_TRUE(RequestDelete(gcBackgroundSave::kSaveGameDelete));
+        ASSERT_TRUE(save->IsBusy());
+    }
+};
+
+// Update: 1-10 stay (an operation running or not started), 11-20 are
+// cleared and run their handler, anything above 20 is cleared without one.
+TEST_F(BackgroundSaveTest, UpdateRunsCompletionsOnlyForTheirCodes)
+{
+    profile->SetVariable(Value(scores, 0), 40.0f);
+    save->SetProfileIndex(0);
+    for (int32_t word : {1, 2, 5, 10})
+    {
+        save->SetOperation(word);
+        save->Update();
+        EXPECT_EQ(save->GetOperation(), word);
+        EXPECT_EQ(profile->GetStoredChecksum(), 0u) << word;
+    }
+    save->SetOperation(21);
+    save->Update();
+    EXPECT_EQ(save->GetOperation(), 0);
+    EXPECT_EQ(profile->GetStoredChecksum(), 0u);
+
+    // Completion 11 is the profile save's: the profile at the index takes
+    // its checksum.
+    save->SetOperation(11);
+    EXPECT_EQ(profile->GetStoredChecksum(), 0u) << "nothing before Update";
+    save->Update();
+    EXPECT_EQ(save->GetOperation(), 0);
+    EXPECT_EQ(profile->GetStoredChecksum(), profile->CalcCRC());
+    EXPECT_FALSE(profile->IsDirty());
+
+    // An index that names no profile: the completion finds none.
+    for (int32_t index : {-1, 2, 1000})
+    {
+        save->SetProfileIndex(index);
+        save->SetOperation(11);
+        save->Update();
+        EXPECT_EQ(save->GetOperation(), 0);
+    }
+}
+
+// A completion runs on the first Update after the operation, not when the
+// thread ends; a failed delete (no such file) leaves 0 and no handler, a
+// successful one its completion code.
+TEST_F(BackgroundSaveTest, DeletesCompleteOnlyOnSuccess)
+{
+    for (auto operation : {gcBackgroundSave::kProfileDelete, gcBackgroundSave::kSaveGameDelete})
+    {
+        ASSERT_TRUE(RequestDelete(operation));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), 0) << operation;
+        EXPECT_EQ(eMemCard::s_status, 6);
+
+        Flash().Write(SavePath("gone"), {1, 2, 3});
+        ASSERT_TRUE(RequestDelete(operation, "gone"));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), operation + gcBackgroundSave::kCompleted);
+        EXPECT_FALSE(FileExists("gone"));
+        save->Update();
+        EXPECT_EQ(save->GetOperation(), 0);
+    }
+}
+
+// The profile routines of the worker find their profile through the index;
+// an index that names none fails the operation without touching anything.
+TEST_F(BackgroundSaveTest, ProfileOperationsWithoutAProfileFail)
+{
+    for (auto operation : {gcBackgroundSave::kProfileLoad, gcBackgroundSave::kSaveGameSave,
+                           gcBackgroundSave::kSaveGameList})
+    {
+        for (int32_t index : {-1, 2})
+        {
+            save->SetProfileIndex(index);
+            ASSERT_TRUE(save->StartOperation(operation));
+            ASSERT_TRUE(Finish());
+            EXPECT_EQ(save->GetOperation(), 0) << operation << " at " << index;
+        }
+    }
+    // The other requests that have nothing to do yet fail the same way.
+    for (auto operation : {gcBackgroundSave::kProfileList})
+    {
+        ASSERT_TRUE(save->StartOperation(operation));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), 0);
+    }
+    for (auto operation : {gcBackgroundSave::kDeleteList, gcBackgroundSave::kFormat})
+    {
+        ASSERT_TRUE(save->StartOperation(operation));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), operation + gcBackgroundSave::kCompleted);
+        save->Update();
+    }
+    EXPECT_FALSE(save->StartOperation(static_cast<gcBackgroundSave::gcOperation>(11)));
+    EXPECT_FALSE(save->StartOperation(gcBackgroundSave::kIdle));
+    EXPECT_FALSE(save->IsBusy());
+}
+
+// A profile save that takes no time still completes only once the minimum
+// save time has passed on the OS time base, on success and on failure.
+TEST_F(BackgroundSaveTest, APaddedOperationTakesTheMinimumTime)
+{
+    ASSERT_TRUE(profile->Save(0, 4, false, nullptr, nullptr));
+    ASSERT_TRUE(WaitForFile("00400000")) << "the file is written while the time stands still";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(save->IsBusy());
+    EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kProfileSave);
+    OSAdvanceTime(OSMillisecondsToTicks(900));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(save->IsBusy()) << "0.9 s is not enough";
+    save->Update();
+    EXPECT_EQ(profile->GetStoredChecksum(), 0u);
+
+    OSAdvanceTime(OSMillisecondsToTicks(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (save->IsBusy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(save->IsBusy()) << "1.0 s has passed";
+    EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kProfileSave + gcBackgroundSave::kCompleted);
+
+    // A save that fails (the file exists, overwrite off) waits as long.
+    ASSERT_TRUE(profile->Save(0, 4, false, nullptr, nullptr));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(save->IsBusy());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(save->GetOperation(), 0);
+    EXPECT_EQ(eMemCard::s_status, 10);
+}
+
+// While an operation runs (here a save-game delete), requests are dropped:
+// a profile save writes nothing and never completes, a load reads nothing.
+TEST_F(BackgroundSaveTest, RequestsWhileBusyAreDropped)
+{
+    HoldBusy();
+    profile->SetVariable(Value(scores, 1), 9.0f);
+    EXPECT_FALSE(profile->Save(0, 5, true, nullptr, nullptr));
+    EXPECT_FALSE(profile->Load(0, 5));
+    EXPECT_FALSE(save->StartOperation(gcBackgroundSave::kFormat));
+    EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kSaveGameDelete);
+    ASSERT_TRUE(Finish());
+    save->Update();
+    EXPECT_EQ(save->GetOperation(), 0);
+    EXPECT_FALSE(FileExists("00500000"));
+    EXPECT_TRUE(profile->IsDirty());
+
+    // Held busy by hand, the same.
+    save->SetBusy(true);
+    EXPECT_FALSE(profile->Save(0, 5, true, nullptr, nullptr));
+    save->SetBusy(false);
+    EXPECT_FALSE(save->IsBusy());
+}
+
+// WaitForAsyncOp and OnExit return at once when nothing runs, without
+// running Update; OnExit waits out a running operation (the OS time is
+// moved by another thread meanwhile).
+TEST_F(BackgroundSaveTest, WaitingForAnIdleThreadDoesNothing)
+{
+    save->SetProfileIndex(0);
+    save->SetOperation(11);
+    save->WaitForAsyncOp();
+    save->OnExit();
+    EXPECT_EQ(save->GetOperation(), 11) << "no Update while idle";
+    save->SetOperation(0);
+
+    HoldBusy();
+    std::thread mover([this] { Finish(); });
+    save->OnExit();
+    mover.join();
+    EXPECT_FALSE(save->IsBusy());
+}
+
+// File names: "<kind><number, two digits at least><slot, five digits>" in
+// 16 characters at most; a negative number or one that does not fit makes
+// no name.
+TEST_F(BackgroundSaveTest, FileNamesAreBounded)
+{
+    struct Case
+    {
+        int kind, number, slot;
+        const char* name; // null: no name
+    };
+    const Case cases[] = {
+        {0, 7, 0, "00700000"},
+        {0, 123, 0, "012300000"},
+        {1, 3, 2, "10300002"},
+        {1, 12, 99999, "11299999"},
+        {0, 999999999, 0, "099999999900000"},
+        {0, INT_MAX, 0, nullptr},
+        {1, 9999999, 123456789, nullptr},
+        {0, -1, 0, nullptr},
+        {1, 3, -2, nullptr},
+        {-1, 3, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.number) + " " + std::to_string(c.slot));
+        EXPECT_EQ(save->SetFileName(c.kind, c.number, c.slot), c.name != nullptr);
+        EXPECT_STREQ(save->GetFileName(), c.name ? c.name : "");
+    }
+
+    // A profile number that makes no name starts nothing.
+    for (int number : {-1, INT_MAX})
+    {
+        EXPECT_FALSE(profile->Save(0, number, true, nullptr, nullptr));
+        EXPECT_FALSE(profile->Load(0, number));
+        EXPECT_FALSE(save->IsBusy());
+        EXPECT_EQ(save->GetOperation(), 0);
+    }
+}
+
+} // namespace
