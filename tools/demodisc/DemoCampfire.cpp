@@ -13,6 +13,7 @@
 #include "engine/material/eSkin.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/script/gcStateMachine.h"
 #include "tools/adpcm/AudioFiles.h"
 #include "tools/adpcm/DspAdpcm.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -243,6 +244,7 @@ EntityFiles::Template DemoCampfireTemplate()
     EntityFiles::Template t;
     t.name = "Campfire";
     t.geomTemplate = {eDynamicModelTemplate::Type()->GetTypeId(), kDemoCampfireModelTemplate, true};
+    t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoCampfireMachine, true};
     EntityFiles::KindConfig smoke;
     smoke.typeId = EntityFiles::kParticleConfigTypeId;
     smoke.version = 3;
@@ -283,15 +285,28 @@ LevelFiles::RoomData DemoAmbientRoomData()
 void DemoCampfireActivate(ObjectFileWriter& w)
 {
     ActionWriter::EntityActivate a;
-    a.entity = [](W& o) {
-        ReferenceFiles::Entity e;
-        e.primary = 9; // the explicit entity
-        e.entity = {gcEntity::Type()->GetTypeId(), kDemoCampfire};
-        ReferenceFiles::EntityBlock(o, e);
-    };
+    // The entity of the running event: the one whose machine runs.
+    a.entity = [](W& o) { ReferenceFiles::EntityBlock(o, ReferenceFiles::Entity()); };
     a.operation = 0; // activate
     a.scope = 0;     // the entity named
     ActionWriter::EntityActivateNode(w, a);
+}
+
+StateMachineFiles::Machine DemoCampfireMachine()
+{
+    StateMachineFiles::Machine m;
+    m.name = "Campfire";
+    StateMachineFiles::State start;
+    start.name = "Burning";
+    start.sub = StateMachineFiles::StateSub(0);
+    StateMachineFiles::Handler enter;
+    enter.message = StateMachineFiles::kEnterMessage;
+    enter.kind = 1;
+    enter.count = 1;
+    enter.actions = DemoCampfireActivate;
+    start.handlers = {enter};
+    m.states = {start};
+    return m;
 }
 
 DemoFile DemoSmokeTemplateFile(float rate)
@@ -324,6 +339,8 @@ std::vector<DemoFile> DemoCampfireFiles()
     files.push_back({DiscPath(eDynamicModelTemplate::Type(), kDemoCampfireModelTemplate),
                      ModelFiles::DynamicModelTemplateFile(kDemoCampfireModelTemplate.m_high,
                                                           kDemoCampfireModelTemplate.m_low, DemoCampfireModelTemplate())});
+    files.push_back({DiscPath(gcStateMachine::Type(), kDemoCampfireMachine),
+                     StateMachineFiles::MachineFile(kDemoCampfireMachine, DemoCampfireMachine())});
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoCampfireTemplate),
                      EntityFiles::TemplateFile(kDemoCampfireTemplate, DemoCampfireTemplate())});
     return files;

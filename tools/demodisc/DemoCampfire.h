@@ -13,8 +13,8 @@
 //   (a looping positional effect over a mono sample of short 1 kHz bursts,
 //   kDemoCrackleBurstsPerSecond a second) and hangs the smoke at its origin
 //   from its start: a particle system rising from the fire, its particles
-//   growing and fading over their lives. The map's started event activates
-//   the campfire.
+//   growing and fading over their lives. Entering the one state of its
+//   machine, the campfire activates itself.
 #include "core/cGUID.h"
 #include "tools/objectfile/AudioFiles.h"
 #include "tools/objectfile/EffectFiles.h"
@@ -22,6 +22,7 @@
 #include "tools/objectfile/GraphFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/ModelFiles.h"
+#include "tools/objectfile/StateMachineFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,8 @@ constexpr cGUID kDemoSmokeAlphaCurve(84, 3);
 // campfire.
 constexpr cGUID kDemoCampfireModelTemplate(87, 1);
 constexpr cGUID kDemoCampfireTemplate(85, 1);
+// Its state machine: entering its one state, the campfire activates itself.
+constexpr cGUID kDemoCampfireMachine(88, 1);
 constexpr cGUID kDemoCampfire(86, 1);
 constexpr int kDemoCampfireRegion = 0;
 // On the first room's floor, 4 units ahead of the origin and 3 to its left.
@@ -91,11 +94,12 @@ EffectFiles::ParticleSystemTemplate DemoSmokeTemplate(float rate = kDemoSmokeRat
 GraphFiles::DataGraph DemoSmokeCurve(const cGUID& curve);
 ModelFiles::DynamicModelTemplate DemoCampfireModelTemplate();
 EntityFiles::Template DemoCampfireTemplate();
+StateMachineFiles::Machine DemoCampfireMachine();
 EntityFiles::Entity DemoCampfireEntity();
 // The first room's audio data: the reverb and the ambience, which load
 // from their own files.
 LevelFiles::RoomData DemoAmbientRoomData();
-// The map's started event's action that activates the campfire.
+// The action of the machine's entry: the entity of the event activates.
 void DemoCampfireActivate(ObjectFileWriter& w);
 // The stream file of the music.
 std::vector<uint8_t> DemoMusicStream();

@@ -468,8 +468,6 @@ std::vector<ScriptWriter::Body> DemoMapStartedActions()
     // (DemoOpening.h).
     std::vector<ScriptWriter::Body> actions{DemoBeatActivate};
     AddDemoOpeningStartedActions(actions);
-    // The campfire comes alive (DemoCampfire.h).
-    actions.push_back(DemoCampfireActivate);
     return actions;
 }
 

@@ -19,6 +19,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/script/gcEvent.h"
+#include "game/script/gcStateMachine.h"
 #include "sdk/ai/AI.h"
 #include "sdk/ax/AX.h"
 #include "tests/engine/platform/wii/AudioFixture.h"
@@ -156,8 +157,8 @@ TEST_F(DemoCampfireReadBack, TheCrackleAndTheSmokeRead)
 
 // The campfire: placed in region 0 at its place, its template's sound
 // channel 0 the crackle from the start and its one sub-geometry the smoke,
-// hung from the start; the map's started event activates it.
-TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndTheMapsStartActivatesIt)
+// hung from the start; its machine activates it.
+TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndActivatesItself)
 {
     const gcEntityTemplate* loaded = Load<gcEntityTemplate>(kDemoCampfireTemplate);
     ASSERT_NE(loaded, nullptr);
@@ -196,13 +197,12 @@ TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndTheMapsStartActivatesIt)
     EXPECT_EQ(geom->GetGeomTemplate().Get()->GetGUID(), kDemoSmokeTemplate);
     EXPECT_EQ(geom->GetAttachTime(), cTimeValue(0));
 
-    const gcExpressionList& started = map->GetEvent(gcMap::kStarted).GetActions();
-    ASSERT_GE(started.GetSize(), 1);
-    const gcExpression* last = started[started.GetSize() - 1];
-    ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(last->IsA(gcDoEntityActivate::Type()));
+    // Entering its one state, it activates itself.
+    ASSERT_NE(t->GetStateMachine().Get(), nullptr);
+    EXPECT_EQ(t->GetStateMachine().Get()->GetGUID(), kDemoCampfireMachine);
     delete map;
 }
+
 // The music streamed from an offset: the data position of a stereo stream
 // counts both interleaved channels, so started 4 s in (the second chord's
 // second second) the left speaker hears the second chord at once; started

@@ -15,7 +15,6 @@
 #include "engine/world/ePoint.h"
 #include "game/action/gcDoCameraFollowEntity.h"
 #include "game/action/gcDoCameraLookFromPoint.h"
-#include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoPlayCinematic.h"
 #include "game/action/gcDoTimerActivate.h"
 #include "game/camera/gcCamera.h"
@@ -227,11 +226,9 @@ TEST_F(DemoOpeningScene, TheMapsStartQueuesTheOpeningAndTheWallsStandInTheCamera
     gcMap* map = scene.GetMap();
 
     // The started event queues the streamed cinematic by its GUID, after
-    // the script's timer is switched on (and before the campfire is
-    // activated).
+    // the script's timer is switched on.
     const gcEvent& started = map->GetEvent(gcMap::kStarted);
-    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type(),
-                                                               gcDoEntityActivate::Type()}));
+    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type()}));
     const auto* play = Action<gcDoPlayCinematic>(started, 1);
     EXPECT_EQ(play->GetMode(), 1);
     EXPECT_EQ(play->GetStreamedCinematic(), kDemoOpeningCinematic);
