@@ -86,7 +86,11 @@ TEST_F(AXResample, AVoiceConvertsAToneAsCleanlyAsALinearConverter)
         SCOPED_TRACE(c.name);
         // 112 periods of 1 kHz, 256 whole frames.
         AdpcmToneVoice tone(1000.0, 3584);
-        ASSERT_NE(tone.Start(c.ratio), nullptr);
+        const AXVPB* v = tone.Start(c.ratio);
+        ASSERT_NE(v, nullptr);
+        // The rate the voice holds (16.16): both converters run at it.
+        const double ratio = double(v->ratio) / 65536.0;
+        ASSERT_NEAR(ratio, c.ratio, 1e-4);
         AdpcmToneVoice::NextLeft(4); // past the start
         const std::vector<int16_t> heard = AdpcmToneVoice::NextLeft(100);
         std::vector<float> voice(heard.begin(), heard.end());
@@ -94,7 +98,7 @@ TEST_F(AXResample, AVoiceConvertsAToneAsCleanlyAsALinearConverter)
         // The same decoded loop, repeated, through SRC_LINEAR.
         const std::vector<int16_t>& loop = tone.Decoded();
         std::vector<float> in;
-        while (in.size() < size_t(double(heard.size()) * c.ratio) + 2 * loop.size())
+        while (in.size() < size_t(double(heard.size()) * ratio) + 2 * loop.size())
             in.insert(in.end(), loop.begin(), loop.end());
         std::vector<float> out(heard.size() + 1024);
         SRC_DATA data{};
@@ -102,12 +106,12 @@ TEST_F(AXResample, AVoiceConvertsAToneAsCleanlyAsALinearConverter)
         data.input_frames = static_cast<long>(in.size());
         data.data_out = out.data();
         data.output_frames = static_cast<long>(out.size());
-        data.src_ratio = 1.0 / double(c.ratio);
+        data.src_ratio = 1.0 / ratio;
         ASSERT_EQ(src_simple(&data, SRC_LINEAR, 1), 0);
         ASSERT_GE(data.output_frames_gen, static_cast<long>(heard.size()) + 512);
         const std::vector<float> reference(out.begin() + 512, out.begin() + 512 + long(heard.size()));
 
-        const double hz = 1000.0 * double(c.ratio);
+        const double hz = 1000.0 * ratio;
         const double ours = ToneSnrDb(voice, hz);
         const double theirs = ToneSnrDb(reference, hz);
         EXPECT_GT(ours, 30.0);
