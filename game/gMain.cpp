@@ -16,6 +16,7 @@
 #include "engine/anim/eModelAnimationState.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
+#include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
@@ -512,6 +513,29 @@ void PrintCamera(char* out, size_t size)
                   Hundredths(g_cameraDistance), g_cinematicsPlayed);
 }
 
+// Where the map's sound starts: the stereo samples the speakers had played
+// at the first counted map frame (the peak starts again from there), and the
+// particles drawn in the last counted frame.
+uint64_t g_audioFrom = 0;
+uint32_t g_particlesDrawn = 0;
+
+void RecordSoundAndParticles()
+{
+    if (g_mapFrames == 1)
+    {
+        g_audioFrom = AIHostGetStats().playedSamples;
+        AIHostClearPeak();
+    }
+    g_particlesDrawn = eParticleSystem::s_nParticlesDrawn;
+}
+
+// The summary's fields of the map's sound and particles.
+void PrintSoundAndParticles(char* out, size_t size)
+{
+    std::snprintf(out, size, ", audio from %llu, peak %u, particles %u", static_cast<unsigned long long>(g_audioFrom),
+                  AIHostGetStats().peakSample, g_particlesDrawn);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -575,6 +599,7 @@ void CountMapFrame()
     CountMovingThings(*map);
     RecordPlayerWalk();
     RecordCamera();
+    RecordSoundAndParticles();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -694,11 +719,14 @@ int main(int argc, char** argv)
     PrintDialogs(dialogs, sizeof dialogs);
     char camera[128];
     PrintCamera(camera, sizeof camera);
+    char soundAndParticles[96];
+    PrintSoundAndParticles(soundAndParticles, sizeof soundAndParticles);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera);
+             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
+             soundAndParticles);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;
