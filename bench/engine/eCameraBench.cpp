@@ -7,6 +7,7 @@
 // GLM doing the same: same frames, same three results, checked against each
 // other before timing; its "vs_glm" is the only ratio of this file.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "engine/render/eCamera.h"
 
 #include <benchmark/benchmark.h>
@@ -147,6 +148,7 @@ void BM_CameraMatrices(benchmark::State& state)
         work.Ours();
     state.SetItemsProcessed(state.iterations() * kCameras);
     SetPeerRatio(state, "vs_glm", [&] { work.Ours(); }, [&] { work.Peer(); });
+    SetCpuPeerRatio(state, "vs_glm_cpu", [&] { work.Ours(); }, [&] { work.Peer(); });
 }
 BENCHMARK(BM_CameraMatrices)->Unit(benchmark::kMillisecond);
 #endif

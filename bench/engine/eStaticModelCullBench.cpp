@@ -6,6 +6,7 @@
 // space, filing the same records; the ratio is ours over the peer's time in
 // the same run.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "tests/engine/geom/GlmLocalFrustum.h"
 #include "tests/engine/geom/StaticCullScene.h"
 
@@ -156,6 +157,7 @@ void BM_StaticModelCull(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
     state.counters["records"] = records;
     SetPeerRatio(state, "vs_glm", [&] { bench.Ours(); }, [&] { bench.Peer(); });
+    SetCpuPeerRatio(state, "vs_glm_cpu", [&] { bench.Ours(); }, [&] { bench.Peer(); });
 }
 BENCHMARK(BM_StaticModelCull)->Unit(benchmark::kMillisecond);
 } // namespace

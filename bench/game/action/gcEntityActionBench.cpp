@@ -3,6 +3,7 @@
 // activation over a map and two regions, and a typical list of entity
 // actions beside the same calls made directly.
 #include "bench/BenchDisc.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -236,8 +237,9 @@ constexpr int kRunsPerDelivery = 100;
 // and hang a second entity from it. Each timed pass runs the list 500 times and
 // makes the same calls directly on the entity 500 times, in turns of 100 runs
 // each; the counters give actions per second both ways and the list's cost
-// over the direct calls (the price of references and operands). Posted
-// messages are delivered outside the timing after each turn.
+// over the direct calls (the price of references and operands), by the wall
+// clock and by the thread's CPU time. Posted messages are delivered outside
+// the timing after each turn.
 void BM_EntityActionList(benchmark::State& state)
 {
     EntityActionScene scene;
@@ -304,6 +306,8 @@ void BM_EntityActionList(benchmark::State& state)
 
     double listSeconds = 0.0;
     double directSeconds = 0.0;
+    double listCpu = 0.0;
+    double directCpu = 0.0;
     const auto direct = [&] {
         gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
         benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
@@ -345,24 +349,31 @@ void BM_EntityActionList(benchmark::State& state)
     {
         for (int turn = 0; turn < kListRuns / kRunsPerDelivery; ++turn)
         {
+            const double c0 = ThreadCpuSeconds();
             const auto t0 = Clock::now();
             for (int i = 0; i < kRunsPerDelivery; ++i)
                 scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
             const auto t1 = Clock::now();
+            const double c1 = ThreadCpuSeconds();
             deliver();
+            const double c2 = ThreadCpuSeconds();
             const auto t2 = Clock::now();
             for (int i = 0; i < kRunsPerDelivery; ++i)
                 scene.Run(direct);
             const auto t3 = Clock::now();
+            const double c3 = ThreadCpuSeconds();
             deliver();
             listSeconds += std::chrono::duration<double>(t1 - t0).count();
             directSeconds += std::chrono::duration<double>(t3 - t2).count();
+            listCpu += c1 - c0;
+            directCpu += c3 - c2;
         }
     }
     const double count = static_cast<double>(state.iterations()) * kListRuns * actions;
     state.counters["list_actions_per_s"] = listSeconds > 0.0 ? count / listSeconds : 0.0;
     state.counters["direct_calls_per_s"] = directSeconds > 0.0 ? count / directSeconds : 0.0;
     state.counters["list_over_direct"] = directSeconds > 0.0 ? listSeconds / directSeconds : 0.0;
+    state.counters["list_over_direct_cpu"] = directCpu > 0.0 ? listCpu / directCpu : 0.0;
     delete holder;
     cManager::Remove(animation);
     delete animation;

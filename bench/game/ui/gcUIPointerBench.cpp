@@ -9,6 +9,7 @@
 //   only the last can take the focus.
 // "frame_share" is the time as a share of a 16.7 ms frame.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/input/eInputJoystick.h"
@@ -230,6 +231,18 @@ void BM_UIPointerRayBox(benchmark::State& state)
     if (!bullet)
         SetPeerRatio(
             state, "vs_bullet",
+            [&] {
+                for (int r = 0; r < 20; ++r)
+                    benchmark::DoNotOptimize(set.Ours(widget, nullptr));
+            },
+            [&] {
+                for (int r = 0; r < 20; ++r)
+                    benchmark::DoNotOptimize(set.Peer(nullptr));
+            },
+            21);
+    if (!bullet)
+        SetCpuPeerRatio(
+            state, "vs_bullet_cpu",
             [&] {
                 for (int r = 0; r < 20; ++r)
                     benchmark::DoNotOptimize(set.Ours(widget, nullptr));
