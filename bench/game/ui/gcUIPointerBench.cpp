@@ -229,29 +229,18 @@ void BM_UIPointerRayBox(benchmark::State& state)
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     if (!bullet)
-        SetPeerRatio(
-            state, "vs_bullet",
-            [&] {
-                for (int r = 0; r < 20; ++r)
-                    benchmark::DoNotOptimize(set.Ours(widget, nullptr));
-            },
-            [&] {
-                for (int r = 0; r < 20; ++r)
-                    benchmark::DoNotOptimize(set.Peer(nullptr));
-            },
-            21);
-    if (!bullet)
-        SetCpuPeerRatio(
-            state, "vs_bullet_cpu",
-            [&] {
-                for (int r = 0; r < 20; ++r)
-                    benchmark::DoNotOptimize(set.Ours(widget, nullptr));
-            },
-            [&] {
-                for (int r = 0; r < 20; ++r)
-                    benchmark::DoNotOptimize(set.Peer(nullptr));
-            },
-            21);
+    {
+        const auto ours = [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(set.Ours(widget, nullptr));
+        };
+        const auto peer = [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(set.Peer(nullptr));
+        };
+        SetPeerRatio(state, "vs_bullet", ours, peer, 21);
+        SetCpuPeerRatio(state, "vs_bullet_cpu", ours, peer, 21);
+    }
     gcViewport::Initialize();
 }
 BENCHMARK(BM_UIPointerRayBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
