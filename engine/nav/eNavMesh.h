@@ -16,10 +16,16 @@
 
 class cDynamicMemPool;
 class cFile;
+class cHandle;
+template <class T, class Allocator>
+class cList;
 class cMemPool;
+template <class T, class Allocator>
+class cSet;
 class eCamera;
 class eWorld;
 struct mFrustum;
+struct mVec3;
 
 class eNavMesh : public cBase
 {
@@ -119,4 +125,107 @@ public:
     // The shared containers; null outside Initialize ... Uninitialize.
     static eContainer* s_dataWalkable;
     static eContainer* s_dataCollider;
+
+    // Local repair of a container (eNavMeshDelaunay.cpp). The edge queue is
+    // a stack: edges are pushed at its front and taken from there, and an
+    // edge may stand in it more than once. Edge sets are ordered by address.
+    using tEdgeQueue = cList<eEdge*, eAllocator>;
+    using tEdgeList = cSet<eEdge*, eAllocator>;
+    // Corners whose angle at b or at a is 0.01 degrees or less; the angle at
+    // c is not looked at.
+    static bool IsDegenerateTri(const mVec3& a, const mVec3& b, const mVec3& c);
+    // Whether the angles facing the edge in its first two triangles sum to
+    // 180 degrees or less. When they do not and a queue is given, the two
+    // other edges of each triangle that ShouldDelaunay are pushed.
+    static bool IsDelaunay(const eEdge* edge, tEdgeQueue* queue);
+    // Replaces the edge by the other diagonal of its two triangles. Refused
+    // (false, nothing changed) for a constrained edge, one with fewer or
+    // more than two triangles, triangles of two owners, a quadrilateral that
+    // is not planar and convex, and a degenerate result. With doFlip false
+    // only answers whether it could flip. The flipped triangles are re-filed
+    // in the tree; with a queue the edge and the four around it are pushed.
+    static bool FlipEdge(eEdge* edge, bool doFlip, eContainer& container, tEdgeQueue* queue);
+    // Flips queued edges that are not Delaunay until the queue is empty.
+    static void MakeDelaunay(tEdgeQueue& queue, eContainer& container);
+    // Collapses, among the edges (consumed), every one whose end vertex
+    // carries no information: inside a flat area or on a straight run of
+    // border or identical constraints. Normals may turn by at most the
+    // angle (degrees). After each collapse the walk starts again. With a
+    // queue, the edges left in the set are then repaired as well.
+    static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
+    // Whether the edge's vertex pVerts[end] may be merged into the other
+    // end. Edges flipped away from it stay flipped unless a normal turned
+    // too far; then they are flipped back, latest first, which gives the
+    // triangles back as they were. Flips that stay are pushed onto the
+    // queue when one is given, for the repair.
+    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
+                                tEdgeQueue* flippedQueue = nullptr);
+    // Flips the flippable edges at vert (other than edge) away from it,
+    // collecting them in flipped and, latest first, in order.
+    static void FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,
+                                      tEdgeQueue* order = nullptr);
+    // Merges the edge's vertex pVerts[end] into the other end: the
+    // triangles on the edge go, their other edges at that vertex merge
+    // into the edges they fold onto, and the edges moved to the other end
+    // are added to edges.
+    static void CollapseEdge(eEdge* edge, int end, eContainer& container, tEdgeList& edges, tEdgeQueue* queue);
+    // Frees a triangle flattened by the collapse of collapsing, moving the
+    // other triangles of merged (at vert) onto the triangle's third edge.
+    static void DeleteDegenerate(eTri* tri, eEdge* collapsing, eEdge* merged, eVert* vert, eContainer& container);
+    // Re-files every triangle around the vertex in the tree; with a queue
+    // pushes the edges at the vertex and the triangles' edges opposite it
+    // that ShouldDelaunay.
+    static void RefileAroundVert(eVert* vert, eContainer& container, tEdgeQueue* queue);
+
+    // Cutting a segment into a triangle as constrained edges
+    // (eNavMeshTessellate.cpp). Where a point lies in a triangle, as bits:
+    // inside, on vertex 0, 1 or 2, on edge slot 0, 1 or 2. A vertex class
+    // carries the bits of its two edges as well.
+    static constexpr unsigned kClassInside = 0x01;
+    static constexpr unsigned kClassVert0 = 0x52;
+    static constexpr unsigned kClassVert1 = 0x34;
+    static constexpr unsigned kClassVert2 = 0x68;
+    static constexpr unsigned kClassVertBits = 0x0E;
+    static constexpr unsigned kClassEdgeBits = 0x70;
+    // The class of the point in the triangle and the point snapped onto the
+    // vertex or edge it lies on: within 0.05 of a vertex, or of an edge that
+    // is constrained, a border, or (for interior edges) within 0.001.
+    static unsigned TessellateClassify(eTri* tri, const mVec3& point, mVec3* snapped);
+    // Cuts the segment between two classified points of the triangle in as
+    // constrained edges for the object (dynamic) or for the region's data.
+    // True when the mesh's triangles changed, so that a walk over them must
+    // start again.
+    static bool Tessellate(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                           eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateVertVert(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                   eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateVertEdge(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                   eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateVertTri(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                  eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateEdgeEdge(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                   eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateEdgeTri(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                  eContainer& container, bool dynamic, cHandle object);
+    static bool TessellateTriTri(eTri* tri, const eRawEdge& segment, unsigned startClass, unsigned endClass,
+                                 eContainer& container, bool dynamic, cHandle object);
+    // Splits the edge at the point: the new vertex, or null with nothing
+    // changed when the point is one of its ends or memory runs out. Without
+    // a queue the mesh is made Delaunay again before returning.
+    static eVert* TessellateOnEdge(eEdge* edge, const mVec3& point, eContainer& container, tEdgeQueue* queue,
+                                   eEdge** newEdge);
+    // Splits the triangle into three at the point; newTris gets the
+    // triangle and the two new ones, newEdges the three new spokes.
+    static eVert* TessellateOnTri(eTri* tri, const mVec3& point, eContainer& container, tEdgeQueue* queue,
+                                  eTri** newTris, eEdge** newEdges);
+    // Constrains the edge from a to b and adds the constrained edges at both
+    // to constrained; false when there is no such edge.
+    static bool TessellateMark(eVert* a, eVert* b, bool dynamic, cHandle object, eContainer& container,
+                               tEdgeList& constrained);
+    // Whether the point lies within tolerance of the segment from a to b
+    // (along it, the segment grown by the tolerance at both ends); the
+    // closest point on its line and the squared distance (-1 when off
+    // its length) are given back.
+    static bool IsPointOnEdge(const mVec3& point, const mVec3& a, const mVec3& b, mVec3* closest,
+                              float* distanceSquared, float tolerance);
 };

@@ -75,6 +75,8 @@ public:
     eTri* GetSharedTri(const eEdge* other) const;
     // At most one triangle uses the edge.
     bool IsExternal() const;
+    // A flip may make it Delaunay: not constrained, and a second triangle.
+    bool ShouldDelaunay() const;
     // The triangle reached by crossing this edge from a triangle on it; null
     // at a border.
     eTri* GetTraverseTri(const eTri* from) const;

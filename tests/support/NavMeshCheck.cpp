@@ -1,5 +1,6 @@
 #include "tests/support/NavMeshCheck.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -182,6 +183,117 @@ std::string NavContainerFaults(const eNavMesh::eContainer& c)
         for (eEdge* e : entry.value)
             if (!c.edges.Contains(e) || !e->dynamicObjects.Contains(entry.key))
                 f.Add() << "object " << entry.key.GetValue() << " records edge " << e << " that does not name it";
+    }
+    return f.failed ? f.text.str() : std::string();
+}
+
+namespace
+{
+struct NavPoint2
+{
+    double x, y;
+};
+
+struct NavPoint3
+{
+    double x, y, z;
+};
+
+NavPoint3 NavToDouble(const mVec3& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+NavPoint3 NavSub(const NavPoint3& a, const NavPoint3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double NavDot(const NavPoint3& a, const NavPoint3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+NavPoint3 NavCross(const NavPoint3& a, const NavPoint3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+NavPoint3 NavUnit(const NavPoint3& a)
+{
+    const double l = std::sqrt(NavDot(a, a));
+    return l > 0.0 ? NavPoint3{a.x / l, a.y / l, a.z / l} : a;
+}
+
+double NavLength(const NavPoint3& a)
+{
+    return std::sqrt(NavDot(a, a));
+}
+
+// The triangle's corner that is not on the edge.
+const eVert* NavApex(const eTri* t, const eEdge* e)
+{
+    eVert* v[3];
+    t->GetVerts(v);
+    for (const eVert* x : v)
+        if (!e->Contains(x))
+            return x;
+    return nullptr;
+}
+} // namespace
+
+std::string NavDelaunayFaults(const eNavMesh::eContainer& c)
+{
+    NavFaults f;
+    for (eEdge* e : c.edges)
+    {
+        eTri* t1 = e->pFirstTri;
+        eTri* t2 = t1 ? t1->GetNext(e) : nullptr;
+        if (e->IsConstrained() || !t2 || t2->GetNext(e) || t1->id != t2->id || !t1->IsValid() || !t2->IsValid())
+            continue;
+        const int slot = t1->GetEdgeIndex(e);
+        if (slot < 0)
+            continue;
+        const NavPoint3 p = NavToDouble(t1->GetStartVert(slot)->pos);
+        const NavPoint3 q = NavToDouble(t1->GetEndVert(slot)->pos);
+        const eVert* rv = NavApex(t1, e);
+        const eVert* sv = NavApex(t2, e);
+        if (!rv || !sv)
+            continue;
+        const NavPoint3 r = NavToDouble(rv->pos);
+        const NavPoint3 s = NavToDouble(sv->pos);
+        // Both triangles in one plane (their normals within 0.001).
+        const NavPoint3 n1 = NavUnit(NavCross(NavSub(q, p), NavSub(r, q)));
+        const NavPoint3 n2 = NavUnit(NavCross(NavSub(p, q), NavSub(s, p)));
+        if (std::fabs(1.0 - NavDot(n1, n2)) > 0.001)
+            continue;
+        // An edge the mesh may not flip (its quadrilateral is not convex,
+        // or the other diagonal would make a degenerate triangle: a sliver
+        // beside a constraint) stays as it is, Delaunay or not.
+        if (!eNavMesh::FlipEdge(e, false, const_cast<eNavMesh::eContainer&>(c), nullptr))
+            continue;
+        // The first triangle's plane: p at the origin, u along p->q.
+        const NavPoint3 u = NavUnit(NavSub(q, p));
+        const NavPoint3 w = NavCross(n1, u);
+        auto flat = [&](const NavPoint3& x) {
+            const NavPoint3 d = NavSub(x, p);
+            return NavPoint2{NavDot(d, u), NavDot(d, w)};
+        };
+        const NavPoint2 a = flat(p), b = flat(q), cc = flat(r), d = flat(s);
+        const double adx = a.x - d.x, ady = a.y - d.y;
+        const double bdx = b.x - d.x, bdy = b.y - d.y;
+        const double cdx = cc.x - d.x, cdy = cc.y - d.y;
+        const double det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) -
+                           (bdx * bdx + bdy * bdy) * (adx * cdy - cdx * ady) +
+                           (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+        // det is the product of the four sides times the sine of the angle by
+        // which the opposite angles exceed 180 degrees; float angles near
+        // 180 are good to a few hundredths of a degree.
+        const double scale = NavLength(NavSub(r, p)) * NavLength(NavSub(r, q)) * NavLength(NavSub(s, p)) *
+                             NavLength(NavSub(s, q));
+        if (det > 1e-3 * scale)
+            f.Add() << "edge " << e << " (" << p.x << "," << p.y << "," << p.z << ")-(" << q.x << "," << q.y << ","
+                    << q.z << ") is not Delaunay: " << det / scale;
     }
     return f.failed ? f.text.str() : std::string();
 }

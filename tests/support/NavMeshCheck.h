@@ -14,3 +14,11 @@
 // record in a node ring of the tree; edgesByObject mirrors the edges'
 // handle sets. Otherwise the faults found.
 std::string NavContainerFaults(const eNavMesh::eContainer& container);
+
+// Empty when every unconstrained edge with exactly two triangles of one
+// owner, lying in one plane, that the mesh's flip would accept (in test
+// mode) is locally Delaunay: the apex of the second triangle does not lie
+// inside the circumcircle of the first (a double precision in-circle test
+// in the first triangle's plane, with a relative slack for the
+// single-precision mesh). Otherwise the edges that fail.
+std::string NavDelaunayFaults(const eNavMesh::eContainer& container);

@@ -46,6 +46,12 @@ void NavGridFloor::Corners(int k, mVec3 out[3]) const
     }
 }
 
+uint8_t NavGridFloor::IdOf(int k) const
+{
+    const int square = k / 2;
+    return static_cast<uint8_t>(id + (alternateIds ? ((square % n + square / n) & 1) : 0));
+}
+
 std::vector<eNavMesh::eTri*> NavGridFloor::AddTo(eNavMesh::eContainer& container) const
 {
     std::vector<eNavMesh::eTri*> out;
@@ -54,7 +60,7 @@ std::vector<eNavMesh::eTri*> NavGridFloor::AddTo(eNavMesh::eContainer& container
     {
         mVec3 c[3];
         Corners(k, c);
-        out.push_back(container.AddTri(c[0], c[1], c[2], id, tolerance, false));
+        out.push_back(container.AddTri(c[0], c[1], c[2], IdOf(k), tolerance, false));
     }
     return out;
 }
@@ -117,6 +123,14 @@ std::set<eNavMesh::eTri*> NavBoxWalk(eNavMesh::eContainer& container, const mBox
 testing::AssertionResult NavCheckContainer(const eNavMesh::eContainer& c)
 {
     const std::string faults = NavContainerFaults(c);
+    if (!faults.empty())
+        return testing::AssertionFailure() << faults;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult NavCheckDelaunay(const eNavMesh::eContainer& c)
+{
+    const std::string faults = NavDelaunayFaults(c);
     if (!faults.empty())
         return testing::AssertionFailure() << faults;
     return testing::AssertionSuccess();

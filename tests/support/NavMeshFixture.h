@@ -37,10 +37,14 @@ struct NavGridFloor
     float cell = 1.0f;
     uint8_t id = 1;
     float tolerance = 0.0f;
+    // Squares whose i + j is odd get id + 1, so that every vertex inside
+    // the floor or on its sides touches triangles of two owners.
+    bool alternateIds = false;
 
     // The corners of triangle k (0 .. 2nm - 1) in the order it is added.
     void Corners(int k, mVec3 out[3]) const;
     int GetTriangleCount() const { return 2 * n * m; }
+    uint8_t IdOf(int k) const;
     std::vector<eNavMesh::eTri*> AddTo(eNavMesh::eContainer& container) const;
 };
 
@@ -65,3 +69,7 @@ std::set<eNavMesh::eTri*> NavBoxWalk(eNavMesh::eContainer& container, const mBox
 // the tree holds exactly the filed triangles, each record in a node ring of
 // the tree; edgesByObject mirrors the edges' handle sets.
 testing::AssertionResult NavCheckContainer(const eNavMesh::eContainer& container);
+
+// Every unconstrained edge between two coplanar triangles of one owner is
+// locally Delaunay (NavDelaunayFaults).
+testing::AssertionResult NavCheckDelaunay(const eNavMesh::eContainer& container);

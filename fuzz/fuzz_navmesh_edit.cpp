@@ -1,0 +1,214 @@
+// Editing a walkable floor: the bytes choose a small floor and then a
+// sequence of steps, each of which must leave the mesh whole and Delaunay
+// (the tests' container and Delaunay checks); at the end every obstacle is
+// released and the emptied container must give the pool back every byte.
+// Byte 0: the floor: bits 0-1 and 2-3 its squares along x and y (1 to 4,
+// of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
+// along x. Then steps of 9 bytes (a shorter tail is ignored):
+//   0: op: bits 0-1 the step, bits 2-3 the obstacle (3: the region's own);
+//   1, 2: a point on the floor (x, y in 1/64 of the floor), which picks a
+//         triangle or a vertex;
+//   3-5, 6-8: the segment's ends as weights of the triangle's corners.
+// Steps: 0 and 1 cut a segment, 2 releases the obstacle and simplifies
+// what it freed, 3 simplifies around the vertex nearest the point.
+#include "core/cList.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "core/cObject.h"
+#include "engine/nav/eNavMeshContainer.h"
+#include "tests/support/NavMeshCheck.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using eNavVert = eNavMesh::eVert;
+using eNavEdge = eNavMesh::eEdge;
+using eNavTri = eNavMesh::eTri;
+using eNavContainer = eNavMesh::eContainer;
+
+constexpr unsigned kEditPoolBytes = 4u << 20;
+constexpr float kEditCell = 2.0f;
+constexpr size_t kStepBytes = 9;
+constexpr int kMaxSteps = 48;
+
+struct EditObstacles
+{
+    cObject objects[3];
+    cHandle handles[3];
+    EditObstacles()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            cManager::Add(&objects[i]);
+            handles[i] = cHandle(&objects[i]);
+        }
+    }
+};
+
+void CheckEdit(const eNavContainer& c, const char* when, int step)
+{
+    std::string faults = NavContainerFaults(c);
+    if (faults.empty())
+        faults = NavDelaunayFaults(c);
+    if (!faults.empty())
+    {
+        std::fprintf(stderr, "mesh broken %s (step %d): %s\n", when, step, faults.c_str());
+        std::abort();
+    }
+}
+
+float EditHeight(bool tilted, float x)
+{
+    return tilted ? 0.25f * x : 0.0f;
+}
+
+void AddEditFloor(eNavContainer& c, uint8_t shape)
+{
+    const int n = 1 + (shape & 3);
+    const int m = 1 + ((shape >> 2) & 3);
+    const bool alternate = (shape & 0x10) != 0;
+    const bool tilted = (shape & 0x20) != 0;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const float x0 = kEditCell * static_cast<float>(i), x1 = x0 + kEditCell;
+            const float y0 = kEditCell * static_cast<float>(j), y1 = y0 + kEditCell;
+            const uint8_t id = static_cast<uint8_t>(1 + (alternate ? ((i + j) & 1) : 0));
+            const mVec3 a(x0, y0, EditHeight(tilted, x0)), b(x1, y0, EditHeight(tilted, x1));
+            const mVec3 d(x1, y1, EditHeight(tilted, x1)), e(x0, y1, EditHeight(tilted, x0));
+            c.AddTri(a, b, d, id, 0.0f, false);
+            c.AddTri(a, d, e, id, 0.0f, false);
+        }
+}
+
+// The triangle under the point (first found), or null.
+eNavTri* EditTriUnder(const eNavContainer& c, float x, float y)
+{
+    for (const auto& entry : c.trisById)
+        for (eNavTri* t : entry.value)
+        {
+            eNavVert* v[3];
+            t->GetVerts(v);
+            bool inside = true;
+            for (int k = 0; k < 3 && inside; ++k)
+            {
+                const mVec3& s = v[k]->pos;
+                const mVec3& e = v[(k + 1) % 3]->pos;
+                inside = (e.x - s.x) * (y - s.y) - (e.y - s.y) * (x - s.x) >= 0.0f;
+            }
+            if (inside)
+                return t;
+        }
+    return nullptr;
+}
+
+mVec3 EditWeighted(const eNavTri* t, const uint8_t* w)
+{
+    eNavVert* v[3];
+    t->GetVerts(v);
+    const float sum = static_cast<float>(w[0]) + static_cast<float>(w[1]) + static_cast<float>(w[2]);
+    if (sum == 0.0f)
+        return v[0]->pos;
+    mVec3 p(0.0f);
+    for (int k = 0; k < 3; ++k)
+        p.AddScaled(v[k]->pos, static_cast<float>(w[k]) / sum);
+    return p;
+}
+
+void EditCut(eNavContainer& c, const uint8_t* s, float extentX, float extentY, bool dynamic, cHandle h)
+{
+    eNavTri* t = EditTriUnder(c, extentX * (static_cast<float>(s[1]) + 0.37f) / 256.0f,
+                              extentY * (static_cast<float>(s[2]) + 0.61f) / 256.0f);
+    if (!t)
+        return;
+    mVec3 a, b;
+    const unsigned ca = eNavMesh::TessellateClassify(t, EditWeighted(t, s + 3), &a);
+    const unsigned cb = eNavMesh::TessellateClassify(t, EditWeighted(t, s + 6), &b);
+    if (a.ApproxEqual(b, 0.0001f))
+        return;
+    eNavMesh::Tessellate(t, eNavMesh::eRawEdge{a, b}, ca, cb, c, dynamic, h);
+}
+
+void EditRelease(eNavContainer& c, cHandle h)
+{
+    eNavContainer::tEdgeSet touched;
+    c.RemoveDynamicObject(h, touched);
+    eNavMesh::tEdgeQueue queue;
+    eNavMesh::Simplify(c, touched, 0.0f, &queue);
+}
+
+void EditSimplifyNear(eNavContainer& c, float x, float y)
+{
+    eNavVert* nearest = nullptr;
+    float best = 0.0f;
+    for (eNavVert* v : c.verts)
+    {
+        const float d = (v->pos.x - x) * (v->pos.x - x) + (v->pos.y - y) * (v->pos.y - y);
+        if (!nearest || d < best)
+        {
+            nearest = v;
+            best = d;
+        }
+    }
+    if (!nearest)
+        return;
+    eNavContainer::tEdgeSet edges;
+    for (eNavEdge* e = nearest->pFirstEdge; e; e = e->GetNext(nearest))
+        edges.Add(e);
+    eNavMesh::tEdgeQueue queue;
+    eNavMesh::Simplify(c, edges, 0.0f, &queue);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_pool = eNavMesh::s_pool.GetAllocator()->AllocPoolMemory(kEditPoolBytes, nullptr);
+    static EditObstacles s_obstacles;
+    if (!s_pool || size < 1)
+        return 0;
+    const unsigned baseline = eNavMesh::s_pool.GetAllocator()->GetUsedSize();
+    {
+        eNavContainer c;
+        AddEditFloor(c, data[0]);
+        CheckEdit(c, "after building", 0);
+        const float extentX = kEditCell * static_cast<float>(1 + (data[0] & 3));
+        const float extentY = kEditCell * static_cast<float>(1 + ((data[0] >> 2) & 3));
+        size_t at = 1;
+        for (int step = 1; step <= kMaxSteps && size - at >= kStepBytes; ++step, at += kStepBytes)
+        {
+            const uint8_t* s = data + at;
+            const int who = (s[0] >> 2) & 3;
+            const cHandle h = who < 3 ? s_obstacles.handles[who] : cHandle();
+            switch (s[0] & 3)
+            {
+            case 0:
+            case 1:
+                EditCut(c, s, extentX, extentY, who < 3, h);
+                break;
+            case 2:
+                if (who < 3)
+                    EditRelease(c, h);
+                break;
+            default:
+                EditSimplifyNear(c, extentX * static_cast<float>(s[1]) / 256.0f,
+                                 extentY * static_cast<float>(s[2]) / 256.0f);
+                break;
+            }
+            CheckEdit(c, "after a step", step);
+        }
+        for (const cHandle& h : s_obstacles.handles)
+            EditRelease(c, h);
+        CheckEdit(c, "after releasing every obstacle", -1);
+        c.RemoveAll();
+    }
+    if (eNavMesh::s_pool.GetAllocator()->GetUsedSize() != baseline)
+    {
+        std::fprintf(stderr, "the pool kept %u bytes\n", eNavMesh::s_pool.GetAllocator()->GetUsedSize() - baseline);
+        std::abort();
+    }
+    return 0;
+}
