@@ -17,14 +17,23 @@ function(game_area name dir)
 endfunction()
 
 # game_test_code(TARGET): the sanitizer build compiles the code of the tests
-# (not the runtime they test, which keeps the build type's -O2 -g) at -O1,
-# the level AddressSanitizer recommends, with line tables for the
-# sanitizers' stack traces: the same checks at about half the compile time
-# of a test file. The Release build compiles the tests at -O2 with -Wall
-# -Wextra as before.
+# and tools (not the runtime they test, which keeps the build type's -O2 -g)
+# at -Og, with line tables for the sanitizers' stack traces: the same checks
+# at about a quarter of the compile time of a test file at -O2 (a half of it
+# at -O1; the undefined-behaviour checks cost most at higher levels). Static
+# libraries stay at -O1: at -Og their members define the standard library's
+# string functions that C++20 instantiates in every file, and the linker
+# would then take a member (and everything it needs) into a program only to
+# give the GoogleTest library those functions. The Release build compiles the
+# tests at -O3 with -Wall -Wextra as before.
 function(game_test_code target)
   if(GAME_SANITIZE)
-    target_compile_options(${target} PRIVATE -O1 -g1)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${target} PRIVATE -O1 -g1)
+    else()
+      target_compile_options(${target} PRIVATE -Og -g1)
+    endif()
   endif()
 endfunction()
 
