@@ -119,6 +119,41 @@ public:
     class eAABBRayCuller;
     struct eAABBTreeCullStackElem;
 
+    // Path queries (eNavMeshPathFind.h, eNavMeshFunnel.h). FindPath drops
+    // start and goal onto the walkable mesh (from 0.1 above each down to
+    // height below it), searches the triangles with A* while refusing
+    // passages narrower than 2 x (radius + padding) and stores the corridor,
+    // smoothed around its corners, as the path object of out. False, with out
+    // untouched, when a point has no triangle under it, the goal cannot be
+    // reached, the search runs out of nodes or the path object cannot be
+    // made. The whole query holds s_lock and leaves no mark on the mesh.
+    struct eFindNode;
+    class ePathTriFinder;
+    struct ePathQueryStats;
+    struct eFunnelNode;
+    class eFunnelDeque;
+    // Search nodes of one query; at most kMaxFindNodes - 1 are created.
+    static constexpr int kMaxFindNodes = 4096;
+    static bool FindPath(const mVec3& start, const mVec3& goal, float height, float radius, class eNavMeshPath* out);
+    // The corridor from nodes[0] to end (through the parent links), smoothed
+    // with radius as the corner clearance, stored in out. Clears the search
+    // marks of the count nodes first.
+    static bool BuildPath(const mVec3& start, const mVec3& goal, float radius, eFindNode* nodes, int count,
+                          eFindNode* end, class eNavMeshPath* out);
+    // What the calling thread's last FindPath did.
+    static const ePathQueryStats& GetLastPathQueryStats();
+    // The width of the passage through tri between its edge slots k and
+    // k + 1 (mod 3): the distance from their shared corner to the nearest
+    // constrained edge or border across the triangle, bounded by the two
+    // edges' lengths.
+    static float CalculateTriWidths(eTri* tri, int k);
+    // One step of that search: the width edge, seen from corner across tri,
+    // leaves of width.
+    static float CalculateTriWidths(eTri* tri, eEdge* edge, eVert* corner, float width);
+    // Width searches cut short (too deep or too long) since start-up; each
+    // answered the smallest width found until then.
+    static int GetWidthSearchCutCount();
+
     // One mesh: its elements, its triangles by owner id and in the spatial
     // index, and the edges each obstacle constrains (eNavMeshContainer.h).
     class eContainer;
