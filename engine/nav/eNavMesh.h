@@ -83,7 +83,7 @@ public:
 
     // The debug view of the walkable and then the collider triangles the
     // frustum sees (each walk under the lock), then of the test points.
-    static void DrawDebugView(const eCamera& camera, const mFrustum& frustum);
+    static void DrawDebugView(eDrawContext& context, const eCamera& camera, const mFrustum& frustum);
 
     // Engine initializer. Initialize gives the pool max(kMinPoolBytes, the
     // configured size with the host margin) bytes and makes both
