@@ -26,7 +26,6 @@ class cSet;
 class eCamera;
 class eCollisionMask;
 class eDrawContext;
-class eDynamicModel;
 class eGeom;
 class eMeshShape;
 class eSurfaceProperty;
@@ -318,9 +317,10 @@ public:
         int32_t nWalkable = 0;
         int32_t nCollider = 0;
     };
-    // Counters given instead of building are only ever incremented.
+    // Counters given instead of building are only ever incremented. A
+    // static model adds its collision mesh under this object's id; other
+    // geoms add nothing yet.
     void AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle object) const;
-    void AddModel(const eDynamicModel* model, cHandle object, eSurfaceCounts* counts) const;
     void AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mOCS& frame, bool project, cHandle object,
                       bool asBoxes, eSurfaceCounts* counts) const;
     // The box's 12 outward triangles placed by frame, with owner id id. An

@@ -2,6 +2,12 @@
 #include "core/cHandle.h"
 #include "core/cList.h"
 #include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/geom/eGeom.h"
+#include "engine/geom/eMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
+#include "engine/world/eSurfacePropertyTable.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshContainer.h"
 #include "engine/world/eSurfaceProperty.h"
@@ -78,4 +84,99 @@ void eNavMesh::RemoveDynamicObject(cHandle object) const
     s_dataWalkable->RemoveDynamicObject(object, touched);
     tEdgeQueue queue;
     Simplify(*s_dataWalkable, touched, 0.0f, &queue);
+}
+
+void eNavMesh::AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle) const
+{
+    if (!geom || !geom->IsA(eStaticModel::Type()))
+        return;
+    const cBase* tmpl = geom->GetTemplate();
+    if (!tmpl || !tmpl->IsA(eStaticModelTemplate::Type()))
+        return;
+    const eMesh* mesh = static_cast<const eStaticModelTemplate*>(tmpl)->GetMesh().Get();
+    const eMeshShape* shape = mesh ? mesh->GetCollisionMeshShape() : nullptr;
+    if (!shape)
+        return;
+    // The frame is brought up to date first when the model has moved.
+    const mOCS& frame = const_cast<eGeom*>(geom)->GetLocalToWorld();
+    AddMeshShape(geom, shape, frame, false, cHandle(), false, counts);
+}
+
+void eNavMesh::AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mOCS& frame, bool project,
+                            cHandle object, bool asBoxes, eSurfaceCounts* counts) const
+{
+    cLockRef hold(s_lock, true);
+    const eConfigBase* config = eConfigBase::s_pInstance;
+    if (!config || !shape)
+        return;
+    const uint8_t id = GetId();
+    const bool dynamic = object.Get() != nullptr;
+    eContainer temporary;
+    mBox walkableBox, colliderBox;
+    walkableBox.SetEmpty();
+    colliderBox.SetEmpty();
+    const int nVerts = shape->m_vertices.GetSize();
+    const int nTris = shape->m_triangles.GetSize();
+    for (int l = 0; l < shape->m_triLists.GetSize(); ++l)
+    {
+        const eMeshShapeTriList& list = shape->m_triLists[l];
+        bool walkable = false, collider = false;
+        const eSurfaceProperty* surface = geom ? geom->GetSurfaceProperty(list.surface).GetSubObject(0) : nullptr;
+        const eCollisionMask* mask = geom ? geom->GetCollisionMask(list.surface).Get() : nullptr;
+        if (!IsValidSurface(surface, mask, config->m_nNavMeshWalkableMask, config->m_nNavMeshColliderMask, &walkable,
+                            &collider))
+            continue;
+        if (counts)
+        {
+            counts->nWalkable += walkable ? 1 : 0;
+            counts->nCollider += collider ? 1 : 0;
+            continue;
+        }
+        // Loaded shapes were checked when read; a list or index that still
+        // points outside the arrays is passed over rather than read.
+        const int count = list.GetCount();
+        if (list.firstTriangle > static_cast<uint32_t>(nTris) ||
+            static_cast<uint32_t>(count) > static_cast<uint32_t>(nTris) - list.firstTriangle)
+            continue;
+        for (int t = 0; t < count; ++t)
+        {
+            const eMeshShapeTriangle& tri = shape->m_triangles[static_cast<int>(list.firstTriangle) + t];
+            mVec3 corners[3];
+            bool inside = true;
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint64_t index = static_cast<uint64_t>(list.vertexBase) + tri.vertex[k];
+                inside = inside && index < static_cast<uint64_t>(nVerts);
+                if (inside)
+                    corners[k] = shape->m_vertices[static_cast<int>(index)];
+            }
+            if (!inside)
+                continue;
+            if (asBoxes)
+            {
+                mBox& box = walkable ? walkableBox : colliderBox;
+                for (const mVec3& c : corners)
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        box.min[k] = mMin(box.min[k], c[k]);
+                        box.max[k] = mMax(box.max[k], c[k]);
+                    }
+                continue;
+            }
+            mVec3 placed[3];
+            for (int k = 0; k < 3; ++k)
+                placed[k].Xform(corners[k], frame);
+            eContainer* target = dynamic ? &temporary : (walkable ? s_dataWalkable : s_dataCollider);
+            if (target)
+                target->AddTri(placed[0], placed[1], placed[2], id, config->m_fNavMeshPadding, walkable);
+        }
+    }
+    if (asBoxes && !counts)
+    {
+        AddBox(walkableBox, frame, project, object, true, id);
+        AddBox(colliderBox, frame, project, object, false, id);
+    }
+    if (project && dynamic)
+        Project(temporary, config->m_fNavMeshProjectDistance, project, object);
+    temporary.RemoveAll();
 }

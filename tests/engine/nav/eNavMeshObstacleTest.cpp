@@ -7,6 +7,8 @@
 #include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/geom/eGeom.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshPath.h"
 #include "engine/nav/eNavMeshProject.h"
@@ -411,3 +413,135 @@ TEST(NavClipping, PolygonAndSegmentClipsKeepTheirMasksAndBounds)
     EXPECT_EQ(clipped.end, mVec3(4, 0, 0));
 }
 } // namespace eNavMeshObstacleTestNs
+
+namespace eNavMeshIntakeTestNs
+{
+using eEdge = eNavMesh::eEdge;
+
+// A model double whose surface index i has the collision mask masks[i].
+class IntakeTestGeom : public eGeom
+{
+public:
+    cHandleT<eCollisionMask> GetCollisionMask(int surface) const override
+    {
+        return surface >= 0 && surface < 4 ? cHandleT<eCollisionMask>(masks[surface]) : cHandleT<eCollisionMask>();
+    }
+    void AssignCopy(const cBase*) override {}
+    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+    }
+    const eCollisionMask* masks[4] = {};
+};
+
+// A collision mesh of four lists of one unit square each at height z,
+// lists 0 .. 3 on surfaces 0 .. 3; list 1's count field carries bit 7.
+void IntakeSquares(eMeshShape& shape, float z)
+{
+    shape.m_vertices.SetSize(16);
+    shape.m_triangles.SetSize(8);
+    shape.m_triLists.SetSize(4);
+    for (int l = 0; l < 4; ++l)
+    {
+        const float x = 2.0f + 2.0f * l;
+        shape.m_vertices[4 * l + 0] = mVec3(x, 2, z);
+        shape.m_vertices[4 * l + 1] = mVec3(x + 1, 2, z);
+        shape.m_vertices[4 * l + 2] = mVec3(x + 1, 3, z);
+        shape.m_vertices[4 * l + 3] = mVec3(x, 3, z);
+        shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
+        shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
+        eMeshShapeTriList& list = shape.m_triLists[l];
+        list = eMeshShapeTriList{};
+        list.firstTriangle = static_cast<uint32_t>(2 * l);
+        list.vertexBase = static_cast<uint32_t>(4 * l);
+        list.countFlags = l == 1 ? 0x82 : 2;
+        list.surface = static_cast<uint16_t>(l);
+    }
+}
+
+class NavIntakeTest : public eNavMeshObstacleTestNs::NavObstacleTest
+{
+protected:
+    void SetUp() override
+    {
+        NavObstacleTest::SetUp();
+        m_config.m_nNavMeshWalkableMask = 0x3;
+        m_config.m_nNavMeshColliderMask = 0xC;
+        const uint32_t bits[4] = {0x1, 0x4, 0x5, 0x10}; // walkable, collider, both, neither
+        for (int i = 0; i < 4; ++i)
+        {
+            m_masks[i].m_bits = bits[i];
+            ASSERT_TRUE(cManager::Add(&m_masks[i]));
+            m_geom.masks[i] = &m_masks[i];
+        }
+    }
+    void TearDown() override
+    {
+        for (eCollisionMask& m : m_masks)
+            cManager::Remove(&m);
+        NavObstacleTest::TearDown();
+    }
+    eCollisionMask m_masks[4];
+    IntakeTestGeom m_geom;
+};
+
+TEST_F(NavIntakeTest, MeshListsGoWhereTheirSurfacesSay)
+{
+    eMeshShape shape;
+    IntakeSquares(shape, 0.0f);
+    struct Case
+    {
+        const char* what;
+        bool counting;
+        bool defaults;
+        int walkableTris, colliderTris, nWalkable, nCollider;
+    };
+    const Case cases[] = {
+        {"built: one walkable and one collider list (count without bit 7)", false, false, 2, 2, 0, 0},
+        {"counted per list, nothing built", true, false, 0, 0, 1, 1},
+        {"default configuration: no surface is valid", false, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.defaults)
+            m_config.m_nNavMeshWalkableMask = m_config.m_nNavMeshColliderMask = 0;
+        eNavMesh::eSurfaceCounts counts;
+        counts.nWalkable = 0;
+        m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, cHandle(), false,
+                            c.counting ? &counts : nullptr);
+        EXPECT_EQ(Triangles(), c.walkableTris);
+        EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.colliderTris);
+        EXPECT_EQ(counts.nWalkable, c.nWalkable);
+        EXPECT_EQ(counts.nCollider, c.nCollider);
+        for (const eNavMesh::eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+            EXPECT_EQ(t->id, m_mesh.GetId());
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
+        eNavMesh::s_dataCollider->RemoveAll();
+    }
+}
+
+// Without projection a live handle still builds in a temporary container,
+// which is dropped; with projection the squares are cut into the floor
+// below whatever their lists are.
+TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
+{
+    AddFloor();
+    const int before = Triangles();
+    eMeshShape shape;
+    IntakeSquares(shape, 0.5f);
+    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, m_handle, false, nullptr);
+    EXPECT_EQ(Triangles(), before);
+    EXPECT_TRUE(Constrained().empty());
+
+    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), true, m_handle, false, nullptr);
+    EXPECT_TRUE(FootprintCut(2, 2, 3, 3)) << "the walkable list";
+    EXPECT_TRUE(FootprintCut(4, 2, 5, 3)) << "the collider list";
+    EXPECT_EQ(Constrained().size(), 8u) << "the lists of rejected surfaces add nothing";
+    EXPECT_EQ(eNavMesh::s_dataCollider->edges.GetCount(), 0);
+    m_mesh.RemoveDynamicObject(m_handle);
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+}
+} // namespace eNavMeshIntakeTestNs
