@@ -284,6 +284,8 @@ public:
     // Walks of the walkable tree per obstacle triangle.
     static constexpr int kMaxProjectWalks = 75;
     static void Project(eContainer& source, float height, bool project, cHandle object);
+    // Walks of the walkable tree Project has made since start-up.
+    static int64_t GetProjectWalkCount();
     // Marks every edge of source that is not part of the outline seen along
     // direction (eEdge::kProjectionMark); clears it on the others.
     static void ProjectMaskEdges(eContainer& source, const mVec3& direction);

@@ -11,6 +11,8 @@ constexpr float kNavFacingEpsilon = 0.0001f;
 constexpr float kNavSamePointEpsilon = 0.0001f;
 // The query box of an obstacle triangle is grown by this on every side.
 constexpr float kNavProjectBoxMargin = 0.05f;
+// Walks made by Project; only ever changed under the mesh's lock.
+int64_t g_navProjectWalks = 0;
 
 // The point where the segment from the inside end to the outside end
 // crosses the plane, clamped to the segment; the outside end when the
@@ -242,6 +244,12 @@ bool eNavMesh::eProjectFinder::OnFound(eTri* walkable)
     return false;
 }
 
+int64_t eNavMesh::GetProjectWalkCount()
+{
+    cLockRef hold(s_lock, true);
+    return g_navProjectWalks;
+}
+
 void eNavMesh::Project(eContainer& source, float height, bool project, cHandle object)
 {
     int triangles = 0;
@@ -285,6 +293,7 @@ void eNavMesh::Project(eContainer& source, float height, bool project, cHandle o
                 for (int walk = 0; walk < kMaxProjectWalks; ++walk)
                 {
                     finder.found = false;
+                    ++g_navProjectWalks;
                     finder.pContainer->Iterate(culler, finder);
                     if (!finder.found)
                         break;
