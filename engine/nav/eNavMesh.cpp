@@ -237,8 +237,3 @@ bool eNavMesh::Read(cFile& file, cMemPool* pool)
     block.Skip();
     return true;
 }
-
-void eNavMesh::DrawDebugView(const eCamera&, const mFrustum&)
-{
-    cLockRef hold(s_lock, true);
-}
