@@ -4,18 +4,17 @@
 // SetCpuPeerRatio is the CPU-time form of a ratio to a peer: ours and the
 // peer timed in alternation, the counter the median of ours over the median
 // of the peer's (time the thread waited for a core is left out).
+#include "BenchClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
 inline double ThreadCpuSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return BenchInstant::Now().cpu;
 }
 
 template <class Ours, class Peer>
