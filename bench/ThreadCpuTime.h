@@ -4,7 +4,7 @@
 // SetCpuPeerRatio is the CPU-time form of a ratio to a peer: ours and the
 // peer timed in alternation, the counter the median of ours over the median
 // of the peer's (time the thread waited for a core is left out).
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <benchmark/benchmark.h>
 
