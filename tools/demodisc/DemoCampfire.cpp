@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <variant>
 
 namespace
 {
@@ -315,6 +317,21 @@ DemoFile DemoSmokeTemplateFile(float rate)
     return {DiscPath(eParticleSystemTemplate::Type(), kDemoSmokeTemplate),
             FileOf(eParticleSystemTemplate::Type(), kDemoSmokeTemplate,
                    [smoke](W& w) { EffectFiles::ParticleSystemTemplateBlock(w, smoke); })};
+}
+
+std::vector<DemoFile> DemoAmbienceEffectFiles(float volume)
+{
+    std::vector<DemoFile> files;
+    for (const auto& [guid, effect] : {std::pair{kDemoMusicEffect, DemoMusicEffect()},
+                                       std::pair{kDemoCrackleEffect, DemoCrackleEffect()}})
+    {
+        AudioFiles::Effect quieter = effect;
+        for (AudioFiles::Track& track : quieter.tracks)
+            std::get<AudioFiles::DataTrack>(track.track).volume = volume;
+        files.push_back({DiscPath(eSoundEffect::Type(), guid),
+                         FileOf(eSoundEffect::Type(), guid, [quieter](W& w) { AudioFiles::EffectBlock(w, quieter); })});
+    }
+    return files;
 }
 
 std::vector<DemoFile> DemoCampfireFiles()

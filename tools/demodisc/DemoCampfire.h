@@ -108,3 +108,6 @@ std::vector<uint8_t> DemoMusicStream();
 std::vector<DemoFile> DemoCampfireFiles();
 // The smoke template's file with another emission rate.
 DemoFile DemoSmokeTemplateFile(float rate);
+// The files of the music's and the crackle's effects, their sample tracks
+// at another volume (a disc on which only the script's sounds are heard).
+std::vector<DemoFile> DemoAmbienceEffectFiles(float volume);
