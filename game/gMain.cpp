@@ -154,12 +154,17 @@ const char* ApplyInput(const char*, const char* file)
 const char* g_captureDir = "";
 uint32_t g_captureEvery = 1;
 
+bool FrameMayBeSeen(void*);
+
 const char* ApplyCapture(const char*, const char* folder)
 {
     if (!VIHostSetCapture(folder, g_captureEvery))
         return "is not a folder that can be made or written";
     g_captureDir = folder;
     GXHostSetRasterize(true); // frames are drawn only to be looked at
+    // Frames between the captured ones are drawn only where a later frame
+    // can see their pixels.
+    GXHostSetFrameFilter(FrameMayBeSeen, nullptr);
     return nullptr;
 }
 
@@ -569,6 +574,19 @@ void ReportCaptureFailures()
 bool LeavingRequested()
 {
     return s_bQuit || s_bResetPressed || s_bPowerPressed || s_bSysMenu || s_bDataMenu || cIsAppRestarting();
+}
+
+// Whether the frame the graphics processor is about to draw may be looked at:
+// captured, or read for the summary (the walker's pixels at the last counted
+// frame). The frame it draws at a flip is shown at the next one, as shown
+// frame count + 1; one more is allowed for, so that a frame shown a flip late
+// is still drawn. Without a frame limit the last frame is not known: all are.
+bool FrameMayBeSeen(void*)
+{
+    if (!g_frameLimit || g_mapFrames + 3 >= g_frameLimit)
+        return true;
+    const uint32_t shown = VIHostGetDisplay().framesShown;
+    return (shown + 1) % g_captureEvery == 0 || (shown + 2) % g_captureEvery == 0;
 }
 
 // At every flip: capture failures are reported; a flip of a running map

@@ -65,6 +65,8 @@ void BeginSetup()
     d.clipY0 = static_cast<int>(std::clamp<int64_t>(y0, 0, d.efbHeight));
     d.clipX1 = static_cast<int>(std::clamp<int64_t>(x1, 0, kEfbWidth));
     d.clipY1 = static_cast<int>(std::clamp<int64_t>(y1, 0, d.efbHeight));
+    d.clipY0 = std::max(d.clipY0, r.rowsFrom);
+    d.clipY1 = std::max(d.clipY0, std::min(d.clipY1, r.rowsTo));
     d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
     d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
     d.readStored = r.blendType == GX_BM_BLEND || r.blendType == GX_BM_SUBTRACT || !r.colorUpdate || !r.alphaUpdate;
