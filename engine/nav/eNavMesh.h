@@ -26,6 +26,7 @@ class cSet;
 class eCamera;
 class eCollisionMask;
 class eDrawContext;
+class eDynamicModel;
 class eGeom;
 class eMeshShape;
 class eSurfaceProperty;
@@ -320,9 +321,15 @@ public:
         int32_t nCollider = 0;
     };
     // Counters given instead of building are only ever incremented. A
-    // static model adds its collision mesh under this object's id; other
-    // geoms add nothing yet.
+    // static model adds its collision mesh under this object's id (the
+    // handle is not used); a dynamic model goes to AddModel; other geoms
+    // add nothing. Shapes of mesh state 1 or more are passed over.
     void AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle object) const;
+    // A dynamic model's collision shapes as obstacles of the object: a
+    // triangle-mesh shape through AddMeshShape, any other shape as the box
+    // of each of its sub-shapes whose surface is used, placed on the
+    // model's current pose. Takes no lock itself.
+    void AddModel(const eDynamicModel* model, cHandle object, eSurfaceCounts* counts) const;
     void AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mOCS& frame, bool project, cHandle object,
                       bool asBoxes, eSurfaceCounts* counts) const;
     // The box's 12 outward triangles placed by frame, with owner id id. An
