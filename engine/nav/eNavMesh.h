@@ -197,6 +197,8 @@ public:
     // angle (degrees). After each collapse the walk starts again. With a
     // queue, the edges left in the set are then repaired as well.
     static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
+    // Walks Simplify has started again after a collapse, since start-up.
+    static int64_t GetSimplifyRestartCount();
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the

@@ -41,24 +41,19 @@ using eContainer = eNavMesh::eContainer;
 // (alternating owners, so that releasing an obstacle can shrink the floor
 // back to its own vertices) and a live object whose handle names the
 // obstacle.
-class NavObstacleTest : public testing::Test
+class NavObstacleTest : public NavSharedMeshTest
 {
 protected:
     void SetUp() override
     {
-        m_saved = eConfigBase::s_pInstance;
-        m_config.m_nNavMeshMemPoolSize = 8 << 20;
-        eConfigBase::s_pInstance = &m_config;
-        ASSERT_TRUE(eNavMesh::Initialize());
+        NavSharedMeshTest::SetUp();
         ASSERT_TRUE(cManager::Add(&m_object));
         m_handle = cHandle(&m_object);
     }
     void TearDown() override
     {
-        m_path.Clear();
         cManager::Remove(&m_object);
-        eNavMesh::Uninitialize();
-        eConfigBase::s_pInstance = m_saved;
+        NavSharedMeshTest::TearDown();
     }
 
     void AddFloor()
@@ -125,13 +120,10 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    eConfigBase m_config;
-    eConfigBase* m_saved = nullptr;
     NavGridFloor m_floor;
     eNavMesh m_mesh;
     cObject m_object;
     cHandle m_handle;
-    eNavMeshPath m_path;
 };
 
 mBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
