@@ -64,6 +64,27 @@ protected:
         m_floor.AddTo(*eNavMesh::s_dataWalkable);
     }
 
+    // Both shared containers emptied and the floor laid again.
+    void FreshFloor()
+    {
+        {
+            cLockRef hold(eNavMesh::s_lock, true);
+            eNavMesh::s_dataWalkable->RemoveAll();
+            eNavMesh::s_dataCollider->RemoveAll();
+        }
+        AddFloor();
+    }
+
+    // The walkable triangles of this mesh object's id (not the floor's).
+    std::vector<eTri*> OwnWalkable() const
+    {
+        std::vector<eTri*> out;
+        for (eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+            if (t->id == m_mesh.GetId())
+                out.push_back(t);
+        return out;
+    }
+
     // A collider box of the obstacle, projected.
     void AddObstacle(const mBox& box, const mOCS& frame = mOCS::Identity())
     {
@@ -203,11 +224,7 @@ TEST_F(NavObstacleTest, OnlyTheBoxesReachingIntoTheSlabCutTheFloor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            eNavMesh::s_dataWalkable->RemoveAll();
-        }
-        AddFloor();
+        FreshFloor();
         const int before = Triangles();
         AddObstacle(Box(4, 4, c.z0, 5, 5, c.z1));
         if (c.cuts)
@@ -628,12 +645,7 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            eNavMesh::s_dataWalkable->RemoveAll();
-            eNavMesh::s_dataCollider->RemoveAll();
-        }
-        AddFloor();
+        FreshFloor();
         const int floorTriangles = Triangles();
         eMeshShape staticShape;
         eMesh staticMesh;
@@ -654,14 +666,10 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
 
         EXPECT_EQ(counts.nWalkable, c.nWalkable);
         EXPECT_EQ(counts.nCollider, c.nCollider);
-        int ownWalkable = 0;
-        for (const eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
-            if (t->id == m_mesh.GetId())
-            {
-                ++ownWalkable;
-                EXPECT_NEAR(t->pEdges[0]->pVerts[0]->pos.z, 0.5f, 1e-4f) << "placed by the model's frame";
-            }
-        EXPECT_EQ(ownWalkable, c.staticWalkable);
+        const std::vector<eTri*> own = OwnWalkable();
+        EXPECT_EQ(static_cast<int>(own.size()), c.staticWalkable);
+        for (const eTri* t : own)
+            EXPECT_NEAR(t->pEdges[0]->pVerts[0]->pos.z, 0.5f, 1e-4f) << "placed by the model's frame";
         EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.staticCollider);
         for (const Cut& cut : c.cuts)
             EXPECT_TRUE(FootprintCut(cut.x, cut.y, cut.x + 1, cut.y + 1)) << "at " << cut.x << ", " << cut.y;
@@ -748,10 +756,6 @@ TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
     EXPECT_TRUE(Constrained().empty());
     EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
 }
-} // namespace eNavMeshIntakeTestNs
-
-namespace eNavMeshIntakeTestNs
-{
 // With asBoxes a mesh gives one box per kind of surface, around its lists'
 // vertices as the shape holds them, placed by the frame: the squares are
 // tilted up to height 1, so each list's box is a unit cube.
@@ -777,12 +781,7 @@ TEST_F(NavIntakeTest, AMeshTakenAsBoxesGivesABoxPerKindOfSurface)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            eNavMesh::s_dataWalkable->RemoveAll();
-            eNavMesh::s_dataCollider->RemoveAll();
-        }
-        AddFloor();
+        FreshFloor();
         mOCS frame = mOCS::Identity();
         frame.position.z = c.lift;
         eNavMesh::eSurfaceCounts counts;
@@ -790,18 +789,16 @@ TEST_F(NavIntakeTest, AMeshTakenAsBoxesGivesABoxPerKindOfSurface)
                             c.counting ? &counts : nullptr);
         EXPECT_EQ(counts.nWalkable, c.nWalkable);
         EXPECT_EQ(counts.nCollider, c.nCollider);
-        int ownWalkable = 0;
-        for (const eNavMesh::eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
-            if (t->id == m_mesh.GetId())
-            {
-                ++ownWalkable;
-                eNavMesh::eVert* v[3];
-                t->GetVerts(v);
-                for (const eNavMesh::eVert* p : v)
-                    EXPECT_TRUE(p->pos.x >= 2.0f && p->pos.x <= 3.0f && p->pos.z >= 5.0f && p->pos.z <= 6.0f)
-                        << "the walkable list's cube, lifted";
-            }
-        EXPECT_EQ(ownWalkable, c.walkableTris);
+        const std::vector<eTri*> own = OwnWalkable();
+        EXPECT_EQ(static_cast<int>(own.size()), c.walkableTris);
+        for (const eTri* t : own)
+        {
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            for (const eNavMesh::eVert* p : v)
+                EXPECT_TRUE(p->pos.x >= 2.0f && p->pos.x <= 3.0f && p->pos.z >= 5.0f && p->pos.z <= 6.0f)
+                    << "the walkable list's cube, lifted";
+        }
         EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.colliderTris);
         EXPECT_EQ(Constrained().size(), 4u * c.cuts);
         if (c.cuts)
