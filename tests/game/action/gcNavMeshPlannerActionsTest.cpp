@@ -3,6 +3,11 @@
 // entities: agent sizes, point lookups, the hand-over of found paths,
 // obstacles of regions, the planner's operations and both stored forms.
 #include "core/cManager.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eCollisionMaskSet.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/nav/eNavMeshContainer.h"
@@ -165,9 +170,9 @@ protected:
 
     std::vector<std::unique_ptr<BoxController>> m_boxes;
     std::vector<gcEntity*> m_movers;
+    eConfigBase m_config;
 
 private:
-    eConfigBase m_config;
     eConfigBase* m_savedConfig = nullptr;
 };
 
@@ -420,6 +425,78 @@ TEST_F(NavMeshActionTest, ObstaclesNeedTheOwningRegionsMesh)
         }
     }
     EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+}
+
+// An entity of a region whose model carries a unit box on a collider
+// surface: adding it cuts the box's outline into the floor under its
+// handle, so a path across it bends around; removing it takes every cut
+// away and the straight path is back.
+TEST_F(NavMeshActionTest, AnEntityOfARegionCutsItsColliderIntoTheFloor)
+{
+    m_config.m_nNavMeshWalkableMask = 0x3;
+    m_config.m_nNavMeshColliderMask = 0xC;
+    eCollisionMask mask;
+    mask.m_bits = 0x4;
+    eCollisionMaskSet masks;
+    masks.m_masks.SetSize(1);
+    ASSERT_TRUE(cManager::Add(&mask));
+    masks.m_masks[0] = cHandleT<eCollisionMask>(&mask);
+    ASSERT_TRUE(cManager::Add(&masks));
+    eDynamicMesh mesh;
+    ASSERT_TRUE(cManager::Add(&mesh));
+    auto* box = new eBoxShape(&mesh);
+    box->m_halfExtents = mVec3(0.5f, 0.5f, 0.5f);
+    box->m_localFrame.position = mVec3(0.0f, 0.0f, 0.5f);
+    mesh.m_colliders.InsertAt(0, box);
+    eDynamicModelTemplate modelTemplate;
+    modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
+
+    ASSERT_TRUE(world.scene.RegionsOk());
+    EntityActionScene::Entity& owned = world.scene.GroupEntity(1, 1);
+    mOCS frame = mOCS::Identity();
+    frame.position = mVec3(7.5f, 1.25f, 0.0f);
+    owned.Model().m_frame = frame;
+    owned.SetLocalToWorld(frame);
+    eGeomTemplate* savedTemplate = owned.GetModel()->GetTemplate();
+    owned.GetModel()->SetTemplatePointer(&modelTemplate);
+    owned.GetModel()->m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(&masks);
+
+    const mVec3 from(6.5f, 1.25f, 0.0f), to(8.5f, 1.25f, 0.0f);
+    auto constrained = [] {
+        int count = 0;
+        for (eNavMesh::eEdge* e : eNavMesh::s_dataWalkable->edges)
+            count += e->IsConstrained() ? 1 : 0;
+        return count;
+    };
+    auto length = [&] {
+        float l = 0.0f;
+        return Direct(from, to, 0.1f, 1.0f, &l) ? l : -1.0f;
+    };
+    const int walls = constrained();
+    EXPECT_NEAR(length(), 2.0f, 1e-4f);
+
+    auto op = [&](int32_t code) {
+        auto* action = Node<Nav>();
+        Explicit(action->m_entity, &owned);
+        action->m_nOp = code;
+        return Run(*action);
+    };
+    EXPECT_EQ(op(Nav::kOpAddObstacle), 1.0f);
+    EXPECT_GE(constrained(), walls + 4) << "the box's outline";
+    EXPECT_GT(length(), 2.1f) << "around the box";
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+
+    EXPECT_EQ(op(Nav::kOpRemoveObstacle), 1.0f);
+    EXPECT_EQ(constrained(), walls);
+    EXPECT_NEAR(length(), 2.0f, 1e-4f);
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+
+    owned.GetModel()->m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>();
+    owned.GetModel()->SetTemplatePointer(savedTemplate);
+    modelTemplate.SetMesh(cHandleT<eMesh>());
+    cManager::Remove(&mesh);
+    cManager::Remove(&masks);
+    cManager::Remove(&mask);
 }
 
 // Version 1 holds no size operands; version 2 does; node names come out in
