@@ -1016,6 +1016,48 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The navigation and planner actions at every version they accept:
+        // objects, names stored with capitals, operands and events.
+        {"navmesh-planner-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto point = [](W& o) {
+                 o.TypeId(0x14D);
+                 RefWriter::CommonBlock(o, RefWriter::Common());
+             };
+             ScriptWriter::List(w, 2 + 5, [=](W& out) {
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::NavMeshOp a;
+                     a.version = version;
+                     a.flags = version == 1 ? 0x40 : 0x4F;
+                     a.entity = entity;
+                     a.radius = number(0.4f);
+                     a.height = number(1.8f);
+                     a.goalSource = 1;
+                     a.startObject = point;
+                     a.startNode = "Hand";
+                     a.startNodeIndex = number(2.0f);
+                     a.followSpeed = number(1.5f);
+                     a.onCompleted.count = 1;
+                     a.onCompleted.actions = [](W& o) { ActionWriter::Comment(o, "arrived"); };
+                     ActionWriter::NavMeshOpNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 5; ++version)
+                 {
+                     ActionWriter::PlannerOp a;
+                     a.version = version;
+                     a.op = static_cast<int32_t>(version);
+                     a.entity = entity;
+                     a.delay = number(0.5f);
+                     a.goalObject = point;
+                     a.priority = 200;
+                     a.makePlan = 1;
+                     ActionWriter::PlannerOpNode(out, a);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {

@@ -1475,3 +1475,54 @@ void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMas
     });
 }
 } // namespace ActionWriter
+
+// Navigation and planner actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kNavMeshOpId = 0x19D;
+constexpr uint32_t kPlannerOpId = 0x2CA;
+} // namespace
+
+void NavMeshOpNode(ObjectFileWriter& w, const NavMeshOp& a)
+{
+    Node(w, kNavMeshOpId, a.version, [&](ObjectFileWriter& out) {
+        out.U32(a.flags);
+        Reference(out, a.entity);
+        if (a.version >= 2)
+        {
+            ValueHolder(out, a.radius);
+            ValueHolder(out, a.height);
+        }
+        out.S32(a.op).S32(a.startSource).S32(a.goalSource);
+        Entry(out, a.startObject);
+        Entry(out, a.goalObject);
+        out.Name(a.startNode, 0);
+        out.Name(a.goalNode, 0);
+        ValueHolder(out, a.startNodeIndex);
+        ValueHolder(out, a.goalNodeIndex);
+        ValueHolder(out, a.followStart);
+        ValueHolder(out, a.followSpeed);
+        ScriptWriter::EventBlock(out, a.onCompleted);
+    });
+}
+
+void PlannerOpNode(ObjectFileWriter& w, const PlannerOp& a)
+{
+    Node(w, kPlannerOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        Reference(out, a.entity);
+        if (a.version <= 3)
+            HandleOrNone(out, a.oldHandle);
+        HandleOrNone(out, a.task);
+        ValueHolder(out, a.delay);
+        if (a.version >= 2)
+            Entry(out, a.goalObject);
+        if (a.version >= 3)
+            out.S32(a.priority);
+        if (a.version >= 5)
+            out.U8(a.makePlan);
+    });
+}
+} // namespace ActionWriter

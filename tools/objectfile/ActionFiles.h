@@ -1164,4 +1164,51 @@ struct EntitySetCollisionMask
     int32_t maskKind = 0;
 };
 void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMask& a);
+
+// NavMesh Op (versions 1 and 2): the path flags, the entity reference's
+// blocks, from version 2 the radius and height (value holders), the
+// operation, the start and goal sources, the start and goal objects
+// (polymorphic entries), the start and goal node names, the start and goal
+// node indices, the follow start and speed (value holders), the completion
+// event's block.
+struct NavMeshOp
+{
+    uint32_t version = 2;
+    uint32_t flags = 14;
+    Body entity;
+    Body radius;
+    Body height;
+    int32_t op = 0;
+    int32_t startSource = 0;
+    int32_t goalSource = 0;
+    Body startObject;
+    Body goalObject;
+    std::string startNode;
+    std::string goalNode;
+    Body startNodeIndex;
+    Body goalNodeIndex;
+    Body followStart;
+    Body followSpeed;
+    ScriptWriter::Event onCompleted;
+};
+void NavMeshOpNode(ObjectFileWriter& w, const NavMeshOp& a);
+
+// Planner Op (versions 1 to 5): the op, the entity reference's blocks; in
+// versions 1 to 3 an old stored handle (oldHandle writes it; one naming
+// nothing when null); the task handle (a handle naming nothing when null);
+// the delay (value holder); from version 2 the goal object (a polymorphic
+// entry); from version 3 the priority; from version 5 the make-plan byte.
+struct PlannerOp
+{
+    uint32_t version = 5;
+    int32_t op = 0;
+    Body entity;
+    Body oldHandle;
+    Body task;
+    Body delay;
+    Body goalObject;
+    int32_t priority = 1;
+    uint8_t makePlan = 0;
+};
+void PlannerOpNode(ObjectFileWriter& w, const PlannerOp& a);
 } // namespace ActionWriter
