@@ -72,6 +72,22 @@ struct CurrentControllerTag
 template struct PrivateMember<ControllersTag, &eDynamicModel::m_physicsControllers>;
 template struct PrivateMember<CurrentControllerTag, &eDynamicModel::m_nCurrentController>;
 
+// Sub-geometry configs of the geom template with controllers: a curve (a
+// beam), then a particle system.
+void CurveAndParticleConfigs(ObjectFileWriter& w, const EntityFiles::Ref& geom)
+{
+    EntityFiles::CurveConfig curve;
+    curve.base.geomTemplate = geom;
+    curve.base.hasController = true;
+    EntityFiles::CurveConfigObject(w, curve);
+    EntityFiles::KindConfig particles;
+    particles.typeId = EntityFiles::kParticleConfigTypeId;
+    particles.version = 3;
+    particles.base.geomTemplate = geom;
+    particles.base.hasController = true;
+    EntityFiles::KindConfigObject(w, particles);
+}
+
 void SetOnlyController(eDynamicModel& model, ePhysicsController* controller)
 {
     cBaseArrayT<ePhysicsController>& controllers = model.*Reach(ControllersTag());
@@ -167,28 +183,24 @@ gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
     return ReadTemplate(spawnNode, EntityFiles::Elements());
 }
 
+const TestParticleTemplate* EntityActionScene::ParticleGeomTemplate()
+{
+    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    if (geomTemplate)
+        geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
+    return geomTemplate;
+}
+
 gcEntityTemplate* EntityActionScene::CurveAndParticleTemplate()
 {
     // Both hang a test particle geometry; the configs choose the controllers.
-    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    const TestParticleTemplate* geomTemplate = ParticleGeomTemplate();
     if (!geomTemplate)
         return nullptr;
-    geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
     EntityFiles::Elements subGeoms;
     subGeoms.written = 2;
     const EntityFiles::Ref geom = RefTo(geomTemplate);
-    subGeoms.elements = [geom](ObjectFileWriter& w) {
-        EntityFiles::CurveConfig curve;
-        curve.base.geomTemplate = geom;
-        curve.base.hasController = true;
-        EntityFiles::CurveConfigObject(w, curve);
-        EntityFiles::KindConfig particles;
-        particles.typeId = EntityFiles::kParticleConfigTypeId;
-        particles.version = 3;
-        particles.base.geomTemplate = geom;
-        particles.base.hasController = true;
-        EntityFiles::KindConfigObject(w, particles);
-    };
+    subGeoms.elements = [geom](ObjectFileWriter& w) { CurveAndParticleConfigs(w, geom); };
     return ReadTemplate("", subGeoms);
 }
 
@@ -238,24 +250,14 @@ eSkin* EntityActionScene::Skin(int sets)
 
 gcEntityTemplate* EntityActionScene::AppearanceTemplate()
 {
-    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    const TestParticleTemplate* geomTemplate = ParticleGeomTemplate();
     if (!geomTemplate)
         return nullptr;
-    geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
     EntityFiles::Elements subGeoms;
     subGeoms.written = 3;
     const EntityFiles::Ref geom = RefTo(geomTemplate);
     subGeoms.elements = [geom](ObjectFileWriter& w) {
-        EntityFiles::CurveConfig curve;
-        curve.base.geomTemplate = geom;
-        curve.base.hasController = true;
-        EntityFiles::CurveConfigObject(w, curve);
-        EntityFiles::KindConfig particles;
-        particles.typeId = EntityFiles::kParticleConfigTypeId;
-        particles.version = 3;
-        particles.base.geomTemplate = geom;
-        particles.base.hasController = true;
-        EntityFiles::KindConfigObject(w, particles);
+        CurveAndParticleConfigs(w, geom);
         EntityFiles::KindConfig model;
         model.typeId = EntityFiles::kModelConfigTypeId;
         model.base.geomTemplate = geom;

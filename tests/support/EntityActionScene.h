@@ -59,6 +59,7 @@ class eRendererConfig;
 class eSkin;
 class eSoundEffect;
 class eSpriteSimple;
+class TestParticleTemplate;
 class TestSimulatedController;
 class gcPrefab;
 
@@ -241,6 +242,9 @@ private:
                                    const EntityFiles::Elements* controllers = nullptr,
                                    const EntityFiles::Elements* sounds = nullptr);
     bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
+    // A loaded test particle geom template, the geometry the sub-geometry
+    // configs hang.
+    const TestParticleTemplate* ParticleGeomTemplate();
     // A placed entity registered in group (with the manager when null).
     Entity& MakePlaced(const mOCS& frame, const mVec3& velocity, cGroup* group);
     // A new prefab of a place with its entity mask and count empty slots.

@@ -17,6 +17,7 @@
 #include "game/entity/gcParticleSystemController.h"
 #include "game/value/gcValNumber.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tools/objectfile/ActionFiles.h"
@@ -322,7 +323,9 @@ TEST_F(EntityAppearanceTest, SubGeomOpsActOnTheirControllerKindOnly)
                 EXPECT_EQ(particles->GetTarget().m_point.Get(), op == 1 ? point : nullptr);
                 EXPECT_EQ(particles->GetTarget().m_entity.Get(), op == 2 ? &target : nullptr);
                 if (op == 2)
+                {
                     EXPECT_EQ(particles->GetTarget().m_nNode, 1);
+                }
                 EXPECT_EQ(particles->GetBirthRate(), op == 7 ? 2.0f : -1.0f);
                 EXPECT_EQ(particles->IsSpawnRequested(), op == 8);
             }
@@ -345,31 +348,7 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kNaN;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
-ActionWriter::Body CommonRef(int32_t primary, uint32_t version)
-{
-    return [primary, version](W& w) {
-        RefWriter::Common c;
-        c.version = version;
-        c.primary = primary;
-        RefWriter::CommonBlock(w, c);
-    };
-}
+using namespace ActionRecordParts;
 
 class EntityAppearanceReadTest : public ActionReadFixture
 {

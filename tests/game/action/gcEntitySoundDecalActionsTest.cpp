@@ -18,6 +18,7 @@
 #include "game/action/gcDoEntityPlaySound.h"
 #include "game/value/gcValNumber.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/MeshFileWriter.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -451,31 +452,7 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kNaN;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
-ActionWriter::Body CommonRef(int32_t primary, uint32_t version)
-{
-    return [primary, version](W& w) {
-        RefWriter::Common c;
-        c.version = version;
-        c.primary = primary;
-        RefWriter::CommonBlock(w, c);
-    };
-}
+using namespace ActionRecordParts;
 
 class SoundDecalReadTest : public ActionReadFixture
 {
@@ -604,7 +581,9 @@ TEST_F(SoundDecalReadTest, DecalRecordsOfEveryVersion)
         auto* a = Read<gcDoEntityDestroyDecals>([&](W& out) { ActionWriter::EntityDestroyDecalsNode(out, w); });
         EXPECT_EQ(a != nullptr, version == 1) << version;
         if (a)
+        {
             EXPECT_EQ(a->m_entity.GetHelper().m_primary, 3);
+        }
     }
 }
 } // namespace gcEntitySoundDecalActionsTestNs
