@@ -348,7 +348,10 @@ namespace
 {
 using W = ObjectFileWriter;
 
-using namespace ActionRecordParts;
+using ActionRecordParts::CommonRef;
+using ActionRecordParts::EntityRef;
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
 
 class EntityAppearanceReadTest : public ActionReadFixture
 {
