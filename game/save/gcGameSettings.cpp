@@ -308,6 +308,14 @@ gcProfileHeader* gcGameSettings::GetListedProfile(int i)
     return const_cast<gcProfileHeader*>(static_cast<const gcGameSettings*>(this)->GetListedProfile(i));
 }
 
+int gcGameSettings::ProfileGetQuickStartNumber() const
+{
+    if (m_nListedProfiles <= 0)
+        return -1;
+    const int entry = m_nLastModified >= 0 && m_nLastModified < m_nListedProfiles ? m_nLastModified : 0;
+    return m_listedProfiles[static_cast<size_t>(entry)].m_nNumber;
+}
+
 void gcGameSettings::SetProfileListing(int count, int lastModified)
 {
     m_nListedProfiles = count < 0 ? 0 : (count > kMaxListedProfiles ? kMaxListedProfiles : count);

@@ -142,6 +142,10 @@ public:
     void OnFormatComplete() {}
     int ProfileGetCount() const { return m_nListedProfiles; }
     int ProfileGetLastModified() const { return m_nLastModified; }
+    // The number of the profile a quick start loads: that of the last
+    // modified listed entry, or of the first when none is known; -1 when no
+    // profile is listed.
+    int ProfileGetQuickStartNumber() const;
     // Entry i of the profile listing (0 up to the capacity); null outside.
     const gcProfileHeader* GetListedProfile(int i) const;
     gcProfileHeader* GetListedProfile(int i);

@@ -61,6 +61,7 @@ protected:
         s.saveGameFloatSets = {FloatSetOf(progress, {0})};
         s.profileSummary.values = {EntryOf(scores, 0), EntryOf(scores, 2)};
         s.title = {RefOf(titles), titles->GetSubObject(0)->GetSubHandleValue()};
+        Adjust(s);
         ASSERT_TRUE(ReadSettings(s));
         ASSERT_EQ(Settings().GetProfileDataSize(), kDataSize);
         profile = Settings().GetProfile(0);
@@ -76,6 +77,9 @@ protected:
         eMemCard::s_status = m_status;
         SettingsFixture::TearDown();
     }
+
+    // Lets a test change the settings before they are read.
+    virtual void Adjust(GameFiles::Settings&) {}
 
     enum class Column
     {
