@@ -263,6 +263,24 @@ void FillSaveTexts(gcBackgroundSave& save, const gcStringValue* text1, const gcS
     params.description2 = save.GetText(1);
 }
 
+// The request fields every file operation of a profile fills: user, the
+// name in the file-name buffer, title, the build id as tag, the data, the
+// profile's slot; descriptions and flags cleared.
+void FillFileRequest(const gcGameSettings& settings, gcBackgroundSave& save, int user, uint8_t* data, uint32_t size,
+                     int profileSlot)
+{
+    eMemCard::eSaveParams& params = save.GetParams();
+    params = eMemCard::eSaveParams();
+    params.user = user;
+    params.name = save.GetFileName();
+    params.title = FillSaveTitle(settings, save);
+    params.tag = static_cast<uint32_t>(cGetBuildId());
+    params.buffer = data;
+    params.size = size;
+    save.SetUser(user);
+    save.SetProfileIndex(profileSlot);
+}
+
 // What a save and a load of the profile file of number put into the
 // background save's request: user, file name, title (the text of the
 // settings' save title, "AppTitle" when it names no string), the build id
@@ -280,16 +298,7 @@ gcGameSettings* BeginProfileFileRequest(const gcProfile& profile, gcBackgroundSa
     if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
         !save.SetFileName(0, number, 0))
         return nullptr;
-    eMemCard::eSaveParams& params = save.GetParams();
-    params = eMemCard::eSaveParams();
-    params.user = user;
-    params.name = save.GetFileName();
-    params.title = FillSaveTitle(*settings, save);
-    params.tag = static_cast<uint32_t>(cGetBuildId());
-    params.buffer = buffer.GetData();
-    params.size = size;
-    save.SetUser(user);
-    save.SetProfileIndex(settings->GetProfileSlot(&profile));
+    FillFileRequest(*settings, save, user, buffer.GetData(), size, settings->GetProfileSlot(&profile));
     return settings;
 }
 } // namespace
@@ -670,16 +679,7 @@ gcGameSettings* BeginSaveGameRequest(const gcProfile& profile, gcBackgroundSave&
         std::snprintf(name, gcBackgroundSave::kFileNameSize, "%i%02i", 1, profileSlot);
     else
         std::snprintf(name, gcBackgroundSave::kFileNameSize, "%i%02i%05i", 1, profileSlot, slot);
-    eMemCard::eSaveParams& params = save.GetParams();
-    params = eMemCard::eSaveParams();
-    params.user = user;
-    params.name = save.GetFileName();
-    params.title = FillSaveTitle(*settings, save);
-    params.tag = static_cast<uint32_t>(cGetBuildId());
-    params.buffer = buffer.GetData();
-    params.size = held;
-    save.SetUser(user);
-    save.SetProfileIndex(profileSlot);
+    FillFileRequest(*settings, save, user, buffer.GetData(), held, profileSlot);
     return settings;
 }
 
