@@ -1,37 +1,61 @@
 #pragma once
 // A benchmark's ratio to its peer in the same run: after the measured loop,
-// ours and the peer are timed in alternation and the counter holds the
-// median of ours over the median of the peer (below 1: ours is faster). The
-// form with a prepare step runs it, untimed, before each timing of ours (for
-// work that consumes its input, such as pending updates).
+// ours and the peer are timed in turns (ours first in even rounds, the peer
+// first in odd ones, so neither always runs on caches the other left) and
+// the counter holds the median of ours over the median of the peer (below 1:
+// ours is faster), by wall time; the counter with " cpu" appended holds the
+// same ratio of this thread's CPU time, which a loaded machine disturbs less.
+// The form with a prepare step runs it, untimed, just before each timing of
+// ours (for work that consumes its input, such as pending updates).
+#include "bench/BenchClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
+
+inline double MedianOf(std::vector<double>& v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 template <class Prepare, class Ours, class Peer>
 void SetPeerRatio(benchmark::State& state, const std::string& counter, Prepare&& prepare, Ours&& ours, Peer&& peer,
                   int rounds)
 {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> a;
-    std::vector<double> b;
+    std::vector<double> oursWall, peerWall, oursCpu, peerCpu;
+    auto timeOurs = [&] {
+        prepare();
+        const BenchInstant t = BenchTime(ours);
+        oursWall.push_back(t.wall);
+        oursCpu.push_back(t.cpu);
+    };
+    auto timePeer = [&] {
+        const BenchInstant t = BenchTime(peer);
+        peerWall.push_back(t.wall);
+        peerCpu.push_back(t.cpu);
+    };
     for (int i = 0; i < rounds; ++i)
     {
-        prepare();
-        Clock::time_point t0 = Clock::now();
-        ours();
-        Clock::time_point t1 = Clock::now();
-        peer();
-        Clock::time_point t2 = Clock::now();
-        a.push_back(std::chrono::duration<double>(t1 - t0).count());
-        b.push_back(std::chrono::duration<double>(t2 - t1).count());
+        if (i % 2 == 0)
+        {
+            timeOurs();
+            timePeer();
+        }
+        else
+        {
+            timePeer();
+            timeOurs();
+        }
     }
-    std::nth_element(a.begin(), a.begin() + rounds / 2, a.end());
-    std::nth_element(b.begin(), b.begin() + rounds / 2, b.end());
-    state.counters[counter] = b[rounds / 2] > 0 ? a[rounds / 2] / b[rounds / 2] : 0.0;
+    if (rounds <= 0)
+        return;
+    const double peerWallMedian = MedianOf(peerWall);
+    const double peerCpuMedian = MedianOf(peerCpu);
+    state.counters[counter] = peerWallMedian > 0 ? MedianOf(oursWall) / peerWallMedian : 0.0;
+    state.counters[counter + " cpu"] = peerCpuMedian > 0 ? MedianOf(oursCpu) / peerCpuMedian : 0.0;
 }
 
 template <class Ours, class Peer>

@@ -10,12 +10,19 @@
 //         triangle or a vertex;
 //   3-5, 6-8: the segment's ends as weights of the triangle's corners.
 // Steps: 0 and 1 cut a segment, 2 releases the obstacle and simplifies
-// what it freed, 3 simplifies around the vertex nearest the point.
+// what it freed, 3 simplifies around the vertex nearest the point. With
+// bit 4 of the op set, steps 0 and 1 stand a box of the obstacle on the
+// floor instead and project it: bytes 1, 2 its centre, 3, 4 its half sizes
+// (0.1 + n / 64), 5 its height (0.1 + n / 32), 6 its base above the floor
+// ((n - 64) / 32), 7 its turn about +Z (n / 256 of a full turn).
 #include "core/cList.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "engine/nav/eNavMeshContainer.h"
+#include "math/mOCS.h"
+
+#include <cmath>
 #include "tests/support/NavMeshCheck.h"
 
 #include <cstdint>
@@ -133,6 +140,26 @@ void EditCut(eNavContainer& c, const uint8_t* s, float extentX, float extentY, b
     eNavMesh::Tessellate(t, eNavMesh::eRawEdge{a, b}, ca, cb, c, dynamic, h);
 }
 
+// The container is the walkable mesh while the box is projected onto it.
+void EditBox(eNavContainer& c, const uint8_t* s, float extentX, float extentY, bool tilted, cHandle h)
+{
+    static const eNavMesh s_mesh;
+    const float x = extentX * static_cast<float>(s[1]) / 256.0f;
+    const float y = extentY * static_cast<float>(s[2]) / 256.0f;
+    const float hx = 0.1f + static_cast<float>(s[3]) / 64.0f;
+    const float hy = 0.1f + static_cast<float>(s[4]) / 64.0f;
+    const float height = 0.1f + static_cast<float>(s[5]) / 32.0f;
+    const float turn = 6.2831853f * static_cast<float>(s[7]) / 256.0f;
+    mOCS frame = mOCS::Identity();
+    frame.basis.right = mVec3(std::cos(turn), std::sin(turn), 0.0f);
+    frame.basis.forward = mVec3(-std::sin(turn), std::cos(turn), 0.0f);
+    frame.position = mVec3(x, y, EditHeight(tilted, x) + (static_cast<float>(s[6]) - 64.0f) / 32.0f);
+    eNavContainer* walkable = eNavMesh::s_dataWalkable;
+    eNavMesh::s_dataWalkable = &c;
+    s_mesh.AddBox(mBox(mVec3(-hx, -hy, 0.0f), mVec3(hx, hy, height)), frame, true, h, false, 1);
+    eNavMesh::s_dataWalkable = walkable;
+}
+
 void EditRelease(eNavContainer& c, cHandle h)
 {
     eNavContainer::tEdgeSet touched;
@@ -187,7 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
             case 0:
             case 1:
-                EditCut(c, s, extentX, extentY, who < 3, h);
+                if ((s[0] & 0x10) && who < 3)
+                    EditBox(c, s, extentX, extentY, (data[0] & 0x20) != 0, h);
+                else
+                    EditCut(c, s, extentX, extentY, who < 3, h);
                 break;
             case 2:
                 if (who < 3)

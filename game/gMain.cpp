@@ -16,6 +16,7 @@
 #include "engine/anim/eModelAnimationState.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
+#include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
@@ -153,12 +154,17 @@ const char* ApplyInput(const char*, const char* file)
 const char* g_captureDir = "";
 uint32_t g_captureEvery = 1;
 
+bool FrameMayBeSeen(void*);
+
 const char* ApplyCapture(const char*, const char* folder)
 {
     if (!VIHostSetCapture(folder, g_captureEvery))
         return "is not a folder that can be made or written";
     g_captureDir = folder;
     GXHostSetRasterize(true); // frames are drawn only to be looked at
+    // Frames between the captured ones are drawn only where a later frame
+    // can see their pixels.
+    GXHostSetFrameFilter(FrameMayBeSeen, nullptr);
     return nullptr;
 }
 
@@ -512,6 +518,29 @@ void PrintCamera(char* out, size_t size)
                   Hundredths(g_cameraDistance), g_cinematicsPlayed);
 }
 
+// Where the map's sound starts: the stereo samples the speakers had played
+// at the first counted map frame (the peak starts again from there), and the
+// particles drawn in the last counted frame.
+uint64_t g_audioFrom = 0;
+uint32_t g_particlesDrawn = 0;
+
+void RecordSoundAndParticles()
+{
+    if (g_mapFrames == 1)
+    {
+        g_audioFrom = AIHostGetStats().playedSamples;
+        AIHostClearPeak();
+    }
+    g_particlesDrawn = eParticleSystem::s_nParticlesDrawn;
+}
+
+// The summary's fields of the map's sound and particles.
+void PrintSoundAndParticles(char* out, size_t size)
+{
+    std::snprintf(out, size, ", audio from %llu, peak %u, particles %u", static_cast<unsigned long long>(g_audioFrom),
+                  AIHostGetStats().peakSample, g_particlesDrawn);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -547,6 +576,19 @@ bool LeavingRequested()
     return s_bQuit || s_bResetPressed || s_bPowerPressed || s_bSysMenu || s_bDataMenu || cIsAppRestarting();
 }
 
+// Whether the frame the graphics processor is about to draw may be looked at:
+// captured, or read for the summary (the walker's pixels at the last counted
+// frame). The frame it draws at a flip is shown at the next one, as shown
+// frame count + 1; one more is allowed for, so that a frame shown a flip late
+// is still drawn. Without a frame limit the last frame is not known: all are.
+bool FrameMayBeSeen(void*)
+{
+    if (!g_frameLimit || g_mapFrames + 3 >= g_frameLimit)
+        return true;
+    const uint32_t shown = VIHostGetDisplay().framesShown;
+    return (shown + 1) % g_captureEvery == 0 || (shown + 2) % g_captureEvery == 0;
+}
+
 // At every flip: capture failures are reported; a flip of a running map
 // counts, until the limit is reached and the power button pressed, or until
 // a request to leave is pending.
@@ -575,6 +617,7 @@ void CountMapFrame()
     CountMovingThings(*map);
     RecordPlayerWalk();
     RecordCamera();
+    RecordSoundAndParticles();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -694,11 +737,14 @@ int main(int argc, char** argv)
     PrintDialogs(dialogs, sizeof dialogs);
     char camera[128];
     PrintCamera(camera, sizeof camera);
+    char soundAndParticles[96];
+    PrintSoundAndParticles(soundAndParticles, sizeof soundAndParticles);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
-             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera);
+             g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
+             soundAndParticles);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -3,8 +3,9 @@
 // three-level blend tree of 8 clips evaluated at mid fractions for 60 nodes.
 // Each runs beside a loop over the same quantised keys written with Eigen
 // (16-bit integers to floats, Quaternionf::slerp, linear vectors; for the
-// tree, the same decodes and pairwise blends). "vs_eigen" is ours over
-// Eigen's, both timed in alternation after the run.
+// tree, the same decodes and pairwise blends). Before timing, both must give
+// the same keys (to float rounding; "max_key_difference"). "vs_eigen" is ours
+// over Eigen's, both timed in alternation after the run.
 //
 // The transition lookup that starts every animation: a layer of three
 // playing states against a table of 20 categories, the new animation's
@@ -26,6 +27,7 @@
 #include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -269,6 +271,31 @@ void BlendEigen(int first, int end, EigenKey* keys, const EigenKey* other, float
     }
 }
 
+// The largest disagreement between our keys and the peer's over [first,
+// end): positions and scales by component, rotations as 1 - |cos| of the
+// angle between the two (normalised, so that q and -q agree).
+float KeyDifference(const eAnimationClipKey* ours, const EigenKey* peer, int first, int end)
+{
+    float worst = 0.0f;
+    for (int i = first; i < end; ++i)
+    {
+        const eAnimationClipKey& a = ours[i];
+        const EigenKey& b = peer[i];
+        const float d[6] = {a.position.x - b.position.x(), a.position.y - b.position.y(), a.position.z - b.position.z(),
+                            a.scale.x - b.scale.x(),       a.scale.y - b.scale.y(),       a.scale.z - b.scale.z()};
+        for (float v : d)
+            worst = std::max(worst, std::fabs(v));
+        const Eigen::Quaternionf qa =
+            Eigen::Quaternionf(a.rotation.w, a.rotation.x, a.rotation.y, a.rotation.z).normalized();
+        worst = std::max(worst, 1.0f - std::fabs(qa.dot(b.rotation.normalized())));
+    }
+    return worst;
+}
+
+// Agreement needed before the two are timed side by side: both decode the
+// same 16-bit keys, so only float rounding may differ.
+constexpr float kKeysAgree = 1e-3f;
+
 // Times that loop across the clip's end; the previous time 37 ticks before.
 int DecodeTime(int i)
 {
@@ -304,10 +331,29 @@ void BM_ClipGetKeys(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     };
+    // The answers first: the keys of both at every decode time. The root's
+    // key (track 0, motion since the previous time) is shown beside the
+    // others but not required to agree.
+    float difference = 0.0f, rootDifference = 0.0f;
+    for (int i = 0; i < kDecodes; ++i)
+    {
+        const int time = DecodeTime(i);
+        clip->GetKeys(time, time - 37, 1.0f, 0, kClipTracks, keys.data());
+        peerClip.Decode(time, time - 37, 0, kClipTracks, peerKeys.data());
+        difference = std::max(difference, KeyDifference(keys.data(), peerKeys.data(), 1, kClipTracks));
+        rootDifference = std::max(rootDifference, KeyDifference(keys.data(), peerKeys.data(), 0, 1));
+    }
+    if (!(difference <= kKeysAgree))
+    {
+        state.SkipWithError("our keys and the peer's differ");
+        return;
+    }
     for (auto _ : state)
         ours();
     state.counters["bones"] = benchmark::Counter(static_cast<double>(state.iterations()) * kDecodes * kClipTracks,
                                                  benchmark::Counter::kIsRate);
+    state.counters["max_key_difference"] = difference;
+    state.counters["root_key_difference"] = rootDifference;
     SetPeerRatio(state, "vs_eigen", ours, peer);
 }
 BENCHMARK(BM_ClipGetKeys)->Unit(benchmark::kMillisecond);
@@ -341,22 +387,45 @@ void BM_AnimationGetKeys(benchmark::State& state)
         peerClips.emplace_back(*c);
     std::vector<std::vector<EigenKey>> levels(kTreeClips, std::vector<EigenKey>(kTreeNodes));
     const int length = scene.treeClips[0]->GetDuration();
+    // One evaluation of the peer's tree, 37 ticks on: the result ends in its
+    // first level.
+    const auto peerEvaluate = [&](float* phase) {
+        *phase += 37.0f / static_cast<float>(length);
+        *phase -= std::trunc(*phase);
+        const int time = static_cast<int>(*phase * static_cast<float>(length));
+        for (int k = 0; k < kTreeClips; ++k)
+            peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
+        for (int step = 1; step < kTreeClips; step *= 2)
+            for (int k = 0; k < kTreeClips; k += 2 * step)
+                BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+    };
     const auto peer = [&] {
         float phase = 0.0f;
         for (int i = 0; i < kEvaluations; ++i)
         {
-            phase += 37.0f / static_cast<float>(length);
-            phase -= std::trunc(phase);
-            const int time = static_cast<int>(phase * static_cast<float>(length));
-            for (int k = 0; k < kTreeClips; ++k)
-                peerClips[k].Decode(time, -1, 1, kTreeNodes, levels[k].data());
-            for (int step = 1; step < kTreeClips; step *= 2)
-                for (int k = 0; k < kTreeClips; k += 2 * step)
-                    BlendEigen(1, kTreeNodes, levels[k].data(), levels[k + step].data(), 0.5f);
+            peerEvaluate(&phase);
             benchmark::DoNotOptimize(levels[0].data());
         }
         benchmark::ClobberMemory();
     };
+    // The answers first: the blended keys of both over a hundred phases.
+    {
+        float phase = 0.0f, peerPhase = 0.0f, difference = 0.0f;
+        for (int i = 0; i < 100; ++i)
+        {
+            int events = 0;
+            bool done = false, valid = false;
+            animation->GetKeys(&phase, 37, 1, kTreeNodes, values, keys.data(), &events, nullptr, 0, &done, &valid);
+            peerEvaluate(&peerPhase);
+            difference = std::max(difference, KeyDifference(keys.data(), levels[0].data(), 1, kTreeNodes));
+        }
+        if (!(difference <= kKeysAgree))
+        {
+            state.SkipWithError("our blended keys and the peer's differ");
+            return;
+        }
+        state.counters["max_key_difference"] = difference;
+    }
     for (auto _ : state)
         ours();
     state.counters["nodes"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvaluations * kTreeNodes,

@@ -30,16 +30,20 @@
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 #include "engine/platform/wii/eAudioPlatform.h"
+#include "engine/platform/wii/eAudioPlatformChannel.h"
 #include "engine/platform/wii/eAudioPlatformStreamer.h"
 #include "sdk/ai/AIHost.h"
+#include "sdk/ax/AX.h"
 #include "sdk/dvd/DVD.h"
 #include "sdk/os/OSTime.h"
 #include "tools/adpcm/AudioFiles.h"
 #include "tools/objectfile/AudioFiles.h"
 #include "tests/engine/world/LevelFixture.h"
+#include "bench/PeerRatio.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +191,52 @@ eSoundData* LoopingTone(Audio& audio, benchmark::State& state, const std::string
     return sample;
 }
 
+// A voice of the float-loop peer: its encoded channel, its rate and its
+// gains into the two sides.
+struct MixPeerVoice
+{
+    const AdpcmChannel* channel;
+    float ratio;
+    float left;
+    float right;
+};
+
+// A second of 32 kHz stereo from the voices: each decoded whole (its
+// looping sample), read at its ratio with linear interpolation, scaled into
+// both sides; the sums are rounded and held to 16 bits.
+void MixPeerOneSecond(const std::vector<MixPeerVoice>& voices, std::vector<int16_t>& out)
+{
+    constexpr size_t kFrames = 32000;
+    std::vector<float> left(kFrames, 0.0f), right(kFrames, 0.0f);
+    for (const MixPeerVoice& v : voices)
+    {
+        const std::vector<int16_t> pcm =
+            AdpcmDecode(*v.channel, v.channel->data.data(), v.channel->data.size(), v.channel->samples);
+        if (pcm.size() < 2)
+            continue;
+        const double length = double(pcm.size());
+        double position = 0.0;
+        for (size_t i = 0; i < kFrames; ++i)
+        {
+            const size_t a = size_t(position);
+            const size_t b = a + 1 < pcm.size() ? a + 1 : 0;
+            const float t = float(position - double(a));
+            const float sample = float(pcm[a]) + (float(pcm[b]) - float(pcm[a])) * t;
+            left[i] += sample * v.left;
+            right[i] += sample * v.right;
+            position += v.ratio;
+            if (position >= length)
+                position -= length;
+        }
+    }
+    out.resize(2 * kFrames);
+    for (size_t i = 0; i < kFrames; ++i)
+    {
+        out[2 * i] = static_cast<int16_t>(std::lround(std::clamp(left[i], -32768.0f, 32767.0f)));
+        out[2 * i + 1] = static_cast<int16_t>(std::lround(std::clamp(right[i], -32768.0f, 32767.0f)));
+    }
+}
+
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
 {
     Audio audio;
@@ -220,6 +270,24 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
     for (auto _ : state)
         OSAdvanceTime(OS_TIMER_CLOCK); // one second: 200 audio frames
     state.counters["realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+
+    // The peer: the same 32 voices (their channels' data, ratios and gains as
+    // the voice library holds them) decoded with the adpcm tool's decoder
+    // and mixed in a plain float loop into a second of 16-bit stereo.
+    std::vector<MixPeerVoice> peers;
+    for (int i = 0; i < 16; ++i)
+        for (int side = 0; side < 2; ++side)
+        {
+            const AXVPB* voice = audio.channels[i].m_pVoice->m_voices[side];
+            if (!voice)
+                continue;
+            peers.push_back({&encoded[size_t(side)], float(voice->ratio) / 65536.0f, float(voice->mix.vL) / 32768.0f,
+                             float(voice->mix.vR) / 32768.0f});
+        }
+    std::vector<int16_t> out;
+    SetPeerRatio(state, "peer_ratio", [] { OSAdvanceTime(OS_TIMER_CLOCK); },
+                 [&] { MixPeerOneSecond(peers, out); }, 5);
+    benchmark::DoNotOptimize(out.data());
 }
 BENCHMARK(BM_Mix32AdpcmVoicesForOneSecond)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // Moving cameras and refreshing their matrices, as every view of every frame
 // does: SetCameraToWorld (which also moves the world frustum), then
 // GetWorldToProjection (which rebuilds the projection, the world-to-camera
-// inverse and the products). That whole refresh has no peer; the matrix step
-// alone (the inverse, the axis change and the three products from a frame and
-// a projection) runs beside GLM doing the same: same frames, same three
-// results, checked against each other before timing.
+// inverse and the products). That whole refresh has no peer and prints no
+// ratio. The matrix step alone (BM_CameraMatrices: the inverse, the axis
+// change and the three products from a frame and a projection) runs beside
+// GLM doing the same: same frames, same three results, checked against each
+// other before timing; its "vs_glm" is the only ratio of this file.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "engine/render/eCamera.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +19,6 @@
 
 #if __has_include(<glm/glm.hpp>)
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
 #define HAVE_GLM 1
 #endif
 
@@ -62,37 +63,6 @@ void BM_CameraWorldToProjection(benchmark::State& state)
 BENCHMARK(BM_CameraWorldToProjection)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_GLM
-void BM_GlmWorldToProjection(benchmark::State& state)
-{
-    const std::vector<mOCS>& frames = Frames();
-    mMatrix4 projection;
-    eCamera::GetProjection(eCamera().GetFrustum(), &projection);
-    glm::mat4 proj;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            proj[i][j] = projection[i][j];
-    // Camera axes to view axes: (x, y, z) to (x, z, -y).
-    const glm::mat4 axes(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
-    const glm::mat4 axesThenProj = proj * axes;
-    std::vector<glm::mat4> cameraToWorld(kCameras), worldToProj(kCameras);
-    for (int k = 0; k < kCameras; ++k)
-    {
-        const mOCS& f = frames[k];
-        const mVec3* rows[4] = {&f.basis.right, &f.basis.forward, &f.basis.up, &f.position};
-        for (int i = 0; i < 4; ++i)
-            cameraToWorld[k][i] = glm::vec4(rows[i]->x, rows[i]->y, rows[i]->z, i == 3 ? 1.0f : 0.0f);
-    }
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCameras; ++i)
-            worldToProj[i] = axesThenProj * glm::affineInverse(cameraToWorld[i]);
-        benchmark::DoNotOptimize(worldToProj.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCameras);
-}
-BENCHMARK(BM_GlmWorldToProjection)->Unit(benchmark::kMillisecond);
-
 // The matrices of CalculateWorldToCamera, ours and GLM's, from the same
 // frames and projection: world to view (inverse, then the axis change), world
 // to projection, and camera to projection (the camera frame times world to
@@ -178,6 +148,7 @@ void BM_CameraMatrices(benchmark::State& state)
         work.Ours();
     state.SetItemsProcessed(state.iterations() * kCameras);
     SetPeerRatio(state, "vs_glm", [&] { work.Ours(); }, [&] { work.Peer(); });
+    SetCpuPeerRatio(state, "vs_glm_cpu", [&] { work.Ours(); }, [&] { work.Peer(); });
 }
 BENCHMARK(BM_CameraMatrices)->Unit(benchmark::kMillisecond);
 #endif

@@ -1,13 +1,14 @@
 // The narrow phase beside libccd on the same pairs in the same run: each
 // case collides 10,000 random poses of two unit-sized shapes (about half of
 // them overlapping). Like is timed with like: our yes/no GJK beside the
-// peer's GJK intersection test ("gjk/intersect"), and our pair test, which
-// finds the depth (and also builds the contacts), beside the peer's GJK/EPA
-// penetration test ("ours/penetration"). Before timing, the answers are
-// checked: both yes/no tests and both depth tests must agree on which poses
-// overlap (a pose grazing the boundary may fall either way: at most 0.5% of
-// the poses may differ). Reported per call: ours_ns, gjk_ns,
-// ccd_intersect_ns, ccd_penetration_ns.
+// peer's GJK intersection test ("gjk/intersect"). Our pair test, which
+// finds the depth and also builds the contacts (by the exact test of the
+// pair where there is one), and the peer's generic GJK/EPA penetration test
+// do unlike work: both are reported per call, with no ratio between them.
+// Before timing, the answers are checked: both yes/no tests and both depth
+// tests must agree on which poses overlap (a pose grazing the boundary may
+// fall either way: at most 0.5% of the poses may differ). Reported per call:
+// ours_ns, gjk_ns, ccd_intersect_ns, ccd_penetration_ns.
 #include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactResult.h"
@@ -117,7 +118,6 @@ void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, co
     state.counters["ccd_intersect_ns"] = intersectNs / calls;
     state.counters["ccd_penetration_ns"] = penetrationNs / calls;
     state.counters["gjk/intersect"] = gjkNs / intersectNs;
-    state.counters["ours/penetration"] = oursNs / penetrationNs;
 }
 
 const NarrowPhase::Shapes& Get()

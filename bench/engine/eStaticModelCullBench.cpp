@@ -1,9 +1,12 @@
 // Culling 10,000 static models, each a 63-node tree over 64 item boxes, with
 // a view that sees a quarter of them, their records filed into a draw
-// context. The peer tests every item box of every model against the same
-// model-space frustum with GLM and files the same records; the ratio is ours
-// over the peer's time in the same run.
+// context. The peer does with GLM what a user of it would: each model's
+// world sphere against the world frustum first, and for a model not wholly
+// outside, every item box against the frustum carried into the model's
+// space, filing the same records; the ratio is ours over the peer's time in
+// the same run.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "tests/engine/geom/GlmLocalFrustum.h"
 #include "tests/engine/geom/StaticCullScene.h"
 
@@ -80,7 +83,8 @@ struct CullBench
             model->Cull(scene.Context(), camera, cullId, viewport, frustum, 0x40, 2);
     }
 
-    // Every item box of every model against the frustum carried into the
+    // The model's world sphere against the world frustum, then every item
+    // box of a model not wholly outside against the frustum carried into the
     // model's space, and the same record for each one inside.
     void Peer()
     {
@@ -89,9 +93,22 @@ struct CullBench
         const eMaterial* material = scene.Materials().m_materials[0].Get();
         const uint32_t cullFlags = material->GetCullFlags();
         const eStaticMeshVisTree& vis = scene.Mesh().GetVisTree();
+        glm::vec4 worldPlanes[6];
+        for (int i = 0; i < 6; ++i)
+        {
+            const mPlane& p = frustum.planes[i];
+            worldPlanes[i] = glm::vec4(p.nx, p.ny, p.nz, p.offset);
+        }
         for (const eStaticModel* model : models)
         {
             const eGeom::eGeomDrawState& ds = model->GetGeomDrawState();
+            const mSphere& sphere = ds.GetWorldVisVolume();
+            const glm::vec3 centre(sphere.x, sphere.y, sphere.z);
+            bool away = false;
+            for (int i = 0; i < 6 && !away; ++i)
+                away = glm::dot(glm::vec3(worldPlanes[i]), centre) + sphere.radius < worldPlanes[i].w;
+            if (away)
+                continue;
             const StaticCullTest::GlmLocalFrustum local(frustum, ds.m_localToWorld);
             const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
             for (int node = 0; node < vis.m_nodes.GetSize(); ++node)
@@ -140,6 +157,7 @@ void BM_StaticModelCull(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
     state.counters["records"] = records;
     SetPeerRatio(state, "vs_glm", [&] { bench.Ours(); }, [&] { bench.Peer(); });
+    SetCpuPeerRatio(state, "vs_glm_cpu", [&] { bench.Ours(); }, [&] { bench.Peer(); });
 }
 BENCHMARK(BM_StaticModelCull)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,7 +4,8 @@
 // each vertex with one point light (no attenuation) over a quarter of
 // ambient, so the light's three quarters never push the sum past one and the
 // two clamp rules agree. Before timing, one frame of each is drawn and the
-// two images compared.
+// two images compared. OSMesa draws on the calling thread only; run the
+// benchmark pinned to one core (taskset) so that neither side is moved.
 #include "bench/BenchRatio.h"
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXBytes.h"
@@ -215,6 +216,10 @@ class PeerRenderer
 public:
     PeerRenderer() : buffer(kWidth * kHeight * 4)
     {
+        // OSMesa's rasteriser would otherwise spread each frame over worker
+        // threads (one a core), whose time the per-thread clock of the ratio
+        // does not see: it draws on the calling thread alone, as ours does.
+        setenv("LP_NUM_THREADS", "0", 1);
         ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
         if (!ctx || !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight))
             return;

@@ -11,8 +11,15 @@ struct eFreeRing
     static T* PopHead(T*& head)
     {
         T* const record = head;
-        if (!record)
-            return nullptr;
+        if (record)
+            Unlink(head, record);
+        return record;
+    }
+
+    // Takes the record out of the ring it is in, wherever it sits, with its
+    // links cleared; the next record becomes the head when it was the head.
+    static void Unlink(T*& head, T* record)
+    {
         T* const next = record->m_pNext;
         if (next == record)
         {
@@ -23,11 +30,11 @@ struct eFreeRing
             T* const prev = record->m_pPrev;
             prev->m_pNext = next;
             next->m_pPrev = prev;
-            head = next;
+            if (head == record)
+                head = next;
         }
         record->m_pNext = nullptr;
         record->m_pPrev = nullptr;
-        return record;
     }
 
     // Appends at the tail; the record becomes the head of an empty ring.

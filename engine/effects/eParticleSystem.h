@@ -37,6 +37,9 @@ class eParticleSystem : public eDynamicGeom
     C_REFLECTED_CLASS(eParticleSystem, eDynamicGeom)
 public:
     static constexpr unsigned kVersion = 1;
+    // Particle quads drawn since the frame began (eVideo starts the count
+    // again at each flip).
+    static uint32_t s_nParticlesDrawn;
     // The system has simulation work to do: it keeps it in the update.
     static constexpr unsigned kUpdateEmission = 0x02;
     // Gravity before its factor.

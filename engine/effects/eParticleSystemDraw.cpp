@@ -170,6 +170,8 @@ void eParticleSystem::Cull(eDrawContext& dc, const eCamera& camera, unsigned cul
     }
 }
 
+uint32_t eParticleSystem::s_nParticlesDrawn = 0;
+
 void eParticleSystem::Draw(eDrawContext& dc, const eCamera& camera, const eDrawContext::eInfo& info,
                            const eDrawContext::eState& state) const
 {
@@ -191,7 +193,10 @@ void eParticleSystem::Draw(eDrawContext& dc, const eCamera& camera, const eDrawC
                               state.m_nVertexFormat, state.m_nVertexType, state.m_nPixelFormat);
     eVertChunk chunk;
     if (FillVertChunk(chunk, camera, info, *t, GetDrawnParticles(), *GetDrawnInfo(), eColor(0xFFFFFFFFu)))
+    {
         chunk.Draw(dc);
+        s_nParticlesDrawn += static_cast<uint32_t>(chunk.GetVertexCount() / 4);
+    }
 }
 
 bool eParticleSystem::FillVertChunk(eVertChunk& chunk, const eCamera& camera, const eDrawContext::eInfo& info,

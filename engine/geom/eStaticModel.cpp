@@ -36,16 +36,6 @@ eCollisionGeomAABBTree* StaticCollisionTree()
     return broadphase ? &broadphase->GetStaticCollisionGeomTree() : nullptr;
 }
 
-// One pending node of the culling walk.
-struct WalkEntry
-{
-    int32_t node;
-    int32_t parent;
-    uint32_t clip;
-    uint32_t occlusion;
-    uint8_t flag;
-};
-
 constexpr unsigned kClipAllInside = 0x7F;
 constexpr unsigned kClipVisible = 0x40;
 constexpr unsigned kFullyVisible = 2;
@@ -386,19 +376,31 @@ void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cu
     cArray<uint32_t>& nodeStamps = m_nodeStamps[0];
     const int numNodes = tree.m_nodes.GetSize();
 
-    WalkEntry stack[kWalkStack];
+    // The pending nodes with the clip planes and occlusion state they
+    // inherit, one array a field: an entry pushed is often popped at once,
+    // and is read back by the same fields it was written by.
+    int32_t stackNodes[kWalkStack];
+    uint32_t stackClips[kWalkStack];
+    uint32_t stackOcclusions[kWalkStack];
     int top = 0;
-    stack[top++] = WalkEntry{0, -1, clipFlags, occlusion, 0};
+    const auto push = [&](int32_t node, uint32_t clip, uint32_t occ) {
+        stackNodes[top] = node;
+        stackClips[top] = clip;
+        stackOcclusions[top] = occ;
+        ++top;
+    };
+    push(0, clipFlags, occlusion);
     while (top > 0)
     {
-        const WalkEntry e = stack[--top];
-        mBox box = tree.m_nodeBoxes[e.node];
+        --top;
+        const int32_t at = stackNodes[top];
+        mBox box = tree.m_nodeBoxes[at];
         if (scaleNodes)
             ScaleBox(box, s);
-        unsigned clip = e.clip;
+        unsigned clip = stackClips[top];
         if (clip != kClipAllInside)
             clip = frustum.Clip(box, clip);
-        unsigned occ = e.occlusion;
+        unsigned occ = stackOcclusions[top];
         if (clip && occ == kPartlyVisible)
         {
             occ = static_cast<unsigned>(dc.IsOccluded(camera, ds.m_localToWorld, box));
@@ -407,18 +409,18 @@ void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cu
         }
         if (!clip)
             continue;
-        const eStaticMeshVisNode& node = tree.m_nodes[e.node];
-        if (nodeStamps[e.node] != cullId && node.m_nNumItems != 0)
+        const eStaticMeshVisNode& node = tree.m_nodes[at];
+        if (nodeStamps[at] != cullId && node.m_nNumItems != 0)
         {
-            AddDrawInfos(dc, camera, cullId, frustum, clip, occ, e.node, &tree, materials, distance, s, false);
-            nodeStamps[e.node] = cullId;
+            AddDrawInfos(dc, camera, cullId, frustum, clip, occ, at, &tree, materials, distance, s, false);
+            nodeStamps[at] = cullId;
         }
         // The second child goes on last, so it is walked first. A checked
         // tree never fills the stack; one built by hand stops growing it.
         if (node.HasFirstChild() && node.GetFirstChild() < numNodes && top < kWalkStack)
-            stack[top++] = WalkEntry{node.GetFirstChild(), e.node, clip, occ, 0};
+            push(node.GetFirstChild(), clip, occ);
         if (node.HasSecondChild() && node.GetSecondChild() < numNodes && top < kWalkStack)
-            stack[top++] = WalkEntry{node.GetSecondChild(), e.node, clip, occ, 0};
+            push(node.GetSecondChild(), clip, occ);
     }
 }
 
@@ -435,6 +437,12 @@ void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigne
     // A checked tree has at most eStaticMeshVisTree::kMaxNodes nodes: the
     // index fits its 15 bits.
     const uint32_t nodeKey = (static_cast<uint32_t>(node) & 0x7FFFu) << 16;
+    // The items of a node mostly share a material: the last one resolved,
+    // with its cull flags, serves the next item of the same index (nothing
+    // below changes a material or its handle).
+    int resolvedIndex = -1;
+    const eMaterial* resolved = nullptr;
+    uint32_t resolvedFlags = 0;
     for (int k = 0; k < n.m_nNumItems; ++k)
     {
         const int i = n.m_nFirstItem + k;
@@ -453,11 +461,17 @@ void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigne
             continue;
         m_itemStamps[i] = cullId;
         const int index = entry & eStaticMeshVisTree::kItemMaterialMask;
-        const eMaterial* material = index < numMaterials ? materials->m_materials[index].Get() : nullptr;
+        if (index != resolvedIndex)
+        {
+            resolvedIndex = index;
+            resolved = index < numMaterials ? materials->m_materials[index].Get() : nullptr;
+            resolvedFlags = resolved ? resolved->GetCullFlags() : 0;
+        }
+        const eMaterial* material = resolved;
         if (!material)
             continue;
         const uint32_t key = nodeKey | static_cast<uint32_t>(k);
-        dc.AddInfo(material, 0, 1, material->GetCullFlags(), 0, this, key, nullptr, distance, 1.0f);
+        dc.AddInfo(material, 0, 1, resolvedFlags, 0, this, key, nullptr, distance, 1.0f);
         const cArray<cHandleT<eMaterial>>& layers = material->m_layerMaterials;
         for (int layer = 0; layer < layers.GetSize(); ++layer)
             if (const eMaterial* further = layers[layer].Get())

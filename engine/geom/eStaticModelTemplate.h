@@ -44,8 +44,10 @@ public:
     void SetCollisionMaskSet(cHandleT<eCollisionMaskSet> set) { m_collisionMaskSet = set; }
     const cHandleT<eSurfacePropertySet>& GetSurfaceSet() const { return m_surfaceSet; }
     void SetSurfaceSet(cHandleT<eSurfacePropertySet> set) { m_surfaceSet = set; }
-    // Stored and copied; nothing acts on it.
+    // The template's flag keeps decals off its models: the decal system
+    // projects nothing onto them.
     bool GetFlag() const { return m_bFlag; }
+    bool IsNoDecals() const { return m_bFlag; }
     void SetFlag(bool flag) { m_bFlag = flag; }
 
     // The handles resolved to their classes: null when empty, stale or

@@ -135,9 +135,10 @@ unsigned eNavMesh::GetPoolRequest(int32_t configured)
 
 bool eNavMesh::Initialize()
 {
+    // A configuration object takes the instance's place while it lives, so
+    // the defaults are made only when there is no configuration.
     const eConfigBase* config = eConfigBase::s_pInstance;
-    const eConfigBase defaults;
-    const int32_t configured = (config ? config : &defaults)->m_nNavMeshMemPoolSize;
+    const int32_t configured = config ? config->m_nNavMeshMemPoolSize : eConfigBase().m_nNavMeshMemPoolSize;
     s_pool.GetAllocator()->AllocPoolMemory(GetPoolRequest(configured), nullptr);
     if (!s_dataWalkable)
         s_dataWalkable = new (&s_pool) eContainer;
@@ -235,9 +236,4 @@ bool eNavMesh::Read(cFile& file, cMemPool* pool)
     }
     block.Skip();
     return true;
-}
-
-void eNavMesh::DrawDebugView(const eCamera&, const mFrustum&)
-{
-    cLockRef hold(s_lock, true);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class cBitmask;
 class cDynamicMemPool;
 class cFile;
 class cHandle;
@@ -23,8 +24,16 @@ class cMemPool;
 template <class T, class Allocator>
 class cSet;
 class eCamera;
+class eCollisionMask;
+class eDrawContext;
+class eGeom;
+class eMeshShape;
+class eSurfaceProperty;
 class eWorld;
+struct mBox;
 struct mFrustum;
+struct mOCS;
+struct mPlane;
 struct mVec3;
 
 class eNavMesh : public cBase
@@ -71,10 +80,9 @@ public:
     void RemoveFromWorld() { RemoveAll(); }
     void RemoveAll();
 
-    // The debug view of the walkable and collider triangles the frustum
-    // sees and of the test points: for now it only takes the lock and draws
-    // nothing.
-    static void DrawDebugView(const eCamera& camera, const mFrustum& frustum);
+    // The debug view of the walkable and then the collider triangles the
+    // frustum sees (each walk under the lock), then of the test points.
+    static void DrawDebugView(eDrawContext& context, const eCamera& camera, const mFrustum& frustum);
 
     // Engine initializer. Initialize gives the pool max(kMinPoolBytes, the
     // configured size with the host margin) bytes and makes both
@@ -118,6 +126,41 @@ public:
     class eAABBFrustumCuller;
     class eAABBRayCuller;
     struct eAABBTreeCullStackElem;
+
+    // Path queries (eNavMeshPathFind.h, eNavMeshFunnel.h). FindPath drops
+    // start and goal onto the walkable mesh (from 0.1 above each down to
+    // height below it), searches the triangles with A* while refusing
+    // passages narrower than 2 x (radius + padding) and stores the corridor,
+    // smoothed around its corners, as the path object of out. False, with out
+    // untouched, when a point has no triangle under it, the goal cannot be
+    // reached, the search runs out of nodes or the path object cannot be
+    // made. The whole query holds s_lock and leaves no mark on the mesh.
+    struct eFindNode;
+    class ePathTriFinder;
+    struct ePathQueryStats;
+    struct eFunnelNode;
+    class eFunnelDeque;
+    // Search nodes of one query; at most kMaxFindNodes - 1 are created.
+    static constexpr int kMaxFindNodes = 4096;
+    static bool FindPath(const mVec3& start, const mVec3& goal, float height, float radius, class eNavMeshPath* out);
+    // The corridor from nodes[0] to end (through the parent links), smoothed
+    // with radius as the corner clearance, stored in out. Clears the search
+    // marks of the count nodes first.
+    static bool BuildPath(const mVec3& start, const mVec3& goal, float radius, eFindNode* nodes, int count,
+                          eFindNode* end, class eNavMeshPath* out);
+    // What the calling thread's last FindPath did.
+    static const ePathQueryStats& GetLastPathQueryStats();
+    // The width of the passage through tri between its edge slots k and
+    // k + 1 (mod 3): the distance from their shared corner to the nearest
+    // constrained edge or border across the triangle, bounded by the two
+    // edges' lengths.
+    static float CalculateTriWidths(eTri* tri, int k);
+    // One step of that search: the width edge, seen from corner across tri,
+    // leaves of width.
+    static float CalculateTriWidths(eTri* tri, eEdge* edge, eVert* corner, float width);
+    // Width searches cut short (too deep or too long) since start-up; each
+    // answered the smallest width found until then.
+    static int GetWidthSearchCutCount();
 
     // One mesh: its elements, its triangles by owner id and in the spatial
     // index, and the edges each obstacle constrains (eNavMeshContainer.h).
@@ -228,4 +271,82 @@ public:
     // its length) are given back.
     static bool IsPointOnEdge(const mVec3& point, const mVec3& a, const mVec3& b, mVec3* closest,
                               float* distanceSquared, float tolerance);
+
+    // Obstacles cut into the walkable mesh (eNavMeshProject.cpp). Project
+    // looks down -Z: every triangle of source whose outline (silhouette
+    // seen from above, open borders, and the cuts along the two planes of
+    // the slab of the given height above each walkable triangle) lies over
+    // a walkable triangle is dropped onto it and cut in as constrained edges
+    // for the object; source is emptied. The caller holds s_lock.
+    class eProjectFinder;
+    // Points a triangle clipped by two planes can have.
+    static constexpr int kMaxClipPoints = 5;
+    // Walks of the walkable tree per obstacle triangle.
+    static constexpr int kMaxProjectWalks = 75;
+    static void Project(eContainer& source, float height, bool project, cHandle object);
+    // Walks of the walkable tree Project has made since start-up.
+    static int64_t GetProjectWalkCount();
+    // Marks every edge of source that is not part of the outline seen along
+    // direction (eEdge::kProjectionMark); clears it on the others.
+    static void ProjectMaskEdges(eContainer& source, const mVec3& direction);
+    // The triangle of the edge that decides its mark: the steepest one
+    // facing against direction, else a nearly vertical one, else null.
+    // Triangles facing along direction get eTri::kProjectionMark.
+    static eTri* ProjectMaskTri(const eEdge* edge, const mVec3& direction);
+    // The triangle clipped to where both planes keep it (at most
+    // kMaxClipPoints points, each with the mark of the edge that starts
+    // there); false when nothing, or only masked edges of a triangle
+    // facing down, is left.
+    static bool ClipTriangle(const eTri* tri, const mPlane& lower, const mPlane& upper, int* count, mVec3* points,
+                             bool* masks);
+    // One clipping pass of a polygon by a plane; the edge along the plane
+    // where the polygon leaves it is unmasked. False when nothing is left
+    // or more than kMaxClipPoints points would come out.
+    static bool ClipPolygon(int count, const mVec3* points, bool* masks, const mPlane& plane, int& outCount,
+                            mVec3* outPoints, bool* outMasks);
+    // The part of the segment inside the triangle (normal: its unit
+    // normal); a segment equal to one of its edges is taken whole. False
+    // when nothing is left.
+    static bool ClipEdge(const eRawTri& tri, const mVec3& normal, const eRawEdge& segment, eRawEdge* out);
+
+    // Geometry added at run time (eNavMeshGeom.cpp). Surfaces sort into
+    // walkable and collider by the configuration's masks; a model's
+    // triangles go into the shared containers under this object's id, and
+    // an obstacle's (a live object handle) into a temporary container that
+    // is projected onto the walkable floor and then dropped.
+    struct eSurfaceCounts
+    {
+        int32_t nWalkable = 0;
+        int32_t nCollider = 0;
+    };
+    // Counters given instead of building are only ever incremented. A
+    // static model adds its collision mesh under this object's id; other
+    // geoms add nothing yet.
+    void AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle object) const;
+    void AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mOCS& frame, bool project, cHandle object,
+                      bool asBoxes, eSurfaceCounts* counts) const;
+    // The box's 12 outward triangles placed by frame, with owner id id. An
+    // empty box (minimum above maximum on every axis) adds nothing, and so
+    // does a box to be projected whose object does not resolve: projection
+    // empties what it projects, so a shared container is never handed to it.
+    void AddBox(const mBox& box, const mOCS& frame, bool project, cHandle object, bool walkable,
+                unsigned char id) const;
+    // A surface is used when its flag 1 is clear and its mask makes it
+    // either walkable or a collider, not both.
+    bool IsValidSurface(const eSurfaceProperty* surface, const eCollisionMask* mask, cBitmask walkableMask,
+                        cBitmask colliderMask, bool* walkable, bool* collider) const;
+    // Releases the walkable edges the object constrains and simplifies the
+    // freed area, under s_lock.
+    void RemoveDynamicObject(cHandle object) const;
+    // The 8 corners of the box placed by frame (corner k takes the
+    // maximum x with bit 2, y with bit 1, z with bit 0) and the corner
+    // triples of its 12 outward triangles.
+    static void GetBoxCorners(const mBox& box, const mOCS& frame, mVec3* corners);
+    static const unsigned char kBoxTriangles[12][3];
+
+    // Debug drawing (eNavMeshDraw.cpp): the triangles a frustum walk finds,
+    // coloured by container and marks, and the recorded test points.
+    class eDrawFinder;
+    // Queues a box or ray helper per test point, copied under s_lock.
+    static void DrawTestPoints(eDrawContext& context, const eCamera& camera);
 };

@@ -168,26 +168,29 @@ bool eCollisionIterator<T, N>::WalkTreeFrom(const eCollisionGeomCullStackElem& s
         }
 
         // Children nearer the reference point are visited first: at or above
-        // the split 0, 1, 2; below it 2, 1, 0.
+        // the split 0, 1, 2; below it 2, 1, 0. They go straight onto the
+        // stack, farthest first (a copy through a small array first would
+        // be read back whole while its pieces are still being written).
         const auto* node = e.iterator.GetNode();
         const int axis = node->GetSplitAxis();
         const bool above = reference[axis] >= node->GetSplitPoint()[axis];
-        eCollisionGeomCullStackElem children[3];
         int n = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto child = e.iterator.GetChild(above ? 2 - i : i);
-            if (child)
-                children[n++] = {child, e.containment};
-        }
+        for (int slot = 0; slot < 3; ++slot)
+            n += node->GetChild(slot) != nullptr;
         if (stack.GetCount() + n <= kStackSize)
         {
-            for (int i = 0; i < n; ++i)
-                stack.Push(children[i]);
+            for (int i = 0; i < 3; ++i)
+                if (const auto child = e.iterator.GetChild(above ? 2 - i : i))
+                    stack.Push({child, e.containment});
         }
         else
         {
-            for (int i = n - 1; i >= 0; --i)
+            eCollisionGeomCullStackElem children[3];
+            int count = 0;
+            for (int i = 0; i < 3; ++i)
+                if (const auto child = e.iterator.GetChild(above ? 2 - i : i))
+                    children[count++] = {child, e.containment};
+            for (int i = count - 1; i >= 0; --i)
                 if (!WalkTreeFrom(children[i], reference))
                     return false;
         }

@@ -24,6 +24,7 @@
 #include "engine/audio/eSoundTrackData.h"
 #include "engine/audio/eSoundTrackEffect.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/effects/eDecalSystem.h"
 #include "engine/font/eFont.h"
 #include "engine/font/eFontGroup.h"
 #include "engine/font/eFontStyle.h"
@@ -117,13 +118,13 @@ bool eEngineInit::Run()
         eAudio::ConstructTables();
         eAudio::s_extraPlayTime = 0;
 
-        // The sound system's, the camera effects', the scene geometry's and
-        // the curves' types.
+        // The sound system's, the camera effects', the scene geometry's, the
+        // curves' and the decal system's types.
         ready = RegisterTypes({&cBase::Type, &cNamed::Type, &cObject::Type, &cGroup::Type, &eSoundGroup::Type,
                           &eSoundGroupGroup::Type, &eBspTree::Type, &eCameraEffectLayer::Type, &eCameraEffect::Type,
                           &eCameraEffectGroup::Type, &eGeom::Type, &eCameraEffectGeom::Type, &eGraph::Type,
                           &eColorGraph::Type, &eGraphObject::Type, &eColorGraphObject::Type, &eDataGraph::Type,
-                          &eDataGraphObject::Type}) &&
+                          &eDataGraphObject::Type, &eDecalSystem::Type}) &&
                 ready;
 
         static eEngine::eInitializer eDrawContextRegisterInitializer(&eDrawContext::Initialize,

@@ -498,7 +498,7 @@ void eWorld::Cull(eDrawContext& dc, const eCamera& camera, const eViewport& view
 
     const uint32_t cullType = camera.GetCullType();
     if ((cullType & 0x1) && (dc.GetRenderFlags() & kRenderNavMeshDebug) && !(cullType & 0x18))
-        eNavMesh::DrawDebugView(camera, frustum);
+        eNavMesh::DrawDebugView(dc, camera, frustum);
 
     const eRendererConfig* config = eRendererConfig::Get();
     if (cullType & 0x7)

@@ -10,6 +10,9 @@
 #include "math/mOCS.h"
 #include "game/net/gcMsgEntityMoveTo.h"
 
+#include <bit>
+#include <cstdint>
+
 C_REFLECTED_TYPE(gcDoEntityMoveToPoint, "Entity Move To", 0xDC, &gcDoEntityMoveToPoint::New, nullptr, nullptr, 0)
 
 template <int I>
@@ -69,6 +72,14 @@ void gcDoEntityMoveToPoint::ConvertOldRecord(cBase& node, uint32_t version)
 
 namespace
 {
+// The same three angles to the bit (signed zeros told apart).
+bool SameAngleBits(const mVec3& a, const mVec3& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 // Each operand that holds an expression replaces its angle.
 void Override(mVec3* hpr, const gcDesiredValue& heading, const gcDesiredValue& pitch, const gcDesiredValue& roll)
 {
@@ -160,9 +171,12 @@ float gcDoEntityMoveToPoint::Evaluate() const
     if (smooth && speed <= 0.0f)
         lerp = smooth = false;
 
-    // The entity's own orientation, from a transform brought up to date.
-    mVec3 own;
-    entity->GetLocalToWorld().basis.GetHPR(&own);
+    // The entity's own orientation, from a transform brought up to date;
+    // read only where something below takes it.
+    const bool takesOwn = m_nOffsetFrameMode == kFromEntity || positionOnly || m_nOrientationMode == kFromEntity;
+    mVec3 own(0.0f, 0.0f, 0.0f);
+    if (takesOwn)
+        entity->GetLocalToWorld().basis.GetHPR(&own);
 
     mOCS pose = mOCS::Identity();
     gcEntity* target = nullptr;
@@ -206,8 +220,9 @@ float gcDoEntityMoveToPoint::Evaluate() const
     }
 
     // The offset frame.
-    mVec3 destination;
-    pose.basis.GetHPR(&destination);
+    mVec3 destination(0.0f, 0.0f, 0.0f);
+    if (m_nOffsetFrameMode != kFromEntity || (!positionOnly && m_nOrientationMode == kFromDestination))
+        pose.basis.GetHPR(&destination);
     mVec3 frame = m_nOffsetFrameMode == kFromEntity ? own : destination;
     Override(&frame, m_offsetHeading, m_offsetPitch, m_offsetRoll);
     pose.basis.SetHPR(frame);
@@ -235,7 +250,10 @@ float gcDoEntityMoveToPoint::Evaluate() const
             turned = frame;
         Override(&turned, m_heading, m_pitch, m_roll);
     }
-    pose.basis.SetHPR(turned);
+    // The basis already holds the offset frame's angles: set again only
+    // when the final angles differ from them in any bit.
+    if (!SameAngleBits(turned, frame))
+        pose.basis.SetHPR(turned);
 
     if (!lerp)
     {

@@ -4,6 +4,9 @@
 #include "game/script/gcEvent.h"
 #include "game/script/gcExpression.h"
 
+#include <algorithm>
+#include <iterator>
+
 gcUIHandlerFrame::gcUIHandlerFrame(const cBaseArrayT<gcExpression>& arguments, const gcDesiredEventParams* builder,
                                    const gcEventParams& start)
     : params(start)
@@ -16,7 +19,10 @@ gcUIHandlerFrame::gcUIHandlerFrame(const cBaseArrayT<gcExpression>& arguments, c
             data.m_fArguments[i] = value;
     }
     if (builder)
+    {
+        std::fill(std::begin(text), std::end(text), u'\0');
         builder->Get(&params, &data, text, kTextCapacity);
+    }
 }
 
 gcEventParams gcUIHandlerFrame::RunningSelf()

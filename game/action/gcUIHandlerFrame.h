@@ -39,5 +39,7 @@ public:
 
     gcEventParams params;
     gcEventStackData data;
-    char16_t text[kTextCapacity] = {};
+    // Written and read only through a builder's text (params.m_pText):
+    // cleared when the frame has a builder, left as it is otherwise.
+    char16_t text[kTextCapacity];
 };

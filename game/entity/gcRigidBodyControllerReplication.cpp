@@ -148,9 +148,11 @@ struct NetRecord
 // The save record as read.
 struct MemCardRecord
 {
+    // Read sets present for each of the first count bodies, and nothing
+    // looks past them: the 63 slots are not cleared up front.
     struct Body
     {
-        bool present = false;
+        bool present;
         mVec3 position, right, forward, up, linear, angular;
     };
     mOCS pose = mOCS::Identity();
@@ -178,9 +180,12 @@ struct MemCardRecord
         }
         in.Read(jointsLocked);
         in.Read(asleep);
-        for (unsigned j = 0; j < count && !in.HasOverrun(); ++j)
+        for (unsigned j = 0; j < count; ++j)
         {
             Body& body = bodies[j];
+            body.present = false;
+            if (in.HasOverrun())
+                continue;
             in.Read(body.present);
             if (!body.present)
                 continue;

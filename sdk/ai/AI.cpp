@@ -5,8 +5,10 @@
 #include "sdk/os/OSAlarm.h"
 #include "sdk/os/OSInterrupt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,6 +130,12 @@ void Frame(OSAlarm*, OSContext*)
         return;
     ++s.stats.playedFrames;
     s.stats.playedSamples += s.length / 4;
+    const int16_t* played = static_cast<const int16_t*>(s.buffer);
+    for (uint32_t i = 0; i < s.length / 2; ++i)
+    {
+        const uint32_t magnitude = static_cast<uint32_t>(std::abs(int32_t{played[i]}));
+        s.stats.peakSample = std::max(s.stats.peakSample, magnitude);
+    }
     Capture(static_cast<const int16_t*>(s.buffer), s.length / 2);
 }
 } // namespace
@@ -236,6 +244,12 @@ AIHostStats AIHostGetStats()
 {
     OSHostInterruptScope interrupts;
     return S().stats;
+}
+
+void AIHostClearPeak()
+{
+    OSHostInterruptScope interrupts;
+    S().stats.peakSample = 0;
 }
 
 void AIHostReset()

@@ -29,10 +29,13 @@ struct AIHostStats
     uint32_t frames;          // frames the clock ran
     uint32_t playedFrames;    // frames in which the speakers played a buffer
     uint64_t playedSamples;   // stereo samples played
+    uint32_t peakSample;      // the largest magnitude of a sample played (either side) since the peak was cleared
     uint64_t capturedSamples; // stereo samples written to the capture file
     uint32_t refusedDMA;      // AIInitDMA calls with a buffer it does not take
 };
 AIHostStats AIHostGetStats();
+// The peak starts again from 0 (what plays from now on).
+void AIHostClearPeak();
 
 // Stops the clock and the DMA, forgets the callbacks, the buffer and the
 // counts, and closes the capture file (the state before AIInit).

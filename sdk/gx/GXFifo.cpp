@@ -117,15 +117,19 @@ using gx::S;
 
 GXFifoObj* GXInit(void* base, uint32_t size)
 {
-    // The execute hook and the rasteriser's settings are host settings and
-    // survive the reset.
+    // The execute hook, the frame filter and the rasteriser's settings are
+    // host settings and survive the reset.
     const GXExecuteHook hook = S().hook;
     void* const hookContext = S().hookContext;
+    const GXFrameWanted frameWanted = S().frameWanted;
+    void* const frameWantedContext = S().frameWantedContext;
     const gx::RasterHost raster = gx::RasterGetHost();
     GXHostReset();
     gx::State& s = S();
     s.hook = hook;
     s.hookContext = hookContext;
+    s.frameWanted = frameWanted;
+    s.frameWantedContext = frameWantedContext;
     gx::RasterSetHost(raster);
     GXInitFifoBase(&s.defaultFifo, base, size);
     s.cpu = &s.defaultFifo;

@@ -131,6 +131,12 @@ void RunGp()
     while (f->readPtr < f->writePtr)
     {
         uint8_t* end = f->writePtr;
+        Raster& raster = R();
+        raster.skipping = s.frameWanted && raster.enabled && PlanRowsLeftOut(f->readPtr, end, s.gpVtx) &&
+                          !s.frameWanted(s.frameWantedContext);
+        raster.drawsDone = 0;
+        if (raster.skipping)
+            ++s.stats.rangesUndrawn;
         GXDecoder d(f->readPtr, static_cast<size_t>(end - f->readPtr), s.gpVtx, true);
         GXCall call;
         for (;;)
@@ -156,6 +162,7 @@ void RunGp()
             f->endedEarly = 1;
             break;
         }
+        raster.skipping = false;
         s.gpVtx = d.VtxState();
         f->readPtr = end;
     }
@@ -224,6 +231,12 @@ void GXHostSetExecuteHook(GXExecuteHook hook, void* context)
 {
     S().hook = hook;
     S().hookContext = context;
+}
+
+void GXHostSetFrameFilter(GXFrameWanted wanted, void* context)
+{
+    S().frameWanted = wanted;
+    S().frameWantedContext = context;
 }
 
 void GXHostReset()

@@ -41,6 +41,7 @@ struct GXHostStats
     uint32_t pixelsWritten;   // pixels that passed every test and were written
     uint32_t unsupported;     // things it could not honour (one a draw or call each)
     uint32_t unsupportedMask; // GXUnsupported bits of those
+    uint32_t rangesUndrawn;   // ranges executed without drawing (GXHostSetFrameFilter)
 };
 
 // What the rasteriser could not honour. It draws the nearest supported case
@@ -87,6 +88,20 @@ void GXHostSetExecuteHook(GXExecuteHook hook, void* context);
 // GP only records, as above. GXInit keeps this setting and the limits below.
 void GXHostSetRasterize(bool on);
 bool GXHostGetRasterize();
+
+// Frames no one will look at. When a filter is set and the rasteriser is on,
+// the GP asks it before executing a range of commands (a whole frame where
+// the host hands the GP one FIFO a frame) whose drawing nothing after it can
+// see: every pixel its draws may write is cleared (colour, alpha and depth)
+// by a display copy later in the range, and the range has no texture copy.
+// When the filter returns false the range runs without drawing and its
+// display copies write no picture (their clears still run), so the frame
+// buffer ends as it would have; commands, callbacks, copy records and the
+// hook are as usual, the rasteriser's pixel and unsupported counters miss
+// the draws left out. Any other range is drawn. Null (the default) draws
+// everything. GXInit keeps the filter.
+using GXFrameWanted = bool (*)(void* context);
+void GXHostSetFrameFilter(GXFrameWanted wanted, void* context);
 
 // Bytes of an attribute's array that indexed reads may touch (tests and
 // fuzzing; the hardware has no such bound: mesh loaders check their indices).

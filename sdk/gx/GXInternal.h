@@ -57,6 +57,8 @@ struct State
     GXHostStats stats;
     GXExecuteHook hook;
     void* hookContext;
+    GXFrameWanted frameWanted;
+    void* frameWantedContext;
 };
 
 State& S();

@@ -479,10 +479,13 @@ void RasterResetPipe()
     const RasterHost host = RasterGetHost();
     std::vector<uint32_t> color = std::move(r.efbColor);
     std::vector<uint32_t> depth = std::move(r.efbDepth);
+    std::vector<RowsLeftOut> leftOut = std::move(r.leftOut);
     const bool touched = r.efbTouched;
     r = Raster{};
     r.efbColor = std::move(color);
     r.efbDepth = std::move(depth);
+    r.leftOut = std::move(leftOut);
+    r.leftOut.clear();
     RasterSetHost(host);
     if (touched && !r.efbColor.empty())
     {
@@ -559,7 +562,23 @@ void RasterExecute(const GXCall& c)
     {
     case kGXCallDraw:
         r.efbTouched = true;
-        Draw(c);
+        if (r.skipping && r.drawsDone < r.leftOut.size() && r.leftOut[r.drawsDone].from < r.leftOut[r.drawsDone].to)
+        {
+            // Each pixel depends only on what was done at it before, so the
+            // draw is made in two bands around the rows a clear wipes.
+            const RowsLeftOut out = r.leftOut[r.drawsDone];
+            r.rowsFrom = 0;
+            r.rowsTo = out.from;
+            if (r.rowsFrom < r.rowsTo)
+                Draw(c);
+            r.rowsFrom = out.to;
+            r.rowsTo = INT32_MAX;
+            Draw(c);
+            r.rowsFrom = 0;
+        }
+        else
+            Draw(c);
+        ++r.drawsDone;
         break;
     case kGXCallSetViewport:
     case kGXCallSetViewportJitter:
@@ -743,7 +762,10 @@ void RasterExecute(const GXCall& c)
             r.copyTaps[i] = static_cast<uint8_t>(c.U(26 + i));
         break;
     case kGXCallSetDispCopyGamma: r.copyGamma = static_cast<uint8_t>(c.U(0)); break;
-    case kGXCallCopyDisp: CopyDisplay(static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0); break;
+    case kGXCallCopyDisp:
+        // A frame left undrawn writes no picture; its clear still runs.
+        CopyDisplay(r.skipping ? nullptr : static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0);
+        break;
     case kGXCallCopyTex: CopyTexture(static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0); break;
     default: break;
     }

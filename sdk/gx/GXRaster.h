@@ -56,6 +56,14 @@ struct TevStage
     uint8_t rasSwap, texSwap;
 };
 
+// Rows of the embedded frame buffer a draw need not write, end exclusive
+// (none when from >= to), and the columns the draw may write.
+struct RowsLeftOut
+{
+    int32_t from, to;
+    int32_t x0, x1;
+};
+
 struct Raster
 {
     // Host settings (kept by GXInit).
@@ -114,6 +122,14 @@ struct Raster
     // Something was drawn or cleared since the frame buffer was last reset
     // (a reset of an untouched frame buffer has nothing to clear).
     bool efbTouched;
+    // The range being executed is drawn for no one (PlanRowsLeftOut): each
+    // draw leaves out the rows a later clear covers, display copies write
+    // no picture. drawsDone counts the range's draws executed so far.
+    bool skipping;
+    uint32_t drawsDone;
+    std::vector<RowsLeftOut> leftOut; // one per draw of the range
+    // Rows the draw being executed may write, end exclusive (all by default).
+    int32_t rowsFrom = 0, rowsTo = INT32_MAX;
 
     // What the draw being executed could not honour.
     bool inDraw;
@@ -137,6 +153,12 @@ RasterHost RasterGetHost();
 void RasterSetHost(const RasterHost& host);
 // Handles one executed call while the rasteriser is on.
 void RasterExecute(const GXCall& call);
+// Finds, for each draw of the range, the rows that a display copy later in
+// the range clears (colour, alpha and depth, over every column the draw may
+// write) with no texture copy in between: what the draw writes there is seen
+// by nothing but display copies. Fills R().leftOut; true when some draw has
+// rows to leave out. `start` is the vertex state the range begins with.
+bool PlanRowsLeftOut(const uint8_t* begin, const uint8_t* end, const GXVtxState& start);
 
 // Counts something the rasteriser could not honour: at once outside a draw,
 // once per kind at the end of a draw.

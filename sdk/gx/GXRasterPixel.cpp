@@ -37,6 +37,7 @@ struct DrawSetup
     uint8_t pixelFmt;
     bool alphaTest;
     bool fog;
+    bool readStored; // the colour written depends on the colour stored
     bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
     GXHostStats* stats;
     Raster* raster;
@@ -64,8 +65,11 @@ void BeginSetup()
     d.clipY0 = static_cast<int>(std::clamp<int64_t>(y0, 0, d.efbHeight));
     d.clipX1 = static_cast<int>(std::clamp<int64_t>(x1, 0, kEfbWidth));
     d.clipY1 = static_cast<int>(std::clamp<int64_t>(y1, 0, d.efbHeight));
+    d.clipY0 = std::max(d.clipY0, r.rowsFrom);
+    d.clipY1 = std::max(d.clipY0, std::min(d.clipY1, r.rowsTo));
     d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
     d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
+    d.readStored = r.blendType == GX_BM_BLEND || r.blendType == GX_BM_SUBTRACT || !r.colorUpdate || !r.alphaUpdate;
     d.pixelFmt = PixelFormat();
     d.stats = &S().stats;
     d.raster = &R();
@@ -515,11 +519,17 @@ void ShadePixel(size_t index, float depth, const PixelVary& p)
         Fog(depth, color);
 
     uint32_t& stored = r.efbColor[index];
-    int blended[4];
-    Blend(color, stored, blended);
-    uint32_t out = Pack(blended);
-    const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
-    out = (out & ~keep) | (stored & keep);
+    uint32_t out;
+    if (g_setup.readStored)
+    {
+        int blended[4];
+        Blend(color, stored, blended);
+        out = Pack(blended);
+        const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
+        out = (out & ~keep) | (stored & keep);
+    }
+    else
+        out = Pack(color); // neither blended nor masked: the stored colour is only overwritten
     stored = QuantizeColor(out, g_setup.pixelFmt);
     ++g_setup.stats->pixelsWritten;
 }
@@ -594,18 +604,38 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
         return;
     const Plane zPlane = MakePlane(v, v[0]->z, v[1]->z, v[2]->z, det);
     const Plane wPlane = MakePlane(v, v[0]->invW, v[1]->invW, v[2]->invW, det);
+    // The colours of the channels in use, then the coordinates (the second
+    // channel's values are neither interpolated nor read without it).
     Plane planes[kVary];
-    float at[kVary], ddx[kVary], ddy[kVary];
+    float at[kVary] = {}, ddx[kVary] = {}, ddy[kVary] = {};
+    const int colors = d.colorVary;
     const int n = d.varyCount;
-    for (int i = 0; i < n; ++i)
+    for (int i = colors > 0 ? 0 : 8; i < n; i = i + 1 == colors ? 8 : i + 1)
     {
         planes[i] = MakePlane(v, v[0]->vary[i], v[1]->vary[i], v[2]->vary[i], det);
         ddx[i] = planes[i].dx;
         ddy[i] = planes[i].dy;
     }
 
+    // The frame buffer is far larger than the caches and a triangle's rows
+    // lie a whole buffer row apart, so each row's depth and colour are
+    // fetched ahead while the row before is shaded.
+    uint32_t* const depthRows = d.raster->efbDepth.data();
+    uint32_t* const colorRows = d.raster->efbColor.data();
+    auto fetchRow = [&](int64_t y) {
+        constexpr int64_t kLine = 64 / sizeof(uint32_t);
+        const size_t start = size_t(y) * kEfbWidth;
+        for (int64_t x = minX & ~(kLine - 1); x <= maxX; x += kLine)
+        {
+            __builtin_prefetch(depthRows + start + size_t(x), 1);
+            __builtin_prefetch(colorRows + start + size_t(x), 1);
+        }
+    };
+    fetchRow(minY);
     for (int64_t y = minY; y <= maxY; ++y)
     {
+        if (y < maxY)
+            fetchRow(y + 1);
         int64_t e0 = row[0], e1 = row[1], e2 = row[2];
         const float fy = static_cast<float>(y) + 0.5f;
         for (int64_t x = minX; x <= maxX; ++x)
@@ -617,7 +647,9 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
                 const float z = ClampDepth(zPlane.base + zPlane.dx * fx + zPlane.dy * fy);
                 if (EarlyDepth(index, z))
                 {
-                    for (int i = 0; i < n; ++i)
+                    for (int i = 0; i < colors; ++i)
+                        at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
+                    for (int i = 8; i < n; ++i)
                         at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
                     const PixelVary p{at, ddx, ddy, wPlane.base + wPlane.dx * fx + wPlane.dy * fy, wPlane.dx,
                                       wPlane.dy};

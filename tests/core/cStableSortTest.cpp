@@ -65,6 +65,66 @@ TEST(cStableSortTest, ShapesWithRepeatedKeysEqualTheLibrary)
         }
 }
 
+// An element that is not copied as bytes (it is merged in place), and one
+// too large for the merge's scratch area: both must come out as the small
+// records do, in counts that take every kind of merge (runs that fit the
+// scratch area, runs that are cut and rotated until they fit, in-place runs).
+struct CopiedItem
+{
+    int key = 0;
+    int origin = 0;
+    CopiedItem() = default;
+    CopiedItem(int k, int o) : key(k), origin(o) {}
+    CopiedItem(const CopiedItem& other) : key(other.key), origin(other.origin) {}
+    CopiedItem& operator=(const CopiedItem& other)
+    {
+        key = other.key;
+        origin = other.origin;
+        return *this;
+    }
+    bool operator==(const CopiedItem&) const = default;
+};
+
+struct WideItem
+{
+    int key;
+    int origin;
+    char payload[240];
+    bool operator==(const WideItem& o) const { return key == o.key && origin == o.origin; }
+};
+
+template <class Item>
+void ExpectLibraryOrder(int n, int distinct, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Item> items(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        items[static_cast<size_t>(i)].key = static_cast<int>(random() % static_cast<unsigned>(distinct));
+        items[static_cast<size_t>(i)].origin = i;
+    }
+    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    std::vector<Item> expected = items;
+    std::stable_sort(expected.begin(), expected.end(), byKey);
+    cStableSort(items.data(), n, byKey);
+    ASSERT_TRUE(items == expected) << n << " elements, " << distinct << " keys";
+}
+
+TEST(cStableSortTest, ElementsCopiedOrNotAsBytesEqualTheLibrary)
+{
+    const struct
+    {
+        int count;
+        int distinct;
+    } cases[] = {{300, 7}, {5000, 5000}, {5000, 4}, {20011, 20011}, {20011, 50}};
+    for (const auto& c : cases)
+    {
+        ExpectLibraryOrder<StableItem>(c.count, c.distinct, 5);
+        ExpectLibraryOrder<CopiedItem>(c.count, c.distinct, 6);
+        ExpectLibraryOrder<WideItem>(c.count, c.distinct, 7);
+    }
+}
+
 TEST(cStableSortTest, SortsOrderedReversedAndBoundarySizes)
 {
     const auto less = [](int a, int b) { return a < b; };

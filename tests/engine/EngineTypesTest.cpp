@@ -234,6 +234,7 @@ TEST(EngineTypes, EveryEngineTypeIsRegisteredAtStartUp)
         {0x35, "eGeomTrailTemplate", "Geom Trail Template", 0x22, "GeomTemplates", "gt", 5, true},
         {0x1D4, "eGeomCurve", "Geom Curve", 0x17, nullptr, nullptr, 0, true},
         {0x1D3, "eGeomCurveTemplate", "Geom Curve Template", 0x22, "GeomTemplates", "gt", 5, true},
+        {0x199, "eDecalSystem", "Decal System", 0x16, nullptr, nullptr, 2, true},
     };
     ExpectTypesRegistered(expected);
 }

@@ -6,6 +6,7 @@
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -532,6 +533,10 @@ TEST_F(DemoDiscRun, TheCinematicOptionLoadsAndPlaysTheStreamedCinematic)
 // rising figure of three tones played once a beat, in order.
 TEST_F(DemoDiscRun, TheScriptPlaysTheTuneThatTheAudioCaptureHolds)
 {
+    // The first room's music and the campfire's crackle sound all along:
+    // this disc plays them silent, so that each tone ends in silence.
+    for (const DemoFile& file : DemoAmbienceEffectFiles(0.0f))
+        WriteHostFile(Disc() + "/" + file.path, file.bytes);
     const std::string wave = m_folder + "/tune.wav";
     const ProgramRun run = Run({"--frames", "200", "--audio-capture", wave});
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -61,8 +61,8 @@ TEST(NetworkFuzzCorpusTest, SeedsArePacketsAndPayloadsTheLayerWrites)
     // header is the first two bytes of the loopback link's.
     for (PacketSeed& seed : packets)
     {
-        std::vector<uint8_t> datagram(seed.bytes.begin(), seed.bytes.begin() + 2);
-        datagram.insert(datagram.end(), seed.bytes.begin() + 4, seed.bytes.end());
+        std::vector<uint8_t> datagram = seed.bytes;
+        datagram.erase(datagram.begin() + 2, datagram.begin() + 4);
         seed.bytes = SelectorSeed(0x01, datagram);
     }
     const uint32_t key = nwSocket::s_nSocketKey;

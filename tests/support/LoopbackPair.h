@@ -8,6 +8,7 @@
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/NumberedTestMsg.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -83,9 +84,10 @@ inline void WriteBlockSection(nwOutPacket& packet, int method, unsigned sequence
 inline std::vector<uint8_t> Frame(unsigned id, const std::vector<uint8_t>& payload, int statedLength = -1)
 {
     const unsigned length = statedLength >= 0 ? static_cast<unsigned>(statedLength) : static_cast<unsigned>(payload.size());
-    std::vector<uint8_t> frame = {static_cast<uint8_t>((id & 0x3Fu) | (length & 3u) << 6),
-                                  static_cast<uint8_t>(length >> 2)};
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> frame(2 + payload.size());
+    frame[0] = static_cast<uint8_t>((id & 0x3Fu) | (length & 3u) << 6);
+    frame[1] = static_cast<uint8_t>(length >> 2);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 2);
     return frame;
 }
 

@@ -50,6 +50,7 @@
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
+#include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
@@ -543,6 +544,8 @@ RegionFiles::Region DemoRegion(int region)
             place(kDemoEntities[i], DemoEntity(i));
     if (region == kDemoWalkerRegion)
         place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
+    if (region == kDemoCampfireRegion)
+        place(kDemoCampfire, DemoCampfireEntity()); // DemoCampfire.h
     if (!entities.objects.empty())
         r.base.groups.push_back(entities);
     if (region == kDemoPauseRegion)
@@ -621,6 +624,9 @@ LevelFiles::Room DemoRoom(int room)
     // Every portal of a room sees every other.
     r.visibility.assign(r.portals.size(), std::vector<uint8_t>(r.portals.size(), 1));
     r.loads = true;
+    // The first room's reverb and ambience (DemoCampfire.h).
+    if (room == kDemoAmbientRoom)
+        r.data = DemoAmbientRoomData();
     return r;
 }
 
@@ -1172,6 +1178,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The opening's files (DemoOpening.h).
     for (DemoFile& file : DemoOpeningFiles())
+        files.push_back(std::move(file));
+    // The music, the crackle, the smoke and the campfire (DemoCampfire.h).
+    for (DemoFile& file : DemoCampfireFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

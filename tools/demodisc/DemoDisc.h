@@ -96,6 +96,12 @@
 //                                        started event, a second region set
 //                                        with a small third region, three
 //                                        tones and their samples
+//   Sounds/, SoundEffects/, SoundDSPs/,  the first room's reverb and ambience
+//   DataGraphs/, GeomTemplates/,         (streamed music) and the campfire
+//   EntityTemplates/, Regions/           (DemoCampfire.h): its crackle, its
+//                                        smoke and its template, placed in
+//                                        the first room and activated by the
+//                                        map's started event
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape

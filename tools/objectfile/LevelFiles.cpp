@@ -12,7 +12,6 @@ constexpr uint32_t kPortalId = 0x21E;
 constexpr uint32_t kRoomId = 0x21C;
 constexpr uint32_t kMaterialId = 0x10;
 constexpr uint32_t kCollisionMaskId = 0x7E;
-constexpr uint32_t kSoundDSPId = 0x30D;
 constexpr uint32_t kSoundEffectId = 0x308;
 
 void Vector(ObjectFileWriter& w, const Vec& v)
@@ -182,9 +181,9 @@ void RoomDataBlock(ObjectFileWriter& w, const RoomData& d)
 {
     w.BeginBlock(d.version);
     if (d.version >= 2)
-        Refs(w, kSoundDSPId, d.dsps);
+        Refs(w, d.dspTypeId, d.dsps, d.loads);
     if (d.version >= 3)
-        Ref(w, kSoundEffectId, d.ambient);
+        Ref(w, kSoundEffectId, d.ambient, d.loads);
     w.EndBlock();
 }
 

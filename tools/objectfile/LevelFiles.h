@@ -99,6 +99,10 @@ struct RoomData
     std::vector<cGUID> dsps;
     cGUID ambient;
     uint32_t version = 3;
+    // The type id the DSP references store (the DSP base by default; a
+    // loading reference names the concrete kind, 0x30E a reverb).
+    uint32_t dspTypeId = 0x30D;
+    bool loads = false; // the DSPs and the ambience load from their own files
 };
 
 struct Room

@@ -3,6 +3,7 @@
 // activation over a map and two regions, and a typical list of entity
 // actions beside the same calls made directly.
 #include "bench/BenchDisc.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -223,16 +225,21 @@ void BM_EntityActionsRead(benchmark::State& state)
 BENCHMARK(BM_EntityActionsRead)->Unit(benchmark::kMillisecond);
 
 constexpr int kListRuns = 500;
+// Runs between two deliveries of the posted messages: each run posts one,
+// and the message queue holds about 480 of them, so both sides post into a
+// queue with room.
+constexpr int kRunsPerDelivery = 100;
 
 // A typical frame's list of entity actions on one entity (the frame's self
 // object): send a message at once with two arguments, post one, activate,
 // set the primary controller, activate a partial controller, play an
 // animation with a start phase, snap the entity to a point with an offset
 // and hang a second entity from it. Each timed pass runs the list 500 times and
-// then makes the same calls directly on the entity 500 times; the counters
-// give actions per second both ways and the list's cost over the direct
-// calls (the price of references and operands). Posted messages are
-// delivered outside the timing.
+// makes the same calls directly on the entity 500 times, in turns of 100 runs
+// each; the counters give actions per second both ways and the list's cost
+// over the direct calls (the price of references and operands), by the wall
+// clock and by the thread's CPU time. Posted messages are delivered outside
+// the timing after each turn.
 void BM_EntityActionList(benchmark::State& state)
 {
     EntityActionScene scene;
@@ -299,40 +306,74 @@ void BM_EntityActionList(benchmark::State& state)
 
     double listSeconds = 0.0;
     double directSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kListRuns; ++i)
-            scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
-        const auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kListRuns; ++i)
-        {
-            scene.Run([&] {
-                gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
-                benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
-                entity->Post(message, params, gcEventStackData());
-                entity->Activate(true);
-                entity->FadeIn(0, true);
-                entity->SetPrimaryController(primary);
-                entity->ActivatePartialController(controller, true, -1);
-                entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
-                mOCS pose = point->m_frame;
-                pose.position.AddScaled(pose.basis.forward, 2.0f);
-                entity->SnapTo(pose, true, true);
-                child->AttachToParent(entity, -1, mOCS::Identity(), false);
-            });
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        listSeconds += std::chrono::duration<double>(t1 - t0).count();
-        directSeconds += std::chrono::duration<double>(t2 - t1).count();
+    double listCpu = 0.0;
+    double directCpu = 0.0;
+    const auto direct = [&] {
+        gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
+        benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
+        entity->Post(message, params, gcEventStackData());
+        entity->Activate(true);
+        entity->FadeIn(0, true);
+        entity->SetPrimaryController(primary);
+        entity->ActivatePartialController(controller, true, -1);
+        entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
+        mOCS pose = point->m_frame;
+        pose.position.AddScaled(pose.basis.forward, 2.0f);
+        entity->SnapTo(pose, true, true);
+        child->AttachToParent(entity, -1, mOCS::Identity(), false);
+    };
+    // Both ways leave the same state: one message posted, the entity at the
+    // same place, the child hanging from it.
+    const auto outcome = [&] {
+        return std::make_tuple(gcEntity::s_nMsgQueue, entity->GetLocalToWorld().position.x,
+                               entity->GetLocalToWorld().position.y, entity->GetLocalToWorld().position.z,
+                               child->GetParent() == entity);
+    };
+    gcEntity::ProcessQueuedMessages();
+    scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
+    const auto byList = outcome();
+    gcEntity::ProcessQueuedMessages();
+    child->Detach(false);
+    entity->SnapTo(mOCS::Identity(), true, true);
+    scene.Run(direct);
+    if (outcome() != byList || !std::get<4>(byList))
+        state.SkipWithError("the list and the direct calls leave different states");
+    using Clock = std::chrono::steady_clock;
+    const auto deliver = [&] {
         state.PauseTiming();
         gcEntity::ProcessQueuedMessages();
         state.ResumeTiming();
+    };
+    gcEntity::ProcessQueuedMessages();
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < kListRuns / kRunsPerDelivery; ++turn)
+        {
+            const double c0 = ThreadCpuSeconds();
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kRunsPerDelivery; ++i)
+                scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
+            const auto t1 = Clock::now();
+            const double c1 = ThreadCpuSeconds();
+            deliver();
+            const double c2 = ThreadCpuSeconds();
+            const auto t2 = Clock::now();
+            for (int i = 0; i < kRunsPerDelivery; ++i)
+                scene.Run(direct);
+            const auto t3 = Clock::now();
+            const double c3 = ThreadCpuSeconds();
+            deliver();
+            listSeconds += std::chrono::duration<double>(t1 - t0).count();
+            directSeconds += std::chrono::duration<double>(t3 - t2).count();
+            listCpu += c1 - c0;
+            directCpu += c3 - c2;
+        }
     }
     const double count = static_cast<double>(state.iterations()) * kListRuns * actions;
     state.counters["list_actions_per_s"] = listSeconds > 0.0 ? count / listSeconds : 0.0;
     state.counters["direct_calls_per_s"] = directSeconds > 0.0 ? count / directSeconds : 0.0;
     state.counters["list_over_direct"] = directSeconds > 0.0 ? listSeconds / directSeconds : 0.0;
+    state.counters["list_over_direct_cpu"] = directCpu > 0.0 ? listCpu / directCpu : 0.0;
     delete holder;
     cManager::Remove(animation);
     delete animation;

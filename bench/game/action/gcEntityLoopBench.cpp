@@ -9,6 +9,7 @@
 // rayTest of the same rays on the same triangles (back faces skipped by
 // both); the counter "ours/peer" is the ratio of the two frames.
 #include "bench/BenchRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "game/action/gcDoEntityCastRay.h"
 #include "game/action/gcDoEntityForEach.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -202,6 +203,8 @@ void BM_EntityCastRayFrame(benchmark::State& state)
     float sink = 0.0f;
     TimeBesidePeer(
         state, [] {}, [&] { sink += cast.OurFrame(); }, [&] { sink += cast.PeerFrame(); });
+    SetCpuPeerRatio(
+        state, "ours/peer_cpu", [&] { sink += cast.OurFrame(); }, [&] { sink += cast.PeerFrame(); }, 15);
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCasts);
 }

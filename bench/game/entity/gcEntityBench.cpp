@@ -12,11 +12,13 @@
 // is inactive. No other reader, builder or lifetime of these objects exists
 // to run beside them.
 #include "bench/BenchDisc.h"
+#include "bench/PeerRatio.h"
 #include "core/cEnumeration.h"
 #include "core/cEnumerationEntry.h"
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "core/cSaturate.h"
 #include "engine/physics/ePhysics.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttack.h"
@@ -270,14 +272,42 @@ void BM_EntitySweep(benchmark::State& state)
 BENCHMARK(BM_EntitySweep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// A full table of idle active entities: after their first updates each
-// costs one flag test per frame (time per entity).
+// Entities laid out as the plain loops below walk them: one record at the
+// start of each slot of an entity's size, so both sides touch memory with
+// the same stride.
+template <class Record>
+struct PlainSlots
+{
+    explicit PlainSlots(int count) : bytes(static_cast<size_t>(count) * sizeof(gcEntity) + alignof(Record))
+    {
+        for (int i = 0; i < count; ++i)
+            records.push_back(new (bytes.data() + static_cast<size_t>(i) * sizeof(gcEntity)) Record());
+    }
+    std::vector<unsigned char> bytes;
+    std::vector<Record*> records;
+};
+
+// What the idle update pass tests of an entity.
+struct PlainUpdateRecord
+{
+    uint32_t entityFlags = 1;
+    uint16_t updateFlags = 0;
+    const void* parent = nullptr;
+};
+
+// An entity count from 100 up to the active table's limit: a table of idle
+// active entities. After their first updates each costs one flag test per
+// frame. "ns_per_entity" is the pass's time per entity; "vs_plain_loop"
+// its time over a plain loop making the same tests on records of the same
+// stride.
 void BM_EntityUpdateAll(benchmark::State& state)
 {
+    const int count = static_cast<int>(state.range(0));
     cDynamicMemPool pool("entity update bench", 64u << 20, 0);
     gcGameGlobals* globals = new (&pool) gcGameGlobals();
     gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
-    std::vector<gcEntity*> entities(gcEntity::kMaxActiveEntities);
+    std::vector<gcEntity*> entities(static_cast<size_t>(count));
+    gcEntity::s_nActiveEntities = 0;
     for (gcEntity*& entity : entities)
     {
         entity = MakeRegistered<gcEntity>(&pool);
@@ -292,15 +322,45 @@ void BM_EntityUpdateAll(benchmark::State& state)
     for (gcEntity* entity : entities)
         if (entity->GetUpdateFlags() != 0)
             state.SkipWithError("an entity still has update work");
+    if (gcEntity::s_nActiveEntities != count)
+        state.SkipWithError("not every entity is active");
     for (auto _ : state)
         gcEntity::UpdateAll(20);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * gcEntity::kMaxActiveEntities);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    state.counters["ns_per_entity"] = benchmark::Counter(
+        static_cast<double>(count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+
+    PlainSlots<PlainUpdateRecord> plain(count);
+    int updated = 0;
+    SetPeerRatio(
+        state, "vs_plain_loop",
+        [&] {
+            for (int r = 0; r < 20; ++r)
+                gcEntity::UpdateAll(20);
+        },
+        [&] {
+            for (int r = 0; r < 20; ++r)
+            {
+                const int n = static_cast<int>(plain.records.size());
+                for (int i = 0; i < n; ++i)
+                {
+                    PlainUpdateRecord* e = plain.records[static_cast<size_t>(i)];
+                    if ((e->entityFlags & 1) && e->updateFlags != 0 && !e->parent)
+                        ++updated;
+                }
+                benchmark::ClobberMemory();
+            }
+        },
+        21);
+    benchmark::DoNotOptimize(updated);
     for (gcEntity* entity : entities)
         delete entity;
+    gcEntity::s_nActiveEntities = 0;
     delete t;
     delete globals;
 }
-BENCHMARK(BM_EntityUpdateAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityUpdateAll)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(gcEntity::kMaxActiveEntities)->Unit(
+    benchmark::kMicrosecond);
 
 // 2,000 messages posted and delivered, in five rounds of 400 posts and a
 // processing pass each: one 8 KB stream holds about 480 records of this size
@@ -338,24 +398,56 @@ void BM_EntityMessages(benchmark::State& state)
 }
 BENCHMARK(BM_EntityMessages)->Unit(benchmark::kMicrosecond);
 
-// 500 movers, each with a test primary controller (no physics controller
-// of its own and no final work), through MoveAll in an empty physics world:
-// the controllers' moves, the physics step, the list of entities waiting on
-// it and the contact reports (time per frame and per mover).
+// A plain mover's controller: a virtual move that logs as the test
+// controller does.
+struct PlainMoveController
+{
+    virtual ~PlainMoveController() = default;
+    virtual void Move(cTimeValue step)
+    {
+        TestEntityController::s_hooks.emplace_back(nullptr, 'M');
+        TestEntityController::s_steps.push_back(step);
+    }
+    virtual void PostPhysicsMove(cTimeValue step)
+    {
+        TestEntityController::s_hooks.emplace_back(nullptr, 'P');
+        TestEntityController::s_steps.push_back(step);
+    }
+    virtual bool HasInstalledPhysics() const { return false; }
+};
+
+// What the move pass reads of an entity.
+struct PlainMoveRecord
+{
+    uint32_t entityFlags = 0x200;
+    uint32_t finalFlags = 0;
+    const void* parent = nullptr;
+    float timeScale = 1.0f;
+    PlainMoveController* controller = nullptr;
+};
+
+// From 100 movers up to the active table's limit, each with a test primary
+// controller (no physics controller of its own and no final work), through
+// MoveAll in an empty physics world: the controllers' moves, the physics
+// step, the list of entities waiting on it and the contact reports (time per
+// frame; "ns_per_entity" per mover). "vs_plain_loop" is its time over a plain
+// loop doing the same: the same tests on records of the same stride, a
+// virtual move logging the same way, the same physics step, the same
+// waiting list walked twice.
 void BM_EntityMoveAll(benchmark::State& state)
 {
-    constexpr int kMovers = 500;
+    const int movers = static_cast<int>(state.range(0));
     if (!ePhysics::Initialize())
     {
         state.SkipWithError("no physics world");
         return;
     }
-    cDynamicMemPool pool("entity move bench", 16u << 20, 0);
+    cDynamicMemPool pool("entity move bench", 64u << 20, 0);
     gcGameGlobals* globals = new (&pool) gcGameGlobals();
     gcEntityTemplate* t = MakeRegistered<gcEntityTemplate>(&pool);
     t->GetControllerTemplates().InsertAt(
         0, static_cast<gcEntityControllerTemplate*>(TestEntityControllerTemplate::New(&pool, t)));
-    std::vector<gcEntity*> entities(kMovers);
+    std::vector<gcEntity*> entities(static_cast<size_t>(movers));
     gcEntity::s_nActiveEntities = 0;
     for (gcEntity*& entity : entities)
     {
@@ -372,17 +464,78 @@ void BM_EntityMoveAll(benchmark::State& state)
         if (!entity->GetPrimaryController() || !(entity->GetEntityFlags() & gcEntity::kFlagMovable))
             state.SkipWithError("an entity is not a mover");
     // The test controller logs its moves: room for a frame's worth.
-    TestEntityController::s_hooks.reserve(kMovers);
-    TestEntityController::s_steps.reserve(kMovers);
+    TestEntityController::s_hooks.reserve(static_cast<size_t>(movers));
+    TestEntityController::s_steps.reserve(static_cast<size_t>(movers));
     for (auto _ : state)
     {
         TestEntityController::s_hooks.clear();
         TestEntityController::s_steps.clear();
         gcEntity::MoveAll(20);
     }
-    if (static_cast<int>(TestEntityController::s_steps.size()) != kMovers)
+    if (static_cast<int>(TestEntityController::s_steps.size()) != movers)
         state.SkipWithError("not every controller moved");
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMovers);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * movers);
+    state.counters["ns_per_entity"] = benchmark::Counter(
+        static_cast<double>(movers) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+
+    PlainSlots<PlainMoveRecord> plain(movers);
+    std::vector<PlainMoveController> controllers(static_cast<size_t>(movers));
+    for (int i = 0; i < movers; ++i)
+        plain.records[static_cast<size_t>(i)]->controller = &controllers[static_cast<size_t>(i)];
+    std::vector<PlainMoveRecord*> waiting(static_cast<size_t>(movers));
+    const auto plainPass = [&] {
+        TestEntityController::s_hooks.clear();
+        TestEntityController::s_steps.clear();
+        const cTimeValue step = 20;
+        int deferred = 0;
+        for (PlainMoveRecord* e : plain.records)
+        {
+            if (!(e->entityFlags & 0x200) || e->parent)
+                continue;
+            if (e->controller)
+                if (const int scaled = cFloatToInt(20.0f * e->timeScale); scaled > 0)
+                    e->controller->Move(scaled);
+            if ((!e->controller || !e->controller->HasInstalledPhysics()) && e->finalFlags != 0)
+                ++e->finalFlags;
+            else
+                waiting[static_cast<size_t>(deferred++)] = e;
+        }
+        if (ePhysics* physics = ePhysics::Get())
+            physics->Update(step);
+        for (int i = 0; i < deferred; ++i)
+        {
+            PlainMoveRecord* e = waiting[static_cast<size_t>(i)];
+            if (!(e->entityFlags & 0x200) || e->parent)
+                continue;
+            if (e->controller && e->controller->HasInstalledPhysics())
+                e->controller->PostPhysicsMove(step);
+        }
+        for (int i = 0; i < deferred; ++i)
+        {
+            PlainMoveRecord* e = waiting[static_cast<size_t>(i)];
+            if ((e->entityFlags & 0x200) && !e->parent && e->finalFlags != 0)
+                ++e->finalFlags;
+        }
+        benchmark::ClobberMemory();
+    };
+    plainPass();
+    if (static_cast<int>(TestEntityController::s_steps.size()) != movers)
+        state.SkipWithError("the plain loop did not move every mover");
+    SetPeerRatio(
+        state, "vs_plain_loop",
+        [&] {
+            for (int r = 0; r < 5; ++r)
+            {
+                TestEntityController::s_hooks.clear();
+                TestEntityController::s_steps.clear();
+                gcEntity::MoveAll(20);
+            }
+        },
+        [&] {
+            for (int r = 0; r < 5; ++r)
+                plainPass();
+        },
+        21);
     TestEntityController::s_hooks.clear();
     TestEntityController::s_steps.clear();
     for (gcEntity* entity : entities)
@@ -392,7 +545,8 @@ void BM_EntityMoveAll(benchmark::State& state)
     delete globals;
     ePhysics::Uninitialize();
 }
-BENCHMARK(BM_EntityMoveAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityMoveAll)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(gcEntity::kMaxActiveEntities)->Unit(
+    benchmark::kMicrosecond);
 
 // 100 attackers of 8 helpers each (radius 0.25) against 1,000 boxes in a 32
 // x 32 grid four units apart: every frame each helper sweeps 1.5 units,

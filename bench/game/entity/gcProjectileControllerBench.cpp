@@ -11,6 +11,7 @@
 //     btDbvtBroadphase world), timed in alternation in the same run.
 //   - BM_ProjectileMove100Bullet: Bullet's 100 ray tests.
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "engine/physics/eRayCast.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "tests/support/ProjectileScene.h"
@@ -216,6 +217,17 @@ void BM_ProjectileMove100Sweeps(benchmark::State& state)
     SetPeerRatio(
         state, "ours/peer", [&] { benchmark::DoNotOptimize(s.OurSweeps()); },
         [&] { benchmark::DoNotOptimize(s.PeerSweeps()); }, 51);
+    SetCpuPeerRatio(
+        state, "ours/peer_cpu",
+        [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(s.OurSweeps());
+        },
+        [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(s.PeerSweeps());
+        },
+        21);
     state.SetItemsProcessed(state.iterations() * kShots);
 }
 BENCHMARK(BM_ProjectileMove100Sweeps)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // evaluation each), a list of mixed flow actions, the capped loop and a
 // function call.
 #include "bench/BenchDisc.h"
+#include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "core/cManager.h"
@@ -28,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -184,10 +187,42 @@ struct FlowBuild
     }
 };
 
+// The plain flow's log: the tags in order, each beside an iterator slot as
+// the record action's log keeps them.
+struct PlainFlowLog
+{
+    struct Entry
+    {
+        int tag;
+        const cBase* iterator;
+    };
+    void Record(int tag)
+    {
+        if (count < cTestRecordAction::kLogCapacity)
+            entries[count] = Entry{tag, nullptr};
+        ++count;
+    }
+    std::string Tags() const
+    {
+        std::string text;
+        for (int i = 0; i < std::min(count, cTestRecordAction::kLogCapacity); ++i)
+        {
+            if (i > 0)
+                text += ' ';
+            text += std::to_string(entries[i].tag);
+        }
+        return text;
+    }
+    Entry entries[cTestRecordAction::kLogCapacity];
+    int count = 0;
+};
+
 // An event of 50 flow actions: five blocks of ten (five branches on test
 // values, a 4-case switch, a 3-pass loop, a log line, a branch on NaN and a
 // switch that falls to its default), the last action a return. Each run
-// evaluates 50 top-level and 54 nested actions.
+// evaluates 50 top-level and 54 nested actions. "vs_plain_code" (and its CPU
+// form) is its time over the same flow written as plain C++ logging the same
+// tags, checked to log the same first.
 constexpr int kMixedTopLevel = 50;
 constexpr int kMixedEvaluations = 104;
 
@@ -217,6 +252,53 @@ void BM_ActionList_MixedFlow50(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kMixedTopLevel, benchmark::Counter::kIsRate);
     state.counters["evaluations/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kMixedEvaluations, benchmark::Counter::kIsRate);
+
+    // The same flow written as plain C++ over the same kind of log: the
+    // branches, the switches, the three passes and the return as code.
+    PlainFlowLog plain;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto plainFlow = [&plain, nan] {
+        plain.count = 0;
+        for (int block = 0; block < 5; ++block)
+        {
+            for (int i = 0; i < 5; ++i)
+                plain.Record(static_cast<float>((block + i) % 2) != 0.0f ? 1 : 2);
+            const float selector = 3.0f;
+            plain.Record(selector == 1.0f ? 1 : selector == 2.0f ? 2 : selector == 3.0f ? 3 : selector == 4.0f ? 4 : 0);
+            for (int pass = 0; pass < 3; ++pass)
+                plain.Record(5);
+            plain.Record(nan != 0.0f ? 1 : 2);
+            if (block == 4)
+                return 1.0f;
+            const float other = 9.0f;
+            plain.Record(other == 1.0f ? 1 : other == 2.0f ? 2 : other == 3.0f ? 3 : other == 4.0f ? 4 : 0);
+        }
+        return 0.0f;
+    };
+    cTestRecordAction::ClearLog();
+    event.Apply(params, gcEventStackData());
+    plainFlow();
+    if (cTestRecordAction::LogTags() != plain.Tags())
+    {
+        state.SkipWithError("the event and the plain flow log differently");
+        return;
+    }
+    const auto ours = [&] {
+        for (int r = 0; r < 1000; ++r)
+        {
+            cTestRecordAction::ClearLog();
+            benchmark::DoNotOptimize(event.Apply(params, gcEventStackData()));
+        }
+    };
+    const auto peer = [&] {
+        for (int r = 0; r < 1000; ++r)
+        {
+            benchmark::DoNotOptimize(plainFlow());
+            benchmark::ClobberMemory();
+        }
+    };
+    SetPeerRatio(state, "vs_plain_code", ours, peer);
+    SetCpuPeerRatio(state, "vs_plain_code_cpu", ours, peer);
 }
 BENCHMARK(BM_ActionList_MixedFlow50)->Unit(benchmark::kMicrosecond);
 

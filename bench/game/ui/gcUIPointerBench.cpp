@@ -2,11 +2,14 @@
 //   BM_UIPointerHitTest/0: the pointer walk of a dialog of 1,000 buttons
 //   with five live pointers (the mouse and four controller pointers), rigid
 //   frames; /1 the same under a scaled root (the general inverse).
-//   BM_UIPointerRayBox/0: the ray-box step of the walk on 1,000 boxes;
-//   /1 Bullet's btRayAabb on the same rays and boxes.
+//   BM_UIPointerRayBox/0: the ray-box step of the walk on 1,000 boxes (the
+//   eye, the ray into the box's frame, the slab test, the entry point);
+//   /1 the same walk with Bullet's btTransform and btRayAabb.
 //   BM_UIFocusNavigate: a down move along a chain of 100 widgets of which
 //   only the last can take the focus.
 // "frame_share" is the time as a share of a 16.7 ms frame.
+#include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/input/eInputJoystick.h"
@@ -21,8 +24,10 @@
 #include "tests/support/UITemplateBuilder.h"
 
 #include <LinearMath/btAabbUtil2.h>
+#include <LinearMath/btTransform.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -119,8 +124,10 @@ void BM_UIPointerHitTest(benchmark::State& state)
 }
 BENCHMARK(BM_UIPointerHitTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The boxes, frames and points of the ray-box comparison; Bullet's rays are
-// the same rays, taken into each box's frame as the widget's test does.
+// The boxes, frames and points of the ray-box comparison. Both sides walk
+// the same way for each box: the pointer's eye, the eye and the point taken
+// into the box's frame, the ray from the eye through the point (its far end
+// at the pointer ray's reach), the slab test and, on a hit, the entry point.
 struct RayBoxSet
 {
     RayBoxSet()
@@ -135,56 +142,105 @@ struct RayBoxSet
             boxes.emplace_back(low, mVec3(low.x + 10.0f, 1.0f, low.z + 10.0f));
             frames.push_back(mOCS(mVec3(u(rng), 0.0f, u(rng)), mOCS::Identity().basis));
             points.emplace_back(u(rng), 0.0f, u(rng));
-            mOCS inverse;
-            inverse.Inverse(frames.back());
-            mVec3 from, to, dir;
-            from.Xform(gcUIDialogInstance::GetPointerEye(points.back(), *viewport, false), inverse);
-            to.Xform(points.back(), inverse);
-            dir.Sub(to, from);
-            dir.Normalize();
-            mVec3 far = from;
-            far.AddScaled(dir, 1000000.0f);
-            sources.emplace_back(from.x, from.y, from.z);
-            targets.emplace_back(far.x, far.y, far.z);
+            const mOCS& f = frames.back();
+            bulletFrames.emplace_back(btMatrix3x3(f.basis.right.x, f.basis.forward.x, f.basis.up.x, f.basis.right.y,
+                                                  f.basis.forward.y, f.basis.up.y, f.basis.right.z, f.basis.forward.z,
+                                                  f.basis.up.z),
+                                      btVector3(f.position.x, f.position.y, f.position.z));
+            bulletLows.emplace_back(low.x, low.y, low.z);
+            bulletHighs.emplace_back(low.x + 10.0f, 1.0f, low.z + 10.0f);
         }
     }
+
+    // Ours: the widget's own test, box by box; bit i of hits[i / 64] set for
+    // a hit. Returns the hit count.
+    int Ours(cTestUIWidgetInstance& widget, std::vector<uint64_t>* hits) const
+    {
+        int count = 0;
+        for (int i = 0; i < kButtons; ++i)
+        {
+            widget.SetBounds(boxes[static_cast<size_t>(i)]);
+            mVec3 at;
+            const bool hit = widget.MouseIntersectsBounds(points[static_cast<size_t>(i)], viewport,
+                                                          frames[static_cast<size_t>(i)], &at);
+            count += hit;
+            if (hits && hit)
+                (*hits)[static_cast<size_t>(i) / 64] |= uint64_t(1) << (i % 64);
+            benchmark::DoNotOptimize(at);
+        }
+        return count;
+    }
+
+    // Bullet: the same walk with btTransform and btRayAabb.
+    int Peer(std::vector<uint64_t>* hits) const
+    {
+        int count = 0;
+        for (int i = 0; i < kButtons; ++i)
+        {
+            const mVec3& point = points[static_cast<size_t>(i)];
+            const mVec3 eye = gcUIDialogInstance::GetPointerEye(point, *viewport, false);
+            const btTransform& frame = bulletFrames[static_cast<size_t>(i)];
+            const btVector3 from = frame.invXform(btVector3(eye.x, eye.y, eye.z));
+            const btVector3 through = frame.invXform(btVector3(point.x, point.y, point.z));
+            const btVector3 to = from + (through - from).normalized() * btScalar(1000000.0f);
+            btScalar lambda = 1.0f;
+            btVector3 normal;
+            const bool hit =
+                btRayAabb(from, to, bulletLows[static_cast<size_t>(i)], bulletHighs[static_cast<size_t>(i)], lambda,
+                          normal);
+            btVector3 at = from.lerp(to, lambda);
+            count += hit;
+            if (hits && hit)
+                (*hits)[static_cast<size_t>(i) / 64] |= uint64_t(1) << (i % 64);
+            benchmark::DoNotOptimize(at);
+        }
+        return count;
+    }
+
     gcViewport* viewport = nullptr;
     std::vector<mBox> boxes;
     std::vector<mOCS> frames;
     std::vector<mVec3> points;
-    std::vector<btVector3> sources, targets;
+    std::vector<btTransform> bulletFrames;
+    std::vector<btVector3> bulletLows, bulletHighs;
 };
 
+// Arg 0: ours; "vs_bullet" is its time over Bullet's in the same run. Arg 1:
+// Bullet's walk alone. Both sides must hit the same boxes first.
 void BM_UIPointerRayBox(benchmark::State& state)
 {
     RayBoxSet set;
     cTestUIWidgetInstance widget;
+    std::vector<uint64_t> ourHits((kButtons + 63) / 64), peerHits((kButtons + 63) / 64);
+    set.Ours(widget, &ourHits);
+    set.Peer(&peerHits);
+    if (ourHits != peerHits)
+    {
+        state.SkipWithError("ours and Bullet hit different boxes");
+        gcViewport::Initialize();
+        return;
+    }
     int hits = 0;
     const bool bullet = state.range(0) != 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kButtons; ++i)
-        {
-            if (bullet)
-            {
-                const mBox& b = set.boxes[static_cast<size_t>(i)];
-                btScalar lambda = 1.0f;
-                btVector3 normal;
-                hits += btRayAabb(set.sources[static_cast<size_t>(i)], set.targets[static_cast<size_t>(i)],
-                                  btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z), lambda,
-                                  normal);
-            }
-            else
-            {
-                widget.SetBounds(set.boxes[static_cast<size_t>(i)]);
-                mVec3 at;
-                hits += widget.MouseIntersectsBounds(set.points[static_cast<size_t>(i)], set.viewport,
-                                                     set.frames[static_cast<size_t>(i)], &at);
-            }
-        }
+        hits += bullet ? set.Peer(nullptr) : set.Ours(widget, nullptr);
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    if (!bullet)
+    {
+        const auto ours = [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(set.Ours(widget, nullptr));
+        };
+        const auto peer = [&] {
+            for (int r = 0; r < 20; ++r)
+                benchmark::DoNotOptimize(set.Peer(nullptr));
+        };
+        SetPeerRatio(state, "vs_bullet", ours, peer, 21);
+        SetCpuPeerRatio(state, "vs_bullet_cpu", ours, peer, 21);
+    }
     gcViewport::Initialize();
 }
 BENCHMARK(BM_UIPointerRayBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 // nodes, or the running event's arguments and return slots).
 #include "bench/BenchDisc.h"
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
 #include "core/cFile.h"
 #include "core/cMemPool.h"
 #include "game/script/gcEvent.h"
@@ -136,16 +137,16 @@ void TreeBesideMuParser(benchmark::State& state, const std::vector<uint8_t>& byt
     state.counters["trees_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
     constexpr int kRound = 100000;
-    SetPeerRatio(
-        state, "vs_muparser",
-        [&] {
-            for (int i = 0; i < kRound; ++i)
-                benchmark::DoNotOptimize(tree->Evaluate());
-        },
-        [&] {
-            for (int i = 0; i < kRound; ++i)
-                benchmark::DoNotOptimize(parser.Eval());
-        });
+    const auto ours = [&] {
+        for (int i = 0; i < kRound; ++i)
+            benchmark::DoNotOptimize(tree->Evaluate());
+    };
+    const auto peer = [&] {
+        for (int i = 0; i < kRound; ++i)
+            benchmark::DoNotOptimize(parser.Eval());
+    };
+    SetPeerRatio(state, "vs_muparser", ours, peer);
+    SetCpuPeerRatio(state, "vs_muparser_cpu", ours, peer);
     delete array;
 }
 

@@ -84,17 +84,66 @@ bool Invert(const mMatrix4& a, mMatrix4* out)
 }
 } // namespace
 
+namespace
+{
+// Lane i of a vector in every lane.
+template <int i>
+mSimd4 CameraLane(mSimd4 v)
+{
+    return __builtin_shufflevector(v, v, i, i, i, i);
+}
+
+// The row a times the matrix of rows b, summed in mMatrix4::Xform's order.
+mSimd4 CameraRowTimes(mSimd4 a, const mSimd4 (&b)[4])
+{
+    return b[0] * CameraLane<0>(a) + b[1] * CameraLane<1>(a) + b[2] * CameraLane<2>(a) + b[3] * CameraLane<3>(a);
+}
+
+// x, y, z of v with 1 in the fourth lane.
+mSimd4 CameraPoint(mSimd4 v)
+{
+    const mSimd4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    return __builtin_shufflevector(mSimdXYZ(v), one, 0, 1, 2, 7);
+}
+} // namespace
+
+// The rigid inverse of the frame, turned into the API's axes, as a matrix;
+// then its products with the projection. The same operations in the same
+// order as Inverse, mOCS::Xform, Set and mMatrix4::Xform, with every row kept
+// in registers from one step to the next.
 void eCamera::CalculateWorldToCamera(const mOCS& cameraToWorld, const mMatrix4& projection, mMatrix4* worldToProj,
                                      mMatrix4* worldToView, mMatrix4* cameraToProj)
 {
-    mOCS inverse;
-    inverse.Inverse(cameraToWorld);
-    mOCS view;
-    view.Xform(inverse, s_cameraToAPI);
-    worldToView->Set(view);
-    worldToProj->Xform(*worldToView, projection);
-    const mMatrix4 cameraToWorldMatrix(cameraToWorld);
-    cameraToProj->Xform(cameraToWorldMatrix, *worldToProj);
+    const mSimd4 right = mSimdXYZ(mSimdLoad(&cameraToWorld.basis.right));
+    const mSimd4 forward = mSimdXYZ(mSimdLoad(&cameraToWorld.basis.forward));
+    const mSimd4 up = mSimdXYZ(mSimdLoad(&cameraToWorld.basis.up));
+    const mSimd4 position = mSimdLoad(&cameraToWorld.position);
+    const mVec3& p = cameraToWorld.position;
+    const mSimd4 inverse = {-p.Dot(cameraToWorld.basis.right), -p.Dot(cameraToWorld.basis.forward),
+                            -p.Dot(cameraToWorld.basis.up), 0.0f};
+    const mBasis& api = s_cameraToAPI.basis;
+    const mSimd4 apiRight = mSimdXYZ(mSimdLoad(&api.right));
+    const mSimd4 apiForward = mSimdXYZ(mSimdLoad(&api.forward));
+    const mSimd4 apiUp = mSimdXYZ(mSimdLoad(&api.up));
+    const mSimd4 apiPosition = mSimdXYZ(mSimdLoad(&s_cameraToAPI.position));
+    // Row i of the inverse basis is lane i of the frame's rows.
+    const mSimd4 view[4] = {
+        mSimdXYZ(apiRight * CameraLane<0>(right) + apiForward * CameraLane<0>(forward) + apiUp * CameraLane<0>(up)),
+        mSimdXYZ(apiRight * CameraLane<1>(right) + apiForward * CameraLane<1>(forward) + apiUp * CameraLane<1>(up)),
+        mSimdXYZ(apiRight * CameraLane<2>(right) + apiForward * CameraLane<2>(forward) + apiUp * CameraLane<2>(up)),
+        CameraPoint(apiRight * CameraLane<0>(inverse) + apiForward * CameraLane<1>(inverse) +
+                    apiUp * CameraLane<2>(inverse) + apiPosition)};
+    const mSimd4 proj[4] = {mSimdLoad(&projection.row[0]), mSimdLoad(&projection.row[1]),
+                            mSimdLoad(&projection.row[2]), mSimdLoad(&projection.row[3])};
+    const mSimd4 toProj[4] = {CameraRowTimes(view[0], proj), CameraRowTimes(view[1], proj),
+                              CameraRowTimes(view[2], proj), CameraRowTimes(view[3], proj)};
+    const mSimd4 frame[4] = {right, forward, up, CameraPoint(position)};
+    for (int i = 0; i < 4; ++i)
+    {
+        mSimdStore(&worldToView->row[i], view[i]);
+        mSimdStore(&worldToProj->row[i], toProj[i]);
+        mSimdStore(&cameraToProj->row[i], CameraRowTimes(frame[i], toProj));
+    }
 }
 
 void eCamera::GetProjection(const mFrustum& frustum, mMatrix4* out)

@@ -3,6 +3,7 @@
 #include "core/cSaturate.h"
 #include "core/cThread.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/effects/eParticleSystem.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideoPlatform.h"
 #include "engine/render/eDrawContext.h"
@@ -138,6 +139,7 @@ void eVideo::FlipCommon(cTimeValue step)
     s_nDrawInfos = 0;
     s_nDynamicModels = 0;
     s_nStaticModels = 0;
+    eParticleSystem::s_nParticlesDrawn = 0;
     std::memset(s_nRenderedStaticTris, 0, sizeof s_nRenderedStaticTris);
     std::memset(s_nRenderedDynamicTris, 0, sizeof s_nRenderedDynamicTris);
     std::memset(s_nRenderedRuntimeTris, 0, sizeof s_nRenderedRuntimeTris);

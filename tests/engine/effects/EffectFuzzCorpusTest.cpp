@@ -6,10 +6,14 @@
 //     trail, 5 curve), then the block. The target's factory holds a
 //     float curve (GUID 0xEFF:1), a colour curve (0xEFF:2) and a material
 //     (0xEFF:3) for the seeds' references to find.
+//   fuzz_decal_mesh: four decal placements (per decal three signed bytes
+//     of position over 32 and a size byte over 16), then a mesh block of
+//     the decal tests' meshes.
 #include "engine/effects/eParticleSystemTemplate.h"
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterial.h"
+#include "tests/support/DecalMeshFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/objectfile/EffectFiles.h"
 
@@ -162,3 +166,29 @@ TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "trail_v1", SelectorSeed(4, [](ObjectFileWriter& w) { EffectFiles::GeomTrailBlock(w); }));
     CheckOrWriteSeed(dir / "curve_v1", SelectorSeed(5, [](ObjectFileWriter& w) { EffectFiles::GeomCurveBlock(w); }));
 }
+
+namespace
+{
+// Placements over the mesh, then its file.
+std::vector<uint8_t> DecalSeed(const std::vector<uint8_t>& placements, const MeshFile::Layout& layout)
+{
+    std::vector<uint8_t> seed = placements;
+    const std::vector<uint8_t> file = DecalMesh::File(layout);
+    seed.insert(seed.end(), file.begin(), file.end());
+    return seed;
+}
+
+TEST(EffectFuzzCorpus, DecalSeedsMatchTheFormat)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_decal_mesh";
+    // Centred unit cubes, then one off to the side and a large one.
+    const std::vector<uint8_t> centred = {0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 16};
+    const std::vector<uint8_t> spread = {8, 8, 0, 16, 0, 0, 0, 48, 0xF0, 4, 0, 8, 4, 0xFC, 0, 32};
+    CheckOrWriteSeed(dir / "unit_quad", DecalSeed(centred, DecalMesh::UnitQuad()));
+    CheckOrWriteSeed(dir / "dense", DecalSeed(spread, DecalMesh::Dense(8, 0.25f, 16)));
+    CheckOrWriteSeed(dir / "strip_101", DecalSeed(centred, DecalMesh::Strip(101, 0.4f)));
+}
+} // namespace

@@ -237,6 +237,58 @@ TEST_F(CameraTest, TheMatrixCacheIsRefreshedOnlyWhenStale)
     }
 }
 
+// The three view matrices are the frame's rigid inverse turned into the
+// API's axes, then its products with the projection: bit for bit what the
+// separate operations give, for rotated frames far out, signed zeros and
+// both kinds of projection.
+TEST_F(CameraTest, TheViewMatricesAreTheComposedFrameOperationsBitForBit)
+{
+    struct Frame
+    {
+        float h, p, r;
+        mVec3 position;
+    };
+    const Frame frames[] = {
+        {0.0f, 0.0f, 0.0f, mVec3(0.0f, 0.0f, 0.0f)},
+        {0.0f, 0.0f, 0.0f, mVec3(-0.0f, 0.0f, -0.0f)},
+        {37.0f, -12.5f, 81.0f, mVec3(1.5f, -2.25f, 3.0f)},
+        {-179.0f, 71.0f, -33.0f, mVec3(-480.0f, 512.5f, -7.0f)},
+        {90.0f, 90.0f, 0.0f, mVec3(1.0e6f, -1.0e-6f, 250.0f)},
+    };
+    eCamera perspective;
+    perspective.SetFOV(60.0f, 0.5f, 900.0f);
+    eCamera ortho;
+    ortho.SetOrtho(40.0f);
+    for (const eCamera* camera : {&perspective, &ortho})
+    {
+        mMatrix4 projection;
+        eCamera::GetProjection(camera->GetFrustum(), &projection);
+        for (const Frame& f : frames)
+        {
+            mOCS frame;
+            frame.basis.SetHPR(f.h, f.p, f.r);
+            frame.position = f.position;
+
+            mOCS inverse;
+            inverse.Inverse(frame);
+            mOCS view;
+            view.Xform(inverse, eCamera::s_cameraToAPI);
+            mMatrix4 viewWanted;
+            viewWanted.Set(view);
+            mMatrix4 projWanted;
+            projWanted.Xform(viewWanted, projection);
+            mMatrix4 cameraWanted;
+            cameraWanted.Xform(mMatrix4(frame), projWanted);
+
+            mMatrix4 toProj, toView, cameraToProj;
+            eCamera::CalculateWorldToCamera(frame, projection, &toProj, &toView, &cameraToProj);
+            EXPECT_TRUE(SameMatrix(toView, viewWanted)) << f.h << " " << f.p << " " << f.r;
+            EXPECT_TRUE(SameMatrix(toProj, projWanted)) << f.h << " " << f.p << " " << f.r;
+            EXPECT_TRUE(SameMatrix(cameraToProj, cameraWanted)) << f.h << " " << f.p << " " << f.r;
+        }
+    }
+}
+
 TEST_F(CameraTest, ResetRestoresTheDefaultsAndCopiesTakeEverything)
 {
     eCamera camera;

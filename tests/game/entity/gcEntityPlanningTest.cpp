@@ -41,8 +41,10 @@ protected:
         for (int i = 0; i < State().m_nGoalCount; ++i)
         {
             const cObject* task = State().m_goals[i].task.cHandle::Get();
-            text += (i == State().m_nCurGoal ? "*" : "") + (names.count(task) ? names[task] : std::string("-")) +
-                    std::to_string(State().m_goals[i].priority) + " ";
+            text += i == State().m_nCurGoal ? "*" : "";
+            text += names.count(task) ? names[task] : std::string("-");
+            text += std::to_string(State().m_goals[i].priority);
+            text += ' ';
         }
         return text + (State().m_nCurGoal == State().m_nGoalCount ? "*" : "");
     }
@@ -59,8 +61,13 @@ protected:
         {
             const gcTaskLevel& level = State().m_levels[i];
             const cObject* task = level.task.cHandle::Get();
-            text += "(" + (names.count(task) ? names[task] : std::string("-")) + "," +
-                    std::to_string(level.method) + "," + std::to_string(level.subTask) + ")";
+            text += '(';
+            text += names.count(task) ? names[task] : std::string("-");
+            text += ',';
+            text += std::to_string(level.method);
+            text += ',';
+            text += std::to_string(level.subTask);
+            text += ')';
         }
         return text;
     }

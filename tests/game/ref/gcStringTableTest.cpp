@@ -24,7 +24,8 @@ protected:
         table->SetSize(n);
         for (int i : filled)
         {
-            const std::u16string text = u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            std::u16string text = u"s";
+            text += static_cast<char16_t>(u'0' + i);
             table->Set(i, text.c_str());
         }
         return table;

@@ -4,6 +4,7 @@
 // (re)write them.
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -315,5 +316,44 @@ TEST(DemoDiscFuzzCorpus, OpeningSeedsAreTheDiscsObjects)
                              if (event.actions)
                                  event.actions(w);
                      }));
+}
+// The music, the crackle, the smoke and the campfire (DemoCampfire.h) seed
+// the targets that read them.
+TEST(DemoDiscFuzzCorpus, CampfireSeedsAreTheDiscsObjects)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    // The audio-object target's selectors: 1 reverb, 3 sample, 8 effect.
+    const std::filesystem::path audio = corpus / "fuzz_audio_objects";
+    CheckOrWriteSeed(audio / "demo_room_reverb",
+                     SelectorSeed(1, [](ObjectFileWriter& w) { AudioFiles::ReverbBlock(w, DemoRoomReverb()); }));
+    CheckOrWriteSeed(audio / "demo_music_sample", SelectorSeed(3, [](ObjectFileWriter& w) {
+                         AudioFiles::SoundDataBlock(w, DemoMusicSampleData());
+                     }));
+    CheckOrWriteSeed(audio / "demo_crackle_sample", SelectorSeed(3, [](ObjectFileWriter& w) {
+                         AudioFiles::SoundDataBlock(w, DemoCrackleSampleData());
+                     }));
+    CheckOrWriteSeed(audio / "demo_music_effect",
+                     SelectorSeed(8, [](ObjectFileWriter& w) { AudioFiles::EffectBlock(w, DemoMusicEffect()); }));
+    CheckOrWriteSeed(audio / "demo_crackle_effect",
+                     SelectorSeed(8, [](ObjectFileWriter& w) { AudioFiles::EffectBlock(w, DemoCrackleEffect()); }));
+    // The effect-template target's selector 0: the smoke's template.
+    CheckOrWriteSeed(corpus / "fuzz_effect_templates" / "demo_smoke", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         EffectFiles::ParticleSystemTemplateBlock(w, DemoSmokeTemplate());
+                     }));
+    // The entity-object target's selectors: 0 entity template, 4 entity.
+    const std::filesystem::path entities = corpus / "fuzz_entity_objects";
+    CheckOrWriteSeed(entities / "demo_campfire_template", SelectorSeed(0, [](ObjectFileWriter& w) {
+                         EntityFiles::TemplateBlock(w, DemoCampfireTemplate());
+                     }));
+    CheckOrWriteSeed(entities / "demo_campfire",
+                     SelectorSeed(4, [](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, DemoCampfireEntity()); }));
+    // The action target's selector 1: the action that activates it.
+    ObjectFileWriter w;
+    w.BeginBlock(1);
+    DemoCampfireActivate(w);
+    w.EndBlock();
+    CheckOrWriteSeed(corpus / "fuzz_actions" / "demo_campfire_activate", SelectorSeed(1, w.Finish()));
 }
 } // namespace DemoDiscFuzzCorpusTestNs

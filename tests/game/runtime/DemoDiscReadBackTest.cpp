@@ -64,6 +64,7 @@
 #include "game/save/gcReplicationVisitor.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
+#include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
@@ -550,11 +551,11 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         ring.push_back(entity->GetGUID());
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
-    // With the figure, the falling boxes and the walker (DemoWalker.h) of
-    // the first region.
+    // With the figure, the falling boxes, the walker (DemoWalker.h) and the
+    // campfire (DemoCampfire.h) of the first region.
     static_assert(kDemoNumEntities == 2 && kDemoNumCrates == 4);
-    const cGUID everyone[] = {kDemoEntities[0], kDemoEntities[1], kDemoFigure,    kDemoCrates[0],
-                              kDemoCrates[1],   kDemoCrates[2],   kDemoCrates[3], kDemoWalker};
+    const cGUID everyone[] = {kDemoEntities[0], kDemoEntities[1], kDemoFigure,    kDemoCrates[0], kDemoCrates[1],
+                              kDemoCrates[2],   kDemoCrates[3],   kDemoWalker,    kDemoCampfire};
     std::vector<cGUID> placed(std::begin(everyone), std::end(everyone));
     const auto less = [](const cGUID& a, const cGUID& b) {
         return a.m_high != b.m_high ? a.m_high < b.m_high : a.m_low < b.m_low;

@@ -31,6 +31,7 @@
 #include "engine/platform/wii/eEngine.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/game/runtime/StartUpFixture.h"
+#include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoScript.h"
 
@@ -344,6 +345,10 @@ protected:
                 continue;
             s_handles[slot] = handle;
             const eSoundEffect* effect = sound.GetEffect().Get();
+            // The first room's ambience (DemoCampfire.h) plays in a 2-D slot
+            // too; it is not the script's.
+            if (effect && effect->GetGUID() == kDemoMusicEffect)
+                continue;
             std::string tone = "tone ?";
             for (int t = 0; t < kDemoNumTones; ++t)
                 if (effect && effect->GetGUID() == kDemoToneEffects[t])

@@ -11,6 +11,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcSystemUI.h"
+#include "game/save/gcBackgroundSave.h"
 #include "tests/game/runtime/StartUpFixture.h"
 #include "tests/support/TestScript.h"
 
@@ -116,9 +117,11 @@ protected:
 TEST_F(GameCoreTest, StartsUpInOrderAndShutsDownInReverse)
 {
     WriteConfiguration();
-    // The loader is one object for the whole program, its thread idle
-    // between requests; every other thread a run starts ends with the run.
+    // The loader and the save service are one object each for the whole
+    // program, their threads idle between requests; every other thread a
+    // run starts ends with the run.
     gcBackgroundLoader::Get();
+    gcBackgroundSave::Get();
     const int threads = OSCheckActiveThreads();
     ASSERT_TRUE(Run({"/map", "2"}));
     EXPECT_EQ(OSHostGetReports(), kStartUp);

@@ -409,7 +409,9 @@ TEST_F(UIWidgetLayoutTest, ALongAnchorChainIsPlacedWithoutRecursion)
     std::vector<UIFiles::Node> nodes;
     for (int i = 1; i <= kLinks; ++i)
     {
-        UIFiles::Node n = Node(("N" + std::to_string(i)).c_str(), i, 2.0f, 1.0f);
+        std::string name = "N";
+        name += std::to_string(i);
+        UIFiles::Node n = Node(name.c_str(), i, 2.0f, 1.0f);
         if (i < kLinks)
         {
             n.anchors[0] = Sub(i + 1);

@@ -1,0 +1,378 @@
+// Path queries on the shared walkable mesh: points dropped onto it, the
+// width test for the agent, the funnel around the corridor's corners, and
+// every failure leaving the caller's navigation path as it was and no mark
+// on the mesh.
+#include "core/cObject.h"
+#include "core/cRandom.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/nav/eNavMeshFunnel.h"
+#include "engine/nav/eNavMeshPath.h"
+#include "engine/nav/eNavMeshPathFind.h"
+#include "engine/world/ePath.h"
+#include "tests/support/NavMeshFixture.h"
+#include "tests/support/NavPathFloors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace eNavMeshFindPathTestNs
+{
+using eTri = eNavMesh::eTri;
+
+// The shared mesh made as video start-up makes it, with the configured
+// padding, a floor added to its walkable container, and a navigation path
+// that holds whatever the queries store (freed before the mesh goes).
+class NavFindPathTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = eConfigBase::s_pInstance;
+        m_config.m_nNavMeshMemPoolSize = 8 << 20;
+        eConfigBase::s_pInstance = &m_config;
+        ASSERT_TRUE(eNavMesh::Initialize());
+        ASSERT_EQ(eConfigBase::s_pInstance, &m_config) << "start-up leaves the configuration in place";
+    }
+    void TearDown() override
+    {
+        m_path.Clear();
+        m_before.Clear();
+        eNavMesh::Uninitialize();
+        eConfigBase::s_pInstance = m_saved;
+    }
+
+    std::vector<eTri*> Add(const NavHandFloor& floor)
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        return floor.AddTo(*eNavMesh::s_dataWalkable);
+    }
+
+    bool Find(const mVec3& start, const mVec3& goal, float radius, float height = 1.0f)
+    {
+        return eNavMesh::FindPath(start, goal, height, radius, &m_path);
+    }
+
+    std::vector<mVec3> Points() const
+    {
+        std::vector<mVec3> out;
+        if (const ePath* path = m_path.Get())
+            for (int i = 0; i < path->m_points[0].GetSize(); ++i)
+                out.push_back(path->m_points[0][i].frame.position);
+        return out;
+    }
+
+    // No triangle keeps a search or width mark.
+    static testing::AssertionResult NoMarks()
+    {
+        for (const eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+            if (t->flags & (eTri::kClosedMark | eTri::kWidthMark))
+                return testing::AssertionFailure() << "a triangle keeps the marks " << int(t->flags & 0x18);
+        return testing::AssertionSuccess();
+    }
+
+    // A path already held, to see that a failed query leaves it alone.
+    void HoldAPath()
+    {
+        ASSERT_TRUE(m_path.Create(cGUID(7, 8), 3));
+        m_held = m_path.Get();
+    }
+    testing::AssertionResult StillHeld() const
+    {
+        if (m_path.Get() != m_held || !m_held || m_held->m_points[0].GetSize() != 3)
+            return testing::AssertionFailure() << "the navigation path changed";
+        return testing::AssertionSuccess();
+    }
+
+    eConfigBase m_config;
+    eConfigBase* m_saved = nullptr;
+    eNavMeshPath m_path;
+    eNavMeshPath m_before;
+    ePath* m_held = nullptr;
+};
+
+float PolylineLength(const std::vector<mVec3>& points)
+{
+    float length = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+        length += points[i - 1].Distance(points[i]);
+    return length;
+}
+
+// The shortest way from s to g in the plane around a disc of radius r at c
+// that stands in the way between them: the two tangents and the arc between
+// their touching points, on the disc's side away from the angle s c g.
+float AroundDisc(const mVec3& s, const mVec3& g, const mVec3& c, float r)
+{
+    const double ds = s.Distance(c), dg = g.Distance(c);
+    const double ts = std::sqrt(ds * ds - r * r), tg = std::sqrt(dg * dg - r * r);
+    const double toS = std::atan2(s.y - c.y, s.x - c.x), toG = std::atan2(g.y - c.y, g.x - c.x);
+    double between = std::fabs(toS - toG);
+    if (between > M_PI)
+        between = 2.0 * M_PI - between;
+    const double arc = 2.0 * M_PI - between - std::acos(r / ds) - std::acos(r / dg);
+    return static_cast<float>(ts + tg + r * arc);
+}
+
+TEST_F(NavFindPathTest, TheCorridorTurnsAroundTheSpurTipAtTheClearance)
+{
+    Add(NavSpurCorridor::Floor());
+    const mVec3 start(2.0f, 1.0f, 0.05f), goal(8.0f, 1.0f, 0.08f);
+    const mVec3 onStart(2.0f, 1.0f, 0.0f), onGoal(8.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(Find(start, goal, 0.3f));
+    const std::vector<mVec3> points = Points();
+    ASSERT_GE(points.size(), 4u);
+    EXPECT_EQ(points.front(), onStart);
+    EXPECT_EQ(points.back(), onGoal);
+    // Start, two tangent points 0.4 (radius and padding) from the tip, goal.
+    const mVec3 tip = NavSpurCorridor::Tip();
+    int atTip = 0;
+    for (const mVec3& p : points)
+        if (std::fabs(p.Distance(tip) - 0.4f) < 1e-4f)
+            ++atTip;
+    EXPECT_EQ(atTip, 2);
+    EXPECT_EQ(points.size(), 4u);
+    for (const mVec3& p : points)
+        EXPECT_EQ(p.z, 0.0f);
+    const float shortest = AroundDisc(onStart, onGoal, tip, 0.4f);
+    EXPECT_NEAR(m_path.Get()->GetLength(0), shortest, 0.01f * shortest);
+    EXPECT_NEAR(PolylineLength(points), m_path.Get()->GetLength(0), 1e-4f);
+    EXPECT_GT(eNavMesh::GetLastPathQueryStats().widthQueries, 0);
+    EXPECT_TRUE(NoMarks());
+}
+
+// The gap over the spur is 1.5: 2 x (radius + padding) equal to it passes,
+// anything wider does not, and a refused query leaves the held path and no
+// mark. The padding is the configuration's.
+TEST_F(NavFindPathTest, TheGapPassesAgentsUpToItsWidth)
+{
+    Add(NavSpurCorridor::Floor());
+    struct
+    {
+        float radius, padding;
+        bool found;
+    } const cases[] = {
+        {0.3f, 0.1f, true}, {0.65f, 0.1f, true}, {0.75f, 0.0f, true}, {0.66f, 0.1f, false}, {0.7f, 0.1f, false},
+        {0.65f, 0.2f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", padding " << c.padding);
+        m_config.m_fNavMeshPadding = c.padding;
+        HoldAPath();
+        EXPECT_EQ(Find(mVec3(2.0f, 1.0f, 0.0f), mVec3(8.0f, 1.0f, 0.0f), c.radius), c.found);
+        if (!c.found)
+        {
+            EXPECT_TRUE(StillHeld());
+        }
+        EXPECT_TRUE(NoMarks());
+    }
+}
+
+TEST_F(NavFindPathTest, OneTriangleGivesTheStraightPathForAnyRadius)
+{
+    Add(NavWalledSquare());
+    for (float radius : {0.0f, 0.5f, 100.0f})
+    {
+        SCOPED_TRACE(radius);
+        ASSERT_TRUE(Find(mVec3(1.5f, 0.2f, 0.0f), mVec3(1.8f, 1.0f, 0.0f), radius));
+        const std::vector<mVec3> points = Points();
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0], mVec3(1.5f, 0.2f, 0.0f));
+        EXPECT_EQ(points[1], mVec3(1.8f, 1.0f, 0.0f));
+        EXPECT_FLOAT_EQ(m_path.Get()->GetLength(0), points[0].Distance(points[1]));
+    }
+}
+
+// Only triangles the path enters and leaves are measured: a goal next to
+// the start is reached by an agent far wider than either triangle.
+TEST_F(NavFindPathTest, NeighbouringStartAndGoalTrianglesAreNotMeasured)
+{
+    Add(NavWalledSquare());
+    ASSERT_TRUE(Find(mVec3(1.5f, 0.2f, 0.0f), mVec3(0.2f, 1.5f, 0.0f), 50.0f));
+    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().widthQueries, 0);
+    const std::vector<mVec3> points = Points();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.front(), mVec3(1.5f, 0.2f, 0.0f));
+    EXPECT_EQ(points.back(), mVec3(0.2f, 1.5f, 0.0f));
+    EXPECT_TRUE(NoMarks());
+}
+
+// Probes search from 0.1 above a point down to height below it and see only
+// the faces that look up.
+TEST_F(NavFindPathTest, PointsTheProbesDoNotPlaceOnTheFloorFail)
+{
+    NavHandFloor below = NavWalledSquare();
+    // A second floor under the first, wound the other way: seen from above
+    // it shows its back.
+    NavHandFloor back;
+    back.Add(mVec3(10.0f, 0.0f, 0.0f), mVec3(10.0f, 2.0f, 0.0f), mVec3(12.0f, 0.0f, 0.0f));
+    Add(below);
+    Add(back);
+    const mVec3 on(1.5f, 0.2f, 0.0f);
+    struct
+    {
+        const char* name;
+        mVec3 start, goal;
+        float height;
+        bool found;
+    } const cases[] = {
+        {"both on the floor", on, mVec3(0.5f, 1.5f, 0.0f), 1.0f, true},
+        {"start beside the floor", mVec3(-1.0f, 0.5f, 0.0f), on, 1.0f, false},
+        {"goal beside the floor", on, mVec3(1.0f, 3.0f, 0.0f), 1.0f, false},
+        {"start higher than the probe reaches", mVec3(1.5f, 0.2f, 1.5f), on, 1.0f, false},
+        {"start just within the probe", mVec3(1.5f, 0.2f, 0.99f), on, 1.0f, true},
+        {"start just below the floor", mVec3(1.5f, 0.2f, -0.09f), on, 1.0f, true},
+        {"start too far below the floor", mVec3(1.5f, 0.2f, -0.11f), on, 1.0f, false},
+        {"goal on a back face", on, mVec3(10.5f, 0.5f, 0.0f), 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HoldAPath();
+        EXPECT_EQ(Find(c.start, c.goal, 0.1f, c.height), c.found);
+        if (!c.found)
+        {
+            EXPECT_TRUE(StillHeld());
+        }
+        EXPECT_TRUE(NoMarks());
+    }
+}
+
+// Walls are never crossed: a goal behind a walled side is unreachable
+// however wide the triangle beyond is.
+TEST_F(NavFindPathTest, AGoalBehindWallsIsUnreachable)
+{
+    NavHandFloor floor = NavWalledSquare();
+    floor.AddSquare(2.0f, 0.0f, 6.0f, 2.0f);
+    Add(floor);
+    HoldAPath();
+    EXPECT_FALSE(Find(mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f), 0.0f));
+    EXPECT_TRUE(StillHeld());
+    EXPECT_TRUE(NoMarks());
+    // The search came no nearer than the start triangle.
+    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, 0);
+}
+
+// A strip longer than the node table: the search runs out of nodes and
+// says so instead of storing a partial path.
+TEST_F(NavFindPathTest, RunningOutOfNodesFails)
+{
+    const std::vector<eTri*> tris = Add(NavStrip(3000, 1.0f));
+    ASSERT_EQ(tris.size(), 6000u);
+    HoldAPath();
+    EXPECT_FALSE(Find(mVec3(0.5f, 0.2f, 0.0f), mVec3(2999.5f, 0.8f, 0.0f), 0.1f));
+    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nodes, eNavMesh::kMaxFindNodes - 1);
+    EXPECT_TRUE(StillHeld());
+    EXPECT_TRUE(NoMarks());
+    // Within the node table the same strip is walked end to end, straight.
+    ASSERT_TRUE(Find(mVec3(0.5f, 0.5f, 0.0f), mVec3(1500.5f, 0.5f, 0.0f), 0.1f));
+    EXPECT_EQ(Points().size(), 2u);
+    EXPECT_TRUE(NoMarks());
+}
+
+// New path objects are named by two draws of the independent generator,
+// the first the high word.
+TEST_F(NavFindPathTest, NewPathsTakeTheirGUIDFromTwoIndependentDraws)
+{
+    Add(NavSpurCorridor::Floor());
+    for (bool oneTriangle : {true, false})
+    {
+        SCOPED_TRACE(oneTriangle);
+        cSetIRandSeed(1234, 0);
+        const unsigned high = cIRand();
+        const unsigned low = cIRand();
+        cSetIRandSeed(1234, 0);
+        const mVec3 goal = oneTriangle ? mVec3(2.2f, 0.5f, 0.0f) : mVec3(8.0f, 1.0f, 0.0f);
+        ASSERT_TRUE(Find(mVec3(2.0f, 0.2f, 0.0f), goal, 0.1f));
+        EXPECT_EQ(m_path.Get()->GetGUID(), cGUID(high, low));
+    }
+}
+
+// The funnel on its own: the clearance when a point is nearer a corner
+// than the radius, directions kept in (-pi, pi], tangent points at the
+// corner's height and repeated points dropped.
+TEST(NavFunnel, DirectionsAndPoints)
+{
+    using eFunnelDeque = eNavMesh::eFunnelDeque;
+    eFunnelDeque::tPool::cSlot nodes[8];
+    mVec3 points[8];
+    eFunnelDeque funnel(mVec3(0.0f, 0.0f, 0.0f), 1.0f, nodes, 8, points, 8);
+    const float pi = 3.14159265f;
+    // Nearer than the radius: the offset is atan(r / 1).
+    EXPECT_NEAR(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kPoint, mVec3(0.5f, 0, 0), eFunnelDeque::kRight),
+                std::atan(1.0f), 1e-6f);
+    EXPECT_NEAR(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kPoint, mVec3(0.5f, 0, 0), eFunnelDeque::kLeft),
+                -std::atan(1.0f), 1e-6f);
+    // Far away: the tangent's offset asin(r / d).
+    EXPECT_NEAR(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kPoint, mVec3(0, 2, 0), eFunnelDeque::kRight),
+                pi / 2 + std::asin(0.5f), 1e-6f);
+    // Same sides: the centre line; straight back along -x is pi, not -pi.
+    EXPECT_FLOAT_EQ(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kRight, mVec3(-3, 0, 0), eFunnelDeque::kRight), pi);
+    // Crossing from a left corner to a right one along -x: pi plus the
+    // offset of half the distance, wrapped.
+    const float crossing = funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kLeft, mVec3(-4, 0, 0), eFunnelDeque::kRight);
+    EXPECT_NEAR(crossing, -pi + std::asin(0.5f), 1e-5f);
+    // From a corner to a plain point: the tangent leaving the corner.
+    EXPECT_NEAR(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kRight, mVec3(0, 2, 0), eFunnelDeque::kPoint),
+                pi / 2 - std::asin(0.5f), 1e-5f);
+    EXPECT_NEAR(funnel.Angle(mVec3(0, 0, 0), eFunnelDeque::kLeft, mVec3(0, 2, 0), eFunnelDeque::kPoint),
+                pi / 2 + std::asin(0.5f), 1e-5f);
+
+    funnel.AddPoint(mVec3(1, 1, 3), eFunnelDeque::kRight, 0.0f);
+    funnel.AddPoint(mVec3(1, 1, 3), eFunnelDeque::kLeft, pi);
+    funnel.AddPoint(mVec3(1.000005f, 2.000005f, 3), eFunnelDeque::kPoint, 0.0f);
+    funnel.AddPoint(mVec3(5, 5, 5), eFunnelDeque::kLeft, 0.0f);
+    ASSERT_EQ(funnel.GetPointCount(), 2);
+    EXPECT_NEAR(points[0].x, 1.0f, 1e-6f);
+    EXPECT_NEAR(points[0].y, 2.0f, 1e-6f);
+    EXPECT_EQ(points[0].z, 3.0f);
+    EXPECT_NEAR(points[1].x, 5.0f, 1e-6f);
+    EXPECT_NEAR(points[1].y, 4.0f, 1e-6f);
+    EXPECT_EQ(points[1].z, 5.0f);
+}
+
+// A funnel whose pool runs dry refuses the corner and takes nothing more;
+// every node goes back to the pool.
+TEST(NavFunnel, APoolThatRunsDryIsReported)
+{
+    using eFunnelDeque = eNavMesh::eFunnelDeque;
+    eFunnelDeque::tPool::cSlot nodes[3];
+    mVec3 points[16];
+    eFunnelDeque funnel(mVec3(0.0f, 0.0f, 0.0f), 0.0f, nodes, 3, points, 16);
+    EXPECT_TRUE(funnel.Add(mVec3(1.0f, -1.0f, 0.0f), eFunnelDeque::kRight));
+    EXPECT_TRUE(funnel.Add(mVec3(1.0f, 1.0f, 0.0f), eFunnelDeque::kLeft));
+    EXPECT_FALSE(funnel.Add(mVec3(2.0f, -1.0f, 0.0f), eFunnelDeque::kRight));
+    EXPECT_TRUE(funnel.IsSpent());
+    EXPECT_FALSE(funnel.Add(mVec3(3.0f, 0.0f, 0.0f), eFunnelDeque::kPoint));
+    EXPECT_EQ(funnel.GetPool().GetLiveCount(), 0);
+}
+
+// Corners fed as a corridor feeds them: the path runs straight where it can
+// and around the one corner it must pass.
+TEST(NavFunnel, OneTurnAroundARightCorner)
+{
+    using eFunnelDeque = eNavMesh::eFunnelDeque;
+    eFunnelDeque::tPool::cSlot nodes[16];
+    mVec3 points[32];
+    const float r = 0.5f;
+    eFunnelDeque funnel(mVec3(0.0f, 0.0f, 0.0f), r, nodes, 16, points, 32);
+    // Portals of a corridor that bends right around (4, 0).
+    ASSERT_TRUE(funnel.Add(mVec3(2.0f, -1.0f, 0.0f), eFunnelDeque::kRight));
+    ASSERT_TRUE(funnel.Add(mVec3(2.0f, 3.0f, 0.0f), eFunnelDeque::kLeft));
+    ASSERT_TRUE(funnel.Add(mVec3(4.0f, 0.0f, 1.0f), eFunnelDeque::kRight));
+    ASSERT_TRUE(funnel.Add(mVec3(5.0f, 3.0f, 0.0f), eFunnelDeque::kLeft));
+    ASSERT_TRUE(funnel.Add(mVec3(8.0f, -4.0f, 0.0f), eFunnelDeque::kPoint));
+    ASSERT_EQ(funnel.GetPointCount(), 4);
+    EXPECT_EQ(points[0], mVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(points[3], mVec3(8.0f, -4.0f, 0.0f));
+    for (int i : {1, 2})
+    {
+        EXPECT_NEAR(points[i].Distance(mVec3(4.0f, 0.0f, 1.0f)), r, 1e-5f);
+        EXPECT_EQ(points[i].z, 1.0f);
+    }
+    funnel.Release();
+    EXPECT_EQ(funnel.GetPool().GetLiveCount(), 0);
+}
+} // namespace eNavMeshFindPathTestNs

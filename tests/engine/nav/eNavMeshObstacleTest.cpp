@@ -1,0 +1,547 @@
+// Obstacles cut into the shared walkable floor and taken out again: a box's
+// outline seen from above becomes constrained edges for its handle at the
+// heights where it stands in the slab above the floor, paths go around it,
+// and removing it gives the floor back. Also the clipping helpers, the box
+// triangles and the surface filter.
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "core/cObject.h"
+#include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/geom/eGeom.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/nav/eNavMeshPath.h"
+#include "engine/nav/eNavMeshProject.h"
+#include "engine/world/ePath.h"
+#include "engine/world/eSurfaceProperty.h"
+#include "math/mPlane.h"
+#include "tests/support/NavMeshFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace eNavMeshObstacleTestNs
+{
+using eEdge = eNavMesh::eEdge;
+using eTri = eNavMesh::eTri;
+using eContainer = eNavMesh::eContainer;
+
+// The shared mesh as start-up makes it, with a 10 x 10 floor of unit squares
+// (alternating owners, so that releasing an obstacle can shrink the floor
+// back to its own vertices) and a live object whose handle names the
+// obstacle.
+class NavObstacleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = eConfigBase::s_pInstance;
+        m_config.m_nNavMeshMemPoolSize = 8 << 20;
+        eConfigBase::s_pInstance = &m_config;
+        ASSERT_TRUE(eNavMesh::Initialize());
+        ASSERT_TRUE(cManager::Add(&m_object));
+        m_handle = cHandle(&m_object);
+    }
+    void TearDown() override
+    {
+        m_path.Clear();
+        cManager::Remove(&m_object);
+        eNavMesh::Uninitialize();
+        eConfigBase::s_pInstance = m_saved;
+    }
+
+    void AddFloor()
+    {
+        m_floor.n = m_floor.m = 10;
+        m_floor.alternateIds = true;
+        cLockRef hold(eNavMesh::s_lock, true);
+        m_floor.AddTo(*eNavMesh::s_dataWalkable);
+    }
+
+    // A collider box of the obstacle, projected.
+    void AddObstacle(const mBox& box, const mOCS& frame = mOCS::Identity())
+    {
+        m_mesh.AddBox(box, frame, true, m_handle, false, 1);
+    }
+
+    static std::vector<eEdge*> Constrained()
+    {
+        std::vector<eEdge*> out;
+        for (eEdge* e : eNavMesh::s_dataWalkable->edges)
+            if (e->IsConstrained())
+                out.push_back(e);
+        return out;
+    }
+    static int Triangles() { return static_cast<int>(NavAllTriangles(*eNavMesh::s_dataWalkable).size()); }
+
+    // The floor's edges under the outline of [x0, x1] x [y0, y1], each
+    // constrained and carrying the obstacle.
+    testing::AssertionResult FootprintCut(float x0, float y0, float x1, float y1) const
+    {
+        const mVec3 c[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        const eContainer& w = *eNavMesh::s_dataWalkable;
+        for (int i = 0; i < 4; ++i)
+        {
+            const eEdge* e = NavEdgeBetween(w, c[i], c[(i + 1) % 4]);
+            if (!e)
+                return testing::AssertionFailure() << "no edge along footprint side " << i;
+            if (!e->IsConstrained() || !e->dynamicObjects.Contains(m_handle))
+                return testing::AssertionFailure() << "footprint side " << i << " is not constrained by the box";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Every constrained edge lies on the outline of [x0, x1] x [y0, y1] at
+    // z = 0, carries the obstacle, and together they run its whole length.
+    testing::AssertionResult OutlineCut(float x0, float y0, float x1, float y1) const
+    {
+        float length = 0.0f;
+        for (const eEdge* e : Constrained())
+        {
+            const mVec3& a = e->pVerts[0]->pos;
+            const mVec3& b = e->pVerts[1]->pos;
+            const auto onX = [&](float x) { return std::fabs(a.x - x) < 1e-3f && std::fabs(b.x - x) < 1e-3f; };
+            const auto onY = [&](float y) { return std::fabs(a.y - y) < 1e-3f && std::fabs(b.y - y) < 1e-3f; };
+            if (!(onX(x0) || onX(x1) || onY(y0) || onY(y1)) || std::fabs(a.z) > 1e-3f || std::fabs(b.z) > 1e-3f)
+                return testing::AssertionFailure() << "a constrained edge off the outline";
+            if (!e->dynamicObjects.Contains(m_handle))
+                return testing::AssertionFailure() << "a constrained edge without the obstacle";
+            length += a.Distance(b);
+        }
+        const float expected = 2.0f * ((x1 - x0) + (y1 - y0));
+        if (std::fabs(length - expected) > 1e-3f)
+            return testing::AssertionFailure() << "the constrained edges run " << length << ", not " << expected;
+        return testing::AssertionSuccess();
+    }
+
+    eConfigBase m_config;
+    eConfigBase* m_saved = nullptr;
+    NavGridFloor m_floor;
+    eNavMesh m_mesh;
+    cObject m_object;
+    cHandle m_handle;
+    eNavMeshPath m_path;
+};
+
+mBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return mBox(mVec3(x0, y0, z0), mVec3(x1, y1, z1));
+}
+
+TEST_F(NavObstacleTest, AStandingBoxCutsItsFootprintAndLeavesNoTraceWhenRemoved)
+{
+    AddFloor();
+    const int before = Triangles();
+    // A first add and remove lets the walks refine the floor's tree; after
+    // that a cycle gives back every byte it takes.
+    AddObstacle(Box(4, 4, 0, 5, 5, 1));
+    m_mesh.RemoveDynamicObject(m_handle);
+    const unsigned poolBefore = NavPoolScope::UsedBytes();
+    AddObstacle(Box(4, 4, 0, 5, 5, 1));
+    m_mesh.RemoveDynamicObject(m_handle);
+    EXPECT_EQ(NavPoolScope::UsedBytes(), poolBefore) << "the temporary container and the cut are given back";
+    AddObstacle(Box(4, 4, 0, 5, 5, 1));
+
+    EXPECT_EQ(Constrained().size(), 4u);
+    EXPECT_TRUE(FootprintCut(4, 4, 5, 5));
+    const auto record = eNavMesh::s_dataWalkable->edgesByObject.Find(m_handle);
+    ASSERT_TRUE(record != eNavMesh::s_dataWalkable->edgesByObject.end());
+    EXPECT_EQ(record->value.GetCount(), 4);
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+
+    // Across the floor, past the box: the path bends around it.
+    ASSERT_TRUE(eNavMesh::FindPath(mVec3(0.5f, 4.5f, 0), mVec3(9.5f, 4.5f, 0), 1.0f, 0.1f, &m_path));
+    const ePath* path = m_path.Get();
+    ASSERT_TRUE(path);
+    ASSERT_GT(path->m_points[0].GetSize(), 2);
+    for (int i = 0; i + 1 < path->m_points[0].GetSize(); ++i)
+    {
+        const mVec3& a = path->m_points[0][i].frame.position;
+        const mVec3& b = path->m_points[0][i + 1].frame.position;
+        for (int k = 0; k <= 16; ++k)
+        {
+            mVec3 p;
+            p.Lerp(a, b, k / 16.0f);
+            EXPECT_FALSE(p.x > 4.01f && p.x < 4.99f && p.y > 4.01f && p.y < 4.99f) << "the path crosses the box";
+        }
+    }
+
+    m_mesh.RemoveDynamicObject(m_handle);
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_EQ(Triangles(), before);
+    EXPECT_EQ(eNavMesh::s_dataWalkable->edgesByObject.GetCount(), 0);
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+    EXPECT_TRUE(NavCheckDelaunay(*eNavMesh::s_dataWalkable));
+
+    // With the box gone the straight way is open again.
+    m_path.Clear();
+    ASSERT_TRUE(eNavMesh::FindPath(mVec3(0.5f, 4.5f, 0), mVec3(9.5f, 4.5f, 0), 1.0f, 0.1f, &m_path));
+    EXPECT_EQ(m_path.Get()->m_points[0].GetSize(), 2);
+}
+
+// Where the box stands in the slab of the projection height (2) above the
+// floor decides whether its outline is cut.
+TEST_F(NavObstacleTest, OnlyTheBoxesReachingIntoTheSlabCutTheFloor)
+{
+    struct Case
+    {
+        const char* what;
+        float z0, z1;
+        bool cuts;
+    };
+    const Case cases[] = {
+        {"floating above the slab", 2.5f, 3.5f, false},
+        {"floating inside the slab", 1.0f, 2.0f, true},
+        {"taller than the slab (cut along its upper plane)", 0.0f, 3.0f, true},
+        {"below the floor", -2.0f, -1.0f, false},
+    };
+    // The split points a cut leaves where it crosses the line between two
+    // owners stay after the release, so each case gets a fresh floor.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            cLockRef hold(eNavMesh::s_lock, true);
+            eNavMesh::s_dataWalkable->RemoveAll();
+        }
+        AddFloor();
+        const int before = Triangles();
+        AddObstacle(Box(4, 4, c.z0, 5, 5, c.z1));
+        if (c.cuts)
+        {
+            EXPECT_TRUE(OutlineCut(4, 4, 5, 5));
+        }
+        else
+        {
+            EXPECT_TRUE(Constrained().empty());
+            EXPECT_EQ(Triangles(), before);
+        }
+        EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+        m_mesh.RemoveDynamicObject(m_handle);
+        EXPECT_TRUE(Constrained().empty());
+        EXPECT_TRUE(NavCheckDelaunay(*eNavMesh::s_dataWalkable));
+    }
+}
+
+TEST_F(NavObstacleTest, AFloorFacingDownIsNeverCut)
+{
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        // Wound clockwise seen from above: its normal points down.
+        eNavMesh::s_dataWalkable->AddTri(mVec3(0, 0, 0), mVec3(0, 10, 0), mVec3(10, 0, 0), 1, 0.0f, true);
+    }
+    AddObstacle(Box(2, 2, 0, 3, 3, 1));
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_EQ(Triangles(), 1);
+}
+
+// A box's outline crossing the floor's squares is cut in pieces; rotated
+// and off the grid it still carries the handle and goes away whole.
+TEST_F(NavObstacleTest, ARotatedBoxOffTheGridIsCutAndRemoved)
+{
+    AddFloor();
+    mOCS frame = mOCS::Identity();
+    frame.basis.right = mVec3(0.8f, 0.6f, 0);
+    frame.basis.forward = mVec3(-0.6f, 0.8f, 0);
+    frame.position = mVec3(5.3f, 4.7f, 0);
+    AddObstacle(Box(-1.2f, -0.7f, 0, 1.2f, 0.7f, 1), frame);
+    EXPECT_GE(Constrained().size(), 4u);
+    for (eEdge* e : Constrained())
+        EXPECT_TRUE(e->dynamicObjects.Contains(m_handle));
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+    m_mesh.RemoveDynamicObject(m_handle);
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+    EXPECT_TRUE(NavCheckDelaunay(*eNavMesh::s_dataWalkable));
+}
+
+TEST_F(NavObstacleTest, BoxesAddedStraightOrNotAtAll)
+{
+    struct Case
+    {
+        const char* what;
+        mBox box;
+        bool project;
+        bool live;
+        bool walkable;
+        int walkableTris, colliderTris;
+    };
+    const Case cases[] = {
+        {"static walkable box", Box(0, 0, 0, 1, 1, 1), false, false, true, 12, 0},
+        {"static collider box", Box(0, 0, 0, 1, 1, 1), false, false, false, 0, 12},
+        {"empty box", Box(1, 1, 1, 0, 0, 0), false, false, true, 0, 0},
+        {"box inverted on one axis", Box(1, 0, 0, 0, 1, 1), false, false, true, 12, 0},
+        {"box inverted on two axes", Box(1, 1, 0, 0, 0, 1), false, false, false, 0, 12},
+        {"projected box whose object is gone", Box(0, 0, 0, 1, 1, 1), true, false, false, 0, 0},
+        {"walkable box of an obstacle", Box(0, 0, 0, 1, 1, 1), true, true, true, 0, 0},
+        {"collider box of an obstacle (nothing below)", Box(0, 0, 0, 1, 1, 1), true, true, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const unsigned poolBefore = NavPoolScope::UsedBytes();
+        m_mesh.AddBox(c.box, mOCS::Identity(), c.project, c.live ? m_handle : cHandle(), c.walkable, 9);
+        const auto walkable = NavAllTriangles(*eNavMesh::s_dataWalkable);
+        const auto collider = NavAllTriangles(*eNavMesh::s_dataCollider);
+        EXPECT_EQ(static_cast<int>(walkable.size()), c.walkableTris);
+        EXPECT_EQ(static_cast<int>(collider.size()), c.colliderTris);
+        for (const eTri* t : walkable)
+            EXPECT_EQ(t->id, 9);
+        for (const eTri* t : collider)
+            EXPECT_EQ(t->id, 9);
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
+        eNavMesh::s_dataCollider->RemoveAll();
+        if (c.walkableTris + c.colliderTris == 0)
+        {
+            EXPECT_EQ(NavPoolScope::UsedBytes(), poolBefore);
+        }
+    }
+}
+
+TEST(NavBoxTriangles, FaceOutwardForARotatedOffsetFrame)
+{
+    mOCS frame = mOCS::Identity();
+    frame.basis.right = mVec3(0.0f, 0.6f, 0.8f);
+    frame.basis.forward = mVec3(1.0f, 0.0f, 0.0f);
+    frame.basis.up = mVec3(0.0f, 0.8f, -0.6f);
+    frame.position = mVec3(10.0f, -3.0f, 7.0f);
+    const mBox box(mVec3(-1, -2, -0.5f), mVec3(2, 1, 0.5f));
+    mVec3 corners[8];
+    eNavMesh::GetBoxCorners(box, frame, corners);
+    mVec3 centre, local((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
+    centre.Xform(local, frame);
+    for (const unsigned char* t : eNavMesh::kBoxTriangles)
+    {
+        mVec3 n, mid, out;
+        n.MakeNormal(corners[t[0]], corners[t[1]], corners[t[2]]);
+        mid.Add(corners[t[0]], corners[t[1]]);
+        mid.Add(corners[t[2]]);
+        mid.Scale(1.0f / 3.0f);
+        out.Sub(mid, centre);
+        EXPECT_GT(n.Dot(out), 0.1f) << "triangle " << int(t[0]) << int(t[1]) << int(t[2]) << " faces inward";
+    }
+    // Corner k takes the maximum x with bit 2, y with bit 1, z with bit 0.
+    mVec3 expected;
+    expected.Xform(mVec3(box.max.x, box.min.y, box.max.z), frame);
+    EXPECT_TRUE(corners[5].ApproxEqual(expected, 1e-5f));
+}
+
+TEST(NavSurfaceFilter, UsesASurfaceThatIsEitherWalkableOrColliderNotBoth)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        bool hasMask;
+        uint32_t bits;
+        bool valid, walkable, collider;
+    };
+    const uint32_t walkMask = 0x3, colliderMask = 0xC;
+    const Case cases[] = {
+        {"walkable", 0, true, 0x2, true, true, false},
+        {"collider", 0, true, 0x4, true, false, true},
+        {"both", 0, true, 0x5, false, true, true},
+        {"neither", 0, true, 0x10, false, false, false},
+        {"flag 1 rejects a walkable mask", 1, true, 0x2, false, false, false},
+        {"other flags do not", 2, true, 0x2, true, true, false},
+        {"no mask", 0, false, 0, false, false, false},
+    };
+    eNavMesh mesh;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        eSurfaceProperty surface;
+        surface.m_flags = c.flags;
+        eCollisionMask mask;
+        mask.m_bits = c.bits;
+        bool walkable = false, collider = false;
+        EXPECT_EQ(mesh.IsValidSurface(&surface, c.hasMask ? &mask : nullptr, walkMask, colliderMask, &walkable,
+                                      &collider),
+                  c.valid);
+        EXPECT_EQ(walkable, c.walkable);
+        EXPECT_EQ(collider, c.collider);
+    }
+    // The default configuration's masks are empty: nothing is valid.
+    eConfigBase defaults;
+    eCollisionMask any;
+    any.m_bits = 0xFFFFFFFFu;
+    bool walkable = false, collider = false;
+    EXPECT_FALSE(mesh.IsValidSurface(nullptr, &any, defaults.m_nNavMeshWalkableMask,
+                                     defaults.m_nNavMeshColliderMask, &walkable, &collider));
+}
+
+// Sutherland-Hodgman by one plane (z >= 0 keeps), with the edge along the
+// plane where the polygon leaves it unmasked.
+TEST(NavClipping, PolygonAndSegmentClipsKeepTheirMasksAndBounds)
+{
+    const mPlane floor(mVec3(0, 0, 1), 0.0f);
+    const mVec3 tri[3] = {{0, 0, -1}, {2, 0, 1}, {0, 0, 1}};
+    bool masks[3] = {true, true, true};
+    int count = 0;
+    mVec3 out[eNavMesh::kMaxClipPoints];
+    bool outMasks[eNavMesh::kMaxClipPoints];
+    ASSERT_TRUE(eNavMesh::ClipPolygon(3, tri, masks, floor, count, out, outMasks));
+    ASSERT_EQ(count, 4);
+    EXPECT_TRUE(out[0].ApproxEqual(mVec3(1, 0, 0), 1e-6f));
+    EXPECT_TRUE(out[1].ApproxEqual(mVec3(2, 0, 1), 1e-6f));
+    EXPECT_TRUE(out[2].ApproxEqual(mVec3(0, 0, 1), 1e-6f));
+    EXPECT_TRUE(out[3].ApproxEqual(mVec3(0, 0, 0), 1e-6f));
+    EXPECT_EQ(outMasks[3], false) << "the cut along the plane is outline";
+    EXPECT_EQ(outMasks[0] && outMasks[1] && outMasks[2], true);
+
+    const mVec3 below[3] = {{0, 0, -1}, {1, 0, -1}, {0, 1, -1}};
+    EXPECT_FALSE(eNavMesh::ClipPolygon(3, below, masks, floor, count, out, outMasks));
+
+    // A polygon that would come out with more points than the arrays hold
+    // is refused rather than written past them.
+    const mVec3 zigzag[5] = {{0, 0, 1}, {1, 0, -1}, {2, 0, 1}, {3, 0, -1}, {4, 0, 1}};
+    bool zigMasks[5] = {};
+    EXPECT_FALSE(eNavMesh::ClipPolygon(5, zigzag, zigMasks, floor, count, out, outMasks));
+
+    eNavMesh::eRawTri w{{mVec3(0, 0, 0), mVec3(4, 0, 0), mVec3(0, 4, 0)}};
+    const mVec3 up(0, 0, 1);
+    eNavMesh::eRawEdge clipped;
+    ASSERT_TRUE(eNavMesh::ClipEdge(w, up, {mVec3(-1, 1, 0), mVec3(5, 1, 0)}, &clipped));
+    EXPECT_TRUE(clipped.start.ApproxEqual(mVec3(0, 1, 0), 1e-5f));
+    EXPECT_TRUE(clipped.end.ApproxEqual(mVec3(3, 1, 0), 1e-5f));
+    EXPECT_FALSE(eNavMesh::ClipEdge(w, up, {mVec3(-1, -1, 0), mVec3(5, -1, 0)}, &clipped));
+    ASSERT_TRUE(eNavMesh::ClipEdge(w, up, {mVec3(0, 4, 0), mVec3(4, 0, 0)}, &clipped));
+    EXPECT_EQ(clipped.start, mVec3(0, 4, 0)) << "a segment on a triangle edge passes whole";
+    EXPECT_EQ(clipped.end, mVec3(4, 0, 0));
+}
+} // namespace eNavMeshObstacleTestNs
+
+namespace eNavMeshIntakeTestNs
+{
+using eEdge = eNavMesh::eEdge;
+
+// A model double whose surface index i has the collision mask masks[i].
+class IntakeTestGeom : public eGeom
+{
+public:
+    cHandleT<eCollisionMask> GetCollisionMask(int surface) const override
+    {
+        return surface >= 0 && surface < 4 ? cHandleT<eCollisionMask>(masks[surface]) : cHandleT<eCollisionMask>();
+    }
+    void AssignCopy(const cBase*) override {}
+    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+    }
+    const eCollisionMask* masks[4] = {};
+};
+
+// A collision mesh of four lists of one unit square each at height z,
+// lists 0 .. 3 on surfaces 0 .. 3; list 1's count field carries bit 7.
+void IntakeSquares(eMeshShape& shape, float z)
+{
+    shape.m_vertices.SetSize(16);
+    shape.m_triangles.SetSize(8);
+    shape.m_triLists.SetSize(4);
+    for (int l = 0; l < 4; ++l)
+    {
+        const float x = 2.0f + 2.0f * l;
+        shape.m_vertices[4 * l + 0] = mVec3(x, 2, z);
+        shape.m_vertices[4 * l + 1] = mVec3(x + 1, 2, z);
+        shape.m_vertices[4 * l + 2] = mVec3(x + 1, 3, z);
+        shape.m_vertices[4 * l + 3] = mVec3(x, 3, z);
+        shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
+        shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
+        eMeshShapeTriList& list = shape.m_triLists[l];
+        list = eMeshShapeTriList{};
+        list.firstTriangle = static_cast<uint32_t>(2 * l);
+        list.vertexBase = static_cast<uint32_t>(4 * l);
+        list.countFlags = l == 1 ? 0x82 : 2;
+        list.surface = static_cast<uint16_t>(l);
+    }
+}
+
+class NavIntakeTest : public eNavMeshObstacleTestNs::NavObstacleTest
+{
+protected:
+    void SetUp() override
+    {
+        NavObstacleTest::SetUp();
+        m_config.m_nNavMeshWalkableMask = 0x3;
+        m_config.m_nNavMeshColliderMask = 0xC;
+        const uint32_t bits[4] = {0x1, 0x4, 0x5, 0x10}; // walkable, collider, both, neither
+        for (int i = 0; i < 4; ++i)
+        {
+            m_masks[i].m_bits = bits[i];
+            ASSERT_TRUE(cManager::Add(&m_masks[i]));
+            m_geom.masks[i] = &m_masks[i];
+        }
+    }
+    void TearDown() override
+    {
+        for (eCollisionMask& m : m_masks)
+            cManager::Remove(&m);
+        NavObstacleTest::TearDown();
+    }
+    eCollisionMask m_masks[4];
+    IntakeTestGeom m_geom;
+};
+
+TEST_F(NavIntakeTest, MeshListsGoWhereTheirSurfacesSay)
+{
+    eMeshShape shape;
+    IntakeSquares(shape, 0.0f);
+    struct Case
+    {
+        const char* what;
+        bool counting;
+        bool defaults;
+        int walkableTris, colliderTris, nWalkable, nCollider;
+    };
+    const Case cases[] = {
+        {"built: one walkable and one collider list (count without bit 7)", false, false, 2, 2, 0, 0},
+        {"counted per list, nothing built", true, false, 0, 0, 1, 1},
+        {"default configuration: no surface is valid", false, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.defaults)
+            m_config.m_nNavMeshWalkableMask = m_config.m_nNavMeshColliderMask = 0;
+        eNavMesh::eSurfaceCounts counts;
+        counts.nWalkable = 0;
+        m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, cHandle(), false,
+                            c.counting ? &counts : nullptr);
+        EXPECT_EQ(Triangles(), c.walkableTris);
+        EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.colliderTris);
+        EXPECT_EQ(counts.nWalkable, c.nWalkable);
+        EXPECT_EQ(counts.nCollider, c.nCollider);
+        for (const eNavMesh::eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+            EXPECT_EQ(t->id, m_mesh.GetId());
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
+        eNavMesh::s_dataCollider->RemoveAll();
+    }
+}
+
+// Without projection a live handle still builds in a temporary container,
+// which is dropped; with projection the squares are cut into the floor
+// below whatever their lists are.
+TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
+{
+    AddFloor();
+    const int before = Triangles();
+    eMeshShape shape;
+    IntakeSquares(shape, 0.5f);
+    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, m_handle, false, nullptr);
+    EXPECT_EQ(Triangles(), before);
+    EXPECT_TRUE(Constrained().empty());
+
+    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), true, m_handle, false, nullptr);
+    EXPECT_TRUE(FootprintCut(2, 2, 3, 3)) << "the walkable list";
+    EXPECT_TRUE(FootprintCut(4, 2, 5, 3)) << "the collider list";
+    EXPECT_EQ(Constrained().size(), 8u) << "the lists of rejected surfaces add nothing";
+    EXPECT_EQ(eNavMesh::s_dataCollider->edges.GetCount(), 0);
+    m_mesh.RemoveDynamicObject(m_handle);
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+}
+} // namespace eNavMeshIntakeTestNs

@@ -1,0 +1,287 @@
+// The demo's sound and smoke as a person hears and sees them: a run of the
+// demo with its sound and its last frames captured. From the first map
+// frame on, both channels carry the music's first chord, each its own
+// notes, the campfire's 1 kHz crackle is louder on the left (the fire stands
+// to the camera's left while it follows the walker) and nothing reaches full
+// scale. The last frame differs
+// where the smoke rises from the same frame of a disc whose smoke emits
+// nothing, and a disc without the campfire starts fewer sounds.
+#include "game/entity/gcEntity.h"
+#include "game/runtime/gcRegion.h"
+#include "tests/support/PngPicture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoCampfire.h"
+#include "tools/demodisc/DemoDisc.h"
+#include "tools/objectfile/RegionFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace DemoCampfireTestNs
+{
+namespace
+{
+// Every frame of a run with --capture is drawn by the software rasteriser,
+// which the sanitizers slow down: their build runs a shorter demo.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kMapFrames = 150;
+#else
+constexpr int kMapFrames = 300;
+#endif
+constexpr int kCaptureEvery = 50;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr double kRate = 32000.0;
+
+// A 16-bit stereo WAV as the audio capture writes it: its samples, left and
+// right interleaved. Empty when the file is not such a WAV (the header's
+// sizes are checked against the file before anything is read).
+std::vector<int16_t> ReadStereoWave(const std::string& path)
+{
+    const std::vector<uint8_t> file = ReadHostFile(path);
+    const auto u16 = [&file](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (file.size() < 44 || std::string(file.begin(), file.begin() + 4) != "RIFF" ||
+        std::string(file.begin() + 8, file.begin() + 12) != "WAVE" || u16(22) != 2 || u16(34) != 16)
+        return {};
+    const uint32_t bytes = u32(40);
+    if (bytes > file.size() - 44 || bytes % 4 != 0)
+        return {};
+    std::vector<int16_t> samples(bytes / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(u16(44 + 2 * i));
+    return samples;
+}
+
+// The amplitude of frequency hz in one side (0 left, 1 right) of the stereo
+// samples from frame `from` for `count` frames (Goertzel).
+double Amplitude(const std::vector<int16_t>& stereo, int side, size_t from, size_t count, double hz)
+{
+    const double w = 2.0 * M_PI * hz / kRate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + count; ++i)
+    {
+        const double s0 = stereo[2 * i + static_cast<size_t>(side)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
+}
+
+// The number after "name " in the summary line, or -1.
+long long Field(const std::string& output, const std::string& name)
+{
+    const size_t line = output.find("summary:");
+    if (line == std::string::npos)
+        return -1;
+    const size_t at = output.find(", " + name + " ", line);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoll(output.c_str() + at + name.size() + 3);
+}
+
+struct Picture
+{
+    std::string name;
+    std::vector<uint8_t> rgb;
+};
+
+// The last frame a capture folder holds.
+Picture LastFrame(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+        return {};
+    uint32_t width = 0, height = 0;
+    Picture p{names.back(), ReadPngRgb(folder + "/" + names.back(), &width, &height)};
+    if (width != uint32_t(kWidth) || height != uint32_t(kHeight))
+        return {};
+    return p;
+}
+
+// One run of the demo on a disc: the summary and, when asked, the captures.
+struct DemoRun
+{
+    ProgramRun run;
+    std::vector<int16_t> sound;
+    Picture last;
+};
+
+class DemoCampfire : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = MakeTempFolder("campfire");
+        if (s_folder.empty())
+            return;
+        s_demo = Run("disc", [](const std::string&) {}, true);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_folder.empty())
+            std::filesystem::remove_all(s_folder);
+        s_folder.clear();
+        s_demo = {};
+    }
+    void SetUp() override { ASSERT_FALSE(s_folder.empty()); }
+
+    // The demo disc (without the health-and-safety pages, so that start-up
+    // does not hold on them), changed by change, run for kMapFrames; with
+    // captures, its sound and every kCaptureEvery'th shown frame.
+    template <class Change>
+    static DemoRun Run(const std::string& name, Change change, bool captures)
+    {
+        const std::string disc = s_folder + "/" + name;
+        std::string error;
+        DemoRun out;
+        if (!WriteDemoDisc(disc, &error))
+        {
+            out.run.output = error;
+            return out;
+        }
+        std::filesystem::remove_all(disc + "/Warning");
+        change(disc);
+        std::vector<std::string> args = {"--retrace", "manual", "--disc", disc, "--flash", disc + "-flash",
+                                         "--frames", std::to_string(kMapFrames)};
+        if (captures)
+            for (const std::string& arg : {std::string("--audio-capture"), disc + ".wav", std::string("--capture"),
+                                           disc + "-frames", std::string("--capture-every"),
+                                           std::to_string(kCaptureEvery)})
+                args.push_back(arg);
+        out.run = RunProgram("game", args);
+        if (captures && out.run.exitCode == 0)
+        {
+            out.sound = ReadStereoWave(disc + ".wav");
+            out.last = LastFrame(disc + "-frames");
+        }
+        return out;
+    }
+
+    static std::string s_folder;
+    static DemoRun s_demo;
+};
+std::string DemoCampfire::s_folder;
+DemoRun DemoCampfire::s_demo;
+
+// S > 0, P > 1000, N > 0, and the summary's peak is the capture's after S.
+TEST_F(DemoCampfire, TheSummaryTellsWhereTheSoundStartsHowLoudItGotAndTheParticlesDrawn)
+{
+    ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
+    const long long from = Field(s_demo.run.output, "audio from");
+    const long long peak = Field(s_demo.run.output, "peak");
+    EXPECT_GT(from, 0) << s_demo.run.output;
+    EXPECT_GT(peak, 1000) << s_demo.run.output;
+    EXPECT_LT(peak, 32767) << "below full scale";
+    EXPECT_GT(Field(s_demo.run.output, "particles"), 0) << s_demo.run.output;
+
+    const std::vector<int16_t>& sound = s_demo.sound;
+    ASSERT_GT(sound.size(), size_t(2 * from)) << "the capture holds the map's sound";
+    int after = 0;
+    for (size_t i = size_t(2 * from); i < sound.size(); ++i)
+        after = std::max(after, std::abs(int{sound[i]}));
+    EXPECT_EQ(after, peak) << "the summary's peak is the capture's after S";
+}
+
+// Over half-second windows after S: each side carries its notes of the
+// first chord (in some window, above 150), louder than on the other side;
+// the 1 kHz band over the run is stronger on the left (by a fifth at least:
+// during the opening the camera looks back along the rooms and the fire is
+// on its right for a while).
+TEST_F(DemoCampfire, BothSidesHoldTheMusicAndTheCrackleComesFromTheLeft)
+{
+    ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
+    const long long from = Field(s_demo.run.output, "audio from");
+    ASSERT_GT(from, 0);
+    const std::vector<int16_t>& sound = s_demo.sound;
+    const size_t frames = sound.size() / 2;
+    const size_t window = 16000;
+    ASSERT_GT(frames, size_t(from) + 4 * window);
+
+    for (int side = 0; side < 2; ++side)
+        for (int chord = 0; chord < 1; ++chord)
+            for (float hz : kDemoChordHz[chord][side])
+            {
+                SCOPED_TRACE(testing::Message() << "side " << side << ", " << hz << " Hz");
+                double here = 0.0, there = 0.0;
+                for (size_t at = size_t(from); at + window <= frames; at += window)
+                {
+                    here = std::max(here, Amplitude(sound, side, at, window, hz));
+                    there = std::max(there, Amplitude(sound, 1 - side, at, window, hz));
+                }
+                EXPECT_GT(here, 150.0);
+                EXPECT_GT(here, 1.5 * there) << "the other side carries less of it";
+            }
+
+    double left = 0.0, right = 0.0;
+    for (size_t at = size_t(from); at + window <= frames; at += window)
+    {
+        left += Amplitude(sound, 0, at, window, kDemoCrackleHz);
+        right += Amplitude(sound, 1, at, window, kDemoCrackleHz);
+    }
+    EXPECT_GT(left, 0.0);
+    EXPECT_GE(left, 1.2 * right) << "left " << left << ", right " << right;
+}
+
+// The last captured frame against the same frame of a disc whose smoke
+// emits nothing: they differ clearly (100 pixels or more by more than 24
+// levels). The disc without the campfire starts at least two sounds fewer.
+TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
+{
+    ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
+    ASSERT_FALSE(s_demo.last.rgb.empty()) << "a last frame";
+    const DemoRun still = Run(
+        "no-smoke",
+        [](const std::string& disc) {
+            const DemoFile smoke = DemoSmokeTemplateFile(0.0f);
+            WriteHostFile(disc + "/" + smoke.path, smoke.bytes);
+        },
+        true);
+    ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
+    ASSERT_EQ(still.last.name, s_demo.last.name) << "the same frame";
+    EXPECT_EQ(Field(still.run.output, "particles"), 0) << still.run.output;
+    long long differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+            int most = 0;
+            for (size_t c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int{s_demo.last.rgb[at + c]} - int{still.last.rgb[at + c]}));
+            differing += most > 24 ? 1 : 0;
+        }
+    EXPECT_GE(differing, 100);
+
+    const DemoRun without = Run(
+        "no-campfire",
+        [](const std::string& disc) {
+            RegionFiles::Region region = DemoRegion(kDemoCampfireRegion);
+            for (RegionFiles::StoredGroup& group : region.base.groups)
+                group.objects.erase(std::remove_if(group.objects.begin(), group.objects.end(),
+                                                   [](const RegionFiles::StoredObject& o) {
+                                                       return o.guid == kDemoCampfire;
+                                                   }),
+                                    group.objects.end());
+            WriteHostFile(disc + "/" + DiscPath(gcRegion::Type(), kDemoRegions[kDemoCampfireRegion]),
+                          RegionFiles::RegionFile(kDemoRegions[kDemoCampfireRegion], region));
+        },
+        false);
+    ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
+    EXPECT_EQ(Field(without.run.output, "entities"), Field(s_demo.run.output, "entities") - 1);
+    EXPECT_GE(Field(s_demo.run.output, "sounds started"), Field(without.run.output, "sounds started") + 2)
+        << s_demo.run.output << "\n" << without.run.output;
+}
+} // namespace
+} // namespace DemoCampfireTestNs

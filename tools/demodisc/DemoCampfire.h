@@ -1,0 +1,113 @@
+#pragma once
+// The demo disc's sound and smoke: the first room's ambience and a campfire.
+//   Room 1's audio data names a room reverb (its one DSP) and its ambience,
+//   a looping 2-D effect over a streamed stereo sample (the music): two
+//   chords of kDemoChordSeconds each, the left channel's notes apart from the
+//   right's, played from a stream file ("Sounds/<GUID>.str") beside the
+//   sample's object file.
+//   The campfire is an entity placed in the first room, ahead and to the
+//   left of a camera at its reset pose (the world origin looking along +y),
+//   its model a box sunk halfway into the floor (sub-geometries hang from
+//   an entity's model).
+//   Its template plays the crackle on its sound channel 0 from its start
+//   (a looping positional effect over a mono sample of short 1 kHz bursts,
+//   kDemoCrackleBurstsPerSecond a second) and hangs the smoke at its origin
+//   from its start: a particle system rising from the fire, its particles
+//   growing and fading over their lives. Entering the one state of its
+//   machine, the campfire activates itself.
+#include "core/cGUID.h"
+#include "tools/objectfile/AudioFiles.h"
+#include "tools/objectfile/EffectFiles.h"
+#include "tools/objectfile/EntityFiles.h"
+#include "tools/objectfile/GraphFiles.h"
+#include "tools/objectfile/LevelFiles.h"
+#include "tools/objectfile/ModelFiles.h"
+#include "tools/objectfile/StateMachineFiles.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct DemoFile;
+
+// The music: its sample (with the stream file of the same GUID), the
+// ambience effect and the room reverb.
+constexpr cGUID kDemoMusicSample(80, 1);
+constexpr cGUID kDemoMusicEffect(81, 1);
+constexpr cGUID kDemoRoomReverb(82, 1);
+// The room whose audio data names them (room 1, the first).
+constexpr int kDemoAmbientRoom = 0;
+// The crackle's sample and effect.
+constexpr cGUID kDemoCrackleSample(80, 2);
+constexpr cGUID kDemoCrackleEffect(81, 2);
+// The smoke's particle template and its three curves (speed, size and
+// alpha over a particle's life).
+constexpr cGUID kDemoSmokeTemplate(83, 1);
+constexpr cGUID kDemoSmokeSpeedCurve(84, 1);
+constexpr cGUID kDemoSmokeSizeCurve(84, 2);
+constexpr cGUID kDemoSmokeAlphaCurve(84, 3);
+// The campfire's model (the falling box's mesh, without controllers: the
+// fire's stones, which carry the smoke), its template and the placed
+// campfire.
+constexpr cGUID kDemoCampfireModelTemplate(87, 1);
+constexpr cGUID kDemoCampfireTemplate(85, 1);
+// Its state machine: entering its one state, the campfire activates itself.
+constexpr cGUID kDemoCampfireMachine(88, 1);
+constexpr cGUID kDemoCampfire(86, 1);
+constexpr int kDemoCampfireRegion = 0;
+// On the first room's floor, 4 units ahead of the origin and 3 to its left.
+constexpr std::array<float, 3> kDemoCampfirePosition = {-3.0f, 4.0f, -2.0f};
+
+// The samples' rate.
+constexpr int kDemoSoundRate = 32000;
+// The music: two chords, each of two notes a channel (whole hertz, so that
+// every chord holds whole periods and the loop joins without a jump).
+constexpr int kDemoNumChords = 2;
+constexpr float kDemoChordSeconds = 3.0f;
+constexpr float kDemoChordHz[kDemoNumChords][2][2] = {
+    {{196.0f, 247.0f}, {294.0f, 370.0f}}, // left, right
+    {{175.0f, 220.0f}, {262.0f, 330.0f}},
+};
+// The crackle: bursts of kDemoCrackleHz, kDemoCrackleBurstsPerSecond a
+// second, over a one-second sample; heard fully within the minimum distance
+// and not beyond the maximum.
+constexpr float kDemoCrackleHz = 1000.0f;
+constexpr int kDemoCrackleBurstsPerSecond = 4;
+constexpr float kDemoCrackleSeconds = 1.0f;
+constexpr float kDemoCrackleMinDistance = 2.0f;
+constexpr float kDemoCrackleMaxDistance = 20.0f;
+// The smoke: particles a second and their life.
+constexpr float kDemoSmokeRate = 30.0f;
+constexpr float kDemoSmokeLifeSeconds = 2.0f;
+
+// The music's samples, left and right interleaved, and the crackle's.
+std::vector<int16_t> DemoMusicPcm();
+std::vector<int16_t> DemoCracklePcm();
+// The stored objects as their writers take them.
+AudioFiles::SoundData DemoMusicSampleData();
+AudioFiles::Effect DemoMusicEffect();
+AudioFiles::Reverb DemoRoomReverb();
+AudioFiles::SoundData DemoCrackleSampleData();
+AudioFiles::Effect DemoCrackleEffect();
+// With rate, another emission rate (the smoke of another disc).
+EffectFiles::ParticleSystemTemplate DemoSmokeTemplate(float rate = kDemoSmokeRate);
+GraphFiles::DataGraph DemoSmokeCurve(const cGUID& curve);
+ModelFiles::DynamicModelTemplate DemoCampfireModelTemplate();
+EntityFiles::Template DemoCampfireTemplate();
+StateMachineFiles::Machine DemoCampfireMachine();
+EntityFiles::Entity DemoCampfireEntity();
+// The first room's audio data: the reverb and the ambience, which load
+// from their own files.
+LevelFiles::RoomData DemoAmbientRoomData();
+// The action of the machine's entry: the entity of the event activates.
+void DemoCampfireActivate(ObjectFileWriter& w);
+// The stream file of the music.
+std::vector<uint8_t> DemoMusicStream();
+// The files of the music, the crackle, the smoke and the campfire's
+// template (the room and the region that place them are the disc's).
+std::vector<DemoFile> DemoCampfireFiles();
+// The smoke template's file with another emission rate.
+DemoFile DemoSmokeTemplateFile(float rate);
+// The files of the music's and the crackle's effects, their sample tracks
+// at another volume (a disc on which only the script's sounds are heard).
+std::vector<DemoFile> DemoAmbienceEffectFiles(float volume);
