@@ -29,6 +29,11 @@
 #include <array>
 #include <cstdint>
 
+class cInStream;
+class gcGame;
+class gcMap;
+struct gcSaveGameHeader;
+
 class gcGameSettings : public cBase
 {
     C_REFLECTED_CLASS(gcGameSettings, cBase)
@@ -107,10 +112,37 @@ public:
     void ClearRequestFlags(uint32_t flags) { m_nFlags &= ~flags; }
     // A restore crossed to another map and is finished when it starts.
     bool IsCaptureRestoreAtStart() const { return (m_nFlags & kRestoreAtStart) != 0; }
-    // The pending checkpoint capture and restore; checkpoints come with the
-    // persistence, until then a request stays pending.
-    void Capture() {}
-    void Restore() {}
+    // Checkpoints (gcGameSettingsCheckpoint.cpp). A checkpoint is the
+    // 68-byte save-game header of profile slot 0, then a bit stream (no
+    // check bytes, full floats): per profile slot its save-game variables
+    // and tables, the map's dynamically loaded objects, the whole game
+    // (gcGame::MemCardReplicate), the map's object-load requester and its
+    // pending object loads.
+    //
+    // Requests a capture into buffer i: when a game and a map exist and i
+    // names a buffer. Otherwise nothing.
+    void Capture(int i);
+    // Requests a restore of buffer i: when i names a valid buffer.
+    void Restore(int i);
+    // Performs the pending capture; the frame loop's call. It waits (the
+    // request stays) while a region swap is in its first steps or the
+    // background save thread is busy; "OnGameCanSave" may refuse it; a
+    // checkpoint too large for the checkpoint size keeps the buffer's old
+    // contents and flag. "OnGameSaved" when done.
+    void Capture();
+    // Performs the pending restore; the frame loop's call. It waits while
+    // the save thread is busy or there is no game or map. The checkpoint is
+    // first walked without storing anything; one that does not match this
+    // game (counts past its end, more objects than a map loads, tables that
+    // differ) is refused with its report line and changes nothing. A
+    // checkpoint of another map ends the running map and is finished when
+    // the next map starts; otherwise the game is rebuilt in place behind
+    // the restore dialog, with events held off and "OnGameRestored" after.
+    void Restore();
+    // Forgets stored region states: all (group below 0), or those of a
+    // region-set group's set (set below 0: all its sets); a group past the
+    // map's groups, or no map, does nothing.
+    void CaptureClear(int group, int set);
 
     int GetNumProfiles() const { return m_profiles.GetSize(); }
     int GetNumSaveGames() const { return m_nSaveGames; }
@@ -221,6 +253,13 @@ public:
     const gcStringTableEntry& GetSecondString() const { return m_secondString; }
 
 private:
+    // Walks items of a checkpoint up to its loaded objects without storing
+    // anything; null when they fit this game, else why not. The header is
+    // loaded into header.
+    const char* CheckCheckpoint(const cArray<uint8_t>& buffer, gcSaveGameHeader& header) const;
+    // The rebuild of a checkpoint of the running map from its game state on.
+    void RestoreOnRunningMap(gcGame& game, gcMap& map, cInStream& in, const gcSaveGameHeader& header);
+
     cBaseArrayT<gcFloatSet> m_profileFloatSets{this};
     cBaseArrayT<gcStringSet> m_profileStringSets{this};
     cArray<cHandleT<gcTableTemplate>> m_profileTables;

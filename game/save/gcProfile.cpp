@@ -1000,3 +1000,94 @@ void gcProfile::OnSaveGameDeleteComplete()
         return;
     }
 }
+
+void gcProfile::WriteSaveGameVariables(cOutStream& stream) const
+{
+    const gcGameSettings* settings = GetSettings();
+    WriteVariableSections(stream, m_saveGameFloatVariables, m_saveGameStringVariables,
+                          settings ? &settings->GetSaveGameTables() : nullptr);
+}
+
+bool gcProfile::ReadSaveGameVariables(cInStream& stream)
+{
+    const gcGameSettings* settings = GetSettings();
+    return ReadVariableSections(stream, m_saveGameFloatVariables, m_saveGameStringVariables,
+                                settings ? &settings->GetSaveGameTables() : nullptr);
+}
+
+bool gcProfile::SkipSaveGameVariables(cInStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables)
+{
+    // Floats, then strings: counts, then the values passed over.
+    uint32_t arrays = 0;
+    if (!ReadProfileCount(stream, arrays, 2))
+        return false;
+    for (uint32_t i = 0; i < arrays; ++i)
+    {
+        uint32_t length = 0;
+        if (!ReadProfileCount(stream, length, 2))
+            return false;
+        for (uint32_t j = 0; j < length && !stream.HasOverrun(); ++j)
+        {
+            float value = 0.0f;
+            stream.Read(value, true);
+        }
+        if (stream.HasOverrun())
+            return false;
+    }
+    if (!ReadProfileCount(stream, arrays, 2))
+        return false;
+    for (uint32_t i = 0; i < arrays; ++i)
+    {
+        uint32_t length = 0;
+        if (!ReadProfileCount(stream, length, 2))
+            return false;
+        for (uint32_t j = 0; j < length && !stream.HasOverrun(); ++j)
+        {
+            cStrW string;
+            string.Read(stream);
+        }
+        if (stream.HasOverrun())
+            return false;
+    }
+
+    // Tables: everything stored must match the running game's tables,
+    // otherwise what follows cannot be found.
+    uint32_t count = 0;
+    if (!ReadProfileCount(stream, count, 1))
+        return false;
+    bool matches = count == static_cast<uint32_t>(tables.GetSize());
+    for (int i = 0; matches && i < tables.GetSize(); ++i)
+    {
+        bool stored = false;
+        stream.Read(stored);
+        gcTableTemplate* table = tables[i].Get();
+        if (stream.HasOverrun() || stored != (table != nullptr))
+        {
+            matches = false;
+            break;
+        }
+        if (!table)
+            continue;
+        uint32_t columns = 0;
+        if (!ReadProfileCount(stream, columns, 1) || columns != static_cast<uint32_t>(table->GetNumColumns()))
+        {
+            matches = false;
+            break;
+        }
+        for (int j = 0; matches && j < table->GetNumColumns(); ++j)
+        {
+            bool present = false;
+            stream.Read(present);
+            gcTableColumn* column = table->GetColumn(j);
+            if (stream.HasOverrun() || present != (column != nullptr))
+                matches = false;
+            else if (column)
+                column->Skip(stream);
+            if (stream.HasOverrun())
+                matches = false;
+        }
+    }
+    if (!matches)
+        stream.overrun = true;
+    return matches;
+}

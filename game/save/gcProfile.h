@@ -32,6 +32,7 @@ class gcFloatSet;
 class gcGameSettings;
 class gcStringSet;
 class gcStringValue;
+class gcTableTemplate;
 
 class gcProfile : public cNamed
 {
@@ -186,6 +187,19 @@ public:
     // the reading with what was read. False when the data ended early or did
     // not match.
     bool ReadProfileFile(const uint8_t* data, uint32_t size);
+
+    // The save-game variables as a checkpoint holds them for each profile
+    // slot: the float, string and table sections (encoded as the profile
+    // part), the tables being the settings' save-game tables.
+    void WriteSaveGameVariables(cOutStream& stream) const;
+    // Reads them back (values beyond the present arrays read and dropped);
+    // false when the data ended early or did not match.
+    bool ReadSaveGameVariables(cInStream& stream);
+    // Passes over such sections storing nothing: false, with the stream
+    // marked overrun, when a count cannot fit in the bits left, the data
+    // ends early, or the stored table count, a table's presence, its column
+    // count or a column's presence differs from tables.
+    static bool SkipSaveGameVariables(cInStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables);
 
     // --- Save games ---
     //
