@@ -67,7 +67,6 @@ void StartMap()
 {
     static cDynamicMemPool mapPool("fuzz checkpoint map", 2 * 1024 * 1024, 0);
     delete gcMap::s_pMap;
-    mapPool.GetAllocator()->FreePoolMemory();
     gcMap* map = new (&mapPool) gcMap(gcGame::s_pGame, gcConfig::kRegionPreset0);
     map->SetGUID(kCheckpointMap);
     map->Reset(&mapPool, false);

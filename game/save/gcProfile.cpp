@@ -165,15 +165,11 @@ void WriteVariableSections(cOutStream& stream, const gcProfile::tFloatArrays& fl
     }
 }
 
-// Reads the sections WriteVariableSections writes into floats, strings and
-// tables (null: no tables known). Values beyond the present arrays are read
-// and dropped; a stored table whose template does not resolve now, or whose
-// column slots differ, ends the table section. False when the data ended
-// early or did not match.
-bool ReadVariableSections(cInStream& stream, gcProfile::tFloatArrays& floats, gcProfile::tStringArrays& strings,
-                          const cArray<cHandleT<gcTableTemplate>>* tables)
+// The float section: a value lands only inside the present arrays (none
+// for empty arrays: everything is read and dropped). False when the data
+// ended early.
+bool ReadFloatSection(cInStream& stream, gcProfile::tFloatArrays& floats)
 {
-    // Floats: a value lands only inside the present arrays.
     uint32_t arrays = 0;
     if (!ReadProfileCount(stream, arrays, 2))
         return false;
@@ -193,7 +189,19 @@ bool ReadVariableSections(cInStream& stream, gcProfile::tFloatArrays& floats, gc
                 (*values)[static_cast<int>(j)] = value;
         }
     }
+    return true;
+}
 
+// Reads the sections WriteVariableSections writes into floats, strings and
+// tables (null: no tables known). Values beyond the present arrays are read
+// and dropped; a stored table whose template does not resolve now, or whose
+// column slots differ, ends the table section. False when the data ended
+// early or did not match.
+bool ReadVariableSections(cInStream& stream, gcProfile::tFloatArrays& floats, gcProfile::tStringArrays& strings,
+                          const cArray<cHandleT<gcTableTemplate>>* tables)
+{
+    if (!ReadFloatSection(stream, floats))
+        return false;
     gcProfile::ReadStrings(stream, strings);
     if (stream.HasOverrun())
         return false;
@@ -1017,38 +1025,14 @@ bool gcProfile::ReadSaveGameVariables(cInStream& stream)
 
 bool gcProfile::SkipSaveGameVariables(cInStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables)
 {
-    // Floats, then strings: counts, then the values passed over.
-    uint32_t arrays = 0;
-    if (!ReadProfileCount(stream, arrays, 2))
+    // Floats and strings, read into no arrays: passed over.
+    tFloatArrays noFloats;
+    tStringArrays noStrings;
+    if (!ReadFloatSection(stream, noFloats))
         return false;
-    for (uint32_t i = 0; i < arrays; ++i)
-    {
-        uint32_t length = 0;
-        if (!ReadProfileCount(stream, length, 2))
-            return false;
-        for (uint32_t j = 0; j < length && !stream.HasOverrun(); ++j)
-        {
-            float value = 0.0f;
-            stream.Read(value, true);
-        }
-        if (stream.HasOverrun())
-            return false;
-    }
-    if (!ReadProfileCount(stream, arrays, 2))
+    ReadStrings(stream, noStrings);
+    if (stream.HasOverrun())
         return false;
-    for (uint32_t i = 0; i < arrays; ++i)
-    {
-        uint32_t length = 0;
-        if (!ReadProfileCount(stream, length, 2))
-            return false;
-        for (uint32_t j = 0; j < length && !stream.HasOverrun(); ++j)
-        {
-            cStrW string;
-            string.Read(stream);
-        }
-        if (stream.HasOverrun())
-            return false;
-    }
 
     // Tables: everything stored must match the running game's tables,
     // otherwise what follows cannot be found.
