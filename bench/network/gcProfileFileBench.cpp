@@ -9,6 +9,7 @@
 // the same bytes (BM_HostFileSaveLoad). The profile part fills most of the
 // profile data: 800 float values, the scene's strings and tables.
 #include "bench/PeerRatio.h"
+#include "bench/network/SaveThreadBench.h"
 #include "core/cCRC.h"
 #include "core/cEnumeration.h"
 #include "core/cEnumerationEntry.h"
@@ -31,10 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -164,46 +162,14 @@ void BM_ZlibCrc32Profile(benchmark::State& state)
 }
 BENCHMARK(BM_ZlibCrc32Profile);
 
-// Moves the OS time on until the background save thread is idle.
-void DriveSaveThread(gcBackgroundSave* save)
-{
-    while (save->IsBusy())
-    {
-        OSAdvanceTime(OSSecondsToTicks(1));
-        std::this_thread::yield();
-    }
-}
-
 // A plain host write, rename and read of the bytes a profile file holds.
-struct HostFile
+HostFileRoundTrip ProfileHostFile()
 {
-    HostFile()
-    {
-        ProfileFileBench& bench = Bench();
-        ok = !bench.Folder().empty();
-        bytes.assign(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
-        std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
-        back.resize(bytes.size());
-        temp = bench.Folder() + "/host.tmp";
-        path = bench.Folder() + "/host.SAV";
-    }
-    void RoundTrip()
-    {
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ok = ok && fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ok = ok && close(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
-        fd = open(path.c_str(), O_RDONLY);
-        ok = ok && fd >= 0 && read(fd, back.data(), back.size()) == static_cast<ssize_t>(back.size());
-        ok = ok && close(fd) == 0;
-        benchmark::DoNotOptimize(back.data());
-    }
-
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> back;
-    std::string temp;
-    std::string path;
-    bool ok = false;
-};
+    ProfileFileBench& bench = Bench();
+    std::vector<uint8_t> bytes(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
+    std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
+    return HostFileRoundTrip(bench.Folder(), std::move(bytes));
+}
 
 void BM_ProfileSaveLoad(benchmark::State& state)
 {
@@ -239,9 +205,9 @@ void BM_ProfileSaveLoad(benchmark::State& state)
             break;
         roundTrip();
     }
-    HostFile host;
+    HostFileRoundTrip host = ProfileHostFile();
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.RoundTrip(); }, 21);
+        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
     OSSetManualTime(false);
     NANDHostSetRoot(previousRoot.c_str());
     if (failed)
@@ -256,14 +222,14 @@ BENCHMARK(BM_ProfileSaveLoad)->UseRealTime();
 // written to a new host file, moved over the old one and read back.
 void BM_HostFileSaveLoad(benchmark::State& state)
 {
-    HostFile host;
+    HostFileRoundTrip host = ProfileHostFile();
     if (!host.ok)
     {
         state.SkipWithError("no temporary folder");
         return;
     }
     for (auto _ : state)
-        host.RoundTrip();
+        host.Run();
     if (!host.ok)
         state.SkipWithError("host file operations failed");
 }

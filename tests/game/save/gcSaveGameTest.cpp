@@ -2,10 +2,8 @@
 // loading back, listing (damaged files included), deleting, the bounds of
 // the header array and a write cut half-way.
 #include "core/cEndian.h"
-#include "core/cListSubscriber.h"
 #include "game/entity/gcPlayer.h"
 #include "game/save/gcSaveGameHeader.h"
-#include "game/ui/gcListItem.h"
 #include "tests/game/save/ProfileFileFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,32 +14,6 @@
 
 namespace
 {
-
-// Notes what the save-game list tells its subscribers: "+item", "-item", "clear".
-class SaveGameLog : public cListSubscriber
-{
-public:
-    int GetIndex(void*) const override { return -1; }
-    void* GetItem(int) const override { return nullptr; }
-    void SetItem(int, void*) override {}
-    void AssignCopy(const cBase*) override {}
-    void OnAdded(void* item) override { Note("+", item); }
-    void OnRemoved(void* item) override { Note("-", item); }
-    void OnCleared() override { log += log.empty() ? "clear" : " clear"; }
-    std::string Take()
-    {
-        std::string s;
-        s.swap(log);
-        return s;
-    }
-    std::string log;
-
-private:
-    void Note(const char* sign, void* item)
-    {
-        log += (log.empty() ? "" : " ") + std::string(sign) + std::to_string(gcListItem::Bits(item));
-    }
-};
 
 class SaveGameTest : public ProfileFileFixture
 {
@@ -106,7 +78,7 @@ protected:
     }
     float Progress() { return profile->GetVariable(Value(progress, 0)); }
 
-    SaveGameLog log;
+    ListChangeLog log;
 };
 
 // Names are "1", the profile slot in two digits, the save-game slot in
