@@ -5,10 +5,12 @@
 #include "game/entity/gcPlayer.h"
 #include "game/save/gcSaveGameHeader.h"
 #include "tests/game/save/ProfileFileFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,47 @@ TEST_F(SaveGameTest, ACutWriteKeepsThePreviousSaveGame)
     EXPECT_EQ(ListedSlots(), std::vector<int>{2});
     EXPECT_EQ(log.Take(), "");
     eMemCard::s_status = 0;
+}
+
+// The seeds of the save-game fuzz target: a mode byte, a 16-bit entry count
+// and a 16-bit length of a folder listing, the listing, then the data of a
+// save file, its trailing zeros dropped (the target pads the files). Run
+// with GAME_UPDATE_CORPUS=1 to (re)write them.
+std::vector<uint8_t> SaveGameSeed(uint8_t mode, const std::vector<std::string>& names, std::vector<uint8_t> data)
+{
+    std::string listing;
+    for (const std::string& name : names)
+        listing += name + '\0';
+    std::vector<uint8_t> seed = {mode,
+                                 static_cast<uint8_t>(names.size() >> 8),
+                                 static_cast<uint8_t>(names.size()),
+                                 static_cast<uint8_t>(listing.size() >> 8),
+                                 static_cast<uint8_t>(listing.size())};
+    seed.insert(seed.end(), listing.begin(), listing.end());
+    while (!data.empty() && data.back() == 0)
+        data.pop_back();
+    seed.insert(seed.end(), data.begin(), data.end());
+    return seed;
+}
+
+TEST_F(SaveGameTest, FuzzSeedsAreSavedGames)
+{
+    gcPlayer::Get(0)->SetPlayTime(cTimeValue(600));
+    profile->SetVariable(Value(progress, 0), 3.0f);
+    ASSERT_TRUE(profile->SaveGameSave(0, 1, -1, true, nullptr, nullptr));
+    Complete();
+    const std::vector<uint8_t> variables = ProfileData(Name(1));
+    ASSERT_EQ(variables.size(), Settings().GetWorkBufferSize());
+    Capture(0, 0x44);
+    SaveFromCapture(3);
+    std::vector<uint8_t> checkpoint = ProfileData(Name(3));
+    checkpoint.resize(gcSaveGameHeader::kStoredSize + 32);
+
+    const std::filesystem::path root = FuzzCorpusRoot() / "fuzz_save_game";
+    CheckOrWriteSeed(root / "variables", SaveGameSeed(0, {}, variables));
+    CheckOrWriteSeed(root / "checkpoint", SaveGameSeed(4, {}, checkpoint));
+    CheckOrWriteSeed(root / "listing", SaveGameSeed(2, {"10000004", "10000002", "00300000", "00400000", "1000000x"},
+                                                    variables));
 }
 
 } // namespace
