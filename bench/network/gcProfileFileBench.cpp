@@ -7,7 +7,10 @@
 // moved by the benchmark so that the minimum durations pass at once
 // (BM_ProfileSaveLoad), runs beside a plain host write, rename and read of
 // the same bytes (BM_HostFileSaveLoad). The profile part fills most of the
-// profile data: 800 float values, the scene's strings and tables.
+// profile data: 800 float values, the scene's strings and tables. Save
+// games of the same profile: a checkpoint saved and loaded back
+// (BM_SaveGameSaveLoad, beside BM_HostFileSaveLoadCheckpoint on the same
+// bytes) and a listing of 20 save games (BM_SaveGameList).
 #include "bench/PeerRatio.h"
 #include "bench/network/SaveThreadBench.h"
 #include "core/cCRC.h"
@@ -22,6 +25,7 @@
 #include "game/save/gcFloatSet.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
+#include "game/save/gcSaveGameHeader.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSTime.h"
 #include "tests/support/ProfileFileScene.h"
@@ -29,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,4 +239,136 @@ void BM_HostFileSaveLoad(benchmark::State& state)
         state.SkipWithError("host file operations failed");
 }
 BENCHMARK(BM_HostFileSaveLoad)->UseRealTime();
+
+// Save games of the same game: capture buffer 0 holds a checkpoint of the
+// work buffer's size (114,688 bytes by default: its header, then a byte
+// pattern), the profile has 20 save-game slots.
+gcProfile* SaveGameProfile()
+{
+    static gcProfile* s_profile = [] {
+        gcGameSettings* settings = Bench().scene.settings;
+        settings->SetNumSaveGames(20);
+        settings->SetNumCaptureBuffers(2);
+        for (int i = 0; i < 2; ++i)
+            settings->GetCaptureBuffer(i)->SetSize(static_cast<int>(settings->GetCheckpointSize()), 0);
+        cArray<uint8_t>& buffer = *settings->GetCaptureBuffer(0);
+        for (int i = 0; i < buffer.GetSize(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        gcSaveGameHeader header;
+        header.m_bCheckpoint = true;
+        header.m_nSlot = -1;
+        header.Store(buffer.GetData());
+        settings->SetCapture(0, true);
+        return Bench().scene.profile;
+    }();
+    return s_profile;
+}
+
+// Points the flash at the benchmark's folder and the OS time base at the
+// benchmark for the life of the object.
+class BenchFlash
+{
+public:
+    BenchFlash() : m_previousRoot(NANDHostGetRoot())
+    {
+        NANDHostSetRoot(Bench().Folder().c_str());
+        OSSetManualTime(true);
+        ok = !Bench().Folder().empty() && eMemCard::Initialize();
+    }
+    ~BenchFlash()
+    {
+        OSSetManualTime(false);
+        NANDHostSetRoot(m_previousRoot.c_str());
+    }
+    bool ok = false;
+
+private:
+    std::string m_previousRoot;
+};
+
+// Runs the operation started (when started) to its end and its completion;
+// false when it was refused or failed.
+bool CompleteSaveOperation(bool started, gcBackgroundSave::gcOperation operation)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (!started)
+        return false;
+    DriveSaveThread(save);
+    const bool ok = save->GetOperation() == operation + gcBackgroundSave::kCompleted;
+    save->Update();
+    return ok;
+}
+
+// A checkpoint saved into slot 0 from capture buffer 0 and loaded back into
+// capture buffer 1 through the background save thread and the flash
+// stand-in, with the OS time moved by the benchmark; beside the same bytes
+// (the save layer's header and the work buffer) written to a new host file,
+// moved and read back. Bytes: the checkpoint once per round trip.
+void BM_SaveGameSaveLoad(benchmark::State& state)
+{
+    gcProfile* profile = SaveGameProfile();
+    gcGameSettings* settings = Bench().scene.settings;
+    BenchFlash flash;
+    const char* failed = flash.ok ? nullptr : "the flash did not start";
+    auto roundTrip = [&] {
+        if (!CompleteSaveOperation(profile->SaveGameSave(0, 0, 0, true, nullptr, nullptr),
+                                   gcBackgroundSave::kSaveGameSave))
+            failed = "the save failed";
+        if (!CompleteSaveOperation(profile->SaveGameLoad(0, 0, 1), gcBackgroundSave::kSaveGameLoad))
+            failed = "the load failed";
+    };
+    for (auto _ : state)
+    {
+        if (failed)
+            break;
+        roundTrip();
+    }
+    const uint32_t bytes = settings->GetWorkBufferSize();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.counters["bytes"] = bytes;
+    std::vector<uint8_t> file(eMemCardPlatform::kHeaderSize + bytes, 0);
+    std::memcpy(file.data() + eMemCardPlatform::kHeaderSize, settings->GetCaptureBuffer(0)->GetData(),
+                std::min<size_t>(bytes, static_cast<size_t>(settings->GetCaptureBuffer(0)->GetSize())));
+    HostFileRoundTrip host(Bench().Folder(), std::move(file));
+    if (!failed && host.ok)
+        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+    if (failed)
+        state.SkipWithError(failed);
+}
+BENCHMARK(BM_SaveGameSaveLoad)->UseRealTime();
+
+// The host peer of BM_SaveGameSaveLoad on its own.
+void BM_HostFileSaveLoadCheckpoint(benchmark::State& state)
+{
+    const uint32_t bytes = Bench().scene.settings->GetWorkBufferSize();
+    HostFileRoundTrip host(Bench().Folder(), std::vector<uint8_t>(eMemCardPlatform::kHeaderSize + bytes, 0x5A));
+    for (auto _ : state)
+        host.Run();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    if (!host.ok)
+        state.SkipWithError("host file operations failed");
+}
+BENCHMARK(BM_HostFileSaveLoadCheckpoint)->UseRealTime();
+
+// A listing of 20 save games of the profile: each file is loaded whole.
+void BM_SaveGameList(benchmark::State& state)
+{
+    gcProfile* profile = SaveGameProfile();
+    BenchFlash flash;
+    bool ok = flash.ok;
+    for (int slot = 0; ok && slot < 20; ++slot)
+        ok = CompleteSaveOperation(profile->SaveGameSave(0, slot, 0, true, nullptr, nullptr),
+                                   gcBackgroundSave::kSaveGameSave);
+    for (auto _ : state)
+    {
+        if (!ok)
+            break;
+        ok = CompleteSaveOperation(profile->SaveGameList(0), gcBackgroundSave::kSaveGameList) &&
+             profile->GetNumListedSaveGames() == 20;
+    }
+    state.counters["files"] = 20;
+    if (!ok)
+        state.SkipWithError("the listing failed");
+}
+BENCHMARK(BM_SaveGameList)->UseRealTime();
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/cEndian.h"
 #include "game/entity/gcPlayer.h"
 #include "game/save/gcSaveGameHeader.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/game/save/ProfileFileFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
@@ -290,6 +291,31 @@ TEST_F(SaveGameTest, ACutWriteKeepsThePreviousSaveGame)
     EXPECT_EQ(ListedSlots(), std::vector<int>{2});
     EXPECT_EQ(log.Take(), "");
     eMemCard::s_status = 0;
+}
+
+// A save-game reset rebuilds the save-game variables only: the profile's
+// own variables and its checksum stay, and "OnProfileReset" fires with 1.0
+// only when asked.
+TEST_F(SaveGameTest, AResetTouchesOnlyTheSaveGameVariables)
+{
+    EventProbe::Attach(m_game->GetEvent(gcGame::kOnProfileReset), "reset");
+    profile->SetVariable(Value(progress, 0), 5.0f);
+    profile->SetVariable(Value(scores, 1), 40.0f);
+    profile->SetStoredChecksum(profile->CalcCRC());
+    gcPlayer::Get(0)->SetPlayTime(cTimeValue(900));
+
+    profile->ResetSaveGame(false);
+    EXPECT_EQ(EventProbe::Take(), "");
+    EXPECT_EQ(Progress(), 0.0f);
+    EXPECT_EQ(profile->GetVariable(Value(scores, 1)), 40.0f);
+    EXPECT_EQ(gcPlayer::Get(0)->GetPlayTime(), cTimeValue(0));
+    EXPECT_FALSE(profile->IsDirty());
+
+    profile->SetVariable(Value(progress, 0), 5.0f);
+    profile->ResetSaveGame(true);
+    EXPECT_EQ(EventProbe::Take(), "reset - - 1.00 0.00");
+    EXPECT_EQ(Progress(), 0.0f);
+    EXPECT_FALSE(profile->IsDirty());
 }
 
 // The seeds of the save-game fuzz target: a mode byte, a 16-bit entry count
