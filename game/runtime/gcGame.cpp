@@ -575,9 +575,11 @@ void gcGame::Loop()
         }
         gcPlayer::SetDefaultController(std::max(controller, eInputJoystick::GetFirstPresentController()));
         gcBackgroundSave* save = gcBackgroundSave::Get();
-        m_settings.ProfileList(0);
-        save->WaitForAsyncOp();
-        m_settings.OnProfileListComplete();
+        if (m_settings.ProfileList(0))
+        {
+            save->WaitForAsyncOp();
+            m_settings.OnProfileListComplete();
+        }
         // The listing holds profile numbers; the quick start loads the
         // number of the newest entry (the first when no times are known).
         const int number = m_settings.ProfileGetQuickStartNumber();

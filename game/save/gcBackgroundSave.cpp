@@ -58,6 +58,19 @@ bool gcBackgroundSave::SetFileName(int kind, int number, int slot)
     return true;
 }
 
+int32_t gcBackgroundSave::NumberInName(const char* name, int first, int digits)
+{
+    if (!name)
+        return 0;
+    for (int i = 0; i < first; ++i)
+        if (name[i] == 0)
+            return 0;
+    int32_t value = 0;
+    for (int i = 0; i < digits && name[first + i] >= '0' && name[first + i] <= '9'; ++i)
+        value = value * 10 + (name[first + i] - '0');
+    return value;
+}
+
 bool gcBackgroundSave::StartOperation(gcOperation operation)
 {
     if (IsBusy() || operation < kProfileSave || operation > kFormat)

@@ -109,6 +109,10 @@ public:
     // games (kind 1). False, with the name emptied, when a number is
     // negative or the name does not fit.
     bool SetFileName(int kind, int number, int slot);
+    // The decimal number in at most digits characters of name from
+    // character first on, read digit by digit: a character that is not a
+    // digit (or the end of the name) ends it; 0 when none is a digit.
+    static int32_t NumberInName(const char* name, int first, int digits);
 
     // Waits, polling, until seconds have passed on the OS time base since
     // start: each turn yields at the lowest priority and, when the time has

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 class cInStream;
+class gcBackgroundSave;
 class gcGame;
 class gcMap;
 struct gcSaveGameHeader;
@@ -160,18 +161,49 @@ public:
     // and events are on); nothing without a game.
     void OnProfileReset(float value) const;
 
-    // Profile listing: starts a listing (nothing to list here), takes its
-    // result.
-    void ProfileList(int) {}
-    void OnProfileListComplete() {}
-    // The background save thread's halves of the storage housekeeping: the
-    // listing's work on the save thread, and the completions of a profile
-    // delete, a delete list and a format on the main thread. Nothing is
-    // listed yet: the listing fails.
-    bool ProfileListBackground() { return false; }
-    void OnProfileDeleteComplete() {}
+    // --- Storage housekeeping ---
+    //
+    // Every request goes through the background save thread, one at a time:
+    // a request made while the thread is busy is dropped (false), and the
+    // completions run on the main thread only after success.
+
+    // Lists the profile files (names beginning with "0"): each is loaded
+    // into the work buffer with the profile-data size; a loaded file's entry
+    // is its stored profile header, a damaged one (bad check data, size or
+    // build) a blank entry with the damaged flag and the number in the
+    // name's second and third characters; other failures are not listed.
+    // At most kMaxListedProfiles entries; files past them are loaded but
+    // not listed. After a damaged file the card status is 7. The last
+    // modified entry becomes -1 at once.
+    bool ProfileList(int user);
+    // Save thread: the listing's work. The entries go to the front of the
+    // work buffer, their count and the last modified entry into the request
+    // words. Always succeeds, padded to the minimum load time.
+    bool ProfileListBackground();
+    // The listed entries (at most the entries the work buffer and the
+    // listing hold) become the listing; subscribers are cleared and told
+    // each entry (number + 1).
+    void OnProfileListComplete();
+    // Deletes the profile file of number (flag passed to the storage as
+    // its first flag); the completion takes the number out of the listing.
+    // False, with nothing done, for a number that makes no file name.
+    bool ProfileDelete(int user, int profile, bool flag);
+    // The deleted number's entry leaves the listing (one removal,
+    // number + 1); nothing when it was not listed.
+    void OnProfileDeleteComplete();
+    // Empties the listing without telling the subscribers.
+    void ProfileListClear();
+    // Deletes the user's files; formats the storage. Their completions
+    // change nothing.
+    bool DeleteList(int user);
     void OnDeleteListComplete() {}
+    bool Format();
     void OnFormatComplete() {}
+    // The request fields every file operation fills: user, the name in
+    // save's file-name buffer, the title (the text of the save title,
+    // "AppTitle" when it names no string), the build id as tag, the data
+    // and its size, the profile index; descriptions and flags cleared.
+    void FillSaveRequest(gcBackgroundSave& save, int user, uint8_t* data, uint32_t size, int profileIndex) const;
     int ProfileGetCount() const { return m_nListedProfiles; }
     int ProfileGetLastModified() const { return m_nLastModified; }
     // The number of the profile a quick start loads: that of the last

@@ -245,15 +245,6 @@ bool ReadVariableSections(cInStream& stream, gcProfile::tFloatArrays& floats, gc
     return true;
 }
 
-// The save title of every request: the text of the settings' save title,
-// "AppTitle" when it names no string.
-const char16_t* FillSaveTitle(const gcGameSettings& settings, gcBackgroundSave& save)
-{
-    const gcString* title = settings.GetSaveTitle().GetSubObject(0);
-    cStrCopy(save.GetTitle(), title ? title->Get() : u"AppTitle", gcBackgroundSave::kTextLength);
-    return save.GetTitle();
-}
-
 // The two description texts of a save: the values' texts, empty for none.
 void FillSaveTexts(gcBackgroundSave& save, const gcStringValue* text1, const gcStringValue* text2)
 {
@@ -269,24 +260,6 @@ void FillSaveTexts(gcBackgroundSave& save, const gcStringValue* text1, const gcS
     }
     params.description1 = save.GetText(0);
     params.description2 = save.GetText(1);
-}
-
-// The request fields every file operation of a profile fills: user, the
-// name in the file-name buffer, title, the build id as tag, the data, the
-// profile's slot; descriptions and flags cleared.
-void FillFileRequest(const gcGameSettings& settings, gcBackgroundSave& save, int user, uint8_t* data, uint32_t size,
-                     int profileSlot)
-{
-    eMemCard::eSaveParams& params = save.GetParams();
-    params = eMemCard::eSaveParams();
-    params.user = user;
-    params.name = save.GetFileName();
-    params.title = FillSaveTitle(settings, save);
-    params.tag = static_cast<uint32_t>(cGetBuildId());
-    params.buffer = data;
-    params.size = size;
-    save.SetUser(user);
-    save.SetProfileIndex(profileSlot);
 }
 
 // What a save and a load of the profile file of number put into the
@@ -306,7 +279,7 @@ gcGameSettings* BeginProfileFileRequest(const gcProfile& profile, gcBackgroundSa
     if (size < gcProfileHeader::kStoredSize || static_cast<uint32_t>(buffer.GetSize()) < size ||
         !save.SetFileName(0, number, 0))
         return nullptr;
-    FillFileRequest(*settings, save, user, buffer.GetData(), size, settings->GetProfileSlot(&profile));
+    settings->FillSaveRequest(save, user, buffer.GetData(), size, settings->GetProfileSlot(&profile));
     return settings;
 }
 } // namespace
@@ -687,18 +660,8 @@ gcGameSettings* BeginSaveGameRequest(const gcProfile& profile, gcBackgroundSave&
         std::snprintf(name, gcBackgroundSave::kFileNameSize, "%i%02i", 1, profileSlot);
     else
         std::snprintf(name, gcBackgroundSave::kFileNameSize, "%i%02i%05i", 1, profileSlot, slot);
-    FillFileRequest(*settings, save, user, buffer.GetData(), held, profileSlot);
+    settings->FillSaveRequest(save, user, buffer.GetData(), held, profileSlot);
     return settings;
-}
-
-// The number of the decimal digits at the start of text (at most five); a
-// character that is not a digit ends it.
-int32_t SaveGameSlotOfName(const char* text)
-{
-    int32_t value = 0;
-    for (int i = 0; i < 5 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
 }
 
 // Bytes of a capture buffer a save game carries: as many as capture buffer
@@ -939,7 +902,7 @@ bool gcProfile::SaveGameListBackground()
             if (entry)
             {
                 entry->m_bCorrupt = true;
-                entry->m_nSlot = std::strlen(name.Get()) > 3 ? SaveGameSlotOfName(name.Get() + 3) : 0;
+                entry->m_nSlot = gcBackgroundSave::NumberInName(name.Get(), 3, 5);
             }
         }
         else if (eMemCard::s_status == 2)

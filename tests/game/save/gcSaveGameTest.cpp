@@ -2,46 +2,21 @@
 // loading back, listing (damaged files included), deleting, the bounds of
 // the header array and a write cut half-way.
 #include "core/cEndian.h"
-#include "core/cListSubscriber.h"
 #include "game/entity/gcPlayer.h"
 #include "game/save/gcSaveGameHeader.h"
-#include "game/ui/gcListItem.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/game/save/ProfileFileFixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// Notes what the save-game list tells its subscribers: "+item", "-item", "clear".
-class SaveGameLog : public cListSubscriber
-{
-public:
-    int GetIndex(void*) const override { return -1; }
-    void* GetItem(int) const override { return nullptr; }
-    void SetItem(int, void*) override {}
-    void AssignCopy(const cBase*) override {}
-    void OnAdded(void* item) override { Note("+", item); }
-    void OnRemoved(void* item) override { Note("-", item); }
-    void OnCleared() override { log += log.empty() ? "clear" : " clear"; }
-    std::string Take()
-    {
-        std::string s;
-        s.swap(log);
-        return s;
-    }
-    std::string log;
-
-private:
-    void Note(const char* sign, void* item)
-    {
-        log += (log.empty() ? "" : " ") + std::string(sign) + std::to_string(gcListItem::Bits(item));
-    }
-};
 
 class SaveGameTest : public ProfileFileFixture
 {
@@ -106,7 +81,7 @@ protected:
     }
     float Progress() { return profile->GetVariable(Value(progress, 0)); }
 
-    SaveGameLog log;
+    ListChangeLog log;
 };
 
 // Names are "1", the profile slot in two digits, the save-game slot in
@@ -316,6 +291,72 @@ TEST_F(SaveGameTest, ACutWriteKeepsThePreviousSaveGame)
     EXPECT_EQ(ListedSlots(), std::vector<int>{2});
     EXPECT_EQ(log.Take(), "");
     eMemCard::s_status = 0;
+}
+
+// A save-game reset rebuilds the save-game variables only: the profile's
+// own variables and its checksum stay, and "OnProfileReset" fires with 1.0
+// only when asked.
+TEST_F(SaveGameTest, AResetTouchesOnlyTheSaveGameVariables)
+{
+    EventProbe::Attach(m_game->GetEvent(gcGame::kOnProfileReset), "reset");
+    profile->SetVariable(Value(progress, 0), 5.0f);
+    profile->SetVariable(Value(scores, 1), 40.0f);
+    profile->SetStoredChecksum(profile->CalcCRC());
+    gcPlayer::Get(0)->SetPlayTime(cTimeValue(900));
+
+    profile->ResetSaveGame(false);
+    EXPECT_EQ(EventProbe::Take(), "");
+    EXPECT_EQ(Progress(), 0.0f);
+    EXPECT_EQ(profile->GetVariable(Value(scores, 1)), 40.0f);
+    EXPECT_EQ(gcPlayer::Get(0)->GetPlayTime(), cTimeValue(0));
+    EXPECT_FALSE(profile->IsDirty());
+
+    profile->SetVariable(Value(progress, 0), 5.0f);
+    profile->ResetSaveGame(true);
+    EXPECT_EQ(EventProbe::Take(), "reset - - 1.00 0.00");
+    EXPECT_EQ(Progress(), 0.0f);
+    EXPECT_FALSE(profile->IsDirty());
+}
+
+// The seeds of the save-game fuzz target: a mode byte, a 16-bit entry count
+// and a 16-bit length of a folder listing, the listing, then the data of a
+// save file, its trailing zeros dropped (the target pads the files). Run
+// with GAME_UPDATE_CORPUS=1 to (re)write them.
+std::vector<uint8_t> SaveGameSeed(uint8_t mode, const std::vector<std::string>& names, std::vector<uint8_t> data)
+{
+    std::string listing;
+    for (const std::string& name : names)
+        listing += name + '\0';
+    std::vector<uint8_t> seed = {mode,
+                                 static_cast<uint8_t>(names.size() >> 8),
+                                 static_cast<uint8_t>(names.size()),
+                                 static_cast<uint8_t>(listing.size() >> 8),
+                                 static_cast<uint8_t>(listing.size())};
+    seed.insert(seed.end(), listing.begin(), listing.end());
+    while (!data.empty() && data.back() == 0)
+        data.pop_back();
+    seed.insert(seed.end(), data.begin(), data.end());
+    return seed;
+}
+
+TEST_F(SaveGameTest, FuzzSeedsAreSavedGames)
+{
+    gcPlayer::Get(0)->SetPlayTime(cTimeValue(600));
+    profile->SetVariable(Value(progress, 0), 3.0f);
+    ASSERT_TRUE(profile->SaveGameSave(0, 1, -1, true, nullptr, nullptr));
+    Complete();
+    const std::vector<uint8_t> variables = ProfileData(Name(1));
+    ASSERT_EQ(variables.size(), Settings().GetWorkBufferSize());
+    Capture(0, 0x44);
+    SaveFromCapture(3);
+    std::vector<uint8_t> checkpoint = ProfileData(Name(3));
+    checkpoint.resize(gcSaveGameHeader::kStoredSize + 32);
+
+    const std::filesystem::path root = FuzzCorpusRoot() / "fuzz_save_game";
+    CheckOrWriteSeed(root / "variables", SaveGameSeed(0, {}, variables));
+    CheckOrWriteSeed(root / "checkpoint", SaveGameSeed(4, {}, checkpoint));
+    CheckOrWriteSeed(root / "listing", SaveGameSeed(2, {"10000004", "10000002", "00300000", "00400000", "1000000x"},
+                                                    variables));
 }
 
 } // namespace
