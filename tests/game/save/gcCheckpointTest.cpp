@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -374,24 +377,57 @@ TEST_F(CheckpointTest, EveryNetworkUpdateAdvancesTheUpdateCount)
 
 // The seeds of the checkpoint fuzz target are this fixture's captures (the
 // target builds the same game), trailing zeros dropped: one on the running
-// map, one naming another map. GAME_UPDATE_CORPUS=1 rewrites them.
+// map, one naming another map. GAME_UPDATE_CORPUS=1 rewrites them; otherwise
+// the committed seeds must restore here. (Their bytes are not compared: the
+// game state of a capture also holds what earlier tests in the process left
+// in the audio, interface and player records.)
 TEST_F(CheckpointTest, FuzzSeedsAreCaptures)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
     if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const std::filesystem::path dir = corpus / "fuzz_checkpoint";
     SetState(6.0f);
-    gcConfig::SetUpdateTimeScale(0.75f);
-    CaptureNow(1);
-    ASSERT_TRUE(Settings().HasCapture(1));
-    std::vector<uint8_t> seed = Buffer(1);
-    while (!seed.empty() && seed.back() == 0)
-        seed.pop_back();
-    CheckOrWriteSeed(corpus / "fuzz_checkpoint" / "same_map", seed);
-    gcSaveGameHeader header;
-    ASSERT_TRUE(header.Load(seed.data(), seed.size()));
-    header.m_map = kMapB;
-    header.Store(seed.data());
-    CheckOrWriteSeed(corpus / "fuzz_checkpoint" / "other_map", seed);
+    if (std::getenv("GAME_UPDATE_CORPUS"))
+    {
+        gcConfig::SetUpdateTimeScale(0.75f);
+        CaptureNow(1);
+        ASSERT_TRUE(Settings().HasCapture(1));
+        std::vector<uint8_t> seed = Buffer(1);
+        while (!seed.empty() && seed.back() == 0)
+            seed.pop_back();
+        CheckOrWriteSeed(dir / "same_map", seed);
+        gcSaveGameHeader header;
+        ASSERT_TRUE(header.Load(seed.data(), seed.size()));
+        header.m_map = kMapB;
+        header.Store(seed.data());
+        CheckOrWriteSeed(dir / "other_map", seed);
+        return;
+    }
+    for (const char* name : {"same_map", "other_map"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream file(dir / name, std::ios::binary);
+        const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        cArray<uint8_t>& buffer = *Settings().GetCaptureBuffer(1);
+        ASSERT_GT(seed.size(), gcSaveGameHeader::kStoredSize);
+        ASSERT_LE(seed.size(), static_cast<size_t>(buffer.GetSize()));
+        std::memset(buffer.GetData(), 0, static_cast<size_t>(buffer.GetSize()));
+        std::memcpy(buffer.GetData(), seed.data(), seed.size());
+        Settings().SetCapture(1, true);
+        SetState(-1.0f);
+        OSHostClearReports();
+        RestoreNow(1);
+        EXPECT_EQ(SaveGameValue(), 6.0f);
+        if (std::string(name) == "same_map")
+        {
+            EXPECT_TRUE(Reported("checkpoint: restored buffer 1"));
+            EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 0.75f);
+        }
+        else
+        {
+            EXPECT_TRUE(m_map->IsExiting());
+        }
+    }
 }
 } // namespace gcCheckpointTestNs
