@@ -1,6 +1,8 @@
 #include "game/save/gcBackgroundSave.h"
 
+#include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/platform/wii/eMemCardFinder.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/save/gcGameSettings.h"
@@ -69,6 +71,18 @@ int32_t gcBackgroundSave::NumberInName(const char* name, int first, int digits)
     for (int i = 0; i < digits && name[first + i] >= '0' && name[first + i] <= '9'; ++i)
         value = value * 10 + (name[first + i] - '0');
     return value;
+}
+
+bool gcBackgroundSave::LoadNextFound(eMemCardFinder& finder, const eMemCard::eSaveParams& request, cStr& name,
+                                     eMemCard::eFileTime& time)
+{
+    if (!finder.Find(&name, &time))
+        return false;
+    eMemCard::eSaveParams params = request;
+    params.name = name.Get();
+    params.overwrite = false;
+    eMemCard::Load(params);
+    return true;
 }
 
 bool gcBackgroundSave::StartOperation(gcOperation operation)

@@ -365,11 +365,8 @@ bool gcGameSettings::ProfileListBackground()
     eMemCardFinder finder(request.user, request.name, request.title);
     cStr name;
     eMemCard::eFileTime time;
-    while (finder.Find(&name, &time))
+    while (gcBackgroundSave::LoadNextFound(finder, request, name, time))
     {
-        eMemCard::eSaveParams params = request;
-        params.name = name.Get();
-        eMemCard::Load(params);
         const int32_t status = eMemCard::s_status;
         if (status == 7)
             damaged = true;

@@ -10,8 +10,9 @@
 // title.
 //
 // Everything here is touched on the main thread only, except the work
-// buffer and the listing while a background save operation runs (the main
-// thread then leaves them alone).
+// buffer while a background save operation runs (the main thread then leaves
+// it alone); a profile listing hands its result over in the work buffer and
+// the background save's request words.
 #include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cBaseArray.h"

@@ -884,12 +884,8 @@ bool gcProfile::SaveGameListBackground()
     eMemCardFinder finder(request.user, request.name, request.title);
     cStr name;
     eMemCard::eFileTime time;
-    while (finder.Find(&name, &time))
+    while (gcBackgroundSave::LoadNextFound(finder, request, name, time))
     {
-        eMemCard::eSaveParams params = request;
-        params.name = name.Get();
-        params.overwrite = false;
-        eMemCard::Load(params);
         gcSaveGameHeader* entry = found < kMaxListedSaveGames ? &entries[found] : nullptr;
         if (eMemCard::s_status == 0)
         {
