@@ -7,8 +7,12 @@
 // moved by the benchmark so that the minimum durations pass at once
 // (BM_ProfileSaveLoad), runs beside a plain host write, rename and read of
 // the same bytes (BM_HostFileSaveLoad). The profile part fills most of the
-// profile data: 800 float values, the scene's strings and tables.
+// profile data: 800 float values, the scene's strings and tables. Save
+// games of the same profile: a checkpoint saved and loaded back
+// (BM_SaveGameSaveLoad, beside BM_HostFileSaveLoadCheckpoint on the same
+// bytes) and a listing of 20 save games (BM_SaveGameList).
 #include "bench/PeerRatio.h"
+#include "bench/network/SaveThreadBench.h"
 #include "core/cCRC.h"
 #include "core/cEnumeration.h"
 #include "core/cEnumerationEntry.h"
@@ -21,6 +25,7 @@
 #include "game/save/gcFloatSet.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
+#include "game/save/gcSaveGameHeader.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSTime.h"
 #include "tests/support/ProfileFileScene.h"
@@ -28,13 +33,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -164,46 +167,14 @@ void BM_ZlibCrc32Profile(benchmark::State& state)
 }
 BENCHMARK(BM_ZlibCrc32Profile);
 
-// Moves the OS time on until the background save thread is idle.
-void DriveSaveThread(gcBackgroundSave* save)
-{
-    while (save->IsBusy())
-    {
-        OSAdvanceTime(OSSecondsToTicks(1));
-        std::this_thread::yield();
-    }
-}
-
 // A plain host write, rename and read of the bytes a profile file holds.
-struct HostFile
+HostFileRoundTrip ProfileHostFile()
 {
-    HostFile()
-    {
-        ProfileFileBench& bench = Bench();
-        ok = !bench.Folder().empty();
-        bytes.assign(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
-        std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
-        back.resize(bytes.size());
-        temp = bench.Folder() + "/host.tmp";
-        path = bench.Folder() + "/host.SAV";
-    }
-    void RoundTrip()
-    {
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ok = ok && fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ok = ok && close(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
-        fd = open(path.c_str(), O_RDONLY);
-        ok = ok && fd >= 0 && read(fd, back.data(), back.size()) == static_cast<ssize_t>(back.size());
-        ok = ok && close(fd) == 0;
-        benchmark::DoNotOptimize(back.data());
-    }
-
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> back;
-    std::string temp;
-    std::string path;
-    bool ok = false;
-};
+    ProfileFileBench& bench = Bench();
+    std::vector<uint8_t> bytes(eMemCardPlatform::kHeaderSize + bench.scene.settings->GetProfileDataSize(), 0);
+    std::memcpy(bytes.data() + eMemCardPlatform::kHeaderSize, PartBytes().data(), PartBytes().size());
+    return HostFileRoundTrip(bench.Folder(), std::move(bytes));
+}
 
 void BM_ProfileSaveLoad(benchmark::State& state)
 {
@@ -239,9 +210,9 @@ void BM_ProfileSaveLoad(benchmark::State& state)
             break;
         roundTrip();
     }
-    HostFile host;
+    HostFileRoundTrip host = ProfileHostFile();
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.RoundTrip(); }, 21);
+        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
     OSSetManualTime(false);
     NANDHostSetRoot(previousRoot.c_str());
     if (failed)
@@ -256,16 +227,148 @@ BENCHMARK(BM_ProfileSaveLoad)->UseRealTime();
 // written to a new host file, moved over the old one and read back.
 void BM_HostFileSaveLoad(benchmark::State& state)
 {
-    HostFile host;
+    HostFileRoundTrip host = ProfileHostFile();
     if (!host.ok)
     {
         state.SkipWithError("no temporary folder");
         return;
     }
     for (auto _ : state)
-        host.RoundTrip();
+        host.Run();
     if (!host.ok)
         state.SkipWithError("host file operations failed");
 }
 BENCHMARK(BM_HostFileSaveLoad)->UseRealTime();
+
+// Save games of the same game: capture buffer 0 holds a checkpoint of the
+// work buffer's size (114,688 bytes by default: its header, then a byte
+// pattern), the profile has 20 save-game slots.
+gcProfile* SaveGameProfile()
+{
+    static gcProfile* s_profile = [] {
+        gcGameSettings* settings = Bench().scene.settings;
+        settings->SetNumSaveGames(20);
+        settings->SetNumCaptureBuffers(2);
+        for (int i = 0; i < 2; ++i)
+            settings->GetCaptureBuffer(i)->SetSize(static_cast<int>(settings->GetCheckpointSize()), 0);
+        cArray<uint8_t>& buffer = *settings->GetCaptureBuffer(0);
+        for (int i = 0; i < buffer.GetSize(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 7 + 3);
+        gcSaveGameHeader header;
+        header.m_bCheckpoint = true;
+        header.m_nSlot = -1;
+        header.Store(buffer.GetData());
+        settings->SetCapture(0, true);
+        return Bench().scene.profile;
+    }();
+    return s_profile;
+}
+
+// Points the flash at the benchmark's folder and the OS time base at the
+// benchmark for the life of the object.
+class BenchFlash
+{
+public:
+    BenchFlash() : m_previousRoot(NANDHostGetRoot())
+    {
+        NANDHostSetRoot(Bench().Folder().c_str());
+        OSSetManualTime(true);
+        ok = !Bench().Folder().empty() && eMemCard::Initialize();
+    }
+    ~BenchFlash()
+    {
+        OSSetManualTime(false);
+        NANDHostSetRoot(m_previousRoot.c_str());
+    }
+    bool ok = false;
+
+private:
+    std::string m_previousRoot;
+};
+
+// Runs the operation started (when started) to its end and its completion;
+// false when it was refused or failed.
+bool CompleteSaveOperation(bool started, gcBackgroundSave::gcOperation operation)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (!started)
+        return false;
+    DriveSaveThread(save);
+    const bool ok = save->GetOperation() == operation + gcBackgroundSave::kCompleted;
+    save->Update();
+    return ok;
+}
+
+// A checkpoint saved into slot 0 from capture buffer 0 and loaded back into
+// capture buffer 1 through the background save thread and the flash
+// stand-in, with the OS time moved by the benchmark; beside the same bytes
+// (the save layer's header and the work buffer) written to a new host file,
+// moved and read back. Bytes: the checkpoint once per round trip.
+void BM_SaveGameSaveLoad(benchmark::State& state)
+{
+    gcProfile* profile = SaveGameProfile();
+    gcGameSettings* settings = Bench().scene.settings;
+    BenchFlash flash;
+    const char* failed = flash.ok ? nullptr : "the flash did not start";
+    auto roundTrip = [&] {
+        if (!CompleteSaveOperation(profile->SaveGameSave(0, 0, 0, true, nullptr, nullptr),
+                                   gcBackgroundSave::kSaveGameSave))
+            failed = "the save failed";
+        if (!CompleteSaveOperation(profile->SaveGameLoad(0, 0, 1), gcBackgroundSave::kSaveGameLoad))
+            failed = "the load failed";
+    };
+    for (auto _ : state)
+    {
+        if (failed)
+            break;
+        roundTrip();
+    }
+    const uint32_t bytes = settings->GetWorkBufferSize();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.counters["bytes"] = bytes;
+    std::vector<uint8_t> file(eMemCardPlatform::kHeaderSize + bytes, 0);
+    std::memcpy(file.data() + eMemCardPlatform::kHeaderSize, settings->GetCaptureBuffer(0)->GetData(),
+                std::min<size_t>(bytes, static_cast<size_t>(settings->GetCaptureBuffer(0)->GetSize())));
+    HostFileRoundTrip host(Bench().Folder(), std::move(file));
+    if (!failed && host.ok)
+        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+    if (failed)
+        state.SkipWithError(failed);
+}
+BENCHMARK(BM_SaveGameSaveLoad)->UseRealTime();
+
+// The host peer of BM_SaveGameSaveLoad on its own.
+void BM_HostFileSaveLoadCheckpoint(benchmark::State& state)
+{
+    const uint32_t bytes = Bench().scene.settings->GetWorkBufferSize();
+    HostFileRoundTrip host(Bench().Folder(), std::vector<uint8_t>(eMemCardPlatform::kHeaderSize + bytes, 0x5A));
+    for (auto _ : state)
+        host.Run();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    if (!host.ok)
+        state.SkipWithError("host file operations failed");
+}
+BENCHMARK(BM_HostFileSaveLoadCheckpoint)->UseRealTime();
+
+// A listing of 20 save games of the profile: each file is loaded whole.
+void BM_SaveGameList(benchmark::State& state)
+{
+    gcProfile* profile = SaveGameProfile();
+    BenchFlash flash;
+    bool ok = flash.ok;
+    for (int slot = 0; ok && slot < 20; ++slot)
+        ok = CompleteSaveOperation(profile->SaveGameSave(0, slot, 0, true, nullptr, nullptr),
+                                   gcBackgroundSave::kSaveGameSave);
+    for (auto _ : state)
+    {
+        if (!ok)
+            break;
+        ok = CompleteSaveOperation(profile->SaveGameList(0), gcBackgroundSave::kSaveGameList) &&
+             profile->GetNumListedSaveGames() == 20;
+    }
+    state.counters["files"] = 20;
+    if (!ok)
+        state.SkipWithError("the listing failed");
+}
+BENCHMARK(BM_SaveGameList)->UseRealTime();
 } // namespace

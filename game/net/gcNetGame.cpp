@@ -1,4 +1,5 @@
 #include "game/net/gcNetGame.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcMap.h"
@@ -97,4 +98,9 @@ bool gcNetGame::AreClientsInSync()
             return false;
     }
     return true;
+}
+
+void gcNetGame::Update(cTimeValue)
+{
+    gcReplicationGroup::AdvanceUpdateCount();
 }

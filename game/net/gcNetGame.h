@@ -46,8 +46,9 @@ public:
     // The network options of the game's command line; none is served on
     // this console yet, so no server is joined.
     static void HandleCommandLine() {}
-    // The network-only pass of the map loop; nothing to do offline.
-    static void Update(cTimeValue) {}
+    // The network-only pass of the map loop: a network update, so the
+    // replication groups' update count advances by one.
+    static void Update(cTimeValue step);
     static void SendAllBufferedMessages() {}
     static void Stop() {}
     // A message to every connection of the game socket but except; the mask

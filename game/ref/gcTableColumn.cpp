@@ -113,6 +113,8 @@ void gcTableColumn::Write(cOutStream&) const {}
 
 void gcTableColumn::Read(cInStream&) {}
 
+void gcTableColumn::Skip(cInStream&) {}
+
 bool gcTableColumn::ReadColumnPart(cFile& file)
 {
     cReadBlock block(file, 1, true);
@@ -289,6 +291,27 @@ void gcTableColumnNumberT<Cell>::Write(cOutStream& stream) const
     stream.Write(n, 32, true);
     for (int i = 0; i < n; ++i)
         WriteCell(stream, m_cells[i]);
+}
+
+template <class Cell>
+void gcTableColumnNumberT<Cell>::Skip(cInStream& stream)
+{
+    // Read's scouting pass stores nothing.
+    cInStream scout = stream;
+    int n = 0;
+    if (ReadCount(scout, n))
+    {
+        for (int i = 0; i < n && !scout.HasOverrun(); ++i)
+        {
+            Cell cell{};
+            ReadCell(scout, cell);
+        }
+    }
+    else
+    {
+        scout.overrun = true;
+    }
+    stream = scout;
 }
 
 template <class Cell>
@@ -492,6 +515,26 @@ void gcTableColumnStringBuffer::Write(cOutStream& stream) const
         for (int j = 0; j < m; ++j)
             stream.Write(static_cast<unsigned>(row[j]), 16, true);
     }
+}
+
+void gcTableColumnStringBuffer::Skip(cInStream& stream)
+{
+    cInStream scout = stream;
+    int n = 0;
+    bool ok = ReadCount(scout, n);
+    for (int i = 0; ok && i < n && !scout.HasOverrun(); ++i)
+    {
+        int m = 0;
+        ok = ReadCount(scout, m);
+        for (int j = 0; ok && j < m && !scout.HasOverrun(); ++j)
+        {
+            unsigned c = 0;
+            scout.Read(c, 16, true);
+        }
+    }
+    if (!ok)
+        scout.overrun = true;
+    stream = scout;
 }
 
 void gcTableColumnStringBuffer::Read(cInStream& stream)

@@ -72,6 +72,9 @@ public:
     virtual void Write(cOutStream& stream) const;
     virtual void Read(cInStream& stream);
     using cBase::Read;
+    // Passes over what Read would consume, changing nothing in the column;
+    // the same failures mark the stream overrun.
+    virtual void Skip(cInStream& stream);
 
 protected:
     // Opens the kind's block (a version in [lowest, newest]) and the column
@@ -101,6 +104,7 @@ public:
     int Compare(int a, int b) const override;
     void Write(cOutStream& stream) const override;
     void Read(cInStream& stream) override;
+    void Skip(cInStream& stream) override;
     using gcTableColumn::Read;
 
     int GetNumCells() const { return m_cells.GetSize(); }
@@ -184,6 +188,7 @@ public:
     int Compare(int a, int b) const override;
     void Write(cOutStream& stream) const override;
     void Read(cInStream& stream) override;
+    void Skip(cInStream& stream) override;
     using gcTableColumn::Read;
 
     int GetCapacity() const { return m_capacity; }

@@ -575,13 +575,18 @@ void gcGame::Loop()
         }
         gcPlayer::SetDefaultController(std::max(controller, eInputJoystick::GetFirstPresentController()));
         gcBackgroundSave* save = gcBackgroundSave::Get();
-        m_settings.ProfileList(0);
-        save->WaitForAsyncOp();
-        m_settings.OnProfileListComplete();
-        if (m_settings.ProfileGetCount() > 0)
+        if (m_settings.ProfileList(0))
+        {
+            save->WaitForAsyncOp();
+            m_settings.OnProfileListComplete();
+        }
+        // The listing holds profile numbers; the quick start loads the
+        // number of the newest entry (the first when no times are known).
+        const int number = m_settings.ProfileGetQuickStartNumber();
+        if (number >= 0)
         {
             if (gcProfile* profile = m_settings.GetProfile(0))
-                profile->Load(0, m_settings.ProfileGetLastModified());
+                profile->Load(0, number);
             save->WaitForAsyncOp();
         }
     }

@@ -24,6 +24,7 @@
 #include "game/script/gcEvent.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/save/gcGameSettings.h"
+#include "game/save/gcReplicationVisitor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,9 @@ public:
         kOnControllerChanged = 10,
         kOnControllerBatteryLow = 11,
         kOnPlayerAssigned = 12,
+        kOnGameCanSave = 13,
+        kOnGameSaved = 14,
+        kOnGameRestored = 15,
         kOnProfileReset = 16,
         kOnProfileLoaded = 17,
         kOnConsoleUserChanged = 18,
@@ -227,6 +231,24 @@ public:
         m_nNextMapInstanceId = instanceId;
     }
 
+    // Replication (gcGameReplication.cpp). The game's two groups: the update
+    // time scale (interval 1; a field only in save passes, where reading it
+    // sets the scale and the scaled step, rounded half away from zero), and
+    // the values of the external variables (interval 30) in their group's
+    // object order as 17.11 fixed point, compact, no count: both sides hold
+    // the same game data.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // A whole save pass (save-write or save-read visitor): with game events
+    // held off throughout, the map's streamed-cinematic loads, audio, the
+    // game's groups, the user interfaces' and entities' dynamic passes 0
+    // and 1, the streamed cinematics and the map, players, the full-screen
+    // interface's dialogs and faders, the viewports' cameras and the
+    // running cinematic instances. Nothing on a network client or without
+    // a running map.
+    void MemCardReplicate(gcReplicationVisitor& visitor);
+    gcReplicationGroup& GetTimeScaleGroup() { return m_timeScaleGroup; }
+    gcReplicationGroup& GetExternalVariablesGroup() { return m_externalVariablesGroup; }
+
     // The map ended: "OnMapEnded", then no capture or restore is pending.
     void OnMapEnded();
 
@@ -336,7 +358,7 @@ private:
     cGUID m_nextMap;
     cGUID m_nextLoadingScreen;
     gcGameSettings m_settings;
-    uint32_t m_replicationGroups[3][2] = {};
-    uint32_t m_nReplicationWord = 0;
+    gcReplicationGroup m_timeScaleGroup;
+    gcReplicationGroup m_externalVariablesGroup;
     gcConfigGroups m_configGroups;
 };

@@ -370,12 +370,14 @@ void gcMap::GiveCamerasEnvironment() const
 
 void gcMap::OnMapStarted()
 {
+    // A checkpoint of another map is finished here: noted before the
+    // players are reset, restored from buffer 0 at the end.
+    const bool restore = RestoresAtStart();
     if (gcNetGame::IsLockStep())
         cSetRandomSeed(1, 0);
     gcPlayer::Reset();
     if (ePhysics* physics = ePhysics::Get())
         physics->SetGravity(m_gravity.Length());
-    const bool restore = RestoresAtStart();
     AddToWorld();
     GiveCamerasEnvironment();
     if (IsExiting())
@@ -399,6 +401,8 @@ void gcMap::OnMapStarted()
     }
     if (!restore)
         ResetRegionStates();
+    else if (gcGameSettings* settings = gcGameSettings::Get())
+        settings->Restore(0);
 }
 
 bool gcMap::Load(bool withRegions)

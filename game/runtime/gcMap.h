@@ -311,6 +311,9 @@ public:
     // count (32 bits), then per template its type id, GUID and category
     // bits; at most kMaxObjectLoads.
     void WriteDynamicallyLoadedObjects(cOutStream& out) const;
+    // The entity that asked for the open object-load batch (told when it
+    // has loaded); checkpoints keep it.
+    cHandleT<gcEntity>& GetObjectLoadRequester() { return m_objectLoadEntity; }
 
     // Draws a frame from the draw state (gcMapDraw.cpp): every enabled 3-D
     // viewport through the world's cull with its interface on top, the

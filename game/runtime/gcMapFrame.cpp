@@ -92,6 +92,8 @@ bool IsPausingUIUp()
 // session names the running map.
 void UpdateNetwork(cTimeValue step, const gcMap& map)
 {
+    // Every network update is one count of the replication groups.
+    gcReplicationGroup::AdvanceUpdateCount();
     nwNetworkManager::Update(step);
     if (nwUser::s_bInviteReceived)
     {

@@ -1,6 +1,8 @@
 #include "game/save/gcBackgroundSave.h"
 
+#include "core/cStr.h"
 #include "core/cUpdateOS.h"
+#include "engine/platform/wii/eMemCardFinder.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/save/gcGameSettings.h"
@@ -55,6 +57,31 @@ bool gcBackgroundSave::SetFileName(int kind, int number, int slot)
         m_fileName[0] = 0;
         return false;
     }
+    return true;
+}
+
+int32_t gcBackgroundSave::NumberInName(const char* name, int first, int digits)
+{
+    if (!name)
+        return 0;
+    for (int i = 0; i < first; ++i)
+        if (name[i] == 0)
+            return 0;
+    int32_t value = 0;
+    for (int i = 0; i < digits && name[first + i] >= '0' && name[first + i] <= '9'; ++i)
+        value = value * 10 + (name[first + i] - '0');
+    return value;
+}
+
+bool gcBackgroundSave::LoadNextFound(eMemCardFinder& finder, const eMemCard::eSaveParams& request, cStr& name,
+                                     eMemCard::eFileTime& time)
+{
+    if (!finder.Find(&name, &time))
+        return false;
+    eMemCard::eSaveParams params = request;
+    params.name = name.Get();
+    params.overwrite = false;
+    eMemCard::Load(params);
     return true;
 }
 

@@ -40,6 +40,8 @@
 #include <atomic>
 #include <cstdint>
 
+class cStr;
+class eMemCardFinder;
 class gcGameSettings;
 class gcProfile;
 
@@ -109,6 +111,15 @@ public:
     // games (kind 1). False, with the name emptied, when a number is
     // negative or the name does not fit.
     bool SetFileName(int kind, int number, int slot);
+    // The decimal number in at most digits characters of name from
+    // character first on, read digit by digit: a character that is not a
+    // digit (or the end of the name) ends it; 0 when none is a digit.
+    static int32_t NumberInName(const char* name, int first, int digits);
+    // A listing's step on the save thread: the next file finder returns
+    // (its name and time) is loaded as request says, under that name, with
+    // overwrite off; the save layer's status tells how. False at the end.
+    static bool LoadNextFound(eMemCardFinder& finder, const eMemCard::eSaveParams& request, cStr& name,
+                              eMemCard::eFileTime& time);
 
     // Waits, polling, until seconds have passed on the OS time base since
     // start: each turn yields at the lowest priority and, when the time has

@@ -2,11 +2,16 @@
 
 #include "game/ui/gcListItem.h"
 
+#include "core/cBuildInfo.h"
 #include "core/cReadBlock.h"
+#include "core/cStr.h"
 #include "engine/platform/wii/eMemCard.h"
+#include "engine/platform/wii/eMemCardFinder.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
+#include "game/save/gcBackgroundSave.h"
 #include "game/script/gcEventStackData.h"
+#include "sdk/os/OSTime.h"
 
 #include <cstdio>
 
@@ -298,6 +303,167 @@ int gcGameSettings::SaveGameGetSize() const
            eMemCard::GetSaveSize(static_cast<int>(m_nProfileDataSize));
 }
 
+void gcGameSettings::FillSaveRequest(gcBackgroundSave& save, int user, uint8_t* data, uint32_t size,
+                                     int profileIndex) const
+{
+    const gcString* title = m_saveTitle.GetSubObject(0);
+    cStrCopy(save.GetTitle(), title ? title->Get() : u"AppTitle", gcBackgroundSave::kTextLength);
+    eMemCard::eSaveParams& params = save.GetParams();
+    params = eMemCard::eSaveParams();
+    params.user = user;
+    params.name = save.GetFileName();
+    params.title = save.GetTitle();
+    params.tag = static_cast<uint32_t>(cGetBuildId());
+    params.buffer = data;
+    params.size = size;
+    save.SetUser(user);
+    save.SetProfileIndex(profileIndex);
+}
+
+namespace
+{
+// Request words of the background save a profile listing hands its result
+// over in: the last modified entry, and the entries at the front of the
+// work buffer.
+constexpr int kListedLastModifiedWord = 1;
+constexpr int kListedProfilesWord = gcBackgroundSave::kNumRequestWords - 1;
+// A damaged profile file is listed with the number in these characters of
+// its name.
+constexpr int kProfileNumberAt = 1;
+constexpr int kProfileNumberDigits = 2;
+} // namespace
+
+bool gcGameSettings::ProfileList(int user)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (save->IsBusy())
+        return false;
+    m_nLastModified = -1;
+    std::snprintf(save->GetFileNameBuffer(), gcBackgroundSave::kFileNameSize, "%i", 0);
+    FillSaveRequest(*save, user, nullptr, 0, -1);
+    save->SetRequestWord(kListedLastModifiedWord, -1);
+    save->SetRequestWord(kListedProfilesWord, 0);
+    return save->StartOperation(gcBackgroundSave::kProfileList);
+}
+
+bool gcGameSettings::ProfileListBackground()
+{
+    const OSTime start = OSGetTime();
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    // Each file is loaded into the work buffer with the profile-data size.
+    eMemCard::eSaveParams request = save->GetParams();
+    uint8_t* work = m_workBuffer.GetData();
+    const uint32_t held = static_cast<uint32_t>(m_workBuffer.GetSize());
+    request.buffer = work;
+    request.size = m_nProfileDataSize < held ? m_nProfileDataSize : held;
+    // Built here, handed over at the front of the work buffer.
+    gcProfileHeader entries[kMaxListedProfiles];
+    int found = 0;
+    int lastModified = -1;
+    bool damaged = false;
+    uint32_t newest = 0;
+    eMemCardFinder finder(request.user, request.name, request.title);
+    cStr name;
+    eMemCard::eFileTime time;
+    while (gcBackgroundSave::LoadNextFound(finder, request, name, time))
+    {
+        const int32_t status = eMemCard::s_status;
+        if (status == 7)
+            damaged = true;
+        else if (status != 0)
+            continue;
+        if (found >= kMaxListedProfiles)
+            continue;
+        // This console's storage gives no file times: none is newer.
+        if (time.seconds > newest)
+        {
+            lastModified = found;
+            newest = time.seconds;
+        }
+        gcProfileHeader& entry = entries[found];
+        if (status == 0)
+            entry.Load(work, request.size);
+        else
+        {
+            entry.m_bCorrupt = true;
+            entry.m_nNumber = gcBackgroundSave::NumberInName(name.Get(), kProfileNumberAt, kProfileNumberDigits);
+        }
+        ++found;
+    }
+    if (damaged)
+        eMemCard::s_status = 7;
+    const int room = static_cast<int>(held / gcProfileHeader::kStoredSize);
+    const int listed = found < room ? found : room;
+    for (int i = 0; i < listed; ++i)
+        entries[i].Store(work + static_cast<size_t>(i) * gcProfileHeader::kStoredSize);
+    save->SetRequestWord(kListedLastModifiedWord, lastModified < listed ? lastModified : -1);
+    save->SetRequestWord(kListedProfilesWord, listed);
+    gcBackgroundSave::WaitAtLeast(start, eMemCard::GetMinLoadTime());
+    return true;
+}
+
+void gcGameSettings::OnProfileListComplete()
+{
+    const gcBackgroundSave* save = gcBackgroundSave::Get();
+    int listed = save->GetRequestWord(kListedProfilesWord);
+    const int room = static_cast<int>(static_cast<uint32_t>(m_workBuffer.GetSize()) / gcProfileHeader::kStoredSize);
+    if (listed > room)
+        listed = room;
+    if (listed > kMaxListedProfiles)
+        listed = kMaxListedProfiles;
+    if (listed < 0)
+        listed = 0;
+    for (int i = 0; i < listed; ++i)
+        m_listedProfiles[static_cast<size_t>(i)].Load(
+            m_workBuffer.GetData() + static_cast<size_t>(i) * gcProfileHeader::kStoredSize,
+            gcProfileHeader::kStoredSize);
+    const int lastModified = save->GetRequestWord(kListedLastModifiedWord);
+    SetProfileListing(listed, lastModified >= 0 && lastModified < listed ? lastModified : -1);
+}
+
+bool gcGameSettings::ProfileDelete(int user, int profile, bool flag)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (save->IsBusy() || !save->SetFileName(0, profile, 0))
+        return false;
+    FillSaveRequest(*save, user, nullptr, 0, profile);
+    save->GetParams().overwrite = flag;
+    return save->StartOperation(gcBackgroundSave::kProfileDelete);
+}
+
+void gcGameSettings::OnProfileDeleteComplete()
+{
+    const int number = gcBackgroundSave::Get()->GetProfileIndex();
+    const int i = ProfileFind(number);
+    if (i < 0)
+        return;
+    cListSubscriber::NotifyRemove(m_pProfileSubscribers, gcListItem::FromNumber(number));
+    for (int j = i + 1; j < m_nListedProfiles; ++j)
+        m_listedProfiles[static_cast<size_t>(j - 1)] = m_listedProfiles[static_cast<size_t>(j)];
+    --m_nListedProfiles;
+}
+
+void gcGameSettings::ProfileListClear()
+{
+    for (int i = 0; i < m_nListedProfiles; ++i)
+        m_listedProfiles[static_cast<size_t>(i)] = gcProfileHeader();
+    m_nListedProfiles = 0;
+}
+
+bool gcGameSettings::DeleteList(int user)
+{
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (save->IsBusy())
+        return false;
+    save->SetUser(user);
+    return save->StartOperation(gcBackgroundSave::kDeleteList);
+}
+
+bool gcGameSettings::Format()
+{
+    return gcBackgroundSave::Get()->StartOperation(gcBackgroundSave::kFormat);
+}
+
 const gcProfileHeader* gcGameSettings::GetListedProfile(int i) const
 {
     return i >= 0 && i < kMaxListedProfiles ? &m_listedProfiles[static_cast<size_t>(i)] : nullptr;
@@ -306,6 +472,14 @@ const gcProfileHeader* gcGameSettings::GetListedProfile(int i) const
 gcProfileHeader* gcGameSettings::GetListedProfile(int i)
 {
     return const_cast<gcProfileHeader*>(static_cast<const gcGameSettings*>(this)->GetListedProfile(i));
+}
+
+int gcGameSettings::ProfileGetQuickStartNumber() const
+{
+    if (m_nListedProfiles <= 0)
+        return -1;
+    const int entry = m_nLastModified >= 0 && m_nLastModified < m_nListedProfiles ? m_nLastModified : 0;
+    return m_listedProfiles[static_cast<size_t>(entry)].m_nNumber;
 }
 
 void gcGameSettings::SetProfileListing(int count, int lastModified)

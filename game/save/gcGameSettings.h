@@ -10,8 +10,9 @@
 // title.
 //
 // Everything here is touched on the main thread only, except the work
-// buffer and the listing while a background save operation runs (the main
-// thread then leaves them alone).
+// buffer while a background save operation runs (the main thread then leaves
+// it alone); a profile listing hands its result over in the work buffer and
+// the background save's request words.
 #include "core/cArray.h"
 #include "core/cBase.h"
 #include "core/cBaseArray.h"
@@ -28,6 +29,12 @@
 
 #include <array>
 #include <cstdint>
+
+class cInStream;
+class gcBackgroundSave;
+class gcGame;
+class gcMap;
+struct gcSaveGameHeader;
 
 class gcGameSettings : public cBase
 {
@@ -107,10 +114,37 @@ public:
     void ClearRequestFlags(uint32_t flags) { m_nFlags &= ~flags; }
     // A restore crossed to another map and is finished when it starts.
     bool IsCaptureRestoreAtStart() const { return (m_nFlags & kRestoreAtStart) != 0; }
-    // The pending checkpoint capture and restore; checkpoints come with the
-    // persistence, until then a request stays pending.
-    void Capture() {}
-    void Restore() {}
+    // Checkpoints (gcGameSettingsCheckpoint.cpp). A checkpoint is the
+    // 68-byte save-game header of profile slot 0, then a bit stream (no
+    // check bytes, full floats): per profile slot its save-game variables
+    // and tables, the map's dynamically loaded objects, the whole game
+    // (gcGame::MemCardReplicate), the map's object-load requester and its
+    // pending object loads.
+    //
+    // Requests a capture into buffer i: when a game and a map exist and i
+    // names a buffer. Otherwise nothing.
+    void Capture(int i);
+    // Requests a restore of buffer i: when i names a valid buffer.
+    void Restore(int i);
+    // Performs the pending capture; the frame loop's call. It waits (the
+    // request stays) while a region swap is in its first steps or the
+    // background save thread is busy; "OnGameCanSave" may refuse it; a
+    // checkpoint too large for the checkpoint size keeps the buffer's old
+    // contents and flag. "OnGameSaved" when done.
+    void Capture();
+    // Performs the pending restore; the frame loop's call. It waits while
+    // the save thread is busy or there is no game or map. The checkpoint is
+    // first walked without storing anything; one that does not match this
+    // game (counts past its end, more objects than a map loads, tables that
+    // differ) is refused with its report line and changes nothing. A
+    // checkpoint of another map ends the running map and is finished when
+    // the next map starts; otherwise the game is rebuilt in place behind
+    // the restore dialog, with events held off and "OnGameRestored" after.
+    void Restore();
+    // Forgets stored region states: all (group below 0), or those of a
+    // region-set group's set (set below 0: all its sets); a group past the
+    // map's groups, or no map, does nothing.
+    void CaptureClear(int group, int set);
 
     int GetNumProfiles() const { return m_profiles.GetSize(); }
     int GetNumSaveGames() const { return m_nSaveGames; }
@@ -128,20 +162,55 @@ public:
     // and events are on); nothing without a game.
     void OnProfileReset(float value) const;
 
-    // Profile listing: starts a listing (nothing to list here), takes its
-    // result.
-    void ProfileList(int) {}
-    void OnProfileListComplete() {}
-    // The background save thread's halves of the storage housekeeping: the
-    // listing's work on the save thread, and the completions of a profile
-    // delete, a delete list and a format on the main thread. Nothing is
-    // listed yet: the listing fails.
-    bool ProfileListBackground() { return false; }
-    void OnProfileDeleteComplete() {}
+    // --- Storage housekeeping ---
+    //
+    // Every request goes through the background save thread, one at a time:
+    // a request made while the thread is busy is dropped (false), and the
+    // completions run on the main thread only after success.
+
+    // Lists the profile files (names beginning with "0"): each is loaded
+    // into the work buffer with the profile-data size; a loaded file's entry
+    // is its stored profile header, a damaged one (bad check data, size or
+    // build) a blank entry with the damaged flag and the number in the
+    // name's second and third characters; other failures are not listed.
+    // At most kMaxListedProfiles entries; files past them are loaded but
+    // not listed. After a damaged file the card status is 7. The last
+    // modified entry becomes -1 at once.
+    bool ProfileList(int user);
+    // Save thread: the listing's work. The entries go to the front of the
+    // work buffer, their count and the last modified entry into the request
+    // words. Always succeeds, padded to the minimum load time.
+    bool ProfileListBackground();
+    // The listed entries (at most the entries the work buffer and the
+    // listing hold) become the listing; subscribers are cleared and told
+    // each entry (number + 1).
+    void OnProfileListComplete();
+    // Deletes the profile file of number (flag passed to the storage as
+    // its first flag); the completion takes the number out of the listing.
+    // False, with nothing done, for a number that makes no file name.
+    bool ProfileDelete(int user, int profile, bool flag);
+    // The deleted number's entry leaves the listing (one removal,
+    // number + 1); nothing when it was not listed.
+    void OnProfileDeleteComplete();
+    // Empties the listing without telling the subscribers.
+    void ProfileListClear();
+    // Deletes the user's files; formats the storage. Their completions
+    // change nothing.
+    bool DeleteList(int user);
     void OnDeleteListComplete() {}
+    bool Format();
     void OnFormatComplete() {}
+    // The request fields every file operation fills: user, the name in
+    // save's file-name buffer, the title (the text of the save title,
+    // "AppTitle" when it names no string), the build id as tag, the data
+    // and its size, the profile index; descriptions and flags cleared.
+    void FillSaveRequest(gcBackgroundSave& save, int user, uint8_t* data, uint32_t size, int profileIndex) const;
     int ProfileGetCount() const { return m_nListedProfiles; }
     int ProfileGetLastModified() const { return m_nLastModified; }
+    // The number of the profile a quick start loads: that of the last
+    // modified listed entry, or of the first when none is known; -1 when no
+    // profile is listed.
+    int ProfileGetQuickStartNumber() const;
     // Entry i of the profile listing (0 up to the capacity); null outside.
     const gcProfileHeader* GetListedProfile(int i) const;
     gcProfileHeader* GetListedProfile(int i);
@@ -217,6 +286,13 @@ public:
     const gcStringTableEntry& GetSecondString() const { return m_secondString; }
 
 private:
+    // Walks items of a checkpoint up to its loaded objects without storing
+    // anything; null when they fit this game, else why not. The header is
+    // loaded into header.
+    const char* CheckCheckpoint(const cArray<uint8_t>& buffer, gcSaveGameHeader& header) const;
+    // The rebuild of a checkpoint of the running map from its game state on.
+    void RestoreOnRunningMap(gcGame& game, gcMap& map, cInStream& in, const gcSaveGameHeader& header);
+
     cBaseArrayT<gcFloatSet> m_profileFloatSets{this};
     cBaseArrayT<gcStringSet> m_profileStringSets{this};
     cArray<cHandleT<gcTableTemplate>> m_profileTables;

@@ -32,6 +32,7 @@ class gcFloatSet;
 class gcGameSettings;
 class gcStringSet;
 class gcStringValue;
+class gcTableTemplate;
 
 class gcProfile : public cNamed
 {
@@ -187,16 +188,74 @@ public:
     // not match.
     bool ReadProfileFile(const uint8_t* data, uint32_t size);
 
-    // The save-game halves the background save thread calls: the save
-    // thread's work of a save-game save and listing, and the completions of
-    // a save-game save, load, listing and delete. Save games are not written
-    // yet: the save thread's work fails.
-    bool SaveGameSaveBackground() { return false; }
-    bool SaveGameListBackground() { return false; }
-    void OnSaveGameSaveComplete() {}
-    void OnSaveGameLoadComplete() {}
-    void OnSaveGameListComplete() {}
-    void OnSaveGameDeleteComplete() {}
+    // The save-game variables as a checkpoint holds them for each profile
+    // slot: the float, string and table sections (encoded as the profile
+    // part), the tables being the settings' save-game tables.
+    void WriteSaveGameVariables(cOutStream& stream) const;
+    // Reads them back (values beyond the present arrays read and dropped);
+    // false when the data ended early or did not match.
+    bool ReadSaveGameVariables(cInStream& stream);
+    // Passes over such sections storing nothing: false, with the stream
+    // marked overrun, when a count cannot fit in the bits left, the data
+    // ends early, or the stored table count, a table's presence, its column
+    // count or a column's presence differs from tables.
+    static bool SkipSaveGameVariables(cInStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables);
+
+    // --- Save games ---
+    //
+    // A save-game file "1<profile slot, two digits at least><save-game slot,
+    // five digits at least>" holds the settings' work buffer: the 68-byte
+    // save-game header, then either a whole checkpoint (the contents of a
+    // capture buffer, header included) or, from byte 68, a bit stream of the
+    // save-game variables (floats, strings and the settings' save-game
+    // tables, encoded as the profile part) within the profile-data size.
+    // Requests do nothing while the background save thread is busy, and for
+    // a profile slot outside 0..99 or a save-game slot outside 0..99999.
+
+    // Fills header (cleared by the caller) for the present moment: slot,
+    // checkpoint flag, the running map and its regions (zero GUIDs without a
+    // running map), the time played of this profile's player, the summary
+    // values and the game's next loading screen.
+    void GetSaveGameHeader(gcSaveGameHeader& header, int slot, bool checkpoint) const;
+    // Player 0's time played 0 and the save-game variables rebuilt; with
+    // notify, "OnProfileReset" (1.0).
+    void ResetSaveGame(bool notify);
+    // Starts writing save-game slot from capture buffer (-1: the variables
+    // form). Nothing happens for a capture buffer that is out of range or
+    // not captured, a slot outside the headers, or variables that do not
+    // fit the profile-data size.
+    bool SaveGameSave(int user, int slot, int capture, bool overwrite, const gcStringValue* text1,
+                      const gcStringValue* text2);
+    // Save thread: status 10 and failure when the file exists and overwrite
+    // is off; the file written when no space is missing and the card status
+    // is 0. Padded to the minimum save time either way.
+    bool SaveGameSaveBackground();
+    // The saved header replaces the listed one of its slot, or is appended
+    // (with a notification) while the header array has room.
+    void OnSaveGameSaveComplete();
+    // Starts reading save-game slot; a checkpoint goes into capture buffer
+    // (-1: dropped).
+    bool SaveGameLoad(int user, int slot, int capture);
+    // A variables-form file is read into the save-game variables (nothing
+    // reset first); a checkpoint into the recorded capture buffer, which
+    // becomes captured.
+    void OnSaveGameLoadComplete();
+    // Starts listing this profile's save games: the headers are cleared at
+    // once and refilled by the completion.
+    bool SaveGameList(int user);
+    // Save thread: every file of the profile loaded into the work buffer,
+    // at most kMaxListedSaveGames headers (a damaged file gives a header
+    // with the damaged flag and the slot of its name) copied to its front.
+    bool SaveGameListBackground();
+    // The listed headers, as many as the header array holds, become the
+    // list; subscribers are cleared and told each one.
+    void OnSaveGameListComplete();
+    // Starts deleting save-game slot.
+    bool SaveGameDelete(int user, int slot, bool overwrite);
+    // The deleted slot's header leaves the list (one removal notified).
+    void OnSaveGameDeleteComplete();
+    // Entries a listing keeps.
+    static constexpr int kMaxListedSaveGames = 100;
 
     // The save-game headers, one per save-game slot of the settings; those
     // that exist keep their contents, new ones are cleared. Unchanged when
@@ -239,7 +298,7 @@ private:
     uint32_t m_nStoredChecksum = 0;
     cArray<gcSaveGameHeader> m_saveGameHeaders;
     int32_t m_nUsedSaveGames = 0;
-    int32_t m_nNewestSaveGame = 0;
+    int32_t m_nNewestSaveGame = -1;
     cListSubscriber* m_pSaveGameSubscribers = nullptr;
     // Set on a copy: the ring belongs to the source.
     bool m_bSharesSubscribers = false;

@@ -84,6 +84,7 @@ cOutStream* gcReplicationVisitor::BeginWrite(gcReplicationGroup* group, int inte
         return nullptr;
     }
     m_pGroup = group;
+    m_nFieldsPos = m_pOut->GetCurrentOffset();
     // The group's checksum covers its fields only, from a fresh start.
     m_pOut->crcEnabled = false;
     m_pOut->crc = 0;
@@ -91,12 +92,21 @@ cOutStream* gcReplicationVisitor::BeginWrite(gcReplicationGroup* group, int inte
     return m_pOut;
 }
 
+uint16_t gcReplicationVisitor::GroupChecksum() const
+{
+    const uint16_t checksum = static_cast<uint16_t>(m_pOut->GetCRC());
+    return checksum != 0 ? checksum : 1;
+}
+
 void gcReplicationVisitor::FinishUpdateWrite(gcReplicationGroup* group, int presence)
 {
     const int slot = group ? Slot() : -1;
-    const uint16_t checksum = static_cast<uint16_t>(m_pOut->GetCRC());
+    // A group that wrote no field bits is empty and reads as absent; one
+    // whose fields happen to checksum to 0 still travels.
+    const bool empty = m_pOut->GetCurrentOffset() <= m_nFieldsPos;
+    const uint16_t checksum = GroupChecksum();
     m_pOut->EnableCRC(false);
-    bool drop = checksum == 0;
+    bool drop = empty;
     if (group && checksum == group->m_nInitialChecksum && (slot < 0 || group->m_nChecksum[slot] == 0))
         drop = true;
     if (!m_bFullReplication &&
@@ -143,11 +153,15 @@ void gcReplicationVisitor::EndWrite()
     m_pGroup = nullptr;
     m_nPresencePos = -1;
     if (!m_pOut || presence < 0)
+    {
+        m_nFieldsPos = -1;
         return;
+    }
     if (m_nMode & kNetUpdateWrite)
         FinishUpdateWrite(group, presence);
     else if ((m_nMode & kInitialChecksum) && group)
-        group->m_nInitialChecksum = m_pOut->HasBufferOverflowed() ? 0 : static_cast<uint16_t>(m_pOut->GetCRC());
+        group->m_nInitialChecksum = m_pOut->HasBufferOverflowed() ? 0 : GroupChecksum();
+    m_nFieldsPos = -1;
     m_pOut->EnableCRC(false);
 }
 

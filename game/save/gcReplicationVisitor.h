@@ -19,13 +19,14 @@
 
 #include <cstdint>
 
-// The per-connection record of one replicated group. There is one
-// connection slot: a client talks to its server only, and a server keeps
-// one connection.
+// The per-connection record of one replicated group. There are two
+// connection slots: 0 is a client's link to its host, 1 a host's client (a
+// listening socket gives its first peer slot 1). An index outside the slots
+// touches no slot.
 class gcReplicationGroup
 {
 public:
-    static constexpr int kNumConnections = 1;
+    static constexpr int kNumConnections = 2;
 
     // The connection of the latest update write of the group.
     uint8_t m_nLastConnection = 0;
@@ -40,8 +41,11 @@ public:
     uint16_t m_nChecksum[kNumConnections] = {};
 
     // The network update count, shared by every group; only its low byte
-    // is compared.
+    // is compared. It advances by one at the start of every network update
+    // (AdvanceUpdateCount), so intervals and the acknowledgement window
+    // count network updates modulo 256.
     static uint16_t s_nUpdateCount;
+    static void AdvanceUpdateCount() { s_nUpdateCount = static_cast<uint16_t>(s_nUpdateCount + 1); }
 };
 
 class gcReplicationVisitor
@@ -110,8 +114,10 @@ public:
     // group whose checksum the connection holds.
     cOutStream* BeginWrite(gcReplicationGroup* group, int interval);
     // Closes the group; an update write appends the fields' checksum, or
-    // erases the fields again when the peer holds them already. An initial
-    // checksum pass stores the group's checksum, unless the stream could not
+    // erases the fields again when the peer holds them already or when the
+    // group wrote no field bits. A group whose fields checksum to 0 travels
+    // with checksum 1 (0 means "in doubt"). An initial checksum pass stores
+    // the group's checksum (1 for 0 likewise), unless the stream could not
     // hold the group (the group then keeps none and is sent). Harmless
     // after a BeginWrite that answered null.
     void EndWrite();
@@ -140,11 +146,16 @@ private:
     bool ShouldUpdateWrite(const gcReplicationGroup* group, int slot, uint8_t now, int interval) const;
     void WriteAcknowledgement(gcReplicationGroup* group, int slot, uint8_t now);
     void FinishUpdateWrite(gcReplicationGroup* group, int presence);
+    // The checksum of the open group's fields; 0 becomes 1, because a
+    // stored 0 means the peer's copy is in doubt.
+    uint16_t GroupChecksum() const;
 
     uint32_t m_nMode;
     cOutStream* m_pOut = nullptr;
     cInStream* m_pIn = nullptr;
     int32_t m_nPresencePos = -1;
+    // Where the open group's fields start (after the presence bit).
+    int32_t m_nFieldsPos = -1;
     int32_t m_nConnection = -1;
     gcReplicationGroup* m_pGroup = nullptr;
     bool m_bFullReplication = true;

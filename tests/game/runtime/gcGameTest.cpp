@@ -4,17 +4,23 @@
 #include "engine/audio/eAudio.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eEngine.h"
+#include "engine/platform/wii/eMemCard.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
+#include "game/save/gcBackgroundSave.h"
+#include "game/save/gcProfileHeader.h"
+#include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TempFlash.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gcGameTestNs
@@ -323,6 +329,63 @@ TEST_F(GamePhaseTest, TheMapOptionPicksTheFirstMapAndOnlyThenTheController)
         EXPECT_EQ(gcPlayer::GetDefaultController(), c.controller == -1 ? -7 : c.controller) << c.commandLine;
     }
     gcPlayer::SetDefaultController(0);
+}
+
+// Started on another map than the start map, the game lists the profiles
+// and loads the number of the first listed one (this flash gives no file
+// times) into profile slot 0; nothing when none is listed. The last request
+// of the save thread names the file loaded.
+TEST_F(GamePhaseTest, TheQuickStartLoadsTheNumberOfTheFirstListedProfile)
+{
+    WriteGame(m_game);
+    TempFlash flash;
+    ASSERT_TRUE(eMemCard::Initialize());
+    // Each file's stored header carries its number.
+    for (const auto& [name, number] : {std::pair{"00300000", 3}, std::pair{"00500000", 5}})
+    {
+        std::vector<uint8_t> data(0x1000, 0);
+        gcProfileHeader header;
+        header.m_nNumber = number;
+        header.Store(data.data());
+        eMemCard::eSaveParams params;
+        params.name = name;
+        params.tag = static_cast<uint32_t>(cGetBuildId());
+        params.buffer = data.data();
+        params.size = static_cast<uint32_t>(data.size());
+        params.overwrite = true;
+        eMemCard::Save(params);
+        ASSERT_EQ(eMemCard::s_status, 0);
+    }
+    struct Case
+    {
+        std::string listing; // the flash's folder, in this order
+        uint32_t count;
+        const char* request; // the file of the last request
+        int32_t operation;   // the last operation, its completion pending
+    };
+    const int32_t loaded = gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted;
+    const int32_t listed = gcBackgroundSave::kProfileList + gcBackgroundSave::kCompleted;
+    const Case cases[] = {
+        {std::string("00300000.SAV\0" "00500000.SAV\0", 26), 2, "00300000", loaded},
+        {std::string("00500000.SAV\0" "00300000.SAV\0", 26), 2, "00500000", loaded},
+        {std::string(), 0, "0", listed},
+    };
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    for (const Case& c : cases)
+    {
+        NANDHostSetListing(c.listing.data(), c.listing.size(), c.count);
+        ClearRequests();
+        cPhaseAction::s_seen.clear();
+        cSetCommandLine("/map 1 ");
+        gcGame::Run();
+        ASSERT_EQ(cPhaseAction::s_seen.size(), 1u) << c.request;
+        EXPECT_STREQ(save->GetFileName(), c.request);
+        // Its completion is the next game update's; the game has gone.
+        const int32_t operation = save->GetOperation();
+        EXPECT_TRUE(operation == c.operation || operation == gcBackgroundSave::kIdle) << operation;
+        save->SetOperation(gcBackgroundSave::kIdle);
+    }
+    NANDHostReset();
 }
 
 TEST_F(GamePhaseTest, AMissingMapIsTriedAgainEachPassWithAFrameAndAReport)

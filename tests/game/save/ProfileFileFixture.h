@@ -6,11 +6,13 @@
 // (the first with a float column, an empty slot and a byte column, the
 // second with one float column). The OS time base stands still unless the
 // test moves it; Finish moves it until the background save thread is idle.
+#include "core/cListSubscriber.h"
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eMemCard.h"
 #include "engine/platform/wii/eMemCardPlatform.h"
 #include "game/ref/gcTableTemplate.h"
 #include "game/save/gcBackgroundSave.h"
+#include "game/ui/gcListItem.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSTime.h"
 #include "tests/game/save/SettingsFixture.h"
@@ -23,6 +25,32 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Notes what a list tells its subscribers: "+item", "-item", "clear".
+class ListChangeLog : public cListSubscriber
+{
+public:
+    int GetIndex(void*) const override { return -1; }
+    void* GetItem(int) const override { return nullptr; }
+    void SetItem(int, void*) override {}
+    void AssignCopy(const cBase*) override {}
+    void OnAdded(void* item) override { Note("+", item); }
+    void OnRemoved(void* item) override { Note("-", item); }
+    void OnCleared() override { log += log.empty() ? "clear" : " clear"; }
+    std::string Take()
+    {
+        std::string s;
+        s.swap(log);
+        return s;
+    }
+    std::string log;
+
+private:
+    void Note(const char* sign, void* item)
+    {
+        log += (log.empty() ? "" : " ") + std::string(sign) + std::to_string(gcListItem::Bits(item));
+    }
+};
 
 class ProfileFileFixture : public SettingsFixture
 {
@@ -61,6 +89,7 @@ protected:
         s.saveGameFloatSets = {FloatSetOf(progress, {0})};
         s.profileSummary.values = {EntryOf(scores, 0), EntryOf(scores, 2)};
         s.title = {RefOf(titles), titles->GetSubObject(0)->GetSubHandleValue()};
+        Adjust(s);
         ASSERT_TRUE(ReadSettings(s));
         ASSERT_EQ(Settings().GetProfileDataSize(), kDataSize);
         profile = Settings().GetProfile(0);
@@ -76,6 +105,9 @@ protected:
         eMemCard::s_status = m_status;
         SettingsFixture::TearDown();
     }
+
+    // Lets a test change the settings before they are read.
+    virtual void Adjust(GameFiles::Settings&) {}
 
     enum class Column
     {

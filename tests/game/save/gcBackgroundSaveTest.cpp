@@ -106,14 +106,8 @@ TEST_F(BackgroundSaveTest, ProfileOperationsWithoutAProfileFail)
             EXPECT_EQ(save->GetOperation(), 0) << operation << " at " << index;
         }
     }
-    // The other requests that have nothing to do yet fail the same way.
-    for (auto operation : {gcBackgroundSave::kProfileList})
-    {
-        ASSERT_TRUE(save->StartOperation(operation));
-        ASSERT_TRUE(Finish());
-        EXPECT_EQ(save->GetOperation(), 0);
-    }
-    for (auto operation : {gcBackgroundSave::kDeleteList, gcBackgroundSave::kFormat})
+    // The settings' operations need no profile: a listing always completes.
+    for (auto operation : {gcBackgroundSave::kProfileList, gcBackgroundSave::kDeleteList, gcBackgroundSave::kFormat})
     {
         ASSERT_TRUE(save->StartOperation(operation));
         ASSERT_TRUE(Finish());

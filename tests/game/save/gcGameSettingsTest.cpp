@@ -307,6 +307,25 @@ TEST_F(GameSettingsTest, ASubscriberHearsEveryListedProfileInOrder)
     cListSubscriber::UnlinkFromRing(settings.GetSubscribers(gcGameSettings::kSubscriptionProfiles), &log);
 }
 
+// The quick start loads a listed profile's number, never a listing index:
+// the last modified entry's, the first entry's when no time is known, none
+// when nothing is listed.
+TEST_F(GameSettingsTest, TheQuickStartTakesTheNumberOfAListedProfile)
+{
+    gcGameSettings& settings = Settings();
+    settings.GetListedProfile(0)->m_nNumber = 3;
+    settings.GetListedProfile(1)->m_nNumber = 5;
+    struct Case
+    {
+        int listed, lastModified, number;
+    };
+    for (const Case& c : {Case{2, -1, 3}, Case{2, 1, 5}, Case{2, 7, 3}, Case{0, -1, -1}, Case{0, 1, -1}})
+    {
+        settings.SetProfileListing(c.listed, c.lastModified);
+        EXPECT_EQ(settings.ProfileGetQuickStartNumber(), c.number) << c.listed << " listed, newest " << c.lastModified;
+    }
+}
+
 // A copy holds its own sets, profiles and buffers and shares the
 // subscribers of its source; it visits the sets, tables and strings, never
 // the profiles.

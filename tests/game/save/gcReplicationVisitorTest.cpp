@@ -55,6 +55,16 @@ protected:
         return m_out.GetCurrentOffset();
     }
 
+    template <class Object>
+    int UpdateWriteWide(Object& object)
+    {
+        m_out = cOutStream(m_bytes, sizeof m_bytes);
+        gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateWrite, &m_out);
+        visitor.SetNetConnection(0);
+        object.Replicate(&visitor);
+        return m_out.GetCurrentOffset();
+    }
+
     uint8_t m_bytes[64] = {};
     cOutStream m_out;
 };
@@ -202,7 +212,7 @@ TEST_F(ReplicationVisitorTest, ResetsAndGoneConnectionsTouchNoSlot)
 
     // A connection that is gone (or beyond the slots): an update write is
     // dropped unless it is a full replication, and no slot changes.
-    for (int connection : {-1, 1, 255})
+    for (int connection : {-1, 2, 5, 255})
     {
         SCOPED_TRACE(connection);
         const gcReplicationGroup before = object.group;
@@ -234,5 +244,182 @@ TEST_F(ReplicationVisitorTest, ResetsAndGoneConnectionsTouchNoSlot)
     reset.Visit<Controller>(nullptr);
     reset.Visit(&controller);
     EXPECT_EQ(controller.calls, 1);
+}
+// An object with one group holding a 24-bit value, or no fields at all.
+struct Wide
+{
+    gcReplicationGroup group;
+    unsigned value = 0;
+    bool fields = true;
+
+    void Replicate(gcReplicationVisitor* visitor)
+    {
+        if (visitor->IsWriteOp())
+        {
+            if (cOutStream* out = visitor->BeginWrite(&group, 1))
+            {
+                if (fields)
+                    out->Write(value, 24, false);
+                visitor->EndWrite();
+            }
+        }
+        else if (visitor->IsReadOp())
+        {
+            if (cInStream* in = visitor->BeginRead(&group))
+            {
+                if (fields)
+                    in->Read(value, 24, false);
+                visitor->EndRead();
+            }
+        }
+    }
+};
+
+// The low 16 bits of the stream CRC over a group's 24-bit field.
+uint16_t FieldCRC(unsigned value)
+{
+    uint8_t bytes[8] = {};
+    cOutStream out(bytes, sizeof bytes);
+    gcReplicationVisitor save(gcReplicationVisitor::kMemCardWrite, &out);
+    gcReplicationGroup group;
+    cOutStream* fields = save.BeginWrite(&group, 1);
+    fields->Write(value, 24, false);
+    const uint16_t crc = static_cast<uint16_t>(out.GetCRC());
+    save.EndWrite();
+    return crc;
+}
+
+TEST_F(ReplicationVisitorTest, EmptyGroupsAreDroppedAndZeroChecksumsStillTravel)
+{
+    // A group without fields leaves a 0 presence bit.
+    Wide empty;
+    empty.fields = false;
+    m_out = cOutStream(m_bytes, sizeof m_bytes);
+    gcReplicationVisitor update(gcReplicationVisitor::kUpdateWrite, &m_out);
+    update.SetNetConnection(0);
+    empty.Replicate(&update);
+    EXPECT_EQ(m_out.GetCurrentOffset(), 1);
+    EXPECT_EQ(m_bytes[0] & 1, 0);
+    EXPECT_FALSE(m_out.written);
+
+    // Fields whose CRC is 0 go out with checksum 1, which the slot keeps.
+    unsigned zero = 0;
+    while (zero < (1u << 24) && FieldCRC(zero) != 0)
+        ++zero;
+    ASSERT_LT(zero, 1u << 24) << "no 24-bit value has CRC 0";
+    Wide sender;
+    sender.value = zero;
+    m_out = cOutStream(m_bytes, sizeof m_bytes);
+    gcReplicationVisitor send(gcReplicationVisitor::kUpdateWrite, &m_out);
+    send.SetNetConnection(0);
+    send.SetFullReplication(false);
+    sender.Replicate(&send);
+    EXPECT_EQ(m_out.GetCurrentOffset(), 1 + 24 + 17);
+    EXPECT_EQ(sender.group.m_nChecksum[0], 1);
+    Wide receiver;
+    cInStream in(m_bytes, m_out.NumBytesWritten());
+    gcReplicationVisitor read(gcReplicationVisitor::kUpdateRead, &in);
+    read.SetNetConnection(0);
+    receiver.Replicate(&read);
+    EXPECT_EQ(receiver.value, zero);
+    EXPECT_EQ(receiver.group.m_nChecksum[0], 1);
+
+    // An initial-checksum pass keeps 1 likewise, so the group in its
+    // initial state is still recognised.
+    m_out = cOutStream(m_bytes, sizeof m_bytes);
+    gcReplicationVisitor initial(gcReplicationVisitor::kInitialChecksumWrite, &m_out);
+    Wide created;
+    created.value = zero;
+    created.Replicate(&initial);
+    EXPECT_EQ(created.group.m_nInitialChecksum, 1);
+    EXPECT_EQ(UpdateWriteWide(created), 1) << "the peer created it so";
+}
+
+TEST_F(ReplicationVisitorTest, ADifferingAcknowledgementMakesTheNextUpdateResend)
+{
+    Replicated object;
+    object.value = 0x42;
+    for (int i = 0; i < 3; ++i)
+        UpdateWrite(object);
+    ASSERT_EQ(UpdateWrite(object), 1) << "the peer holds it";
+    // The peer answers with a byte that differs from the sender's.
+    gcReplicationGroup peer;
+    peer.m_nChecksum[0] = static_cast<uint16_t>(object.group.m_nChecksum[0] ^ 0x0100);
+    gcReplicationGroup::s_nUpdateCount = static_cast<uint16_t>(gcReplicationGroup::s_nUpdateCount + 40);
+    uint8_t ack[8] = {};
+    cOutStream out(ack, sizeof ack);
+    gcReplicationVisitor write(gcReplicationVisitor::kAcknowledgeWrite, &out);
+    write.SetNetConnection(0);
+    write.BeginWrite(&peer, 1);
+    cInStream in(ack, out.NumBytesWritten());
+    gcReplicationVisitor read(gcReplicationVisitor::kAcknowledgeRead, &in);
+    read.SetNetConnection(0);
+    read.BeginRead(&object.group);
+    EXPECT_EQ(object.group.m_nChecksum[0], 0);
+    EXPECT_EQ(UpdateWrite(object, 1), kSent) << "sent again";
+}
+
+TEST_F(ReplicationVisitorTest, EachConnectionSlotKeepsItsOwnRecord)
+{
+    Replicated object;
+    object.value = 3;
+    // Slot 0 (a client's host) and slot 1 (a host's client) each see the
+    // change with their own repeats.
+    auto write = [&](int connection) {
+        m_out = cOutStream(m_bytes, sizeof m_bytes);
+        gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateWrite, &m_out);
+        visitor.SetNetConnection(connection);
+        visitor.SetFullReplication(false);
+        object.Replicate(&visitor);
+        return m_out.GetCurrentOffset();
+    };
+    gcReplicationGroup::s_nUpdateCount = 10;
+    EXPECT_EQ(write(0), kSent);
+    EXPECT_EQ(object.group.m_nResendCount[0], 2);
+    EXPECT_EQ(object.group.m_nResendCount[1], 0);
+    EXPECT_EQ(write(1), kSent);
+    EXPECT_EQ(object.group.m_nResendCount[1], 2);
+    EXPECT_EQ(object.group.m_nChecksum[0], object.group.m_nChecksum[1]);
+    EXPECT_EQ(object.group.m_nLastConnection, 1);
+    for (int count = 11; count <= 12; ++count)
+    {
+        gcReplicationGroup::s_nUpdateCount = static_cast<uint16_t>(count);
+        EXPECT_EQ(write(0), kSent);
+        EXPECT_EQ(write(1), kSent);
+    }
+    gcReplicationGroup::s_nUpdateCount = 13;
+    EXPECT_EQ(write(0), 1);
+    EXPECT_EQ(write(1), 1);
+
+    // A reset pass clears only its own slot.
+    const uint16_t held = object.group.m_nChecksum[0];
+    gcReplicationVisitor reset(gcReplicationVisitor::kReset);
+    reset.SetNetConnection(1);
+    object.Replicate(&reset);
+    EXPECT_EQ(object.group.m_nChecksum[1], 0);
+    EXPECT_EQ(object.group.m_nUpdateNumber[1], 0);
+    EXPECT_EQ(object.group.m_nChecksum[0], held);
+    EXPECT_EQ(object.group.m_nUpdateNumber[0], 13);
+    gcReplicationGroup::s_nUpdateCount = 14;
+    EXPECT_EQ(write(0), 1) << "slot 0 still holds it";
+    EXPECT_EQ(write(1), kSent) << "slot 1 is sent afresh";
+
+    // Indices outside the slots touch neither.
+    for (int connection : {-1, 5})
+    {
+        const gcReplicationGroup before = object.group;
+        write(connection);
+        gcReplicationVisitor gone(gcReplicationVisitor::kReset);
+        gone.SetNetConnection(connection);
+        object.Replicate(&gone);
+        const gcReplicationGroup& after = object.group;
+        EXPECT_EQ(after.m_nLastConnection, before.m_nLastConnection) << connection;
+        for (int slot = 0; slot < gcReplicationGroup::kNumConnections; ++slot)
+        {
+            EXPECT_EQ(after.m_nChecksum[slot], before.m_nChecksum[slot]) << connection;
+            EXPECT_EQ(after.m_nResendCount[slot], before.m_nResendCount[slot]) << connection;
+            EXPECT_EQ(after.m_nUpdateNumber[slot], before.m_nUpdateNumber[slot]) << connection;
+        }
+    }
 }
 } // namespace gcReplicationVisitorTestNs
