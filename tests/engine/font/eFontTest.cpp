@@ -11,6 +11,7 @@
 #include "engine/material/eTextureMap.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/font/FontSeed.h"
+#include "tools/objectfile/FontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,24 @@ struct Glyph
     uint8_t advance = 8;
 };
 
-void NoHandle(ObjectFileWriter& w)
-{
-    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
-}
-
 // A font block of any version with the page count (as many null pages) and
 // glyphs; version 10 stores '#' and '?' as its special characters.
 ObjectFileWriter& FontBlock(ObjectFileWriter& w, uint32_t version, int pages, const std::vector<Glyph>& glyphs)
 {
-    w.BeginBlock(version).ObjectPart("font");
-    if (version <= 7)
-        NoHandle(w);
-    else
+    FontFiles::Font f;
+    f.version = version;
+    f.pages.resize(static_cast<size_t>(pages));
+    for (const Glyph& g : glyphs)
     {
-        w.U32(static_cast<uint32_t>(pages));
-        for (int i = 0; i < pages; ++i)
-            NoHandle(w);
+        FontFiles::Glyph stored;
+        stored.code = g.code;
+        stored.texX = g.texX;
+        stored.texY = g.texY;
+        stored.page = g.page;
+        stored.advance = g.advance;
+        f.glyphs.push_back(stored);
     }
-    if (version <= 8)
-        w.F32(99.0f);
-    w.F32(12.0f).F32(20.0f).U32(0xABCD).F32(-3.0f);
-    if (version >= 8)
-    {
-        w.U32(static_cast<uint32_t>(glyphs.size()));
-        for (const Glyph& g : glyphs)
-            w.U16(g.code).U16(g.texX).U16(g.texY).U8(7).U8(9).U8(0xFE).U8(1).U8(g.advance).U8(0xFF).U8(g.page);
-    }
-    if (version == 10)
-        w.U16('#').U16('?');
-    return w.EndBlock();
+    return FontFiles::FontBlock(w, f);
 }
 
 class FontTest : public ObjectFileFixture
@@ -78,6 +67,11 @@ protected:
     {
         auto* m = Make<eMaterial>();
         m->m_template = Make<eMaterialTemplate>();
+        GiveTexture(m, width, height, filter);
+        return m;
+    }
+    void GiveTexture(eMaterial* m, int width, int height, eTexture::eFilterMode filter)
+    {
         auto* texture = Make<eTextureMap>();
         texture->m_nWidth = static_cast<uint16_t>(width);
         texture->m_nHeight = static_cast<uint16_t>(height);
@@ -86,7 +80,6 @@ protected:
         auto* p = new (&m_pool) eMaterialPropertyTexture(m);
         p->m_texture = texture;
         m->m_properties.Set(0, p);
-        return m;
     }
 
     cDynamicMemPool m_pool{"fonts", 256 * 1024, 0};
@@ -188,6 +181,30 @@ TEST_F(FontTest, LookupFallsBackToTheReplacementCharacter)
     }
 }
 
+// A page material that has no texture yet when the font is read (it loads
+// after the font that names it) still places glyphs by its texture once it
+// has one; a page the font does not have gives an empty record.
+TEST_F(FontTest, APageWhoseTextureLoadsAfterTheFontIsMeasuredWhenDrawn)
+{
+    auto* font = Make<eFont>();
+    font->m_pages.SetSize(1);
+    eMaterial* page = Make<eMaterial>();
+    page->m_template = Make<eMaterialTemplate>();
+    font->m_pages[0] = page;
+    font->Reset(&m_pool, false);
+    ASSERT_EQ(font->m_pageInfo.GetSize(), 1);
+    EXPECT_EQ(font->m_pageInfo[0].invWidth, 0.0f) << "nothing to measure at the read";
+    EXPECT_EQ(font->GetPageInfo(0).invWidth, 0.0f);
+
+    GiveTexture(page, 256, 32, eTexture::kFilterNearest);
+    const eFont::ePageInfo info = font->GetPageInfo(0);
+    EXPECT_EQ(info.invWidth, 1.0f / 256);
+    EXPECT_EQ(info.invHeight, 1.0f / 32);
+    EXPECT_EQ(info.marginX, 0.0f);
+    for (int outside : {-1, 1})
+        EXPECT_EQ(font->GetPageInfo(outside).invWidth, 0.0f) << outside;
+}
+
 TEST_F(FontTest, PagesOfLinearTexturesGetHalfTexelMargins)
 {
     auto* font = Make<eFont>();
@@ -216,16 +233,12 @@ TEST_F(FontTest, PagesOfLinearTexturesGetHalfTexelMargins)
 ObjectFileWriter& StyleBlock(ObjectFileWriter& w, uint32_t version, int fonts, const std::vector<float>& scales,
                              const std::vector<uint32_t>& colors)
 {
-    w.BeginBlock(version).ObjectPart("style").U32(1).U32(static_cast<uint32_t>(fonts));
-    for (int i = 0; i < fonts; ++i)
-        NoHandle(w);
-    w.U32(static_cast<uint32_t>(scales.size()));
-    for (float s : scales)
-        w.F32(s);
-    w.U32(static_cast<uint32_t>(colors.size()));
-    for (uint32_t c : colors)
-        w.U32(c);
-    return w.F32(3.5f).EndBlock();
+    FontFiles::FontStyle style;
+    style.version = version;
+    style.fonts.resize(static_cast<size_t>(fonts));
+    style.scales = scales;
+    style.colors = colors;
+    return FontFiles::FontStyleBlock(w, style);
 }
 
 TEST_F(FontTest, StylesKeepOneScaleForEachFontAndFiveColours)
