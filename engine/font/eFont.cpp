@@ -146,41 +146,26 @@ bool eFont::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-namespace
-{
-// The record the page material gives: empty without a sized texture.
-eFont::ePageInfo PageInfoOf(const eMaterial* material)
-{
-    eFont::ePageInfo info;
-    if (const eTexture* texture = material ? material->GetDiffuseMap() : nullptr)
-    {
-        // A texture without size gives no coordinates rather than
-        // infinite ones.
-        info.invWidth = texture->m_nWidth ? 1.0f / texture->m_nWidth : 0.0f;
-        info.invHeight = texture->m_nHeight ? 1.0f / texture->m_nHeight : 0.0f;
-        const float margin = texture->m_eFilterMode == eTexture::kFilterLinear ? 0.5f : 0.0f;
-        info.marginX = info.marginY = margin;
-    }
-    return info;
-}
-} // namespace
-
 void eFont::Reset(cMemPool*, bool)
 {
     m_pageInfo.SetSize(m_pages.GetSize());
     if (m_pageInfo.GetSize() != m_pages.GetSize())
         return;
     for (int i = 0; i < m_pages.GetSize(); ++i)
-        m_pageInfo[i] = PageInfoOf(m_pages[i].Get());
-}
-
-eFont::ePageInfo eFont::GetPageInfo(int page) const
-{
-    if (page < 0 || page >= m_pages.GetSize())
-        return {};
-    if (page < m_pageInfo.GetSize() && m_pageInfo[page].invWidth > 0.0f && m_pageInfo[page].invHeight > 0.0f)
-        return m_pageInfo[page];
-    return PageInfoOf(m_pages[page].Get());
+    {
+        ePageInfo info;
+        const eMaterial* material = m_pages[i].Get();
+        if (const eTexture* texture = material ? material->GetDiffuseMap() : nullptr)
+        {
+            // A texture without size gives no coordinates rather than
+            // infinite ones.
+            info.invWidth = texture->m_nWidth ? 1.0f / texture->m_nWidth : 0.0f;
+            info.invHeight = texture->m_nHeight ? 1.0f / texture->m_nHeight : 0.0f;
+            const float margin = texture->m_eFilterMode == eTexture::kFilterLinear ? 0.5f : 0.0f;
+            info.marginX = info.marginY = margin;
+        }
+        m_pageInfo[i] = info;
+    }
 }
 
 void eFont::AssignCopy(const cBase* source)

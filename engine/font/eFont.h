@@ -86,11 +86,6 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // Rebuilds the page records from the page materials.
     void Reset(cMemPool* pool, bool flag) override;
-    // The record of a page: the one Reset built when it found the page's
-    // texture; otherwise what the page's material gives now (a page
-    // material, or its texture, may load after the font that names it).
-    // An empty record for a page the font does not have.
-    ePageInfo GetPageInfo(int page) const;
     void AssignCopy(const cBase* source) override;
     void VisitReferences(unsigned mark, cBase* from, cVisitCallback callback, void* user, unsigned pass) override;
 

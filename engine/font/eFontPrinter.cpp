@@ -483,10 +483,10 @@ void eFont::ePrinter::PrintChar(const eFontCharKern* glyph, bool drawQuad)
     pen.x = x + glyph->advance;
     const int page = glyph->page;
     if (!drawQuad || page >= kMaxPages || !pageActive[page] || pageWritten[page] >= pageReserved[page] ||
-        page >= font->m_pages.GetSize())
+        page >= font->m_pageInfo.GetSize())
         return;
     ++pageWritten[page];
-    const ePageInfo info = font->GetPageInfo(page);
+    const ePageInfo& info = font->m_pageInfo[page];
     const float left = x - info.marginX;
     const float right = x + glyph->width + info.marginX;
     const float bottom = y - info.marginY;

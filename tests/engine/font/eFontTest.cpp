@@ -67,11 +67,6 @@ protected:
     {
         auto* m = Make<eMaterial>();
         m->m_template = Make<eMaterialTemplate>();
-        GiveTexture(m, width, height, filter);
-        return m;
-    }
-    void GiveTexture(eMaterial* m, int width, int height, eTexture::eFilterMode filter)
-    {
         auto* texture = Make<eTextureMap>();
         texture->m_nWidth = static_cast<uint16_t>(width);
         texture->m_nHeight = static_cast<uint16_t>(height);
@@ -80,6 +75,7 @@ protected:
         auto* p = new (&m_pool) eMaterialPropertyTexture(m);
         p->m_texture = texture;
         m->m_properties.Set(0, p);
+        return m;
     }
 
     cDynamicMemPool m_pool{"fonts", 256 * 1024, 0};
@@ -179,30 +175,6 @@ TEST_F(FontTest, LookupFallsBackToTheReplacementCharacter)
         const eFontCharKern* g = font.FindGlyph(r.c);
         EXPECT_EQ(g, r.found < 0 ? nullptr : &font.m_glyphs[r.found]) << int(r.c) << " " << int(r.replacement);
     }
-}
-
-// A page material that has no texture yet when the font is read (it loads
-// after the font that names it) still places glyphs by its texture once it
-// has one; a page the font does not have gives an empty record.
-TEST_F(FontTest, APageWhoseTextureLoadsAfterTheFontIsMeasuredWhenDrawn)
-{
-    auto* font = Make<eFont>();
-    font->m_pages.SetSize(1);
-    eMaterial* page = Make<eMaterial>();
-    page->m_template = Make<eMaterialTemplate>();
-    font->m_pages[0] = page;
-    font->Reset(&m_pool, false);
-    ASSERT_EQ(font->m_pageInfo.GetSize(), 1);
-    EXPECT_EQ(font->m_pageInfo[0].invWidth, 0.0f) << "nothing to measure at the read";
-    EXPECT_EQ(font->GetPageInfo(0).invWidth, 0.0f);
-
-    GiveTexture(page, 256, 32, eTexture::kFilterNearest);
-    const eFont::ePageInfo info = font->GetPageInfo(0);
-    EXPECT_EQ(info.invWidth, 1.0f / 256);
-    EXPECT_EQ(info.invHeight, 1.0f / 32);
-    EXPECT_EQ(info.marginX, 0.0f);
-    for (int outside : {-1, 1})
-        EXPECT_EQ(font->GetPageInfo(outside).invWidth, 0.0f) << outside;
 }
 
 TEST_F(FontTest, PagesOfLinearTexturesGetHalfTexelMargins)
