@@ -121,8 +121,12 @@ protected:
     {
         const std::string disc = Disc(name);
         std::filesystem::remove(disc + "/" + DiscPath(gcStreamedCinematic::Type(), kDemoOpeningCinematic));
-        // Nor does the list dialog open over the middle of the view.
-        std::filesystem::remove(disc + "/" + DiscPath(gcUITemplate::Type(), kDemoListDialog));
+        // The list dialog, which would cover the middle of the view, opens
+        // empty: its template on this disc holds no widget.
+        UIFiles::Dialog empty;
+        empty.flags = 0;
+        WriteHostFile(disc + "/" + DiscPath(gcUITemplate::Type(), kDemoListDialog),
+                      UIFiles::DialogFile(kDemoListDialog, empty));
         RegionFiles::Region region = DemoRegion(0);
         std::vector<RegionFiles::StoredGroup> kept;
         for (RegionFiles::StoredGroup& group : region.base.groups)

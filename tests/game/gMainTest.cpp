@@ -417,8 +417,10 @@ TEST_F(DemoDiscRun, TheOpeningsFramesDifferWhereTheFollowedWalkerShows)
         WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
     }
     // The list dialog, which would stand over the middle of both views,
-    // stays shut: its template is not on the disc.
-    std::filesystem::remove(OnDisc(gcUITemplate::Type(), kDemoListDialog));
+    // opens empty: its template on this disc holds no widget.
+    UIFiles::Dialog empty;
+    empty.flags = 0;
+    WriteHostFile(OnDisc(gcUITemplate::Type(), kDemoListDialog), UIFiles::DialogFile(kDemoListDialog, empty));
     const std::string frames = m_folder + "/opening";
     const ProgramRun run = Run({"--input", script, "--frames", std::to_string(DemoOpeningFrames()), "--capture", frames,
                                 "--capture-every", "15"});
