@@ -32,6 +32,8 @@
 #include "game/runtime/gcMap.h"
 #include "game/script/gcExpressionList.h"
 #include "game/ui/gcUI.h"
+#include "game/ui/gcUIListBoxInstance.h"
+#include "game/ui/gcUITextBoxInstance.h"
 #include "game/ui/gcViewport.h"
 #include "math/mSphere.h"
 
@@ -541,6 +543,70 @@ void PrintSoundAndParticles(char* out, size_t size)
                   AIHostGetStats().peakSample, g_particlesDrawn);
 }
 
+// The dialogs open on the viewports' interfaces at the last counted frame
+// (children included, closed ones waiting to be freed not), the text boxes
+// drawn in the frame before it, and the selection of the first list box of
+// viewport 0's dialogs with a data source (-1 when there is none).
+int g_openDialogs = 0;
+uint32_t g_textBoxesDrawn = 0;
+int g_listSelection = -1;
+
+int CountOpenDialogs(gcUIDialogInstance* first)
+{
+    int count = 0;
+    gcUIRings::ForEachSibling(first, [&count](gcUIDialogInstance* dialog) {
+        if (!dialog->IsDestroyed())
+            count += 1 + CountOpenDialogs(dialog->GetFirstChild());
+    });
+    return count;
+}
+
+int FirstListSelection(gcUIDialogInstance* first)
+{
+    int selection = -1;
+    bool found = false;
+    gcUIRings::ForEachSibling(first, [&](gcUIDialogInstance* dialog) {
+        if (found || dialog->IsDestroyed())
+            return;
+        const cArray<gcUIWidgetInstance*>& widgets = dialog->GetWidgets();
+        for (int i = 0; i < widgets.GetSize() && !found; ++i)
+        {
+            const gcUIWidgetInstance* widget = widgets[i];
+            if (!widget || !widget->IsA(gcUIListBoxInstance::Type()))
+                continue;
+            if (const cListSubscriber* source = static_cast<const gcUIListBoxInstance*>(widget)->GetSource())
+            {
+                selection = source->GetSelected();
+                found = true;
+            }
+        }
+        if (!found)
+        {
+            selection = FirstListSelection(dialog->GetFirstChild());
+            found = selection != -1;
+        }
+    });
+    return selection;
+}
+
+void RecordDialogs(uint32_t textBoxesDrawn)
+{
+    g_openDialogs = 0;
+    for (int i = 0; i < gcViewport::kNumViewports; ++i)
+        if (gcViewport* viewport = gcViewport::Get(i))
+            g_openDialogs += CountOpenDialogs(viewport->GetUI().GetFirstDialog());
+    gcViewport* first = gcViewport::Get(0);
+    g_listSelection = first ? FirstListSelection(first->GetUI().GetFirstDialog()) : -1;
+    g_textBoxesDrawn = textBoxesDrawn;
+}
+
+// The summary's fields of the viewports' dialogs.
+void PrintViewportDialogs(char* out, size_t size)
+{
+    std::snprintf(out, size, ", open dialogs %d, text boxes drawn %u, list selection %d", g_openDialogs,
+                  g_textBoxesDrawn, g_listSelection);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -595,6 +661,10 @@ bool FrameMayBeSeen(void*)
 void CountMapFrame()
 {
     ReportCaptureFailures();
+    // The text boxes the frame just shown drew; the count starts again for
+    // the next.
+    const uint32_t textBoxesDrawn = gcUITextBoxInstance::s_nDrawn;
+    gcUITextBoxInstance::s_nDrawn = 0;
     const gcMap* map = gcMap::s_pMap;
     if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit) ||
         LeavingRequested())
@@ -618,6 +688,7 @@ void CountMapFrame()
     RecordPlayerWalk();
     RecordCamera();
     RecordSoundAndParticles();
+    RecordDialogs(textBoxesDrawn);
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -739,12 +810,14 @@ int main(int argc, char** argv)
     PrintCamera(camera, sizeof camera);
     char soundAndParticles[96];
     PrintSoundAndParticles(soundAndParticles, sizeof soundAndParticles);
+    char viewportDialogs[96];
+    PrintViewportDialogs(viewportDialogs, sizeof viewportDialogs);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
-             soundAndParticles);
+             soundAndParticles, viewportDialogs);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -11,6 +11,8 @@
 C_REFLECTED_TYPE(gcUITextBoxInstance, "UI TextBox Instance", 0x6B1A8F96, &gcUITextBoxInstance::New, nullptr,
                  nullptr, 0)
 
+uint32_t gcUITextBoxInstance::s_nDrawn = 0;
+
 // Every capacity a node may give restores from a save.
 static_assert(gcUITextBox::kMaxStringParamCapacity <= gcUITextBoxInstance::kMaxBufferLength);
 
@@ -445,6 +447,7 @@ void gcUITextBoxInstance::DrawText(eDrawContext& dc, const eCamera& camera, cons
     OnFontDrawDraw(&draw);
     eFont::ePrinter printer;
     printer.Print(&dc, &camera, font, &draw);
+    ++s_nDrawn;
 }
 
 void gcUITextBoxInstance::OnDraw(eDrawContext& dc, const eCamera& camera, const mOCS& world, float opacity)

@@ -43,6 +43,10 @@ public:
     static constexpr int kMaxNumberParams = 0xFF;
     static constexpr int kMaxSpriteParams = 0xFFFF;
     static constexpr int kMaxStringParams = 0xFFFF;
+    // The text boxes whose text went to the font printer since the count
+    // was last cleared (drawing adds; the program's frame count reads and
+    // clears it between frames, while nothing draws).
+    static uint32_t s_nDrawn;
 
     // One complete record of the text state.
     struct gcDrawState

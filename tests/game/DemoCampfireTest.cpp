@@ -77,46 +77,12 @@ double Amplitude(const std::vector<int16_t>& stereo, int side, size_t from, size
     return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
 }
 
-// The number after "name " in the summary line, or -1.
-long long Field(const std::string& output, const std::string& name)
-{
-    const size_t line = output.find("summary:");
-    if (line == std::string::npos)
-        return -1;
-    const size_t at = output.find(", " + name + " ", line);
-    if (at == std::string::npos)
-        return -1;
-    return std::atoll(output.c_str() + at + name.size() + 3);
-}
-
-struct Picture
-{
-    std::string name;
-    std::vector<uint8_t> rgb;
-};
-
-// The last frame a capture folder holds.
-Picture LastFrame(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    if (names.empty())
-        return {};
-    uint32_t width = 0, height = 0;
-    Picture p{names.back(), ReadPngRgb(folder + "/" + names.back(), &width, &height)};
-    if (width != uint32_t(kWidth) || height != uint32_t(kHeight))
-        return {};
-    return p;
-}
-
 // One run of the demo on a disc: the summary and, when asked, the captures.
 struct DemoRun
 {
     ProgramRun run;
     std::vector<int16_t> sound;
-    Picture last;
+    CapturedFrame last;
 };
 
 class DemoCampfire : public testing::Test
@@ -165,7 +131,7 @@ protected:
         if (captures && out.run.exitCode == 0)
         {
             out.sound = ReadStereoWave(disc + ".wav");
-            out.last = LastFrame(disc + "-frames");
+            out.last = LastCapturedFrame(disc + "-frames", uint32_t{kWidth}, uint32_t{kHeight});
         }
         return out;
     }
@@ -180,12 +146,12 @@ DemoRun DemoCampfire::s_demo;
 TEST_F(DemoCampfire, TheSummaryTellsWhereTheSoundStartsHowLoudItGotAndTheParticlesDrawn)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
-    const long long from = Field(s_demo.run.output, "audio from");
-    const long long peak = Field(s_demo.run.output, "peak");
+    const long long from = SummaryField(s_demo.run.output, "audio from");
+    const long long peak = SummaryField(s_demo.run.output, "peak");
     EXPECT_GT(from, 0) << s_demo.run.output;
     EXPECT_GT(peak, 1000) << s_demo.run.output;
     EXPECT_LT(peak, 32767) << "below full scale";
-    EXPECT_GT(Field(s_demo.run.output, "particles"), 0) << s_demo.run.output;
+    EXPECT_GT(SummaryField(s_demo.run.output, "particles"), 0) << s_demo.run.output;
 
     const std::vector<int16_t>& sound = s_demo.sound;
     ASSERT_GT(sound.size(), size_t(2 * from)) << "the capture holds the map's sound";
@@ -203,7 +169,7 @@ TEST_F(DemoCampfire, TheSummaryTellsWhereTheSoundStartsHowLoudItGotAndTheParticl
 TEST_F(DemoCampfire, BothSidesHoldTheMusicAndTheCrackleComesFromTheLeft)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
-    const long long from = Field(s_demo.run.output, "audio from");
+    const long long from = SummaryField(s_demo.run.output, "audio from");
     ASSERT_GT(from, 0);
     const std::vector<int16_t>& sound = s_demo.sound;
     const size_t frames = sound.size() / 2;
@@ -251,7 +217,7 @@ TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
         true);
     ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
     ASSERT_EQ(still.last.name, s_demo.last.name) << "the same frame";
-    EXPECT_EQ(Field(still.run.output, "particles"), 0) << still.run.output;
+    EXPECT_EQ(SummaryField(still.run.output, "particles"), 0) << still.run.output;
     long long differing = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -279,8 +245,8 @@ TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
         },
         false);
     ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
-    EXPECT_EQ(Field(without.run.output, "entities"), Field(s_demo.run.output, "entities") - 1);
-    EXPECT_GE(Field(s_demo.run.output, "sounds started"), Field(without.run.output, "sounds started") + 2)
+    EXPECT_EQ(SummaryField(without.run.output, "entities"), SummaryField(s_demo.run.output, "entities") - 1);
+    EXPECT_GE(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 2)
         << s_demo.run.output << "\n" << without.run.output;
 }
 } // namespace

@@ -9,10 +9,12 @@
 #include "game/entity/gcEntityGroup.h"
 #include "game/runtime/gcRegion.h"
 #include "game/runtime/gcStaticInstance.h"
+#include "game/ui/gcUITemplate.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/objectfile/ObjectFileWriter.h"
@@ -119,6 +121,12 @@ protected:
     {
         const std::string disc = Disc(name);
         std::filesystem::remove(disc + "/" + DiscPath(gcStreamedCinematic::Type(), kDemoOpeningCinematic));
+        // The list dialog, which would cover the middle of the view, opens
+        // empty: its template on this disc holds no widget.
+        UIFiles::Dialog empty;
+        empty.flags = 0;
+        WriteHostFile(disc + "/" + DiscPath(gcUITemplate::Type(), kDemoListDialog),
+                      UIFiles::DialogFile(kDemoListDialog, empty));
         RegionFiles::Region region = DemoRegion(0);
         std::vector<RegionFiles::StoredGroup> kept;
         for (RegionFiles::StoredGroup& group : region.base.groups)

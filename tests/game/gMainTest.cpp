@@ -3,10 +3,12 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "game/ui/gcUITemplate.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCampfire.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -414,6 +416,11 @@ TEST_F(DemoDiscRun, TheOpeningsFramesDifferWhereTheFollowedWalkerShows)
         const std::string text = OpeningInputScript();
         WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
     }
+    // The list dialog, which would stand over the middle of both views,
+    // opens empty: its template on this disc holds no widget.
+    UIFiles::Dialog empty;
+    empty.flags = 0;
+    WriteHostFile(OnDisc(gcUITemplate::Type(), kDemoListDialog), UIFiles::DialogFile(kDemoListDialog, empty));
     const std::string frames = m_folder + "/opening";
     const ProgramRun run = Run({"--input", script, "--frames", std::to_string(DemoOpeningFrames()), "--capture", frames,
                                 "--capture-every", "15"});
@@ -620,7 +627,9 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
     const ProgramRun run = Run({"--frames", std::to_string(DemoPauseFrames()), "--input", script, "--capture-every",
                                 "10", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(", dialogs opened 1, dialogs closed 1, focus changes "), std::string::npos)
+    // The list dialog the map's start opens on viewport 0, then the pause
+    // dialog; only the pause dialog closes.
+    EXPECT_NE(run.output.find(", dialogs opened 2, dialogs closed 1, focus changes "), std::string::npos)
         << run.output;
 
     std::vector<std::string> names;

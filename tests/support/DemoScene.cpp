@@ -7,6 +7,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
+#include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
 #include "tools/demodisc/DemoDisc.h"
 
@@ -81,6 +82,9 @@ bool DemoScene::Up(bool inWorld)
 
 DemoScene::~DemoScene()
 {
+    // The dialogs the map's start opened (the list dialog on viewport 0)
+    // live in the scene's pools.
+    gcViewport::CloseAllDialogs(true);
     delete m_map;
     delete m_game;
     if (m_rendererConfig)

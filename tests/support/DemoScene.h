@@ -31,6 +31,7 @@ public:
     // Empty when the scene is up; else what failed.
     const std::string& GetError() const { return m_error; }
     gcMap* GetMap() const { return m_map; }
+    gcGame* GetGame() const { return m_game; }
 
     // One view of the camera through the current renderer: the context is
     // reset, culled into and, when draw is set, drawn in a frame of its own.

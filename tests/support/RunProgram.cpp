@@ -1,5 +1,6 @@
 #include "tests/support/RunProgram.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <csignal>
@@ -59,4 +60,15 @@ ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& a
     if (::waitpid(child, &status, 0) == child)
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+long long SummaryField(const std::string& output, const std::string& name)
+{
+    const size_t line = output.find("summary:");
+    if (line == std::string::npos)
+        return -1;
+    const size_t at = output.find(", " + name + " ", line);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoll(output.c_str() + at + name.size() + 3);
 }

@@ -16,3 +16,7 @@ struct ProgramRun
 // it fails with EFBIG instead of ending the program).
 ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit = 0,
                       size_t fileSizeLimit = 0);
+
+// The number after ", name " in the summary line a run of the game prints
+// ("summary: frames 5, regions loaded 2, ..."); -1 when there is none.
+long long SummaryField(const std::string& output, const std::string& name);

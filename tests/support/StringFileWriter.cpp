@@ -16,18 +16,6 @@ void Array(ObjectFileWriter& w, const std::vector<Body>& elements)
         Object(w, element);
 }
 
-void Text(ObjectFileWriter& w, const std::u16string& text, int64_t count, bool bytes)
-{
-    w.U32(static_cast<uint32_t>(count < 0 ? static_cast<int64_t>(text.size()) : count));
-    for (char16_t c : text)
-    {
-        if (bytes)
-            w.U8(static_cast<uint8_t>(c));
-        else
-            w.U16(c);
-    }
-}
-
 // The string-value block (version 1, no fields).
 void ValueBase(ObjectFileWriter& w)
 {
@@ -35,38 +23,6 @@ void ValueBase(ObjectFileWriter& w)
     w.EndBlock();
 }
 } // namespace
-
-void StringBlock(ObjectFileWriter& w, const String& s)
-{
-    w.BeginBlock(s.version);
-    Text(w, s.text, s.count, s.version == 3);
-    w.U32(s.sub);
-    if (s.version == 5)
-    {
-        RefWriter::Handle(w, s.linked);
-        w.U32(s.linkedSub);
-        RefWriter::Handle(w, s.second);
-        w.U32(s.secondValue);
-        Text(w, s.secondText, -1, false);
-    }
-    w.EndBlock();
-}
-
-void StringObject(ObjectFileWriter& w, const String& s)
-{
-    w.TypeId(0x87);
-    StringBlock(w, s);
-}
-
-void TableBlock(ObjectFileWriter& w, const Table& t)
-{
-    w.BeginBlock(t.version);
-    w.ObjectPart("Table");
-    Array(w, t.entries);
-    if (t.version == 2)
-        w.U8(t.flag);
-    w.EndBlock();
-}
 
 void Entry(ObjectFileWriter& w, const Explicit& table, uint32_t sub)
 {

@@ -1,8 +1,9 @@
 #pragma once
-// Writers of the stored forms of string tables, strings, string references,
-// format strings, event parameters, surface-property references and the
-// test string values (tests/support/TestStringValues.h).
+// Writers of the stored forms of string references, format strings, event
+// parameters, surface-property references and the test string values
+// (tests/support/TestStringValues.h).
 #include "tests/support/ReferenceFileWriter.h"
+#include "tools/objectfile/StringFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -13,33 +14,12 @@ namespace StringWriter
 using RefWriter::Body;
 using RefWriter::Explicit;
 
-// A string's block. Version 3 stores each character's low byte; count < 0
-// stores the text's own length.
-struct String
-{
-    uint32_t version = 4;
-    std::u16string text; // written as given: add the terminator yourself
-    int64_t count = -1;
-    uint32_t sub = 0;
-    Explicit linked;
-    uint32_t linkedSub = 0;
-    Explicit second;
-    uint32_t secondValue = 0;
-    std::u16string secondText;
-};
-void StringBlock(ObjectFileWriter& w, const String& s);
-// A polymorphic string (type id, then its block).
-void StringObject(ObjectFileWriter& w, const String& s);
-
-// A table's block: the cObject part, the entries (none for an empty
-// optional slot), the flag in version 2.
-struct Table
-{
-    uint32_t version = 2;
-    std::vector<Body> entries;
-    uint8_t flag = 0;
-};
-void TableBlock(ObjectFileWriter& w, const Table& t);
+// Strings and tables are the object-file writers'.
+using StringFiles::String;
+using StringFiles::StringBlock;
+using StringFiles::StringObject;
+using StringFiles::Table;
+using StringFiles::TableBlock;
 
 // A string reference's block.
 struct Desired

@@ -51,6 +51,7 @@
 #include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
@@ -468,6 +469,8 @@ std::vector<ScriptWriter::Body> DemoMapStartedActions()
     // (DemoOpening.h).
     std::vector<ScriptWriter::Body> actions{DemoBeatActivate};
     AddDemoOpeningStartedActions(actions);
+    // The list dialog opens on viewport 0 (DemoDialog.h).
+    AddDemoDialogStartedActions(actions);
     return actions;
 }
 
@@ -880,21 +883,19 @@ void DemoMaterialBlock(ObjectFileWriter& w)
                        Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
 }
 
-namespace
-{
-// A material of the template with its own render state (when given) and
-// its console record: flags 1, the texture (none when its type id is 0),
-// the colour and the ambient colour, no coordinate generator.
-void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materialTemplate,
-                     const StoredRenderState* state, const MaterialReference& texture, uint32_t color,
-                     uint32_t ambient)
+void DemoConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materialTemplate,
+                         const StoredRenderState* state, const MaterialReference& texture, uint32_t color,
+                         uint32_t ambient, const std::function<void(ObjectFileWriter&)>& properties)
 {
     w.BeginBlock(eMaterial::kNewestVersion);
     WriteObjectPart(w, name);
     WriteMaterialReference(w, Load(eMaterialTemplate::Type(), materialTemplate));
     w.U32(0);         // no extra materials
     WriteNoHandle(w); // no layer of its own
-    w.U32(0);         // no properties
+    if (properties)
+        properties(w);
+    else
+        w.U32(0); // no properties
     if (state)
         WriteRenderState(w, *state);
     else
@@ -908,7 +909,7 @@ void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materia
 
 // The RGBA8 texels of an RGBA image as the pipe reads them: tiles of 4 x 4,
 // each 16 alpha-red pairs, then 16 green-blue pairs.
-void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
+void DemoAppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
 {
     for (uint32_t ty = 0; ty < height; ty += 4)
         for (uint32_t tx = 0; tx < width; tx += 4)
@@ -928,7 +929,6 @@ void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t
             out.insert(out.end(), tile, tile + 64);
         }
 }
-} // namespace
 
 std::vector<uint8_t> DemoTileImage()
 {
@@ -971,7 +971,7 @@ void DemoTileTextureBlock(ObjectFileWriter& w)
     map.image.mipCount = 0;
     for (;;)
     {
-        AppendTiledRGBA8(level, side, side, map.image.data);
+        DemoAppendTiledRGBA8(level, side, side, map.image.data);
         ++map.image.mipCount;
         if (side == 1)
             break;
@@ -997,7 +997,7 @@ void DemoTileTextureBlock(ObjectFileWriter& w)
 void DemoTexturedMaterialBlock(ObjectFileWriter& w)
 {
     // The tiles times the vertex colours, in the geometry's render state.
-    ConsoleMaterial(w, "Tiles", kDemoMaterialTemplate, nullptr, Load(eTextureMap::Type(), kDemoTileTexture),
+    DemoConsoleMaterial(w, "Tiles", kDemoMaterialTemplate, nullptr, Load(eTextureMap::Type(), kDemoTileTexture),
                     0xFFFFFFFFu, 0);
 }
 
@@ -1033,7 +1033,7 @@ constexpr StoredRenderState kLightState{eMaterialRenderState::kBlendAdditive,
 // colour).
 void LightMaterial(ObjectFileWriter& w, const char* name, const StoredRenderState* state, uint32_t color)
 {
-    ConsoleMaterial(w, name, kDemoLightMaterialTemplate, state, {}, color, 0xFFFFFFFFu);
+    DemoConsoleMaterial(w, name, kDemoLightMaterialTemplate, state, {}, color, 0xFFFFFFFFu);
 }
 } // namespace
 
@@ -1181,6 +1181,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The music, the crackle, the smoke and the campfire (DemoCampfire.h).
     for (DemoFile& file : DemoCampfireFiles())
+        files.push_back(std::move(file));
+    // The list dialog's font, frame, strings and template (DemoDialog.h).
+    for (DemoFile& file : DemoDialogFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -102,6 +102,11 @@
 //                                        smoke and its template, placed in
 //                                        the first room and activated by the
 //                                        map's started event
+//   Fonts/, FontStyles/, Materials/,     the list dialog (DemoDialog.h): its
+//   Textures/, Sprites/,                 font and style, the frame's grid
+//   StringTables/, UITemplates/          sprite, the strings and the dialog
+//                                        template, opened on viewport 0 by
+//                                        the map's started event
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
@@ -125,6 +130,7 @@
 #include <vector>
 
 class cConfigBase;
+struct StoredRenderState;
 class cType;
 class eConfigBase;
 class eConfigWii;
@@ -396,7 +402,17 @@ void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoTexturedMaterialBlock(ObjectFileWriter& w);
 void DemoTileTextureBlock(ObjectFileWriter& w);
 std::vector<uint8_t> DemoTileImage();
+// Appends the RGBA8 texels of an RGBA image (row by row) as the pipe reads
+// them: tiles of 4 x 4, each 16 alpha-red pairs, then 16 green-blue pairs.
+void DemoAppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);
+// A material block of the template with its properties (their count and
+// elements, none when null), its own render state (when given) and its
+// console record: flags 1, the texture (none when its type id is 0), the
+// colour and the ambient colour, no coordinate generator.
+void DemoConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materialTemplate,
+                         const StoredRenderState* state, const AnimationFiles::Reference& texture, uint32_t color,
+                         uint32_t ambient, const std::function<void(ObjectFileWriter&)>& properties = nullptr);
 void DemoMaterialTypeBlock(ObjectFileWriter& w);
 // The light quads' material, the mask material, their template and type,
 // and light-pass layer 0 to 2.

@@ -2,9 +2,11 @@
 // folder that `game --disc FOLDER` then runs on, and beside that folder the
 // controller scripts that walk the demo's walker (walk-input.txt), open,
 // navigate and close its pause dialog (pause-input.txt), and walk the walker
-// for the length of the run that watches the opening (opening-input.txt).
+// for the length of the run that watches the opening (opening-input.txt),
+// and move the list dialog's selection (dialog-input.txt).
 //
 //   demodisc OUTDIR
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
         {kDemoWalkInputName, WalkInputScript()},
         {kDemoPauseInputName, PauseInputScript()},     // DemoPause.h
         {kDemoOpeningInputName, OpeningInputScript()}, // DemoOpening.h
+        {kDemoDialogInputName, DialogInputScript()},   // DemoDialog.h
     };
     for (const auto& [name, text] : scripts)
     {

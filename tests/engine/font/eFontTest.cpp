@@ -11,6 +11,7 @@
 #include "engine/material/eTextureMap.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/font/FontSeed.h"
+#include "tools/objectfile/FontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,24 @@ struct Glyph
     uint8_t advance = 8;
 };
 
-void NoHandle(ObjectFileWriter& w)
-{
-    w.StoredHandle(-1, 0, 0, 0, 0, "", false);
-}
-
 // A font block of any version with the page count (as many null pages) and
 // glyphs; version 10 stores '#' and '?' as its special characters.
 ObjectFileWriter& FontBlock(ObjectFileWriter& w, uint32_t version, int pages, const std::vector<Glyph>& glyphs)
 {
-    w.BeginBlock(version).ObjectPart("font");
-    if (version <= 7)
-        NoHandle(w);
-    else
+    FontFiles::Font f;
+    f.version = version;
+    f.pages.resize(static_cast<size_t>(pages));
+    for (const Glyph& g : glyphs)
     {
-        w.U32(static_cast<uint32_t>(pages));
-        for (int i = 0; i < pages; ++i)
-            NoHandle(w);
+        FontFiles::Glyph stored;
+        stored.code = g.code;
+        stored.texX = g.texX;
+        stored.texY = g.texY;
+        stored.page = g.page;
+        stored.advance = g.advance;
+        f.glyphs.push_back(stored);
     }
-    if (version <= 8)
-        w.F32(99.0f);
-    w.F32(12.0f).F32(20.0f).U32(0xABCD).F32(-3.0f);
-    if (version >= 8)
-    {
-        w.U32(static_cast<uint32_t>(glyphs.size()));
-        for (const Glyph& g : glyphs)
-            w.U16(g.code).U16(g.texX).U16(g.texY).U8(7).U8(9).U8(0xFE).U8(1).U8(g.advance).U8(0xFF).U8(g.page);
-    }
-    if (version == 10)
-        w.U16('#').U16('?');
-    return w.EndBlock();
+    return FontFiles::FontBlock(w, f);
 }
 
 class FontTest : public ObjectFileFixture
@@ -216,16 +205,12 @@ TEST_F(FontTest, PagesOfLinearTexturesGetHalfTexelMargins)
 ObjectFileWriter& StyleBlock(ObjectFileWriter& w, uint32_t version, int fonts, const std::vector<float>& scales,
                              const std::vector<uint32_t>& colors)
 {
-    w.BeginBlock(version).ObjectPart("style").U32(1).U32(static_cast<uint32_t>(fonts));
-    for (int i = 0; i < fonts; ++i)
-        NoHandle(w);
-    w.U32(static_cast<uint32_t>(scales.size()));
-    for (float s : scales)
-        w.F32(s);
-    w.U32(static_cast<uint32_t>(colors.size()));
-    for (uint32_t c : colors)
-        w.U32(c);
-    return w.F32(3.5f).EndBlock();
+    FontFiles::FontStyle style;
+    style.version = version;
+    style.fonts.resize(static_cast<size_t>(fonts));
+    style.scales = scales;
+    style.colors = colors;
+    return FontFiles::FontStyleBlock(w, style);
 }
 
 TEST_F(FontTest, StylesKeepOneScaleForEachFontAndFiveColours)

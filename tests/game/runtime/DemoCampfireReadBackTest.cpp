@@ -23,7 +23,7 @@
 #include "sdk/ai/AI.h"
 #include "sdk/ax/AX.h"
 #include "tests/engine/platform/wii/AudioFixture.h"
-#include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/DemoReadBackFixture.h"
 #include "tools/adpcm/AudioFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -36,25 +36,9 @@
 
 namespace DemoCampfireReadBackTestNs
 {
-class DemoCampfireReadBack : public GamePhaseFixture
+class DemoCampfireReadBack : public DemoReadBackFixture
 {
 protected:
-    void SetUp() override
-    {
-        GamePhaseFixture::SetUp();
-        for (const DemoFile& file : DemoDiscFiles())
-            m_disc.Write(file.path, file.bytes);
-        m_game = MakeGame();
-        ASSERT_TRUE(m_game->Load());
-    }
-    template <class T>
-    const T* Load(const cGUID& guid)
-    {
-        const cObject* object = m_game->LoadObject(T::Type(), guid, 0, nullptr, false);
-        if (!object || object->DidLoadFail() || !object->IsA(T::Type()))
-            return nullptr;
-        return static_cast<const T*>(object);
-    }
     // The one sample track of an effect, or null.
     static const eSoundTrackData* OnlyTrack(const eSoundEffect* effect)
     {
@@ -63,7 +47,6 @@ protected:
             return nullptr;
         return static_cast<const eSoundTrackData*>(effect->m_tracks[0]);
     }
-    gcGame* m_game = nullptr;
 };
 
 // Room 1 names the reverb and the ambience, which load with it: a looping

@@ -5,6 +5,7 @@
 #include "game/runtime/gcLoadingScreen.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tools/demodisc/DemoCampfire.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -238,6 +239,24 @@ TEST(DemoDiscFuzzCorpus, PauseSeedsAreTheDiscsObjects)
     // animation target's even selector: played once.
     CheckOrWriteSeed(corpus / "fuzz_ui_templates" / "demo_pause_dialog",
                      SelectorSeed(1, [](ObjectFileWriter& w) { UIFiles::DialogBlock(w, DemoPauseDialog()); }));
+    // The list dialog: its template (the UI template target's selector 1),
+    // its framed panel with the title and the list box as one widget node
+    // (the widget target's block of version 1 around a polymorphic node),
+    // and its font, style and frame grid (the font target's selectors 0, 1
+    // and 3).
+    CheckOrWriteSeed(corpus / "fuzz_ui_templates" / "demo_list_dialog",
+                     SelectorSeed(1, [](ObjectFileWriter& w) { UIFiles::DialogBlock(w, DemoListDialog()); }));
+    CheckOrWriteSeed(corpus / "fuzz_widgets" / "demo_list_panel", ObjectFileSeed([](ObjectFileWriter& w) {
+                         w.BeginBlock(1);
+                         UIFiles::Widget(w, DemoListDialog().body.root.children.at(0));
+                         w.EndBlock();
+                     }));
+    const std::filesystem::path font = corpus / "fuzz_font";
+    CheckOrWriteSeed(font / "demo_font", SelectorSeed(0, [](ObjectFileWriter& w) { FontFiles::FontBlock(w, DemoFont()); }));
+    CheckOrWriteSeed(font / "demo_style",
+                     SelectorSeed(1, [](ObjectFileWriter& w) { FontFiles::FontStyleBlock(w, DemoFontStyle()); }));
+    CheckOrWriteSeed(font / "demo_frame_grid",
+                     SelectorSeed(3, [](ObjectFileWriter& w) { FontFiles::SpriteGridBlock(w, DemoFrameGrid()); }));
     CheckOrWriteSeed(corpus / "fuzz_ui_animations" / "demo_pause_close", SelectorSeed(0, [](ObjectFileWriter& w) {
                          UIFiles::AnimationBlock(w, DemoPauseCloseAnimation());
                      }));

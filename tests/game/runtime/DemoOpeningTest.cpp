@@ -17,6 +17,7 @@
 #include "game/action/gcDoCameraLookFromPoint.h"
 #include "game/action/gcDoPlayCinematic.h"
 #include "game/action/gcDoTimerActivate.h"
+#include "game/action/gcDoUIShowDialog.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcCinematic.h"
 #include "game/camera/gcCinematicEvent.h"
@@ -226,9 +227,10 @@ TEST_F(DemoOpeningScene, TheMapsStartQueuesTheOpeningAndTheWallsStandInTheCamera
     gcMap* map = scene.GetMap();
 
     // The started event queues the streamed cinematic by its GUID, after
-    // the script's timer is switched on.
+    // the script's timer is switched on (the list dialog opens after it).
     const gcEvent& started = map->GetEvent(gcMap::kStarted);
-    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type()}));
+    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type(),
+                                                               gcDoUIShowDialog::Type()}));
     const auto* play = Action<gcDoPlayCinematic>(started, 1);
     EXPECT_EQ(play->GetMode(), 1);
     EXPECT_EQ(play->GetStreamedCinematic(), kDemoOpeningCinematic);

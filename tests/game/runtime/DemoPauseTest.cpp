@@ -26,7 +26,7 @@
 #include "game/ui/gcUIGroup.h"
 #include "game/value/gcValControllerState.h"
 #include "tests/game/runtime/EventProbe.h"
-#include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/DemoReadBackFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoPause.h"
@@ -96,26 +96,8 @@ void ExpectBarsFade(const gcMessageHandler* handler, bool covered, float height)
     EXPECT_FLOAT_EQ(f->GetBarHeight().Evaluate(), height);
 }
 
-class DemoPauseReadBack : public GamePhaseFixture
+class DemoPauseReadBack : public DemoReadBackFixture
 {
-protected:
-    void SetUp() override
-    {
-        GamePhaseFixture::SetUp();
-        for (const DemoFile& file : DemoDiscFiles())
-            m_disc.Write(file.path, file.bytes);
-        m_game = MakeGame();
-        ASSERT_TRUE(m_game->Load());
-    }
-    template <class T>
-    const T* Load(const cGUID& guid)
-    {
-        const cObject* object = m_game->LoadObject(T::Type(), guid, 0, nullptr, false);
-        if (!object || object->DidLoadFail() || !object->IsA(T::Type()))
-            return nullptr;
-        return static_cast<const T*>(object);
-    }
-    gcGame* m_game = nullptr;
 };
 
 TEST_F(DemoPauseReadBack, TheDialogTemplateHoldsItsWidgetsHandlersAndCloseAnimation)

@@ -29,8 +29,8 @@
 #include "engine/material/eTexture.h"
 #include "game/runtime/gcStaticInstance.h"
 #include "engine/platform/wii/eEngine.h"
-#include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/game/runtime/StartUpFixture.h"
+#include "tests/support/DemoReadBackFixture.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoScript.h"
@@ -42,33 +42,8 @@
 
 namespace DemoScriptTestNs
 {
-class DemoScriptReadBack : public GamePhaseFixture
+class DemoScriptReadBack : public DemoReadBackFixture
 {
-protected:
-    void SetUp() override
-    {
-        GamePhaseFixture::SetUp();
-        for (const DemoFile& file : DemoDiscFiles())
-            m_disc.Write(file.path, file.bytes);
-        m_game = MakeGame();
-        ASSERT_TRUE(m_game->Load());
-    }
-    gcMap* LoadMap()
-    {
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        loader.Load(kDemoMap, cGUID());
-        EXPECT_FALSE(loader.HasFailed());
-        return loader.TakeMap();
-    }
-    template <class T>
-    const T* Load(const cGUID& guid)
-    {
-        const cObject* object = m_game->LoadObject(T::Type(), guid, 0, nullptr, false);
-        if (!object || object->DidLoadFail() || !object->IsA(T::Type()))
-            return nullptr;
-        return static_cast<const T*>(object);
-    }
-    gcGame* m_game = nullptr;
 };
 
 // The class of each action of a list, in order (null for an empty slot).

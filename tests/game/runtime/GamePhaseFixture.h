@@ -141,8 +141,10 @@ protected:
     {
         gcBackgroundLoader::Get().OnExit();
         gcBackgroundLoader::Get().PreLoad();
-        // The dialogs a test left live in the game's pool.
-        gcUI::s_fullscreenUI.CloseAllDialogs(true);
+        // The dialogs a test left (on the full-screen interface and the
+        // viewports', where the demo map's start opens one) live in the
+        // game's pool.
+        gcViewport::CloseAllDialogs(true);
         delete gcGame::s_pGame;
         delete gcMap::s_pMap;
         gcGame::s_gamePool.GetAllocator()->FreePoolMemory();
