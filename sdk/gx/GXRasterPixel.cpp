@@ -38,6 +38,7 @@ struct DrawSetup
     bool alphaTest;
     bool fog;
     bool readStored; // the colour written depends on the colour stored
+    bool alphaBlend; // blended by source alpha and its inverse, nothing masked
     bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
     GXHostStats* stats;
     Raster* raster;
@@ -72,6 +73,8 @@ void BeginSetup()
     d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
     d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
     d.readStored = r.blendType == GX_BM_BLEND || r.blendType == GX_BM_SUBTRACT || !r.colorUpdate || !r.alphaUpdate;
+    d.alphaBlend = r.blendType == GX_BM_BLEND && r.blendSrc == GX_BL_SRCALPHA && r.blendDst == GX_BL_INVSRCALPHA &&
+                   r.colorUpdate && r.alphaUpdate;
     d.pixelFmt = PixelFormat();
     d.stats = &S().stats;
     d.raster = &R();
@@ -603,7 +606,17 @@ void ShadePixel(size_t index, float depth, const PixelVary& p)
 
     uint32_t& stored = r.efbColor[index];
     uint32_t out;
-    if (g_setup.readStored)
+    if (g_setup.alphaBlend)
+    {
+        // The usual blend, every channel written: source alpha over the rest.
+        const uint32_t sa = uint32_t(color[3]);
+        auto mix = [sa](int src, uint32_t dst) {
+            return std::min((uint32_t(src) * sa + dst * (255 - sa) + 127) / 255, 255u);
+        };
+        out = (mix(color[0], stored >> 24) << 24) | (mix(color[1], (stored >> 16) & 255) << 16) |
+              (mix(color[2], (stored >> 8) & 255) << 8) | mix(color[3], stored & 255);
+    }
+    else if (g_setup.readStored)
     {
         int blended[4];
         Blend(color, stored, blended);

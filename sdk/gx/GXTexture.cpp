@@ -43,8 +43,6 @@ TexelPlace Place(const TexFormatInfo& f, uint32_t w, uint32_t x, uint32_t y)
     return {tileIndex * tileBytes, (y % f.tileH) * f.tileW + x % f.tileW};
 }
 
-uint8_t Log2(uint32_t v) { return static_cast<uint8_t>(31 - __builtin_clz(v)); }
-
 void Cmpr(const uint8_t* tile, uint32_t x, uint32_t y, int rgba[4])
 {
     // Four 4 x 4 blocks of 8 bytes in reading order.
@@ -107,12 +105,25 @@ inline int Wrap(int i, int size, uint8_t mode)
 
 // The texel at (x, y) of a level of a texture in format F (one the texture
 // object knows).
+// Tile shape of a format as shifts: texels across, down, bytes a tile (what
+// TexImageInit puts in the texture, known here at compile time).
+template <uint8_t F>
+struct TileShifts
+{
+    static constexpr bool kWide = F == GX_TF_I4 || F == GX_TF_I8 || F == GX_TF_IA4 || F == GX_TF_CMPR;
+    static constexpr bool kTall = F == GX_TF_I4 || F == GX_TF_CMPR;
+    static constexpr uint32_t kW = kWide ? 3 : 2;
+    static constexpr uint32_t kH = kTall ? 3 : 2;
+    static constexpr uint32_t kBytes = F == GX_TF_RGBA8 ? 6 : 5;
+};
+
 template <uint8_t F>
 inline void ReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
 {
-    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
-    const TexelPlace p{tileIndex << t.tileShiftBytes,
-                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
+    using Shape = TileShifts<F>;
+    const size_t tileIndex = size_t(y >> Shape::kH) * t.tilesPerRow[level] + (x >> Shape::kW);
+    const TexelPlace p{tileIndex << Shape::kBytes,
+                       ((y & ((1u << Shape::kH) - 1)) << Shape::kW) + (x & ((1u << Shape::kW) - 1))};
     const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
     if constexpr (F == GX_TF_I4)
     {
@@ -358,9 +369,6 @@ void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t 
     out->levels = levels;
     const TexFormatInfo f = TexFormat(format);
     out->known = f.known;
-    out->tileShiftW = Log2(f.tileW);
-    out->tileShiftH = Log2(f.tileH);
-    out->tileShiftBytes = Log2(uint32_t(f.tileW) * f.tileH * f.bits / 8);
     size_t offset = 0;
     for (int l = 0; l < levels; ++l)
     {

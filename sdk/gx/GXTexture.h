@@ -49,8 +49,6 @@ struct TexImage
     int levels; // levels that may be read (at least 1)
     size_t levelOffset[kTexMaxLevels];
     uint32_t tilesPerRow[kTexMaxLevels];
-    // Tile shape as shifts: texels across and down, bytes a tile.
-    uint8_t tileShiftW, tileShiftH, tileShiftBytes;
     bool known;
 };
 
