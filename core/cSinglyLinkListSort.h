@@ -1,13 +1,26 @@
 #pragma once
 // In-place merge sort of a list linked through one next pointer per record.
-// Bottom-up over four queues: the records are dealt alternately onto two
-// queues as runs of one, then runs of A and B are merged pairwise, the
-// merged runs going alternately to C and D, which become A and B for runs
-// twice as long. Nothing is allocated; the records are only relinked.
+// The order is that of a bottom-up merge over four queues: the records are
+// dealt alternately onto two queues as runs of one, then runs of A and B are
+// merged pairwise, the merged runs going alternately to C and D, which
+// become A and B for runs twice as long. Nothing is allocated; the records
+// are only relinked.
 //
 // Compare(x, y) answers whether x sorts before y. Records that compare
 // equal come out in no guaranteed order: the dealing reverses and
 // interleaves the input.
+//
+// The dealing puts the records in the order R = A0 B0 A1 B1 ..., which is
+// the input reversed, each pair of neighbours then swapped back when the
+// count is even; the passes then merge aligned runs of R of 1, 2, 4 ...
+// records, a last shorter run joining the run before it at the pass where
+// the count's bit of that run length is set. Both are done here without the
+// queues: the list is reversed once (pairs swapped back), and each record
+// is carried into an array of sorted runs of 2^k records as a binary counter
+// carries, runs left at the end merged from the shortest up. The merges are
+// the same merges, taking from the later run only when its head sorts before
+// the earlier's, so the order that comes out is the same even where Compare
+// is not a strict order.
 #include <cstdint>
 
 template <class T, class Compare, T* T::*Next = &T::m_pNext>
@@ -16,85 +29,79 @@ class cSinglyLinkListSort
 public:
     static void Sort(T*& head)
     {
-        Queue a, b;
-        bool toA = true;
+        // Reverse, counting.
+        T* reversed = nullptr;
+        uint32_t count = 0;
         for (T* r = head; r;)
         {
             T* const next = r->*Next;
-            (toA ? a : b).PushFront(r);
-            toA = !toA;
+            r->*Next = reversed;
+            reversed = r;
             r = next;
+            ++count;
         }
         const Compare before{};
-        for (uint32_t run = 1; b.count != 0; run *= 2)
+        T* runs[33] = {};
+        const bool swapPairs = count % 2 == 0;
+        for (T* r = reversed; r;)
         {
-            Queue c, d;
-            Queue* out = &c;
-            // A holds at least as many runs as B, so B never outlasts A; the
-            // test of both only keeps a record from being lost if it did.
-            while (a.count != 0 || b.count != 0)
+            T* first = r;
+            T* second = nullptr;
+            r = r->*Next;
+            if (swapPairs)
             {
-                uint32_t fromA = 0, fromB = 0;
-                for (;;)
-                {
-                    const bool aLeft = fromA < run && a.count != 0;
-                    const bool bLeft = fromB < run && b.count != 0;
-                    if (!aLeft && !bLeft)
-                        break;
-                    if (!aLeft || (bLeft && before(*b.head, *a.head)))
-                    {
-                        out->PushBack(b.PopFront());
-                        ++fromB;
-                    }
-                    else
-                    {
-                        out->PushBack(a.PopFront());
-                        ++fromA;
-                    }
-                }
-                out = out == &c ? &d : &c;
+                // r is the pair's other record: it goes first.
+                second = first;
+                first = r;
+                r = r->*Next;
             }
-            a = c;
-            b = d;
+            Carry(runs, first, before);
+            if (second)
+                Carry(runs, second, before);
         }
-        if (a.tail)
-            a.tail->*Next = nullptr;
-        head = a.head;
+        T* sorted = nullptr;
+        for (T* run : runs)
+            if (run)
+                sorted = sorted ? Merge(run, sorted, before) : run;
+        head = sorted;
     }
 
 private:
-    struct Queue
+    static void Carry(T** runs, T* r, const Compare& before)
     {
-        T* head = nullptr;
-        T* tail = nullptr;
-        uint32_t count = 0;
+        r->*Next = nullptr;
+        T* carry = r;
+        int k = 0;
+        for (; runs[k]; ++k)
+        {
+            carry = Merge(runs[k], carry, before);
+            runs[k] = nullptr;
+        }
+        runs[k] = carry;
+    }
 
-        void PushFront(T* r)
+    // Merges two sorted lists, `earlier` holding the records that came
+    // first: a record of `later` goes ahead only when it sorts before.
+    static T* Merge(T* earlier, T* later, const Compare& before)
+    {
+        T* out = nullptr;
+        T** tail = &out;
+        while (earlier && later)
         {
-            r->*Next = head;
-            head = r;
-            if (!tail)
-                tail = r;
-            ++count;
-        }
-        void PushBack(T* r)
-        {
-            if (tail)
-                tail->*Next = r;
+            if (before(*later, *earlier))
+            {
+                *tail = later;
+                tail = &(later->*Next);
+                later = later->*Next;
+            }
             else
-                head = r;
-            tail = r;
-            ++count;
+            {
+                *tail = earlier;
+                tail = &(earlier->*Next);
+                earlier = earlier->*Next;
+            }
         }
-        // Only the count tells where a queue ends: links past its tail are
-        // stale until the end of the sort.
-        T* PopFront()
-        {
-            T* r = head;
-            head = --count != 0 ? r->*Next : nullptr;
-            if (count == 0)
-                tail = nullptr;
-            return r;
-        }
-    };
+        *tail = earlier ? earlier : later;
+        return out;
+    }
 };

@@ -38,12 +38,15 @@ struct DrawSetup
     bool alphaTest;
     bool fog;
     bool readStored; // the colour written depends on the colour stored
+    bool alphaBlend; // blended by source alpha and its inverse, nothing masked
     bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
     GXHostStats* stats;
     Raster* raster;
 };
 
 DrawSetup g_setup;
+
+void BuildTevProgram(const Raster& r, const DrawSetup& d);
 
 // --- Setup ---------------------------------------------------------------
 
@@ -70,6 +73,8 @@ void BeginSetup()
     d.alphaTest = !(r.alphaComp0 == GX_ALWAYS && r.alphaComp1 == GX_ALWAYS && r.alphaOp == GX_AOP_AND);
     d.fog = r.fogType == GX_FOG_LIN || r.fogType == GX_FOG_ORTHO_LIN;
     d.readStored = r.blendType == GX_BM_BLEND || r.blendType == GX_BM_SUBTRACT || !r.colorUpdate || !r.alphaUpdate;
+    d.alphaBlend = r.blendType == GX_BM_BLEND && r.blendSrc == GX_BL_SRCALPHA && r.blendDst == GX_BL_INVSRCALPHA &&
+                   r.colorUpdate && r.alphaUpdate;
     d.pixelFmt = PixelFormat();
     d.stats = &S().stats;
     d.raster = &R();
@@ -83,6 +88,7 @@ void BeginSetup()
                                      t->minFilter == GX_LIN_MIP_LIN);
         d.lod[n] = t && t->image && (t->levels > 1 || minLinear != (t->magFilter != GX_NEAR));
     }
+    BuildTevProgram(r, d);
 }
 
 // Perspective divide and viewport; false when the position is not usable.
@@ -173,6 +179,10 @@ int ClipPolygon(ClipVertex* poly, int n, uint32_t planes)
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
+// Clamp255(SafeFloor(v)) without the general floor: below 255 and above 0
+// the floor is the truncation; NaN is 0.
+int FloorToByte(float v) { return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<int>(v) : 0); }
+
 // Depth held to its range; NaN is 0.
 float ClampDepth(float z) { return z > 0.0f ? (z < kDepthMax ? z : kDepthMax) : 0.0f; }
 
@@ -243,26 +253,37 @@ int KonstAlpha(uint8_t sel)
     return 0;
 }
 
-// One stage's operation: d +- lerp(a, b, c), bias, scale, clamp. a, b, c
-// are 0-255; d is signed.
-inline int TevCombine(int a, int b, int c, int d, uint8_t op, uint8_t bias, uint8_t scale, bool clamp)
+// One stage's operation: d +- lerp(a, b, c), bias, scale, clamp, with its
+// settings worked out once a draw. a, b, c are 0-255; d is signed.
+struct TevOperation
+{
+    int negate;   // -1: subtract the lerp, 0: add it
+    int bias;     // in 1/256
+    int scale;    // 1, 2 or 4 unless halving
+    bool halve;
+    int lo, hi;   // the clamp
+};
+
+TevOperation MakeTevOperation(uint8_t op, uint8_t bias, uint8_t scale, bool clamp)
+{
+    TevOperation o;
+    o.negate = op == GX_TEV_SUB ? -1 : 0;
+    o.bias = bias == GX_TB_ADDHALF ? 128 << 8 : bias == GX_TB_SUBHALF ? -(128 << 8) : 0;
+    o.scale = scale == GX_CS_SCALE_2 ? 2 : scale == GX_CS_SCALE_4 ? 4 : 1;
+    o.halve = scale == GX_CS_DIVIDE_2;
+    o.lo = clamp ? 0 : -1024;
+    o.hi = clamp ? 255 : 1023;
+    return o;
+}
+
+inline int TevCombine(int a, int b, int c, int d, const TevOperation& o)
 {
     const int c1 = c + (c >> 7);
     const int lerp = a * (256 - c1) + b * c1;
-    int v = (d << 8) + (op == GX_TEV_SUB ? -lerp : lerp);
-    if (bias == GX_TB_ADDHALF)
-        v += 128 << 8;
-    else if (bias == GX_TB_SUBHALF)
-        v -= 128 << 8;
-    switch (scale)
-    {
-    case GX_CS_SCALE_2: v *= 2; break;
-    case GX_CS_SCALE_4: v *= 4; break;
-    case GX_CS_DIVIDE_2: v /= 2; break;
-    default: break;
-    }
+    int v = (d << 8) + ((lerp ^ o.negate) - o.negate) + o.bias;
+    v = o.halve ? v / 2 : v * o.scale;
     v = (v + 128) >> 8;
-    return clamp ? Clamp255(v) : std::clamp(v, -1024, 1023);
+    return std::clamp(v, o.lo, o.hi);
 }
 
 struct PixelVary
@@ -292,15 +313,145 @@ float TextureLod(const PixelVary& p, int coord, float w, float h)
     return 0.5f * std::log2(rho2);
 }
 
-void SampleStage(const TevStage& s, bool needLod, const PixelVary& p, int tex[4])
+// The texture stages of a draw, worked out once. A pixel fills a small
+// table of values (registers, the stage's texel, the rasterised colours,
+// constants) and every input of every stage is a place in that table, with
+// its swap and selection already applied.
+constexpr int kSlotReg = 0;   // PREV, REG0-2: red green blue alpha each
+constexpr int kSlotTex = 16;  // the stage's texel as read, before its swap
+constexpr int kSlotRas = 20;  // colour channel 0, then channel 1
+constexpr int kSlotZero = 28; // 0, 255 and 128, never written
+constexpr int kSlotOne = 29;
+constexpr int kSlotHalf = 30;
+constexpr int kSlotKonst = 32; // per stage: constant colour, constant alpha
+constexpr int kSlots = kSlotKonst + 4 * kMaxTevStages;
+
+struct TevStep
 {
+    uint8_t colorIn[4][3];
+    uint8_t alphaIn[4];
+    TevOperation colorOp, alphaOp;
+    uint8_t colorDest, alphaDest;
+    bool readsTex;
+    uint8_t coord;
+    const TexImage* tex;    // null: the texel is 0
+    TexLevelSampler sample; // null: sampled at the pixel's level of detail
+};
+
+struct TevProgram
+{
+    int stages;
+    int values[kSlots];
+    int regStart[16];
+    uint8_t outColor, outAlpha; // the places the last stage wrote
+    TevStep step[kMaxTevStages];
+};
+
+TevProgram g_tev;
+
+void BuildTevProgram(const Raster& r, const DrawSetup& d)
+{
+    TevProgram& prog = g_tev;
+    prog.stages = r.numStages;
+    for (int i = 0; i < 16; ++i)
+        prog.regStart[i] = r.reg[i >> 2][i & 3];
+    prog.values[kSlotZero] = 0;
+    prog.values[kSlotOne] = 255;
+    prog.values[kSlotHalf] = 128;
+    for (int i = 0; i < 8; ++i)
+        prog.values[kSlotRas + i] = 0;
+    for (int n = 0; n < r.numStages; ++n)
+    {
+        const TevStage& s = r.stage[n];
+        TevStep& t = prog.step[n];
+        const uint8_t* texSwap = r.swapTable[s.texSwap];
+        const uint8_t* rasSwap = r.swapTable[s.rasSwap];
+        int rasBase = -1;
+        switch (s.chan)
+        {
+        case GX_COLOR0:
+        case GX_ALPHA0:
+        case GX_COLOR0A0: rasBase = kSlotRas; break;
+        case GX_COLOR1:
+        case GX_ALPHA1:
+        case GX_COLOR1A1: rasBase = kSlotRas + 4; break;
+        default: break;
+        }
+        auto ras = [&](int ch) { return uint8_t(rasBase < 0 ? kSlotZero : rasBase + rasSwap[ch]); };
+        const int konst = kSlotKonst + 4 * n;
+        int konstColor[3];
+        KonstColor(s.kcsel, konstColor);
+        for (int ch = 0; ch < 3; ++ch)
+            prog.values[konst + ch] = konstColor[ch];
+        prog.values[konst + 3] = KonstAlpha(s.kasel);
+
+        t.readsTex = false;
+        for (int i = 0; i < 4; ++i)
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                int place = kSlotZero;
+                const uint8_t arg = s.colorIn[i];
+                switch (arg)
+                {
+                case GX_CC_CPREV:
+                case GX_CC_C0:
+                case GX_CC_C1:
+                case GX_CC_C2: place = kSlotReg + 4 * (arg / 2) + ch; break;
+                case GX_CC_APREV:
+                case GX_CC_A0:
+                case GX_CC_A1:
+                case GX_CC_A2: place = kSlotReg + 4 * (arg / 2) + 3; break;
+                case GX_CC_TEXC: place = kSlotTex + texSwap[ch]; break;
+                case GX_CC_TEXA: place = kSlotTex + texSwap[3]; break;
+                case GX_CC_RASC: place = ras(ch); break;
+                case GX_CC_RASA: place = ras(3); break;
+                case GX_CC_ONE: place = kSlotOne; break;
+                case GX_CC_HALF: place = kSlotHalf; break;
+                case GX_CC_KONST: place = konst + ch; break;
+                default: break;
+                }
+                t.readsTex |= arg == GX_CC_TEXC || arg == GX_CC_TEXA;
+                t.colorIn[i][ch] = uint8_t(place);
+            }
+        for (int i = 0; i < 4; ++i)
+        {
+            int place = kSlotZero;
+            const uint8_t arg = s.alphaIn[i];
+            switch (arg)
+            {
+            case GX_CA_APREV:
+            case GX_CA_A0:
+            case GX_CA_A1:
+            case GX_CA_A2: place = kSlotReg + 4 * arg + 3; break;
+            case GX_CA_TEXA: place = kSlotTex + texSwap[3]; break;
+            case GX_CA_RASA: place = ras(3); break;
+            case GX_CA_KONST: place = konst + 3; break;
+            default: break;
+            }
+            t.readsTex |= arg == GX_CA_TEXA;
+            t.alphaIn[i] = uint8_t(place);
+        }
+        t.colorOp = MakeTevOperation(s.colorOp, s.colorBias, s.colorScale, s.colorClamp);
+        t.alphaOp = MakeTevOperation(s.alphaOp, s.alphaBias, s.alphaScale, s.alphaClamp);
+        t.colorDest = s.colorDest;
+        t.alphaDest = s.alphaDest;
+        t.coord = s.coord;
+        t.tex = s.map < kMaxTexMaps && r.texMap[s.map].image ? &r.texMap[s.map] : nullptr;
+        t.sample = t.tex && !d.lod[n] ? TexLevel0Sampler(*t.tex, t.tex->magFilter != GX_NEAR) : nullptr;
+    }
+    const TevStage& last = r.stage[r.numStages > 0 ? r.numStages - 1 : 0];
+    prog.outColor = uint8_t(kSlotReg + 4 * last.colorDest);
+    prog.outAlpha = uint8_t(kSlotReg + 4 * last.alphaDest + 3);
+}
+
+void SampleStep(const TevStep& s, const PixelVary& p, int tex[4])
+{
+    if (!s.tex)
+    {
+        tex[0] = tex[1] = tex[2] = tex[3] = 0;
+        return;
+    }
     const Raster& r = (*g_setup.raster);
-    tex[0] = tex[1] = tex[2] = tex[3] = 0;
-    if (s.map >= kMaxTexMaps)
-        return;
-    const TexImage& t = r.texMap[s.map];
-    if (!t.image)
-        return;
     float u = 0.0f, v = 0.0f, lod = 0.0f;
     if (s.coord < r.numTexGens)
     {
@@ -311,106 +462,41 @@ void SampleStage(const TevStage& s, bool needLod, const PixelVary& p, int tex[4]
             u = p.at[i] / Q;
             v = p.at[i + 1] / Q;
         }
-        if (needLod)
-            lod = TextureLod(p, s.coord, t.width, t.height);
+        if (!s.sample)
+            lod = TextureLod(p, s.coord, s.tex->width, s.tex->height);
     }
-    TexSample(t, u, v, lod, tex);
+    if (s.sample)
+        s.sample(*s.tex, u, v, tex);
+    else
+        TexSample(*s.tex, u, v, lod, tex);
 }
 
-void Swap(const uint8_t table[4], const int in[4], int out[4])
+// The texture stages for one pixel, the rasterised colours already in the
+// table: the colour that leaves the last stage.
+void RunTev(const PixelVary& p, int out[4])
 {
-    for (int i = 0; i < 4; ++i)
-        out[i] = in[table[i]];
-}
-
-// The texture stages for one pixel: the colour that leaves the last stage.
-void RunTev(const PixelVary& p, const int ras[2][4], int out[4])
-{
-    const Raster& r = (*g_setup.raster);
-    int reg[4][4];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            reg[i][j] = r.reg[i][j];
-    const TevStage* last = &r.stage[0];
-    for (int n = 0; n < r.numStages; ++n)
+    TevProgram& prog = g_tev;
+    int* const v = prog.values;
+    for (int i = 0; i < 16; ++i)
+        v[kSlotReg + i] = prog.regStart[i];
+    for (int n = 0; n < prog.stages; ++n)
     {
-        const TevStage& s = r.stage[n];
-        last = &s;
-        int texRaw[4], tex[4], rasC[4] = {0, 0, 0, 0}, rasSw[4];
-        SampleStage(s, g_setup.lod[n], p, texRaw);
-        Swap(r.swapTable[s.texSwap], texRaw, tex);
-        switch (s.chan)
-        {
-        case GX_COLOR0:
-        case GX_ALPHA0:
-        case GX_COLOR0A0: std::copy(ras[0], ras[0] + 4, rasC); break;
-        case GX_COLOR1:
-        case GX_ALPHA1:
-        case GX_COLOR1A1: std::copy(ras[1], ras[1] + 4, rasC); break;
-        default: break;
-        }
-        Swap(r.swapTable[s.rasSwap], rasC, rasSw);
-        int konst[3] = {0, 0, 0};
-        if (s.colorIn[0] == GX_CC_KONST || s.colorIn[1] == GX_CC_KONST || s.colorIn[2] == GX_CC_KONST ||
-            s.colorIn[3] == GX_CC_KONST)
-            KonstColor(s.kcsel, konst);
-
-        // Each input once: three channels for colour, one for alpha.
-        auto colorArg = [&](uint8_t arg, int out[3]) {
-            const int* src = nullptr;
-            int splat = 0;
-            switch (arg)
-            {
-            case GX_CC_CPREV: src = reg[0]; break;
-            case GX_CC_APREV: splat = reg[0][3]; break;
-            case GX_CC_C0: src = reg[1]; break;
-            case GX_CC_A0: splat = reg[1][3]; break;
-            case GX_CC_C1: src = reg[2]; break;
-            case GX_CC_A1: splat = reg[2][3]; break;
-            case GX_CC_C2: src = reg[3]; break;
-            case GX_CC_A2: splat = reg[3][3]; break;
-            case GX_CC_TEXC: src = tex; break;
-            case GX_CC_TEXA: splat = tex[3]; break;
-            case GX_CC_RASC: src = rasSw; break;
-            case GX_CC_RASA: splat = rasSw[3]; break;
-            case GX_CC_ONE: splat = 255; break;
-            case GX_CC_HALF: splat = 128; break;
-            case GX_CC_KONST: src = konst; break;
-            default: break;
-            }
-            for (int ch = 0; ch < 3; ++ch)
-                out[ch] = src ? src[ch] : splat;
-        };
-        auto alphaArg = [&](uint8_t arg) -> int {
-            switch (arg)
-            {
-            case GX_CA_APREV: return reg[0][3];
-            case GX_CA_A0: return reg[1][3];
-            case GX_CA_A1: return reg[2][3];
-            case GX_CA_A2: return reg[3][3];
-            case GX_CA_TEXA: return tex[3];
-            case GX_CA_RASA: return rasSw[3];
-            case GX_CA_KONST: return KonstAlpha(s.kasel);
-            default: return 0;
-            }
-        };
-        int in[4][3];
-        for (int i = 0; i < 4; ++i)
-            colorArg(s.colorIn[i], in[i]);
+        const TevStep& s = prog.step[n];
+        if (s.readsTex)
+            SampleStep(s, p, v + kSlotTex);
         int color[3];
         for (int ch = 0; ch < 3; ++ch)
-            color[ch] = TevCombine(Clamp255(in[0][ch]), Clamp255(in[1][ch]), Clamp255(in[2][ch]), in[3][ch],
-                                   s.colorOp, s.colorBias, s.colorScale, s.colorClamp);
-        const int alpha = TevCombine(Clamp255(alphaArg(s.alphaIn[0])), Clamp255(alphaArg(s.alphaIn[1])),
-                                     Clamp255(alphaArg(s.alphaIn[2])), alphaArg(s.alphaIn[3]), s.alphaOp, s.alphaBias,
-                                     s.alphaScale, s.alphaClamp);
+            color[ch] = TevCombine(Clamp255(v[s.colorIn[0][ch]]), Clamp255(v[s.colorIn[1][ch]]),
+                                   Clamp255(v[s.colorIn[2][ch]]), v[s.colorIn[3][ch]], s.colorOp);
+        const int alpha = TevCombine(Clamp255(v[s.alphaIn[0]]), Clamp255(v[s.alphaIn[1]]), Clamp255(v[s.alphaIn[2]]),
+                                     v[s.alphaIn[3]], s.alphaOp);
         for (int ch = 0; ch < 3; ++ch)
-            reg[s.colorDest][ch] = color[ch];
-        reg[s.alphaDest][3] = alpha;
+            v[kSlotReg + 4 * s.colorDest + ch] = color[ch];
+        v[kSlotReg + 4 * s.alphaDest + 3] = alpha;
     }
     for (int ch = 0; ch < 3; ++ch)
-        out[ch] = Clamp255(reg[last->colorDest][ch]);
-    out[3] = Clamp255(reg[last->alphaDest][3]);
+        out[ch] = Clamp255(v[prog.outColor + ch]);
+    out[3] = Clamp255(v[prog.outAlpha]);
 }
 
 int BlendFactor(uint8_t f, bool forSource, const int src[4], const int dst[4], int ch)
@@ -501,11 +587,11 @@ void ShadePixel(size_t index, float depth, const PixelVary& p)
     const bool early = r.zBeforeTex;
 
     const float w = p.invW != 0.0f ? 1.0f / p.invW : 0.0f;
-    int ras[2][4] = {};
+    int* const ras = g_tev.values + kSlotRas; // channels not in use stay 0
     for (int i = 0; i < g_setup.colorVary; ++i)
-        ras[i >> 2][i & 3] = Clamp255(SafeFloor(p.at[i] * w + 0.5f));
+        ras[i] = FloorToByte(p.at[i] * w + 0.5f);
     int color[4];
-    RunTev(p, ras, color);
+    RunTev(p, color);
     if (g_setup.alphaTest && !AlphaTest(color[3]))
         return;
     if (!early)
@@ -520,7 +606,17 @@ void ShadePixel(size_t index, float depth, const PixelVary& p)
 
     uint32_t& stored = r.efbColor[index];
     uint32_t out;
-    if (g_setup.readStored)
+    if (g_setup.alphaBlend)
+    {
+        // The usual blend, every channel written: source alpha over the rest.
+        const uint32_t sa = uint32_t(color[3]);
+        auto mix = [sa](int src, uint32_t dst) {
+            return std::min((uint32_t(src) * sa + dst * (255 - sa) + 127) / 255, 255u);
+        };
+        out = (mix(color[0], stored >> 24) << 24) | (mix(color[1], (stored >> 16) & 255) << 16) |
+              (mix(color[2], (stored >> 8) & 255) << 8) | mix(color[3], stored & 255);
+    }
+    else if (g_setup.readStored)
     {
         int blended[4];
         Blend(color, stored, blended);
@@ -530,7 +626,8 @@ void ShadePixel(size_t index, float depth, const PixelVary& p)
     }
     else
         out = Pack(color); // neither blended nor masked: the stored colour is only overwritten
-    stored = QuantizeColor(out, g_setup.pixelFmt);
+    const uint8_t fmt = g_setup.pixelFmt;
+    stored = fmt == GX_PF_RGB565_Z16 || fmt == GX_PF_RGBA6_Z24 ? QuantizeColor(out, fmt) : out | 0xFF;
     ++g_setup.stats->pixelsWritten;
 }
 
@@ -636,11 +733,22 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
     {
         if (y < maxY)
             fetchRow(y + 1);
-        int64_t e0 = row[0], e1 = row[1], e2 = row[2];
-        const float fy = static_cast<float>(y) + 0.5f;
-        for (int64_t x = minX; x <= maxX; ++x)
+        // The pixels of the row inside every edge: each edge function grows
+        // by a whole step a pixel, so its non-negative part is one run.
+        int64_t from = minX, to = maxX;
+        for (int e = 0; e < 3; ++e)
         {
-            if ((e0 | e1 | e2) >= 0)
+            const int64_t at0 = row[e], step = stepX[e];
+            if (step > 0)
+                from = std::max(from, at0 >= 0 ? minX : minX + (-at0 + step - 1) / step);
+            else if (at0 < 0)
+                to = minX - 1;
+            else if (step < 0)
+                to = std::min(to, minX + at0 / -step);
+        }
+        const float fy = static_cast<float>(y) + 0.5f;
+        for (int64_t x = from; x <= to; ++x)
+        {
             {
                 const float fx = static_cast<float>(x) + 0.5f;
                 const size_t index = size_t(y) * kEfbWidth + size_t(x);
@@ -656,9 +764,6 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
                     ShadePixel(index, z, p);
                 }
             }
-            e0 += stepX[0];
-            e1 += stepX[1];
-            e2 += stepX[2];
         }
         row[0] += stepY[0];
         row[1] += stepY[1];

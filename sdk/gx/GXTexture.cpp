@@ -43,8 +43,6 @@ TexelPlace Place(const TexFormatInfo& f, uint32_t w, uint32_t x, uint32_t y)
     return {tileIndex * tileBytes, (y % f.tileH) * f.tileW + x % f.tileW};
 }
 
-uint8_t Log2(uint32_t v) { return static_cast<uint8_t>(31 - __builtin_clz(v)); }
-
 void Cmpr(const uint8_t* tile, uint32_t x, uint32_t y, int rgba[4])
 {
     // Four 4 x 4 blocks of 8 bytes in reading order.
@@ -107,12 +105,25 @@ inline int Wrap(int i, int size, uint8_t mode)
 
 // The texel at (x, y) of a level of a texture in format F (one the texture
 // object knows).
+// Tile shape of a format as shifts: texels across, down, bytes a tile (what
+// TexImageInit puts in the texture, known here at compile time).
+template <uint8_t F>
+struct TileShifts
+{
+    static constexpr bool kWide = F == GX_TF_I4 || F == GX_TF_I8 || F == GX_TF_IA4 || F == GX_TF_CMPR;
+    static constexpr bool kTall = F == GX_TF_I4 || F == GX_TF_CMPR;
+    static constexpr uint32_t kW = kWide ? 3 : 2;
+    static constexpr uint32_t kH = kTall ? 3 : 2;
+    static constexpr uint32_t kBytes = F == GX_TF_RGBA8 ? 6 : 5;
+};
+
 template <uint8_t F>
 inline void ReadTexel(const TexImage& t, int level, uint32_t x, uint32_t y, int rgba[4])
 {
-    const size_t tileIndex = size_t(y >> t.tileShiftH) * t.tilesPerRow[level] + (x >> t.tileShiftW);
-    const TexelPlace p{tileIndex << t.tileShiftBytes,
-                       ((y & ((1u << t.tileShiftH) - 1)) << t.tileShiftW) + (x & ((1u << t.tileShiftW) - 1))};
+    using Shape = TileShifts<F>;
+    const size_t tileIndex = size_t(y >> Shape::kH) * t.tilesPerRow[level] + (x >> Shape::kW);
+    const TexelPlace p{tileIndex << Shape::kBytes,
+                       ((y & ((1u << Shape::kH) - 1)) << Shape::kW) + (x & ((1u << Shape::kW) - 1))};
     const uint8_t* tile = t.image + t.levelOffset[level] + p.tile;
     if constexpr (F == GX_TF_I4)
     {
@@ -238,6 +249,64 @@ void SampleLevel(const TexImage& t, int level, bool linear, float s, float u, in
         Nearest(t, l, s, u, rgba);
 }
 
+struct TexelValue
+{
+    int r, g, b, a;
+};
+
+template <uint8_t F>
+inline TexelValue TexelAt(const TexImage& t, uint32_t x, uint32_t y)
+{
+    int c[4];
+    ReadTexel<F>(t, 0, x, y, c);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+// Level 0 with one filter, for a format known at compile time; kMaskWrap:
+// both ways repeat over a power-of-two size, so a coordinate wraps with a
+// mask. The same texels and weights as SampleLevel.
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+void SampleLevel0(const TexImage& t, float s, float u, int rgba[4])
+{
+    const int w = t.width, h = t.height;
+    auto wrapS = [&](int i) { return kMaskWrap ? i & (w - 1) : Wrap(i, w, t.wrapS); };
+    auto wrapT = [&](int i) { return kMaskWrap ? i & (h - 1) : Wrap(i, h, t.wrapT); };
+    if constexpr (!kLinear)
+    {
+        const int x = wrapS(SafeFloor(s * static_cast<float>(w)));
+        const int y = wrapT(SafeFloor(u * static_cast<float>(h)));
+        ReadTexel<F>(t, 0, uint32_t(x), uint32_t(y), rgba);
+    }
+    else
+    {
+        const int ix = SafeFloor(s * static_cast<float>(w) * 256.0f - 128.0f);
+        const int iy = SafeFloor(u * static_cast<float>(h) * 256.0f - 128.0f);
+        const int wx = ix & 255;
+        const int wy = iy & 255;
+        const uint32_t x0 = uint32_t(wrapS(ix >> 8)), x1 = uint32_t(wrapS((ix >> 8) + 1));
+        const uint32_t y0 = uint32_t(wrapT(iy >> 8)), y1 = uint32_t(wrapT((iy >> 8) + 1));
+        // The texels stay in registers: a vector read of four values just
+        // stored one by one would wait for the stores to retire.
+        const TexelValue c00 = TexelAt<F>(t, x0, y0), c10 = TexelAt<F>(t, x1, y0);
+        const TexelValue c01 = TexelAt<F>(t, x0, y1), c11 = TexelAt<F>(t, x1, y1);
+        auto mix = [wx, wy](int a00, int a10, int a01, int a11) {
+            const int top = a00 * (256 - wx) + a10 * wx;
+            const int bottom = a01 * (256 - wx) + a11 * wx;
+            return (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
+        };
+        rgba[0] = mix(c00.r, c10.r, c01.r, c11.r);
+        rgba[1] = mix(c00.g, c10.g, c01.g, c11.g);
+        rgba[2] = mix(c00.b, c10.b, c01.b, c11.b);
+        rgba[3] = mix(c00.a, c10.a, c01.a, c11.a);
+    }
+}
+
+template <bool kLinear>
+void SampleLevel0Any(const TexImage& t, float s, float u, int rgba[4])
+{
+    SampleLevel(t, 0, kLinear, s, u, rgba);
+}
+
 uint8_t Luma(uint32_t rgba)
 {
     const uint32_t r = rgba >> 24, g = (rgba >> 16) & 255, b = (rgba >> 8) & 255;
@@ -300,9 +369,6 @@ void TexImageInit(TexImage* out, const uint8_t* image, uint16_t width, uint16_t 
     out->levels = levels;
     const TexFormatInfo f = TexFormat(format);
     out->known = f.known;
-    out->tileShiftW = Log2(f.tileW);
-    out->tileShiftH = Log2(f.tileH);
-    out->tileShiftBytes = Log2(uint32_t(f.tileW) * f.tileH * f.bits / 8);
     size_t offset = 0;
     for (int l = 0; l < levels; ++l)
     {
@@ -365,6 +431,22 @@ void TexSample(const TexImage& t, float s, float u, float lod, int rgba[4])
         return;
     }
     }
+}
+
+TexLevelSampler TexLevel0Sampler(const TexImage& t, bool linear)
+{
+    const bool pow2 = (t.width & (t.width - 1)) == 0 && (t.height & (t.height - 1)) == 0;
+    const bool maskWrap = pow2 && t.wrapS == GX_REPEAT && t.wrapT == GX_REPEAT;
+    TexLevelSampler fn = linear ? SampleLevel0Any<true> : SampleLevel0Any<false>;
+    if (t.known)
+        WithFormat(t.format, [&](auto format) {
+            constexpr uint8_t F = decltype(format)::value;
+            if (linear)
+                fn = maskWrap ? SampleLevel0<F, true, true> : SampleLevel0<F, true, false>;
+            else
+                fn = maskWrap ? SampleLevel0<F, false, true> : SampleLevel0<F, false, false>;
+        });
+    return fn;
 }
 
 bool TexCopyFormatSupported(uint8_t format)

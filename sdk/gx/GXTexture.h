@@ -49,8 +49,6 @@ struct TexImage
     int levels; // levels that may be read (at least 1)
     size_t levelOffset[kTexMaxLevels];
     uint32_t tilesPerRow[kTexMaxLevels];
-    // Tile shape as shifts: texels across and down, bytes a tile.
-    uint8_t tileShiftW, tileShiftH, tileShiftBytes;
     bool known;
 };
 
@@ -67,6 +65,12 @@ void TexReadTexel(const TexImage& tex, int level, uint32_t x, uint32_t y, int rg
 // (log2 of level-0 texels per pixel) before the texture's bias and clamps.
 // Reads stay within the texture's levels whatever the coordinates.
 void TexSample(const TexImage& tex, float s, float t, float lod, int rgba[4]);
+
+// A sampler of level 0 with one filter (true: bilinear), chosen once for a
+// texture and giving what TexSample gives when that level and filter are the
+// ones the level of detail picks. For a bound texture (image not null).
+using TexLevelSampler = void (*)(const TexImage& tex, float s, float t, int rgba[4]);
+TexLevelSampler TexLevel0Sampler(const TexImage& tex, bool linear);
 
 // Texture copies: the formats a copy can write, and the encoder. `rgba`
 // holds w x h pixels, 0xRRGGBBAA each; `dest` gets TexLevelSize bytes.
