@@ -12,6 +12,11 @@ C_REFLECTED_TYPE(cGroup, "Group", 4, nullptr, nullptr, nullptr, 0)
 cGroup::~cGroup()
 {
     RemoveAll();
+    while (cObject* object = m_retired)
+    {
+        Unlink(object);
+        delete object;
+    }
 }
 
 void cGroup::AssignCopy(const cBase* source)
@@ -24,8 +29,25 @@ void cGroup::AssignCopy(const cBase* source)
 void cGroup::Unlink(cObject* object)
 {
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    // A retired object's handle resolves to the object that took it over
+    // (or to nothing), never to the retired object itself.
+    if (cManager::Resolve(object->m_handle) != object)
+    {
+        GroupRing::Unlink(m_retired, object);
+        return;
+    }
     GroupRing::Unlink(m_head, object);
     Unindex(object->m_guid, object);
+}
+
+void cGroup::Retire(cObject* object)
+{
+    if (!object || object->GetOwner() != this || !object->m_groupNext || cManager::Resolve(object->m_handle) == object)
+        return;
+    using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    GroupRing::Unlink(m_head, object);
+    Unindex(object->m_guid, object);
+    GroupRing::Append(m_retired, object);
 }
 
 void cGroup::Unindex(const cGUID& guid, const cObject* object)
