@@ -468,6 +468,8 @@ std::vector<ScriptWriter::Body> DemoMapStartedActions()
     // (DemoOpening.h).
     std::vector<ScriptWriter::Body> actions{DemoBeatActivate};
     AddDemoOpeningStartedActions(actions);
+    // The campfire comes alive (DemoCampfire.h).
+    actions.push_back(DemoCampfireActivate);
     return actions;
 }
 
@@ -906,6 +908,8 @@ void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materia
     w.EndBlock();
 }
 
+} // namespace
+
 // The RGBA8 texels of an RGBA image as the pipe reads them: tiles of 4 x 4,
 // each 16 alpha-red pairs, then 16 green-blue pairs.
 void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
@@ -928,7 +932,6 @@ void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t
             out.insert(out.end(), tile, tile + 64);
         }
 }
-} // namespace
 
 std::vector<uint8_t> DemoTileImage()
 {

@@ -396,6 +396,9 @@ void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoTexturedMaterialBlock(ObjectFileWriter& w);
 void DemoTileTextureBlock(ObjectFileWriter& w);
 std::vector<uint8_t> DemoTileImage();
+// Appends the RGBA8 texels of an RGBA image (row by row) as the pipe reads
+// them: tiles of 4 x 4, each 16 alpha-red pairs, then 16 green-blue pairs.
+void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out);
 void DemoMaterialTemplateBlock(ObjectFileWriter& w);
 void DemoMaterialTypeBlock(ObjectFileWriter& w);
 // The light quads' material, the mask material, their template and type,

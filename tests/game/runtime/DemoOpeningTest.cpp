@@ -15,6 +15,7 @@
 #include "engine/world/ePoint.h"
 #include "game/action/gcDoCameraFollowEntity.h"
 #include "game/action/gcDoCameraLookFromPoint.h"
+#include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoPlayCinematic.h"
 #include "game/action/gcDoTimerActivate.h"
 #include "game/camera/gcCamera.h"
@@ -226,9 +227,11 @@ TEST_F(DemoOpeningScene, TheMapsStartQueuesTheOpeningAndTheWallsStandInTheCamera
     gcMap* map = scene.GetMap();
 
     // The started event queues the streamed cinematic by its GUID, after
-    // the script's timer is switched on.
+    // the script's timer is switched on (and before the campfire is
+    // activated).
     const gcEvent& started = map->GetEvent(gcMap::kStarted);
-    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type()}));
+    ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type(),
+                                                               gcDoEntityActivate::Type()}));
     const auto* play = Action<gcDoPlayCinematic>(started, 1);
     EXPECT_EQ(play->GetMode(), 1);
     EXPECT_EQ(play->GetStreamedCinematic(), kDemoOpeningCinematic);
