@@ -10,12 +10,14 @@
 // from the frame of a disc without the campfire). A disc without the
 // campfire starts fewer sounds.
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <gtest/gtest.h>
@@ -253,8 +255,9 @@ std::vector<bool> Differing(const Picture& a, const Picture& b)
 // it; widened by its width on either side and reaching up to the top of the
 // frame, it holds the smoke: the frames with and without smoke differ
 // clearly there (100 pixels or more) and hardly anywhere else (at most a
-// tenth as many). The disc without the campfire starts at least two sounds
-// fewer.
+// tenth as many). The disc without the campfire (neither placed nor
+// activated by the map's start) holds one entity less and starts at least
+// two sounds fewer.
 TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
@@ -282,6 +285,29 @@ TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
                                     group.objects.end());
             WriteHostFile(disc + "/" + DiscPath(gcRegion::Type(), kDemoRegions[kDemoCampfireRegion]),
                           RegionFiles::RegionFile(kDemoRegions[kDemoCampfireRegion], region));
+            // Nor does the map's start activate it.
+            MapFiles::Map map = DemoMap();
+            map.event = [](int event) {
+                ScriptWriter::Event e;
+                if (event != 0)
+                    return e;
+                std::vector<ScriptWriter::Body> actions = DemoMapStartedActions();
+                using Write = void (*)(ObjectFileWriter&);
+                actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                             [](const ScriptWriter::Body& action) {
+                                                 const Write* write = action.target<Write>();
+                                                 return write && *write == &DemoCampfireActivate;
+                                             }),
+                              actions.end());
+                e.count = static_cast<uint32_t>(actions.size());
+                e.actions = [actions](ObjectFileWriter& w) {
+                    for (const ScriptWriter::Body& action : actions)
+                        action(w);
+                };
+                return e;
+            };
+            WriteHostFile(disc + "/" + DiscPath(gcMap::Type(), kDemoMap),
+                          MapFiles::MapFile(kDemoMap, kDemoRegionPreset, map));
         },
         true);
     ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
