@@ -11,7 +11,6 @@
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialRenderState.h"
-#include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTextureMap.h"
 #include "engine/material/eSkin.h"
 #include "game/entity/gcEntity.h"
@@ -266,22 +265,10 @@ void DemoSmokeMaterialBlock(ObjectFileWriter& w)
                                             1,
                                             eMaterialRenderState::kFlagNoDepthWrite,
                                             64};
-    w.BeginBlock(eMaterial::kNewestVersion);
-    WriteObjectPart(w, "Smoke");
-    WriteMaterialReference(w, {eMaterialTemplate::Type()->GetTypeId(), kDemoMaterialTemplate.m_high,
-                               kDemoMaterialTemplate.m_low, true});
-    w.U32(0);         // no extra materials
-    WriteNoHandle(w); // no layer of its own
-    w.U32(0);         // no properties
-    WriteRenderState(w, kSmokeState);
-    // Its console record: the puff, white, a white ambient colour, no
-    // coordinate generator.
-    w.BeginBlock(1).U32(1);
-    WriteMaterialReference(w, {eTextureMap::Type()->GetTypeId(), kDemoSmokeTexture.m_high, kDemoSmokeTexture.m_low,
-                               true});
-    w.U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).TypeId(0xFFFFFFFFu);
-    w.EndBlock();
-    w.EndBlock();
+    // The puff times the particles' colours, a white ambient colour.
+    ConsoleMaterial(w, "Smoke", kDemoMaterialTemplate, &kSmokeState,
+                    {eTextureMap::Type()->GetTypeId(), kDemoSmokeTexture.m_high, kDemoSmokeTexture.m_low, true},
+                    0xFFFFFFFFu, 0xFFFFFFFFu);
 }
 
 EffectFiles::ParticleSystemTemplate DemoSmokeTemplate(float rate)

@@ -882,8 +882,6 @@ void DemoMaterialBlock(ObjectFileWriter& w)
                        Load(eMaterialTemplate::Type(), kDemoMaterialTemplate));
 }
 
-namespace
-{
 // A material of the template with its own render state (when given) and
 // its console record: flags 1, the texture (none when its type id is 0),
 // the colour and the ambient colour, no coordinate generator.
@@ -907,8 +905,6 @@ void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materia
     w.EndBlock();
     w.EndBlock();
 }
-
-} // namespace
 
 // The RGBA8 texels of an RGBA image as the pipe reads them: tiles of 4 x 4,
 // each 16 alpha-red pairs, then 16 green-blue pairs.

@@ -111,6 +111,7 @@
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ModelFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/RenderFiles.h"
@@ -396,6 +397,12 @@ void DemoMaterialBlock(ObjectFileWriter& w);
 void DemoTexturedMaterialBlock(ObjectFileWriter& w);
 void DemoTileTextureBlock(ObjectFileWriter& w);
 std::vector<uint8_t> DemoTileImage();
+// A material block of the template with its own render state (when given)
+// and its console record: the texture (none when its type id is 0), the
+// colour and the ambient colour, no coordinate generator.
+void ConsoleMaterial(ObjectFileWriter& w, const char* name, const cGUID& materialTemplate,
+                     const StoredRenderState* state, const MaterialReference& texture, uint32_t color,
+                     uint32_t ambient);
 // Appends the RGBA8 texels of an RGBA image (row by row) as the pipe reads
 // them: tiles of 4 x 4, each 16 alpha-red pairs, then 16 green-blue pairs.
 void AppendTiledRGBA8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out);
