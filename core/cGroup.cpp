@@ -26,12 +26,26 @@ void cGroup::AssignCopy(const cBase* source)
         m_forceRefed = static_cast<const cGroup*>(source)->m_forceRefed;
 }
 
+namespace
+{
+// Whether object is one of the ring from head (few objects ever retire:
+// the retired ring is empty almost always).
+bool InRingOf(const cObject* head, const cObject* object)
+{
+    for (const cObject* in = head; in;)
+    {
+        if (in == object)
+            return true;
+        in = in->GetGroupNext() != head ? in->GetGroupNext() : nullptr;
+    }
+    return false;
+}
+} // namespace
+
 void cGroup::Unlink(cObject* object)
 {
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
-    // A retired object's handle resolves to the object that took it over
-    // (or to nothing), never to the retired object itself.
-    if (cManager::Resolve(object->m_handle) != object)
+    if (InRingOf(m_retired, object))
     {
         GroupRing::Unlink(m_retired, object);
         return;
