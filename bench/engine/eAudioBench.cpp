@@ -1,5 +1,8 @@
 // The audio's hot paths: a second of output with 32 ADPCM voices playing
-// (16 stereo samples; the counter is the real-time factor), one fill of a
+// (16 stereo samples; the counter is the real-time factor) beside a plain
+// loop decoding, resampling and mixing the same voices, checked to make the
+// very samples the speakers play ("vs_plain_loop_cpu": ours over the loop by
+// the thread's CPU time; ours also runs the sound system's frame), one fill of a
 // stereo stream (two 128 KB halves read from the disc and split), the
 // mixer's frame with every group fading, a group's volume over three
 // ancestors, a sample started behind 31 busy channels, and a sound effect
@@ -40,6 +43,8 @@
 #include "tools/objectfile/AudioFiles.h"
 #include "tests/engine/world/LevelFixture.h"
 #include "bench/PeerRatio.h"
+#include "bench/ThreadCpuTime.h"
+#include "sdk/os/OSArena.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +53,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,50 +197,128 @@ eSoundData* LoopingTone(Audio& audio, benchmark::State& state, const std::string
     return sample;
 }
 
-// A voice of the float-loop peer: its encoded channel, its rate and its
-// gains into the two sides.
-struct MixPeerVoice
+// A voice of the plain-loop peer: where its ADPCM data lies, its decoder
+// record and loop, its position between two decoded samples, its gains.
+struct MixLoopVoice
 {
-    const AdpcmChannel* channel;
-    float ratio;
-    float left;
-    float right;
+    const uint8_t* data; // the byte at nibble address `first` / 2
+    uint32_t first;
+    uint32_t address, end, loop;
+    int16_t coefficients[8][2];
+    uint16_t predScale, loopPredScale;
+    int16_t history1, history2, loopHistory1, loopHistory2;
+    uint32_t ratio, fraction;
+    int32_t previous, current;
+    int32_t gainLeft, gainRight;
 };
 
-// A second of 32 kHz stereo from the voices: each decoded whole (its
-// looping sample), read at its ratio with linear interpolation, scaled into
-// both sides; the sums are rounded and held to 16 bits.
-void MixPeerOneSecond(const std::vector<MixPeerVoice>& voices, std::vector<int16_t>& out)
+// The voice's state as the voice library holds it between two frames.
+MixLoopVoice MixLoopVoiceOf(const AXVPB& v)
 {
-    constexpr size_t kFrames = 32000;
-    std::vector<float> left(kFrames, 0.0f), right(kFrames, 0.0f);
-    for (const MixPeerVoice& v : voices)
+    MixLoopVoice m{};
+    m.first = v.loopAddress & ~15u;
+    m.data = static_cast<const uint8_t*>(OSPhysicalToCached(m.first >> 1));
+    m.address = v.currentAddress.load();
+    m.end = v.endAddress;
+    m.loop = v.loopAddress;
+    for (int p = 0; p < 8; ++p)
+        for (int c = 0; c < 2; ++c)
+            m.coefficients[p][c] = static_cast<int16_t>(v.adpcm.a[p][c]);
+    m.predScale = v.adpcm.pred_scale;
+    m.history1 = static_cast<int16_t>(v.adpcm.yn1);
+    m.history2 = static_cast<int16_t>(v.adpcm.yn2);
+    m.loopPredScale = v.adpcmLoop.loop_pred_scale;
+    m.loopHistory1 = static_cast<int16_t>(v.adpcmLoop.loop_yn1);
+    m.loopHistory2 = static_cast<int16_t>(v.adpcmLoop.loop_yn2);
+    m.ratio = v.ratio;
+    m.fraction = v.fraction;
+    m.previous = v.previous;
+    m.current = v.current;
+    m.gainLeft = v.mix.vL;
+    m.gainRight = v.mix.vR;
+    return m;
+}
+
+// The next sample of a looping voice: a frame's header byte sets the
+// predictor and scale, each nibble is predicted from the two samples before
+// it, and the end goes back to the loop with the loop's history.
+int16_t MixLoopDecode(MixLoopVoice& v)
+{
+    if ((v.address & 15) < 2)
     {
-        const std::vector<int16_t> pcm =
-            AdpcmDecode(*v.channel, v.channel->data.data(), v.channel->data.size(), v.channel->samples);
-        if (pcm.size() < 2)
-            continue;
-        const double length = double(pcm.size());
-        double position = 0.0;
-        for (size_t i = 0; i < kFrames; ++i)
+        if (v.end == (v.address & ~15u) || v.end == (v.address & ~15u) + 1)
+            return 0; // an end on a header: not in these sounds
+        v.predScale = v.data[((v.address & ~15u) - v.first) >> 1];
+        v.address = (v.address & ~15u) + 2;
+    }
+    const uint8_t byte = v.data[(v.address - v.first) >> 1];
+    int32_t nibble = (v.address & 1) ? (byte & 15) : (byte >> 4);
+    if (nibble >= 8)
+        nibble -= 16;
+    const int16_t* c = v.coefficients[(v.predScale >> 4) & 7];
+    const int64_t predicted = (1024 + int64_t(c[0]) * v.history1 + int64_t(c[1]) * v.history2) >> 11;
+    const auto sample =
+        static_cast<int16_t>(std::clamp<int64_t>(nibble * (1 << (v.predScale & 15)) + predicted, -32768, 32767));
+    v.history2 = v.history1;
+    v.history1 = sample;
+    if (v.address == v.end)
+    {
+        v.address = v.loop;
+        v.predScale = v.loopPredScale;
+        v.history1 = v.loopHistory1;
+        v.history2 = v.loopHistory2;
+    }
+    else
+    {
+        ++v.address;
+    }
+    return sample;
+}
+
+// `frames` frames of 160 stereo samples from the voices: each read at its
+// 16.16 ratio with linear interpolation between its two decoded samples,
+// scaled by its 1.15 gains into 32-bit sums, which are held to 16 bits.
+void MixLoopFrames(std::vector<MixLoopVoice>& voices, int frames, int16_t* out)
+{
+    constexpr uint32_t kSamples = 160;
+    for (int f = 0; f < frames; ++f)
+    {
+        int32_t left[kSamples] = {}, right[kSamples] = {};
+        for (MixLoopVoice& v : voices)
+            for (uint32_t i = 0; i < kSamples; ++i)
+            {
+                const int32_t sample =
+                    static_cast<int16_t>(v.previous + static_cast<int32_t>((int64_t(v.current - v.previous) *
+                                                                             v.fraction) >> 16));
+                left[i] += (sample * v.gainLeft) >> 15;
+                right[i] += (sample * v.gainRight) >> 15;
+                v.fraction += v.ratio;
+                while (v.fraction >= 0x10000)
+                {
+                    v.fraction -= 0x10000;
+                    v.previous = v.current;
+                    v.current = MixLoopDecode(v);
+                }
+            }
+        for (uint32_t i = 0; i < kSamples; ++i)
         {
-            const size_t a = size_t(position);
-            const size_t b = a + 1 < pcm.size() ? a + 1 : 0;
-            const float t = float(position - double(a));
-            const float sample = float(pcm[a]) + (float(pcm[b]) - float(pcm[a])) * t;
-            left[i] += sample * v.left;
-            right[i] += sample * v.right;
-            position += v.ratio;
-            if (position >= length)
-                position -= length;
+            *out++ = static_cast<int16_t>(std::clamp(left[i], -32768, 32767));
+            *out++ = static_cast<int16_t>(std::clamp(right[i], -32768, 32767));
         }
     }
-    out.resize(2 * kFrames);
-    for (size_t i = 0; i < kFrames; ++i)
-    {
-        out[2 * i] = static_cast<int16_t>(std::lround(std::clamp(left[i], -32768.0f, 32767.0f)));
-        out[2 * i + 1] = static_cast<int16_t>(std::lround(std::clamp(right[i], -32768.0f, 32767.0f)));
-    }
+}
+
+// The stereo samples of a captured WAV file (empty when it cannot be read).
+std::vector<int16_t> CapturedSamples(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    if (file.size() < 44)
+        return samples;
+    for (size_t i = 44; i + 1 < file.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(file[i] | (file[i + 1] << 8)));
+    return samples;
 }
 
 void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
@@ -271,23 +355,50 @@ void BM_Mix32AdpcmVoicesForOneSecond(benchmark::State& state)
         OSAdvanceTime(OS_TIMER_CLOCK); // one second: 200 audio frames
     state.counters["realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 
-    // The peer: the same 32 voices (their channels' data, ratios and gains as
-    // the voice library holds them) decoded with the adpcm tool's decoder
-    // and mixed in a plain float loop into a second of 16-bit stereo.
-    std::vector<MixPeerVoice> peers;
+    // The peer: the same 32 voices, from the state the voice library holds
+    // them in now, decoded, resampled and mixed by a plain loop. Before
+    // timing, the second it makes must be the one the speakers play next
+    // (captured; the speakers may be a frame or two behind the mixer).
+    std::vector<MixLoopVoice> start;
     for (int i = 0; i < 16; ++i)
-        for (int side = 0; side < 2; ++side)
-        {
-            const AXVPB* voice = audio.channels[i].m_pVoice->m_voices[side];
-            if (!voice)
-                continue;
-            peers.push_back({&encoded[size_t(side)], float(voice->ratio) / 65536.0f, float(voice->mix.vL) / 32768.0f,
-                             float(voice->mix.vR) / 32768.0f});
-        }
-    std::vector<int16_t> out;
-    SetPeerRatio(state, "peer_ratio", [] { OSAdvanceTime(OS_TIMER_CLOCK); },
-                 [&] { MixPeerOneSecond(peers, out); }, 5);
-    benchmark::DoNotOptimize(out.data());
+        for (const AXVPB* voice : audio.channels[i].m_pVoice->m_voices)
+            if (voice)
+                start.push_back(MixLoopVoiceOf(*voice));
+    constexpr int kFrames = 200, kLag = 2;
+    std::vector<int16_t> out(2 * 160 * kFrames);
+    {
+        std::vector<MixLoopVoice> voices = start;
+        MixLoopFrames(voices, kFrames, out.data());
+    }
+    const std::string capture = audio.disc.Write("mix.wav", {});
+    const std::string capturePath = std::string(DVDHostGetRoot()) + "/" + capture;
+    if (!AIHostSetCaptureFile(capturePath.c_str()))
+    {
+        state.SkipWithError("cannot capture the output");
+        return;
+    }
+    OSAdvanceTime(kAIFrameTicks * (kFrames + kLag));
+    AIHostSetCaptureFile(nullptr);
+    const std::vector<int16_t> played = CapturedSamples(capturePath);
+    int lag = -1;
+    for (int k = 0; k <= kLag && lag < 0; ++k)
+        if (played.size() >= out.size() + size_t(2 * 160 * k) &&
+            std::equal(out.begin(), out.end(), played.begin() + 2 * 160 * k))
+            lag = k;
+    if (lag < 0 || std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }))
+    {
+        state.SkipWithError("the plain loop's second differs from the mixer's (or is silent)");
+        return;
+    }
+    state.counters["output_lag_frames"] = lag;
+    const auto ours = [] { OSAdvanceTime(OS_TIMER_CLOCK); };
+    const auto peer = [&] {
+        std::vector<MixLoopVoice> voices = start;
+        MixLoopFrames(voices, kFrames, out.data());
+        benchmark::DoNotOptimize(out.data());
+    };
+    SetPeerRatio(state, "vs_plain_loop", ours, peer, 5);
+    SetCpuPeerRatio(state, "vs_plain_loop_cpu", ours, peer, 5);
 }
 BENCHMARK(BM_Mix32AdpcmVoicesForOneSecond)->Unit(benchmark::kMillisecond);
 

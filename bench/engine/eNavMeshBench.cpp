@@ -4,7 +4,7 @@
 // it reaches) apart from later ones. The later walks run beside Bullet's
 // dynamic bounding-volume tree (btDbvt) queried with the same boxes over the
 // same triangle boxes.
-#include "core/cMemPool.h"
+#include "bench/engine/NavBenchSupport.h"
 #include "engine/nav/eNavMeshContainer.h"
 #include "bench/PeerRatio.h"
 #include "bench/engine/BtDbvtPeer.h"
@@ -17,15 +17,7 @@
 
 namespace
 {
-constexpr unsigned kNavBenchPoolBytes = 64u << 20;
 constexpr int kQueryBoxes = 256;
-
-// The navigation pool with memory for one benchmark.
-struct NavBenchPool
-{
-    NavBenchPool() { eNavMesh::s_pool.GetAllocator()->AllocPoolMemory(kNavBenchPoolBytes, nullptr); }
-    ~NavBenchPool() { eNavMesh::s_pool.GetAllocator()->FreePoolMemory(); }
-};
 
 // A floor of squares of one unit, two triangles each, over a gently rolling
 // height so that the boxes are not all flat; about count triangles.
@@ -102,7 +94,7 @@ int WalkBox(eNavMesh::eContainer& c, const mBox& box)
 
 void BM_NavMeshAddTriangles(benchmark::State& state)
 {
-    NavBenchPool pool;
+    NavBenchPoolScope pool;
     const NavBenchFloor floor(20000);
     eNavMesh::eContainer c;
     for (auto _ : state)
@@ -119,7 +111,7 @@ BENCHMARK(BM_NavMeshAddTriangles)->Unit(benchmark::kMillisecond);
 // The first walk after loading, splits included: one box per container.
 void BM_NavMeshBoxWalkFirst(benchmark::State& state)
 {
-    NavBenchPool pool;
+    NavBenchPoolScope pool;
     const NavBenchFloor floor(static_cast<int>(state.range(0)));
     const std::vector<mBox> boxes = floor.QueryBoxes();
     eNavMesh::eContainer c;
@@ -143,7 +135,7 @@ BENCHMARK(BM_NavMeshBoxWalkFirst)->Arg(10000)->Arg(50000)->Iterations(40)->Unit(
 // Later walks: one box a walk, over a tree every earlier walk has split.
 void BM_NavMeshBoxWalk(benchmark::State& state)
 {
-    NavBenchPool pool;
+    NavBenchPoolScope pool;
     const NavBenchFloor floor(static_cast<int>(state.range(0)));
     const std::vector<mBox> boxes = floor.QueryBoxes();
     eNavMesh::eContainer c;

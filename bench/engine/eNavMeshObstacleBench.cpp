@@ -4,8 +4,8 @@
 // the simplification of what they freed; and the debug view's frustum walk
 // over 20,000 triangles, with the time the walk holds the mesh's lock.
 #include "core/cManager.h"
-#include "core/cMemPool.h"
 #include "core/cObject.h"
+#include "bench/engine/NavBenchSupport.h"
 #include "engine/nav/eNavMeshDraw.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
@@ -21,28 +21,7 @@
 
 namespace
 {
-constexpr unsigned kObstacleBenchPoolBytes = 64u << 20;
 constexpr int kObstacleBoxes = 100;
-
-struct ObstacleBenchPool
-{
-    ObstacleBenchPool() { eNavMesh::s_pool.GetAllocator()->AllocPoolMemory(kObstacleBenchPoolBytes, nullptr); }
-    ~ObstacleBenchPool() { eNavMesh::s_pool.GetAllocator()->FreePoolMemory(); }
-};
-
-// n x n squares of one unit at z = 0, owners alternating.
-void AddObstacleFloor(eNavMesh::eContainer& c, int n)
-{
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-            const float x0 = static_cast<float>(i), y0 = static_cast<float>(j);
-            const uint8_t id = static_cast<uint8_t>(1 + ((i + j) & 1));
-            const mVec3 a(x0, y0, 0), b(x0 + 1, y0, 0), d(x0 + 1, y0 + 1, 0), e(x0, y0 + 1, 0);
-            c.AddTri(a, b, d, id, 0.0f, false);
-            c.AddTri(a, d, e, id, 0.0f, false);
-        }
-}
 
 struct ObstaclePlan
 {
@@ -71,17 +50,18 @@ std::vector<ObstaclePlan> PlanObstacles(float extent)
 
 void BM_NavMeshObstacleAddRemove(benchmark::State& state)
 {
-    ObstacleBenchPool pool;
+    NavBenchPoolScope pool;
     cObject objects[kObstacleBoxes];
     for (cObject& o : objects)
         cManager::Add(&o);
     eNavMesh::eContainer floor;
-    AddObstacleFloor(floor, 50);
+    AddNavBenchCheckerFloor(floor, 50);
     eNavMesh::eContainer* walkable = eNavMesh::s_dataWalkable;
     eNavMesh::s_dataWalkable = &floor;
     const std::vector<ObstaclePlan> plan = PlanObstacles(50.0f);
     const eNavMesh mesh;
     const int64_t walksBefore = eNavMesh::GetProjectWalkCount();
+    const int64_t restartsBefore = eNavMesh::GetSimplifyRestartCount();
     for (auto _ : state)
     {
         for (int i = 0; i < kObstacleBoxes; ++i)
@@ -93,6 +73,9 @@ void BM_NavMeshObstacleAddRemove(benchmark::State& state)
     state.counters["walks_per_obstacle"] =
         benchmark::Counter(static_cast<double>(eNavMesh::GetProjectWalkCount() - walksBefore) /
                            static_cast<double>(state.iterations() * kObstacleBoxes));
+    state.counters["simplify_restarts_per_obstacle"] =
+        benchmark::Counter(static_cast<double>(eNavMesh::GetSimplifyRestartCount() - restartsBefore) /
+                           static_cast<double>(state.iterations() * kObstacleBoxes));
     state.counters["triangles_after"] = benchmark::Counter(static_cast<double>(floor.triTree.GetCount()));
     eNavMesh::s_dataWalkable = walkable;
     floor.RemoveAll();
@@ -103,9 +86,9 @@ BENCHMARK(BM_NavMeshObstacleAddRemove)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshDebugDraw(benchmark::State& state)
 {
-    ObstacleBenchPool pool;
+    NavBenchPoolScope pool;
     eNavMesh::eContainer floor, colliders;
-    AddObstacleFloor(floor, 100);
+    AddNavBenchCheckerFloor(floor, 100);
     eNavMesh::eContainer* walkable = eNavMesh::s_dataWalkable;
     eNavMesh::eContainer* collider = eNavMesh::s_dataCollider;
     eNavMesh::s_dataWalkable = &floor;

@@ -6,8 +6,8 @@
 // those segments and simplifying what they freed.
 #include "core/cList.h"
 #include "core/cManager.h"
-#include "core/cMemPool.h"
 #include "core/cObject.h"
+#include "bench/engine/NavBenchSupport.h"
 #include "engine/nav/eNavMeshContainer.h"
 
 #include <benchmark/benchmark.h>
@@ -17,16 +17,9 @@
 
 namespace
 {
-constexpr unsigned kCutBenchPoolBytes = 64u << 20;
 constexpr int kCutFloorSquares = 50;
 constexpr int kCutSegments = 100;
 constexpr int kCutObstacles = 4;
-
-struct CutBenchPool
-{
-    CutBenchPool() { eNavMesh::s_pool.GetAllocator()->AllocPoolMemory(kCutBenchPoolBytes, nullptr); }
-    ~CutBenchPool() { eNavMesh::s_pool.GetAllocator()->FreePoolMemory(); }
-};
 
 struct CutBenchObstacles
 {
@@ -46,19 +39,6 @@ struct CutBenchObstacles
             cManager::Remove(&o);
     }
 };
-
-void AddCutFloor(eNavMesh::eContainer& c)
-{
-    for (int j = 0; j < kCutFloorSquares; ++j)
-        for (int i = 0; i < kCutFloorSquares; ++i)
-        {
-            const float x0 = static_cast<float>(i), y0 = static_cast<float>(j);
-            const uint8_t id = static_cast<uint8_t>(1 + ((i + j) & 1));
-            const mVec3 a(x0, y0, 0), b(x0 + 1, y0, 0), d(x0 + 1, y0 + 1, 0), e(x0, y0 + 1, 0);
-            c.AddTri(a, b, d, id, 0.0f, false);
-            c.AddTri(a, d, e, id, 0.0f, false);
-        }
-}
 
 // The first triangle under a point.
 struct CutPointFinder
@@ -141,11 +121,11 @@ void ReleaseCuts(eNavMesh::eContainer& c, const CutBenchObstacles& obstacles)
 
 void BM_NavMeshTessellate(benchmark::State& state)
 {
-    CutBenchPool pool;
+    NavBenchPoolScope pool;
     CutBenchObstacles obstacles;
     const std::vector<CutSegmentPlan> plan = PlanCuts();
     eNavMesh::eContainer c;
-    AddCutFloor(c);
+    AddNavBenchCheckerFloor(c, kCutFloorSquares);
     int64_t restarts = 0;
     for (auto _ : state)
     {
@@ -164,11 +144,11 @@ BENCHMARK(BM_NavMeshTessellate)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshSimplify(benchmark::State& state)
 {
-    CutBenchPool pool;
+    NavBenchPoolScope pool;
     CutBenchObstacles obstacles;
     const std::vector<CutSegmentPlan> plan = PlanCuts();
     eNavMesh::eContainer c;
-    AddCutFloor(c);
+    AddNavBenchCheckerFloor(c, kCutFloorSquares);
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -26,6 +26,7 @@ class cSet;
 class eCamera;
 class eCollisionMask;
 class eDrawContext;
+class eDynamicModel;
 class eGeom;
 class eMeshShape;
 class eSurfaceProperty;
@@ -196,6 +197,8 @@ public:
     // angle (degrees). After each collapse the walk starts again. With a
     // queue, the edges left in the set are then repaired as well.
     static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
+    // Walks Simplify has started again after a collapse, since start-up.
+    static int64_t GetSimplifyRestartCount();
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the
@@ -320,9 +323,15 @@ public:
         int32_t nCollider = 0;
     };
     // Counters given instead of building are only ever incremented. A
-    // static model adds its collision mesh under this object's id; other
-    // geoms add nothing yet.
+    // static model adds its collision mesh under this object's id (the
+    // handle is not used); a dynamic model goes to AddModel; other geoms
+    // add nothing. Shapes of mesh state 1 or more are passed over.
     void AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle object) const;
+    // A dynamic model's collision shapes as obstacles of the object: a
+    // triangle-mesh shape through AddMeshShape, any other shape as the box
+    // of each of its sub-shapes whose surface is used, placed on the
+    // model's current pose. Takes no lock itself.
+    void AddModel(const eDynamicModel* model, cHandle object, eSurfaceCounts* counts) const;
     void AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mOCS& frame, bool project, cHandle object,
                       bool asBoxes, eSurfaceCounts* counts) const;
     // The box's 12 outward triangles placed by frame, with owner id id. An

@@ -5,6 +5,7 @@
 #include "core/cSet.h"
 #include "engine/nav/eNavMeshContainer.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -18,6 +19,9 @@ constexpr float kDegenerateDegrees = 0.01f;
 // On a dot product of unit normals or directions.
 constexpr float kOrientationTolerance = 0.001f;
 constexpr float kSimplifySlack = 0.0001f;
+// Times Simplify has started its walk over the edges again after a
+// collapse; containers of their own may be simplified outside the lock.
+std::atomic<int64_t> g_navSimplifyRestarts{0};
 constexpr float kFlipDegreesPerRadian = 57.29578f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
@@ -251,6 +255,7 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
         edges.Remove(e);
         CollapseEdge(e, end, container, edges, queue);
         it = edges.First();
+        g_navSimplifyRestarts.fetch_add(1, std::memory_order_relaxed);
     }
     // What is left may have been freed from a constraint just now (an
     // obstacle's release): its repair starts from those edges.
@@ -260,6 +265,11 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
             PushIfDelaunayCandidate(queue, e);
         MakeDelaunay(*queue, container);
     }
+}
+
+int64_t eNavMesh::GetSimplifyRestartCount()
+{
+    return g_navSimplifyRestarts.load(std::memory_order_relaxed);
 }
 
 bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,

@@ -1,6 +1,8 @@
 #include "core/cBitmask.h"
 #include "core/cHandle.h"
 #include "core/cList.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eCollisionMask.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/geom/eGeom.h"
@@ -86,8 +88,13 @@ void eNavMesh::RemoveDynamicObject(cHandle object) const
     Simplify(*s_dataWalkable, touched, 0.0f, &queue);
 }
 
-void eNavMesh::AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle) const
+void eNavMesh::AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle object) const
 {
+    if (geom && geom->IsA(eDynamicModel::Type()))
+    {
+        AddModel(static_cast<const eDynamicModel*>(geom), object, counts);
+        return;
+    }
     if (!geom || !geom->IsA(eStaticModel::Type()))
         return;
     const cBase* tmpl = geom->GetTemplate();
@@ -95,7 +102,7 @@ void eNavMesh::AddGeom(const eGeom* geom, eSurfaceCounts* counts, cHandle) const
         return;
     const eMesh* mesh = static_cast<const eStaticModelTemplate*>(tmpl)->GetMesh().Get();
     const eMeshShape* shape = mesh ? mesh->GetCollisionMeshShape() : nullptr;
-    if (!shape)
+    if (!shape || shape->m_meshState >= 1)
         return;
     // The frame is brought up to date first when the model has moved.
     const mOCS& frame = const_cast<eGeom*>(geom)->GetLocalToWorld();
@@ -179,4 +186,73 @@ void eNavMesh::AddMeshShape(const eGeom* geom, const eMeshShape* shape, const mO
     if (project && dynamic)
         Project(temporary, config->m_fNavMeshProjectDistance, project, object);
     temporary.RemoveAll();
+}
+
+namespace
+{
+// Where a collider of the model stands now: its own frame on the node
+// (sub-object) that carries it.
+mOCS NavColliderToWorld(const eDynamicModel& model, const eShape& shape)
+{
+    mOCS node;
+    model.GetSubObjectToWorld(shape.m_nodeIndex, &node);
+    mOCS frame;
+    frame.Xform(shape.m_localFrame, node);
+    return frame;
+}
+} // namespace
+
+void eNavMesh::AddModel(const eDynamicModel* model, cHandle object, eSurfaceCounts* counts) const
+{
+    // The template and its mesh: either missing, nothing to add.
+    const eDynamicMesh* mesh = model ? model->GetDynamicMesh() : nullptr;
+    const eConfigBase* config = eConfigBase::s_pInstance;
+    if (!mesh || !config)
+        return;
+    const uint8_t id = GetId();
+    const cBitmask walkableMask = config->m_nNavMeshWalkableMask;
+    const cBitmask colliderMask = config->m_nNavMeshColliderMask;
+    for (int s = 0; s < mesh->m_colliders.GetSize(); ++s)
+    {
+        const eShape* shape = mesh->m_colliders[s];
+        if (!shape || shape->m_meshState >= 1)
+            continue;
+        if (shape->IsExactlyA(eMeshShape::Type()))
+        {
+            AddMeshShape(model, static_cast<const eMeshShape*>(shape), NavColliderToWorld(*model, *shape), true,
+                         object, false, counts);
+            continue;
+        }
+        bool placed = false;
+        mOCS shapeFrame;
+        for (int i = 0; i < shape->GetNumSubShapes(); ++i)
+        {
+            const eShape* sub = shape->GetSubShape(i);
+            if (!sub || sub->m_meshState >= 1)
+                continue;
+            const int surface = sub->GetSurface();
+            const eSurfaceProperty* property = model->GetSurfaceProperty(surface).GetSubObject(0);
+            const eCollisionMask* mask = model->GetCollisionMask(surface).Get();
+            bool walkable = false, collider = false;
+            if (!IsValidSurface(property, mask, walkableMask, colliderMask, &walkable, &collider))
+                continue;
+            if (counts)
+            {
+                counts->nWalkable += walkable ? 1 : 0;
+                counts->nCollider += collider ? 1 : 0;
+                continue;
+            }
+            if (!placed)
+            {
+                shapeFrame = NavColliderToWorld(*model, *shape);
+                placed = true;
+            }
+            mOCS subFrame = shapeFrame;
+            if (sub != shape)
+                subFrame.Xform(sub->m_localFrame, shapeFrame);
+            mBox box;
+            sub->GetAABB(&box, mOCS::Identity());
+            AddBox(box, subFrame, true, object, walkable, id);
+        }
+    }
 }

@@ -22,6 +22,21 @@ unsigned NavPoolScope::UsedBytes()
     return eNavMesh::s_pool.GetAllocator()->GetUsedSize();
 }
 
+void NavSharedMeshTest::SetUp()
+{
+    m_saved = eConfigBase::s_pInstance;
+    eConfigBase::s_pInstance = &m_config;
+    ASSERT_TRUE(eNavMesh::Initialize());
+    ASSERT_EQ(eConfigBase::s_pInstance, &m_config) << "start-up leaves the configuration in place";
+}
+
+void NavSharedMeshTest::TearDown()
+{
+    m_path.Clear();
+    eNavMesh::Uninitialize();
+    eConfigBase::s_pInstance = m_saved;
+}
+
 void NavGridFloor::Corners(int k, mVec3 out[3]) const
 {
     const int square = k / 2;

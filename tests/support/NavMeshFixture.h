@@ -1,8 +1,10 @@
 #pragma once
 // Navigation test helpers: the navigation pool given memory for one test,
-// grid floors added triangle by triangle, a brute-force box query to hold
+// the shared mesh made for one test, grid floors added triangle by triangle, a brute-force box query to hold
 // walks against, and a checker of a container's whole bookkeeping.
+#include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshContainer.h"
+#include "engine/nav/eNavMeshPath.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,22 @@ public:
 
     // Bytes of the pool in use now.
     static unsigned UsedBytes();
+};
+
+// The shared mesh made as video start-up makes it, from a configuration of
+// the test's own (a navigation pool of poolBytes) that is put back and
+// torn down afterwards, and a navigation path that holds whatever queries
+// store (freed before the mesh goes).
+class NavSharedMeshTest : public testing::Test
+{
+protected:
+    explicit NavSharedMeshTest(int poolBytes = 8 << 20) { m_config.m_nNavMeshMemPoolSize = poolBytes; }
+    void SetUp() override;
+    void TearDown() override;
+
+    eConfigBase m_config;
+    eConfigBase* m_saved = nullptr;
+    eNavMeshPath m_path;
 };
 
 // A floor of n x m squares of the given size in the plane z, from origin

@@ -35,15 +35,13 @@ mFrustum BoxFrustum(const mVec3& lo, const mVec3& hi)
 
 // The shared mesh, an empty helper queue and an empty test-point record
 // (the run's records are put back afterwards).
-class NavDrawTest : public testing::Test
+class NavDrawTest : public NavSharedMeshTest
 {
 protected:
+    NavDrawTest() : NavSharedMeshTest(4 << 20) {}
     void SetUp() override
     {
-        m_saved = eConfigBase::s_pInstance;
-        m_config.m_nNavMeshMemPoolSize = 4 << 20;
-        eConfigBase::s_pInstance = &m_config;
-        ASSERT_TRUE(eNavMesh::Initialize());
+        NavSharedMeshTest::SetUp();
         std::copy(eNavMesh::s_testPoints, eNavMesh::s_testPoints + eNavMesh::kMaxTestPoints, m_points);
         m_nPoints = eNavMesh::s_nTestPoints;
         eNavMesh::s_nTestPoints = 0;
@@ -54,8 +52,7 @@ protected:
         eGeomHelper::ClearQueued();
         std::copy(m_points, m_points + eNavMesh::kMaxTestPoints, eNavMesh::s_testPoints);
         eNavMesh::s_nTestPoints = m_nPoints;
-        eNavMesh::Uninitialize();
-        eConfigBase::s_pInstance = m_saved;
+        NavSharedMeshTest::TearDown();
     }
 
     static std::vector<eGeomHelper*> Queued()
@@ -67,8 +64,6 @@ protected:
     }
     void Draw(const mFrustum& frustum) { eNavMesh::DrawDebugView(m_dc, m_camera, frustum); }
 
-    eConfigBase m_config;
-    eConfigBase* m_saved = nullptr;
     eNavMesh::eTestPoint m_points[eNavMesh::kMaxTestPoints];
     int m_nPoints = 0;
     eDrawContext m_dc;

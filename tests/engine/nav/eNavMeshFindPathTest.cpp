@@ -21,26 +21,15 @@ namespace eNavMeshFindPathTestNs
 {
 using eTri = eNavMesh::eTri;
 
-// The shared mesh made as video start-up makes it, with the configured
-// padding, a floor added to its walkable container, and a navigation path
-// that holds whatever the queries store (freed before the mesh goes).
-class NavFindPathTest : public testing::Test
+// The shared mesh with a floor added to its walkable container, under the
+// configured padding.
+class NavFindPathTest : public NavSharedMeshTest
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = eConfigBase::s_pInstance;
-        m_config.m_nNavMeshMemPoolSize = 8 << 20;
-        eConfigBase::s_pInstance = &m_config;
-        ASSERT_TRUE(eNavMesh::Initialize());
-        ASSERT_EQ(eConfigBase::s_pInstance, &m_config) << "start-up leaves the configuration in place";
-    }
     void TearDown() override
     {
-        m_path.Clear();
         m_before.Clear();
-        eNavMesh::Uninitialize();
-        eConfigBase::s_pInstance = m_saved;
+        NavSharedMeshTest::TearDown();
     }
 
     std::vector<eTri*> Add(const NavHandFloor& floor)
@@ -85,9 +74,6 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    eConfigBase m_config;
-    eConfigBase* m_saved = nullptr;
-    eNavMeshPath m_path;
     eNavMeshPath m_before;
     ePath* m_held = nullptr;
 };

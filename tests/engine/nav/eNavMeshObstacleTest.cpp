@@ -6,14 +6,23 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cObject.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eCompoundShape.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/geom/eGeom.h"
+#include "engine/geom/eMesh.h"
+#include "engine/geom/eStaticModel.h"
+#include "engine/geom/eStaticModelTemplate.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshPath.h"
 #include "engine/nav/eNavMeshProject.h"
 #include "engine/world/ePath.h"
 #include "engine/world/eSurfaceProperty.h"
+#include "engine/world/eSurfacePropertyTable.h"
 #include "math/mPlane.h"
 #include "tests/support/NavMeshFixture.h"
 
@@ -32,24 +41,19 @@ using eContainer = eNavMesh::eContainer;
 // (alternating owners, so that releasing an obstacle can shrink the floor
 // back to its own vertices) and a live object whose handle names the
 // obstacle.
-class NavObstacleTest : public testing::Test
+class NavObstacleTest : public NavSharedMeshTest
 {
 protected:
     void SetUp() override
     {
-        m_saved = eConfigBase::s_pInstance;
-        m_config.m_nNavMeshMemPoolSize = 8 << 20;
-        eConfigBase::s_pInstance = &m_config;
-        ASSERT_TRUE(eNavMesh::Initialize());
+        NavSharedMeshTest::SetUp();
         ASSERT_TRUE(cManager::Add(&m_object));
         m_handle = cHandle(&m_object);
     }
     void TearDown() override
     {
-        m_path.Clear();
         cManager::Remove(&m_object);
-        eNavMesh::Uninitialize();
-        eConfigBase::s_pInstance = m_saved;
+        NavSharedMeshTest::TearDown();
     }
 
     void AddFloor()
@@ -58,6 +62,27 @@ protected:
         m_floor.alternateIds = true;
         cLockRef hold(eNavMesh::s_lock, true);
         m_floor.AddTo(*eNavMesh::s_dataWalkable);
+    }
+
+    // Both shared containers emptied and the floor laid again.
+    void FreshFloor()
+    {
+        {
+            cLockRef hold(eNavMesh::s_lock, true);
+            eNavMesh::s_dataWalkable->RemoveAll();
+            eNavMesh::s_dataCollider->RemoveAll();
+        }
+        AddFloor();
+    }
+
+    // The walkable triangles of this mesh object's id (not the floor's).
+    std::vector<eTri*> OwnWalkable() const
+    {
+        std::vector<eTri*> out;
+        for (eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+            if (t->id == m_mesh.GetId())
+                out.push_back(t);
+        return out;
     }
 
     // A collider box of the obstacle, projected.
@@ -116,13 +141,10 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    eConfigBase m_config;
-    eConfigBase* m_saved = nullptr;
     NavGridFloor m_floor;
     eNavMesh m_mesh;
     cObject m_object;
     cHandle m_handle;
-    eNavMeshPath m_path;
 };
 
 mBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
@@ -202,11 +224,7 @@ TEST_F(NavObstacleTest, OnlyTheBoxesReachingIntoTheSlabCutTheFloor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            eNavMesh::s_dataWalkable->RemoveAll();
-        }
-        AddFloor();
+        FreshFloor();
         const int before = Triangles();
         AddObstacle(Box(4, 4, c.z0, 5, 5, c.z1));
         if (c.cuts)
@@ -417,31 +435,39 @@ TEST(NavClipping, PolygonAndSegmentClipsKeepTheirMasksAndBounds)
 namespace eNavMeshIntakeTestNs
 {
 using eEdge = eNavMesh::eEdge;
+using eTri = eNavMesh::eTri;
 
-// A model double whose surface index i has the collision mask masks[i].
-class IntakeTestGeom : public eGeom
+// Surfaces 0 .. 4: walkable, collider, both, neither, and walkable with
+// surface flag 1 set.
+constexpr int kIntakeSurfaces = 5;
+
+// A model whose surface index i has the collision mask masks[i] and the
+// surface property properties[i].
+template <class Model>
+class IntakeModel : public Model
 {
 public:
     cHandleT<eCollisionMask> GetCollisionMask(int surface) const override
     {
-        return surface >= 0 && surface < 4 ? cHandleT<eCollisionMask>(masks[surface]) : cHandleT<eCollisionMask>();
+        return surface >= 0 && surface < kIntakeSurfaces ? cHandleT<eCollisionMask>(masks[surface])
+                                                         : cHandleT<eCollisionMask>();
     }
-    void AssignCopy(const cBase*) override {}
-    void Cull(eDrawContext&, const eCamera&, unsigned, const eViewport&, const mFrustum&, unsigned,
-              unsigned) const override
+    eSurfacePropertyRef GetSurfaceProperty(int surface) const override
     {
+        return surface >= 0 && surface < kIntakeSurfaces ? properties[surface] : eSurfacePropertyRef();
     }
-    const eCollisionMask* masks[4] = {};
+    const eCollisionMask* masks[kIntakeSurfaces] = {};
+    eSurfacePropertyRef properties[kIntakeSurfaces];
 };
 
-// A collision mesh of four lists of one unit square each at height z,
-// lists 0 .. 3 on surfaces 0 .. 3; list 1's count field carries bit 7.
+// A collision mesh of one list of one unit square per surface, at height
+// z, list l at x = 2 + 2l on surface l; list 1's count field carries bit 7.
 void IntakeSquares(eMeshShape& shape, float z)
 {
-    shape.m_vertices.SetSize(16);
-    shape.m_triangles.SetSize(8);
-    shape.m_triLists.SetSize(4);
-    for (int l = 0; l < 4; ++l)
+    shape.m_vertices.SetSize(4 * kIntakeSurfaces);
+    shape.m_triangles.SetSize(2 * kIntakeSurfaces);
+    shape.m_triLists.SetSize(kIntakeSurfaces);
+    for (int l = 0; l < kIntakeSurfaces; ++l)
     {
         const float x = 2.0f + 2.0f * l;
         shape.m_vertices[4 * l + 0] = mVec3(x, 2, z);
@@ -467,23 +493,209 @@ protected:
         NavObstacleTest::SetUp();
         m_config.m_nNavMeshWalkableMask = 0x3;
         m_config.m_nNavMeshColliderMask = 0xC;
-        const uint32_t bits[4] = {0x1, 0x4, 0x5, 0x10}; // walkable, collider, both, neither
-        for (int i = 0; i < 4; ++i)
+        const uint32_t bits[kIntakeSurfaces] = {0x1, 0x4, 0x5, 0x10, 0x1};
+        m_flagged = new eSurfaceProperty(&m_table);
+        m_flagged->m_flags = 1;
+        m_table.m_entries.InsertAt(0, m_flagged);
+        m_table.OnEntrySet();
+        ASSERT_TRUE(cManager::Add(&m_table));
+        for (int i = 0; i < kIntakeSurfaces; ++i)
         {
             m_masks[i].m_bits = bits[i];
             ASSERT_TRUE(cManager::Add(&m_masks[i]));
-            m_geom.masks[i] = &m_masks[i];
+            m_static.masks[i] = m_dynamic.masks[i] = &m_masks[i];
         }
+        m_static.properties[4] = m_dynamic.properties[4] = m_table.Get(0);
+        ASSERT_EQ(m_static.GetSurfaceProperty(4).GetSubObject(0), m_flagged);
     }
     void TearDown() override
     {
         for (eCollisionMask& m : m_masks)
             cManager::Remove(&m);
+        cManager::Remove(&m_table);
         NavObstacleTest::TearDown();
     }
-    eCollisionMask m_masks[4];
-    IntakeTestGeom m_geom;
+
+    eSurfacePropertyTable m_table;
+    eSurfaceProperty* m_flagged = nullptr;
+    eCollisionMask m_masks[kIntakeSurfaces];
+    IntakeModel<eStaticModel> m_static;
+    IntakeModel<eDynamicModel> m_dynamic;
 };
+
+// One collision shape of a model: a box, the squares mesh, or a compound of
+// a walkable box and a box on the surface beside it; at a mesh state.
+struct IntakeCollider
+{
+    enum eKind
+    {
+        kBox,
+        kSquares,
+        kCompound,
+    } kind;
+    int surface;
+    int meshState;
+    // Boxes: the unit footprint [x, x + 1] x [y, y + 1] they stand on.
+    float x, y;
+};
+
+// Both models stand turned a quarter about Z at (10, 0, 0): a local point
+// (a, b, c) is at (10 - b, a, c).
+mOCS IntakeModelFrame()
+{
+    mOCS frame = mOCS::Identity();
+    frame.basis.right = mVec3(0, 1, 0);
+    frame.basis.forward = mVec3(-1, 0, 0);
+    frame.position = mVec3(10, 0, 0);
+    return frame;
+}
+
+// The shape as the model's mesh holds it, owned by the mesh.
+eShape* NewIntakeShape(const IntakeCollider& c, eDynamicMesh& mesh)
+{
+    eShape* shape = nullptr;
+    const auto box = [&](cBase* owner, int surface) {
+        auto* b = new eBoxShape(owner);
+        b->m_halfExtents = mVec3(0.5f, 0.5f, 0.5f);
+        b->m_surface = surface;
+        return b;
+    };
+    switch (c.kind)
+    {
+    case IntakeCollider::kBox:
+        shape = box(&mesh, c.surface);
+        // Centred over the footprint, through the model's frame.
+        shape->m_localFrame.position = mVec3(c.y + 0.5f, 9.5f - c.x, 0.5f);
+        break;
+    case IntakeCollider::kSquares: {
+        auto* squares = new eMeshShape(&mesh);
+        IntakeSquares(*squares, 0.5f);
+        shape = squares;
+        break;
+    }
+    case IntakeCollider::kCompound: {
+        // Turned a quarter again, so its sub-shapes' offsets point along -x
+        // in the world: the second box stands 2 units to the left of the
+        // footprint given.
+        auto* compound = new eCompoundShape(&mesh);
+        compound->m_localFrame.basis.right = mVec3(0, 1, 0);
+        compound->m_localFrame.basis.forward = mVec3(-1, 0, 0);
+        compound->m_localFrame.position = mVec3(c.y + 0.5f, 9.5f - c.x, 0.5f);
+        eShape* walkable = box(compound, 0);
+        eShape* beside = box(compound, c.surface);
+        walkable->m_isSubShape = beside->m_isSubShape = true;
+        beside->m_localFrame.position = mVec3(2, 0, 0);
+        compound->m_subShapes.InsertAt(0, walkable);
+        compound->m_subShapes.InsertAt(1, beside);
+        shape = compound;
+        break;
+    }
+    }
+    shape->m_meshState = c.meshState;
+    return shape;
+}
+
+// Intake of whole models. A static model adds its collision mesh to the
+// shared containers under the mesh object's id; a dynamic model's shapes
+// are obstacles of the handle, projected onto the floor and dropped.
+TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
+{
+    using C = IntakeCollider;
+    struct Cut
+    {
+        float x, y;
+    };
+    struct Case
+    {
+        const char* what;
+        bool dynamic;
+        std::vector<IntakeCollider> shapes; // static: the mesh state of its squares mesh only
+        bool counting;
+        std::vector<Cut> cuts;
+        int staticWalkable, staticCollider;
+        int nWalkable, nCollider;
+    };
+    const Case cases[] = {
+        {"static: a list per surface, the handle ignored", false, {{C::kSquares, 0, -1, 0, 0}}, false, {}, 2, 2, 0, 0},
+        {"static: mesh state 0 is used", false, {{C::kSquares, 0, 0, 0, 0}}, false, {}, 2, 2, 0, 0},
+        {"static: mesh state 1 is not", false, {{C::kSquares, 0, 1, 0, 0}}, false, {}, 0, 0, 0, 0},
+        {"static: counted per list", false, {{C::kSquares, 0, -1, 0, 0}}, true, {}, 0, 0, 1, 1},
+        {"dynamic box on a collider surface: cut, then dropped", true, {{C::kBox, 1, -1, 4, 4}}, false,
+         {{4, 4}}, 0, 0, 0, 0},
+        {"dynamic box on a walkable surface: nothing", true, {{C::kBox, 0, -1, 4, 4}}, false, {}, 0, 0, 0, 0},
+        {"dynamic boxes on surfaces both, neither and flag 1: nothing", true,
+         {{C::kBox, 2, -1, 2, 2}, {C::kBox, 3, -1, 4, 4}, {C::kBox, 4, -1, 6, 6}}, false, {}, 0, 0, 0, 0},
+        {"dynamic boxes of mesh state 1 passed over, 0 used", true,
+         {{C::kBox, 1, 1, 2, 6}, {C::kBox, 1, 0, 6, 6}}, false, {{6, 6}}, 0, 0, 0, 0},
+        {"dynamic mesh: projected whatever its lists", true, {{C::kSquares, 0, -1, 0, 0}}, false,
+         {{7, 2}, {7, 4}}, 0, 0, 0, 0},
+        {"dynamic mesh of mesh state 1: nothing", true, {{C::kSquares, 0, 1, 0, 0}}, false, {}, 0, 0, 0, 0},
+        {"compound: each sub-shape a box on its own frame", true, {{C::kCompound, 1, -1, 6, 3}}, false,
+         {{4, 3}}, 0, 0, 0, 0},
+        {"dynamic: counted per sub-shape and per list", true,
+         {{C::kBox, 0, -1, 2, 2}, {C::kBox, 1, -1, 4, 4}, {C::kCompound, 1, -1, 6, 6}, {C::kSquares, 0, -1, 0, 0}},
+         true, {}, 0, 0, 3, 3},
+    };
+    eStaticModelTemplate staticTemplate;
+    eDynamicModelTemplate dynamicTemplate;
+    m_static.SetTemplatePointer(&staticTemplate);
+    m_dynamic.SetTemplatePointer(&dynamicTemplate);
+    m_static.ApplyLocalToWorld(IntakeModelFrame());
+    m_dynamic.ApplyLocalToWorld(IntakeModelFrame());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FreshFloor();
+        const int floorTriangles = Triangles();
+        eMeshShape staticShape;
+        eMesh staticMesh;
+        eDynamicMesh dynamicMesh;
+        ASSERT_TRUE(cManager::Add(&staticMesh));
+        ASSERT_TRUE(cManager::Add(&dynamicMesh));
+        IntakeSquares(staticShape, 0.5f);
+        staticShape.m_meshState = c.shapes[0].meshState;
+        staticMesh.SetCollisionMeshShape(&staticShape);
+        staticTemplate.SetMesh(cHandleT<eMesh>(&staticMesh));
+        for (const IntakeCollider& shape : c.shapes)
+            dynamicMesh.m_colliders.InsertAt(dynamicMesh.m_colliders.GetSize(), NewIntakeShape(shape, dynamicMesh));
+        dynamicTemplate.SetMesh(cHandleT<eMesh>(&dynamicMesh));
+
+        eNavMesh::eSurfaceCounts counts;
+        const eGeom* model = c.dynamic ? static_cast<const eGeom*>(&m_dynamic) : &m_static;
+        m_mesh.AddGeom(model, c.counting ? &counts : nullptr, m_handle);
+
+        EXPECT_EQ(counts.nWalkable, c.nWalkable);
+        EXPECT_EQ(counts.nCollider, c.nCollider);
+        const std::vector<eTri*> own = OwnWalkable();
+        EXPECT_EQ(static_cast<int>(own.size()), c.staticWalkable);
+        for (const eTri* t : own)
+            EXPECT_NEAR(t->pEdges[0]->pVerts[0]->pos.z, 0.5f, 1e-4f) << "placed by the model's frame";
+        EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.staticCollider);
+        for (const Cut& cut : c.cuts)
+            EXPECT_TRUE(FootprintCut(cut.x, cut.y, cut.x + 1, cut.y + 1)) << "at " << cut.x << ", " << cut.y;
+        EXPECT_EQ(Constrained().size(), 4 * c.cuts.size());
+        if (c.cuts.empty())
+        {
+            EXPECT_EQ(Triangles(), floorTriangles + c.staticWalkable);
+        }
+        EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+
+        m_mesh.RemoveDynamicObject(m_handle);
+        EXPECT_TRUE(Constrained().empty());
+        staticTemplate.SetMesh(cHandleT<eMesh>());
+        dynamicTemplate.SetMesh(cHandleT<eMesh>());
+        cManager::Remove(&dynamicMesh);
+        cManager::Remove(&staticMesh);
+    }
+    // A model without a mesh adds nothing.
+    const int before = Triangles();
+    m_mesh.AddGeom(&m_dynamic, nullptr, m_handle);
+    m_mesh.AddGeom(&m_static, nullptr, m_handle);
+    EXPECT_EQ(Triangles(), before);
+    EXPECT_TRUE(Constrained().empty());
+    m_static.SetTemplatePointer(nullptr);
+    m_dynamic.SetTemplatePointer(nullptr);
+}
 
 TEST_F(NavIntakeTest, MeshListsGoWhereTheirSurfacesSay)
 {
@@ -508,7 +720,7 @@ TEST_F(NavIntakeTest, MeshListsGoWhereTheirSurfacesSay)
             m_config.m_nNavMeshWalkableMask = m_config.m_nNavMeshColliderMask = 0;
         eNavMesh::eSurfaceCounts counts;
         counts.nWalkable = 0;
-        m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, cHandle(), false,
+        m_mesh.AddMeshShape(&m_static, &shape, mOCS::Identity(), false, cHandle(), false,
                             c.counting ? &counts : nullptr);
         EXPECT_EQ(Triangles(), c.walkableTris);
         EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.colliderTris);
@@ -531,11 +743,11 @@ TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
     const int before = Triangles();
     eMeshShape shape;
     IntakeSquares(shape, 0.5f);
-    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), false, m_handle, false, nullptr);
+    m_mesh.AddMeshShape(&m_static, &shape, mOCS::Identity(), false, m_handle, false, nullptr);
     EXPECT_EQ(Triangles(), before);
     EXPECT_TRUE(Constrained().empty());
 
-    m_mesh.AddMeshShape(&m_geom, &shape, mOCS::Identity(), true, m_handle, false, nullptr);
+    m_mesh.AddMeshShape(&m_static, &shape, mOCS::Identity(), true, m_handle, false, nullptr);
     EXPECT_TRUE(FootprintCut(2, 2, 3, 3)) << "the walkable list";
     EXPECT_TRUE(FootprintCut(4, 2, 5, 3)) << "the collider list";
     EXPECT_EQ(Constrained().size(), 8u) << "the lists of rejected surfaces add nothing";
@@ -543,5 +755,58 @@ TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
     m_mesh.RemoveDynamicObject(m_handle);
     EXPECT_TRUE(Constrained().empty());
     EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+}
+// With asBoxes a mesh gives one box per kind of surface, around its lists'
+// vertices as the shape holds them, placed by the frame: the squares are
+// tilted up to height 1, so each list's box is a unit cube.
+TEST_F(NavIntakeTest, AMeshTakenAsBoxesGivesABoxPerKindOfSurface)
+{
+    eMeshShape shape;
+    IntakeSquares(shape, 0.0f);
+    for (int l = 0; l < kIntakeSurfaces; ++l)
+        shape.m_vertices[4 * l + 2].z = shape.m_vertices[4 * l + 3].z = 1.0f;
+    struct Case
+    {
+        const char* what;
+        bool obstacle; // projected with the live handle onto the floor
+        bool counting;
+        float lift;
+        int walkableTris, colliderTris, cuts, nWalkable, nCollider;
+    };
+    const Case cases[] = {
+        {"built straight into the shared containers", false, false, 5.0f, 12, 12, 0, 0, 0},
+        {"an obstacle's: the collider box cut, the walkable one dropped", true, false, 0.0f, 0, 0, 1, 0, 0},
+        {"counted: no box", true, true, 0.0f, 0, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FreshFloor();
+        mOCS frame = mOCS::Identity();
+        frame.position.z = c.lift;
+        eNavMesh::eSurfaceCounts counts;
+        m_mesh.AddMeshShape(&m_static, &shape, frame, c.obstacle, c.obstacle ? m_handle : cHandle(), true,
+                            c.counting ? &counts : nullptr);
+        EXPECT_EQ(counts.nWalkable, c.nWalkable);
+        EXPECT_EQ(counts.nCollider, c.nCollider);
+        const std::vector<eTri*> own = OwnWalkable();
+        EXPECT_EQ(static_cast<int>(own.size()), c.walkableTris);
+        for (const eTri* t : own)
+        {
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            for (const eNavMesh::eVert* p : v)
+                EXPECT_TRUE(p->pos.x >= 2.0f && p->pos.x <= 3.0f && p->pos.z >= 5.0f && p->pos.z <= 6.0f)
+                    << "the walkable list's cube, lifted";
+        }
+        EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.colliderTris);
+        EXPECT_EQ(Constrained().size(), 4u * c.cuts);
+        if (c.cuts)
+        {
+            EXPECT_TRUE(FootprintCut(4, 2, 5, 3));
+        }
+        m_mesh.RemoveDynamicObject(m_handle);
+        EXPECT_TRUE(Constrained().empty());
+    }
 }
 } // namespace eNavMeshIntakeTestNs
