@@ -199,6 +199,9 @@ protected:
         cTestRecordAction::ClearLog();
         gcConfig::SetUpdateTimeScale(1.0f);
         gcPlayer::Reset();
+        // The walker's machine gave player 1 the first controller.
+        for (int p = 0; p < gcPlayer::kNumPlayers; ++p)
+            gcPlayer::Get(p)->SetController(-1);
         // The map's started event switched its timer on, and the scene's map
         // (the timer's pool) is gone by now: the list forgets it unread.
         gcTimer::s_nActiveTimers = 0;
