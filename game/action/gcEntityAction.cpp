@@ -7,6 +7,7 @@
 #include "game/ref/gcDesiredEntity.h"
 #include "game/script/gcEventStackData.h"
 
+#include <cmath>
 #include <cstdio>
 
 gcEntity* gcEntityAction::GetLocalTarget(const gcDesiredEntity& target)
@@ -62,6 +63,12 @@ bool gcEntityAction::ReadName(void* member, cReadBlock& block, cMemPool*)
 void gcEntityAction::CopyName(void* member, const void* source)
 {
     *static_cast<cName*>(member) = *static_cast<const cName*>(source);
+}
+
+float gcEntityAction::ToScale(float value)
+{
+    constexpr float kMinScale = 0.00001f;
+    return std::isfinite(value) && value > kMinScale ? value : kMinScale;
 }
 
 bool gcEntityAction::SkipOperand(void*, cReadBlock& block, cMemPool*)

@@ -33,6 +33,11 @@ public:
     // An operand in seconds as ticks (x 600, truncated toward zero, saturating).
     static cTimeValue GetTicks(const gcDesiredValue& seconds) { return cTimeValue::FromSeconds(seconds.Evaluate()); }
 
+    // A scale factor as geometry takes it: at least 0.00001, which NaN and
+    // the infinities give too (a scale that large or undefined would reach
+    // every bound and matrix of the geometry).
+    static float ToScale(float value);
+
     // A start phase operand: -1 (the model's transition rules choose) when
     // it is empty, else its value (the model clamps it).
     static float GetPhase(const gcDesiredValue& phase) { return IsSet(phase) ? phase.Evaluate() : -1.0f; }

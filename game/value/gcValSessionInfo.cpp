@@ -19,7 +19,7 @@ GC_NODE_FRAME_DEFINE(gcValSessionInfo, gcValue)
 
 namespace
 {
-float Flag(bool value)
+float SessionFlag(bool value)
 {
     return value ? 1.0f : 0.0f;
 }
@@ -50,7 +50,7 @@ float gcValSessionInfo::Current(const nwSession& session) const
     switch (m_nQuery)
     {
     case kStateIs:
-        return Flag(session.m_nState == m_nStateCode);
+        return SessionFlag(session.m_nState == m_nStateCode);
     case kFlag0:
     case kFlag1:
     case kFlag2:
@@ -67,9 +67,9 @@ float gcValSessionInfo::Current(const nwSession& session) const
     case kNextMap:
         return static_cast<float>(session.m_nMapIndex);
     case kAsyncRunning:
-        return Flag(nwSession::IsAsyncRunning());
+        return SessionFlag(nwSession::IsAsyncRunning());
     case kAsyncStatusIs:
-        return Flag(session.m_nAsyncStatus == m_nAsyncCode);
+        return SessionFlag(session.m_nAsyncStatus == m_nAsyncCode);
     default:
         return 0.0f;
     }
@@ -81,7 +81,7 @@ float gcValSessionInfo::Listed(const nwSession& session) const
     {
     case kStateIs:
         // A listed session answers from the node's code alone.
-        return Flag(m_nStateCode == 0);
+        return SessionFlag(m_nStateCode == 0);
     case kFlag0:
     case kFlag1:
     case kFlag2:

@@ -1016,6 +1016,48 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        // The navigation and planner actions at every version they accept:
+        // objects, names stored with capitals, operands and events.
+        {"navmesh-planner-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto point = [](W& o) {
+                 o.TypeId(0x14D);
+                 RefWriter::CommonBlock(o, RefWriter::Common());
+             };
+             ScriptWriter::List(w, 2 + 5, [=](W& out) {
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::NavMeshOp a;
+                     a.version = version;
+                     a.flags = version == 1 ? 0x40 : 0x4F;
+                     a.entity = entity;
+                     a.radius = number(0.4f);
+                     a.height = number(1.8f);
+                     a.goalSource = 1;
+                     a.startObject = point;
+                     a.startNode = "Hand";
+                     a.startNodeIndex = number(2.0f);
+                     a.followSpeed = number(1.5f);
+                     a.onCompleted.count = 1;
+                     a.onCompleted.actions = [](W& o) { ActionWriter::Comment(o, "arrived"); };
+                     ActionWriter::NavMeshOpNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 5; ++version)
+                 {
+                     ActionWriter::PlannerOp a;
+                     a.version = version;
+                     a.op = static_cast<int32_t>(version);
+                     a.entity = entity;
+                     a.delay = number(0.5f);
+                     a.goalObject = point;
+                     a.priority = 200;
+                     a.makePlan = 1;
+                     ActionWriter::PlannerOpNode(out, a);
+                 }
+             });
+         }},
         // The widget actions at every version they accept.
         {"widget-actions", 0,
          [](W& w) {
@@ -1298,6 +1340,103 @@ std::vector<Seed> Seeds()
                      a.copyFrom = entity;
                      a.maskKind = 2;
                      ActionWriter::EntitySetCollisionMaskNode(out, a);
+                 }
+             });
+         }},
+        // The appearance, sound and decal actions at every version they
+        // accept, and one of each that is passed over.
+        {"entity-appearance-sound-decal-actions", 0,
+         [](W& w) {
+             const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+             const auto number = [](float v) { return [v](W& o) { ValueWriter::NumberNode(o, v); }; };
+             const auto common = [](uint32_t version) {
+                 return [version](W& o) {
+                     RefWriter::Common c;
+                     c.version = version;
+                     RefWriter::CommonBlock(o, c);
+                 };
+             };
+             ScriptWriter::List(w, 24, [=](W& out) {
+                 for (uint32_t version = 6; version <= 10; ++version)
+                 {
+                     ActionWriter::EntitySetSkin a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.skinIndex = number(-1.0f);
+                     a.materialSet = number(1.0f);
+                     a.surfaceSet = number(0.0f);
+                     a.otherEntity = entity;
+                     a.skin = common(2);
+                     a.mode = static_cast<int32_t>(version % 3);
+                     a.obsolete = number(5.0f);
+                     ActionWriter::EntitySetSkinNode(out, a);
+                 }
+                 for (uint32_t version = 4; version <= 5; ++version)
+                 {
+                     ActionWriter::EntitySetScale scale;
+                     scale.version = version;
+                     scale.entity = entity;
+                     scale.scale = number(2.0f);
+                     scale.axes = 4;
+                     ActionWriter::EntitySetScaleNode(out, scale);
+                     ActionWriter::EntitySetMaterialVariable variable;
+                     variable.version = version;
+                     variable.entity = entity;
+                     variable.value = number(0.5f);
+                     variable.index = 2;
+                     ActionWriter::EntitySetMaterialVariableNode(out, variable);
+                 }
+                 for (uint32_t version = 2; version <= 3; ++version)
+                 {
+                     ActionWriter::EntitySubGeomOp a;
+                     a.version = version;
+                     a.entity = entity;
+                     a.subGeomIndex = number(1.0f);
+                     a.point = common(1);
+                     a.targetEntity = entity;
+                     a.targetNode = "Muzzle";
+                     a.op = 7;
+                     a.value = number(3.0f);
+                     a.time = number(0.25f);
+                     ActionWriter::EntitySubGeomOpNode(out, a);
+                 }
+                 for (uint32_t version = 3; version <= 9; ++version)
+                 {
+                     ActionWriter::EntityPlaySound a;
+                     a.version = version;
+                     a.mode = static_cast<int32_t>(version % 4);
+                     a.entity = entity;
+                     a.channel = number(1.0f);
+                     a.soundEffect = common(2);
+                     a.time = number(1.5f);
+                     a.paramIndex = number(0.0f);
+                     a.paramValue = number(0.5f);
+                     a.routeEvents = 1;
+                     a.controller = number(7.0f);
+                     a.rest = [](W& o) { o.U32(0x01020304); };
+                     ActionWriter::EntityPlaySoundNode(out, a);
+                 }
+                 for (uint32_t version = 3; version <= 6; ++version)
+                 {
+                     ActionWriter::DecalSpawn a;
+                     a.version = version;
+                     a.size = number(2.0f);
+                     a.lifeTicks = 600;
+                     a.fadeTicks = 60;
+                     a.collisionMask = 0xFFFFFFFF;
+                     a.sprite = common(1);
+                     a.roll = number(30.0f);
+                     a.orient = 1;
+                     a.heading = number(45.0f);
+                     a.pitch = number(-90.0f);
+                     ActionWriter::DecalSpawnNode(out, a);
+                 }
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::EntityDestroyDecals a;
+                     a.version = version;
+                     a.entity = entity;
+                     ActionWriter::EntityDestroyDecalsNode(out, a);
                  }
              });
          }},

@@ -123,18 +123,9 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoDecalSpawn",
-    "gcDoEntityDestroyDecals",
-    "gcDoEntityPlaySound",
-    "gcDoEntitySetMaterialVariable",
-    "gcDoEntitySetScale",
-    "gcDoEntitySetSkin",
-    "gcDoEntitySubGeomOp",
     "gcDoHeadsetOp",
     "gcDoLobbyOp",
-    "gcDoNavMeshOp",
     "gcDoNetworkOp",
-    "gcDoPlannerOp",
     "gcDoSaveGameOp",
     "gcDoScoreboardRead",
     "gcDoScoreboardWrite",

@@ -344,6 +344,9 @@ std::vector<Seed> Seeds()
         // the frame's first object, entries with index expressions, the old
         // entity reference in place of a template reference.
         {"entity-controller-variable", [](W& w) { ValueWriter::EntityControllerVariableNode(w, EntityRef(), 16); }},
+        {"biped-controller-variable", [](W& w) { ValueWriter::BipedControllerVariableNode(w, EntityRef(), 19); }},
+        {"drive-status", [](W& w) { ValueWriter::DriveStatusNode(w, 2); }},
+        {"constant", [](W& w) { ValueWriter::ConstantNode(w, NoHandle()); }},
         {"planner-info", [](W& w) { ValueWriter::PlannerInfoNode(w, 2, EntityRef(), NoHandle()); }},
         {"entity-is-valid", [](W& w) { ValueWriter::EntityIsValidNode(w, EntityRef(), TemplateRef(), true); }},
         {"entity-is-locally-controlled", [](W& w) { ValueWriter::EntityIsLocallyControlledNode(w, EntityRef()); }},
@@ -412,6 +415,10 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> BadInputs()
         {"bad-entity-controller-variable-v3",
          bytes([](W& w) { ValueWriter::EntityControllerVariableNode(w, EntityRef(), 0, 3); })},
         {"bad-planner-info-v2", bytes([](W& w) { ValueWriter::PlannerInfoNode(w, 0, EntityRef(), NoHandle(), 2); })},
+        {"bad-biped-controller-variable-v2",
+         bytes([](W& w) { ValueWriter::BipedControllerVariableNode(w, EntityRef(), 6, 2); })},
+        {"bad-drive-status-v2", bytes([](W& w) { ValueWriter::DriveStatusNode(w, 5, 2); })},
+        {"bad-constant-v0", bytes([](W& w) { ValueWriter::ConstantNode(w, NoHandle(), 0); })},
         {"bad-entity-is-valid-v1", bytes([](W& w) { ValueWriter::EntityIsValidNode(w, EntityRef(), TemplateRef(), false, 1); })},
         {"bad-entity-has-timer-v1", bytes([](W& w) { ValueWriter::EntityHasTimerNode(w, EntityRef(), EntryWithOffset(1), 1); })},
         {"bad-entity-has-constants-v3", bytes([](W& w) { ValueWriter::EntityHasConstantsNode(w, TemplateRef(), NoHandle(), 3); })},

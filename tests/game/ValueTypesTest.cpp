@@ -109,12 +109,10 @@ const ExpectedType kValueTypeRows[] = {
 };
 const size_t kValueTypeRowCount = sizeof kValueTypeRows / sizeof kValueTypeRows[0];
 
-const char* const kPendingValueTypes[] = {
-    "gcValBipedControllerVariable",
-    "gcValConstant",
-    "gcValDriveStatus",
-};
-const size_t kPendingValueTypeCount = sizeof kPendingValueTypes / sizeof kPendingValueTypes[0];
+// Every value type is built: the list holds no name (its one slot only
+// keeps the array well-formed).
+const char* const kPendingValueTypes[] = {nullptr};
+const size_t kPendingValueTypeCount = 0;
 
 namespace
 {

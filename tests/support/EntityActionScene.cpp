@@ -6,6 +6,21 @@
 #include "core/cManager.h"
 #include "engine/input/eInputMouse.h"
 #include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/audio/eSoundEffect.h"
+#include "engine/collision/eCollisionMaskSet.h"
+#include "engine/config/eConfigBase.h"
+#include "engine/effects/eDecalSystem.h"
+#include "engine/effects/eParticleBin.h"
+#include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialPropertyTexture.h"
+#include "engine/material/eMaterialSet.h"
+#include "engine/material/eMaterialTemplate.h"
+#include "engine/material/eSkin.h"
+#include "engine/world/eSurfacePropertySet.h"
+#include "engine/material/eTextureMap.h"
+#include "engine/render/eRendererConfig.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcPrefab.h"
 #include "game/runtime/gcPrefabInstance.h"
@@ -57,6 +72,22 @@ struct CurrentControllerTag
 template struct PrivateMember<ControllersTag, &eDynamicModel::m_physicsControllers>;
 template struct PrivateMember<CurrentControllerTag, &eDynamicModel::m_nCurrentController>;
 
+// Sub-geometry configs of the geom template with controllers: a curve (a
+// beam), then a particle system.
+void CurveAndParticleConfigs(ObjectFileWriter& w, const EntityFiles::Ref& geom)
+{
+    EntityFiles::CurveConfig curve;
+    curve.base.geomTemplate = geom;
+    curve.base.hasController = true;
+    EntityFiles::CurveConfigObject(w, curve);
+    EntityFiles::KindConfig particles;
+    particles.typeId = EntityFiles::kParticleConfigTypeId;
+    particles.version = 3;
+    particles.base.geomTemplate = geom;
+    particles.base.hasController = true;
+    EntityFiles::KindConfigObject(w, particles);
+}
+
 void SetOnlyController(eDynamicModel& model, ePhysicsController* controller)
 {
     cBaseArrayT<ePhysicsController>& controllers = model.*Reach(ControllersTag());
@@ -94,6 +125,14 @@ EntityActionScene::EntityActionScene(unsigned dynamicBudget, unsigned poolSize)
 
 EntityActionScene::~EntityActionScene()
 {
+    // The decals go first: they lie on the scene's models.
+    if (m_rendererConfig)
+    {
+        delete m_rendererConfig;
+        eRendererConfig::s_pRendererConfig = m_savedRendererConfig;
+        eParticleBin::Uninitialize();
+        eConfigBase::s_pInstance = m_savedEngineConfig;
+    }
     if (gcCamera::s_pCurCamera == &m_camera)
         gcCamera::s_pCurCamera = nullptr;
     EndDrag();
@@ -144,33 +183,154 @@ gcEntityTemplate* EntityActionScene::Template(const std::string& spawnNode)
     return ReadTemplate(spawnNode, EntityFiles::Elements());
 }
 
+const TestParticleTemplate* EntityActionScene::ParticleGeomTemplate()
+{
+    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    if (geomTemplate)
+        geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
+    return geomTemplate;
+}
+
 gcEntityTemplate* EntityActionScene::CurveAndParticleTemplate()
 {
     // Both hang a test particle geometry; the configs choose the controllers.
-    auto* geomTemplate = m_factory.Make<TestParticleTemplate>(cGUID(0xEA5C, ++m_guids), "particles");
+    const TestParticleTemplate* geomTemplate = ParticleGeomTemplate();
     if (!geomTemplate)
         return nullptr;
-    geomTemplate->SetFlags(geomTemplate->GetFlags() | cObject::kFlagLoaded);
     EntityFiles::Elements subGeoms;
     subGeoms.written = 2;
     const EntityFiles::Ref geom = RefTo(geomTemplate);
-    subGeoms.elements = [geom](ObjectFileWriter& w) {
-        EntityFiles::CurveConfig curve;
-        curve.base.geomTemplate = geom;
-        curve.base.hasController = true;
-        EntityFiles::CurveConfigObject(w, curve);
-        EntityFiles::KindConfig particles;
-        particles.typeId = EntityFiles::kParticleConfigTypeId;
-        particles.version = 3;
-        particles.base.geomTemplate = geom;
-        particles.base.hasController = true;
-        EntityFiles::KindConfigObject(w, particles);
-    };
+    subGeoms.elements = [geom](ObjectFileWriter& w) { CurveAndParticleConfigs(w, geom); };
     return ReadTemplate("", subGeoms);
 }
 
+std::vector<eSkin*> EntityActionScene::Skins(Entity& entity, int count, int sets)
+{
+    std::vector<eSkin*> skins;
+    auto* modelTemplate = m_factory.Make<eDynamicModelTemplate>(cGUID(0xEA5D, ++m_guids), "skinned");
+    if (!modelTemplate)
+    {
+        m_bOk = false;
+        return skins;
+    }
+    modelTemplate->m_skins.SetSize(count);
+    for (int i = 0; i < count; ++i)
+    {
+        eSkin* skin = Skin(sets);
+        skins.push_back(skin);
+        modelTemplate->m_skins[i] = cHandleT<eSkin>(skin);
+    }
+    entity.GetModel()->SetTemplatePointer(modelTemplate);
+    return skins;
+}
+
+eSkin* EntityActionScene::Skin(int sets)
+{
+    auto* skin = m_factory.Make<eSkin>(cGUID(0xEA5D, ++m_guids), "skin");
+    if (!skin)
+    {
+        m_bOk = false;
+        return nullptr;
+    }
+    skin->m_materialSets.SetSize(sets);
+    skin->m_surfacePropertySets.SetSize(sets);
+    skin->m_collisionMaskSets.SetSize(sets);
+    for (int k = 0; k < sets; ++k)
+    {
+        auto* materials = m_factory.Make<eMaterialSet>(cGUID(0xEA5D, ++m_guids), "materials");
+        auto* surfaces = m_factory.Make<eSurfacePropertySet>(cGUID(0xEA5D, ++m_guids), "surfaces");
+        auto* masks = m_factory.Make<eCollisionMaskSet>(cGUID(0xEA5D, ++m_guids), "masks");
+        m_bOk = materials && surfaces && masks && m_bOk;
+        skin->m_materialSets[k] = cHandleT<eMaterialSet>(materials);
+        skin->m_surfacePropertySets[k] = cHandleT<eSurfacePropertySet>(surfaces);
+        skin->m_collisionMaskSets[k] = cHandleT<eCollisionMaskSet>(masks);
+    }
+    return skin;
+}
+
+gcEntityTemplate* EntityActionScene::AppearanceTemplate()
+{
+    const TestParticleTemplate* geomTemplate = ParticleGeomTemplate();
+    if (!geomTemplate)
+        return nullptr;
+    EntityFiles::Elements subGeoms;
+    subGeoms.written = 3;
+    const EntityFiles::Ref geom = RefTo(geomTemplate);
+    subGeoms.elements = [geom](ObjectFileWriter& w) {
+        CurveAndParticleConfigs(w, geom);
+        EntityFiles::KindConfig model;
+        model.typeId = EntityFiles::kModelConfigTypeId;
+        model.base.geomTemplate = geom;
+        model.base.hasController = true;
+        EntityFiles::KindConfigObject(w, model);
+    };
+    EntityFiles::Elements sounds;
+    sounds.written = 2;
+    sounds.elements = [](ObjectFileWriter& w) {
+        EntityFiles::SoundConfig plain;
+        EntityFiles::SoundConfigObject(w, plain);
+        EntityFiles::SoundConfig replicated;
+        replicated.flags = 0x1;
+        EntityFiles::SoundConfigObject(w, replicated);
+    };
+    return ReadTemplate("", subGeoms, nullptr, &sounds);
+}
+
+eSoundEffect* EntityActionScene::SoundEffect()
+{
+    auto* effect = m_factory.Make<eSoundEffect>(cGUID(0xEA5D, ++m_guids), "effect");
+    if (!effect)
+        m_bOk = false;
+    return effect;
+}
+
+eDecalSystem& EntityActionScene::Decals()
+{
+    if (!m_rendererConfig)
+    {
+        m_effectsConfig = std::make_unique<eConfigBase>();
+        m_effectsConfig->m_nMaxParticles = 16;
+        m_effectsConfig->m_nMaxDecals = 64;
+        m_effectsConfig->m_nMaxDecalTriangles = 2048;
+        m_savedEngineConfig = eConfigBase::s_pInstance;
+        eConfigBase::s_pInstance = m_effectsConfig.get();
+        m_bOk = eParticleBin::Initialize() && m_bOk;
+        m_savedRendererConfig = eRendererConfig::s_pRendererConfig;
+        m_rendererConfig = new (&m_pool) eRendererConfig(nullptr);
+        m_rendererConfig->m_pDecalSystem = new (&m_pool) eDecalSystem(m_rendererConfig);
+        eRendererConfig::s_pRendererConfig = m_rendererConfig;
+        m_rendererConfig->m_pDecalSystem->Reset(nullptr, true);
+    }
+    return *m_rendererConfig->m_pDecalSystem;
+}
+
+eSpriteSimple* EntityActionScene::DecalSprite()
+{
+    auto* materialTemplate = m_factory.Make<eMaterialTemplate>(cGUID(0xEA5D, ++m_guids), "decal template");
+    auto* material = m_factory.Make<eMaterial>(cGUID(0xEA5D, ++m_guids), "decal material");
+    auto* texture = m_factory.Make<eTextureMap>(cGUID(0xEA5D, ++m_guids), "decal texture");
+    auto* sprite = m_factory.Make<eSpriteSimple>(cGUID(0xEA5D, ++m_guids), "decal sprite");
+    auto* property = material ? cPoolNew<eMaterialPropertyTexture>(&m_pool, material) : nullptr;
+    if (!materialTemplate || !material || !texture || !sprite || !property)
+    {
+        m_bOk = false;
+        return sprite;
+    }
+    texture->m_nWidth = 64;
+    texture->m_nHeight = 32;
+    property->m_texture = cHandleT<eTexture>(texture);
+    material->m_template = cHandleT<eMaterialTemplate>(materialTemplate);
+    material->m_properties.SetSize(1);
+    material->m_properties.Set(0, property);
+    sprite->m_material = cHandleT<eMaterial>(material);
+    sprite->m_texCoord1 = mVec2(0.0f, 0.0f);
+    sprite->m_texCoord2 = mVec2(1.0f, 1.0f);
+    return sprite;
+}
+
 gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms,
-                                                  const EntityFiles::Elements* controllers)
+                                                  const EntityFiles::Elements* controllers,
+                                                  const EntityFiles::Elements* sounds)
 {
     gcEntityTemplate* t = m_factory.Make<gcEntityTemplate>(cGUID(0xEA5C, ++m_guids), "spawned");
     if (!t)
@@ -189,6 +349,8 @@ gcEntityTemplate* EntityActionScene::ReadTemplate(const std::string& spawnNode, 
     };
     if (controllers)
         block.controllerTemplates = *controllers;
+    if (sounds)
+        block.soundConfigs = *sounds;
     block.defaultPrimaryController = controllerId;
     ObjectFileWriter w;
     EntityFiles::TemplateBlock(w, block);

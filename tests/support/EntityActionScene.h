@@ -21,6 +21,12 @@
 // Also, for the move, attach and path actions: entities whose primary
 // controller is a rigid-body or a projectile controller, entities that
 // another peer of a network game drives, and paths.
+//
+// Also, for the appearance, sound and decal actions: skins with their sets
+// on a placed entity's model, entities with sub-geometries of the three
+// controller kinds and with sound channels, sound effects, and the world's
+// decal system on a renderer configuration (with the effects pool its
+// decals come from and a simple sprite to project).
 #include "core/cMemPool.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/physics/eRigidBodyState.h"
@@ -47,6 +53,13 @@
 
 class LightOpScene;
 class cGroup;
+class eConfigBase;
+class eDecalSystem;
+class eRendererConfig;
+class eSkin;
+class eSoundEffect;
+class eSpriteSimple;
+class TestParticleTemplate;
 class TestSimulatedController;
 class gcPrefab;
 
@@ -174,6 +187,26 @@ public:
     void CurrentPhysics(Entity& entity, ePhysicsController& controller);
     TestSimulatedController& SimulatedBodies(Entity& entity, int count, float radius = 0.5f);
 
+    // Gives the placed entity's model a model template whose skin list
+    // holds count skins (answered in list order), each with sets material,
+    // surface and collision-mask sets of its own.
+    std::vector<eSkin*> Skins(Entity& entity, int count, int sets);
+    // A skin in no template's list, with sets sets of each kind.
+    eSkin* Skin(int sets);
+    // A template as Template's whose entities hang three sub-geometries with
+    // controllers (0 a curve, 1 a particle system, 2 a child model) and have
+    // two sound channels, the second replicated.
+    gcEntityTemplate* AppearanceTemplate();
+    // A stored sound effect of no tracks: a play of it starts and goes on
+    // until it is stopped.
+    eSoundEffect* SoundEffect();
+    // The world's decal system, on a renderer configuration of the scene's
+    // made current (with an effects pool for its decals) until the scene
+    // goes; made on the first call.
+    eDecalSystem& Decals();
+    // A stored simple sprite over a textured material (64 by 32 texels).
+    eSpriteSimple* DecalSprite();
+
     // The stack data and parameters of frames pushed with Run.
     gcEventStackData data;
     gcEventParams params;
@@ -204,9 +237,14 @@ private:
     // The template block Template writes, with more in it.
     // controllers, when given, replaces the test controller template (the
     // default primary controller keeps the scene's id).
+    // sounds, when given, are its sound configs.
     gcEntityTemplate* ReadTemplate(const std::string& spawnNode, const EntityFiles::Elements& subGeoms,
-                                   const EntityFiles::Elements* controllers = nullptr);
+                                   const EntityFiles::Elements* controllers = nullptr,
+                                   const EntityFiles::Elements* sounds = nullptr);
     bool ReadFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::function<bool(cFile&)>& read);
+    // A loaded test particle geom template, the geometry the sub-geometry
+    // configs hang.
+    const TestParticleTemplate* ParticleGeomTemplate();
     // A placed entity registered in group (with the manager when null).
     Entity& MakePlaced(const mOCS& frame, const mVec3& velocity, cGroup* group);
     // A new prefab of a place with its entity mask and count empty slots.
@@ -246,4 +284,10 @@ private:
     // Goes after the placed entities (some are in its groups), before the
     // templates.
     std::unique_ptr<LightOpScene> m_regions;
+    // The decal system's configuration and the engine configuration it
+    // replaced.
+    eRendererConfig* m_rendererConfig = nullptr;
+    eRendererConfig* m_savedRendererConfig = nullptr;
+    std::unique_ptr<eConfigBase> m_effectsConfig;
+    eConfigBase* m_savedEngineConfig = nullptr;
 };

@@ -1403,6 +1403,13 @@ constexpr uint32_t kEntityApplyImpulseId = 0x1C2;
 constexpr uint32_t kEntityPhysicsOpId = 0xFD70105E;
 constexpr uint32_t kEntitySetShapeId = 0x189;
 constexpr uint32_t kEntitySetCollisionMaskId = 0x14C;
+constexpr uint32_t kEntitySetSkinId = 0x134;
+constexpr uint32_t kEntitySetScaleId = 0xCD;
+constexpr uint32_t kEntitySetMaterialVariableId = 0xA5802ED7;
+constexpr uint32_t kEntitySubGeomOpId = 0x1C0;
+constexpr uint32_t kEntityPlaySoundId = 0x14F;
+constexpr uint32_t kDecalSpawnId = 0xA5;
+constexpr uint32_t kEntityDestroyDecalsId = 0x80;
 } // namespace
 
 void EntityApplyImpulseNode(ObjectFileWriter& w, const EntityApplyImpulse& a)
@@ -1472,6 +1479,163 @@ void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMas
         Reference(out, a.copyFrom);
         if (a.version >= 8)
             out.S32(a.maskKind);
+    });
+}
+
+void EntitySetSkinNode(ObjectFileWriter& w, const EntitySetSkin& a)
+{
+    Node(w, kEntitySetSkinId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        ValueHolder(out, a.skinIndex);
+        ValueHolder(out, a.materialSet);
+        if (a.version >= 8)
+            ValueHolder(out, a.surfaceSet);
+        ValueHolder(out, a.maskSet);
+        Reference(out, a.otherEntity);
+        if (a.version == 6)
+            HandleOrNone(out, a.skinHandle);
+        else
+            Reference(out, a.skin);
+        out.S32(a.mode);
+        if (a.version >= 6 && a.version <= 8)
+            ValueHolder(out, a.obsolete);
+    });
+}
+
+void EntitySetScaleNode(ObjectFileWriter& w, const EntitySetScale& a)
+{
+    Node(w, kEntitySetScaleId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        ValueHolder(out, a.scale);
+        out.S32(a.axes);
+    });
+}
+
+void EntitySetMaterialVariableNode(ObjectFileWriter& w, const EntitySetMaterialVariable& a)
+{
+    Node(w, kEntitySetMaterialVariableId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        ValueHolder(out, a.value);
+        out.S32(a.index);
+    });
+}
+
+void EntitySubGeomOpNode(ObjectFileWriter& w, const EntitySubGeomOp& a)
+{
+    Node(w, kEntitySubGeomOpId, a.version, [&](ObjectFileWriter& out) {
+        Reference(out, a.entity);
+        ValueHolder(out, a.subGeomIndex);
+        Reference(out, a.point);
+        Reference(out, a.targetEntity);
+        out.Name(a.targetNode, 0);
+        out.S32(a.op);
+        ValueHolder(out, a.value);
+        ValueHolder(out, a.time);
+    });
+}
+
+void EntityPlaySoundNode(ObjectFileWriter& w, const EntityPlaySound& a)
+{
+    Node(w, kEntityPlaySoundId, a.version, [&](ObjectFileWriter& out) {
+        if (a.version < 5)
+        {
+            if (a.rest)
+                a.rest(out);
+            return;
+        }
+        out.S32(a.mode);
+        Reference(out, a.entity);
+        ValueHolder(out, a.channel);
+        Reference(out, a.soundEffect);
+        if (a.version >= 6)
+            ValueHolder(out, a.time);
+        ValueHolder(out, a.paramIndex);
+        ValueHolder(out, a.paramValue);
+        if (a.version >= 7)
+            out.U8(a.routeEvents);
+        if (a.version >= 8)
+            ValueHolder(out, a.controller);
+    });
+}
+
+void DecalSpawnNode(ObjectFileWriter& w, const DecalSpawn& a)
+{
+    Node(w, kDecalSpawnId, a.version, [&](ObjectFileWriter& out) {
+        out.U8(a.randomRoll);
+        if (a.version >= 4)
+        {
+            ValueHolder(out, a.size);
+            out.S32(a.lifeTicks).S32(a.fadeTicks);
+        }
+        else
+            out.U32(a.oldWord);
+        if (a.version >= 5)
+            out.U32(a.collisionMask);
+        Reference(out, a.sprite);
+        ValueHolder(out, a.roll);
+        if (a.version >= 4)
+        {
+            out.U8(a.angleFade).U8(a.orient);
+            ValueHolder(out, a.heading);
+            ValueHolder(out, a.pitch);
+            out.U8(a.onStatic).U8(a.onDynamic);
+        }
+    });
+}
+
+void EntityDestroyDecalsNode(ObjectFileWriter& w, const EntityDestroyDecals& a)
+{
+    Node(w, kEntityDestroyDecalsId, a.version, [&](ObjectFileWriter& out) { Reference(out, a.entity); });
+}
+} // namespace ActionWriter
+
+// Navigation and planner actions.
+namespace ActionWriter
+{
+namespace
+{
+constexpr uint32_t kNavMeshOpId = 0x19D;
+constexpr uint32_t kPlannerOpId = 0x2CA;
+} // namespace
+
+void NavMeshOpNode(ObjectFileWriter& w, const NavMeshOp& a)
+{
+    Node(w, kNavMeshOpId, a.version, [&](ObjectFileWriter& out) {
+        out.U32(a.flags);
+        Reference(out, a.entity);
+        if (a.version >= 2)
+        {
+            ValueHolder(out, a.radius);
+            ValueHolder(out, a.height);
+        }
+        out.S32(a.op).S32(a.startSource).S32(a.goalSource);
+        Entry(out, a.startObject);
+        Entry(out, a.goalObject);
+        out.Name(a.startNode, 0);
+        out.Name(a.goalNode, 0);
+        ValueHolder(out, a.startNodeIndex);
+        ValueHolder(out, a.goalNodeIndex);
+        ValueHolder(out, a.followStart);
+        ValueHolder(out, a.followSpeed);
+        ScriptWriter::EventBlock(out, a.onCompleted);
+    });
+}
+
+void PlannerOpNode(ObjectFileWriter& w, const PlannerOp& a)
+{
+    Node(w, kPlannerOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        Reference(out, a.entity);
+        if (a.version <= 3)
+            HandleOrNone(out, a.oldHandle);
+        HandleOrNone(out, a.task);
+        ValueHolder(out, a.delay);
+        if (a.version >= 2)
+            Entry(out, a.goalObject);
+        if (a.version >= 3)
+            out.S32(a.priority);
+        if (a.version >= 5)
+            out.U8(a.makePlan);
     });
 }
 } // namespace ActionWriter

@@ -1164,4 +1164,161 @@ struct EntitySetCollisionMask
     int32_t maskKind = 0;
 };
 void EntitySetCollisionMaskNode(ObjectFileWriter& w, const EntitySetCollisionMask& a);
+
+// NavMesh Op (versions 1 and 2): the path flags, the entity reference's
+// blocks, from version 2 the radius and height (value holders), the
+// operation, the start and goal sources, the start and goal objects
+// (polymorphic entries), the start and goal node names, the start and goal
+// node indices, the follow start and speed (value holders), the completion
+// event's block.
+struct NavMeshOp
+{
+    uint32_t version = 2;
+    uint32_t flags = 14;
+    Body entity;
+    Body radius;
+    Body height;
+    int32_t op = 0;
+    int32_t startSource = 0;
+    int32_t goalSource = 0;
+    Body startObject;
+    Body goalObject;
+    std::string startNode;
+    std::string goalNode;
+    Body startNodeIndex;
+    Body goalNodeIndex;
+    Body followStart;
+    Body followSpeed;
+    ScriptWriter::Event onCompleted;
+};
+void NavMeshOpNode(ObjectFileWriter& w, const NavMeshOp& a);
+
+// Planner Op (versions 1 to 5): the op, the entity reference's blocks; in
+// versions 1 to 3 an old stored handle (oldHandle writes it; one naming
+// nothing when null); the task handle (a handle naming nothing when null);
+// the delay (value holder); from version 2 the goal object (a polymorphic
+// entry); from version 3 the priority; from version 5 the make-plan byte.
+struct PlannerOp
+{
+    uint32_t version = 5;
+    int32_t op = 0;
+    Body entity;
+    Body oldHandle;
+    Body task;
+    Body delay;
+    Body goalObject;
+    int32_t priority = 1;
+    uint8_t makePlan = 0;
+};
+void PlannerOpNode(ObjectFileWriter& w, const PlannerOp& a);
+
+// Entity Set Skin (versions 6 to 9): the entity, the skin index, the
+// material-set index, from 8 the surface-set index, the collision-mask-set
+// index, the other entity, the skin (at 6 a bare handle, skinHandle, from 7
+// a skin reference), the mode; at 6 to 8 one more operand.
+struct EntitySetSkin
+{
+    uint32_t version = 9;
+    Body entity;
+    Body skinIndex;
+    Body materialSet;
+    Body surfaceSet;
+    Body maskSet;
+    Body otherEntity;
+    Body skinHandle;
+    Body skin;
+    int32_t mode = 0;
+    Body obsolete;
+};
+void EntitySetSkinNode(ObjectFileWriter& w, const EntitySetSkin& a);
+
+// Entity Set Scale (version 4): the entity, the scale, the axes.
+struct EntitySetScale
+{
+    uint32_t version = 4;
+    Body entity;
+    Body scale;
+    int32_t axes = 0;
+};
+void EntitySetScaleNode(ObjectFileWriter& w, const EntitySetScale& a);
+
+// Entity Set Material Variable (version 4): the entity, the value, the
+// index.
+struct EntitySetMaterialVariable
+{
+    uint32_t version = 4;
+    Body entity;
+    Body value;
+    int32_t index = 0;
+};
+void EntitySetMaterialVariableNode(ObjectFileWriter& w, const EntitySetMaterialVariable& a);
+
+// Entity Sub Geom Op (version 2): the entity, the sub-geometry index, the
+// point, the target entity, the target node name, the op, the value, the
+// time.
+struct EntitySubGeomOp
+{
+    uint32_t version = 2;
+    Body entity;
+    Body subGeomIndex;
+    Body point;
+    Body targetEntity;
+    std::string targetNode;
+    int32_t op = 0;
+    Body value;
+    Body time;
+};
+void EntitySubGeomOpNode(ObjectFileWriter& w, const EntitySubGeomOp& a);
+
+// Entity Play Sound (versions 3 to 8): at 3 and 4 nothing of its own but
+// rest (bytes a reader passes over); from 5 the mode, the entity, the
+// channel, the effect, from 6 the time, the parameter index and value,
+// from 7 the route-events byte, from 8 the controller.
+struct EntityPlaySound
+{
+    uint32_t version = 8;
+    int32_t mode = 0;
+    Body entity;
+    Body channel;
+    Body soundEffect;
+    Body time;
+    Body paramIndex;
+    Body paramValue;
+    uint8_t routeEvents = 0;
+    Body controller;
+    Body rest;
+};
+void EntityPlaySoundNode(ObjectFileWriter& w, const EntityPlaySound& a);
+
+// Decal Spawn (versions 3 to 5): the random-roll byte; from 4 the size,
+// the life and fade ticks, at 3 one word instead (oldWord); from 5 the
+// collision mask; the sprite, the roll angle; from 4 the angle-fade and
+// orient bytes, heading, pitch, the static and dynamic bytes.
+struct DecalSpawn
+{
+    uint32_t version = 5;
+    uint8_t randomRoll = 1;
+    Body size;
+    int32_t lifeTicks = 0;
+    int32_t fadeTicks = 0;
+    uint32_t oldWord = 0;
+    uint32_t collisionMask = 0;
+    Body sprite;
+    Body roll;
+    uint8_t angleFade = 1;
+    uint8_t orient = 0;
+    Body heading;
+    Body pitch;
+    uint8_t onStatic = 1;
+    uint8_t onDynamic = 1;
+};
+void DecalSpawnNode(ObjectFileWriter& w, const DecalSpawn& a);
+
+// Entity Destroy Decals (version 1): the entity.
+struct EntityDestroyDecals
+{
+    uint32_t version = 1;
+    Body entity;
+};
+void EntityDestroyDecalsNode(ObjectFileWriter& w, const EntityDestroyDecals& a);
 } // namespace ActionWriter

@@ -656,6 +656,9 @@ constexpr uint32_t kEntityVariableId = 0xD2;
 constexpr uint32_t kEntityTimerId = 0xBA326811;
 constexpr uint32_t kEntityTimeSinceId = 0x110;
 constexpr uint32_t kEntityConstantId = 0xD4;
+constexpr uint32_t kBipedControllerVariableId = 0xD8;
+constexpr uint32_t kDriveStatusId = 0x20B;
+constexpr uint32_t kConstantId = 0x9E;
 
 void Fields(ObjectFileWriter& w, std::initializer_list<const Body*> parts)
 {
@@ -965,5 +968,23 @@ void EntityPartialControllerVariableNode(ObjectFileWriter& w, const Body& entity
         Fields(out, {&entity, &name});
         out.S32(variable);
     });
+}
+
+void BipedControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t selector, uint32_t version)
+{
+    Node(w, kBipedControllerVariableId, version, true, [&](ObjectFileWriter& out) {
+        Fields(out, {&entity});
+        out.S32(selector);
+    });
+}
+
+void DriveStatusNode(ObjectFileWriter& w, int32_t status, uint32_t version)
+{
+    Node(w, kDriveStatusId, version, false, [&](ObjectFileWriter& out) { out.S32(status); });
+}
+
+void ConstantNode(ObjectFileWriter& w, const Body& constant, uint32_t version)
+{
+    Node(w, kConstantId, version, false, [&](ObjectFileWriter& out) { Fields(out, {&constant}); });
 }
 } // namespace ValueWriter

@@ -437,4 +437,11 @@ void LookAtControllerVariableNode(ObjectFileWriter& w, const Body& entity, const
 // Version 1 unless given.
 void EntityPartialControllerVariableNode(ObjectFileWriter& w, const Body& entity, const Body& name,
                                          int32_t variable, uint32_t version = 1);
+// Entity Biped Controller Variable (settable): the entity, the selector.
+// Version 1 unless given.
+void BipedControllerVariableNode(ObjectFileWriter& w, const Body& entity, int32_t selector, uint32_t version = 1);
+// Drive Status: the status to test. Constant: the constant's stored handle
+// (what constant writes). Both version 1 unless given.
+void DriveStatusNode(ObjectFileWriter& w, int32_t status, uint32_t version = 1);
+void ConstantNode(ObjectFileWriter& w, const Body& constant, uint32_t version = 1);
 } // namespace ValueWriter

@@ -1,6 +1,6 @@
 // Entity actions: spawning with a full launch (aim, lob, spread) in a running
-// game, reading stored entity actions (spawns, loops, finds, casts), a group
-// activation over a map and two regions, and a typical list of entity
+// game, reading stored entity actions (one record of every class in turn), a
+// group activation over a map and two regions, and a typical list of entity
 // actions beside the same calls made directly.
 #include "bench/BenchDisc.h"
 #include "bench/ThreadCpuTime.h"
@@ -8,13 +8,19 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/audio/eSound.h"
+#include "engine/audio/eSoundEffect.h"
 #include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoEntityActivatePartialController.h"
 #include "game/action/gcDoEntityAttach.h"
 #include "game/action/gcDoEntityMoveToPoint.h"
 #include "game/action/gcDoEntityPlayAnimation.h"
+#include "game/action/gcDoEntityPlaySound.h"
 #include "game/action/gcDoEntitySendMessage.h"
+#include "game/action/gcDoEntitySetMaterialVariable.h"
 #include "game/action/gcDoEntitySetPrimaryController.h"
+#include "game/action/gcDoEntitySetScale.h"
 #include "game/action/gcDoEntitySpawn.h"
 #include "game/runtime/gcPrefab.h"
 #include "tests/support/EntityActionScene.h"
@@ -27,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <tuple>
@@ -125,70 +132,295 @@ BENCHMARK(BM_EntitySpawnLaunch)->Unit(benchmark::kMicrosecond);
 
 constexpr int kRecords = 100000;
 
-// One stored entity action of each kind and version in turn: spawns, loops
-// over entities, finds of attached entities and casts.
+// One stored record of each entity action class in turn (the older
+// versions of spawns, loops and casts among them): spawns, loops, finds,
+// casts, activation, controllers, messages, moves, attachment, paths,
+// animation, attacks, controller targets, physics, shapes, masks, skins,
+// scale, material variables, sub-geometries, sounds and decals.
+using RecordWriter = std::function<void(W&, int)>;
+const std::vector<RecordWriter>& EntityRecordWriters()
+{
+    static const std::vector<RecordWriter> writers = [] {
+        const auto number = [](float value) { return [value](W& o) { RefWriter::Constant(o, value); }; };
+        const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
+        const auto entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
+        const auto common = [](uint32_t version) {
+            return [version](W& o) {
+                RefWriter::Common c;
+                c.version = version;
+                RefWriter::CommonBlock(o, c);
+            };
+        };
+        const auto entry = [](W& o) {
+            RefWriter::Entry e;
+            e.source = 1;
+            RefWriter::EntryBlock(o, e);
+        };
+        std::vector<RecordWriter> all;
+        all.push_back([=](W& w, int i) {
+            ActionWriter::EntitySpawnFields f;
+            f.version = 15 + static_cast<uint32_t>(i % 8);
+            f.entityTemplate = entityTemplate;
+            f.point = common(1);
+            f.sourceEntity = entity;
+            f.aimEntity = f.sourceEntity;
+            f.aimPoint = f.point;
+            f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
+            f.sourceNode = "Hand";
+            f.speed = number(10.0f);
+            f.headingSpread = number(5.0f);
+            f.offset[1] = number(1.0f);
+            ActionWriter::EntitySpawn(w, f);
+        });
+        all.push_back([=](W& w, int i) {
+            ActionWriter::EntityForEachFields f;
+            f.version = 4 + static_cast<uint32_t>(i % 6);
+            f.entityTemplate = entityTemplate;
+            f.centerEntity = entity;
+            f.radius = number(5.0f);
+            ActionWriter::EntityForEach(w, f);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityAttachedFields f;
+            f.entity = entity;
+            f.entityTemplate = entityTemplate;
+            ActionWriter::EntityFindAttached(w, f, 1);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityAttachedFields f;
+            f.entity = entity;
+            f.entityTemplate = entityTemplate;
+            ActionWriter::EntityForEachAttached(w, f, ActionWriter::ListOf{});
+        });
+        all.push_back([=](W& w, int i) {
+            ActionWriter::EntityCastRayFields f;
+            f.version = 16 + static_cast<uint32_t>(i % 10);
+            f.sourceEntity = entity;
+            f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
+            f.sourceNode = "Muzzle";
+            f.length = number(10.0f);
+            f.oldEntry = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
+            f.surface = [](W& o) {
+                o.BeginBlock(1);
+                o.BeginBlock(2).U8(0).U8(0);
+                RefWriter::Handle(o, {});
+                o.U32(0);
+                o.EndBlock();
+                RefWriter::Value(o);
+                o.EndBlock();
+            };
+            ActionWriter::EntityCastRay(w, f);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityActivate a;
+            a.entity = entity;
+            a.time = number(0.5f);
+            a.groupNumber = number(3.0f);
+            ActionWriter::EntityActivateNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityActivatePartialController a;
+            a.entity = entity;
+            a.controller = entry;
+            a.time = number(0.0f);
+            ActionWriter::EntityActivatePartialControllerNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetPrimaryController a;
+            a.entity = entity;
+            a.controller = entry;
+            ActionWriter::EntitySetPrimaryControllerNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySendMessage a;
+            a.entity = entity;
+            a.message = entry;
+            ActionWriter::EntitySendMessageNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySendPartialControllerMessage a;
+            a.entity = entity;
+            a.controller = entry;
+            a.message = entry;
+            ActionWriter::EntitySendPartialControllerMessageNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityMoveTo a;
+            a.entity = entity;
+            a.point = common(1);
+            a.targetEntity = entity;
+            a.time = number(0.5f);
+            a.camera = [](W& o) { RefWriter::CameraBlock(o, 6, RefWriter::Entity()); };
+            ActionWriter::EntityMoveToNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityAttach a;
+            a.child = entity;
+            a.parent = entity;
+            a.node = "Hand";
+            a.launchSpeed = number(10.0f);
+            ActionWriter::EntityAttachNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityAssignPath a;
+            a.entity = entity;
+            a.path = common(1);
+            a.start = number(0.25f);
+            ActionWriter::EntityAssignPathNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityPlayAnimation a;
+            a.entity = entity;
+            a.animation = common(2);
+            a.startPhase = number(0.5f);
+            ActionWriter::EntityPlayAnimationNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityPlayPartialBodyAnimation a;
+            a.entity = entity;
+            a.controller = entry;
+            a.animation = common(2);
+            ActionWriter::EntityPlayPartialBodyAnimationNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetAnimationBlendWeight a;
+            a.entity = entity;
+            a.weight = number(0.75f);
+            a.time = number(0.25f);
+            ActionWriter::EntitySetAnimationBlendWeightNode(w, a);
+        });
+        for (bool partialBody : {false, true})
+            all.push_back([=](W& w, int) {
+                ActionWriter::EntityAttack a;
+                a.version = 6;
+                a.partialBody = partialBody;
+                a.entity = entity;
+                a.attack = common(2);
+                a.controller = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
+                ActionWriter::EntityAttackNode(w, a);
+            });
+        for (bool ik : {false, true})
+            all.push_back([=](W& w, int) {
+                ActionWriter::EntitySetControllerTarget a;
+                a.ik = ik;
+                a.entity = entity;
+                a.controller = entry;
+                a.targetEntity = entity;
+                a.node = "Head";
+                a.blendTime = number(0.5f);
+                ActionWriter::EntitySetControllerTargetNode(w, a);
+            });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetGeomCurveTarget a;
+            a.entity = entity;
+            a.point = common(1);
+            a.targetEntity = entity;
+            a.node = "Muzzle";
+            ActionWriter::EntitySetGeomCurveTargetNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetAttractor a;
+            a.entity = entity;
+            a.attractor = entity;
+            a.node = "Hand";
+            a.nodeIndex = number(3.0f);
+            ActionWriter::EntitySetAttractorNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityApplyImpulse a;
+            a.entity = entity;
+            a.heading = number(90.0f);
+            a.strength = number(2.0f);
+            a.colliderIndex = number(1.0f);
+            a.radius = number(3.0f);
+            a.otherEntity = entity;
+            ActionWriter::EntityApplyImpulseNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityPhysicsOp a;
+            a.entity = entity;
+            a.value = number(1.0f);
+            ActionWriter::EntityPhysicsOpNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetShape a;
+            a.entity = entity;
+            a.index = number(1.0f);
+            ActionWriter::EntitySetShapeNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetCollisionMask a;
+            a.entity = entity;
+            a.copyFrom = entity;
+            ActionWriter::EntitySetCollisionMaskNode(w, a);
+        });
+        all.push_back([=](W& w, int i) {
+            ActionWriter::EntitySetSkin a;
+            a.version = 6 + static_cast<uint32_t>(i % 4);
+            a.entity = entity;
+            a.skinIndex = number(1.0f);
+            a.otherEntity = entity;
+            a.skin = common(2);
+            a.obsolete = number(0.0f);
+            ActionWriter::EntitySetSkinNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetScale a;
+            a.entity = entity;
+            a.scale = number(2.0f);
+            ActionWriter::EntitySetScaleNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySetMaterialVariable a;
+            a.entity = entity;
+            a.value = number(0.5f);
+            ActionWriter::EntitySetMaterialVariableNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntitySubGeomOp a;
+            a.entity = entity;
+            a.subGeomIndex = number(1.0f);
+            a.point = common(1);
+            a.targetEntity = entity;
+            a.targetNode = "Muzzle";
+            a.value = number(1.0f);
+            ActionWriter::EntitySubGeomOpNode(w, a);
+        });
+        all.push_back([=](W& w, int i) {
+            ActionWriter::EntityPlaySound a;
+            a.version = 5 + static_cast<uint32_t>(i % 4);
+            a.entity = entity;
+            a.channel = number(0.0f);
+            a.soundEffect = common(2);
+            a.time = number(0.5f);
+            a.controller = number(1.0f);
+            ActionWriter::EntityPlaySoundNode(w, a);
+        });
+        all.push_back([=](W& w, int i) {
+            ActionWriter::DecalSpawn a;
+            a.version = 3 + static_cast<uint32_t>(i % 3);
+            a.size = number(2.0f);
+            a.sprite = common(1);
+            a.roll = number(30.0f);
+            a.heading = number(10.0f);
+            a.pitch = number(-80.0f);
+            ActionWriter::DecalSpawnNode(w, a);
+        });
+        all.push_back([=](W& w, int) {
+            ActionWriter::EntityDestroyDecals a;
+            a.entity = entity;
+            ActionWriter::EntityDestroyDecalsNode(w, a);
+        });
+        return all;
+    }();
+    return writers;
+}
+
 void MixedRecord(W& w, int i)
 {
-    const auto number = [](float value) { return [value](W& o) { RefWriter::Constant(o, value); }; };
-    const auto entity = [](W& o) { RefWriter::EntityBlock(o, RefWriter::Entity()); };
-    const auto entityTemplate = [](W& o) { RefWriter::EntityTemplateBlock(o, RefWriter::EntityTemplate()); };
-    switch (i % 5)
-    {
-    case 2:
-    {
-        ActionWriter::EntityForEachFields f;
-        f.version = 4 + static_cast<uint32_t>(i / 5 % 6);
-        f.entityTemplate = entityTemplate;
-        f.centerEntity = entity;
-        f.radius = number(5.0f);
-        ActionWriter::EntityForEach(w, f);
-        return;
-    }
-    case 3:
-    {
-        ActionWriter::EntityAttachedFields f;
-        f.entity = entity;
-        f.entityTemplate = entityTemplate;
-        ActionWriter::EntityFindAttached(w, f, 1);
-        return;
-    }
-    case 4:
-    {
-        ActionWriter::EntityCastRayFields f;
-        f.version = 16 + static_cast<uint32_t>(i / 5 % 10);
-        f.sourceEntity = entity;
-        f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
-        f.sourceNode = "Muzzle";
-        f.length = number(10.0f);
-        f.oldEntry = [](W& o) { RefWriter::EntryBlock(o, RefWriter::Entry()); };
-        f.surface = [](W& o) {
-            o.BeginBlock(1);
-            o.BeginBlock(2).U8(0).U8(0);
-            RefWriter::Handle(o, {});
-            o.U32(0);
-            o.EndBlock();
-            RefWriter::Value(o);
-            o.EndBlock();
-        };
-        ActionWriter::EntityCastRay(w, f);
-        return;
-    }
-    default:
-        break;
-    }
-    ActionWriter::EntitySpawnFields f;
-    f.version = 15 + static_cast<uint32_t>(i % 8);
-    f.entityTemplate = entityTemplate;
-    f.point = [](W& o) { RefWriter::CommonBlock(o, RefWriter::Common()); };
-    f.sourceEntity = entity;
-    f.aimEntity = f.sourceEntity;
-    f.aimPoint = f.point;
-    f.camera = [](W& o) { RefWriter::CameraBlock(o, 1, RefWriter::Entity()); };
-    f.sourceNode = "Hand";
-    f.speed = number(10.0f);
-    f.headingSpread = number(5.0f);
-    f.offset[1] = number(1.0f);
-    ActionWriter::EntitySpawn(w, f);
+    const std::vector<RecordWriter>& writers = EntityRecordWriters();
+    const int kinds = static_cast<int>(writers.size());
+    writers[static_cast<size_t>(i % kinds)](w, i / kinds);
 }
 
 // 100,000 stored entity actions in one list, read whole.
@@ -233,8 +465,9 @@ constexpr int kRunsPerDelivery = 100;
 // A typical frame's list of entity actions on one entity (the frame's self
 // object): send a message at once with two arguments, post one, activate,
 // set the primary controller, activate a partial controller, play an
-// animation with a start phase, snap the entity to a point with an offset
-// and hang a second entity from it. Each timed pass runs the list 500 times and
+// animation with a start phase, snap the entity to a point with an offset,
+// hang a second entity from it, set its scale and a material variable, and
+// ask whether its first sound channel plays. Each timed pass runs the list 500 times and
 // makes the same calls directly on the entity 500 times, in turns of 100 runs
 // each; the counters give actions per second both ways and the list's cost
 // over the direct calls (the price of references and operands), by the wall
@@ -243,8 +476,13 @@ constexpr int kRunsPerDelivery = 100;
 void BM_EntityActionList(benchmark::State& state)
 {
     EntityActionScene scene;
-    gcEntity* entity = &scene.Placed(mVec3::Zero());
+    gcEntity* entity = &scene.PlacedOf(scene.AppearanceTemplate(), mVec3::Zero());
     gcEntity* child = &scene.Placed(mVec3(1, 0, 0));
+    // The first channel plays an effect that goes on until it is stopped.
+    eSoundEffect* effect = scene.SoundEffect();
+    entity->PlaySound(0, cHandleT<eSoundEffect>(effect), 0, false, nullptr, nullptr, 0, -1);
+    const eSound* channel = entity->GetSoundChannel(0);
+    eDynamicModel* model = entity->GetModel();
     mOCS pointFrame = mOCS::Identity();
     pointFrame.position = mVec3(5, 6, 0);
     ePoint* point = scene.Point(pointFrame);
@@ -290,11 +528,20 @@ void BM_EntityActionList(benchmark::State& state)
     attach->m_child.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
     attach->m_child.GetHelper().m_explicit = cHandle(child);
     attach->m_parent.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
+    auto* scale = static_cast<gcDoEntitySetScale*>(gcDoEntitySetScale::New(pool, nullptr));
+    scale->m_scale.SetValue(RefBuild::Constant(pool, 1.5f));
+    auto* variable = static_cast<gcDoEntitySetMaterialVariable*>(gcDoEntitySetMaterialVariable::New(pool, nullptr));
+    variable->m_value.SetValue(RefBuild::Constant(pool, 0.5f));
+    variable->m_nIndex = 2;
+    auto* playing = static_cast<gcDoEntityPlaySound*>(gcDoEntityPlaySound::New(pool, nullptr));
+    playing->m_nMode = gcDoEntityPlaySound::kModeIsPlaying;
+    playing->m_channel.SetValue(RefBuild::Constant(pool, 0.0f));
     // The list of an owner, as an event's body.
     auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(pool, nullptr));
     int at = 0;
     bool built = scene.Ok();
-    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play, move, attach})
+    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play, move, attach,
+                                                             scale, variable, playing})
     {
         built = holder->list.Insert(at, action) == at && built;
         ++at;
@@ -321,13 +568,25 @@ void BM_EntityActionList(benchmark::State& state)
         pose.position.AddScaled(pose.basis.forward, 2.0f);
         entity->SnapTo(pose, true, true);
         child->AttachToParent(entity, -1, mOCS::Identity(), false);
+        if (entity->IsLocallyControlled())
+        {
+            model->SetScale(1.5f, gcDoEntitySetScale::kAxesAll);
+            if (model->GetMaterialVariables().z != 0.5f)
+            {
+                mVec4 variables = model->GetMaterialVariables();
+                variables.z = 0.5f;
+                model->SetMaterialVariables(variables);
+            }
+        }
+        benchmark::DoNotOptimize(channel && channel->IsPlaying());
     };
     // Both ways leave the same state: one message posted, the entity at the
     // same place, the child hanging from it.
     const auto outcome = [&] {
         return std::make_tuple(gcEntity::s_nMsgQueue, entity->GetLocalToWorld().position.x,
                                entity->GetLocalToWorld().position.y, entity->GetLocalToWorld().position.z,
-                               child->GetParent() == entity);
+                               child->GetParent() == entity, model->GetScale(), model->GetMaterialVariables().z,
+                               channel && channel->IsPlaying());
     };
     gcEntity::ProcessQueuedMessages();
     scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
@@ -335,8 +594,10 @@ void BM_EntityActionList(benchmark::State& state)
     gcEntity::ProcessQueuedMessages();
     child->Detach(false);
     entity->SnapTo(mOCS::Identity(), true, true);
+    model->SetScale(1.0f, gcDoEntitySetScale::kAxesAll);
+    model->SetMaterialVariables(mVec4(0, 0, 0, 0));
     scene.Run(direct);
-    if (outcome() != byList || !std::get<4>(byList))
+    if (outcome() != byList || !std::get<4>(byList) || std::get<5>(byList) != 1.5f || !std::get<7>(byList))
         state.SkipWithError("the list and the direct calls leave different states");
     using Clock = std::chrono::steady_clock;
     const auto deliver = [&] {

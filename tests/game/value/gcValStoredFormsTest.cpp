@@ -2,7 +2,12 @@
 // triggers, the state timer, curves, enumeration entries, tables and
 // strings: broken input fails and leaves nothing behind, and wrong versions
 // leave the value as it was.
+#include "game/ref/gcDesiredEntity.h"
+#include "game/value/gcValBinaryOp.h"
+#include "game/value/gcValConsoleInfo.h"
+#include "game/value/gcValControllerState.h"
 #include "game/value/gcValEventVar.h"
+#include "game/value/gcValNumber.h"
 #include "game/value/gcValStringCompare.h"
 #include "game/value/gcValTableInfo.h"
 #include "game/value/gcValVariable.h"
@@ -10,6 +15,7 @@
 #include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/StringFileWriter.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -199,5 +205,81 @@ TEST_F(StoredValueFormsTest, UnreadVersionsLeaveTheValueAsItWas)
     // A settable value needs its settable part.
     EXPECT_FALSE(ReadAgain(*slot, [](W& w) { ValueWriter::Node(w, 0x9F, 1, false, [](W& out) { out.S32(1).S32(7); }); }));
     EXPECT_EQ(slot->GetIndex(), 4);
+}
+
+// The controller-state, console-info and binary-operator values: the
+// defaults New gives, and the copy and the walk of their members in
+// declaration order (operands told apart by their numbers).
+TEST_F(StoredValueFormsTest, ControllerConsoleAndOperatorMembersDefaultCopyAndWalkInOrder)
+{
+    auto* state = static_cast<gcValControllerState*>(gcValControllerState::New(&pool, nullptr));
+    EXPECT_EQ(state->GetSource(), 1);
+    EXPECT_EQ(state->GetState(), 0);
+    EXPECT_EQ(state->GetButton(), 14);
+    EXPECT_EQ(state->GetIndex().GetValue(), nullptr);
+    auto* console = static_cast<gcValConsoleInfo*>(gcValConsoleInfo::New(&pool, nullptr));
+    EXPECT_EQ(console->GetSelector(), 0);
+    EXPECT_EQ(console->GetSecond(), 0);
+    EXPECT_EQ(console->GetValueA().GetValue(), nullptr);
+    EXPECT_EQ(console->GetOperand(), nullptr);
+    EXPECT_EQ(console->GetValueB().GetValue(), nullptr);
+    auto* binary = static_cast<gcValBinaryOp*>(gcValBinaryOp::New(&pool, nullptr));
+    EXPECT_EQ(binary->GetOp(), 0u);
+    EXPECT_EQ(binary->GetA(), nullptr);
+    EXPECT_EQ(binary->GetB(), nullptr);
+    const std::vector<cBase*> fresh = {state, console, binary};
+
+    // Read with numbered operands, then copied into fresh nodes.
+    ValueWriter::ControllerState stored;
+    stored.source = 3;
+    stored.state = 2;
+    stored.button = 5;
+    stored.entity = [](W& w) { RefWriter::EntityBlock(w, RefWriter::Entity{}); };
+    stored.index = Num(1.0f);
+    auto* readState = Read<gcValControllerState>([&](W& w) { ValueWriter::ControllerStateNode(w, stored); });
+    auto* readConsole = Read<gcValConsoleInfo>(
+        [](W& w) { ValueWriter::ConsoleInfoNode(w, Info(4, 13, Num(1.0f), Num(2.0f), Num(3.0f))); });
+    auto* readBinary = Read<gcValBinaryOp>([](W& w) { ValueWriter::BinaryOpNode(w, 3, Num(1.0f), Num(2.0f)); });
+    ASSERT_TRUE(readState && readConsole && readBinary);
+    state->AssignCopy(readState);
+    console->AssignCopy(readConsole);
+    binary->AssignCopy(readBinary);
+    EXPECT_EQ(state->GetSource(), 3);
+    EXPECT_EQ(state->GetState(), 2);
+    EXPECT_EQ(state->GetButton(), 5);
+    EXPECT_EQ(console->GetSelector(), 13);
+    EXPECT_EQ(binary->GetOp(), 3u);
+    EXPECT_NE(binary->GetA(), readBinary->GetA()) << "operands are copied, not shared";
+
+    // What each walk meets: the node, an entity reference ('R') and the
+    // numbered operands, in order.
+    auto walk = [](cBase* node) {
+        struct Seen
+        {
+            cBase* node;
+            std::string order;
+        } seen{node, ""};
+        node->VisitReferences(
+            0, nullptr,
+            [](cBase*, cBase* visited, void* user) {
+                auto& s = *static_cast<Seen*>(user);
+                if (visited == s.node)
+                    s.order += 'N';
+                else if (dynamic_cast<gcDesiredEntity*>(visited))
+                    s.order += 'R';
+                else if (auto* number = dynamic_cast<gcValNumber*>(visited))
+                    s.order += static_cast<char>('0' + static_cast<int>(number->Evaluate()));
+            },
+            &seen, 0);
+        return seen.order;
+    };
+    for (cBase* node : {static_cast<cBase*>(readState), static_cast<cBase*>(state)})
+        EXPECT_EQ(walk(node), "NR1");
+    for (cBase* node : {static_cast<cBase*>(readConsole), static_cast<cBase*>(console)})
+        EXPECT_EQ(walk(node), "N123");
+    for (cBase* node : {static_cast<cBase*>(readBinary), static_cast<cBase*>(binary)})
+        EXPECT_EQ(walk(node), "N12");
+    for (cBase* node : fresh)
+        delete node;
 }
 } // namespace
