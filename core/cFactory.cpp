@@ -2,6 +2,7 @@
 
 #include "core/cFile.h"
 #include "core/cGroup.h"
+#include "core/cManager.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 #include "core/cPassedOver.h"
@@ -185,7 +186,33 @@ cObject* cFactory::CreateObject(const cType* type, const cGUID& guid, bool platf
                        [&] { return group->CreateObject(type, guid, pool, platformSpecific, listed); });
 }
 
+namespace
+{
+// object takes the place of standIn (its handle, then its place in the
+// stand-in's group, which the stand-in leaves).
+void TakeThePlaceOf(cObject* standIn, cObject* object)
+{
+    if (!cManager::HandOver(standIn, object))
+        return;
+    cBase* owner = standIn->GetOwner();
+    if (owner && owner->IsA(cGroup::Type()))
+        static_cast<cGroup*>(owner)->Retire(standIn);
+}
+} // namespace
+
 cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned size, cFile* file, bool listed)
+{
+    return LoadOver(nullptr, type, guid, size, file, listed);
+}
+
+cObject* cFactory::LoadInPlaceOf(cObject* standIn, const cType* type, const cGUID& guid, unsigned size,
+                                 cFile* file)
+{
+    return LoadOver(standIn, type, guid, size, file, false);
+}
+
+cObject* cFactory::LoadOver(cObject* standIn, const cType* type, const cGUID& guid, unsigned size, cFile* file,
+                            bool listed)
 {
     cGroup* group = FindGroup(type);
     if (!group)
@@ -200,6 +227,8 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned siz
     unsigned measured;
     cObject* object = MakeInBlock(pool, size, &measured, [&] {
         cObject* made = group->CreateObject(type, guid, pool, false, listed);
+        if (made && standIn)
+            TakeThePlaceOf(standIn, made);
         if (made)
             ok = inPlace ? made->Read(*file, pool) : made->Load();
         return made;
@@ -225,9 +254,21 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned siz
         // The half-read object goes (leaving its group and the instance
         // manager); an empty placeholder takes its place, made outside any
         // block the caller is loading in.
-        delete object;
-        cMemBlockSuspend outside(pool);
-        object = group->CreateObject(type, guid, pool, false, listed);
+        // In the place of a stand-in, the placeholder is made first and
+        // takes the stand-in's handle from the half-read object.
+        cObject* failed = object;
+        if (!standIn)
+            delete failed;
+        {
+            cMemBlockSuspend outside(pool);
+            object = group->CreateObject(type, guid, pool, false, listed);
+        }
+        if (standIn)
+        {
+            if (object)
+                TakeThePlaceOf(failed, object);
+            delete failed;
+        }
         if (!object)
             return nullptr;
         object->m_flags |= kFlagLoadFailed;

@@ -68,6 +68,15 @@ public:
     // half-read object). Sets 0x10 and records the measured size. Null when
     // nothing could be made.
     virtual cObject* LoadObject(const cType* type, const cGUID& guid, unsigned size, cFile* file, bool listed);
+    // Loads the object as LoadObject does (not listed), in the place of
+    // standIn: an unloaded stand-in made for a reference read before the
+    // object's data (in this factory or another). The new object takes the
+    // stand-in's handle before it is read, so every reference to the
+    // stand-in names it; the stand-in leaves its group and goes with it.
+    // A read that fails leaves the fresh placeholder holding that handle.
+    // Null, with the stand-in as it was and nothing read, when nothing
+    // could be made.
+    cObject* LoadInPlaceOf(cObject* standIn, const cType* type, const cGUID& guid, unsigned size, cFile* file);
 
     // A block of version 1 holding the cObject part; an unpacked file
     // empties every group of all but its localized objects. Another version, or a failing cObject part, is
@@ -110,6 +119,9 @@ private:
     // it (and may read it). The reserved piece becomes the object's, or goes
     // back when nothing was carved or nothing was made; measured answers the
     // bytes carved.
+    // LoadObject, in the place of standIn when it is not null.
+    cObject* LoadOver(cObject* standIn, const cType* type, const cGUID& guid, unsigned size, cFile* file,
+                      bool listed);
     template <class Make>
     static cObject* MakeInBlock(cMemPool* pool, unsigned size, unsigned* measured, Make make);
 

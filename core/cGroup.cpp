@@ -12,6 +12,11 @@ C_REFLECTED_TYPE(cGroup, "Group", 4, nullptr, nullptr, nullptr, 0)
 cGroup::~cGroup()
 {
     RemoveAll();
+    while (cObject* object = m_retired)
+    {
+        Unlink(object);
+        delete object;
+    }
 }
 
 void cGroup::AssignCopy(const cBase* source)
@@ -21,11 +26,42 @@ void cGroup::AssignCopy(const cBase* source)
         m_forceRefed = static_cast<const cGroup*>(source)->m_forceRefed;
 }
 
+namespace
+{
+// Whether object is one of the ring from head (few objects ever retire:
+// the retired ring is empty almost always).
+bool InRingOf(const cObject* head, const cObject* object)
+{
+    for (const cObject* in = head; in;)
+    {
+        if (in == object)
+            return true;
+        in = in->GetGroupNext() != head ? in->GetGroupNext() : nullptr;
+    }
+    return false;
+}
+} // namespace
+
 void cGroup::Unlink(cObject* object)
 {
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    if (InRingOf(m_retired, object))
+    {
+        GroupRing::Unlink(m_retired, object);
+        return;
+    }
     GroupRing::Unlink(m_head, object);
     Unindex(object->m_guid, object);
+}
+
+void cGroup::Retire(cObject* object)
+{
+    if (!object || object->GetOwner() != this || !object->m_groupNext || cManager::Resolve(object->m_handle) == object)
+        return;
+    using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
+    GroupRing::Unlink(m_head, object);
+    Unindex(object->m_guid, object);
+    GroupRing::Append(m_retired, object);
 }
 
 void cGroup::Unindex(const cGUID& guid, const cObject* object)

@@ -58,6 +58,11 @@ public:
     bool AddObject(cObject* object, const cGUID& guid, bool platformSpecific, bool listed);
     // The first object from the head with that GUID (any type); null when none.
     cObject* FindObject(const cGUID& guid) const;
+    // Takes an object of this group whose handle another object has taken
+    // over (cManager::HandOver) out of the ring and the GUID index: it is
+    // no longer one of the group's objects (no walk, count or lookup sees
+    // it) and is destroyed with the group, or earlier by its owner.
+    void Retire(cObject* object);
 
     // An object list: an outer block holding an inner block of entries
     // (bool true, stored handle with inline data) ending with bool false.
@@ -90,7 +95,8 @@ public:
 
 private:
     friend class cObject;
-    // Takes the object out of the ring (its links become null).
+    // Takes the object out of the ring, or out of the retired objects (its
+    // links become null).
     void Unlink(cObject* object);
     // The ring walk FindObject answers for: the first object from the head
     // with that GUID.
@@ -103,6 +109,8 @@ private:
 
     bool m_forceRefed = false;
     cObject* m_head = nullptr;
+    // Objects that gave way to others (Retire), linked as the ring is.
+    cObject* m_retired = nullptr;
     cGUIDIndex m_index;
 };
 

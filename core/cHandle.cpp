@@ -77,6 +77,16 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
     }
 
     cObject* object = factory->FindObject(type, guid, true);
+    // A stand-in made for a reference read before the object's data (a
+    // map naming an object of one of its regions) gives way to the object
+    // this record holds: the record is read, and the references to the
+    // stand-in name what it read.
+    cObject* standIn = nullptr;
+    if (object && isInline && !(packed && size == 0) && !object->IsLoaded() && object->DidLoadFail())
+    {
+        standIn = object;
+        object = nullptr;
+    }
     bool made = false;
     if (object)
     {
@@ -92,16 +102,21 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
         else
         {
             const unsigned nestedStart = file.GetCurrentPos();
-            object = factory->LoadObject(type, guid, size, &file, false);
+            object = standIn ? factory->LoadInPlaceOf(standIn, type, guid, size, &file)
+                             : factory->LoadObject(type, guid, size, &file, false);
             if (object)
             {
                 made = true;
             }
-            else if (inPlace)
+            else
             {
-                // Whatever the failed load read, pass over the block whole.
-                file.SetCurrentPos(nestedStart);
-                SkipNestedBlock(block);
+                if (inPlace)
+                {
+                    // Whatever the failed load read, pass over the block whole.
+                    file.SetCurrentPos(nestedStart);
+                    SkipNestedBlock(block);
+                }
+                object = standIn;
             }
         }
     }

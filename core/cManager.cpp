@@ -71,6 +71,24 @@ void cManager::ChangeGUID(cObject* object, const cGUID& guid)
     BinRing::Append(s_bins[BinOf(guid)], object);
 }
 
+bool cManager::HandOver(cObject* standIn, cObject* object)
+{
+    if (!standIn || !object || standIn == object)
+        return false;
+    cLockRef hold(GetLock(), true);
+    const uint32_t from = standIn->m_handle & 0xFFFFu;
+    const uint32_t own = object->m_handle & 0xFFFFu;
+    if (from >= static_cast<uint32_t>(kMaxInstances) || s_pInstances[from] != standIn ||
+        own >= static_cast<uint32_t>(kMaxInstances) || s_pInstances[own] != object)
+        return false;
+    s_pInstances[own] = nullptr;
+    object->m_handle = standIn->m_handle;
+    s_pInstances[from] = object;
+    using BinRing = cRing<cObject, &cObject::m_binNext, &cObject::m_binPrev>;
+    BinRing::Unlink(s_bins[BinOf(standIn->m_guid)], standIn);
+    return true;
+}
+
 cObject* cManager::Find(const cType* type, const cGUID& guid)
 {
     if (!type || !guid.IsValid())

@@ -30,6 +30,12 @@ public:
     // Gives a registered object another GUID: it moves to the tail of that
     // GUID's bin, as an object added with it would be.
     static void ChangeGUID(cObject* object, const cGUID& guid);
+    // The object takes the place of standIn, a stand-in for it: it gets the
+    // stand-in's slot and handle (every handle to the stand-in resolves to
+    // it from now on) and its own slot is freed; the stand-in leaves its
+    // GUID bin, so no lookup finds it any more. False, with nothing
+    // changed, when either is not registered or they are the same object.
+    static bool HandOver(cObject* standIn, cObject* object);
     // The first live object of exactly this type (not a derived one) with
     // this GUID; null for a null type or GUID.
     static cObject* Find(const cType* type, const cGUID& guid);

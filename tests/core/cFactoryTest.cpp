@@ -94,6 +94,11 @@ protected:
                        w.Bool(true);
                        Reference(w, kTestItemId, kMapItem, true, 0, "MapItem");
                        ItemBlock(w, 1, kColours, 0x30001);
+                       if (mapNames.IsValid())
+                       {
+                           w.Bool(true);
+                           Reference(w, kTestItemId, mapNames, false, 0, "Named");
+                       }
                        w.Bool(false);
                        w.EndBlock().EndBlock();
                        w.EndBlock();
@@ -175,6 +180,9 @@ protected:
     }
 
     TempDisc disc;
+    // When valid, the map names this region item (a reference without its
+    // data) before the region has loaded.
+    cGUID mapNames;
     PooledFactory<cTestGame> game{"game"};
     PooledFactory<cTestStoredMap> map{"map", game.factory};
     PooledFactory<cTestStoredRegion> region{"region", map.factory};
@@ -328,6 +336,65 @@ TEST_F(GameTree, AnItemThatFailsPartWayIsReplacedByAnEmptyPlaceholder)
     cEnumeration* spare = Enum(kSpare);
     ASSERT_NE(spare, nullptr);
     EXPECT_EQ(spare->GetSize(), 2);
+}
+
+// A map that names an item of its region before the region has loaded
+// holds a stand-in for it; the region's record of the item is still read,
+// and the map's reference names what it read (the item, or the placeholder
+// of an item that broke part-way). The stand-in is no longer one of the
+// map's items.
+TEST_F(GameTree, ARegionReadsTheItemsItsMapNamedBeforeIt)
+{
+    struct Case
+    {
+        const char* what;
+        cGUID item;
+        int value;    // the item's value once the region has loaded
+        bool failed;  // the region's record of it broke part-way
+    };
+    const Case cases[] = {
+        {"an item read whole", kRegionShapeItem, 3, false},
+        {"an item that breaks part-way", kBrokenItem, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mapNames = c.item;
+        WriteTree({true, true});
+        map->SetGUID(kMapGuid);
+        region->SetGUID(kRegionGuid);
+        game->children = {map.factory};
+        map->children = {region.factory};
+        ASSERT_TRUE(map->Load());
+        cGroup* mapItems = map->FindGroup(cTestItem::Type());
+        ASSERT_NE(mapItems, nullptr);
+        cObject* standIn = map->FindObject(cTestItem::Type(), c.item, false);
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_FALSE(standIn->IsLoaded());
+        const cHandle named(standIn);
+        EXPECT_EQ(mapItems->GetCount(), 2);
+
+        ASSERT_TRUE(region->Load());
+        cTestItem* item = Item(c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(item), &region.pool)
+            << "the region holds it";
+        EXPECT_TRUE(item->IsLoaded());
+        EXPECT_EQ(item->DidLoadFail(), c.failed);
+        EXPECT_EQ(item->value, c.value);
+        EXPECT_EQ(named.Get(), item) << "the map's reference names it";
+        EXPECT_EQ(cManager::Find(cTestItem::Type(), c.item), item);
+        EXPECT_EQ(map->FindObject(cTestItem::Type(), c.item, false), nullptr);
+        EXPECT_EQ(mapItems->GetCount(), 1) << "the stand-in is not one of the map's items";
+        EXPECT_EQ(CountWithGuid(region->FindGroup(cTestItem::Type()), c.item), 1);
+        ASSERT_NE(Item(kAfterBroken), nullptr) << "the region reads on";
+        EXPECT_EQ(Item(kAfterBroken)->value, 4);
+
+        // The region goes first: the map's reference then names nothing.
+        region->FindGroup(cTestItem::Type())->RemoveAll();
+        EXPECT_EQ(named.Get(), nullptr);
+        mapItems->RemoveAll();
+    }
 }
 
 // Objects loaded from their own files whose data breaks part-way.
@@ -525,6 +592,9 @@ protected:
     }
 
     TempDisc disc;
+    // When valid, the map names this region item (a reference without its
+    // data) before the region has loaded.
+    cGUID mapNames;
     PooledFactory<cTestGame> game{"game"};
     PooledFactory<cTestStoredMap> map{"map", game.factory};
     PooledFactory<cTestStoredRegion> region{"region", map.factory};

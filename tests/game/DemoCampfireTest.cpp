@@ -1,18 +1,23 @@
 // The demo's sound and smoke as a person hears and sees them: a run of the
-// demo with its sound and its last frames captured. From the first map
-// frame on, both channels carry the music's first chord, each its own
-// notes, the campfire's 1 kHz crackle is louder on the left (the fire stands
-// to the camera's left while it follows the walker) and nothing reaches full
-// scale. The last frame differs
-// where the smoke rises from the same frame of a disc whose smoke emits
-// nothing, and a disc without the campfire starts fewer sounds.
+// demo with its sound and its last frames captured. Nothing is heard before
+// the first map frame; from it on, both channels carry the music's chords,
+// each its own notes, the campfire's 1 kHz crackle is at least twice as
+// strong on the left (the fire stands to the left of the camera that
+// follows the walker) and nothing reaches full scale. In the last frame the
+// smoke shows where the campfire stands: against the same frame of a disc
+// whose smoke emits nothing, the frames differ over the campfire and above
+// it (the campfire's place on the screen is where that disc's frame differs
+// from the frame of a disc without the campfire). A disc without the
+// campfire starts fewer sounds.
 #include "game/entity/gcEntity.h"
+#include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +33,8 @@ namespace DemoCampfireTestNs
 {
 namespace
 {
-// Every frame of a run with --capture is drawn by the software rasteriser,
-// which the sanitizers slow down: their build runs a shorter demo.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kMapFrames = 150;
-#else
+// A run with --capture draws only the frames around those it captures.
 constexpr int kMapFrames = 300;
-#endif
 constexpr int kCaptureEvery = 50;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -161,12 +161,11 @@ TEST_F(DemoCampfire, TheSummaryTellsWhereTheSoundStartsHowLoudItGotAndTheParticl
     EXPECT_EQ(after, peak) << "the summary's peak is the capture's after S";
 }
 
-// Over half-second windows after S: each side carries its notes of the
-// first chord (in some window, above 150), louder than on the other side;
-// the 1 kHz band over the run is stronger on the left (by a fifth at least:
-// during the opening the camera looks back along the rooms and the fire is
-// on its right for a while).
-TEST_F(DemoCampfire, BothSidesHoldTheMusicAndTheCrackleComesFromTheLeft)
+// Before S the capture is silent. Over half-second windows after S: each
+// side carries its notes of both chords (in some window, above 150), louder
+// than on the other side; the 1 kHz band over the run is at least twice as
+// strong on the left as on the right.
+TEST_F(DemoCampfire, SilentBeforeTheMapThenTheMusicOnBothSidesAndTheCrackleFromTheLeft)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
     const long long from = SummaryField(s_demo.run.output, "audio from");
@@ -176,8 +175,13 @@ TEST_F(DemoCampfire, BothSidesHoldTheMusicAndTheCrackleComesFromTheLeft)
     const size_t window = 16000;
     ASSERT_GT(frames, size_t(from) + 4 * window);
 
+    int before = 0;
+    for (size_t i = 0; i < 2 * size_t(from); ++i)
+        before = std::max(before, std::abs(int{sound[i]}));
+    EXPECT_LE(before, 2) << "silent before the first map frame";
+
     for (int side = 0; side < 2; ++side)
-        for (int chord = 0; chord < 1; ++chord)
+        for (int chord = 0; chord < kDemoNumChords; ++chord)
             for (float hz : kDemoChordHz[chord][side])
             {
                 SCOPED_TRACE(testing::Message() << "side " << side << ", " << hz << " Hz");
@@ -198,13 +202,29 @@ TEST_F(DemoCampfire, BothSidesHoldTheMusicAndTheCrackleComesFromTheLeft)
         right += Amplitude(sound, 1, at, window, kDemoCrackleHz);
     }
     EXPECT_GT(left, 0.0);
-    EXPECT_GE(left, 1.2 * right) << "left " << left << ", right " << right;
+    EXPECT_GE(left, 2.0 * right) << "left " << left << ", right " << right;
+}
+
+// The pixels where two pictures differ by more than 24 levels in a colour.
+std::vector<bool> Differing(const CapturedFrame& a, const CapturedFrame& b)
+{
+    std::vector<bool> out(size_t(kWidth) * kHeight, false);
+    for (size_t p = 0; p < out.size(); ++p)
+        for (size_t c = 0; c < 3; ++c)
+            out[p] = out[p] || std::abs(int{a.rgb[3 * p + c]} - int{b.rgb[3 * p + c]}) > 24;
+    return out;
 }
 
 // The last captured frame against the same frame of a disc whose smoke
-// emits nothing: they differ clearly (100 pixels or more by more than 24
-// levels). The disc without the campfire starts at least two sounds fewer.
-TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
+// emits nothing and of a disc without the campfire. The campfire's
+// rectangle is where the smokeless frame differs from the frame without
+// it; widened by its width on either side and reaching up to the top of the
+// frame, it holds the smoke: the frames with and without smoke differ
+// clearly there (100 pixels or more) and hardly anywhere else (at most a
+// tenth as many). The disc without the campfire (neither placed nor
+// activated by the map's start) holds one entity less and starts at least
+// two sounds fewer.
+TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
     ASSERT_FALSE(s_demo.last.rgb.empty()) << "a last frame";
@@ -218,17 +238,6 @@ TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
     ASSERT_EQ(still.run.exitCode, 0) << still.run.output;
     ASSERT_EQ(still.last.name, s_demo.last.name) << "the same frame";
     EXPECT_EQ(SummaryField(still.run.output, "particles"), 0) << still.run.output;
-    long long differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
-            int most = 0;
-            for (size_t c = 0; c < 3; ++c)
-                most = std::max(most, std::abs(int{s_demo.last.rgb[at + c]} - int{still.last.rgb[at + c]}));
-            differing += most > 24 ? 1 : 0;
-        }
-    EXPECT_GE(differing, 100);
 
     const DemoRun without = Run(
         "no-campfire",
@@ -242,12 +251,60 @@ TEST_F(DemoCampfire, TheSmokeShowsAndTheCampfireStartsItsSounds)
                                     group.objects.end());
             WriteHostFile(disc + "/" + DiscPath(gcRegion::Type(), kDemoRegions[kDemoCampfireRegion]),
                           RegionFiles::RegionFile(kDemoRegions[kDemoCampfireRegion], region));
+            // Nor does the map's start activate it.
+            MapFiles::Map map = DemoMap();
+            map.event = [](int event) {
+                ScriptWriter::Event e;
+                if (event != 0)
+                    return e;
+                std::vector<ScriptWriter::Body> actions = DemoMapStartedActions();
+                using Write = void (*)(ObjectFileWriter&);
+                actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                             [](const ScriptWriter::Body& action) {
+                                                 const Write* write = action.target<Write>();
+                                                 return write && *write == &DemoCampfireActivate;
+                                             }),
+                              actions.end());
+                e.count = static_cast<uint32_t>(actions.size());
+                e.actions = [actions](ObjectFileWriter& w) {
+                    for (const ScriptWriter::Body& action : actions)
+                        action(w);
+                };
+                return e;
+            };
+            WriteHostFile(disc + "/" + DiscPath(gcMap::Type(), kDemoMap),
+                          MapFiles::MapFile(kDemoMap, kDemoRegionPreset, map));
         },
-        false);
+        true);
     ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
+    ASSERT_EQ(without.last.name, s_demo.last.name) << "the same frame";
     EXPECT_EQ(SummaryField(without.run.output, "entities"), SummaryField(s_demo.run.output, "entities") - 1);
     EXPECT_GE(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 2)
         << s_demo.run.output << "\n" << without.run.output;
+
+    // Where the campfire shows.
+    const std::vector<bool> campfire = Differing(still.last, without.last);
+    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (campfire[size_t(y) * kWidth + size_t(x)])
+            {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, x0) << "the campfire shows in the last frame";
+    const int wide = x1 - x0 + 1;
+    x0 = std::max(0, x0 - wide);
+    x1 = std::min(kWidth - 1, x1 + wide);
+
+    const std::vector<bool> smoke = Differing(s_demo.last, still.last);
+    long long inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (smoke[size_t(y) * kWidth + size_t(x)])
+                (x >= x0 && x <= x1 && y <= y1 ? inside : outside) += 1;
+    EXPECT_GE(inside, 100) << "over the campfire, columns " << x0 << "-" << x1 << ", rows 0-" << y1;
+    EXPECT_LE(outside * 10, inside) << "elsewhere";
 }
 } // namespace
 } // namespace DemoCampfireTestNs

@@ -10,14 +10,16 @@
 #include "engine/effects/eParticleSystemTemplate.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "engine/material/eMaterial.h"
+#include "engine/material/eMaterialRenderState.h"
+#include "engine/material/eTextureMap.h"
 #include "engine/material/eSkin.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
-#include "game/script/gcStateMachine.h"
 #include "tools/adpcm/AudioFiles.h"
 #include "tools/adpcm/DspAdpcm.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/objectfile/ActionFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ReferenceFiles.h"
 
 #include <algorithm>
@@ -105,7 +107,7 @@ std::vector<int16_t> DemoCracklePcm()
     std::vector<int16_t> pcm(count, 0);
     for (size_t i = 0; i < count; ++i)
     {
-        const size_t at = i % period;
+        const size_t at = (i + period / 2) % period;
         if (at >= burst)
             continue;
         const double decay = std::exp(-double(at) / (burst / 3.0));
@@ -144,6 +146,7 @@ AudioFiles::Effect DemoMusicEffect()
     AudioFiles::DataTrack track;
     track.sample = kDemoMusicSample;
     track.loadSample = true;
+    track.startDelay = kDemoMusicDelayTicks;
     e.tracks = {{track, {}}};
     e.playMode = 0;
     e.defaults = {0.0f};
@@ -211,12 +214,69 @@ GraphFiles::DataGraph DemoSmokeCurve(const cGUID& curve)
     return g;
 }
 
+std::vector<uint8_t> DemoSmokeImage()
+{
+    // Light grey throughout (the particles' colour tints it); opaque in
+    // the middle, fading smoothly to nothing at the rim.
+    constexpr uint32_t n = kDemoSmokeTexels;
+    std::vector<uint8_t> rgba(size_t(n) * n * 4);
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x)
+        {
+            const double dx = (double(x) + 0.5) / n * 2.0 - 1.0;
+            const double dy = (double(y) + 0.5) / n * 2.0 - 1.0;
+            const double edge = std::max(0.0, 1.0 - (dx * dx + dy * dy));
+            uint8_t* texel = &rgba[(size_t(y) * n + x) * 4];
+            texel[0] = texel[1] = texel[2] = 0xF0;
+            texel[3] = static_cast<uint8_t>(std::lround(255.0 * edge * edge));
+        }
+    return rgba;
+}
+
+void DemoSmokeTextureBlock(ObjectFileWriter& w)
+{
+    StoredTextureMap map;
+    map.texture.name = "Smoke";
+    map.texture.wrap = 0;
+    map.texture.filter = 1;
+    map.texture.width = static_cast<uint16_t>(kDemoSmokeTexels);
+    map.texture.height = static_cast<uint16_t>(kDemoSmokeTexels);
+    map.kind = eTextureMap::kStorageRGBA8;
+    map.mipMapped = false;
+    map.image.width = kDemoSmokeTexels;
+    map.image.height = kDemoSmokeTexels;
+    map.image.mipCount = 1;
+    map.image.data.clear();
+    DemoAppendTiledRGBA8(DemoSmokeImage(), kDemoSmokeTexels, kDemoSmokeTexels, map.image.data);
+    map.image.byteSize = static_cast<int32_t>(map.image.data.size());
+    WriteTextureMapBlock(w, map);
+}
+
+void DemoSmokeMaterialBlock(ObjectFileWriter& w)
+{
+    // Blended over what is there, on both sides, behind what is nearer
+    // but never hiding what lies behind it.
+    constexpr StoredRenderState kSmokeState{eMaterialRenderState::kBlendAlpha,
+                                            eMaterialRenderState::kCullNone,
+                                            eMaterialRenderState::kDepthLessEqual,
+                                            (1u << eMaterialRenderState::kGroupDepth) |
+                                                (1u << eMaterialRenderState::kGroupBlend) |
+                                                (1u << eMaterialRenderState::kGroupCull),
+                                            1,
+                                            eMaterialRenderState::kFlagNoDepthWrite,
+                                            64};
+    // The puff times the particles' colours, a white ambient colour.
+    DemoConsoleMaterial(w, "Smoke", kDemoMaterialTemplate, &kSmokeState,
+                    {eTextureMap::Type()->GetTypeId(), kDemoSmokeTexture.m_high, kDemoSmokeTexture.m_low, true},
+                    0xFFFFFFFFu, 0xFFFFFFFFu);
+}
+
 EffectFiles::ParticleSystemTemplate DemoSmokeTemplate(float rate)
 {
     EffectFiles::ParticleSystemTemplate t;
     t.base.name = "Smoke";
     t.maxParticles = 64;
-    t.material = {eMaterial::Type()->GetTypeId(), kDemoGeometryMaterial.m_high, kDemoGeometryMaterial.m_low, true};
+    t.material = {eMaterial::Type()->GetTypeId(), kDemoSmokeMaterial.m_high, kDemoSmokeMaterial.m_low, true};
     t.life = Ticks(kDemoSmokeLifeSeconds);
     t.rate = rate;
     // Out from the fire a little, then up: a light pull upward (gravity
@@ -246,7 +306,6 @@ EntityFiles::Template DemoCampfireTemplate()
     EntityFiles::Template t;
     t.name = "Campfire";
     t.geomTemplate = {eDynamicModelTemplate::Type()->GetTypeId(), kDemoCampfireModelTemplate, true};
-    t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoCampfireMachine, true};
     EntityFiles::KindConfig smoke;
     smoke.typeId = EntityFiles::kParticleConfigTypeId;
     smoke.version = 3;
@@ -287,28 +346,16 @@ LevelFiles::RoomData DemoAmbientRoomData()
 void DemoCampfireActivate(ObjectFileWriter& w)
 {
     ActionWriter::EntityActivate a;
-    // The entity of the running event: the one whose machine runs.
-    a.entity = [](W& o) { ReferenceFiles::EntityBlock(o, ReferenceFiles::Entity()); };
+    // The placed campfire, named explicitly.
+    a.entity = [](W& o) {
+        ReferenceFiles::Entity e;
+        e.primary = 9; // the explicit entity
+        e.entity = {gcEntity::Type()->GetTypeId(), kDemoCampfire};
+        ReferenceFiles::EntityBlock(o, e);
+    };
     a.operation = 0; // activate
     a.scope = 0;     // the entity named
     ActionWriter::EntityActivateNode(w, a);
-}
-
-StateMachineFiles::Machine DemoCampfireMachine()
-{
-    StateMachineFiles::Machine m;
-    m.name = "Campfire";
-    StateMachineFiles::State start;
-    start.name = "Burning";
-    start.sub = StateMachineFiles::StateSub(0);
-    StateMachineFiles::Handler enter;
-    enter.message = StateMachineFiles::kEnterMessage;
-    enter.kind = 1;
-    enter.count = 1;
-    enter.actions = DemoCampfireActivate;
-    start.handlers = {enter};
-    m.states = {start};
-    return m;
 }
 
 DemoFile DemoSmokeTemplateFile(float rate)
@@ -353,11 +400,11 @@ std::vector<DemoFile> DemoCampfireFiles()
     for (const cGUID& curve : {kDemoSmokeSpeedCurve, kDemoSmokeSizeCurve, kDemoSmokeAlphaCurve})
         add(eDataGraphObject::Type(), curve, [g = DemoSmokeCurve(curve)](W& w) { GraphFiles::DataGraphBlock(w, g); });
     files.push_back(DemoSmokeTemplateFile(kDemoSmokeRate));
+    add(eMaterial::Type(), kDemoSmokeMaterial, DemoSmokeMaterialBlock);
+    add(eTextureMap::Type(), kDemoSmokeTexture, DemoSmokeTextureBlock);
     files.push_back({DiscPath(eDynamicModelTemplate::Type(), kDemoCampfireModelTemplate),
                      ModelFiles::DynamicModelTemplateFile(kDemoCampfireModelTemplate.m_high,
                                                           kDemoCampfireModelTemplate.m_low, DemoCampfireModelTemplate())});
-    files.push_back({DiscPath(gcStateMachine::Type(), kDemoCampfireMachine),
-                     StateMachineFiles::MachineFile(kDemoCampfireMachine, DemoCampfireMachine())});
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoCampfireTemplate),
                      EntityFiles::TemplateFile(kDemoCampfireTemplate, DemoCampfireTemplate())});
     return files;

@@ -6,15 +6,15 @@
 //   right's, played from a stream file ("Sounds/<GUID>.str") beside the
 //   sample's object file.
 //   The campfire is an entity placed in the first room, ahead and to the
-//   left of a camera at its reset pose (the world origin looking along +y),
+//   left of viewport 0's camera where it rests while it follows the walker,
 //   its model a box sunk halfway into the floor (sub-geometries hang from
 //   an entity's model).
 //   Its template plays the crackle on its sound channel 0 from its start
 //   (a looping positional effect over a mono sample of short 1 kHz bursts,
 //   kDemoCrackleBurstsPerSecond a second) and hangs the smoke at its origin
 //   from its start: a particle system rising from the fire, its particles
-//   growing and fading over their lives. Entering the one state of its
-//   machine, the campfire activates itself.
+//   growing and fading over their lives. The map's started event activates
+//   the campfire.
 #include "core/cGUID.h"
 #include "tools/objectfile/AudioFiles.h"
 #include "tools/objectfile/EffectFiles.h"
@@ -22,7 +22,6 @@
 #include "tools/objectfile/GraphFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/ModelFiles.h"
-#include "tools/objectfile/StateMachineFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +42,13 @@ constexpr cGUID kDemoCrackleEffect(81, 2);
 // The smoke's particle template and its three curves (speed, size and
 // alpha over a particle's life).
 constexpr cGUID kDemoSmokeTemplate(83, 1);
+// What each smoke particle draws: a soft round puff (a texture whose alpha
+// falls from the middle to nothing at its rim) blended over the scene,
+// tested against depth without writing it, times the particle's colour and
+// alpha.
+constexpr cGUID kDemoSmokeMaterial(90, 1);
+constexpr cGUID kDemoSmokeTexture(91, 1);
+constexpr uint32_t kDemoSmokeTexels = 32;
 constexpr cGUID kDemoSmokeSpeedCurve(84, 1);
 constexpr cGUID kDemoSmokeSizeCurve(84, 2);
 constexpr cGUID kDemoSmokeAlphaCurve(84, 3);
@@ -51,12 +57,13 @@ constexpr cGUID kDemoSmokeAlphaCurve(84, 3);
 // campfire.
 constexpr cGUID kDemoCampfireModelTemplate(87, 1);
 constexpr cGUID kDemoCampfireTemplate(85, 1);
-// Its state machine: entering its one state, the campfire activates itself.
-constexpr cGUID kDemoCampfireMachine(88, 1);
 constexpr cGUID kDemoCampfire(86, 1);
 constexpr int kDemoCampfireRegion = 0;
-// On the first room's floor, 4 units ahead of the origin and 3 to its left.
-constexpr std::array<float, 3> kDemoCampfirePosition = {-3.0f, 4.0f, -2.0f};
+// On the first room's floor, 4 units ahead of viewport 0's camera and 3 to
+// its left where the camera rests while it follows the walker (after the
+// opening, pulled in by the walls beside the walker's path: at
+// (-3.54, 4.10, 0.25), looking along (0.82, -0.36) over the floor).
+constexpr std::array<float, 3> kDemoCampfirePosition = {1.33f, 5.24f, -2.0f};
 
 // The samples' rate.
 constexpr int kDemoSoundRate = 32000;
@@ -69,13 +76,17 @@ constexpr float kDemoChordHz[kDemoNumChords][2][2] = {
     {{175.0f, 220.0f}, {262.0f, 330.0f}},
 };
 // The crackle: bursts of kDemoCrackleHz, kDemoCrackleBurstsPerSecond a
-// second, over a one-second sample; heard fully within the minimum distance
-// and not beyond the maximum.
+// second, over a one-second sample, the first half a period in (so that the
+// map's first frame is shown before the fire is heard); heard fully within
+// the minimum distance and not beyond the maximum. The music enters
+// kDemoMusicDelayTicks after its room's ambience starts, for the same
+// reason.
 constexpr float kDemoCrackleHz = 1000.0f;
 constexpr int kDemoCrackleBurstsPerSecond = 4;
 constexpr float kDemoCrackleSeconds = 1.0f;
 constexpr float kDemoCrackleMinDistance = 2.0f;
 constexpr float kDemoCrackleMaxDistance = 20.0f;
+constexpr int32_t kDemoMusicDelayTicks = 60;
 // The smoke: particles a second and their life.
 constexpr float kDemoSmokeRate = 30.0f;
 constexpr float kDemoSmokeLifeSeconds = 2.0f;
@@ -92,14 +103,18 @@ AudioFiles::Effect DemoCrackleEffect();
 // With rate, another emission rate (the smoke of another disc).
 EffectFiles::ParticleSystemTemplate DemoSmokeTemplate(float rate = kDemoSmokeRate);
 GraphFiles::DataGraph DemoSmokeCurve(const cGUID& curve);
+// The puff's texels (RGBA, row by row, kDemoSmokeTexels a side) and the
+// blocks of the texture and the material.
+std::vector<uint8_t> DemoSmokeImage();
+void DemoSmokeTextureBlock(ObjectFileWriter& w);
+void DemoSmokeMaterialBlock(ObjectFileWriter& w);
 ModelFiles::DynamicModelTemplate DemoCampfireModelTemplate();
 EntityFiles::Template DemoCampfireTemplate();
-StateMachineFiles::Machine DemoCampfireMachine();
 EntityFiles::Entity DemoCampfireEntity();
 // The first room's audio data: the reverb and the ambience, which load
 // from their own files.
 LevelFiles::RoomData DemoAmbientRoomData();
-// The action of the machine's entry: the entity of the event activates.
+// The action of the map's started event that activates the campfire.
 void DemoCampfireActivate(ObjectFileWriter& w);
 // The stream file of the music.
 std::vector<uint8_t> DemoMusicStream();

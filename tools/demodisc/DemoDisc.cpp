@@ -471,6 +471,8 @@ std::vector<ScriptWriter::Body> DemoMapStartedActions()
     AddDemoOpeningStartedActions(actions);
     // The list dialog opens on viewport 0 (DemoDialog.h).
     AddDemoDialogStartedActions(actions);
+    // The campfire comes alive (DemoCampfire.h).
+    actions.push_back(DemoCampfireActivate);
     return actions;
 }
 

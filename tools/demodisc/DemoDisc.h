@@ -116,6 +116,7 @@
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/LevelFiles.h"
 #include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/MaterialFiles.h"
 #include "tools/objectfile/ModelFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 #include "tools/objectfile/RenderFiles.h"

@@ -7,7 +7,9 @@
 #include "engine/audio/eSoundTrackData.h"
 #include "engine/effects/eParticleSystemTemplate.h"
 #include "engine/graph/eDataGraphObject.h"
+#include "engine/material/eMaterial.h"
 #include "core/cGroup.h"
+#include "core/cManager.h"
 #include "engine/world/eRoom.h"
 #include "engine/world/eRoomData.h"
 #include "game/action/gcDoEntityActivate.h"
@@ -108,7 +110,9 @@ TEST_F(DemoCampfireReadBack, TheMusicsStreamHoldsBothChannelsOfBothChords)
 
 // The crackle is positioned, loops by playing its sample again, and is heard
 // from 2 to 20 units; the smoke emits 30 particles a second that live 2 s,
-// through its three curves and the geometry's material.
+// through its three curves, drawn as soft puffs: a textured material blended
+// over the scene without writing depth, its texture opaque in the middle
+// and clear at the rim.
 TEST_F(DemoCampfireReadBack, TheCrackleAndTheSmokeRead)
 {
     const eSoundEffect* crackle = Load<eSoundEffect>(kDemoCrackleEffect);
@@ -129,7 +133,16 @@ TEST_F(DemoCampfireReadBack, TheCrackleAndTheSmokeRead)
     const eParticleSystemTemplate::eSettings& s = smoke->m_settings;
     EXPECT_EQ(s.m_fRate, kDemoSmokeRate);
     EXPECT_EQ(s.m_life, cTimeValue(1200));
-    EXPECT_NE(s.m_material.Get(), nullptr);
+    const eMaterial* material = s.m_material.Get();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetGUID(), kDemoSmokeMaterial);
+    const std::vector<uint8_t> puff = DemoSmokeImage();
+    const auto alphaAt = [&puff](uint32_t x, uint32_t y) { return puff[(size_t(y) * kDemoSmokeTexels + x) * 4 + 3]; };
+    constexpr uint32_t mid = kDemoSmokeTexels / 2;
+    EXPECT_GT(alphaAt(mid, mid), 200);
+    EXPECT_EQ(alphaAt(0, 0), 0);
+    EXPECT_EQ(alphaAt(0, mid), alphaAt(mid, 0));
+    EXPECT_LT(alphaAt(2, mid), alphaAt(mid / 2, mid)) << "softer toward the rim";
     for (const cHandleT<eDataGraphObject>* curve : {&s.m_speedGraph, &s.m_sizeGraph, &s.m_alphaGraph})
         ASSERT_NE(curve->Get(), nullptr) << "each curve loads from its own file";
     EXPECT_LT(s.m_speedGraph.Get()->m_graph.Evaluate(0.0f), s.m_speedGraph.Get()->m_graph.Evaluate(1.0f)) << "rising";
@@ -140,8 +153,8 @@ TEST_F(DemoCampfireReadBack, TheCrackleAndTheSmokeRead)
 
 // The campfire: placed in region 0 at its place, its template's sound
 // channel 0 the crackle from the start and its one sub-geometry the smoke,
-// hung from the start; its machine activates it.
-TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndActivatesItself)
+// hung from the start; the map's started event names it.
+TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndReadThoughTheMapNamesItFirst)
 {
     const gcEntityTemplate* loaded = Load<gcEntityTemplate>(kDemoCampfireTemplate);
     ASSERT_NE(loaded, nullptr);
@@ -180,9 +193,12 @@ TEST_F(DemoCampfireReadBack, TheCampfireIsPlacedAndActivatesItself)
     EXPECT_EQ(geom->GetGeomTemplate().Get()->GetGUID(), kDemoSmokeTemplate);
     EXPECT_EQ(geom->GetAttachTime(), cTimeValue(0));
 
-    // Entering its one state, it activates itself.
-    ASSERT_NE(t->GetStateMachine().Get(), nullptr);
-    EXPECT_EQ(t->GetStateMachine().Get()->GetGUID(), kDemoCampfireMachine);
+    // The map's started event names it before the region loads: the region
+    // still reads it (above), it is the campfire every lookup finds, and the
+    // map keeps no empty stand-in of it.
+    EXPECT_EQ(cManager::Find(gcEntity::Type(), kDemoCampfire), campfire);
+    const cGroup* mapEntities = map->GetOwnGroup(gcEntity::Type());
+    EXPECT_TRUE(!mapEntities || !mapEntities->FindObject(kDemoCampfire));
     delete map;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/world/ePoint.h"
 #include "game/action/gcDoCameraFollowEntity.h"
 #include "game/action/gcDoCameraLookFromPoint.h"
+#include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoPlayCinematic.h"
 #include "game/action/gcDoTimerActivate.h"
 #include "game/action/gcDoUIShowDialog.h"
@@ -199,6 +200,9 @@ protected:
         cTestRecordAction::ClearLog();
         gcConfig::SetUpdateTimeScale(1.0f);
         gcPlayer::Reset();
+        // The walker's machine gave player 1 the first controller.
+        for (int p = 0; p < gcPlayer::kNumPlayers; ++p)
+            gcPlayer::Get(p)->SetController(-1);
         // The map's started event switched its timer on, and the scene's map
         // (the timer's pool) is gone by now: the list forgets it unread.
         gcTimer::s_nActiveTimers = 0;
@@ -227,10 +231,11 @@ TEST_F(DemoOpeningScene, TheMapsStartQueuesTheOpeningAndTheWallsStandInTheCamera
     gcMap* map = scene.GetMap();
 
     // The started event queues the streamed cinematic by its GUID, after
-    // the script's timer is switched on (the list dialog opens after it).
+    // the script's timer is switched on (the list dialog opens after it,
+    // and the campfire is activated last).
     const gcEvent& started = map->GetEvent(gcMap::kStarted);
     ASSERT_EQ(ActionTypes(started), (std::vector<const cType*>{gcDoTimerActivate::Type(), gcDoPlayCinematic::Type(),
-                                                               gcDoUIShowDialog::Type()}));
+                                                               gcDoUIShowDialog::Type(), gcDoEntityActivate::Type()}));
     const auto* play = Action<gcDoPlayCinematic>(started, 1);
     EXPECT_EQ(play->GetMode(), 1);
     EXPECT_EQ(play->GetStreamedCinematic(), kDemoOpeningCinematic);
