@@ -35,7 +35,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 99u + 4u * cLanguage::kNumLanguages)
+    EXPECT_EQ(expected.size(), 101u + 4u * cLanguage::kNumLanguages)
         << "configuration, renderer configuration, 2 render passes, renderer, light set, 3 light-pass layers, game, 2 "
            "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a plain and a "
            "tiled material, the tile texture, their template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
@@ -46,7 +46,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
            "sound effects and their 3 samples, the pause dialog's template, close animation and bars material, the "
            "opening's streamed cinematic, the wall's mesh, model template, collision mask and its set, the music's sample, stream "
            "and effect, the room reverb, the crackle's sample and effect, the smoke's 3 curves and template, the "
-           "campfire's model template, machine and template, 2 warning pages "
+           "campfire's model template, machine and template, the pathfinder's template and machine, 2 warning pages "
            "in 2 shapes a language";
 
     const std::string previous = DVDHostGetRoot();
