@@ -237,6 +237,9 @@ UISaveScene::UISaveScene(Shape shape, int gridDialogs, int gridWidgets)
     const unsigned budget = shape == kGrid ? 96u << 20 : 4u << 20;
     m_game = std::make_unique<TestUIGame>(budget);
     m_viewportUI.SetRect(eRect{0.0f, 0.0f, 320.0f, 240.0f});
+    // The full-screen UI is the program's own: a game run earlier in this
+    // process may have left dialogs in its focus ring or a fade going.
+    TearDown();
     MakeTemplates();
 }
 

@@ -164,6 +164,7 @@ TEST_F(ProfileTest, TheControllerIsTheSlotsPlayers)
     gcGameSettings& settings = Settings();
     settings.SetNumProfiles(gcPlayer::kNumPlayers + 1);
     settings.Reset(GamePool(), false);
+    gcPlayer::Get(0)->SetController(-1); // a game run in this process may have bound one
     gcPlayer::Get(1)->SetController(3);
     EXPECT_EQ(settings.GetProfile(1)->GetControllerId(), 3);
     EXPECT_EQ(settings.GetProfile(0)->GetControllerId(), -1);
@@ -172,6 +173,7 @@ TEST_F(ProfileTest, TheControllerIsTheSlotsPlayers)
     EXPECT_EQ(loose->GetControllerId(), -1);
     EXPECT_EQ(loose->GetVariable(Value(scores, 0)), 0.0f) << "no settings, no variables";
     delete loose;
+    gcPlayer::Get(1)->SetController(-1);
 }
 
 // A string section: the string lands where both indices are inside the

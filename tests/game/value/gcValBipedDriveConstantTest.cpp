@@ -268,6 +268,11 @@ TEST_F(DriveConstantValues, DriveStatusMatchesTheStatusNowReported)
 
 // A constant that is loaded gives its number; an empty handle, one whose
 // constant is gone and one that names another kind of object give 0.0.
+// The constant comes from the pool's operator new and goes through the
+// class's destroying delete, which hands it back to that pool; GCC at -O3,
+// inlining the destructor, takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 TEST_F(DriveConstantValues, ConstantReadsOnlyALiveConstant)
 {
     class TestConstant : public gcConstant
@@ -294,6 +299,7 @@ TEST_F(DriveConstantValues, ConstantReadsOnlyALiveConstant)
     delete constant;
     EXPECT_EQ(node->Evaluate(), 0.0f) << "stale";
 }
+#pragma GCC diagnostic pop
 
 // Version 1 only for all three: the fields as stored; another version is
 // refused and leaves the defaults. Copies take the fields.
