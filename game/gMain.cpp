@@ -18,14 +18,20 @@
 #include "engine/controller/eSimulatedState.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eLightInstance.h"
+#include "engine/nav/eNavMesh.h"
+#include "engine/nav/eNavMeshContainer.h"
+#include "engine/nav/eNavMeshPath.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/platform/wii/eEngine.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eCamera.h"
+#include "engine/world/eRoom.h"
+#include "engine/world/eWorld.h"
 #include "game/camera/gcCamera.h"
 #include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
@@ -605,6 +611,41 @@ void PrintViewportDialogs(char* out, size_t size)
 {
     std::snprintf(out, size, ", open dialogs %d, text boxes drawn %u, list selection %d", g_openDialogs,
                   g_textBoxesDrawn, g_listSelection);
+// The walkable container's triangles at the last counted frame, and the
+// distinct rooms (by GUID: a region that comes again brings new room
+// objects) an entity following a navigation path has stood in.
+uint32_t g_walkableTriangles = 0;
+std::vector<cGUID> g_pathRooms;
+
+void RecordNavigation(const gcMap& map)
+{
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        g_walkableTriangles = 0;
+        if (const eNavMesh::eContainer* walkable = eNavMesh::s_dataWalkable)
+            for (const auto& entry : walkable->trisById)
+                g_walkableTriangles += static_cast<uint32_t>(entry.value.GetCount());
+    }
+    const eWorld* world = map.GetWorld();
+    if (!world)
+        return;
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+    {
+        const gcEntityControllerCommonState* state = entity->GetCommonControllerState();
+        const eDynamicModel* model = entity->GetModel();
+        if (state && model && (state->m_flags & gcEntityControllerCommonState::kFollowingPath) &&
+            state->m_navPath.Get())
+            if (const eRoom* room = world->GetRoomFromPos(nullptr, entity->GetPosition(), false);
+                room && std::find(g_pathRooms.begin(), g_pathRooms.end(), room->GetGUID()) == g_pathRooms.end())
+                g_pathRooms.push_back(room->GetGUID());
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
+}
+
+// The summary's fields of navigation.
+void PrintNavigation(char* out, size_t size)
+{
+    std::snprintf(out, size, ", walkable triangles %u, path rooms %zu", g_walkableTriangles, g_pathRooms.size());
 }
 
 const char* ApplyFrames(const char*, const char* count)
@@ -689,6 +730,7 @@ void CountMapFrame()
     RecordCamera();
     RecordSoundAndParticles();
     RecordDialogs(textBoxesDrawn);
+    RecordNavigation(*map);
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -812,12 +854,14 @@ int main(int argc, char** argv)
     PrintSoundAndParticles(soundAndParticles, sizeof soundAndParticles);
     char viewportDialogs[96];
     PrintViewportDialogs(viewportDialogs, sizeof viewportDialogs);
+    char navigation[96];
+    PrintNavigation(navigation, sizeof navigation);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
-             soundAndParticles, viewportDialogs);
+             soundAndParticles, viewportDialogs, navigation);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

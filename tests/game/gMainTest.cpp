@@ -370,7 +370,8 @@ TEST_F(DemoDiscRun, TheCapturedFramesShowTheFigureSwinging)
     std::filesystem::remove(OnDisc(gcStreamedCinematic::Type(), kDemoOpeningCinematic));
     const ProgramRun run = Run({"--frames", "60", "--capture-every", "30", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(SummaryOf(run.output).animated, 1) << run.output;
+    // The figure, and the pathfinder on its way (DemoNavigation.h).
+    EXPECT_EQ(SummaryOf(run.output).animated, 2) << run.output;
     std::vector<uint8_t> pictures[2];
     for (int i = 0; i < 2; ++i)
     {

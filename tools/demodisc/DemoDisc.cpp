@@ -52,6 +52,7 @@
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDialog.h"
+#include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
@@ -551,12 +552,15 @@ RegionFiles::Region DemoRegion(int region)
         place(kDemoWalker, DemoWalkerEntity()); // DemoWalker.h
     if (region == kDemoCampfireRegion)
         place(kDemoCampfire, DemoCampfireEntity()); // DemoCampfire.h
+    if (region == kDemoPathfinderRegion)
+        place(kDemoPathfinder, DemoPathfinderEntity()); // DemoNavigation.h
     if (!entities.objects.empty())
         r.base.groups.push_back(entities);
     if (region == kDemoPauseRegion)
         r.base.groups.push_back(DemoPauseTimerGroup()); // DemoPause.h
     if (region == kDemoOpeningRegion)
         r.base.groups.push_back(DemoOpeningPointGroup()); // DemoOpening.h
+    AddDemoNavigation(region, r); // DemoNavigation.h
     return r;
 }
 
@@ -1186,6 +1190,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The list dialog's font, frame, strings and template (DemoDialog.h).
     for (DemoFile& file : DemoDialogFiles())
+        files.push_back(std::move(file));
+    // The pathfinder's template and machine (DemoNavigation.h).
+    for (DemoFile& file : DemoPathfinderFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -7,6 +7,7 @@
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace DemoDiscFuzzCorpusTestNs
 {
@@ -50,6 +52,13 @@ TEST(DemoDiscFuzzCorpus, SeedsAreTheDiscsObjects)
                      }));
     CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_region",
                      Seed(0, [](auto& w) { RegionFiles::RegionBlock(w, DemoRegion(0)); }));
+    // The second region too, and each region's floor as the navigation
+    // reader's input (DemoNavigation.h).
+    CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_region_1",
+                     Seed(0, [](auto& w) { RegionFiles::RegionBlock(w, DemoRegion(1)); }));
+    for (int region = 0; region < 2; ++region)
+        CheckOrWriteSeed(corpus / "fuzz_navmesh" / ("demo_floor_" + std::to_string(region)),
+                         Seed(0, [region](auto& w) { RegionFiles::NavBlockWrite(w, DemoNavBlock(region)); }));
     CheckOrWriteSeed(corpus / "fuzz_regions" / "demo_group",
                      Seed(2, [](auto& w) { RegionFiles::GroupBlock(w, DemoMap().groups[0]); }));
     CheckOrWriteSeed(corpus / "fuzz_room_set" / "demo",

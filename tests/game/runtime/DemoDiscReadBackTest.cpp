@@ -62,16 +62,24 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/save/gcReplicationVisitor.h"
+#include "engine/nav/eNavMesh.h"
+#include "engine/nav/eNavMeshContainer.h"
+#include "engine/nav/eNavMeshPath.h"
+#include "engine/world/ePath.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace DemoDiscReadBackTestNs
@@ -551,11 +559,12 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         ring.push_back(entity->GetGUID());
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
-    // With the figure, the falling boxes, the walker (DemoWalker.h) and the
-    // campfire (DemoCampfire.h) of the first region.
+    // With the figure, the falling boxes, the walker (DemoWalker.h), the
+    // campfire (DemoCampfire.h) and the pathfinder (DemoNavigation.h) of the
+    // first region.
     static_assert(kDemoNumEntities == 2 && kDemoNumCrates == 4);
-    const cGUID everyone[] = {kDemoEntities[0], kDemoEntities[1], kDemoFigure,    kDemoCrates[0], kDemoCrates[1],
-                              kDemoCrates[2],   kDemoCrates[3],   kDemoWalker,    kDemoCampfire};
+    const cGUID everyone[] = {kDemoEntities[0], kDemoEntities[1], kDemoFigure,   kDemoCrates[0], kDemoCrates[1],
+                              kDemoCrates[2],   kDemoCrates[3],   kDemoWalker,   kDemoCampfire,  kDemoPathfinder};
     std::vector<cGUID> placed(std::begin(everyone), std::end(everyone));
     const auto less = [](const cGUID& a, const cGUID& b) {
         return a.m_high != b.m_high ? a.m_high < b.m_high : a.m_low < b.m_low;
@@ -788,5 +797,121 @@ TEST_F(DemoDiscView, TheFigureAndTheFallingBoxesComeInWithTheirModelsAndTheirSwi
     ASSERT_NE(surfaces->m_defaultPair.Get(), nullptr);
     EXPECT_FLOAT_EQ(surfaces->m_defaultPair.Get()->m_bounce, kDemoBounce);
     EXPECT_FLOAT_EQ(surfaces->m_defaultPair.Get()->m_friction, kDemoFriction);
+}
+// The regions' floors: each region's navigation object holds its block's
+// triangles under its own id, the floors join at the doorway between the
+// regions, the walls are constrained by the data, and a path for the
+// pathfinder's size leads from the first room to the fourth through the
+// three doorways.
+TEST_F(DemoDiscReadBack, TheRegionsFloorsJoinAndAPathCrossesTheThreeDoorways)
+{
+    gcGame* game = MakeGame();
+    ASSERT_TRUE(game->Load());
+    // The shared mesh, which video start-up makes in the game, made here
+    // for the regions to read their blocks into.
+    struct SharedMesh
+    {
+        SharedMesh() { made = eNavMesh::Initialize(); }
+        ~SharedMesh() { eNavMesh::Uninitialize(); }
+        bool made = false;
+    } mesh;
+    ASSERT_TRUE(mesh.made);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.Load(kDemoMap, cGUID());
+    ASSERT_FALSE(loader.HasFailed());
+    gcMap* map = loader.TakeMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(eNavMesh::s_dataWalkable, nullptr);
+
+    // Every wall edge of the blocks, by its two ends (in either order).
+    using Corner = std::array<float, 2>;
+    std::set<std::pair<Corner, Corner>> walls;
+    size_t total = 0;
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const gcRegion* region = map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        const eNavMesh* nav = region->GetNavMesh();
+        ASSERT_NE(nav, nullptr);
+        const RegionFiles::NavBlock block = DemoNavBlock(slot);
+        total += block.triangles.size();
+        cLockRef hold(eNavMesh::s_lock, true);
+        const auto entry = eNavMesh::s_dataWalkable->trisById.Find(nav->GetId());
+        ASSERT_TRUE(entry != eNavMesh::s_dataWalkable->trisById.end());
+        EXPECT_EQ(static_cast<size_t>(entry->value.GetCount()), block.triangles.size());
+        for (const RegionFiles::NavTriangle& t : block.triangles)
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_EQ(t.constrained[i], t.constrainedStatic[i]);
+                if (!t.constrainedStatic[i])
+                    continue;
+                Corner a = {t.corners[i][0], t.corners[i][1]};
+                Corner b = {t.corners[(i + 1) % 3][0], t.corners[(i + 1) % 3][1]};
+                walls.insert(std::minmax(a, b));
+            }
+    }
+    // Four rooms of 10 x 10 squares, less the 72 squares under the boxes,
+    // the ramps and the walls: two triangles a square.
+    EXPECT_EQ(total, 2u * (4u * 100u - 72u));
+
+    cLockRef hold(eNavMesh::s_lock, true);
+    const eNavMesh::eContainer& walkable = *eNavMesh::s_dataWalkable;
+    size_t triangles = 0;
+    for (const auto& entry : walkable.trisById)
+        triangles += static_cast<size_t>(entry.value.GetCount());
+    EXPECT_EQ(triangles, total);
+    std::set<std::pair<Corner, Corner>> staticEdges;
+    for (const eNavMesh::eEdge* edge : walkable.edges)
+    {
+        const Corner a = {edge->pVerts[0]->pos.x, edge->pVerts[0]->pos.y};
+        const Corner b = {edge->pVerts[1]->pos.x, edge->pVerts[1]->pos.y};
+        if (edge->IsConstrainedStatic())
+        {
+            EXPECT_TRUE(edge->IsConstrained());
+            staticEdges.insert(std::minmax(a, b));
+        }
+        // Where the regions meet, only the doorway is open, and its edges
+        // are shared by a triangle of each region.
+        if (a[1] == 18.0f && b[1] == 18.0f)
+        {
+            const bool doorway = std::min(a[0], b[0]) >= -kDemoDoorwayHalf && std::max(a[0], b[0]) <= kDemoDoorwayHalf;
+            EXPECT_EQ(edge->IsConstrainedStatic(), !doorway) << a[0] << " to " << b[0];
+            if (doorway)
+            {
+                EXPECT_FALSE(edge->IsExternal());
+            }
+        }
+    }
+    EXPECT_EQ(staticEdges, walls);
+
+    eNavMeshPath path;
+    const mVec3 start(kDemoPathfinderPosition[0], kDemoPathfinderPosition[1], kDemoPathfinderPosition[2]);
+    const mVec3 goal(kDemoNavGoalPosition[0], kDemoNavGoalPosition[1], kDemoNavGoalPosition[2]);
+    ASSERT_TRUE(eNavMesh::FindPath(start, goal, kDemoPathfinderHeight, kDemoPathfinderRadius, &path));
+    const ePath* found = path.Get();
+    ASSERT_NE(found, nullptr);
+    // Each wall between rooms is crossed once, within its doorway.
+    std::vector<float> crossings[3];
+    for (int i = 0; i + 1 < found->GetNumPoints(); ++i)
+    {
+        const mVec3& p = found->m_points[0][i].frame.position;
+        const mVec3& q = found->m_points[0][i + 1].frame.position;
+        for (int wall = 0; wall < 3; ++wall)
+        {
+            const float y = kDemoRoomMax[1] + 10.0f * static_cast<float>(wall);
+            if ((p.y < y) != (q.y < y))
+                crossings[wall].push_back(p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y));
+        }
+    }
+    for (int wall = 0; wall < 3; ++wall)
+    {
+        SCOPED_TRACE(wall);
+        ASSERT_EQ(crossings[wall].size(), 1u);
+        EXPECT_GE(crossings[wall][0], -kDemoDoorwayHalf + kDemoPathfinderRadius);
+        EXPECT_LE(crossings[wall][0], kDemoDoorwayHalf - kDemoPathfinderRadius);
+    }
+    path.Clear();
+    delete map;
 }
 } // namespace DemoDiscReadBackTestNs
