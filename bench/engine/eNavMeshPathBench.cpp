@@ -4,19 +4,30 @@
 // passage-width test for agents of radius 0.1 to 2, the rounded funnel, the
 // path object stored) beside Detour's findPath and findStraightPath on the
 // same triangles (nearest polygons found first, no agent radius).
+// And the demo's path: its two regions' floors read from their navigation
+// blocks into the shared mesh, the pathfinder's query from its stand in the
+// first room to the goal in the fourth.
+#include "bench/BenchDisc.h"
 #include "bench/PeerRatio.h"
+#include "core/cFactory.h"
+#include "core/cFile.h"
 #include "core/cLock.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/nav/eNavMesh.h"
 #include "engine/nav/eNavMeshPath.h"
 #include "engine/nav/eNavMeshPathFind.h"
 #include "engine/world/ePath.h"
+#include "game/runtime/gcMap.h"
 #include "tests/support/NavMeshDetour.h"
 #include "tests/support/NavPathFloors.h"
+#include "tools/demodisc/DemoNavigation.h"
+#include "tools/objectfile/RegionFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -139,4 +150,93 @@ void BM_DetourFindPath(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(queries);
 }
 BENCHMARK(BM_DetourFindPath)->Unit(benchmark::kMicrosecond);
+
+// The demo's two regions' navigation blocks, as the disc holds them, read
+// from files into the shared mesh by region objects marked as the map marks
+// its two slots; taken down with the mesh after the benchmark.
+struct NavDemoFloorScene
+{
+    eConfigBase* saved = eConfigBase::s_pInstance;
+    std::unique_ptr<eConfigBase> config = std::make_unique<eConfigBase>();
+    BenchDisc disc{"bench-demo-floor", "floor0.obj", NavDemoFloorFile(0)};
+    cFactory* regions[gcMap::kNumRegionSlots] = {};
+    eNavMesh* navs[gcMap::kNumRegionSlots] = {};
+    int triangles = 0;
+    bool ready = false;
+
+    NavDemoFloorScene()
+    {
+        config->m_nNavMeshMemPoolSize = 4 << 20;
+        eConfigBase::s_pInstance = config.get();
+        ready = eNavMesh::Initialize();
+        disc.Write("floor1.obj", NavDemoFloorFile(1));
+        for (int slot = 0; ready && slot < gcMap::kNumRegionSlots; ++slot)
+        {
+            regions[slot] = new cFactory(nullptr);
+            regions[slot]->SetCleanMark(gcMap::kRegionMark << (slot + 2));
+            navs[slot] = new eNavMesh(regions[slot]);
+            const std::string name = "floor" + std::to_string(slot) + ".obj";
+            cFile file;
+            ready = file.Open(name.c_str()) && navs[slot]->Read(file, nullptr);
+            file.Close(false);
+            triangles += static_cast<int>(DemoNavBlock(slot).triangles.size());
+        }
+    }
+    ~NavDemoFloorScene()
+    {
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
+        {
+            if (navs[slot])
+                navs[slot]->RemoveFromWorld();
+            delete navs[slot];
+            delete regions[slot];
+        }
+        eNavMesh::Uninitialize();
+        config.reset();
+        eConfigBase::s_pInstance = saved;
+    }
+    NavDemoFloorScene(const NavDemoFloorScene&) = delete;
+    NavDemoFloorScene& operator=(const NavDemoFloorScene&) = delete;
+
+    static std::vector<uint8_t> NavDemoFloorFile(int region)
+    {
+        ObjectFileWriter w;
+        RegionFiles::NavBlockWrite(w, DemoNavBlock(region));
+        return w.Finish();
+    }
+};
+
+// The demo pathfinder's query: from its stand in the first room to the goal
+// in the fourth, through the three doorways, for its radius and height.
+void BM_NavMeshFindPathDemoFloor(benchmark::State& state)
+{
+    NavDemoFloorScene scene;
+    if (!scene.ready)
+    {
+        state.SkipWithError("the demo's floors cannot be read");
+        return;
+    }
+    const mVec3 start(kDemoPathfinderPosition[0], kDemoPathfinderPosition[1], kDemoPathfinderPosition[2]);
+    const mVec3 goal(kDemoNavGoalPosition[0], kDemoNavGoalPosition[1], kDemoNavGoalPosition[2]);
+    eNavMeshPath path;
+    if (!eNavMesh::FindPath(start, goal, kDemoPathfinderHeight, kDemoPathfinderRadius, &path) || !path.Get())
+    {
+        state.SkipWithError("no path from the first room to the fourth");
+        return;
+    }
+    state.counters["points"] = path.Get()->GetNumPoints();
+    state.counters["length"] = path.Get()->GetLength(0);
+    state.counters["triangles"] = scene.triangles;
+    int64_t widths = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            eNavMesh::FindPath(start, goal, kDemoPathfinderHeight, kDemoPathfinderRadius, &path));
+        widths += eNavMesh::GetLastPathQueryStats().widthQueries;
+    }
+    state.counters["widths_per_path"] =
+        state.iterations() ? static_cast<double>(widths) / static_cast<double>(state.iterations()) : 0.0;
+    path.Clear();
+}
+BENCHMARK(BM_NavMeshFindPathDemoFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
