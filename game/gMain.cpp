@@ -611,6 +611,8 @@ void PrintViewportDialogs(char* out, size_t size)
 {
     std::snprintf(out, size, ", open dialogs %d, text boxes drawn %u, list selection %d", g_openDialogs,
                   g_textBoxesDrawn, g_listSelection);
+}
+
 // The walkable container's triangles at the last counted frame, and the
 // distinct rooms (by GUID: a region that comes again brings new room
 // objects) an entity following a navigation path has stood in.
