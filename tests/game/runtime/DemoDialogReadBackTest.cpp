@@ -61,11 +61,15 @@ TEST_F(DemoDialogReadBack, TheMapsStartOpensTheDialogOnViewportZero)
     gcMap* map = LoadMap();
     ASSERT_NE(map, nullptr);
     const gcExpressionList& started = map->GetEvent(gcMap::kStarted).GetActions();
-    ASSERT_GE(started.GetSize(), 1);
-    const gcExpression* last = started[started.GetSize() - 1];
-    ASSERT_NE(last, nullptr);
-    ASSERT_TRUE(last->IsA(gcDoUIShowDialog::Type()));
-    auto* show = const_cast<gcDoUIShowDialog*>(static_cast<const gcDoUIShowDialog*>(last));
+    const gcExpression* shown = nullptr;
+    for (int i = 0; i < started.GetSize(); ++i)
+        if (started[i] && started[i]->IsA(gcDoUIShowDialog::Type()))
+        {
+            EXPECT_EQ(shown, nullptr) << "one dialog is shown";
+            shown = started[i];
+        }
+    ASSERT_NE(shown, nullptr);
+    auto* show = const_cast<gcDoUIShowDialog*>(static_cast<const gcDoUIShowDialog*>(shown));
     EXPECT_EQ(show->GetSelector(), 3) << "the interface of the viewport the camera reference finds";
     EXPECT_EQ(show->GetCamera().GetKind(), 1) << "viewport 0's camera";
 }
