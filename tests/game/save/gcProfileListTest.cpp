@@ -109,7 +109,11 @@ TEST_F(ProfileListTest, AListingHoldsAHundredProfiles)
     SaveAndComplete(profile, 0);
     const std::vector<uint8_t> good = SaveFile(Name(0));
     for (int i = 1; i < 100; ++i)
-        Flash().Write(SavePath("0" + std::to_string(1000000 + i)), good);
+    {
+        std::string name = "0";
+        name += std::to_string(1000000 + i);
+        Flash().Write(SavePath(name), good);
+    }
     Flash().Write(SavePath("0x999999"), Damaged(0));
     NANDHostReset();
     List();

@@ -326,12 +326,17 @@ std::vector<uint8_t> SaveGameSeed(uint8_t mode, const std::vector<std::string>& 
 {
     std::string listing;
     for (const std::string& name : names)
-        listing += name + '\0';
-    std::vector<uint8_t> seed = {mode,
-                                 static_cast<uint8_t>(names.size() >> 8),
-                                 static_cast<uint8_t>(names.size()),
-                                 static_cast<uint8_t>(listing.size() >> 8),
-                                 static_cast<uint8_t>(listing.size())};
+    {
+        listing += name;
+        listing += '\0';
+    }
+    std::vector<uint8_t> seed;
+    seed.reserve(5 + listing.size() + data.size());
+    seed.push_back(mode);
+    seed.push_back(static_cast<uint8_t>(names.size() >> 8));
+    seed.push_back(static_cast<uint8_t>(names.size()));
+    seed.push_back(static_cast<uint8_t>(listing.size() >> 8));
+    seed.push_back(static_cast<uint8_t>(listing.size()));
     seed.insert(seed.end(), listing.begin(), listing.end());
     while (!data.empty() && data.back() == 0)
         data.pop_back();
