@@ -18,6 +18,7 @@
 #include "game/value/gcValNumber.h"
 #include "tests/game/action/ActionReadFixture.h"
 #include "tests/game/action/ActionRecordParts.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tools/objectfile/ActionFiles.h"
@@ -41,43 +42,7 @@ constexpr float kMinScale = 0.00001f;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-class EntityAppearanceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(scene.Ok()); }
-    void TearDown() override
-    {
-        for (gcAction* action : m_actions)
-            delete action;
-    }
-
-    template <class T>
-    T* Make()
-    {
-        auto* a = static_cast<T*>(T::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        return a;
-    }
-    // An empty operand for nullopt, else a number (NaN and infinities too).
-    static void Set(gcDesiredValue& operand, Operand value)
-    {
-        operand.SetValue(value ? new gcValNumber(nullptr, *value) : nullptr);
-    }
-    static void Explicit(gcDesiredEntity& reference, const gcEntity* entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(entity);
-    }
-    float Run(const gcAction* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
-    }
-
-    EntityActionScene scene;
-    std::vector<gcAction*> m_actions;
-};
+using EntityAppearanceTest = EntityActionSceneTest;
 
 struct SkinState
 {

@@ -19,6 +19,7 @@
 #include "game/value/gcValNumber.h"
 #include "tests/game/action/ActionReadFixture.h"
 #include "tests/game/action/ActionRecordParts.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/MeshFileWriter.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -40,43 +41,16 @@ using Entity = EntityActionScene::Entity;
 using Operand = std::optional<float>;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class ActionSceneTest : public ::testing::Test
+// The speakers' sounds are the program's own: none outlives a test.
+class ActionSceneTest : public EntityActionSceneTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(scene.Ok()); }
     void TearDown() override
     {
-        for (gcAction* action : m_actions)
-            delete action;
+        EntityActionSceneTest::TearDown();
         for (eSound*& speaker : eSound::s_pControllerSound)
             speaker = nullptr;
     }
-
-    template <class T>
-    T* Make()
-    {
-        auto* a = static_cast<T*>(T::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        return a;
-    }
-    static void Set(gcDesiredValue& operand, Operand value)
-    {
-        operand.SetValue(value ? new gcValNumber(nullptr, *value) : nullptr);
-    }
-    static void Explicit(gcDesiredEntity& reference, const gcEntity* entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(entity);
-    }
-    float Run(const gcAction* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
-    }
-
-    EntityActionScene scene;
-    std::vector<gcAction*> m_actions;
 };
 
 using EntitySoundTest = ActionSceneTest;
