@@ -12,6 +12,7 @@
 #include "game/value/gcValNumber.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/LightOpScene.h"
@@ -378,22 +379,9 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kEmpty;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
 ActionWriter::Body EntryOf(uint8_t source)
 {
     return [source](W& w) {

@@ -13,6 +13,7 @@
 #include "game/net/gcMsgEntitySendMessage.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/game/entity/PartialKindsFixture.h"
 #include "tests/support/EntityActionScene.h"
@@ -446,14 +447,7 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
 ActionWriter::Body EntryOf(uint8_t source)
 {
     return [source](W& w) {

@@ -13,6 +13,7 @@
 #include "game/value/gcValNumber.h"
 #include "math/mBasis.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -601,22 +602,9 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kEmpty;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
 
 class EntityPhysicsReadTest : public ActionReadFixture
 {
