@@ -6,6 +6,9 @@
 // for callers of the graphics library.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gx
 {
@@ -61,6 +64,17 @@ inline void StoreFirstLanes(uint32_t* p, Lanes4i v, int count)
 inline Lanes4i MinLanes(Lanes4i a, Lanes4i b) { return a < b ? a : b; }
 inline Lanes4i MaxLanes(Lanes4i a, Lanes4i b) { return a > b ? a : b; }
 inline Lanes4i ClampLanes(Lanes4i v, int32_t lo, int32_t hi) { return MinLanes(MaxLanes(v, LanesOf(lo)), LanesOf(hi)); }
+
+// a * b where a, b and the product all lie in 0-65535: one 16-bit multiply
+// (the high halves of the lanes are zero and stay so).
+inline Lanes4i MulSmallLanes(Lanes4i a, Lanes4i b)
+{
+#if defined(__SSE2__)
+    return Lanes4i(_mm_mullo_epi16(__m128i(a), __m128i(b)));
+#else
+    return a * b;
+#endif
+}
 
 // Mask lanes (all bits set or none) of a comparison.
 inline bool AnyLane(Lanes4i mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }

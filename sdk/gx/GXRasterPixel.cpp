@@ -293,7 +293,7 @@ inline int TevCombine(int a, int b, int c, int d, const TevOperation& o)
 inline Lanes4i TevCombineLanes(Lanes4i a, Lanes4i b, Lanes4i c, Lanes4i d, const TevOperation& o)
 {
     const Lanes4i c1 = c + (c >> 7);
-    const Lanes4i lerp = a * (256 - c1) + b * c1;
+    const Lanes4i lerp = MulSmallLanes(a, 256 - c1) + MulSmallLanes(b, c1); // a, b, c are 0-255
     Lanes4i v = (d << 8) + ((lerp ^ o.negate) - o.negate) + o.bias;
     v = o.halve ? HalveLanes(v) : v << o.shift;
     v = (v + 128) >> 8;
@@ -873,7 +873,8 @@ void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlan
         const Lanes4i stored = LoadFirstLanes(colorAt, count);
         const Lanes4i sa = color[3], da = 255 - sa;
         auto mix = [&](Lanes4i src, int shift) {
-            return MinLanes(Div255Lanes(src * sa + ((stored >> shift) & 255) * da + 127), LanesOf(255));
+            return MinLanes(Div255Lanes(MulSmallLanes(src, sa) + MulSmallLanes((stored >> shift) & 255, da) + 127),
+                            LanesOf(255));
         };
         out = (mix(color[0], 24) << 24) | (mix(color[1], 16) << 16) | (mix(color[2], 8) << 8) | mix(color[3], 0);
     }

@@ -316,7 +316,7 @@ struct TexelLanes
 
 // The texels at (x[i], y[i]) of level 0, each inside the level.
 template <uint8_t F>
-inline TexelLanes TexelsAt(const TexImage& t, Lanes4i x, Lanes4i y)
+[[gnu::always_inline]] inline TexelLanes TexelsAt(const TexImage& t, Lanes4i x, Lanes4i y)
 {
     TexelLanes out;
     if constexpr (F == GX_TF_RGB565)
@@ -388,12 +388,17 @@ void SampleLevel0Lanes(const TexImage& t, const float s[4], const float u[4], in
         const Lanes4i y1 = WrapLanes<kMaskWrap>((iy >> 8) + 1, h, t.wrapT);
         const TexelLanes c00 = TexelsAt<F>(t, x0, y0), c10 = TexelsAt<F>(t, x1, y0);
         const TexelLanes c01 = TexelsAt<F>(t, x0, y1), c11 = TexelsAt<F>(t, x1, y1);
-        const Lanes4i wx0 = 256 - wx, wy0 = 256 - wy;
+        // Texels and weights are at most 256, so the rows' mixes fit 16
+        // bits, and every sum and product of the columns' mix is a whole
+        // number below 2^24, which floats hold exactly.
+        const Lanes4i wx0 = 256 - wx;
+        const Lanes4f wyf = FloatLanes(wy), wy0f = FloatLanes(256 - wy);
         for (int ch = 0; ch < 4; ++ch)
         {
-            const Lanes4i top = c00.c[ch] * wx0 + c10.c[ch] * wx;
-            const Lanes4i bottom = c01.c[ch] * wx0 + c11.c[ch] * wx;
-            StoreLanes(rgba[ch], (top * wy0 + bottom * wy + (1 << 15)) >> 16);
+            const Lanes4f top = FloatLanes(MulSmallLanes(c00.c[ch], wx0) + MulSmallLanes(c10.c[ch], wx));
+            const Lanes4f bottom = FloatLanes(MulSmallLanes(c01.c[ch], wx0) + MulSmallLanes(c11.c[ch], wx));
+            const Lanes4f sum = top * wy0f + bottom * wyf + LanesOf(32768.0f);
+            StoreLanes(rgba[ch], TruncLanes(sum * LanesOf(1.0f / 65536.0f)));
         }
     }
 }
