@@ -1,9 +1,11 @@
 #pragma once
 // Four values worked on at once (the rasteriser shades four pixels of a row
 // together). Plain compiler vector types: on x86-64 they become SSE2
-// instructions, elsewhere the compiler splits them. Every operation here
-// gives, lane for lane, exactly what the same scalar operation gives. Not
-// for callers of the graphics library.
+// instructions, or AVX2 ones inside a function built for AVX2 (everything
+// here is always inlined, so it takes the instructions of its caller);
+// elsewhere the compiler splits them. Every operation here gives, lane for
+// lane, exactly what the same scalar operation gives. Not for callers of the
+// graphics library.
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -17,26 +19,26 @@ typedef float Lanes4f __attribute__((vector_size(16)));
 
 constexpr int kLanes = 4;
 
-inline Lanes4i LanesOf(int32_t v) { return Lanes4i{v, v, v, v}; }
-inline Lanes4f LanesOf(float v) { return Lanes4f{v, v, v, v}; }
+[[gnu::always_inline]] inline Lanes4i LanesOf(int32_t v) { return Lanes4i{v, v, v, v}; }
+[[gnu::always_inline]] inline Lanes4f LanesOf(float v) { return Lanes4f{v, v, v, v}; }
 
-inline Lanes4i LoadLanes(const int32_t* p)
+[[gnu::always_inline]] inline Lanes4i LoadLanes(const int32_t* p)
 {
     Lanes4i v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline Lanes4f LoadLanes(const float* p)
+[[gnu::always_inline]] inline Lanes4f LoadLanes(const float* p)
 {
     Lanes4f v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void StoreLanes(int32_t* p, Lanes4i v) { std::memcpy(p, &v, sizeof v); }
-inline void StoreLanes(float* p, Lanes4f v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void StoreLanes(int32_t* p, Lanes4i v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void StoreLanes(float* p, Lanes4f v) { std::memcpy(p, &v, sizeof v); }
 
 // The first `count` (1-4) values at p; the others 0.
-inline Lanes4i LoadFirstLanes(const uint32_t* p, int count)
+[[gnu::always_inline]] inline Lanes4i LoadFirstLanes(const uint32_t* p, int count)
 {
     if (count == kLanes)
     {
@@ -50,7 +52,7 @@ inline Lanes4i LoadFirstLanes(const uint32_t* p, int count)
     return v;
 }
 // Writes the first `count` lanes of v to p.
-inline void StoreFirstLanes(uint32_t* p, Lanes4i v, int count)
+[[gnu::always_inline]] inline void StoreFirstLanes(uint32_t* p, Lanes4i v, int count)
 {
     if (count == kLanes)
     {
@@ -61,13 +63,13 @@ inline void StoreFirstLanes(uint32_t* p, Lanes4i v, int count)
         p[i] = uint32_t(v[i]);
 }
 
-inline Lanes4i MinLanes(Lanes4i a, Lanes4i b) { return a < b ? a : b; }
-inline Lanes4i MaxLanes(Lanes4i a, Lanes4i b) { return a > b ? a : b; }
-inline Lanes4i ClampLanes(Lanes4i v, int32_t lo, int32_t hi) { return MinLanes(MaxLanes(v, LanesOf(lo)), LanesOf(hi)); }
+[[gnu::always_inline]] inline Lanes4i MinLanes(Lanes4i a, Lanes4i b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline Lanes4i MaxLanes(Lanes4i a, Lanes4i b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline Lanes4i ClampLanes(Lanes4i v, int32_t lo, int32_t hi) { return MinLanes(MaxLanes(v, LanesOf(lo)), LanesOf(hi)); }
 
 // a * b where a, b and the product all lie in 0-65535: one 16-bit multiply
 // (the high halves of the lanes are zero and stay so).
-inline Lanes4i MulSmallLanes(Lanes4i a, Lanes4i b)
+[[gnu::always_inline]] inline Lanes4i MulSmallLanes(Lanes4i a, Lanes4i b)
 {
 #if defined(__SSE2__)
     return Lanes4i(_mm_mullo_epi16(__m128i(a), __m128i(b)));
@@ -77,18 +79,18 @@ inline Lanes4i MulSmallLanes(Lanes4i a, Lanes4i b)
 }
 
 // Mask lanes (all bits set or none) of a comparison.
-inline bool AnyLane(Lanes4i mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
-inline int CountLanes(Lanes4i mask) { return -(mask[0] + mask[1] + mask[2] + mask[3]); }
+[[gnu::always_inline]] inline bool AnyLane(Lanes4i mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+[[gnu::always_inline]] inline int CountLanes(Lanes4i mask) { return -(mask[0] + mask[1] + mask[2] + mask[3]); }
 
 // Unsigned comparisons of 32-bit values through the signed ones.
-inline Lanes4i Unsigned(Lanes4i v) { return v ^ LanesOf(int32_t(0x80000000u)); }
+[[gnu::always_inline]] inline Lanes4i Unsigned(Lanes4i v) { return v ^ LanesOf(int32_t(0x80000000u)); }
 
 // Conversions of values known to fit: truncation towards zero and back.
-inline Lanes4i TruncLanes(Lanes4f v) { return __builtin_convertvector(v, Lanes4i); }
-inline Lanes4f FloatLanes(Lanes4i v) { return __builtin_convertvector(v, Lanes4f); }
+[[gnu::always_inline]] inline Lanes4i TruncLanes(Lanes4f v) { return __builtin_convertvector(v, Lanes4i); }
+[[gnu::always_inline]] inline Lanes4f FloatLanes(Lanes4i v) { return __builtin_convertvector(v, Lanes4f); }
 
 // SafeFloor of each lane: NaN is 0, values beyond +-2^24 are held there.
-inline Lanes4i SafeFloorLanes(Lanes4f v)
+[[gnu::always_inline]] inline Lanes4i SafeFloorLanes(Lanes4f v)
 {
     const float limit = 16777216.0f;
     const Lanes4i inRange = (v > LanesOf(-limit)) & (v < LanesOf(limit));
@@ -102,7 +104,7 @@ inline Lanes4i SafeFloorLanes(Lanes4f v)
 
 // A colour value to a byte: 255 at or above 255, its truncation above 0,
 // else (and for NaN) 0.
-inline Lanes4i FloorToByteLanes(Lanes4f v)
+[[gnu::always_inline]] inline Lanes4i FloorToByteLanes(Lanes4f v)
 {
     const Lanes4i top = v >= LanesOf(255.0f);
     const Lanes4i positive = v > LanesOf(0.0f);
@@ -111,8 +113,8 @@ inline Lanes4i FloorToByteLanes(Lanes4f v)
 }
 
 // Signed division by two, rounding towards zero as C++ does.
-inline Lanes4i HalveLanes(Lanes4i v) { return (v - (v < LanesOf(0))) >> 1; }
+[[gnu::always_inline]] inline Lanes4i HalveLanes(Lanes4i v) { return (v - (v < LanesOf(0))) >> 1; }
 
 // Exact x / 255 for 0 <= x <= 65534.
-inline Lanes4i Div255Lanes(Lanes4i x) { return (x + 1 + (x >> 8)) >> 8; }
+[[gnu::always_inline]] inline Lanes4i Div255Lanes(Lanes4i x) { return (x + 1 + (x >> 8)) >> 8; }
 } // namespace gx

@@ -27,6 +27,12 @@ struct ScreenVertex
 };
 constexpr int kVary = ClipVertex::kCount - ClipVertex::kColor;
 
+struct TrianglePlanes;
+void ShadeRow(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
+#if defined(__x86_64__)
+void ShadeRowAvx2(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
+#endif
+
 // What one draw needs, worked out once.
 struct DrawSetup
 {
@@ -41,11 +47,14 @@ struct DrawSetup
     bool readStored; // the colour written depends on the colour stored
     bool alphaBlend; // blended by source alpha and its inverse, nothing masked
     bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
+    bool avx2;               // the four-pixel steps use AVX2
+    void (*shadeRow)(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
     GXHostStats* stats;
     Raster* raster;
 };
 
 DrawSetup g_setup;
+bool g_allowAvx2 = true;
 
 void BuildTevProgram(const Raster& r, const DrawSetup& d);
 
@@ -79,6 +88,12 @@ void BeginSetup()
     d.pixelFmt = PixelFormat();
     d.stats = &S().stats;
     d.raster = &R();
+    d.avx2 = RasterUsesAvx2();
+    d.shadeRow = ShadeRow;
+#if defined(__x86_64__)
+    if (d.avx2)
+        d.shadeRow = ShadeRowAvx2;
+#endif
     // Without levels and with one filter for both ways, the level of detail
     // changes nothing.
     for (int n = 0; n < kMaxTevStages; ++n)
@@ -290,7 +305,7 @@ inline int TevCombine(int a, int b, int c, int d, const TevOperation& o)
 }
 
 // TevCombine of four pixels.
-inline Lanes4i TevCombineLanes(Lanes4i a, Lanes4i b, Lanes4i c, Lanes4i d, const TevOperation& o)
+[[gnu::always_inline]] inline Lanes4i TevCombineLanes(Lanes4i a, Lanes4i b, Lanes4i c, Lanes4i d, const TevOperation& o)
 {
     const Lanes4i c1 = c + (c >> 7);
     const Lanes4i lerp = MulSmallLanes(a, 256 - c1) + MulSmallLanes(b, c1); // a, b, c are 0-255
@@ -463,7 +478,7 @@ void BuildTevProgram(const Raster& r, const DrawSetup& d)
         t.coord = s.coord;
         t.tex = s.map < kMaxTexMaps && r.texMap[s.map].image ? &r.texMap[s.map] : nullptr;
         t.sample = t.tex && !d.lod[n] ? TexLevel0Sampler(*t.tex, t.tex->magFilter != GX_NEAR) : nullptr;
-        t.sample4 = t.sample ? TexLevel0Sampler4(*t.tex, t.tex->magFilter != GX_NEAR) : nullptr;
+        t.sample4 = t.sample ? TexLevel0Sampler4(*t.tex, t.tex->magFilter != GX_NEAR, d.avx2) : nullptr;
     }
     const TevStage& last = r.stage[r.numStages > 0 ? r.numStages - 1 : 0];
     prog.outColor = uint8_t(kSlotReg + 4 * last.colorDest);
@@ -695,7 +710,7 @@ struct TrianglePlanes
     const float* ddy;
 };
 
-Lanes4i CompareLanes(uint8_t func, Lanes4i a, Lanes4i b)
+[[gnu::always_inline]] inline Lanes4i CompareLanes(uint8_t func, Lanes4i a, Lanes4i b)
 {
     a = Unsigned(a);
     b = Unsigned(b);
@@ -712,7 +727,7 @@ Lanes4i CompareLanes(uint8_t func, Lanes4i a, Lanes4i b)
     }
 }
 
-Lanes4i AlphaTestLanes(Lanes4i alpha)
+[[gnu::always_inline]] inline Lanes4i AlphaTestLanes(Lanes4i alpha)
 {
     const Raster& r = (*g_setup.raster);
     const Lanes4i a = CompareLanes(r.alphaComp0, alpha, LanesOf(int32_t(r.alphaRef0)));
@@ -727,7 +742,7 @@ Lanes4i AlphaTestLanes(Lanes4i alpha)
 }
 
 // SampleStep for four pixels; `at` holds the values at each.
-void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& tp, Lanes4i tex[4])
+[[gnu::always_inline]] inline void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& tp, Lanes4i tex[4])
 {
     if (!s.tex)
     {
@@ -773,7 +788,7 @@ void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& 
 }
 
 // RunTev for four pixels, their rasterised colours already in the table.
-void RunTevLanes(const Lanes4f* at, const TrianglePlanes& tp, Lanes4i out[4])
+[[gnu::always_inline]] inline void RunTevLanes(const Lanes4f* at, const TrianglePlanes& tp, Lanes4i out[4])
 {
     const TevProgram& prog = g_tev;
     Lanes4i* const v = g_tevLanes.values;
@@ -803,7 +818,7 @@ void RunTevLanes(const Lanes4f* at, const TrianglePlanes& tp, Lanes4i out[4])
 // The pixels at `index` onwards (`count` of them, 1-4, on one row): the
 // early depth test, then what ShadePixel does. fx0 and fy are the first
 // pixel's centre.
-void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlanes& tp)
+[[gnu::always_inline]] inline void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlanes& tp)
 {
     Raster& r = (*g_setup.raster);
     const uint8_t fmt = g_setup.pixelFmt;
@@ -906,6 +921,29 @@ void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlan
     g_setup.stats->pixelsWritten += uint32_t(written);
 }
 
+// The pixels from..to of a row, four at a time. Built twice: with the
+// baseline instructions and with AVX2 (chosen a draw, RasterAllowAvx2).
+[[gnu::always_inline]] inline void ShadeRowOf(size_t rowStart, int64_t from, int64_t to, float fy,
+                                             const TrianglePlanes& tp)
+{
+    for (int64_t x = from; x <= to; x += kLanes)
+        ShadeLanes(rowStart + size_t(x), static_cast<float>(x) + 0.5f, fy,
+                   static_cast<int>(std::min<int64_t>(kLanes, to - x + 1)), tp);
+}
+
+void ShadeRow(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp)
+{
+    ShadeRowOf(rowStart, from, to, fy, tp);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ShadeRowAvx2(size_t rowStart, int64_t from, int64_t to, float fy,
+                                                  const TrianglePlanes& tp)
+{
+    ShadeRowOf(rowStart, from, to, fy, tp);
+}
+#endif
+
 void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc)
 {
     const Raster& r = (*g_setup.raster);
@@ -1005,10 +1043,8 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
                 to = std::min(to, minX + at0 / -step);
         }
         const float fy = static_cast<float>(y) + 0.5f;
-        const size_t rowStart = size_t(y) * kEfbWidth;
-        for (int64_t x = from; x <= to; x += kLanes)
-            ShadeLanes(rowStart + size_t(x), static_cast<float>(x) + 0.5f, fy,
-                       static_cast<int>(std::min<int64_t>(kLanes, to - x + 1)), shading);
+        if (from <= to)
+            d.shadeRow(size_t(y) * kEfbWidth, from, to, fy, shading);
         row[0] += stepY[0];
         row[1] += stepY[1];
         row[2] += stepY[2];
@@ -1066,6 +1102,16 @@ bool ClipSegment(ClipVertex* a, ClipVertex* b)
     return true;
 }
 } // namespace
+
+void RasterAllowAvx2(bool allowed)
+{
+    g_allowAvx2 = allowed;
+}
+
+bool RasterUsesAvx2()
+{
+    return g_allowAvx2 && TexHasAvx2();
+}
 
 void CheckDrawState()
 {

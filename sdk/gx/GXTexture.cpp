@@ -365,7 +365,8 @@ inline Lanes4i WrapLanes(Lanes4i i, int size, uint8_t mode)
 
 // SampleLevel0 for four coordinates at once.
 template <uint8_t F, bool kLinear, bool kMaskWrap>
-void SampleLevel0Lanes(const TexImage& t, const float s[4], const float u[4], int rgba[4][4])
+[[gnu::always_inline]] inline void SampleLevel0LanesOf(const TexImage& t, const float s[4], const float u[4],
+                                                      int rgba[4][4])
 {
     const int w = t.width, h = t.height;
     const Lanes4f S = LoadLanes(s), U = LoadLanes(u);
@@ -402,6 +403,23 @@ void SampleLevel0Lanes(const TexImage& t, const float s[4], const float u[4], in
         }
     }
 }
+
+// Built twice: with the baseline instructions, and with AVX2 for
+// processors that have it.
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+void SampleLevel0Lanes(const TexImage& t, const float s[4], const float u[4], int rgba[4][4])
+{
+    SampleLevel0LanesOf<F, kLinear, kMaskWrap>(t, s, u, rgba);
+}
+
+#if defined(__x86_64__)
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+__attribute__((target("avx2"))) void SampleLevel0LanesAvx2(const TexImage& t, const float s[4], const float u[4],
+                                                            int rgba[4][4])
+{
+    SampleLevel0LanesOf<F, kLinear, kMaskWrap>(t, s, u, rgba);
+}
+#endif
 
 // Any texture (an unknown format reads magenta): one lane after another.
 template <bool kLinear>
@@ -558,20 +576,43 @@ TexLevelSampler TexLevel0Sampler(const TexImage& t, bool linear)
     return fn;
 }
 
-TexLevelSampler4 TexLevel0Sampler4(const TexImage& t, bool linear)
+TexLevelSampler4 TexLevel0Sampler4(const TexImage& t, bool linear, bool avx2)
 {
     const bool pow2 = (t.width & (t.width - 1)) == 0 && (t.height & (t.height - 1)) == 0;
     const bool maskWrap = pow2 && t.wrapS == GX_REPEAT && t.wrapT == GX_REPEAT;
     TexLevelSampler4 fn = linear ? SampleLevel0AnyLanes<true> : SampleLevel0AnyLanes<false>;
+#if !defined(__x86_64__)
+    avx2 = false;
+#endif
     if (t.known)
         WithFormat(t.format, [&](auto format) {
             constexpr uint8_t F = decltype(format)::value;
+#if defined(__x86_64__)
+            if (avx2)
+            {
+                if (linear)
+                    fn = maskWrap ? SampleLevel0LanesAvx2<F, true, true> : SampleLevel0LanesAvx2<F, true, false>;
+                else
+                    fn = maskWrap ? SampleLevel0LanesAvx2<F, false, true> : SampleLevel0LanesAvx2<F, false, false>;
+                return;
+            }
+#endif
             if (linear)
                 fn = maskWrap ? SampleLevel0Lanes<F, true, true> : SampleLevel0Lanes<F, true, false>;
             else
                 fn = maskWrap ? SampleLevel0Lanes<F, false, true> : SampleLevel0Lanes<F, false, false>;
         });
     return fn;
+}
+
+bool TexHasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
 }
 
 bool TexCopyFormatSupported(uint8_t format)
