@@ -8,6 +8,8 @@
 #include "sdk/gx/GXRaster.h"
 #include "tests/sdk/gx/GXRasterFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -199,6 +201,108 @@ TEST_F(RasterLanesTest, BaselineInstructionsDrawWhatAvx2Draws)
         EXPECT_GT(drawn, 50000u) << c.name;
         EXPECT_EQ(differing, 0u) << c.name << ": first at x " << first / 2 % kWidth << ", y "
                                  << first / 2 / kWidth;
+    }
+}
+
+// Lines and points go through the same four-pixel steps, one pixel a step:
+// their pixels are pinned as digests recorded before they did.
+void LinesAndPoints()
+{
+    using F = RasterFixture;
+    F::Draw(GX_LINES, {{3.2f, 5.7f, 0.5f, 0xFF2040C0u, 0.0f, 0.0f},
+                       {630.6f, 470.1f, 0.2f, 0x20FF6080u, 7.5f, 3.2f},
+                       {-40.0f, 300.0f, 0.3f, 0x4060FFFFu, -2.0f, 1.0f},
+                       {700.0f, 250.0f, 0.6f, 0xC0C0C040u, 9.0f, 0.5f},
+                       {100.0f, 10.0f, 0.1f, 0x80808080u, 0.25f, 0.25f},
+                       {100.0f, 10.0f, 0.9f, 0x80808080u, 0.25f, 0.25f}});
+    F::Draw(GX_LINESTRIP, {{20.0f, 400.0f, 0.4f, 0xF0E0D010u, 0.0f, 0.0f},
+                           {320.0f, 20.0f, 0.8f, 0x102030F0u, 5.0f, 1.0f},
+                           {639.5f, 527.5f, 0.0f, 0xFFFFFFFFu, 1.0f, 6.0f}});
+    F::Draw(GX_POINTS, {{5.5f, 5.5f, 0.3f, 0xFF0000FFu, 0.3f, 0.7f},
+                        {639.2f, 527.9f, 0.6f, 0x00FF00FFu, 0.9f, 0.1f},
+                        {320.0f, 240.0f, 1.0f, 0x0000FF80u, 2.5f, 2.5f},
+                        {-3.0f, 20.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f}});
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    F::Draw(GX_LINES, {{0.0f, 240.5f, 0.05f, 0x8040C070u, 0.0f, 0.0f},
+                       {640.0f, 240.5f, 0.05f, 0x40C08090u, 4.0f, 0.0f}});
+}
+
+uint64_t BufferDigest()
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t v : Buffer())
+        for (int i = 0; i < 4; ++i)
+        {
+            h ^= (v >> (8 * i)) & 255;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+TEST_F(RasterLanesTest, LinesAndPointsStayAsTheyWere)
+{
+    LanesTextures tex;
+    auto textured = [](const GXTexObj* obj, GXTevMode mode) {
+        return [obj, mode] {
+            GXLoadTexObj(obj, GX_TEXMAP0);
+            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            GXSetTevOp(GX_TEVSTAGE0, mode);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"vertex colours", [] {}, 0xCFD4D26CC3352D56ull},
+        {"bilinear, mirror and clamp", textured(&tex.mirrored, GX_MODULATE), 0x55B660F9F6447077ull},
+        {"nearest, repeat", textured(&tex.nearest, GX_REPLACE), 0x9458D2559E0D4D3Aull},
+        {"trilinear levels", textured(&tex.mip, GX_MODULATE), 0x497DF927AC268E4Aull},
+        {"alpha compare after texturing, depth less",
+         [&] {
+             textured(&tex.mirrored, GX_MODULATE)();
+             GXSetZMode(true, GX_LESS, true);
+             GXSetZCompLoc(false);
+             GXSetAlphaCompare(GX_GEQUAL, 60, GX_AOP_XOR, GX_LESS, 200);
+         },
+         0xA364D5138C667D6Eull},
+        {"linear fog",
+         [&] {
+             textured(&tex.nearest, GX_MODULATE)();
+             GXSetFog(GX_FOG_LIN, 0.2f, 0.8f, 0.1f, 1.0f, GXColor{90, 180, 30, 255});
+         },
+         0xA982D6E38252C67Eull},
+        {"subtract blend, 565 with 16-bit depth, colour masked",
+         [] {
+             GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+             GXSetZMode(true, GX_LESS, true);
+             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+             GXSetColorUpdate(false);
+         },
+         0x5768734714CDF1B5ull},
+    };
+    // GX_RECORD_DIGESTS=1 prints the digests instead (after a deliberate change of the pixels).
+    const bool record = std::getenv("GX_RECORD_DIGESTS") != nullptr;
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        GXSetViewport(0, 0, float(kWidth), float(kRows), 0, 1);
+        GXSetScissor(0, 0, kWidth, kRows);
+        Mtx44 m;
+        C_MTXOrtho(m, 0.0f, float(kRows), 0.0f, float(kWidth), 0.0f, 1.0f);
+        GXSetProjection(m, GX_ORTHOGRAPHIC);
+        GXSetZMode(true, GX_LEQUAL, true);
+        c.set();
+        LinesAndPoints();
+        GXFlush();
+        const uint64_t digest = BufferDigest();
+        if (record)
+            std::printf("%s: 0x%016llXull\n", c.name, static_cast<unsigned long long>(digest));
+        else
+            EXPECT_EQ(digest, c.digest) << c.name;
     }
 }
 } // namespace
