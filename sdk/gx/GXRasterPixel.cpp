@@ -195,41 +195,8 @@ int ClipPolygon(ClipVertex* poly, int n, uint32_t planes)
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-// Clamp255(SafeFloor(v)) without the general floor: below 255 and above 0
-// the floor is the truncation; NaN is 0.
-int FloorToByte(float v) { return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<int>(v) : 0); }
-
 // Depth held to its range; NaN is 0.
 float ClampDepth(float z) { return z > 0.0f ? (z < kDepthMax ? z : kDepthMax) : 0.0f; }
-
-bool Compare(uint8_t func, uint32_t a, uint32_t b)
-{
-    switch (func)
-    {
-    case GX_NEVER: return false;
-    case GX_LESS: return a < b;
-    case GX_EQUAL: return a == b;
-    case GX_LEQUAL: return a <= b;
-    case GX_GREATER: return a > b;
-    case GX_NEQUAL: return a != b;
-    case GX_GEQUAL: return a >= b;
-    default: return true;
-    }
-}
-
-bool AlphaTest(int alpha)
-{
-    const Raster& r = (*g_setup.raster);
-    const bool a = Compare(r.alphaComp0, uint32_t(alpha), r.alphaRef0);
-    const bool b = Compare(r.alphaComp1, uint32_t(alpha), r.alphaRef1);
-    switch (r.alphaOp)
-    {
-    case GX_AOP_AND: return a && b;
-    case GX_AOP_OR: return a || b;
-    case GX_AOP_XOR: return a != b;
-    default: return a == b;
-    }
-}
 
 // Constant selections: 0-7 are 8/8 .. 1/8, 12-15 a constant's colour, 16-31
 // one channel of a constant (red of 0-3, green, blue, alpha).
@@ -294,17 +261,7 @@ TevOperation MakeTevOperation(uint8_t op, uint8_t bias, uint8_t scale, bool clam
     return o;
 }
 
-inline int TevCombine(int a, int b, int c, int d, const TevOperation& o)
-{
-    const int c1 = c + (c >> 7);
-    const int lerp = a * (256 - c1) + b * c1;
-    int v = (d << 8) + ((lerp ^ o.negate) - o.negate) + o.bias;
-    v = o.halve ? v / 2 : v * o.scale;
-    v = (v + 128) >> 8;
-    return std::clamp(v, o.lo, o.hi);
-}
-
-// TevCombine of four pixels.
+// d +- lerp(a, b, c) with bias, scale and clamp, for four pixels.
 [[gnu::always_inline]] inline Lanes4i TevCombineLanes(Lanes4i a, Lanes4i b, Lanes4i c, Lanes4i d, const TevOperation& o)
 {
     const Lanes4i c1 = c + (c >> 7);
@@ -320,8 +277,6 @@ struct PixelVary
     const float* at; // values times 1/w at the pixel
     const float* dx; // their change per pixel along x and y
     const float* dy;
-    float invW;
-    float invWdx, invWdy;
 };
 
 // Level of detail for a texture of w x h texels at coordinate `coord`.
@@ -489,61 +444,6 @@ void BuildTevProgram(const Raster& r, const DrawSetup& d)
         g_tevLanes.regStart[i] = LanesOf(int32_t(prog.regStart[i]));
 }
 
-void SampleStep(const TevStep& s, const PixelVary& p, int tex[4])
-{
-    if (!s.tex)
-    {
-        tex[0] = tex[1] = tex[2] = tex[3] = 0;
-        return;
-    }
-    const Raster& r = (*g_setup.raster);
-    float u = 0.0f, v = 0.0f, lod = 0.0f;
-    if (s.coord < r.numTexGens)
-    {
-        const int i = 8 + 3 * s.coord;
-        const float Q = p.at[i + 2];
-        if (Q != 0.0f)
-        {
-            u = p.at[i] / Q;
-            v = p.at[i + 1] / Q;
-        }
-        if (!s.sample)
-            lod = TextureLod(p, s.coord, s.tex->width, s.tex->height);
-    }
-    if (s.sample)
-        s.sample(*s.tex, u, v, tex);
-    else
-        TexSample(*s.tex, u, v, lod, tex);
-}
-
-// The texture stages for one pixel, the rasterised colours already in the
-// table: the colour that leaves the last stage.
-void RunTev(const PixelVary& p, int out[4])
-{
-    TevProgram& prog = g_tev;
-    int* const v = prog.values;
-    for (int i = 0; i < 16; ++i)
-        v[kSlotReg + i] = prog.regStart[i];
-    for (int n = 0; n < prog.stages; ++n)
-    {
-        const TevStep& s = prog.step[n];
-        if (s.readsTex)
-            SampleStep(s, p, v + kSlotTex);
-        int color[3];
-        for (int ch = 0; ch < 3; ++ch)
-            color[ch] = TevCombine(Clamp255(v[s.colorIn[0][ch]]), Clamp255(v[s.colorIn[1][ch]]),
-                                   Clamp255(v[s.colorIn[2][ch]]), v[s.colorIn[3][ch]], s.colorOp);
-        const int alpha = TevCombine(Clamp255(v[s.alphaIn[0]]), Clamp255(v[s.alphaIn[1]]), Clamp255(v[s.alphaIn[2]]),
-                                     v[s.alphaIn[3]], s.alphaOp);
-        for (int ch = 0; ch < 3; ++ch)
-            v[kSlotReg + 4 * s.colorDest + ch] = color[ch];
-        v[kSlotReg + 4 * s.alphaDest + 3] = alpha;
-    }
-    for (int ch = 0; ch < 3; ++ch)
-        out[ch] = Clamp255(v[prog.outColor + ch]);
-    out[3] = Clamp255(v[prog.outAlpha]);
-}
-
 int BlendFactor(uint8_t f, bool forSource, const int src[4], const int dst[4], int ch)
 {
     switch (f)
@@ -607,75 +507,6 @@ uint32_t Pack(const int c[4])
     return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]);
 }
 
-// The depth test before texturing; false when the pixel is rejected.
-bool EarlyDepth(size_t index, float depth)
-{
-    Raster& r = (*g_setup.raster);
-    if (!r.zBeforeTex)
-        return true;
-    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
-    uint32_t& storedZ = r.efbDepth[index];
-    if (r.zCompare && !Compare(r.zFunc, z, storedZ))
-        return false;
-    if (r.zUpdate)
-        storedZ = z;
-    return true;
-}
-
-// Everything after scan conversion and the early depth test for one pixel
-// (x, y inside the clip rectangle), `depth` 0-2^24-1.
-void ShadePixel(size_t index, float depth, const PixelVary& p)
-{
-    Raster& r = (*g_setup.raster);
-    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
-    uint32_t& storedZ = r.efbDepth[index];
-    const bool early = r.zBeforeTex;
-
-    const float w = p.invW != 0.0f ? 1.0f / p.invW : 0.0f;
-    int* const ras = g_tev.values + kSlotRas; // channels not in use stay 0
-    for (int i = 0; i < g_setup.colorVary; ++i)
-        ras[i] = FloorToByte(p.at[i] * w + 0.5f);
-    int color[4];
-    RunTev(p, color);
-    if (g_setup.alphaTest && !AlphaTest(color[3]))
-        return;
-    if (!early)
-    {
-        if (r.zCompare && !Compare(r.zFunc, z, storedZ))
-            return;
-        if (r.zUpdate)
-            storedZ = z;
-    }
-    if (g_setup.fog)
-        Fog(depth, color);
-
-    uint32_t& stored = r.efbColor[index];
-    uint32_t out;
-    if (g_setup.alphaBlend)
-    {
-        // The usual blend, every channel written: source alpha over the rest.
-        const uint32_t sa = uint32_t(color[3]);
-        auto mix = [sa](int src, uint32_t dst) {
-            return std::min((uint32_t(src) * sa + dst * (255 - sa) + 127) / 255, 255u);
-        };
-        out = (mix(color[0], stored >> 24) << 24) | (mix(color[1], (stored >> 16) & 255) << 16) |
-              (mix(color[2], (stored >> 8) & 255) << 8) | mix(color[3], stored & 255);
-    }
-    else if (g_setup.readStored)
-    {
-        int blended[4];
-        Blend(color, stored, blended);
-        out = Pack(blended);
-        const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
-        out = (out & ~keep) | (stored & keep);
-    }
-    else
-        out = Pack(color); // neither blended nor masked: the stored colour is only overwritten
-    const uint8_t fmt = g_setup.pixelFmt;
-    stored = fmt == GX_PF_RGB565_Z16 || fmt == GX_PF_RGBA6_Z24 ? QuantizeColor(out, fmt) : out | 0xFF;
-    ++g_setup.stats->pixelsWritten;
-}
-
 // --- Scan conversion -------------------------------------------------------------
 
 // A value that varies linearly over the screen: v = base + dx * x + dy * y.
@@ -695,10 +526,10 @@ Plane MakePlane(const ScreenVertex* v[3], float a, float b, float c, double det)
     return {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(fa - dx * x0 - dy * y0)};
 }
 
-// --- Four pixels at once -----------------------------------------------------
-// The pixels of a row are shaded four at a time, each lane doing exactly
-// what ShadePixel does for its pixel (lanes past the row's run are only
-// computed, never read from or written to the frame buffer).
+// --- Pixels, four at once -----------------------------------------------------
+// The pixels of a row are shaded four at a time, each lane on its own
+// (lanes past the row's run are only computed, never read from or written
+// to the frame buffer); lines and points use one lane.
 
 // The interpolation planes of a triangle.
 struct TrianglePlanes
@@ -775,7 +606,7 @@ struct TrianglePlanes
                 float values[kVary];
                 for (int k = i; k < i + 3; ++k)
                     values[k] = at[k][lane];
-                const PixelVary p{values, tp.ddx, tp.ddy, 0.0f, 0.0f, 0.0f};
+                const PixelVary p{values, tp.ddx, tp.ddy};
                 lod = TextureLod(p, s.coord, s.tex->width, s.tex->height);
             }
             int c[4];
@@ -815,9 +646,9 @@ struct TrianglePlanes
     out[3] = ClampLanes(v[prog.outAlpha], 0, 255);
 }
 
-// The pixels at `index` onwards (`count` of them, 1-4, on one row): the
-// early depth test, then what ShadePixel does. fx0 and fy are the first
-// pixel's centre.
+// The pixels at `index` onwards (`count` of them, 1-4, on one row, inside
+// the clip rectangle): everything after scan conversion. fx0 and fy are the
+// first pixel's centre.
 [[gnu::always_inline]] inline void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlanes& tp)
 {
     Raster& r = (*g_setup.raster);
@@ -1058,20 +889,19 @@ bool Inside(int x, int y)
 }
 
 // A pixel of a line or point: values interpolated between a and b at t,
-// with no change across the pixel.
+// with no change across the pixel (planes that do not slope).
 void ShadeAlong(int x, int y, const ScreenVertex& a, const ScreenVertex& b, float t)
 {
     if (!Inside(x, y))
         return;
     static const float kZero[kVary] = {};
-    float at[kVary];
+    Plane values[kVary];
     for (int i = 0; i < g_setup.varyCount; ++i)
-        at[i] = a.vary[i] + (b.vary[i] - a.vary[i]) * t;
-    const PixelVary p{at, kZero, kZero, a.invW + (b.invW - a.invW) * t, 0.0f, 0.0f};
-    const size_t index = size_t(y) * kEfbWidth + size_t(x);
-    const float z = ClampDepth(a.z + (b.z - a.z) * t);
-    if (EarlyDepth(index, z))
-        ShadePixel(index, z, p);
+        values[i] = {0.0f, 0.0f, a.vary[i] + (b.vary[i] - a.vary[i]) * t};
+    const Plane z{0.0f, 0.0f, ClampDepth(a.z + (b.z - a.z) * t)};
+    const Plane w{0.0f, 0.0f, a.invW + (b.invW - a.invW) * t};
+    const TrianglePlanes flat{z, w, values, g_setup.colorVary, g_setup.varyCount, kZero, kZero};
+    g_setup.shadeRow(size_t(y) * kEfbWidth, x, x, static_cast<float>(y) + 0.5f, flat);
 }
 
 // Clips a segment to the six planes; false when nothing is left.
