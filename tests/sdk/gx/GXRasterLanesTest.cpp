@@ -10,7 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <iterator>
 
 namespace
 {
@@ -91,6 +91,89 @@ std::vector<uint32_t> Buffer()
     return out;
 }
 
+// One stage combining texture map 0 (the given texture) with the vertex
+// colour in one of the standard ways.
+void OneTexturedStage(const GXTexObj* obj, GXTevMode mode)
+{
+    GXLoadTexObj(obj, GX_TEXMAP0);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, mode);
+}
+
+struct LanesState
+{
+    const char* name;
+    void (*set)(const LanesTextures& tex);
+};
+
+const LanesState kStates[] = {
+    {"vertex colours", [](const LanesTextures&) {}},
+    {"bilinear, mirror and clamp", [](const LanesTextures& tex) { OneTexturedStage(&tex.mirrored, GX_MODULATE); }},
+    {"nearest, repeat", [](const LanesTextures& tex) { OneTexturedStage(&tex.nearest, GX_REPLACE); }},
+    {"trilinear levels", [](const LanesTextures& tex) { OneTexturedStage(&tex.mip, GX_MODULATE); }},
+    {"unknown texture format", [](const LanesTextures& tex) { OneTexturedStage(&tex.magenta, GX_DECAL); }},
+    {"two stages, unclamped, scaled and halved",
+     [](const LanesTextures& tex) {
+         GXSetNumTevStages(2);
+         GXLoadTexObj(&tex.mirrored, GX_TEXMAP0);
+         GXLoadTexObj(&tex.nearest, GX_TEXMAP1);
+         GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+         GXSetTevColorS10(GX_TEVREG0, GXColorS10{-300, 512, 40, 700});
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_C0, GX_CC_TEXC, GX_CC_RASA, GX_CC_RASC);
+         GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_A0, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_4, false, GX_TEVREG1);
+         GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, false, GX_TEVREG1);
+         GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR0A0);
+         GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_C1, GX_CC_TEXC, GX_CC_HALF, GX_CC_A1);
+         GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_A1, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+         GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, true, GX_TEVPREV);
+         GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_2, true, GX_TEVPREV);
+     }},
+    {"alpha compare after texturing, depth less",
+     [](const LanesTextures& tex) {
+         OneTexturedStage(&tex.mirrored, GX_MODULATE);
+         GXSetZMode(true, GX_LESS, true);
+         GXSetZCompLoc(false);
+         GXSetAlphaCompare(GX_GEQUAL, 60, GX_AOP_XOR, GX_LESS, 200);
+     }},
+    {"depth not equal without update",
+     [](const LanesTextures&) {
+         GXSetZMode(true, GX_NEQUAL, false);
+         GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_OR, GX_EQUAL, 16);
+     }},
+    {"linear fog",
+     [](const LanesTextures& tex) {
+         OneTexturedStage(&tex.nearest, GX_MODULATE);
+         GXSetFog(GX_FOG_LIN, 0.2f, 0.8f, 0.1f, 1.0f, GXColor{90, 180, 30, 255});
+     }},
+    {"destination alpha and colour factors, 6-bit format",
+     [](const LanesTextures& tex) {
+         GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+         OneTexturedStage(&tex.mirrored, GX_MODULATE);
+         GXSetBlendMode(GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_SRCCLR, GX_LO_NOOP);
+     }},
+    {"subtract blend, 565 with 16-bit depth, colour masked",
+     [](const LanesTextures&) {
+         GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+         GXSetZMode(true, GX_LESS, true);
+         GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+         GXSetColorUpdate(false);
+     }},
+};
+
+// The whole buffer as the viewport (scenes reach its last row and column),
+// depth compared less-equal, then the state.
+void BeginState(const LanesState& state, const LanesTextures& tex)
+{
+    GXSetViewport(0, 0, float(kWidth), float(kRows), 0, 1);
+    GXSetScissor(0, 0, kWidth, kRows);
+    Mtx44 m;
+    C_MTXOrtho(m, 0.0f, float(kRows), 0.0f, float(kWidth), 0.0f, 1.0f);
+    GXSetProjection(m, GX_ORTHOGRAPHIC);
+    GXSetZMode(true, GX_LEQUAL, true);
+    state.set(tex);
+}
+
 // Puts the default back whatever a test does.
 struct DefaultInstructions
 {
@@ -100,74 +183,8 @@ struct DefaultInstructions
 TEST_F(RasterLanesTest, BaselineInstructionsDrawWhatAvx2Draws)
 {
     const DefaultInstructions restore;
-    LanesTextures tex;
-    auto textured = [](const GXTexObj* obj, GXTevMode mode) {
-        return [obj, mode] {
-            GXLoadTexObj(obj, GX_TEXMAP0);
-            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-            GXSetTevOp(GX_TEVSTAGE0, mode);
-        };
-    };
-    struct Case
-    {
-        const char* name;
-        std::function<void()> set;
-    };
-    const Case cases[] = {
-        {"vertex colours", [] {}},
-        {"bilinear, mirror and clamp", textured(&tex.mirrored, GX_MODULATE)},
-        {"nearest, repeat", textured(&tex.nearest, GX_REPLACE)},
-        {"trilinear levels", textured(&tex.mip, GX_MODULATE)},
-        {"unknown texture format", textured(&tex.magenta, GX_DECAL)},
-        {"two stages, unclamped, scaled and halved",
-         [&] {
-             GXSetNumTevStages(2);
-             GXLoadTexObj(&tex.mirrored, GX_TEXMAP0);
-             GXLoadTexObj(&tex.nearest, GX_TEXMAP1);
-             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-             GXSetTevColorS10(GX_TEVREG0, GXColorS10{-300, 512, 40, 700});
-             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_C0, GX_CC_TEXC, GX_CC_RASA, GX_CC_RASC);
-             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_A0, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
-             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_4, false, GX_TEVREG1);
-             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, false, GX_TEVREG1);
-             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR0A0);
-             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_C1, GX_CC_TEXC, GX_CC_HALF, GX_CC_A1);
-             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_A1, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
-             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, true, GX_TEVPREV);
-             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_2, true, GX_TEVPREV);
-         }},
-        {"alpha compare after texturing, depth less",
-         [&] {
-             textured(&tex.mirrored, GX_MODULATE)();
-             GXSetZMode(true, GX_LESS, true);
-             GXSetZCompLoc(false);
-             GXSetAlphaCompare(GX_GEQUAL, 60, GX_AOP_XOR, GX_LESS, 200);
-         }},
-        {"depth not equal without update",
-         [] {
-             GXSetZMode(true, GX_NEQUAL, false);
-             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_OR, GX_EQUAL, 16);
-         }},
-        {"linear fog",
-         [&] {
-             textured(&tex.nearest, GX_MODULATE)();
-             GXSetFog(GX_FOG_LIN, 0.2f, 0.8f, 0.1f, 1.0f, GXColor{90, 180, 30, 255});
-         }},
-        {"destination alpha and colour factors, 6-bit format",
-         [&] {
-             GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-             textured(&tex.mirrored, GX_MODULATE)();
-             GXSetBlendMode(GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_SRCCLR, GX_LO_NOOP);
-         }},
-        {"subtract blend, 565 with 16-bit depth, colour masked",
-         [] {
-             GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
-             GXSetZMode(true, GX_LESS, true);
-             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
-             GXSetColorUpdate(false);
-         }},
-    };
-    for (const Case& c : cases)
+    const LanesTextures tex;
+    for (const LanesState& state : kStates)
     {
         std::vector<uint32_t> frames[2];
         for (bool avx2 : {false, true})
@@ -175,17 +192,10 @@ TEST_F(RasterLanesTest, BaselineInstructionsDrawWhatAvx2Draws)
             TearDown();
             SetUp();
             gx::RasterAllowAvx2(avx2);
-            // The whole buffer: the scene reaches its last row.
-            GXSetViewport(0, 0, float(kWidth), float(kRows), 0, 1);
-            GXSetScissor(0, 0, kWidth, kRows);
-            Mtx44 m;
-            C_MTXOrtho(m, 0.0f, float(kRows), 0.0f, float(kWidth), 0.0f, 1.0f);
-            GXSetProjection(m, GX_ORTHOGRAPHIC);
-            GXSetZMode(true, GX_LEQUAL, true);
-            c.set();
+            BeginState(state, tex);
             LanesScene();
             GXFlush();
-            EXPECT_EQ(gx::RasterUsesAvx2(), avx2 && gx::TexHasAvx2()) << c.name;
+            EXPECT_EQ(gx::RasterUsesAvx2(), avx2 && gx::TexHasAvx2()) << state.name;
             frames[avx2] = Buffer();
         }
         size_t differing = 0, first = 0, drawn = 0;
@@ -198,8 +208,8 @@ TEST_F(RasterLanesTest, BaselineInstructionsDrawWhatAvx2Draws)
                 first = i;
             }
         }
-        EXPECT_GT(drawn, 50000u) << c.name;
-        EXPECT_EQ(differing, 0u) << c.name << ": first at x " << first / 2 % kWidth << ", y "
+        EXPECT_GT(drawn, 50000u) << state.name;
+        EXPECT_EQ(differing, 0u) << state.name << ": first at x " << first / 2 % kWidth << ", y "
                                  << first / 2 / kWidth;
     }
 }
@@ -241,68 +251,28 @@ uint64_t BufferDigest()
 
 TEST_F(RasterLanesTest, LinesAndPointsStayAsTheyWere)
 {
-    LanesTextures tex;
-    auto textured = [](const GXTexObj* obj, GXTevMode mode) {
-        return [obj, mode] {
-            GXLoadTexObj(obj, GX_TEXMAP0);
-            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-            GXSetTevOp(GX_TEVSTAGE0, mode);
-        };
+    const LanesTextures tex;
+    // One a state of kStates, in its order.
+    const uint64_t digests[] = {
+        0xCFD4D26CC3352D56ull, 0x55B660F9F6447077ull, 0x9458D2559E0D4D3Aull, 0x497DF927AC268E4Aull,
+        0x4ED9FFB4357F84C5ull, 0xF13E3933C3DDA1A6ull, 0xA364D5138C667D6Eull, 0xFC47D35660A92FC6ull,
+        0xA982D6E38252C67Eull, 0x0FFA56FFBF795878ull, 0x5768734714CDF1B5ull,
     };
-    struct Case
-    {
-        const char* name;
-        std::function<void()> set;
-        uint64_t digest;
-    };
-    const Case cases[] = {
-        {"vertex colours", [] {}, 0xCFD4D26CC3352D56ull},
-        {"bilinear, mirror and clamp", textured(&tex.mirrored, GX_MODULATE), 0x55B660F9F6447077ull},
-        {"nearest, repeat", textured(&tex.nearest, GX_REPLACE), 0x9458D2559E0D4D3Aull},
-        {"trilinear levels", textured(&tex.mip, GX_MODULATE), 0x497DF927AC268E4Aull},
-        {"alpha compare after texturing, depth less",
-         [&] {
-             textured(&tex.mirrored, GX_MODULATE)();
-             GXSetZMode(true, GX_LESS, true);
-             GXSetZCompLoc(false);
-             GXSetAlphaCompare(GX_GEQUAL, 60, GX_AOP_XOR, GX_LESS, 200);
-         },
-         0xA364D5138C667D6Eull},
-        {"linear fog",
-         [&] {
-             textured(&tex.nearest, GX_MODULATE)();
-             GXSetFog(GX_FOG_LIN, 0.2f, 0.8f, 0.1f, 1.0f, GXColor{90, 180, 30, 255});
-         },
-         0xA982D6E38252C67Eull},
-        {"subtract blend, 565 with 16-bit depth, colour masked",
-         [] {
-             GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
-             GXSetZMode(true, GX_LESS, true);
-             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
-             GXSetColorUpdate(false);
-         },
-         0x5768734714CDF1B5ull},
-    };
+    static_assert(std::size(digests) == std::size(kStates));
     // GX_RECORD_DIGESTS=1 prints the digests instead (after a deliberate change of the pixels).
     const bool record = std::getenv("GX_RECORD_DIGESTS") != nullptr;
-    for (const Case& c : cases)
+    for (size_t i = 0; i < std::size(kStates); ++i)
     {
         TearDown();
         SetUp();
-        GXSetViewport(0, 0, float(kWidth), float(kRows), 0, 1);
-        GXSetScissor(0, 0, kWidth, kRows);
-        Mtx44 m;
-        C_MTXOrtho(m, 0.0f, float(kRows), 0.0f, float(kWidth), 0.0f, 1.0f);
-        GXSetProjection(m, GX_ORTHOGRAPHIC);
-        GXSetZMode(true, GX_LEQUAL, true);
-        c.set();
+        BeginState(kStates[i], tex);
         LinesAndPoints();
         GXFlush();
         const uint64_t digest = BufferDigest();
         if (record)
-            std::printf("%s: 0x%016llXull\n", c.name, static_cast<unsigned long long>(digest));
+            std::printf("%s: 0x%016llXull\n", kStates[i].name, static_cast<unsigned long long>(digest));
         else
-            EXPECT_EQ(digest, c.digest) << c.name;
+            EXPECT_EQ(digest, digests[i]) << kStates[i].name;
     }
 }
 } // namespace
