@@ -65,7 +65,10 @@ constexpr int kLanes = 4;
 
 [[gnu::always_inline]] inline Lanes4i MinLanes(Lanes4i a, Lanes4i b) { return a < b ? a : b; }
 [[gnu::always_inline]] inline Lanes4i MaxLanes(Lanes4i a, Lanes4i b) { return a > b ? a : b; }
-[[gnu::always_inline]] inline Lanes4i ClampLanes(Lanes4i v, int32_t lo, int32_t hi) { return MinLanes(MaxLanes(v, LanesOf(lo)), LanesOf(hi)); }
+[[gnu::always_inline]] inline Lanes4i ClampLanes(Lanes4i v, int32_t lo, int32_t hi)
+{
+    return MinLanes(MaxLanes(v, LanesOf(lo)), LanesOf(hi));
+}
 
 // a * b where a, b and the product all lie in 0-65535: one 16-bit multiply
 // (the high halves of the lanes are zero and stay so).

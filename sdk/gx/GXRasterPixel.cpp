@@ -242,8 +242,7 @@ struct TevOperation
 {
     int negate;   // -1: subtract the lerp, 0: add it
     int bias;     // in 1/256
-    int scale;    // 1, 2 or 4 unless halving
-    int shift;    // its log2
+    int shift;    // scale 1, 2 or 4 as a shift, unless halving
     bool halve;
     int lo, hi;   // the clamp
 };
@@ -253,8 +252,7 @@ TevOperation MakeTevOperation(uint8_t op, uint8_t bias, uint8_t scale, bool clam
     TevOperation o;
     o.negate = op == GX_TEV_SUB ? -1 : 0;
     o.bias = bias == GX_TB_ADDHALF ? 128 << 8 : bias == GX_TB_SUBHALF ? -(128 << 8) : 0;
-    o.scale = scale == GX_CS_SCALE_2 ? 2 : scale == GX_CS_SCALE_4 ? 4 : 1;
-    o.shift = o.scale == 4 ? 2 : o.scale - 1;
+    o.shift = scale == GX_CS_SCALE_2 ? 1 : scale == GX_CS_SCALE_4 ? 2 : 0;
     o.halve = scale == GX_CS_DIVIDE_2;
     o.lo = clamp ? 0 : -1024;
     o.hi = clamp ? 255 : 1023;
@@ -319,8 +317,7 @@ struct TevStep
     bool readsTex;
     uint8_t coord;
     const TexImage* tex;    // null: the texel is 0
-    TexLevelSampler sample; // null: sampled at the pixel's level of detail
-    TexLevelSampler4 sample4; // the same for four pixels
+    TexLevelSampler4 sample4; // null: sampled at each pixel's level of detail
 };
 
 struct TevProgram
@@ -432,8 +429,7 @@ void BuildTevProgram(const Raster& r, const DrawSetup& d)
         t.alphaDest = s.alphaDest;
         t.coord = s.coord;
         t.tex = s.map < kMaxTexMaps && r.texMap[s.map].image ? &r.texMap[s.map] : nullptr;
-        t.sample = t.tex && !d.lod[n] ? TexLevel0Sampler(*t.tex, t.tex->magFilter != GX_NEAR) : nullptr;
-        t.sample4 = t.sample ? TexLevel0Sampler4(*t.tex, t.tex->magFilter != GX_NEAR, d.avx2) : nullptr;
+        t.sample4 = t.tex && !d.lod[n] ? TexLevel0Sampler4(*t.tex, t.tex->magFilter != GX_NEAR, d.avx2) : nullptr;
     }
     const TevStage& last = r.stage[r.numStages > 0 ? r.numStages - 1 : 0];
     prog.outColor = uint8_t(kSlotReg + 4 * last.colorDest);
@@ -573,7 +569,8 @@ struct TrianglePlanes
 }
 
 // SampleStep for four pixels; `at` holds the values at each.
-[[gnu::always_inline]] inline void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& tp, Lanes4i tex[4])
+[[gnu::always_inline]] inline void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& tp,
+                                                  Lanes4i tex[4])
 {
     if (!s.tex)
     {
@@ -632,7 +629,8 @@ struct TrianglePlanes
             SampleStepLanes(s, at, tp, v + kSlotTex);
         Lanes4i color[3];
         for (int ch = 0; ch < 3; ++ch)
-            color[ch] = TevCombineLanes(ClampLanes(v[s.colorIn[0][ch]], 0, 255), ClampLanes(v[s.colorIn[1][ch]], 0, 255),
+            color[ch] = TevCombineLanes(ClampLanes(v[s.colorIn[0][ch]], 0, 255),
+                                        ClampLanes(v[s.colorIn[1][ch]], 0, 255),
                                         ClampLanes(v[s.colorIn[2][ch]], 0, 255), v[s.colorIn[3][ch]], s.colorOp);
         const Lanes4i alpha =
             TevCombineLanes(ClampLanes(v[s.alphaIn[0]], 0, 255), ClampLanes(v[s.alphaIn[1]], 0, 255),

@@ -325,7 +325,8 @@ template <uint8_t F>
         // together.
         using Shape = TileShifts<F>;
         const Lanes4i tile = ((y >> Shape::kH) * int32_t(t.tilesPerRow[0]) + (x >> Shape::kW)) << Shape::kBytes;
-        const Lanes4i offset = tile + (((((y & ((1 << Shape::kH) - 1)) << Shape::kW) + (x & ((1 << Shape::kW) - 1)))) << 1);
+        const Lanes4i inTile = ((y & ((1 << Shape::kH) - 1)) << Shape::kW) + (x & ((1 << Shape::kW) - 1));
+        const Lanes4i offset = tile + (inTile << 1);
         const uint8_t* image = t.image + t.levelOffset[0];
         Lanes4i v;
         for (int i = 0; i < kLanes; ++i)
