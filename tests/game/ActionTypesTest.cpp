@@ -123,13 +123,8 @@ const ExpectedType kActionTypeRows[] = {
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
 const char* const kPendingActionTypes[] = {
-    "gcDoHeadsetOp",
     "gcDoLobbyOp",
     "gcDoNetworkOp",
-    "gcDoSaveGameOp",
-    "gcDoScoreboardRead",
-    "gcDoScoreboardWrite",
-    "gcDoSessionOp",
 };
 const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];
 
