@@ -46,17 +46,8 @@ bool SaveOpQueue(const Call& call)
 
 gcDesiredValue& gcDoSaveGameOp::GetOperand(int i)
 {
-    switch (i)
-    {
-    case 1:
-        return m_operand1;
-    case 2:
-        return m_operand2;
-    case 3:
-        return m_operand3;
-    default:
-        return m_operand4;
-    }
+    gcDesiredValue* operands[] = {&m_operand1, &m_operand2, &m_operand3, &m_operand4};
+    return *operands[i >= 1 && i <= 4 ? i - 1 : 3];
 }
 
 bool gcDoSaveGameOp::NeedsServer(int32_t operation)

@@ -21,19 +21,8 @@ GC_NODE_FRAME_DEFINE(gcDoScoreboardWrite, gcAction)
 
 gcDesiredValue& gcDoScoreboardWrite::GetOperand(int i)
 {
-    switch (i)
-    {
-    case 1:
-        return m_operand1;
-    case 2:
-        return m_operand2;
-    case 3:
-        return m_operand3;
-    case 4:
-        return m_operand4;
-    default:
-        return m_operand5;
-    }
+    gcDesiredValue* operands[] = {&m_operand1, &m_operand2, &m_operand3, &m_operand4, &m_operand5};
+    return *operands[i >= 1 && i <= kNumOperands ? i - 1 : kNumOperands - 1];
 }
 
 float gcDoScoreboardWrite::Evaluate() const

@@ -12,11 +12,10 @@
 #include "game/action/gcDoSessionOp.h"
 #include "network/nwScoreboard.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
 #include "tests/support/ReferenceFileWriter.h"
-#include "tests/support/StringFileWriter.h"
 #include "tests/support/TestStringValues.h"
 #include "tools/objectfile/ActionFiles.h"
-#include "tools/objectfile/ValueFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +26,9 @@ namespace NetworkSaveActionReadTestNs
 namespace
 {
 using W = ObjectFileWriter;
-
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-void Text(W& w)
-{
-    w.TypeId(kTestRecordStringId).BeginBlock(1);
-    StringWriter::BasePart(w, true);
-    w.EndBlock();
-}
-// The number a holder holds; NaN when it is empty.
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : std::nanf("");
-}
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
+using ActionRecordParts::RecordText;
 } // namespace
 
 class NetworkSaveActionReadTest : public ActionReadFixture
@@ -70,7 +56,7 @@ TEST_F(NetworkSaveActionReadTest, SaveGameOpAtItsOneVersion)
     a.op = 12;
     for (int i = 0; i < 4; ++i)
         a.operands[i] = Number(static_cast<float>(i + 1));
-    a.text2 = Text;
+    a.text2 = RecordText;
     auto* op = Read<gcDoSaveGameOp>([&](W& w) { ActionWriter::SaveGameOpNode(w, a); });
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->GetOperation(), 12);
