@@ -100,6 +100,9 @@ public:
     // This peer's slot number as the accepting host assigned it.
     int GetOwnSlot() const { return m_nOwnSlot; }
     void SetOwnSlot(int slot) { m_nOwnSlot = slot; }
+    // The voice user the headset calls of this socket's game name (no voice
+    // service sets it here: 0).
+    int32_t GetHeadsetUser() const { return m_nHeadsetUser; }
 
     // Stores the listening flag and the three callbacks (null accepts every
     // peer, tells nobody); true.
@@ -205,6 +208,7 @@ protected:
     int m_nConnectionCount = 0;
     int m_nExpectedCount = 0;
     int m_nOwnSlot = 0;
+    int32_t m_nHeadsetUser = 0;
     tAcceptCallback m_acceptCallback = nullptr;
     tConnectedCallback m_connectedCallback = nullptr;
     nwConnection::tErrorCallback m_errorCallback = nullptr;

@@ -1440,6 +1440,50 @@ std::vector<Seed> Seeds()
                  }
              });
          }},
+        {"save-session-lobby-network-headset-scoreboard-actions", 0,
+         [](W& w) {
+             const auto number = [](float value) { return [value](W& o) { ValueWriter::NumberNode(o, value); }; };
+             const auto text = [](W& o) {
+                 o.TypeId(kTestRecordStringId).BeginBlock(1);
+                 StringWriter::BasePart(o, true);
+                 o.EndBlock();
+             };
+             const auto board = [](W& o) { RefWriter::CommonBlock(o, {}); };
+             ScriptWriter::List(w, 13, [=](W& out) {
+                 ActionWriter::SaveGameOp save;
+                 save.op = 12;
+                 for (int i = 0; i < 4; ++i)
+                     save.operands[i] = number(static_cast<float>(i));
+                 save.text1 = text;
+                 ActionWriter::SaveGameOpNode(out, save);
+                 ActionWriter::SessionOpNode(out, 5, number(0.5f));
+                 for (uint32_t version = 5; version <= 8; ++version)
+                 {
+                     ActionWriter::LobbyOp a;
+                     a.version = version;
+                     a.op = 5;
+                     a.operand1 = number(1.0f);
+                     a.gameMode = 3;
+                     a.operand2 = number(2.0f);
+                     a.rest = [](W& o) { o.U32(0x5EED); };
+                     ActionWriter::LobbyOpNode(out, a);
+                 }
+                 for (uint32_t version = 2; version <= 4; ++version)
+                     ActionWriter::NetworkOpNode(out, 1, number(2.0f), version, [](W& o) { o.U32(0x5EED); });
+                 ActionWriter::HeadsetOpNode(out, 2, number(1.0f), number(2.0f), 0x6);
+                 ActionWriter::ScoreboardReadNode(out, board, 2, number(1.0f), number(2.0f));
+                 for (uint32_t version = 1; version <= 2; ++version)
+                 {
+                     ActionWriter::ScoreboardWrite a;
+                     a.version = version;
+                     a.scoreboard = board;
+                     a.op = 0;
+                     for (int i = 0; i < 5; ++i)
+                         a.operands[i] = number(static_cast<float>(i));
+                     ActionWriter::ScoreboardWriteNode(out, a);
+                 }
+             });
+         }},
     };
 }
 

@@ -122,16 +122,9 @@ const ExpectedType kActionTypeRows[] = {
 };
 const size_t kActionTypeRowCount = sizeof kActionTypeRows / sizeof kActionTypeRows[0];
 
-const char* const kPendingActionTypes[] = {
-    "gcDoHeadsetOp",
-    "gcDoLobbyOp",
-    "gcDoNetworkOp",
-    "gcDoSaveGameOp",
-    "gcDoScoreboardRead",
-    "gcDoScoreboardWrite",
-    "gcDoSessionOp",
-};
-const size_t kPendingActionTypeCount = sizeof kPendingActionTypes / sizeof kPendingActionTypes[0];
+// Every action type is built.
+const char* const kPendingActionTypes[] = {nullptr};
+const size_t kPendingActionTypeCount = 0;
 
 TEST(ActionTypes, EveryActionTypeIsRegisteredAtStartUpOrPending)
 {

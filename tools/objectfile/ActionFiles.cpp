@@ -45,6 +45,13 @@ constexpr uint32_t kUISendMessageId = 0x202;
 constexpr uint32_t kUIShowDialogId = 0x8A;
 constexpr uint32_t kUIWidgetForEachId = 0x1D2;
 constexpr uint32_t kUserOpId = 0x288;
+constexpr uint32_t kSaveGameOpId = 0x1A7;
+constexpr uint32_t kSessionOpId = 0xBFD44E80;
+constexpr uint32_t kLobbyOpId = 0x181;
+constexpr uint32_t kNetworkOpId = 0x1A8;
+constexpr uint32_t kHeadsetOpId = 0x5F62E988;
+constexpr uint32_t kScoreboardReadId = 0x78E21247;
+constexpr uint32_t kScoreboardWriteId = 0xDB7809D8;
 constexpr uint32_t kViewportSetConfigId = 0xA9;
 constexpr uint32_t kWhileId = 0x1D1;
 
@@ -1636,6 +1643,82 @@ void PlannerOpNode(ObjectFileWriter& w, const PlannerOp& a)
             out.S32(a.priority);
         if (a.version >= 5)
             out.U8(a.makePlan);
+    });
+}
+void SaveGameOpNode(ObjectFileWriter& w, const SaveGameOp& a)
+{
+    Node(w, kSaveGameOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        for (const Body& operand : a.operands)
+            ValueHolder(out, operand);
+        Entry(out, a.text1);
+        Entry(out, a.text2);
+    });
+}
+
+void SessionOpNode(ObjectFileWriter& w, int32_t op, const Body& operand, uint32_t version)
+{
+    Node(w, kSessionOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(op);
+        ValueHolder(out, operand);
+    });
+}
+
+void LobbyOpNode(ObjectFileWriter& w, const LobbyOp& a)
+{
+    Node(w, kLobbyOpId, a.version, [&](ObjectFileWriter& out) {
+        out.S32(a.op);
+        ValueHolder(out, a.operand1);
+        if (a.version == 5 && a.rest)
+            a.rest(out);
+        if (a.version >= 7)
+            out.S32(a.gameMode);
+        if (a.version >= 8)
+            ValueHolder(out, a.operand2);
+    });
+}
+
+void NetworkOpNode(ObjectFileWriter& w, int32_t op, const Body& operand, uint32_t version, const Body& rest)
+{
+    Node(w, kNetworkOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(op);
+        ValueHolder(out, operand);
+        if (version == 3 && rest)
+            rest(out);
+    });
+}
+
+void HeadsetOpNode(ObjectFileWriter& w, int32_t op, const Body& operand1, const Body& operand2, uint32_t mask,
+                   uint32_t version)
+{
+    Node(w, kHeadsetOpId, version, [&](ObjectFileWriter& out) {
+        out.S32(op);
+        ValueHolder(out, operand1);
+        ValueHolder(out, operand2);
+        out.U32(mask);
+    });
+}
+
+void ScoreboardReadNode(ObjectFileWriter& w, const Body& scoreboard, int32_t op, const Body& operand1,
+                        const Body& operand2, uint32_t version)
+{
+    Node(w, kScoreboardReadId, version, [&](ObjectFileWriter& out) {
+        if (scoreboard)
+            scoreboard(out);
+        out.S32(op);
+        ValueHolder(out, operand1);
+        ValueHolder(out, operand2);
+    });
+}
+
+void ScoreboardWriteNode(ObjectFileWriter& w, const ScoreboardWrite& a)
+{
+    Node(w, kScoreboardWriteId, a.version, [&](ObjectFileWriter& out) {
+        if (a.scoreboard)
+            a.scoreboard(out);
+        out.S32(a.op);
+        for (int i = a.version >= 2 ? 0 : 1; i < 5; ++i)
+            ValueHolder(out, a.operands[i]);
     });
 }
 } // namespace ActionWriter

@@ -1321,4 +1321,52 @@ struct EntityDestroyDecals
     Body entity;
 };
 void EntityDestroyDecalsNode(ObjectFileWriter& w, const EntityDestroyDecals& a);
+// Persistence and network actions. Operand bodies write the entry of each
+// value holder (none when null), text bodies the owned entry (none when
+// null), scoreboard bodies the scoreboard reference's blocks.
+// Save Game Op (version 10): op, operands 1-4, the two save texts.
+struct SaveGameOp
+{
+    uint32_t version = 10;
+    int32_t op = 0;
+    Body operands[4];
+    Body text1;
+    Body text2;
+};
+void SaveGameOpNode(ObjectFileWriter& w, const SaveGameOp& a);
+// Session Op (version 1): op, operand.
+void SessionOpNode(ObjectFileWriter& w, int32_t op, const Body& operand, uint32_t version = 1);
+// Lobby Operation (versions 5-8): op, operand 1; a version-5 block then
+// holds rest (bytes the reader passes over); from 7 the game mode, from 8
+// operand 2.
+struct LobbyOp
+{
+    uint32_t version = 8;
+    int32_t op = 0;
+    Body operand1;
+    int32_t gameMode = 2;
+    Body operand2;
+    Body rest;
+};
+void LobbyOpNode(ObjectFileWriter& w, const LobbyOp& a);
+// Network Operation (versions 2-4): op, operand; a version-3 block then
+// holds rest.
+void NetworkOpNode(ObjectFileWriter& w, int32_t op, const Body& operand, uint32_t version = 4,
+                   const Body& rest = nullptr);
+// Headset Operation (version 1): op, operands 1 and 2, the channel mask.
+void HeadsetOpNode(ObjectFileWriter& w, int32_t op, const Body& operand1, const Body& operand2, uint32_t mask,
+                   uint32_t version = 1);
+// Scoreboard Read (version 1): the scoreboard, op, operands 1 and 2.
+void ScoreboardReadNode(ObjectFileWriter& w, const Body& scoreboard, int32_t op, const Body& operand1,
+                        const Body& operand2, uint32_t version = 1);
+// Scoreboard Write (versions 1 and 2): the scoreboard, op, from version 2
+// operand 1, then operands 2-5 (operands[0] is not stored at version 1).
+struct ScoreboardWrite
+{
+    uint32_t version = 2;
+    Body scoreboard;
+    int32_t op = 1;
+    Body operands[5];
+};
+void ScoreboardWriteNode(ObjectFileWriter& w, const ScoreboardWrite& a);
 } // namespace ActionWriter

@@ -1,9 +1,11 @@
 #pragma once
 // Parts of stored action records that the read tests write (a number
-// operand, an entity reference, a common reference of a block version) and
-// the operand a read left (NaN when it is empty).
+// operand, an entity reference, a common reference of a block version, a
+// recording text) and the operand a read left (NaN when it is empty).
 #include "game/ref/gcDesiredValue.h"
 #include "tests/support/ReferenceFileWriter.h"
+#include "tests/support/StringFileWriter.h"
+#include "tests/support/TestStringValues.h"
 #include "tools/objectfile/ActionFiles.h"
 #include "tools/objectfile/ValueFiles.h"
 
@@ -36,5 +38,12 @@ inline ActionWriter::Body CommonRef(int32_t primary, uint32_t version)
         c.primary = primary;
         RefWriter::CommonBlock(w, c);
     };
+}
+// A recording string value (an owned text sub-object).
+inline void RecordText(ObjectFileWriter& w)
+{
+    w.TypeId(kTestRecordStringId).BeginBlock(1);
+    StringWriter::BasePart(w, true);
+    w.EndBlock();
 }
 } // namespace ActionRecordParts

@@ -12,13 +12,16 @@
 #include "game/runtime/gcTrigger.h"
 #include "game/runtime/gcVariable.h"
 #include "game/script/gcGroupT.h"
+#include "game/action/gcDoSaveGameOp.h"
 #include "game/save/gcGameSettings.h"
+#include "game/value/gcValNumber.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,82 @@ TEST_F(RegionStateTest, TheBufferKeepsStatesPackedAsTheyGrowShrinkAndGo)
     for (int i = 0; i < m_map->GetNumStateOffsets(); ++i)
         EXPECT_EQ(Offset(i), -1);
     EXPECT_EQ(m_map->GetStateUsed(), 0);
+}
+
+// The save action's requests on the running map: a capture into a buffer,
+// forgetting every stored region state, the states of one set of a group,
+// or of all its sets when the set operand is empty or negative. A network
+// client may do none of it.
+TEST_F(RegionStateTest, TheSaveActionRequestsCapturesAndForgetsRegionStatesBySet)
+{
+    gcGame* game = MakeGame();
+    game->GetSettings().SetNumCaptureBuffers(2);
+    const auto captureAll = [&] {
+        for (auto& r : m_regions)
+        {
+            r->region->RemoveFromWorld();
+            ASSERT_TRUE(Capture(*r, 5));
+        }
+    };
+    const auto stored = [&] {
+        std::string states;
+        for (int i = 0; i < 4; ++i)
+            states += Offset(i) >= 0 ? '1' : '0';
+        return states;
+    };
+    const auto run = [&](int32_t op, std::optional<float> group, std::optional<float> set,
+                         std::optional<float> buffer = std::nullopt) {
+        auto* action = static_cast<gcDoSaveGameOp*>(gcDoSaveGameOp::New(&m_pool, nullptr));
+        action->SetOperation(op);
+        const std::optional<float> operands[] = {std::nullopt, group, set, buffer};
+        for (int i = 0; i < 4; ++i)
+            if (operands[i])
+                action->GetOperand(i + 1).SetValue(cPoolNew<gcValNumber>(&m_pool, nullptr, *operands[i]));
+        const float result = action->Evaluate();
+        delete action;
+        return result;
+    };
+
+    EXPECT_EQ(run(gcDoSaveGameOp::kCapture, std::nullopt, std::nullopt, 1.0f), 1.0f);
+    EXPECT_EQ(game->GetSettings().GetRequestFlags(), gcGameSettings::kRequestCapture);
+    EXPECT_EQ(game->GetSettings().GetSelectedCapture(), 1);
+    game->GetSettings().SetRequestFlags(0);
+
+    struct Case
+    {
+        const char* what;
+        int32_t op;
+        std::optional<float> group;
+        std::optional<float> set;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"the second set", gcDoSaveGameOp::kCaptureClear, 0.0f, 1.0f, "1100"},
+        {"the first set", gcDoSaveGameOp::kCaptureClear, 0.0f, 0.0f, "0011"},
+        {"an empty set: all", gcDoSaveGameOp::kCaptureClear, 0.0f, std::nullopt, "0000"},
+        {"a negative set: all", gcDoSaveGameOp::kCaptureClear, 0.0f, -2.0f, "0000"},
+        {"a set past the group", gcDoSaveGameOp::kCaptureClear, 0.0f, 2.0f, "1111"},
+        {"a group past the map", gcDoSaveGameOp::kCaptureClear, 1.0f, std::nullopt, "1111"},
+        {"a negative group: every state", gcDoSaveGameOp::kCaptureClear, -1.0f, 0.0f, "0000"},
+        {"every state", gcDoSaveGameOp::kCaptureClearAll, 0.0f, 0.0f, "0000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        captureAll();
+        ASSERT_EQ(stored(), "1111");
+        EXPECT_EQ(run(c.op, c.group, c.set), 1.0f);
+        EXPECT_EQ(stored(), c.left);
+    }
+
+    captureAll();
+    gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient;
+    EXPECT_EQ(run(gcDoSaveGameOp::kCaptureClearAll, std::nullopt, std::nullopt), 0.0f);
+    EXPECT_EQ(run(gcDoSaveGameOp::kCaptureClear, 0.0f, std::nullopt), 0.0f);
+    EXPECT_EQ(run(gcDoSaveGameOp::kCapture, std::nullopt, std::nullopt, 0.0f), 0.0f);
+    EXPECT_EQ(stored(), "1111");
+    EXPECT_EQ(game->GetSettings().GetRequestFlags(), 0u);
+    gcNetGame::s_nFlags = 0;
 }
 
 TEST_F(RegionStateTest, NothingIsCapturedOnAClientWhileStoppedOrRestoringOrOutOfTheWorld)
