@@ -83,6 +83,7 @@ public:
         kOnContactUpdateRigidBody = 33,
         kOnContactEndRigidBody = 34,
         kOnContactBiped = 35,
+        kOnInGameLobbyStarted = 36,
         kOnLobbyInviteAccepted = 38,
         kOnNetworkError = 39,
         kOnNetworkConnectionEstablished = 40,
