@@ -5,6 +5,7 @@
 #include "core/cRandom.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcNetReceive.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 
@@ -67,7 +68,7 @@ bool gcMsgLoadMap::Decode(cInStream& in)
 
 void gcMsgLoadMap::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (Decode(in))
+    if (gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsNothing) && Decode(in))
         Apply(from);
 }
 
@@ -89,7 +90,7 @@ void gcMsgLoadMap::Apply(nwConnectionHandle from) const
         gcMap::s_nInitialRegionSetIndex = m_nRegionSetIndex;
     }
     gcMap* map = gcMap::s_pMap;
-    if (map && gcMap::IsMapLoaded(false) && !gcStreamedCinematic::IsFullscreenPlaying() &&
+    if (map && gcNetReceive::IsMapReady() && !gcStreamedCinematic::IsFullscreenPlaying() &&
         instance != map->GetInstanceId())
         map->SetFlag(gcMap::kFlagExiting, true);
     gcMsgLoadedState::ClearLoadedContent(from);

@@ -2,6 +2,7 @@
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "game/net/gcNetReceive.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegionSet.h"
 
@@ -48,9 +49,9 @@ bool gcMsgLoadRegions::Decode(cInStream& in)
     return true;
 }
 
-void gcMsgLoadRegions::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle)
+void gcMsgLoadRegions::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (Decode(in))
+    if (gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsNothing) && Decode(in))
         Apply();
 }
 

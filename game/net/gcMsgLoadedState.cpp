@@ -5,26 +5,18 @@
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/net/gcMsgLoadMap.h"
 #include "game/net/gcNetGame.h"
+#include "game/net/gcNetReceive.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
-
-namespace
-{
-nwConnection* LoadedStateConnection(nwConnectionHandle handle)
-{
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    return socket && handle ? socket->FindConnection(handle) : nullptr;
-}
-} // namespace
 
 gcMsgLoadedState gcMsgLoadedState::CurrentState(bool reply)
 {
     gcMsgLoadedState msg;
     msg.m_bReply = reply;
     const gcMap* map = gcMap::s_pMap;
-    if (map && gcMap::IsMapLoaded(false) && map->GetFlag(gcMap::kFlagStarted))
+    if (map && gcNetReceive::IsMapReady() && map->GetFlag(gcMap::kFlagStarted))
     {
         msg.m_nInstanceId = map->GetInstanceId();
         msg.m_map = map->GetGUID();
@@ -68,8 +60,15 @@ bool gcMsgLoadedState::Decode(cInStream& in)
 
 void gcMsgLoadedState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (Decode(in))
+    if (gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsNothing) && Decode(in))
         Apply(from);
+}
+
+bool gcMsgLoadedState::AnswerOn(nwConnectionHandle connection, const nwMsg& answer)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    return socket && gcNetReceive::FindConnection(connection) &&
+           socket->Send(connection, nwConnection::kSendReliable, answer);
 }
 
 uint32_t gcMsgLoadedState::GetContentBits() const
@@ -85,28 +84,27 @@ uint32_t gcMsgLoadedState::GetContentBits() const
 
 void gcMsgLoadedState::ClearLoadedContent(nwConnectionHandle handle)
 {
-    if (nwConnection* connection = LoadedStateConnection(handle))
+    if (nwConnection* connection = gcNetReceive::FindConnection(handle))
         connection->SetSendMask(connection->GetSendMask() & ~kLoadedContentBits);
 }
 
 void gcMsgLoadedState::Apply(nwConnectionHandle from) const
 {
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
     const gcGame* game = gcGame::s_pGame;
     const unsigned gameInstance = game ? game->GetNextMapInstanceId() : 0;
-    if (LoadedStateConnection(from) && gcNetGame::IsServer() && m_bReply && m_nInstanceId != gameInstance)
+    if (gcNetReceive::FindConnection(from) && gcNetGame::IsServer() && m_bReply && m_nInstanceId != gameInstance)
     {
-        socket->Send(from, nwConnection::kSendReliable, gcMsgLoadMap::Current());
+        AnswerOn(from, gcMsgLoadMap::Current());
         return;
     }
     gcMap* map = gcMap::s_pMap;
-    if (!map || !gcMap::IsMapLoaded(false) || !map->GetFlag(gcMap::kFlagStarted) ||
+    if (!map || !gcNetReceive::IsMapReady() || !map->GetFlag(gcMap::kFlagStarted) ||
         gcStreamedCinematic::IsFullscreenPlaying())
         return;
     ClearLoadedContent(from);
     if (m_map != map->GetGUID() || m_nInstanceId != gameInstance)
         return;
-    if (nwConnection* connection = LoadedStateConnection(from))
+    if (nwConnection* connection = gcNetReceive::FindConnection(from))
         connection->SetSendMask(connection->GetSendMask() | GetContentBits());
     if (gcNetGame::IsClient())
     {
@@ -115,6 +113,6 @@ void gcMsgLoadedState::Apply(nwConnectionHandle from) const
     }
     const bool answering = map->GetFlag(gcMap::kFlagRunning) ||
                            (gcNetGame::IsClient() && map->GetFlag(gcMap::kFlagWaitingForNetwork));
-    if (m_bReply && answering && LoadedStateConnection(from))
-        socket->Send(from, nwConnection::kSendReliable, CurrentState(false));
+    if (m_bReply && answering && gcNetReceive::FindConnection(from))
+        AnswerOn(from, CurrentState(false));
 }

@@ -48,6 +48,10 @@ public:
     // region's bit (gcMap::GetLoadedRegionBit: none for a region the map's
     // list lacks, nor past its fifteenth).
     uint32_t GetContentBits() const;
+    // An answer goes back, reliable, on the connection a message came over
+    // (its send mask is not looked at: answers with mask 1 follow the
+    // setting of its bit 0); false when the connection is gone.
+    static bool AnswerOn(nwConnectionHandle connection, const nwMsg& answer);
     // The connection's loaded-content bits are cleared; nothing when the
     // connection is gone.
     static void ClearLoadedContent(nwConnectionHandle connection);

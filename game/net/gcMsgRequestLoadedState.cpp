@@ -2,14 +2,14 @@
 
 #include "game/net/gcMsgLoadedState.h"
 #include "game/net/gcNetGame.h"
+#include "game/net/gcNetReceive.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/runtime/gcMap.h"
-#include "network/nwNetworkManager.h"
-#include "network/nwSocket.h"
 
-void gcMsgRequestLoadedState::Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
+void gcMsgRequestLoadedState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    Apply(from);
+    if (gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsNothing))
+        Apply(from);
 }
 
 void gcMsgRequestLoadedState::Apply(nwConnectionHandle from) const
@@ -17,8 +17,7 @@ void gcMsgRequestLoadedState::Apply(nwConnectionHandle from) const
     const gcMap* map = gcMap::s_pMap;
     if (map && map->GetFlag(gcMap::kFlagFullscreenCinematic | gcMap::kFlagQueuedFullscreen))
         return;
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    if (!socket || !from || !socket->FindConnection(from) || !map || !gcMap::IsMapLoaded(false))
+    if (!gcNetReceive::FindConnection(from) || !map || !gcNetReceive::IsMapReady())
         return;
     const gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     const bool loadingRegions =
@@ -27,5 +26,5 @@ void gcMsgRequestLoadedState::Apply(nwConnectionHandle from) const
             : map->GetNumQueuedRegions() > 0;
     if (loadingRegions || map->GetInstanceId() == 0)
         return;
-    socket->Send(from, nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(gcNetGame::IsClient()));
+    gcMsgLoadedState::AnswerOn(from, gcMsgLoadedState::CurrentState(gcNetGame::IsClient()));
 }

@@ -3,28 +3,20 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/net/gcMsgUpdateRegionState.h"
+#include "game/net/gcNetReceive.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/save/gcReplicationVisitor.h"
-#include "network/nwNetworkManager.h"
-#include "network/nwSocket.h"
 
 namespace
 {
-// The replication slot of a connection: its index while it exists, else
-// -1 (no slot is touched).
-int ReplicationSlotOf(nwConnectionHandle handle)
-{
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    const nwConnection* connection = socket && handle ? socket->FindConnection(handle) : nullptr;
-    return connection ? static_cast<int>(handle & 0xFFu) : -1;
-}
-
+// The pass runs for the connection's replication slot (none once it is
+// gone).
 void ReplicateState(gcRegionBase& target, uint32_t mode, cOutStream* out, cInStream* in, bool full,
                     nwConnectionHandle connection)
 {
     gcReplicationVisitor visitor = out ? gcReplicationVisitor(mode, out) : gcReplicationVisitor(mode, in);
-    visitor.SetNetConnection(ReplicationSlotOf(connection));
+    visitor.SetNetConnection(gcNetReceive::GetConnectionIndex(connection));
     visitor.SetFullReplication(full);
     target.Replicate(&visitor);
 }
@@ -42,11 +34,16 @@ void gcMsgUpdateMapState::Write(cOutStream& out, nwSocketHandle, const nwAddress
 
 void gcMsgUpdateMapState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
+    if (!gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsMap))
+        return;
     cGUID guid;
     guid.Read(in);
     gcMap* map = gcMap::s_pMap;
-    if (in.HasOverrun() || !map || !gcMap::IsMapLoaded(false) || map->GetGUID() != guid)
+    if (in.HasOverrun() || !map || map->GetGUID() != guid)
+    {
+        gcNetReceive::Skip(in);
         return;
+    }
     bool full = false;
     in.Read(full);
     if (in.HasOverrun())
@@ -80,13 +77,16 @@ void gcMsgUpdateRegionState::Write(cOutStream& out, nwSocketHandle, const nwAddr
 
 void gcMsgUpdateRegionState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (!gcMap::IsMapLoaded(false))
+    if (!gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsMap))
         return;
     cGUID guid;
     guid.Read(in);
     gcRegion* region = in.HasOverrun() ? nullptr : FindInSlots(guid);
     if (!region || !region->IsInWorld())
+    {
+        gcNetReceive::Skip(in);
         return;
+    }
     bool full = false;
     in.Read(full);
     if (in.HasOverrun())

@@ -181,9 +181,9 @@ bool gcNetGame::AreClientsInSync()
         for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
         {
             const gcRegion* region = map->GetLoadedRegion(slot);
-            const int index = region ? map->GetRegionIndex(region->GetGUID()) : -1;
-            if (index >= 0 && index < 31)
-                required |= 2u << index;
+            // Only the regions a loaded state can report are required.
+            if (region)
+                required |= gcMap::GetLoadedRegionBit(map->GetRegionIndex(region->GetGUID()));
         }
     }
     const nwSocket* socket = nwNetworkManager::GetGameSocket();

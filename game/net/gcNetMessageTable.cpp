@@ -11,6 +11,12 @@
 // Entity, game, player, cinematic, movie and seed messages.
 
 // Map, region and loaded-state messages.
+#include "game/net/gcMsgLoadMap.h"
+#include "game/net/gcMsgLoadRegions.h"
+#include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcMsgRequestLoadedState.h"
+#include "game/net/gcMsgUpdateMapState.h"
+#include "game/net/gcMsgUpdateRegionState.h"
 
 namespace
 {
@@ -34,7 +40,7 @@ constexpr gcRow kNetMessageRows[gcNetMessageTable::kNumKinds] = {
     {13, 0, "gcMsgLoadedState", kAny},
     {14, 0, "gcMsgUpdateGameState", kHost},
     {15, 0, "gcMsgUpdateMapState", kHost},
-    {16, 0, "gcMsgUpdateRegionState", kAny},
+    {16, 0, "gcMsgUpdateRegionState", kHost},
     {17, 1, "gcMsgUpdateEntityState", kAny},
     {19, 0, "gcMsgConnected", kHost},
     {22, 0, "gcMsgEntityDestroy", kAny},
@@ -84,6 +90,12 @@ bool gcNetMessageTable::RegisterAll()
     // Entity, game, player, cinematic, movie and seed messages.
 
     // Map, region and loaded-state messages.
+    ok = RegisterNetKind<gcMsgLoadMap>() && ok;
+    ok = RegisterNetKind<gcMsgLoadedState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateMapState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateRegionState>() && ok;
+    ok = RegisterNetKind<gcMsgLoadRegions>() && ok;
+    ok = RegisterNetKind<gcMsgRequestLoadedState>() && ok;
 
     return ok;
 }

@@ -39,7 +39,7 @@ protected:
             group.sets.push_back(set);
         }
         stored.groups.push_back(group);
-        for (int i = 0; i < 4; ++i)
+        for (int i : {0, 1, 2, 3, 14, 20})
             m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), Region(i)),
                          RegionFiles::RegionFile(Region(i), RegionFiles::Region()));
         m_disc.Write(StoredWriter::PathOf(gcMap::Type(), kMap), MapFiles::MapFile(kMap, gcConfig::kRegionPreset1, stored));
@@ -62,12 +62,22 @@ protected:
     {
         m_socket.reset();
         gcNetGame::s_nFlags = 0;
+        gcNetGame::s_hServerConnection = 0;
         GamePhaseFixture::TearDown();
     }
 
     // The peer's role: a host of a network game, or a client.
-    static void BeHost() { gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagServer; }
-    static void BeClient() { gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient; }
+    static void BeHost()
+    {
+        gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagServer;
+        gcNetGame::s_hServerConnection = 0;
+    }
+    // A client whose server connection is server.
+    static void BeClient(nwConnectionHandle server = 0)
+    {
+        gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient;
+        gcNetGame::s_hServerConnection = server;
+    }
 
     uint32_t Mask(nwConnectionHandle connection) const { return m_socket->Get(connection)->GetSendMask(); }
     void SetMask(nwConnectionHandle connection, uint32_t mask) { m_socket->Get(connection)->SetSendMask(mask); }

@@ -8,10 +8,13 @@
 #include "game/net/gcMsgRequestLoadedState.h"
 #include "game/net/gcMsgUpdateMapState.h"
 #include "game/net/gcMsgUpdateRegionState.h"
+#include "game/net/gcNetReceive.h"
+#include "network/nwMsgType.h"
 #include "tests/game/net/MapMessageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace gcMapMessagesTestNs
@@ -185,10 +188,10 @@ TEST_F(MapMessagesTest, LoadedStatesSetTheSendMaskAndAnswerAsTheyAsk)
     EXPECT_FALSE(m_map->IsExiting());
 }
 
-// One round trip: the client's state asks, the host answers without asking,
-// and what the client sends back (its regions are in place) asks nothing,
-// so the host stays quiet. Both sides end with the map's and the regions'
-// bits.
+// One round trip: the client's state asks, the host answers without asking;
+// the client's own report of its regions (in place already) asks nothing
+// either, so the host stays quiet. Both sides end with the map's and the
+// regions' bits.
 TEST_F(MapMessagesTest, TheExchangeEndsAfterOneRoundTrip)
 {
     const nwConnectionHandle server = m_socket->Open(0);
@@ -199,26 +202,21 @@ TEST_F(MapMessagesTest, TheExchangeEndsAfterOneRoundTrip)
     const gcMsgLoadedState answer = *LastSent<gcMsgLoadedState>();
     EXPECT_FALSE(answer.m_bReply);
 
-    BeClient();
+    BeClient(server);
     m_socket->sent.clear();
     answer.Apply(server);
     EXPECT_TRUE(gcNetGame::IsServerReady());
     EXPECT_TRUE(m_map->GetFlag(gcMap::kFlagServerLoaded));
     EXPECT_EQ(m_map->GetNumQueuedRegions(), 0) << "the host's regions are the client's";
-    std::vector<gcMsgLoadedState> back;
-    for (const RecordingSocket::Sent& sent : m_socket->sent)
-        if (auto* state = dynamic_cast<const gcMsgLoadedState*>(sent.copy.get()))
-            back.push_back(*state);
-    for (const gcMsgLoadedState& state : back)
-        EXPECT_FALSE(state.m_bReply);
+    EXPECT_EQ(m_socket->Count<gcMsgLoadedState>(), 0);
+    const gcMsgLoadedState report = gcMsgLoadedState::CurrentState(false);
 
     BeHost();
-    m_socket->sent.clear();
-    for (const gcMsgLoadedState& state : back)
-        state.Apply(client);
+    report.Apply(client);
     EXPECT_TRUE(m_socket->sent.empty());
     EXPECT_EQ(Mask(client), 0x7u);
     EXPECT_EQ(Mask(server), 0x7u);
+    EXPECT_TRUE(gcNetGame::AreClientsInSync());
 }
 
 // A client that hears the host's state for regions it does not hold loads
@@ -226,8 +224,8 @@ TEST_F(MapMessagesTest, TheExchangeEndsAfterOneRoundTrip)
 // streamed cinematic plays, changes nothing.
 TEST_F(MapMessagesTest, AClientLoadsTheHostsRegionsOnlyOnceItsMapHasStarted)
 {
-    BeClient();
     const nwConnectionHandle server = m_socket->Open(0);
+    BeClient(server);
     gcMsgLoadedState host;
     host.m_map = kMap;
     host.m_nInstanceId = kInstance;
@@ -263,8 +261,8 @@ TEST_F(MapMessagesTest, AClientLoadsTheHostsRegionsOnlyOnceItsMapHasStarted)
 // The map to run: fields applied first, whatever follows.
 TEST_F(MapMessagesTest, ALoadMapMessageNamesTheNextMapAndItsStartRegions)
 {
-    BeClient();
     const nwConnectionHandle server = m_socket->Open(0);
+    BeClient(server);
     const cGUID other(0x6A0, 0x300), screen(0x6A0, 0x301);
 
     gcMsgLoadMap load;
@@ -299,8 +297,8 @@ TEST_F(MapMessagesTest, ALoadMapMessageNamesTheNextMapAndItsStartRegions)
 
 TEST_F(MapMessagesTest, ALoadMapMessageEndsTheRunningMapOnlyForAnotherInstanceOutsideACinematic)
 {
-    BeClient();
     const nwConnectionHandle server = m_socket->Open(0);
+    BeClient(server);
     const struct
     {
         const char* name;
@@ -335,7 +333,7 @@ TEST_F(MapMessagesTest, ALoadMapMessageEndsTheRunningMapOnlyForAnotherInstanceOu
 TEST_F(MapMessagesTest, AStateRequestIsAnsweredOnlyWhenTheMapIsSettled)
 {
     const nwConnectionHandle server = m_socket->Open(0);
-    BeClient();
+    BeClient(server);
     gcMsgRequestLoadedState().Apply(server);
     ASSERT_EQ(m_socket->Count<gcMsgLoadedState>(server), 1);
     EXPECT_TRUE(LastSent<gcMsgLoadedState>()->m_bReply);
@@ -417,4 +415,99 @@ TEST_F(MapMessagesTest, StateUpdatesForAnotherMapOrAnAbsentRegionCarryNothing)
     }
     EXPECT_EQ(gcMsgUpdateRegionState::FindInSlots(Region(1)), m_map->GetLoadedRegion(1));
     EXPECT_EQ(gcMsgUpdateRegionState::FindInSlots(Region(5)), nullptr);
+}
+
+// A region that leaves its slot takes its bit out of every connection's
+// send mask (the server connection's too); regions past the fifteenth have
+// no bit, so nothing else is touched.
+TEST_F(MapMessagesTest, ARegionLeavingClearsItsBitInEveryConnection)
+{
+    const nwConnectionHandle server = m_socket->Open(0);
+    const nwConnectionHandle other = m_socket->Open(2);
+    BeClient(server);
+    for (nwConnectionHandle c : {server, other})
+        SetMask(c, 0x10007);
+    m_map->DeleteRegion(1);
+    EXPECT_EQ(Mask(server), 0x10003u);
+    EXPECT_EQ(Mask(other), 0x10003u);
+
+    const struct
+    {
+        int region;
+        uint32_t after;
+    } cases[] = {{14, 0x7FFF}, {20, 0xFFFF}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.region);
+        ASSERT_NE(m_map->LoadRegion(Region(c.region), 1, true), nullptr);
+        SetMask(server, 0xFFFF);
+        m_map->DeleteRegion(1);
+        EXPECT_EQ(Mask(server), c.after);
+    }
+}
+
+// Who may send what: the host's kinds are taken on a client over its server
+// connection alone and never on a host; loaded states from either side. A
+// refused message is skipped whole and counted.
+TEST_F(MapMessagesTest, HostKindsAreTakenOnlyFromTheServerConnection)
+{
+    const nwConnectionHandle server = m_socket->Open(0);
+    const nwConnectionHandle stranger = m_socket->Open(2);
+    gcMsgLoadMap load;
+    load.m_map = kMap;
+    load.m_nInstanceId = kInstance;
+    const cGUID regions[2] = {Region(0), Region(1)};
+    const gcMsgLoadRegions loadRegions(regions, false);
+    const gcMsgRequestLoadedState request;
+    const gcMsgUpdateMapState mapState(kMap, true);
+    const gcMsgUpdateRegionState regionState(Region(0), true);
+    const gcMsgLoadedState state = gcMsgLoadedState::CurrentState(false);
+    const struct
+    {
+        const char* name;
+        const nwMsg* message;
+        bool fromHostOnly;
+    } kinds[] = {
+        {"load map", &load, true},          {"load regions", &loadRegions, true},
+        {"state request", &request, true},  {"map state", &mapState, true},
+        {"region state", &regionState, true}, {"loaded state", &state, false},
+    };
+    const struct
+    {
+        const char* name;
+        bool client;
+        nwConnectionHandle from;
+        bool hostKindTaken;
+    } senders[] = {
+        {"client, from its server", true, server, true},
+        {"client, from another peer", true, stranger, false},
+        {"host, from a client", false, stranger, false},
+    };
+    for (const auto& sender : senders)
+    {
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE(std::string(sender.name) + ", " + kind.name);
+            if (sender.client)
+                BeClient(server);
+            else
+                BeHost();
+            gcNetReceive::ResetDropCounts();
+            // The payloads are written for the peers' shared map.
+            const Encoded e = Encode(*kind.message, sender.from);
+            nwMsgBuffer buffer;
+            nwMsg* fresh = nwMsgType::Find(kind.message->GetType()->m_nId)->m_factory(buffer);
+            ASSERT_NE(fresh, nullptr);
+            cInStream in(e.bytes.data(), static_cast<int>(e.bytes.size()));
+            fresh->Read(in, 0, nwAddress(), sender.from);
+            const bool taken = !kind.fromHostOnly || sender.hostKindTaken;
+            EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), taken ? 0u : 1u);
+            EXPECT_FALSE(in.HasOverrun());
+            if (!taken)
+            {
+                EXPECT_EQ(in.GetCurrentOffset(), static_cast<int>(e.bytes.size()) * 8) << "skipped whole";
+            }
+        }
+    }
+    EXPECT_FALSE(m_map->IsExiting());
 }
