@@ -418,6 +418,9 @@ void gcMap::RunNetworkStart()
     // waits, behind the lobby, until the host's answer marks the host
     // ready (or the map exits, or the game ends). The host then tells the
     // peers of this map instance its state.
+    char text[17];
+    GetGUID().GetText(text);
+    OSReport("network: map %s instance %u", text, m_nInstanceId);
     SetFlag(kFlagWaitingForNetwork, true);
     if (gcNetGame::IsClient())
         gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(true), 0, 0, kStartUpSlots);

@@ -5,7 +5,8 @@
 #
 # A host starts on a free port (--net-port 0 reports it), a client connects
 # to that port and runs 300 map frames; then the host's power button is
-# pressed (SIGINT). Each peer has its own flash folder under WORK, where
+# pressed (SIGINT). Both run on a copy of DISC without its health-and-safety
+# pages. Each peer has its own flash folder under WORK, where
 # their outputs are kept too. Every wait is bounded, so a peer that hangs
 # fails the run within a minute, and both processes are always ended.
 set -u
@@ -16,6 +17,11 @@ limit=${TWO_PEERS_LIMIT:-60}
 
 rm -rf "$work"
 mkdir -p "$work"
+# A copy of the disc without the health-and-safety pages, so that start-up
+# does not hold on them.
+cp -r "$disc" "$work/disc" || exit 1
+rm -rf "$work/disc/Warning"
+disc=$work/disc
 host_out=$work/host.txt
 client_out=$work/client.txt
 host_pid=
