@@ -10,10 +10,13 @@
 #include "game/net/gcMsgUpdateRegionState.h"
 #include "game/net/gcNetReceive.h"
 #include "network/nwMsgType.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/game/net/MapMessageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -510,4 +513,57 @@ TEST_F(MapMessagesTest, HostKindsAreTakenOnlyFromTheServerConnection)
         }
     }
     EXPECT_FALSE(m_map->IsExiting());
+}
+
+// The seeds of the map messages' fuzz target: a selector byte (the kind,
+// bit 3 a client reader), then the payload as the tests' map writes it.
+TEST_F(MapMessagesTest, MapMessagesAreTheMapMessageFuzzSeeds)
+{
+    const std::filesystem::path corpus = FuzzCorpusRoot();
+    if (corpus.empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+    const nwConnectionHandle client = m_socket->Open(1);
+    BeHost();
+    gcMsgLoadMap load = gcMsgLoadMap::Current();
+    load.m_nInstanceId = 9;
+    const gcMsgLoadedState asking = gcMsgLoadedState::CurrentState(true);
+    const gcMsgLoadedState answer = gcMsgLoadedState::CurrentState(false);
+    const cGUID later[2] = {Region(2), Region(3)};
+    const gcMsgLoadRegions loadRegions(later, true);
+    const Encoded mapState = Encode(gcMsgUpdateMapState(kMap, true), client);
+    const Encoded regionState = Encode(gcMsgUpdateRegionState(Region(0), true), client);
+    // Frames: a type id and a 10-bit length in two bytes, then the payload.
+    auto frames = [](std::initializer_list<const nwMsg*> messages) {
+        std::vector<uint8_t> bytes;
+        for (const nwMsg* message : messages)
+        {
+            const std::vector<uint8_t> payload = Encode(*message).bytes;
+            const unsigned size = static_cast<unsigned>(payload.size());
+            bytes.push_back(static_cast<uint8_t>((message->GetType()->m_nId & 0x3Fu) | (size & 3u) << 6));
+            bytes.push_back(static_cast<uint8_t>(size >> 2));
+            bytes.insert(bytes.end(), payload.begin(), payload.end());
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        std::vector<uint8_t> bytes;
+    } seeds[] = {
+        {"load_map_client", 0x08, Encode(load).bytes},
+        {"loaded_state_host", 0x01, Encode(asking).bytes},
+        {"loaded_state_client", 0x09, Encode(answer).bytes},
+        {"request_client", 0x0A, {}},
+        {"load_regions_client", 0x0B, Encode(loadRegions).bytes},
+        {"map_state_client", 0x0C, mapState.bytes},
+        {"region_state_client", 0x0D, regionState.bytes},
+        {"frames_client", 0x0E, frames({&answer, &load})},
+        {"frames_host", 0x06, frames({&asking, &answer})},
+    };
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE(seed.name);
+        CheckOrWriteSeed(corpus / "fuzz_msg_map" / seed.name, SelectorSeed(seed.selector, seed.bytes));
+    }
 }
