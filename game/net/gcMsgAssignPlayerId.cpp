@@ -4,18 +4,18 @@
 #include "core/cOutStream.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
-#include "game/runtime/gcMap.h"
+#include "game/net/gcNetReceive.h"
 
-void gcMsgAssignPlayerId::Write(cOutStream& out) const
+void gcMsgAssignPlayerId::Write(cOutStream& out, nwSocketHandle, const nwAddress&, nwConnectionHandle) const
 {
     out.Write(static_cast<int>(m_nController), 5, true);
     out.Write(static_cast<int>(m_nPlayer), 5, true);
     m_entity.Write(out);
 }
 
-void gcMsgAssignPlayerId::Read(cInStream& in)
+void gcMsgAssignPlayerId::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (!gcMap::IsMapLoaded(false))
+    if (!gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsMap))
         return;
     int controller = -1;
     int player = -1;

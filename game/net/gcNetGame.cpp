@@ -1,56 +1,158 @@
 #include "game/net/gcNetGame.h"
-#include "game/save/gcReplicationVisitor.h"
 
+#include "core/cCommandLine.h"
+#include "core/cDateTime.h"
+#include "core/cEnumeration.h"
+#include "core/cRandom.h"
+#include "core/cSaturate.h"
+#include "core/cStr.h"
+#include "engine/input/eInputJoystick.h"
 #include "game/camera/gcStreamedCinematic.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
+#include "game/net/gcMsgConnected.h"
+#include "game/net/gcMsgLoadMap.h"
+#include "game/runtime/gcGame.h"
+#include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "game/save/gcReplicationVisitor.h"
+#include "game/script/gcEventStackData.h"
+#include "network/nwConfigBase.h"
 #include "network/nwNetworkManager.h"
+#include "network/nwSession.h"
 #include "network/nwSocket.h"
+#include "network/nwUser.h"
+#include "sdk/os/OSReport.h"
+
+#include <algorithm>
+#include <cstdio>
 
 uint32_t gcNetGame::s_nFlags = 0;
-int32_t gcNetGame::s_nMaxConnections = 0;
+int32_t gcNetGame::s_nMaxConnections = 1;
 int32_t gcNetGame::s_nClientId = 0;
+nwConnectionHandle gcNetGame::s_hServerConnection = 0;
+
+namespace
+{
+// The game event a connection error on the server connection runs.
+constexpr int kConnectionErrorEvent = 37;
+// CreateGameSocket's "the configuration's port".
+constexpr unsigned short kConfiguredPort = 0xFFFF;
+
+int BoundedConnectionCount(int count)
+{
+    return std::clamp(count, 1, gcNetGame::kMaxClients);
+}
+
+bool IsLockStepConfigured()
+{
+    const nwConfigBase* config = nwConfigBase::s_pInstance;
+    return config && config->m_bLockStep;
+}
+
+unsigned ConfiguredPort()
+{
+    const nwConfigBase* config = nwConfigBase::s_pInstance;
+    return config ? config->m_nPort : nwConfigBase::kDefaultPort;
+}
+
+nwConnection* FindServerConnection()
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    return socket && gcNetGame::s_hServerConnection ? socket->FindConnection(gcNetGame::s_hServerConnection)
+                                                    : nullptr;
+}
+
+bool GameSocketStatusIs(int status)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    return socket && socket->GetStatus() == status;
+}
+
+// Seconds of the command line as connection ticks: the float product,
+// truncated toward zero and held at the limits of an int, at least 1.
+int TimeoutTicksFromText(const char* text)
+{
+    char16_t wide[cStr::SIZE];
+    cStrCopy(wide, text, static_cast<int>(sizeof wide / sizeof wide[0]));
+    const float seconds = cAtoF(wide);
+    const int ticks = cSaturate<int32_t>(seconds * static_cast<float>(cTimeValue::TICKS_PER_SECOND));
+    return std::max(ticks, 1);
+}
+
+int NetModeFromText(const cStr* text)
+{
+    if (!text)
+        return nwNetworkManager::kGameModeLan;
+    if (cStrCompare(text->Get(), "adhoc", true) == 0)
+        return nwNetworkManager::kGameModeAdHoc;
+    if (cStrCompare(text->Get(), "internet", true) == 0)
+        return nwNetworkManager::kGameModeInternet;
+    return nwNetworkManager::kGameModeLan;
+}
+
+// Deletes the game socket that was made only to turn a name into an address.
+void DestroyConversionSocket()
+{
+    if (nwSocket* socket = nwNetworkManager::GetGameSocket())
+        socket->Destroy();
+    nwNetworkManager::s_hGameSocket = 0;
+}
+
+// Runs the game's connection-error event with the player number and the
+// error's entry of the connection-error enumeration.
+void RunConnectionErrorEvent(int player, nwConnection::nwConnectionError error)
+{
+    const gcGame* game = gcGame::s_pGame;
+    if (!game)
+        return;
+    gcEventStackData data(static_cast<float>(player));
+    const gcGameGlobals* globals = gcGameGlobals::Get();
+    const cEnumeration* errors = globals ? globals->GetConnectionErrors().Get() : nullptr;
+    if (errors && error >= 0 && error < errors->GetSize())
+        data.m_enumerations[0] = errors->Get(error);
+    game->RunEvent(static_cast<gcGame::gcGameEvent>(kConnectionErrorEvent), data);
+}
+
+// The index of the game's next map in its map list; -1 for none.
+int NextMapListIndex()
+{
+    const gcGame* game = gcGame::s_pGame;
+    if (!game || game->GetNextMap() == cGUID())
+        return -1;
+    const cArray<cGUID>& maps = game->GetMaps();
+    for (int i = 0; i < maps.GetSize(); ++i)
+        if (maps[i] == game->GetNextMap())
+            return i;
+    return -1;
+}
+}  // namespace
 
 bool gcNetGame::HasFullAuthority()
 {
     return IsServer() || gcStreamedCinematic::IsFullscreenInProgress();
 }
 
-bool gcNetGame::SendToServer(nwConnection::nwSendMethod method, const nwMsg& message, unsigned)
-{
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    if (!socket)
-        return false;
-    const nwConnectionHandle server = socket->GetConnection(0);
-    return server && socket->Send(server, method, message);
-}
-
-namespace
-{
-bool SocketStatusIs(int status)
-{
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    return socket && socket->GetStatus() == status;
-}
-} // namespace
-
 bool gcNetGame::IsServerReady()
 {
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    if (!socket)
-        return false;
-    const nwConnection* server = socket->FindConnection(socket->GetConnection(0));
+    const nwConnection* server = FindServerConnection();
     return server && (server->GetSendMask() & 1u) != 0;
 }
 
 bool gcNetGame::IsConnecting()
 {
-    return SocketStatusIs(nwSocket::kStatusConnecting);
+    return GameSocketStatusIs(nwSocket::kStatusConnecting);
 }
 
 bool gcNetGame::IsConnected()
 {
-    return SocketStatusIs(nwSocket::kStatusConnected);
+    return GameSocketStatusIs(nwSocket::kStatusConnected);
+}
+
+void gcNetGame::SetMaxConnections(int count)
+{
+    s_nMaxConnections = BoundedConnectionCount(count);
 }
 
 int gcNetGame::GetNumActiveConnections(unsigned)
@@ -100,7 +202,245 @@ bool gcNetGame::AreClientsInSync()
     return true;
 }
 
-void gcNetGame::Update(cTimeValue)
+void gcNetGame::EndNetworkGame()
 {
+    if (!IsNetworkGame())
+        return;
+    if (nwNetworkManager::s_session.m_nFlags & nwSession::kFlagCreatedHere)
+        nwSession::Delete();
+    else
+        nwSession::Leave();
+    if (nwSocket* socket = nwNetworkManager::GetGameSocket())
+        socket->NeedsDestroy();
+    s_nClientId = 0;
+    s_hServerConnection = 0;
+    s_nFlags &= ~kEndGameFlags;
+}
+
+void gcNetGame::Stop()
+{
+    EndNetworkGame();
+}
+
+bool gcNetGame::StartServer(int count)
+{
+    const int clients = BoundedConnectionCount(count);
+    EndNetworkGame();
+    // A listening socket gives its peers the slots from 1 on.
+    nwNetworkManager::CreateGameSocket(clients + 1, kConfiguredPort);
+    nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return false;
+    s_nMaxConnections = clients;
+    s_nFlags |= kFlagNetworkGame | kFlagServer;
+    s_nFlags = IsLockStepConfigured() ? (s_nFlags | kFlagLockStep) : (s_nFlags & ~kFlagLockStep);
+    s_nClientId = 0;
+    s_hServerConnection = 0;
+    socket->Listen(true, nullptr, &OnClientConnected, &OnConnectionError);
+    OSReport("network: hosting on port %u\n", ConfiguredPort());
+    return true;
+}
+
+void gcNetGame::OnClientConnected(nwConnectionHandle handle)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    nwConnection* connection = socket ? socket->FindConnection(handle) : nullptr;
+    if (!connection)
+        return;
+    const int clientId = nwConnectionSlot(handle);
+    OSReport("network: client %i connected\n", clientId);
+    connection->Send(nwConnection::kSendReliable, gcMsgConnected(clientId), 0);
+    // A refused send may have failed the connection.
+    if (socket->FindConnection(handle) == connection)
+        connection->Send(nwConnection::kSendReliable, gcMsgLoadMap::Current(), 0);
+}
+
+bool gcNetGame::StartClient(bool wait, const nwAddress& address)
+{
+    EndNetworkGame();
+    const uint32_t lockStep = s_nFlags & kFlagLockStep;
+    s_nFlags |= kFlagNetworkGame | kFlagClient;
+    s_nFlags = IsLockStepConfigured() ? (s_nFlags | kFlagLockStep) : (s_nFlags & ~kFlagLockStep);
+    nwNetworkManager::CreateGameSocket(s_nMaxConnections, kConfiguredPort);
+    nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+    {
+        // Nothing was started: the bits set above go again.
+        s_nFlags = (s_nFlags & ~(kFlagNetworkGame | kFlagClient | kFlagLockStep)) | lockStep;
+        return false;
+    }
+    socket->Listen(false, nullptr, nullptr, &OnConnectionError);
+    socket->SetStatus(nwSocket::kStatusConnecting);
+    s_hServerConnection = socket->Connect(address, wait, 0);
+    if (!socket->FindConnection(s_hServerConnection))
+    {
+        EndNetworkGame();
+        return false;
+    }
+    s_nClientId = -1;
+    return true;
+}
+
+void gcNetGame::HandleCommandLine()
+{
+    cStr value;
+    if (cGetCommandLineValue("max_connections", &value))
+        SetMaxConnections(cAtoI(value.Get()));
+    if (cGetCommandLineValue("connection_timeout_delay", &value))
+        nwConnection::s_timeoutDelay = TimeoutTicksFromText(value.Get());
+    const bool hasMode = cGetCommandLineValue("net_mode", &value);
+    const int mode = NetModeFromText(hasMode ? &value : nullptr);
+
+    if (cGetCommandLineValue("server", nullptr))
+    {
+        nwNetworkManager::ConnectLobby(mode);
+        StartServer(s_nMaxConnections);
+        return;
+    }
+    cStr host;
+    if (!cGetCommandLineValue("connect", &host))
+        return;
+
+    int controller = 0;
+    if (cGetCommandLineValue("controller", &value))
+        controller = cAtoI(value.Get());
+    gcPlayer::s_nLocalControllerId[0] = std::max(controller, eInputJoystick::GetFirstPresentController());
+    // The client waits for the host to name the map.
+    if (gcGame* game = gcGame::s_pGame)
+        game->SetNextMapToLoad(cGUID(), cGUID(), nullptr, cIRand() | 1u);
+    else
+        gcMap::s_initialRegionsToLoad[0] = gcMap::s_initialRegionsToLoad[1] = cGUID();
+    nwNetworkManager::ConnectLobby(mode);
+
+    nwNetworkManager::CreateGameSocket(0, kConfiguredPort);
+    nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return;
+    char text[kMaxAddressText];
+    const int length = std::snprintf(text, sizeof text, "%s:%u", host.Get(), ConfiguredPort());
+    nwAddress address;
+    const bool converted =
+        length > 0 && length < static_cast<int>(sizeof text) && socket->AddressFromString(text, &address);
+    DestroyConversionSocket();
+    if (!converted)
+    {
+        OSReport("network: cannot reach \"%.64s\"\n", host.Get());
+        return;
+    }
+    StartClient(false, address);
+}
+
+void gcNetGame::Update(cTimeValue step)
+{
+    // Every network update is one count of the replication groups.
     gcReplicationGroup::AdvanceUpdateCount();
+    nwNetworkManager::Update(step);
+    if (nwUser::s_bInviteReceived)
+    {
+        if (const gcGame* game = gcGame::s_pGame)
+            game->RunEvent(gcGame::kOnLobbyInviteAccepted,
+                           gcEventStackData(static_cast<float>(nwUser::s_nInvitedUser)));
+        nwUser::s_bInviteReceived = false;
+        nwUser::s_nInvitedUser = 0;
+    }
+    if (IsNetworkGame() && nwNetworkManager::IsHostListening())
+        nwNetworkManager::s_session.m_nMapIndex = NextMapListIndex();
+}
+
+void gcNetGame::OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error)
+{
+    const bool server = connection != 0 && connection == s_hServerConnection;
+    OSReport("network: connection %i error %i%s\n", nwConnectionSlot(connection), static_cast<int>(error),
+             server ? " (server)" : "");
+    if (server && IsNetworkGame())
+        EndNetworkGame();
+    const gcPlayer* player = gcPlayer::GetPlayerForConnection(connection);
+    const int number = player ? 1 + player->GetSlot() : -1;
+    gcEntity::OnConnectionClosed(nwConnectionSlot(connection));
+    if (server)
+        RunConnectionErrorEvent(number, error);
+}
+
+unsigned gcNetGame::SendToAll(nwConnection::nwSendMethod method, const nwMsg& message, unsigned mask,
+                              nwConnectionHandle except, unsigned slots)
+{
+    nwSocket* socket = nwNetworkManager::GetGameSocket();
+    return socket ? socket->SendToAll(method, message, mask, except, slots) : 0u;
+}
+
+unsigned gcNetGame::SendTo(nwConnection::nwSendMethod method, int count, const nwConnectionHandle* connections,
+                           const nwMsg& message, unsigned mask)
+{
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket || !connections)
+        return 0;
+    unsigned sent = 0;
+    for (int i = 0; i < count && i < 32; ++i)
+    {
+        nwConnection* connection = connections[i] ? socket->FindConnection(connections[i]) : nullptr;
+        if (connection && connection->Send(method, message, mask))
+            sent |= 1u << i;
+    }
+    return sent;
+}
+
+bool gcNetGame::SendToServer(nwConnection::nwSendMethod method, const nwMsg& message, unsigned mask)
+{
+    nwConnection* server = FindServerConnection();
+    return server && server->Send(method, message, mask);
+}
+
+void gcNetGame::SendAllBufferedMessages()
+{
+    if (nwSocket* socket = nwNetworkManager::GetGameSocket())
+        socket->FlushAll();
+}
+
+void gcNetGame::SetAllSendMaskOnOff(unsigned on, unsigned off)
+{
+    if (nwConnection* server = FindServerConnection())
+        server->SetSendMask((server->GetSendMask() | on) & ~off);
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return;
+    const int slots = socket->GetMaxConnections();
+    for (int i = 0; i < slots; ++i)
+    {
+        nwConnection* connection = socket->FindConnection(socket->GetConnection(i));
+        if (connection && connection != FindServerConnection())
+            connection->SetSendMask((connection->GetSendMask() | on) & ~off);
+    }
+}
+
+void gcNetGame::ResetAllNetworkConnections()
+{
+    // Every slot: a client's link to its host and a host's client.
+    for (int connection = 0; connection < gcReplicationGroup::kNumConnections; ++connection)
+    {
+        if (gcGame* game = gcGame::s_pGame)
+        {
+            gcReplicationVisitor visitor(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
+            visitor.SetNetConnection(connection);
+            visitor.SetFullReplication(true);
+            game->Replicate(&visitor);
+        }
+        gcPlayer::ResetNetConnection(connection);
+        if (gcMap* map = gcMap::s_pMap)
+        {
+            gcReplicationVisitor visitor(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
+            visitor.SetNetConnection(connection);
+            visitor.SetFullReplication(true);
+            map->Replicate(&visitor);
+            gcEntity::ResetNetConnection(connection);
+        }
+    }
+}
+
+void gcNetGame::Synchronize()
+{
+    if (!IsServer())
+        return;
+    cSetRandomSeed(cDateTime::Now(), 0);
+    // The peers that hold the map learn the seed with the seed message.
+    s_nFlags |= kFlagSynchronised;
 }

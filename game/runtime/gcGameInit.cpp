@@ -2,6 +2,7 @@
 
 #include "core/cCoreInit.h"
 #include "game/entity/gcEntityInit.h"
+#include "game/net/gcNetMessageTable.h"
 #include "game/ref/gcStringTable.h"
 #include "game/ref/gcTableTemplate.h"
 #include "game/runtime/gcConfig.h"
@@ -46,6 +47,8 @@ bool gcGameInit::Run()
         };
         for (const cType* type : types)
             ready = ready && type;
+        // The game's message kinds, before the first message can arrive.
+        ready = gcNetMessageTable::RegisterAll() && ready;
         return ready;
     }();
     return s_ready;
