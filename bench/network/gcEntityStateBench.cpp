@@ -48,7 +48,7 @@ public:
         map = cPoolNew<gcMap>(&m_mapPool);
         map->AddFlags(cObject::kFlagLoaded);
         map->SetFlag(gcMap::kFlagRunning, true);
-        auto* values = static_cast<cEnumeration*>(cEnumeration::New(&m_pool, nullptr));
+        values = static_cast<cEnumeration*>(cEnumeration::New(&m_pool, nullptr));
         values->SetGUID(cGUID(0xB0, 1));
         values->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);
         for (int i = 0; i < 3; ++i)
@@ -58,7 +58,7 @@ public:
         }
         values->AddFlags(cObject::kFlagLoaded);
         cManager::Add(values);
-        auto* model = static_cast<TestEntityModelTemplate*>(TestEntityModelTemplate::New(&m_pool, nullptr));
+        model = static_cast<TestEntityModelTemplate*>(TestEntityModelTemplate::New(&m_pool, nullptr));
         model->SetGUID(cGUID(0xB0, 2));
         cManager::Add(model);
         entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&m_pool, nullptr));
@@ -111,6 +111,10 @@ public:
         gcEntity::RemoveAllInactive();
         delete entity;
         delete map;
+        // The pool goes with the scene: nothing of it stays registered.
+        for (cObject* object : {static_cast<cObject*>(entityTemplate), static_cast<cObject*>(model),
+                                static_cast<cObject*>(values)})
+            cManager::Remove(object);
     }
 
     // The host writes the update: the bits.
@@ -135,6 +139,8 @@ public:
     }
 
     gcMap* map = nullptr;
+    cEnumeration* values = nullptr;
+    TestEntityModelTemplate* model = nullptr;
     gcEntityTemplate* entityTemplate = nullptr;
     gcEntity* entity = nullptr;
 
