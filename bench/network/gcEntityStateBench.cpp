@@ -190,6 +190,46 @@ ProtoFields FieldsOf(gcEntity& entity)
     return f;
 }
 
+template <size_t N>
+void ProtoWriteFloats(google::protobuf::io::CodedOutputStream& out, const float (&values)[N])
+{
+    for (float v : values)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        out.WriteLittleEndian32(bits);
+    }
+}
+
+template <size_t N>
+void ProtoWriteVarints(google::protobuf::io::CodedOutputStream& out, const uint32_t (&values)[N])
+{
+    for (uint32_t v : values)
+        out.WriteVarint32(v);
+}
+
+template <size_t N>
+bool ProtoReadFloats(google::protobuf::io::CodedInputStream& in, float (&values)[N])
+{
+    bool ok = true;
+    for (float& v : values)
+    {
+        uint32_t bits = 0;
+        ok = ok && in.ReadLittleEndian32(&bits);
+        std::memcpy(&v, &bits, 4);
+    }
+    return ok;
+}
+
+template <size_t N>
+bool ProtoReadVarints(google::protobuf::io::CodedInputStream& in, uint32_t (&values)[N])
+{
+    bool ok = true;
+    for (uint32_t& v : values)
+        ok = ok && in.ReadVarint32(&v);
+    return ok;
+}
+
 int ProtoWrite(const ProtoFields& f, uint8_t* buffer, int size)
 {
     google::protobuf::io::ArrayOutputStream array(buffer, size);
@@ -197,24 +237,11 @@ int ProtoWrite(const ProtoFields& f, uint8_t* buffer, int size)
     out.WriteVarint32(f.key);
     out.WriteVarint32(f.full);
     out.WriteVarint32(f.dynamic);
-    for (float v : f.variables)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        out.WriteLittleEndian32(bits);
-    }
-    for (uint32_t r : f.relationships)
-        out.WriteVarint32(r);
-    for (uint32_t t : f.timers)
-        out.WriteVarint32(t);
-    for (float v : f.pose)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        out.WriteLittleEndian32(bits);
-    }
-    for (uint32_t c : f.checks)
-        out.WriteVarint32(c);
+    ProtoWriteFloats(out, f.variables);
+    ProtoWriteVarints(out, f.relationships);
+    ProtoWriteVarints(out, f.timers);
+    ProtoWriteFloats(out, f.pose);
+    ProtoWriteVarints(out, f.checks);
     return static_cast<int>(out.ByteCount());
 }
 
@@ -222,24 +249,11 @@ bool ProtoRead(ProtoFields& f, const uint8_t* buffer, int bytes)
 {
     google::protobuf::io::CodedInputStream in(buffer, bytes);
     bool ok = in.ReadVarint32(&f.key) && in.ReadVarint32(&f.full) && in.ReadVarint32(&f.dynamic);
-    for (float& v : f.variables)
-    {
-        uint32_t bits = 0;
-        ok = ok && in.ReadLittleEndian32(&bits);
-        std::memcpy(&v, &bits, 4);
-    }
-    for (uint32_t& r : f.relationships)
-        ok = ok && in.ReadVarint32(&r);
-    for (uint32_t& t : f.timers)
-        ok = ok && in.ReadVarint32(&t);
-    for (float& v : f.pose)
-    {
-        uint32_t bits = 0;
-        ok = ok && in.ReadLittleEndian32(&bits);
-        std::memcpy(&v, &bits, 4);
-    }
-    for (uint32_t& c : f.checks)
-        ok = ok && in.ReadVarint32(&c);
+    ok = ProtoReadFloats(in, f.variables) && ok;
+    ok = ProtoReadVarints(in, f.relationships) && ok;
+    ok = ProtoReadVarints(in, f.timers) && ok;
+    ok = ProtoReadFloats(in, f.pose) && ok;
+    ok = ProtoReadVarints(in, f.checks) && ok;
     return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/world/eWorld.h"
+#include "game/camera/gcCinematicInstance.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
@@ -98,6 +99,14 @@ public:
         gcNetGame::s_hServerConnection = m_savedServer;
         cManager::Remove(entityTemplate);
         delete entityTemplate;
+        // Cinematic instances a message started live in the game's pool.
+        for (gcCinematicInstance** ring : {&gcCinematicInstance::s_pFirstActive, &gcCinematicInstance::s_pFirstDestroy})
+            while (gcCinematicInstance* instance = *ring)
+            {
+                delete instance;
+                if (*ring == instance)
+                    *ring = nullptr;
+            }
         m_game.reset();
     }
     FuzzNetScene(const FuzzNetScene&) = delete;
