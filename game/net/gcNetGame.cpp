@@ -23,6 +23,7 @@
 #include "network/nwNetworkManager.h"
 #include "network/nwSession.h"
 #include "network/nwSocket.h"
+#include "network/nwUdpTransport.h"
 #include "network/nwUser.h"
 #include "sdk/os/OSReport.h"
 
@@ -56,6 +57,17 @@ unsigned ConfiguredPort()
 {
     const nwConfigBase* config = nwConfigBase::s_pInstance;
     return config ? config->m_nPort : nwConfigBase::kDefaultPort;
+}
+
+// The port peers reach a hosting socket at: its transport's own when it
+// knows it (the host may map the game's port), else the configured one.
+unsigned HostedPort(const nwSocket& socket)
+{
+    nwAddress local;
+    const auto* udp = dynamic_cast<const nwUdpTransport*>(socket.GetTransport());
+    if (udp && udp->GetLocalAddress(&local))
+        return nwUdpTransport::FromAddress(local).port;
+    return ConfiguredPort();
 }
 
 nwConnection* FindServerConnection()
@@ -238,7 +250,7 @@ bool gcNetGame::StartServer(int count)
     s_nClientId = 0;
     s_hServerConnection = 0;
     socket->Listen(true, nullptr, &OnClientConnected, &OnConnectionError);
-    OSReport("network: hosting on port %u\n", ConfiguredPort());
+    OSReport("network: hosting on port %u\n", HostedPort(*socket));
     return true;
 }
 

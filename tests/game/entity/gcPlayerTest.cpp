@@ -382,10 +382,10 @@ TEST_F(PlayerTest, TheHostClosesAPeerItCannotSeatAndFreesADroppedRequest)
     request.m_nMapInstanceId = map->GetInstanceId();
     uint8_t buffer[32] = {};
     cOutStream out(buffer, sizeof(buffer));
-    request.Write(out);
+    request.Write(out, 0, nwAddress(), 0);
     cInStream in(buffer, out.NumBytesWritten());
     gcMsgRequestPlayerId received;
-    received.Read(in, late);
+    received.Read(in, 0, nwAddress(), late);
     EXPECT_EQ(socket.closed.back(), late);
 }
 
@@ -460,6 +460,12 @@ TEST_F(PlayerTest, APeerGetsASlotForEachOfItsControllersUpToFour)
 TEST_F(PlayerTest, AssignmentMessagesActOnSlotsZeroToSevenOnly)
 {
     map->AddFlags(cObject::kFlagLoaded);
+    // A client takes them from its server connection.
+    SetNetwork(kClient);
+    RecordingSocket socket;
+    socket.Install();
+    const nwConnectionHandle server = socket.Open(0);
+    gcNetGame::s_hServerConnection = server;
     gcEntityTemplate* t = LoadedTemplate();
     LoggingEntity* body = Placed(t);
     for (int slot : {9, -3, 8, 5})
@@ -470,10 +476,10 @@ TEST_F(PlayerTest, AssignmentMessagesActOnSlotsZeroToSevenOnly)
         message.m_entity = cHandleT<gcEntity>(body);
         uint8_t buffer[32] = {};
         cOutStream out(buffer, sizeof(buffer));
-        message.Write(out);
+        message.Write(out, 0, nwAddress(), 0);
         cInStream in(buffer, out.NumBytesWritten());
         gcMsgAssignPlayerId received;
-        received.Read(in);
+        received.Read(in, 0, nwAddress(), server);
         for (int i = 0; i < gcPlayer::kNumPlayers; ++i)
         {
             const bool named = i == slot;
@@ -488,10 +494,11 @@ TEST_F(PlayerTest, AssignmentMessagesActOnSlotsZeroToSevenOnly)
     message.m_entity = cHandleT<gcEntity>(body);
     uint8_t buffer[32] = {};
     cOutStream out(buffer, sizeof(buffer));
-    message.Write(out);
+    message.Write(out, 0, nwAddress(), 0);
     cInStream in(buffer, 1);
-    gcMsgAssignPlayerId().Read(in);
+    gcMsgAssignPlayerId().Read(in, 0, nwAddress(), server);
     EXPECT_EQ(gcPlayer::s_players[5].GetEntityObject(), nullptr);
+    gcNetGame::s_hServerConnection = 0;
 }
 
 // Writes slot's record with a visitor of mode into buffer; the bits.

@@ -85,6 +85,7 @@ protected:
         nwScoreboard::s_nRows = 0;
         nwUser::s_nUsers = 0;
         gcNetGame::s_nMaxConnections = m_maxConnections;
+        gcNetGame::s_hServerConnection = 0;
         std::fill(std::begin(gcEntity::s_bInitialReplicationCompleted),
                   std::end(gcEntity::s_bInitialReplicationCompleted), false);
         ValueFixtureT::TearDown();
@@ -229,13 +230,18 @@ TEST_F(NetworkValuesTest, WithAGameSocketTheClientModesReadItsSlots)
     EXPECT_EQ(StateOf(6), 1.0f) << "the record without a status does not count";
     EXPECT_EQ(StateOf(7), 1.0f);
 
-    // The server is ready once its connection (slot 0) has the map bit.
+    // The server is ready once the server connection (a client's slot 0)
+    // has the map bit.
     EXPECT_EQ(StateOf(5), 0.0f);
     socket.Open(0);
+    socket.Get(0x100)->SetSendMask(3);
+    EXPECT_EQ(StateOf(5), 0.0f) << "not the server connection yet";
+    gcNetGame::s_hServerConnection = 0x100;
     socket.Get(0x100)->SetSendMask(2);
     EXPECT_EQ(StateOf(5), 0.0f);
     socket.Get(0x100)->SetSendMask(3);
     EXPECT_EQ(StateOf(5), 1.0f);
+    gcNetGame::s_hServerConnection = 0;
 
     // Round trip cut to whole ticks: 0.1234 s is 74 ticks.
     EXPECT_EQ(StateOf(15, 1), 74.0f / 600.0f);
