@@ -87,6 +87,7 @@ public:
         kOnLobbyInviteAccepted = 38,
         kOnNetworkError = 39,
         kOnNetworkConnectionEstablished = 40,
+        kOnInitialNetUpdateComplete = 41,
         kOnPlayerJoining = 42,
         kOnPlayerJoined = 43,
         kOnPlayerLeft = 44,
