@@ -4,6 +4,7 @@
 // with the host's, the reset after a full-screen cinematic, and hostile
 // movie names.
 #include "core/cRandom.h"
+#include "game/camera/gcStreamedCinematic.h"
 #include "game/entity/gcPlayer.h"
 #include "game/net/gcMsgAckPlayerState.h"
 #include "game/net/gcMsgCheckSynchronization.h"

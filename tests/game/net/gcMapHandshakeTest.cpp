@@ -54,6 +54,7 @@ protected:
 };
 } // namespace gcMapHandshakeTestNs
 
+using gcMapHandshakeTestNs::kInstance;
 using gcMapHandshakeTestNs::MapHandshakeTest;
 
 // Regions A (index 0) and C (index 2) are in the slots: the map's bit, 2
