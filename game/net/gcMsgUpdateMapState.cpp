@@ -20,6 +20,25 @@ void ReplicateState(gcRegionBase& target, uint32_t mode, cOutStream* out, cInStr
     visitor.SetFullReplication(full);
     target.Replicate(&visitor);
 }
+
+// The rest of a state update for target (null: the message is skipped):
+// its full flag, then its groups read back into it. False when skipped or
+// the payload ran out before the groups.
+bool ReadStateInto(cInStream& in, gcRegionBase* target, nwConnectionHandle from, bool& full)
+{
+    if (!target)
+    {
+        gcNetReceive::Skip(in);
+        return false;
+    }
+    bool readFull = false;
+    in.Read(readFull);
+    if (in.HasOverrun())
+        return false;
+    full = readFull;
+    ReplicateState(*target, gcReplicationVisitor::kUpdateRead, nullptr, &in, full, from);
+    return true;
+}
 } // namespace
 
 void gcMsgUpdateMapState::Write(cOutStream& out, nwSocketHandle, const nwAddress&, nwConnectionHandle connection) const
@@ -39,18 +58,8 @@ void gcMsgUpdateMapState::Read(cInStream& in, nwSocketHandle, const nwAddress&, 
     cGUID guid;
     guid.Read(in);
     gcMap* map = gcMap::s_pMap;
-    if (in.HasOverrun() || !map || map->GetGUID() != guid)
-    {
-        gcNetReceive::Skip(in);
-        return;
-    }
-    bool full = false;
-    in.Read(full);
-    if (in.HasOverrun())
-        return;
-    m_map = guid;
-    m_bFull = full;
-    ReplicateState(*map, gcReplicationVisitor::kUpdateRead, nullptr, &in, full, from);
+    if (ReadStateInto(in, !in.HasOverrun() && map && map->GetGUID() == guid ? map : nullptr, from, m_bFull))
+        m_map = guid;
 }
 
 gcRegion* gcMsgUpdateRegionState::FindInSlots(const cGUID& region)
@@ -82,16 +91,6 @@ void gcMsgUpdateRegionState::Read(cInStream& in, nwSocketHandle, const nwAddress
     cGUID guid;
     guid.Read(in);
     gcRegion* region = in.HasOverrun() ? nullptr : FindInSlots(guid);
-    if (!region || !region->IsInWorld())
-    {
-        gcNetReceive::Skip(in);
-        return;
-    }
-    bool full = false;
-    in.Read(full);
-    if (in.HasOverrun())
-        return;
-    m_region = guid;
-    m_bFull = full;
-    ReplicateState(*region, gcReplicationVisitor::kUpdateRead, nullptr, &in, full, from);
+    if (ReadStateInto(in, region && region->IsInWorld() ? region : nullptr, from, m_bFull))
+        m_region = guid;
 }
