@@ -8,8 +8,8 @@
 //   bit 4:    from a connection that is not the server;
 //   bit 5:    every player slot is taken.
 // The rest is the payload (or the block). Whatever arrives, the flags stay,
-// a host seats at most one player per request and only a full host closes
-// the asker.
+// a host seats at most one player per request and closes only an asker it
+// cannot seat.
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
 #include "game/entity/gcPlayer.h"
@@ -117,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (kind == 0 && CountSeated(from) > 1)
         std::abort();
-    if (!socket.closed.empty() && (!full || client))
+    // A host closes a connection whose request it cannot seat: every slot
+    // is taken, or the peer holds all the slots one peer may hold.
+    if (!socket.closed.empty() && (client || (!full && CountSeated(from) < gcPlayer::kMaxSlotsPerConnection)))
         std::abort();
     if (!client && gcNetGame::s_nClientId != 0)
         std::abort();

@@ -348,16 +348,19 @@ void gcNetGame::Update(cTimeValue step)
     // Every network update is one count of the replication groups.
     gcReplicationGroup::AdvanceUpdateCount();
     nwNetworkManager::Update(step);
-    if (nwUser::s_bInviteReceived)
-    {
-        if (const gcGame* game = gcGame::s_pGame)
-            game->RunEvent(gcGame::kOnLobbyInviteAccepted,
-                           gcEventStackData(static_cast<float>(nwUser::s_nInvitedUser)));
-        nwUser::s_bInviteReceived = false;
-        nwUser::s_nInvitedUser = 0;
-    }
+    TakeLobbyInvite();
     if (IsNetworkGame() && nwNetworkManager::IsHostListening())
         nwNetworkManager::s_session.m_nMapIndex = NextMapListIndex();
+}
+
+void gcNetGame::TakeLobbyInvite()
+{
+    if (!nwUser::s_bInviteReceived)
+        return;
+    if (const gcGame* game = gcGame::s_pGame)
+        game->RunEvent(gcGame::kOnLobbyInviteAccepted, gcEventStackData(static_cast<float>(nwUser::s_nInvitedUser)));
+    nwUser::s_bInviteReceived = false;
+    nwUser::s_nInvitedUser = 0;
 }
 
 void gcNetGame::OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error)
@@ -430,20 +433,15 @@ void gcNetGame::ResetAllNetworkConnections()
     // Every slot: a client's link to its host and a host's client.
     for (int connection = 0; connection < gcReplicationGroup::kNumConnections; ++connection)
     {
+        gcReplicationVisitor reset(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
+        reset.SetNetConnection(connection);
+        reset.SetFullReplication(true);
         if (gcGame* game = gcGame::s_pGame)
-        {
-            gcReplicationVisitor visitor(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
-            visitor.SetNetConnection(connection);
-            visitor.SetFullReplication(true);
-            game->Replicate(&visitor);
-        }
+            game->Replicate(&reset);
         gcPlayer::ResetNetConnection(connection);
         if (gcMap* map = gcMap::s_pMap)
         {
-            gcReplicationVisitor visitor(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
-            visitor.SetNetConnection(connection);
-            visitor.SetFullReplication(true);
-            map->Replicate(&visitor);
+            map->Replicate(&reset);
             gcEntity::ResetNetConnection(connection);
         }
     }

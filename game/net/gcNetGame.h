@@ -98,6 +98,9 @@ public:
     // (one count of the replication groups), an accepted lobby invitation,
     // and the host's next map published in the session.
     static void Update(cTimeValue step);
+    // An accepted lobby invitation runs "OnLobbyInviteAccepted" with the
+    // invited user's number, then is taken.
+    static void TakeLobbyInvite();
     // The game socket's connection-error callback: an error on the server
     // connection ends the game; the entities of the connection pass to this
     // peer; on the server connection "OnConnectionError" runs with the

@@ -32,7 +32,6 @@
 #include "game/net/gcMsgLoadMap.h"
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
-#include "network/nwUser.h"
 #include "sdk/os/OSThread.h"
 
 #include <vector>
@@ -95,14 +94,7 @@ void UpdateNetwork(cTimeValue step, const gcMap& map)
     // Every network update is one count of the replication groups.
     gcReplicationGroup::AdvanceUpdateCount();
     nwNetworkManager::Update(step);
-    if (nwUser::s_bInviteReceived)
-    {
-        if (const gcGame* game = gcGame::s_pGame)
-            game->RunEvent(gcGame::kOnLobbyInviteAccepted,
-                           gcEventStackData(static_cast<float>(nwUser::s_nInvitedUser)));
-        nwUser::s_bInviteReceived = false;
-        nwUser::s_nInvitedUser = 0;
-    }
+    gcNetGame::TakeLobbyInvite();
     if (gcNetGame::IsNetworkGame() && nwNetworkManager::IsHostListening())
         nwNetworkManager::s_session.m_nMapIndex = map.GetMapListIndex();
 }
