@@ -10,6 +10,7 @@
 #include "sdk/gx/GX.h"
 #include "sdk/gx/GXBytes.h"
 #include "sdk/gx/GXHost.h"
+#include "sdk/gx/GXRaster.h"
 #include "sdk/mtx/MTX.h"
 
 #include <GL/gl.h>
@@ -361,6 +362,16 @@ void RasteriserFrame(benchmark::State& state)
 }
 BENCHMARK(RasteriserFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame shaded with the baseline instructions only, as on a
+// processor without AVX2.
+void RasteriserFrameBaseline(benchmark::State& state)
+{
+    gx::RasterAllowAvx2(false);
+    RasteriserFrame(state);
+    gx::RasterAllowAvx2(true);
+}
+BENCHMARK(RasteriserFrameBaseline)->Unit(benchmark::kMillisecond);
+
 
 void OSMesaFrame(benchmark::State& state)
 {
@@ -397,4 +408,12 @@ void RasteriserFrameRatio(benchmark::State& state)
         state, [] {}, [&] { ours.Frame(true); }, [&] { peer.Frame(true); });
 }
 BENCHMARK(RasteriserFrameRatio)->Unit(benchmark::kMillisecond);
+
+void RasteriserFrameRatioBaseline(benchmark::State& state)
+{
+    gx::RasterAllowAvx2(false);
+    RasteriserFrameRatio(state);
+    gx::RasterAllowAvx2(true);
+}
+BENCHMARK(RasteriserFrameRatioBaseline)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -195,6 +195,11 @@ void DrawLine(const ClipVertex& a, const ClipVertex& b);
 void DrawPoint(const ClipVertex& a);
 // Checks the state a draw uses for what cannot be honoured.
 void CheckDrawState();
+// Triangles are shaded four pixels at a time with AVX2 instructions where
+// the processor has them (the default), or with the baseline ones only when
+// not allowed; the pixels are the same. Taken up by the next draw.
+void RasterAllowAvx2(bool allowed);
+bool RasterUsesAvx2();
 
 // Copies out of the embedded frame buffer (GXRasterCopy.cpp).
 void CopyDisplay(uint8_t* dest, bool clear);

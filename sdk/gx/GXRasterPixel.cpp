@@ -4,6 +4,7 @@
 #include "sdk/gx/GXRaster.h"
 
 #include "sdk/gx/GXInternal.h"
+#include "sdk/gx/GXLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,12 @@ struct ScreenVertex
 };
 constexpr int kVary = ClipVertex::kCount - ClipVertex::kColor;
 
+struct TrianglePlanes;
+void ShadeRow(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
+#if defined(__x86_64__)
+void ShadeRowAvx2(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
+#endif
+
 // What one draw needs, worked out once.
 struct DrawSetup
 {
@@ -40,11 +47,14 @@ struct DrawSetup
     bool readStored; // the colour written depends on the colour stored
     bool alphaBlend; // blended by source alpha and its inverse, nothing masked
     bool lod[kMaxTevStages]; // the stage's texture needs its level of detail
+    bool avx2;               // the four-pixel steps use AVX2
+    void (*shadeRow)(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp);
     GXHostStats* stats;
     Raster* raster;
 };
 
 DrawSetup g_setup;
+bool g_allowAvx2 = true;
 
 void BuildTevProgram(const Raster& r, const DrawSetup& d);
 
@@ -78,6 +88,12 @@ void BeginSetup()
     d.pixelFmt = PixelFormat();
     d.stats = &S().stats;
     d.raster = &R();
+    d.avx2 = RasterUsesAvx2();
+    d.shadeRow = ShadeRow;
+#if defined(__x86_64__)
+    if (d.avx2)
+        d.shadeRow = ShadeRowAvx2;
+#endif
     // Without levels and with one filter for both ways, the level of detail
     // changes nothing.
     for (int n = 0; n < kMaxTevStages; ++n)
@@ -179,41 +195,8 @@ int ClipPolygon(ClipVertex* poly, int n, uint32_t planes)
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-// Clamp255(SafeFloor(v)) without the general floor: below 255 and above 0
-// the floor is the truncation; NaN is 0.
-int FloorToByte(float v) { return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<int>(v) : 0); }
-
 // Depth held to its range; NaN is 0.
 float ClampDepth(float z) { return z > 0.0f ? (z < kDepthMax ? z : kDepthMax) : 0.0f; }
-
-bool Compare(uint8_t func, uint32_t a, uint32_t b)
-{
-    switch (func)
-    {
-    case GX_NEVER: return false;
-    case GX_LESS: return a < b;
-    case GX_EQUAL: return a == b;
-    case GX_LEQUAL: return a <= b;
-    case GX_GREATER: return a > b;
-    case GX_NEQUAL: return a != b;
-    case GX_GEQUAL: return a >= b;
-    default: return true;
-    }
-}
-
-bool AlphaTest(int alpha)
-{
-    const Raster& r = (*g_setup.raster);
-    const bool a = Compare(r.alphaComp0, uint32_t(alpha), r.alphaRef0);
-    const bool b = Compare(r.alphaComp1, uint32_t(alpha), r.alphaRef1);
-    switch (r.alphaOp)
-    {
-    case GX_AOP_AND: return a && b;
-    case GX_AOP_OR: return a || b;
-    case GX_AOP_XOR: return a != b;
-    default: return a == b;
-    }
-}
 
 // Constant selections: 0-7 are 8/8 .. 1/8, 12-15 a constant's colour, 16-31
 // one channel of a constant (red of 0-3, green, blue, alpha).
@@ -259,7 +242,7 @@ struct TevOperation
 {
     int negate;   // -1: subtract the lerp, 0: add it
     int bias;     // in 1/256
-    int scale;    // 1, 2 or 4 unless halving
+    int shift;    // scale 1, 2 or 4 as a shift, unless halving
     bool halve;
     int lo, hi;   // the clamp
 };
@@ -269,21 +252,22 @@ TevOperation MakeTevOperation(uint8_t op, uint8_t bias, uint8_t scale, bool clam
     TevOperation o;
     o.negate = op == GX_TEV_SUB ? -1 : 0;
     o.bias = bias == GX_TB_ADDHALF ? 128 << 8 : bias == GX_TB_SUBHALF ? -(128 << 8) : 0;
-    o.scale = scale == GX_CS_SCALE_2 ? 2 : scale == GX_CS_SCALE_4 ? 4 : 1;
+    o.shift = scale == GX_CS_SCALE_2 ? 1 : scale == GX_CS_SCALE_4 ? 2 : 0;
     o.halve = scale == GX_CS_DIVIDE_2;
     o.lo = clamp ? 0 : -1024;
     o.hi = clamp ? 255 : 1023;
     return o;
 }
 
-inline int TevCombine(int a, int b, int c, int d, const TevOperation& o)
+// d +- lerp(a, b, c) with bias, scale and clamp, for four pixels.
+[[gnu::always_inline]] inline Lanes4i TevCombineLanes(Lanes4i a, Lanes4i b, Lanes4i c, Lanes4i d, const TevOperation& o)
 {
-    const int c1 = c + (c >> 7);
-    const int lerp = a * (256 - c1) + b * c1;
-    int v = (d << 8) + ((lerp ^ o.negate) - o.negate) + o.bias;
-    v = o.halve ? v / 2 : v * o.scale;
+    const Lanes4i c1 = c + (c >> 7);
+    const Lanes4i lerp = MulSmallLanes(a, 256 - c1) + MulSmallLanes(b, c1); // a, b, c are 0-255
+    Lanes4i v = (d << 8) + ((lerp ^ o.negate) - o.negate) + o.bias;
+    v = o.halve ? HalveLanes(v) : v << o.shift;
     v = (v + 128) >> 8;
-    return std::clamp(v, o.lo, o.hi);
+    return ClampLanes(v, o.lo, o.hi);
 }
 
 struct PixelVary
@@ -291,8 +275,6 @@ struct PixelVary
     const float* at; // values times 1/w at the pixel
     const float* dx; // their change per pixel along x and y
     const float* dy;
-    float invW;
-    float invWdx, invWdy;
 };
 
 // Level of detail for a texture of w x h texels at coordinate `coord`.
@@ -335,7 +317,7 @@ struct TevStep
     bool readsTex;
     uint8_t coord;
     const TexImage* tex;    // null: the texel is 0
-    TexLevelSampler sample; // null: sampled at the pixel's level of detail
+    TexLevelSampler4 sample4; // null: sampled at each pixel's level of detail
 };
 
 struct TevProgram
@@ -348,6 +330,16 @@ struct TevProgram
 };
 
 TevProgram g_tev;
+
+// The value table of the program for four pixels at once: every place
+// holds four values, one a pixel.
+struct TevLanes
+{
+    Lanes4i values[kSlots];
+    Lanes4i regStart[16];
+};
+
+TevLanes g_tevLanes;
 
 void BuildTevProgram(const Raster& r, const DrawSetup& d)
 {
@@ -437,66 +429,15 @@ void BuildTevProgram(const Raster& r, const DrawSetup& d)
         t.alphaDest = s.alphaDest;
         t.coord = s.coord;
         t.tex = s.map < kMaxTexMaps && r.texMap[s.map].image ? &r.texMap[s.map] : nullptr;
-        t.sample = t.tex && !d.lod[n] ? TexLevel0Sampler(*t.tex, t.tex->magFilter != GX_NEAR) : nullptr;
+        t.sample4 = t.tex && !d.lod[n] ? TexLevel0Sampler4(*t.tex, t.tex->magFilter != GX_NEAR, d.avx2) : nullptr;
     }
     const TevStage& last = r.stage[r.numStages > 0 ? r.numStages - 1 : 0];
     prog.outColor = uint8_t(kSlotReg + 4 * last.colorDest);
     prog.outAlpha = uint8_t(kSlotReg + 4 * last.alphaDest + 3);
-}
-
-void SampleStep(const TevStep& s, const PixelVary& p, int tex[4])
-{
-    if (!s.tex)
-    {
-        tex[0] = tex[1] = tex[2] = tex[3] = 0;
-        return;
-    }
-    const Raster& r = (*g_setup.raster);
-    float u = 0.0f, v = 0.0f, lod = 0.0f;
-    if (s.coord < r.numTexGens)
-    {
-        const int i = 8 + 3 * s.coord;
-        const float Q = p.at[i + 2];
-        if (Q != 0.0f)
-        {
-            u = p.at[i] / Q;
-            v = p.at[i + 1] / Q;
-        }
-        if (!s.sample)
-            lod = TextureLod(p, s.coord, s.tex->width, s.tex->height);
-    }
-    if (s.sample)
-        s.sample(*s.tex, u, v, tex);
-    else
-        TexSample(*s.tex, u, v, lod, tex);
-}
-
-// The texture stages for one pixel, the rasterised colours already in the
-// table: the colour that leaves the last stage.
-void RunTev(const PixelVary& p, int out[4])
-{
-    TevProgram& prog = g_tev;
-    int* const v = prog.values;
+    for (int i = 0; i < kSlots; ++i)
+        g_tevLanes.values[i] = LanesOf(int32_t(prog.values[i]));
     for (int i = 0; i < 16; ++i)
-        v[kSlotReg + i] = prog.regStart[i];
-    for (int n = 0; n < prog.stages; ++n)
-    {
-        const TevStep& s = prog.step[n];
-        if (s.readsTex)
-            SampleStep(s, p, v + kSlotTex);
-        int color[3];
-        for (int ch = 0; ch < 3; ++ch)
-            color[ch] = TevCombine(Clamp255(v[s.colorIn[0][ch]]), Clamp255(v[s.colorIn[1][ch]]),
-                                   Clamp255(v[s.colorIn[2][ch]]), v[s.colorIn[3][ch]], s.colorOp);
-        const int alpha = TevCombine(Clamp255(v[s.alphaIn[0]]), Clamp255(v[s.alphaIn[1]]), Clamp255(v[s.alphaIn[2]]),
-                                     v[s.alphaIn[3]], s.alphaOp);
-        for (int ch = 0; ch < 3; ++ch)
-            v[kSlotReg + 4 * s.colorDest + ch] = color[ch];
-        v[kSlotReg + 4 * s.alphaDest + 3] = alpha;
-    }
-    for (int ch = 0; ch < 3; ++ch)
-        out[ch] = Clamp255(v[prog.outColor + ch]);
-    out[3] = Clamp255(v[prog.outAlpha]);
+        g_tevLanes.regStart[i] = LanesOf(int32_t(prog.regStart[i]));
 }
 
 int BlendFactor(uint8_t f, bool forSource, const int src[4], const int dst[4], int ch)
@@ -562,75 +503,6 @@ uint32_t Pack(const int c[4])
     return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]);
 }
 
-// The depth test before texturing; false when the pixel is rejected.
-bool EarlyDepth(size_t index, float depth)
-{
-    Raster& r = (*g_setup.raster);
-    if (!r.zBeforeTex)
-        return true;
-    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
-    uint32_t& storedZ = r.efbDepth[index];
-    if (r.zCompare && !Compare(r.zFunc, z, storedZ))
-        return false;
-    if (r.zUpdate)
-        storedZ = z;
-    return true;
-}
-
-// Everything after scan conversion and the early depth test for one pixel
-// (x, y inside the clip rectangle), `depth` 0-2^24-1.
-void ShadePixel(size_t index, float depth, const PixelVary& p)
-{
-    Raster& r = (*g_setup.raster);
-    const uint32_t z = QuantizeDepth(static_cast<uint32_t>(depth), g_setup.pixelFmt);
-    uint32_t& storedZ = r.efbDepth[index];
-    const bool early = r.zBeforeTex;
-
-    const float w = p.invW != 0.0f ? 1.0f / p.invW : 0.0f;
-    int* const ras = g_tev.values + kSlotRas; // channels not in use stay 0
-    for (int i = 0; i < g_setup.colorVary; ++i)
-        ras[i] = FloorToByte(p.at[i] * w + 0.5f);
-    int color[4];
-    RunTev(p, color);
-    if (g_setup.alphaTest && !AlphaTest(color[3]))
-        return;
-    if (!early)
-    {
-        if (r.zCompare && !Compare(r.zFunc, z, storedZ))
-            return;
-        if (r.zUpdate)
-            storedZ = z;
-    }
-    if (g_setup.fog)
-        Fog(depth, color);
-
-    uint32_t& stored = r.efbColor[index];
-    uint32_t out;
-    if (g_setup.alphaBlend)
-    {
-        // The usual blend, every channel written: source alpha over the rest.
-        const uint32_t sa = uint32_t(color[3]);
-        auto mix = [sa](int src, uint32_t dst) {
-            return std::min((uint32_t(src) * sa + dst * (255 - sa) + 127) / 255, 255u);
-        };
-        out = (mix(color[0], stored >> 24) << 24) | (mix(color[1], (stored >> 16) & 255) << 16) |
-              (mix(color[2], (stored >> 8) & 255) << 8) | mix(color[3], stored & 255);
-    }
-    else if (g_setup.readStored)
-    {
-        int blended[4];
-        Blend(color, stored, blended);
-        out = Pack(blended);
-        const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
-        out = (out & ~keep) | (stored & keep);
-    }
-    else
-        out = Pack(color); // neither blended nor masked: the stored colour is only overwritten
-    const uint8_t fmt = g_setup.pixelFmt;
-    stored = fmt == GX_PF_RGB565_Z16 || fmt == GX_PF_RGBA6_Z24 ? QuantizeColor(out, fmt) : out | 0xFF;
-    ++g_setup.stats->pixelsWritten;
-}
-
 // --- Scan conversion -------------------------------------------------------------
 
 // A value that varies linearly over the screen: v = base + dx * x + dy * y.
@@ -649,6 +521,257 @@ Plane MakePlane(const ScreenVertex* v[3], float a, float b, float c, double det)
     const double dy = (fc * x1 - fb * x2) / det;
     return {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(fa - dx * x0 - dy * y0)};
 }
+
+// --- Pixels, four at once -----------------------------------------------------
+// The pixels of a row are shaded four at a time, each lane on its own
+// (lanes past the row's run are only computed, never read from or written
+// to the frame buffer); lines and points use one lane.
+
+// The interpolation planes of a triangle.
+struct TrianglePlanes
+{
+    Plane z, w;
+    const Plane* vary;
+    int colors, count; // colour values in use; values (coordinates from 8)
+    const float* ddx;
+    const float* ddy;
+};
+
+[[gnu::always_inline]] inline Lanes4i CompareLanes(uint8_t func, Lanes4i a, Lanes4i b)
+{
+    a = Unsigned(a);
+    b = Unsigned(b);
+    switch (func)
+    {
+    case GX_NEVER: return LanesOf(0);
+    case GX_LESS: return a < b;
+    case GX_EQUAL: return a == b;
+    case GX_LEQUAL: return a <= b;
+    case GX_GREATER: return a > b;
+    case GX_NEQUAL: return a != b;
+    case GX_GEQUAL: return a >= b;
+    default: return LanesOf(-1);
+    }
+}
+
+[[gnu::always_inline]] inline Lanes4i AlphaTestLanes(Lanes4i alpha)
+{
+    const Raster& r = (*g_setup.raster);
+    const Lanes4i a = CompareLanes(r.alphaComp0, alpha, LanesOf(int32_t(r.alphaRef0)));
+    const Lanes4i b = CompareLanes(r.alphaComp1, alpha, LanesOf(int32_t(r.alphaRef1)));
+    switch (r.alphaOp)
+    {
+    case GX_AOP_AND: return a & b;
+    case GX_AOP_OR: return a | b;
+    case GX_AOP_XOR: return a ^ b;
+    default: return ~(a ^ b);
+    }
+}
+
+// SampleStep for four pixels; `at` holds the values at each.
+[[gnu::always_inline]] inline void SampleStepLanes(const TevStep& s, const Lanes4f* at, const TrianglePlanes& tp,
+                                                  Lanes4i tex[4])
+{
+    if (!s.tex)
+    {
+        tex[0] = tex[1] = tex[2] = tex[3] = LanesOf(0);
+        return;
+    }
+    const Raster& r = (*g_setup.raster);
+    const bool hasCoord = s.coord < r.numTexGens;
+    const int i = 8 + 3 * s.coord;
+    Lanes4f u = LanesOf(0.0f), v = LanesOf(0.0f);
+    if (hasCoord)
+    {
+        const Lanes4f Q = at[i + 2];
+        const Lanes4i usable = Q != LanesOf(0.0f);
+        u = usable ? at[i] / Q : LanesOf(0.0f);
+        v = usable ? at[i + 1] / Q : LanesOf(0.0f);
+    }
+    float us[kLanes], vs[kLanes];
+    StoreLanes(us, u);
+    StoreLanes(vs, v);
+    int rgba[4][kLanes];
+    if (s.sample4)
+        s.sample4(*s.tex, us, vs, rgba);
+    else
+        for (int lane = 0; lane < kLanes; ++lane)
+        {
+            float lod = 0.0f;
+            if (hasCoord)
+            {
+                float values[kVary];
+                for (int k = i; k < i + 3; ++k)
+                    values[k] = at[k][lane];
+                const PixelVary p{values, tp.ddx, tp.ddy};
+                lod = TextureLod(p, s.coord, s.tex->width, s.tex->height);
+            }
+            int c[4];
+            TexSample(*s.tex, us[lane], vs[lane], lod, c);
+            for (int ch = 0; ch < 4; ++ch)
+                rgba[ch][lane] = c[ch];
+        }
+    for (int ch = 0; ch < 4; ++ch)
+        tex[ch] = LoadLanes(rgba[ch]);
+}
+
+// RunTev for four pixels, their rasterised colours already in the table.
+[[gnu::always_inline]] inline void RunTevLanes(const Lanes4f* at, const TrianglePlanes& tp, Lanes4i out[4])
+{
+    const TevProgram& prog = g_tev;
+    Lanes4i* const v = g_tevLanes.values;
+    for (int i = 0; i < 16; ++i)
+        v[kSlotReg + i] = g_tevLanes.regStart[i];
+    for (int n = 0; n < prog.stages; ++n)
+    {
+        const TevStep& s = prog.step[n];
+        if (s.readsTex)
+            SampleStepLanes(s, at, tp, v + kSlotTex);
+        Lanes4i color[3];
+        for (int ch = 0; ch < 3; ++ch)
+            color[ch] = TevCombineLanes(ClampLanes(v[s.colorIn[0][ch]], 0, 255),
+                                        ClampLanes(v[s.colorIn[1][ch]], 0, 255),
+                                        ClampLanes(v[s.colorIn[2][ch]], 0, 255), v[s.colorIn[3][ch]], s.colorOp);
+        const Lanes4i alpha =
+            TevCombineLanes(ClampLanes(v[s.alphaIn[0]], 0, 255), ClampLanes(v[s.alphaIn[1]], 0, 255),
+                            ClampLanes(v[s.alphaIn[2]], 0, 255), v[s.alphaIn[3]], s.alphaOp);
+        for (int ch = 0; ch < 3; ++ch)
+            v[kSlotReg + 4 * s.colorDest + ch] = color[ch];
+        v[kSlotReg + 4 * s.alphaDest + 3] = alpha;
+    }
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = ClampLanes(v[prog.outColor + ch], 0, 255);
+    out[3] = ClampLanes(v[prog.outAlpha], 0, 255);
+}
+
+// The pixels at `index` onwards (`count` of them, 1-4, on one row, inside
+// the clip rectangle): everything after scan conversion. fx0 and fy are the
+// first pixel's centre.
+[[gnu::always_inline]] inline void ShadeLanes(size_t index, float fx0, float fy, int count, const TrianglePlanes& tp)
+{
+    Raster& r = (*g_setup.raster);
+    const uint8_t fmt = g_setup.pixelFmt;
+    const Lanes4f fx = LanesOf(fx0) + Lanes4f{0.0f, 1.0f, 2.0f, 3.0f};
+    auto at = [&fx, fy](const Plane& p) { return LanesOf(p.base) + LanesOf(p.dx) * fx + LanesOf(p.dy) * fy; };
+
+    const Lanes4f zPlane = at(tp.z);
+    const Lanes4f depth = zPlane > LanesOf(0.0f) ? (zPlane < LanesOf(kDepthMax) ? zPlane : LanesOf(kDepthMax))
+                                                  : LanesOf(0.0f);
+    Lanes4i z = TruncLanes(depth);
+    if (fmt == GX_PF_RGB565_Z16)
+        z = (z & 0xFFFF00) | (z >> 16);
+    uint32_t* const depthAt = r.efbDepth.data() + index;
+    Lanes4i storedZ = LoadFirstLanes(depthAt, count);
+    Lanes4i live = Lanes4i{0, 1, 2, 3} < count;
+    auto depthTest = [&] {
+        if (r.zCompare)
+            live &= CompareLanes(r.zFunc, z, storedZ);
+        if (!AnyLane(live))
+            return false;
+        if (r.zUpdate)
+        {
+            storedZ = live ? z : storedZ;
+            StoreFirstLanes(depthAt, storedZ, count);
+        }
+        return true;
+    };
+    const bool early = r.zBeforeTex;
+    if (early && !depthTest())
+        return;
+
+    const Lanes4f invW = at(tp.w);
+    const Lanes4f w = invW != LanesOf(0.0f) ? LanesOf(1.0f) / invW : LanesOf(0.0f);
+    Lanes4f values[kVary];
+    Lanes4i* const ras = g_tevLanes.values + kSlotRas; // channels not in use stay 0
+    for (int i = 0; i < tp.colors; ++i)
+    {
+        values[i] = at(tp.vary[i]);
+        ras[i] = FloorToByteLanes(values[i] * w + LanesOf(0.5f));
+    }
+    for (int i = 8; i < tp.count; ++i)
+        values[i] = at(tp.vary[i]);
+    Lanes4i color[4];
+    RunTevLanes(values, tp, color);
+    if (g_setup.alphaTest)
+    {
+        live &= AlphaTestLanes(color[3]);
+        if (!AnyLane(live))
+            return;
+    }
+    if (!early && !depthTest())
+        return;
+    if (g_setup.fog)
+        for (int lane = 0; lane < count; ++lane)
+        {
+            int c[4] = {color[0][lane], color[1][lane], color[2][lane], color[3][lane]};
+            Fog(depth[lane], c);
+            for (int ch = 0; ch < 3; ++ch)
+                color[ch][lane] = c[ch];
+        }
+
+    uint32_t* const colorAt = r.efbColor.data() + index;
+    Lanes4i out = LanesOf(0);
+    if (g_setup.alphaBlend)
+    {
+        // The usual blend, every channel written: source alpha over the rest.
+        const Lanes4i stored = LoadFirstLanes(colorAt, count);
+        const Lanes4i sa = color[3], da = 255 - sa;
+        auto mix = [&](Lanes4i src, int shift) {
+            return MinLanes(Div255Lanes(MulSmallLanes(src, sa) + MulSmallLanes((stored >> shift) & 255, da) + 127),
+                            LanesOf(255));
+        };
+        out = (mix(color[0], 24) << 24) | (mix(color[1], 16) << 16) | (mix(color[2], 8) << 8) | mix(color[3], 0);
+    }
+    else if (g_setup.readStored)
+    {
+        const uint32_t keep = (r.colorUpdate ? 0u : 0xFFFFFF00u) | (r.alphaUpdate ? 0u : 0xFFu);
+        for (int lane = 0; lane < count; ++lane)
+        {
+            const int src[4] = {color[0][lane], color[1][lane], color[2][lane], color[3][lane]};
+            int blended[4];
+            Blend(src, colorAt[lane], blended);
+            out[lane] = int32_t((Pack(blended) & ~keep) | (colorAt[lane] & keep));
+        }
+    }
+    else
+        out = (color[0] << 24) | (color[1] << 16) | (color[2] << 8) | color[3];
+    if (fmt == GX_PF_RGB565_Z16 || fmt == GX_PF_RGBA6_Z24)
+        for (int lane = 0; lane < count; ++lane)
+            out[lane] = int32_t(QuantizeColor(uint32_t(out[lane]), fmt));
+    else
+        out |= 0xFF;
+    const int written = CountLanes(live);
+    if (written == kLanes)
+        StoreFirstLanes(colorAt, out, kLanes);
+    else
+        for (int lane = 0; lane < count; ++lane)
+            if (live[lane])
+                colorAt[lane] = uint32_t(out[lane]);
+    g_setup.stats->pixelsWritten += uint32_t(written);
+}
+
+// The pixels from..to of a row, four at a time. Built twice: with the
+// baseline instructions and with AVX2 (chosen a draw, RasterAllowAvx2).
+[[gnu::always_inline]] inline void ShadeRowOf(size_t rowStart, int64_t from, int64_t to, float fy,
+                                             const TrianglePlanes& tp)
+{
+    for (int64_t x = from; x <= to; x += kLanes)
+        ShadeLanes(rowStart + size_t(x), static_cast<float>(x) + 0.5f, fy,
+                   static_cast<int>(std::min<int64_t>(kLanes, to - x + 1)), tp);
+}
+
+void ShadeRow(size_t rowStart, int64_t from, int64_t to, float fy, const TrianglePlanes& tp)
+{
+    ShadeRowOf(rowStart, from, to, fy, tp);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ShadeRowAvx2(size_t rowStart, int64_t from, int64_t to, float fy,
+                                                  const TrianglePlanes& tp)
+{
+    ShadeRowOf(rowStart, from, to, fy, tp);
+}
+#endif
 
 void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc)
 {
@@ -704,7 +827,7 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
     // The colours of the channels in use, then the coordinates (the second
     // channel's values are neither interpolated nor read without it).
     Plane planes[kVary];
-    float at[kVary] = {}, ddx[kVary] = {}, ddy[kVary] = {};
+    float ddx[kVary] = {}, ddy[kVary] = {};
     const int colors = d.colorVary;
     const int n = d.varyCount;
     for (int i = colors > 0 ? 0 : 8; i < n; i = i + 1 == colors ? 8 : i + 1)
@@ -713,6 +836,8 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
         ddx[i] = planes[i].dx;
         ddy[i] = planes[i].dy;
     }
+
+    const TrianglePlanes shading{zPlane, wPlane, planes, colors, n, ddx, ddy};
 
     // The frame buffer is far larger than the caches and a triangle's rows
     // lie a whole buffer row apart, so each row's depth and colour are
@@ -747,24 +872,8 @@ void FillTriangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVe
                 to = std::min(to, minX + at0 / -step);
         }
         const float fy = static_cast<float>(y) + 0.5f;
-        for (int64_t x = from; x <= to; ++x)
-        {
-            {
-                const float fx = static_cast<float>(x) + 0.5f;
-                const size_t index = size_t(y) * kEfbWidth + size_t(x);
-                const float z = ClampDepth(zPlane.base + zPlane.dx * fx + zPlane.dy * fy);
-                if (EarlyDepth(index, z))
-                {
-                    for (int i = 0; i < colors; ++i)
-                        at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
-                    for (int i = 8; i < n; ++i)
-                        at[i] = planes[i].base + planes[i].dx * fx + planes[i].dy * fy;
-                    const PixelVary p{at, ddx, ddy, wPlane.base + wPlane.dx * fx + wPlane.dy * fy, wPlane.dx,
-                                      wPlane.dy};
-                    ShadePixel(index, z, p);
-                }
-            }
-        }
+        if (from <= to)
+            d.shadeRow(size_t(y) * kEfbWidth, from, to, fy, shading);
         row[0] += stepY[0];
         row[1] += stepY[1];
         row[2] += stepY[2];
@@ -778,20 +887,19 @@ bool Inside(int x, int y)
 }
 
 // A pixel of a line or point: values interpolated between a and b at t,
-// with no change across the pixel.
+// with no change across the pixel (planes that do not slope).
 void ShadeAlong(int x, int y, const ScreenVertex& a, const ScreenVertex& b, float t)
 {
     if (!Inside(x, y))
         return;
     static const float kZero[kVary] = {};
-    float at[kVary];
+    Plane values[kVary];
     for (int i = 0; i < g_setup.varyCount; ++i)
-        at[i] = a.vary[i] + (b.vary[i] - a.vary[i]) * t;
-    const PixelVary p{at, kZero, kZero, a.invW + (b.invW - a.invW) * t, 0.0f, 0.0f};
-    const size_t index = size_t(y) * kEfbWidth + size_t(x);
-    const float z = ClampDepth(a.z + (b.z - a.z) * t);
-    if (EarlyDepth(index, z))
-        ShadePixel(index, z, p);
+        values[i] = {0.0f, 0.0f, a.vary[i] + (b.vary[i] - a.vary[i]) * t};
+    const Plane z{0.0f, 0.0f, ClampDepth(a.z + (b.z - a.z) * t)};
+    const Plane w{0.0f, 0.0f, a.invW + (b.invW - a.invW) * t};
+    const TrianglePlanes flat{z, w, values, g_setup.colorVary, g_setup.varyCount, kZero, kZero};
+    g_setup.shadeRow(size_t(y) * kEfbWidth, x, x, static_cast<float>(y) + 0.5f, flat);
 }
 
 // Clips a segment to the six planes; false when nothing is left.
@@ -822,6 +930,16 @@ bool ClipSegment(ClipVertex* a, ClipVertex* b)
     return true;
 }
 } // namespace
+
+void RasterAllowAvx2(bool allowed)
+{
+    g_allowAvx2 = allowed;
+}
+
+bool RasterUsesAvx2()
+{
+    return g_allowAvx2 && TexHasAvx2();
+}
 
 void CheckDrawState()
 {

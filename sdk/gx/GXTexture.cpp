@@ -1,6 +1,7 @@
 #include "sdk/gx/GXTexture.h"
 
 #include "sdk/gx/GXBytes.h"
+#include "sdk/gx/GXLanes.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -307,6 +308,133 @@ void SampleLevel0Any(const TexImage& t, float s, float u, int rgba[4])
     SampleLevel(t, 0, kLinear, s, u, rgba);
 }
 
+// Texels of four lanes in channel-major order: c[channel][lane].
+struct TexelLanes
+{
+    Lanes4i c[4];
+};
+
+// The texels at (x[i], y[i]) of level 0, each inside the level.
+template <uint8_t F>
+[[gnu::always_inline]] inline TexelLanes TexelsAt(const TexImage& t, Lanes4i x, Lanes4i y)
+{
+    TexelLanes out;
+    if constexpr (F == GX_TF_RGB565)
+    {
+        // Offsets worked out together, words read one by one, then decoded
+        // together.
+        using Shape = TileShifts<F>;
+        const Lanes4i tile = ((y >> Shape::kH) * int32_t(t.tilesPerRow[0]) + (x >> Shape::kW)) << Shape::kBytes;
+        const Lanes4i inTile = ((y & ((1 << Shape::kH) - 1)) << Shape::kW) + (x & ((1 << Shape::kW) - 1));
+        const Lanes4i offset = tile + (inTile << 1);
+        const uint8_t* image = t.image + t.levelOffset[0];
+        Lanes4i v;
+        for (int i = 0; i < kLanes; ++i)
+            v[i] = int32_t(LoadBE16(image + offset[i]));
+        const Lanes4i r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        out.c[0] = (r << 3) | (r >> 2);
+        out.c[1] = (g << 2) | (g >> 4);
+        out.c[2] = (b << 3) | (b >> 2);
+        out.c[3] = LanesOf(255);
+    }
+    else
+    {
+        for (int i = 0; i < kLanes; ++i)
+        {
+            int c[4];
+            ReadTexel<F>(t, 0, uint32_t(x[i]), uint32_t(y[i]), c);
+            for (int ch = 0; ch < 4; ++ch)
+                out.c[ch][i] = c[ch];
+        }
+    }
+    return out;
+}
+
+// Wraps each lane as Wrap does.
+template <bool kMaskWrap>
+inline Lanes4i WrapLanes(Lanes4i i, int size, uint8_t mode)
+{
+    if constexpr (kMaskWrap)
+        return i & (size - 1);
+    else
+    {
+        for (int k = 0; k < kLanes; ++k)
+            i[k] = Wrap(i[k], size, mode);
+        return i;
+    }
+}
+
+// SampleLevel0 for four coordinates at once.
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+[[gnu::always_inline]] inline void SampleLevel0LanesOf(const TexImage& t, const float s[4], const float u[4],
+                                                      int rgba[4][4])
+{
+    const int w = t.width, h = t.height;
+    const Lanes4f S = LoadLanes(s), U = LoadLanes(u);
+    if constexpr (!kLinear)
+    {
+        const Lanes4i x = WrapLanes<kMaskWrap>(SafeFloorLanes(S * static_cast<float>(w)), w, t.wrapS);
+        const Lanes4i y = WrapLanes<kMaskWrap>(SafeFloorLanes(U * static_cast<float>(h)), h, t.wrapT);
+        const TexelLanes c = TexelsAt<F>(t, x, y);
+        for (int ch = 0; ch < 4; ++ch)
+            StoreLanes(rgba[ch], c.c[ch]);
+    }
+    else
+    {
+        const Lanes4i ix = SafeFloorLanes(S * static_cast<float>(w) * 256.0f - 128.0f);
+        const Lanes4i iy = SafeFloorLanes(U * static_cast<float>(h) * 256.0f - 128.0f);
+        const Lanes4i wx = ix & 255, wy = iy & 255;
+        const Lanes4i x0 = WrapLanes<kMaskWrap>(ix >> 8, w, t.wrapS);
+        const Lanes4i x1 = WrapLanes<kMaskWrap>((ix >> 8) + 1, w, t.wrapS);
+        const Lanes4i y0 = WrapLanes<kMaskWrap>(iy >> 8, h, t.wrapT);
+        const Lanes4i y1 = WrapLanes<kMaskWrap>((iy >> 8) + 1, h, t.wrapT);
+        const TexelLanes c00 = TexelsAt<F>(t, x0, y0), c10 = TexelsAt<F>(t, x1, y0);
+        const TexelLanes c01 = TexelsAt<F>(t, x0, y1), c11 = TexelsAt<F>(t, x1, y1);
+        // Texels and weights are at most 256, so the rows' mixes fit 16
+        // bits, and every sum and product of the columns' mix is a whole
+        // number below 2^24, which floats hold exactly.
+        const Lanes4i wx0 = 256 - wx;
+        const Lanes4f wyf = FloatLanes(wy), wy0f = FloatLanes(256 - wy);
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            const Lanes4f top = FloatLanes(MulSmallLanes(c00.c[ch], wx0) + MulSmallLanes(c10.c[ch], wx));
+            const Lanes4f bottom = FloatLanes(MulSmallLanes(c01.c[ch], wx0) + MulSmallLanes(c11.c[ch], wx));
+            const Lanes4f sum = top * wy0f + bottom * wyf + LanesOf(32768.0f);
+            StoreLanes(rgba[ch], TruncLanes(sum * LanesOf(1.0f / 65536.0f)));
+        }
+    }
+}
+
+// Built twice: with the baseline instructions, and with AVX2 for
+// processors that have it.
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+void SampleLevel0Lanes(const TexImage& t, const float s[4], const float u[4], int rgba[4][4])
+{
+    SampleLevel0LanesOf<F, kLinear, kMaskWrap>(t, s, u, rgba);
+}
+
+#if defined(__x86_64__)
+template <uint8_t F, bool kLinear, bool kMaskWrap>
+__attribute__((target("avx2"))) void SampleLevel0LanesAvx2(const TexImage& t, const float s[4], const float u[4],
+                                                            int rgba[4][4])
+{
+    SampleLevel0LanesOf<F, kLinear, kMaskWrap>(t, s, u, rgba);
+}
+#endif
+
+// Any texture (an unknown format reads magenta): one lane after another.
+template <bool kLinear>
+void SampleLevel0AnyLanes(const TexImage& t, const float s[4], const float u[4], int rgba[4][4])
+{
+    for (int i = 0; i < kLanes; ++i)
+    {
+        int c[4];
+        SampleLevel(t, 0, kLinear, s[i], u[i], c);
+        for (int ch = 0; ch < 4; ++ch)
+            rgba[ch][i] = c[ch];
+    }
+}
+
 uint8_t Luma(uint32_t rgba)
 {
     const uint32_t r = rgba >> 24, g = (rgba >> 16) & 255, b = (rgba >> 8) & 255;
@@ -447,6 +575,45 @@ TexLevelSampler TexLevel0Sampler(const TexImage& t, bool linear)
                 fn = maskWrap ? SampleLevel0<F, false, true> : SampleLevel0<F, false, false>;
         });
     return fn;
+}
+
+TexLevelSampler4 TexLevel0Sampler4(const TexImage& t, bool linear, bool avx2)
+{
+    const bool pow2 = (t.width & (t.width - 1)) == 0 && (t.height & (t.height - 1)) == 0;
+    const bool maskWrap = pow2 && t.wrapS == GX_REPEAT && t.wrapT == GX_REPEAT;
+    TexLevelSampler4 fn = linear ? SampleLevel0AnyLanes<true> : SampleLevel0AnyLanes<false>;
+#if !defined(__x86_64__)
+    avx2 = false;
+#endif
+    if (t.known)
+        WithFormat(t.format, [&](auto format) {
+            constexpr uint8_t F = decltype(format)::value;
+#if defined(__x86_64__)
+            if (avx2)
+            {
+                if (linear)
+                    fn = maskWrap ? SampleLevel0LanesAvx2<F, true, true> : SampleLevel0LanesAvx2<F, true, false>;
+                else
+                    fn = maskWrap ? SampleLevel0LanesAvx2<F, false, true> : SampleLevel0LanesAvx2<F, false, false>;
+                return;
+            }
+#endif
+            if (linear)
+                fn = maskWrap ? SampleLevel0Lanes<F, true, true> : SampleLevel0Lanes<F, true, false>;
+            else
+                fn = maskWrap ? SampleLevel0Lanes<F, false, true> : SampleLevel0Lanes<F, false, false>;
+        });
+    return fn;
+}
+
+bool TexHasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
 }
 
 bool TexCopyFormatSupported(uint8_t format)

@@ -72,6 +72,15 @@ void TexSample(const TexImage& tex, float s, float t, float lod, int rgba[4]);
 using TexLevelSampler = void (*)(const TexImage& tex, float s, float t, int rgba[4]);
 TexLevelSampler TexLevel0Sampler(const TexImage& tex, bool linear);
 
+// The same for four coordinates at once: lane i samples (s[i], t[i]) and
+// gets channel c in rgba[c][i], what the single sampler gives for it.
+// `avx2`: built with AVX2 instructions (only where TexHasAvx2()); the
+// baseline one otherwise. Both give the same values.
+using TexLevelSampler4 = void (*)(const TexImage& tex, const float s[4], const float t[4], int rgba[4][4]);
+TexLevelSampler4 TexLevel0Sampler4(const TexImage& tex, bool linear, bool avx2);
+// The processor runs AVX2 instructions.
+bool TexHasAvx2();
+
 // Texture copies: the formats a copy can write, and the encoder. `rgba`
 // holds w x h pixels, 0xRRGGBBAA each; `dest` gets TexLevelSize bytes.
 bool TexCopyFormatSupported(uint8_t format);
