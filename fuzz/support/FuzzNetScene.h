@@ -89,9 +89,15 @@ public:
             delete entity;
             entity = nullptr;
         }
-        gcEntity::DestroyAllDynamic();
-        gcEntity::RemoveAllInactive();
         gcEntity::FreeAllDestroyed();
+        // Entities the messages spawned live in the game's pool.
+        std::vector<gcEntity*> spawned;
+        if (gcEntity* first = gcEntity::s_pFirstEntity)
+            for (gcEntity* at = first; at; at = at->GetNextEntity() != first ? at->GetNextEntity() : nullptr)
+                if (cMemPool::GetPoolFromPtr(at) == m_game->GetDynamicPool())
+                    spawned.push_back(at);
+        for (gcEntity* entity : spawned)
+            delete entity;
         gcEntity::s_nActiveEntities = 0;
         gcPlayer::Reset();
         gcNetGame::s_nFlags = m_savedFlags;
