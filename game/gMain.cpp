@@ -41,6 +41,12 @@
 #include "game/ui/gcUIListBoxInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
 #include "game/ui/gcViewport.h"
+#include "game/net/gcNetMessageTable.h"
+#include "game/net/gcNetReceive.h"
+#include "network/nwDropCounts.h"
+#include "network/nwMsgCounts.h"
+#include "network/nwNetworkManager.h"
+#include "network/nwSocket.h"
 #include "math/mSphere.h"
 
 #include <algorithm>
@@ -650,6 +656,43 @@ void PrintNavigation(char* out, size_t size)
     std::snprintf(out, size, ", walkable triangles %u, path rooms %zu", g_walkableTriangles, g_pathRooms.size());
 }
 
+// The summary's fields of the network game: the most peers the game socket
+// had connected at once over the counted frames (a client that ends first
+// closes its connection, so the host's last frame would no longer show
+// it), the game's messages received and sent, and the input refused by the
+// network layer's and the receivers' checks (duplicates and stale blocks
+// are the protocol's normal traffic, and a message that waits for a map is
+// not refused input).
+int g_netPeers = 0;
+
+void RecordNetwork()
+{
+    int peers = 0;
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    for (int slot = 0; socket && slot < socket->GetMaxConnections(); ++slot)
+    {
+        const nwConnection* connection = socket->FindConnection(socket->GetConnection(slot));
+        if (connection && connection->GetStatus() == nwConnection::kStatusConnected)
+            ++peers;
+    }
+    g_netPeers = std::max(g_netPeers, peers);
+}
+
+void PrintNetwork(char* out, size_t size)
+{
+    unsigned long long in = 0, sent = 0;
+    const gcNetMessageTable::gcRow* rows = gcNetMessageTable::GetRows();
+    for (int i = 0; i < gcNetMessageTable::kNumKinds; ++i)
+    {
+        in += nwMsgCounts::GetReceived(rows[i].id);
+        sent += nwMsgCounts::GetSent(rows[i].id);
+    }
+    const unsigned long long dropped =
+        nwDropCounts::GetRefusedInput() + gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender);
+    std::snprintf(out, size, ", net peers %d, net in %llu, net out %llu, net dropped %llu", g_netPeers, in, sent,
+                  dropped);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -733,6 +776,7 @@ void CountMapFrame()
     RecordSoundAndParticles();
     RecordDialogs(textBoxesDrawn);
     RecordNavigation(*map);
+    RecordNetwork();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -858,12 +902,14 @@ int main(int argc, char** argv)
     PrintViewportDialogs(viewportDialogs, sizeof viewportDialogs);
     char navigation[96];
     PrintNavigation(navigation, sizeof navigation);
+    char network[128];
+    PrintNetwork(network, sizeof network);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
-             soundAndParticles, viewportDialogs, navigation);
+             soundAndParticles, viewportDialogs, navigation, network);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -3,6 +3,7 @@
 #include "core/cInStream.h"
 #include "core/cMemPool.h"
 #include "network/nwDropCounts.h"
+#include "network/nwMsgCounts.h"
 #include "network/nwInPacket.h"
 #include "network/nwMsg.h"
 #include "network/nwMsgBuffer.h"
@@ -183,6 +184,7 @@ bool nwConnection::Send(nwSendMethod method, const nwMsg& message, unsigned mask
     const int tailBits = stream->GetCurrentOffset() % 8;
     if (payload > 0 && tailBits != 0)
         queue.bytes[queue.stream.NumBytesWritten() - 1] &= static_cast<uint8_t>((1u << tailBits) - 1u);
+    nwMsgCounts::CountSent(type->m_nId);
     return true;
 }
 
@@ -533,6 +535,7 @@ bool nwConnection::DispatchMessage(cInStream& block, nwSocketHandle socket, cons
         nwDropCounts::Count(nwDropCounts::kFrameNoRoom);
         return true;
     }
+    nwMsgCounts::CountReceived(id);
     message->Read(payload, socket, sender, connection);
     if (payload.HasOverrun())
         nwDropCounts::Count(nwDropCounts::kMessagePayloadShort);

@@ -104,9 +104,7 @@ void gcEntity::SetNetClientId(int id, nwConnectionHandle connection)
         const nwSocket* socket = nwNetworkManager::GetGameSocket();
         if (socket && socket->FindConnection(connection))
         {
-            gcMsgUpdateEntityState message;
-            message.m_entity = cHandleT<gcEntity>(this);
-            message.m_nFlags = 1;
+            const gcMsgUpdateEntityState message(cHandleT<gcEntity>(this), true);
             socket->Send(connection, nwConnection::kSendReliable, message);
         }
     }

@@ -33,9 +33,6 @@
 
 namespace
 {
-// Sent on the first update of an entity that every peer controls.
-constexpr auto kFirstUpdateEveryPeer = static_cast<gcStateMessages::gcSystemMessage>(56);
-
 // A scheduled time t fires in a step that takes the clock from old to new
 // when old <= t < new, and is still ahead when t >= new.
 bool Fires(cTimeValue t, cTimeValue old, cTimeValue now)
@@ -83,9 +80,7 @@ void gcEntity::Update(cTimeValue step)
         if (gcNetGame::IsNetworkGame() && !gcNetGame::IsLockStep() && (m_nEntityFlags & kFlagControlledOnEveryPeer) &&
             !(m_nEntityFlags & kFlagSpawnedInCinematic) && IsLocallyControlled())
         {
-            gcMsgUpdateEntityState message;
-            message.m_entity = cHandleT<gcEntity>(this);
-            message.m_nFlags = 1;
+            const gcMsgUpdateEntityState message(cHandleT<gcEntity>(this), true);
             const auto method = (m_nEntityFlags & kFlagNetReliable) ? nwConnection::kSendReliable
                                                                     : nwConnection::kSendUnreliable;
             m_nSentMask |= gcNetGame::SendToAll(method, message, 1, 0, ~m_nSentMask);
@@ -93,7 +88,7 @@ void gcEntity::Update(cTimeValue step)
         m_nUpdateFlags = static_cast<uint16_t>(m_nUpdateFlags & ~kUpdateFirst);
         SendSystemMessage(gcStateMessages::kInitialUpdate);
         if (m_nEntityFlags & kFlagControlledOnEveryPeer)
-            SendSystemMessage(kFirstUpdateEveryPeer);
+            SendSystemMessage(gcStateMessages::kFirstUpdateEveryPeer);
         if (!IsActive())
             return;
     }

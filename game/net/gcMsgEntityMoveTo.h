@@ -2,8 +2,15 @@
 // Asks the peer that controls an entity to move it: a snap to a pose (kind
 // 0), a timed move to a node of another entity (kind 1) or a smooth move to
 // a node of another entity with speed limits (kind 2). The receiver applies
-// it when it controls the entity. So far its fields; writing and reading
-// come with the network game's messages.
+// it when it controls the entity.
+//
+// Payload: entity, object reference; kind, 2 bits; then by kind
+//   0: position x, y, z, fixed 14.11 each; heading, pitch, roll, fixed 9.2
+//      compact each;
+//   1: target, object reference; node, 10-bit compact signed; time;
+//      position only, 1 bit;
+//   2: target; node; speed, fixed 12.10 compact; acceleration and
+//      deceleration, fixed 4.8 compact each; position only, 1 bit.
 #include "core/cHandle.h"
 #include "core/cTimeValue.h"
 #include "math/mOCS.h"
@@ -13,10 +20,11 @@
 
 class gcEntity;
 
-class gcMsgEntityMoveTo : public nwMsg
+class gcMsgEntityMoveTo : public nwMsgT<gcMsgEntityMoveTo>
 {
 public:
     static constexpr int kTypeId = 25;
+    static constexpr const char* kTypeName = "gcMsgEntityMoveTo";
 
     enum : uint8_t
     {
@@ -24,6 +32,12 @@ public:
         kLerpToNode = 1,
         kSmoothLerpToNode = 2,
     };
+
+    void Write(cOutStream& out, nwSocketHandle socket, const nwAddress& to, nwConnectionHandle connection) const override;
+    // Moves the entity when it resolves and this peer controls it (and,
+    // for kinds 1 and 2, the target resolves). Kind 3 ends the handling; a
+    // value that is not finite drops the message.
+    void Read(cInStream& in, nwSocketHandle socket, const nwAddress& from, nwConnectionHandle connection) override;
 
     uint8_t m_nKind = kSnap;
     // The entity that moves.

@@ -3,42 +3,47 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "game/entity/gcPlayer.h"
-#include "game/net/gcNetGame.h"
+#include "game/net/gcNetReceive.h"
 #include "game/save/gcReplicationVisitor.h"
-#include "network/nwNetworkManager.h"
-#include "network/nwSocket.h"
 
-void gcMsgUpdatePlayerState::Write(cOutStream& out, int connection) const
+namespace
 {
-    out.Write(m_bFull);
-    out.Write(static_cast<unsigned>(m_nPlayer), 4, false);
+constexpr int kPlayerSlotBits = 4;
+} // namespace
+
+void gcMsgUpdatePlayerState::Write(cOutStream& out, nwSocketHandle, const nwAddress&,
+                                   nwConnectionHandle connection) const
+{
+    out.Write(m_bFullReplication);
+    out.Write(static_cast<unsigned>(m_nPlayer), kPlayerSlotBits, true);
     gcPlayer* player = gcPlayer::Get(m_nPlayer);
     if (!player)
         return;
+    // Sent only when the pass appends a group.
+    out.written = false;
     gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateWrite, &out);
-    visitor.SetNetConnection(connection);
-    visitor.SetFullReplication(m_bFull);
+    visitor.SetFullReplication(m_bFullReplication);
+    visitor.SetNetConnection(gcNetReceive::GetConnectionIndex(connection));
     player->Replicate(&visitor);
 }
 
-void gcMsgUpdatePlayerState::Read(cInStream& in, nwConnectionHandle from)
+void gcMsgUpdatePlayerState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    const nwSocket* socket = nwNetworkManager::GetGameSocket();
-    const nwConnection* peer = socket && from ? socket->FindConnection(from) : nullptr;
-    if (gcNetGame::IsClient() && (!peer || from != socket->GetConnection(0)))
+    if (!gcNetReceive::Accept(in, *this, from, gcNetReceive::kNeedsMap))
         return;
-    const int connection = peer ? peer->GetIndex() : -1;
+    bool full = false;
     unsigned slot = 0;
-    in.Read(m_bFull);
-    in.Read(slot, 4, false);
+    in.Read(full);
+    in.Read(slot, kPlayerSlotBits, true);
     if (in.HasOverrun())
         return;
+    m_bFullReplication = full;
     m_nPlayer = static_cast<int32_t>(slot);
     gcPlayer* player = gcPlayer::Get(m_nPlayer);
     if (!player)
         return;
     gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateRead, &in);
-    visitor.SetNetConnection(connection);
-    visitor.SetFullReplication(m_bFull);
+    visitor.SetFullReplication(full);
+    visitor.SetNetConnection(gcNetReceive::GetConnectionIndex(from));
     player->Replicate(&visitor);
 }

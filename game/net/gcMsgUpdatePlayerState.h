@@ -1,33 +1,25 @@
 #pragma once
 // The host sends a player slot's record to a client: a full flag, the slot
-// and the record the player writes with an update visitor.
+// and the record the player writes with an update pass. A slot of 8 or
+// more has no player and no record.
 //
-// Payload: full, 1 bit; slot, 4 bits; the record.
-#include "network/nwConnection.h"
+// Payload: full, 1 bit; slot, 4-bit compact unsigned; the record.
 #include "network/nwMsg.h"
 
 #include <cstdint>
 
-class cInStream;
-class cOutStream;
-
-class gcMsgUpdatePlayerState : public nwMsg
+class gcMsgUpdatePlayerState : public nwMsgT<gcMsgUpdatePlayerState>
 {
 public:
-    // The layer's forms stay visible beside the game's own.
-    using nwMsg::Read;
-    using nwMsg::Write;
+    static constexpr int kTypeId = 9;
+    static constexpr const char* kTypeName = "gcMsgUpdatePlayerState";
 
-    gcMsgUpdatePlayerState(int player = 0, bool full = false) : m_nPlayer(player), m_bFull(full) {}
+    gcMsgUpdatePlayerState(int player = 0, bool full = false) : m_nPlayer(player), m_bFullReplication(full) {}
 
-    // The record as written for the connection number (-1: none).
-    void Write(cOutStream& out, int connection) const;
-    // The slot's record is read from the connection it came over; a slot
-    // of 8 or more is passed over with the rest of the message, and so is a
-    // message that reaches a client from anyone but its server. Only a
-    // client acts on a record (see gcPlayer::Replicate).
-    void Read(cInStream& in, nwConnectionHandle from);
+    void Write(cOutStream& out, nwSocketHandle socket, const nwAddress& to, nwConnectionHandle connection) const override;
+    // Once the running map is loaded, slots 0-7 read their record.
+    void Read(cInStream& in, nwSocketHandle socket, const nwAddress& from, nwConnectionHandle connection) override;
 
     int32_t m_nPlayer;
-    bool m_bFull;
+    bool m_bFullReplication;
 };

@@ -12,6 +12,7 @@
 #include "game/entity/gcPlayer.h"
 #include "game/net/gcMsgConnected.h"
 #include "game/net/gcMsgLoadMap.h"
+#include "game/net/gcMsgSynchronize.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
@@ -193,9 +194,9 @@ bool gcNetGame::AreClientsInSync()
         for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
         {
             const gcRegion* region = map->GetLoadedRegion(slot);
-            const int index = region ? map->GetRegionIndex(region->GetGUID()) : -1;
-            if (index >= 0 && index < 31)
-                required |= 2u << index;
+            // Only the regions a loaded state can report are required.
+            if (region)
+                required |= gcMap::GetLoadedRegionBit(map->GetRegionIndex(region->GetGUID()));
         }
     }
     const nwSocket* socket = nwNetworkManager::GetGameSocket();
@@ -451,6 +452,8 @@ void gcNetGame::Synchronize()
     if (!IsServer())
         return;
     cSetRandomSeed(cDateTime::Now(), 0);
-    // The peers that hold the map learn the seed with the seed message.
+    // The peers that hold the map learn the seed; it is written once for
+    // all of them, so all get the same words.
+    SendToAll(nwConnection::kSendReliable, gcMsgSynchronize(), 1, 0, ~0u);
     s_nFlags |= kFlagSynchronised;
 }

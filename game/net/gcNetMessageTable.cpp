@@ -9,8 +9,30 @@
 #include "game/net/gcMsgConnected.h"
 #include "game/net/gcMsgRequestPlayerId.h"
 // Entity, game, player, cinematic, movie and seed messages.
+#include "game/net/gcMsgAckEntityState.h"
+#include "game/net/gcMsgAckPlayerState.h"
+#include "game/net/gcMsgAttachEntity.h"
+#include "game/net/gcMsgCheckSynchronization.h"
+#include "game/net/gcMsgCinematicEnded.h"
+#include "game/net/gcMsgEntityDestroy.h"
+#include "game/net/gcMsgEntityMoveTo.h"
+#include "game/net/gcMsgEntitySendMessage.h"
+#include "game/net/gcMsgEntitySpawn.h"
+#include "game/net/gcMsgInitialEntityReplicationComplete.h"
+#include "game/net/gcMsgPlayCinematic.h"
+#include "game/net/gcMsgPlayMovie.h"
+#include "game/net/gcMsgSynchronize.h"
+#include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcMsgUpdateGameState.h"
+#include "game/net/gcMsgUpdatePlayerState.h"
 
 // Map, region and loaded-state messages.
+#include "game/net/gcMsgLoadMap.h"
+#include "game/net/gcMsgLoadRegions.h"
+#include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcMsgRequestLoadedState.h"
+#include "game/net/gcMsgUpdateMapState.h"
+#include "game/net/gcMsgUpdateRegionState.h"
 
 namespace
 {
@@ -34,7 +56,7 @@ constexpr gcRow kNetMessageRows[gcNetMessageTable::kNumKinds] = {
     {13, 0, "gcMsgLoadedState", kAny},
     {14, 0, "gcMsgUpdateGameState", kHost},
     {15, 0, "gcMsgUpdateMapState", kHost},
-    {16, 0, "gcMsgUpdateRegionState", kAny},
+    {16, 0, "gcMsgUpdateRegionState", kHost},
     {17, 1, "gcMsgUpdateEntityState", kAny},
     {19, 0, "gcMsgConnected", kHost},
     {22, 0, "gcMsgEntityDestroy", kAny},
@@ -82,8 +104,30 @@ bool gcNetMessageTable::RegisterAll()
     ok = RegisterNetKind<gcMsgConnected>() && ok;
 
     // Entity, game, player, cinematic, movie and seed messages.
+    ok = RegisterNetKind<gcMsgPlayMovie>() && ok;
+    ok = RegisterNetKind<gcMsgEntitySpawn>() && ok;
+    ok = RegisterNetKind<gcMsgAckEntityState>() && ok;
+    ok = RegisterNetKind<gcMsgAckPlayerState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdatePlayerState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateGameState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateEntityState>() && ok;
+    ok = RegisterNetKind<gcMsgEntityDestroy>() && ok;
+    ok = RegisterNetKind<gcMsgEntitySendMessage>() && ok;
+    ok = RegisterNetKind<gcMsgEntityMoveTo>() && ok;
+    ok = RegisterNetKind<gcMsgAttachEntity>() && ok;
+    ok = RegisterNetKind<gcMsgPlayCinematic>() && ok;
+    ok = RegisterNetKind<gcMsgCinematicEnded>() && ok;
+    ok = RegisterNetKind<gcMsgSynchronize>() && ok;
+    ok = RegisterNetKind<gcMsgCheckSynchronization>() && ok;
+    ok = RegisterNetKind<gcMsgInitialEntityReplicationComplete>() && ok;
 
     // Map, region and loaded-state messages.
+    ok = RegisterNetKind<gcMsgLoadMap>() && ok;
+    ok = RegisterNetKind<gcMsgLoadedState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateMapState>() && ok;
+    ok = RegisterNetKind<gcMsgUpdateRegionState>() && ok;
+    ok = RegisterNetKind<gcMsgLoadRegions>() && ok;
+    ok = RegisterNetKind<gcMsgRequestLoadedState>() && ok;
 
     return ok;
 }

@@ -22,6 +22,8 @@
 #include "game/runtime/gcRenderLoop.h"
 #include "game/ui/gcViewport.h"
 #include "game/save/gcGameSettings.h"
+#include "game/net/gcMsgLoadedState.h"
+#include "game/net/gcMsgRequestLoadedState.h"
 #include "game/net/gcNetGame.h"
 #include "sdk/os/OSReport.h"
 
@@ -62,6 +64,9 @@ bool RestoresAtStart()
     const gcGameSettings* settings = gcGameSettings::Get();
     return settings && (settings->GetRequestFlags() & gcGameSettings::kRestoreAtStart) != 0;
 }
+
+// The start-up exchange goes to every connection of the game socket.
+constexpr unsigned kStartUpSlots = 0xFFFFFFFFu;
 } // namespace
 
 gcMap::gcMap(cBase* owner) : gcMap(owner, gcConfig::kRegionPreset0) {}
@@ -380,12 +385,11 @@ void gcMap::OnMapStarted()
         physics->SetGravity(m_gravity.Length());
     AddToWorld();
     GiveCamerasEnvironment();
+    if (gcNetGame::IsNetworkGame())
+        RunNetworkStart();
     if (IsExiting())
         return;
     OnObjectsLoaded();
-    // The players announce themselves; a restored checkpoint has them
-    // already.
-    gcPlayer::HandlePlayerAssignments(!restore);
     const gcEventStackData stackData(restore ? 1.0f : 0.0f);
     gcGame* game = gcGame::Get();
     if (game)
@@ -403,6 +407,35 @@ void gcMap::OnMapStarted()
         ResetRegionStates();
     else if (gcGameSettings* settings = gcGameSettings::Get())
         settings->Restore(0);
+    // The players announce themselves; a restored checkpoint has them
+    // already.
+    gcPlayer::HandlePlayerAssignments(!restore);
+}
+
+void gcMap::RunNetworkStart()
+{
+    // The host asks every peer for its state; a client reports its own and
+    // waits, behind the lobby, until the host's answer marks the host
+    // ready (or the map exits, or the game ends). The host then tells the
+    // peers of this map instance its state.
+    char text[17];
+    GetGUID().GetText(text);
+    OSReport("network: map %s instance %u", text, m_nInstanceId);
+    SetFlag(kFlagWaitingForNetwork, true);
+    if (gcNetGame::IsClient())
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(true), 0, 0, kStartUpSlots);
+    else
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgRequestLoadedState(), 0, 0, kStartUpSlots);
+    if (const gcGame* game = gcGame::Get())
+        game->RunEvent(gcGame::kOnInGameLobbyStarted);
+    {
+        gcMapServerReadyExitCheck check;
+        gcUIFullscreenRenderLoopT<gcMapServerReadyExitCheck> loop(&check, nullptr);
+        gcRenderLoopT(&loop);
+    }
+    SetFlag(kFlagWaitingForNetwork, false);
+    if (gcNetGame::IsServer())
+        gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(false), 1, 0, kStartUpSlots);
 }
 
 bool gcMap::Load(bool withRegions)
@@ -542,8 +575,9 @@ void gcMap::DeleteRegion(int slot)
     if (slot < 0 || slot >= kNumRegionSlots || !m_pRegions[slot])
         return;
     gcRegion* region = m_pRegions[slot];
-    // Peers' loaded-regions masks lose the region's bit
-    // (GetLoadedRegionBit) once the network game keeps its connections.
+    // No peer is told any more that this peer holds the region.
+    if (const unsigned bit = GetLoadedRegionBit(GetRegionIndex(region->GetGUID())))
+        gcNetGame::SetAllSendMaskOnOff(0, bit);
     region->RemoveFromWorld();
     const unsigned mark = region->GetCleanMark();
     delete region;
@@ -696,8 +730,8 @@ bool gcMap::LoadRegionsBackground(const cGUID* regions, const gcEvent* first, co
     }
     if (m_nQueued == 0)
     {
-        // The loaded state goes to the server once the network game sends
-        // messages.
+        // The regions are in place: the host hears so at once.
+        SendLoadedStateToServer();
         return false;
     }
     m_pFirstEvent = IfHandled(first);
@@ -819,6 +853,7 @@ void gcMap::FinishSingleRegionLoad(gcRegion* region)
         m_pRegions[slot] = region;
         region->AddToWorld();
     }
+    SendLoadedStateToServer();
     ClearRequests();
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     loader.ClearRegions();
@@ -915,5 +950,11 @@ void gcMap::HandleMultiRegionLoading(bool force)
             gcRegion::Fire(region->GetLoadedEvent());
     }
     FireAndClear(m_pSecondEvent);
+    SendLoadedStateToServer();
     RunDeferredRequest();
+}
+
+void gcMap::SendLoadedStateToServer() const
+{
+    gcNetGame::SendToServer(nwConnection::kSendReliable, gcMsgLoadedState::CurrentState(false), 1);
 }

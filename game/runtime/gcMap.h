@@ -426,6 +426,12 @@ public:
     static int s_nInitialRegionSetIndex;
 
 private:
+    // The start of a network game's map: the loaded-state exchange with the
+    // host, the lobby event and the wait for the host (see OnMapStarted).
+    void RunNetworkStart();
+    // A client tells its host which regions it holds now (the host has no
+    // server connection, so nothing goes).
+    void SendLoadedStateToServer() const;
     // Each enabled 3-D viewport's camera jumps to the map's environment,
     // else to the renderer configuration's.
     void GiveCamerasEnvironment() const;

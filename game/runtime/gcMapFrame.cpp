@@ -91,8 +91,10 @@ bool IsPausingUIUp()
 // session names the running map.
 void UpdateNetwork(cTimeValue step, const gcMap& map)
 {
-    // Every network update is one count of the replication groups.
+    // Every network update is one count of the replication groups. What
+    // the last frame sent leaves first, as in the wait loops' frames.
     gcReplicationGroup::AdvanceUpdateCount();
+    gcNetGame::SendAllBufferedMessages();
     nwNetworkManager::Update(step);
     gcNetGame::TakeLobbyInvite();
     if (gcNetGame::IsNetworkGame() && nwNetworkManager::IsHostListening())

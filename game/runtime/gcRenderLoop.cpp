@@ -15,6 +15,7 @@
 #include "game/ui/gcViewport.h"
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
+#include "network/nwSocket.h"
 
 namespace
 {
@@ -62,7 +63,9 @@ void gcRenderLoopSteps::WaitUpdate(cTimeValue step, gcUIDialogInstance* dialog)
     eInput::Update(step, true, true);
     if (gcGame* game = gcGame::s_pGame)
         game->Update(step);
-    // No game socket exists without a network game on this console.
+    // What the wait's callers sent leaves before the network update.
+    if (nwSocket* socket = nwNetworkManager::GetGameSocket())
+        socket->FlushAll();
     nwNetworkManager::Update(step);
     if (dialog)
     {

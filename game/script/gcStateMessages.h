@@ -34,6 +34,7 @@ public:
         kAnimationReplaced = 50,
         kVehicleSupport = 53, // a ground vehicle's report of one of its supports
         kPausedLookTeleport = 55, // the paused free look put the entity at the camera
+        kFirstUpdateEveryPeer = 56, // the first update of an entity every peer controls (or its host's full state)
         kNumSystemMessages = 57,
     };
 };

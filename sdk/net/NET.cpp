@@ -19,6 +19,11 @@ int g_portMap = -1;
 uint32_t g_bindAddress = INADDR_LOOPBACK;
 bool g_absent = false;
 int g_reportedPort = -1;
+// With a port map of a fixed port: the game port that stands for it in
+// addresses (the port the game last opened), and whether a peer that found
+// it taken has said so.
+uint16_t g_mappedGamePort = 0;
+bool g_reportedTaken = false;
 NETHostCounters g_counters;
 
 sockaddr_in NetSockaddr(uint32_t ip, uint16_t port)
@@ -43,6 +48,7 @@ bool NetParseDotted(const char* text, uint32_t* ip)
 void NETHostSetPortMap(int port)
 {
     g_portMap = port < 0 || port > 65535 ? -1 : port;
+    g_mappedGamePort = 0;
 }
 
 bool NETHostSetBindAddress(const char* text)
@@ -86,12 +92,28 @@ int NETOpen(uint16_t gamePort)
         return -1;
     }
     const sockaddr_in address = NetSockaddr(g_bindAddress, hostPort);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    bool isBound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!isBound && mapped && g_portMap > 0 && errno == EADDRINUSE)
+    {
+        // The host this peer joins on the same machine holds the port: this
+        // peer takes a free one, and reaches the host through the map.
+        const sockaddr_in any = NetSockaddr(g_bindAddress, 0);
+        isBound = bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
+        if (isBound && !g_reportedTaken)
+        {
+            g_reportedTaken = true;
+            std::printf("network: host port %d is taken here; this peer binds a free port\n", g_portMap);
+            std::fflush(stdout);
+        }
+    }
+    if (!isBound)
     {
         close(fd);
         ++g_counters.openFailed;
         return -1;
     }
+    if (mapped && g_portMap > 0)
+        g_mappedGamePort = gamePort;
     NETAddress bound;
     NETGetLocalAddress(fd, &bound);
     ++g_counters.opened;
@@ -211,6 +233,8 @@ bool NETAddressFromString(const char* text, NETAddress* address)
             return false;
     }
     address->ip = ip;
-    address->port = static_cast<uint16_t>(port);
+    // A peer named at the game's port is reached at the host port it maps to.
+    const bool mappedPort = g_portMap > 0 && g_mappedGamePort != 0 && port == g_mappedGamePort;
+    address->port = mappedPort ? static_cast<uint16_t>(g_portMap) : static_cast<uint16_t>(port);
     return true;
 }

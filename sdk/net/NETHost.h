@@ -9,7 +9,11 @@
 // From now on the game's port (whatever port the game opens) is host port
 // port; 0 picks a free port, reported once on standard output as "network:
 // game port P". -1 (the default) opens a game port as the host port of the
-// same number.
+// same number. With a fixed port, an address text that names the game's
+// port (the port the game last opened) names that host port, so a client
+// on the same machine reaches a host that reported P with the game's own
+// "host:port" text; such a client, finding P taken by that host, binds a
+// free port (said once on standard output).
 void NETHostSetPortMap(int port);
 // The address sockets bind to; "127.0.0.1" until set, so a game is
 // reachable only from this machine unless asked. False, with the setting

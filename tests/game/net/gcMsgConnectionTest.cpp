@@ -76,7 +76,7 @@ TEST(MsgConnectionTest, TheTableHoldsEachGameKindOnceWithItsFlagsAndSender)
             EXPECT_EQ(row.id, 10);
         }
     }
-    EXPECT_EQ(fromHost, (std::set<unsigned>{5, 9, 11, 12, 14, 15, 19, 27, 29, 31, 34}));
+    EXPECT_EQ(fromHost, (std::set<unsigned>{5, 9, 11, 12, 14, 15, 16, 19, 27, 29, 31, 34}));
     for (unsigned id : {0u, 1u, 4u, 18u, 20u, 47u, 63u, 64u, 1000u})
         EXPECT_EQ(gcNetMessageTable::Find(id), nullptr) << id;
 }
