@@ -9,10 +9,9 @@
 // first room to the goal in the fourth.
 #include "bench/BenchDisc.h"
 #include "bench/PeerRatio.h"
+#include "bench/engine/NavBenchSupport.h"
 #include "core/cFactory.h"
 #include "core/cFile.h"
-#include "core/cLock.h"
-#include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/nav/eNavMeshPath.h"
 #include "engine/nav/eNavMeshPathFind.h"
@@ -26,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +38,7 @@ constexpr int kNavPathBenchPairs = 256;
 // configuration in place before is put back.
 struct NavPathBenchScene
 {
-    eConfigBase* saved = eConfigBase::s_pInstance;
-    std::unique_ptr<eConfigBase> config = std::make_unique<eConfigBase>();
+    NavBenchSharedMesh mesh{24 << 20};
     NavObstacleGrid grid;
     std::unique_ptr<NavDetourMesh> detour;
     std::vector<std::pair<mVec3, mVec3>> pairs;
@@ -49,35 +46,13 @@ struct NavPathBenchScene
 
     NavPathBenchScene()
     {
-        config->m_nNavMeshMemPoolSize = 24 << 20;
-        eConfigBase::s_pInstance = config.get();
-        ready = eNavMesh::Initialize();
+        ready = mesh.Ready();
         if (!ready)
             return;
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            grid.AddTo(*eNavMesh::s_dataWalkable);
-        }
+        pairs = AddNavBenchGrid(grid, kNavPathBenchPairs);
         detour = std::make_unique<NavDetourMesh>(*eNavMesh::s_dataWalkable);
         ready = detour->IsValid();
-        std::mt19937 rng(77);
-        std::uniform_real_distribution<float> coord(1.0f, grid.GetSize() - 1.0f);
-        while (static_cast<int>(pairs.size()) < kNavPathBenchPairs)
-        {
-            const mVec3 a(coord(rng), coord(rng), 0.0f), b(coord(rng), coord(rng), 0.0f);
-            if (!grid.IsInside(a.x, a.y) && !grid.IsInside(b.x, b.y))
-                pairs.emplace_back(a, b);
-        }
     }
-    ~NavPathBenchScene()
-    {
-        detour.reset();
-        eNavMesh::Uninitialize();
-        config.reset();
-        eConfigBase::s_pInstance = saved;
-    }
-    NavPathBenchScene(const NavPathBenchScene&) = delete;
-    NavPathBenchScene& operator=(const NavPathBenchScene&) = delete;
 };
 
 void BM_NavMeshFindPath(benchmark::State& state)
@@ -156,8 +131,7 @@ BENCHMARK(BM_DetourFindPath)->Unit(benchmark::kMicrosecond);
 // its two slots; taken down with the mesh after the benchmark.
 struct NavDemoFloorScene
 {
-    eConfigBase* saved = eConfigBase::s_pInstance;
-    std::unique_ptr<eConfigBase> config = std::make_unique<eConfigBase>();
+    NavBenchSharedMesh mesh{4 << 20};
     BenchDisc disc{"bench-demo-floor", "floor0.obj", NavDemoFloorFile(0)};
     cFactory* regions[gcMap::kNumRegionSlots] = {};
     eNavMesh* navs[gcMap::kNumRegionSlots] = {};
@@ -166,9 +140,7 @@ struct NavDemoFloorScene
 
     NavDemoFloorScene()
     {
-        config->m_nNavMeshMemPoolSize = 4 << 20;
-        eConfigBase::s_pInstance = config.get();
-        ready = eNavMesh::Initialize();
+        ready = mesh.Ready();
         disc.Write("floor1.obj", NavDemoFloorFile(1));
         for (int slot = 0; ready && slot < gcMap::kNumRegionSlots; ++slot)
         {
@@ -191,9 +163,6 @@ struct NavDemoFloorScene
             delete navs[slot];
             delete regions[slot];
         }
-        eNavMesh::Uninitialize();
-        config.reset();
-        eConfigBase::s_pInstance = saved;
     }
     NavDemoFloorScene(const NavDemoFloorScene&) = delete;
     NavDemoFloorScene& operator=(const NavDemoFloorScene&) = delete;

@@ -4,8 +4,7 @@
 // directly on the same pairs in the same run (the action adds the point
 // lookups and the temporary path, and copies no path).
 #include "bench/PeerRatio.h"
-#include "core/cLock.h"
-#include "engine/config/eConfigBase.h"
+#include "bench/engine/NavBenchSupport.h"
 #include "engine/nav/eNavMesh.h"
 #include "engine/nav/eNavMeshContainer.h"
 #include "engine/nav/eNavMeshPath.h"
@@ -22,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -51,8 +49,7 @@ constexpr int kNavOpBenchPairs = 256;
 // put back.
 struct NavOpBenchScene
 {
-    eConfigBase* saved = eConfigBase::s_pInstance;
-    std::unique_ptr<eConfigBase> config = std::make_unique<eConfigBase>();
+    NavBenchSharedMesh mesh{24 << 20};
     NavObstacleGrid grid;
     std::vector<std::pair<mVec3, mVec3>> pairs;
     std::unique_ptr<EntityActionScene> scene;
@@ -62,35 +59,13 @@ struct NavOpBenchScene
     {
         grid.n = 71;
         grid.obstacles = 25;
-        config->m_nNavMeshMemPoolSize = 24 << 20;
-        eConfigBase::s_pInstance = config.get();
-        ready = eNavMesh::Initialize();
+        ready = mesh.Ready();
         if (!ready)
             return;
-        {
-            cLockRef hold(eNavMesh::s_lock, true);
-            grid.AddTo(*eNavMesh::s_dataWalkable);
-        }
-        std::mt19937 rng(77);
-        std::uniform_real_distribution<float> coord(1.0f, grid.GetSize() - 1.0f);
-        while (static_cast<int>(pairs.size()) < kNavOpBenchPairs)
-        {
-            const mVec3 a(coord(rng), coord(rng), 0.0f), b(coord(rng), coord(rng), 0.0f);
-            if (!grid.IsInside(a.x, a.y) && !grid.IsInside(b.x, b.y))
-                pairs.emplace_back(a, b);
-        }
+        pairs = AddNavBenchGrid(grid, kNavOpBenchPairs);
         scene = std::make_unique<EntityActionScene>();
         ready = scene->Ok();
     }
-    ~NavOpBenchScene()
-    {
-        scene.reset();
-        eNavMesh::Uninitialize();
-        config.reset();
-        eConfigBase::s_pInstance = saved;
-    }
-    NavOpBenchScene(const NavOpBenchScene&) = delete;
-    NavOpBenchScene& operator=(const NavOpBenchScene&) = delete;
 };
 
 gcDesiredPoint* PointReference(gcDoNavMeshOp& action, const ePoint* point)

@@ -6,6 +6,7 @@
 // entities following one looping square path, steering toward the path and
 // moving by root motion. Microseconds per frame. No other controller of
 // these entities exists to run beside them.
+#include "bench/game/entity/MoverBenchSupport.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/world/ePath.h"
@@ -24,14 +25,6 @@
 namespace
 {
 constexpr int kStep = 10; // ticks of 1/600 s a frame
-
-template <class T>
-T* MakeRegisteredObject(cMemPool* pool, cBase* owner = nullptr)
-{
-    T* object = static_cast<T*>(T::New(pool, owner));
-    cManager::Add(object);
-    return object;
-}
 
 mOCS PoseAt(const mVec3& position, float heading)
 {
@@ -107,14 +100,7 @@ void BM_ControllerMoves(benchmark::State& state)
         state.SkipWithError("the movers were not built");
     for (size_t i = 0; i < movers.entities.size(); ++i)
     {
-        gcEntityControllerCommonState* common = movers.entities[i]->GetCommonControllerState();
-        common->m_desiredWorldHPR = mVec3(static_cast<float>(i % 90), 0.0f, 0.0f);
-        common->m_desiredMoveHeading = static_cast<float>(i % 180);
-        common->m_turnDamping = mVec3(0.9f, 0.0f, 0.0f);
-        common->m_moveHeadingHold = 0.25f;
-        common->m_speedScale = 0.5f;
-        common->m_speedScaleTarget = 1.0f;
-        common->m_speedScaleBlend = 0.9f;
+        SetBenchMoverSteering(*movers.entities[i]->GetCommonControllerState(), i);
     }
     const mVec3 root(0.0f, 0.05f, 0.0f);
     for (auto _ : state)

@@ -7,6 +7,7 @@
 // not timed here). Reported per frame and as ns per entity; the aim for 100
 // entities is 0.5 % of a 16.7 ms frame (about 84 us). No library does this
 // work to run beside it.
+#include "bench/game/entity/MoverBenchSupport.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/world/ePath.h"
@@ -30,14 +31,6 @@ namespace
 {
 constexpr int kStep = 10; // ticks of 1/600 s a frame
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-template <class T>
-T* MakeRegisteredObject(cMemPool* pool, cBase* owner = nullptr)
-{
-    T* object = static_cast<T*>(T::New(pool, owner));
-    cManager::Add(object);
-    return object;
-}
 
 struct SimpleMovers
 {
@@ -82,13 +75,7 @@ struct SimpleMovers
             gcEntityControllerCommonState* common = entity->GetCommonControllerState();
             if (!common)
                 continue;
-            common->m_desiredWorldHPR = mVec3(static_cast<float>(i % 90), 0.0f, 0.0f);
-            common->m_desiredMoveHeading = static_cast<float>(i % 180);
-            common->m_turnDamping = mVec3(0.9f, 0.0f, 0.0f);
-            common->m_moveHeadingHold = 0.25f;
-            common->m_speedScale = 0.5f;
-            common->m_speedScaleTarget = 1.0f;
-            common->m_speedScaleBlend = 0.9f;
+            SetBenchMoverSteering(*common, static_cast<size_t>(i));
             if (path)
             {
                 entity->GetPrimaryController()->FollowPath(path, static_cast<float>(i) / count, 1.0f, true, false,

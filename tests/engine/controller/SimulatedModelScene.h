@@ -139,6 +139,14 @@ public:
     {
         Finish();
         auto& model = *models.emplace_back(std::make_unique<eDynamicModel>());
+        PlaceModel(model, active);
+        return model;
+    }
+    // Gives a model (the scene's or another's, after Finish) the mesh's
+    // template and the scene's room; an active one also enters the world
+    // with the scene's masks and surfaces.
+    void PlaceModel(eDynamicModel& model, bool active = true)
+    {
         model.SetTemplatePointer(&modelTemplate);
         model.Reset(&game.pool, true);
         if (active)
@@ -151,7 +159,6 @@ public:
             model.SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
         }
         model.SetPrimaryRoom(&room);
-        return model;
     }
     static eSimulatedController* Simulated(const eDynamicModel& model)
     {

@@ -5,6 +5,7 @@
 #include "game/action/gcEntityAction.h"
 #include "game/ref/gcDesiredPoint.h"
 #include "game/ui/gcViewport.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/TestReferences.h"
 #include "tests/support/TestScript.h"
@@ -65,30 +66,25 @@ private:
     Seen* m_seen;
 };
 
-class EntityCastRayTest : public ::testing::Test
+class EntityCastRayTest : public EntityActionSceneTest
 {
 protected:
     void SetUp() override
     {
         gcViewport::Initialize();
-        ASSERT_TRUE(scene.Ok());
+        EntityActionSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A floor at z = 0 from (0, 0) to (20, 20).
         scene.StaticMesh(MeshFile::Grid(20));
         ASSERT_TRUE(scene.PhysicsOk());
-    }
-    void TearDown() override
-    {
-        for (gcAction* action : m_actions)
-            delete action;
     }
 
     // A cast from the explicit entity, 100 long, with an empty event.
     gcDoEntityCastRay* Cast(const gcEntity* source, int32_t kind = gcDoEntityCastRay::kEntityNode)
     {
-        auto* a = static_cast<gcDoEntityCastRay*>(gcDoEntityCastRay::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        a->m_sourceEntity.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        a->m_sourceEntity.GetHelper().m_explicit = cHandle(source);
+        auto* a = Make<gcDoEntityCastRay>();
+        Explicit(a->m_sourceEntity, source);
         a->m_nSourceKind = kind;
         Set(a->m_length, 100.0f);
         return a;
@@ -105,16 +101,8 @@ protected:
         point->GetHelper().m_explicit = cHandle(scene.Point(Frame(at)));
         gcNodeFrame::Take(a->m_pTarget, static_cast<gcDesiredObject*>(point), a);
     }
-    float Run(const gcDoEntityCastRay* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
-    }
 
-    EntityActionScene scene;
     Seen seen;
-    std::vector<gcAction*> m_actions;
 };
 
 TEST_F(EntityCastRayTest, HitsAndTheValue)

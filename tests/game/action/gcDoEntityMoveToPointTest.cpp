@@ -5,6 +5,7 @@
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/net/gcMsgEntityMoveTo.h"
 #include "game/net/gcNetGame.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/TestReferences.h"
 
@@ -46,39 +47,18 @@ void ExpectPose(const mOCS& actual, const mVec3& position, const mVec3& hpr)
     ExpectNear(actual.basis.up, expected.basis.up, "up row");
 }
 
-class EntityMoveToTest : public ::testing::Test
+class EntityMoveToTest : public EntityActionSceneTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(scene.Ok()); }
-    void TearDown() override
-    {
-        for (gcDoEntityMoveToPoint* action : m_actions)
-            delete action;
-    }
-
     // An action that moves the entity.
     gcDoEntityMoveToPoint* Action(gcEntity& entity)
     {
-        auto* a = static_cast<gcDoEntityMoveToPoint*>(gcDoEntityMoveToPoint::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        Explicit(a->m_entity, entity);
+        auto* a = Make<gcDoEntityMoveToPoint>();
+        Explicit(a->m_entity, &entity);
         return a;
     }
-    static void Explicit(gcDesiredEntity& reference, gcEntity& entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(&entity);
-    }
+    // The operand is the tests' constant node.
     void Set(gcDesiredValue& operand, float value) { operand.SetValue(RefBuild::Constant(scene.Pool(), value)); }
-    float Run(const gcDoEntityMoveToPoint& a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a.Evaluate(); });
-        return result;
-    }
-
-    EntityActionScene scene;
-    std::vector<gcDoEntityMoveToPoint*> m_actions;
 };
 
 // What a case expects of the entity after the action.
@@ -110,7 +90,7 @@ TEST_F(EntityMoveToTest, OptionsModesHeightsAndNodeRules)
     const auto toPoint = [&](gcDoEntityMoveToPoint& a) { a.m_point.GetHelper().m_explicit = cHandle(point); };
     const auto toNode = [&](gcDoEntityMoveToPoint& a) {
         a.m_nTargetKind = gcDoEntityMoveToPoint::kTargetEntityNode;
-        Explicit(a.m_targetEntity, target);
+        Explicit(a.m_targetEntity, &target);
         a.m_targetNode = cName("muzzle");
     };
     const auto offsetAhead = [&](gcDoEntityMoveToPoint& a) { Set(a.m_offset[1], 2.0f); };
@@ -328,7 +308,7 @@ TEST_F(EntityMoveToTest, OptionsModesHeightsAndNodeRules)
         gcDoEntityMoveToPoint* a = Action(e);
         c.set(*a);
         scene.params = gcEventParams(nullptr, nullptr, c.withoutTransform ? nullptr : &eventFrame);
-        EXPECT_EQ(Run(*a), c.value);
+        EXPECT_EQ(Run(a), c.value);
 
         const uint32_t lerp = state->m_flags & State::kLerpMask;
         const mOCS& pose = e.GetLocalToWorld();
@@ -430,7 +410,7 @@ TEST_F(EntityMoveToTest, ForwardingAndRefusals)
         const mVec3 start = e.GetLocalToWorld().position;
         gcDoEntityMoveToPoint* a = Action(e);
         a->m_point.GetHelper().m_explicit = cHandle(point);
-        Explicit(a->m_targetEntity, target);
+        Explicit(a->m_targetEntity, &target);
         a->m_targetNode = cName("muzzle");
         a->m_nTargetKind = c.kind;
         a->m_nFlags = c.flags;
@@ -440,7 +420,7 @@ TEST_F(EntityMoveToTest, ForwardingAndRefusals)
         Set(a->m_speed, 4.0f);
         Set(a->m_accel, 1.0f);
         Set(a->m_decel, 2.0f);
-        EXPECT_EQ(Run(*a), c.value);
+        EXPECT_EQ(Run(a), c.value);
 
         ExpectNear(e.GetLocalToWorld().position, start, "the entity stays");
         const State* state = e.GetCommonControllerState();
@@ -483,7 +463,7 @@ TEST_F(EntityMoveToTest, ARigidBodySnaps)
     ASSERT_TRUE(scene.Ok());
     gcDoEntityMoveToPoint* a = Action(rigid);
     a->m_point.GetHelper().m_explicit = cHandle(point);
-    EXPECT_EQ(Run(*a), 1.0f);
+    EXPECT_EQ(Run(a), 1.0f);
     ExpectPose(rigid.GetLocalToWorld(), mVec3(10, 0, 0), mVec3(90, 0, 0));
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/cRandom.h"
 #include "game/action/gcDoEntitySpawn.h"
 #include "game/action/gcEntityAction.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/TestReferences.h"
 
@@ -44,27 +45,27 @@ float Wrapped(float angle)
     return angle;
 }
 
-class EntitySpawnTest : public ::testing::Test
+class EntitySpawnTest : public EntityActionSceneTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Ok());
+        EntityActionSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         spawned = scene.Template();
         ASSERT_NE(spawned, nullptr);
     }
     void TearDown() override
     {
-        for (gcDoEntitySpawn* action : m_actions)
-            delete action;
+        EntityActionSceneTest::TearDown();
         cSetIRandSeed(0x5EED, 0);
     }
 
     // An action spawning from the template that keeps its entity in slot 0.
     gcDoEntitySpawn* Action(int32_t placement)
     {
-        auto* a = static_cast<gcDoEntitySpawn*>(gcDoEntitySpawn::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
+        auto* a = Make<gcDoEntitySpawn>();
         a->m_template.GetHelper().m_explicit = cHandle(spawned);
         a->m_nPlacement = placement;
         a->m_bStoreInSlot = true;
@@ -104,13 +105,9 @@ protected:
         cSetIRandSeed(seed, 0);
     }
 
-    EntityActionScene scene;
     gcEntityTemplate* spawned = nullptr;
     cTestConstantValue sentinel;
     mOCS eventFrame = Frame(mVec3(0, 0, 0));
-
-private:
-    std::vector<gcDoEntitySpawn*> m_actions;
 };
 
 TEST_F(EntitySpawnTest, PlacementModes)

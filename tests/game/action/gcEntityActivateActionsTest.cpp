@@ -12,6 +12,8 @@
 #include "game/value/gcValNumber.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/LightOpScene.h"
 #include "tests/support/ReferenceFileWriter.h"
@@ -45,46 +47,27 @@ private:
     std::shared_ptr<int> m_count;
 };
 
-class EntityActivateTest : public ::testing::Test
+class EntityActivateTest : public EntityActionSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        m_savedNetFlags = gcNetGame::s_nFlags;
-        m_savedClientId = gcNetGame::s_nClientId;
-        ASSERT_TRUE(scene.Ok());
-    }
     void TearDown() override
     {
-        for (gcAction* action : m_actions)
-            delete action;
-        gcNetGame::s_nFlags = m_savedNetFlags;
-        gcNetGame::s_nClientId = m_savedClientId;
+        EntityActionSceneTest::TearDown();
+        RestoreNetGame();
     }
 
     gcDoEntityActivate* Activate(int32_t scope, int32_t operation, float seconds = kEmpty)
     {
-        auto* a = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
+        auto* a = Make<gcDoEntityActivate>();
         a->m_nScope = scope;
         a->m_nOperation = operation;
         Set(a->m_fadeTime, seconds);
         return a;
     }
+    // NaN leaves the operand empty.
     static void Set(gcDesiredValue& operand, float value)
     {
         operand.SetValue(std::isnan(value) ? nullptr : new gcValNumber(nullptr, value));
-    }
-    static void Explicit(gcDesiredEntity& reference, const gcEntity* entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(entity);
-    }
-    float Run(const gcAction* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
     }
     // Another peer drives the entity in a network game.
     void ControlElsewhere(gcEntity& entity)
@@ -95,11 +78,6 @@ protected:
         entity.SetNetClientId(5, 0);
     }
     static bool FadingOut(const gcEntity& e) { return (e.GetEntityFlags() & gcEntity::kFlagFadingOut) != 0; }
-
-    EntityActionScene scene;
-    std::vector<gcAction*> m_actions;
-    uint32_t m_savedNetFlags = 0;
-    int m_savedClientId = 0;
 };
 } // namespace
 
@@ -346,8 +324,7 @@ TEST_F(EntityActivateTest, TheDefaultsMatchNothing)
 {
     ASSERT_TRUE(scene.RegionsOk());
     Entity& e = scene.GroupEntity(0, 0xFFFFFFFFu);
-    auto* a = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(scene.Pool(), nullptr));
-    m_actions.push_back(a);
+    auto* a = Make<gcDoEntityActivate>();
     a->m_nOperation = gcDoEntityActivate::kDeactivate;
     EXPECT_EQ(a->m_nScope, 1);
     EXPECT_EQ(a->m_nGroupMask, 0u);
@@ -369,8 +346,7 @@ TEST_F(EntityActivateTest, SetPrimaryControllerByEntryOrTemplate)
     const std::vector<cEnumerationValue> others = scene.Enumeration(1);
     ASSERT_EQ(others.size(), 1u);
     auto make = [&](bool useDefault, const cEnumerationValue* entry) {
-        auto* a = static_cast<gcDoEntitySetPrimaryController*>(gcDoEntitySetPrimaryController::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
+        auto* a = Make<gcDoEntitySetPrimaryController>();
         Explicit(a->m_entity, &e);
         a->m_bUseTemplateDefault = useDefault;
         if (entry)
@@ -403,22 +379,9 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kEmpty;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
 ActionWriter::Body EntryOf(uint8_t source)
 {
     return [source](W& w) {

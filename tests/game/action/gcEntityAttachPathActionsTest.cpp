@@ -7,6 +7,7 @@
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcProjectileController.h"
 #include "tests/engine/world/TestPaths.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "game/net/gcNetGame.h"
 #include "tests/support/TestReferences.h"
@@ -44,35 +45,11 @@ void ExpectFrame(const mOCS& actual, const mOCS& expected)
     ExpectNear(actual.basis.up, expected.basis.up, "up row");
 }
 
-class EntityAttachPathTest : public ::testing::Test
+class EntityAttachPathTest : public EntityActionSceneTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(scene.Ok()); }
-    void TearDown() override
-    {
-        for (gcAction* action : m_actions)
-            delete action;
-    }
-
-    template <class T>
-    T* Action()
-    {
-        auto* a = static_cast<T*>(T::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        return a;
-    }
-    static void Explicit(gcDesiredEntity& reference, gcEntity& entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(&entity);
-    }
+    // The operand is the tests' constant node.
     void Set(gcDesiredValue& operand, float value) { operand.SetValue(RefBuild::Constant(scene.Pool(), value)); }
-    float Run(const gcAction& a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a.Evaluate(); });
-        return result;
-    }
 
     // A placed entity with the test controller selected as its primary one.
     EntityActionScene::Entity& Controlled(const mVec3& position)
@@ -82,9 +59,6 @@ protected:
         EXPECT_NE(e.GetPrimaryController(), nullptr);
         return e;
     }
-
-    EntityActionScene scene;
-    std::vector<gcAction*> m_actions;
 };
 
 // The parent stands at (0, 10, 0) turned by 90; its node "hand" (index 1)
@@ -214,12 +188,12 @@ TEST_F(EntityAttachPathTest, AttachAndDetach)
         child->SetVelocity(zero);
         const bool wasAttached = child->IsAttached();
 
-        auto* a = Action<gcDoEntityAttach>();
-        Explicit(a->m_child, *child);
-        Explicit(a->m_parent, parent);
+        auto* a = Make<gcDoEntityAttach>();
+        Explicit(a->m_child, child);
+        Explicit(a->m_parent, &parent);
         c.set(*a);
         scene.params = gcEventParams(nullptr, nullptr, c.withoutTransform ? nullptr : &eventFrame);
-        EXPECT_EQ(Run(*a), c.value);
+        EXPECT_EQ(Run(a), c.value);
 
         if (c.attached)
         {
@@ -251,12 +225,12 @@ TEST_F(EntityAttachPathTest, KeepingThePoseLeavesTheChildInPlace)
     {
         SCOPED_TRACE(node);
         EntityActionScene::Entity& child = scene.Placed(childFrame);
-        auto* a = Action<gcDoEntityAttach>();
-        Explicit(a->m_child, child);
-        Explicit(a->m_parent, parent);
+        auto* a = Make<gcDoEntityAttach>();
+        Explicit(a->m_child, &child);
+        Explicit(a->m_parent, &parent);
         a->m_nMode = gcDoEntityAttach::kAttachKeepPose;
         a->m_node = cName(node);
-        EXPECT_EQ(Run(*a), 1.0f);
+        EXPECT_EQ(Run(a), 1.0f);
         ASSERT_TRUE(child.IsAttached());
         child.GetModel()->UpdateLocalToWorld();
         ExpectFrame(child.GetLocalToWorld(), childFrame);
@@ -317,11 +291,11 @@ TEST_F(EntityAttachPathTest, AssignPath)
         EntityActionScene::Entity& e = Controlled(mVec3(3, 1, 0));
         const State* state = e.GetCommonControllerState();
         ASSERT_NE(state, nullptr);
-        auto* a = Action<gcDoEntityAssignPath>();
-        Explicit(a->m_entity, e);
+        auto* a = Make<gcDoEntityAssignPath>();
+        Explicit(a->m_entity, &e);
         a->m_path.GetHelper().m_explicit = cHandle(path);
         c.set(*a);
-        EXPECT_EQ(Run(*a), c.value);
+        EXPECT_EQ(Run(a), c.value);
         if (!c.start)
         {
             EXPECT_EQ(state->m_flags & State::kFollowingPath, 0u);
@@ -347,8 +321,8 @@ TEST_F(EntityAttachPathTest, AssignPathSnapsCancelsAndRefuses)
     ASSERT_NE(path, nullptr);
     BuildPath(*path, {StraightRow({0, 10})});
     const auto follow = [&](EntityActionScene::Entity& e, int32_t flags) {
-        auto* a = Action<gcDoEntityAssignPath>();
-        Explicit(a->m_entity, e);
+        auto* a = Make<gcDoEntityAssignPath>();
+        Explicit(a->m_entity, &e);
         a->m_path.GetHelper().m_explicit = cHandle(path);
         a->m_nPathFlags = flags;
         Set(a->m_start, 0.5f);
@@ -357,12 +331,12 @@ TEST_F(EntityAttachPathTest, AssignPathSnapsCancelsAndRefuses)
 
     EntityActionScene::Entity& snapped = Controlled(mVec3(3, 1, 0));
     snapped.Model().snapHeight = 2.0f;
-    EXPECT_EQ(Run(*follow(snapped, gcDoEntityAssignPath::kFlagSnapEntity | gcDoEntityAssignPath::kFlagSnapHeight)),
+    EXPECT_EQ(Run(follow(snapped, gcDoEntityAssignPath::kFlagSnapEntity | gcDoEntityAssignPath::kFlagSnapHeight)),
               1.0f);
     ExpectNear(snapped.GetLocalToWorld().position, mVec3(5, 0, 2), "raised start");
     EntityActionScene::Entity& flat = Controlled(mVec3(3, 1, 0));
     flat.Model().snapHeight = 2.0f;
-    EXPECT_EQ(Run(*follow(flat, gcDoEntityAssignPath::kFlagSnapEntity)), 1.0f);
+    EXPECT_EQ(Run(follow(flat, gcDoEntityAssignPath::kFlagSnapEntity)), 1.0f);
     ExpectNear(flat.GetLocalToWorld().position, mVec3(5, 0, 0), "start");
 
     // The end event: kept only with actions.
@@ -371,26 +345,26 @@ TEST_F(EntityAttachPathTest, AssignPathSnapsCancelsAndRefuses)
     EXPECT_EQ(state->m_pathEndEvent, nullptr);
     gcDoEntityAssignPath* withEvent = follow(snapped, 0);
     withEvent->m_onCompleted.GetActions().Insert(0, static_cast<gcAction*>(gcDoEntityAttach::New(scene.Pool(), nullptr)));
-    EXPECT_EQ(Run(*withEvent), 1.0f);
+    EXPECT_EQ(Run(withEvent), 1.0f);
     EXPECT_EQ(state->m_pathEndEvent, &withEvent->m_onCompleted);
 
     // A cancel, also with an empty path.
     gcDoEntityAssignPath* cancel = follow(snapped, gcDoEntityAssignPath::kFlagCancel | 0x1);
     cancel->m_path.GetHelper().m_explicit = cHandle();
-    EXPECT_EQ(Run(*cancel), 1.0f);
+    EXPECT_EQ(Run(cancel), 1.0f);
     EXPECT_EQ(state->m_flags & State::kFollowingPath, 0u);
     EXPECT_EQ(state->m_pathController.m_path.Get(), nullptr);
 
     EntityActionScene::Entity& bare = scene.Placed(mVec3(3, 1, 0));
     bare.SetPrimaryController(-1);
     ASSERT_EQ(bare.GetPrimaryController(), nullptr);
-    EXPECT_EQ(Run(*follow(bare, 0)), 0.0f);
-    EXPECT_EQ(Run(*follow(bare, gcDoEntityAssignPath::kFlagCancel)), 0.0f);
+    EXPECT_EQ(Run(follow(bare, 0)), 0.0f);
+    EXPECT_EQ(Run(follow(bare, gcDoEntityAssignPath::kFlagCancel)), 0.0f);
     EXPECT_EQ(bare.GetCommonControllerState()->m_flags & State::kFollowingPath, 0u);
 
     EntityActionScene::Entity& remote = Controlled(mVec3(3, 1, 0));
     scene.Remote(remote);
-    EXPECT_EQ(Run(*follow(remote, 0)), 0.0f);
+    EXPECT_EQ(Run(follow(remote, 0)), 0.0f);
     EXPECT_EQ(remote.GetCommonControllerState()->m_flags & State::kFollowingPath, 0u);
 }
 } // namespace

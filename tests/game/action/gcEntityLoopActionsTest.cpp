@@ -8,6 +8,7 @@
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
 #include "game/ui/gcViewport.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/TestReferences.h"
 #include "tests/support/TestScript.h"
@@ -42,28 +43,16 @@ private:
     float m_value;
 };
 
-class EntityLoopTest : public ::testing::Test
+class EntityLoopTest : public EntityActionSceneTest
 {
 protected:
     void SetUp() override
     {
         gcViewport::Initialize();
-        ASSERT_TRUE(scene.Ok());
+        EntityActionSceneTest::SetUp();
         cTestRecordAction::ClearLog();
     }
-    void TearDown() override
-    {
-        for (gcAction* action : m_actions)
-            delete action;
-    }
 
-    template <class T>
-    T* Make()
-    {
-        auto* a = static_cast<T*>(T::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        return a;
-    }
     gcDoEntityForEach* ForEach(std::initializer_list<gcAction*> body)
     {
         auto* a = Make<gcDoEntityForEach>();
@@ -77,24 +66,14 @@ protected:
         ScriptBuild::Append(a->m_body, body);
         return a;
     }
-    static void Explicit(gcDesiredEntity& reference, const gcEntity* entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(entity);
-    }
     gcAction* Record(int tag) { return ScriptBuild::Record(scene.Pool(), tag); }
     gcAction* Flag(const cBase* at, uint32_t flags, float value = 1.0f)
     {
         return cPoolNew<FlagAt>(scene.Pool(), at, flags, value);
     }
+    // The operand is the tests' constant node.
     void Set(gcDesiredValue& operand, float value) { operand.SetValue(RefBuild::Constant(scene.Pool(), value)); }
 
-    float Run(const gcAction* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
-    }
     // The iterators the records logged with the tag, in order.
     static std::vector<const cBase*> Visited(int tag = 1)
     {
@@ -116,9 +95,7 @@ protected:
         return {entities.begin(), entities.end()};
     }
 
-    EntityActionScene scene;
     cTestConstantValue outer;
-    std::vector<gcAction*> m_actions;
 };
 
 TEST_F(EntityLoopTest, DefaultsVisitEveryActiveEntityOnceInOrder)

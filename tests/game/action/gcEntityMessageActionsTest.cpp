@@ -13,6 +13,8 @@
 #include "game/net/gcMsgEntitySendMessage.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/game/entity/PartialKindsFixture.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/RecordingSocket.h"
@@ -351,26 +353,16 @@ TEST_F(EntityMessageTest, ActivatePartialControllerTimes)
 namespace
 {
 // Forwarding on the scene's entities, which record what they deliver.
-class EntityForwardTest : public ::testing::Test
+class EntityForwardTest : public EntityActionSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        m_savedFlags = gcNetGame::s_nFlags;
-        m_savedClient = gcNetGame::s_nClientId;
-        ASSERT_TRUE(scene.Ok());
-    }
     void TearDown() override
     {
         gcEntity::ProcessQueuedMessages();
-        gcNetGame::s_nFlags = m_savedFlags;
-        gcNetGame::s_nClientId = m_savedClient;
-        delete m_action;
+        RestoreNetGame();
+        EntityActionSceneTest::TearDown();
     }
-    EntityActionScene scene;
     gcDoEntitySendMessage* m_action = nullptr;
-    uint32_t m_savedFlags = 0;
-    int m_savedClient = 0;
 };
 
 } // namespace
@@ -382,7 +374,7 @@ protected:
 TEST_F(EntityForwardTest, ForwardingFollowsTheNetworkFlagsAndOwnership)
 {
     const std::vector<cEnumerationValue> messages = scene.Enumeration(1);
-    m_action = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(scene.Pool(), nullptr));
+    m_action = Make<gcDoEntitySendMessage>();
     m_action->m_entity.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
     m_action->m_message.GetSelector().m_source = gcDesiredEnumerationEntryHelper::kExplicit;
     m_action->m_message.GetSelector().m_value = messages[0];
@@ -455,14 +447,7 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
 ActionWriter::Body EntryOf(uint8_t source)
 {
     return [source](W& w) {

@@ -13,6 +13,8 @@
 #include "game/value/gcValNumber.h"
 #include "math/mBasis.h"
 #include "tests/game/action/ActionReadFixture.h"
+#include "tests/game/action/ActionRecordParts.h"
+#include "tests/game/action/EntityActionSceneTest.h"
 #include "tests/support/EntityActionScene.h"
 #include "tests/support/ReferenceFileWriter.h"
 #include "tests/support/TestSimulatedController.h"
@@ -35,31 +37,20 @@ using Impulse = gcDoEntityApplyRigidBodyImpulse;
 using Apply = TestSimulatedController::Apply;
 const float kEmpty = std::nanf("");
 
-class EntityPhysicsTest : public ::testing::Test
+// Character controllers a test installs. They outlive the scene, so they
+// stand in a base made before the fixture's.
+struct InstalledBipeds
+{
+    eSimulatedBipedController m_bipeds[3];
+};
+
+class EntityPhysicsTest : protected InstalledBipeds, public EntityActionSceneTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(scene.Ok()); }
-    void TearDown() override
-    {
-        for (gcAction* action : m_actions)
-            delete action;
-    }
-
-    template <class T>
-    T* Make()
-    {
-        auto* a = static_cast<T*>(T::New(scene.Pool(), nullptr));
-        m_actions.push_back(a);
-        return a;
-    }
+    // NaN leaves the operand empty.
     static void Set(gcDesiredValue& operand, float value)
     {
         operand.SetValue(std::isnan(value) ? nullptr : new gcValNumber(nullptr, value));
-    }
-    static void Explicit(gcDesiredEntity& reference, const gcEntity* entity)
-    {
-        reference.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-        reference.GetHelper().m_explicit = cHandle(entity);
     }
     // An impulse action on the entity: raw magnitudes, at the world origin,
     // in world axes, on the only collider.
@@ -72,17 +63,6 @@ protected:
         Set(a->m_strength, strength);
         return a;
     }
-    float Run(const gcAction* a)
-    {
-        float result = -1.0f;
-        scene.Run([&] { result = a->Evaluate(); });
-        return result;
-    }
-
-    // Character controllers a test installs; they outlive the scene.
-    eSimulatedBipedController m_bipeds[3];
-    EntityActionScene scene;
-    std::vector<gcAction*> m_actions;
 };
 
 // What a blast gives a body at the distance: the strength before the
@@ -622,22 +602,9 @@ namespace
 {
 using W = ObjectFileWriter;
 
-ActionWriter::Body Number(float value)
-{
-    return [value](W& w) { ValueWriter::NumberNode(w, value); };
-}
-float Held(const gcDesiredValue& value)
-{
-    return value.GetValue() ? value.Evaluate() : kEmpty;
-}
-ActionWriter::Body EntityRef(uint8_t primary)
-{
-    return [primary](W& w) {
-        RefWriter::Entity e;
-        e.primary = primary;
-        RefWriter::EntityBlock(w, e);
-    };
-}
+using ActionRecordParts::EntityRef;
+using ActionRecordParts::Held;
+using ActionRecordParts::Number;
 
 class EntityPhysicsReadTest : public ActionReadFixture
 {

@@ -84,15 +84,7 @@ public:
         // The model takes the scene's template and enters its world as the
         // scene's own models do.
         Finish();
-        model->SetTemplatePointer(&modelTemplate);
-        model->Reset(&game.pool, true);
-        model->m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
-        model->m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
-        for (int i = 0; i < model->GetNumColliderStates(); ++i)
-            model->GetColliderState()[i].CacheCollisionMask();
-        model->SetWorld(&world);
-        model->SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
-        model->SetPrimaryRoom(&room);
+        PlaceModel(*model);
         mOCS pose = mOCS::Identity();
         pose.position = mVec3(lowest.x, lowest.y, lowest.z + 0.5f);
         pose.basis.SetHPR(hpr);

@@ -98,15 +98,7 @@ public:
         if (!model || !entity->GetCommonControllerState())
             return nullptr;
         Finish();
-        model->SetTemplatePointer(&modelTemplate);
-        model->Reset(&game.pool, true);
-        model->m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(masks);
-        model->m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(surfaces);
-        for (int i = 0; i < model->GetNumColliderStates(); ++i)
-            model->GetColliderState()[i].CacheCollisionMask();
-        model->SetWorld(&world);
-        model->SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
-        model->SetPrimaryRoom(&room);
+        PlaceModel(*model);
         mOCS pose = mOCS::Identity();
         pose.position = position;
         pose.basis.SetHPR(hpr);
