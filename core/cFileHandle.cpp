@@ -268,23 +268,40 @@ void cFileHandle::WaitForDrive()
     }
 }
 
+// Hands one read to the drive: asynchronously when the handle reads ahead,
+// else it waits for it. False when the drive refused it.
+bool cFileHandle::IssueRead(void* addr, unsigned length, uint32_t offset)
+{
+    if (m_bAsync)
+    {
+        m_bReadPending = true;
+        if (DVDReadAsyncPrio(&m_fileInfo, addr, static_cast<int32_t>(length), static_cast<int32_t>(offset),
+                             &cFileHandlePlatform::ReadCallback, 2))
+            return true;
+        m_bReadPending = false;
+        return false;
+    }
+    return DVDReadPrio(&m_fileInfo, addr, static_cast<int32_t>(length), static_cast<int32_t>(offset), 2) >= 0;
+}
+
 void cFileHandle::FillWindow(int window)
 {
     const uint32_t w = m_bufferOffsets[window];
     if (w == kNoOffset || w >= m_discSize)
         return;
-    const unsigned length = RoundUp32(std::min<uint32_t>(m_discSize - w, kWindowSize));
-    if (m_bAsync)
-    {
-        m_bReadPending = true;
-        if (!DVDReadAsyncPrio(&m_fileInfo, m_pBuffers[window], static_cast<int32_t>(length),
-                              static_cast<int32_t>(w), &cFileHandlePlatform::ReadCallback, 2))
-            m_bReadPending = false;
-    }
-    else
-    {
-        DVDReadPrio(&m_fileInfo, m_pBuffers[window], static_cast<int32_t>(length), static_cast<int32_t>(w), 2);
-    }
+    IssueRead(m_pBuffers[window], RoundUp32(std::min<uint32_t>(m_discSize - w, kWindowSize)), w);
+}
+
+void cFileHandle::FillBothAt(unsigned pos)
+{
+    const uint32_t w = pos & ~(kWindowSize - 1);
+    m_bufferOffsets[0] = w;
+    m_bufferOffsets[1] = w <= kNoOffset - kWindowSize ? w + kWindowSize : kNoOffset;
+    m_currentWindow = 0;
+    m_position = pos - w;
+    FillWindow(0);
+    WaitForDrive();
+    FillWindow(1);
 }
 
 void cFileHandle::Reset(unsigned pos, bool wait)
@@ -314,14 +331,7 @@ void cFileHandle::Reset(unsigned pos, bool wait)
             DVDCancel(&m_fileInfo.cb);
         WaitForDrive();
     }
-    const uint32_t w = pos & ~(kWindowSize - 1);
-    m_bufferOffsets[0] = w;
-    m_bufferOffsets[1] = w <= kNoOffset - kWindowSize ? w + kWindowSize : kNoOffset;
-    m_currentWindow = 0;
-    m_position = pos - w;
-    FillWindow(0);
-    WaitForDrive();
-    FillWindow(1);
+    FillBothAt(pos);
 }
 
 unsigned cFileHandle::ReadDoubleBuffered(void* dst, unsigned n)
@@ -341,11 +351,41 @@ unsigned cFileHandle::ReadDoubleBuffered(void* dst, unsigned n)
             m_position = 0;
             const uint32_t old = m_currentWindow;
             m_currentWindow ^= 1;
-            m_bufferOffsets[old] = m_bufferOffsets[m_currentWindow] + kWindowSize;
+            const uint32_t next = m_bufferOffsets[m_currentWindow] + kWindowSize;
+            if (remaining > kWindowSize && ReadWholeWindowsStraight(out, remaining, next))
+                continue;
+            m_bufferOffsets[old] = next;
             FillWindow(static_cast<int>(old));
         }
     }
     return n;
+}
+
+// The caller wants the window that has just become current and, after it,
+// two or more whole windows that no read has asked for yet: those go from
+// the drive straight into the caller's memory in one read, while the current
+// window is copied out, instead of each passing through a window and being
+// copied again. The windows then hold the place where the whole ones end, as
+// if each had been read through them (two reads: for a single whole window
+// that saves no read and leaves the next window's read unoverlapped, so it
+// goes through the windows). False, with nothing done, when there are fewer
+// or the caller's memory for them is not aligned for the drive.
+bool cFileHandle::ReadWholeWindowsStraight(uint8_t*& out, unsigned& remaining, uint32_t next)
+{
+    constexpr unsigned kMostStraight = 1u << 30; // one drive command's length stays a positive int
+    const unsigned whole = std::min((remaining - kWindowSize) & ~(kWindowSize - 1), kMostStraight);
+    uint8_t* straight = out + kWindowSize;
+    if (whole < 2 * kWindowSize || (reinterpret_cast<uintptr_t>(straight) & 31) != 0 || next > kNoOffset - whole ||
+        next + whole > m_discSize || next > 0x7FFFFFFFu)
+        return false;
+    if (!IssueRead(straight, whole, next))
+        return false;
+    std::memcpy(out, m_pBuffers[m_currentWindow], kWindowSize);
+    WaitForDrive();
+    out += kWindowSize + whole;
+    remaining -= kWindowSize + whole;
+    FillBothAt(next + whole);
+    return true;
 }
 
 // Whole 32-byte stretches at an aligned position go straight into aligned

@@ -96,7 +96,12 @@ public:
     void WaitForDrive();
 
 private:
+    bool IssueRead(void* addr, unsigned length, uint32_t offset);
     void FillWindow(int window);
+    // Window 0 at the window holding pos (made current, waited for), window 1
+    // at the one after it (read ahead).
+    void FillBothAt(unsigned pos);
+    bool ReadWholeWindowsStraight(uint8_t*& out, unsigned& remaining, uint32_t next);
     unsigned ReadRaw(void* dst, unsigned n);
     unsigned ReadPlain(void* dst, unsigned n);
     void SetRawPos(unsigned pos);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace
@@ -23,9 +24,14 @@ void Exercise(unsigned flags, const uint8_t* data, size_t size)
     size_t k = 0;
     while (budget > 0)
     {
-        const unsigned n = 1 + (size ? data[k++ % size] : 0) * 257u;
-        std::vector<uint8_t> piece(n);
-        const unsigned got = file.Read(piece.data(), n);
+        // Odd bytes ask for pieces of any length; even ones for long pieces
+        // of whole 4 KB into 32-byte aligned memory, which a double-buffered
+        // handle reads partly straight from the drive.
+        const unsigned b = size ? data[k++ % size] : 0;
+        const unsigned n = (b & 1) ? 1 + b * 257u : 4096u * (1 + b);
+        uint8_t* piece = new (std::align_val_t(32)) uint8_t[n];
+        const unsigned got = file.Read(piece, n);
+        ::operator delete[](piece, std::align_val_t(32));
         if (got == 0)
             break;
         if (got > n)

@@ -286,7 +286,7 @@ void HostPreadLzfPieces(int fd, std::mt19937& random, std::vector<uint8_t>& stor
 }
 
 void ReadSequential(benchmark::State& state, const char* name, bool compressed,
-                    unsigned flags = cFileHandle::kFlagDoubleBuffered)
+                    unsigned flags = cFileHandle::kFlagDoubleBuffered, unsigned piece = 65536)
 {
     GetDisc();
     if (!ReadsTheData(name, flags))
@@ -294,7 +294,7 @@ void ReadSequential(benchmark::State& state, const char* name, bool compressed,
         state.SkipWithError("the handle's bytes differ from the file's");
         return;
     }
-    std::vector<uint8_t> buffer(65536 + 32);
+    std::vector<uint8_t> buffer(piece + 32);
     for (auto _ : state)
     {
         if (!ReadWhole(name, buffer, flags))
@@ -389,6 +389,12 @@ void BM_ContainerSequential(benchmark::State& state) { ReadSequential(state, "pa
 void BM_PlainSequential(benchmark::State& state) { ReadSequential(state, "plain.bin", false); }
 // Without the windows: each read goes from the drive straight to the caller.
 void BM_PlainUnbufferedSequential(benchmark::State& state) { ReadSequential(state, "plain.bin", false, 0); }
+// Pieces of 1 MB (a texture's or a sound bank's data read at once): the whole
+// windows past the two read ahead go straight into the caller's memory.
+void BM_PlainSequentialLong(benchmark::State& state)
+{
+    ReadSequential(state, "plain.bin", false, cFileHandle::kFlagDoubleBuffered, 1u << 20);
+}
 void BM_ContainerSeeks(benchmark::State& state) { ReadSeeks(state, "packed.bin"); }
 void BM_PlainSeeks(benchmark::State& state) { ReadSeeks(state, "plain.bin"); }
 
@@ -425,6 +431,7 @@ void BM_HostPreadSeeks(benchmark::State& state)
 BENCHMARK(BM_ContainerSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainUnbufferedSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSequentialLong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzfBlocksInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostReadSequential)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerSeeks)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,21 @@
 // The narrow phase beside libccd on the same pairs in the same run: each
 // case collides 10,000 random poses of two unit-sized shapes (about half of
 // them overlapping). Like is timed with like: our yes/no GJK beside the
-// peer's GJK intersection test ("gjk/intersect"). Our pair test, which
-// finds the depth and also builds the contacts (by the exact test of the
-// pair where there is one), and the peer's generic GJK/EPA penetration test
-// do unlike work: both are reported per call, with no ratio between them.
-// Before timing, the answers are checked: both yes/no tests and both depth
-// tests must agree on which poses overlap (a pose grazing the boundary may
-// fall either way: at most 0.5% of the poses may differ). Reported per call:
-// ours_ns, gjk_ns, ccd_intersect_ns, ccd_penetration_ns.
+// peer's GJK intersection test ("gjk/intersect"). For the depth, libccd
+// offers GJK/EPA and MPR; MPR is the one a user calls for a penetration
+// depth, direction and point of two convex shapes. Our pair test finds the
+// depth too, and where it answers with one contact, as the sphere pair's
+// exact test does, it does the work MPR does: "ours/mpr_penetration" is
+// their ratio. Where it builds several contacts (faces clipped against each
+// other), the work is unlike and only the times per call are reported.
+// Before timing, the answers are checked: the yes/no tests, GJK/EPA and MPR
+// must agree with our pair test on which poses overlap (a pose grazing the
+// boundary may fall either way: at most 0.5% of the poses may differ), and
+// where the ratio is printed, MPR's depths must match ours (counter
+// max_depth_difference). Ratios by wall clock and, with " cpu", by this
+// thread's CPU time. Reported per call (wall): ours_ns, gjk_ns,
+// ccd_intersect_ns, ccd_penetration_ns, mpr_intersect_ns, mpr_penetration_ns.
+#include "bench/BenchClock.h"
 #include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactResult.h"
@@ -17,7 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -60,44 +67,62 @@ void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, co
 {
     const std::vector<PosePair> poses = MakePoses(a, b, 1.2f);
     const ccd_t ccd = CcdPeer::Settings();
+    // Whether our pair test gives one contact, as MPR does, for every pose
+    // that overlaps, and how far the two depths lie apart there.
+    bool oneContact = true;
+    double depthDifference = 0;
     {
-        int yesNoDiffer = 0;
-        int depthDiffer = 0;
+        int yesNoDiffer = 0, mprYesNoDiffer = 0;
+        int depthDiffer = 0, mprDepthDiffer = 0;
         for (const PosePair& p : poses)
         {
             eCollisionContactInfo info;
-            ccd_real_t depth;
+            ccd_real_t depth, mprDepth;
             ccd_vec3_t dir, pos;
             const bool peerOverlap = ccdGJKIntersect(&p.pa, &p.pb, &ccd) != 0;
             yesNoDiffer += OursOverlap(a, b, p) != peerOverlap;
-            depthDiffer += ours(p.fa, p.fb, &info) != (ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0);
+            mprYesNoDiffer += (ccdMPRIntersect(&p.pa, &p.pb, &ccd) != 0) != peerOverlap;
+            const bool oursOverlap = ours(p.fa, p.fb, &info);
+            depthDiffer += oursOverlap != (ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0);
+            const bool mprOverlap = ccdMPRPenetration(&p.pa, &p.pb, &ccd, &mprDepth, &dir, &pos) == 0;
+            mprDepthDiffer += oursOverlap != mprOverlap;
+            if (oursOverlap && info.GetNumContacts() != 1)
+                oneContact = false;
+            if (oursOverlap && mprOverlap && info.GetNumContacts() == 1)
+                depthDifference = std::max(depthDifference,
+                                           std::fabs(double(info.GetContact(0).depth) - double(mprDepth)));
         }
-        if (yesNoDiffer > kPoses / 200 || depthDiffer > kPoses / 200)
+        const int most = kPoses / 200;
+        if (yesNoDiffer > most || depthDiffer > most || mprYesNoDiffer > most || mprDepthDiffer > most)
         {
             state.SkipWithError("ours and the peer disagree on which poses overlap");
             return;
         }
+        if (oneContact && depthDifference > 1e-3)
+        {
+            state.SkipWithError("ours and MPR disagree on the depth");
+            return;
+        }
     }
-    using Clock = std::chrono::steady_clock;
-    double oursNs = 0, gjkNs = 0, intersectNs = 0, penetrationNs = 0;
+    // Each stretch is timed by wall clock and by this thread's CPU time.
+    BenchInstant gjk, oursPair, intersect, penetration, mprIntersect, mprPenetration;
     int hits = 0;
     for (auto _ : state)
     {
-        const auto tg = Clock::now();
+        const BenchInstant tg = BenchInstant::Now();
         for (const PosePair& p : poses)
             hits += OursOverlap(a, b, p);
-        gjkNs += std::chrono::duration<double, std::nano>(Clock::now() - tg).count();
-        const auto t0 = Clock::now();
+        const BenchInstant t0 = BenchInstant::Now();
         for (const PosePair& p : poses)
         {
             eCollisionContactInfo info;
             hits += ours(p.fa, p.fb, &info);
             benchmark::DoNotOptimize(info);
         }
-        const auto t1 = Clock::now();
+        const BenchInstant t1 = BenchInstant::Now();
         for (const PosePair& p : poses)
             hits += ccdGJKIntersect(&p.pa, &p.pb, &ccd);
-        const auto t2 = Clock::now();
+        const BenchInstant t2 = BenchInstant::Now();
         for (const PosePair& p : poses)
         {
             ccd_real_t depth;
@@ -105,19 +130,42 @@ void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, co
             hits += ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
             benchmark::DoNotOptimize(depth);
         }
-        const auto t3 = Clock::now();
-        oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        intersectNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        penetrationNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const BenchInstant t3 = BenchInstant::Now();
+        for (const PosePair& p : poses)
+            hits += ccdMPRIntersect(&p.pa, &p.pb, &ccd);
+        const BenchInstant t4 = BenchInstant::Now();
+        for (const PosePair& p : poses)
+        {
+            ccd_real_t depth;
+            ccd_vec3_t dir, pos;
+            hits += ccdMPRPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
+            benchmark::DoNotOptimize(depth);
+        }
+        const BenchInstant t5 = BenchInstant::Now();
+        gjk += t0 - tg;
+        oursPair += t1 - t0;
+        intersect += t2 - t1;
+        penetration += t3 - t2;
+        mprIntersect += t4 - t3;
+        mprPenetration += t5 - t4;
+        state.SetIterationTime((t1 - t0).wall);
     }
     benchmark::DoNotOptimize(hits);
-    const double calls = double(state.iterations()) * kPoses;
-    state.counters["ours_ns"] = oursNs / calls;
-    state.counters["gjk_ns"] = gjkNs / calls;
-    state.counters["ccd_intersect_ns"] = intersectNs / calls;
-    state.counters["ccd_penetration_ns"] = penetrationNs / calls;
-    state.counters["gjk/intersect"] = gjkNs / intersectNs;
+    const double ns = 1e9 / (double(state.iterations()) * kPoses);
+    state.counters["ours_ns"] = oursPair.wall * ns;
+    state.counters["gjk_ns"] = gjk.wall * ns;
+    state.counters["ccd_intersect_ns"] = intersect.wall * ns;
+    state.counters["ccd_penetration_ns"] = penetration.wall * ns;
+    state.counters["mpr_intersect_ns"] = mprIntersect.wall * ns;
+    state.counters["mpr_penetration_ns"] = mprPenetration.wall * ns;
+    state.counters["gjk/intersect"] = gjk.wall / intersect.wall;
+    state.counters["gjk/intersect cpu"] = gjk.cpu / intersect.cpu;
+    if (oneContact)
+    {
+        state.counters["ours/mpr_penetration"] = oursPair.wall / mprPenetration.wall;
+        state.counters["ours/mpr_penetration cpu"] = oursPair.cpu / mprPenetration.cpu;
+        state.counters["max_depth_difference"] = depthDifference;
+    }
 }
 
 const NarrowPhase::Shapes& Get()

@@ -126,6 +126,79 @@ TEST_F(FileHandleTest, ReadsNeverWritePastWhatWasAsked)
     }
 }
 
+// A read that covers whole windows past the two held ones: they go from the
+// drive straight into the caller's memory (when it is aligned as the file is)
+// in fewer drive reads, and afterwards the windows stand where reading the
+// same stretch in small pieces leaves them (the same probes read as much
+// disc after either).
+TEST_F(FileHandleTest, LongReadsGiveTheBytesAndLeaveTheWindowsAsPiecesDo)
+{
+    constexpr unsigned kSize = 400001;
+    const std::vector<uint8_t> bytes = NoiseBytes(kSize, 11);
+    disc.Write("long.bin", bytes);
+    struct Case
+    {
+        unsigned pos;
+        unsigned length;
+        bool straight; // the caller's memory lies as the file does
+    };
+    const Case cases[] = {
+        {0, 65536, true},          {0, 3 * 32768, true},      {0, 4 * 32768, true},      {0, 32768 * 5 + 7, true},
+        {5, 200000, true},
+        {32767, 140000, true},     {40000, 98304, true},      {65536, 300000, true},     {1000, kSize - 1000, true},
+        {0, kSize, true},          {5, 200000, false},        {0, 3 * 32768, false},     {390000, 20000, true},
+    };
+    auto readsOf = [](auto&& step) {
+        DVDHostFlush();
+        const uint32_t before = DVDHostGetReadCount();
+        step();
+        DVDHostFlush();
+        return DVDHostGetReadCount() - before;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pos " << c.pos << " length " << c.length << " straight " << c.straight);
+        std::vector<uint8_t> memory(c.length + 96, 0xA5);
+        size_t at = 1;
+        while ((reinterpret_cast<uintptr_t>(&memory[at]) + 32 - c.pos % 32) % 32 != (c.straight ? 0u : 8u))
+            ++at;
+        cFileHandle whole, pieces;
+        ASSERT_TRUE(whole.Open("long.bin", cFileHandle::kFlagDoubleBuffered));
+        ASSERT_TRUE(pieces.Open("long.bin", cFileHandle::kFlagDoubleBuffered));
+        whole.SetCurrentPos(c.pos);
+        pieces.SetCurrentPos(c.pos);
+        const unsigned expected = std::min(c.length, kSize - c.pos);
+        unsigned got = 0;
+        const uint32_t wholeReads = readsOf([&] { got = whole.Read(&memory[at], c.length); });
+        ASSERT_EQ(got, expected);
+        EXPECT_EQ(0, std::memcmp(&memory[at], bytes.data() + c.pos, expected));
+        for (size_t i = 0; i < memory.size(); ++i)
+            ASSERT_TRUE((i >= at && i < at + got) || memory[i] == 0xA5) << "written outside at " << i;
+        std::vector<uint8_t> piece(1000);
+        const uint32_t pieceReads = readsOf([&] {
+            for (unsigned done = 0; done < expected; done += 1000)
+                pieces.Read(piece.data(), std::min(1000u, expected - done));
+        });
+        EXPECT_EQ(whole.GetCurrentPos(), c.pos + expected);
+        EXPECT_EQ(pieces.GetCurrentPos(), c.pos + expected);
+        // Fewer reads exactly when two or more whole windows lay beyond the
+        // two held (one read for them all, then the two windows at the end).
+        const unsigned firstWindow = c.pos / 32768;
+        const unsigned endWindow = (c.pos + expected) / 32768;
+        if (c.straight && endWindow >= firstWindow + 4)
+            EXPECT_LT(wholeReads, pieceReads);
+        else
+            EXPECT_EQ(wholeReads, pieceReads);
+        const unsigned end = c.pos + expected;
+        for (unsigned probe : {end, end - 1, (end / 32768 + 1) * 32768 + 3, end + 40000, c.pos})
+        {
+            if (probe >= kSize)
+                continue;
+            EXPECT_EQ(DiscReadsToReadAt(whole, bytes, probe), DiscReadsToReadAt(pieces, bytes, probe)) << probe;
+        }
+    }
+}
+
 TEST_F(FileHandleTest, ShortOrForeignFilesReadAsPlain)
 {
     const std::vector<uint8_t> tiny = {0x2F, 0xA9, 0xC0, 0x56, 0xCD, 0x33, 0x2E}; // 7 bytes of the magic
@@ -347,6 +420,25 @@ TEST_F(FileErrorTest, AJumpDropsAReadAheadTheDriveHasNotStarted)
     EXPECT_EQ(s_errorCalls, 3);
     DVDHostFlush();
     EXPECT_EQ(DVDHostGetReadCount(), readsBefore + 2);
+}
+
+// The straight read of whole windows waits for the drive as every other read
+// does: on the main thread each round reports the status until it clears.
+TEST_F(FileErrorTest, ALongReadReportsTheCoverUntilItCloses)
+{
+    const std::vector<uint8_t> bytes = NoiseBytes(300000, 12);
+    disc.Write("a.bin", bytes);
+    cFileHandle file;
+    ASSERT_TRUE(file.Open("a.bin", cFileHandle::kFlagDoubleBuffered));
+    DVDHostFlush();
+    std::vector<uint8_t> memory(250000 + 64);
+    uint8_t* aligned = memory.data() + (32 - reinterpret_cast<uintptr_t>(memory.data()) % 32) % 32;
+    s_clearAfter = 4;
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    ASSERT_EQ(file.Read(aligned, 250000), 250000u);
+    EXPECT_EQ(0, std::memcmp(aligned, bytes.data(), 250000));
+    EXPECT_EQ(s_errorCalls, 4);
+    EXPECT_EQ(s_lastError, cFileSystem::kFileStatusCoverOpen);
 }
 
 TEST_F(FileErrorTest, DriveStatusMapsToFileStatus)

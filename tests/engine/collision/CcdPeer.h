@@ -32,6 +32,7 @@ struct Shape
     double radius = 0;          // sphere, capsule, cylinder
     double length = 0;          // capsule and cylinder half length
     const eConvexHullShape* hull = nullptr;
+    double centre[3] = {0, 0, 0}; // a point inside, in the shape's own frame (MPR starts from it)
 };
 
 inline Shape Describe(const eShape& s, const mOCS& frame)
@@ -70,6 +71,10 @@ inline Shape Describe(const eShape& s, const mOCS& frame)
     {
         out.kind = Kind::Hull;
         out.hull = static_cast<const eConvexHullShape*>(&s);
+        const int count = out.hull->m_vertices.GetSize();
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < 3; ++j)
+                out.centre[j] += out.hull->m_vertices[i][j] / count;
     }
     return out;
 }
@@ -133,6 +138,14 @@ inline void Support(const void* object, const ccd_vec3_t* dir, ccd_vec3_t* out)
         out->v[j] = s.pos[j] + p[0] * s.rows[0][j] + p[1] * s.rows[1][j] + p[2] * s.rows[2][j];
 }
 
+// The shape's inner point in the world, for MPR.
+inline void Centre(const void* object, ccd_vec3_t* out)
+{
+    const Shape& s = *static_cast<const Shape*>(object);
+    for (int j = 0; j < 3; ++j)
+        out->v[j] = s.pos[j] + s.centre[0] * s.rows[0][j] + s.centre[1] * s.rows[1][j] + s.centre[2] * s.rows[2][j];
+}
+
 // The overlap of two shapes' projections on the unit direction d: how far
 // the second must move along d to clear the first.
 inline double Overlap(const Shape& a, const Shape& b, const double* d)
@@ -157,6 +170,8 @@ inline ccd_t Settings()
     CCD_INIT(&ccd);
     ccd.support1 = &Support;
     ccd.support2 = &Support;
+    ccd.center1 = &Centre;
+    ccd.center2 = &Centre;
     ccd.max_iterations = 1000;
     ccd.epa_tolerance = 1e-5;
     return ccd;
