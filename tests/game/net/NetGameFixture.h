@@ -142,6 +142,9 @@ protected:
         m_timeout = nwConnection::s_timeoutDelay;
         m_controller = gcPlayer::s_nLocalControllerId[0];
         ResetNetwork();
+        // A game run earlier in this process may have left slots bound.
+        gcPlayer::Reset();
+        gcPlayer::ResetControllers(false);
         nwDropCounts::Reset();
         gcNetReceive::ResetDropCounts();
         OSHostClearReports();

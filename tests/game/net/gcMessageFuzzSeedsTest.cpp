@@ -24,6 +24,7 @@
 #include "tests/game/net/NetMessageFixture.h"
 #include "tests/support/FuzzCorpus.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -40,8 +41,10 @@ protected:
     }
     static void Seed(const char* target, const std::string& name, uint8_t kind, uint8_t role, const Wire& wire)
     {
-        std::vector<uint8_t> bytes = {kind, role};
-        bytes.insert(bytes.end(), wire.bytes.begin(), wire.bytes.end());
+        std::vector<uint8_t> bytes(2 + wire.bytes.size());
+        bytes[0] = kind;
+        bytes[1] = role;
+        std::copy(wire.bytes.begin(), wire.bytes.end(), bytes.begin() + 2);
         CheckOrWriteSeed(FuzzCorpusRoot() / target / (name + ".bin"), bytes);
     }
     // Roles: the host hearing client 1, and client 1 hearing its host.
