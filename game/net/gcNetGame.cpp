@@ -431,19 +431,22 @@ void gcNetGame::SetAllSendMaskOnOff(unsigned on, unsigned off)
 void gcNetGame::ResetAllNetworkConnections()
 {
     // Every slot: a client's link to its host and a host's client.
-    for (int connection = 0; connection < gcReplicationGroup::kNumConnections; ++connection)
+    for (int slot = 0; slot < gcReplicationGroup::kNumConnections; ++slot)
+        ResetNetworkConnection(slot);
+}
+
+void gcNetGame::ResetNetworkConnection(int slot)
+{
+    gcReplicationVisitor reset(gcReplicationVisitor::kReset);
+    reset.SetNetConnection(slot);
+    reset.SetFullReplication(true);
+    if (gcGame* game = gcGame::s_pGame)
+        game->Replicate(&reset);
+    gcPlayer::ResetNetConnection(slot);
+    if (gcMap* map = gcMap::s_pMap)
     {
-        gcReplicationVisitor reset(gcReplicationVisitor::kNetReset | gcReplicationVisitor::kWrite);
-        reset.SetNetConnection(connection);
-        reset.SetFullReplication(true);
-        if (gcGame* game = gcGame::s_pGame)
-            game->Replicate(&reset);
-        gcPlayer::ResetNetConnection(connection);
-        if (gcMap* map = gcMap::s_pMap)
-        {
-            map->Replicate(&reset);
-            gcEntity::ResetNetConnection(connection);
-        }
+        map->Replicate(&reset);
+        gcEntity::ResetNetConnection(slot);
     }
 }
 

@@ -129,6 +129,8 @@ public:
     // full: the game's, the players', the map's (with its regions) and the
     // entities'. The client's slot of a host (1) is reset as well.
     static void ResetAllNetworkConnections();
+    // The same for one replication slot only (a connection's slot number).
+    static void ResetNetworkConnection(int slot);
     // On the server: reseeds the random generator from the clock, tells
     // every peer that holds the map the seed, and sets the synchronised
     // bit. Nothing on a client.
