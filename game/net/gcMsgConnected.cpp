@@ -23,6 +23,9 @@ void gcMsgConnected::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwCon
         return;
     m_nClientId = static_cast<int8_t>(id);
     gcNetGame::s_nClientId = m_nClientId;
+    // The host named this peer: its connection takes game messages.
+    if (nwConnection* host = gcNetReceive::FindConnection(from))
+        host->SetReady(true);
     nwUser::AddLocalUser(nwNetworkManager::s_session.m_nLocalUser, false);
     OSReport("network: connected as client %i\n", static_cast<int>(m_nClientId));
 }

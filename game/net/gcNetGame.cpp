@@ -264,8 +264,13 @@ void gcNetGame::OnClientConnected(nwConnectionHandle handle)
     OSReport("network: client %i connected\n", clientId);
     connection->Send(nwConnection::kSendReliable, gcMsgConnected(clientId), 0);
     // A refused send may have failed the connection.
+    if (socket->FindConnection(handle) != connection)
+        return;
+    connection->Send(nwConnection::kSendReliable, gcMsgLoadMap::Current(), 0);
+    // The peer has its id and the map to run: it takes game messages, and a
+    // join it asks for can complete (gcPlayer::HandleClientAssignment).
     if (socket->FindConnection(handle) == connection)
-        connection->Send(nwConnection::kSendReliable, gcMsgLoadMap::Current(), 0);
+        connection->SetReady(true);
 }
 
 bool gcNetGame::StartClient(bool wait, const nwAddress& address)

@@ -52,6 +52,7 @@
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDialog.h"
+#include "tools/demodisc/DemoJoining.h"
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
@@ -501,6 +502,8 @@ MapFiles::Map DemoMap()
         }
         return e;
     };
+    // A player who joins without an entity gets a guest (DemoJoining.h).
+    AddDemoJoining(map);
     return map;
 }
 
@@ -560,6 +563,8 @@ RegionFiles::Region DemoRegion(int region)
         r.base.groups.push_back(DemoPauseTimerGroup()); // DemoPause.h
     if (region == kDemoOpeningRegion)
         r.base.groups.push_back(DemoOpeningPointGroup()); // DemoOpening.h
+    if (region == kDemoJoinPointRegion)
+        r.base.groups.push_back(DemoJoinPointGroup()); // DemoJoining.h
     AddDemoNavigation(region, r); // DemoNavigation.h
     return r;
 }
@@ -1193,6 +1198,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The pathfinder's template and machine (DemoNavigation.h).
     for (DemoFile& file : DemoPathfinderFiles())
+        files.push_back(std::move(file));
+    // The joining players' guest (DemoJoining.h).
+    for (DemoFile& file : DemoJoiningFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -107,6 +107,10 @@
 //   StringTables/, UITemplates/          sprite, the strings and the dialog
 //                                        template, opened on viewport 0 by
 //                                        the map's started event
+//   Maps/, Regions/ (inside),            a joining player's guest
+//   EntityTemplates/                     (DemoJoining.h): the map's
+//                                        player-joining event, the guest's
+//                                        template and the join point
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape

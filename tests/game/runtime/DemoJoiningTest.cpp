@@ -1,0 +1,190 @@
+// The demo disc's joining players: the map's player-joining event, the
+// guest's template and the join point read back through the runtime's own
+// readers, and the event run on the demo's map in its world.
+#include "engine/geom/eGeomTemplate.h"
+#include "engine/world/ePoint.h"
+#include "game/action/gcDoEntitySpawn.h"
+#include "game/action/gcDoEvaluation.h"
+#include "game/action/gcDoPlayerSetEntity.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPlayer.h"
+#include "game/runtime/gcMap.h"
+#include "game/script/gcEvent.h"
+#include "game/value/gcValEntityIsValid.h"
+#include "game/value/gcValEventVar.h"
+#include "game/value/gcValUnaryOp.h"
+#include "tests/support/DemoReadBackFixture.h"
+#include "tests/support/DemoScene.h"
+#include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoJoining.h"
+#include "tools/demodisc/DemoWalker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace DemoJoiningTestNs
+{
+class DemoJoiningReadBack : public DemoReadBackFixture
+{
+};
+
+// The condition, spawn and binding of the joining event, or nulls.
+struct JoiningScript
+{
+    const gcValUnaryOp* condition = nullptr;
+    gcDoEntitySpawn* spawn = nullptr;
+    gcDoPlayerSetEntity* bind = nullptr;
+};
+
+JoiningScript ReadJoiningScript(const gcMap& map)
+{
+    JoiningScript script;
+    const gcExpressionList& actions = map.GetEvent(gcMap::kPlayerJoining).GetActions();
+    if (actions.GetSize() != 1 || !actions[0] || !actions[0]->IsA(gcDoEvaluation::Type()))
+        return script;
+    auto* evaluation = static_cast<gcDoEvaluation*>(actions[0]);
+    if (evaluation->GetCondition() && evaluation->GetCondition()->IsA(gcValUnaryOp::Type()))
+        script.condition = static_cast<const gcValUnaryOp*>(evaluation->GetCondition());
+    const gcExpressionList& then = evaluation->GetThen();
+    if (evaluation->GetElse().GetSize() != 0 || then.GetSize() != 2)
+        return script;
+    if (then[0] && then[0]->IsA(gcDoEntitySpawn::Type()))
+        script.spawn = static_cast<gcDoEntitySpawn*>(then[0]);
+    if (then[1] && then[1]->IsA(gcDoPlayerSetEntity::Type()))
+        script.bind = static_cast<gcDoPlayerSetEntity*>(then[1]);
+    return script;
+}
+
+TEST_F(DemoJoiningReadBack, AJoiningPlayerWithoutAnEntityGetsAGuestAtTheJoinPoint)
+{
+    gcMap* map = LoadMap();
+    ASSERT_NE(map, nullptr);
+    // Of the players' events the map fills the joining one alone.
+    for (gcMap::eMapEvent e : {gcMap::kPlayerAssigned, gcMap::kPlayerJoined, gcMap::kPlayerLeft})
+        EXPECT_TRUE(map->GetEvent(e).IsEmpty()) << e;
+    const JoiningScript script = ReadJoiningScript(*map);
+
+    // Only when the slot's entity (the event's first object) is not valid.
+    ASSERT_NE(script.condition, nullptr);
+    EXPECT_EQ(script.condition->GetOp(), gcValUnaryOp::kNot);
+    ASSERT_NE(script.condition->GetX(), nullptr);
+    ASSERT_TRUE(script.condition->GetX()->IsA(gcValEntityIsValid::Type()));
+    auto* valid = static_cast<gcValEntityIsValid*>(script.condition->GetX());
+    EXPECT_EQ(valid->GetEntity().GetHelper().m_primary, gcDesiredEntityHelper::kParam0);
+    EXPECT_FALSE(valid->GetCheckTemplate());
+
+    // The guest, at the join point, activated and kept in object slot 0.
+    ASSERT_NE(script.spawn, nullptr);
+    const gcEntityTemplate* guest = script.spawn->m_template.Get(true);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->GetGUID(), kDemoGuestTemplate);
+    EXPECT_EQ(script.spawn->m_nPlacement, gcDoEntitySpawn::kAtPoint);
+    const ePoint* point = script.spawn->m_point.Get(true);
+    ASSERT_NE(point, nullptr) << "region 0's point, which the map named before it loaded";
+    EXPECT_EQ(point->GetGUID(), kDemoJoinPoint);
+    EXPECT_FLOAT_EQ(point->m_frame.position.x, kDemoJoinPosition[0]);
+    EXPECT_FLOAT_EQ(point->m_frame.position.y, kDemoJoinPosition[1]);
+    EXPECT_FLOAT_EQ(point->m_frame.position.z, kDemoJoinPosition[2]);
+    EXPECT_EQ(script.spawn->m_sourceEntity.GetHelper().m_primary, gcDesiredEntityHelper::kNone);
+    EXPECT_TRUE(script.spawn->m_bActivate);
+    EXPECT_TRUE(script.spawn->m_bStoreInSlot);
+    EXPECT_EQ(script.spawn->m_nSlot, kDemoGuestSlot);
+
+    // Bound to the joining slot (the event's first argument).
+    ASSERT_NE(script.bind, nullptr);
+    ASSERT_NE(script.bind->GetPlayer().GetValue(), nullptr);
+    ASSERT_TRUE(script.bind->GetPlayer().GetValue()->IsA(gcValEventVar::Type()));
+    const auto* slot = static_cast<const gcValEventVar*>(script.bind->GetPlayer().GetValue());
+    EXPECT_EQ(slot->GetKind(), gcValEventVar::kArgument);
+    EXPECT_EQ(slot->GetIndex(), 0);
+    EXPECT_EQ(script.bind->GetEntity().GetHelper().m_primary, gcDesiredEntityHelper::kObject0);
+    delete map;
+}
+
+TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelReplicatedWithoutAMachine)
+{
+    const gcEntityTemplate* guest = Load<gcEntityTemplate>(kDemoGuestTemplate);
+    const gcEntityTemplate* walker = Load<gcEntityTemplate>(kDemoWalkerTemplate);
+    ASSERT_NE(guest, nullptr);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_STREQ(guest->GetName(), "Guest");
+    EXPECT_EQ(guest->GetNetworkMode(), 0) << "replicated, driven by the peer that owns it";
+    EXPECT_EQ(guest->GetStateMachine().Get(), nullptr) << "the walker's machine would take player 0";
+    ASSERT_NE(guest->GetGeomTemplate().Get(), nullptr);
+    EXPECT_EQ(guest->GetGeomTemplate().Get(), walker->GetGeomTemplate().Get());
+}
+
+// The joining event run on the demo's map in its world, as the players run
+// it: objects (the slot's entity), arguments (slot, join parameter).
+class DemoJoiningRun : public GamePhaseFixture
+{
+protected:
+    // Lets go of the slots' entities before the scene that holds them goes.
+    struct Unbind
+    {
+        ~Unbind()
+        {
+            for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
+                gcPlayer::Get(slot)->SetEntity(cHandleT<gcEntity>());
+        }
+    };
+    static void Join(const gcMap& map, int slot)
+    {
+        const gcEventParams params(gcPlayer::Get(slot)->GetEntityObject(), nullptr);
+        map.GetEvent(gcMap::kPlayerJoining).Apply(params, gcEventStackData(static_cast<float>(slot), 0.0f, 0.0f, 0.0f));
+    }
+    static std::vector<gcEntity*> Guests()
+    {
+        std::vector<gcEntity*> guests;
+        for (gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+        {
+            const gcEntityTemplate* entityTemplate = entity->GetTemplate().Get();
+            if (entityTemplate && entityTemplate->GetGUID() == kDemoGuestTemplate)
+                guests.push_back(entity);
+            entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+        }
+        return guests;
+    }
+};
+
+TEST_F(DemoJoiningRun, AnEmptySlotGetsOneGuestAtTheJoinPointAndABoundSlotKeepsItsEntity)
+{
+    DemoScene scene;
+    const Unbind unbind;
+    ASSERT_EQ(scene.GetError(), "");
+    ASSERT_NE(scene.GetMap(), nullptr);
+    const gcMap& map = *scene.GetMap();
+    ASSERT_TRUE(Guests().empty());
+
+    // Slot 2 has no entity: a guest comes, at the join point, bound to it.
+    Join(map, 2);
+    std::vector<gcEntity*> guests = Guests();
+    ASSERT_EQ(guests.size(), 1u);
+    gcEntity* guest = guests[0];
+    EXPECT_EQ(gcPlayer::Get(2)->GetEntityObject(), guest);
+    EXPECT_EQ(guest->GetPlayer(), gcPlayer::Get(2));
+    EXPECT_TRUE(guest->IsDynamic());
+    EXPECT_TRUE(guest->IsActive());
+    EXPECT_TRUE(guest->IsNetReplicated());
+    EXPECT_EQ(guest->GetWorld(), scene.GetMap()->GetWorld());
+    const mVec3& at = guest->GetPosition();
+    EXPECT_NEAR(at.x, kDemoJoinPosition[0], 1e-4f);
+    EXPECT_NEAR(at.y, kDemoJoinPosition[1], 1e-4f);
+    EXPECT_NEAR(at.z, kDemoJoinPosition[2], 1e-4f);
+
+    // The same slot joining again with its guest, or player 0 joining with
+    // the entity it holds, gets nothing more; the bindings stay.
+    gcPlayer::Get(0)->SetEntity(cHandleT<gcEntity>(guest));
+    for (int slot : {2, 0})
+    {
+        SCOPED_TRACE(slot);
+        Join(map, slot);
+        EXPECT_EQ(Guests().size(), 1u);
+        EXPECT_EQ(gcPlayer::Get(slot)->GetEntityObject(), guest);
+    }
+}
+
+} // namespace DemoJoiningTestNs

@@ -1,0 +1,150 @@
+#include "tools/demodisc/DemoJoining.h"
+
+#include "engine/world/ePoint.h"
+#include "engine/world/ePointGroup.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/ref/gcDesiredEntityHelper.h"
+#include "game/value/gcValEventVar.h"
+#include "game/value/gcValUnaryOp.h"
+#include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoWalker.h"
+#include "tools/objectfile/ActionFiles.h"
+#include "tools/objectfile/ReferenceFiles.h"
+#include "tools/objectfile/ValueFiles.h"
+
+namespace
+{
+using W = ObjectFileWriter;
+using Body = ScriptWriter::Body;
+
+// An entity reference of the primary source, no hops.
+Body EntityFrom(uint8_t primary)
+{
+    return [primary](W& w) {
+        ReferenceFiles::Entity e;
+        e.primary = primary;
+        ReferenceFiles::EntityBlock(w, e);
+    };
+}
+
+// A reference of the common shape to the explicit object, or to none.
+Body CommonTo(const ReferenceFiles::Explicit& object)
+{
+    return [object](W& w) {
+        ReferenceFiles::Common c;
+        c.object = object;
+        ReferenceFiles::CommonBlock(w, c);
+    };
+}
+
+// The joining slot: the event's first argument.
+void JoiningSlot(W& w)
+{
+    ValueWriter::EventVarNode(w, gcValEventVar::kArgument, 0);
+}
+
+// True while the joining slot holds no entity (the event's first object).
+void SlotIsEmpty(W& w)
+{
+    ValueWriter::UnaryOpNode(w, gcValUnaryOp::kNot, [](W& o) {
+        ValueWriter::EntityIsValidNode(o, EntityFrom(gcDesiredEntityHelper::kParam0),
+                                       [](W& t) { ReferenceFiles::EntityTemplateBlock(t, {}); }, false);
+    });
+}
+
+// The guest, spawned at the join point, activated and kept in the slot.
+void SpawnGuest(W& w)
+{
+    ActionWriter::EntitySpawnFields f;
+    f.entityTemplate = [](W& o) {
+        ReferenceFiles::EntityTemplate t;
+        t.object = {gcEntityTemplate::Type()->GetTypeId(), kDemoGuestTemplate, true};
+        ReferenceFiles::EntityTemplateBlock(o, t);
+    };
+    f.placement = 1; // at a point
+    // In region 0, which the map names it in.
+    f.point = CommonTo({ePoint::Type()->GetTypeId(), kDemoJoinPoint, false});
+    f.sourceEntity = EntityFrom(gcDesiredEntityHelper::kNone);
+    f.aimEntity = EntityFrom(gcDesiredEntityHelper::kNone);
+    f.aimPoint = CommonTo({});
+    f.camera = [](W& o) {
+        ReferenceFiles::Entity none;
+        none.primary = gcDesiredEntityHelper::kNone;
+        ReferenceFiles::CameraBlock(o, 0, none);
+    };
+    f.activate = true;
+    f.storeInSlot = true;
+    f.slot = kDemoGuestSlot;
+    ActionWriter::EntitySpawn(w, f);
+}
+
+// The guest kept in the slot goes to the joining player.
+void BindGuest(W& w)
+{
+    static_assert(kDemoGuestSlot == 0, "object slot 0 is the reference's primary source 11");
+    ActionWriter::PlayerSetEntity(w, JoiningSlot, EntityFrom(gcDesiredEntityHelper::kObject0));
+}
+} // namespace
+
+ScriptWriter::Event DemoPlayerJoiningEvent()
+{
+    ScriptWriter::Event e;
+    e.count = 1;
+    e.actions = [](W& w) {
+        ActionWriter::Evaluation(w, SlotIsEmpty,
+                                 {2,
+                                  [](W& o) {
+                                      SpawnGuest(o);
+                                      BindGuest(o);
+                                  }},
+                                 {});
+    };
+    return e;
+}
+
+void AddDemoJoining(MapFiles::Map& map)
+{
+    map.event = [others = map.event](int event) {
+        // The fifth stored: started, ended, object loaded, player assigned,
+        // player joining.
+        if (event == 4)
+            return DemoPlayerJoiningEvent();
+        return others ? others(event) : ScriptWriter::Event();
+    };
+}
+
+EntityFiles::Template DemoGuestTemplate()
+{
+    // The walker without its machine, which would take player 0.
+    EntityFiles::Template t = DemoWalkerTemplate();
+    t.name = "Guest";
+    t.stateMachine = {EntityFiles::kStateMachineTypeId, cGUID()};
+    t.networkMode = 0; // replicated, driven by the peer that owns it
+    return t;
+}
+
+RegionFiles::StoredGroup DemoJoinPointGroup()
+{
+    RegionFiles::StoredGroup points;
+    points.typeId = ePointGroup::Type()->GetTypeId();
+    points.objects.push_back({ePoint::Type()->GetTypeId(), kDemoJoinPoint, [](W& w) {
+                                  const std::array<float, 3>& p = kDemoJoinPosition;
+                                  w.BeginBlock(2);
+                                  w.ObjectPart("Join point");
+                                  w.F32(p[0]).F32(p[1]).F32(p[2]);
+                                  w.F32(1.0f).F32(0.0f).F32(0.0f);
+                                  w.F32(0.0f).F32(1.0f).F32(0.0f);
+                                  w.F32(0.0f).F32(0.0f).F32(1.0f);
+                                  w.U32(0x00FF4000u);
+                                  w.EndBlock();
+                              }});
+    return points;
+}
+
+std::vector<DemoFile> DemoJoiningFiles()
+{
+    std::vector<DemoFile> files;
+    files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoGuestTemplate),
+                     EntityFiles::TemplateFile(kDemoGuestTemplate, DemoGuestTemplate())});
+    return files;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The demo's joining players: a player who joins without an entity (a
+// second console's, in a network game) gets one of its own.
+//   Maps/ (inside)                      the map's player-joining event,
+//                                       which the players run right after
+//                                       the game's "OnPlayerJoining": when
+//                                       the joining slot holds no entity
+//                                       (the event's first object), a
+//                                       guest is spawned at the join point,
+//                                       kept in object slot 0 and bound to
+//                                       the joining slot (the event's first
+//                                       argument)
+//   EntityTemplates/                    the guest: the walker's model and
+//                                       simple controller, no state
+//                                       machine, replicated to the peers
+//                                       (network mode 0)
+//   region 0's points                   the join point, on the floor of the
+//                                       first room near its right-hand
+//                                       wall, clear of the boxes, the ramp
+//                                       and the walker's path
+// The event is the map's, not the game's: a point lives in a region, and
+// the game file, read before any map, cannot name one (the map can: its
+// regions' objects take the place of what it names). On a single console
+// player 0 joins holding the walker (DemoWalker.h), so nothing is spawned
+// there.
+#include "core/cGUID.h"
+#include "tools/objectfile/EntityFiles.h"
+#include "tools/objectfile/EventFiles.h"
+#include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/RegionFiles.h"
+
+#include <array>
+#include <vector>
+
+struct DemoFile;
+
+constexpr cGUID kDemoGuestTemplate(81, 1);
+constexpr cGUID kDemoJoinPoint(81, 2);
+constexpr int kDemoJoinPointRegion = 0;
+constexpr std::array<float, 3> kDemoJoinPosition = {3.5f, 1.0f, -2.0f};
+// The object slot of the event's frame that holds the spawned guest.
+constexpr int32_t kDemoGuestSlot = 0;
+
+// The map's player-joining event.
+ScriptWriter::Event DemoPlayerJoiningEvent();
+// Gives the map its player-joining event; its other events stay as they are.
+void AddDemoJoining(MapFiles::Map& map);
+EntityFiles::Template DemoGuestTemplate();
+// The region's group of the join point.
+RegionFiles::StoredGroup DemoJoinPointGroup();
+// The guest's template file.
+std::vector<DemoFile> DemoJoiningFiles();
