@@ -693,6 +693,25 @@ void PrintNetwork(char* out, size_t size)
                   dropped);
 }
 
+// The summary's field of the players: the most player slots that held an
+// entity at once over the counted frames (a peer that ends first takes its
+// player's entity with it, so the host's last frame would no longer show it).
+int g_players = 0;
+
+void RecordPlayers()
+{
+    int players = 0;
+    for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
+        if (const gcPlayer* player = gcPlayer::Get(slot); player && player->GetEntityObject())
+            ++players;
+    g_players = std::max(g_players, players);
+}
+
+void PrintPlayers(char* out, size_t size)
+{
+    std::snprintf(out, size, ", players %d", g_players);
+}
+
 const char* ApplyFrames(const char*, const char* count)
 {
     return ParseCount(count, 1000000000, &g_frameLimit) ? nullptr : "is not a number from 1 to 1000000000";
@@ -777,6 +796,7 @@ void CountMapFrame()
     RecordDialogs(textBoxesDrawn);
     RecordNavigation(*map);
     RecordNetwork();
+    RecordPlayers();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -904,12 +924,14 @@ int main(int argc, char** argv)
     PrintNavigation(navigation, sizeof navigation);
     char network[128];
     PrintNetwork(network, sizeof network);
+    char players[32];
+    PrintPlayers(players, sizeof players);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
-             soundAndParticles, viewportDialogs, navigation, network);
+             soundAndParticles, viewportDialogs, navigation, network, players);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

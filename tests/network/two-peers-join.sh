@@ -1,7 +1,11 @@
 #!/bin/bash
 # Two game processes on this machine join one game over UDP on 127.0.0.1.
 #
-# usage: two-peers-join.sh GAME DISC WORK
+# usage: two-peers-join.sh GAME DISC WORK [PLAYERS [HOST_IN]]
+#
+# With PLAYERS, both summaries must count at least that many players (slots
+# that held an entity); with HOST_IN, the host must have received at least
+# that many game messages.
 #
 # A host starts on a free port (--net-port 0 reports it), a client connects
 # to that port and runs 300 map frames; then the host's power button is
@@ -13,7 +17,15 @@ set -u
 game=$1
 disc=$2
 work=$3
+min_players=${4:-}
+min_host_in=${5:-}
 limit=${TWO_PEERS_LIMIT:-60}
+for bound in "$min_players" "$min_host_in"; do
+    case $bound in
+    '' | [0-9] | [1-9][0-9] | [1-9][0-9][0-9]) ;;
+    *) echo "two peers: '$bound' is not a count from 0 to 999"; exit 2 ;;
+    esac
+done
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -106,3 +118,15 @@ client_instance=$(sed -n 's/^network: map 0000000200000001 instance \([0-9]*\)$/
 [ -n "$host_instance" ] || fail "the host reported no map instance"
 [ "$host_instance" = "$client_instance" ] || fail "the client ran instance '$client_instance', the host $host_instance"
 echo "two peers joined map 0000000200000001 instance $host_instance"
+[ -z "$min_players" ] && exit 0
+host_summary=$(grep 'summary:' "$host_out")
+client_summary=$(grep 'summary:' "$client_out")
+host_players=$(echo "$host_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
+client_players=$(echo "$client_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
+host_in=$(echo "$host_summary" | sed -n 's/.*, net in \([0-9][0-9]*\),.*/\1/p')
+[ -n "$host_players" ] && [ -n "$client_players" ] || fail "a summary has no players field"
+[ "$host_players" -ge "$min_players" ] || fail "the host counted $host_players players, fewer than $min_players"
+[ "$client_players" -ge "$min_players" ] || fail "the client counted $client_players players, fewer than $min_players"
+[ -z "$min_host_in" ] || [ "$host_in" -ge "$min_host_in" ] ||
+    fail "the host received $host_in game messages, fewer than $min_host_in"
+echo "two peers played: host players $host_players, client players $client_players, host net in $host_in"

@@ -119,7 +119,9 @@ EntityFiles::Template DemoGuestTemplate()
     EntityFiles::Template t = DemoWalkerTemplate();
     t.name = "Guest";
     t.stateMachine = {EntityFiles::kStateMachineTypeId, cGUID()};
-    t.networkMode = 0; // replicated, driven by the peer that owns it
+    // Replicated reliably and run on every peer: the peer that owns it
+    // sends the others its state at its first update.
+    t.networkMode = 3;
     return t;
 }
 

@@ -12,8 +12,11 @@
 //                                       argument)
 //   EntityTemplates/                    the guest: the walker's model and
 //                                       simple controller, no state
-//                                       machine, replicated to the peers
-//                                       (network mode 0)
+//                                       machine, replicated reliably and
+//                                       run on every peer (network mode 3):
+//                                       the peer that owns it (the joining
+//                                       one) sends the others its state at
+//                                       its first update
 //   region 0's points                   the join point, on the floor of the
 //                                       first room near its right-hand
 //                                       wall, clear of the boxes, the ramp

@@ -104,14 +104,14 @@ TEST_F(DemoJoiningReadBack, AJoiningPlayerWithoutAnEntityGetsAGuestAtTheJoinPoin
     delete map;
 }
 
-TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelReplicatedWithoutAMachine)
+TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelRunOnEveryPeerWithoutAMachine)
 {
     const gcEntityTemplate* guest = Load<gcEntityTemplate>(kDemoGuestTemplate);
     const gcEntityTemplate* walker = Load<gcEntityTemplate>(kDemoWalkerTemplate);
     ASSERT_NE(guest, nullptr);
     ASSERT_NE(walker, nullptr);
     EXPECT_STREQ(guest->GetName(), "Guest");
-    EXPECT_EQ(guest->GetNetworkMode(), 0) << "replicated, driven by the peer that owns it";
+    EXPECT_EQ(guest->GetNetworkMode(), 3) << "replicated reliably, run on every peer";
     EXPECT_EQ(guest->GetStateMachine().Get(), nullptr) << "the walker's machine would take player 0";
     ASSERT_NE(guest->GetGeomTemplate().Get(), nullptr);
     EXPECT_EQ(guest->GetGeomTemplate().Get(), walker->GetGeomTemplate().Get());
@@ -168,7 +168,8 @@ TEST_F(DemoJoiningRun, AnEmptySlotGetsOneGuestAtTheJoinPointAndABoundSlotKeepsIt
     EXPECT_EQ(guest->GetPlayer(), gcPlayer::Get(2));
     EXPECT_TRUE(guest->IsDynamic());
     EXPECT_TRUE(guest->IsActive());
-    EXPECT_TRUE(guest->IsNetReplicated());
+    EXPECT_EQ(guest->GetEntityFlags() & (gcEntity::kFlagNetReliable | gcEntity::kFlagControlledOnEveryPeer),
+              gcEntity::kFlagNetReliable | gcEntity::kFlagControlledOnEveryPeer);
     EXPECT_EQ(guest->GetWorld(), scene.GetMap()->GetWorld());
     const mVec3& at = guest->GetPosition();
     EXPECT_NEAR(at.x, kDemoJoinPosition[0], 1e-4f);
