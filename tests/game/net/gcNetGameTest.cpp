@@ -197,8 +197,21 @@ TEST_F(NetGameTest, AJoiningClientGetsItsIdAndTheHostsMapAndSendsGoWhereTheyShou
             greeting += 2 + static_cast<int>(payload.size());
     });
     EXPECT_EQ(toClient->GetQueuedBytes(nwConnection::kSendReliable), greeting);
+    // Named and told the map, the client takes game messages: a join it
+    // asks for can complete.
+    EXPECT_TRUE(toClient->IsReady());
+    client.As([] {
+        const nwConnection* toHost = nwSocket::s_pSockets[0]->FindConnection(gcNetGame::s_hServerConnection);
+        ASSERT_NE(toHost, nullptr);
+        EXPECT_FALSE(toHost->IsReady()) << "the host has not named this peer yet";
+    });
 
     ASSERT_TRUE(StepUntil(client, host, [&] { return client.clientId == 1; }));
+    client.As([] {
+        const nwConnection* toHost = nwSocket::s_pSockets[0]->FindConnection(gcNetGame::s_hServerConnection);
+        ASSERT_NE(toHost, nullptr);
+        EXPECT_TRUE(toHost->IsReady()) << "named by the host";
+    });
     EXPECT_NE(Reports().find("network: client 1 connected"), std::string::npos) << Reports();
     EXPECT_NE(Reports().find("network: connected as client 1"), std::string::npos) << Reports();
     EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), 0u) << "legitimate peers pass";

@@ -122,13 +122,17 @@ TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelRunOnEveryPeerWithoutAMachi
 class DemoJoiningRun : public GamePhaseFixture
 {
 protected:
-    // Lets go of the slots' entities before the scene that holds them goes.
+    // Before the scene goes: the slots let go of their entities and the
+    // guests are freed (they live in the game's pool of spawned entities).
     struct Unbind
     {
         ~Unbind()
         {
             for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
                 gcPlayer::Get(slot)->SetEntity(cHandleT<gcEntity>());
+            for (gcEntity* guest : Guests())
+                gcEntity::AddToDestroyList(guest);
+            gcEntity::FreeAllDestroyed();
         }
     };
     static void Join(const gcMap& map, int slot)
