@@ -1,12 +1,12 @@
 #include "tools/demodisc/DemoJoining.h"
 
 #include "engine/world/ePoint.h"
-#include "engine/world/ePointGroup.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/ref/gcDesiredEntityHelper.h"
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValUnaryOp.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ActionFiles.h"
 #include "tools/objectfile/ReferenceFiles.h"
@@ -127,20 +127,7 @@ EntityFiles::Template DemoGuestTemplate()
 
 RegionFiles::StoredGroup DemoJoinPointGroup()
 {
-    RegionFiles::StoredGroup points;
-    points.typeId = ePointGroup::Type()->GetTypeId();
-    points.objects.push_back({ePoint::Type()->GetTypeId(), kDemoJoinPoint, [](W& w) {
-                                  const std::array<float, 3>& p = kDemoJoinPosition;
-                                  w.BeginBlock(2);
-                                  w.ObjectPart("Join point");
-                                  w.F32(p[0]).F32(p[1]).F32(p[2]);
-                                  w.F32(1.0f).F32(0.0f).F32(0.0f);
-                                  w.F32(0.0f).F32(1.0f).F32(0.0f);
-                                  w.F32(0.0f).F32(0.0f).F32(1.0f);
-                                  w.U32(0x00FF4000u);
-                                  w.EndBlock();
-                              }});
-    return points;
+    return DemoPointGroup(kDemoJoinPoint, "Join point", kDemoJoinPosition, 0x00FF4000u);
 }
 
 std::vector<DemoFile> DemoJoiningFiles()

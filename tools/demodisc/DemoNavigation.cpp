@@ -17,6 +17,7 @@
 #include "tools/objectfile/ValueFiles.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -164,22 +165,27 @@ void AddDemoNavigation(int region, RegionFiles::Region& r)
         r.base.groups.insert(r.base.groups.begin(), DemoNavGoalGroup());
 }
 
-RegionFiles::StoredGroup DemoNavGoalGroup()
+RegionFiles::StoredGroup DemoPointGroup(const cGUID& guid, const std::string& name, const std::array<float, 3>& at,
+                                        uint32_t spare)
 {
     RegionFiles::StoredGroup points;
     points.typeId = ePointGroup::Type()->GetTypeId();
-    points.objects.push_back({ePoint::Type()->GetTypeId(), kDemoNavGoal, [](W& w) {
-                                  const std::array<float, 3>& p = kDemoNavGoalPosition;
+    points.objects.push_back({ePoint::Type()->GetTypeId(), guid, [name, at, spare](W& w) {
                                   w.BeginBlock(2);
-                                  w.ObjectPart("Path goal");
-                                  w.F32(p[0]).F32(p[1]).F32(p[2]);
+                                  w.ObjectPart(name);
+                                  w.F32(at[0]).F32(at[1]).F32(at[2]);
                                   w.F32(1.0f).F32(0.0f).F32(0.0f);
                                   w.F32(0.0f).F32(1.0f).F32(0.0f);
                                   w.F32(0.0f).F32(0.0f).F32(1.0f);
-                                  w.U32(0x0040FF40u);
+                                  w.U32(spare);
                                   w.EndBlock();
                               }});
     return points;
+}
+
+RegionFiles::StoredGroup DemoNavGoalGroup()
+{
+    return DemoPointGroup(kDemoNavGoal, "Path goal", kDemoNavGoalPosition, 0x0040FF40u);
 }
 
 EntityFiles::Template DemoPathfinderTemplate()

@@ -29,6 +29,7 @@
 #include "tools/objectfile/StateMachineFiles.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 struct DemoFile;
@@ -59,6 +60,10 @@ RegionFiles::NavBlock DemoNavBlock(int region);
 // Gives region 0 or 1 its navigation block and, in the goal's region, the
 // goal's point group.
 void AddDemoNavigation(int region, RegionFiles::Region& r);
+// A region's group of one point: its name, its place (facing +y, upright)
+// and the stored word that follows the frame.
+RegionFiles::StoredGroup DemoPointGroup(const cGUID& guid, const std::string& name, const std::array<float, 3>& at,
+                                        uint32_t spare);
 // The region's group of the goal point.
 RegionFiles::StoredGroup DemoNavGoalGroup();
 EntityFiles::Template DemoPathfinderTemplate();
