@@ -55,6 +55,7 @@
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
+#include "tools/demodisc/DemoSave.h"
 #include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
@@ -461,6 +462,7 @@ GameFiles::Game DemoGame()
     game.mapScreens = {kDemoMapScreen};
     game.surfaceTable = kDemoSurfaceTable;
     game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
+    game.settings = DemoSaveSettings();             // DemoSave.h
     return game;
 }
 
@@ -488,6 +490,7 @@ MapFiles::Map DemoMap()
     map.groups.push_back(group);
     map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
     AddDemoScript(map); // DemoScript.h
+    AddDemoSave(map);   // DemoSave.h
     map.event = [](int event) {
         ScriptWriter::Event e;
         if (event == 0)
@@ -1193,6 +1196,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The pathfinder's template and machine (DemoNavigation.h).
     for (DemoFile& file : DemoPathfinderFiles())
+        files.push_back(std::move(file));
+    // The save-game variables' enumeration and the save title (DemoSave.h).
+    for (DemoFile& file : DemoSaveFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),
