@@ -3,8 +3,9 @@
 // the enumeration "DemoSave", and each run of the map counts itself in it
 // through a checkpoint in save slot 0.
 //   the game's settings: one profile slot, two save-game slots, one capture
-//   buffer, the save-game float set over "DemoSave" (Runs from 0) and the
-//   save title, a string of the disc's own table;
+//   buffer, the save-game float set over "DemoSave" (Runs from 0), the
+//   profile float set over "DemoClock" (Step from 0) and the save title, a
+//   string of the disc's own table;
 //   the map's timer "Checkpoint" (one second, repeating, started with the
 //   map) counts its passes in "Step", a profile variable of the enumeration
 //   "DemoClock"; at the passes of kDemoSaveSteps it asks, for profile slot
@@ -17,10 +18,11 @@
 // A checkpoint holds the map's timers and variables and the save-game
 // variables, not the profile's own: the count lives in the profile so that
 // the restore, which puts back the state of the capture, does not move it.
-// The restore comes 180 frames (at 30 a second) before the capture: the
-// beat, the checkpoint timer and the region set the script swaps every three
-// seconds are then where they were when the checkpoint was taken, and
-// neither lies on a swap.
+// A pass of the timer takes 31 frames at 30 a second (it completes on the
+// frame its time goes past a second): the restore comes at about frame 123
+// and the capture at about frame 309, both while the second region set is
+// loaded and clear of the script's swaps (every 96 frames), so a restore
+// loads no other regions; the save completes at about frame 370.
 #include "core/cGUID.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/MapFiles.h"
