@@ -7,6 +7,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
+#include "game/runtime/gcTimer.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -85,6 +86,10 @@ DemoScene::~DemoScene()
     // The dialogs the map's start opened (the list dialog on viewport 0)
     // live in the scene's pools.
     gcViewport::CloseAllDialogs(true);
+    // The map's running timers (those that start with it) leave the active
+    // list, as the map's removal from the world makes them when a map ends.
+    if (m_map)
+        gcTimer::DeactivateAll(cMemPool::GetPoolFromPtr(m_map));
     delete m_map;
     delete m_game;
     if (m_rendererConfig)
