@@ -1197,7 +1197,7 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
     // The pathfinder's template and machine (DemoNavigation.h).
     for (DemoFile& file : DemoPathfinderFiles())
         files.push_back(std::move(file));
-    // The save-game variables' enumeration and the save title (DemoSave.h).
+    // The saves' enumerations and the save title (DemoSave.h).
     for (DemoFile& file : DemoSaveFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})

@@ -10,9 +10,8 @@
 //                                        engine, network and game-core records
 //   Games/0000000100000001.gam           the game: one map, its list and start
 //                                        map; loading screen (1, 1) and one
-//                                        for the map; empty events; its
-//                                        surface-property table; the saves'
-//                                        settings (DemoSave.h)
+//                                        for the map; empty events and
+//                                        settings; its surface-property table
 //   SurfacePropertyTables/               the table: the default pair of
 //                                        contact values only
 //   LoadingScreens/...                   the two loading screens
@@ -108,11 +107,12 @@
 //   StringTables/, UITemplates/          sprite, the strings and the dialog
 //                                        template, opened on viewport 0 by
 //                                        the map's started event
-//   Enumerations/, StringTables/,        the saves (DemoSave.h): the save-game
-//   Maps/                                variable "Runs", the save title and
-//                                        the map's checkpoint timer, which
-//                                        loads, restores, counts, captures
-//                                        and saves slot 0
+//   Games/, Enumerations/,               the saves (DemoSave.h): the game's
+//   StringTables/, Maps/                 settings (the save-game variable
+//                                        "Runs", the save title), and the
+//                                        map's checkpoint timer, which loads,
+//                                        restores, counts, captures and saves
+//                                        slot 0
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
