@@ -36,6 +36,8 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
 #include "game/script/gcExpressionList.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIListBoxInstance.h"
@@ -52,6 +54,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +225,49 @@ const char* ApplyNetPort(const char*, const char* port)
 const char* ApplyNetBind(const char*, const char* address)
 {
     return NETHostSetBindAddress(address) ? nullptr : "is not a dotted IPv4 address";
+}
+
+// A fault of the flash stand-in, "CALL:N:RESULT": the Nth call of that kind
+// from the start of the run answers RESULT instead of doing its work (for
+// reads and writes, a RESULT of 0 or more cuts the transfer to that many
+// bytes).
+const char* ApplyFlashFault(const char*, const char* fault)
+{
+    static const struct
+    {
+        const char* name;
+        NANDHostCall call;
+    } kCalls[] = {
+        {"init", NANDHostCall::Init},         {"gethomedir", NANDHostCall::GetHomeDir},
+        {"create", NANDHostCall::Create},     {"open", NANDHostCall::Open},
+        {"close", NANDHostCall::Close},       {"read", NANDHostCall::Read},
+        {"write", NANDHostCall::Write},       {"delete", NANDHostCall::Delete},
+        {"move", NANDHostCall::Move},         {"getstatus", NANDHostCall::GetStatus},
+        {"gettype", NANDHostCall::GetType},   {"readdir", NANDHostCall::ReadDir},
+        {"check", NANDHostCall::Check},       {"freeblocks", NANDHostCall::FreeBlocks},
+    };
+    static constexpr const char* kForm =
+        "is not CALL:N:RESULT (CALL a flash call such as write or read, N from 1 to 1000000000, RESULT a 32-bit "
+        "integer)";
+    const char* first = std::strchr(fault, ':');
+    const char* second = first ? std::strchr(first + 1, ':') : nullptr;
+    if (!second)
+        return kForm;
+    const std::string name(fault, first);
+    const std::string nth(first + 1, second);
+    const char* result = second + 1;
+    const auto* known = std::find_if(std::begin(kCalls), std::end(kCalls),
+                                     [&](const auto& c) { return name == c.name; });
+    uint32_t n = 0;
+    if (known == std::end(kCalls) || !ParseCount(nth.c_str(), 1000000000, &n))
+        return kForm;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(result, &end, 10);
+    if (end == result || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return kForm;
+    NANDHostInject(known->call, n, static_cast<int32_t>(value));
+    return nullptr;
 }
 
 // The sound capture's file, named when the capture stops.
@@ -693,6 +739,23 @@ void PrintNetwork(char* out, size_t size)
                   dropped);
 }
 
+// The summary's field of the saves: profile slot 0's first save-game float
+// variable at the last counted frame (0 when there is none).
+float g_saveValue = 0.0f;
+
+void RecordSaveValue()
+{
+    const gcGameSettings* settings = gcGameSettings::Get();
+    const gcProfile* profile = settings ? settings->GetProfile(0) : nullptr;
+    const gcProfile::tFloatArrays* sets = profile ? &profile->GetSaveGameFloatVariables() : nullptr;
+    g_saveValue = sets && sets->GetSize() > 0 && (*sets)[0].GetSize() > 0 ? (*sets)[0][0] : 0.0f;
+}
+
+void PrintSaveValue(char* out, size_t size)
+{
+    std::snprintf(out, size, ", save value %g", static_cast<double>(g_saveValue));
+}
+
 // The summary's field of the players: the most player slots that held an
 // entity at once over the counted frames (a peer that ends first takes its
 // player's entity with it, so the host's last frame would no longer show it).
@@ -796,6 +859,7 @@ void CountMapFrame()
     RecordDialogs(textBoxesDrawn);
     RecordNavigation(*map);
     RecordNetwork();
+    RecordSaveValue();
     RecordPlayers();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
@@ -804,6 +868,10 @@ void CountMapFrame()
 const HostOption kHostOptions[] = {
     {"--disc", "DIR", "the host folder that is the disc (default ./disc)", ApplyDisc},
     {"--flash", "DIR", "the host folder that is the flash memory (default ./flash, made when missing)", ApplyFlash},
+    {"--flash-fault", "CALL:N:RESULT",
+     "the Nth flash call of that kind (write, read, open, ...) answers RESULT; a write or read of RESULT >= 0 "
+     "moves at most that many bytes",
+     ApplyFlashFault},
     {"--input", "FILE", "a controller script plays the remotes (see the README)", ApplyInput},
     {"--audio-capture", "FILE", "what the speakers play goes to a 32 kHz stereo WAV file", ApplyAudioCapture},
     {"--retrace", "real|manual",
@@ -924,14 +992,16 @@ int main(int argc, char** argv)
     PrintNavigation(navigation, sizeof navigation);
     char network[128];
     PrintNetwork(network, sizeof network);
+    char saveValue[48];
+    PrintSaveValue(saveValue, sizeof saveValue);
     char players[32];
     PrintPlayers(players, sizeof players);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
-             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s%s",
+             "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s%s%s",
              g_mapFrames, g_regionsLoaded, g_staticModels, g_lightsOn, g_entities, VIHostGetCapturedFrames(),
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
-             soundAndParticles, viewportDialogs, navigation, network, players);
+             soundAndParticles, viewportDialogs, navigation, network, saveValue, players);
     if (!ran)
         return -1;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;

@@ -7,6 +7,8 @@
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
+#include "sdk/os/OSThread.h"
+#include "sdk/os/OSTime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +42,18 @@ void gcBackgroundSave::WaitAtLeast(OSTime start, float seconds)
     auto passed = [&] { return static_cast<double>(OSGetTime() - start) / ticksPerSecond >= seconds; };
     while (!passed())
     {
+        if (OSIsManualTime() && OSHostIsLockstep())
+        {
+            // Only the main thread's frames move the time, and it waits until
+            // this thread suspends itself: look again when it resumes us. A
+            // program that is leaving makes no more frames: the wait ends.
+            if (Get()->m_bLeaving.load(std::memory_order_acquire))
+                return;
+            OSThread* self = OSGetCurrentThread();
+            Get()->m_pWaitingForFrames.store(self, std::memory_order_release);
+            OSSuspendThread(self);
+            continue;
+        }
         gcBackgroundLoader::YieldAtLowPriority();
         if (!passed())
             std::this_thread::sleep_for(kSaveWaitSleep);
@@ -257,6 +271,10 @@ void gcBackgroundSave::Complete(int code)
 
 void gcBackgroundSave::Update()
 {
+    // A wait for frames looks once a frame (in lockstep the call returns once
+    // it has looked and suspended itself again, or finished).
+    if (OSThread* waiting = m_pWaitingForFrames.exchange(nullptr, std::memory_order_acq_rel))
+        OSResumeThread(waiting);
     const int32_t operation = m_nOperation.load(std::memory_order_acquire);
     if (operation <= kFormat)
         return;
@@ -278,9 +296,11 @@ void gcBackgroundSave::WaitForAsyncOp()
 
 void gcBackgroundSave::OnExit()
 {
+    m_bLeaving.store(true, std::memory_order_release);
     while (IsBusy())
     {
         Update();
         WaitTurn();
     }
+    m_bLeaving.store(false, std::memory_order_release);
 }

@@ -40,6 +40,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct OSThread;
+
 class cStr;
 class eMemCardFinder;
 class gcGameSettings;
@@ -87,7 +89,8 @@ public:
     // once when nothing runs.
     void WaitForAsyncOp();
     // At the end of the game loop: while an operation runs, Update and
-    // yield.
+    // yield. An operation padded by a wait for frames (see WaitAtLeast)
+    // ends its padding, as no more frames come.
     void OnExit();
 
     // Holds the service busy (or releases it) without running anything:
@@ -123,7 +126,11 @@ public:
 
     // Waits, polling, until seconds have passed on the OS time base since
     // start: each turn yields at the lowest priority and, when the time has
-    // not come, sleeps briefly.
+    // not come, sleeps briefly. When the time base moves only with the main
+    // thread's frames and that thread waits for each piece of a worker's
+    // work (a manual time base in lockstep), the calling thread instead
+    // suspends itself between looks, and Update resumes it for one look a
+    // frame: the wait then lasts the same frames every run.
     static void WaitAtLeast(OSTime start, float seconds);
     // One turn of a polling wait: the calling thread yields at the lowest
     // priority, then sleeps briefly.
@@ -169,6 +176,11 @@ private:
     char16_t m_title[kTextLength] = {};
     eMemCard::eSaveParams m_params;
     std::atomic<int32_t> m_nOperation{kIdle};
+    // The thread waiting in WaitAtLeast for frames to move the time base, to
+    // be resumed by the next Update; null when none.
+    std::atomic<OSThread*> m_pWaitingForFrames{nullptr};
+    // Set while OnExit waits for the last operation: a wait for frames ends.
+    std::atomic<bool> m_bLeaving{false};
     int32_t m_nUser = 0;
     char m_fileName[kFileNameSize] = {};
     int32_t m_nProfile = 0;

@@ -257,6 +257,11 @@ void OSHostSetLockstep(bool on)
     s_lockstep.store(on, std::memory_order_release);
 }
 
+bool OSHostIsLockstep()
+{
+    return s_lockstep.load(std::memory_order_acquire);
+}
+
 OSThread* OSGetCurrentThread()
 {
     if (!t_current)

@@ -99,3 +99,4 @@ bool OSHostSpinFor(unsigned microseconds, const Done& done)
 // interrupt-context callers, nor for a thread resuming itself. Off by
 // default.
 void OSHostSetLockstep(bool on);
+bool OSHostIsLockstep();

@@ -63,6 +63,20 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--flash", file}, 2, "--flash: '" + file + "' is not a folder that can be made or written"},
         {{"--flash", file + "/flash"}, 2, "is not a folder that can be made or written"},
         {{"--audio-capture", "/dev/full"}, 2, "--audio-capture: '/dev/full' cannot be written"},
+        // A flash fault names a call, its number from the start of the run
+        // and the result (here a failure code).
+        {{"--flash-fault", "open:2:-4", "--disc", folder, "--retrace", "manual"}, 255, "Configurations/"},
+        {{"--flash-fault", "write"}, 2, "--flash-fault: 'write' is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3"}, 2, "--flash-fault: 'write:3' is not CALL:N:RESULT"},
+        {{"--flash-fault", "erase:3:64"}, 2, "--flash-fault: 'erase:3:64' is not CALL:N:RESULT"},
+        {{"--flash-fault", ":3:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:0:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:-1:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:1000000001:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3:"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3:64x"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3:64:1"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3:2147483648"}, 2, "is not CALL:N:RESULT"},
     };
     for (const Case& c : cases)
     {
@@ -87,7 +101,7 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     const ProgramRun help = RunProgram("game", {"--help"});
     for (const char* option :
          {"--disc DIR ", "--retrace", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--frames N",
-          "--help"})
+          "--flash-fault CALL:N:RESULT", "--help"})
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

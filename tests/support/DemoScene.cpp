@@ -7,13 +7,18 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
+#include "game/runtime/gcTimer.h"
+#include "game/save/gcBackgroundSave.h"
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
+#include "sdk/os/OSTime.h"
 #include "tools/demodisc/DemoDisc.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace
 {
@@ -85,6 +90,22 @@ DemoScene::~DemoScene()
     // The dialogs the map's start opened (the list dialog on viewport 0)
     // live in the scene's pools.
     gcViewport::CloseAllDialogs(true);
+    // The map's running timers (those that start with it) leave the active
+    // list, as the map's removal from the world makes them when a map ends.
+    if (m_map)
+        gcTimer::DeactivateAll(cMemPool::GetPoolFromPtr(m_map));
+    // A flash operation the map's script started (its saves, DemoSave.h)
+    // ends before the game goes: its padding is waited out on the OS time
+    // base, moved by hand when the test holds it, and its completion runs.
+    gcBackgroundSave* save = gcBackgroundSave::Get();
+    for (int turn = 0; save->IsBusy() && turn < 20000; ++turn)
+    {
+        if (OSIsManualTime())
+            OSAdvanceTime(OSMillisecondsToTicks(100));
+        save->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    save->Update();
     delete m_map;
     delete m_game;
     if (m_rendererConfig)

@@ -56,6 +56,7 @@
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
+#include "tools/demodisc/DemoSave.h"
 #include "tools/demodisc/DemoScript.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/tpl/TplFile.h"
@@ -462,6 +463,7 @@ GameFiles::Game DemoGame()
     game.mapScreens = {kDemoMapScreen};
     game.surfaceTable = kDemoSurfaceTable;
     game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
+    game.settings = DemoSaveSettings();             // DemoSave.h
     return game;
 }
 
@@ -489,6 +491,7 @@ MapFiles::Map DemoMap()
     map.groups.push_back(group);
     map.environment = Load(eEnvironment::Type(), kDemoEnvironment);
     AddDemoScript(map); // DemoScript.h
+    AddDemoSave(map);   // DemoSave.h
     map.event = [](int event) {
         ScriptWriter::Event e;
         if (event == 0)
@@ -1201,6 +1204,9 @@ std::vector<DemoFile> DemoDiscFiles(bool lightsOn)
         files.push_back(std::move(file));
     // The joining players' guest (DemoJoining.h).
     for (DemoFile& file : DemoJoiningFiles())
+        files.push_back(std::move(file));
+    // The saves' enumerations and the save title (DemoSave.h).
+    for (DemoFile& file : DemoSaveFiles())
         files.push_back(std::move(file));
     for (const cGUID& screen : {kDemoGameScreen, kDemoMapScreen})
         files.push_back({DiscPath(gcLoadingScreen::Type(), screen),

@@ -10,8 +10,9 @@
 //                                        engine, network and game-core records
 //   Games/0000000100000001.gam           the game: one map, its list and start
 //                                        map; loading screen (1, 1) and one
-//                                        for the map; empty events and
-//                                        settings; its surface-property table
+//                                        for the map; empty events; the
+//                                        saves' settings (below); its
+//                                        surface-property table
 //   SurfacePropertyTables/               the table: the default pair of
 //                                        contact values only
 //   LoadingScreens/...                   the two loading screens
@@ -111,6 +112,12 @@
 //   EntityTemplates/                     (DemoJoining.h): the map's
 //                                        player-joining event, the guest's
 //                                        template and the join point
+//   Games/, Enumerations/,               the saves (DemoSave.h): the game's
+//   StringTables/, Maps/                 settings (the save-game variable
+//                                        "Runs", the save title), and the
+//                                        map's checkpoint timer, which loads,
+//                                        restores, counts, captures and saves
+//                                        slot 0
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape

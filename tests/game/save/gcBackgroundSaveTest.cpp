@@ -2,6 +2,7 @@
 // made while it is busy are dropped, failures leave the operation word 0,
 // padded operations take at least the save layer's minimum time on the OS
 // time base, and the file names of requests are bounded.
+#include "sdk/os/OSThread.h"
 #include "tests/game/save/ProfileFileFixture.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,53 @@ TEST_F(BackgroundSaveTest, APaddedOperationTakesTheMinimumTime)
     ASSERT_TRUE(Finish());
     EXPECT_EQ(save->GetOperation(), 0);
     EXPECT_EQ(eMemCard::s_status, 10);
+}
+
+// As in a manual run of the game: the OS time moves only with the main
+// thread's frames, and starting a worker waits until it has suspended
+// itself (lockstep). A padded operation then does its work within the
+// request and looks at the time once a frame, from Update: it ends at the
+// frame the minimum time has passed, the same frame every time. A program
+// that leaves meanwhile (OnExit, no more frames) ends the padding.
+TEST_F(BackgroundSaveTest, InLockstepAPaddedOperationWaitsForFramesNotOnThem)
+{
+    struct Lockstep
+    {
+        Lockstep() { OSHostSetLockstep(true); }
+        ~Lockstep() { OSHostSetLockstep(false); }
+    } lockstep;
+    // Frames of a tenth of a second until the thread is idle; how many.
+    const auto framesUntilIdle = [this] {
+        int frames = 0;
+        while (save->IsBusy() && frames < 100)
+        {
+            OSAdvanceTime(OSMillisecondsToTicks(100));
+            save->Update();
+            ++frames;
+        }
+        return frames;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        profile->SetVariable(Value(scores, 0), 40.0f + static_cast<float>(round));
+        ASSERT_TRUE(profile->Save(0, 4, true, nullptr, nullptr));
+        EXPECT_TRUE(FileExists("00400000")) << "the work is done within the request";
+        EXPECT_TRUE(profile->IsDirty()) << "not completed yet";
+        EXPECT_EQ(framesUntilIdle(), 10) << "one second of frames";
+        EXPECT_EQ(save->GetOperation(), 0) << "the Update that saw it end completed it";
+        EXPECT_FALSE(profile->IsDirty()) << "completed";
+    }
+
+    ASSERT_TRUE(profile->Save(0, 4, true, nullptr, nullptr));
+    EXPECT_TRUE(save->IsBusy());
+    save->OnExit();
+    EXPECT_FALSE(save->IsBusy()) << "no frame came and the padding ended";
+    EXPECT_EQ(save->GetOperation(), 0) << "the completion ran";
+
+    // The next operation waits for its frames again.
+    ASSERT_TRUE(profile->Save(0, 4, true, nullptr, nullptr));
+    EXPECT_EQ(framesUntilIdle(), 10);
 }
 
 // While an operation runs (here a save-game delete), requests are dropped:
