@@ -37,8 +37,10 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME DIR [FILES_PER_SHARD N]): one GoogleTest executable from
-# every .cpp below DIR. ctest runs it in shards: processes of their own that
+# game_test(NAME DIR [FILES_PER_SHARD N] [PRECOMPILE HEADER...]): one
+# GoogleTest executable from every .cpp below DIR (the headers after
+# PRECOMPILE are precompiled for it, see game_precompile). ctest runs it in
+# shards: processes of their own that
 # each run every K-th test of the executable (GoogleTest's sharding, by the
 # test's place in the executable), K = one shard for every N test files (6
 # by default), rounded up. A new test joins a shard with nothing to
@@ -49,7 +51,7 @@ endfunction()
 # order reproducibly. A shard is one test to ctest (NAME.shard-I-of-K);
 # to run a single test, run the executable with --gtest_filter.
 function(game_test name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILES_PER_SHARD" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILES_PER_SHARD" "PRECOMPILE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -58,6 +60,7 @@ function(game_test name dir)
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
   game_unity(${name})
   game_test_code(${name})
+  game_precompile(${name} ${arg_PRECOMPILE})
   if(NOT arg_FILES_PER_SHARD)
     set(arg_FILES_PER_SHARD 6)
   endif()

@@ -107,3 +107,20 @@ function(_game_unity_now target batch)
   endif()
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()
+
+# game_precompile(TARGET HEADER...): the headers nearly every file of the
+# target parses (the C++ library, GoogleTest, the object model) are parsed
+# once into a precompiled header that each of its units loads first, in the
+# batched build only. GAME_UNITY=OFF (and the fuzz build) parses them in
+# every file as written, so a file that uses a header it does not include
+# still fails there. The compiler cache needs to be told that a unit's
+# result may depend on the precompiled header's file: cmake/unity-compile.sh
+# does so for the compiles that use one.
+function(game_precompile target)
+  if(NOT GAME_UNITY OR ARGC LESS 2)
+    return()
+  endif()
+  # CMake adds -Winvalid-pch: a precompiled header that cannot be used is a
+  # warning, not a silent parse of the headers in every unit.
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
