@@ -92,12 +92,8 @@ function(game_test name dir)
 endfunction()
 
 # game_bench(NAME DIR): one Google Benchmark executable from every .cpp below
-# DIR; ctest of a build without sanitizers runs each of its benchmarks once,
-# briefly, so that it keeps working. The smoke run is split like the tests'
-# shards (cmake/bench-shard.sh: processes of their own that each run every
-# K-th benchmark, K = one shard for every 8 files, rounded up), so that the
-# benchmarks of a large executable run side by side rather than one after the
-# other at the end of the run.
+# DIR; ctest of a build without sanitizers runs it once, briefly, so that it
+# keeps working.
 function(game_bench name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -109,14 +105,7 @@ function(game_bench name dir)
   # The smoke run belongs to the Release build: under the sanitizers it
   # measures nothing and costs minutes.
   if(GAME_TESTS AND NOT GAME_SANITIZE)
-    list(LENGTH sources files)
-    math(EXPR shards "(${files} + 7) / 8")
-    math(EXPR last "${shards} - 1")
-    foreach(index RANGE ${last})
-      set(test ${name}.smoke-${index}-of-${shards})
-      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/cmake/bench-shard.sh $<TARGET_FILE:${name}>
-                                    ${shards} ${index} --benchmark_min_time=0.0001)
-      set_tests_properties(${test} PROPERTIES LABELS bench)
-    endforeach()
+    add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.0001)
+    set_tests_properties(${name}.smoke PROPERTIES LABELS bench)
   endif()
 endfunction()
