@@ -37,10 +37,12 @@ function(game_test_code target)
   endif()
 endfunction()
 
-# game_test(NAME DIR [FILES_PER_SHARD N]): one GoogleTest executable from
-# every .cpp below DIR. ctest runs it in shards: processes of their own that
+# game_test(NAME DIR [FILES_PER_SHARD N] [SUITES_APART SUITE...]
+#           [PRECOMPILE HEADER...]): one GoogleTest executable from every .cpp
+# below DIR (the headers after PRECOMPILE are precompiled for it, see
+# game_precompile). ctest runs it in shards: processes of their own that
 # each run every K-th test of the executable (GoogleTest's sharding, by the
-# test's place in the executable), K = one shard for every N test files (6
+# test's place in the executable), K = one shard for every N test files (12
 # by default), rounded up. A new test joins a shard with nothing to
 # register, and the executable's start-up is paid K times rather than once
 # a test. Each shard's output names every test it ran with its result, and
@@ -48,8 +50,11 @@ endfunction()
 # shards, so GTEST_SHUFFLE=1 and GTEST_RANDOM_SEED=S shuffle every shard's
 # order reproducibly. A shard is one test to ctest (NAME.shard-I-of-K);
 # to run a single test, run the executable with --gtest_filter.
+# A suite after SUITES_APART (one whose SetUpTestSuite is long, which every
+# shard holding one of its tests would run again) runs whole in a process
+# of its own, the ctest test NAME.SUITE, and the shards leave it out.
 function(game_test name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILES_PER_SHARD" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILES_PER_SHARD" "PRECOMPILE;SUITES_APART")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -58,8 +63,21 @@ function(game_test name dir)
   target_link_libraries(${name} PRIVATE runtime test_support test_heap_check GTest::gtest GTest::gtest_main)
   game_unity(${name})
   game_test_code(${name})
+  game_precompile(${name} ${arg_PRECOMPILE})
   if(NOT arg_FILES_PER_SHARD)
-    set(arg_FILES_PER_SHARD 6)
+    set(arg_FILES_PER_SHARD 12)
+  endif()
+  set(apart "")
+  foreach(suite IN LISTS arg_SUITES_APART)
+    add_test(NAME ${name}.${suite} COMMAND ${name})
+    set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT 1800 LABELS gtest ENVIRONMENT
+      "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_FILTER=${suite}.*")
+    list(APPEND apart "${suite}.*")
+  endforeach()
+  set(filter "")
+  if(apart)
+    list(JOIN apart ":" apart)
+    set(filter ";GTEST_FILTER=-${apart}")
   endif()
   list(LENGTH sources files)
   math(EXPR shards "(${files} + ${arg_FILES_PER_SHARD} - 1) / ${arg_FILES_PER_SHARD}")
@@ -69,7 +87,7 @@ function(game_test name dir)
     add_test(NAME ${test} COMMAND ${name})
     # A shard runs many tests: it gets the time of many, on a loaded machine.
     set_tests_properties(${test} PROPERTIES TIMEOUT 1800 LABELS gtest ENVIRONMENT
-      "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}")
   endforeach()
 endfunction()
 

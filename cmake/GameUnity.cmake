@@ -107,3 +107,24 @@ function(_game_unity_now target batch)
   endif()
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()
+
+# game_precompile(TARGET HEADER...): the headers nearly every file of the
+# target parses (the C++ library, GoogleTest, the object model) are parsed
+# once into a precompiled header that each of its units loads first, in the
+# batched sanitizer build only, whose test code compiles at -Og and spends a
+# large share of its time parsing. The Release build compiles as before: its
+# -O2/-O3 warnings depend on the order in which the compiler meets the
+# declarations, which a precompiled header changes (a false -Warray-bounds
+# in a test of std::string appeared with one and not without). GAME_UNITY=OFF
+# (and the fuzz build) parses the headers in every file as written, so a file
+# that uses a header it does not include still fails there. The compiler
+# cache must be told that a unit's result may depend on the precompiled
+# header's file: cmake/unity-compile.sh does so for the compiles that use one.
+function(game_precompile target)
+  if(NOT GAME_UNITY OR NOT GAME_SANITIZE OR ARGC LESS 2)
+    return()
+  endif()
+  # CMake adds -Winvalid-pch: a precompiled header that cannot be used is a
+  # warning, not a silent parse of the headers in every unit.
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()

@@ -18,6 +18,14 @@ for arg in "$@"; do
   esac
   prev=$arg
 done
+# A compile that makes or loads a precompiled header (cmake_pch.hxx): the
+# compiler cache stores and finds its result only when told that the header's
+# defines and time macros and the precompiled file's fresh time stamp are no
+# reason to compile again (the precompiled file's contents are hashed).
+case " $* " in
+  *cmake_pch.hxx*)
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime" ;;
+esac
 case $src in
   *.unity.cpp) ;;
   *) exec "$@" ;;
