@@ -53,7 +53,10 @@ constexpr int kModels = 200;
 constexpr int kRays = 1000;
 constexpr int kTriListSize = 8;
 
-// The physics world whose pool holds the scenes below; one for the run.
+// The physics world whose pool holds the scenes below; made by the first
+// benchmark of this file that needs it and dropped when that benchmark ends
+// (DropScenesAtEnd), since benchmarks of other files bring the physics world
+// down and up again.
 struct World
 {
     World()
@@ -75,10 +78,18 @@ struct World
     eCollisionMaskSet masks;
 };
 
+std::unique_ptr<World>& WorldHolder()
+{
+    static std::unique_ptr<World> world;
+    return world;
+}
+
 World& TheWorld()
 {
-    static World world;
-    return world;
+    std::unique_ptr<World>& world = WorldHolder();
+    if (!world)
+        world = std::make_unique<World>();
+    return *world;
 }
 
 // Files a geom with the world sphere its tree box and the walks read.
@@ -272,10 +283,23 @@ struct RayScene
 // kind of scene has the world's trees to itself.
 std::unique_ptr<RayScene>& RayHolder()
 {
-    TheWorld(); // made first, so it goes last
     static std::unique_ptr<RayScene> scene;
     return scene;
 }
+
+// At the end of each benchmark of this file: the ray scene, then the world it
+// lives in, go, so that nothing of this file outlives the physics world.
+struct DropScenesAtEnd
+{
+    DropScenesAtEnd() = default;
+    DropScenesAtEnd(const DropScenesAtEnd&) = delete;
+    DropScenesAtEnd& operator=(const DropScenesAtEnd&) = delete;
+    ~DropScenesAtEnd()
+    {
+        RayHolder().reset();
+        WorldHolder().reset();
+    }
+};
 
 RayScene& Scene()
 {
@@ -302,6 +326,7 @@ const RayScene* CheckedScene(benchmark::State& state)
 // One frame of rays per iteration, cast by ours or by the peer.
 void RunFrames(benchmark::State& state, int (RayScene::*frame)() const)
 {
+    const DropScenesAtEnd drop;
     const RayScene* checked = CheckedScene(state);
     if (!checked)
         return;
@@ -322,6 +347,7 @@ BENCHMARK(BM_RayCastFrameBullet)->Unit(benchmark::kMillisecond);
 // Both frames in every iteration; "ours/peer" is the ratio of their times.
 void BM_RayCastFrameRatio(benchmark::State& state)
 {
+    const DropScenesAtEnd drop;
     const RayScene* checked = CheckedScene(state);
     if (!checked)
         return;
@@ -335,6 +361,7 @@ BENCHMARK(BM_RayCastFrameRatio)->Unit(benchmark::kMillisecond);
 // A 40 x 40 x 20 box over the terrain and some boxes, into bins on the stack.
 void BM_BoxCullIntoBins(benchmark::State& state)
 {
+    const DropScenesAtEnd drop;
     Scene();
     const mBox box(mVec3(90, 90, -10), mVec3(130, 130, 10));
     int found = 0;
@@ -375,6 +402,7 @@ struct GeomTreeScene
 
 void BM_CollisionGeomTreeUpdates(benchmark::State& state)
 {
+    const DropScenesAtEnd drop;
     GeomTreeScene scene(5);
     eBoxCullCollisionIterator(0, 0, 0, 0, nullptr, mBox(mVec3(-1e4f), mVec3(1e4f))).Traverse(); // balanced
     std::uniform_real_distribution<float> step(-2.0f, 2.0f);
@@ -394,6 +422,7 @@ BENCHMARK(BM_CollisionGeomTreeUpdates)->Unit(benchmark::kMillisecond);
 
 void BM_FirstBalancedWalk(benchmark::State& state)
 {
+    const DropScenesAtEnd drop;
     for (auto _ : state)
     {
         state.PauseTiming();
