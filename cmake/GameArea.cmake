@@ -92,8 +92,12 @@ function(game_test name dir)
 endfunction()
 
 # game_bench(NAME DIR): one Google Benchmark executable from every .cpp below
-# DIR; ctest of a build without sanitizers runs it once, briefly, so that it
-# keeps working.
+# DIR; ctest of a build without sanitizers runs each of its benchmarks once,
+# briefly, so that it keeps working. The smoke run is split like the tests'
+# shards (cmake/bench-shard.sh: processes of their own that each run every
+# K-th benchmark, K = one process for every 8 files, rounded up), so that the
+# benchmarks of a large executable run side by side. ${name}_SMOKE_SHARDS
+# holds the names of its smoke tests.
 function(game_bench name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -105,7 +109,17 @@ function(game_bench name dir)
   # The smoke run belongs to the Release build: under the sanitizers it
   # measures nothing and costs minutes.
   if(GAME_TESTS AND NOT GAME_SANITIZE)
-    add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.0001)
-    set_tests_properties(${name}.smoke PROPERTIES LABELS bench)
+    list(LENGTH sources files)
+    math(EXPR shards "(${files} + 7) / 8")
+    math(EXPR last "${shards} - 1")
+    set(smoke "")
+    foreach(index RANGE ${last})
+      set(test ${name}.smoke-${index}-of-${shards})
+      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/cmake/bench-shard.sh $<TARGET_FILE:${name}>
+                                    ${shards} ${index} --benchmark_min_time=0.0001)
+      set_tests_properties(${test} PROPERTIES LABELS bench)
+      list(APPEND smoke ${test})
+    endforeach()
+    set(${name}_SMOKE_SHARDS ${smoke} PARENT_SCOPE)
   endif()
 endfunction()
