@@ -16,7 +16,7 @@ function(game_area name dir)
   game_unity(${name})
 endfunction()
 
-# game_test_code(TARGET): the sanitizer build compiles the code of the tests
+# game_tool_code(TARGET): the sanitizer build compiles the code of the tests
 # and tools (not the runtime they test, which keeps the build type's -O2 -g)
 # at -Og, with line tables for the sanitizers' stack traces: the same checks
 # at about a quarter of the compile time of a test file at -O2 (a half of it
@@ -24,9 +24,8 @@ endfunction()
 # libraries stay at -O1: at -Og their members define the standard library's
 # string functions that C++20 instantiates in every file, and the linker
 # would then take a member (and everything it needs) into a program only to
-# give the GoogleTest library those functions. The Release build compiles the
-# tests at -O3 with -Wall -Wextra as before.
-function(game_test_code target)
+# give the GoogleTest library those functions.
+function(game_tool_code target)
   if(GAME_SANITIZE)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
@@ -34,6 +33,18 @@ function(game_test_code target)
     else()
       target_compile_options(${target} PRIVATE -Og -g1)
     endif()
+  endif()
+endfunction()
+
+# game_test_code(TARGET): the code of the tests and fuzz replays, as the
+# tools' in the sanitizer build. The Release build compiles it at -O1 (with
+# the same warnings, those of the optimiser's flow analysis included): the
+# runtime it tests, the tools and the benchmarks keep -O3, and the test
+# code compiles in about two thirds of the time.
+function(game_test_code target)
+  game_tool_code(${target})
+  if(NOT GAME_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
