@@ -37,10 +37,10 @@ function(game_tool_code target)
 endfunction()
 
 # game_test_code(TARGET): the code of the tests and fuzz replays, as the
-# tools' in the sanitizer build. The Release build compiles it at -O1 (with
-# the same warnings, those of the optimiser's flow analysis included): the
-# runtime it tests, the tools and the benchmarks keep -O3, and the test
-# code compiles in about two thirds of the time.
+# tools' in the sanitizer build. The Release build compiles it at -O1, in
+# about two thirds of the time of -O3, with the same warning flags; the
+# warnings GCC gives only at -O2 and above then look at the runtime it tests,
+# the tools and the benchmarks, which keep -O3, and not at the test code.
 function(game_test_code target)
   game_tool_code(${target})
   if(NOT GAME_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Release")
