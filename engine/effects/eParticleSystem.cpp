@@ -13,6 +13,7 @@
 #include "math/mBox.h"
 #include "math/mMath.h"
 
+#include <cmath>
 #include <cstdint>
 
 C_REFLECTED_TYPE(eParticleSystem, "Particle System", 0x30, &eParticleSystem::New, nullptr, nullptr, 0)
@@ -40,6 +41,15 @@ void FreeParticleList(eParticle*& list)
         particle = next;
     }
     list = nullptr;
+}
+
+// The visibility radius of a box of particles: its radius over the particle
+// scale. A scale of 0 (sizes all 0) would make it infinite, or no number:
+// then the box's own radius, which still holds every particle.
+float ScaledParticleRadius(float radius, float scale)
+{
+    const float scaled = radius / scale;
+    return std::isfinite(scaled) ? scaled : radius;
 }
 
 // The box of the particles' positions and their largest size: the size, or
@@ -244,13 +254,17 @@ void eParticleSystem::Update(cTimeValue dt, cTimeValue step)
     if (t)
     {
         eParticleSystemUpdateInfo& info = t->GetInstanced() ? t->m_sharedInfo : m_updateInfo;
-        // The pre-warm runs in steps of twice the frame step. Without a
-        // positive step it would never cover its time: it waits for one.
+        // The pre-warm runs in steps of twice the frame step, for at most
+        // kMaxPreWarmTime. Without a positive step it would never cover its
+        // time: it waits for one.
         const int64_t preWarmStep = 2 * static_cast<int64_t>(static_cast<int>(step));
         if ((info.m_nFlags & eParticleSystemUpdateInfo::kFlagPreWarm) && preWarmStep > 0)
         {
             const cTimeValue stepTime = cSaturate<int32_t>(preWarmStep);
-            for (int64_t done = 0; done < static_cast<int>(t->m_settings.m_preWarmTime); done += preWarmStep)
+            int64_t time = static_cast<int>(t->m_settings.m_preWarmTime);
+            if (time > kMaxPreWarmTime)
+                time = kMaxPreWarmTime;
+            for (int64_t done = 0; done < time; done += preWarmStep)
                 DoUpdate(stepTime);
             info.m_nFlags = static_cast<uint8_t>(info.m_nFlags & ~eParticleSystemUpdateInfo::kFlagPreWarm);
         }
@@ -397,21 +411,24 @@ mSphere eParticleSystem::Update(const eParticleSystemTemplate& t, const mOCS& fr
                 cTimeValue behind = info.m_age;
                 behind -= info.m_emissionClock;
                 float e = behind.GetSeconds();
-                // More particles than the simulation has room for (and one
-                // to spare) would not be made: the count stops there, with
-                // nothing left over. The room is also never more than the
-                // whole pool, whatever maximum the template gives.
+                // One particle for every whole interval behind, each interval
+                // drawn afresh. Only a count no step could use is cut short:
+                // past kEmissionCountBound (or one more than the room, when
+                // the pool is larger) a step makes no more particles and
+                // spaces them no differently (dt / n is 0 ticks), and with an
+                // interval below the float's step at e the count would never
+                // end. The rest then goes in whole intervals at once.
                 int64_t room = static_cast<int64_t>(info.m_nMaxParticles) - info.m_nNumParticles - made.GetMade();
                 const int64_t pool = bin ? bin->GetNumParticles() : 0;
                 if (room > pool)
                     room = pool;
-                const int64_t limit = (room > 0 ? room : 0) + 1;
+                const int64_t limit = room + 1 > kEmissionCountBound ? room + 1 : kEmissionCountBound;
                 int64_t n = 0;
                 while (e > interval)
                 {
                     if (n == limit)
                     {
-                        e = 0.0f;
+                        e = std::fmod(e, interval);
                         break;
                     }
                     ++n;
@@ -455,7 +472,7 @@ mSphere eParticleSystem::Update(const eParticleSystemTemplate& t, const mOCS& fr
     mVec3 centre = box.GetCenter();
     if (!t.GetLocal())
         centre.Sub(frame.position);
-    return mSphere(centre, box.GetRadius() / info.m_fParticleScale);
+    return mSphere(centre, ScaledParticleRadius(box.GetRadius(), info.m_fParticleScale));
 }
 
 void eParticleSystem::SetBirthRate(float rate)
@@ -537,7 +554,7 @@ void eParticleSystem::SpawnParticle()
         const mBox& box = bounds.Grown();
         if (t->GetLocal())
         {
-            sphere = mSphere(box.GetCenter(), box.GetRadius() / m_updateInfo.m_fParticleScale);
+            sphere = mSphere(box.GetCenter(), ScaledParticleRadius(box.GetRadius(), m_updateInfo.m_fParticleScale));
         }
         else
         {

@@ -18,6 +18,8 @@
 #include "core/cTimeValue.h"
 #include "engine/effects/eParticleSystemUpdateInfo.h"
 #include "engine/geom/eDynamicGeom.h"
+
+#include <cstdint>
 #include "engine/platform/wii/eColor.h"
 #include "math/mOCS.h"
 #include "math/mSphere.h"
@@ -44,6 +46,12 @@ public:
     static constexpr unsigned kUpdateEmission = 0x02;
     // Gravity before its factor.
     static constexpr float kGravity = -9.8f;
+    // Emission intervals one step counts one by one at most (unless the
+    // room left is larger); the rest of a longer count is taken whole.
+    static constexpr int64_t kEmissionCountBound = 65536;
+    // The longest pre-warm simulated, in ticks (one minute): a longer stored
+    // time is run as this long, so that a reset never stalls the frame.
+    static constexpr int32_t kMaxPreWarmTime = 60 * cTimeValue::TICKS_PER_SECOND;
 
     // Empty: no particles, no draw copy, particle scale 1, inherit factor 0,
     // zero parent velocity, counts, times and flags 0.
@@ -92,11 +100,16 @@ public:
     // both kinds share a material) into the chunk, oriented by the
     // template's mode, atlas-animated, faded near the camera plane and
     // coloured by the copy, the record's opacity, the tint and the system
-    // colour. False when nothing was written: no copies, none of the kind,
-    // or a chunk that cannot be begun (more quads than a chunk holds).
+    // colour. A chunk holds at most kMaxChunkQuads quads: the quads of the
+    // kind from the first given on, up to that many. False when nothing was
+    // written: no copies, none of the kind from the first on, or a chunk
+    // that cannot be begun (the frame's display list is full).
     bool FillVertChunk(eVertChunk& chunk, const eCamera& camera, const eDrawContext::eInfo& info,
                        const eParticleSystemTemplate& t, const eDrawParticle* copies,
-                       const eParticleSystemUpdateInfo& record, eColor tint) const;
+                       const eParticleSystemUpdateInfo& record, eColor tint, int32_t first = 0) const;
+    // The quads one chunk holds: its vertex count is 16-bit. Draw writes
+    // more particles in several chunks.
+    static constexpr int32_t kMaxChunkQuads = 0xFFFF / 4;
     // The dynamic-geom part and the record. The copy starts with no
     // particles and no draw copy (particles it held go back first), so two
     // systems never hold one particle list.

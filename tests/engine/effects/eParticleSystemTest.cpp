@@ -73,10 +73,11 @@ TEST_F(ParticleSystemTest, AnEnormousRateFillsTheSimulationInOneStep)
         EXPECT_EQ(InfoOf(system).m_nNumParticles, 50);
         EXPECT_EQ(ListOf(Particles(system)).size(), 50u);
         EXPECT_EQ(InfoOf(system).m_emissionClock, InfoOf(system).m_age) << "no remainder";
-        // The particles of the step are spread over it: dt / (room + 1).
+        // The particles of the step are spread over it: dt / n, with n
+        // the (bounded) count of intervals.
         const std::vector<eParticle*> list = ListOf(Particles(system));
         EXPECT_EQ(static_cast<int>(list.front()->m_age), 0);
-        EXPECT_EQ(static_cast<int>(list.back()->m_age), 0) << "20 / 51 is 0 ticks";
+        EXPECT_EQ(static_cast<int>(list.back()->m_age), 0) << "20 / n is 0 ticks";
         Frame(system);
         EXPECT_EQ(InfoOf(system).m_nNumParticles, 50);
     }
@@ -106,6 +107,45 @@ TEST_F(ParticleSystemTest, AnEnormousRateFillsTheSimulationInOneStep)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(static_cast<int>(list[1]->m_age), 6) << "offsets of 20 / 3";
     EXPECT_EQ(static_cast<int>(list[2]->m_age), 12);
+}
+
+// A step that holds more intervals than the simulation has room for keeps
+// the spacing and clock of its whole count: the particles that fit are
+// spread by dt / n and the remainder goes onto the clock. 160 a second, a
+// maximum of 3, one 20-tick step: e = 0.0333 s holds five intervals of
+// 0.00625 s, so ages 0, 4, 8 and a clock of 20 + 1 (0.00208 s) ticks.
+TEST_F(ParticleSystemTest, AStepWithoutRoomKeepsTheSpacingAndClockOfItsWholeCount)
+{
+    struct Case
+    {
+        const char* name;
+        float rate;
+        int32_t maximum;
+        std::vector<int> ages;
+        int clock;
+    };
+    const Case cases[] = {
+        {"room for 3 of 5", 160.0f, 3, {0, 4, 8}, 21},
+        {"room for 1 of 5", 160.0f, 1, {0}, 21},
+        {"room for 2 of 3", 90.0f, 2, {0, 6}, 20},
+        {"room for all 5", 160.0f, 10, {0, 4, 8, 12, 16}, 21},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Template t;
+        Still(t);
+        t.m_settings.m_fRate = c.rate;
+        t.m_settings.m_nMaxParticles = c.maximum;
+        eParticleSystem system;
+        Hang(system, t);
+        Frame(system);
+        std::vector<int> ages;
+        for (const eParticle* p : ListOf(Particles(system)))
+            ages.push_back(static_cast<int>(p->m_age));
+        EXPECT_EQ(ages, c.ages);
+        EXPECT_EQ(static_cast<int>(InfoOf(system).m_emissionClock), c.clock);
+    }
 }
 
 // With a maximum of 10 and 10 alive nothing is emitted until particles
@@ -331,6 +371,78 @@ TEST_F(ParticleSystemTest, APreWarmRunsInDoubleStepsOnceAndWaitsForAStep)
     system.Update(20, 20);
     EXPECT_EQ(static_cast<int>(InfoOf(system).m_age), 40 + 600 + 20);
     EXPECT_FALSE(InfoOf(system).m_nFlags & Info::kFlagPreWarm);
+}
+
+// A particle scale of 0 makes every particle size 0; the visibility sphere
+// stays a finite one around the particles (the box of their positions)
+// instead of an infinite or not-a-number radius.
+TEST_F(ParticleSystemTest, AParticleScaleOfZeroKeepsAFiniteSphereAroundTheParticles)
+{
+    for (bool local : {false, true})
+    {
+        SCOPED_TRACE(local ? "local" : "world");
+        Template t;
+        Still(t);
+        t.m_settings.m_fRate = 90.0f;
+        t.m_settings.m_fSize = 2.0f;
+        t.m_settings.m_fSpeed = 6.0f;
+        if (local)
+            t.m_settings.m_nFlags |= Template::kFlagLocal;
+        eParticleSystem system;
+        Hang(system, t);
+        system.SetParticleScale(0.0f);
+        for (int i = 0; i < 3; ++i)
+            Frame(system);
+        const std::vector<eParticle*> list = ListOf(Particles(system));
+        ASSERT_GT(list.size(), 1u);
+        float lo = list.front()->m_position.y;
+        float hi = lo;
+        for (const eParticle* p : list)
+        {
+            EXPECT_EQ(p->m_fSize, 0.0f);
+            lo = std::min(lo, p->m_position.y);
+            hi = std::max(hi, p->m_position.y);
+        }
+        ASSERT_GT(hi, lo) << "the particles are spread along their direction";
+        EXPECT_FLOAT_EQ(system.GetLocalVisVolume().radius, (hi - lo) / 2.0f);
+
+        // One particle at a point: radius 0, not 0 / 0.
+        eParticleSystem one;
+        Hang(one, t);
+        one.SetParticleScale(0.0f);
+        one.SpawnParticle();
+        EXPECT_EQ(one.GetLocalVisVolume().radius, 0.0f);
+    }
+}
+
+// A stored pre-warm is simulated for at most a minute (36,000 ticks, 900
+// steps of 40), whatever time the file gives: up to 2^31 ticks would stall
+// the reset for hours.
+TEST_F(ParticleSystemTest, AStoredPreWarmIsSimulatedForAtMostAMinute)
+{
+    struct Case
+    {
+        int32_t stored;
+        int age;
+    };
+    const Case cases[] = {
+        {600, 600 + 20},
+        {36000, 36000 + 20},
+        {72000, 36000 + 20},
+        {INT32_MAX, 36000 + 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Template t;
+        Still(t);
+        t.m_settings.m_preWarmTime = c.stored;
+        eParticleSystem system;
+        Hang(system, t);
+        system.Update(20, 20);
+        EXPECT_EQ(static_cast<int>(InfoOf(system).m_age), c.age);
+        EXPECT_FALSE(InfoOf(system).m_nFlags & Info::kFlagPreWarm);
+    }
 }
 
 // A step of 0 only keeps a system that was in the update in it.
