@@ -191,8 +191,11 @@ void eParticleSystem::Draw(eDrawContext& dc, const eCamera& camera, const eDrawC
     if (info.m_pMaterial)
         dc.ApplyStatePlatform(camera, info.m_pMaterial, info.m_pTemplate, state.m_nChangeFlags, state.m_nPassIndex,
                               state.m_nVertexFormat, state.m_nVertexType, state.m_nPixelFormat);
+    // More particles than one chunk holds go in several.
     eVertChunk chunk;
-    if (FillVertChunk(chunk, camera, info, *t, GetDrawnParticles(), *GetDrawnInfo(), eColor(0xFFFFFFFFu)))
+    for (int32_t first = 0;
+         FillVertChunk(chunk, camera, info, *t, GetDrawnParticles(), *GetDrawnInfo(), eColor(0xFFFFFFFFu), first);
+         first += kMaxChunkQuads)
     {
         chunk.Draw(dc);
         s_nParticlesDrawn += static_cast<uint32_t>(chunk.GetVertexCount() / 4);
@@ -201,7 +204,7 @@ void eParticleSystem::Draw(eDrawContext& dc, const eCamera& camera, const eDrawC
 
 bool eParticleSystem::FillVertChunk(eVertChunk& chunk, const eCamera& camera, const eDrawContext::eInfo& info,
                                     const eParticleSystemTemplate& t, const eDrawParticle* copies,
-                                    const eParticleSystemUpdateInfo& record, eColor tint) const
+                                    const eParticleSystemUpdateInfo& record, eColor tint, int32_t first) const
 {
     if (!copies)
         return false;
@@ -219,9 +222,11 @@ bool eParticleSystem::FillVertChunk(eVertChunk& chunk, const eCamera& camera, co
     const bool subOnly = !mixed && info.m_pMaterial == subMaterial;
     const int32_t n = mixed ? record.m_nNumDrawn
                             : (subOnly ? record.m_nNumSubDrawn : record.m_nNumDrawn - record.m_nNumSubDrawn);
-    if (n <= 0)
+    if (first < 0 || first >= n)
         return false;
-    if (!chunk.Begin(eVertChunk::kQuads, n, 0, eVertChunk::kPosition | eVertChunk::kTexCoord | eVertChunk::kColor, 0))
+    const int32_t quads = n - first < kMaxChunkQuads ? n - first : kMaxChunkQuads;
+    if (!chunk.Begin(eVertChunk::kQuads, quads, 0, eVertChunk::kPosition | eVertChunk::kTexCoord | eVertChunk::kColor,
+                     0))
         return false;
 
     const eParticleQuadKind kind = ParticleQuadKind(t, subOnly);
@@ -238,12 +243,19 @@ bool eParticleSystem::FillVertChunk(eVertChunk& chunk, const eCamera& camera, co
     const float opacity = info.m_fOpacity;
     const eColor systemColor = record.m_drawSystemColor;
 
+    // Copies of the kind before the first are passed over.
+    int32_t skipped = 0;
     int32_t written = 0;
-    for (int32_t i = 0; i < record.m_nNumDrawn && written < n; ++i)
+    for (int32_t i = mixed ? first : 0; i < record.m_nNumDrawn && written < quads; ++i)
     {
         const eDrawParticle& copy = copies[i];
         if (!mixed && copy.m_bSubParticle != subOnly)
             continue;
+        if (!mixed && skipped < first)
+        {
+            ++skipped;
+            continue;
+        }
         ++written;
 
         mVec3 direction = copy.m_direction;
@@ -374,9 +386,12 @@ void eParticleSystemGetAnimatedUVs(const eDrawParticle& copy, const eParticleSys
     const int64_t count = hi - lo + 1;
     const int64_t frame =
         int64_t{copy.m_nFrame} + cSaturate<int32_t>(static_cast<float>(rate) * copy.m_age.GetSeconds());
-    // Truncating division: below the first frame the remainder is negative
-    // and the cell lies before it.
-    const int64_t f = lo + (frame - lo) % count;
+    // The frames loop both ways: counting down (a negative rate) past the
+    // first frame goes on from the last, never to a cell before the first.
+    int64_t step = (frame - lo) % count;
+    if (step < 0)
+        step += count;
+    const int64_t f = lo + step;
     const int64_t row = f / columns;
     const int64_t column = f - row * columns;
     uv->x = static_cast<float>(column) * du;

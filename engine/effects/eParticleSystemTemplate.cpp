@@ -9,6 +9,8 @@
 #include "engine/material/eMaterial.h"
 #include "engine/world/eStoredFrame.h"
 
+#include <cmath>
+
 C_REFLECTED_TYPE(eParticleSystemTemplate, "Particle System Template", 0x31, &eParticleSystemTemplate::New, nullptr,
                  nullptr, 0)
 
@@ -92,9 +94,11 @@ bool ReadSettings(eEffectFieldReader& r, unsigned version, eParticleSystemTempla
     if (version < 9 && r.Ok())
     {
         // Version 8 stores a height where the aspect now is: with a size
-        // curve the aspect is 1, otherwise height over size. No aspect
-        // curve, and one word that is not used.
-        s.m_fAspect = s.m_sizeGraph.Get() ? 1.0f : s.m_fAspect / s.m_fSize;
+        // curve the aspect is 1, otherwise height over size (1 where that is
+        // no number, as for a size of 0). No aspect curve, and one word that
+        // is not used.
+        const float aspect = s.m_fAspect / s.m_fSize;
+        s.m_fAspect = s.m_sizeGraph.Get() || !std::isfinite(aspect) ? 1.0f : aspect;
         s.m_aspectGraph.Empty();
         r.Skip32();
     }

@@ -74,6 +74,87 @@ protected:
     eParticleSystem* m_second = nullptr;
 };
 
+// A chunk holds at most 16,383 quads (its vertex count is 16-bit): a system
+// with more particles is drawn in several chunks, every particle once and in
+// order, where one chunk would have been refused and nothing drawn.
+TEST_F(ParticleDraw, MoreParticlesThanAChunkHoldsAreDrawnInSeveralChunks)
+{
+    constexpr int kParticles = 20000;
+    m_config.m_nDisplayListSize = 4 * kParticles + 1024;
+    ASSERT_TRUE(eDisplayList::Initialize());
+    ASSERT_TRUE(Build(kParticles, 4, 16));
+    m_template0.m_settings.m_nMaxParticles = kParticles;
+    m_template0.m_settings.m_fRate = 1e9f;
+    m_system = new eParticleSystem;
+    Hang(*m_system, m_template0);
+    Frame(*m_system);
+    std::vector<eParticle*> list = List(*m_system);
+    ASSERT_EQ(list.size(), static_cast<size_t>(kParticles));
+    for (int i = 0; i < kParticles; ++i)
+        Place(list[i], mVec3(0.01f * static_cast<float>(i), 10.0f, 0.0f));
+    HandOver(*m_system);
+
+    const uint32_t before = eParticleSystem::s_nParticlesDrawn;
+    Mark();
+    eDrawContext::eState state(m_dc, &m_camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+    m_system->Draw(m_dc, m_camera, Info(m_material), state);
+    const std::vector<GXVertex> v = Drawn();
+    ASSERT_EQ(v.size(), 4u * kParticles);
+    EXPECT_EQ(eParticleSystem::s_nParticlesDrawn - before, static_cast<uint32_t>(kParticles));
+    int wrong = 0;
+    for (int i = 0; i < kParticles && wrong < 5; ++i)
+    {
+        // The quad's centre: halfway between its first and third corners.
+        const float x = 0.5f * (v[4 * i].pos[0] + v[4 * i + 2].pos[0]);
+        if (std::fabs(x - 0.01f * static_cast<float>(i)) > 1e-3f)
+        {
+            ADD_FAILURE() << "quad " << i << " at x " << x;
+            ++wrong;
+        }
+    }
+}
+
+// A record of one kind of particle passes over the copies of the other, and
+// over the first copies of its own kind when it starts further on.
+TEST_F(ParticleDraw, AChunkStartsAtTheGivenQuadOfItsKind)
+{
+    m_template0.m_settings.m_nFlags = T::kFlagSuperParticles;
+    m_template0.m_settings.m_subMaterial = cHandleT<eMaterial>(m_otherMaterial);
+    eParticleSystem& system = Make(5);
+    std::vector<eParticle*> list = List(system);
+    ASSERT_EQ(list.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        Place(list[i], mVec3(float(i), 10.0f, 0.0f));
+    list[1]->SetSubParticle(true);
+    list[3]->SetSubParticle(true);
+    HandOver(system);
+    const struct
+    {
+        const eMaterial* material;
+        int32_t first;
+        std::vector<float> xs; // the particles drawn
+    } cases[] = {
+        {m_material, 0, {0, 2, 4}}, {m_material, 1, {2, 4}},       {m_material, 2, {4}}, {m_material, 3, {}},
+        {m_otherMaterial, 0, {1, 3}}, {m_otherMaterial, 1, {3}}, {m_otherMaterial, 2, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.material == m_material ? "particles" : "sub-particles") << " from "
+                                        << c.first);
+        eVertChunk chunk;
+        const bool wrote = system.FillVertChunk(chunk, m_camera, Info(c.material), m_template0,
+                                                system.GetDrawnParticles(), *system.GetDrawnInfo(),
+                                                eColor(0xFFFFFFFFu), c.first);
+        ASSERT_EQ(wrote, !c.xs.empty());
+        if (!wrote)
+            continue;
+        const std::vector<GXVertex> v = Vertices(chunk);
+        ASSERT_EQ(v.size(), 4 * c.xs.size());
+        for (size_t q = 0; q < c.xs.size(); ++q)
+            EXPECT_FLOAT_EQ(0.5f * (v[4 * q].pos[0] + v[4 * q + 2].pos[0]), c.xs[q]) << q;
+    }
+}
+
 TEST_F(ParticleDraw, MaterialsDecideWhichKindEachRecordDraws)
 {
     m_template0.m_settings.m_nFlags = T::kFlagSuperParticles;
@@ -147,7 +228,10 @@ TEST_F(ParticleDraw, AtlasCellsPlayTheFrameRangeAtTheFrameRate)
         {10, 0, 0.5f, 0.0f},     // frame 2: row 0, column 2
         {10, 210, 0.25f, 0.5f},  // 0.35 s: frame 5, row 1, column 1
         {10, 270, 0.5f, 0.0f},   // 0.45 s: frame 6 loops to 2
-        {-10, 210, -0.25f, 0.0f}, // counts down past the first frame: cell -1
+        {-10, 0, 0.5f, 0.0f},     // frame 2
+        {-10, 60, 0.25f, 0.5f},   // 0.1 s: frame 1 loops back to 5, row 1, column 1
+        {-10, 210, 0.75f, 0.0f},  // 0.35 s: frame -1 is 3 (never cell -1), row 0, column 3
+        {-10, 270, 0.5f, 0.0f},   // 0.45 s: frame -2 is 2
     };
     for (const auto& c : cases)
     {

@@ -423,6 +423,20 @@ TEST_F(ParticleTemplateTest, OlderFormsAreConverted)
              EXPECT_EQ(s.m_sizeGraph.Get(), nullptr);
              EXPECT_EQ(s.m_fSize, 2.0f) << "the constant stays in force";
          }},
+        {"v8 height 4 at size 0: aspect 1, not infinite",
+         [](Stored& s) {
+             s.version = 8;
+             s.size = 0.0f;
+             s.aspect = 4.0f;
+         },
+         [](const Settings& s) { EXPECT_EQ(s.m_fAspect, 1.0f); }},
+        {"v8 height 0 at size 0: aspect 1, not NaN",
+         [](Stored& s) {
+             s.version = 8;
+             s.size = 0.0f;
+             s.aspect = 0.0f;
+         },
+         [](const Settings& s) { EXPECT_EQ(s.m_fAspect, 1.0f); }},
         {"v9 stores the aspect itself",
          [&](Stored& s) {
              s.version = 9;
