@@ -6,7 +6,9 @@
 void eDecal::Reset()
 {
     eParticleBin* bin = eParticleBin::Get();
-    for (int32_t i = 0; i < m_nNumTris && m_pFirstTri; ++i)
+    // The whole ring, whatever the count says: a count short of it would
+    // strand the rest out of the pool.
+    while (m_pFirstTri)
     {
         eDecalTri* tri = eFreeRing<eDecalTri>::PopHead(m_pFirstTri);
         if (bin)

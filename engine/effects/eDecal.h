@@ -18,9 +18,9 @@ class eDecal
 {
 public:
     // Gives every triangle of the ring back to the pool's free triangle
-    // ring: from the first triangle, exactly as many as the count says, each
-    // unlinked from the ring and appended at the free ring's tail. Then no
-    // first triangle, a count of 0 and no geom.
+    // ring: from the first triangle, the whole ring (whatever the count
+    // says), each unlinked from the ring and appended at the free ring's
+    // tail. Then no first triangle, a count of 0 and no geom.
     void Reset();
 
     // World frame at spawn after the roll; forward is the projection

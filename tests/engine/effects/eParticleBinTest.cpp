@@ -205,19 +205,21 @@ TEST_F(ParticleBinTest, RecordsStartWithTheirConstructionValuesAndAlignment)
 }
 
 // A decal holding a ring of three triangles (records 0, 1 and 2 of the
-// pool) gives back as many as its count says, in ring order, at the tail of
-// the free ring.
-TEST_F(ParticleBinTest, ADecalResetGivesBackExactlyItsCountOfTriangles)
+// pool) gives back all of them, in ring order, at the tail of the free ring.
+TEST_F(ParticleBinTest, ADecalResetGivesBackEveryTriangleOfItsRing)
 {
     struct Case
     {
         int32_t count;
         std::vector<int> freeRing;
     };
+    // A count short of the ring strands none of the rest; a count beyond
+    // it stops at the ring's end.
     const Case cases[] = {
         {3, {3, 4, 5, 6, 7, 0, 1, 2}},
-        {2, {3, 4, 5, 6, 7, 0, 1}},
-        {0, {3, 4, 5, 6, 7}},
+        {2, {3, 4, 5, 6, 7, 0, 1, 2}},
+        {0, {3, 4, 5, 6, 7, 0, 1, 2}},
+        {5, {3, 4, 5, 6, 7, 0, 1, 2}},
     };
     const eGeom* const geom = reinterpret_cast<const eGeom*>(&cases);
     for (const Case& c : cases)
