@@ -259,6 +259,7 @@ void eDynamicModel::ClearInstance()
     SetCullFlags(0);
     m_modelUpdateState.m_nodeFrames.RemoveAll();
     m_modelDrawState.m_nodeFrames.RemoveAll();
+    m_modelDrawState.m_colliderFrames.RemoveAll();
     m_modelDrawState.m_boneMatrices.RemoveAll();
     FreeLayerStates();
     m_animationControllers.RemoveAll();
@@ -1073,6 +1074,15 @@ void eDynamicModel::GetColliderToWorld(int index, mOCS* frame) const
         *frame = m_pColliderStates[index].GetLocalToWorld();
     else
         *frame = const_cast<eDynamicModel*>(this)->GetLocalToWorld();
+}
+
+void eDynamicModel::GetDrawnColliderToWorld(int index, mOCS* frame) const
+{
+    const cArray<mOCS>& frames = m_modelDrawState.m_colliderFrames;
+    if (index >= 0 && index < frames.GetSize())
+        *frame = frames[index];
+    else
+        *frame = GetGeomDrawState().m_localToWorld;
 }
 
 void eDynamicModel::GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const

@@ -93,6 +93,9 @@ public:
     {
     public:
         cArray<mOCS> m_nodeFrames;
+        // The collider bodies' world frames (what decals on the model are
+        // drawn in).
+        cArray<mOCS> m_colliderFrames;
         cHandleT<eSkin> m_skin;
         cHandleT<eMaterialSet> m_materialSet;
         int m_nMeshState = 0;
@@ -366,6 +369,11 @@ public:
     // The world frame of a collider body; the model's own frame for an index
     // outside the bodies in use.
     void GetColliderToWorld(int index, mOCS* frame) const;
+    // The same as the hand-over copied it: the collider's frame then, the
+    // model's drawn frame for an index outside the bodies copied. It reads
+    // only the draw state, so the render thread may ask while the main
+    // thread moves the model.
+    void GetDrawnColliderToWorld(int index, mOCS* frame) const;
     // The collider body at the index, null when no body in use has it.
     void GetCollisionInfoFromIndex(int index, eRigidBodyState** body) const;
     // The first collider body whose collision shape bears the name (two

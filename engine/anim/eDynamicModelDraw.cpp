@@ -87,6 +87,11 @@ void eDynamicModel::CopyUpdateToDrawState()
         draw.m_nodeFrames.SetSize(nodes);
     for (int i = 0; i < std::min(nodes, draw.m_nodeFrames.GetSize()); ++i)
         draw.m_nodeFrames[i] = update.m_nodeFrames[i];
+    const int colliders = m_pColliderStates ? m_nColliderStates : 0;
+    if (draw.m_colliderFrames.GetSize() != colliders)
+        draw.m_colliderFrames.SetSize(colliders);
+    for (int i = 0; i < std::min(colliders, draw.m_colliderFrames.GetSize()); ++i)
+        draw.m_colliderFrames[i] = m_pColliderStates[i].GetLocalToWorld();
     draw.m_skin = update.m_skin;
     draw.m_materialSet = update.m_materialSet;
     draw.m_ambientColor = update.m_ambientColor;

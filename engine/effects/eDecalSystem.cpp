@@ -40,13 +40,14 @@ const eSpriteSimple* DecalSprite(const cHandleT<eSprite>& handle)
 }
 
 // The frame a decal's triangles are drawn in: the collider's of a dynamic
-// model, else the drawn frame of its geom.
+// model, else the drawn frame of its geom. Both as the hand-over copied
+// them: the main thread moves the geom while the render thread draws.
 mOCS DecalDrawFrame(const eDecal& decal)
 {
     if (decal.m_pGeom->IsExactlyA(eDynamicModel::Type()))
     {
         mOCS frame;
-        static_cast<const eDynamicModel*>(decal.m_pGeom)->GetColliderToWorld(decal.m_nColliderIndex, &frame);
+        static_cast<const eDynamicModel*>(decal.m_pGeom)->GetDrawnColliderToWorld(decal.m_nColliderIndex, &frame);
         return frame;
     }
     return decal.m_pGeom->GetGeomDrawState().m_localToWorld;

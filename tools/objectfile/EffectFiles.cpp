@@ -116,6 +116,13 @@ void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version, uint32_t dynamic
     w.EndBlock();
 }
 
+void DecalSystemBlock(ObjectFileWriter& w, uint32_t version, uint32_t geomVersion)
+{
+    w.BeginBlock(version);
+    SceneFiles::GeomBlock(w, geomVersion);
+    w.EndBlock();
+}
+
 void GeomTrailTemplateBlock(ObjectFileWriter& w, const GeomTrailTemplate& t)
 {
     const uint32_t v = t.version;

@@ -122,6 +122,9 @@ void ParticleSystemTemplateBlock(ObjectFileWriter& w, const ParticleSystemTempla
 // stores nothing of its own.
 void ParticleSystemBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t dynamicGeomVersion = 1);
 
+// A decal system's block: the geom's block inside, nothing of its own.
+void DecalSystemBlock(ObjectFileWriter& w, uint32_t version = 1, uint32_t geomVersion = 1);
+
 // The type ids of trail and curve templates.
 constexpr uint32_t kGeomTrailTemplateTypeId = 0x35;
 constexpr uint32_t kGeomCurveTemplateTypeId = 0x1D3;

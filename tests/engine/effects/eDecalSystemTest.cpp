@@ -4,7 +4,9 @@
 // invalidation and model teardown, culling, drawing, and copies.
 #include "core/cRandom.h"
 #include "engine/effects/eDecalSystem.h"
+#include "tests/engine/ObjectFileFixture.h"
 #include "tests/engine/effects/DecalFixture.h"
+#include "tools/objectfile/EffectFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -670,9 +672,66 @@ TEST_F(DecalSystem, DynamicModelsTakeDecalsOnTheirMeshCollidersUnlessTheirTempla
     Decals().SpawnDecal(kMask, Down(mVec3(0, 3, 0)), 1.0f, false, 0.0f, cTimeValue(0), cTimeValue(0),
                         cHandleT<eSprite>(sprite), false, eDecalSystem::kKindDynamic);
     EXPECT_EQ(Decals().GetDecalCount(), 1);
-    // Drawn in the collider's frame.
+    // Drawn in the collider's frame, as the frame hand-over copied it.
+    entry.model.CopyUpdateToDrawState();
     for (const GXVertex& v : CullAndDraw())
         EXPECT_NEAR(std::fabs(v.pos[1] - 3.0f), 0.5f, 1e-5f);
+}
+
+// The render thread draws a decal on a dynamic model in the frames the hand-
+// over copied: a collider the main thread has moved since, or a model frame
+// it has set but not yet computed, shows only after the next hand-over. A
+// collider index the model no longer has draws in the model's drawn frame,
+// never the frame still to be computed.
+TEST_F(DecalSystem, DecalsOnADynamicModelFollowTheHandedOverFrames)
+{
+    const eMeshShape* mesh = Mesh(DecalMesh::UnitQuad());
+    const eShape* box = &m_world->Box(mVec3(0.1f, 0.1f, 0.1f));
+    auto& entry = m_world->AddDynamic({{box, mOCS(mVec3(0, 3, 5), mBasis::Identity())},
+                                       {mesh, mOCS(mVec3(0, 3, 0), mBasis::Identity())}});
+    Decals().SpawnDecal(kMask, Down(mVec3(0, 3, 0)), 1.0f, false, 0.0f, cTimeValue(0), cTimeValue(0),
+                        cHandleT<eSprite>(Sprite()), false, eDecalSystem::kKindDynamic);
+    ASSERT_EQ(Decals().GetDecalCount(), 1);
+    eDecal* decal = Decals().GetList(0).m_pFirst;
+    ASSERT_EQ(decal->m_nColliderIndex, 1);
+    entry.model.CopyUpdateToDrawState();
+
+    // Each vertex of the unit quad lies 0.5 from its centre on x and y.
+    auto drawnAround = [&](const mVec3& centre) {
+        const std::vector<GXVertex> drawn = CullAndDraw();
+        ASSERT_EQ(drawn.size(), 6u);
+        for (const GXVertex& v : drawn)
+        {
+            EXPECT_NEAR(std::fabs(v.pos[0] - centre.x), 0.5f, 1e-5f);
+            EXPECT_NEAR(std::fabs(v.pos[1] - centre.y), 0.5f, 1e-5f);
+            EXPECT_NEAR(v.pos[2], centre.z, 1e-5f);
+        }
+    };
+    {
+        SCOPED_TRACE("handed over");
+        drawnAround(mVec3(0, 3, 0));
+    }
+    // The main thread moves the collider (as the model's update does).
+    entry.bodies[1].m_frame.position = mVec3(10, 3, 0);
+    {
+        SCOPED_TRACE("moved, not yet handed over");
+        drawnAround(mVec3(0, 3, 0));
+    }
+    entry.model.CopyUpdateToDrawState();
+    {
+        SCOPED_TRACE("moved and handed over");
+        drawnAround(mVec3(10, 3, 0));
+    }
+
+    // A stale collider index: the model's drawn frame (the identity here),
+    // not the frame just set, which only the main thread computes.
+    decal->m_nColliderIndex = 7;
+    entry.model.SetLocalToParent(mOCS(mVec3(0, 0, 50), mBasis::Identity()));
+    {
+        SCOPED_TRACE("stale index");
+        drawnAround(mVec3(0, 0, 0));
+    }
+    EXPECT_EQ(entry.model.GetUpdateLocalToWorld().position.z, 0.0f) << "the draw computed no frame";
 }
 
 TEST_F(DecalSystem, TheStaticTemplateFlagKeepsDecalsOff)
@@ -768,5 +827,122 @@ TEST_F(DecalSystem, TheRenderThreadDrawsWhileTheMainThreadChangesTheDecals)
     decals.DestroyAllDecals();
     EXPECT_EQ(FreeDecals(), 100);
     EXPECT_EQ(FreeTris(), 4000);
+}
+
+// Decals on a dynamic model that moves every frame: the main thread moves
+// its collider bodies and sets its frame (left to be computed), spawns
+// decals on it and hands the frame over while the render thread is idle;
+// the render thread culls and draws the decals over and over meanwhile.
+// Built with ThreadSanitizer this shows that the draw reads only what the
+// hand-over copied.
+TEST_F(DecalSystem, TheRenderThreadDrawsDecalsOnAModelTheMainThreadMoves)
+{
+    const eMeshShape* mesh = Mesh(DecalMesh::Dense(4, 0.25f));
+    const eShape* box = &m_world->Box(mVec3(0.1f, 0.1f, 0.1f));
+    auto& entry = m_world->AddDynamic({{box, mOCS(mVec3(0, 3, 5), mBasis::Identity())},
+                                       {mesh, mOCS(mVec3(0, 3, 0), mBasis::Identity())}});
+    eDynamicModel& model = entry.model;
+    const eSpriteSimple* sprite = Sprite();
+    // The queries find the model by its drawn sphere, which the test world
+    // sets in place; a hand-over would take it from the model's own.
+    const mSphere sphere = model.GetGeomDrawState().m_worldVisVolume;
+    auto handOver = [&] {
+        model.GetLocalToWorld();
+        model.CopyUpdateToDrawState();
+        model.GetGeomDrawState().m_worldVisVolume = sphere;
+    };
+    handOver();
+
+    constexpr int kFrames = 60;
+    std::atomic<int> frameToDraw{-1};
+    std::atomic<int> framesDrawn{0};
+    std::atomic<int> records{0};
+    const eCamera camera = m_camera;
+    eDrawContext& dc = m_dc;
+    eDrawContext& cull = *m_cullContext;
+    eDecalSystem& decals = Decals();
+    std::thread render([&] {
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            while (frameToDraw.load(std::memory_order_acquire) < frame)
+                std::this_thread::yield();
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                StartPass();
+                decals.Cull(cull, camera, static_cast<unsigned>(4 * frame + pass + 1), m_viewport,
+                            camera.GetFrustum(), 0, 0);
+                for (const eDrawContext::eInfo* info : Records())
+                {
+                    eDrawContext::eState state(dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+                    info->m_pGeom->Draw(dc, camera, *info, state);
+                    records.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+            framesDrawn.store(frame + 1, std::memory_order_release);
+        }
+    });
+
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        frameToDraw.store(frame, std::memory_order_release);
+        // The update of the frame: the model moves, its bodies with it.
+        const float y = 3.0f + 0.005f * static_cast<float>(frame);
+        for (int i = 0; i < 8; ++i)
+        {
+            entry.bodies[0].m_frame.position.y = y;
+            entry.bodies[1].m_frame.position.y = y;
+            model.SetLocalToParent(mOCS(mVec3(0, 0.005f * static_cast<float>(frame), 0), mBasis::Identity()));
+            std::this_thread::yield();
+        }
+        if (frame % 3 == 0)
+            decals.SpawnDecal(kMask, Down(mVec3(0.1f * static_cast<float>(frame % 4), y, 0)), 0.5f, false, 0.0f,
+                              cTimeValue(300), cTimeValue(60), cHandleT<eSprite>(sprite), false,
+                              eDecalSystem::kKindDynamic);
+        decals.Update(cTimeValue(20));
+        while (framesDrawn.load(std::memory_order_acquire) < frame + 1)
+            std::this_thread::yield();
+        // The hand-over, with the render thread idle.
+        handOver();
+        eDisplayList::Flip();
+    }
+    render.join();
+    EXPECT_GT(records.load(), 0);
+    EXPECT_GT(decals.GetDecalCount(), 0);
+    decals.DestroyAllDecals();
+    EXPECT_EQ(FreeDecals(), 100);
+}
+} // namespace
+
+namespace
+{
+class DecalSystemReadTest : public ObjectFileFixture
+{
+};
+
+// The stored block holds only the geom's block: version 1 of both reads;
+// any other version skips the whole block and fails, the file then at the
+// block's end.
+TEST_F(DecalSystemReadTest, TheBlockHoldsOnlyTheGeomsBlock)
+{
+    constexpr uint32_t kMarker = 0x5AFE0199;
+    struct Case
+    {
+        uint32_t version;
+        uint32_t geomVersion;
+        bool read;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{2, 1, false}, Case{0, 1, false}, Case{1, 9, false}})
+    {
+        SCOPED_TRACE(c.version * 10 + c.geomVersion);
+        ObjectFileWriter w;
+        EffectFiles::DecalSystemBlock(w, c.version, c.geomVersion);
+        w.U32(kMarker);
+        auto file = Open(w);
+        cDynamicMemPool pool("decal system read", 16 * 1024, 0);
+        eDecalSystem decals;
+        EXPECT_EQ(decals.Read(*file, &pool), c.read);
+        EXPECT_EQ(ReadMarker(*file), kMarker);
+        EXPECT_EQ(decals.GetDecalCount(), 0);
+    }
 }
 } // namespace
