@@ -5,7 +5,9 @@
 // takes the four decals, looking down, up, sideways and with a random roll,
 // with and without the angle fade; they are aged, the model's decals are
 // invalidated and the model leaves. Whatever the mesh holds, the decal
-// system stays inside its arrays and gives every record back.
+// system stays inside its arrays and gives every record back. Replayed
+// without libFuzzer (the committed seeds), the run fails unless the inputs
+// made decals.
 #include "core/cFile.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
@@ -14,6 +16,7 @@
 #include "engine/effects/eParticleBin.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialPropertyTexture.h"
+#include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eTextureMap.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -21,6 +24,7 @@
 #include "tests/support/TestStored.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -41,16 +45,24 @@ struct DecalFuzzScene
         texture = new (&game.pool) eTextureMap(nullptr);
         texture->m_nWidth = 64;
         texture->m_nHeight = 64;
+        materialTemplate = new (&game.pool) eMaterialTemplate(nullptr);
         material = new (&game.pool) eMaterial(nullptr);
+        sprite = new (&game.pool) eSpriteSimple(nullptr);
+        // Handles name only managed objects: the objects are added before
+        // anything refers to them. A material shows its texture only with
+        // a template.
+        if (!cManager::Add(texture) || !cManager::Add(materialTemplate) || !cManager::Add(material) ||
+            !cManager::Add(sprite))
+            return;
+        material->m_template = cHandleT<eMaterialTemplate>(materialTemplate);
         material->m_properties.SetSize(1);
         auto* property = new (&game.pool) eMaterialPropertyTexture(material);
         property->m_texture = texture;
         material->m_properties.Set(0, property);
-        sprite = new (&game.pool) eSpriteSimple(nullptr);
         sprite->m_material = cHandleT<eMaterial>(material);
-        cManager::Add(texture);
-        cManager::Add(material);
-        cManager::Add(sprite);
+        mVec2 size;
+        if (!sprite->GetTextureSize(&size))
+            return;
         decals.Reset(nullptr, true);
         ready = true;
     }
@@ -58,10 +70,13 @@ struct DecalFuzzScene
     PooledFactory<cTestGame> game{"fuzz decals", nullptr, 1 << 20};
     CollisionQueryWorld world;
     eTextureMap* texture = nullptr;
+    eMaterialTemplate* materialTemplate = nullptr;
     eMaterial* material = nullptr;
     eSpriteSimple* sprite = nullptr;
     eDecalSystem decals;
     bool ready = false;
+    // Decals the inputs made, over the whole run.
+    int64_t decalsMade = 0;
 };
 
 DecalFuzzScene& Scene()
@@ -69,6 +84,24 @@ DecalFuzzScene& Scene()
     static DecalFuzzScene* scene = new DecalFuzzScene();
     return *scene;
 }
+
+#ifdef GAME_FUZZ_REPLAY
+// The committed seeds lie under their decals: a replay of them that made
+// none would show a scene that never reaches the projection and clipping,
+// so every input would pass unseen.
+struct DecalReplayCheck
+{
+    ~DecalReplayCheck()
+    {
+        if (Scene().decalsMade == 0)
+        {
+            std::fprintf(stderr, "fuzz_decal_mesh: the replayed inputs made no decal\n");
+            std::_Exit(1);
+        }
+        std::printf("fuzz_decal_mesh: %lld decals made\n", static_cast<long long>(Scene().decalsMade));
+    }
+} s_decalReplayCheck;
+#endif
 
 int CountFree(eDecal* head)
 {
@@ -117,6 +150,7 @@ void SpawnOver(DecalFuzzScene& scene, const uint8_t* placement, const eGeom& mod
     }
     if (sum != scene.decals.GetDecalCount())
         abort();
+    scene.decalsMade += sum;
     scene.decals.Invalidate(&model);
     if (scene.decals.GetDecalCount() != 0)
         abort();

@@ -1,6 +1,6 @@
 // Any bytes as the stored block of an effect: the first byte picks the
 // reader (0 particle system template, 1 particle system, 2 trail template,
-// 3 curve template, 4 trail, 5 curve), the rest is the file, read through the reflected type in a pool whose factory holds a
+// 3 curve template, 4 trail, 5 curve, 6 decal system), the rest is the file, read through the reflected type in a pool whose factory holds a
 // float curve, a colour curve and a material that stored references may
 // name. Whatever was read, a template visits its references, is copied,
 // and makes its instance type. A template read as instanced takes up to four
@@ -11,9 +11,10 @@
 // back in the pool's free ring afterwards, in one whole ring. A trail or
 // curve template that reads is copied and makes a trail or curve that moves
 // and updates a few frames and is drawn (without display lists the strip is
-// built as far as its chunk).
+// built as far as its chunk). A decal system that reads is copied.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "engine/effects/eDecalSystem.h"
 #include "engine/effects/eGeomCurve.h"
 #include "engine/effects/eGeomCurveTemplate.h"
 #include "engine/effects/eGeomTrail.h"
@@ -206,6 +207,23 @@ void ReadAndExercise(uint8_t selector, cFile& file)
         if (geom)
             geom->Read(file, &pool);
         delete geom;
+        delete factory;
+        return;
+    }
+    if (selector == 6)
+    {
+        auto* decals = static_cast<eDecalSystem*>(eDecalSystem::Type()->New(&pool, nullptr));
+        if (decals && decals->Read(file, &pool))
+        {
+            if (auto* copy = static_cast<eDecalSystem*>(eDecalSystem::Type()->New(&pool, nullptr)))
+            {
+                copy->AssignCopy(decals);
+                if (copy->GetDecalCount() != 0)
+                    std::abort();
+                delete copy;
+            }
+        }
+        delete decals;
         delete factory;
         return;
     }

@@ -3,7 +3,7 @@
 // (re)write them.
 //   fuzz_effect_templates: the reader's selector byte (0 particle system
 //     template, 1 particle system, 2 trail template, 3 curve template, 4
-//     trail, 5 curve), then the block. The target's factory holds a
+//     trail, 5 curve, 6 decal system), then the block. The target's factory holds a
 //     float curve (GUID 0xEFF:1), a colour curve (0xEFF:2) and a material
 //     (0xEFF:3) for the seeds' references to find.
 //   fuzz_decal_mesh: four decal placements (per decal three signed bytes
@@ -159,6 +159,8 @@ TEST(EffectFuzzCorpus, SeedsMatchTheFormat)
         CheckOrWriteSeed(dir / ("particle_v" + std::to_string(version)), ParticleSeed(version));
     CheckOrWriteSeed(dir / "particle_busy", SimulationSeed());
     CheckOrWriteSeed(dir / "system_v1", SelectorSeed(1, [](ObjectFileWriter& w) { EffectFiles::ParticleSystemBlock(w); }));
+    CheckOrWriteSeed(dir / "decal_system_v1",
+                     SelectorSeed(6, [](ObjectFileWriter& w) { EffectFiles::DecalSystemBlock(w); }));
     for (uint32_t version = 1; version <= 3; ++version)
         CheckOrWriteSeed(dir / ("trail_template_v" + std::to_string(version)), TrailSeed(version));
     for (uint32_t version = 1; version <= 5; ++version)
