@@ -13,6 +13,7 @@
 #include "game/ui/gcUITextBoxInstance.h"
 #include "game/ui/gcUIWidgetInstance.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -433,9 +434,17 @@ bool gcUIAnimationTrackFloat::Read(cFile& file, cMemPool* pool)
 
 void gcUIAnimationTrackFloat::Reset(cMemPool*, bool)
 {
-    // The last key's time, in whole ticks, saturating: a key beyond the
-    // tick range (or not a number) gives a track of the longest or no length.
-    const int keyed = cFloatToInt(m_graph.GetMaxXLooped());
+    // The last key's time, in whole ticks, saturating, plus a step: a key
+    // beyond the tick range gives a track of the longest or shortest length.
+    // A key that is not a number has no time: the track has no length and
+    // holds its first key.
+    const float last = m_graph.GetMaxXLooped();
+    if (std::isnan(last))
+    {
+        m_length = 0;
+        return;
+    }
+    const int keyed = cFloatToInt(last);
     const int step = eConfigBase::GetUpdateTime();
     m_length = keyed > std::numeric_limits<int>::max() - step ? std::numeric_limits<int>::max() : keyed + step;
 }

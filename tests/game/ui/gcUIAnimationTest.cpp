@@ -187,9 +187,10 @@ TEST_F(UIAnimationTest, KeysAreMadeInOrderAndTakeTheirNeighboursValues)
     delete sprites;
 }
 
-// A float track's keys are whole ticks: a last key beyond the tick range,
-// infinite or not a number saturates (the longest track, or one of no
-// length) and the track still finds, makes and plays its keys.
+// A float track's keys are whole ticks: a last key beyond the tick range or
+// infinite saturates (the longest track, or the shortest); one that is not a
+// number gives a track of no length (0); the track still finds, makes and
+// plays its keys.
 TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
 {
     constexpr int kMax = std::numeric_limits<int>::max();
@@ -206,7 +207,7 @@ TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
         {"+inf", std::numeric_limits<float>::infinity(), kMax},
         {"-3e9", -3.0e9f, kNone},
         {"-inf", -std::numeric_limits<float>::infinity(), kNone},
-        {"NaN", std::numeric_limits<float>::quiet_NaN(), kNone},
+        {"NaN: no length, never a negative one", std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases)
     {
