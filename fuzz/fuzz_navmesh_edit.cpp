@@ -1,7 +1,9 @@
 // Editing a walkable floor: the bytes choose a small floor and then a
-// sequence of steps, each of which must leave the mesh whole and Delaunay
-// (the tests' container and Delaunay checks); at the end every obstacle is
-// released and the emptied container must give the pool back every byte.
+// sequence of steps, each of which must leave the mesh whole (the tests'
+// container check) with every triangle still facing up (simplification
+// keeps the flips a refused collapse tried, so the mesh need not be
+// Delaunay); at the end every obstacle is released and the emptied
+// container must give the pool back every byte.
 // Byte 0: the floor: bits 0-1 and 2-3 its squares along x and y (1 to 4,
 // of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
 // along x. Then steps of 9 bytes (a shorter tail is ignored):
@@ -14,11 +16,23 @@
 // bit 4 of the op set, steps 0 and 1 stand a box of the obstacle on the
 // floor instead and project it: bytes 1, 2 its centre, 3, 4 its half sizes
 // (0.1 + n / 64), 5 its height (0.1 + n / 32), 6 its base above the floor
-// ((n - 64) / 32), 7 its turn about +Z (n / 256 of a full turn).
+// ((n - 64) / 32), 7 its turn about +Z (n / 256 of a full turn). With bit 5
+// set as well, the box is instead the collider of a dynamic model standing
+// there, taken in by the model intake: byte 8's bits 0-1 pick the box's
+// surface (walkable, collider, both or neither), bit 2 a mesh state of 1
+// (passed over), bit 3 the counting form (nothing built), bit 4 a compound
+// of the box and a copy of it one box width along its x.
 #include "core/cList.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cObject.h"
+#include "engine/anim/eDynamicMesh.h"
+#include "engine/anim/eDynamicModel.h"
+#include "engine/anim/eDynamicModelTemplate.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollisionMask.h"
+#include "engine/collision/eCompoundShape.h"
+#include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshContainer.h"
 #include "math/mOCS.h"
 
@@ -59,8 +73,16 @@ struct EditObstacles
 void CheckEdit(const eNavContainer& c, const char* when, int step)
 {
     std::string faults = NavContainerFaults(c);
-    if (faults.empty())
-        faults = NavDelaunayFaults(c);
+    for (const auto& entry : c.trisById)
+        for (const eNavTri* t : entry.value)
+        {
+            eNavVert* v[3];
+            t->GetVerts(v);
+            mVec3 n;
+            n.MakeNormal(v[0]->pos, v[1]->pos, v[2]->pos);
+            if (faults.empty() && n.z < 0.0f)
+                faults = "a triangle turned over";
+        }
     if (!faults.empty())
     {
         std::fprintf(stderr, "mesh broken %s (step %d): %s\n", when, step, faults.c_str());
@@ -160,6 +182,100 @@ void EditBox(eNavContainer& c, const uint8_t* s, float extentX, float extentY, b
     eNavMesh::s_dataWalkable = walkable;
 }
 
+// A dynamic model whose surfaces 0-3 have the masks of the intake's
+// configuration: walkable, collider, both and neither.
+class EditModel : public eDynamicModel
+{
+public:
+    cHandleT<eCollisionMask> GetCollisionMask(int surface) const override
+    {
+        return surface >= 0 && surface < 4 ? cHandleT<eCollisionMask>(masks[surface]) : cHandleT<eCollisionMask>();
+    }
+    const eCollisionMask* masks[4] = {};
+};
+
+struct EditIntake
+{
+    eConfigBase config;
+    eCollisionMask masks[4];
+    EditIntake()
+    {
+        config.m_nNavMeshWalkableMask = 0x1;
+        config.m_nNavMeshColliderMask = 0x2;
+        const uint32_t bits[4] = {0x1, 0x2, 0x3, 0x4};
+        for (int i = 0; i < 4; ++i)
+        {
+            masks[i].m_bits = bits[i];
+            cManager::Add(&masks[i]);
+        }
+    }
+};
+
+eBoxShape* EditModelBox(cBase* owner, const mVec3& half, int surface)
+{
+    auto* box = new eBoxShape(owner);
+    box->m_halfExtents = half;
+    box->m_surface = surface;
+    return box;
+}
+
+// The container is the walkable mesh while the model is taken in.
+void EditModelIntake(eNavContainer& c, const uint8_t* s, float extentX, float extentY, bool tilted, cHandle h)
+{
+    static const eNavMesh s_mesh;
+    static EditIntake s_intake;
+    eConfigBase* savedConfig = eConfigBase::s_pInstance;
+    eConfigBase::s_pInstance = &s_intake.config;
+    const float x = extentX * static_cast<float>(s[1]) / 256.0f;
+    const float y = extentY * static_cast<float>(s[2]) / 256.0f;
+    const mVec3 half(0.1f + static_cast<float>(s[3]) / 64.0f, 0.1f + static_cast<float>(s[4]) / 64.0f,
+                     0.05f + static_cast<float>(s[5]) / 64.0f);
+    const float turn = 6.2831853f * static_cast<float>(s[7]) / 256.0f;
+    mOCS frame = mOCS::Identity();
+    frame.basis.right = mVec3(std::cos(turn), std::sin(turn), 0.0f);
+    frame.basis.forward = mVec3(-std::sin(turn), std::cos(turn), 0.0f);
+    frame.position = mVec3(x, y, EditHeight(tilted, x) + (static_cast<float>(s[6]) - 64.0f) / 32.0f + half.z);
+    const int surface = s[8] & 3;
+    {
+        eDynamicMesh mesh;
+        eDynamicModelTemplate modelTemplate;
+        EditModel model;
+        for (int i = 0; i < 4; ++i)
+            model.masks[i] = &s_intake.masks[i];
+        if (cManager::Add(&mesh))
+        {
+            eShape* shape = nullptr;
+            if (s[8] & 0x10)
+            {
+                auto* compound = new eCompoundShape(&mesh);
+                eShape* first = EditModelBox(compound, half, surface);
+                eShape* second = EditModelBox(compound, half, surface);
+                first->m_isSubShape = second->m_isSubShape = true;
+                second->m_localFrame.position = mVec3(2.0f * half.x, 0.0f, 0.0f);
+                compound->m_subShapes.InsertAt(0, first);
+                compound->m_subShapes.InsertAt(1, second);
+                shape = compound;
+            }
+            else
+                shape = EditModelBox(&mesh, half, surface);
+            shape->m_meshState = (s[8] & 0x4) ? 1 : -1;
+            mesh.m_colliders.InsertAt(0, shape);
+            modelTemplate.SetMesh(cHandleT<eMesh>(&mesh));
+            model.SetTemplatePointer(&modelTemplate);
+            model.ApplyLocalToWorld(frame);
+            eNavMesh::eSurfaceCounts counts;
+            eNavContainer* walkable = eNavMesh::s_dataWalkable;
+            eNavMesh::s_dataWalkable = &c;
+            s_mesh.AddModel(&model, h, (s[8] & 0x8) ? &counts : nullptr);
+            eNavMesh::s_dataWalkable = walkable;
+            model.SetTemplatePointer(nullptr);
+            modelTemplate.SetMesh(cHandleT<eMesh>());
+            cManager::Remove(&mesh);
+        }
+    }
+    eConfigBase::s_pInstance = savedConfig;
+}
+
 void EditRelease(eNavContainer& c, cHandle h)
 {
     eNavContainer::tEdgeSet touched;
@@ -214,7 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
             case 0:
             case 1:
-                if ((s[0] & 0x10) && who < 3)
+                if ((s[0] & 0x30) == 0x30 && who < 3)
+                    EditModelIntake(c, s, extentX, extentY, (data[0] & 0x20) != 0, h);
+                else if ((s[0] & 0x10) && who < 3)
                     EditBox(c, s, extentX, extentY, (data[0] & 0x20) != 0, h);
                 else
                     EditCut(c, s, extentX, extentY, who < 3, h);

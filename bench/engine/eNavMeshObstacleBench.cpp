@@ -61,7 +61,7 @@ void BM_NavMeshObstacleAddRemove(benchmark::State& state)
     const std::vector<ObstaclePlan> plan = PlanObstacles(50.0f);
     const eNavMesh mesh;
     const int64_t walksBefore = eNavMesh::GetProjectWalkCount();
-    const int64_t restartsBefore = eNavMesh::GetSimplifyRestartCount();
+    const int64_t retriesBefore = eNavMesh::GetSimplifyRetryCount();
     for (auto _ : state)
     {
         for (int i = 0; i < kObstacleBoxes; ++i)
@@ -73,8 +73,8 @@ void BM_NavMeshObstacleAddRemove(benchmark::State& state)
     state.counters["walks_per_obstacle"] =
         benchmark::Counter(static_cast<double>(eNavMesh::GetProjectWalkCount() - walksBefore) /
                            static_cast<double>(state.iterations() * kObstacleBoxes));
-    state.counters["simplify_restarts_per_obstacle"] =
-        benchmark::Counter(static_cast<double>(eNavMesh::GetSimplifyRestartCount() - restartsBefore) /
+    state.counters["simplify_retries_per_obstacle"] =
+        benchmark::Counter(static_cast<double>(eNavMesh::GetSimplifyRetryCount() - retriesBefore) /
                            static_cast<double>(state.iterations() * kObstacleBoxes));
     state.counters["triangles_after"] = benchmark::Counter(static_cast<double>(floor.triTree.GetCount()));
     eNavMesh::s_dataWalkable = walkable;

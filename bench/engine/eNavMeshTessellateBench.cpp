@@ -161,4 +161,48 @@ void BM_NavMeshSimplify(benchmark::State& state)
     c.RemoveAll();
 }
 BENCHMARK(BM_NavMeshSimplify)->Unit(benchmark::kMicrosecond);
+
+// Simplification over a whole floor of n x n squares whose owners
+// alternate, with a vertex added inside every square: the floor's own
+// edges are all refused and stay in the set while the n x n added vertices
+// are collapsed one after the other. The work should grow with the floor,
+// not with its square.
+void BM_NavMeshSimplifyFloor(benchmark::State& state)
+{
+    NavBenchPoolScope pool;
+    const int n = static_cast<int>(state.range(0));
+    int64_t collapsed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eNavMesh::eContainer c;
+        AddNavBenchCheckerFloor(c, n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+            {
+                CutPointFinder finder{mVec3(static_cast<float>(i) + 0.7f, static_cast<float>(j) + 0.4f, 0.0f)};
+                mBox box;
+                box.SetEmpty();
+                box.Extend(finder.point);
+                c.Iterate(eNavMesh::eAABBBoxCuller(box), finder);
+                if (finder.result)
+                    eNavMesh::TessellateOnTri(finder.result, finder.point, c, nullptr, nullptr, nullptr);
+            }
+        const int before = c.verts.GetCount();
+        eNavMesh::eContainer::tEdgeSet edges;
+        for (eNavMesh::eEdge* e : c.edges)
+            edges.Add(e);
+        state.ResumeTiming();
+        eNavMesh::tEdgeQueue queue;
+        eNavMesh::Simplify(c, edges, 0.0f, &queue);
+        state.PauseTiming();
+        collapsed += before - c.verts.GetCount();
+        c.RemoveAll();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+    state.counters["collapsed"] =
+        benchmark::Counter(static_cast<double>(collapsed) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_NavMeshSimplifyFloor)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -207,6 +207,9 @@ bool eNavMesh::Read(cFile& file, cMemPool* pool)
     block.Read(count);
     for (int i = 0; i < count; ++i)
     {
+        // The obstacle lists take their memory from the navigation pool,
+        // which other threads use under the lock.
+        cLockRef hold(s_lock, true);
         float corners[9];
         bool constrained[3] = {};
         bool constrainedStatic[3] = {};
@@ -217,7 +220,6 @@ bool eNavMesh::Read(cFile& file, cMemPool* pool)
         for (int list = 0; ok && version >= 2 && list < 3; ++list)
             ok = NavReadObstacles(block, obstacles[list]);
 
-        cLockRef hold(s_lock, true);
         eTri* tri = ok ? s_dataWalkable->AddTri(mVec3(corners[0], corners[1], corners[2]),
                                                 mVec3(corners[3], corners[4], corners[5]),
                                                 mVec3(corners[6], corners[7], corners[8]), id, 0.0f, true)

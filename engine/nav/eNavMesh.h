@@ -134,8 +134,11 @@ public:
     // passages narrower than 2 x (radius + padding) and stores the corridor,
     // smoothed around its corners, as the path object of out. False, with out
     // untouched, when a point has no triangle under it, the goal cannot be
-    // reached, the search runs out of nodes or the path object cannot be
-    // made. The whole query holds s_lock and leaves no mark on the mesh.
+    // reached or the path object cannot be made. A search that runs out of
+    // nodes stores the corridor toward the node it expanded nearest the
+    // goal, ending with a straight leg to the goal, and answers what
+    // storing it answered. The whole query holds s_lock and leaves no mark
+    // on the mesh.
     struct eFindNode;
     class ePathTriFinder;
     struct ePathQueryStats;
@@ -194,18 +197,22 @@ public:
     // Collapses, among the edges (consumed), every one whose end vertex
     // carries no information: inside a flat area or on a straight run of
     // border or identical constraints. Normals may turn by at most the
-    // angle (degrees). After each collapse the walk starts again. With a
-    // queue, the edges left in the set are then repaired as well.
+    // angle (degrees). Edges are tried in set order; an edge refused is
+    // tried again, before the others, once a collapse has changed the
+    // triangles at its ends (a collapse whose kept vertex is one of them or
+    // a neighbour of one), so the work grows with the edges and their
+    // neighbourhoods, not with their square. Each collapse repairs with the
+    // queue (CollapseEdge); flips a refused collapse leaves stay as they
+    // are.
     static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
-    // Walks Simplify has started again after a collapse, since start-up.
-    static int64_t GetSimplifyRestartCount();
+    // Refused edges Simplify has tried again after a collapse, since
+    // start-up.
+    static int64_t GetSimplifyRetryCount();
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the
-    // triangles back as they were. Flips that stay are pushed onto the
-    // queue when one is given, for the repair.
-    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
-                                tEdgeQueue* flippedQueue = nullptr);
+    // triangles back as they were.
+    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container);
     // Flips the flippable edges at vert (other than edge) away from it,
     // collecting them in flipped and, latest first, in order.
     static void FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,

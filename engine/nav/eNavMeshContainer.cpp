@@ -5,6 +5,8 @@
 #include "engine/nav/eNavMeshTestPoint.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -56,7 +58,42 @@ mBox PointSearchBox(const mVec3& p)
     box.Grow(mVec3(eNavMesh::eEdge::kBoxMargin));
     return box;
 }
+
+// One thread's walk stacks, one for each walk in progress on it at once,
+// made as they are first needed and kept.
+struct NavWalkStacks
+{
+    std::unique_ptr<eNavMesh::eContainer::tCullStack> stacks[eNavMesh::eContainer::kMaxNestedWalks];
+    int depth = 0;
+};
+
+NavWalkStacks& GetNavWalkStacks()
+{
+    static thread_local NavWalkStacks walks;
+    return walks;
+}
 } // namespace
+
+eNavMesh::eContainer::eCullStackLease::eCullStackLease()
+{
+    NavWalkStacks& walks = GetNavWalkStacks();
+    const int level = walks.depth++;
+    if (level >= kMaxNestedWalks)
+        return;
+    auto& slot = walks.stacks[level];
+    if (!slot)
+        slot.reset(new (std::nothrow) tCullStack);
+    if (slot)
+    {
+        stack = slot.get();
+        stack->Clear();
+    }
+}
+
+eNavMesh::eContainer::eCullStackLease::~eCullStackLease()
+{
+    --GetNavWalkStacks().depth;
+}
 
 bool eNavMesh::eContainer::eVertFinder::OnFound(eTri* tri)
 {
@@ -368,12 +405,27 @@ void eNavMesh::eContainer::RemoveTriEx(eTri* t)
     delete t;
 }
 
-void eNavMesh::eContainer::AddDynamicObject(eEdge* e, cHandle h)
+bool eNavMesh::eContainer::AddDynamicObject(eEdge* e, cHandle h)
 {
+    if (e->dynamicObjects.Contains(h))
+        return true;
     auto entry = edgesByObject.FindOrAdd(h);
-    if (entry.IsValid())
-        entry->value.Add(e);
-    e->dynamicObjects.Add(h);
+    if (!entry.IsValid())
+        return false;
+    if (!entry->value.Add(e).IsValid() && !entry->value.Contains(e))
+    {
+        if (entry->value.IsEmpty())
+            edgesByObject.Remove(entry);
+        return false;
+    }
+    if (!e->dynamicObjects.Add(h).IsValid())
+    {
+        entry->value.Remove(e);
+        if (entry->value.IsEmpty())
+            edgesByObject.Remove(entry);
+        return false;
+    }
+    return true;
 }
 
 void eNavMesh::eContainer::AddDynamicObject(eEdge* e, const tHandleSet& handles)

@@ -38,6 +38,13 @@ public:
 
     // Pending entries of a walk; a tree of height h needs at most 2h + 1.
     static constexpr int kCullStackSize = 4096;
+    // Walks in progress on one thread at once (a finder may walk again)
+    // that get a stack of kCullStackSize entries.
+    static constexpr int kMaxNestedWalks = 4;
+    // Entries of the stack a walk keeps on the caller's stack when it has
+    // no thread stack: a child that does not fit is walked at once.
+    static constexpr int kShortCullStackSize = 64;
+    using tCullStack = cStack<eAABBTreeCullStackElem, kCullStackSize>;
 
     // Merging searches, handed to Iterate with a box culler. Each stops the
     // walk at the first match.
@@ -117,8 +124,9 @@ public:
     void RemoveTriEx(eTri* t);
 
     // Records that the obstacle h constrains the edge (both in the edge's
-    // handle set and in h's edge set).
-    void AddDynamicObject(eEdge* e, cHandle h);
+    // handle set and in h's edge set). False, with neither record made,
+    // when memory runs out; true when the edge already had it.
+    bool AddDynamicObject(eEdge* e, cHandle h);
     // The same for every handle that names a live object, in set or vector
     // order.
     void AddDynamicObject(eEdge* e, const tHandleSet& handles);
@@ -133,6 +141,11 @@ public:
     // partly inside, 2 wholly inside) and hands every triangle whose box it
     // accepts to finder.OnFound(eTri*); true ends the walk at once. Nodes are
     // split on demand and stale boxes refreshed as the walk reaches them.
+    // The pending entries (kCullStackSize, about 128 KB) live in a stack the
+    // calling thread keeps for its walks, made on its first walk; only a
+    // walk nested deeper than kMaxNestedWalks, or one on a thread that could
+    // not have a stack, keeps a short one on the caller's stack. Another
+    // StackSize keeps a stack of that size on the caller's stack.
     template <class TCuller, class TFinder, int StackSize = kCullStackSize>
     void Iterate(const TCuller& culler, TFinder& finder);
 
@@ -152,7 +165,21 @@ private:
     // Takes a triangle out of its id's set, erasing an emptied entry.
     void UnfileTri(eTri* t);
 
-    using tCullStack = cStack<eAABBTreeCullStackElem, kCullStackSize>;
+    // The calling thread's walk stack for the walk being started, emptied;
+    // null when the walk is nested too deep or no memory is left for one.
+    // Released when the lease goes.
+    class eCullStackLease
+    {
+    public:
+        eCullStackLease();
+        ~eCullStackLease();
+        eCullStackLease(const eCullStackLease&) = delete;
+        eCullStackLease& operator=(const eCullStackLease&) = delete;
+
+        tCullStack* stack = nullptr;
+    };
+    template <class TCuller, class TFinder, class TStack>
+    void Walk(const TCuller& culler, TFinder& finder, TStack& stack);
     // One popped element of a walk: its box test, its own triangles, then
     // its children onto the stack (a child that does not fit is walked at
     // once). True when the finder ended the walk.
@@ -165,8 +192,28 @@ void eNavMesh::eContainer::Iterate(const TCuller& culler, TFinder& finder)
 {
     if (triTree.IsEmpty() || !triTree.GetRoot())
         return;
+    if constexpr (StackSize == kCullStackSize)
+    {
+        eCullStackLease lease;
+        if (lease.stack)
+        {
+            Walk(culler, finder, *lease.stack);
+            return;
+        }
+        cStack<eAABBTreeCullStackElem, kShortCullStackSize> stack;
+        Walk(culler, finder, stack);
+    }
+    else
+    {
+        cStack<eAABBTreeCullStackElem, StackSize> stack;
+        Walk(culler, finder, stack);
+    }
+}
+
+template <class TCuller, class TFinder, class TStack>
+void eNavMesh::eContainer::Walk(const TCuller& culler, TFinder& finder, TStack& stack)
+{
     tTriTree::eTraverse guard(triTree);
-    cStack<eAABBTreeCullStackElem, StackSize> stack;
     eAABBTreeCullStackElem elem;
     elem.iterator = triTree.BalancedRoot();
     elem.containment = kNavPartlyInside;

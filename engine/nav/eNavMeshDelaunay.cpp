@@ -19,9 +19,9 @@ constexpr float kDegenerateDegrees = 0.01f;
 // On a dot product of unit normals or directions.
 constexpr float kOrientationTolerance = 0.001f;
 constexpr float kSimplifySlack = 0.0001f;
-// Times Simplify has started its walk over the edges again after a
-// collapse; containers of their own may be simplified outside the lock.
-std::atomic<int64_t> g_navSimplifyRestarts{0};
+// Refused edges Simplify has tried again after a collapse beside them;
+// containers of their own may be simplified outside the lock.
+std::atomic<int64_t> g_navSimplifyRetries{0};
 constexpr float kFlipDegreesPerRadian = 57.29578f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
@@ -61,6 +61,24 @@ void PushIfDelaunayCandidate(eNavMesh::tEdgeQueue* queue, eEdge* e)
 bool IsNearUnitDot(float dot)
 {
     return std::fabs(1.0f - dot) <= kOrientationTolerance;
+}
+
+// Two triangles of different owners meet at the edge: it lies on the line
+// where two regions' floors join.
+bool SeparatesOwners(const eEdge* e)
+{
+    const eTri* t1 = e->pFirstTri;
+    const eTri* t2 = t1 ? t1->GetNext(e) : nullptr;
+    return t2 && t1->id != t2->id;
+}
+
+// The edge runs along the unit direction d (either way).
+bool IsCollinear(const eEdge* e, const mVec3& d)
+{
+    mVec3 de;
+    de.Sub(e->pVerts[1]->pos, e->pVerts[0]->pos);
+    de.Normalize();
+    return IsNearUnitDot(std::fabs(de.Dot(d)));
 }
 
 // The edge's end other than v.
@@ -229,51 +247,51 @@ void eNavMesh::MakeDelaunay(tEdgeQueue& queue, eContainer& container)
 void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue)
 {
     const float cosLimit = std::cos(angle * kRadiansPerDegree);
-    auto it = edges.First();
-    while (it.IsValid())
+    // Edges tried and refused. A refusal only changes when a collapse
+    // changes the triangles around the edge's ends: then the refused edges
+    // at the kept vertex and at its neighbours are tried again, ahead of the
+    // rest, as a walk started again from the first edge would try them.
+    tEdgeList refused;
+    while (!edges.IsEmpty())
     {
-        eEdge* e = *it;
-        // Flips a refused collapse left behind are repaired before anything
-        // else changes, so that no queued edge can be freed meanwhile.
+        eEdge* e = *edges.First();
+        edges.Remove(e);
         int end = -1;
-        if (CanCollapseEdge(e, 0, cosLimit, container, queue))
+        if (CanCollapseEdge(e, 0, cosLimit, container))
             end = 0;
-        else
-        {
-            if (queue)
-                MakeDelaunay(*queue, container);
-            if (CanCollapseEdge(e, 1, cosLimit, container, queue))
-                end = 1;
-            else if (queue)
-                MakeDelaunay(*queue, container);
-        }
+        else if (CanCollapseEdge(e, 1, cosLimit, container))
+            end = 1;
         if (end < 0)
         {
-            ++it;
+            refused.Add(e);
             continue;
         }
-        edges.Remove(e);
+        // The collapse frees edges at the vertex that goes (and moves the
+        // others to the kept one, into edges): none may stay refused.
+        eVert* gone = e->pVerts[end];
+        eVert* kept = e->pVerts[1 - end];
+        for (eEdge* f = gone->pFirstEdge; f; f = f->GetNext(gone))
+            refused.Remove(f);
         CollapseEdge(e, end, container, edges, queue);
-        it = edges.First();
-        g_navSimplifyRestarts.fetch_add(1, std::memory_order_relaxed);
-    }
-    // What is left may have been freed from a constraint just now (an
-    // obstacle's release): its repair starts from those edges.
-    if (queue)
-    {
-        for (eEdge* e : edges)
-            PushIfDelaunayCandidate(queue, e);
-        MakeDelaunay(*queue, container);
+        for (eEdge* f = kept->pFirstEdge; f; f = f->GetNext(kept))
+        {
+            const eVert* neighbour = CollapseOtherEnd(f, kept);
+            for (eEdge* g = neighbour->pFirstEdge; g; g = g->GetNext(neighbour))
+                if (refused.Remove(g))
+                {
+                    edges.Add(g);
+                    g_navSimplifyRetries.fetch_add(1, std::memory_order_relaxed);
+                }
+        }
     }
 }
 
-int64_t eNavMesh::GetSimplifyRestartCount()
+int64_t eNavMesh::GetSimplifyRetryCount()
 {
-    return g_navSimplifyRestarts.load(std::memory_order_relaxed);
+    return g_navSimplifyRetries.load(std::memory_order_relaxed);
 }
 
-bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
-                               tEdgeQueue* flippedQueue)
+bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container)
 {
     eVert* v = edge->pVerts[end];
     eVert* w = edge->pVerts[1 - end];
@@ -302,10 +320,7 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
             return false;
         if (!(f->dynamicObjects == edge->dynamicObjects))
             return false;
-        mVec3 df;
-        df.Sub(f->pVerts[1]->pos, f->pVerts[0]->pos);
-        df.Normalize();
-        if (!IsNearUnitDot(std::fabs(df.Dot(d))))
+        if (!IsCollinear(f, d))
             return false;
     }
 
@@ -313,15 +328,20 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
     tEdgeQueue order;
     FlipEdgesAwayFromVert(edge, v, flipped, container, &order);
 
+    // Triangles of other owners around v: only a vertex on a straight line
+    // where two owners' floors join, which this edge continues, may go. It
+    // slides along that line as a vertex on a straight border does, and
+    // each owner keeps the ground it had. (Flips never touch such a line.)
     const uint8_t owner = edge->pFirstTri->id;
     bool mixed = false;
     ForEachTriAroundVert(v, [&](eTri* t) { mixed = mixed || t->id != owner; });
     if (mixed)
     {
-        // The flips stay; only the repair looks at them again.
-        for (eEdge* f : flipped)
-            PushIfDelaunayCandidate(flippedQueue, f);
-        return false;
+        bool alongOwnerLine = SeparatesOwners(edge);
+        for (eEdge* f = v->pFirstEdge; f && alongOwnerLine; f = f->GetNext(v))
+            alongOwnerLine = f == edge || !SeparatesOwners(f) || IsCollinear(f, d);
+        if (!alongOwnerLine)
+            return false; // the flips stay
     }
 
     // Every triangle that stays must keep its facing.
@@ -354,9 +374,7 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         return false;
     }
     // The flips stay whether the collapse may go on or no triangle could be
-    // tested: the repair looks at them again.
-    for (eEdge* f : flipped)
-        PushIfDelaunayCandidate(flippedQueue, f);
+    // tested.
     return tested > 0;
 }
 

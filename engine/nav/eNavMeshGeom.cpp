@@ -61,19 +61,17 @@ void eNavMesh::AddBox(const mBox& box, const mOCS& frame, bool project, cHandle 
 
     mVec3 corners[8];
     GetBoxCorners(box, frame, corners);
+    // A temporary container takes its memory from the navigation pool too,
+    // which path queries and region reads on other threads use under the
+    // lock: it is made, projected and freed under the lock as well.
+    cLockRef hold(s_lock, true);
     eContainer temporary;
     eContainer* target = dynamic ? &temporary : (walkable ? s_dataWalkable : s_dataCollider);
     if (target)
-    {
-        cLockRef hold(s_lock, !dynamic);
         for (const unsigned char* tri : kBoxTriangles)
             target->AddTri(corners[tri[0]], corners[tri[1]], corners[tri[2]], id, padding, walkable);
-    }
     if (project && !walkable)
-    {
-        cLockRef hold(s_lock, true);
         Project(temporary, height, project, object);
-    }
     temporary.RemoveAll();
 }
 

@@ -92,11 +92,15 @@ private:
     int m_count = 0;
 };
 
-// The first triangle of the walkable mesh whose front a probe from just
-// above p down to height below it meets, in the order of the tree walk.
+// The triangle of the walkable mesh whose front a probe from just above p
+// down to height below it meets first: the floor the point stands on. A
+// height that leaves the probe no length (or is not a number) finds none.
 bool PathProbe(eNavMesh::eContainer& walkable, const mVec3& p, float height, mVec3* hit, eNavMesh::eTri** tri)
 {
-    const mRay ray(mVec3(p.x, p.y, p.z + kPathProbeLift), mVec3(0.0f, 0.0f, -1.0f), kPathProbeLift + height);
+    const float length = kPathProbeLift + height;
+    if (!(length >= 0.0f))
+        return false;
+    const mRay ray(mVec3(p.x, p.y, p.z + kPathProbeLift), mVec3(0.0f, 0.0f, -1.0f), length);
     eNavMesh::ePathTriFinder finder(&ray);
     walkable.Iterate(eNavMesh::eAABBRayCuller(ray), finder);
     if (!finder.pTri)
@@ -145,11 +149,12 @@ bool eNavMesh::ePathTriFinder::OnFound(eTri* tri)
     eVert* v[3];
     tri->GetVerts(v);
     mRayTriHit h;
-    if (!pRay->Intersect(v[0]->pos, v[1]->pos, v[2]->pos, false, &h))
+    if (!pRay->Intersect(v[0]->pos, v[1]->pos, v[2]->pos, false, &h) || (pTri && !(h.t < distance)))
         return false;
     hit = h.point;
+    distance = h.t;
     pTri = tri;
-    return true;
+    return false;
 }
 
 const eNavMesh::ePathQueryStats& eNavMesh::GetLastPathQueryStats()
@@ -191,7 +196,7 @@ bool eNavMesh::FindPath(const mVec3& start, const mVec3& goal, float height, flo
     first->estimate = from.Distance(to);
     open.Push(first);
     startTri->flags = static_cast<uint8_t>(startTri->flags | eTri::kClosedMark);
-    const eFindNode* best = first;
+    eFindNode* best = first;
 
     bool full = false;
     while (!open.IsEmpty() && !full)
@@ -241,11 +246,15 @@ bool eNavMesh::FindPath(const mVec3& start, const mVec3& goal, float height, flo
                 best = current;
         }
     }
-    // Out of nodes, or nothing more to reach: no path, and the navigation
-    // path keeps what it held.
     stats.nodes = count;
     stats.nearestNode = static_cast<int>(best - nodes);
     stats.nearestPoint = best->point;
+    // Out of nodes: walk as far as the search knows the way, toward the node
+    // that came nearest the goal, and head on from there.
+    if (full)
+        return BuildPath(from, to, clearance, nodes, count, best, out);
+    // Nothing more to reach: no path, and the navigation path keeps what it
+    // held.
     ClearPathMarks(nodes, count);
     return false;
 }

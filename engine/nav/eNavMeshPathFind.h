@@ -15,8 +15,10 @@ struct eNavMesh::eFindNode
     eFindNode* pParent = nullptr;
 };
 
-// The finder of a probe walk: the first triangle handed to it whose front
-// (counter-clockwise side) the ray meets within its length ends the walk.
+// The finder of a probe walk: of the triangles handed to it whose front
+// (counter-clockwise side) the ray meets within its length, it keeps the
+// one met nearest the ray's origin (the first handed over on a tie). The
+// walk goes on over every candidate.
 class eNavMesh::ePathTriFinder
 {
 public:
@@ -26,6 +28,7 @@ public:
     const mRay* pRay;
     mVec3 hit = mVec3::Zero();
     eTri* pTri = nullptr;
+    float distance = 0.0f; // along the ray to hit, once pTri is set
 };
 
 struct eNavMesh::ePathQueryStats

@@ -82,32 +82,6 @@ void ReportCutFailure(const eNavMesh::eRawEdge& segment, eTri* tri)
     eNavMesh::AddTestTri(tri);
 }
 
-// Records the obstacle for the edge in both directions, or nothing when
-// memory runs out (false).
-bool RecordObstacle(eContainer& container, eEdge* e, cHandle h)
-{
-    if (e->dynamicObjects.Contains(h))
-        return true;
-    auto entry = container.edgesByObject.FindOrAdd(h);
-    if (!entry.IsValid())
-        return false;
-    const bool added = entry->value.Add(e).IsValid();
-    if (!added && !entry->value.Contains(e))
-    {
-        if (entry->value.IsEmpty())
-            container.edgesByObject.Remove(entry);
-        return false;
-    }
-    if (!e->dynamicObjects.Add(h).IsValid())
-    {
-        entry->value.Remove(e);
-        if (entry->value.IsEmpty())
-            container.edgesByObject.Remove(entry);
-        return false;
-    }
-    return true;
-}
-
 // Frees a triangle made for a split that was never linked. Its tree nodes
 // stay, so that a walk in progress keeps valid node pointers.
 void DiscardUnlinkedTri(eContainer& container, eTri* t)
@@ -133,7 +107,11 @@ struct eSplitParts
     int nEdges = 0;
     int nTris = 0;
 
-    explicit eSplitParts(eContainer& c) : container(c) {}
+    // The walk's state before the split: a split given up leaves a walk in
+    // progress as it found it.
+    int32_t traversal;
+
+    explicit eSplitParts(eContainer& c) : container(c), traversal(c.triTree.GetTraversalState()) {}
     bool Keep(eEdge* e)
     {
         if (!e)
@@ -156,6 +134,7 @@ struct eSplitParts
             container.RemoveEdge(edges[i]);
         if (vert)
             container.RemoveVert(vert);
+        container.triTree.UndoModified(traversal);
         eNavMesh::AddTestPoint(eNavMesh::eTestPoint(at, eColor(eNavMesh::eTestPoint::kRed)));
     }
 };
@@ -528,7 +507,7 @@ bool eNavMesh::TessellateMark(eVert* a, eVert* b, bool dynamic, cHandle object, 
         {
             // The obstacle is recorded before the edge is constrained, so
             // that an edge never holds a constraint its release cannot find.
-            if (dynamic && !RecordObstacle(container, e, object))
+            if (dynamic && !container.AddDynamicObject(e, object))
                 return false;
             found = true;
             e->SetConstrained(true);
@@ -581,7 +560,7 @@ eNavMesh::eVert* eNavMesh::TessellateOnEdge(eEdge* edge, const mVec3& point, eCo
     if (ok)
         for (const cHandle& h : edge->dynamicObjects)
             if (ok && h.Get())
-                ok = RecordObstacle(container, half, h);
+                ok = container.AddDynamicObject(half, h);
     eEdge* spoke[kMaxTrisOnSplitEdge] = {};
     eTri* made[kMaxTrisOnSplitEdge] = {};
     for (int k = 0; k < n && ok; ++k)

@@ -734,6 +734,14 @@ public:
         if (m_nTraversal == kTraversing)
             m_nTraversal = kModifiedWhileTraversing;
     }
+    // Takes back the modification mark of changes that were all undone
+    // again without moving a node (objects added and removed without
+    // collapse): before is the state GetTraversalState gave ahead of them.
+    void UndoModified(int32_t before)
+    {
+        if (before == kTraversing && m_nTraversal == kModifiedWhileTraversing)
+            m_nTraversal = kTraversing;
+    }
 
 private:
     void UpdateObject(MapEntry* e)

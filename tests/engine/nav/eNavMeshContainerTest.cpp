@@ -35,6 +35,17 @@ NavCounts CountsOf(const eContainer& c)
     return {c.verts.GetCount(), c.edges.GetCount(), static_cast<int>(NavAllTriangles(c).size()), c.triTree.GetCount()};
 }
 
+// Every triangle a walk hands over, in order.
+struct NavCollectFinder
+{
+    std::vector<eTri*> found;
+    bool OnFound(eTri* t)
+    {
+        found.push_back(t);
+        return false;
+    }
+};
+
 // What the owner of an id does for one triangle: takes it out of the id's
 // set, then out of the mesh.
 void RemoveFiled(eContainer& c, eTri* t)
@@ -400,6 +411,39 @@ TEST(eNavMeshContainerTest, ObstacleRecordsReleaseOnlyWhatNoOtherObstacleHolds)
     c.RemoveAll();
 }
 
+// With the pool used up an obstacle record cannot be made: the edge does not
+// name the obstacle either, so that releasing it finds everything it holds.
+// Once there is room again the same call records it both ways.
+TEST(eNavMeshContainerTest, AnObstacleRecordThatCannotBeMadeLeavesTheEdgeUnmarked)
+{
+    constexpr unsigned kPoolBytes = 65536;
+    NavPoolScope pool(kPoolBytes);
+    eContainer c;
+    ASSERT_NE(c.AddTri(mVec3(0.0f, 0.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f), mVec3(0.0f, 1.0f, 0.0f), 1, 0.0f, false),
+              nullptr);
+    eEdge* e = *c.edges.First();
+    e->SetConstrained(true);
+    const cHandle h = cHandle::FromValue(0x00000033u);
+    cMemAllocator* allocator = eNavMesh::s_pool.GetAllocator();
+    std::vector<void*> held;
+    for (unsigned size = kPoolBytes; size >= 4; size /= 2)
+        while (void* p = allocator->Malloc(size, 4, nullptr, 0))
+            held.push_back(p);
+    EXPECT_FALSE(c.AddDynamicObject(e, h));
+    EXPECT_FALSE(e->dynamicObjects.Contains(h));
+    EXPECT_FALSE(c.edgesByObject.Find(h).IsValid());
+    EXPECT_TRUE(NavCheckContainer(c));
+    for (void* p : held)
+        allocator->Free(p);
+    EXPECT_TRUE(c.AddDynamicObject(e, h));
+    EXPECT_TRUE(c.AddDynamicObject(e, h)) << "an edge that has it already";
+    EXPECT_TRUE(e->dynamicObjects.Contains(h));
+    ASSERT_TRUE(c.edgesByObject.Find(h).IsValid());
+    EXPECT_TRUE(c.edgesByObject.Find(h)->value.Contains(e));
+    EXPECT_TRUE(NavCheckContainer(c));
+    c.RemoveAll();
+}
+
 TEST(eNavMeshContainerTest, ObstacleListsSkipHandlesOfNoLiveObject)
 {
     NavPoolScope pool;
@@ -485,6 +529,26 @@ TEST(eNavMeshContainerTest, ExhaustedPoolRefusesCleanly)
             }
             ASSERT_EQ(c.verts.GetCount(), static_cast<int>(verts.size()));
             ASSERT_EQ(c.edges.GetCount(), static_cast<int>(edges.size()));
+            // The container still answers: every triangle made is found
+            // again by its corners, and a box walk over the floor hands
+            // over exactly the triangles made.
+            std::set<eTri*> made;
+            for (eTri* t : tris)
+            {
+                if (!t)
+                    continue;
+                made.insert(t);
+                eVert* v[3];
+                t->GetVerts(v);
+                ASSERT_EQ(c.AddTri(v[0]->pos, v[1]->pos, v[2]->pos, t->id, 0.0f, false), t);
+            }
+            NavCollectFinder all;
+            mBox everywhere;
+            everywhere.min = mVec3(-1.0f, -1.0f, -1.0f);
+            everywhere.max = mVec3(7.0f, 7.0f, 1.0f);
+            c.Iterate(eNavMesh::eAABBBoxCuller(everywhere), all);
+            ASSERT_EQ(std::set<eTri*>(all.found.begin(), all.found.end()), made);
+            ASSERT_EQ(all.found.size(), made.size());
             for (eTri* t : tris)
                 if (t)
                     RemoveFiled(c, t);

@@ -360,3 +360,64 @@ TEST(eNavMeshDelaunayTest, SimplifyRemovesAChainOfRemovableVerticesCompletely)
         EXPECT_EQ(NavPoolScope::UsedBytes(), before);
     }
 }
+
+// Flips a refused collapse tried stay as they are, and simplification
+// flips nothing it does not collapse: a vertex between two owners keeps the
+// flip it tried on its owner-1 side; a kite split along its long diagonal
+// whose ends cannot go keeps that diagonal, Delaunay or not.
+TEST(eNavMeshDelaunayTest, SimplifyLeavesWhatItCannotCollapseAsTheTrialLeftIt)
+{
+    NavPoolScope pool;
+    const mVec3 v(0, 0, 0), a(2, 0, 0), b(0, 1, 0), c(-2, 0.5f, 0), d(0, -1, 0);
+    const mVec3 p(0, 0, 0), q(4, 0, 0), r(2, 1, 0), s(2, -1, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(eContainer&)> build;
+        std::function<void(const eContainer&, eContainer::tEdgeSet&)> edges;
+        std::pair<mVec3, mVec3> present, absent;
+        int triangles;
+    };
+    const Case cases[] = {
+        {"vertex between two owners",
+         [&](eContainer& m) {
+             ASSERT_NE(m.AddTri(v, a, b, 1, 0.0f, false), nullptr);
+             ASSERT_NE(m.AddTri(v, b, c, 1, 0.0f, false), nullptr);
+             ASSERT_NE(m.AddTri(v, c, d, 2, 0.0f, false), nullptr);
+             ASSERT_NE(m.AddTri(v, d, a, 2, 0.0f, false), nullptr);
+         },
+         [&](const eContainer& m, eContainer::tEdgeSet& out) { EdgesAt(VertAt(m, v), out); },
+         {a, c},
+         {v, b},
+         4},
+        {"kite split along its long diagonal",
+         [&](eContainer& m) {
+             ASSERT_NE(m.AddTri(p, q, r, 1, 0.0f, false), nullptr);
+             ASSERT_NE(m.AddTri(q, p, s, 1, 0.0f, false), nullptr);
+         },
+         [&](const eContainer& m, eContainer::tEdgeSet& out) { out.Add(NavEdgeBetween(m, p, q)); },
+         {p, q},
+         {r, s},
+         2},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        eContainer m;
+        k.build(m);
+        ASSERT_TRUE(NavCheckContainer(m));
+        eContainer::tEdgeSet edges;
+        k.edges(m, edges);
+        ASSERT_FALSE(edges.IsEmpty());
+        eNavMesh::tEdgeQueue queue;
+        eNavMesh::Simplify(m, edges, 0.0f, &queue);
+        EXPECT_TRUE(edges.IsEmpty());
+        EXPECT_TRUE(queue.IsEmpty());
+        EXPECT_NE(NavEdgeBetween(m, k.present.first, k.present.second), nullptr);
+        EXPECT_EQ(NavEdgeBetween(m, k.absent.first, k.absent.second), nullptr);
+        EXPECT_EQ(TriangleCount(m), k.triangles);
+        EXPECT_TRUE(NavCheckContainer(m));
+        EXPECT_TRUE(AllFaceUp(m));
+        m.RemoveAll();
+    }
+}

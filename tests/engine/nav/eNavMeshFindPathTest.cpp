@@ -212,6 +212,12 @@ TEST_F(NavFindPathTest, PointsTheProbesDoNotPlaceOnTheFloorFail)
         {"start just below the floor", mVec3(1.5f, 0.2f, -0.09f), on, 1.0f, true},
         {"start too far below the floor", mVec3(1.5f, 0.2f, -0.11f), on, 1.0f, false},
         {"goal on a back face", on, mVec3(10.5f, 0.5f, 0.0f), 1.0f, false},
+        // A height of -0.1 or less leaves the probe no length: it searches
+        // nothing (not a probe without end).
+        {"start on the floor, height -0.1", on, on, -0.1f, false},
+        {"start on the floor, height -0.2", on, on, -0.2f, false},
+        {"start high above the floor, height -5", mVec3(1.5f, 0.2f, 100.0f), on, -5.0f, false},
+        {"height not a number", on, on, std::nanf(""), false},
     };
     for (const auto& c : cases)
     {
@@ -223,6 +229,31 @@ TEST_F(NavFindPathTest, PointsTheProbesDoNotPlaceOnTheFloorFail)
             EXPECT_TRUE(StillHeld());
         }
         EXPECT_TRUE(NoMarks());
+    }
+}
+
+// Two floors within the probe's reach, one 0.5 over the other: a point
+// stands on the upper one, the first floor the probe meets going down,
+// whichever the mesh's walk hands over first.
+TEST_F(NavFindPathTest, APointStandsOnTheNearestFloorUnderIt)
+{
+    for (bool upperFirst : {true, false})
+    {
+        SCOPED_TRACE(upperFirst ? "upper floor added first" : "lower floor added first");
+        NavHandFloor lower, upper;
+        lower.Add(mVec3(0.0f, 0.0f, 0.0f), mVec3(4.0f, 0.0f, 0.0f), mVec3(0.0f, 4.0f, 0.0f));
+        upper.Add(mVec3(0.0f, 0.0f, 0.5f), mVec3(4.0f, 0.0f, 0.5f), mVec3(0.0f, 4.0f, 0.5f));
+        upper.id = 2;
+        Add(upperFirst ? upper : lower);
+        Add(upperFirst ? lower : upper);
+        ASSERT_TRUE(Find(mVec3(1.0f, 1.0f, 0.55f), mVec3(2.0f, 1.0f, 0.55f), 0.1f, 1.0f));
+        EXPECT_EQ(Points(), (std::vector<mVec3>{mVec3(1.0f, 1.0f, 0.5f), mVec3(2.0f, 1.0f, 0.5f)}));
+        // From under the upper floor the lower one is the nearest.
+        ASSERT_TRUE(Find(mVec3(1.0f, 1.0f, 0.05f), mVec3(2.0f, 1.0f, 0.05f), 0.1f, 1.0f));
+        EXPECT_EQ(Points(), (std::vector<mVec3>{mVec3(1.0f, 1.0f, 0.0f), mVec3(2.0f, 1.0f, 0.0f)}));
+        EXPECT_TRUE(NoMarks());
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
     }
 }
 
@@ -241,16 +272,28 @@ TEST_F(NavFindPathTest, AGoalBehindWallsIsUnreachable)
     EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, 0);
 }
 
-// A strip longer than the node table: the search runs out of nodes and
-// says so instead of storing a partial path.
-TEST_F(NavFindPathTest, RunningOutOfNodesFails)
+// A strip longer than the node table: the search runs out of nodes, walks
+// as far as it knows the way toward the node nearest the goal and heads on
+// from there. Along a straight strip that is the straight path itself.
+TEST_F(NavFindPathTest, RunningOutOfNodesHeadsOnTowardTheGoal)
 {
     const std::vector<eTri*> tris = Add(NavStrip(3000, 1.0f));
     ASSERT_EQ(tris.size(), 6000u);
+    m_config.m_fNavMeshPadding = 0.1f;
     HoldAPath();
-    EXPECT_FALSE(Find(mVec3(0.5f, 0.2f, 0.0f), mVec3(2999.5f, 0.8f, 0.0f), 0.1f));
+    const mVec3 start(0.5f, 0.5f, 0.0f), goal(2999.5f, 0.5f, 0.0f);
+    ASSERT_TRUE(Find(start, goal, 0.1f));
     EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nodes, eNavMesh::kMaxFindNodes - 1);
-    EXPECT_TRUE(StillHeld());
+    EXPECT_FALSE(StillHeld());
+    EXPECT_EQ(Points(), (std::vector<mVec3>{start, goal}));
+    EXPECT_TRUE(NoMarks());
+    // Off the centre line the same: the node table runs out, the query
+    // answers true and the path ends at the goal.
+    ASSERT_TRUE(Find(mVec3(0.5f, 0.2f, 0.0f), mVec3(2999.5f, 0.8f, 0.0f), 0.1f));
+    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nodes, eNavMesh::kMaxFindNodes - 1);
+    ASSERT_GE(Points().size(), 2u);
+    EXPECT_EQ(Points().front(), mVec3(0.5f, 0.2f, 0.0f));
+    EXPECT_EQ(Points().back(), mVec3(2999.5f, 0.8f, 0.0f));
     EXPECT_TRUE(NoMarks());
     // Within the node table the same strip is walked end to end, straight.
     ASSERT_TRUE(Find(mVec3(0.5f, 0.5f, 0.0f), mVec3(1500.5f, 0.5f, 0.0f), 0.1f));

@@ -28,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace eNavMeshObstacleTestNs
@@ -241,6 +244,105 @@ TEST_F(NavObstacleTest, OnlyTheBoxesReachingIntoTheSlabCutTheFloor)
         EXPECT_TRUE(Constrained().empty());
         EXPECT_TRUE(NavCheckDelaunay(*eNavMesh::s_dataWalkable));
     }
+}
+
+// A hundred boxes of 0.6 to 1.6 units, turned at random, stood on a floor of
+// 5,000 triangles whose squares alternate owners and taken off again: the
+// floor goes back to its own vertices and its 5,000 triangles, split points
+// on the lines between two owners included. Done twice, to show that
+// nothing piles up from one round to the next.
+TEST_F(NavObstacleTest, ObstaclesThatComeAndGoLeaveTheFloorAsLargeAsItWas)
+{
+    m_floor.n = m_floor.m = 50;
+    m_floor.alternateIds = true;
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        m_floor.AddTo(*eNavMesh::s_dataWalkable);
+    }
+    ASSERT_EQ(Triangles(), 5000);
+    const int verts = eNavMesh::s_dataWalkable->verts.GetCount();
+    ASSERT_EQ(verts, 51 * 51);
+    constexpr int kBoxes = 100;
+    std::vector<cObject> objects(kBoxes);
+    for (cObject& o : objects)
+        ASSERT_TRUE(cManager::Add(&o));
+    std::mt19937 rng(194);
+    std::uniform_real_distribution<float> at(2.0f, 48.0f), half(0.3f, 0.8f), turn(0.0f, 6.2831853f);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (cObject& o : objects)
+        {
+            const float hx = half(rng), hy = half(rng), a = turn(rng);
+            mOCS frame = mOCS::Identity();
+            frame.basis.right = mVec3(std::cos(a), std::sin(a), 0.0f);
+            frame.basis.forward = mVec3(-std::sin(a), std::cos(a), 0.0f);
+            frame.position = mVec3(at(rng), at(rng), 0.0f);
+            m_mesh.AddBox(Box(-hx, -hy, 0, hx, hy, 1), frame, true, cHandle(&o), false, 1);
+        }
+        EXPECT_GT(Triangles(), 5000);
+        EXPECT_FALSE(Constrained().empty());
+        for (cObject& o : objects)
+            m_mesh.RemoveDynamicObject(cHandle(&o));
+        EXPECT_TRUE(Constrained().empty());
+        EXPECT_EQ(eNavMesh::s_dataWalkable->edgesByObject.GetCount(), 0);
+        EXPECT_EQ(Triangles(), 5000);
+        EXPECT_EQ(eNavMesh::s_dataWalkable->verts.GetCount(), verts);
+        EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+        for (eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+        {
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            mVec3 n;
+            n.MakeNormal(v[0]->pos, v[1]->pos, v[2]->pos);
+            ASSERT_GT(n.z, 0.0f) << "a triangle turned over";
+        }
+    }
+    for (cObject& o : objects)
+        cManager::Remove(&o);
+}
+
+// Path queries on a second thread while the main thread stands a box on the
+// floor and takes it off again, over and over: each query holds the mesh's
+// lock while it searches and marks triangles, so it sees the floor either
+// with the box or without it, never half cut, and answers a path from the
+// start to the goal every time; no triangle keeps a mark and the floor
+// ends as it began.
+TEST_F(NavObstacleTest, PathQueriesFromAnotherThreadSeeTheFloorWhole)
+{
+    AddFloor();
+    const int before = Triangles();
+    const mVec3 start(0.5f, 4.5f, 0.0f), goal(9.5f, 4.5f, 0.0f);
+    std::atomic<bool> done{false}, started{false};
+    std::atomic<int> failures{0};
+    std::thread queries([&] {
+        eNavMeshPath path;
+        while (!done.load())
+        {
+            const bool found = eNavMesh::FindPath(start, goal, 1.0f, 0.1f, &path);
+            const ePath* p = path.Get();
+            if (!found || !p || p->m_points[0].GetSize() < 2 || !(p->m_points[0][0].frame.position == start) ||
+                !(p->m_points[0][p->m_points[0].GetSize() - 1].frame.position == goal))
+                failures.fetch_add(1);
+            started.store(true);
+        }
+        path.Clear();
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int round = 0; round < 100; ++round)
+    {
+        AddObstacle(Box(4, 4, 0, 5, 5, 1));
+        m_mesh.RemoveDynamicObject(m_handle);
+    }
+    done.store(true);
+    queries.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Triangles(), before);
+    EXPECT_TRUE(Constrained().empty());
+    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+    for (eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+        ASSERT_EQ(t->flags & (eTri::kClosedMark | eTri::kWidthMark), 0) << "a triangle keeps a query's mark";
 }
 
 TEST_F(NavObstacleTest, AFloorFacingDownIsNeverCut)

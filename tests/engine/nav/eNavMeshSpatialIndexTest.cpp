@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <random>
 #include <set>
 #include <vector>
@@ -165,6 +167,77 @@ TEST(eNavMeshSpatialIndexTest, WalkVisitsChildTwoFirstAndStopsWhenTheFinderSaysS
     s.c.Iterate(all, some);
     EXPECT_EQ(some.order, std::vector<eTri*>(expected.begin(), expected.begin() + 50));
     EXPECT_EQ(s.c.triTree.GetTraversalState(), 0);
+}
+
+// A walk keeps its pending entries off the caller's stack: it runs whole,
+// in the same order, on a thread whose stack is smaller than those entries,
+// and walks started from a finder, deeper than the thread keeps stacks for,
+// find the same triangles in the same order.
+namespace
+{
+struct NestedFinder
+{
+    eContainer* c = nullptr;
+    size_t depth = 0;
+    std::vector<std::vector<eTri*>>* orders = nullptr;
+    std::vector<eTri*> order;
+    bool OnFound(eTri* t)
+    {
+        if (order.empty() && depth + 1 < orders->size())
+        {
+            NestedFinder inner{c, depth + 1, orders, {}};
+            c->Iterate(FixedCuller{1}, inner);
+            (*orders)[depth + 1] = inner.order;
+        }
+        order.push_back(t);
+        return false;
+    }
+};
+} // namespace
+
+TEST(eNavMeshSpatialIndexTest, AWalkNeedsLittleOfItsCallersStack)
+{
+    NavFloorScene s(16, 12);
+    FixedCuller all{1};
+    Walk(s.c, all);
+    std::vector<eTri*> expected;
+    ExpectedOrder(s.c.triTree.GetRoot(), expected);
+    ASSERT_EQ(expected.size(), 384u);
+
+    struct Job
+    {
+        eContainer* c;
+        std::vector<eTri*> order;
+    } job{&s.c, {}};
+    constexpr size_t kThreadStack = 96 * 1024; // below the 4,096 entries' 128 KB
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, kThreadStack), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      Job* j = static_cast<Job*>(arg);
+                      RecordingFinder finder;
+                      j->c->Iterate(FixedCuller{1}, finder);
+                      j->order = finder.order;
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.order, expected);
+
+    std::vector<std::vector<eTri*>> orders(eContainer::kMaxNestedWalks + 3);
+    NestedFinder outer{&s.c, 0, &orders, {}};
+    s.c.Iterate(FixedCuller{1}, outer);
+    orders[0] = outer.order;
+    for (size_t depth = 0; depth < orders.size(); ++depth)
+    {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(orders[depth], expected);
+    }
 }
 
 TEST(eNavMeshSpatialIndexTest, CullersFindWhatBruteForceFinds)

@@ -531,3 +531,113 @@ TEST(eNavMeshTessellateTest, RunningOutOfMemoryInASplitLeavesTheMeshWhole)
         EXPECT_GT(failedRuns, 20);
     }
 }
+
+// A split the pool cannot complete, made in the middle of a walk (as
+// obstacle projection makes them): it gives up with nothing changed, and
+// the walk is not told that the triangles changed, whichever allocation
+// failed; the split that completes does tell it.
+TEST(eNavMeshTessellateTest, ASplitGivenUpLeavesAWalkAsItFoundIt)
+{
+    constexpr unsigned kPoolBytes = 65536;
+    using tTriTree = eContainer::tTriTree;
+    struct Split
+    {
+        const char* name;
+        bool onEdge;
+        mVec3 at;
+    };
+    const Split splits[] = {
+        {"edge", true, mVec3(2.0f, 0.0f, 0.0f)},
+        {"triangle", false, mVec3(2.5f, 0.5f, 0.0f)},
+    };
+    for (const Split& split : splits)
+    {
+        SCOPED_TRACE(split.name);
+        for (unsigned room = 0; room <= 8192; room += 8)
+        {
+            SCOPED_TRACE(room);
+            NavPoolScope pool(kPoolBytes);
+            cMemAllocator* allocator = eNavMesh::s_pool.GetAllocator();
+            eContainer c;
+            BigFloor big(c);
+            eEdge* edge = NavEdgeBetween(c, mVec3(0, 0, 0), mVec3(4, 0, 0));
+            eTri* tri = TriAt(c, split.at);
+            ASSERT_TRUE(split.onEdge ? edge != nullptr : tri != nullptr);
+            const int treeCount = c.triTree.GetCount();
+            std::vector<std::pair<void*, unsigned>> held;
+            for (unsigned size = kPoolBytes; size >= 8; size /= 2)
+                while (void* p = allocator->Malloc(size, 8, nullptr, 0))
+                    held.emplace_back(p, size);
+            unsigned given = 0;
+            while (given < room && !held.empty())
+            {
+                given += held.back().second;
+                allocator->Free(held.back().first);
+                held.pop_back();
+            }
+            eVert* made = nullptr;
+            int32_t state = 0;
+            {
+                tTriTree::eTraverse walk(c.triTree);
+                eNavMesh::tEdgeQueue queue;
+                made = split.onEdge ? eNavMesh::TessellateOnEdge(edge, split.at, c, &queue, nullptr)
+                                    : eNavMesh::TessellateOnTri(tri, split.at, c, &queue, nullptr, nullptr);
+                state = c.triTree.GetTraversalState();
+            }
+            for (const auto& piece : held)
+                allocator->Free(piece.first);
+            if (made)
+            {
+                EXPECT_EQ(state, tTriTree::kModifiedWhileTraversing);
+                c.RemoveAll();
+                break;
+            }
+            EXPECT_EQ(state, tTriTree::kTraversing);
+            EXPECT_EQ(c.triTree.GetCount(), treeCount);
+            ASSERT_TRUE(NavCheckContainer(c));
+            c.RemoveAll();
+        }
+    }
+}
+
+// An edge is split with every triangle on it, up to 16 of them (a seam
+// where that many surfaces meet): each gives its part on the far side to a
+// new triangle. An edge with 17 is not split and nothing changes.
+TEST(eNavMeshTessellateTest, AnEdgeSplitsWithUpToSixteenTrianglesOnIt)
+{
+    const mVec3 a(0, 0, 0), b(4, 0, 0), at(1, 0, 0);
+    for (const int fins : {1, 2, 16, 17})
+    {
+        SCOPED_TRACE(fins);
+        NavPoolScope pool;
+        eContainer c;
+        for (int k = 0; k < fins; ++k)
+        {
+            const float turn = 6.2831853f * static_cast<float>(k) / static_cast<float>(fins);
+            const mVec3 apex(2.0f, std::cos(turn), std::sin(turn));
+            ASSERT_NE(c.AddTri(a, b, apex, 1, 0.0f, false), nullptr);
+        }
+        eEdge* edge = NavEdgeBetween(c, a, b);
+        ASSERT_NE(edge, nullptr);
+        const CutCounts counts = CutCountsOf(c);
+        const bool splits = fins <= 16;
+        eNavMesh::tEdgeQueue queue;
+        eVert* v = eNavMesh::TessellateOnEdge(edge, at, c, &queue, nullptr);
+        EXPECT_EQ(v != nullptr, splits);
+        if (splits)
+        {
+            EXPECT_EQ(static_cast<int>(NavAllTriangles(c).size()), 2 * fins);
+            EXPECT_NE(NavEdgeBetween(c, a, at), nullptr);
+            EXPECT_NE(NavEdgeBetween(c, at, b), nullptr);
+            for (eTri* t : NavAllTriangles(c))
+                EXPECT_TRUE(t->IsValid());
+        }
+        else
+        {
+            EXPECT_EQ(CutCountsOf(c), counts) << "nothing changed";
+            EXPECT_EQ(NavEdgeBetween(c, a, b), edge);
+        }
+        EXPECT_TRUE(NavCheckContainer(c));
+        c.RemoveAll();
+    }
+}
