@@ -189,10 +189,15 @@ cObject* cFactory::CreateObject(const cType* type, const cGUID& guid, bool platf
 namespace
 {
 // object takes the place of standIn (its handle, then its place in the
-// stand-in's group, which the stand-in leaves).
+// stand-in's group, which the stand-in leaves; on a thread whose hand-overs
+// wait, the main thread completes both: cStandIn).
 void TakeThePlaceOf(cObject* standIn, cObject* object)
 {
     if (!cManager::HandOver(standIn, object))
+        return;
+    // Still the stand-in's slot: the main thread completes the hand-over,
+    // whose group is its own (cStandIn).
+    if (cManager::Resolve(standIn->GetHandleValue()) == standIn)
         return;
     cBase* owner = standIn->GetOwner();
     if (owner && owner->IsA(cGroup::Type()))

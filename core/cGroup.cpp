@@ -56,12 +56,25 @@ void cGroup::Unlink(cObject* object)
 
 void cGroup::Retire(cObject* object)
 {
-    if (!object || object->GetOwner() != this || !object->m_groupNext || cManager::Resolve(object->m_handle) == object)
+    if (!object || object->GetOwner() != this || !object->m_groupNext)
         return;
     using GroupRing = cRing<cObject, &cObject::m_groupNext, &cObject::m_groupPrev>;
-    GroupRing::Unlink(m_head, object);
-    Unindex(object->m_guid, object);
-    GroupRing::Append(m_retired, object);
+    const bool named = cManager::Resolve(object->m_handle) == object;
+    const bool retired = InRingOf(m_retired, object);
+    if (!named && !retired)
+    {
+        GroupRing::Unlink(m_head, object);
+        Unindex(object->m_guid, object);
+        GroupRing::Append(m_retired, object);
+    }
+    else if (named && retired)
+    {
+        GroupRing::Unlink(m_retired, object);
+        GroupRing::Append(m_head, object);
+        cGUIDIndex::Entry* entry = m_index.Add(object->m_guid, object);
+        if (entry->count > 1)
+            entry->first = FirstWith(object->m_guid);
+    }
 }
 
 void cGroup::Unindex(const cGUID& guid, const cObject* object)

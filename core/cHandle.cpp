@@ -7,6 +7,7 @@
 #include "core/cName.h"
 #include "core/cOutStream.h"
 #include "core/cReadBlock.h"
+#include "core/cStandIn.h"
 #include "core/cStoredHandleName.h"
 #include "core/cStr.h"
 #include "core/cType.h"
@@ -78,14 +79,21 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
 
     cObject* object = factory->FindObject(type, guid, true);
     // A stand-in made for a reference read before the object's data (a
-    // map naming an object of one of its regions) gives way to the object
-    // this record holds: the record is read, and the references to the
-    // stand-in name what it read.
+    // map naming an object of one of its regions, or a region naming one
+    // of the other region) gives way to the object this record holds: the
+    // record is read, and the references to the stand-in name what it read.
     cObject* standIn = nullptr;
-    if (object && isInline && !(packed && size == 0) && !object->IsLoaded() && object->DidLoadFail())
+    if (isInline && !(packed && size == 0))
     {
-        standIn = object;
-        object = nullptr;
+        if (cStandIn::Is(object))
+        {
+            standIn = object;
+            object = nullptr;
+        }
+        else if (!object)
+        {
+            standIn = cStandIn::Find(type, guid);
+        }
     }
     bool made = false;
     if (object)

@@ -2,6 +2,7 @@
 
 #include "core/cCommandLine.h"
 #include "core/cHostMargin.h"
+#include "core/cStandIn.h"
 #include "core/cMemPool.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
@@ -205,6 +206,8 @@ gcMap* gcBackgroundLoader::TakeMap()
     gcMap* map = m_pMap;
     m_pMap = nullptr;
     m_nStep = 0;
+    // What the thread read takes the places of the stand-ins it found.
+    cStandIn::CompleteHandOvers();
     return map;
 }
 
@@ -219,6 +222,10 @@ void gcBackgroundLoader::Start()
 void gcBackgroundLoader::Run()
 {
     t_bLoaderThread = true;
+    // What this thread reads takes the place of stand-ins the main thread
+    // holds in its groups and resolves every frame: the main thread
+    // completes those hand-overs once the read is done.
+    cStandIn::SetHandOversWait(true);
     const gcEntity::cClockCopy clock(m_entityClock);
     m_bFailed = false;
     if (IsLoadGameRequested())

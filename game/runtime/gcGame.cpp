@@ -15,6 +15,7 @@
 #include "engine/platform/wii/eMovie.h"
 #include "engine/platform/wii/eUser.h"
 #include "engine/platform/wii/eVideo.h"
+#include "engine/world/ePointGroup.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcBackgroundLoader.h"
@@ -241,7 +242,10 @@ gcGame::~gcGame()
 int gcGame::CreateGroupsExtra(const cType** list)
 {
     list[0] = gcExternalVariableGroup::Type();
-    return 1;
+    // Points are held by regions; the game's file may name one before any
+    // region has loaded, which needs a group for its stand-in.
+    list[1] = ePointGroup::Type();
+    return 2;
 }
 
 const char* gcGame::GetEventName(int event)

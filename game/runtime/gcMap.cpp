@@ -4,6 +4,7 @@
 
 #include "core/cReadBlock.h"
 #include "core/cRandom.h"
+#include "core/cStandIn.h"
 #include "engine/audio/eAudio.h"
 #include "engine/material/eEnvironment.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
@@ -848,6 +849,8 @@ void gcMap::HandleSingleRegionLoading()
 void gcMap::FinishSingleRegionLoad(gcRegion* region)
 {
     const int slot = m_slotsToFree[0];
+    // What the loader read takes the places of the stand-ins it found.
+    cStandIn::CompleteHandOvers();
     if (region)
     {
         m_pRegions[slot] = region;
@@ -926,6 +929,7 @@ void gcMap::HandleMultiRegionLoading(bool force)
         gcEvent::s_nEnableEvents = enabled;
     }
     loader.WaitForIdle();
+    cStandIn::CompleteHandOvers();
     gcRegion* added[kNumRegionSlots] = {};
     for (int i = 0; i < m_nQueued && i < m_nFree; ++i)
     {

@@ -2,6 +2,7 @@
 // fast-forward and the wait for background loads.
 #include "game/runtime/gcMap.h"
 
+#include "core/cStandIn.h"
 #include "core/cUpdateOS.h"
 #include "engine/audio/eAudio.h"
 #include "engine/audio/eSound.h"
@@ -230,6 +231,10 @@ bool gcMap::IsCameraHoldingFrame()
 
 void gcMap::HandleStates()
 {
+    // Whatever the loader last read takes the places of the stand-ins it
+    // found, before the frame resolves them.
+    if (!gcBackgroundLoader::Get().IsBusy())
+        cStandIn::CompleteHandOvers();
     HandlePaused();
     HandleSingleRegionLoading();
     HandleMultiRegionLoading(false);

@@ -3,6 +3,7 @@
 #include "core/cGroup.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "core/cStandIn.h"
 #include "engine/geom/eLightInstance.h"
 #include "engine/geom/eMesh.h"
 #include "engine/geom/eMeshInstanceDataManager.h"
@@ -252,7 +253,11 @@ bool gcRegionBase::AddToWorld()
     ForEachOf<eEnvironmentMap>(this, [world](eEnvironmentMap* map) { map->SetWorld(world); });
     if (m_pNavMesh)
         m_pNavMesh->AddToWorld(world);
-    ForEachOf<gcEntity>(this, [world](gcEntity* entity) { entity->AddToWorld(world); });
+    // A stand-in for an entity another file holds is no entity of the world.
+    ForEachOf<gcEntity>(this, [world](gcEntity* entity) {
+        if (!cStandIn::Is(entity))
+            entity->AddToWorld(world);
+    });
     ForEachOf<gcPrefab>(this, [world](gcPrefab* prefab) { prefab->SetWorld(world); });
     ForEachPrefabInstance(this, [world](gcPrefab*, gcPrefabInstance* instance) {
         if (!instance->IsStatic())

@@ -10,14 +10,18 @@
 #include "core/cHandle.h"
 #include "core/cManager.h"
 #include "core/cMemBlockAllocation.h"
+#include "core/cReadBlock.h"
+#include "core/cStandIn.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/TestStored.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -177,6 +181,24 @@ protected:
     cEnumeration* Enum(const cGUID& guid)
     {
         return static_cast<cEnumeration*>(Find(region.factory, cEnumeration::Type(), guid));
+    }
+
+    // A reference to the item (without its data) read into the factory's
+    // pool, as a file of the factory holds it.
+    cHandle NameFrom(cFactory& factory, const cGUID& item)
+    {
+        ObjectFileWriter w;
+        w.BeginBlock(1);
+        Reference(w, kTestItemId, item, false, 0, "Named");
+        w.EndBlock();
+        disc.Write("named.bin", w.Finish());
+        cFile file;
+        cHandle handle;
+        if (!file.Open("named.bin"))
+            return handle;
+        cReadBlock block(file, 1, false);
+        EXPECT_TRUE(handle.Read(block, cMemPool::GetPoolFromPtr(&factory)));
+        return handle;
     }
 
     TempDisc disc;
@@ -390,10 +412,106 @@ TEST_F(GameTree, ARegionReadsTheItemsItsMapNamedBeforeIt)
         ASSERT_NE(Item(kAfterBroken), nullptr) << "the region reads on";
         EXPECT_EQ(Item(kAfterBroken)->value, 4);
 
-        // The region goes first: the map's reference then names nothing.
+        // The region goes first: the map's reference names the stand-in
+        // again, one of the map's items once more, until the map goes.
         region->FindGroup(cTestItem::Type())->RemoveAll();
-        EXPECT_EQ(named.Get(), nullptr);
+        EXPECT_EQ(named.Get(), standIn);
+        EXPECT_EQ(mapItems->GetCount(), 2);
         mapItems->RemoveAll();
+        EXPECT_EQ(named.Get(), nullptr);
+    }
+}
+
+// A reference to an item read before the region holding it, by the map or
+// by the region's sibling, names the region's item once the region has
+// read it, whichever thread reads the region; when the region goes, the
+// reference names the stand-in again, back in its group, and the item the
+// region reads next. On the loader's thread the hand-over waits for the
+// main thread: until then the reference names the stand-in.
+TEST_F(GameTree, AReferenceReadBeforeItsRegionFollowsTheRegionsItemsOnEitherThread)
+{
+    PooledFactory<cTestStoredRegion> sibling{"sibling", map.factory};
+    struct Namer
+    {
+        const char* what;
+        cFactory* factory;
+    };
+    const Namer namers[] = {{"the map", map.factory}, {"the sibling", sibling.factory}};
+    struct Named
+    {
+        cGUID guid;
+        int value;   // once read
+        bool failed; // its record breaks part-way: a placeholder takes the handle
+    };
+    for (const Named& wanted : {Named{kRegionShapeItem, 3, false}, Named{kBrokenItem, 0, true}})
+    {
+        for (const Namer& n : namers)
+            for (const bool loaderThread : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << n.what << (loaderThread ? ", loader thread" : ", main thread")
+                                                << (wanted.failed ? ", broken" : ""));
+                cFactory* namer = n.factory;
+                WriteTree({true, true});
+                map->SetGUID(kMapGuid);
+                region->SetGUID(kRegionGuid);
+                game->children = {map.factory};
+                map->children = {region.factory, sibling.factory};
+                ASSERT_TRUE(map->Load());
+                const cHandle named = NameFrom(*namer, wanted.guid);
+                cObject* standIn = named.Get();
+                ASSERT_NE(standIn, nullptr);
+                EXPECT_FALSE(standIn->IsLoaded());
+                EXPECT_EQ(standIn->GetType(), cTestItem::Type());
+                EXPECT_EQ(namer->FindObject(cTestItem::Type(), wanted.guid, false), standIn);
+
+                // The work on the chosen thread; from the loader's, the main
+                // thread completes the hand-overs after it.
+                const auto onThread = [&](const std::function<void()>& work) {
+                    if (!loaderThread)
+                        return work();
+                    std::thread loader([&] {
+                        cStandIn::SetHandOversWait(true);
+                        work();
+                    });
+                    loader.join();
+                    cStandIn::CompleteHandOvers();
+                };
+                // Read, the region's item is named (the main thread completes
+                // what the loader read: until then the stand-in is).
+                onThread([&] {
+                    ASSERT_TRUE(region->Load());
+                    if (loaderThread)
+                    {
+                        EXPECT_EQ(named.Get(), standIn) << "the main thread has not taken the item yet";
+                    }
+                });
+                cTestItem* item = Item(wanted.guid);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(named.Get(), item);
+                EXPECT_EQ(item->value, wanted.value);
+                EXPECT_TRUE(item->IsLoaded());
+                EXPECT_EQ(item->DidLoadFail(), wanted.failed);
+                EXPECT_EQ(namer->FindObject(cTestItem::Type(), wanted.guid, false), nullptr)
+                    << "the stand-in left its group";
+
+                // The region's items go: the stand-in again, in its group.
+                onThread([&] { region->FindGroup(cTestItem::Type())->RemoveAll(); });
+                EXPECT_EQ(named.Get(), standIn);
+                EXPECT_EQ(namer->FindObject(cTestItem::Type(), wanted.guid, false), standIn);
+
+                // They come back: the new item is named.
+                onThread([&] { ASSERT_TRUE(region->Load()); });
+                item = Item(wanted.guid);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(named.Get(), item);
+                EXPECT_EQ(item->value, wanted.value);
+                EXPECT_EQ(CountWithGuid(region->FindGroup(cTestItem::Type()), wanted.guid), 1);
+
+                region->FindGroup(cTestItem::Type())->RemoveAll();
+                for (const Namer& each : namers)
+                    each.factory->GetOwnGroup(cTestItem::Type())->RemoveAll();
+                EXPECT_EQ(named.Get(), nullptr);
+            }
     }
 }
 

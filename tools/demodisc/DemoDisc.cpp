@@ -464,6 +464,8 @@ GameFiles::Game DemoGame()
     game.surfaceTable = kDemoSurfaceTable;
     game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
     game.settings = DemoSaveSettings();             // DemoSave.h
+    // A player who joins without an entity gets a guest (DemoJoining.h).
+    AddDemoJoining(game);
     return game;
 }
 
@@ -505,8 +507,6 @@ MapFiles::Map DemoMap()
         }
         return e;
     };
-    // A player who joins without an entity gets a guest (DemoJoining.h).
-    AddDemoJoining(map);
     return map;
 }
 

@@ -108,8 +108,8 @@
 //   StringTables/, UITemplates/          sprite, the strings and the dialog
 //                                        template, opened on viewport 0 by
 //                                        the map's started event
-//   Maps/, Regions/ (inside),            a joining player's guest
-//   EntityTemplates/                     (DemoJoining.h): the map's
+//   Games/, Regions/ (inside),           a joining player's guest
+//   EntityTemplates/                     (DemoJoining.h): the game's
 //                                        player-joining event, the guest's
 //                                        template and the join point
 //   Games/, Enumerations/,               the saves (DemoSave.h): the game's

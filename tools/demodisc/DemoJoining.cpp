@@ -3,6 +3,7 @@
 #include "engine/world/ePoint.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/ref/gcDesiredEntityHelper.h"
+#include "game/runtime/gcGame.h"
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValUnaryOp.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -62,7 +63,7 @@ void SpawnGuest(W& w)
         ReferenceFiles::EntityTemplateBlock(o, t);
     };
     f.placement = 1; // at a point
-    // In region 0, which the map names it in.
+    // In region 0, which loads after the game names it.
     f.point = CommonTo({ePoint::Type()->GetTypeId(), kDemoJoinPoint, false});
     f.sourceEntity = EntityFrom(gcDesiredEntityHelper::kNone);
     f.aimEntity = EntityFrom(gcDesiredEntityHelper::kNone);
@@ -102,12 +103,10 @@ ScriptWriter::Event DemoPlayerJoiningEvent()
     return e;
 }
 
-void AddDemoJoining(MapFiles::Map& map)
+void AddDemoJoining(GameFiles::Game& game)
 {
-    map.event = [others = map.event](int event) {
-        // The fifth stored: started, ended, object loaded, player assigned,
-        // player joining.
-        if (event == 4)
+    game.event = [others = game.event](int event) {
+        if (event == gcGame::kOnPlayerJoining)
             return DemoPlayerJoiningEvent();
         return others ? others(event) : ScriptWriter::Event();
     };

@@ -1,9 +1,9 @@
 #pragma once
 // The demo's joining players: a player who joins without an entity (a
 // second console's, in a network game) gets one of its own.
-//   Maps/ (inside)                      the map's player-joining event,
-//                                       which the players run right after
-//                                       the game's "OnPlayerJoining": when
+//   Games/ (inside)                     the game's "OnPlayerJoining",
+//                                       which the players run when a
+//                                       player joins a map: when
 //                                       the joining slot holds no entity
 //                                       (the event's first object), a
 //                                       guest is spawned at the join point,
@@ -21,15 +21,14 @@
 //                                       first room near its right-hand
 //                                       wall, clear of the boxes, the ramp
 //                                       and the walker's path
-// The event is the map's, not the game's: a point lives in a region, and
-// the game file, read before any map, cannot name one (the map can: its
-// regions' objects take the place of what it names). On a single console
-// player 0 joins holding the walker (DemoWalker.h), so nothing is spawned
-// there.
+// The game file, read before any map, names region 0's point: a stand-in
+// holds the name until the region loads, and its point then takes the
+// stand-in's place. On a single console player 0 joins holding the walker
+// (DemoWalker.h), so nothing is spawned there.
 #include "core/cGUID.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/EventFiles.h"
-#include "tools/objectfile/MapFiles.h"
+#include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
 #include <array>
@@ -44,10 +43,10 @@ constexpr std::array<float, 3> kDemoJoinPosition = {3.5f, 1.0f, -2.0f};
 // The object slot of the event's frame that holds the spawned guest.
 constexpr int32_t kDemoGuestSlot = 0;
 
-// The map's player-joining event.
+// The game's player-joining event.
 ScriptWriter::Event DemoPlayerJoiningEvent();
-// Gives the map its player-joining event; its other events stay as they are.
-void AddDemoJoining(MapFiles::Map& map);
+// Gives the game its player-joining event; its other events stay as they are.
+void AddDemoJoining(GameFiles::Game& game);
 EntityFiles::Template DemoGuestTemplate();
 // The region's group of the join point.
 RegionFiles::StoredGroup DemoJoinPointGroup();

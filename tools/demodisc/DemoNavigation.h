@@ -39,7 +39,7 @@ constexpr cGUID kDemoPathfinderTemplate(121, 1);
 constexpr cGUID kDemoPathfinderMachine(122, 1);
 constexpr cGUID kDemoPathfinder(123, 1);
 constexpr int kDemoPathfinderRegion = 0;
-constexpr int kDemoNavGoalRegion = 0;
+constexpr int kDemoNavGoalRegion = 1;
 // Where the pathfinder stands (first room, clear of the ramp, the boxes
 // and the walls) and the goal (fourth room, beyond its boxes).
 constexpr std::array<float, 3> kDemoPathfinderPosition = {-3.5f, 0.5f, -2.0f};

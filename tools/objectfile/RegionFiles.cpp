@@ -33,8 +33,10 @@ void StoredGroups(ObjectFileWriter& w, const std::vector<StoredGroup>& groups)
         w.BeginBlock(1).BeginBlock(1);
         for (const StoredObject& object : group.objects)
         {
-            w.Bool(true).StoredHandle(0, object.typeId, object.guid.m_high, object.guid.m_low, 0, "", true);
-            object.write(w);
+            const bool withData = static_cast<bool>(object.write);
+            w.Bool(true).StoredHandle(0, object.typeId, object.guid.m_high, object.guid.m_low, 0, "", withData);
+            if (withData)
+                object.write(w);
         }
         w.Bool(false);
         w.EndBlock().EndBlock();

@@ -13,7 +13,7 @@
 namespace RegionFiles
 {
 // A group of objects stored in the region's own file: the group's type id,
-// then each object's type id, GUID and the writer of its block.
+// then each object's type id, GUID and the writer of its block (none: named only).
 struct StoredObject
 {
     uint32_t typeId = 0;

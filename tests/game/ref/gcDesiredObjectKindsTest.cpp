@@ -1,7 +1,7 @@
 // The typed references, one table: each kind's type, object class, default
-// source and accepted block versions; the sound-group reference that drops
-// a version-1 explicit object (the sound-effect one keeps it); graph and scoreboard references asked for a
-// type; point references assigned in place.
+// source and accepted block versions; every kind keeps a version-1 explicit
+// object (the sound-group one as well); graph and scoreboard references asked
+// for a type; point references assigned in place.
 #include "engine/graph/eColorGraphObject.h"
 #include "engine/graph/eDataGraphObject.h"
 #include "game/ref/gcDesiredEnumeration.h"
@@ -92,7 +92,7 @@ TEST_F(DesiredKindsTest, EveryKind)
         {gcDesiredSprite::Type(), 0x16E, "Desired Sprite", eSprite::Type(), eSprite::Type(), Primary::kExplicit,
          1 << 1, false, &SelectionOf<gcDesiredSprite>},
         {gcDesiredSoundGroup::Type(), 0xCE4110A0, "Desired SoundGroup", eSoundGroup::Type(), eSoundGroup::Type(),
-         Primary::kExplicit, 1 << 1 | 1 << 2, true, &SelectionOf<gcDesiredSoundGroup>},
+         Primary::kExplicit, 1 << 1 | 1 << 2, false, &SelectionOf<gcDesiredSoundGroup>},
         {gcDesiredSoundEffect::Type(), 0x1FC, "Desired SoundEffect", eSoundEffect::Type(), eSoundEffect::Type(),
          Primary::kExplicit, 1 << 1 | 1 << 2, false, &SelectionOf<gcDesiredSoundEffect>},
         {gcDesiredPoint::Type(), 0x14D, "Desired Point", ePoint::Type(), ePoint::Type(), Primary::kExplicit, 1 << 1,

@@ -1,4 +1,4 @@
-// The demo disc's joining players: the map's player-joining event, the
+// The demo disc's joining players: the game's player-joining event, the
 // guest's template and the join point read back through the runtime's own
 // readers, and the event run on the demo's map in its world.
 #include "engine/geom/eGeomTemplate.h"
@@ -39,10 +39,10 @@ struct JoiningScript
     gcDoPlayerSetEntity* bind = nullptr;
 };
 
-JoiningScript ReadJoiningScript(const gcMap& map)
+JoiningScript ReadJoiningScript(const gcGame& game)
 {
     JoiningScript script;
-    const gcExpressionList& actions = map.GetEvent(gcMap::kPlayerJoining).GetActions();
+    const gcExpressionList& actions = game.GetEvent(gcGame::kOnPlayerJoining).GetActions();
     if (actions.GetSize() != 1 || !actions[0] || !actions[0]->IsA(gcDoEvaluation::Type()))
         return script;
     auto* evaluation = static_cast<gcDoEvaluation*>(actions[0]);
@@ -60,12 +60,19 @@ JoiningScript ReadJoiningScript(const gcMap& map)
 
 TEST_F(DemoJoiningReadBack, AJoiningPlayerWithoutAnEntityGetsAGuestAtTheJoinPoint)
 {
+    // The game names the join point before any region holding it has
+    // loaded: the reference holds a stand-in until then.
+    const JoiningScript script = ReadJoiningScript(*m_game);
+    ASSERT_NE(script.spawn, nullptr);
+    const cHandle named = script.spawn->m_point.GetHelper().m_explicit;
+    ASSERT_NE(named.Get(), nullptr);
+    EXPECT_FALSE(named.Get()->IsLoaded()) << "nothing has read the point yet";
+
     gcMap* map = LoadMap();
     ASSERT_NE(map, nullptr);
-    // Of the players' events the map fills the joining one alone.
-    for (gcMap::eMapEvent e : {gcMap::kPlayerAssigned, gcMap::kPlayerJoined, gcMap::kPlayerLeft})
+    // The map fills none of the players' events.
+    for (gcMap::eMapEvent e : {gcMap::kPlayerAssigned, gcMap::kPlayerJoining, gcMap::kPlayerJoined, gcMap::kPlayerLeft})
         EXPECT_TRUE(map->GetEvent(e).IsEmpty()) << e;
-    const JoiningScript script = ReadJoiningScript(*map);
 
     // Only when the slot's entity (the event's first object) is not valid.
     ASSERT_NE(script.condition, nullptr);
@@ -83,8 +90,12 @@ TEST_F(DemoJoiningReadBack, AJoiningPlayerWithoutAnEntityGetsAGuestAtTheJoinPoin
     EXPECT_EQ(guest->GetGUID(), kDemoGuestTemplate);
     EXPECT_EQ(script.spawn->m_nPlacement, gcDoEntitySpawn::kAtPoint);
     const ePoint* point = script.spawn->m_point.Get(true);
-    ASSERT_NE(point, nullptr) << "region 0's point, which the map named before it loaded";
+    ASSERT_NE(point, nullptr) << "region 0's point, which the game named before it loaded";
+    EXPECT_EQ(named.Get(), point) << "the handle taken before the region loaded names it";
+    EXPECT_EQ(point->GetType(), ePoint::Type());
     EXPECT_EQ(point->GetGUID(), kDemoJoinPoint);
+    EXPECT_TRUE(point->IsLoaded());
+    EXPECT_FALSE(point->DidLoadFail());
     EXPECT_FLOAT_EQ(point->m_frame.position.x, kDemoJoinPosition[0]);
     EXPECT_FLOAT_EQ(point->m_frame.position.y, kDemoJoinPosition[1]);
     EXPECT_FLOAT_EQ(point->m_frame.position.z, kDemoJoinPosition[2]);
@@ -135,10 +146,11 @@ protected:
             gcEntity::FreeAllDestroyed();
         }
     };
-    static void Join(const gcMap& map, int slot)
+    static void Join(const gcGame& game, int slot)
     {
         const gcEventParams params(gcPlayer::Get(slot)->GetEntityObject(), nullptr);
-        map.GetEvent(gcMap::kPlayerJoining).Apply(params, gcEventStackData(static_cast<float>(slot), 0.0f, 0.0f, 0.0f));
+        game.GetEvent(gcGame::kOnPlayerJoining)
+            .Apply(params, gcEventStackData(static_cast<float>(slot), 0.0f, 0.0f, 0.0f));
     }
     static std::vector<gcEntity*> Guests()
     {
@@ -160,11 +172,11 @@ TEST_F(DemoJoiningRun, AnEmptySlotGetsOneGuestAtTheJoinPointAndABoundSlotKeepsIt
     const Unbind unbind;
     ASSERT_EQ(scene.GetError(), "");
     ASSERT_NE(scene.GetMap(), nullptr);
-    const gcMap& map = *scene.GetMap();
+    const gcGame& game = *scene.GetGame();
     ASSERT_TRUE(Guests().empty());
 
     // Slot 2 has no entity: a guest comes, at the join point, bound to it.
-    Join(map, 2);
+    Join(game, 2);
     std::vector<gcEntity*> guests = Guests();
     ASSERT_EQ(guests.size(), 1u);
     gcEntity* guest = guests[0];
@@ -186,7 +198,7 @@ TEST_F(DemoJoiningRun, AnEmptySlotGetsOneGuestAtTheJoinPointAndABoundSlotKeepsIt
     for (int slot : {2, 0})
     {
         SCOPED_TRACE(slot);
-        Join(map, slot);
+        Join(game, slot);
         EXPECT_EQ(Guests().size(), 1u);
         EXPECT_EQ(gcPlayer::Get(slot)->GetEntityObject(), guest);
     }

@@ -4,6 +4,8 @@
 #include "engine/audio/eAudio.h"
 #include "core/cEnumeration.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/world/ePoint.h"
+#include "engine/world/ePointGroup.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityGroup.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -12,10 +14,12 @@
 #include "game/ui/gcViewport.h"
 #include "sdk/os/OSReport.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tools/demodisc/DemoNavigation.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/MapFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -446,6 +450,103 @@ TEST_F(MapTest, ASetRequestWhileARegionIsQueuedRunsAfterIt)
     // The first request empties slot 1; the deferred one then fills it.
     StreamToTheEnd(map);
     EXPECT_SLOTS(map, kA, kC);
+    delete map;
+}
+
+// The map names a point and an entity of region B before B has loaded: the
+// map holds stand-ins for them, and the entity's stand-in never enters the
+// world. Streamed in while the map runs (the loader reads B, the main thread
+// takes it), B's point and entity are what the map's handles name; streamed
+// out for another set they name the stand-ins again; streamed back in, B's
+// new point and entity.
+TEST_F(MapTest, ReferencesTheMapReadBeforeARegionFollowItAsItStreamsOutAndBackIn)
+{
+    const cGUID point(0xB7, 1), entityTemplate(0xB7, 2), placed(0xB7, 3);
+    const std::array<float, 3> at = {1.5f, 2.5f, -3.5f};
+    m_disc.Write(StoredWriter::PathOf(gcEntityTemplate::Type(), entityTemplate),
+                 EntityFiles::TemplateFile(entityTemplate, EntityFiles::Template()));
+    EntityFiles::Entity e;
+    e.entityTemplate = {EntityFiles::kTemplateTypeId, entityTemplate};
+    e.loadTemplate = true;
+    RegionFiles::Region r;
+    RegionFiles::StoredGroup entities;
+    entities.typeId = gcEntityGroup::Type()->GetTypeId();
+    entities.objects.push_back({gcEntity::Type()->GetTypeId(), placed, [e](ObjectFileWriter& w) { EntityFiles::EntityBlock(w, e); }});
+    r.base.groups = {DemoPointGroup(point, "Far point", at, 0), entities};
+    m_disc.Write(StoredWriter::PathOf(gcRegion::Type(), kB), RegionFiles::RegionFile(kB, r));
+
+    MapFiles::Map m = TwoGroups();
+    RegionFiles::StoredGroup namedPoints, namedEntities;
+    namedPoints.typeId = ePointGroup::Type()->GetTypeId();
+    namedPoints.objects.push_back({ePoint::Type()->GetTypeId(), point, nullptr});
+    namedEntities.typeId = gcEntityGroup::Type()->GetTypeId();
+    namedEntities.objects.push_back({gcEntity::Type()->GetTypeId(), placed, nullptr});
+    m.base.groups = {namedPoints, namedEntities};
+    gcMap::s_initialRegionsToLoad[0] = cGUID();
+    gcMap::s_initialRegionsToLoad[1] = kA;
+    gcMap* map = ReadMap(m, gcConfig::kRegionPreset1, true);
+    ASSERT_NE(map, nullptr);
+    map->SetMapFlags(map->GetMapFlags() & ~gcMap::kFlagLoading);
+    map->AddToWorld();
+
+    const cHandle pointNamed(map->FindObject(ePoint::Type(), point, false));
+    const cHandle entityNamed(map->FindObject(gcEntity::Type(), placed, false));
+    cObject* pointStandIn = pointNamed.Get();
+    auto* entityStandIn = static_cast<gcEntity*>(entityNamed.Get());
+    ASSERT_NE(pointStandIn, nullptr);
+    ASSERT_NE(entityStandIn, nullptr);
+    const auto inEntityRing = [](const gcEntity* wanted) {
+        for (gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+        {
+            if (entity == wanted)
+                return true;
+            entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+        }
+        return false;
+    };
+    const auto standIns = [&] {
+        EXPECT_EQ(pointNamed.Get(), pointStandIn);
+        EXPECT_FALSE(pointStandIn->IsLoaded());
+        EXPECT_EQ(entityNamed.Get(), entityStandIn);
+        EXPECT_EQ(entityStandIn->GetWorld(), nullptr) << "a blank entity stays out of the world";
+        EXPECT_FALSE(inEntityRing(entityStandIn));
+        EXPECT_EQ(map->FindObject(ePoint::Type(), point, false), pointStandIn);
+    };
+    const auto regionB = [&] {
+        const auto* p = static_cast<const ePoint*>(pointNamed.Get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p, pointStandIn);
+        EXPECT_EQ(p->GetType(), ePoint::Type());
+        EXPECT_EQ(p->GetGUID(), point);
+        EXPECT_TRUE(p->IsLoaded());
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(p), map->GetRegionPool(0)) << "region B's point";
+        EXPECT_FLOAT_EQ(p->m_frame.position.x, at[0]);
+        EXPECT_FLOAT_EQ(p->m_frame.position.y, at[1]);
+        EXPECT_FLOAT_EQ(p->m_frame.position.z, at[2]);
+        const auto* entity = static_cast<const gcEntity*>(entityNamed.Get());
+        ASSERT_NE(entity, nullptr);
+        EXPECT_NE(entity, entityStandIn);
+        EXPECT_EQ(entity->GetType(), gcEntity::Type());
+        EXPECT_EQ(entity->GetGUID(), placed);
+        EXPECT_EQ(entity->GetWorld(), map->GetWorld());
+        EXPECT_FALSE(inEntityRing(entityStandIn));
+        EXPECT_EQ(map->FindObject(ePoint::Type(), point, false), nullptr) << "the stand-in left the map's group";
+    };
+    standIns();
+
+    const cGUID withB[2] = {kA, kB}, withC[2] = {kA, kC};
+    for (const char* turn : {"in", "out", "back in"})
+    {
+        SCOPED_TRACE(turn);
+        const bool in = turn[0] != 'o';
+        ASSERT_TRUE(map->LoadRegionsBackground(in ? withB : withC, nullptr, nullptr, false, false));
+        StreamToTheEnd(map);
+        EXPECT_SLOTS(map, in ? kB : kC, kA);
+        if (in)
+            regionB();
+        else
+            standIns();
+    }
     delete map;
 }
 
