@@ -325,6 +325,16 @@ void gcBackgroundSave::ReportFailure(int operation) const
     const int32_t number = profile ? NumberInName(name, 1, 2) : NumberInName(name, 3, 5);
     const bool kept = IsKept(name);
     const char* failure = eMemCard::GetFailure();
+    // A profile operation whose index names no profile never reached the
+    // flash.
+    const bool needsProfile =
+        operation == kProfileLoad || operation == kSaveGameSave || operation == kSaveGameList;
+    if (needsProfile && !GetProfile())
+    {
+        OSReportError("%s: operation %i failed: profile slot %i holds no profile", kind, operation,
+                      static_cast<int>(m_nProfile));
+        return;
+    }
     char why[eMemCard::kFailureSize + 64];
     if ((operation == kProfileSave || operation == kSaveGameSave) && kept && status == 10)
         std::snprintf(why, sizeof why, "a load of this run could not use it, and it is kept");

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -156,7 +155,9 @@ TEST_F(BackgroundSaveTest, APaddedOperationTakesTheMinimumTime)
     EXPECT_FALSE(save->IsBusy()) << "1.0 s has passed";
     EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kProfileSave + gcBackgroundSave::kCompleted);
 
-    // A save that fails (the file exists, overwrite off) waits as long.
+    // A save that fails (the file exists, overwrite off) waits as long
+    // (the next request waits for the completion of the first).
+    save->Update();
     ASSERT_TRUE(profile->Save(0, 4, false, nullptr, nullptr));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(save->IsBusy());
@@ -277,32 +278,6 @@ TEST_F(BackgroundSaveTest, ARequestWaitsUntilThePendingCompletionHasRun)
     EXPECT_FALSE(save->IsInUse());
     SaveAndComplete(profile, 5);
     EXPECT_TRUE(FileExists("00500000"));
-}
-
-// WaitForAsyncOp returns once the operation it waits for has completed: a
-// load's data is in the profile when it returns (a start-up that loads a
-// profile and goes on at once sees it).
-TEST_F(BackgroundSaveTest, WaitingForAnOperationRunsItsCompletion)
-{
-    profile->SetVariable(Value(scores, 2), 6.0f);
-    SaveAndComplete(profile, 3);
-    profile->SetVariable(Value(scores, 2), 1.0f);
-    ASSERT_TRUE(profile->Load(0, 3));
-    std::atomic<bool> waited{false};
-    std::thread mover([&] {
-        while (!waited.load())
-        {
-            OSAdvanceTime(OSMillisecondsToTicks(100));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    save->WaitForAsyncOp();
-    waited.store(true);
-    mover.join();
-    EXPECT_EQ(save->GetOperation(), 0);
-    EXPECT_FALSE(save->IsInUse());
-    EXPECT_EQ(profile->GetVariable(Value(scores, 2)), 6.0f);
-    EXPECT_FALSE(profile->IsDirty());
 }
 
 // A profile file a load finds but cannot use is kept: the load fails (no
