@@ -36,6 +36,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
+#include "game/save/gcBackgroundSave.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
 #include "game/script/gcExpressionList.h"
@@ -739,21 +740,36 @@ void PrintNetwork(char* out, size_t size)
                   dropped);
 }
 
-// The summary's field of the saves: profile slot 0's first save-game float
-// variable at the last counted frame (0 when there is none).
+// The summary's field of the saves: the first save-game float variable (of
+// profile slot 0) as the save-game file that this run last wrote or read
+// successfully holds it; "none" when the run did neither.
 float g_saveValue = 0.0f;
+bool g_saveStored = false;
 
-void RecordSaveValue()
+void RecordStoredSave(int code)
 {
+    if (code != gcBackgroundSave::kSaveGameSave + gcBackgroundSave::kCompleted &&
+        code != gcBackgroundSave::kSaveGameLoad + gcBackgroundSave::kCompleted)
+        return;
     const gcGameSettings* settings = gcGameSettings::Get();
-    const gcProfile* profile = settings ? settings->GetProfile(0) : nullptr;
-    const gcProfile::tFloatArrays* sets = profile ? &profile->GetSaveGameFloatVariables() : nullptr;
-    g_saveValue = sets && sets->GetSize() > 0 && (*sets)[0].GetSize() > 0 ? (*sets)[0][0] : 0.0f;
+    if (!settings)
+        return;
+    const cArray<uint8_t>& work = settings->GetWorkBuffer();
+    float value = 0.0f;
+    if (gcProfile::ReadStoredSaveGameFloat(work.GetData(), static_cast<uint32_t>(work.GetSize()),
+                                           settings->GetProfileDataSize(), 0, 0, value))
+    {
+        g_saveValue = value;
+        g_saveStored = true;
+    }
 }
 
 void PrintSaveValue(char* out, size_t size)
 {
-    std::snprintf(out, size, ", save value %g", static_cast<double>(g_saveValue));
+    if (g_saveStored)
+        std::snprintf(out, size, ", save value %g", static_cast<double>(g_saveValue));
+    else
+        std::snprintf(out, size, ", save value none");
 }
 
 // The summary's field of the players: the most player slots that held an
@@ -859,7 +875,6 @@ void CountMapFrame()
     RecordDialogs(textBoxesDrawn);
     RecordNavigation(*map);
     RecordNetwork();
-    RecordSaveValue();
     RecordPlayers();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
@@ -971,6 +986,7 @@ int main(int argc, char** argv)
         return -1;
     }
     const eEngine::eInitializer frameCounter(nullptr, nullptr, &CountMapFrame);
+    gcBackgroundSave::SetCompletionHook(&RecordStoredSave);
     const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());
     const char* loadFailure = gcGame::GetLoadFailure();
     if (*loadFailure)

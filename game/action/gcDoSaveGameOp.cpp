@@ -39,7 +39,7 @@ bool SaveOpNumberIn(int32_t value, int32_t last)
 template <class Call>
 bool SaveOpQueue(const Call& call)
 {
-    const bool busy = gcBackgroundSave::Get()->IsBusy();
+    const bool busy = gcBackgroundSave::Get()->IsInUse();
     return call() || !busy;
 }
 } // namespace

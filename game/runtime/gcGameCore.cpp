@@ -12,6 +12,7 @@
 #include "engine/input/eInputJoystick.h"
 #include "engine/platform/wii/eAudioPlatform.h"
 #include "engine/platform/wii/eHomeButton.h"
+#include "engine/platform/wii/eMemCard.h"
 #include "engine/platform/wii/eROMFont.h"
 #include "engine/platform/wii/eSafetyScreen.h"
 #include "engine/platform/wii/eVideo.h"
@@ -21,6 +22,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcLoadFailure.h"
 #include "network/nwNetworkManager.h"
+#include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSReport.h"
 #include "sdk/sc/SC.h"
 #include "sdk/vi/VI.h"
@@ -201,7 +203,17 @@ bool gcGameCore::Run(int argc, char** argv)
     Started(8, "language");
 
     if (!eVideoPlatform::Initialize())
+    {
+        // The engine's start-up starts the flash too: a flash that cannot
+        // start is named as such, with the folder that stands for it.
+        if (eMemCard::StartFailed())
+        {
+            OSReportError("start-up 9: flash failed: %s; the flash folder is '%s'", eMemCard::GetFailure(),
+                          NANDHostGetRoot());
+            return false;
+        }
         return Failed(9, "video");
+    }
     s_bInputInitialized = true;
     Started(9, "video");
 

@@ -3,15 +3,19 @@
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "engine/platform/wii/eMemCardFinder.h"
+#include "engine/platform/wii/eMemCardPlatform.h"
 #include "engine/platform/wii/eVideo.h"
 #include "game/runtime/gcBackgroundLoader.h"
 #include "game/save/gcGameSettings.h"
 #include "game/save/gcProfile.h"
+#include "sdk/nand/NANDHost.h"
+#include "sdk/os/OSReport.h"
 #include "sdk/os/OSThread.h"
 #include "sdk/os/OSTime.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -19,6 +23,8 @@ namespace
 // How long one waiting turn sleeps when what it waits for has not come.
 constexpr auto kSaveWaitSleep = std::chrono::microseconds(500);
 } // namespace
+
+gcBackgroundSave::tCompletionHook gcBackgroundSave::s_completionHook = nullptr;
 
 gcBackgroundSave::gcBackgroundSave() : cThread(3, kPriorityWorker, kStackSize, nullptr, 0) {}
 
@@ -96,12 +102,65 @@ bool gcBackgroundSave::LoadNextFound(eMemCardFinder& finder, const eMemCard::eSa
     params.name = name.Get();
     params.overwrite = false;
     eMemCard::Load(params);
+    // A file the listing cannot use is kept like one a load cannot use.
+    if (eMemCard::s_status == 0)
+        Get()->Release(params.name);
+    else if (eMemCard::s_status != 6)
+        Get()->Keep(params.name);
     return true;
+}
+
+bool gcBackgroundSave::IsKept(const char* name) const
+{
+    if (!name || !*name)
+        return false;
+    if (m_bKeptOverflow)
+        return true;
+    for (int i = 0; i < m_nKept; ++i)
+        if (std::strncmp(m_kept[i], name, kFileNameSize) == 0)
+            return true;
+    return false;
+}
+
+void gcBackgroundSave::Keep(const char* name)
+{
+    if (!name || !*name || IsKept(name))
+        return;
+    if (m_nKept == kMaxKeptFiles)
+    {
+        m_bKeptOverflow = true;
+        return;
+    }
+    std::snprintf(m_kept[m_nKept++], kFileNameSize, "%s", name);
+}
+
+void gcBackgroundSave::Release(const char* name)
+{
+    if (!name)
+        return;
+    for (int i = 0; i < m_nKept; ++i)
+        if (std::strncmp(m_kept[i], name, kFileNameSize) == 0)
+        {
+            std::memcpy(m_kept[i], m_kept[m_nKept - 1], kFileNameSize);
+            --m_nKept;
+            return;
+        }
+}
+
+void gcBackgroundSave::ReleaseAll()
+{
+    m_nKept = 0;
+    m_bKeptOverflow = false;
+}
+
+void gcBackgroundSave::HostFileOf(const char* name, char* out, size_t size)
+{
+    std::snprintf(out, size, "%s%s/%s.SAV", NANDHostGetRoot(), eMemCardPlatform::s_sHomeDir, name ? name : "");
 }
 
 bool gcBackgroundSave::StartOperation(gcOperation operation)
 {
-    if (IsBusy() || operation < kProfileSave || operation > kFormat)
+    if (IsInUse() || operation < kProfileSave || operation > kFormat)
         return false;
     m_params.operation = operation;
     m_nOperation.store(operation, std::memory_order_release);
@@ -163,6 +222,11 @@ bool gcBackgroundSave::Perform(int operation)
     switch (operation)
     {
     case kProfileSave:
+        if (IsKept(m_params.name))
+        {
+            eMemCard::s_status = 10;
+            return false;
+        }
         if (eMemCard::GetRequiredFreeSpace(m_params) > 0 || eMemCard::s_status != 0)
             return false;
         eMemCard::Save(m_params);
@@ -212,10 +276,99 @@ void gcBackgroundSave::Run()
         return;
     const float minimum = MinimumDuration(operation);
     const OSTime start = OSGetTime();
+    eMemCard::s_sFailure[0] = 0;
     const bool ok = Perform(operation);
+    Settle(operation, ok);
     if (minimum > 0.0f)
         WaitAtLeast(start, minimum);
     m_nOperation.store(ok ? operation + kCompleted : kIdle, std::memory_order_release);
+}
+
+void gcBackgroundSave::Settle(int operation, bool ok)
+{
+    switch (operation)
+    {
+    case kProfileLoad:
+    case kSaveGameLoad:
+        if (ok)
+            Release(m_params.name);
+        else if (eMemCard::s_status != 6 && (operation == kSaveGameLoad || GetProfile()))
+            Keep(m_params.name);
+        break;
+    case kProfileDelete:
+    case kSaveGameDelete:
+        if (ok)
+            Release(m_params.name);
+        break;
+    case kDeleteList:
+    case kFormat:
+        if (ok)
+            ReleaseAll();
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        ReportFailure(operation);
+}
+
+void gcBackgroundSave::ReportFailure(int operation) const
+{
+    const int status = eMemCard::s_status;
+    const char* name = m_params.name ? m_params.name : "";
+    char file[eMemCardPlatform::kPathSize + 512];
+    HostFileOf(name, file, sizeof file);
+    // What the file is to the game: a profile number or a save-game slot.
+    const bool profile = operation == kProfileSave || operation == kProfileLoad || operation == kProfileDelete;
+    const char* kind = profile ? "profile" : "save game";
+    const char* what = profile ? "profile" : "slot";
+    const int32_t number = profile ? NumberInName(name, 1, 2) : NumberInName(name, 3, 5);
+    const bool kept = IsKept(name);
+    const char* failure = eMemCard::GetFailure();
+    // A profile operation whose index names no profile never reached the
+    // flash.
+    const bool needsProfile =
+        operation == kProfileLoad || operation == kSaveGameSave || operation == kSaveGameList;
+    if (needsProfile && !GetProfile())
+    {
+        OSReportError("%s: operation %i failed: profile slot %i holds no profile", kind, operation,
+                      static_cast<int>(m_nProfile));
+        return;
+    }
+    char why[eMemCard::kFailureSize + 64];
+    if ((operation == kProfileSave || operation == kSaveGameSave) && kept && status == 10)
+        std::snprintf(why, sizeof why, "a load of this run could not use it, and it is kept");
+    else
+        std::snprintf(why, sizeof why, "%s", *failure ? failure : eMemCard::StatusText(status));
+    switch (operation)
+    {
+    case kProfileLoad:
+    case kSaveGameLoad:
+        if (status == 6)
+            OSReport("%s: %s %i: there is none in %s", kind, what, static_cast<int>(number), file);
+        else
+            OSReportError("%s: %s %i in %s cannot be used: %s; it is kept", kind, what, static_cast<int>(number),
+                          file, why);
+        break;
+    case kProfileSave:
+    case kSaveGameSave:
+        OSReportError("%s: save failed, status %i (%s): %s %i not written to %s: %s; the file is as it was", kind,
+                      status, eMemCard::StatusText(status), what, static_cast<int>(number), file, why);
+        break;
+    case kProfileDelete:
+    case kSaveGameDelete:
+        OSReportError("%s: delete failed, status %i (%s): %s %i in %s", kind, status, eMemCard::StatusText(status),
+                      what, static_cast<int>(number), file);
+        break;
+    case kProfileList:
+    case kSaveGameList:
+        OSReportError("%s: listing failed, status %i (%s)", kind, status, eMemCard::StatusText(status));
+        break;
+    default:
+        OSReportError("save game: %s failed, status %i (%s)", operation == kFormat ? "format" : "delete list",
+                      status, eMemCard::StatusText(status));
+        break;
+    }
 }
 
 void gcBackgroundSave::Complete(int code)
@@ -279,12 +432,17 @@ void gcBackgroundSave::Update()
     if (operation <= kFormat)
         return;
     m_nOperation.store(kIdle, std::memory_order_release);
-    if (operation <= kFormat + kCompleted)
-        Complete(operation);
+    if (operation > kFormat + kCompleted)
+        return;
+    if (s_completionHook)
+        s_completionHook(operation);
+    Complete(operation);
 }
 
 void gcBackgroundSave::WaitForAsyncOp()
 {
+    if (!IsBusy())
+        return;
     while (IsBusy())
     {
         Update();
@@ -292,6 +450,9 @@ void gcBackgroundSave::WaitForAsyncOp()
         eVideo::Flush();
         WaitTurn();
     }
+    // The operation waited for has ended: its completion runs now, before
+    // the caller goes on.
+    Update();
 }
 
 void gcBackgroundSave::OnExit()

@@ -30,6 +30,19 @@
 // game's settings; an index that names no profile makes the operation fail
 // (no completion).
 //
+// Requests wait from the request until the completion has run (IsInUse),
+// not only while the worker runs: a request made after the worker ended but
+// before Update would overwrite what the completion reads (the request and
+// the work buffer).
+//
+// A failed operation is said on standard error in words, with the save
+// layer's status and the host file it concerns. A load that finds a file it
+// cannot use (damaged, cut short, unreadable; not a missing one) keeps that
+// file: no save of this run writes over it (the save fails with status 10,
+// as one that may not replace a file), so what it holds stays for the player
+// to recover. A later load that can use it, or its delete (a delete list or
+// a format: every file), lets it go.
+//
 // There is no lock: the requester writes the request only while the worker
 // is idle, the worker writes only the operation word, at the end of its run,
 // and the main thread reads and clears that word in Update.
@@ -38,6 +51,7 @@
 #include "sdk/os/OSTime.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct OSThread;
@@ -79,14 +93,19 @@ public:
     // The single instance, made on first use and destroyed at exit.
     static gcBackgroundSave* Get();
 
+    // An operation runs (IsBusy), or its completion waits for Update: a
+    // request is made only when neither holds.
+    bool IsInUse() const { return IsBusy() || GetOperation() != kIdle; }
+
     // The thread body: performs the requested operation.
     void Run() override;
     // Main thread, once a frame: a completion code (11-20) is cleared and its
     // handler runs; a word above 20 is cleared without one; 0-10 stay.
     void Update();
     // Main thread: while an operation runs, each turn runs Update, the OS
-    // update and the video flush, then yields at the lowest priority. At
-    // once when nothing runs.
+    // update and the video flush, then yields at the lowest priority; once
+    // it has ended, one more Update runs its completion, so that the caller
+    // goes on with its outcome. At once, without Update, when nothing runs.
     void WaitForAsyncOp();
     // At the end of the game loop: while an operation runs, Update and
     // yield. An operation padded by a wait for frames (see WaitAtLeast)
@@ -105,7 +124,7 @@ public:
     }
 
     // Starts operation (1-10) with the request as filled; nothing while
-    // busy. When the save layer wants the kind of operation done
+    // in use. When the save layer wants the kind of operation done
     // synchronously, waits for it.
     bool StartOperation(gcOperation operation);
 
@@ -162,6 +181,24 @@ public:
     // null without a game or when the index names none.
     gcProfile* GetProfile() const;
 
+    // The save files (names without extension) a load of this run could not
+    // use; a name kept when the list is full keeps every file.
+    static constexpr int kMaxKeptFiles = 128;
+    bool IsKept(const char* name) const;
+    void Keep(const char* name);
+    void Release(const char* name);
+    void ReleaseAll();
+
+    // "<flash folder><home folder>/<name>.SAV": the host file of a save, as
+    // messages name it.
+    static void HostFileOf(const char* name, char* out, size_t size);
+
+    // Runs on the main thread just before each completion handler, with the
+    // completion code (the data the operation moved is in the work buffer);
+    // null for none.
+    using tCompletionHook = void (*)(int code);
+    static void SetCompletionHook(tCompletionHook hook) { s_completionHook = hook; }
+
 private:
     // Performs operation on this thread; true on success.
     bool Perform(int operation);
@@ -169,6 +206,10 @@ private:
     static float MinimumDuration(int operation);
     // Runs the handler of a completion code on the main thread.
     void Complete(int code);
+    // After operation: the kept files follow its outcome, and a failure is
+    // reported.
+    void Settle(int operation, bool ok);
+    void ReportFailure(int operation) const;
 
     char16_t m_text1[kTextLength] = {};
     char16_t m_text2[kTextLength] = {};
@@ -185,4 +226,8 @@ private:
     char m_fileName[kFileNameSize] = {};
     int32_t m_nProfile = 0;
     int32_t m_nRequest[kNumRequestWords] = {};
+    char m_kept[kMaxKeptFiles][kFileNameSize] = {};
+    int m_nKept = 0;
+    bool m_bKeptOverflow = false;
+    static tCompletionHook s_completionHook;
 };

@@ -11,6 +11,7 @@
 #include "game/runtime/gcGame.h"
 #include "game/save/gcBackgroundSave.h"
 #include "game/script/gcEventStackData.h"
+#include "sdk/os/OSReport.h"
 #include "sdk/os/OSTime.h"
 
 #include <cstdio>
@@ -115,6 +116,13 @@ bool gcGameSettings::Read(cFile& file, cMemPool* pool)
     bool ok = scratch && ReadSettingsCount(block, profiles) && ReadSettingsCount(block, saveGames);
     if (ok && version >= 8)
         ok = ReadSettingsCount(block, captureBuffers);
+    if (ok && (profiles > kMaxProfileSlots || saveGames > kMaxSaveGameSlots || captureBuffers > kMaxCaptureBuffers))
+    {
+        OSReportError("game settings: %i profile slots, %i save-game slots and %i capture buffers are more than the "
+                      "%i, %i and %i the game keeps",
+                      profiles, saveGames, captureBuffers, kMaxProfileSlots, kMaxSaveGameSlots, kMaxCaptureBuffers);
+        ok = false;
+    }
     ok = ok && scratch->profileFloatSets.Read(block) && scratch->profileStringSets.Read(block);
     if (ok && version >= 7)
         ok = block.Read(scratch->profileTables);
@@ -336,7 +344,7 @@ constexpr int kProfileNumberDigits = 2;
 bool gcGameSettings::ProfileList(int user)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    if (save->IsBusy())
+    if (save->IsInUse())
         return false;
     m_nLastModified = -1;
     std::snprintf(save->GetFileNameBuffer(), gcBackgroundSave::kFileNameSize, "%i", 0);
@@ -424,7 +432,7 @@ void gcGameSettings::OnProfileListComplete()
 bool gcGameSettings::ProfileDelete(int user, int profile, bool flag)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    if (save->IsBusy() || !save->SetFileName(0, profile, 0))
+    if (save->IsInUse() || profile > gcProfile::kMaxProfileNumber || !save->SetFileName(0, profile, 0))
         return false;
     FillSaveRequest(*save, user, nullptr, 0, profile);
     save->GetParams().overwrite = flag;
@@ -453,7 +461,7 @@ void gcGameSettings::ProfileListClear()
 bool gcGameSettings::DeleteList(int user)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    if (save->IsBusy())
+    if (save->IsInUse())
         return false;
     save->SetUser(user);
     return save->StartOperation(gcBackgroundSave::kDeleteList);

@@ -49,6 +49,13 @@ public:
     static constexpr uint32_t kRestoreRunning = 0x8;
     // Entries of the profile listing.
     static constexpr int kMaxListedProfiles = 100;
+    // The most slots and buffers a settings block may ask for: profile slots
+    // whose save-game file names the flash can store (two digits), the
+    // save-game slots a listing can show, and capture buffers (each one
+    // checkpoint large).
+    static constexpr int kMaxProfileSlots = 100;
+    static constexpr int kMaxSaveGameSlots = 100;
+    static constexpr int kMaxCaptureBuffers = 16;
     // Summary variables of each kind.
     static constexpr int kNumSummaryVariables = 2;
     // The lists a data source can subscribe to.
@@ -74,8 +81,9 @@ public:
     //   save title and a second string reference.
     // A negative count counts as 0. Each slot gets a new empty profile made
     // in pool, each profile the save-game headers, then Reset. Another
-    // version, data that ends early or a count the block cannot hold: the
-    // block is skipped, nothing changes and the read fails.
+    // version, data that ends early, a count the block cannot hold, or more
+    // slots or buffers than the kMax counts above (reported): the block is
+    // skipped, nothing changes and the read fails.
     bool Read(cFile& file, cMemPool* pool) override;
     // Sizes the capture buffers (the checkpoint size: the game
     // configuration's two checkpoint sizes together), the valid flags and

@@ -181,7 +181,7 @@ void gcGameSettings::Capture()
     // A region swap in its first steps, or a save using the buffers: later.
     if (map->GetFlag(gcMap::kFlagRegionStreaming) && gcBackgroundLoader::Get().GetStep() <= 1)
         return;
-    if (gcBackgroundSave::Get()->IsBusy())
+    if (gcBackgroundSave::Get()->IsInUse())
         return;
     const int index = m_nSelectedCapture;
     cArray<uint8_t>* buffer = GetCaptureBuffer(index);
@@ -252,7 +252,7 @@ void gcGameSettings::Restore()
 {
     const int index = m_nSelectedCapture;
     cArray<uint8_t>* buffer = GetCaptureBuffer(index);
-    if (!buffer || !HasCapture(index) || gcBackgroundSave::Get()->IsBusy() || !gcGame::Get() || !gcMap::s_pMap)
+    if (!buffer || !HasCapture(index) || gcBackgroundSave::Get()->IsInUse() || !gcGame::Get() || !gcMap::s_pMap)
         return;
     gcBackgroundLoader::Get().WaitForFinish();
     gcGame* game = gcGame::Get();

@@ -269,10 +269,22 @@ void FillSaveTexts(gcBackgroundSave& save, const gcStringValue* text1, const gcS
 // outside the settings); no texts, no flags. Null, with nothing filled,
 // while the thread is busy, without settings or a work buffer of the
 // profile-data size, and for a number that makes no file name.
+// Whether the flash can store the profile file of number: its name takes
+// the profile number in two digits (with the extension, a longer one is
+// more than the flash keeps). A larger number is reported as not done.
+bool ProfileNumberStorable(int number, const char* done)
+{
+    if (number <= gcProfile::kMaxProfileNumber)
+        return true;
+    OSReportError("profile: profile %i cannot be %s: the flash stores profile numbers 0 to %i", number, done,
+                  gcProfile::kMaxProfileNumber);
+    return false;
+}
+
 gcGameSettings* BeginProfileFileRequest(const gcProfile& profile, gcBackgroundSave& save, int user, int number)
 {
     gcGameSettings* settings = profile.GetSettings();
-    if (save.IsBusy() || !settings)
+    if (save.IsInUse() || !settings)
         return nullptr;
     const uint32_t size = settings->GetProfileDataSize();
     cArray<uint8_t>& buffer = settings->GetWorkBuffer();
@@ -475,6 +487,8 @@ uint32_t gcProfile::CalcCRC() const
 bool gcProfile::Save(int user, int number, bool overwrite, const gcStringValue* text1, const gcStringValue* text2)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
+    if (!ProfileNumberStorable(number, "saved"))
+        return false;
     gcGameSettings* settings = BeginProfileFileRequest(*this, *save, user, number);
     if (!settings)
         return false;
@@ -519,7 +533,7 @@ void gcProfile::OnSaveComplete()
 bool gcProfile::Load(int user, int number)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    if (!BeginProfileFileRequest(*this, *save, user, number))
+    if (!ProfileNumberStorable(number, "loaded") || !BeginProfileFileRequest(*this, *save, user, number))
         return false;
     // No description texts, no overwrite, the second flag clear.
     return save->StartOperation(gcBackgroundSave::kProfileLoad);
@@ -647,7 +661,7 @@ constexpr int kMaxProfileSlotInName = 99;
 gcGameSettings* BeginSaveGameRequest(const gcProfile& profile, gcBackgroundSave& save, int user, int slot)
 {
     gcGameSettings* settings = profile.GetSettings();
-    if (save.IsBusy() || !settings)
+    if (save.IsInUse() || !settings)
         return nullptr;
     const int profileSlot = settings->GetProfileSlot(&profile);
     cArray<uint8_t>& buffer = settings->GetWorkBuffer();
@@ -721,7 +735,7 @@ bool gcProfile::SaveGameSave(int user, int slot, int capture, bool overwrite, co
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
     gcGameSettings* settings = GetSettings();
-    if (save->IsBusy() || !settings)
+    if (save->IsInUse() || !settings)
         return false;
     if (capture >= 0 && (capture >= settings->GetNumCaptureBuffers() || !settings->HasCapture(capture)))
         return false;
@@ -758,7 +772,8 @@ bool gcProfile::SaveGameSave(int user, int slot, int capture, bool overwrite, co
                               &settings->GetSaveGameTables());
         if (stream.HasBufferOverflowed())
         {
-            OSReport("save game: save failed, variables take %i bytes of %u\n", stream.NumBytesWritten(), size);
+            OSReportError("save game: save failed: slot %i: the variables take %i bytes of %u", slot,
+                          stream.NumBytesWritten(), size);
             return false;
         }
     }
@@ -775,15 +790,14 @@ bool gcProfile::SaveGameSaveBackground()
     const OSTime start = OSGetTime();
     const eMemCard::eSaveParams& params = gcBackgroundSave::Get()->GetParams();
     bool saved = false;
-    if (!params.overwrite && eMemCard::FileExists(params, nullptr))
+    // A file a load of this run could not use is not replaced either.
+    if (gcBackgroundSave::Get()->IsKept(params.name) || (!params.overwrite && eMemCard::FileExists(params, nullptr)))
         eMemCard::s_status = 10;
     else if (eMemCard::GetRequiredFreeSpace(params) < 1 && eMemCard::s_status == 0)
     {
         eMemCard::Save(params);
         saved = eMemCard::s_status == 0;
     }
-    if (!saved)
-        OSReport("save game: save failed, status %i\n", static_cast<int>(eMemCard::s_status));
     gcBackgroundSave::WaitAtLeast(start, eMemCard::GetMinSaveTime());
     return saved;
 }
@@ -818,7 +832,7 @@ bool gcProfile::SaveGameLoad(int user, int slot, int capture)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
     const gcGameSettings* settings = GetSettings();
-    if (save->IsBusy() || !settings || capture >= settings->GetNumCaptureBuffers() || slot < 0)
+    if (save->IsInUse() || !settings || capture >= settings->GetNumCaptureBuffers() || slot < 0)
         return false;
     if (!BeginSaveGameRequest(*this, *save, user, slot))
         return false;
@@ -855,10 +869,47 @@ void gcProfile::OnSaveGameLoadComplete()
     settings->SetCapture(capture, true);
 }
 
+bool gcProfile::ReadStoredSaveGameFloat(const uint8_t* data, uint32_t size, uint32_t variablesSize, int set,
+                                        int index, float& value)
+{
+    gcSaveGameHeader header;
+    if (!data || !header.Load(data, size))
+        return false;
+    const uint32_t end = header.m_bCheckpoint || variablesSize > size ? size : variablesSize;
+    if (end < gcSaveGameHeader::kStoredSize)
+        return false;
+    cInStream stream(data + gcSaveGameHeader::kStoredSize,
+                     static_cast<int>((end - gcSaveGameHeader::kStoredSize) & cArrayStorage::kCountMask));
+    stream.fullFloats = header.m_bCheckpoint;
+    uint32_t arrays = 0;
+    if (!ReadProfileCount(stream, arrays, 2))
+        return false;
+    bool found = false;
+    for (uint32_t i = 0; i < arrays; ++i)
+    {
+        uint32_t length = 0;
+        if (!ReadProfileCount(stream, length, 2))
+            return false;
+        for (uint32_t j = 0; j < length; ++j)
+        {
+            float stored = 0.0f;
+            stream.Read(stored, true);
+            if (stream.HasOverrun())
+                return false;
+            if (static_cast<int64_t>(i) == set && static_cast<int64_t>(j) == index)
+            {
+                value = stored;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
 bool gcProfile::SaveGameList(int user)
 {
     gcBackgroundSave* save = gcBackgroundSave::Get();
-    if (save->IsBusy() || !GetSettings())
+    if (save->IsInUse() || !GetSettings())
         return false;
     m_nNewestSaveGame = -1;
     for (int i = 0; i < m_saveGameHeaders.GetSize(); ++i)

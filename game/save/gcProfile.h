@@ -153,12 +153,15 @@ public:
     bool IsDirty() const { return CalcCRC() != m_nStoredChecksum; }
     bool IsNew() const { return m_nStoredChecksum == 0; }
 
+    // Profile numbers whose file names the flash can store.
+    static constexpr int kMaxProfileNumber = 99;
     // Starts writing the profile file of number (user: a field of the save
     // request this console's storage does not use) through the background
     // save thread: the header and the profile part go into the settings'
     // work buffer, the texts of the two values (empty for none) become the
     // save's descriptions. Nothing happens, and false is answered, while
-    // the thread is busy, for a number that makes no file name, without
+    // the thread is busy, for a number outside 0..kMaxProfileNumber
+    // (reported: the flash could not store its name), without
     // settings or a work buffer of the profile-data size, and (reported)
     // when the profile part does not fit the profile-data size.
     bool Save(int user, int number, bool overwrite, const gcStringValue* text1, const gcStringValue* text2);
@@ -240,6 +243,14 @@ public:
     // reset first); a checkpoint into the recorded capture buffer, which
     // becomes captured.
     void OnSaveGameLoadComplete();
+    // The value of save-game float variable (set, index) that the data of
+    // a save-game file holds (size bytes; the variables form uses at most
+    // variablesSize of them): profile slot 0's in the checkpoint form, the
+    // saving profile's in the variables form. False when the data is
+    // shorter than its header, its float section does not read, or it
+    // holds no such variable.
+    static bool ReadStoredSaveGameFloat(const uint8_t* data, uint32_t size, uint32_t variablesSize, int set,
+                                        int index, float& value);
     // Starts listing this profile's save games: the headers are cleared at
     // once and refilled by the completion.
     bool SaveGameList(int user);

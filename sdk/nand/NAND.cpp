@@ -215,6 +215,21 @@ bool StatPath(const std::string& hostPath, struct stat* st)
     return ::lstat(hostPath.c_str(), st) == 0;
 }
 
+// The flash grants what the owner's bits of the host entry grant, whoever
+// runs the program (the host would let its administrator past them).
+bool OwnerMay(const struct stat& st, mode_t bit)
+{
+    return (st.st_mode & bit) != 0;
+}
+
+// Whether the folder holding hostPath lets entries be made or removed in it.
+bool FolderWritable(const std::string& hostPath)
+{
+    struct stat st;
+    const std::string folder = hostPath.substr(0, hostPath.rfind('/'));
+    return !StatPath(folder, &st) || OwnerMay(st, S_IWUSR);
+}
+
 // Resolves path and looks its entry up: NAND_RESULT_NOEXISTS when there is
 // none. With named, the flash's root itself is refused.
 int32_t Lookup(const char* path, bool named, std::string* hostPath, struct stat* st)
@@ -264,6 +279,8 @@ int32_t NANDCreate(const char* path, uint8_t, uint8_t)
     struct stat st;
     if (StatPath(hostPath, &st))
         return NAND_RESULT_EXISTS;
+    if (!FolderWritable(hostPath))
+        return NAND_RESULT_ACCESS;
     if (FreeSpace().files < 1)
         return NAND_RESULT_MAXFILES;
     const int fd = ::open(hostPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
@@ -284,7 +301,8 @@ int32_t NANDOpen(const char* path, NANDFileInfo* info, uint8_t access)
     struct stat st;
     if (int32_t result = Lookup(path, true, &hostPath, &st))
         return result;
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode) || ((access & NAND_ACCESS_READ) && !OwnerMay(st, S_IRUSR)) ||
+        ((access & NAND_ACCESS_WRITE) && !OwnerMay(st, S_IWUSR)))
         return NAND_RESULT_ACCESS;
     const int flags = access == NAND_ACCESS_READ ? O_RDONLY : access == NAND_ACCESS_WRITE ? O_WRONLY : O_RDWR;
     const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
@@ -375,6 +393,8 @@ int32_t NANDDelete(const char* path)
     struct stat st;
     if (int32_t result = Lookup(path, true, &hostPath, &st))
         return result;
+    if (!FolderWritable(hostPath))
+        return NAND_RESULT_ACCESS;
     const int done = S_ISDIR(st.st_mode) ? ::rmdir(hostPath.c_str()) : ::unlink(hostPath.c_str());
     return done == 0 ? NAND_RESULT_OK : FromErrno(errno);
 }
@@ -398,6 +418,8 @@ int32_t NANDMove(const char* path, const char* destDir)
         return NAND_RESULT_OK;
     if (StatPath(target, &st) && S_ISDIR(st.st_mode))
         return NAND_RESULT_EXISTS;
+    if (!FolderWritable(source) || !FolderWritable(target))
+        return NAND_RESULT_ACCESS;
     return ::rename(source.c_str(), target.c_str()) == 0 ? NAND_RESULT_OK : FromErrno(errno);
 }
 

@@ -8,6 +8,11 @@
 // does not begin with "/" is refused with NAND_RESULT_INVALID, so no path
 // leaves the folder.
 //
+// Access follows the owner's bits of the host's files and folders, whoever
+// runs the program: a file without the owner's read (write) bit does not
+// open for reading (writing), and entries are made, removed or moved in a
+// folder only with its owner's write bit (NAND_RESULT_ACCESS otherwise).
+//
 // Every call is synchronous and answers a result: 0 or a positive count for
 // success, one of the negative codes below otherwise. Reads and writes answer
 // the number of bytes they moved; a count short of the length asked for means

@@ -9,8 +9,8 @@
 #      slot 0 (save value 1);
 #   2. with the flash's third write cut to 64 bytes: the banner's rewrite at
 #      start-up and the save's header go through, the save's data is cut.
-#      The run restores run 1's save, counts (save value 2) and its save
-#      fails;
+#      The run restores run 1's save, counts to 2 and its save fails: its
+#      summary tells what the flash holds, the 1 it loaded (save value 1);
 #   3. plain: it restores run 1's save, which the cut write left whole, and
 #      counts again (save value 2).
 # Then the flash holds the banner and the profile's one save file, nothing
@@ -65,7 +65,7 @@ run 2 --flash-fault write:3:64
 holds 2 "checkpoint: restored buffer 0"
 holds 2 "save game: save failed"
 lacks 2 "save game: saved slot"
-save_value 2 2
+save_value 2 1
 
 run 3
 holds 3 "checkpoint: restored buffer 0"

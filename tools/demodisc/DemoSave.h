@@ -15,6 +15,9 @@
 //     Runs = Runs + 1,
 //     capture into buffer 0,
 //     save slot 0 from buffer 0, overwriting.
+// A save slot 0 that the load finds but cannot use (damaged, cut short,
+// unreadable) is kept: the script goes on, counts from 0 and asks to save,
+// and the save service refuses to write over it and says so.
 // A checkpoint holds the map's timers and variables and the save-game
 // variables, not the profile's own: the count lives in the profile so that
 // the restore, which puts back the state of the capture, does not move it.

@@ -4,9 +4,12 @@
 #include "engine/platform/wii/eMemCardPlatform.h"
 #include "sdk/nand/NAND.h"
 
+#include <cstdio>
 #include <cstring>
 
 int32_t eMemCard::s_status = 0;
+char eMemCard::s_sFailure[eMemCard::kFailureSize] = {};
+bool eMemCard::s_bStartFailed = false;
 bool eMemCard::s_bAutoSaveEnabled = true;
 
 namespace
@@ -41,8 +44,22 @@ bool SavePath(char (&path)[eMemCardPlatform::kPathSize], const eMemCard::eSavePa
 bool eMemCard::Initialize()
 {
     eMemCardPlatform::s_bBannerExists = false;
-    if (NANDInit() != NAND_RESULT_OK || NANDGetHomeDir(eMemCardPlatform::s_sHomeDir) != NAND_RESULT_OK)
+    s_bStartFailed = false;
+    const char* step = "starting the flash";
+    int32_t result = NANDInit();
+    if (result == NAND_RESULT_OK)
+    {
+        step = "finding the title's home folder";
+        result = NANDGetHomeDir(eMemCardPlatform::s_sHomeDir);
+    }
+    if (result != NAND_RESULT_OK)
+    {
+        eMemCardPlatform::UpdateStatus(result);
+        std::snprintf(s_sFailure, sizeof s_sFailure, "%s: %s (flash result %d)", step, StatusText(s_status),
+                      static_cast<int>(result));
+        s_bStartFailed = true;
         return false;
+    }
     char path[eMemCardPlatform::kPathSize];
     int32_t banner = NAND_RESULT_NOEXISTS;
     if (eMemCardPlatform::MakePath(path, eMemCardPlatform::s_sHomeDir, "banner.bin", ""))
@@ -65,15 +82,50 @@ bool eMemCard::Reset()
     return true;
 }
 
+const char* eMemCard::StatusText(int status)
+{
+    switch (status)
+    {
+    case 0:
+        return "success";
+    case 1:
+        return "no access";
+    case 3:
+        return "corrupt flash or invalid path";
+    case 4:
+        return "too little space";
+    case 6:
+        return "no such file";
+    case 7:
+        return "damaged data";
+    case 9:
+        return "read, write or other failure";
+    case 10:
+        return "the file exists";
+    case 14:
+        return "the flash is busy or out of memory";
+    case 15:
+        return "out of blocks";
+    case 16:
+        return "too few free files";
+    case 17:
+        return "out of files";
+    default:
+        return "unknown status";
+    }
+}
+
 void eMemCard::Save(const eSaveParams& params)
 {
     ResetHold hold;
+    s_sFailure[0] = 0;
     eMemCardPlatform::Save(params);
 }
 
 void eMemCard::Load(const eSaveParams& params)
 {
     ResetHold hold;
+    s_sFailure[0] = 0;
     eMemCardPlatform::Load(params);
 }
 

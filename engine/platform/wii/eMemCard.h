@@ -48,8 +48,10 @@ public:
 
     // Starts the flash, finds the home folder, reads the banner and icon
     // images from the disc and rewrites the banner when one exists. False
-    // when the flash or its home folder cannot be reached.
+    // when the flash or its home folder cannot be reached: StartFailed then
+    // holds and GetFailure says which and how.
     static bool Initialize();
+    static bool StartFailed() { return s_bStartFailed; }
     static void Uninitialize();
     static bool Reset();
 
@@ -89,6 +91,16 @@ public:
     // The least time, in seconds, the game shows its saving or loading notice.
     static float GetMinSaveTime();
     static float GetMinLoadTime();
+
+    // The status in words ("no access", "damaged data", ...).
+    static const char* StatusText(int status);
+    // What the last Save or Load that failed found, in words ("checksum
+    // mismatch", "cut short: ..."); empty after one that succeeded. Written
+    // by the thread running the operation, read once it has ended.
+    static const char* GetFailure() { return s_sFailure; }
+    static constexpr int kFailureSize = 96;
+    static char s_sFailure[kFailureSize];
+    static bool s_bStartFailed;
 
     static int32_t s_status;
     // Set by scripts; the save layer itself never reads it.

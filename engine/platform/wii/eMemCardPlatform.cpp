@@ -8,6 +8,7 @@
 #include "sdk/nand/NAND.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,33 @@ alignas(32) uint8_t s_staging[eMemCardPlatform::kPieceSize];
 // The banner as it is written.
 alignas(32) NANDBanner s_banner;
 
+// Says in words why the operation stops (eMemCard::GetFailure).
+__attribute__((format(printf, 1, 2))) void Describe(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(eMemCard::s_sFailure, sizeof eMemCard::s_sFailure, format, args);
+    va_end(args);
+}
+
+// The same for a step whose flash call answered result: a transfer of
+// length bytes that moved fewer as its counts, anything else as the status
+// the result gave. Answers the status.
+int DescribeStep(const char* step, long result, uint32_t length)
+{
+    if (result >= 0 && static_cast<uint64_t>(result) < length)
+        Describe("%s moved %ld of %u bytes", step, result, length);
+    else
+        Describe("%s: %s", step, eMemCard::StatusText(eMemCard::s_status));
+    return eMemCard::s_status;
+}
+
+// The status of a flash call of a step, described when it failed.
+int StepStatus(const char* step, long result)
+{
+    return eMemCardPlatform::UpdateStatus(result) ? DescribeStep(step, result, 0) : 0;
+}
+
 uint32_t RoundUp32(uint32_t n)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(n) + 31) & ~uint64_t(31));
@@ -45,23 +73,23 @@ bool ReplaceFile(const char* tempPath, Write&& write)
     const int32_t stale = NANDDelete(tempPath);
     if (stale != NAND_RESULT_OK && stale != NAND_RESULT_NOEXISTS)
     {
-        eMemCardPlatform::UpdateStatus(stale);
+        StepStatus("clearing the temporary copy", stale);
         return false;
     }
-    if (eMemCardPlatform::UpdateStatus(NANDCreate(tempPath, kPermission, 0)))
+    if (StepStatus("creating the new copy", NANDCreate(tempPath, kPermission, 0)))
         return false;
     NANDFileInfo file;
-    bool ok = eMemCardPlatform::UpdateStatus(NANDOpen(tempPath, &file, NAND_ACCESS_WRITE)) == 0;
+    bool ok = StepStatus("opening the new copy", NANDOpen(tempPath, &file, NAND_ACCESS_WRITE)) == 0;
     if (ok)
     {
         ok = write(file);
         if (ok)
-            ok = eMemCardPlatform::UpdateStatus(NANDClose(&file)) == 0;
+            ok = StepStatus("closing the new copy", NANDClose(&file)) == 0;
         else
             NANDClose(&file);
     }
     if (ok)
-        ok = eMemCardPlatform::UpdateStatus(NANDMove(tempPath, eMemCardPlatform::s_sHomeDir)) == 0;
+        ok = StepStatus("moving the new copy over the old one", NANDMove(tempPath, eMemCardPlatform::s_sHomeDir)) == 0;
     if (!ok)
         NANDDelete(tempPath); // the status keeps the failure
     return ok;
@@ -159,6 +187,7 @@ void eMemCardPlatform::Save(const eMemCard::eSaveParams& params)
     if (!MakePath(path, s_sHomeDir, params.name, ".SAV") || !MakePath(tempPath, kTempDir, params.name, ".SAV"))
     {
         UpdateStatus(NAND_RESULT_INVALID);
+        Describe("the name makes no path");
         return;
     }
     const int32_t lookup = NANDGetStatus(path, nullptr);
@@ -168,10 +197,14 @@ void eMemCardPlatform::Save(const eMemCard::eSaveParams& params)
         if (lookup == NAND_RESULT_OK)
         {
             eMemCard::s_status = 10;
+            Describe("the file exists and may not be replaced");
             return;
         }
         if (lookup != NAND_RESULT_NOEXISTS)
-            return; // the lookup's own failure
+        {
+            DescribeStep("looking it up", lookup, 0);
+            return;
+        }
     }
 
     uint8_t header[kHeaderSize] = {};
@@ -181,16 +214,18 @@ void eMemCardPlatform::Save(const eMemCard::eSaveParams& params)
     cStoreBE32(header, SaveCRC(header, data, params.size));
 
     const bool written = ReplaceFile(tempPath, [&](NANDFileInfo& file) {
-        if (UpdateTransferStatus(NANDWrite(&file, header, kHeaderSize), kHeaderSize))
-            return false;
+        const int32_t wrote = NANDWrite(&file, header, kHeaderSize);
+        if (UpdateTransferStatus(wrote, kHeaderSize))
+            return DescribeStep("writing the header", wrote, kHeaderSize) == 0;
         for (uint32_t done = 0; done < params.size;)
         {
             const uint32_t piece = std::min(kPieceSize, params.size - done);
             const uint32_t padded = RoundUp32(piece);
             std::memcpy(s_staging, data + done, piece);
             std::memset(s_staging + piece, 0, padded - piece);
-            if (UpdateTransferStatus(NANDWrite(&file, s_staging, padded), padded))
-                return false;
+            const int32_t moved = NANDWrite(&file, s_staging, padded);
+            if (UpdateTransferStatus(moved, padded))
+                return DescribeStep("writing the data", moved, padded) == 0;
             done += piece;
         }
         return true;
@@ -205,14 +240,20 @@ void eMemCardPlatform::Load(const eMemCard::eSaveParams& params)
     if (!MakePath(path, s_sHomeDir, params.name, ".SAV"))
     {
         UpdateStatus(NAND_RESULT_INVALID);
+        Describe("the name makes no path");
         return;
     }
     NANDFileInfo file;
-    if (UpdateStatus(NANDOpen(path, &file, NAND_ACCESS_READ)))
+    if (StepStatus("opening it", NANDOpen(path, &file, NAND_ACCESS_READ)))
         return;
     uint8_t header[kHeaderSize];
-    if (UpdateTransferStatus(NANDRead(&file, header, kHeaderSize), kHeaderSize))
+    const int32_t got = NANDRead(&file, header, kHeaderSize);
+    if (UpdateTransferStatus(got, kHeaderSize))
     {
+        if (got >= 0)
+            Describe("reading it stopped after %d of its %u header bytes", got, kHeaderSize);
+        else
+            DescribeStep("reading its header", got, kHeaderSize);
         NANDClose(&file);
         return;
     }
@@ -220,6 +261,11 @@ void eMemCardPlatform::Load(const eMemCard::eSaveParams& params)
     {
         NANDClose(&file);
         eMemCard::s_status = 7;
+        if (cLoadBE32(header + 4) != params.tag)
+            Describe("made by another build");
+        else
+            Describe("size mismatch: its header gives %u bytes of data, %u are read", cLoadBE32(header + 8),
+                     params.size);
         return;
     }
     uint8_t* out = static_cast<uint8_t*>(params.buffer);
@@ -229,20 +275,28 @@ void eMemCardPlatform::Load(const eMemCard::eSaveParams& params)
         // reaches the caller's buffer.
         const uint32_t piece = std::min(kPieceSize, params.size - done);
         const uint32_t padded = RoundUp32(piece);
-        const int32_t got = NANDRead(&file, s_staging, padded);
-        if (got > 0)
-            std::memcpy(out + done, s_staging, std::min(piece, static_cast<uint32_t>(got)));
-        if (UpdateTransferStatus(got, padded))
+        const int32_t moved = NANDRead(&file, s_staging, padded);
+        if (moved > 0)
+            std::memcpy(out + done, s_staging, std::min(piece, static_cast<uint32_t>(moved)));
+        if (UpdateTransferStatus(moved, padded))
         {
+            if (moved >= 0)
+                Describe("reading it stopped after %u of its %u data bytes",
+                         done + std::min(piece, static_cast<uint32_t>(moved)), params.size);
+            else
+                DescribeStep("reading its data", moved, padded);
             NANDClose(&file);
             return;
         }
         done += piece;
     }
-    if (UpdateStatus(NANDClose(&file)))
+    if (StepStatus("closing it", NANDClose(&file)))
         return;
     if (SaveCRC(header, out, params.size) != cLoadBE32(header))
+    {
         eMemCard::s_status = 7;
+        Describe("checksum mismatch");
+    }
 }
 
 void eMemCardPlatform::CheckBanner(bool force)
@@ -254,6 +308,7 @@ void eMemCardPlatform::CheckBanner(bool force)
     if (!MakePath(path, s_sHomeDir, kBannerName, "") || !MakePath(tempPath, kTempDir, kBannerName, ""))
     {
         UpdateStatus(NAND_RESULT_INVALID);
+        Describe("the banner's name makes no path");
         return;
     }
     const int32_t lookup = NANDGetStatus(path, nullptr);
@@ -277,9 +332,16 @@ void eMemCardPlatform::CheckBanner(bool force)
 
     const uint32_t size = NANDBannerSize(1);
     if (ReplaceFile(tempPath, [&](NANDFileInfo& file) {
-            return UpdateTransferStatus(NANDWrite(&file, &s_banner, size), size) == 0;
+            const int32_t wrote = NANDWrite(&file, &s_banner, size);
+            return UpdateTransferStatus(wrote, size) == 0 || DescribeStep("writing", wrote, size) == 0;
         }))
+    {
         s_bBannerExists = true;
+        return;
+    }
+    char step[eMemCard::kFailureSize];
+    std::snprintf(step, sizeof step, "%s", eMemCard::s_sFailure);
+    Describe("the banner, %s", step);
 }
 
 bool eMemCardPlatform::ReadTPL(const char* path, char* out, int width, int height)

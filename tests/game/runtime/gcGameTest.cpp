@@ -8,6 +8,8 @@
 #include "engine/platform/wii/eVideo.h"
 #include "game/entity/gcPlayer.h"
 #include "game/save/gcBackgroundSave.h"
+#include "game/save/gcGameSettings.h"
+#include "game/save/gcProfile.h"
 #include "game/save/gcProfileHeader.h"
 #include "sdk/nand/NANDHost.h"
 #include "sdk/os/OSReport.h"
@@ -37,6 +39,9 @@ public:
         const gcGame* game;
         cGUID nextMap;
         float value;
+        // Profile slot 0 had completed a load (a loaded profile records its
+        // checksum; a reset one holds 0).
+        bool profileLoaded;
     };
     explicit cPhaseAction(cBase* owner = nullptr) : gcAction(owner) {}
     bool Read(cFile& file, cMemPool* pool) override
@@ -53,7 +58,10 @@ public:
     float Evaluate() const override
     {
         const gcEventStackData* data = gcEvent::GetCurStackData();
-        s_seen.push_back({gcGame::s_pGame, gcGame::s_pGame->GetNextMap(), data ? data->m_fArguments[0] : -1.0f});
+        const gcGameSettings* settings = gcGameSettings::Get();
+        const gcProfile* first = settings ? settings->GetProfile(0) : nullptr;
+        s_seen.push_back({gcGame::s_pGame, gcGame::s_pGame->GetNextMap(), data ? data->m_fArguments[0] : -1.0f,
+                          first && first->GetStoredChecksum() != 0});
         if (s_nRestarts > 0)
         {
             --s_nRestarts;
@@ -334,7 +342,8 @@ TEST_F(GamePhaseTest, TheMapOptionPicksTheFirstMapAndOnlyThenTheController)
 // Started on another map than the start map, the game lists the profiles
 // and loads the number of the first listed one (this flash gives no file
 // times) into profile slot 0; nothing when none is listed. The last request
-// of the save thread names the file loaded.
+// of the save thread names the file loaded, and the load has completed
+// before "OnGameStarted" runs.
 TEST_F(GamePhaseTest, TheQuickStartLoadsTheNumberOfTheFirstListedProfile)
 {
     WriteGame(m_game);
@@ -361,14 +370,12 @@ TEST_F(GamePhaseTest, TheQuickStartLoadsTheNumberOfTheFirstListedProfile)
         std::string listing; // the flash's folder, in this order
         uint32_t count;
         const char* request; // the file of the last request
-        int32_t operation;   // the last operation, its completion pending
+        bool loaded;         // profile slot 0 loaded when the game starts
     };
-    const int32_t loaded = gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted;
-    const int32_t listed = gcBackgroundSave::kProfileList + gcBackgroundSave::kCompleted;
     const Case cases[] = {
-        {std::string("00300000.SAV\0" "00500000.SAV\0", 26), 2, "00300000", loaded},
-        {std::string("00500000.SAV\0" "00300000.SAV\0", 26), 2, "00500000", loaded},
-        {std::string(), 0, "0", listed},
+        {std::string("00300000.SAV\0" "00500000.SAV\0", 26), 2, "00300000", true},
+        {std::string("00500000.SAV\0" "00300000.SAV\0", 26), 2, "00500000", true},
+        {std::string(), 0, "0", false},
     };
     gcBackgroundSave* save = gcBackgroundSave::Get();
     for (const Case& c : cases)
@@ -380,9 +387,8 @@ TEST_F(GamePhaseTest, TheQuickStartLoadsTheNumberOfTheFirstListedProfile)
         gcGame::Run();
         ASSERT_EQ(cPhaseAction::s_seen.size(), 1u) << c.request;
         EXPECT_STREQ(save->GetFileName(), c.request);
-        // Its completion is the next game update's; the game has gone.
-        const int32_t operation = save->GetOperation();
-        EXPECT_TRUE(operation == c.operation || operation == gcBackgroundSave::kIdle) << operation;
+        EXPECT_EQ(cPhaseAction::s_seen[0].profileLoaded, c.loaded) << c.request;
+        EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kIdle) << "the completion ran within the wait";
         save->SetOperation(gcBackgroundSave::kIdle);
     }
     NANDHostReset();

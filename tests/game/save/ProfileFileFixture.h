@@ -69,6 +69,7 @@ protected:
         save = gcBackgroundSave::Get();
         ASSERT_TRUE(Finish()) << "the save thread was left busy";
         save->SetOperation(gcBackgroundSave::kIdle);
+        save->ReleaseAll();
 
         scores = MakeEnumeration("Scores", {"best", "last", "total"});
         extra = MakeEnumeration("Extra", {"a", "b"});
@@ -99,6 +100,7 @@ protected:
     {
         EXPECT_TRUE(Finish()) << "the save thread did not finish";
         save->SetOperation(gcBackgroundSave::kIdle);
+        save->ReleaseAll();
         OSSetManualTime(false);
         NANDHostReset();
         m_flash.reset();

@@ -2,13 +2,21 @@
 // made while it is busy are dropped, failures leave the operation word 0,
 // padded operations take at least the save layer's minimum time on the OS
 // time base, and the file names of requests are bounded.
+#include "engine/platform/wii/eMemCardPlatform.h"
+#include "sdk/nand/NANDHost.h"
+#include "sdk/os/OSReport.h"
 #include "sdk/os/OSThread.h"
 #include "tests/game/save/ProfileFileFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -16,6 +24,11 @@ namespace
 class BackgroundSaveTest : public ProfileFileFixture
 {
 protected:
+    static bool Reported(const std::string& line)
+    {
+        const std::vector<std::string> lines = OSHostGetReports();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
     // A delete request for the file name (of a missing file by default).
     bool RequestDelete(gcBackgroundSave::gcOperation operation, const char* name = "nothing")
     {
@@ -142,7 +155,9 @@ TEST_F(BackgroundSaveTest, APaddedOperationTakesTheMinimumTime)
     EXPECT_FALSE(save->IsBusy()) << "1.0 s has passed";
     EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kProfileSave + gcBackgroundSave::kCompleted);
 
-    // A save that fails (the file exists, overwrite off) waits as long.
+    // A save that fails (the file exists, overwrite off) waits as long
+    // (the next request waits for the completion of the first).
+    save->Update();
     ASSERT_TRUE(profile->Save(0, 4, false, nullptr, nullptr));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(save->IsBusy());
@@ -238,6 +253,129 @@ TEST_F(BackgroundSaveTest, WaitingForAnIdleThreadDoesNothing)
     save->OnExit();
     mover.join();
     EXPECT_FALSE(save->IsBusy());
+}
+
+// A completion waits for Update with what the operation left in the work
+// buffer: a request made meanwhile is dropped (it would overwrite the work
+// buffer and the operation word, and the completion would be lost), and
+// goes through once Update has run the completion.
+TEST_F(BackgroundSaveTest, ARequestWaitsUntilThePendingCompletionHasRun)
+{
+    profile->SetVariable(Value(scores, 1), 5.0f);
+    SaveAndComplete(profile, 4);
+    profile->SetVariable(Value(scores, 1), 9.0f);
+    ASSERT_TRUE(profile->Load(0, 4));
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(save->GetOperation(), gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted);
+    EXPECT_TRUE(save->IsInUse());
+    EXPECT_FALSE(profile->Save(0, 5, true, nullptr, nullptr));
+    EXPECT_FALSE(save->StartOperation(gcBackgroundSave::kFormat));
+    EXPECT_FALSE(Settings().ProfileList(0));
+    EXPECT_EQ(save->GetOperation(), gcBackgroundSave::kProfileLoad + gcBackgroundSave::kCompleted);
+    save->Update();
+    EXPECT_EQ(profile->GetVariable(Value(scores, 1)), 5.0f) << "the load completed with the file's data";
+    EXPECT_FALSE(FileExists("00500000"));
+    EXPECT_FALSE(save->IsInUse());
+    SaveAndComplete(profile, 5);
+    EXPECT_TRUE(FileExists("00500000"));
+}
+
+// A profile file a load finds but cannot use is kept: the load fails (no
+// completion) and says why on standard error, and a save over it fails with
+// status 10 and leaves its bytes alone until a load can use it or it is
+// deleted. A file that is missing is not kept.
+TEST_F(BackgroundSaveTest, AFileALoadCannotUseIsKeptUntilDeleted)
+{
+    struct Case
+    {
+        const char* reason;
+        int status;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const size_t header = eMemCardPlatform::kHeaderSize;
+    const Case cases[] = {
+        {"checksum mismatch", 7, [&](std::vector<uint8_t>& f) { f[header + 30] ^= 0x40; }},
+        {"checksum mismatch", 7, [](std::vector<uint8_t>& f) { f[0] ^= 0x01; }},
+        {"made by another build", 7, [](std::vector<uint8_t>& f) { f[7] ^= 0x01; }},
+        {"size mismatch: its header gives 4352 bytes of data, 4096 are read", 7,
+         [](std::vector<uint8_t>& f) { f[10] ^= 0x01; }},
+        {"reading it stopped after 10 of its 32 header bytes", 9, [](std::vector<uint8_t>& f) { f.resize(10); }},
+        {"reading it stopped after 100 of its 4096 data bytes", 9,
+         [&](std::vector<uint8_t>& f) { f.resize(header + 100); }},
+    };
+    int number = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        char name[16];
+        std::snprintf(name, sizeof name, "0%02i00000", number);
+        SaveAndComplete(profile, number);
+        std::vector<uint8_t> file = SaveFile(name);
+        c.damage(file);
+        Flash().Write(SavePath(name), file);
+        const std::string host = std::string(NANDHostGetRoot()) + SavePath(name);
+        OSHostClearReports();
+
+        ASSERT_TRUE(profile->Load(0, number));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), 0) << "no completion";
+        EXPECT_EQ(eMemCard::s_status, c.status);
+        EXPECT_TRUE(save->IsKept(name));
+        EXPECT_TRUE(Reported("profile: profile " + std::to_string(number) + " in " + host + " cannot be used: " +
+                             c.reason + "; it is kept"));
+
+        ASSERT_TRUE(profile->Save(0, number, true, nullptr, nullptr));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(save->GetOperation(), 0);
+        EXPECT_EQ(eMemCard::s_status, 10);
+        EXPECT_EQ(SaveFile(name), file) << "the file is as it was";
+        EXPECT_TRUE(Reported("profile: save failed, status 10 (the file exists): profile " + std::to_string(number) +
+                             " not written to " + host + ": a load of this run could not use it, and it is kept; "
+                             "the file is as it was"));
+        ++number;
+    }
+
+    // Its delete lets it go: the next save writes it.
+    ASSERT_TRUE(Settings().ProfileDelete(0, 10, false));
+    Complete();
+    EXPECT_FALSE(save->IsKept("01000000"));
+    SaveAndComplete(profile, 10);
+    EXPECT_TRUE(profile->GetStoredChecksum() != 0u && !profile->IsDirty()) << "saved";
+    EXPECT_TRUE(save->IsKept("01100000")) << "the others stay kept";
+
+    // A load that can use a kept file lets it go as well.
+    const std::vector<uint8_t> damaged = SaveFile("01100000");
+    Flash().Write(SavePath("01100000"), SaveFile("01000000"));
+    LoadAndComplete(profile, 11);
+    EXPECT_FALSE(save->IsKept("01100000"));
+
+    // A missing file is not kept.
+    ASSERT_TRUE(profile->Load(0, 20));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(eMemCard::s_status, 6);
+    EXPECT_FALSE(save->IsKept("02000000"));
+    SaveAndComplete(profile, 20);
+    EXPECT_TRUE(FileExists("02000000"));
+}
+
+// Profile numbers whose file names the flash cannot store (above 99: the
+// name and its extension would take 13 characters of 12) are refused when
+// asked for, with a report, not when the flash refuses the file.
+TEST_F(BackgroundSaveTest, ProfileNumbersTheFlashCannotStoreAreRefusedAtTheRequest)
+{
+    for (int number : {100, 123, 99999})
+    {
+        SCOPED_TRACE(number);
+        OSHostClearReports();
+        EXPECT_FALSE(profile->Save(0, number, true, nullptr, nullptr));
+        EXPECT_FALSE(profile->Load(0, number));
+        EXPECT_FALSE(Settings().ProfileDelete(0, number, false));
+        EXPECT_FALSE(save->IsInUse());
+        EXPECT_TRUE(Reported("profile: profile " + std::to_string(number) +
+                             " cannot be saved: the flash stores profile numbers 0 to 99"));
+    }
+    SaveAndComplete(profile, 99);
+    EXPECT_TRUE(FileExists("09900000"));
 }
 
 // File names: "<kind><number, two digits at least><slot, five digits>" in

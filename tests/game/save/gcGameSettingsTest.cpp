@@ -178,6 +178,16 @@ TEST_F(GameSettingsTest, DamagedBlocksAreRejectedOrReadAsAllowed)
         {"a summary count past the end", with([](GameFiles::Settings& s) { s.profileSummary.count = 0x7FFFFFFF; }),
          false},
         {"a negative slot count", with([](GameFiles::Settings& s) { s.profiles = -5; }), true},
+        // Counts the file names and the listing can hold (profile slots in
+        // two digits, 100 listed save games) and a few capture buffers; one
+        // more is refused before anything is made.
+        {"101 profile slots", with([](GameFiles::Settings& s) { s.profiles = 101; }), false},
+        {"101 save-game slots", with([](GameFiles::Settings& s) { s.saveGames = 101; }), false},
+        {"2^31 - 1 save-game slots", with([](GameFiles::Settings& s) { s.saveGames = 0x7FFFFFFF; }), false},
+        {"17 capture buffers", with([](GameFiles::Settings& s) { s.captureBuffers = 17; }), false},
+        {"2^31 - 1 capture buffers", with([](GameFiles::Settings& s) { s.captureBuffers = 0x7FFFFFFF; }), false},
+        {"100 profile slots", with([](GameFiles::Settings& s) { s.profiles = 100; }), true},
+        {"100 save-game slots", with([](GameFiles::Settings& s) { s.saveGames = 100; }), true},
     };
     for (const Case& c : cases)
     {

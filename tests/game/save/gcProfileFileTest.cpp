@@ -96,15 +96,14 @@ TEST_F(ProfileFileTest, TheFileIsNamedByNumberAndOpensWithTheHeader)
     EXPECT_EQ(cLoadBE32(file.data() + 4), static_cast<uint32_t>(cGetBuildId())) << "the build id is the tag";
     EXPECT_EQ(cLoadBE32(file.data() + 8), kDataSize);
 
-    // The second slot's profile: its own player's time; 123 has nine digits.
+    // The second slot's profile: its own player's time. 123 has nine digits,
+    // and the flash takes names of 12 characters at most: "012300000.SAV"
+    // could not be stored, so the save is refused when asked for, nothing
+    // is queued and the profile stays dirty.
     gcPlayer::Get(1)->SetPlayTime(cTimeValue(600));
     gcProfile* second = Settings().GetProfile(1);
-    ASSERT_TRUE(second->Save(0, 123, true, nullptr, nullptr));
-    EXPECT_STREQ(save->GetParams().name, "012300000");
-    // The flash takes names of 12 characters at most: "012300000.SAV" is
-    // refused, the save fails and the profile stays dirty.
-    Complete();
-    EXPECT_EQ(eMemCard::s_status, 3);
+    EXPECT_FALSE(second->Save(0, 123, true, nullptr, nullptr));
+    EXPECT_FALSE(save->IsInUse());
     EXPECT_FALSE(FileExists("012300000"));
     EXPECT_TRUE(second->IsDirty());
 

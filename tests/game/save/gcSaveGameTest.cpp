@@ -251,6 +251,21 @@ TEST_F(SaveGameTest, AListingKeepsDamagedFiles)
     EXPECT_EQ(profile->SaveGameGetLastModified(), -1) << "this flash reports no file times";
     EXPECT_EQ(profile->SaveGameGetCount(), 1) << "the damaged one; the good one names no map";
     eMemCard::s_status = 0;
+
+    // A damaged file a listing found is kept: a save into its slot fails
+    // (status 10) and leaves its bytes until the file is deleted.
+    Flash().Write(SavePath(Name(2)), damaged);
+    List();
+    eMemCard::s_status = 0;
+    ASSERT_TRUE(profile->SaveGameSave(0, 2, 0, true, nullptr, nullptr));
+    Complete();
+    EXPECT_EQ(eMemCard::s_status, 10);
+    EXPECT_EQ(SaveFile(Name(2)), damaged);
+    ASSERT_TRUE(profile->SaveGameDelete(0, 2, false));
+    Complete();
+    EXPECT_FALSE(FileExists(Name(2)));
+    SaveFromCapture(2);
+    EXPECT_NE(SaveFile(Name(2)), damaged);
 }
 
 // More files than headers fill the headers and nothing past them.
