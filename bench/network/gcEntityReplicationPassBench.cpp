@@ -5,9 +5,12 @@
 // connections of a loopback socket whose peers run the map. A frame visits
 // at most gcEntity::kNetReplicatePerFrame entities, so the 1,000-entity
 // cases measure one bounded frame of a longer walk. Each frame's updates are
-// queued on the connections; the counters give the bytes a frame queued on
-// all connections together and the entities it visited. The queues are sent
-// into a link that drops them, outside the timing. Groups beyond the records'
+// queued on the connections (a queue that fills is packed and sent within
+// the pass, as in a game); what is left is sent after the pass, outside the
+// timing, into a link that records and drops every datagram. The counters
+// give the bytes a frame put on the wire (the datagrams, compressed, with
+// their headers, all connections together) and the entities it visited.
+// Groups beyond the records'
 // connection slots travel only in full (see gcReplicationGroup), so the third
 // connection's frames after its first are smaller than a real peer's would
 // be. Nothing else replicates entities to run beside it; the demo's pass (a
@@ -41,6 +44,7 @@ public:
     ReplicationPassScene(int entities, int connections)
         : m_link(Faults()), m_socket(m_link, 0, 0xA0001, connections + 1)
     {
+        m_link.recording = true;
         map = cPoolNew<gcMap>(&m_mapPool);
         map->AddFlags(cObject::kFlagLoaded);
         map->SetFlag(gcMap::kFlagRunning, true);
@@ -119,20 +123,17 @@ public:
             m_entities[i]->SnapTo(pose, true, true);
         }
     }
-    // The bytes the pass queued on every connection.
-    int Queued() const
-    {
-        int bytes = 0;
-        for (const nwConnection* connection : m_connections)
-            for (int method = 0; method < nwConnection::kNumSendMethods; ++method)
-                bytes += connection->GetQueuedBytes(static_cast<nwConnection::nwSendMethod>(method));
-        return bytes;
-    }
-    // The queues leave into the dropping link.
-    void Send()
+    // The queues leave into the dropping link; the bytes of the datagrams
+    // it carried since the last call.
+    int Send()
     {
         for (nwConnection* connection : m_connections)
             connection->FlushAll();
+        int bytes = 0;
+        for (const std::vector<uint8_t>& datagram : m_link.carried)
+            bytes += static_cast<int>(datagram.size());
+        m_link.carried.clear();
+        return bytes;
     }
 
     gcMap* map = nullptr;
@@ -183,9 +184,8 @@ void BM_EntityReplicationPass(benchmark::State& state)
         state.ResumeTiming();
         gcEntity::NetReplicateAll();
         state.PauseTiming();
-        bytes += scene.Queued();
+        bytes += scene.Send();
         ++frames;
-        scene.Send();
         state.ResumeTiming();
     }
     state.counters["bytes_per_frame"] = frames ? static_cast<double>(bytes) / static_cast<double>(frames) : 0.0;
