@@ -776,19 +776,53 @@ void PrintSaveValue(char* out, size_t size)
 // entity at once over the counted frames (a peer that ends first takes its
 // player's entity with it, so the host's last frame would no longer show it).
 int g_players = 0;
+// The guest's walk: the summed frame-to-frame moves of the entity of the
+// lowest player slot above 0 that holds one (a joining peer's player), over
+// the counted frames, and where it stood first and last. Another entity
+// there starts it again; it is kept when the guest leaves.
+struct GuestWalk
+{
+    cHandleT<gcEntity> entity;
+    mVec3 first{0.0f, 0.0f, 0.0f};
+    mVec3 last{0.0f, 0.0f, 0.0f};
+    double walked = 0.0;
+};
+GuestWalk g_guestWalk;
 
 void RecordPlayers()
 {
     int players = 0;
+    gcEntity* guest = nullptr;
     for (int slot = 0; slot < gcPlayer::kNumPlayers; ++slot)
         if (const gcPlayer* player = gcPlayer::Get(slot); player && player->GetEntityObject())
+        {
             ++players;
+            if (slot > 0 && !guest)
+                guest = player->GetEntityObject();
+        }
     g_players = std::max(g_players, players);
+    if (!guest)
+        return;
+    const mVec3 position = guest->GetPosition();
+    if (g_guestWalk.entity != cHandleT<gcEntity>(guest))
+    {
+        g_guestWalk.entity = cHandleT<gcEntity>(guest);
+        g_guestWalk.first = position;
+        g_guestWalk.walked = 0.0;
+    }
+    else
+    {
+        g_guestWalk.walked += position.Distance(g_guestWalk.last);
+    }
+    g_guestWalk.last = position;
 }
 
 void PrintPlayers(char* out, size_t size)
 {
-    std::snprintf(out, size, ", players %d", g_players);
+    mVec3 by;
+    by.Sub(g_guestWalk.last, g_guestWalk.first);
+    std::snprintf(out, size, ", players %d, guest walked %.2f by %.2f %.2f %.2f", g_players, g_guestWalk.walked,
+                  Hundredths(by.x), Hundredths(by.y), Hundredths(by.z));
 }
 
 const char* ApplyFrames(const char*, const char* count)
@@ -1010,7 +1044,7 @@ int main(int argc, char** argv)
     PrintNetwork(network, sizeof network);
     char saveValue[48];
     PrintSaveValue(saveValue, sizeof saveValue);
-    char players[32];
+    char players[96];
     PrintPlayers(players, sizeof players);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
              "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s%s%s",

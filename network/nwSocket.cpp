@@ -128,10 +128,11 @@ nwConnection* nwSocket::FindConnection(nwConnectionHandle handle) const
     return connection && connection->GetHandle() == handle ? connection : nullptr;
 }
 
-bool nwSocket::Send(nwConnectionHandle handle, nwConnection::nwSendMethod method, const nwMsg& message) const
+bool nwSocket::Send(nwConnectionHandle handle, nwConnection::nwSendMethod method, const nwMsg& message,
+                    unsigned mask) const
 {
     nwConnection* connection = FindConnection(handle);
-    return connection && connection->Send(method, message, 0);
+    return connection && connection->Send(method, message, mask);
 }
 
 int nwSocket::FindSlotByAddress(const nwAddress& address) const

@@ -189,8 +189,10 @@ public:
     virtual nwConnection* FindConnection(nwConnectionHandle handle) const;
     // The number of connection slots.
     virtual int GetMaxConnections() const { return m_nSlotCount; }
-    // Sends a message on a connection (mask 0); false when it went nowhere.
-    virtual bool Send(nwConnectionHandle handle, nwConnection::nwSendMethod method, const nwMsg& message) const;
+    // Sends a message on a connection when mask is 0 or all its bits are in
+    // the connection's send mask; false when it went nowhere.
+    virtual bool Send(nwConnectionHandle handle, nwConnection::nwSendMethod method, const nwMsg& message,
+                      unsigned mask = 0) const;
 
 protected:
     // The slot of the connection whose address is address; -1 for none.

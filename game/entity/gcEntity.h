@@ -704,6 +704,19 @@ public:
     // Forgets what one connection holds: the groups' records of it, its bit
     // of every entity's sent mask and its initial-replication flag.
     static void ResetNetConnection(int connection);
+    // The periodic replication of a network game that is not lock-step, run
+    // once a map frame. From s_pNextNetReplicate, every network-replicated
+    // entity this peer controls sends its due groups (gcMsgUpdateEntityState,
+    // in full on a connection's first) to each ready connection but its
+    // owner's; from s_pNextNetAck, every one another peer controls
+    // acknowledges what it holds to the owner's connection when that is
+    // ready. Each walk visits at most kNetReplicatePerFrame entities of the
+    // ring and leaves its cursor where it stopped, so that a large map
+    // spreads its pass over frames: a frame's cost and the bytes it queues on
+    // a connection stay bounded, and every entity is still visited within a
+    // few frames.
+    static void NetReplicateAll();
+    static constexpr int kNetReplicatePerFrame = 128;
     // On the server (or offline) the entities of a leaving client pass to
     // this peer, counted as announced everywhere. Nothing on a client.
     static void OnConnectionClosed(int client);

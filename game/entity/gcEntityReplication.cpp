@@ -25,6 +25,8 @@
 #include "engine/audio/eSoundEffect.h"
 #include "game/script/gcStateMachine.h"
 #include "game/save/gcFloatSet.h"
+#include "game/net/gcMsgAckEntityState.h"
+#include "game/net/gcMsgInitialEntityReplicationComplete.h"
 #include "game/net/gcMsgUpdateEntityState.h"
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
@@ -78,6 +80,61 @@ const cEnumeration* MatchingEnumeration(const cHandleT<cEnumeration>& handle, in
 {
     const cEnumeration* enumeration = handle.Get();
     return enumeration && enumeration->GetSize() == count ? enumeration : nullptr;
+}
+
+// The connections of the game socket that take replication, those marked
+// ready, each with its slot (the client id of the peer behind it).
+struct ReadyConnections
+{
+    static constexpr int kMax = 32;
+    nwConnectionHandle handle[kMax];
+    int slot[kMax];
+    int count = 0;
+
+    explicit ReadyConnections(const nwSocket& socket)
+    {
+        const int slots = socket.GetMaxConnections() < kMax ? socket.GetMaxConnections() : kMax;
+        for (int s = 0; s < slots; ++s)
+        {
+            const nwConnectionHandle h = socket.GetConnection(s);
+            const nwConnection* connection = h ? socket.FindConnection(h) : nullptr;
+            if (connection && connection->IsReady())
+            {
+                handle[count] = h;
+                slot[count] = s;
+                ++count;
+            }
+        }
+    }
+};
+
+// Per connection slot, how far the host's replication walk has come since
+// the peer ran the map: 0 not yet counted, 1 a lap of the ring under way
+// (begun at the ring's first entity). A lap ending completes the peer's
+// initial replication.
+uint8_t s_nInitialReplicationLap[gcEntity::kMaxNetClients];
+
+// Visits at most gcEntity::kNetReplicatePerFrame entities of the ring of all
+// entities from the cursor (the ring's first when it names none), each at
+// most once, and leaves the cursor on the first entity not visited.
+// lap() runs each time the walk reaches the ring's first entity, before
+// visiting it.
+template <class Visit, class Lap>
+void WalkFromCursor(gcEntity*& cursor, Visit visit, Lap lap)
+{
+    gcEntity* const start = cursor ? cursor : gcEntity::s_pFirstEntity;
+    gcEntity* entity = start;
+    for (int visited = 0; entity && visited < gcEntity::kNetReplicatePerFrame; ++visited)
+    {
+        gcEntity* next = entity->GetNextEntity();
+        if (entity == gcEntity::s_pFirstEntity)
+            lap();
+        visit(entity);
+        entity = next;
+        if (entity == start)
+            break;
+    }
+    cursor = entity;
 }
 } // namespace
 
@@ -139,7 +196,70 @@ void gcEntity::ResetNetConnection(int connection)
             entity->m_nSentMask &= ~(1u << bit);
     });
     if (connection >= 0 && connection < kMaxNetClients)
+    {
         s_bInitialReplicationCompleted[connection] = false;
+        s_nInitialReplicationLap[connection] = 0;
+    }
+}
+
+void gcEntity::NetReplicateAll()
+{
+    if (!gcNetGame::IsNetworkGame() || gcNetGame::IsLockStep() || !s_pFirstEntity)
+        return;
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket)
+        return;
+    const ReadyConnections ready(*socket);
+    if (ready.count == 0)
+        return;
+
+    // On the host, a peer that runs the map has had every entity's state
+    // once a whole lap of the walk has passed since it was first counted:
+    // it is told so (its "OnInitialNetUpdateComplete" runs).
+    const auto lap = [socket, &ready]() {
+        if (!gcNetGame::IsServer())
+            return;
+        for (int i = 0; i < ready.count; ++i)
+        {
+            const int slot = ready.slot[i];
+            const nwConnection* connection = socket->FindConnection(ready.handle[i]);
+            if (slot >= kMaxNetClients || s_bInitialReplicationCompleted[slot] || !connection ||
+                !(connection->GetSendMask() & 1u))
+                continue;
+            if (s_nInitialReplicationLap[slot] == 0)
+                s_nInitialReplicationLap[slot] = 1;
+            else if (socket->Send(ready.handle[i], nwConnection::kSendReliable,
+                                  gcMsgInitialEntityReplicationComplete(), 1))
+                s_bInitialReplicationCompleted[slot] = true;
+        }
+    };
+    WalkFromCursor(s_pNextNetReplicate, [socket, &ready](gcEntity* entity) {
+        if (!entity->IsNetReplicated() || !entity->m_pWorld || entity->m_nNetClientId < 0 ||
+            !entity->IsLocallyControlled())
+            return;
+        const auto method = (entity->m_nEntityFlags & kFlagNetReliable) ? nwConnection::kSendReliable
+                                                                        : nwConnection::kSendUnreliable;
+        for (int i = 0; i < ready.count; ++i)
+        {
+            // The owner holds its own state: it is never sent back to it.
+            if (ready.slot[i] == entity->m_nNetClientId)
+                continue;
+            const uint32_t bit = ready.slot[i] < 32 ? 1u << ready.slot[i] : 0u;
+            const bool full = bit != 0 && !(entity->m_nSentMask & bit);
+            if (socket->Send(ready.handle[i], method, gcMsgUpdateEntityState(cHandleT<gcEntity>(entity), full), 1) &&
+                full)
+                entity->m_nSentMask |= bit;
+        }
+    }, lap);
+
+    WalkFromCursor(s_pNextNetAck, [socket, &ready](gcEntity* entity) {
+        if (!entity->IsNetReplicated() || !entity->m_pWorld || entity->IsLocallyControlled())
+            return;
+        for (int i = 0; i < ready.count; ++i)
+            if (ready.slot[i] == entity->m_nNetClientId)
+                socket->Send(ready.handle[i], nwConnection::kSendUnreliable,
+                             gcMsgAckEntityState(cHandleT<gcEntity>(entity)), 1);
+    }, [] {});
 }
 
 void gcEntity::OnConnectionClosed(int client)

@@ -78,8 +78,10 @@ void gcEntity::Update(cTimeValue step)
     if (m_nUpdateFlags & kUpdateFirst)
     {
         if (gcNetGame::IsNetworkGame() && !gcNetGame::IsLockStep() && (m_nEntityFlags & kFlagControlledOnEveryPeer) &&
-            !(m_nEntityFlags & kFlagSpawnedInCinematic) && IsLocallyControlled())
+            !(m_nEntityFlags & kFlagSpawnedInCinematic) && m_nNetClientId == gcNetGame::s_nClientId)
         {
+            // Announced by its owner only: an entity run on every peer is
+            // driven everywhere, but its owner's state is never sent back.
             const gcMsgUpdateEntityState message(cHandleT<gcEntity>(this), true);
             const auto method = (m_nEntityFlags & kFlagNetReliable) ? nwConnection::kSendReliable
                                                                     : nwConnection::kSendUnreliable;

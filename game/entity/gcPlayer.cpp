@@ -163,13 +163,14 @@ void gcPlayer::SetEntity(cHandleT<gcEntity> entity)
         const nwSocket* socket = nwNetworkManager::GetGameSocket();
         if (!socket)
             return;
+        // Only a peer that runs this map instance (send-mask bit 0) is told.
         if (peer)
         {
             gcMsgAssignPlayerId message;
             message.m_nController = m_nPlayerId;
             message.m_nPlayer = GetSlot();
             message.m_entity = m_entity;
-            socket->Send(m_connection, nwConnection::kSendReliable, message);
+            socket->Send(m_connection, nwConnection::kSendReliable, message, 1);
         }
         nwConnectionHandle connections[64];
         int count = 0;

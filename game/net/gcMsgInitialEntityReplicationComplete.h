@@ -1,6 +1,8 @@
 #pragma once
-// Marks the end of the first replication of the entities to a peer; the
-// receiver runs the game's "OnInitialNetUpdateComplete" event. No payload.
+// Marks the end of the first replication of the entities to a peer: the host
+// sends it once its replication walk has passed every entity since the peer
+// ran the map. The receiver reports it and runs the game's
+// "OnInitialNetUpdateComplete" event. No payload.
 #include "network/nwMsg.h"
 
 class gcMsgInitialEntityReplicationComplete : public nwMsgT<gcMsgInitialEntityReplicationComplete>

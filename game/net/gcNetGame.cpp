@@ -160,7 +160,19 @@ bool gcNetGame::IsConnecting()
 
 bool gcNetGame::IsConnected()
 {
-    return GameSocketStatusIs(nwSocket::kStatusConnected);
+    // A host's listening socket keeps its own status idle: it is connected
+    // while a peer's connection is.
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (!socket || !socket->IsListening())
+        return GameSocketStatusIs(nwSocket::kStatusConnected);
+    for (int slot = 0; slot < socket->GetMaxConnections(); ++slot)
+    {
+        const nwConnectionHandle handle = socket->GetConnection(slot);
+        const nwConnection* connection = handle ? socket->FindConnection(handle) : nullptr;
+        if (connection && connection->GetStatus() == nwConnection::kStatusConnected)
+            return true;
+    }
+    return false;
 }
 
 void gcNetGame::SetMaxConnections(int count)

@@ -55,7 +55,8 @@ public:
     // The server connection exists and reports the host's map instance
     // loaded (bit 0 of its send mask).
     static bool IsServerReady();
-    // The game socket exists and is connecting / connected.
+    // The game socket exists and is connecting / connected (a host's
+    // listening socket: while some peer's connection is connected).
     static bool IsConnecting();
     static bool IsConnected();
     // Every client holds the current map state: true outside a network

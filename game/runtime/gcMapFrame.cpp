@@ -269,6 +269,9 @@ bool gcMap::Update(cTimeValue step)
         UpdateNetwork(step, *this);
         gcEntity::MoveAll(scaled);
         gcPlayer::UpdateAll(scaled);
+        // The frame's moves go to the peers (leaving with the next frame's
+        // network update).
+        gcEntity::NetReplicateAll();
     }
     else
     {

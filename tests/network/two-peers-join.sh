@@ -1,5 +1,6 @@
 #!/bin/bash
-# Two game processes on this machine join one game over UDP on 127.0.0.1.
+# Two game processes on this machine join one game over UDP on 127.0.0.1,
+# and play it: each sees the other's player walk.
 #
 # usage: two-peers-join.sh GAME DISC WORK [PLAYERS [HOST_IN]]
 #
@@ -7,12 +8,36 @@
 # that held an entity); with HOST_IN, the host must have received at least
 # that many game messages.
 #
-# A host starts on a free port (--net-port 0 reports it), a client connects
-# to that port and runs 300 map frames; then the host's power button is
-# pressed (SIGINT). Both run on a copy of DISC without its health-and-safety
-# pages. Each peer has its own flash folder under WORK, where
-# their outputs are kept too. Every wait is bounded, so a peer that hangs
+# A host starts on a free port (--net-port 0 reports it) and a client
+# connects to that port, capturing every CAPTURE_EVERY-th shown frame (3 by
+# default); once the play below is over, the client's power button is pressed
+# (SIGINT), and when it has ended the host's. Both run on a copy of DISC
+# without its health-and-safety pages.
+# Each peer has its own flash folder under WORK, where their outputs and the
+# client's pictures are kept too. Every wait is bounded, so a peer that hangs
 # fails the run within a minute, and both processes are always ended.
+#
+# The play, by the controller scripts written here (times are each
+# process's own, from its start; the client starts a moment after the host):
+# the client's stick walks its guest (the player entity the host's joining
+# script gives it) straight ahead for three seconds, and some seconds later the
+# host's stick walks the walker (the host's player 0) straight ahead for
+# seven, while the client runs on. A straight walk sums to the same length
+# however often a peer samples it. Then:
+# - the client reports the end of its initial entity update (its
+#   "OnInitialNetUpdateComplete" ran);
+# - the client's summary reports the walker's walk within 5 % of the host's
+#   (`player walked D`), and the walk is a real one;
+# - the client's guest walked by its stick (`guest walked D`, D > 0.05:
+#   a slow sanitizer build may run few map frames in the stick's seconds),
+#   and the host saw it walk as far (at least 95 % of D; the host carries a
+#   walk on between a slow sender's updates) and stop where the client has
+#   it (`by X Y Z` within 5 % of D, or 0.02, of the client's own);
+# - in every whole second of the walker's walk (on the wall clock) in which
+#   the client captured pictures (at least one), some picture differs from
+#   the one before it: a still picture, or one that changes only with a
+#   region swap, does not. (A sanitizer build on a loaded machine may capture
+#   nothing in some seconds, while it loads a region: those are passed over.)
 set -u
 game=$1
 disc=$2
@@ -66,8 +91,29 @@ wait_for_exit() {
     code=$?
 }
 
+capture_every=${CAPTURE_EVERY:-3}
+guest_from=12000
+guest_walk=3000
+walk_from=20000
+walk_ms=7000
+# The client ends this long after the host started: the host's remotes start
+# some seconds after the process.
+client_end_ms=$((walk_from + walk_ms + 8000))
+cat > "$work/host-input.txt" << EOF
+0 0 connect nunchuk
+$walk_from 0 stick left 0 1
+$((walk_from + walk_ms)) 0 stick left 0 0
+EOF
+cat > "$work/client-input.txt" << EOF
+0 0 connect nunchuk
+$guest_from 0 stick left 0 1
+$((guest_from + guest_walk)) 0 stick left 0 0
+EOF
+pictures=$work/client-frames
+
 start=$(date +%s%N)
-"$game" --disc "$disc" --flash "$work/flash-a" --retrace real --net-port 0 /server > "$host_out" 2>&1 &
+"$game" --disc "$disc" --flash "$work/flash-a" --retrace real --input "$work/host-input.txt" --net-port 0 /server \
+    > "$host_out" 2>&1 &
 host_pid=$!
 
 port=
@@ -81,9 +127,15 @@ while [ -z "$port" ]; do
     ticks=$((ticks + 1))
 done
 
-"$game" --disc "$disc" --flash "$work/flash-b" --retrace real --net-port "$port" --frames 300 \
-    /connect=127.0.0.1 > "$client_out" 2>&1 &
+"$game" --disc "$disc" --flash "$work/flash-b" --retrace real --input "$work/client-input.txt" \
+    --capture "$pictures" --capture-every "$capture_every" --net-port "$port" /connect=127.0.0.1 \
+    > "$client_out" 2>&1 &
 client_pid=$!
+while [ $((($(date +%s%N) - start) / 1000000)) -lt "$client_end_ms" ]; do
+    kill -0 "$client_pid" 2> /dev/null || break
+    sleep 0.2
+done
+kill -INT "$client_pid" 2> /dev/null
 wait_for_exit "$client_pid" client
 client_code=$code
 client_pid=
@@ -118,9 +170,67 @@ client_instance=$(sed -n 's/^network: map 0000000200000001 instance \([0-9]*\)$/
 [ -n "$host_instance" ] || fail "the host reported no map instance"
 [ "$host_instance" = "$client_instance" ] || fail "the client ran instance '$client_instance', the host $host_instance"
 echo "two peers joined map 0000000200000001 instance $host_instance"
-[ -z "$min_players" ] && exit 0
+
+# The play.
 host_summary=$(grep 'summary:' "$host_out")
 client_summary=$(grep 'summary:' "$client_out")
+grep -q '^network: initial entity update complete$' "$client_out" ||
+    fail "the client's initial entity update did not complete"
+field() { echo "$1" | sed -n "s/.*, $2 \([0-9][0-9]*\.[0-9][0-9]\).*/\1/p"; }
+host_walked=$(field "$host_summary" 'player walked')
+client_walked=$(field "$client_summary" 'player walked')
+host_guest=$(field "$host_summary" 'guest walked')
+client_guest=$(field "$client_summary" 'guest walked')
+[ -n "$host_walked" ] && [ -n "$client_walked" ] || fail "a summary has no player walked field"
+[ -n "$host_guest" ] && [ -n "$client_guest" ] || fail "a summary has no guest walked field"
+# within A B: A lies within 5 % of B.
+within() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.05 * b) }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+at_least "$host_walked" 4 || fail "the host's walker walked only $host_walked"
+within "$client_walked" "$host_walked" ||
+    fail "the client saw the walker walk $client_walked, the host $host_walked"
+at_least "$client_guest" 0.05 || fail "the client's guest walked only $client_guest"
+at_least "$host_guest" "$(awk -v c="$client_guest" 'BEGIN { print 0.95 * c }')" ||
+    fail "the host saw the guest walk only $host_guest, the client $client_guest"
+by() { echo "$1" | sed -n "s/.*, $2 [0-9.]* by \([-0-9.]* [-0-9.]* [-0-9.]*\).*/\1/p"; }
+host_guest_by=$(by "$host_summary" 'guest walked')
+client_guest_by=$(by "$client_summary" 'guest walked')
+awk -v h="$host_guest_by" -v c="$client_guest_by" -v l="$client_guest" 'BEGIN {
+    split(h, a, " "); split(c, b, " ")
+    t = 0.05 * l; if (t < 0.02) t = 0.02
+    for (i = 1; i <= 3; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > t) exit 1 }
+}' || fail "the host's guest stopped at $host_guest_by from its start, the client's at $client_guest_by"
+# Every whole second of the walk on the wall clock (its remotes start up to
+# a second and a half after the host process), from the host's start, in
+# which the client wrote pictures: some picture written in it differs from
+# the one written before it.
+first=$(((start / 1000000 + walk_from + 1500 + 999) / 1000))
+last=$(((start / 1000000 + walk_from + walk_ms) / 1000))
+count=0
+previous=
+declare -A captured changed
+for picture in $(ls "$pictures" | sort); do
+    count=$((count + 1))
+    second=$(stat -c %Y "$pictures/$picture")
+    captured[$second]=1
+    if [ -n "$previous" ] && ! cmp -s "$pictures/$previous" "$pictures/$picture"; then
+        changed[$second]=1
+    fi
+    previous=$picture
+done
+[ "$count" -gt 0 ] || fail "the client captured no picture"
+still=
+seen=0
+for ((second = first; second < last; second++)); do
+    [ -n "${captured[$second]:-}" ] || continue
+    seen=$((seen + 1))
+    [ -n "${changed[$second]:-}" ] || still="$still $((second * 1000 - start / 1000000))"
+done
+[ -z "$still" ] || fail "the client's pictures stood still in the seconds of the walk from (ms after the start):$still"
+[ "$seen" -ge 1 ] || fail "the client captured no picture in the seconds of the walk"
+echo "two peers played: the client saw the walker walk $client_walked (host $host_walked), the host saw the guest" \
+    "walk $host_guest (client $client_guest), the client's pictures changed in each of $seen seconds"
+[ -z "$min_players" ] && exit 0
 host_players=$(echo "$host_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
 client_players=$(echo "$client_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
 host_in=$(echo "$host_summary" | sed -n 's/.*, net in \([0-9][0-9]*\),.*/\1/p')
@@ -129,4 +239,4 @@ host_in=$(echo "$host_summary" | sed -n 's/.*, net in \([0-9][0-9]*\),.*/\1/p')
 [ "$client_players" -ge "$min_players" ] || fail "the client counted $client_players players, fewer than $min_players"
 [ -z "$min_host_in" ] || [ "$host_in" -ge "$min_host_in" ] ||
     fail "the host received $host_in game messages, fewer than $min_host_in"
-echo "two peers played: host players $host_players, client players $client_players, host net in $host_in"
+echo "two peers played and counted: host players $host_players, client players $client_players, host net in $host_in"

@@ -86,9 +86,12 @@ public:
     }
     nwConnection* FindConnection(nwConnectionHandle handle) const override { return Get(handle); }
     int GetMaxConnections() const override { return slots; }
-    bool Send(nwConnectionHandle connection, nwConnection::nwSendMethod method, const nwMsg& message) const override
+    // Recorded when the connection exists and its send mask holds mask.
+    bool Send(nwConnectionHandle connection, nwConnection::nwSendMethod method, const nwMsg& message,
+              unsigned mask = 0) const override
     {
-        if (!Get(connection))
+        const Connection* to = Get(connection);
+        if (!to || (to->GetSendMask() & mask) != mask)
             return false;
         sent.push_back({connection, method, &typeid(message), nullptr});
         if (copy)

@@ -4,6 +4,7 @@
 #include "game/entity/gcEntityTemplate.h"
 #include "game/ref/gcDesiredEntityHelper.h"
 #include "game/runtime/gcGame.h"
+#include "game/script/gcStateMachine.h"
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValUnaryOp.h"
 #include "tools/demodisc/DemoDisc.h"
@@ -114,13 +115,12 @@ void AddDemoJoining(GameFiles::Game& game)
 
 EntityFiles::Template DemoGuestTemplate()
 {
-    // The walker without its machine, which would take player 0.
+    // The walker with a machine that walks by its own player's stick (the
+    // walker's would take player 0). Its network mode stays the walker's:
+    // replicated reliably from the peer that controls it.
     EntityFiles::Template t = DemoWalkerTemplate();
     t.name = "Guest";
-    t.stateMachine = {EntityFiles::kStateMachineTypeId, cGUID()};
-    // Replicated reliably and run on every peer: the peer that owns it
-    // sends the others its state at its first update.
-    t.networkMode = 3;
+    t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoGuestMachine, true};
     return t;
 }
 
@@ -134,5 +134,7 @@ std::vector<DemoFile> DemoJoiningFiles()
     std::vector<DemoFile> files;
     files.push_back({DiscPath(gcEntityTemplate::Type(), kDemoGuestTemplate),
                      EntityFiles::TemplateFile(kDemoGuestTemplate, DemoGuestTemplate())});
+    files.push_back({DiscPath(gcStateMachine::Type(), kDemoGuestMachine),
+                     StateMachineFiles::MachineFile(kDemoGuestMachine, DemoStickWalkMachine("Guest"))});
     return files;
 }

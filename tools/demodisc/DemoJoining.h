@@ -11,12 +11,16 @@
 //                                       the joining slot (the event's first
 //                                       argument)
 //   EntityTemplates/                    the guest: the walker's model and
-//                                       simple controller, no state
-//                                       machine, replicated reliably and
-//                                       run on every peer (network mode 3):
-//                                       the peer that owns it (the joining
-//                                       one) sends the others its state at
-//                                       its first update
+//                                       simple controller, replicated
+//                                       reliably by the peer that controls
+//                                       it (network mode 0, as the walker):
+//                                       the joining peer, to which the host
+//                                       hands it, drives it and sends the
+//                                       others its state every frame
+//   StateMachines/                      the guest's machine: the walker's
+//                                       walk by the stick of the player it
+//                                       is bound to (the joining one), not
+//                                       taking player slot 0
 //   region 0's points                   the join point, on the floor of the
 //                                       first room near its right-hand
 //                                       wall, clear of the boxes, the ramp
@@ -38,6 +42,7 @@ struct DemoFile;
 
 constexpr cGUID kDemoGuestTemplate(81, 1);
 constexpr cGUID kDemoJoinPoint(81, 2);
+constexpr cGUID kDemoGuestMachine(124, 1);
 constexpr int kDemoJoinPointRegion = 0;
 constexpr std::array<float, 3> kDemoJoinPosition = {3.5f, 1.0f, -2.0f};
 // The object slot of the event's frame that holds the spawned guest.

@@ -161,32 +161,39 @@ EntityFiles::Template DemoWalkerTemplate()
     return t;
 }
 
-StateMachineFiles::Machine DemoWalkerMachine()
+namespace
+{
+// The walk by the stick of the entity's player; with takePlayer0 the entity
+// first takes player slot 0 and controller 0.
+StateMachineFiles::Machine StickWalkMachine(const char* name, bool takePlayer0)
 {
     StateMachineFiles::State walking;
     walking.name = "Walking";
     walking.sub = StateMachineFiles::StateSub(0);
     StateMachineFiles::Handler enter;
     enter.message = StateMachineFiles::kEnterMessage;
-    RunActions(enter, {
-        [](W& w) {
-            ActionWriter::EntityActivate a;
-            a.entity = Self;
-            a.operation = 0; // activate
-            a.scope = 0;     // the entity named
-            ActionWriter::EntityActivateNode(w, a);
-        },
-        [](W& w) { ActionWriter::PlayerAssignController(w, 5, Number(0.0f), Number(0.0f)); },
-        [](W& w) { ActionWriter::PlayerSetEntity(w, Number(0.0f), Self); },
-        [](W& w) {
-            ActionWriter::EntityPlayAnimation a;
-            a.entity = Self;
-            a.animation = WalkAnimationReference;
-            a.startPhase = Number(0.0f);
-            ActionWriter::EntityPlayAnimationNode(w, a);
-        },
-        [](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoScaleTarget), Number(0.0f)); },
+    std::vector<Body> entering = {[](W& w) {
+        ActionWriter::EntityActivate a;
+        a.entity = Self;
+        a.operation = 0; // activate
+        a.scope = 0;     // the entity named
+        ActionWriter::EntityActivateNode(w, a);
+    }};
+    if (takePlayer0)
+    {
+        entering.push_back([](W& w) { ActionWriter::PlayerAssignController(w, 5, Number(0.0f), Number(0.0f)); });
+        entering.push_back([](W& w) { ActionWriter::PlayerSetEntity(w, Number(0.0f), Self); });
+    }
+    entering.push_back([](W& w) {
+        ActionWriter::EntityPlayAnimation a;
+        a.entity = Self;
+        a.animation = WalkAnimationReference;
+        a.startPhase = Number(0.0f);
+        ActionWriter::EntityPlayAnimationNode(w, a);
     });
+    entering.push_back(
+        [](W& w) { ActionWriter::SetValue(w, 0, ControllerVariable(kDemoScaleTarget), Number(0.0f)); });
+    RunActions(enter, entering);
     StateMachineFiles::Handler update;
     update.message = StateMachineFiles::SystemMessage(2); // update
     const Body towardStick = DemoWalkerHeadingValue;
@@ -197,10 +204,21 @@ StateMachineFiles::Machine DemoWalkerMachine()
     });
     walking.handlers = {enter, update};
     StateMachineFiles::Machine m;
-    m.name = "Walker";
+    m.name = name;
     m.defaultState = 0;
     m.states = {walking};
     return m;
+}
+} // namespace
+
+StateMachineFiles::Machine DemoWalkerMachine()
+{
+    return StickWalkMachine("Walker", true);
+}
+
+StateMachineFiles::Machine DemoStickWalkMachine(const char* name)
+{
+    return StickWalkMachine(name, false);
 }
 
 void DemoWalkerSpeedValue(W& w)

@@ -61,6 +61,9 @@ AnimationFiles::Clip DemoWalkClip();
 AnimationFiles::Animation DemoWalkAnimation();
 EntityFiles::Template DemoWalkerTemplate();
 StateMachineFiles::Machine DemoWalkerMachine();
+// The walker's machine without its taking player slot 0: the entity walks by
+// the stick of whichever player it is bound to.
+StateMachineFiles::Machine DemoStickWalkMachine(const char* name);
 EntityFiles::Entity DemoWalkerEntity();
 // The update's values as polymorphic entries: the stick's magnitude (the
 // root-motion scale target) and the heading toward the stick (the move and

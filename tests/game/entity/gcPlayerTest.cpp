@@ -290,6 +290,29 @@ TEST_F(PlayerTest, OnOneConsoleJoiningAndAssigningRunTheGameThenTheMap)
     EXPECT_EQ(hero->GetPlayerIndex(), 1);
 }
 
+TEST_F(PlayerTest, APeersSlotAssignmentGoesOnlyToAPeerThatRunsTheMap)
+{
+    SetNetwork(kHost);
+    RecordingSocket socket;
+    socket.Install();
+    const nwConnectionHandle peer = socket.Open(2, true);
+    gcEntityTemplate* t = LoadedTemplate();
+    LoggingEntity* first = Placed(t);
+    LoggingEntity* second = Placed(t);
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(peer, 1, 0.0f));
+    gcPlayer& player = gcPlayer::s_players[0];
+    ASSERT_FALSE(player.HasLocalController());
+
+    // Still loading the map: the entity is handed over, the slot not told.
+    player.SetEntity(cHandleT<gcEntity>(first));
+    EXPECT_EQ(first->GetNetClientId(), 2);
+    EXPECT_EQ(socket.Count<gcMsgAssignPlayerId>(peer), 0);
+    socket.Get(peer)->SetSendMask(1);
+    player.SetEntity(cHandleT<gcEntity>(second));
+    EXPECT_EQ(socket.Count<gcMsgAssignPlayerId>(peer), 1);
+    player.SetEntity(cHandleT<gcEntity>());
+}
+
 TEST_F(PlayerTest, TheHostCompletesAJoinOnlyWhenTheMapAndThePeerAreReady)
 {
     LogPlayerEvents();
@@ -321,7 +344,9 @@ TEST_F(PlayerTest, TheHostCompletesAJoinOnlyWhenTheMapAndThePeerAreReady)
     gcPlayer::UpdateAll(10);
     EXPECT_TRUE(player.IsPending());
     EXPECT_EQ(Tags(), "");
+    // Ready, and running the host's map (send-mask bit 0).
     socket.Get(peer)->SetReady(true);
+    socket.Get(peer)->SetSendMask(1);
     gcPlayer::UpdateAll(10);
     EXPECT_FALSE(player.IsPending());
     EXPECT_EQ(Tags(), "game-joining map-joining game-joined map-joined");

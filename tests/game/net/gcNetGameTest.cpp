@@ -171,7 +171,10 @@ TEST_F(NetGameTest, AJoiningClientGetsItsIdAndTheHostsMapAndSendsGoWhereTheyShou
     ASSERT_NE(LoadMap(), nullptr);
     NETHostSetAbsent(false);
     NETHostSetPortMap(0);
-    host.As([] { ASSERT_TRUE(gcNetGame::StartServer(5)); });
+    host.As([] {
+        ASSERT_TRUE(gcNetGame::StartServer(5));
+        EXPECT_FALSE(gcNetGame::IsConnected()) << "no client yet";
+    });
     EXPECT_EQ(host.maxConnections, 1) << "a host serves one client";
     NETAddress at;
     at.ip = 0x7F000001u;
@@ -223,6 +226,8 @@ TEST_F(NetGameTest, AJoiningClientGetsItsIdAndTheHostsMapAndSendsGoWhereTheyShou
     });
 
     host.As([&] {
+        EXPECT_TRUE(gcNetGame::IsConnected()) << "a host is connected while its client is";
+        EXPECT_FALSE(gcNetGame::IsConnecting());
         const nwConnectionHandle live = toClient->GetHandle();
         // The second handle names no connection: its bit never comes on.
         const nwConnectionHandle handles[] = {live, live ^ 0x00020000u, live};

@@ -3,14 +3,21 @@
 // readers, and the event run on the demo's map in its world.
 #include "engine/geom/eGeomTemplate.h"
 #include "engine/world/ePoint.h"
+#include "game/action/gcDoEntityActivate.h"
+#include "game/action/gcDoEntityPlayAnimation.h"
 #include "game/action/gcDoEntitySpawn.h"
 #include "game/action/gcDoEvaluation.h"
 #include "game/action/gcDoPlayerSetEntity.h"
+#include "game/action/gcDoSetValue.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcMap.h"
 #include "game/script/gcEvent.h"
+#include "game/script/gcState.h"
+#include "game/script/gcStateHandler.h"
+#include "game/script/gcStateMachine.h"
+#include "game/script/gcStateMessages.h"
 #include "game/value/gcValEntityIsValid.h"
 #include "game/value/gcValEventVar.h"
 #include "game/value/gcValUnaryOp.h"
@@ -115,17 +122,51 @@ TEST_F(DemoJoiningReadBack, AJoiningPlayerWithoutAnEntityGetsAGuestAtTheJoinPoin
     delete map;
 }
 
-TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelRunOnEveryPeerWithoutAMachine)
+// The class of each action of the handler of system message n in the
+// state, in order; empty when the state has no such handler.
+std::vector<const cType*> HandlerActionTypes(const gcState& state, gcStateMessages::gcSystemMessage message)
+{
+    std::vector<const cType*> types;
+    for (int i = 0; i < state.GetHandlers().GetSize(); ++i)
+    {
+        const gcStateHandler* handler = state.GetHandlers()[i];
+        if (!handler ||
+            static_cast<uint32_t>(handler->GetMessage().GetSubHandle()) != (0x10000u | static_cast<uint32_t>(message)))
+            continue;
+        if (const gcEvent* event = handler->GetActions())
+            for (int a = 0; a < event->GetActions().GetSize(); ++a)
+                types.push_back(event->GetActions()[a] ? event->GetActions()[a]->GetType() : nullptr);
+    }
+    return types;
+}
+
+TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelDrivenByItsOwnPlayersStickFromItsOwner)
 {
     const gcEntityTemplate* guest = Load<gcEntityTemplate>(kDemoGuestTemplate);
     const gcEntityTemplate* walker = Load<gcEntityTemplate>(kDemoWalkerTemplate);
     ASSERT_NE(guest, nullptr);
     ASSERT_NE(walker, nullptr);
     EXPECT_STREQ(guest->GetName(), "Guest");
-    EXPECT_EQ(guest->GetNetworkMode(), 3) << "replicated reliably, run on every peer";
-    EXPECT_EQ(guest->GetStateMachine().Get(), nullptr) << "the walker's machine would take player 0";
+    // As the walker: replicated reliably by the peer that controls it, not
+    // run on every peer.
+    EXPECT_EQ(guest->GetNetworkMode(), 0);
+    EXPECT_EQ(guest->GetNetworkMode(), walker->GetNetworkMode());
     ASSERT_NE(guest->GetGeomTemplate().Get(), nullptr);
     EXPECT_EQ(guest->GetGeomTemplate().Get(), walker->GetGeomTemplate().Get());
+
+    // Its machine walks by the stick as the walker's does, but never takes
+    // player slot 0 or its controller: the joining event binds it.
+    const gcStateMachine* machine = guest->GetStateMachine().Get();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->GetGUID(), kDemoGuestMachine);
+    ASSERT_EQ(machine->GetStates().GetSize(), 1);
+    const gcState* state = machine->GetStates()[0];
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(HandlerActionTypes(*state, gcStateMessages::kStateEnter),
+              (std::vector<const cType*>{gcDoEntityActivate::Type(), gcDoEntityPlayAnimation::Type(),
+                                         gcDoSetValue::Type()}));
+    EXPECT_EQ(HandlerActionTypes(*state, gcStateMessages::kStateUpdate),
+              std::vector<const cType*>(3, gcDoSetValue::Type()));
 }
 
 // The joining event run on the demo's map in its world, as the players run
@@ -184,8 +225,9 @@ TEST_F(DemoJoiningRun, AnEmptySlotGetsOneGuestAtTheJoinPointAndABoundSlotKeepsIt
     EXPECT_EQ(guest->GetPlayer(), gcPlayer::Get(2));
     EXPECT_TRUE(guest->IsDynamic());
     EXPECT_TRUE(guest->IsActive());
-    EXPECT_EQ(guest->GetEntityFlags() & (gcEntity::kFlagNetReliable | gcEntity::kFlagControlledOnEveryPeer),
-              gcEntity::kFlagNetReliable | gcEntity::kFlagControlledOnEveryPeer);
+    EXPECT_EQ(guest->GetEntityFlags() &
+                  (gcEntity::kFlagNetReliable | gcEntity::kFlagNetReplicated | gcEntity::kFlagControlledOnEveryPeer),
+              gcEntity::kFlagNetReliable | gcEntity::kFlagNetReplicated);
     EXPECT_EQ(guest->GetWorld(), scene.GetMap()->GetWorld());
     const mVec3& at = guest->GetPosition();
     EXPECT_NEAR(at.x, kDemoJoinPosition[0], 1e-4f);
