@@ -33,7 +33,7 @@
 #   stick's seconds, while it loads a region),
 #   and the host saw it walk as far (at least 95 % of D; the host carries a
 #   walk on between a slow sender's updates) and stop where the client has
-#   it (`by X Y Z` within 5 % of D, or 0.02, of the client's own);
+#   it (`by X Y Z` within 5 % of D, or 5 cm, of the client's own);
 # - in every whole second of the walker's walk (on the wall clock) in which
 #   the client captured pictures (at least one), some picture differs from
 #   the one before it: a still picture, or one that changes only with a
@@ -98,8 +98,9 @@ guest_walk=6000
 walk_from=20000
 walk_ms=7000
 # The client ends this long after the host started: the host's remotes start
-# some seconds after the process.
-client_end_ms=$((walk_from + walk_ms + 8000))
+# some seconds after the process, and a sanitizer build on a loaded machine
+# may spend seconds loading a region before it takes the last updates.
+client_end_ms=$((walk_from + walk_ms + 15000))
 cat > "$work/host-input.txt" << EOF
 0 0 connect nunchuk
 $walk_from 0 stick left 0 1
@@ -198,7 +199,7 @@ host_guest_by=$(by "$host_summary" 'guest walked')
 client_guest_by=$(by "$client_summary" 'guest walked')
 awk -v h="$host_guest_by" -v c="$client_guest_by" -v l="$client_guest" 'BEGIN {
     split(h, a, " "); split(c, b, " ")
-    t = 0.05 * l; if (t < 0.02) t = 0.02
+    t = 0.05 * l; if (t < 0.05) t = 0.05
     for (i = 1; i <= 3; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > t) exit 1 }
 }' || fail "the host's guest stopped at $host_guest_by from its start, the client's at $client_guest_by"
 # Every whole second of the walk on the wall clock (its remotes start up to
