@@ -35,7 +35,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 115u + 6u * cLanguage::kNumLanguages)
+    EXPECT_EQ(expected.size(), 116u + 6u * cLanguage::kNumLanguages)
         << "configuration, renderer configuration, 2 render passes, renderer, light set, 3 light-pass layers, game, 2 "
            "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a plain and a "
            "tiled material, the tile texture, their template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
@@ -48,7 +48,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
            "and effect, the room reverb, the crackle's sample and effect, the smoke's 3 curves and template, the "
            "campfire's model template and template, the smoke's material and texture, the pathfinder's "
            "template and machine, the list dialog's font, style, font material and texture, frame and panel "
-           "materials, 2 frame pieces, frame grid and template, the joining guest's template, the saves' 2 "
+           "materials, 2 frame pieces, frame grid and template, the joining guest's template and machine, the saves' 2 "
            "enumerations, and per language its string table, the save title's table and 2 warning "
            "pages in 2 shapes";
 
