@@ -459,26 +459,20 @@ bool eNavMesh::TessellateTriTri(eTri* tri, const eRawEdge& segment, unsigned, un
             end = c;
     if (!end)
     {
-        // An end within reach of a side or spoke splits it at the closest
-        // point on it: a split off the edge's line could turn one of its
-        // triangles over where they are thin.
         eEdge* nearest = nullptr;
         float nearestD2 = kFarDistanceSquared;
-        mVec3 onNearest = segment.end;
         for (eEdge* e : {sides[0], sides[1], sides[2], spokes[0], spokes[1], spokes[2]})
         {
             float d2 = -1.0f;
-            mVec3 closest;
-            IsPointOnEdge(segment.end, e->pVerts[0]->pos, e->pVerts[1]->pos, &closest, &d2, 0.0f);
+            IsPointOnEdge(segment.end, e->pVerts[0]->pos, e->pVerts[1]->pos, nullptr, &d2, 0.0f);
             if (d2 >= 0.0f && d2 <= kInteriorEdgeDistanceSquared && d2 < nearestD2)
             {
                 nearest = e;
                 nearestD2 = d2;
-                onNearest = closest;
             }
         }
         if (nearest)
-            end = TessellateOnEdge(nearest, onNearest, container, &queue, nullptr);
+            end = TessellateOnEdge(nearest, segment.end, container, &queue, nullptr);
         else
         {
             for (eTri* part : parts)
