@@ -1,9 +1,9 @@
 // Editing a walkable floor: the bytes choose a small floor and then a
 // sequence of steps, each of which must leave the mesh whole (the tests'
 // container check) with every triangle still facing up (simplification
-// keeps the flips a refused collapse tried, so the mesh need not be
-// Delaunay); at the end every obstacle is released and the emptied
-// container must give the pool back every byte.
+// repairs only around what it changed, so the mesh need not be Delaunay);
+// at the end every obstacle is released and the emptied container must
+// give the pool back every byte.
 // Byte 0: the floor: bits 0-1 and 2-3 its squares along x and y (1 to 4,
 // of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
 // along x. Then steps of 9 bytes (a shorter tail is ignored):

@@ -201,9 +201,9 @@ public:
     // tried again, before the others, once a collapse has changed the
     // triangles at its ends (a collapse whose kept vertex is one of them or
     // a neighbour of one), so the work grows with the edges and their
-    // neighbourhoods, not with their square. Each collapse repairs with the
-    // queue (CollapseEdge); flips a refused collapse leaves stay as they
-    // are.
+    // neighbourhoods, not with their square. With a queue, each collapse
+    // repairs around its vertex (CollapseEdge) and the flips a refused
+    // collapse left behind are repaired at once; nothing else is flipped.
     static void Simplify(eContainer& container, tEdgeList& edges, float angle, tEdgeQueue* queue);
     // Refused edges Simplify has tried again after a collapse, since
     // start-up.
@@ -211,8 +211,10 @@ public:
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
     // too far; then they are flipped back, latest first, which gives the
-    // triangles back as they were.
-    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container);
+    // triangles back as they were. Flips that stay are pushed onto the
+    // queue when one is given, for the repair.
+    static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
+                                tEdgeQueue* flippedQueue = nullptr);
     // Flips the flippable edges at vert (other than edge) away from it,
     // collecting them in flipped and, latest first, in order.
     static void FlipEdgesAwayFromVert(eEdge* edge, eVert* vert, tEdgeList& flipped, eContainer& container,

@@ -256,11 +256,22 @@ void eNavMesh::Simplify(eContainer& container, tEdgeList& edges, float angle, tE
     {
         eEdge* e = *edges.First();
         edges.Remove(e);
+        // Flips a refused collapse left behind are repaired at once: left as
+        // they are they can make a sliver whose apex lies on its long edge,
+        // and a later cut that splits that edge there puts a second vertex
+        // on the apex and leaves a triangle without area.
         int end = -1;
-        if (CanCollapseEdge(e, 0, cosLimit, container))
+        if (CanCollapseEdge(e, 0, cosLimit, container, queue))
             end = 0;
-        else if (CanCollapseEdge(e, 1, cosLimit, container))
-            end = 1;
+        else
+        {
+            if (queue)
+                MakeDelaunay(*queue, container);
+            if (CanCollapseEdge(e, 1, cosLimit, container, queue))
+                end = 1;
+            else if (queue)
+                MakeDelaunay(*queue, container);
+        }
         if (end < 0)
         {
             refused.Add(e);
@@ -291,7 +302,8 @@ int64_t eNavMesh::GetSimplifyRetryCount()
     return g_navSimplifyRetries.load(std::memory_order_relaxed);
 }
 
-bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container)
+bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
+                               tEdgeQueue* flippedQueue)
 {
     eVert* v = edge->pVerts[end];
     eVert* w = edge->pVerts[1 - end];
@@ -341,7 +353,12 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         for (eEdge* f = v->pFirstEdge; f && alongOwnerLine; f = f->GetNext(v))
             alongOwnerLine = f == edge || !SeparatesOwners(f) || IsCollinear(f, d);
         if (!alongOwnerLine)
-            return false; // the flips stay
+        {
+            // The flips stay; only the repair looks at them again.
+            for (eEdge* f : flipped)
+                PushIfDelaunayCandidate(flippedQueue, f);
+            return false;
+        }
     }
 
     // Every triangle that stays must keep its facing.
@@ -374,7 +391,9 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         return false;
     }
     // The flips stay whether the collapse may go on or no triangle could be
-    // tested.
+    // tested: the repair looks at them again.
+    for (eEdge* f : flipped)
+        PushIfDelaunayCandidate(flippedQueue, f);
     return tested > 0;
 }
 

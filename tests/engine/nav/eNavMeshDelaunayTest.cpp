@@ -361,11 +361,12 @@ TEST(eNavMeshDelaunayTest, SimplifyRemovesAChainOfRemovableVerticesCompletely)
     }
 }
 
-// Flips a refused collapse tried stay as they are, and simplification
-// flips nothing it does not collapse: a vertex between two owners keeps the
-// flip it tried on its owner-1 side; a kite split along its long diagonal
-// whose ends cannot go keeps that diagonal, Delaunay or not.
-TEST(eNavMeshDelaunayTest, SimplifyLeavesWhatItCannotCollapseAsTheTrialLeftIt)
+// Simplification flips only what its collapses and their refusals touched:
+// a vertex between two owners whose collapse is refused gets the flip it
+// tried on its owner-1 side repaired (AC is not Delaunay, VB comes back); a
+// kite split along its long diagonal whose ends cannot go keeps that
+// diagonal, Delaunay or not.
+TEST(eNavMeshDelaunayTest, SimplifyFlipsOnlyWhatItsCollapsesTouched)
 {
     NavPoolScope pool;
     const mVec3 v(0, 0, 0), a(2, 0, 0), b(0, 1, 0), c(-2, 0.5f, 0), d(0, -1, 0);
@@ -387,8 +388,8 @@ TEST(eNavMeshDelaunayTest, SimplifyLeavesWhatItCannotCollapseAsTheTrialLeftIt)
              ASSERT_NE(m.AddTri(v, d, a, 2, 0.0f, false), nullptr);
          },
          [&](const eContainer& m, eContainer::tEdgeSet& out) { EdgesAt(VertAt(m, v), out); },
-         {a, c},
          {v, b},
+         {a, c},
          4},
         {"kite split along its long diagonal",
          [&](eContainer& m) {
