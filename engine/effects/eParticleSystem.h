@@ -18,12 +18,12 @@
 #include "core/cTimeValue.h"
 #include "engine/effects/eParticleSystemUpdateInfo.h"
 #include "engine/geom/eDynamicGeom.h"
-
-#include <cstdint>
 #include "engine/platform/wii/eColor.h"
 #include "math/mOCS.h"
 #include "math/mSphere.h"
 #include "math/mVec3.h"
+
+#include <cstdint>
 
 class eContactCollector;
 class eVertChunk;
