@@ -61,7 +61,9 @@ public:
     // Takes an object of this group whose handle another object has taken
     // over (cManager::HandOver) out of the ring and the GUID index: it is
     // no longer one of the group's objects (no walk, count or lookup sees
-    // it) and is destroyed with the group, or earlier by its owner.
+    // it) and is destroyed with the group, or earlier by its owner. A
+    // retired object whose handle names it again (the object that took it
+    // over went) comes back into the ring and the index.
     void Retire(cObject* object);
 
     // An object list: an outer block holding an inner block of entries

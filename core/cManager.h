@@ -25,7 +25,8 @@ public:
     // GUID bin. False, with nothing changed, when the table is full.
     static bool Add(cObject* object);
     // Frees the object's slot and unlinks it from its bin; its handle field
-    // keeps its value, but no handle resolves to it any more.
+    // keeps its value, but no handle resolves to it any more. An object that
+    // took a stand-in's place gives the slot back to the stand-in (cStandIn).
     static void Remove(cObject* object);
     // Gives a registered object another GUID: it moves to the tail of that
     // GUID's bin, as an object added with it would be.
@@ -33,8 +34,10 @@ public:
     // The object takes the place of standIn, a stand-in for it: it gets the
     // stand-in's slot and handle (every handle to the stand-in resolves to
     // it from now on) and its own slot is freed; the stand-in leaves its
-    // GUID bin, so no lookup finds it any more. False, with nothing
-    // changed, when either is not registered or they are the same object.
+    // GUID bin, so no lookup finds it any more. On a thread whose hand-overs
+    // wait, the slot is handed over when the main thread completes it
+    // (cStandIn). False, with nothing changed, when either is not registered,
+    // they are the same object, or no more hand-overs can be kept.
     static bool HandOver(cObject* standIn, cObject* object);
     // The first live object of exactly this type (not a derived one) with
     // this GUID; null for a null type or GUID.

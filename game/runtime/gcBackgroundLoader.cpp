@@ -2,8 +2,8 @@
 
 #include "core/cCommandLine.h"
 #include "core/cHostMargin.h"
-#include "core/cStandIn.h"
 #include "core/cMemPool.h"
+#include "core/cStandIn.h"
 #include "core/cStr.h"
 #include "core/cUpdateOS.h"
 #include "game/camera/gcStreamedCinematic.h"

@@ -127,7 +127,8 @@ public:
     void AssignCopy(const cBase*) override {}
     // The running map, when there is one.
     void GetChildFactories(cFactory** out, int& count) override;
-    // The one extra group: the external variables.
+    // The extra groups: the external variables, and the points its file
+    // names (regions hold them: stand-ins until theirs load).
     static int CreateGroupsExtra(const cType** list);
 
     static gcGame* Get() { return s_pGame; }
