@@ -378,9 +378,8 @@ TEST_F(CheckpointTest, EveryNetworkUpdateAdvancesTheUpdateCount)
 // The seeds of the checkpoint fuzz target are this fixture's captures (the
 // target builds the same game), trailing zeros dropped: one on the running
 // map, one naming another map. GAME_UPDATE_CORPUS=1 rewrites them; otherwise
-// the committed seeds must restore here. (Their bytes are not compared: the
-// game state of a capture also holds what earlier tests in the process left
-// in the audio, interface and player records.)
+// the capture must give the committed bytes, whatever tests ran before in
+// the process, and the committed seeds must restore here.
 TEST_F(CheckpointTest, FuzzSeedsAreCaptures)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -388,20 +387,21 @@ TEST_F(CheckpointTest, FuzzSeedsAreCaptures)
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
     const std::filesystem::path dir = corpus / "fuzz_checkpoint";
     SetState(6.0f);
+    gcConfig::SetUpdateTimeScale(0.75f);
+    CaptureNow(1);
+    ASSERT_TRUE(Settings().HasCapture(1));
+    std::vector<uint8_t> captured = Buffer(1);
+    while (!captured.empty() && captured.back() == 0)
+        captured.pop_back();
+    gcSaveGameHeader header;
+    ASSERT_TRUE(header.Load(captured.data(), captured.size()));
+    header.m_map = kMapB;
+    std::vector<uint8_t> otherMap = captured;
+    header.Store(otherMap.data());
     if (std::getenv("GAME_UPDATE_CORPUS"))
     {
-        gcConfig::SetUpdateTimeScale(0.75f);
-        CaptureNow(1);
-        ASSERT_TRUE(Settings().HasCapture(1));
-        std::vector<uint8_t> seed = Buffer(1);
-        while (!seed.empty() && seed.back() == 0)
-            seed.pop_back();
-        CheckOrWriteSeed(dir / "same_map", seed);
-        gcSaveGameHeader header;
-        ASSERT_TRUE(header.Load(seed.data(), seed.size()));
-        header.m_map = kMapB;
-        header.Store(seed.data());
-        CheckOrWriteSeed(dir / "other_map", seed);
+        CheckOrWriteSeed(dir / "same_map", captured);
+        CheckOrWriteSeed(dir / "other_map", otherMap);
         return;
     }
     for (const char* name : {"same_map", "other_map"})
@@ -409,6 +409,7 @@ TEST_F(CheckpointTest, FuzzSeedsAreCaptures)
         SCOPED_TRACE(name);
         std::ifstream file(dir / name, std::ios::binary);
         const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(seed, std::string(name) == "same_map" ? captured : otherMap) << "the capture's bytes";
         cArray<uint8_t>& buffer = *Settings().GetCaptureBuffer(1);
         ASSERT_GT(seed.size(), gcSaveGameHeader::kStoredSize);
         ASSERT_LE(seed.size(), static_cast<size_t>(buffer.GetSize()));
