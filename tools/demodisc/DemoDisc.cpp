@@ -52,6 +52,7 @@
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDialog.h"
+#include "tools/demodisc/DemoConnection.h"
 #include "tools/demodisc/DemoJoining.h"
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
@@ -464,6 +465,7 @@ GameFiles::Game DemoGame()
     game.surfaceTable = kDemoSurfaceTable;
     game.cinematicGroups = DemoOpeningConfigGroups; // DemoOpening.h
     game.settings = DemoSaveSettings();             // DemoSave.h
+    AddDemoConnectionError(game);                   // DemoConnection.h
     return game;
 }
 
