@@ -106,8 +106,9 @@ TEST_F(DemoDiscReadBack, TheGameAndItsLoadingScreensRead)
     EXPECT_EQ(game->GetDefaultLoadingScreen(), kDemoGameScreen);
     ASSERT_EQ(game->GetMapLoadingScreens().GetSize(), 1);
     EXPECT_EQ(game->GetMapLoadingScreens()[0], kDemoMapScreen);
+    // The game answers a failed network game alone (DemoConnection.h).
     for (int e = 0; e < gcGame::kNumEvents; ++e)
-        EXPECT_TRUE(game->GetEvent(e).IsEmpty()) << gcGame::GetEventName(e);
+        EXPECT_EQ(game->GetEvent(e).IsEmpty(), e != gcGame::kOnConnectionError) << gcGame::GetEventName(e);
 
     for (const cGUID& guid : {kDemoGameScreen, kDemoMapScreen})
     {
