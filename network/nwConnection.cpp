@@ -166,7 +166,10 @@ bool nwConnection::Send(nwSendMethod method, const nwMsg& message, unsigned mask
     const int size = payload + 2;
     if (stream->HasBufferOverflowed() || size >= kQueueSize)
     {
+        // The failure steps reset the whole socket, this connection too: it
+        // is touched no more.
         nwDropCounts::Count(nwDropCounts::kSendTooLarge);
+        Fail(kErrorMessageTooLarge);
         return false;
     }
     SendQueue& queue = m_queues[method];
@@ -639,6 +642,25 @@ void nwConnection::Lose(nwConnectionError error)
     m_loss = error;
     FlushAll();
     m_nStatus = kStatusNone;
+}
+
+const char* nwConnection::GetErrorText(int error)
+{
+    static const char* const kTexts[kNumConnectionErrors] = {
+        "no error",
+        "the connect request failed the peer's check",
+        "error 2",
+        "no memory for the connection's buffers",
+        "no free slot: the session is full",
+        "refused by the peer's game",
+        "the connection was lost",
+        "timed out",
+        "a message too large to send",
+        "the reliable send history is full",
+        "error 10",
+        "refused by the peer",
+    };
+    return error >= 0 && error < kNumConnectionErrors ? kTexts[error] : "unknown error";
 }
 
 uint32_t nwConnection::GetSendSequence(nwSendMethod method) const

@@ -71,6 +71,10 @@ public:
 
     using tErrorCallback = void (*)(nwConnectionHandle, nwConnectionError);
 
+    // What an error means, in words for a person ("timed out"); the text
+    // of an unknown value says so.
+    static const char* GetErrorText(int error);
+
     // A send queue's capacity, and the largest frame (header included) it
     // takes: a frame of kQueueSize bytes or more is refused.
     static constexpr int kQueueSize = 1024;
@@ -113,8 +117,10 @@ public:
     // a stream of its own, or taken from written (already written once for
     // several connections). True when queued, or when the message's Write
     // cleared the stream's written flag (nothing new to send); false when
-    // refused. A frame of 1024 bytes or more is refused and counted; a frame
-    // that does not fit the rest of its queue flushes the queue first.
+    // refused. A frame of 1024 bytes or more (a payload of 1022 bytes or
+    // more) is counted and runs the failure steps with error 8, which reset
+    // the socket and destroy this connection; a frame that does not fit the
+    // rest of its queue flushes the queue first.
     bool Send(nwSendMethod method, const nwMsg& message, unsigned mask, cOutStream* written = nullptr);
     // Packs and sends one packet led by method's block: acknowledgement,
     // ping and pong, due resends, then the other queues' blocks that fit.

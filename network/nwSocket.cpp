@@ -257,6 +257,8 @@ void nwSocket::SendReject(const nwAddress& address, nwConnection::nwConnectionEr
     packet.Write(static_cast<int>(error), 32, true);
     if (!packet.HasBufferOverflowed())
         m_pTransport->Send(address, packet);
+    if (m_rejectedCallback)
+        m_rejectedCallback(address, error);
 }
 
 void nwSocket::ReceiveConnect(nwInPacket& packet, const nwAddress& sender, nwConnectionHandle connection)

@@ -42,6 +42,9 @@ public:
 
     using tAcceptCallback = bool (*)();
     using tConnectedCallback = void (*)(nwConnectionHandle);
+    // Told of every peer the socket rejects, with the error the reject
+    // carries.
+    using tRejectedCallback = void (*)(const nwAddress&, nwConnection::nwConnectionError);
 
     // The table of sockets; the socket in entry i has socket index i.
     static constexpr int kMaxSockets = 1;
@@ -109,6 +112,9 @@ public:
     bool Listen(bool listening, tAcceptCallback accept, tConnectedCallback connected,
                 nwConnection::tErrorCallback error);
 
+    // Sets the callback told of the peers this socket rejects (null: none).
+    void SetRejectedCallback(tRejectedCallback rejected) { m_rejectedCallback = rejected; }
+
     // Starts a connection to the peer at address in slot (a listening
     // socket takes its lowest free slot from 1): clears the network
     // manager's last error, creates the connection with its buffers and
@@ -130,7 +136,8 @@ public:
     // the check word ~(nonce ^ key) ^ session value and this socket's own
     // slot number, in a packet neither compressed nor sealed.
     void SendConnect(const nwAddress& address);
-    // Sends the peer a reject with the error, in the same kind of packet.
+    // Sends the peer a reject with the error, in the same kind of packet,
+    // and tells the rejected callback.
     void SendReject(const nwAddress& address, nwConnection::nwConnectionError error);
     // A connect request from sender (whose connection handle is connection,
     // 0 for none): a wrong check word is rejected with error 1, a repeated
@@ -214,6 +221,7 @@ protected:
     tAcceptCallback m_acceptCallback = nullptr;
     tConnectedCallback m_connectedCallback = nullptr;
     nwConnection::tErrorCallback m_errorCallback = nullptr;
+    tRejectedCallback m_rejectedCallback = nullptr;
     bool m_bNeedsDestroy = false;
 
 private:

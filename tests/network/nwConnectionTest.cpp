@@ -401,6 +401,49 @@ TEST_F(nwConnectionTest, AFullSendHistoryFailsWithErrorNineAndIdlesTheSocket)
     EXPECT_EQ(g_reportedErrors[0].error, nwConnection::kErrorHistoryFull);
 }
 
+TEST_F(nwConnectionTest, APayloadOf1022BytesOrMoreFailsWithErrorEightAndResetsTheSocket)
+{
+    // The filler that makes a numbered message's payload that many bytes.
+    const auto fillerFor = [](int payload) {
+        alignas(8) uint8_t bytes[nwConnection::kMessageStreamSize];
+        cOutStream header(bytes, sizeof bytes);
+        NumberedTestMsg(0, 0).Write(header, 0, nwAddress(), 0);
+        return payload - header.NumBytesWritten();
+    };
+    const struct
+    {
+        int payload;
+        bool taken;
+    } cases[] = {{1021, true}, {1022, false}, {1100, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.payload);
+        g_reportedErrors.clear();
+        LoopbackPair pair(LoopbackLink::Faults(), 32768, &RecordConnectionError);
+        pair.a.SetStatus(nwSocket::kStatusConnected);
+        // Something queued before goes out with the failure steps' flush.
+        ASSERT_TRUE(pair.ca->Send(nwConnection::kSendReliable, NumberedTestMsg(1, 4), 0));
+        const nwConnectionHandle handle = pair.ca->GetHandle();
+        EXPECT_EQ(pair.ca->Send(nwConnection::kSendReliable, NumberedTestMsg(2, fillerFor(c.payload)), 0), c.taken);
+        if (c.taken)
+        {
+            EXPECT_TRUE(g_reportedErrors.empty());
+            EXPECT_EQ(pair.a.GetStatus(), nwSocket::kStatusConnected);
+            EXPECT_NE(pair.a.Slot(1), nullptr);
+            continue;
+        }
+        ASSERT_EQ(g_reportedErrors.size(), 1u);
+        EXPECT_EQ(g_reportedErrors[0].handle, handle);
+        EXPECT_EQ(g_reportedErrors[0].error, nwConnection::kErrorMessageTooLarge);
+        // The socket went idle, which destroyed its connections, this one too.
+        EXPECT_EQ(pair.a.GetStatus(), nwSocket::kStatusNone);
+        EXPECT_EQ(pair.a.Slot(1), nullptr);
+        EXPECT_EQ(pair.a.GetNumConnections(), 0);
+        pair.b.Pump();
+        EXPECT_EQ(NumberedTestMsg::s_received, std::vector<uint32_t>{1});
+    }
+}
+
 TEST_F(nwConnectionTest, BuffersFromAMissingOrExhaustedPoolFailWithErrorThree)
 {
     ScopedNetworkPool small(4096);

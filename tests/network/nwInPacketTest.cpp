@@ -161,21 +161,6 @@ TEST(nwInPacketTest, MalformedInputIsRefusedWithItsReasonAndAppliesNothing)
                      },
                      nwDropCounts::kPeerListTooLong,
                      {}});
-    cases.push_back({"an oversized local message",
-                     [](LoopbackPair& pair)
-                     {
-                         EXPECT_FALSE(pair.ca->Send(nwConnection::kSendReliable, NumberedTestMsg(1, 1100), 0));
-                         EXPECT_EQ(pair.ca->GetQueuedBytes(nwConnection::kSendReliable), 0);
-                         EXPECT_EQ(pair.ca->GetFailure(), nwConnection::kErrorNone);
-                         EXPECT_EQ(pair.ca->GetStatus(), nwConnection::kStatusConnected);
-                         // The connection still carries what fits.
-                         EXPECT_TRUE(pair.ca->Send(nwConnection::kSendReliable, NumberedTestMsg(2, 1010), 0));
-                         pair.ca->Flush(nwConnection::kSendReliable);
-                         pair.b.Pump();
-                     },
-                     nwDropCounts::kSendTooLarge,
-                     {2}});
-
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
