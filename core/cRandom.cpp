@@ -1,12 +1,30 @@
 #include "core/cRandom.h"
 
 #include <ctime>
+#include <random>
 
 namespace
 {
+// The independent generator's seed: the clock, mixed with the host's random
+// source, so that programs started in the same second (two peers of a
+// network game on one machine) draw different numbers.
+unsigned IndependentSeed()
+{
+    unsigned seed = static_cast<unsigned>(std::time(nullptr));
+    try
+    {
+        seed ^= std::random_device()();
+    }
+    catch (const std::exception&)
+    {
+        // No random source: the clock alone.
+    }
+    return seed;
+}
+
 unsigned s_nRandSeed = static_cast<unsigned>(std::time(nullptr));
 unsigned s_nRandCounter = 0;
-unsigned s_nIRandSeed = static_cast<unsigned>(std::time(nullptr));
+unsigned s_nIRandSeed = IndependentSeed();
 unsigned s_nIRandCounter = 0;
 }  // namespace
 

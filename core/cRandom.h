@@ -8,7 +8,8 @@
 // The noise hash of (counter, seed); increments counter.
 unsigned cRandomNumber(unsigned& counter, unsigned seed);
 unsigned cRand();
-// Seeds itself from the clock on its first call.
+// Seeded at start-up from the clock and the host's random source, so that
+// two programs started together draw different numbers.
 unsigned cIRand();
 // Puts cIRand at a known point (tests only; the runtime keeps its clock seed).
 void cSetIRandSeed(unsigned seed, unsigned counter);
