@@ -3,10 +3,10 @@
 // Host options (the stand-in's settings, never seen by the game) are the
 // arguments "--name value"; `game --help` lists them. Everything else is the
 // game's own command line. The program returns 0 when the game ran to its
-// end, 1 when the game or its start map could not be loaded or a capture
-// could not be written, 2 for a host option it refuses (or a disc folder,
-// the default one included, that cannot be read), and -1 when start-up
-// failed.
+// end, 1 when the game or its start map could not be loaded, a capture
+// could not be written or a network game's link to its host failed, 2 for
+// a host option it refuses (or a disc folder, the default one included,
+// that cannot be read), and -1 when start-up failed.
 #include "core/cBuildInfo.h"
 #include "core/cPlatformMalloc.h"
 #include "core/cUpdateOS.h"
@@ -44,6 +44,7 @@
 #include "game/ui/gcUIListBoxInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
 #include "game/ui/gcViewport.h"
+#include "game/net/gcNetGame.h"
 #include "game/net/gcNetMessageTable.h"
 #include "game/net/gcNetReceive.h"
 #include "network/nwDropCounts.h"
@@ -220,12 +221,16 @@ const char* ApplyNetPort(const char*, const char* port)
     if (!ParseCount(port, 65535, &n))
         return "is not a port from 0 to 65535";
     NETHostSetPortMap(static_cast<int>(n));
-    return nullptr;
+    // A port another program holds passes (a free one is bound then, and
+    // reported); one that cannot be bound at all is refused now.
+    return NETHostCheckBind();
 }
 
 const char* ApplyNetBind(const char*, const char* address)
 {
-    return NETHostSetBindAddress(address) ? nullptr : "is not a dotted IPv4 address";
+    if (!NETHostSetBindAddress(address))
+        return "is not a dotted IPv4 address";
+    return NETHostCheckBind();
 }
 
 // A fault of the flash stand-in, "CALL:N:RESULT": the Nth call of that kind
@@ -703,10 +708,11 @@ void PrintNavigation(char* out, size_t size)
     std::snprintf(out, size, ", walkable triangles %u, path rooms %zu", g_walkableTriangles, g_pathRooms.size());
 }
 
-// The summary's fields of the network game: the most peers the game socket
-// had connected at once over the counted frames (a client that ends first
-// closes its connection, so the host's last frame would no longer show
-// it), the game's messages received and sent, and the input refused by the
+// The summary's fields of the network game: the peers the game socket had
+// connected at the last counted frame (a guest that left no longer counts,
+// nor does the socket of a network game that ended, and a guest whose link
+// to its host failed ends with none), the game's messages received and
+// sent, and the input refused by the
 // network layer's and the receivers' checks (duplicates and stale blocks
 // are the protocol's normal traffic, and a message that waits for a map is
 // not refused input).
@@ -716,13 +722,15 @@ void RecordNetwork()
 {
     int peers = 0;
     const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    if (socket && socket->IsMarkedForDestruction())
+        socket = nullptr;
     for (int slot = 0; socket && slot < socket->GetMaxConnections(); ++slot)
     {
         const nwConnection* connection = socket->FindConnection(socket->GetConnection(slot));
         if (connection && connection->GetStatus() == nwConnection::kStatusConnected)
             ++peers;
     }
-    g_netPeers = std::max(g_netPeers, peers);
+    g_netPeers = peers;
 }
 
 void PrintNetwork(char* out, size_t size)
@@ -1040,6 +1048,10 @@ int main(int argc, char** argv)
     PrintViewportDialogs(viewportDialogs, sizeof viewportDialogs);
     char navigation[96];
     PrintNavigation(navigation, sizeof navigation);
+    // A guest whose link to its host failed during its last frame ends
+    // with no peer.
+    if (gcNetGame::s_endError != nwConnection::kErrorNone)
+        g_netPeers = 0;
     char network[128];
     PrintNetwork(network, sizeof network);
     char saveValue[48];
@@ -1054,5 +1066,6 @@ int main(int argc, char** argv)
              soundAndParticles, viewportDialogs, navigation, network, saveValue, players);
     if (!ran)
         return -1;
-    return *loadFailure || g_captureFailed || g_audioCaptureFailed ? 1 : 0;
+    const bool netFailed = gcNetGame::s_endError != nwConnection::kErrorNone;
+    return *loadFailure || g_captureFailed || g_audioCaptureFailed || netFailed ? 1 : 0;
 }

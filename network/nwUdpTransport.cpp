@@ -4,8 +4,12 @@
 #include "network/nwDropCounts.h"
 #include "network/nwInPacket.h"
 #include "network/nwOutPacket.h"
+#include "sdk/net/NETHost.h"
 
-nwUdpTransport::nwUdpTransport(uint16_t gamePort) : m_nSocket(NETOpen(gamePort)) {}
+nwUdpTransport::nwUdpTransport(uint16_t gamePort)
+    : m_nSocket(NETOpen(gamePort)), m_nTakenPort(m_nSocket >= 0 ? NETHostGetCounters().lastTakenPort : 0)
+{
+}
 
 nwUdpTransport::~nwUdpTransport()
 {

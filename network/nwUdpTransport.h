@@ -22,6 +22,9 @@ public:
     nwUdpTransport& operator=(const nwUdpTransport&) = delete;
 
     bool IsOpen() const { return m_nSocket >= 0; }
+    // The host port this transport's game port opens was taken, so that a
+    // free one was bound instead: that port (0 when it was not).
+    uint16_t GetTakenPort() const { return m_nTakenPort; }
     // The address peers reach this transport at.
     bool GetLocalAddress(nwAddress* address) const;
 
@@ -43,4 +46,5 @@ public:
 
 private:
     int m_nSocket = -1;
+    uint16_t m_nTakenPort = 0;
 };

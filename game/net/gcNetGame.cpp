@@ -34,11 +34,10 @@ uint32_t gcNetGame::s_nFlags = 0;
 int32_t gcNetGame::s_nMaxConnections = 1;
 int32_t gcNetGame::s_nClientId = 0;
 nwConnectionHandle gcNetGame::s_hServerConnection = 0;
+nwConnection::nwConnectionError gcNetGame::s_endError = nwConnection::kErrorNone;
 
 namespace
 {
-// The game event a connection error on the server connection runs.
-constexpr int kConnectionErrorEvent = 37;
 // CreateGameSocket's "the configuration's port".
 constexpr unsigned short kConfiguredPort = 0xFFFF;
 
@@ -68,6 +67,38 @@ unsigned HostedPort(const nwSocket& socket)
     if (udp && udp->GetLocalAddress(&local))
         return nwUdpTransport::FromAddress(local).port;
     return ConfiguredPort();
+}
+
+// "a.b.c.d:port" of a peer's address.
+void AddressText(const nwAddress& address, char* text, size_t size)
+{
+    const NETAddress at = nwUdpTransport::FromAddress(address);
+    std::snprintf(text, size, "%u.%u.%u.%u:%u", at.ip >> 24, (at.ip >> 16) & 0xFFu, (at.ip >> 8) & 0xFFu,
+                  at.ip & 0xFFu, static_cast<unsigned>(at.port));
+}
+
+// The line that says why a client's link to its host ended: a host that
+// never answered, a full session, a host that went; then the error's number
+// and words.
+void ReportServerConnectionError(const nwConnection* connection, nwConnection::nwConnectionError error)
+{
+    const char* words = nwConnection::GetErrorText(error);
+    const bool lost = error == nwConnection::kErrorLost || error == nwConnection::kErrorTimedOut;
+    if (error == nwConnection::kErrorNoFreeSlot)
+        OSReportError("network: the session is full (error %d: %s)", static_cast<int>(error), words);
+    else if (lost && gcNetGame::s_nClientId == -1)
+    {
+        // The host never named this peer: it was not reached.
+        char at[32] = "";
+        if (connection)
+            AddressText(connection->GetAddress(), at, sizeof at);
+        OSReportError("network: cannot reach the host%s%s (error %d: %s)", *at ? " at " : "", at,
+                      static_cast<int>(error), words);
+    }
+    else if (lost)
+        OSReportError("network: the host left (error %d: %s)", static_cast<int>(error), words);
+    else
+        OSReportError("network: the link to the host failed (error %d: %s)", static_cast<int>(error), words);
 }
 
 nwConnection* FindServerConnection()
@@ -125,7 +156,7 @@ void RunConnectionErrorEvent(int player, nwConnection::nwConnectionError error)
     const cEnumeration* errors = globals ? globals->GetConnectionErrors().Get() : nullptr;
     if (errors && error >= 0 && error < errors->GetSize())
         data.m_enumerations[0] = errors->Get(error);
-    game->RunEvent(static_cast<gcGame::gcGameEvent>(kConnectionErrorEvent), data);
+    game->RunEvent(gcGame::kOnConnectionError, data);
 }
 
 // The index of the game's next map in its map list; -1 for none.
@@ -262,7 +293,16 @@ bool gcNetGame::StartServer(int count)
     s_nClientId = 0;
     s_hServerConnection = 0;
     socket->Listen(true, nullptr, &OnClientConnected, &OnConnectionError);
-    OSReport("network: hosting on port %u\n", HostedPort(*socket));
+    socket->SetRejectedCallback(&OnPeerRejected);
+    const unsigned port = HostedPort(*socket);
+    const auto* udp = dynamic_cast<const nwUdpTransport*>(socket->GetTransport());
+    if (const unsigned taken = udp ? udp->GetTakenPort() : 0)
+    {
+        // Peers learn the port in use from the game port line.
+        OSReportError("network: host port %u is taken here; this peer binds a free port", taken);
+        OSReport("network: game port %u", port);
+    }
+    OSReport("network: hosting on port %u\n", port);
     return true;
 }
 
@@ -273,7 +313,7 @@ void gcNetGame::OnClientConnected(nwConnectionHandle handle)
     if (!connection)
         return;
     const int clientId = nwConnectionSlot(handle);
-    OSReport("network: client %i connected\n", clientId);
+    OSReportError("network: guest %i joined", clientId);
     connection->Send(nwConnection::kSendReliable, gcMsgConnected(clientId), 0);
     // A refused send may have failed the connection.
     if (socket->FindConnection(handle) != connection)
@@ -285,13 +325,36 @@ void gcNetGame::OnClientConnected(nwConnectionHandle handle)
         connection->SetReady(true);
 }
 
+void gcNetGame::OnPeerRejected(const nwAddress& address, nwConnection::nwConnectionError error)
+{
+    // A peer asks again every 0.4 s until the reject reaches it: it is
+    // named once.
+    static nwAddress s_last;
+    static nwConnection::nwConnectionError s_lastError = nwConnection::kErrorNone;
+    if (address == s_last && error == s_lastError)
+        return;
+    s_last = address;
+    s_lastError = error;
+    char at[32];
+    AddressText(address, at, sizeof at);
+    if (error == nwConnection::kErrorNoFreeSlot)
+        OSReportError("network: a guest at %s was refused: the session is full (error %d: %s)", at,
+                      static_cast<int>(error), nwConnection::GetErrorText(error));
+    else
+        OSReportError("network: a guest at %s was refused (error %d: %s)", at, static_cast<int>(error),
+                      nwConnection::GetErrorText(error));
+}
+
 bool gcNetGame::StartClient(bool wait, const nwAddress& address)
 {
     EndNetworkGame();
+    s_endError = nwConnection::kErrorNone;
     const uint32_t lockStep = s_nFlags & kFlagLockStep;
     s_nFlags |= kFlagNetworkGame | kFlagClient;
     s_nFlags = IsLockStepConfigured() ? (s_nFlags | kFlagLockStep) : (s_nFlags & ~kFlagLockStep);
-    nwNetworkManager::CreateGameSocket(s_nMaxConnections, kConfiguredPort);
+    // A client's socket takes any free port: only the host's is known to
+    // its peers.
+    nwNetworkManager::CreateGameSocket(s_nMaxConnections, 0);
     nwSocket* socket = nwNetworkManager::GetGameSocket();
     if (!socket)
     {
@@ -308,6 +371,9 @@ bool gcNetGame::StartClient(bool wait, const nwAddress& address)
         return false;
     }
     s_nClientId = -1;
+    char at[32];
+    AddressText(address, at, sizeof at);
+    OSReport("network: joining the host at %s", at);
     return true;
 }
 
@@ -354,7 +420,7 @@ void gcNetGame::HandleCommandLine()
     DestroyConversionSocket();
     if (!converted)
     {
-        OSReport("network: cannot reach \"%.64s\"\n", host.Get());
+        OSReportError("network: cannot reach the host \"%.64s\": not an address", host.Get());
         return;
     }
     StartClient(false, address);
@@ -383,8 +449,19 @@ void gcNetGame::TakeLobbyInvite()
 void gcNetGame::OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error)
 {
     const bool server = connection != 0 && connection == s_hServerConnection;
-    OSReport("network: connection %i error %i%s\n", nwConnectionSlot(connection), static_cast<int>(error),
-             server ? " (server)" : "");
+    const nwSocket* socket = nwNetworkManager::GetGameSocket();
+    const nwConnection* link = socket ? socket->FindConnection(connection) : nullptr;
+    if (server)
+    {
+        ReportServerConnectionError(link, error);
+        s_endError = error;
+    }
+    else if (socket && socket->IsListening())
+        OSReportError("network: guest %i left (error %d: %s)", nwConnectionSlot(connection), static_cast<int>(error),
+                      nwConnection::GetErrorText(error));
+    else
+        OSReportError("network: peer %i: error %d: %s", nwConnectionSlot(connection), static_cast<int>(error),
+                      nwConnection::GetErrorText(error));
     if (server && IsNetworkGame())
         EndNetworkGame();
     const gcPlayer* player = gcPlayer::GetPlayerForConnection(connection);

@@ -106,6 +106,9 @@ public:
     // connection ends the game; the entities of the connection pass to this
     // peer; on the server connection "OnConnectionError" runs with the
     // player number (1 + the connection's player, -1 none) and the error.
+    // Each error is said in words on standard error: on a client why its
+    // link to the host ended (the host was not reached, the session is
+    // full, the host left), on a host which guest left.
     static void OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error);
 
     // A message to every connection of the game socket whose slot bit is in
@@ -146,10 +149,15 @@ public:
     static int32_t s_nClientId;
     // The client's connection to its host (0: none).
     static nwConnectionHandle s_hServerConnection;
+    // The error that ended this client's link to its host (0 while none
+    // did); StartClient clears it.
+    static nwConnection::nwConnectionError s_endError;
 
 private:
     // Ends a running network game (see Stop).
     static void EndNetworkGame();
     // A listening game socket's new connection: its client id and the map.
     static void OnClientConnected(nwConnectionHandle connection);
+    // Names a peer the host's socket refused, on standard error.
+    static void OnPeerRejected(const nwAddress& address, nwConnection::nwConnectionError error);
 };

@@ -84,6 +84,7 @@ public:
         kOnContactEndRigidBody = 34,
         kOnContactBiped = 35,
         kOnInGameLobbyStarted = 36,
+        kOnConnectionError = 37,
         kOnLobbyInviteAccepted = 38,
         kOnNetworkError = 39,
         kOnNetworkConnectionEstablished = 40,

@@ -20,10 +20,8 @@ uint32_t g_bindAddress = INADDR_LOOPBACK;
 bool g_absent = false;
 int g_reportedPort = -1;
 // With a port map of a fixed port: the game port that stands for it in
-// addresses (the port the game last opened), and whether a peer that found
-// it taken has said so.
+// addresses (the port the game last opened).
 uint16_t g_mappedGamePort = 0;
-bool g_reportedTaken = false;
 NETHostCounters g_counters;
 
 sockaddr_in NetSockaddr(uint32_t ip, uint16_t port)
@@ -83,8 +81,9 @@ int NETOpen(uint16_t gamePort)
         ++g_counters.openFailed;
         return -1;
     }
-    const bool mapped = g_portMap >= 0;
-    const uint16_t hostPort = mapped ? static_cast<uint16_t>(g_portMap) : gamePort;
+    // Game port 0 asks for any free port: it is neither mapped nor reported.
+    const bool mapped = g_portMap >= 0 && gamePort != 0;
+    const uint16_t hostPort = gamePort == 0 ? 0 : (mapped ? static_cast<uint16_t>(g_portMap) : gamePort);
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
     {
@@ -93,18 +92,15 @@ int NETOpen(uint16_t gamePort)
     }
     const sockaddr_in address = NetSockaddr(g_bindAddress, hostPort);
     bool isBound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (!isBound && mapped && g_portMap > 0 && errno == EADDRINUSE)
+    uint16_t taken = 0;
+    if (!isBound && hostPort != 0 && errno == EADDRINUSE)
     {
-        // The host this peer joins on the same machine holds the port: this
-        // peer takes a free one, and reaches the host through the map.
+        // Another program (or the host this peer joins on the same machine)
+        // holds the port: this peer takes a free one (the game says so where
+        // it matters: a host reports the port peers reach it at).
         const sockaddr_in any = NetSockaddr(g_bindAddress, 0);
         isBound = bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
-        if (isBound && !g_reportedTaken)
-        {
-            g_reportedTaken = true;
-            std::printf("network: host port %d is taken here; this peer binds a free port\n", g_portMap);
-            std::fflush(stdout);
-        }
+        taken = hostPort;
     }
     if (!isBound)
     {
@@ -119,6 +115,7 @@ int NETOpen(uint16_t gamePort)
     ++g_counters.opened;
     g_counters.lastGamePort = gamePort;
     g_counters.lastHostPort = bound.port;
+    g_counters.lastTakenPort = taken;
     if (mapped && g_portMap == 0 && g_reportedPort != bound.port)
     {
         g_reportedPort = bound.port;
@@ -126,6 +123,28 @@ int NETOpen(uint16_t gamePort)
         std::fflush(stdout);
     }
     return fd;
+}
+
+const char* NETHostCheckBind()
+{
+    const auto bindError = [](uint16_t port) {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return errno;
+        const sockaddr_in address = NetSockaddr(g_bindAddress, port);
+        const int error = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+        close(fd);
+        return error;
+    };
+    // Port 0 tells whether the address is this machine's; a taken port is
+    // no refusal (NETOpen then binds a free one).
+    const int error = bindError(0);
+    if (error == EADDRNOTAVAIL)
+        return "is not an address of this machine";
+    if (error != 0)
+        return "cannot be bound here";
+    const int portError = g_portMap > 0 ? bindError(static_cast<uint16_t>(g_portMap)) : 0;
+    return portError == 0 || portError == EADDRINUSE ? nullptr : "cannot be bound here";
 }
 
 void NETClose(int socket)

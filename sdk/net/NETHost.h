@@ -6,19 +6,26 @@
 
 #include <cstdint>
 
-// From now on the game's port (whatever port the game opens) is host port
-// port; 0 picks a free port, reported once on standard output as "network:
-// game port P". -1 (the default) opens a game port as the host port of the
-// same number. With a fixed port, an address text that names the game's
-// port (the port the game last opened) names that host port, so a client
-// on the same machine reaches a host that reported P with the game's own
-// "host:port" text; such a client, finding P taken by that host, binds a
-// free port (said once on standard output).
+// From now on the game's port (whatever port other than 0 the game opens)
+// is host port port; 0 picks a free port, reported once on standard output
+// as "network: game port P". -1 (the default) opens a game port as the host
+// port of the same number. Game port 0 always opens a free port, neither
+// mapped nor reported. With a fixed port, an address text that names the
+// game's port (the port the game last opened) names that host port, so a
+// client on the same machine reaches a host that reported P with the game's
+// own "host:port" text. A host port that is taken (by another program, or
+// by that host) makes the socket bind a free port instead (the counters
+// name the taken one).
 void NETHostSetPortMap(int port);
 // The address sockets bind to; "127.0.0.1" until set, so a game is
 // reachable only from this machine unless asked. False, with the setting
 // unchanged, for text that is not a dotted IPv4 address.
 bool NETHostSetBindAddress(const char* text);
+// Whether sockets can be bound as set (the bind address, and the port map's
+// port when it is fixed): null when they can, else why not ("is not an
+// address of this machine"). A port that another program holds passes:
+// the socket then binds a free port.
+const char* NETHostCheckBind();
 // With the network absent NETOpen fails, so no socket is ever made.
 void NETHostSetAbsent(bool absent);
 bool NETHostIsAbsent();
@@ -35,6 +42,9 @@ struct NETHostCounters
     // The last open: the game port asked for and the host port bound.
     uint16_t lastGamePort = 0;
     uint16_t lastHostPort = 0;
+    // The host port the last open found taken (a free one was bound
+    // instead); 0 when it was not.
+    uint16_t lastTakenPort = 0;
 };
 NETHostCounters NETHostGetCounters();
 void NETHostResetCounters();

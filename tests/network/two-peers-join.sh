@@ -11,8 +11,8 @@
 # A host starts on a free port (--net-port 0 reports it) and a client
 # connects to that port, capturing every CAPTURE_EVERY-th shown frame (3 by
 # default); once the play below is over, the client's power button is pressed
-# (SIGINT), and when it has ended the host's. Both run on a copy of DISC
-# without its health-and-safety pages.
+# (SIGINT), and once the host has said that its guest left, the host's. Both
+# run on a copy of DISC without its health-and-safety pages.
 # Each peer has its own flash folder under WORK, where their outputs and the
 # client's pictures are kept too. Every wait is bounded, so a peer that hangs
 # fails the run within a minute, and both processes are always ended.
@@ -142,6 +142,15 @@ wait_for_exit "$client_pid" client
 client_code=$code
 client_pid=
 
+# The client's end closes its connection: the host says so before its last
+# frame.
+ticks=0
+until grep -q '^network: guest 1 left' "$host_out"; do
+    kill -0 "$host_pid" 2> /dev/null || fail "the host ended before it said its guest left"
+    [ $ticks -ge $((limit * 10)) ] && fail "the host did not say within $limit seconds that its guest left"
+    sleep 0.1
+    ticks=$((ticks + 1))
+done
 kill -INT "$host_pid" 2> /dev/null
 wait_for_exit "$host_pid" host
 host_code=$code
@@ -158,15 +167,19 @@ done
 [ "$host_code" -eq 0 ] || fail "the host ended with $host_code"
 [ "$client_code" -eq 0 ] || fail "the client ended with $client_code"
 grep -q '^network: connected as client 1$' "$client_out" || fail "the client was not connected as client 1"
+grep -q '^network: guest 1 joined$' "$host_out" || fail "the host did not say that its guest joined"
 grep -q 'loaded map 0000000200000001' "$client_out" || fail "the client did not load the host's map"
 for who in host client; do
     out=$work/$who.txt
     summary=$(grep 'summary:' "$out")
     [ -n "$summary" ] || fail "the $who printed no summary"
-    echo "$summary" | grep -q ', net peers 1, ' || fail "the $who did not end with one peer"
     echo "$summary" | grep -Eq ', net in [1-9][0-9]*, ' || fail "the $who received no game message"
     echo "$summary" | grep -Eq ', net dropped 0($|[^0-9])' || fail "the $who dropped input"
 done
+# Peers at the last frame: the client still had its host; the host's guest
+# had left.
+grep 'summary:' "$client_out" | grep -q ', net peers 1, ' || fail "the client did not end with one peer"
+grep 'summary:' "$host_out" | grep -q ', net peers 0, ' || fail "the host did not end with no peer"
 host_instance=$(sed -n 's/^network: map 0000000200000001 instance \([0-9]*\)$/\1/p' "$host_out" | head -1)
 client_instance=$(sed -n 's/^network: map 0000000200000001 instance \([0-9]*\)$/\1/p' "$client_out" | tail -1)
 [ -n "$host_instance" ] || fail "the host reported no map instance"

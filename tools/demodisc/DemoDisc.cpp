@@ -52,6 +52,7 @@
 #include "tools/objectfile/RendererFiles.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDialog.h"
+#include "tools/demodisc/DemoConnection.h"
 #include "tools/demodisc/DemoJoining.h"
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
@@ -466,6 +467,7 @@ GameFiles::Game DemoGame()
     game.settings = DemoSaveSettings();             // DemoSave.h
     // A player who joins without an entity gets a guest (DemoJoining.h).
     AddDemoJoining(game);
+    AddDemoConnectionError(game);                   // DemoConnection.h
     return game;
 }
 

@@ -118,6 +118,9 @@
 //                                        map's checkpoint timer, which loads,
 //                                        restores, counts, captures and saves
 //                                        slot 0
+//   Games/                               a failed network game
+//                                        (DemoConnection.h): the game's
+//                                        "OnConnectionError" event quits
 //   Warning/warning[Ext]_<language>[_wide].tpl
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape

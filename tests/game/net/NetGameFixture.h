@@ -174,6 +174,7 @@ protected:
         gcNetGame::s_nClientId = 0;
         gcNetGame::s_nMaxConnections = 1;
         gcNetGame::s_hServerConnection = 0;
+        gcNetGame::s_endError = nwConnection::kErrorNone;
     }
     // Sets the command line (kept alive here) and handles it.
     void HandleCommandLine(const std::string& line)

@@ -215,7 +215,7 @@ TEST_F(NetGameTest, AJoiningClientGetsItsIdAndTheHostsMapAndSendsGoWhereTheyShou
         ASSERT_NE(toHost, nullptr);
         EXPECT_TRUE(toHost->IsReady()) << "named by the host";
     });
-    EXPECT_NE(Reports().find("network: client 1 connected"), std::string::npos) << Reports();
+    EXPECT_NE(Reports().find("network: guest 1 joined"), std::string::npos) << Reports();
     EXPECT_NE(Reports().find("network: connected as client 1"), std::string::npos) << Reports();
     EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), 0u) << "legitimate peers pass";
     EXPECT_EQ(nwDropCounts::Get(nwDropCounts::kMessagePayloadShort), 0u);
@@ -327,8 +327,69 @@ TEST_F(NetGameTest, JoinRequestsSeatTheClientOnlyForTheRunningMapAndAFullHostClo
     EXPECT_EQ(client.clientId, 0);
     EXPECT_EQ(client.server, 0u);
     EXPECT_EQ(EventProbe::Take(), "error - - -1.00 0.00");
-    EXPECT_NE(Reports().find("network: connection 0 error"), std::string::npos) << Reports();
+    EXPECT_NE(Reports().find("network: the host left (error 6: "), std::string::npos) << Reports();
+    EXPECT_EQ(gcNetGame::s_endError, nwConnection::kErrorLost);
     EXPECT_EQ(host.flags, gcNetGame::kFlagNetworkGame | gcNetGame::kFlagServer) << "the host plays on";
+}
+
+// The port the host's socket is bound to.
+unsigned HostPort(const GamePeer& host)
+{
+    nwAddress local;
+    const auto* udp = dynamic_cast<const nwUdpTransport*>(host.socket ? host.socket->GetTransport() : nullptr);
+    return udp && udp->GetLocalAddress(&local) ? nwUdpTransport::FromAddress(local).port : 0;
+}
+
+TEST_F(NetGameTest, AClientSaysInWordsWhyItsLinkToTheHostEndedAndTheHostNamesItsGuests)
+{
+    gcGame* game = MakeGame();
+    EventProbe::Attach(game->GetEvent(gcGame::kOnConnectionError), "error");
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EXPECT_NE(Reports().find("network: guest 1 joined"), std::string::npos) << Reports();
+    const unsigned port = HostPort(host);
+    ASSERT_NE(port, 0u);
+    NETAddress at;
+    at.ip = 0x7F000001u;
+    at.port = static_cast<uint16_t>(port);
+
+    // A second client finds the host's one guest slot taken: the host's
+    // reject ends its game.
+    GamePeer third;
+    third.As([&] { ASSERT_TRUE(gcNetGame::StartClient(false, nwUdpTransport::ToAddress(at))); });
+    EventProbe::Take();
+    ASSERT_TRUE(StepUntil(third, host, [&] { return (third.flags & gcNetGame::kFlagNetworkGame) == 0; }));
+    EXPECT_NE(Reports().find("network: the session is full (error 4: "), std::string::npos) << Reports();
+    EXPECT_NE(Reports().find("network: a guest at 127.0.0.1:"), std::string::npos) << Reports();
+    EXPECT_NE(Reports().find(" was refused: the session is full (error 4: "), std::string::npos) << Reports();
+    EXPECT_EQ(gcNetGame::s_endError, nwConnection::kErrorNoFreeSlot);
+    EXPECT_EQ(EventProbe::Take(), "error - - -1.00 0.00");
+    third.Step();
+    third.Destroy();
+
+    // The host goes: its client is told and says the host left; then no host
+    // answers at that port, and a new client says it cannot reach it.
+    gcNetGame::s_endError = nwConnection::kErrorNone;
+    host.Destroy();
+    ASSERT_TRUE(StepUntil(client, host, [&] { return (client.flags & gcNetGame::kFlagNetworkGame) == 0; }));
+    EXPECT_NE(Reports().find("network: the host left (error 6: the connection was lost)"), std::string::npos)
+        << Reports();
+    EXPECT_EQ(gcNetGame::s_endError, nwConnection::kErrorLost);
+    EXPECT_EQ(EventProbe::Take(), "error - - -1.00 0.00");
+    client.Step();
+    client.Destroy();
+
+    nwConnection::s_timeoutDelay = 50;
+    gcNetGame::s_endError = nwConnection::kErrorNone;
+    client.As([&] { ASSERT_TRUE(gcNetGame::StartClient(false, nwUdpTransport::ToAddress(at))); });
+    EXPECT_NE(Reports().find("network: joining the host at 127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << Reports();
+    ASSERT_TRUE(StepUntil(client, host, [&] { return (client.flags & gcNetGame::kFlagNetworkGame) == 0; }));
+    EXPECT_NE(Reports().find("network: cannot reach the host at 127.0.0.1:" + std::to_string(port) +
+                             " (error 7: timed out)"),
+              std::string::npos)
+        << Reports();
+    EXPECT_EQ(gcNetGame::s_endError, nwConnection::kErrorTimedOut);
+    EXPECT_EQ(EventProbe::Take(), "error - - -1.00 0.00");
 }
 
 TEST_F(NetGameTest, ErrorsOnOtherConnectionsEndNothing)
