@@ -106,10 +106,12 @@ TEST_F(DemoDiscReadBack, TheGameAndItsLoadingScreensRead)
     EXPECT_EQ(game->GetDefaultLoadingScreen(), kDemoGameScreen);
     ASSERT_EQ(game->GetMapLoadingScreens().GetSize(), 1);
     EXPECT_EQ(game->GetMapLoadingScreens()[0], kDemoMapScreen);
-    // Of its events the game fills the players' joining one alone (a
-    // joining player's guest, DemoJoining.h).
+    // Of its events the game fills two: the players' joining one (a joining
+    // player's guest, DemoJoining.h) and the failed network game's
+    // (DemoConnection.h).
     for (int e = 0; e < gcGame::kNumEvents; ++e)
-        EXPECT_EQ(game->GetEvent(e).IsEmpty(), e != gcGame::kOnPlayerJoining) << gcGame::GetEventName(e);
+        EXPECT_EQ(game->GetEvent(e).IsEmpty(), e != gcGame::kOnPlayerJoining && e != gcGame::kOnConnectionError)
+            << gcGame::GetEventName(e);
 
     for (const cGUID& guid : {kDemoGameScreen, kDemoMapScreen})
     {
