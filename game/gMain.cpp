@@ -748,6 +748,22 @@ void PrintNetwork(char* out, size_t size)
                   dropped);
 }
 
+// What the summary's `net dropped` counts, by reason, on standard error:
+// one line a reason that dropped something.
+void ReportNetworkDrops()
+{
+    for (int i = 0; i < nwDropCounts::kStaleUnreliable; ++i)
+    {
+        const auto reason = static_cast<nwDropCounts::nwDropReason>(i);
+        if (const uint64_t count = nwDropCounts::Get(reason))
+            std::fprintf(stderr, "network: dropped %llu: %s\n", static_cast<unsigned long long>(count),
+                         nwDropCounts::GetName(reason));
+    }
+    if (const uint64_t count = gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender))
+        std::fprintf(stderr, "network: dropped %llu: from a sender that may not send it\n",
+                     static_cast<unsigned long long>(count));
+}
+
 // The summary's field of the saves: the first save-game float variable (of
 // profile slot 0) as the save-game file that this run last wrote or read
 // successfully holds it; "none" when the run did neither.
@@ -1064,6 +1080,7 @@ int main(int argc, char** argv)
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
              soundAndParticles, viewportDialogs, navigation, network, saveValue, players);
+    ReportNetworkDrops();
     if (!ran)
         return -1;
     const bool netFailed = gcNetGame::s_endError != nwConnection::kErrorNone;
