@@ -33,6 +33,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcRigidBodyController.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
@@ -340,6 +341,17 @@ void TrackFall(const eRigidBodyState& body, bool asleep)
         g_falls[g_numFalls++] = {&body, position, position.z, position.z, false};
 }
 
+// The map's entities moved by their bodies (primary controller the
+// rigid-body one) at the last counted frame: how many, and where they stand
+// on average. On a peer that follows the bodies another peer simulates, they
+// stand where that peer has them.
+struct RigidEntities
+{
+    int count = 0;
+    mVec3 sum{0.0f, 0.0f, 0.0f};
+};
+RigidEntities g_rigidEntities;
+
 uint32_t CountFallenBodies()
 {
     uint32_t fallen = 0;
@@ -398,12 +410,19 @@ bool PlaysPrimaryLayer(const eDynamicModel& model)
 void CountMovingThings(const gcMap& map)
 {
     g_animatedModels = 0;
+    g_rigidEntities = RigidEntities{};
     for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
     {
         const eDynamicModel* model = entity->GetModel();
         if (model && model->GetWorld() && model->GetWorld() == map.GetWorld() && PlaysPrimaryLayer(*model) &&
             PoseChanged(*model))
             ++g_animatedModels;
+        const gcEntityController* primary = entity->GetPrimaryController();
+        if (primary && primary->IsA(gcRigidBodyController::Type()) && entity->GetWorld() == map.GetWorld())
+        {
+            ++g_rigidEntities.count;
+            g_rigidEntities.sum.Add(g_rigidEntities.sum, entity->GetPosition());
+        }
         entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
     }
     g_simulatedBodies = 0;
@@ -845,8 +864,12 @@ void PrintPlayers(char* out, size_t size)
 {
     mVec3 by;
     by.Sub(g_guestWalk.last, g_guestWalk.first);
-    std::snprintf(out, size, ", players %d, guest walked %.2f by %.2f %.2f %.2f", g_players, g_guestWalk.walked,
-                  Hundredths(by.x), Hundredths(by.y), Hundredths(by.z));
+    mVec3 at{0.0f, 0.0f, 0.0f};
+    if (g_rigidEntities.count > 0)
+        at.Scale(g_rigidEntities.sum, 1.0f / static_cast<float>(g_rigidEntities.count));
+    std::snprintf(out, size, ", players %d, guest walked %.2f by %.2f %.2f %.2f, body entities %d at %.2f %.2f %.2f",
+                  g_players, g_guestWalk.walked, Hundredths(by.x), Hundredths(by.y), Hundredths(by.z),
+                  g_rigidEntities.count, Hundredths(at.x), Hundredths(at.y), Hundredths(at.z));
 }
 
 const char* ApplyFrames(const char*, const char* count)
@@ -1072,7 +1095,7 @@ int main(int argc, char** argv)
     PrintNetwork(network, sizeof network);
     char saveValue[48];
     PrintSaveValue(saveValue, sizeof saveValue);
-    char players[96];
+    char players[160];
     PrintPlayers(players, sizeof players);
     OSReport("summary: frames %u, regions loaded %d, static models %u, lights %u, entities %u, frames captured %u, "
              "seconds of sound captured %.2f, animated models %u, simulated bodies %u, asleep %u, fallen %u%s%s%s%s%s%s%s%s%s%s",

@@ -1000,8 +1000,15 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
         return;
     const uint32_t flags = state.m_flags;
     out.Write(flags & 0x3FFu, 10, true);
-    // The navigation-mesh path has no stream form: it is not carried.
-    state.m_pathController.Write(out);
+    // The navigation-mesh path has no stream form: it is not carried. Its
+    // path object is this peer's own, so its key names nothing (or another
+    // object) on the reader, which would then read the path's distances
+    // differently from how they were written: it goes as no path.
+    if (state.m_navPath.GetHandle().GetValue() != 0 &&
+        state.m_pathController.m_path.GetValue() == state.m_navPath.GetHandle().GetValue())
+        cHandleT<ePath>().Write(out);
+    else
+        state.m_pathController.Write(out);
     out.Write(state.m_pathLookAheadTime, 3, 10, true);
     if (!(flags & gcEntityControllerCommonState::kLerpMask))
         return;

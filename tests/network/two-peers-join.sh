@@ -34,6 +34,10 @@
 #   and the host saw it walk as far (at least 95 % of D; the host carries a
 #   walk on between a slow sender's updates) and stop where the client has
 #   it (`by X Y Z` within 5 % of D, or 5 cm, of the client's own);
+# - the bodies the host simulates (the falling boxes) stand on the client
+#   where the host has them: both summaries count the same entities moved
+#   by bodies (`body entities N at X Y Z`, their mean position), at least
+#   one, within 5 cm;
 # - in every whole second of the walker's walk (on the wall clock) in which
 #   the client captured pictures (at least one), some picture differs from
 #   the one before it: a still picture, or one that changes only with a
@@ -215,6 +219,15 @@ awk -v h="$host_guest_by" -v c="$client_guest_by" -v l="$client_guest" 'BEGIN {
     t = 0.05 * l; if (t < 0.05) t = 0.05
     for (i = 1; i <= 3; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > t) exit 1 }
 }' || fail "the host's guest stopped at $host_guest_by from its start, the client's at $client_guest_by"
+bodies() { echo "$1" | sed -n 's/.*, body entities \([0-9]*\) at \([-0-9.]* [-0-9.]* [-0-9.]*\).*/\1 \2/p'; }
+host_bodies=$(bodies "$host_summary")
+client_bodies=$(bodies "$client_summary")
+[ -n "$host_bodies" ] && [ -n "$client_bodies" ] || fail "a summary has no body entities field"
+awk -v h="$host_bodies" -v c="$client_bodies" 'BEGIN {
+    split(h, a, " "); split(c, b, " ")
+    if (a[1] < 1 || a[1] != b[1]) exit 1
+    for (i = 2; i <= 4; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > 0.05) exit 1 }
+}' || fail "the client's body entities ($client_bodies) do not stand where the host's do ($host_bodies)"
 # Every whole second of the walk on the wall clock (its remotes start up to
 # a second and a half after the host process), from the host's start, in
 # which the client wrote pictures: some picture written in it differs from
@@ -244,7 +257,8 @@ done
 [ -z "$still" ] || fail "the client's pictures stood still in the seconds of the walk from (ms after the start):$still"
 [ "$seen" -ge 1 ] || fail "the client captured no picture in the seconds of the walk"
 echo "two peers played: the client saw the walker walk $client_walked (host $host_walked), the host saw the guest" \
-    "walk $host_guest (client $client_guest), the client's pictures changed in each of $seen seconds"
+    "walk $host_guest (client $client_guest), the bodies stand alike ($host_bodies), the client's pictures changed" \
+    "in each of $seen seconds"
 [ -z "$min_players" ] && exit 0
 host_players=$(echo "$host_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
 client_players=$(echo "$client_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')

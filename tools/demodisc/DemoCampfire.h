@@ -16,6 +16,7 @@
 //   growing and fading over their lives. The map's started event activates
 //   the campfire.
 #include "core/cGUID.h"
+#include "tools/demodisc/DemoGUID.h"
 #include "tools/objectfile/AudioFiles.h"
 #include "tools/objectfile/EffectFiles.h"
 #include "tools/objectfile/EntityFiles.h"
@@ -56,8 +57,8 @@ constexpr cGUID kDemoSmokeAlphaCurve(84, 3);
 // fire's stones, which carry the smoke), its template and the placed
 // campfire.
 constexpr cGUID kDemoCampfireModelTemplate(87, 1);
-constexpr cGUID kDemoCampfireTemplate(85, 1);
-constexpr cGUID kDemoCampfire(86, 1);
+constexpr cGUID kDemoCampfireTemplate = DemoKeyedGUID(85, 1);
+constexpr cGUID kDemoCampfire = DemoKeyedGUID(86, 1);
 constexpr int kDemoCampfireRegion = 0;
 // On the first room's floor, 4 units ahead of viewport 0's camera and 3 to
 // its left where the camera rests while it follows the walker (after the

@@ -125,6 +125,7 @@
 //                                        the health-and-safety screen's two
 //                                        pages, for every language and shape
 #include "core/cGUID.h"
+#include "tools/demodisc/DemoGUID.h"
 #include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/GameFiles.h"
@@ -272,9 +273,9 @@ constexpr cGUID kDemoSky(17, 1);
 constexpr cGUID kDemoEnvironment(18, 1);
 // The entity template and the two entities of it, placed in the second
 // region.
-constexpr cGUID kDemoEntityTemplate(19, 1);
+constexpr cGUID kDemoEntityTemplate = DemoKeyedGUID(19, 1);
 constexpr int kDemoNumEntities = 2;
-constexpr cGUID kDemoEntities[kDemoNumEntities] = {cGUID(20, 1), cGUID(20, 2)};
+constexpr cGUID kDemoEntities[kDemoNumEntities] = {DemoKeyedGUID(20, 1), DemoKeyedGUID(20, 2)};
 constexpr int kDemoEntityRegion = 1;
 // The figure and the falling boxes ("crates"), placed in the first room of
 // the first region: their skeletal meshes and model templates, the skin
@@ -290,11 +291,12 @@ constexpr cGUID kDemoSwingAnimation(30, 1);
 constexpr cGUID kDemoTransitionTable(31, 1);
 constexpr cGUID kDemoFigureMachine(32, 1);
 constexpr cGUID kDemoCrateMachine(32, 2);
-constexpr cGUID kDemoFigureEntityTemplate(19, 2);
-constexpr cGUID kDemoCrateEntityTemplate(19, 3);
-constexpr cGUID kDemoFigure(20, 3);
+constexpr cGUID kDemoFigureEntityTemplate = DemoKeyedGUID(19, 2);
+constexpr cGUID kDemoCrateEntityTemplate = DemoKeyedGUID(19, 3);
+constexpr cGUID kDemoFigure = DemoKeyedGUID(20, 3);
 constexpr int kDemoNumCrates = 4;
-constexpr cGUID kDemoCrates[kDemoNumCrates] = {cGUID(20, 4), cGUID(20, 5), cGUID(20, 6), cGUID(20, 7)};
+constexpr cGUID kDemoCrates[kDemoNumCrates] = {DemoKeyedGUID(20, 4), DemoKeyedGUID(20, 5), DemoKeyedGUID(20, 6),
+                                               DemoKeyedGUID(20, 7)};
 constexpr int kDemoFigureRegion = 0;
 // The figure's nodes, the first its root; a bone on each further node.
 constexpr int kDemoFigureNodes = 4;

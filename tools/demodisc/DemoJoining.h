@@ -30,6 +30,7 @@
 // stand-in's place. On a single console player 0 joins holding the walker
 // (DemoWalker.h), so nothing is spawned there.
 #include "core/cGUID.h"
+#include "tools/demodisc/DemoGUID.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/GameFiles.h"
@@ -40,7 +41,7 @@
 
 struct DemoFile;
 
-constexpr cGUID kDemoGuestTemplate(81, 1);
+constexpr cGUID kDemoGuestTemplate = DemoKeyedGUID(81, 1);
 constexpr cGUID kDemoJoinPoint(81, 2);
 constexpr cGUID kDemoGuestMachine(124, 1);
 constexpr int kDemoJoinPointRegion = 0;

@@ -24,6 +24,7 @@
 //                                       which it then follows
 //   region 0's entities                 the pathfinder, in the first room
 #include "core/cGUID.h"
+#include "tools/demodisc/DemoGUID.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/RegionFiles.h"
 #include "tools/objectfile/StateMachineFiles.h"
@@ -35,9 +36,9 @@
 struct DemoFile;
 
 constexpr cGUID kDemoNavGoal(120, 1);
-constexpr cGUID kDemoPathfinderTemplate(121, 1);
+constexpr cGUID kDemoPathfinderTemplate = DemoKeyedGUID(121, 1);
 constexpr cGUID kDemoPathfinderMachine(122, 1);
-constexpr cGUID kDemoPathfinder(123, 1);
+constexpr cGUID kDemoPathfinder = DemoKeyedGUID(123, 1);
 constexpr int kDemoPathfinderRegion = 0;
 constexpr int kDemoNavGoalRegion = 1;
 // Where the pathfinder stands (first room, clear of the ramp, the boxes

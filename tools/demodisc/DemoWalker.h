@@ -14,6 +14,7 @@
 //   stick's angle (button 28), else the present desired heading.
 // Also the controller script of a run that walks it (WalkInputScript).
 #include "core/cGUID.h"
+#include "tools/demodisc/DemoGUID.h"
 #include "tools/objectfile/AnimationFiles.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/ModelFiles.h"
@@ -29,9 +30,9 @@ constexpr cGUID kDemoWalkerMesh(40, 1);
 constexpr cGUID kDemoWalkerModelTemplate(41, 1);
 constexpr cGUID kDemoWalkClip(42, 1);
 constexpr cGUID kDemoWalkAnimation(43, 1);
-constexpr cGUID kDemoWalkerTemplate(44, 1);
+constexpr cGUID kDemoWalkerTemplate = DemoKeyedGUID(44, 1);
 constexpr cGUID kDemoWalkerMachine(45, 1);
-constexpr cGUID kDemoWalker(46, 1);
+constexpr cGUID kDemoWalker = DemoKeyedGUID(46, 1);
 // The region it stands in, and where: on the first room's floor, facing +y,
 // past the ramp and between the room's two boxes, so that its path (about
 // two units forward, then one and a half to the left) passes neither them

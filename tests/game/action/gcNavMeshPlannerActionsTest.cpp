@@ -2,6 +2,8 @@
 // wall spur the paths bend around) and the planner action on real planning
 // entities: agent sizes, point lookups, the hand-over of found paths,
 // obstacles of regions, the planner's operations and both stored forms.
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "core/cManager.h"
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eDynamicModelTemplate.h"
@@ -21,6 +23,7 @@
 #include "game/entity/gcEntityPlanningState.h"
 #include "game/ref/gcDesiredEntityHelper.h"
 #include "game/ref/gcDesiredPoint.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "game/script/gcPlannerCompoundTask.h"
 #include "game/script/gcPlannerMethod.h"
 #include "game/script/gcPlannerPrimitiveTask.h"
@@ -366,6 +369,39 @@ TEST_F(NavMeshActionTest, OnlyAFoundPathIsHandedToTheEntity)
     EXPECT_EQ(alone->Evaluate(), 1.0f);
     EXPECT_EQ(world.scene.data.m_fLocals[0], -7.0f);
 }
+
+// A followed navigation path is this run's own object: its key names
+// nothing in a later run (or on another peer), or names another path there.
+// The entity's movement record, which a save and a network update share,
+// carries it as no path, so that a reader without it reads the whole record
+// as it was written.
+TEST_F(NavMeshActionTest, AFollowedNavigationPathIsRecordedAsNoPath)
+{
+    gcEntity& entity = Mover(Unit());
+    gcEntityControllerCommonState& state = *entity.GetCommonControllerState();
+    float length = 0.0f;
+    ASSERT_EQ(Run(*Search(entity, kFrom, kTo, Nav::kFlagFollow | Nav::kFlagReportLength), &length), 1.0f);
+    ASSERT_GT(length, 8.0f);
+    ASSERT_NE(state.m_pathController.m_path.Get(), nullptr);
+
+    std::vector<uint8_t> buffer(16384);
+    cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
+    gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
+    entity.Replicate(&writer);
+    ASSERT_FALSE(out.HasBufferOverflowed());
+    const int written = out.bitPos;
+    ASSERT_GT(written, 0);
+
+    // The reader: the same entity without the path object.
+    state.m_navPath.Clear();
+    cInStream in(buffer.data(), out.NumBytesWritten());
+    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+    entity.Replicate(&reader);
+    EXPECT_FALSE(in.HasOverrun());
+    EXPECT_EQ(in.bitPos, written) << "the record read as it was written";
+    EXPECT_EQ(state.m_pathController.m_path.Get(), nullptr);
+}
+
 
 // The follow operands and flags reach the following: the start fraction
 // and the end (1.0 when empty), the start-closest and snap flags, the loop

@@ -70,6 +70,7 @@
 #include "tests/support/DemoScene.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoJoining.h"
 #include "tools/demodisc/DemoNavigation.h"
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
@@ -516,6 +517,32 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
     skyRecords.erase(skyGeom);
     EXPECT_EQ(skyRecords, records);
 }
+// The network game and the saves name an entity, and the template of one
+// they spawn, by key (GUID high half XOR low half), and a key finds the first
+// object that has it: each of the demo's entities, and each template of
+// them, must be the object its own key finds, or a peer's update of it
+// lands nowhere (or on another object) and a guest sees it stand still.
+TEST_F(DemoDiscView, EveryEntityAndEntityTemplateIsWhatItsKeyFinds)
+{
+    DemoScene scene;
+    ASSERT_EQ(scene.GetError(), "");
+    int entities = 0;
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity;)
+    {
+        ++entities;
+        EXPECT_EQ(cManager::Find(entity->GetKey()), entity) << entity->GetName();
+        const gcEntityTemplate* entityTemplate = entity->GetTemplate().Get();
+        ASSERT_NE(entityTemplate, nullptr) << entity->GetName();
+        EXPECT_EQ(cManager::Find(entityTemplate->GetKey()), entityTemplate) << entityTemplate->GetName();
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
+    EXPECT_GE(entities, 10);
+    // The template a joining player's guest is spawned from travels by key.
+    const cObject* guest = cManager::Find(gcEntityTemplate::Type(), kDemoGuestTemplate);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(cManager::Find(guest->GetKey()), guest);
+}
+
 // The second region's entity group holds both placed entities, each with
 // the template from its own file; with the map in the world they are on the
 // ring of all entities (beside the first region's figure and falling boxes),
