@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -142,6 +144,90 @@ protected:
         if (std::fabs(length - expected) > 1e-3f)
             return testing::AssertionFailure() << "the constrained edges run " << length << ", not " << expected;
         return testing::AssertionSuccess();
+    }
+
+    // Every constrained edge lies on a side of the outline q (at z = 0,
+    // within tol) and carries the obstacle, and together they run its
+    // whole length.
+    testing::AssertionResult OutlineCutAlong(const mVec3 (&q)[4], float tol) const
+    {
+        float length = 0.0f, perimeter = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            perimeter += q[i].Distance(q[(i + 1) % 4]);
+        const auto onSide = [&](const mVec3& p, int i) {
+            const mVec3& a = q[i];
+            const mVec3& b = q[(i + 1) % 4];
+            const float dx = b.x - a.x, dy = b.y - a.y, side = std::sqrt(dx * dx + dy * dy);
+            const float along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / side;
+            const float across = ((p.y - a.y) * dx - (p.x - a.x) * dy) / side;
+            return std::fabs(across) <= tol && along >= -tol && along <= side + tol && std::fabs(p.z) <= tol;
+        };
+        for (const eEdge* e : Constrained())
+        {
+            const mVec3& a = e->pVerts[0]->pos;
+            const mVec3& b = e->pVerts[1]->pos;
+            bool on = false;
+            for (int i = 0; i < 4 && !on; ++i)
+                on = onSide(a, i) && onSide(b, i);
+            if (!on)
+                return testing::AssertionFailure() << "a constrained edge (" << a.x << ", " << a.y << ") - (" << b.x
+                                                   << ", " << b.y << ") off the outline";
+            if (!e->dynamicObjects.Contains(m_handle))
+                return testing::AssertionFailure() << "a constrained edge without the obstacle";
+            length += a.Distance(b);
+        }
+        if (std::fabs(length - perimeter) > 4.0f * tol)
+            return testing::AssertionFailure() << "the constrained edges run " << length << ", not " << perimeter;
+        return testing::AssertionSuccess();
+    }
+
+    // What an agent walks on: the floor's own triangles (every id but this
+    // mesh object's), the ground they cover and the corners they use.
+    struct FloorState
+    {
+        int triangles = 0;
+        double area = 0.0;
+        std::vector<std::array<float, 3>> corners; // sorted, each once
+    };
+    FloorState Floor() const
+    {
+        FloorState out;
+        for (const eTri* t : NavAllTriangles(*eNavMesh::s_dataWalkable))
+        {
+            if (t->id == m_mesh.GetId())
+                continue;
+            ++out.triangles;
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            mVec3 ab, ac, n;
+            ab.Sub(v[1]->pos, v[0]->pos);
+            ac.Sub(v[2]->pos, v[0]->pos);
+            n.Cross(ab, ac);
+            out.area += 0.5 * static_cast<double>(n.Length());
+            for (const eNavMesh::eVert* p : v)
+                out.corners.push_back({p->pos.x, p->pos.y, p->pos.z});
+        }
+        std::sort(out.corners.begin(), out.corners.end());
+        out.corners.erase(std::unique(out.corners.begin(), out.corners.end()), out.corners.end());
+        return out;
+    }
+    // After the obstacles are gone: the same triangle count, corners and
+    // ground as before, no constrained edge, no obstacle record.
+    testing::AssertionResult FloorAsItWas(const FloorState& before) const
+    {
+        const FloorState now = Floor();
+        if (now.triangles != before.triangles)
+            return testing::AssertionFailure() << now.triangles << " floor triangles, not " << before.triangles;
+        if (now.corners != before.corners)
+            return testing::AssertionFailure() << now.corners.size() << " floor corners, not the "
+                                               << before.corners.size() << " it had";
+        if (std::fabs(now.area - before.area) > 1e-3)
+            return testing::AssertionFailure() << "the floor covers " << now.area << ", not " << before.area;
+        if (!Constrained().empty())
+            return testing::AssertionFailure() << Constrained().size() << " edges left constrained";
+        if (eNavMesh::s_dataWalkable->edgesByObject.GetCount() != 0)
+            return testing::AssertionFailure() << "an obstacle record left";
+        return NavCheckContainer(*eNavMesh::s_dataWalkable);
     }
 
     NavGridFloor m_floor;
@@ -625,8 +711,9 @@ protected:
     IntakeModel<eDynamicModel> m_dynamic;
 };
 
-// One collision shape of a model: a box, the squares mesh, or a compound of
-// a walkable box and a box on the surface beside it; at a mesh state.
+// One collision shape of a model: a box, the squares mesh, a compound of a
+// walkable box and a box on the surface beside it, or an empty entry; at a
+// mesh state.
 struct IntakeCollider
 {
     enum eKind
@@ -634,11 +721,17 @@ struct IntakeCollider
         kBox,
         kSquares,
         kCompound,
+        kNone,
     } kind;
     int surface;
     int meshState;
-    // Boxes: the unit footprint [x, x + 1] x [y, y + 1] they stand on.
+    // Boxes: the unit footprint [x, x + 1] x [y, y + 1] they stand on. The
+    // squares mesh: moved by (x, y) in the world through its own frame.
     float x, y;
+    // Compounds: the mesh state of the box beside, and an empty sub-shape
+    // entry ahead of the two boxes.
+    int besideState = -1;
+    bool emptyFirst = false;
 };
 
 // Both models stand turned a quarter about Z at (10, 0, 0): a local point
@@ -672,6 +765,8 @@ eShape* NewIntakeShape(const IntakeCollider& c, eDynamicMesh& mesh)
     case IntakeCollider::kSquares: {
         auto* squares = new eMeshShape(&mesh);
         IntakeSquares(*squares, 0.5f);
+        // Through the model's quarter turn, (y, -x) is (x, y) in the world.
+        squares->m_localFrame.position = mVec3(c.y, -c.x, 0.0f);
         shape = squares;
         break;
     }
@@ -687,11 +782,16 @@ eShape* NewIntakeShape(const IntakeCollider& c, eDynamicMesh& mesh)
         eShape* beside = box(compound, c.surface);
         walkable->m_isSubShape = beside->m_isSubShape = true;
         beside->m_localFrame.position = mVec3(2, 0, 0);
-        compound->m_subShapes.InsertAt(0, walkable);
-        compound->m_subShapes.InsertAt(1, beside);
+        beside->m_meshState = c.besideState;
+        if (c.emptyFirst)
+            compound->m_subShapes.InsertAt(0, nullptr);
+        compound->m_subShapes.InsertAt(compound->m_subShapes.GetSize(), walkable);
+        compound->m_subShapes.InsertAt(compound->m_subShapes.GetSize(), beside);
         shape = compound;
         break;
     }
+    case IntakeCollider::kNone:
+        return nullptr;
     }
     shape->m_meshState = c.meshState;
     return shape;
@@ -699,7 +799,8 @@ eShape* NewIntakeShape(const IntakeCollider& c, eDynamicMesh& mesh)
 
 // Intake of whole models. A static model adds its collision mesh to the
 // shared containers under the mesh object's id; a dynamic model's shapes
-// are obstacles of the handle, projected onto the floor and dropped.
+// are obstacles of the handle, projected onto the floor and dropped, and
+// removing the handle gives the floor back as it was.
 TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
 {
     using C = IntakeCollider;
@@ -737,6 +838,25 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
         {"dynamic: counted per sub-shape and per list", true,
          {{C::kBox, 0, -1, 2, 2}, {C::kBox, 1, -1, 4, 4}, {C::kCompound, 1, -1, 6, 6}, {C::kSquares, 0, -1, 0, 0}},
          true, {}, 0, 0, 3, 3},
+        {"dynamic: empty entries passed over", true,
+         {{C::kNone, 0, -1, 0, 0}, {C::kBox, 1, -1, 2, 6}, {C::kCompound, 1, -1, 6, 3, -1, true}}, false,
+         {{2, 6}, {4, 3}}, 0, 0, 0, 0},
+        {"dynamic box off the squares' corners: cut in pieces", true, {{C::kBox, 1, -1, 4.5f, 4.5f}}, false,
+         {{4.5f, 4.5f}}, 0, 0, 0, 0},
+        {"compound off the squares' corners", true, {{C::kCompound, 1, -1, 6.5f, 3.5f}}, false, {{4.5f, 3.5f}}, 0, 0,
+         0, 0},
+        {"compound: a sub-shape of mesh state 1 passed over", true, {{C::kCompound, 1, -1, 6, 3, 1}}, false, {}, 0, 0,
+         0, 0},
+        {"dynamic mesh: placed by its own frame on the model's", true, {{C::kSquares, 0, -1, -4, 3}}, false,
+         {{3, 5}, {3, 7}}, 0, 0, 0, 0},
+        {"dynamic: surfaces both, neither, flag 1 and mesh state 1 not counted", true,
+         {{C::kBox, 2, -1, 2, 2},
+          {C::kBox, 3, -1, 2, 2},
+          {C::kBox, 4, -1, 2, 2},
+          {C::kBox, 1, 1, 2, 2},
+          {C::kCompound, 1, -1, 6, 6, 1},
+          {C::kSquares, 0, 1, 0, 0}},
+         true, {}, 0, 0, 1, 0},
     };
     eStaticModelTemplate staticTemplate;
     eDynamicModelTemplate dynamicTemplate;
@@ -749,6 +869,7 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
         SCOPED_TRACE(c.what);
         FreshFloor();
         const int floorTriangles = Triangles();
+        const FloorState floor = Floor();
         eMeshShape staticShape;
         eMesh staticMesh;
         eDynamicMesh dynamicMesh;
@@ -773,9 +894,23 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
         for (const eTri* t : own)
             EXPECT_NEAR(t->pEdges[0]->pVerts[0]->pos.z, 0.5f, 1e-4f) << "placed by the model's frame";
         EXPECT_EQ(static_cast<int>(NavAllTriangles(*eNavMesh::s_dataCollider).size()), c.staticCollider);
-        for (const Cut& cut : c.cuts)
-            EXPECT_TRUE(FootprintCut(cut.x, cut.y, cut.x + 1, cut.y + 1)) << "at " << cut.x << ", " << cut.y;
-        EXPECT_EQ(Constrained().size(), 4 * c.cuts.size());
+        // A footprint on the squares' corners is cut as four of the floor's
+        // edges; one off them is cut in pieces along its outline.
+        const bool onCorners = std::all_of(c.cuts.begin(), c.cuts.end(), [](const Cut& cut) {
+            return cut.x == std::floor(cut.x) && cut.y == std::floor(cut.y);
+        });
+        if (onCorners)
+        {
+            for (const Cut& cut : c.cuts)
+                EXPECT_TRUE(FootprintCut(cut.x, cut.y, cut.x + 1, cut.y + 1)) << "at " << cut.x << ", " << cut.y;
+            EXPECT_EQ(Constrained().size(), 4 * c.cuts.size());
+        }
+        else
+        {
+            ASSERT_EQ(c.cuts.size(), 1u);
+            EXPECT_TRUE(OutlineCut(c.cuts[0].x, c.cuts[0].y, c.cuts[0].x + 1, c.cuts[0].y + 1));
+            EXPECT_GT(Constrained().size(), 4u);
+        }
         if (c.cuts.empty())
         {
             EXPECT_EQ(Triangles(), floorTriangles + c.staticWalkable);
@@ -783,7 +918,8 @@ TEST_F(NavIntakeTest, ModelsAddTheirShapesBySurface)
         EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
 
         m_mesh.RemoveDynamicObject(m_handle);
-        EXPECT_TRUE(Constrained().empty());
+        EXPECT_TRUE(FloorAsItWas(floor));
+        EXPECT_EQ(static_cast<int>(OwnWalkable().size()), c.staticWalkable);
         staticTemplate.SetMesh(cHandleT<eMesh>());
         dynamicTemplate.SetMesh(cHandleT<eMesh>());
         cManager::Remove(&dynamicMesh);
@@ -843,6 +979,7 @@ TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
 {
     AddFloor();
     const int before = Triangles();
+    const FloorState floor = Floor();
     eMeshShape shape;
     IntakeSquares(shape, 0.5f);
     m_mesh.AddMeshShape(&m_static, &shape, mOCS::Identity(), false, m_handle, false, nullptr);
@@ -855,8 +992,7 @@ TEST_F(NavIntakeTest, AnObstacleMeshIsProjectedWhateverItsLists)
     EXPECT_EQ(Constrained().size(), 8u) << "the lists of rejected surfaces add nothing";
     EXPECT_EQ(eNavMesh::s_dataCollider->edges.GetCount(), 0);
     m_mesh.RemoveDynamicObject(m_handle);
-    EXPECT_TRUE(Constrained().empty());
-    EXPECT_TRUE(NavCheckContainer(*eNavMesh::s_dataWalkable));
+    EXPECT_TRUE(FloorAsItWas(floor));
 }
 // With asBoxes a mesh gives one box per kind of surface, around its lists'
 // vertices as the shape holds them, placed by the frame: the squares are
@@ -909,6 +1045,139 @@ TEST_F(NavIntakeTest, AMeshTakenAsBoxesGivesABoxPerKindOfSurface)
         }
         m_mesh.RemoveDynamicObject(m_handle);
         EXPECT_TRUE(Constrained().empty());
+    }
+}
+
+// With asBoxes every list of a kind of surface grows that kind's one box in
+// the shape's own coordinates, and the frame places the box: two walkable
+// and two collider lists apart from each other, the frame turned off the
+// axes, give the turned box around both lists of a kind, not a box per
+// list nor the box along the world's axes around the turned lists. An
+// obstacle's collider box is cut along its turned outline and its walkable
+// box dropped; taking the obstacle away gives the floor back as it was.
+TEST_F(NavIntakeTest, AsBoxesEachKindOfSurfaceIsOneBoxPlacedByTheFrame)
+{
+    struct List
+    {
+        float x, y;
+        int surface;
+    };
+    // Unit squares tilted up to height 1, so each list spans a unit cube.
+    const auto build = [](eMeshShape& shape, const std::vector<List>& lists) {
+        const int n = static_cast<int>(lists.size());
+        shape.m_vertices.SetSize(4 * n);
+        shape.m_triangles.SetSize(2 * n);
+        shape.m_triLists.SetSize(n);
+        for (int l = 0; l < n; ++l)
+        {
+            const float x = lists[static_cast<size_t>(l)].x, y = lists[static_cast<size_t>(l)].y;
+            shape.m_vertices[4 * l + 0] = mVec3(x, y, 0);
+            shape.m_vertices[4 * l + 1] = mVec3(x + 1, y, 0);
+            shape.m_vertices[4 * l + 2] = mVec3(x + 1, y + 1, 1);
+            shape.m_vertices[4 * l + 3] = mVec3(x, y + 1, 1);
+            shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
+            shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
+            eMeshShapeTriList& list = shape.m_triLists[l];
+            list = eMeshShapeTriList{};
+            list.firstTriangle = static_cast<uint32_t>(2 * l);
+            list.vertexBase = static_cast<uint32_t>(4 * l);
+            list.countFlags = 2;
+            list.surface = static_cast<uint16_t>(lists[static_cast<size_t>(l)].surface);
+        }
+    };
+    // Turned so that (a, b) lands at (0.8a - 0.6b + 5, 0.6a + 0.8b - 0.5):
+    // every corner below falls on the padding's grid.
+    const auto place = [](float lift) {
+        mOCS frame = mOCS::Identity();
+        frame.basis.right = mVec3(0.8f, 0.6f, 0);
+        frame.basis.forward = mVec3(-0.6f, 0.8f, 0);
+        frame.position = mVec3(5.0f, -0.5f, lift);
+        return frame;
+    };
+    const mBox walkableBox(mVec3(1, 1, 0), mVec3(4, 2, 1));
+    const mBox colliderBox(mVec3(1, 5, 0), mVec3(4, 8, 1));
+    // The triangles' corners are exactly the 8 corners of the placed box.
+    const auto isPlacedBox = [](const std::vector<eTri*>& tris, const mBox& box,
+                                const mOCS& frame) -> testing::AssertionResult {
+        if (tris.size() != 12u)
+            return testing::AssertionFailure() << tris.size() << " triangles, not 12";
+        mVec3 corners[8];
+        eNavMesh::GetBoxCorners(box, frame, corners);
+        bool used[8] = {};
+        for (const eTri* t : tris)
+        {
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            for (const eNavMesh::eVert* p : v)
+            {
+                const mVec3* c =
+                    std::find_if(corners, corners + 8, [&](const mVec3& k) { return k.ApproxEqual(p->pos, 1e-3f); });
+                if (c == corners + 8)
+                    return testing::AssertionFailure() << "corner (" << p->pos.x << ", " << p->pos.y << ", "
+                                                       << p->pos.z << ") is not one of the placed box";
+                used[c - corners] = true;
+            }
+        }
+        if (!std::all_of(used, used + 8, [](bool u) { return u; }))
+            return testing::AssertionFailure() << "a corner of the placed box is missing";
+        return testing::AssertionSuccess();
+    };
+    const std::vector<List> both = {{1, 1, 0}, {3, 1, 0}, {1, 5, 1}, {3, 7, 1}};
+    const std::vector<List> walkableOnly = {{1, 1, 0}, {3, 1, 0}, {1, 5, 3}, {3, 7, 3}};
+    struct Case
+    {
+        const char* what;
+        const std::vector<List>* lists;
+        bool obstacle; // projected with the live handle onto the floor
+        bool collider; // a collider box is made
+    };
+    const Case cases[] = {
+        {"straight into the shared containers: a box of each kind", &both, false, true},
+        {"straight, no collider list: the walkable box alone", &walkableOnly, false, false},
+        {"an obstacle's: the collider box cut along its turned outline", &both, true, true},
+        {"an obstacle's without a collider list: nothing cut", &walkableOnly, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FreshFloor();
+        const FloorState floor = Floor();
+        eMeshShape shape;
+        build(shape, *c.lists);
+        const mOCS frame = place(c.obstacle ? 0.0f : 5.0f);
+        m_mesh.AddMeshShape(&m_static, &shape, frame, c.obstacle, c.obstacle ? m_handle : cHandle(), true, nullptr);
+        if (c.obstacle)
+        {
+            EXPECT_TRUE(OwnWalkable().empty());
+            EXPECT_TRUE(NavAllTriangles(*eNavMesh::s_dataCollider).empty());
+            if (c.collider)
+            {
+                mVec3 corners[8];
+                eNavMesh::GetBoxCorners(colliderBox, frame, corners);
+                // The bottom face's corners, round the outline.
+                const mVec3 outline[4] = {corners[0], corners[4], corners[6], corners[2]};
+                EXPECT_TRUE(OutlineCutAlong(outline, 0.05f));
+            }
+            else
+            {
+                EXPECT_TRUE(FloorAsItWas(floor)) << "before the removal";
+            }
+        }
+        else
+        {
+            EXPECT_TRUE(isPlacedBox(OwnWalkable(), walkableBox, frame));
+            const std::vector<eTri*> collider = NavAllTriangles(*eNavMesh::s_dataCollider);
+            if (c.collider)
+            {
+                EXPECT_TRUE(isPlacedBox(collider, colliderBox, frame));
+            }
+            else
+            {
+                EXPECT_TRUE(collider.empty());
+            }
+        }
+        m_mesh.RemoveDynamicObject(m_handle);
+        EXPECT_TRUE(FloorAsItWas(floor));
     }
 }
 } // namespace eNavMeshIntakeTestNs
