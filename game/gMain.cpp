@@ -1106,6 +1106,6 @@ int main(int argc, char** argv)
     ReportNetworkDrops();
     if (!ran)
         return -1;
-    const bool netFailed = gcNetGame::s_endError != nwConnection::kErrorNone;
+    const bool netFailed = gcNetGame::s_endError != nwConnection::kErrorNone || gcNetGame::s_bHostNotAnAddress;
     return *loadFailure || g_captureFailed || g_audioCaptureFailed || netFailed ? 1 : 0;
 }

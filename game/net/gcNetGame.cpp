@@ -1,5 +1,6 @@
 #include "game/net/gcNetGame.h"
 
+#include "core/cUpdateOS.h"
 #include "core/cCommandLine.h"
 #include "core/cDateTime.h"
 #include "core/cEnumeration.h"
@@ -35,6 +36,7 @@ int32_t gcNetGame::s_nMaxConnections = 1;
 int32_t gcNetGame::s_nClientId = 0;
 nwConnectionHandle gcNetGame::s_hServerConnection = 0;
 nwConnection::nwConnectionError gcNetGame::s_endError = nwConnection::kErrorNone;
+bool gcNetGame::s_bHostNotAnAddress = false;
 
 namespace
 {
@@ -420,7 +422,11 @@ void gcNetGame::HandleCommandLine()
     DestroyConversionSocket();
     if (!converted)
     {
+        // Nothing will ever name the map this peer waits for: the program
+        // ends, as it does when the host cannot be reached.
         OSReportError("network: cannot reach the host \"%.64s\": not an address", host.Get());
+        s_bHostNotAnAddress = true;
+        cQuitApp();
         return;
     }
     StartClient(false, address);

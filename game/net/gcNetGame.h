@@ -152,6 +152,8 @@ public:
     // The error that ended this client's link to its host (0 while none
     // did); StartClient clears it.
     static nwConnection::nwConnectionError s_endError;
+    // The "connect" option's text was not an address: the program ends.
+    static bool s_bHostNotAnAddress;
 
 private:
     // Ends a running network game (see Stop).

@@ -8,6 +8,8 @@
 # CASE is one of:
 #   no-host           a guest with no host at its port ends with exit 1 and
 #                     "network: cannot reach the host at 127.0.0.1:P"
+#   not-an-address    a guest whose host is not an address ends with exit 1
+#                     and says so
 #   late-host         a guest started before its host joins it once the host
 #                     is up
 #   session-full      a second guest finds the session full (exit 1, "network:
@@ -140,6 +142,15 @@ no-host)
         fail "the guest did not say it cannot reach 127.0.0.1:$port"
     expect_no_peer guest
     echo "a guest with no host: exit 1, $(grep '^network: ' "$work/guest.err")"
+    ;;
+not-an-address)
+    # An empty name: no address, and nothing to look up.
+    start guest /connect=
+    wait_for_exit "$pid" guest
+    [ "$code" -eq 1 ] || fail "the guest ended with $code, not 1"
+    grep -q '^network: cannot reach the host "": not an address$' "$work/guest.err" ||
+        fail "the guest did not say the host is not an address"
+    echo "a host that is not an address: exit 1, $(grep '^network: ' "$work/guest.err")"
     ;;
 late-host)
     free_port
