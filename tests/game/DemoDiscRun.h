@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
 // Runs of the executable on a copy of the demo disc of their own, which a
 // test may damage. The copy has no health-and-safety pages, so start-up
 // does not hold on the screen.
@@ -43,4 +41,3 @@ protected:
 
     std::string m_folder;
 };
-} // namespace
