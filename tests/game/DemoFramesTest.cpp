@@ -1,14 +1,18 @@
-// The demo's pictures as a player looks at them: the same pictures and sound
-// from two identical runs with manual retraces.
+// The demo's pictures as a player looks at them: the list dialog's text in
+// the font's own white, and the same pictures and sound from two identical
+// runs with manual retraces.
 #include "tests/game/DemoDiscRun.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoWalker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +23,135 @@ namespace DemoFramesTestNs
 {
 namespace
 {
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Picture
+{
+    std::string name;
+    std::vector<uint8_t> rgb;
+};
+
+// The captured pictures of a folder in the order they were shown, those
+// that show something (the black ones before the map and after the power
+// button left out).
+std::vector<Picture> ShownPictures(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Picture> pictures;
+    for (const std::string& name : names)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> rgb = ReadPngRgb(name, &width, &height);
+        if (width != kWidth || height != kHeight)
+            return {};
+        if (std::any_of(rgb.begin(), rgb.end(), [](uint8_t c) { return c > 16; }))
+            pictures.push_back({name, std::move(rgb)});
+    }
+    return pictures;
+}
+
+const uint8_t* PixelAt(const Picture& p, int x, int y)
+{
+    return &p.rgb[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3];
+}
+
+// The walker's script on the demo disc, every 15th frame captured: the
+// opening, then the follow camera behind the walker with the list dialog
+// open. One run serves the tests that look at what it shows.
+class DemoWalkRun : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = MakeTempFolder("frames");
+        if (s_folder.empty())
+            return;
+        const std::string disc = s_folder + "/disc";
+        std::string error;
+        if (!WriteDemoDisc(disc, &error))
+        {
+            s_run.output = error;
+            return;
+        }
+        std::filesystem::remove_all(disc + "/Warning");
+        const std::string script = s_folder + "/" + kDemoWalkInputName;
+        std::ofstream(script, std::ios::binary) << WalkInputScript();
+        s_run = RunProgram("game", {"--retrace", "manual", "--disc", disc, "--flash", s_folder + "/flash", "--input",
+                                    script, "--frames", std::to_string(DemoWalkFrames()), "--capture",
+                                    s_folder + "/walk", "--capture-every", "15"});
+        if (s_run.exitCode == 0)
+            s_pictures = ShownPictures(s_folder + "/walk");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_folder.empty())
+            std::filesystem::remove_all(s_folder);
+        s_folder.clear();
+        s_run = {};
+        s_pictures.clear();
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_folder.empty());
+        ASSERT_EQ(s_run.exitCode, 0) << s_run.output;
+        ASSERT_GE(s_pictures.size(), 4u) << s_run.output;
+    }
+
+    static std::string s_folder;
+    static ProgramRun s_run;
+    static std::vector<Picture> s_pictures;
+};
+std::string DemoWalkRun::s_folder;
+ProgramRun DemoWalkRun::s_run;
+std::vector<Picture> DemoWalkRun::s_pictures;
+
+// The dialog's panel is found by its colour wherever the dialog stands; the
+// text inside it is what is near white there. The font's white is drawn as
+// the style gives it, not darkened: at least 230 in every channel.
+TEST_F(DemoWalkRun, TheListDialogsTextShowsTheFontsWhite)
+{
+    const int panel[3] = {static_cast<int>((kDemoPanelColor >> 16) & 255), static_cast<int>((kDemoPanelColor >> 8) & 255),
+                          static_cast<int>(kDemoPanelColor & 255)};
+    const Picture& last = s_pictures.back();
+    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    int panelPixels = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t* p = PixelAt(last, x, y);
+            if (std::abs(p[0] - panel[0]) <= 8 && std::abs(p[1] - panel[1]) <= 8 && std::abs(p[2] - panel[2]) <= 8)
+            {
+                ++panelPixels;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    ASSERT_GT(panelPixels, 2000) << "the dialog's panel in " << last.name;
+    // Pixels inside the panel whose channels are alike and bright: the
+    // text in the text colour, and the brightest of them.
+    int textPixels = 0, white = 0, brightest = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const uint8_t* p = PixelAt(last, x, y);
+            const int lo = std::min({p[0], p[1], p[2]});
+            const int hi = std::max({p[0], p[1], p[2]});
+            if (lo < 90 || hi - lo >= 30)
+                continue;
+            ++textPixels;
+            brightest = std::max(brightest, lo);
+            white += lo >= 230 ? 1 : 0;
+        }
+    EXPECT_GT(textPixels, 100) << "text inside the panel at " << x0 << ", " << y0 << " - " << x1 << ", " << y1;
+    EXPECT_GT(white, 50) << "text pixels at the font's white (brightest " << brightest << ") in " << last.name;
+}
+
 // Two runs of the same command with manual retraces, long enough for the
 // first room's smoke to rise, write the same pictures and the same sound,
 // byte for byte.
