@@ -1,6 +1,6 @@
 // The demo's pictures as a player looks at them: the list dialog's text in
-// the font's own white, and the same pictures and sound from two identical
-// runs with manual retraces.
+// the font's own white, no band along the picture's top or bottom edge, and
+// the same pictures and sound from two identical runs with manual retraces.
 #include "tests/game/DemoDiscRun.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
@@ -57,6 +57,16 @@ std::vector<Picture> ShownPictures(const std::string& folder)
 const uint8_t* PixelAt(const Picture& p, int x, int y)
 {
     return &p.rgb[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3];
+}
+
+// The mean difference a channel between two rows of a picture.
+double RowDifference(const Picture& p, int a, int b)
+{
+    long total = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c)
+            total += std::abs(PixelAt(p, x, a)[c] - PixelAt(p, x, b)[c]);
+    return static_cast<double>(total) / (3.0 * kWidth);
 }
 
 // The walker's script on the demo disc, every 15th frame captured: the
@@ -150,6 +160,27 @@ TEST_F(DemoWalkRun, TheListDialogsTextShowsTheFontsWhite)
         }
     EXPECT_GT(textPixels, 100) << "text inside the panel at " << x0 << ", " << y0 << " - " << x1 << ", " << y1;
     EXPECT_GT(white, 50) << "text pixels at the font's white (brightest " << brightest << ") in " << last.name;
+}
+
+// Neither the top two rows nor the bottom two of a picture differ from the
+// rows next to them more than any two neighbouring rows of the scene inside
+// do.
+TEST_F(DemoWalkRun, NoPictureHasABandAlongItsTopOrBottomEdge)
+{
+    for (const Picture& picture : s_pictures)
+    {
+        double scene = 0.0;
+        for (int y = 2; y + 3 < kHeight; ++y)
+            scene = std::max(scene, RowDifference(picture, y, y + 1));
+        const struct
+        {
+            const char* edge;
+            int row, inner;
+        } rows[] = {{"top", 0, 2}, {"top", 1, 2}, {"bottom", kHeight - 1, kHeight - 3}, {"bottom", kHeight - 2, kHeight - 3}};
+        for (const auto& r : rows)
+            EXPECT_LE(RowDifference(picture, r.row, r.inner), scene)
+                << picture.name << ": row " << r.row << " at the " << r.edge << " against row " << r.inner;
+    }
 }
 
 // Two runs of the same command with manual retraces, long enough for the
