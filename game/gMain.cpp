@@ -451,7 +451,11 @@ PlayerView ViewOf(const gcEntity* entity)
     const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
     const gcViewport* viewport = gcViewport::Get(0);
     const VIHostDisplay display = VIHostGetDisplay();
-    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black)
+    // A frame between the captured ones may have been left undrawn (its
+    // picture not written): its buffer holds an older picture, so there is
+    // nothing to tell of this frame's.
+    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black ||
+        !GXHostPictureDrawn(display.frameBuffer))
         return view;
     const int w = display.mode ? display.mode->fbWidth : 640;
     const int h = display.mode ? display.mode->xfbHeight : 480;
