@@ -11,7 +11,8 @@ unsigned cRand();
 // Seeded at start-up from the clock and the host's random source, so that
 // two programs started together draw different numbers.
 unsigned cIRand();
-// Puts cIRand at a known point (tests only; the runtime keeps its clock seed).
+// Puts cIRand at a known point: tests, and a host whose clock starts at the
+// same point every run (manual retraces), so that a run repeats exactly.
 void cSetIRandSeed(unsigned seed, unsigned counter);
 void cGetRandomSeed(unsigned* seed, unsigned* counter);
 void cSetRandomSeed(unsigned seed, unsigned counter);

@@ -9,6 +9,7 @@
 // that cannot be read), and -1 when start-up failed.
 #include "core/cBuildInfo.h"
 #include "core/cPlatformMalloc.h"
+#include "core/cRandom.h"
 #include "core/cUpdateOS.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eDynamicModel.h"
@@ -140,6 +141,12 @@ const char* ApplyRetrace(const char*, const char* mode)
         // the same frames and the same sound every time.
         OSSetManualTime(true);
         OSSetTime(kManualStartTime);
+        // The generators seed from the clock, and this clock starts at the
+        // same point every run: so do they (the smoke's puffs, sound
+        // choices, handle serials), whenever the program was started.
+        const unsigned seed = static_cast<unsigned>(OSTicksToMilliseconds(kManualStartTime) / 1000);
+        cSetIRandSeed(seed, 0);
+        cSetRandomSeed(seed, 0);
         OSHostSetLockstep(true);
         VIHostSetClockMode(VIClockMode::Manual);
     }
@@ -463,7 +470,11 @@ PlayerView ViewOf(const gcEntity* entity)
     const eDynamicModel* model = entity ? entity->GetModel() : nullptr;
     const gcViewport* viewport = gcViewport::Get(0);
     const VIHostDisplay display = VIHostGetDisplay();
-    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black)
+    // A frame between the captured ones may have been left undrawn (its
+    // picture not written): its buffer holds an older picture, so there is
+    // nothing to tell of this frame's.
+    if (!model || !viewport || !GXHostGetRasterize() || !display.frameBuffer || display.black ||
+        !GXHostPictureDrawn(display.frameBuffer))
         return view;
     const int w = display.mode ? display.mode->fbWidth : 640;
     const int h = display.mode ? display.mode->xfbHeight : 480;

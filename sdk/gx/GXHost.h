@@ -103,6 +103,12 @@ bool GXHostGetRasterize();
 using GXFrameWanted = bool (*)(void* context);
 void GXHostSetFrameFilter(GXFrameWanted wanted, void* context);
 
+// Whether the last display copy that started at this address (a frame
+// buffer's first line) wrote its picture: false when the frame filter left
+// that frame undrawn, or when no recent display copy went there. With the
+// rasteriser off no copy writes a picture.
+bool GXHostPictureDrawn(const void* frameBuffer);
+
 // Bytes of an attribute's array that indexed reads may touch (tests and
 // fuzzing; the hardware has no such bound: mesh loaders check their indices).
 // A read past it gives zero. SIZE_MAX (the default) is no bound.

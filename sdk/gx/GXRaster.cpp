@@ -7,6 +7,7 @@
 #include "sdk/gx/GXInternal.h"
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -765,6 +766,7 @@ void RasterExecute(const GXCall& c)
     case kGXCallCopyDisp:
         // A frame left undrawn writes no picture; its clear still runs.
         CopyDisplay(r.skipping ? nullptr : static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0);
+        r.pictures[r.picturesCopied++ % std::size(r.pictures)] = {c.P(0), !r.skipping};
         break;
     case kGXCallCopyTex: CopyTexture(static_cast<uint8_t*>(const_cast<void*>(c.P(0))), c.U(1) != 0); break;
     default: break;
@@ -791,6 +793,19 @@ void GXHostSetArrayLimit(GXAttr attr, size_t bytes)
 {
     if (attr < GX_VA_MAX_ATTR)
         R().arrayLimit[attr] = bytes;
+}
+
+bool GXHostPictureDrawn(const void* frameBuffer)
+{
+    const gx::Raster& r = R();
+    const uint32_t n = r.picturesCopied < std::size(r.pictures) ? r.picturesCopied : uint32_t(std::size(r.pictures));
+    for (uint32_t i = 1; i <= n; ++i)
+    {
+        const gx::Raster::Picture& p = r.pictures[(r.picturesCopied - i) % std::size(r.pictures)];
+        if (p.dest == frameBuffer)
+            return p.written;
+    }
+    return false;
 }
 
 bool GXHostPeekEfb(uint32_t x, uint32_t y, GXColor* color, uint32_t* depth)

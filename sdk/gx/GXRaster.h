@@ -128,6 +128,15 @@ struct Raster
     bool skipping;
     uint32_t drawsDone;
     std::vector<RowsLeftOut> leftOut; // one per draw of the range
+    // The last display copies: where each went and whether it wrote its
+    // picture (one of a frame left undrawn does not), a ring.
+    struct Picture
+    {
+        const void* dest;
+        bool written;
+    };
+    Picture pictures[8];
+    uint32_t picturesCopied;
     // Rows the draw being executed may write, end exclusive (all by default).
     int32_t rowsFrom = 0, rowsTo = INT32_MAX;
 

@@ -113,19 +113,32 @@ void PanelMaterialBlock(W& w)
     DemoConsoleMaterial(w, "Panel", kDemoMaterialTemplate, &kOverlayState, {}, kDemoPanelColor, 0);
 }
 
+// The alpha of an RGBA image as 8-bit intensities, in the tiles of 8 x 4
+// texels the pipe reads.
+void AppendTiledAlphaI8(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
+{
+    for (uint32_t ty = 0; ty < height; ty += 4)
+        for (uint32_t tx = 0; tx < width; tx += 8)
+            for (uint32_t y = ty; y < ty + 4; ++y)
+                for (uint32_t x = tx; x < tx + 8; ++x)
+                    out.push_back(x < width && y < height ? rgba[(size_t(y) * width + x) * 4 + 3] : 0);
+}
+
 void FontTextureBlock(W& w)
 {
+    // An alpha mask: the glyphs' coverage, the colour being the text's own
+    // (a colour texture is drawn at half intensity).
     StoredTextureMap map;
     map.texture.name = "Font";
     map.texture.filter = eTexture::kFilterNearest;
     map.texture.width = static_cast<uint16_t>(kDemoFontTexels[0]);
     map.texture.height = static_cast<uint16_t>(kDemoFontTexels[1]);
-    map.kind = eTextureMap::kStorageRGBA8;
+    map.kind = eTextureMap::kStorageAlphaMask;
     map.mipMapped = false;
     map.image.width = kDemoFontTexels[0];
     map.image.height = kDemoFontTexels[1];
     map.image.mipCount = 1;
-    DemoAppendTiledRGBA8(DemoFontImage(), kDemoFontTexels[0], kDemoFontTexels[1], map.image.data);
+    AppendTiledAlphaI8(DemoFontImage(), kDemoFontTexels[0], kDemoFontTexels[1], map.image.data);
     map.image.byteSize = static_cast<int32_t>(map.image.data.size());
     WriteTextureMapBlock(w, map);
 }

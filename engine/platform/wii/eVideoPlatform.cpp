@@ -402,15 +402,15 @@ void eVideoPlatform::CopyEFB(bool top, bool clearDepth, bool toDisplay, cVRAMAll
         GXPixModeSync();
     }
 
-    if (!clearDepth)
-    {
-        // Depth stays for later drawing; the two lines outside the copied
-        // rectangle still need their colour cleared.
-        GXSetCopyClamp(GX_CLAMP_TOP | GX_CLAMP_BOTTOM);
-        GXSetTexCopySrc(0, top ? kHalfHeight : 0, 640, 2);
-        GXSetTexCopyDst(640, 2, GX_TF_RGB565, false);
-        GXCopyTex(s_copyScratch, true);
-    }
+    // The two lines outside the copied rectangle (240-241 after the top
+    // half, 0-1 after the bottom) are drawn by this pass but not copied:
+    // they are cleared too, their depth with the rest's, or the next pass
+    // tests against what this one left there and keeps its colour (a band
+    // along the picture's edge).
+    GXSetCopyClamp(GX_CLAMP_TOP | GX_CLAMP_BOTTOM);
+    GXSetTexCopySrc(0, top ? kHalfHeight : 0, 640, 2);
+    GXSetTexCopyDst(640, 2, GX_TF_RGB565, false);
+    GXCopyTex(s_copyScratch, true);
 }
 
 void eVideoPlatform::AppendCmdBuffer(void* start, void* end)

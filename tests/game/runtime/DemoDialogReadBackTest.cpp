@@ -7,6 +7,7 @@
 #include "engine/font/eFont.h"
 #include "engine/font/eFontStyle.h"
 #include "engine/material/eMaterial.h"
+#include "engine/material/eTextureMap.h"
 #include "engine/sprite/eSpriteGrid.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "game/action/gcDoUIListBoxOp.h"
@@ -158,6 +159,14 @@ TEST_F(DemoDialogReadBack, TheStyleGivesDistinctTextAndFocusedColoursAndTheFontI
     ASSERT_EQ(font->m_pageInfo.GetSize(), 1);
     EXPECT_EQ(font->m_pageInfo[0].invWidth, 1.0f / kDemoFontTexels[0]) << "the page's texture is its material's";
     EXPECT_EQ(font->m_pageInfo[0].invHeight, 1.0f / kDemoFontTexels[1]);
+    // The page is an alpha mask: the text is drawn in the style's colour as
+    // it is, where a colour texture would be drawn at half intensity.
+    const eMaterial* page = font->m_pages[0].Get();
+    ASSERT_NE(page, nullptr);
+    const eTexture* texture = page->GetDiffuseMap();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->IsA(eTextureMap::Type()));
+    EXPECT_EQ(static_cast<const eTextureMap*>(texture)->m_nStorageKind, eTextureMap::kStorageAlphaMask);
     for (const char16_t* text : kDemoStrings)
         for (const char16_t* c = text; *c; ++c)
         {

@@ -18,6 +18,7 @@ struct FrameResult
     std::vector<uint8_t> texture;
     uint32_t pixels = 0; // written by the frame
     uint32_t undrawn = 0;
+    bool pictureDrawn = false; // as the host tells of the display buffer
 };
 
 class GXUndrawnFrameTest : public RasterFixture
@@ -59,6 +60,7 @@ public:
         EXPECT_TRUE(read);
         out.pixels = GXHostGetStats().pixelsWritten - before.pixelsWritten;
         out.undrawn = GXHostGetStats().rangesUndrawn - before.rangesUndrawn;
+        out.pictureDrawn = GXHostPictureDrawn(out.xfb.data());
         return out;
     }
 
@@ -153,6 +155,11 @@ TEST_F(GXUndrawnFrameTest, LeavesTheFrameBufferAndTexturesAsDrawingWholeDoes)
         EXPECT_EQ(looked.pixels, whole.pixels);
         EXPECT_EQ(looked.undrawn, 0u);
         EXPECT_EQ(unseen.undrawn, c.someRowsLeftOut ? 1u : 0u);
+        // Whoever reads the display buffer can ask whether its picture was
+        // drawn.
+        EXPECT_TRUE(whole.pictureDrawn);
+        EXPECT_TRUE(looked.pictureDrawn);
+        EXPECT_EQ(unseen.pictureDrawn, !c.someRowsLeftOut);
         if (!c.someRowsLeftOut)
         {
             EXPECT_EQ(unseen.pixels, whole.pixels);

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -123,6 +124,47 @@ TEST_F(VideoRasterTest, GradientFrameReachesBothHalvesOfTheDisplay)
     const GXHostStats& stats = GXHostGetStats();
     EXPECT_EQ(stats.unsupported, 0u);
     EXPECT_GT(stats.pixelsWritten, 640u * 480u);
+}
+
+// The two lines of the embedded frame buffer that a half pass draws but
+// does not copy hold nothing the next pass tests against: a frame of one
+// far colour drawn after a frame of a nearer one shows its own colour on
+// every line, the first two and the last two included.
+TEST_F(VideoRasterTest, AFrameAfterANearerOneShowsItsOwnColourToTheEdges)
+{
+    const auto frame = [](float z, uint32_t colour) {
+        uint8_t* const xfb = static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[eVideoPlatform::s_nCurBuffer]);
+        eDrawContext dc;
+        EXPECT_TRUE(dc.BeginFrame());
+        PixelSpace();
+        PlainColour();
+        eVideoPlatform::SetZMode(true, true, GX_LEQUAL);
+        eVideoPlatform::SetVertexFormat(eVideoPlatform::kVertexFormatDirect);
+        GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+        const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {0, 480}};
+        for (const auto& c : corners)
+        {
+            GXPosition3f32(c[0], c[1], z);
+            GXColor1u32(colour);
+            GXTexCoord2f32(0.0f, 0.0f);
+        }
+        GXEnd();
+        dc.EndFrame();
+        eVideo::Flip();
+        return xfb;
+    };
+    frame(-0.25f, 0xFF0000FFu); // red, near
+    const uint8_t* xfb = frame(-0.75f, 0x0000FFFFu); // blue, farther
+    // Y, Cb, Y, Cr of the pixel pair at the middle of a line.
+    const auto pair = [&](int line) {
+        const uint8_t* p = xfb + line * 1280 + 320 * 2;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    const std::vector<int> middle = pair(240);
+    EXPECT_LT(middle[0], 60) << "blue";
+    EXPECT_GT(middle[1], 200) << "blue";
+    for (int line : {0, 1, 2, 237, 238, 239, 240, 241, 242, 477, 478, 479})
+        EXPECT_EQ(pair(line), middle) << "line " << line;
 }
 
 TEST_F(VideoRasterTest, StencilCompositeSubtractsTheMasksFromTheCopiedScene)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -177,8 +178,20 @@ TEST_F(VideoTest, OneFrameGivesTwoHalfCopiesWhoseSecondReplaysTheFirstPassBytes)
     // Nothing is executed until the flip hands the FIFO over.
     EXPECT_TRUE(Copies().empty());
     eVideo::Flip();
-    const std::vector<GXCopyRecord> copies = Copies();
-    ASSERT_EQ(copies.size(), 2u);
+    // Each half's display copy is followed by a texture copy of the two
+    // lines it does not copy, which clears them (colour and depth).
+    const std::vector<GXCopyRecord> all = Copies();
+    ASSERT_EQ(all.size(), 4u);
+    const std::pair<uint16_t, uint16_t> lines[2] = {{240, 2}, {0, 2}}; // source top, height
+    for (int half = 0; half < 2; ++half)
+    {
+        const GXCopyRecord& c = all[size_t(2 * half + 1)];
+        EXPECT_FALSE(c.toDisplay) << half;
+        EXPECT_EQ(std::make_pair(c.srcTop, c.srcHeight), lines[half]) << half;
+        EXPECT_TRUE(c.clear) << half;
+        EXPECT_EQ(c.clearZ, 0xFFFFFFu) << half;
+    }
+    const std::vector<GXCopyRecord> copies = {all[0], all[2]};
     EXPECT_TRUE(copies[0].toDisplay);
     EXPECT_EQ(copies[0].dest, xfb);
     EXPECT_EQ(copies[0].srcTop, 0);
@@ -230,13 +243,14 @@ TEST_F(VideoTest, StencilFrameEndsWithOneFullHeightCopyAfterTheComposite)
     EXPECT_EQ(&display[0], &display.back());
     EXPECT_TRUE(copies.back().toDisplay) << "the display copy is the frame's last";
 
-    // Halves into the frame and stencil blocks: top frame (keeping depth, with
-    // its two-line clear), top mask, bottom frame (again with the two-line
-    // clear), bottom mask.
+    // Halves into the frame and stencil blocks, each with the two-line
+    // clear of the lines it does not copy: top frame (keeping depth), top
+    // mask, bottom frame (keeping depth), bottom mask.
     std::vector<std::pair<uint16_t, uint16_t>> halves; // source top, height
     for (const GXCopyRecord& c : texture)
         halves.emplace_back(c.srcTop, c.srcHeight);
-    const std::vector<std::pair<uint16_t, uint16_t>> expected = {{0, 240}, {240, 2}, {0, 240}, {2, 240}, {0, 2}, {2, 240}};
+    const std::vector<std::pair<uint16_t, uint16_t>> expected = {{0, 240}, {240, 2}, {0, 240}, {240, 2},
+                                                                 {2, 240}, {0, 2},   {2, 240}, {0, 2}};
     EXPECT_EQ(halves, expected);
     // Scene and mask each drawn twice, then the restored scene and the
     // subtracted mask.
@@ -274,7 +288,13 @@ TEST_F(VideoTest, FlushPresentsTwoEmptyFramesIntoAlternateBuffers)
     uint8_t* const first = CurrentBuffer();
     eVideo::Flush();
     EXPECT_EQ(eVideo::s_nCurFrame, frame + 2);
-    const std::vector<GXCopyRecord> copies = Copies();
+    // The display copies of the two frames' halves (each followed by the
+    // clear of its two uncopied lines).
+    std::vector<GXCopyRecord> copies;
+    for (const GXCopyRecord& c : Copies())
+        if (c.toDisplay)
+            copies.push_back(c);
+    EXPECT_EQ(Copies().size(), 8u);
     ASSERT_EQ(copies.size(), 4u);
     uint8_t* const second = static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[0]) == first
                                 ? static_cast<uint8_t*>(eVideoPlatform::s_pBuffer[1])
@@ -411,12 +431,13 @@ TEST_F(VideoTest, FrameThatDoesNotFitItsFifoIsDropped)
         EXPECT_FALSE(eVideoPlatform::IsFrameCut()) << c.name;
         ASSERT_EQ(OSGetSemaphoreCount(&eVideoPlatform::s_drawDoneSema), 1) << c.name << ": the next flip does not wait forever";
 
-        // The next frame is whole: two half copies.
+        // The next frame is whole: two half copies, each with its two-line
+        // clear.
         ASSERT_TRUE(dc.BeginFrame());
         DrawTriangle(0.0f);
         dc.EndFrame();
         eVideo::Flip();
-        EXPECT_EQ(Copies().size(), 2u) << c.name;
+        EXPECT_EQ(Copies().size(), 4u) << c.name;
         EXPECT_EQ(GXHostGetStats().decodeErrors, 0u) << c.name;
     }
 }
@@ -504,7 +525,7 @@ TEST_F(VideoTest, BadDisplayListsAndBadBytesDoNotStopTheNextFlip)
         EXPECT_EQ(VIHostGetDisplay().frameBuffer, shown) << c.name;
         if (!c.dropped)
         {
-            EXPECT_EQ(Copies().size(), 2u) << c.name;
+            EXPECT_EQ(Copies().size(), 4u) << c.name << ": two half copies, each with its two-line clear";
             EXPECT_EQ(GXHostGetStats().draws, before.draws + 2) << c.name << ": the draw in both passes";
         }
         ASSERT_EQ(OSGetSemaphoreCount(&eVideoPlatform::s_drawDoneSema), 1) << c.name << ": the next flip does not wait forever";
@@ -516,7 +537,7 @@ TEST_F(VideoTest, BadDisplayListsAndBadBytesDoNotStopTheNextFlip)
         RunFrame();
         GXHostClearCopies();
         RunFrame();
-        EXPECT_EQ(Copies().size(), 2u) << c.name;
+        EXPECT_EQ(Copies().size(), 4u) << c.name;
     }
 }
 
