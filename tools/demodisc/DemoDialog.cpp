@@ -311,7 +311,7 @@ UIFiles::Dialog DemoListDialog()
     list.flags = kShownEnabled | kFocusable;
     list.position[2] = kDemoListZ;
     list.size[0] = kDemoTextBoxSize[0];
-    list.size[1] = kDemoListItems * 30.0f;
+    list.size[1] = kDemoListItems * (kDemoRowZ[0] - kDemoRowZ[1]);
     UIFiles::ListBox box;
     box.flags = kListNavigable;
     box.source.typeId = UIFiles::kGenericSubscriberTypeId;
@@ -326,8 +326,10 @@ UIFiles::Dialog DemoListDialog()
     panel.typeId = UIFiles::kBorderTypeId;
     panel.name = "Panel";
     panel.subHandle = kDemoPanelWidget;
-    panel.size[0] = 240.0f;
-    panel.size[1] = 190.0f;
+    panel.position[0] = kDemoPanelX;
+    panel.position[2] = kDemoPanelZ;
+    panel.size[0] = kDemoPanelSize[0];
+    panel.size[1] = kDemoPanelSize[1];
     UIFiles::Border border;
     border.sprite = Ref(eSpriteGrid::Type()->GetTypeId(), kDemoFrameGrid);
     panel.border = border;

@@ -59,12 +59,20 @@ constexpr uint32_t kDemoRowWidgets[kDemoListItems] = {0x10004, 0x10005, 0x10006,
 constexpr int32_t kDemoListDialogWidgets = 8;
 
 // Where the widgets stand on the interface (its centre the origin, x to the
-// right, z up, one unit a pixel of the 640 x 480 screen): the title's and
-// each row's centre height, and the size of their boxes.
-constexpr float kDemoTitleZ = 66.0f;
-constexpr float kDemoListZ = -22.0f;
-constexpr float kDemoRowZ[kDemoListItems] = {45.0f, 15.0f, -15.0f, -45.0f};
-constexpr float kDemoTextBoxSize[2] = {200.0f, 24.0f};
+// right, z up, one unit a pixel of the 640 x 480 screen): the panel in the
+// top right-hand corner, kDemoPanelMargin from the screen's edges and just
+// large enough for its texts, so that the walker, the camera's view of the
+// room and the smoke stay in sight; the title's and each row's centre
+// height (the title's on the panel, the rows' on the list), and the size
+// of their boxes.
+constexpr float kDemoPanelSize[2] = {112.0f, 140.0f};
+constexpr float kDemoPanelMargin = 24.0f;
+constexpr float kDemoPanelX = 320.0f - kDemoPanelMargin - kDemoPanelSize[0] / 2;
+constexpr float kDemoPanelZ = 240.0f - kDemoPanelMargin - kDemoPanelSize[1] / 2;
+constexpr float kDemoTitleZ = 48.0f;
+constexpr float kDemoListZ = -18.0f;
+constexpr float kDemoRowZ[kDemoListItems] = {36.0f, 12.0f, -12.0f, -36.0f};
+constexpr float kDemoTextBoxSize[2] = {96.0f, 22.0f};
 
 // The glyphs: drawn 5 x 9 dots, two texels a dot, kDemoGlyphAdvance apart.
 constexpr int kDemoGlyphDot = 2;
