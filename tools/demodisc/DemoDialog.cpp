@@ -57,14 +57,21 @@ constexpr GlyphDots kGlyphs[] = {
     {u'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####.", ".....", "....."}},
     {u'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####.", ".....", "....."}},
     {u'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###.", ".....", "....."}},
+    {u'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
+    {u'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#....", ".....", "....."}},
+    {u'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#", ".....", "....."}},
     {u'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
     {u'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
     {u'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {u'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
     {u'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
     {u'm', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", ".....", "....."}},
+    {u'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
     {u'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
     {u'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {u's', {".....", ".....", ".####", "#....", ".###.", "....#", "####.", ".....", "....."}},
     {u't', {".#...", ".#...", "####.", ".#...", ".#...", ".#..#", "..##.", ".....", "....."}},
+    {u'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#", ".....", "....."}},
 };
 constexpr int kGlyphColumns = 5;
 constexpr int kGlyphRows = 9;
@@ -152,14 +159,7 @@ UIFiles::Node TextBox(const char* name, uint32_t subHandle, uint32_t flags, floa
     n.subHandle = subHandle;
     n.flags = flags;
     n.position[2] = z;
-    UIFiles::TextBox t;
-    t.origin = kTextCentred;
-    t.fontStyle = Ref(UIFiles::kFontStyleTypeId, kDemoFontStyle);
-    t.table = Ref(UIFiles::kStringTableTypeId, kDemoStringTable);
-    t.subHandle = StringFiles::EntrySubHandle(static_cast<uint32_t>(entry));
-    t.localSize[0] = kDemoTextBoxSize[0];
-    t.localSize[1] = kDemoTextBoxSize[1];
-    n.textBox = t;
+    n.textBox = DemoText(entry);
     return n;
 }
 
@@ -265,6 +265,18 @@ FontFiles::FontStyle DemoFontStyle()
     s.colors.assign(std::begin(kDemoFontColors), std::end(kDemoFontColors));
     s.shadowOffset = 0.0f;
     return s;
+}
+
+UIFiles::TextBox DemoText(int entry)
+{
+    UIFiles::TextBox t;
+    t.origin = kTextCentred;
+    t.fontStyle = Ref(UIFiles::kFontStyleTypeId, kDemoFontStyle);
+    t.table = Ref(UIFiles::kStringTableTypeId, kDemoStringTable);
+    t.subHandle = StringFiles::EntrySubHandle(static_cast<uint32_t>(entry));
+    t.localSize[0] = kDemoTextBoxSize[0];
+    t.localSize[1] = kDemoTextBoxSize[1];
+    return t;
 }
 
 FontFiles::SpriteGrid DemoFrameGrid()

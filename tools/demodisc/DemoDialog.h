@@ -47,9 +47,13 @@ constexpr uint32_t kDemoFontColors[5] = {kDemoTextColor, 0xFF808080u, 0xFF80FFFF
 constexpr uint32_t kDemoFrameColor = 0xFF7088C0u;
 constexpr uint32_t kDemoPanelColor = 0xFF182848u;
 
-// The string table: the title, then the four items.
+// The string table: the title, then the four items; then the pause
+// dialog's title and its two choices (DemoPause.h).
 constexpr int kDemoListItems = 4;
-constexpr const char16_t* kDemoStrings[1 + kDemoListItems] = {u"Demo", u"Alpha", u"Beta", u"Gamma", u"Delta"};
+constexpr int kDemoPauseTitleEntry = 1 + kDemoListItems;
+constexpr int kDemoNumStrings = kDemoPauseTitleEntry + 3;
+constexpr const char16_t* kDemoStrings[kDemoNumStrings] = {u"Demo",  u"Alpha",  u"Beta",   u"Gamma",
+                                                           u"Delta", u"Pause", u"Resume", u"Options"};
 
 // The widgets' sub-handles (their index in the template's table).
 constexpr uint32_t kDemoPanelWidget = 0x10001;
@@ -84,6 +88,9 @@ FontFiles::FontStyle DemoFontStyle();
 // The font page's image: RGBA, row by row, white glyphs on transparent.
 std::vector<uint8_t> DemoFontImage();
 FontFiles::SpriteGrid DemoFrameGrid();
+// A text block in the demo's style, centred in a box of kDemoTextBoxSize,
+// showing entry of the string table.
+UIFiles::TextBox DemoText(int entry);
 UIFiles::Dialog DemoListDialog();
 // The map-started event's action that opens the dialog on viewport 0's
 // interface, and the shown handler's action that sets the list's count.
