@@ -1,4 +1,5 @@
 // The runtime executable as a user meets it: its host options.
+#include "engine/anim/eDynamicMesh.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
@@ -13,6 +14,7 @@
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -816,4 +818,62 @@ TEST_F(DemoDiscRun, ThePauseDialogShowsItsWordsAndItsBarsSlide)
     ASSERT_EQ(highMoves.size(), 2u) << "on and back; depths:" << seen;
     for (int move : {lowMoves[0], lowMoves[1], highMoves[0], highMoves[1]})
         EXPECT_GE(move, 5) << "depths:" << seen;
+}
+
+// The walker's script, every 15th frame captured: after the opening, with
+// the camera following the walker, nothing covers the walker. The same run
+// on a disc whose walker is drawn in other colours differs from it in the
+// walker's box (as the summary gives it) wherever the walker shows: in most
+// of the box's middle, where the walker stands (its body a quarter of the
+// box's width and over a third of its height), not only at its top.
+TEST_F(DemoDiscRun, TheWalkerShowsUncoveredAfterTheOpening)
+{
+    const std::string script = m_folder + "/" + kDemoWalkInputName;
+    const std::string text = WalkInputScript();
+    WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    struct Walk
+    {
+        std::string disc;
+        ProgramRun run;
+        CapturedFrame last;
+    };
+    Walk walks[2] = {{Disc(), {}, {}}, {m_folder + "/recoloured", {}, {}}};
+    for (int i = 0; i < 2; ++i)
+    {
+        Walk& walk = walks[i];
+        std::string error;
+        ASSERT_TRUE(WriteDemoDisc(walk.disc, &error)) << error;
+        if (i == 1)
+            WriteHostFile(walk.disc + "/" + DiscPath(eDynamicMesh::Type(), kDemoWalkerMesh),
+                          ObjectFile(kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, eDynamicMesh::Type()->GetTypeId(),
+                                     [](ObjectFileWriter& w) { ModelFiles::DynamicMeshBlock(w, DemoWalkerMesh(0xF81F, 0x8010)); }));
+        walk.run = RunProgram("game", {"--retrace", "manual", "--disc", walk.disc, "--flash", walk.disc + "-flash",
+                                       "--input", script, "--frames", std::to_string(DemoWalkFrames()), "--capture",
+                                       walk.disc + "-frames", "--capture-every", "15"});
+        ASSERT_EQ(walk.run.exitCode, 0) << walk.run.output;
+        walk.last = LastCapturedFrame(walk.disc + "-frames", 640, 480);
+        ASSERT_FALSE(walk.last.rgb.empty());
+    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const size_t at = walks[0].run.output.find(" shown at ");
+    ASSERT_NE(at, std::string::npos) << walks[0].run.output;
+    ASSERT_EQ(std::sscanf(walks[0].run.output.c_str() + at, " shown at %d %d to %d %d", &x0, &y0, &x1, &y1), 4);
+    ASSERT_EQ(walks[1].run.output.find(" shown at ") != std::string::npos, true);
+    // The middle half of the box across, from a quarter of its height to
+    // its bottom: the walker's body stands there.
+    const int left = std::max(0, x0 + (x1 - x0) / 4), right = std::min(639, x1 - (x1 - x0) / 4);
+    const int top = std::max(0, y0 + (y1 - y0) / 4), bottom = std::min(479, y1);
+    int differing = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(walks[0].last.rgb[i + c] - walks[1].last.rgb[i + c]);
+            differing += d > 120 ? 1 : 0;
+        }
+    const int area = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GE(differing, area / 12) << differing << " of " << area << " pixels in " << left << "," << top << " to "
+                                    << right << "," << bottom << " (" << walks[0].last.name << ")";
 }

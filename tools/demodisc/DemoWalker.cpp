@@ -88,7 +88,7 @@ std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
 }
 } // namespace
 
-ModelFiles::DynamicMesh DemoWalkerMesh()
+ModelFiles::DynamicMesh DemoWalkerMesh(uint16_t topAndBottom, uint16_t upright)
 {
     ModelFiles::DynamicMesh m;
     m.mesh.objectName = "Walker";
@@ -106,7 +106,7 @@ ModelFiles::DynamicMesh DemoWalkerMesh()
     ModelFiles::RigidList body;
     body.node = 1;
     std::vector<SceneFiles::StaticTriangle> triangles =
-        DemoBoxTriangles({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, 0xFD20, 0xB3E0);
+        DemoBoxTriangles({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, topAndBottom, upright);
     const std::vector<SceneFiles::StaticTriangle> nose =
         DemoBoxTriangles({-kBodyHalf / 4, kBodyHalf, 3 * kBodyHalf},
                          {kBodyHalf / 4, 2 * kBodyHalf, 3 * kBodyHalf + kBodyHalf / 2}, 0x001F, 0x0010);

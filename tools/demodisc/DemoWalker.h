@@ -55,7 +55,10 @@ constexpr int kDemoStickAngle = 28;
 // template selects from the start.
 constexpr uint32_t kDemoWalkerControllerId = 1;
 
-ModelFiles::DynamicMesh DemoWalkerMesh();
+// The body's colours (RGB565): its top and bottom, and its upright faces.
+constexpr uint16_t kDemoWalkerColors[2] = {0xFD20, 0xB3E0};
+ModelFiles::DynamicMesh DemoWalkerMesh(uint16_t topAndBottom = kDemoWalkerColors[0],
+                                       uint16_t upright = kDemoWalkerColors[1]);
 ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate();
 AnimationFiles::Clip DemoWalkClip();
 AnimationFiles::Animation DemoWalkAnimation();
