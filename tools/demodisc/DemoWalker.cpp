@@ -274,12 +274,14 @@ std::string WalkInputScript()
     std::snprintf(text, sizeof text,
                   "# frames %u\n"
                   "# The demo's walker: a Nunchuk, A past the health-and-safety screen, then\n"
-                  "# the stick up for two seconds and left to the end.\n"
+                  "# the stick up for two seconds and left for three, then let go.\n"
                   "0 0 connect nunchuk\n"
                   "2500 0 press a\n"
                   "2600 0 release a\n"
                   "%u 0 stick left 0 1\n"
-                  "%u 0 stick left -1 0\n",
-                  DemoWalkFrames(), kDemoWalkStartMs, kDemoWalkStartMs + kDemoWalkForwardMs);
+                  "%u 0 stick left -1 0\n"
+                  "%u 0 stick left 0 0\n",
+                  DemoWalkFrames(), kDemoWalkStartMs, kDemoWalkStartMs + kDemoWalkForwardMs,
+                  kDemoWalkStartMs + kDemoWalkForwardMs + kDemoWalkLeftStopMs);
     return text;
 }

@@ -78,7 +78,9 @@ std::vector<DemoFile> DemoWalkerFiles();
 
 // The controller script of the walk: a Nunchuk connects, A dismisses the
 // health-and-safety screen, and after the map has started the stick is held
-// up for kDemoWalkForwardMs, then left to the end of the run. Times are the
+// up for kDemoWalkForwardMs, then left until kDemoWalkLeftStopMs into that
+// walk, when it is let go: the walker then stands inside the first room,
+// short of its walls, however long the run goes on. Times are the
 // script's (milliseconds since the remotes started). Under --retrace manual
 // the map's first frame comes at kDemoMapStartMs (measured once) and map
 // frames come 30 a second. Its first line is "# frames N", N the map frames
@@ -87,6 +89,7 @@ constexpr unsigned kDemoMapStartMs = 3570;
 constexpr unsigned kDemoWalkStartMs = 4500;
 constexpr unsigned kDemoWalkForwardMs = 2000;
 constexpr unsigned kDemoWalkLeftMs = 1500;
+constexpr unsigned kDemoWalkLeftStopMs = 3000;
 constexpr unsigned kDemoMapFramesPerSecond = 30;
 constexpr unsigned DemoWalkFrames()
 {
