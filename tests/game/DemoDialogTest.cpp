@@ -35,16 +35,17 @@ struct TextPixels
     int focused = 0;
 };
 
-// The rectangle of a text box centred at height z on the interface (its
-// centre at the screen's centre, z up, a unit a pixel), as wide as the
-// longest text and as high as a line.
+// The rectangle of a text box centred at height z on the panel (the
+// interface's centre at the screen's centre, z up, a unit a pixel), as wide
+// as the box and as high as a line.
 TextPixels CountTextPixels(const CapturedFrame& frame, float z)
 {
-    const int cy = static_cast<int>(kHeight / 2) - static_cast<int>(z);
-    const int cx = static_cast<int>(kWidth / 2);
+    const int cy = static_cast<int>(kHeight / 2) - static_cast<int>(kDemoPanelZ + z);
+    const int cx = static_cast<int>(kWidth / 2) + static_cast<int>(kDemoPanelX);
+    const int half = static_cast<int>(kDemoTextBoxSize[0] / 2);
     TextPixels n;
     for (int y = cy - 11; y <= cy + 11; ++y)
-        for (int x = cx - 60; x <= cx + 60; ++x)
+        for (int x = cx - half; x < cx + half; ++x)
         {
             const uint8_t* p = &frame.rgb[(size_t(y) * kWidth + size_t(x)) * 3];
             const int lo = std::min({p[0], p[1], p[2]});

@@ -1,4 +1,5 @@
 // The runtime executable as a user meets it: its host options.
+#include "engine/anim/eDynamicMesh.h"
 #include "game/camera/gcStreamedCinematic.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcMap.h"
@@ -14,6 +15,7 @@
 #include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoPause.h"
 #include "tools/demodisc/DemoScript.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/CinematicFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -672,3 +675,176 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
 } // namespace
 
 #undef GMAIN_TEST_SANITIZED
+
+namespace
+{
+// The text pixels of a box of the interface centred at x, z (its centre at
+// the screen's centre, z up, a unit a pixel), as wide as the demo's text
+// boxes and a line high: the style's text colour (a light grey, its
+// channels within 30 of each other) and its focused colour (yellow) over
+// a dark panel.
+struct TextPixels
+{
+    int text = 0;
+    int focused = 0;
+};
+TextPixels TextPixelsAt(const std::vector<uint8_t>& p, float x, float z)
+{
+    const int cx = 320 + static_cast<int>(x);
+    const int cy = 240 - static_cast<int>(z);
+    const int half = static_cast<int>(kDemoTextBoxSize[0] / 2);
+    TextPixels n;
+    for (int y = cy - 11; y <= cy + 11; ++y)
+        for (int px = cx - half; px < cx + half; ++px)
+        {
+            const uint8_t* c = &p[(static_cast<size_t>(y) * 640 + static_cast<size_t>(px)) * 3];
+            const int lo = std::min({c[0], c[1], c[2]});
+            const int hi = std::max({c[0], c[1], c[2]});
+            if (lo >= 90 && hi - lo < 30)
+                ++n.text;
+            else if (c[0] >= 90 && c[1] >= 90 && c[2] < 40)
+                ++n.focused;
+        }
+    return n;
+}
+
+// The captured pictures of a folder, in order.
+std::vector<std::string> CapturedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// The pause script with every frame captured: the dialog's words show on
+// its panel (the title and the unfocused choice in the text colour, the
+// focused one in yellow), and its letterbox bars slide: each of their four
+// moves (in to 48 rows, on to 120 while "Options" has the focus, back to 48,
+// out) passes through at least five pictures between its ends, so that it
+// takes six frames or more.
+TEST_F(DemoDiscRun, ThePauseDialogShowsItsWordsAndItsBarsSlide)
+{
+    // With the health-and-safety pages, which the script dismisses.
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(Disc(), &error)) << error;
+    const std::string script = m_folder + "/" + kDemoPauseInputName;
+    const std::string text = PauseInputScript();
+    WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string frames = m_folder + "/pause";
+    const ProgramRun run = Run({"--frames", std::to_string(DemoPauseFrames()), "--input", script, "--capture", frames});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    constexpr int kColumns[] = {20, 160, 320, 480, 620};
+    const auto topDepth = [&](const std::vector<uint8_t>& p) {
+        for (int y = 0; y < 480; ++y)
+            for (int x : kColumns)
+            {
+                const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+                if (std::max({p[i], p[i + 1], p[i + 2]}) >= 24)
+                    return y;
+            }
+        return 480;
+    };
+    const int rows[2] = {static_cast<int>(kDemoPauseBarHeights[0]), static_cast<int>(kDemoPauseBarHeights[1])};
+    // The runs of pictures whose bars stand strictly between 0 and 48 rows,
+    // or between 48 and 120.
+    std::vector<int> lowMoves, highMoves;
+    int low = 0, high = 0;
+    bool wordsWithResume = false, wordsWithOptions = false;
+    std::string seen;
+    for (const std::string& name : CapturedNames(frames))
+    {
+        uint32_t width = 0, height = 0;
+        const std::vector<uint8_t> picture = ReadPngRgb(name, &width, &height);
+        ASSERT_EQ(width, 640u) << name;
+        ASSERT_EQ(height, 480u) << name;
+        const int depth = topDepth(picture);
+        seen += " " + std::to_string(depth);
+        if (depth >= 240)
+            continue; // no map in this picture
+        const bool inLow = depth > 3 && depth < rows[0] - 3;
+        const bool inHigh = depth > rows[0] + 3 && depth < rows[1] - 3;
+        if (!inLow && low > 0)
+            lowMoves.push_back(std::exchange(low, 0));
+        if (!inHigh && high > 0)
+            highMoves.push_back(std::exchange(high, 0));
+        low += inLow ? 1 : 0;
+        high += inHigh ? 1 : 0;
+        // The words, while the bars rest at a choice's rows.
+        const TextPixels title = TextPixelsAt(picture, 0.0f, kDemoPauseTitleZ);
+        const TextPixels resume = TextPixelsAt(picture, 0.0f, kDemoPauseChoiceZ[0]);
+        const TextPixels options = TextPixelsAt(picture, 0.0f, kDemoPauseChoiceZ[1]);
+        const bool words = title.text > 40 && title.focused < 5;
+        if (std::abs(depth - rows[0]) <= 3 && words && resume.focused > 40 && options.text > 40)
+            wordsWithResume = true;
+        if (std::abs(depth - rows[1]) <= 3 && words && resume.text > 40 && options.focused > 40)
+            wordsWithOptions = true;
+    }
+    EXPECT_TRUE(wordsWithResume) << "\"Pause\", then \"Resume\" in yellow and \"Options\"";
+    EXPECT_TRUE(wordsWithOptions) << "\"Pause\", \"Resume\", then \"Options\" in yellow";
+    ASSERT_EQ(lowMoves.size(), 2u) << "in and out; depths:" << seen;
+    ASSERT_EQ(highMoves.size(), 2u) << "on and back; depths:" << seen;
+    for (int move : {lowMoves[0], lowMoves[1], highMoves[0], highMoves[1]})
+        EXPECT_GE(move, 5) << "depths:" << seen;
+}
+
+// The walker's script, every 15th frame captured: after the opening, with
+// the camera following the walker, nothing covers the walker. The same run
+// on a disc whose walker is drawn in other colours differs from it in the
+// walker's box (as the summary gives it) wherever the walker shows: in most
+// of the box's middle, where the walker stands (its body a quarter of the
+// box's width and over a third of its height), not only at its top.
+TEST_F(DemoDiscRun, TheWalkerShowsUncoveredAfterTheOpening)
+{
+    const std::string script = m_folder + "/" + kDemoWalkInputName;
+    const std::string text = WalkInputScript();
+    WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    struct Walk
+    {
+        std::string disc;
+        ProgramRun run;
+        CapturedFrame last;
+    };
+    Walk walks[2] = {{Disc(), {}, {}}, {m_folder + "/recoloured", {}, {}}};
+    for (int i = 0; i < 2; ++i)
+    {
+        Walk& walk = walks[i];
+        std::string error;
+        ASSERT_TRUE(WriteDemoDisc(walk.disc, &error)) << error;
+        if (i == 1)
+            WriteHostFile(walk.disc + "/" + DiscPath(eDynamicMesh::Type(), kDemoWalkerMesh),
+                          ObjectFile(kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, eDynamicMesh::Type()->GetTypeId(),
+                                     [](ObjectFileWriter& w) { ModelFiles::DynamicMeshBlock(w, DemoWalkerMesh(0xF81F, 0x8010)); }));
+        walk.run = RunProgram("game", {"--retrace", "manual", "--disc", walk.disc, "--flash", walk.disc + "-flash",
+                                       "--input", script, "--frames", std::to_string(DemoWalkFrames()), "--capture",
+                                       walk.disc + "-frames", "--capture-every", "15"});
+        ASSERT_EQ(walk.run.exitCode, 0) << walk.run.output;
+        walk.last = LastCapturedFrame(walk.disc + "-frames", 640, 480);
+        ASSERT_FALSE(walk.last.rgb.empty());
+    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const size_t at = walks[0].run.output.find(" shown at ");
+    ASSERT_NE(at, std::string::npos) << walks[0].run.output;
+    ASSERT_EQ(std::sscanf(walks[0].run.output.c_str() + at, " shown at %d %d to %d %d", &x0, &y0, &x1, &y1), 4);
+    ASSERT_EQ(walks[1].run.output.find(" shown at ") != std::string::npos, true);
+    // The middle half of the box across, from a quarter of its height to
+    // its bottom: the walker's body stands there.
+    const int left = std::max(0, x0 + (x1 - x0) / 4), right = std::min(639, x1 - (x1 - x0) / 4);
+    const int top = std::max(0, y0 + (y1 - y0) / 4), bottom = std::min(479, y1);
+    int differing = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const size_t i = (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 3;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(walks[0].last.rgb[i + c] - walks[1].last.rgb[i + c]);
+            differing += d > 120 ? 1 : 0;
+        }
+    const int area = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GE(differing, area / 12) << differing << " of " << area << " pixels in " << left << "," << top << " to "
+                                    << right << "," << bottom << " (" << walks[0].last.name << ")";
+}

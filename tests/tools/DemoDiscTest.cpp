@@ -11,8 +11,10 @@
 #include "network/nwConfigBase.h"
 #include "sdk/dvd/DVD.h"
 #include "tests/support/TempDisc.h"
+#include "tools/tpl/TplFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 116u + 6u * cLanguage::kNumLanguages)
+    EXPECT_EQ(expected.size(), 121u + 6u * cLanguage::kNumLanguages)
         << "configuration, renderer configuration, 2 render passes, renderer, light set, 3 light-pass layers, game, 2 "
            "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a plain and a "
            "tiled material, the tile texture, their template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
@@ -43,7 +45,8 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
            "meshes and their 2 model templates, a skin, a surface-property table, a collision mask and its set, a "
            "clip, an animation, a transition table, 2 state machines, 2 more entity templates, the walker's mesh, "
            "model template, clip, animation, entity template and state machine, the script's region 2, its 3 "
-           "sound effects and their 3 samples, the pause dialog's template, close animation and bars material, the "
+           "sound effects and their 3 samples, the pause dialog's template, its open, close and 2 bar animations, "
+           "the bars' material, piece and grid, the "
            "opening's streamed cinematic, the wall's mesh, model template, collision mask and its set, the music's sample, stream "
            "and effect, the room reverb, the crackle's sample and effect, the smoke's 3 curves and template, the "
            "campfire's model template and template, the smoke's material and texture, the pathfinder's "
@@ -114,5 +117,63 @@ TEST(DemoDisc, StopsWithAMessageWhenTheFolderCannotBeMade)
     EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
     EXPECT_FALSE(WriteDemoDisc("", &error));
     EXPECT_FALSE(error.empty());
+    fs::remove_all(temp);
+}
+
+// The health-and-safety pages show their words: each page, read back through
+// the runtime's texture-palette reader, holds in the band of each of its
+// lines (the title, the lines, the last line) as many separate glyphs as the
+// line has letters and marks, in a colour apart from the dark field, and
+// nothing but the field between the bands.
+TEST(DemoDisc, TheHealthAndSafetyPagesShowTheirWords)
+{
+    const std::string temp = MakeTempFolder("demodisc");
+    ASSERT_FALSE(temp.empty());
+    std::string error;
+    ASSERT_TRUE(WriteDemoDisc(temp, &error)) << error;
+    for (int extra = 0; extra < 2; ++extra)
+    {
+        const std::string page = temp + (extra ? "/Warning/warningExt_eng.tpl" : "/Warning/warning_eng.tpl");
+        SCOPED_TRACE(page);
+        const std::string ppm = temp + "/page.ppm";
+        ASSERT_TRUE(UnpackTplFile(page, ppm, &error)) << error;
+        TplImage image;
+        ASSERT_TRUE(ParsePpm(ReadHostFile(ppm), &image, &error)) << error;
+        ASSERT_EQ(image.width, kDemoWarningWidth);
+        ASSERT_EQ(image.height, kDemoWarningHeight);
+        // Lit: well above the field's grey of 0x18.
+        const auto lit = [&](int x, int y) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
+            return std::max({p[0], p[1], p[2]}) >= 0x60;
+        };
+        // The glyphs of a band: runs of columns holding a lit texel, inside
+        // the frame.
+        const auto glyphs = [&](int top, int rows) {
+            int count = 0;
+            bool inGlyph = false;
+            for (int x = 12; x < static_cast<int>(image.width) - 12; ++x)
+            {
+                bool any = false;
+                for (int y = top; y < top + rows; ++y)
+                    any = any || lit(x, y);
+                count += any && !inGlyph ? 1 : 0;
+                inGlyph = any;
+            }
+            return count;
+        };
+        const auto letters = [](const char* line) {
+            return static_cast<int>(std::count_if(line, line + std::strlen(line), [](char c) { return c != ' '; }));
+        };
+        const DemoWarningWords& words = kDemoWarningWords[extra];
+        EXPECT_EQ(glyphs(kDemoWarningTitleTop, 14), letters(words.title)) << words.title;
+        for (int i = 0; i < kDemoWarningLines; ++i)
+            EXPECT_EQ(glyphs(kDemoWarningLineTops[i], 7), letters(words.lines[i])) << words.lines[i];
+        EXPECT_EQ(glyphs(kDemoWarningLastTop, 7), letters(kDemoWarningLast)) << kDemoWarningLast;
+        // Between the bands the field is bare.
+        EXPECT_EQ(glyphs(kDemoWarningTitleTop + 14, kDemoWarningLineTops[0] - kDemoWarningTitleTop - 14), 0);
+        EXPECT_EQ(glyphs(kDemoWarningLineTops[kDemoWarningLines - 1] + 7,
+                         kDemoWarningLastTop - kDemoWarningLineTops[kDemoWarningLines - 1] - 7),
+                  0);
+    }
     fs::remove_all(temp);
 }

@@ -57,14 +57,21 @@ constexpr GlyphDots kGlyphs[] = {
     {u'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####.", ".....", "....."}},
     {u'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####.", ".....", "....."}},
     {u'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###.", ".....", "....."}},
+    {u'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
+    {u'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#....", ".....", "....."}},
+    {u'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#", ".....", "....."}},
     {u'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
     {u'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
     {u'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {u'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
     {u'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
     {u'm', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", ".....", "....."}},
+    {u'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
     {u'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
     {u'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {u's', {".....", ".....", ".####", "#....", ".###.", "....#", "####.", ".....", "....."}},
     {u't', {".#...", ".#...", "####.", ".#...", ".#...", ".#..#", "..##.", ".....", "....."}},
+    {u'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#", ".....", "....."}},
 };
 constexpr int kGlyphColumns = 5;
 constexpr int kGlyphRows = 9;
@@ -165,14 +172,7 @@ UIFiles::Node TextBox(const char* name, uint32_t subHandle, uint32_t flags, floa
     n.subHandle = subHandle;
     n.flags = flags;
     n.position[2] = z;
-    UIFiles::TextBox t;
-    t.origin = kTextCentred;
-    t.fontStyle = Ref(UIFiles::kFontStyleTypeId, kDemoFontStyle);
-    t.table = Ref(UIFiles::kStringTableTypeId, kDemoStringTable);
-    t.subHandle = StringFiles::EntrySubHandle(static_cast<uint32_t>(entry));
-    t.localSize[0] = kDemoTextBoxSize[0];
-    t.localSize[1] = kDemoTextBoxSize[1];
-    n.textBox = t;
+    n.textBox = DemoText(entry);
     return n;
 }
 
@@ -280,6 +280,18 @@ FontFiles::FontStyle DemoFontStyle()
     return s;
 }
 
+UIFiles::TextBox DemoText(int entry)
+{
+    UIFiles::TextBox t;
+    t.origin = kTextCentred;
+    t.fontStyle = Ref(UIFiles::kFontStyleTypeId, kDemoFontStyle);
+    t.table = Ref(UIFiles::kStringTableTypeId, kDemoStringTable);
+    t.subHandle = StringFiles::EntrySubHandle(static_cast<uint32_t>(entry));
+    t.localSize[0] = kDemoTextBoxSize[0];
+    t.localSize[1] = kDemoTextBoxSize[1];
+    return t;
+}
+
 FontFiles::SpriteGrid DemoFrameGrid()
 {
     FontFiles::SpriteGrid g;
@@ -324,7 +336,7 @@ UIFiles::Dialog DemoListDialog()
     list.flags = kShownEnabled | kFocusable;
     list.position[2] = kDemoListZ;
     list.size[0] = kDemoTextBoxSize[0];
-    list.size[1] = kDemoListItems * 30.0f;
+    list.size[1] = kDemoListItems * (kDemoRowZ[0] - kDemoRowZ[1]);
     UIFiles::ListBox box;
     box.flags = kListNavigable;
     box.source.typeId = UIFiles::kGenericSubscriberTypeId;
@@ -339,8 +351,10 @@ UIFiles::Dialog DemoListDialog()
     panel.typeId = UIFiles::kBorderTypeId;
     panel.name = "Panel";
     panel.subHandle = kDemoPanelWidget;
-    panel.size[0] = 240.0f;
-    panel.size[1] = 190.0f;
+    panel.position[0] = kDemoPanelX;
+    panel.position[2] = kDemoPanelZ;
+    panel.size[0] = kDemoPanelSize[0];
+    panel.size[1] = kDemoPanelSize[1];
     UIFiles::Border border;
     border.sprite = Ref(eSpriteGrid::Type()->GetTypeId(), kDemoFrameGrid);
     panel.border = border;

@@ -47,9 +47,13 @@ constexpr uint32_t kDemoFontColors[5] = {kDemoTextColor, 0xFF808080u, 0xFF80FFFF
 constexpr uint32_t kDemoFrameColor = 0xFF7088C0u;
 constexpr uint32_t kDemoPanelColor = 0xFF182848u;
 
-// The string table: the title, then the four items.
+// The string table: the title, then the four items; then the pause
+// dialog's title and its two choices (DemoPause.h).
 constexpr int kDemoListItems = 4;
-constexpr const char16_t* kDemoStrings[1 + kDemoListItems] = {u"Demo", u"Alpha", u"Beta", u"Gamma", u"Delta"};
+constexpr int kDemoPauseTitleEntry = 1 + kDemoListItems;
+constexpr int kDemoNumStrings = kDemoPauseTitleEntry + 3;
+constexpr const char16_t* kDemoStrings[kDemoNumStrings] = {u"Demo",  u"Alpha",  u"Beta",   u"Gamma",
+                                                           u"Delta", u"Pause", u"Resume", u"Options"};
 
 // The widgets' sub-handles (their index in the template's table).
 constexpr uint32_t kDemoPanelWidget = 0x10001;
@@ -59,12 +63,20 @@ constexpr uint32_t kDemoRowWidgets[kDemoListItems] = {0x10004, 0x10005, 0x10006,
 constexpr int32_t kDemoListDialogWidgets = 8;
 
 // Where the widgets stand on the interface (its centre the origin, x to the
-// right, z up, one unit a pixel of the 640 x 480 screen): the title's and
-// each row's centre height, and the size of their boxes.
-constexpr float kDemoTitleZ = 66.0f;
-constexpr float kDemoListZ = -22.0f;
-constexpr float kDemoRowZ[kDemoListItems] = {45.0f, 15.0f, -15.0f, -45.0f};
-constexpr float kDemoTextBoxSize[2] = {200.0f, 24.0f};
+// right, z up, one unit a pixel of the 640 x 480 screen): the panel in the
+// top right-hand corner, kDemoPanelMargin from the screen's edges and just
+// large enough for its texts, so that the walker, the camera's view of the
+// room and the smoke stay in sight; the title's and each row's centre
+// height (the title's on the panel, the rows' on the list), and the size
+// of their boxes.
+constexpr float kDemoPanelSize[2] = {112.0f, 140.0f};
+constexpr float kDemoPanelMargin = 24.0f;
+constexpr float kDemoPanelX = 320.0f - kDemoPanelMargin - kDemoPanelSize[0] / 2;
+constexpr float kDemoPanelZ = 240.0f - kDemoPanelMargin - kDemoPanelSize[1] / 2;
+constexpr float kDemoTitleZ = 48.0f;
+constexpr float kDemoListZ = -18.0f;
+constexpr float kDemoRowZ[kDemoListItems] = {36.0f, 12.0f, -12.0f, -36.0f};
+constexpr float kDemoTextBoxSize[2] = {96.0f, 22.0f};
 
 // The glyphs: drawn 5 x 9 dots, two texels a dot, kDemoGlyphAdvance apart.
 constexpr int kDemoGlyphDot = 2;
@@ -76,6 +88,9 @@ FontFiles::FontStyle DemoFontStyle();
 // The font page's image: RGBA, row by row, white glyphs on transparent.
 std::vector<uint8_t> DemoFontImage();
 FontFiles::SpriteGrid DemoFrameGrid();
+// A text block in the demo's style, centred in a box of kDemoTextBoxSize,
+// showing entry of the string table.
+UIFiles::TextBox DemoText(int entry);
 UIFiles::Dialog DemoListDialog();
 // The map-started event's action that opens the dialog on viewport 0's
 // interface, and the shown handler's action that sets the list's count.

@@ -64,6 +64,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -317,8 +318,75 @@ float WallY(int wall)
     return kDemoRoomMin[1] + (kDemoRoomMax[1] - kDemoRoomMin[1]) * static_cast<float>(wall);
 }
 
-// A warning page: a dark field in an amber frame with a large exclamation
-// mark; the extra page is the same in blue.
+// The capitals of the warning pages, 5 dots wide and 7 high, '#' a dot.
+struct Capital
+{
+    char code;
+    const char* rows[7];
+};
+constexpr Capital kCapitals[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+};
+constexpr int kCapitalColumns = 5;
+constexpr int kCapitalRows = 7;
+constexpr int kCapitalAdvance = 6;
+
+// Draws the line centred across the image, its top at top, each dot
+// scale x scale texels, in the colour (a space and a character without a
+// capital leave their cell empty).
+void DrawCapitals(TplImage& image, const char* line, int top, int scale, const uint8_t* colour)
+{
+    const int length = static_cast<int>(std::strlen(line));
+    const int width = (length * kCapitalAdvance - 1) * scale;
+    int left = (static_cast<int>(image.width) - width) / 2;
+    for (const char* c = line; *c; ++c, left += kCapitalAdvance * scale)
+    {
+        const Capital* capital = nullptr;
+        for (const Capital& candidate : kCapitals)
+            if (candidate.code == *c)
+                capital = &candidate;
+        if (!capital)
+            continue;
+        for (int row = 0; row < kCapitalRows * scale; ++row)
+            for (int column = 0; column < kCapitalColumns * scale; ++column)
+            {
+                if (capital->rows[row / scale][column / scale] != '#')
+                    continue;
+                const int x = left + column, y = top + row;
+                if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
+                    continue;
+                uint8_t* texel = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
+                std::copy(colour, colour + 3, texel);
+            }
+    }
+}
+
+// A warning page: a dark field in an amber frame with its words, the title
+// in the frame's colour and the lines in white; the extra page is the same
+// in blue.
 TplImage WarningPage(bool extra)
 {
     TplImage image;
@@ -327,22 +395,24 @@ TplImage WarningPage(bool extra)
     image.rgba.resize(size_t(image.width) * image.height * 4);
     const uint8_t accent[3] = {static_cast<uint8_t>(extra ? 0x40 : 0xF0), static_cast<uint8_t>(extra ? 0x90 : 0xB0),
                                static_cast<uint8_t>(extra ? 0xF0 : 0x20)};
-    const uint32_t cx = image.width / 2, border = 8, bar = 10;
+    constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
+    const uint32_t border = 8;
     for (uint32_t y = 0; y < image.height; ++y)
     {
         for (uint32_t x = 0; x < image.width; ++x)
         {
             const bool frame = x < border || y < border || x >= image.width - border || y >= image.height - border;
-            const bool inColumn = x + bar / 2 >= cx && x < cx + bar / 2;
-            const bool stroke = inColumn && y >= image.height / 5 && y < image.height * 3 / 5;
-            const bool dot = inColumn && y >= image.height * 7 / 10 && y < image.height * 7 / 10 + bar;
             uint8_t* texel = &image.rgba[(size_t(y) * image.width + x) * 4];
-            const bool lit = frame || stroke || dot;
             for (int c = 0; c < 3; ++c)
-                texel[c] = lit ? accent[c] : 0x18;
+                texel[c] = frame ? accent[c] : 0x18;
             texel[3] = 0xFF;
         }
     }
+    const DemoWarningWords& words = kDemoWarningWords[extra ? 1 : 0];
+    DrawCapitals(image, words.title, kDemoWarningTitleTop, 2, accent);
+    for (int i = 0; i < kDemoWarningLines; ++i)
+        DrawCapitals(image, words.lines[i], kDemoWarningLineTops[i], 1, kWhite);
+    DrawCapitals(image, kDemoWarningLast, kDemoWarningLastTop, 1, accent);
     return image;
 }
 

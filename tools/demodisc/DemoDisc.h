@@ -442,9 +442,28 @@ void DemoLightLayerBlock(ObjectFileWriter& w, int layer);
 // mask material in the dynamic lights' mask slot.
 std::vector<cGUID> DemoLightSetSlots();
 
-// The size of the warning pages in texels.
+// The size of the warning pages in texels, and their words: a title drawn
+// twice the size of the lines below it, the last line saying how the screen
+// ends; the main page's, then the extra page's. Each line is drawn centred,
+// in capitals 5 x 7 texels (the title's 10 x 14) on a grid of 6 (12), its
+// top at kDemoWarningTitleTop, kDemoWarningLineTops[i] or
+// kDemoWarningLastTop.
 constexpr uint32_t kDemoWarningWidth = 256;
 constexpr uint32_t kDemoWarningHeight = 128;
+constexpr int kDemoWarningLines = 3;
+struct DemoWarningWords
+{
+    const char* title;
+    const char* lines[kDemoWarningLines];
+};
+constexpr DemoWarningWords kDemoWarningWords[2] = {
+    {"HEALTH AND SAFETY", {"REST YOUR EYES AND HANDS", "FOR A FEW MINUTES AFTER", "EVERY HOUR OF PLAY."}},
+    {"HEALTH AND SAFETY", {"PLAY IN A WELL-LIT ROOM", "AND SIT WELL BACK", "FROM THE SCREEN."}},
+};
+constexpr const char* kDemoWarningLast = "PRESS A TO CONTINUE";
+constexpr int kDemoWarningTitleTop = 18;
+constexpr int kDemoWarningLineTops[kDemoWarningLines] = {48, 62, 76};
+constexpr int kDemoWarningLastTop = 100;
 
 // A file of the disc: its disc path and its bytes.
 struct DemoFile

@@ -32,6 +32,10 @@ using Body = ScriptWriter::Body;
 // the walk, and the following camera takes a second to blend in and a
 // little more to settle behind the walker.
 constexpr unsigned kSettleFrames = 45;
+// The walk to the left goes on through the whole opening run.
+static_assert(kDemoMapStartMs + (DemoWalkFrames() + kSettleFrames) * 1000 / kDemoMapFramesPerSecond <
+                  kDemoWalkStartMs + kDemoWalkForwardMs + kDemoWalkLeftStopMs,
+              "the opening's run ends before the walker stops");
 
 // Play Cinematic's mode that queues a streamed cinematic by its GUID.
 constexpr int32_t kQueueStreamed = 1;

@@ -3,10 +3,13 @@
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialRenderState.h"
 #include "engine/material/eMaterialTemplate.h"
+#include "engine/sprite/eSpriteGrid.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "game/runtime/gcTimer.h"
 #include "game/script/gcGroups.h"
 #include "game/ui/gcUIAnimation.h"
 #include "game/ui/gcUITemplate.h"
+#include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/objectfile/ActionFiles.h"
 #include "tools/objectfile/MaterialFiles.h"
@@ -23,11 +26,10 @@ namespace
 using Body = ScriptWriter::Body;
 using W = ObjectFileWriter;
 
-// The messages the dialog handles: confirm, shown, hidden, focus gained.
+// The messages the dialog's widgets handle: confirm, focus gained and lost.
 constexpr uint32_t kConfirm = 20;
-constexpr uint32_t kShown = 22;
-constexpr uint32_t kHidden = 23;
 constexpr uint32_t kFocusGained = 24;
+constexpr uint32_t kFocusLost = 25;
 // Every controller (a source naming none of them in particular), its pause
 // button (plus) and the state "went down in this input update".
 constexpr int32_t kEveryController = 3;
@@ -40,9 +42,18 @@ constexpr int32_t kFullscreenLayer = 2;
 constexpr int32_t kBarsFader = 1;
 constexpr uint32_t kFadeFullscreen = 0x1;
 constexpr uint32_t kFadeCover = 0x2;
-// The opacity track of a UI animation, and a straight line between keys.
+// How long a letterbox fade takes.
+constexpr float kFadeSeconds = 0.25f;
+// The height and opacity tracks of a UI animation, a straight line between
+// keys, and its ticks a second.
+constexpr uint32_t kPositionZKey = 2;
 constexpr uint32_t kOpacityKey = 14;
 constexpr uint8_t kLinear = 1;
+constexpr int kTicksPerSecond = 600;
+// Widget flags: shown and enabled, and focusable.
+constexpr uint32_t kShownEnabled = 0x3;
+constexpr uint32_t kFocusable = 0x4;
+
 
 ScriptWriter::Event Actions(uint32_t count, Body actions)
 {
@@ -77,11 +88,6 @@ void Handler(W& w, uint32_t message, const Body& action)
         0, nullptr, &event);
 }
 
-Body FadeBars(bool covered, float height)
-{
-    return [covered, height](W& w) { DemoPauseBarsFade(w, covered, height); };
-}
-
 void ShowPauseDialog(W& w)
 {
     ActionWriter::UIShowDialog s;
@@ -96,22 +102,70 @@ void ShowPauseDialog(W& w)
     ActionWriter::UIShowDialogNode(w, s);
 }
 
-UIFiles::Node Widget(const char* name, uint32_t subHandle, float barHeight)
+UIFiles::Node Text(const char* name, uint32_t subHandle, uint32_t flags, float z, int entry)
 {
     UIFiles::Node n;
+    n.typeId = UIFiles::kTextBoxTypeId;
     n.name = name;
     n.subHandle = subHandle;
-    n.flags = 0x7; // enabled, shown, focusable
-    n.size[0] = 200.0f;
-    n.size[1] = 40.0f;
-    const bool resume = subHandle == kDemoResumeWidget;
-    n.handlers.written = resume ? 2 : 1;
-    n.handlers.elements = [barHeight, resume](W& w) {
-        Handler(w, kFocusGained, FadeBars(true, barHeight));
-        if (resume)
-            Handler(w, kConfirm, DemoPauseHideAction);
-    };
+    n.flags = flags;
+    n.position[2] = z;
+    n.textBox = DemoText(entry);
     return n;
+}
+
+// A bar, standing where no row of it shows.
+UIFiles::Node Bar(const char* name, uint32_t subHandle, float sign)
+{
+    UIFiles::Node n;
+    n.typeId = UIFiles::kBorderTypeId;
+    n.name = name;
+    n.subHandle = subHandle;
+    n.flags = kShownEnabled;
+    n.position[2] = sign * DemoPauseBarZ(0.0f);
+    n.size[0] = 640.0f;
+    n.size[1] = kDemoPauseBarHeights[1];
+    UIFiles::Border border;
+    border.sprite = {eSpriteGrid::Type()->GetTypeId(), kDemoShadeGrid, true};
+    n.border = border;
+    return n;
+}
+
+Body Play(const cGUID& animation)
+{
+    return [animation](W& w) { DemoPausePlayAction(w, animation); };
+}
+
+// The ticks of a length in milliseconds.
+float Ticks(int ms)
+{
+    return static_cast<float>(ms * kTicksPerSecond / 1000);
+}
+
+// The bars' nodes of an animation that slides them from rows to rows shown
+// over the slide's length.
+void AddBarSlides(UIFiles::Animation& a, float fromRows, float toRows, int ms)
+{
+    for (const auto& [widget, sign] : {std::pair{kDemoTopBarWidget, 1.0f}, std::pair{kDemoBottomBarWidget, -1.0f}})
+    {
+        UIFiles::Track z;
+        z.keyType = kPositionZKey;
+        z.xs = {0.0f, Ticks(ms)};
+        z.values = {sign * DemoPauseBarZ(fromRows), sign * DemoPauseBarZ(toRows)};
+        z.curveTypes = {kLinear, kLinear};
+        UIFiles::AnimationNode node;
+        node.widget = widget;
+        node.tracks = {z};
+        a.nodes.push_back(node);
+    }
+}
+
+template <class Block>
+DemoFile AnimationFile(const cGUID& guid, Block block)
+{
+    return {DiscPath(gcUIAnimation::Type(), guid),
+            ObjectFile(guid.m_high, guid.m_low, UIFiles::kAnimationTypeId,
+                       [block](W& w) { UIFiles::AnimationBlock(w, block()); })};
 }
 } // namespace
 
@@ -140,7 +194,7 @@ void DemoPauseBarsFade(W& w, bool covered, float height)
         m.StoredHandle(0, eMaterial::Type()->GetTypeId(), kDemoShadeMaterial.m_high, kDemoShadeMaterial.m_low, 0, "",
                        true);
     };
-    f.duration = Number(kDemoPauseFadeSeconds);
+    f.duration = Number(kFadeSeconds);
     f.barHeight = Number(height);
     f.completion.version = 2;
     ActionWriter::UIFadeNode(w, f);
@@ -153,6 +207,19 @@ void DemoPauseHideAction(W& w)
     h.camera = NoCamera;
     h.dialog = [](W& o) { ReferenceFiles::UIInstanceBlock(o, {}); };
     ActionWriter::UIHideDialogNode(w, h);
+}
+
+void DemoPausePlayAction(W& w, const cGUID& animation)
+{
+    ActionWriter::UIPlayAnimation p;
+    p.instance = [](W& o) { ReferenceFiles::UIInstanceBlock(o, {}); }; // the widget's own dialog
+    p.animation = [animation](W& a) {
+        a.StoredHandle(0, UIFiles::kAnimationTypeId, animation.m_high, animation.m_low, 0, "", true);
+    };
+    p.priority = Number(0.0f);
+    p.blendTime = Number(0.0f);
+    p.blend = false; // the slide's keys move the bars from where they stand
+    ActionWriter::UIPlayAnimationNode(w, p);
 }
 
 TimerFiles::Timer DemoPauseTimer()
@@ -172,22 +239,38 @@ UIFiles::Dialog DemoPauseDialog()
 {
     UIFiles::Dialog d;
     d.body.name = "Pause";
-    d.body.widgetCount = 3;
-    d.body.handlers.written = 2;
-    d.body.handlers.elements = [](W& w) {
-        Handler(w, kShown, FadeBars(true, kDemoPauseBarHeights[0]));
-        Handler(w, kHidden, FadeBars(false, kDemoPauseBarHeights[0]));
-    };
-    UIFiles::Node resume = Widget("Resume", kDemoResumeWidget, kDemoPauseBarHeights[0]);
-    UIFiles::Node options = Widget("Options", kDemoOptionsWidget, kDemoPauseBarHeights[1]);
+    d.body.widgetCount = kDemoPauseWidgets;
+    UIFiles::Node resume =
+        Text("Resume", kDemoResumeWidget, kShownEnabled | kFocusable, kDemoPauseChoiceZ[0], kDemoPauseTitleEntry + 1);
+    UIFiles::Node options = Text("Options", kDemoOptionsWidget, kShownEnabled | kFocusable, kDemoPauseChoiceZ[1],
+                                 kDemoPauseTitleEntry + 2);
     resume.neighbors[3] = kDemoOptionsWidget; // down
     options.neighbors[2] = kDemoResumeWidget; // up
-    options.position[2] = -60.0f;
+    resume.handlers.written = 1;
+    resume.handlers.elements = [](W& w) { Handler(w, kConfirm, DemoPauseHideAction); };
+    options.handlers.written = 2;
+    options.handlers.elements = [](W& w) {
+        Handler(w, kFocusGained, Play(kDemoPauseGrowAnimation));
+        Handler(w, kFocusLost, Play(kDemoPauseShrinkAnimation));
+    };
     d.body.root.size[0] = 640.0f;
     d.body.root.size[1] = 480.0f;
-    d.body.root.children = {resume, options};
+    UIFiles::Node panel;
+    panel.typeId = UIFiles::kBorderTypeId;
+    panel.name = "Panel";
+    panel.subHandle = kDemoPausePanelWidget;
+    panel.size[0] = kDemoPausePanelSize[0];
+    panel.size[1] = kDemoPausePanelSize[1];
+    UIFiles::Border border;
+    border.sprite = {eSpriteGrid::Type()->GetTypeId(), kDemoFrameGrid, true};
+    panel.border = border;
+    panel.children = {Text("Title", kDemoPauseTitleWidget, kShownEnabled, kDemoPauseTitleZ, kDemoPauseTitleEntry),
+                      resume, options};
+    d.body.root.children = {panel, Bar("TopBar", kDemoTopBarWidget, 1.0f),
+                            Bar("BottomBar", kDemoBottomBarWidget, -1.0f)};
     d.flags = 0x2; // modal
     d.initialFocus = kDemoResumeWidget;
+    d.openAnimation = {UIFiles::kAnimationTypeId, kDemoPauseOpenAnimation, true};
     d.closeAnimation = {UIFiles::kAnimationTypeId, kDemoPauseCloseAnimation, true};
     return d;
 }
@@ -196,15 +279,29 @@ UIFiles::Animation DemoPauseCloseAnimation()
 {
     UIFiles::Track opacity;
     opacity.keyType = kOpacityKey;
-    opacity.xs = {0.0f, static_cast<float>(kDemoPauseCloseMs * 600 / 1000)};
+    opacity.xs = {0.0f, Ticks(kDemoPauseCloseMs)};
     opacity.values = {1.0f, 0.0f};
     opacity.curveTypes = {kLinear, kLinear};
-    UIFiles::AnimationNode root;
-    root.widget = UIFiles::kRootSubHandle;
-    root.tracks = {opacity};
     UIFiles::Animation a;
     a.name = "PauseClose";
-    a.nodes = {root};
+    UIFiles::AnimationNode panel;
+    panel.widget = kDemoPausePanelWidget;
+    panel.tracks = {opacity};
+    a.nodes.push_back(panel);
+    AddBarSlides(a, kDemoPauseBarHeights[0], 0.0f, kDemoPauseCloseMs);
+    return a;
+}
+
+UIFiles::Animation DemoPauseOpenAnimation()
+{
+    return DemoPauseBarsAnimation("PauseOpen", 0.0f, kDemoPauseBarHeights[0]);
+}
+
+UIFiles::Animation DemoPauseBarsAnimation(const char* name, float fromRows, float toRows)
+{
+    UIFiles::Animation a;
+    a.name = name;
+    AddBarSlides(a, fromRows, toRows, kDemoPauseSlideMs);
     return a;
 }
 
@@ -250,13 +347,35 @@ std::vector<DemoFile> DemoPauseFiles()
     std::vector<DemoFile> files;
     files.push_back({DiscPath(gcUITemplate::Type(), kDemoPauseDialog),
                      UIFiles::DialogFile(kDemoPauseDialog, DemoPauseDialog())});
-    files.push_back({DiscPath(gcUIAnimation::Type(), kDemoPauseCloseAnimation),
-                     ObjectFile(kDemoPauseCloseAnimation.m_high, kDemoPauseCloseAnimation.m_low,
-                                UIFiles::kAnimationTypeId,
-                                [](W& w) { UIFiles::AnimationBlock(w, DemoPauseCloseAnimation()); })});
+    files.push_back(AnimationFile(kDemoPauseCloseAnimation, DemoPauseCloseAnimation));
+    files.push_back(AnimationFile(kDemoPauseOpenAnimation, DemoPauseOpenAnimation));
+    files.push_back(AnimationFile(kDemoPauseGrowAnimation, [] {
+        return DemoPauseBarsAnimation("PauseGrow", kDemoPauseBarHeights[0], kDemoPauseBarHeights[1]);
+    }));
+    files.push_back(AnimationFile(kDemoPauseShrinkAnimation, [] {
+        return DemoPauseBarsAnimation("PauseShrink", kDemoPauseBarHeights[1], kDemoPauseBarHeights[0]);
+    }));
     files.push_back({DiscPath(eMaterial::Type(), kDemoShadeMaterial),
                      ObjectFile(kDemoShadeMaterial.m_high, kDemoShadeMaterial.m_low, eMaterial::Type()->GetTypeId(),
                                 DemoShadeMaterialBlock)});
+    files.push_back({DiscPath(eSpriteSimple::Type(), kDemoShadePiece),
+                     ObjectFile(kDemoShadePiece.m_high, kDemoShadePiece.m_low, eSpriteSimple::Type()->GetTypeId(),
+                                [](W& w) {
+                                    FontFiles::SpriteSimple piece;
+                                    piece.sprite.name = "ShadePiece";
+                                    piece.sprite.size[0] = piece.sprite.size[1] = kDemoShadePieceSize;
+                                    piece.material = {eMaterial::Type()->GetTypeId(), kDemoShadeMaterial, true};
+                                    FontFiles::SpriteSimpleBlock(w, piece);
+                                })});
+    files.push_back({DiscPath(eSpriteGrid::Type(), kDemoShadeGrid),
+                     ObjectFile(kDemoShadeGrid.m_high, kDemoShadeGrid.m_low, eSpriteGrid::Type()->GetTypeId(),
+                                [](W& w) {
+                                    FontFiles::SpriteGrid grid;
+                                    grid.sprite.name = "Shade";
+                                    grid.sprite.size[0] = grid.sprite.size[1] = 3 * kDemoShadePieceSize;
+                                    grid.cells.assign(9, {eSpriteSimple::Type()->GetTypeId(), kDemoShadePiece, true});
+                                    FontFiles::SpriteGridBlock(w, grid);
+                                })});
     return files;
 }
 

@@ -4,12 +4,16 @@
 // event (and, for the update in which it starts again, its completion
 // event) opens the dialog "Pause" in the full-screen interface when plus is
 // pressed on any controller. The dialog is modal, so the map pauses while it
-// is open. Its root "Main" holds two group widgets, "Resume" (focused when
-// it opens) and "Options", linked up and down. The letterbox bars show
-// what happens: they slide in (material "Shade", kDemoPauseBarHeights[0]
-// high) when the dialog is shown, take the height of the focused widget
-// when the focus moves and slide out when it is hidden; confirming
-// "Resume" hides the dialog, which fades its root out over
+// is open. Its root "Main" holds a framed panel (the list dialog's,
+// DemoDialog.h) in the middle of the screen with the title "Pause" and two
+// text boxes, "Resume" (focused when it opens) and "Options", linked up and
+// down, in the demo's font, and two letterbox bars, black borders of the
+// material "Shade" standing off the screen above and below it. The bars
+// show what happens: the dialog's open animation slides them in until
+// kDemoPauseBarHeights[0] rows of each show, "Options" gaining the focus
+// slides them on to kDemoPauseBarHeights[1] rows and losing it slides them
+// back, each over kDemoPauseSlideMs; confirming "Resume" hides the dialog,
+// whose close animation slides the bars out and fades its panel out over
 // kDemoPauseCloseMs before it goes. Also the controller script of a run
 // that opens, navigates and closes it (PauseInputScript).
 #include "core/cGUID.h"
@@ -28,36 +32,66 @@ struct StoredGroup;
 constexpr cGUID kDemoPauseTimer(60, 1);
 constexpr cGUID kDemoPauseDialog(61, 1);
 constexpr cGUID kDemoPauseCloseAnimation(62, 1);
+constexpr cGUID kDemoPauseOpenAnimation(62, 2);
+constexpr cGUID kDemoPauseGrowAnimation(62, 3);
+constexpr cGUID kDemoPauseShrinkAnimation(62, 4);
 constexpr cGUID kDemoShadeMaterial(63, 1);
+// The bars' grid sprite (every cell the shade piece) and the piece.
+constexpr cGUID kDemoShadeGrid(64, 1);
+constexpr cGUID kDemoShadePiece(64, 2);
 // The region whose timer watches for the pause button.
 constexpr int kDemoPauseRegion = 0;
-// The widgets' sub-handles (index 1 and 2 of the template's table).
+// The widgets' sub-handles (their index in the template's table).
 constexpr uint32_t kDemoResumeWidget = 0x10001;
 constexpr uint32_t kDemoOptionsWidget = 0x10002;
-// The bars' height while "Resume", then "Options", has the focus, and how
-// long a bar fade takes.
+constexpr uint32_t kDemoPauseTitleWidget = 0x10003;
+constexpr uint32_t kDemoTopBarWidget = 0x10004;
+constexpr uint32_t kDemoBottomBarWidget = 0x10005;
+constexpr uint32_t kDemoPausePanelWidget = 0x10006;
+constexpr int32_t kDemoPauseWidgets = 7;
+// The rows each bar covers while "Resume", then "Options", has the focus;
+// each bar is as high as the larger. The height on the interface (its
+// centre the origin, z up, a unit a pixel of the 640 x 480 screen) of the
+// top bar's centre for rows shown (the bottom bar mirrors it), and of the
+// title's and the choices' centres.
+// A bar's border draws its grid's pieces, kDemoShadePieceSize square, round
+// its size.
 constexpr float kDemoPauseBarHeights[2] = {48.0f, 120.0f};
-constexpr float kDemoPauseFadeSeconds = 0.25f;
-// The close animation's length.
+constexpr float kDemoShadePieceSize = 6.0f;
+constexpr float DemoPauseBarZ(float rows)
+{
+    return 240.0f + kDemoPauseBarHeights[1] / 2 + kDemoShadePieceSize - rows;
+}
+constexpr float kDemoPauseTitleZ = 44.0f;
+constexpr float kDemoPauseChoiceZ[2] = {4.0f, -36.0f};
+constexpr float kDemoPausePanelSize[2] = {144.0f, 128.0f};
+// How long a slide of the bars takes, and the close animation's length.
+constexpr int kDemoPauseSlideMs = 300;
 constexpr int kDemoPauseCloseMs = 300;
 
 TimerFiles::Timer DemoPauseTimer();
 UIFiles::Dialog DemoPauseDialog();
 UIFiles::Animation DemoPauseCloseAnimation();
+UIFiles::Animation DemoPauseOpenAnimation();
+// The slide of the bars from rows shown to rows shown.
+UIFiles::Animation DemoPauseBarsAnimation(const char* name, float fromRows, float toRows);
 // The blocks of the bars' material: untextured, black, blended over what
 // is drawn.
 void DemoShadeMaterialBlock(ObjectFileWriter& w);
 // The script pieces, each as a polymorphic entry: the timer's per-update
 // action (when plus was pressed, open the dialog) and its condition; a fade
-// of the bars toward covered or clear to the height; the confirm's hiding
-// of the widget's own dialog.
+// of the full-screen letterbox toward covered or clear to the height; the
+// confirm's hiding of the widget's own dialog; the play of a UI animation
+// on the widget's own dialog.
 void DemoPauseWatchAction(ObjectFileWriter& w);
 void DemoPausePressedValue(ObjectFileWriter& w);
 void DemoPauseBarsFade(ObjectFileWriter& w, bool covered, float height);
 void DemoPauseHideAction(ObjectFileWriter& w);
+void DemoPausePlayAction(ObjectFileWriter& w, const cGUID& animation);
 // The timer group region 0 holds.
 RegionFiles::StoredGroup DemoPauseTimerGroup();
-// The dialog's, the animation's and the material's files.
+// The dialog's, the animations', the material's and the bars' sprites'
+// files.
 std::vector<DemoFile> DemoPauseFiles();
 
 // The controller script of the pause: a remote connects, A dismisses the

@@ -88,7 +88,7 @@ std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
 }
 } // namespace
 
-ModelFiles::DynamicMesh DemoWalkerMesh()
+ModelFiles::DynamicMesh DemoWalkerMesh(uint16_t topAndBottom, uint16_t upright)
 {
     ModelFiles::DynamicMesh m;
     m.mesh.objectName = "Walker";
@@ -106,7 +106,7 @@ ModelFiles::DynamicMesh DemoWalkerMesh()
     ModelFiles::RigidList body;
     body.node = 1;
     std::vector<SceneFiles::StaticTriangle> triangles =
-        DemoBoxTriangles({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, 0xFD20, 0xB3E0);
+        DemoBoxTriangles({-kBodyHalf, -kBodyHalf, 0}, {kBodyHalf, kBodyHalf, 4 * kBodyHalf}, topAndBottom, upright);
     const std::vector<SceneFiles::StaticTriangle> nose =
         DemoBoxTriangles({-kBodyHalf / 4, kBodyHalf, 3 * kBodyHalf},
                          {kBodyHalf / 4, 2 * kBodyHalf, 3 * kBodyHalf + kBodyHalf / 2}, 0x001F, 0x0010);
@@ -274,12 +274,14 @@ std::string WalkInputScript()
     std::snprintf(text, sizeof text,
                   "# frames %u\n"
                   "# The demo's walker: a Nunchuk, A past the health-and-safety screen, then\n"
-                  "# the stick up for two seconds and left to the end.\n"
+                  "# the stick up for two seconds and left for three, then let go.\n"
                   "0 0 connect nunchuk\n"
                   "2500 0 press a\n"
                   "2600 0 release a\n"
                   "%u 0 stick left 0 1\n"
-                  "%u 0 stick left -1 0\n",
-                  DemoWalkFrames(), kDemoWalkStartMs, kDemoWalkStartMs + kDemoWalkForwardMs);
+                  "%u 0 stick left -1 0\n"
+                  "%u 0 stick left 0 0\n",
+                  DemoWalkFrames(), kDemoWalkStartMs, kDemoWalkStartMs + kDemoWalkForwardMs,
+                  kDemoWalkStartMs + kDemoWalkForwardMs + kDemoWalkLeftStopMs);
     return text;
 }

@@ -56,7 +56,10 @@ constexpr int kDemoStickAngle = 28;
 // template selects from the start.
 constexpr uint32_t kDemoWalkerControllerId = 1;
 
-ModelFiles::DynamicMesh DemoWalkerMesh();
+// The body's colours (RGB565): its top and bottom, and its upright faces.
+constexpr uint16_t kDemoWalkerColors[2] = {0xFD20, 0xB3E0};
+ModelFiles::DynamicMesh DemoWalkerMesh(uint16_t topAndBottom = kDemoWalkerColors[0],
+                                       uint16_t upright = kDemoWalkerColors[1]);
 ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate();
 AnimationFiles::Clip DemoWalkClip();
 AnimationFiles::Animation DemoWalkAnimation();
@@ -76,7 +79,9 @@ std::vector<DemoFile> DemoWalkerFiles();
 
 // The controller script of the walk: a Nunchuk connects, A dismisses the
 // health-and-safety screen, and after the map has started the stick is held
-// up for kDemoWalkForwardMs, then left to the end of the run. Times are the
+// up for kDemoWalkForwardMs, then left until kDemoWalkLeftStopMs into that
+// walk, when it is let go: the walker then stands inside the first room,
+// short of its walls, however long the run goes on. Times are the
 // script's (milliseconds since the remotes started). Under --retrace manual
 // the map's first frame comes at kDemoMapStartMs (measured once) and map
 // frames come 30 a second. Its first line is "# frames N", N the map frames
@@ -85,6 +90,7 @@ constexpr unsigned kDemoMapStartMs = 3570;
 constexpr unsigned kDemoWalkStartMs = 4500;
 constexpr unsigned kDemoWalkForwardMs = 2000;
 constexpr unsigned kDemoWalkLeftMs = 1500;
+constexpr unsigned kDemoWalkLeftStopMs = 3000;
 constexpr unsigned kDemoMapFramesPerSecond = 30;
 constexpr unsigned DemoWalkFrames()
 {

@@ -10,8 +10,11 @@
 #include "game/action/gcDoEvaluation.h"
 #include "game/action/gcDoUIFade.h"
 #include "game/action/gcDoUIHideDialog.h"
+#include "game/action/gcDoUIPlayAnimation.h"
 #include "game/action/gcDoUIShowDialog.h"
 #include "game/entity/gcPlayer.h"
+#include "engine/graph/eDataGraph.h"
+#include "game/ref/gcString.h"
 #include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGameGlobals.h"
 #include "game/runtime/gcMap.h"
@@ -24,6 +27,7 @@
 #include "game/ui/gcUIAnimationTrack.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIGroup.h"
+#include "game/ui/gcUITextBox.h"
 #include "game/value/gcValControllerState.h"
 #include "tests/game/runtime/EventProbe.h"
 #include "tests/support/DemoReadBackFixture.h"
@@ -41,9 +45,8 @@ namespace DemoPauseTestNs
 {
 // The messages the dialog handles.
 constexpr uint32_t kConfirm = 20;
-constexpr uint32_t kShown = 22;
-constexpr uint32_t kHidden = 23;
 constexpr uint32_t kFocusGained = 24;
+constexpr uint32_t kFocusLost = 25;
 
 uint32_t MessageOf(const gcMessageHandler& handler)
 {
@@ -68,6 +71,15 @@ const gcAction* OnlyAction(const gcMessageHandler* handler)
     return event->GetActions()[0];
 }
 
+// The text a text box template shows from its table entry ("" when none).
+std::u16string TextOf(const gcUIWidget* widget)
+{
+    if (!widget || !widget->IsA(gcUITextBox::Type()))
+        return u"";
+    const gcString* string = static_cast<const gcUITextBox*>(widget)->m_textEntry.GetSubObject(0);
+    return string && string->Get() ? std::u16string(string->Get()) : u"";
+}
+
 std::vector<const gcUIWidget*> Children(const gcUIWidget* node)
 {
     std::vector<const gcUIWidget*> out;
@@ -79,93 +91,151 @@ std::vector<const gcUIWidget*> Children(const gcUIWidget* node)
     return out;
 }
 
-// The bars fade of a handler: fader, flags, material, duration and height.
-void ExpectBarsFade(const gcMessageHandler* handler, bool covered, float height)
+// The animation a handler plays on its widget's own dialog, at once.
+void ExpectPlays(const gcMessageHandler* handler, const cGUID& animation)
 {
-    const auto* fade = static_cast<const gcDoUIFade*>(OnlyAction(handler));
-    ASSERT_NE(fade, nullptr);
-    ASSERT_TRUE(fade->IsA(gcDoUIFade::Type()));
-    auto* f = const_cast<gcDoUIFade*>(fade);
-    EXPECT_EQ(f->GetFader(), gcDoUIFade::kLetterbox);
-    EXPECT_EQ(f->GetFlags(), gcDoUIFade::kFlagFullscreen | (covered ? gcDoUIFade::kFlagCover : 0u))
-        << "the full-screen interface, never restarted";
-    const eMaterial* shade = f->GetMaterial().Get();
-    ASSERT_NE(shade, nullptr);
-    EXPECT_EQ(shade->GetGUID(), kDemoShadeMaterial);
-    EXPECT_FLOAT_EQ(f->GetDuration().Evaluate(), kDemoPauseFadeSeconds);
-    EXPECT_FLOAT_EQ(f->GetBarHeight().Evaluate(), height);
+    const auto* action = static_cast<const gcDoUIPlayAnimation*>(OnlyAction(handler));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->IsA(gcDoUIPlayAnimation::Type()));
+    auto* play = const_cast<gcDoUIPlayAnimation*>(action);
+    const gcUIAnimation* played = play->GetAnimation().Get();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->GetGUID(), animation);
+    EXPECT_FALSE(play->GetBlend()) << "the slide starts from its first key";
+}
+
+// The height a track of key type 2 (the position's z) holds at each of its
+// two keys: the slide's start and end.
+void ExpectSlide(const gcUIAnimationNode* node, float from, float to, int ms)
+{
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetTracks().GetSize(), 1);
+    gcUIAnimationTrack* z = node->GetTracks()[0];
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->GetKeyType(), 2) << "the height";
+    ASSERT_EQ(z->GetNumKeys(), 2);
+    const eDataGraph* graph = z->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(z->FindKey(0), 0);
+    EXPECT_EQ(z->FindKey(ms * 600 / 1000), 1);
+    ASSERT_EQ(graph->GetValues().GetSize(), 2);
+    EXPECT_FLOAT_EQ(graph->GetValues()[0], from);
+    EXPECT_FLOAT_EQ(graph->GetValues()[1], to);
+}
+
+// The bars' slide from rows to rows shown: the top bar's centre stands
+// half the bar (and its frame) above the last row it covers; the bottom
+// bar mirrors it.
+void ExpectBarSlides(const gcUIAnimation* a, int first, float fromRows, float toRows, int ms)
+{
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->GetNodes().GetSize(), first + 2);
+    const float half = kDemoPauseBarHeights[1] / 2 + kDemoShadePieceSize;
+    const gcUIAnimationNode* top = a->GetNodes()[first];
+    const gcUIAnimationNode* bottom = a->GetNodes()[first + 1];
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(top->GetWidget(), kDemoTopBarWidget);
+    EXPECT_EQ(bottom->GetWidget(), kDemoBottomBarWidget);
+    ExpectSlide(top, 240.0f + half - fromRows, 240.0f + half - toRows, ms);
+    ExpectSlide(bottom, -(240.0f + half - fromRows), -(240.0f + half - toRows), ms);
 }
 
 class DemoPauseReadBack : public DemoReadBackFixture
 {
 };
 
-TEST_F(DemoPauseReadBack, TheDialogTemplateHoldsItsWidgetsHandlersAndCloseAnimation)
+TEST_F(DemoPauseReadBack, TheDialogTemplateHoldsItsWordsBarsHandlersAndAnimations)
 {
     const gcUIDialog* pause = Load<gcUIDialog>(kDemoPauseDialog);
     ASSERT_NE(pause, nullptr);
     EXPECT_STREQ(pause->GetName(), "Pause");
     EXPECT_EQ(pause->GetDialogFlags(), gcUIDialog::kFlagModal);
     EXPECT_EQ(pause->GetInitialFocus(), kDemoResumeWidget);
-    EXPECT_EQ(pause->GetOpenAnimation().Get(), nullptr);
+    EXPECT_EQ(pause->GetHandlers().GetSize(), 0);
+    // The open animation slides the bars in to Resume's rows.
+    const gcUIAnimation* open = pause->GetOpenAnimation().Get();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetGUID(), kDemoPauseOpenAnimation);
+    ExpectBarSlides(open, 0, 0.0f, kDemoPauseBarHeights[0], kDemoPauseSlideMs);
     const gcUIAnimation* close = pause->GetCloseAnimation().Get();
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetGUID(), kDemoPauseCloseAnimation);
 
-    // Shown and hidden move the bars in and out.
-    ASSERT_EQ(pause->GetHandlers().GetSize(), 2);
-    ExpectBarsFade(HandlerOf(pause->GetHandlers(), kShown), true, kDemoPauseBarHeights[0]);
-    ExpectBarsFade(HandlerOf(pause->GetHandlers(), kHidden), false, kDemoPauseBarHeights[0]);
-
     const gcUIGroup* root = pause->GetRootWidget();
     ASSERT_NE(root, nullptr);
-    EXPECT_STREQ(root->GetName(), "Main");
     const std::vector<const gcUIWidget*> widgets = Children(root);
-    ASSERT_EQ(widgets.size(), 2u);
+    ASSERT_EQ(widgets.size(), 3u);
+    // The bars stand off the screen until the open animation moves them.
+    const float off = 240.0f + kDemoPauseBarHeights[1] / 2 + kDemoShadePieceSize;
+    const struct
+    {
+        const char* name;
+        uint32_t subHandle;
+        float z;
+    } bars[] = {{"TopBar", kDemoTopBarWidget, off}, {"BottomBar", kDemoBottomBarWidget, -off}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(bars[i].name);
+        const gcUIWidget* bar = widgets[size_t(1 + i)];
+        EXPECT_STREQ(bar->GetName(), bars[i].name);
+        EXPECT_EQ(bar->GetSubHandle(), bars[i].subHandle);
+        EXPECT_FLOAT_EQ(bar->GetPosition().z, bars[i].z);
+    }
+    // The panel holds the title and the two choices, each a text box
+    // showing its words from the demo's string table.
+    const gcUIWidget* panel = widgets[0];
+    EXPECT_EQ(panel->GetSubHandle(), kDemoPausePanelWidget);
+    const std::vector<const gcUIWidget*> texts = Children(panel);
+    ASSERT_EQ(texts.size(), 3u);
     struct Expected
     {
         const char* name;
         uint32_t subHandle;
+        const char16_t* words;
         uint32_t up, down;
-        float barHeight;
-        bool confirms;
     };
     const Expected expected[] = {
-        {"Resume", kDemoResumeWidget, 0, kDemoOptionsWidget, kDemoPauseBarHeights[0], true},
-        {"Options", kDemoOptionsWidget, kDemoResumeWidget, 0, kDemoPauseBarHeights[1], false},
+        {"Title", kDemoPauseTitleWidget, u"Pause", 0, 0},
+        {"Resume", kDemoResumeWidget, u"Resume", 0, kDemoOptionsWidget},
+        {"Options", kDemoOptionsWidget, u"Options", kDemoResumeWidget, 0},
     };
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(expected[i].name);
-        const gcUIWidget* w = widgets[i];
-        EXPECT_TRUE(w->IsA(gcUIGroup::Type()));
+        const gcUIWidget* w = texts[size_t(i)];
+        ASSERT_TRUE(w->IsA(gcUITextBox::Type()));
         EXPECT_STREQ(w->GetName(), expected[i].name);
         EXPECT_EQ(w->GetSubHandle(), expected[i].subHandle);
-        EXPECT_EQ(w->GetFlags() & 0x7u, 0x7u) << "enabled, shown, focusable";
+        EXPECT_EQ(TextOf(w), std::u16string(expected[i].words));
+        EXPECT_EQ(w->GetFlags() & 0x4u, i == 0 ? 0u : 0x4u) << "only the choices take the focus";
         EXPECT_EQ(w->GetNeighbor(gcUIWidget::kUp), expected[i].up);
         EXPECT_EQ(w->GetNeighbor(gcUIWidget::kDown), expected[i].down);
-        ExpectBarsFade(HandlerOf(w->GetHandlers(), kFocusGained), true, expected[i].barHeight);
-        const auto* hide = static_cast<const gcDoUIHideDialog*>(OnlyAction(HandlerOf(w->GetHandlers(), kConfirm)));
-        if (!expected[i].confirms)
-        {
-            EXPECT_EQ(hide, nullptr);
-            continue;
-        }
-        ASSERT_NE(hide, nullptr);
-        ASSERT_TRUE(hide->IsA(gcDoUIHideDialog::Type()));
-        EXPECT_EQ(hide->GetMode(), 0) << "its own dialog";
     }
+    // Confirming Resume hides the dialog; Options gaining the focus slides
+    // the bars on to its rows, losing it slides them back.
+    const auto* hide = static_cast<const gcDoUIHideDialog*>(OnlyAction(HandlerOf(texts[1]->GetHandlers(), kConfirm)));
+    ASSERT_NE(hide, nullptr);
+    ASSERT_TRUE(hide->IsA(gcDoUIHideDialog::Type()));
+    EXPECT_EQ(hide->GetMode(), 0) << "its own dialog";
+    EXPECT_EQ(HandlerOf(texts[1]->GetHandlers(), kFocusGained), nullptr);
+    ExpectPlays(HandlerOf(texts[2]->GetHandlers(), kFocusGained), kDemoPauseGrowAnimation);
+    ExpectPlays(HandlerOf(texts[2]->GetHandlers(), kFocusLost), kDemoPauseShrinkAnimation);
+    ExpectBarSlides(Load<gcUIAnimation>(kDemoPauseGrowAnimation), 0, kDemoPauseBarHeights[0],
+                    kDemoPauseBarHeights[1], kDemoPauseSlideMs);
+    ExpectBarSlides(Load<gcUIAnimation>(kDemoPauseShrinkAnimation), 0, kDemoPauseBarHeights[1],
+                    kDemoPauseBarHeights[0], kDemoPauseSlideMs);
 }
 
-TEST_F(DemoPauseReadBack, TheCloseAnimationFadesTheRootOutAndTheShadeIsBlack)
+TEST_F(DemoPauseReadBack, TheCloseAnimationFadesThePanelAndSlidesTheBarsOutAndTheShadeIsBlack)
 {
     const gcUIAnimation* close = Load<gcUIAnimation>(kDemoPauseCloseAnimation);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetFlags(), 0u) << "plays once";
-    ASSERT_EQ(close->GetNodes().GetSize(), 1);
+    ASSERT_EQ(close->GetNodes().GetSize(), 3);
     const gcUIAnimationNode* node = close->GetNodes()[0];
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->GetWidget(), 0x7FFFFFFFu) << "the root";
+    EXPECT_EQ(node->GetWidget(), kDemoPausePanelWidget);
     ASSERT_EQ(node->GetTracks().GetSize(), 1);
     gcUIAnimationTrack* opacity = node->GetTracks()[0];
     ASSERT_NE(opacity, nullptr);
@@ -177,6 +247,7 @@ TEST_F(DemoPauseReadBack, TheCloseAnimationFadesTheRootOutAndTheShadeIsBlack)
     EXPECT_EQ(opacity->FindKey(0), 0);
     EXPECT_EQ(opacity->FindKey(closeTicks), 1);
     EXPECT_GE(static_cast<int>(node->GetLength()), closeTicks);
+    ExpectBarSlides(close, 1, kDemoPauseBarHeights[0], 0.0f, kDemoPauseCloseMs);
 
     const eMaterial* shade = Load<eMaterial>(kDemoShadeMaterial);
     ASSERT_NE(shade, nullptr);
@@ -278,13 +349,11 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
         ASSERT_NE(handler, nullptr) << label;
         EventProbe::Attach(*handler->GetEvent(), label);
     };
-    probe(pause->GetHandlers(), kShown, "shown");
-    probe(pause->GetHandlers(), kHidden, "hidden");
-    const std::vector<const gcUIWidget*> widgets = Children(pause->GetRootWidget());
-    ASSERT_EQ(widgets.size(), 2u);
-    probe(widgets[0]->GetHandlers(), kFocusGained, "focus-Resume");
-    probe(widgets[0]->GetHandlers(), kConfirm, "confirm-Resume");
-    probe(widgets[1]->GetHandlers(), kFocusGained, "focus-Options");
+    const std::vector<const gcUIWidget*> widgets = Children(Children(pause->GetRootWidget()).at(0));
+    ASSERT_EQ(widgets.size(), 3u);
+    probe(widgets[1]->GetHandlers(), kConfirm, "confirm-Resume");
+    probe(widgets[2]->GetHandlers(), kFocusGained, "focus-Options");
+    probe(widgets[2]->GetHandlers(), kFocusLost, "unfocus-Options");
 
     // The script's presses, a second apart from the first, in map frames of
     // 30 a second.
@@ -314,6 +383,17 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
         map->HandlePaused();
         map->Update(20);
         gcUI::FreeAllDestroyed();
+        // Shown from the frame that opens it; gone (freed) in the frame its
+        // close ends.
+        const bool shown = gcUI::s_fullscreenUI.GetFirstDialog() != nullptr;
+        if (shown && openedAt < 0)
+        {
+            openedAt = frame;
+            gameTimeAtOpen = eVideo::s_gameTime;
+            timerAtOpen = watch->GetElapsed();
+        }
+        if (!shown && openedAt >= 0 && hiddenAt < 0)
+            hiddenAt = frame;
         std::istringstream log(EventProbe::Take());
         for (std::string line; std::getline(log, line, '|');)
         {
@@ -321,16 +401,8 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
             std::string label;
             words >> label;
             events.push_back(label);
-            if (label == "shown")
-            {
-                openedAt = frame;
-                gameTimeAtOpen = eVideo::s_gameTime;
-                timerAtOpen = watch->GetElapsed();
-            }
             if (label == "confirm-Resume")
                 confirmedAt = frame;
-            if (label == "hidden")
-                hiddenAt = frame;
         }
         // The pause follows at the next frame's start.
         const bool open = openedAt >= 0 && frame > openedAt && (hiddenAt < 0 || frame <= hiddenAt);
@@ -347,8 +419,7 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
         }
     }
 
-    EXPECT_EQ(events, (std::vector<std::string>{"shown", "focus-Resume", "focus-Options", "focus-Resume",
-                                                 "confirm-Resume", "hidden"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"focus-Options", "unfocus-Options", "confirm-Resume"}));
     EXPECT_EQ(openedAt, plus) << "the timer's update of that frame saw plus, though the timer started again then";
     EXPECT_EQ(plus % 31, 30) << "the press falls on the update in which the one-second timer completes";
     EXPECT_TRUE(pausedThroughout) << "the map is paused while the dialog is open";
@@ -363,6 +434,6 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFirstDialog(), nullptr);
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFirstDestroyed(), nullptr);
     EXPECT_EQ(gcUI::s_fullscreenUI.GetModalCount(), 0);
-    EXPECT_FALSE(gcUI::s_fullscreenUI.GetFader(gcUI::kBarsFader).IsActive()) << "the bars are gone";
+    EXPECT_FALSE(gcUI::s_fullscreenUI.GetFader(gcUI::kBarsFader).IsActive()) << "no letterbox is left";
 }
 } // namespace DemoPauseTestNs
