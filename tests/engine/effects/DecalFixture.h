@@ -12,8 +12,8 @@
 #include "tests/engine/effects/EffectDrawFixture.h"
 #include "tests/engine/physics/CollisionQueryWorld.h"
 #include "tests/support/DecalMeshFixture.h"
-#include "tests/support/TestDecalSystem.h"
 #include "tests/support/TempDisc.h"
+#include "tests/support/TestDecalSystem.h"
 #include "tests/support/TestStored.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // Checkpoints: capture into a buffer and restore on the same map or across
 // maps, refusals, and checkpoints that do not fit the running game; a
 // restore on the same map clears the world's decals.
+#include "core/cFile.h"
 #include "core/cGroup.h"
 #include "core/cInStream.h"
-#include "core/cFile.h"
 #include "core/cOutStream.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/config/eConfigBase.h"
