@@ -13,13 +13,9 @@
 #include "engine/effects/eDecalSystem.h"
 #include "engine/effects/eParticleBin.h"
 #include "engine/material/eMaterial.h"
-#include "engine/material/eMaterialPropertyTexture.h"
 #include "engine/material/eMaterialSet.h"
-#include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eSkin.h"
 #include "engine/world/eSurfacePropertySet.h"
-#include "engine/material/eTextureMap.h"
-#include "engine/render/eRendererConfig.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcPrefab.h"
@@ -32,6 +28,7 @@
 #include "game/ui/gcViewport.h"
 #include "sdk/dvd/DVD.h"
 #include "tests/support/LightOpScene.h"
+#include "tests/support/TestDecalSystem.h"
 #include "tests/support/TestEntity.h"
 #include "tests/support/TestSimulatedController.h"
 #include "tools/objectfile/EntityFiles.h"
@@ -126,10 +123,9 @@ EntityActionScene::EntityActionScene(unsigned dynamicBudget, unsigned poolSize)
 EntityActionScene::~EntityActionScene()
 {
     // The decals go first: they lie on the scene's models.
-    if (m_rendererConfig)
+    if (m_decals)
     {
-        delete m_rendererConfig;
-        eRendererConfig::s_pRendererConfig = m_savedRendererConfig;
+        m_decals.reset();
         eParticleBin::Uninitialize();
         eConfigBase::s_pInstance = m_savedEngineConfig;
     }
@@ -286,7 +282,7 @@ eSoundEffect* EntityActionScene::SoundEffect()
 
 eDecalSystem& EntityActionScene::Decals()
 {
-    if (!m_rendererConfig)
+    if (!m_decals)
     {
         m_effectsConfig = std::make_unique<eConfigBase>();
         m_effectsConfig->m_nMaxParticles = 16;
@@ -295,36 +291,16 @@ eDecalSystem& EntityActionScene::Decals()
         m_savedEngineConfig = eConfigBase::s_pInstance;
         eConfigBase::s_pInstance = m_effectsConfig.get();
         m_bOk = eParticleBin::Initialize() && m_bOk;
-        m_savedRendererConfig = eRendererConfig::s_pRendererConfig;
-        m_rendererConfig = new (&m_pool) eRendererConfig(nullptr);
-        m_rendererConfig->m_pDecalSystem = new (&m_pool) eDecalSystem(m_rendererConfig);
-        eRendererConfig::s_pRendererConfig = m_rendererConfig;
-        m_rendererConfig->m_pDecalSystem->Reset(nullptr, true);
+        m_decals = std::make_unique<TestDecalSystem>(&m_pool);
     }
-    return *m_rendererConfig->m_pDecalSystem;
+    return m_decals->Decals();
 }
 
 eSpriteSimple* EntityActionScene::DecalSprite()
 {
-    auto* materialTemplate = m_factory.Make<eMaterialTemplate>(cGUID(0xEA5D, ++m_guids), "decal template");
-    auto* material = m_factory.Make<eMaterial>(cGUID(0xEA5D, ++m_guids), "decal material");
-    auto* texture = m_factory.Make<eTextureMap>(cGUID(0xEA5D, ++m_guids), "decal texture");
-    auto* sprite = m_factory.Make<eSpriteSimple>(cGUID(0xEA5D, ++m_guids), "decal sprite");
-    auto* property = material ? cPoolNew<eMaterialPropertyTexture>(&m_pool, material) : nullptr;
-    if (!materialTemplate || !material || !texture || !sprite || !property)
-    {
+    eSpriteSimple* sprite = MakeDecalSprite(m_factory, m_pool, [this] { return cGUID(0xEA5D, ++m_guids); });
+    if (!sprite)
         m_bOk = false;
-        return sprite;
-    }
-    texture->m_nWidth = 64;
-    texture->m_nHeight = 32;
-    property->m_texture = cHandleT<eTexture>(texture);
-    material->m_template = cHandleT<eMaterialTemplate>(materialTemplate);
-    material->m_properties.SetSize(1);
-    material->m_properties.Set(0, property);
-    sprite->m_material = cHandleT<eMaterial>(material);
-    sprite->m_texCoord1 = mVec2(0.0f, 0.0f);
-    sprite->m_texCoord2 = mVec2(1.0f, 1.0f);
     return sprite;
 }
 

@@ -55,10 +55,10 @@ class LightOpScene;
 class cGroup;
 class eConfigBase;
 class eDecalSystem;
-class eRendererConfig;
 class eSkin;
 class eSoundEffect;
 class eSpriteSimple;
+class TestDecalSystem;
 class TestParticleTemplate;
 class TestSimulatedController;
 class gcPrefab;
@@ -284,10 +284,9 @@ private:
     // Goes after the placed entities (some are in its groups), before the
     // templates.
     std::unique_ptr<LightOpScene> m_regions;
-    // The decal system's configuration and the engine configuration it
+    // The decal system and the engine configuration its effects pool
     // replaced.
-    eRendererConfig* m_rendererConfig = nullptr;
-    eRendererConfig* m_savedRendererConfig = nullptr;
+    std::unique_ptr<TestDecalSystem> m_decals;
     std::unique_ptr<eConfigBase> m_effectsConfig;
     eConfigBase* m_savedEngineConfig = nullptr;
 };

@@ -7,13 +7,13 @@
 #include "engine/effects/eDecalSystem.h"
 #include "engine/material/eMaterialPropertyTexture.h"
 #include "engine/material/eTextureMap.h"
-#include "engine/render/eRendererConfig.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "tests/engine/collision/CollisionFiles.h"
 #include "tests/engine/effects/EffectDrawFixture.h"
 #include "tests/engine/physics/CollisionQueryWorld.h"
 #include "tests/support/DecalMeshFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tests/support/TestDecalSystem.h"
 #include "tests/support/TestStored.h"
 
 #include <memory>
@@ -33,11 +33,7 @@ protected:
         ASSERT_TRUE(Build(100, 100, 4000));
         m_world = std::make_unique<CollisionQueryWorld>();
         ASSERT_TRUE(m_world->StartWorld(m_game.factory, &m_game.pool));
-        m_savedRenderer = eRendererConfig::s_pRendererConfig;
-        m_renderer = new (&m_objectPool) eRendererConfig(nullptr);
-        m_renderer->m_pDecalSystem = new (&m_objectPool) eDecalSystem(m_renderer);
-        eRendererConfig::s_pRendererConfig = m_renderer;
-        Decals().Reset(nullptr, true);
+        m_decals = std::make_unique<TestDecalSystem>(&m_objectPool);
         m_texture = m_objects.New<eTextureMap>();
         m_texture->m_nWidth = kTextureWidth;
         m_texture->m_nHeight = kTextureHeight;
@@ -54,14 +50,12 @@ protected:
             EXPECT_EQ(m_world->worldFailures, 0);
             m_world.reset();
         }
-        delete m_renderer;
-        m_renderer = nullptr;
-        eRendererConfig::s_pRendererConfig = m_savedRenderer;
+        m_decals.reset();
         m_meshes.clear();
         EffectDrawFixture::TearDown();
     }
 
-    eDecalSystem& Decals() { return *m_renderer->m_pDecalSystem; }
+    eDecalSystem& Decals() { return m_decals->Decals(); }
 
     // A mesh read through the mesh reader from the layout's stored block.
     const eMeshShape* Mesh(const MeshFile::Layout& layout)
@@ -148,7 +142,6 @@ protected:
     TempDisc m_disc;
     std::unique_ptr<CollisionQueryWorld> m_world;
     std::vector<std::unique_ptr<eMeshShape>> m_meshes;
-    eRendererConfig* m_renderer = nullptr;
-    eRendererConfig* m_savedRenderer = nullptr;
+    std::unique_ptr<TestDecalSystem> m_decals;
     eTextureMap* m_texture = nullptr;
 };

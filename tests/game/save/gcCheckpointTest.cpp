@@ -1,9 +1,15 @@
 // Checkpoints: capture into a buffer and restore on the same map or across
-// maps, refusals, and checkpoints that do not fit the running game.
+// maps, refusals, and checkpoints that do not fit the running game; a
+// restore on the same map clears the world's decals.
+#include "core/cFile.h"
 #include "core/cGroup.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "engine/collision/eMeshShape.h"
 #include "engine/config/eConfigBase.h"
+#include "engine/effects/eDecalSystem.h"
+#include "engine/effects/eParticleBin.h"
+#include "engine/sprite/eSpriteSimple.h"
 #include "game/net/gcNetGame.h"
 #include "game/ref/gcTableColumn.h"
 #include "game/ref/gcTableTemplate.h"
@@ -12,9 +18,14 @@
 #include "game/save/gcSaveGameHeader.h"
 #include "game/script/gcExternalVariable.h"
 #include "sdk/os/OSReport.h"
+#include "tests/engine/effects/EffectsPoolFixture.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
+#include "tests/support/CameraScene.h"
+#include "tests/support/DecalMeshFixture.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ProfileFileScene.h"
+#include "tests/support/TestDecalSystem.h"
+#include "tests/support/TestObjects.h"
 #include "tests/support/TestScript.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +147,87 @@ protected:
     float m_savedScale = 1.0f;
 };
 
+// The checkpoint fixture with the world's decal system: an effects pool, a
+// floor in a physics world to project onto and sprites, each of which gets
+// a list of its own.
+class CheckpointDecalTest : public EffectsPoolFixtureT<CheckpointTest>
+{
+protected:
+    static constexpr int kPoolDecals = 40;
+    static constexpr int kPoolTris = 2000;
+    static constexpr int kSprites = 3;
+
+    void SetUp() override
+    {
+        EffectsPoolFixtureT<CheckpointTest>::SetUp();
+        ASSERT_TRUE(Build(0, kPoolDecals, kPoolTris));
+        m_physics = std::make_unique<CameraScene>();
+        ASSERT_TRUE(m_physics->Ok());
+        // Eight by eight cells of 1 about the origin, facing up.
+        m_disc.Write("floor.obj", DecalMesh::File(DecalMesh::Dense(8, 1.0f)));
+        m_floor = std::make_unique<eMeshShape>();
+        cFile file;
+        ASSERT_TRUE(file.Open("floor.obj"));
+        ASSERT_TRUE(m_floor->Read(file, &m_pool));
+        file.Close(false);
+        m_physics->AddStatic(m_floor.get());
+        m_decals = std::make_unique<TestDecalSystem>(&m_pool);
+        uint32_t guids = 0;
+        for (eSpriteSimple*& sprite : m_sprites)
+        {
+            sprite = MakeDecalSprite(m_objects, m_objects.Pool(), [&guids] { return cGUID(0xC4ED, ++guids); });
+            ASSERT_NE(sprite, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        // The decals go before the floor they lie on, the floor before the
+        // effects pool.
+        m_decals.reset();
+        m_physics.reset();
+        m_floor.reset();
+        EffectsPoolFixtureT<CheckpointTest>::TearDown();
+    }
+
+    eDecalSystem& Decals() { return m_decals->Decals(); }
+
+    // Two decals of each sprite projected down onto the floor.
+    void SpawnOnTheFloor()
+    {
+        for (int i = 0; i < kSprites; ++i)
+            for (int k = 0; k < 2; ++k)
+            {
+                const mOCS down(mVec3(i - 1.5f, k - 0.5f, 0.25f),
+                                mBasis(mVec3(1, 0, 0), mVec3(0, 0, -1), mVec3(0, 1, 0)));
+                Decals().SpawnDecal(0xFFFFFFFF, down, 0.5f, false, 0.0f, cTimeValue(0), cTimeValue(0),
+                                    cHandleT<eSprite>(m_sprites[i]), false, eDecalSystem::kKindStatic);
+            }
+    }
+    // The lists that hold decals.
+    int ListsInUse()
+    {
+        int used = 0;
+        for (int i = 0; i < eDecalSystem::kNumLists; ++i)
+            used += Decals().GetList(i).m_pFirst != nullptr;
+        return used;
+    }
+    static int FreeDecals()
+    {
+        return static_cast<int>(FreeRing(eParticleBin::Get()->GetFreeDecals(), kPoolDecals + 1).size());
+    }
+    static int FreeTris()
+    {
+        return static_cast<int>(FreeRing(eParticleBin::Get()->GetFreeTris(), kPoolTris + 1).size());
+    }
+
+    // The sprites and their materials.
+    cTestFactory m_objects;
+    std::unique_ptr<eMeshShape> m_floor;
+    std::unique_ptr<CameraScene> m_physics;
+    std::unique_ptr<TestDecalSystem> m_decals;
+    eSpriteSimple* m_sprites[kSprites] = {};
+};
+
 TEST_F(CheckpointTest, ACaptureRestoresOnTheSameMap)
 {
     struct Case
@@ -176,6 +268,54 @@ TEST_F(CheckpointTest, ACaptureRestoresOnTheSameMap)
         EXPECT_FALSE(m_map->IsExiting());
         EXPECT_TRUE(Reported("checkpoint: restored buffer 1"));
     }
+}
+
+// Restoring a checkpoint on the running map takes every decal out of the
+// world, whatever its sprite, and gives its records back to the effects
+// pool; a restore that is refused leaves them.
+TEST_F(CheckpointDecalTest, ARestoreOnTheSameMapDestroysEveryDecal)
+{
+    SetState(3.0f);
+    CaptureNow(1);
+    ASSERT_TRUE(Settings().HasCapture(1));
+    const std::vector<uint8_t> good = Buffer(1);
+
+    SpawnOnTheFloor();
+    ASSERT_EQ(ListsInUse(), kSprites);
+    const int made = Decals().GetDecalCount();
+    ASSERT_GE(made, 2 * kSprites);
+    ASSERT_EQ(FreeDecals(), kPoolDecals - made);
+    ASSERT_LT(FreeTris(), kPoolTris);
+
+    // Cut below its header, the checkpoint is refused: nothing changes.
+    cArray<uint8_t>& buffer = *Settings().GetCaptureBuffer(1);
+    buffer.SetSize(static_cast<int>(gcSaveGameHeader::kStoredSize) - 1);
+    SetState(-7.0f);
+    RestoreNow(1);
+    ExpectState(-7.0f);
+    EXPECT_EQ(Decals().GetDecalCount(), made);
+    EXPECT_EQ(ListsInUse(), kSprites);
+
+    buffer.SetSize(static_cast<int>(good.size()));
+    std::memcpy(buffer.GetData(), good.data(), good.size());
+    RestoreNow(1);
+    ExpectState(3.0f);
+    EXPECT_TRUE(Reported("checkpoint: restored buffer 1"));
+    EXPECT_EQ(Decals().GetDecalCount(), 0);
+    for (int i = 0; i < eDecalSystem::kNumLists; ++i)
+    {
+        SCOPED_TRACE(i);
+        const eDecalList& list = Decals().GetList(i);
+        EXPECT_EQ(list.m_pFirst, nullptr);
+        EXPECT_EQ(list.m_nCount, 0);
+        EXPECT_TRUE(list.IsFree()) << "the sprite's list is given up";
+    }
+    EXPECT_EQ(FreeDecals(), kPoolDecals);
+    EXPECT_EQ(FreeTris(), kPoolTris);
+
+    // The world takes decals again after the restore.
+    SpawnOnTheFloor();
+    EXPECT_EQ(Decals().GetDecalCount(), made);
 }
 
 TEST_F(CheckpointTest, CapturesAreRefusedOrKeepTheOldCheckpoint)
