@@ -86,17 +86,8 @@ wait_for_line() {
     done
 }
 
-# Waits up to the limit for pid to end; its exit code in $code.
-wait_for_exit() {
-    local pid=$1 who=$2 ticks=0
-    while kill -0 "$pid" 2> /dev/null; do
-        [ $ticks -ge $((limit * 10)) ] && fail "the $who did not end within $limit seconds"
-        sleep 0.1
-        ticks=$((ticks + 1))
-    done
-    wait "$pid"
-    code=$?
-}
+# wait_for_exit PID WHO: bounded by $limit, exit code in $code.
+. "$(dirname "$0")/wait-for-exit.sh"
 
 # A UDP port no socket of this machine holds now, in $port.
 free_port() {

@@ -84,17 +84,8 @@ fail() {
     exit 1
 }
 
-# Waits up to the limit for pid to end; its exit code in $code.
-wait_for_exit() {
-    local pid=$1 who=$2 ticks=0
-    while kill -0 "$pid" 2> /dev/null; do
-        [ $ticks -ge $((limit * 10)) ] && fail "the $who did not end within $limit seconds"
-        sleep 0.1
-        ticks=$((ticks + 1))
-    done
-    wait "$pid"
-    code=$?
-}
+# wait_for_exit PID WHO: bounded by $limit, exit code in $code.
+. "$(dirname "$0")/wait-for-exit.sh"
 
 capture_every=${CAPTURE_EVERY:-3}
 guest_from=10000

@@ -648,6 +648,25 @@ public:
     eSurfacePropertyRef properties[kIntakeSurfaces];
 };
 
+// Sets list l of a collision mesh sized for it to one quad of two
+// triangles over the corners a, b, c, d (vertices 4l to 4l + 3).
+void SetQuadList(eMeshShape& shape, int l, const mVec3& a, const mVec3& b, const mVec3& c, const mVec3& d,
+                 uint32_t countFlags, uint16_t surface)
+{
+    shape.m_vertices[4 * l + 0] = a;
+    shape.m_vertices[4 * l + 1] = b;
+    shape.m_vertices[4 * l + 2] = c;
+    shape.m_vertices[4 * l + 3] = d;
+    shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
+    shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
+    eMeshShapeTriList& list = shape.m_triLists[l];
+    list = eMeshShapeTriList{};
+    list.firstTriangle = static_cast<uint32_t>(2 * l);
+    list.vertexBase = static_cast<uint32_t>(4 * l);
+    list.countFlags = countFlags;
+    list.surface = surface;
+}
+
 // A collision mesh of one list of one unit square per surface, at height
 // z, list l at x = 2 + 2l on surface l; list 1's count field carries bit 7.
 void IntakeSquares(eMeshShape& shape, float z)
@@ -658,18 +677,8 @@ void IntakeSquares(eMeshShape& shape, float z)
     for (int l = 0; l < kIntakeSurfaces; ++l)
     {
         const float x = 2.0f + 2.0f * l;
-        shape.m_vertices[4 * l + 0] = mVec3(x, 2, z);
-        shape.m_vertices[4 * l + 1] = mVec3(x + 1, 2, z);
-        shape.m_vertices[4 * l + 2] = mVec3(x + 1, 3, z);
-        shape.m_vertices[4 * l + 3] = mVec3(x, 3, z);
-        shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
-        shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
-        eMeshShapeTriList& list = shape.m_triLists[l];
-        list = eMeshShapeTriList{};
-        list.firstTriangle = static_cast<uint32_t>(2 * l);
-        list.vertexBase = static_cast<uint32_t>(4 * l);
-        list.countFlags = l == 1 ? 0x82 : 2;
-        list.surface = static_cast<uint16_t>(l);
+        SetQuadList(shape, l, mVec3(x, 2, z), mVec3(x + 1, 2, z), mVec3(x + 1, 3, z), mVec3(x, 3, z),
+                    l == 1 ? 0x82 : 2, static_cast<uint16_t>(l));
     }
 }
 
@@ -1071,18 +1080,8 @@ TEST_F(NavIntakeTest, AsBoxesEachKindOfSurfaceIsOneBoxPlacedByTheFrame)
         for (int l = 0; l < n; ++l)
         {
             const float x = lists[static_cast<size_t>(l)].x, y = lists[static_cast<size_t>(l)].y;
-            shape.m_vertices[4 * l + 0] = mVec3(x, y, 0);
-            shape.m_vertices[4 * l + 1] = mVec3(x + 1, y, 0);
-            shape.m_vertices[4 * l + 2] = mVec3(x + 1, y + 1, 1);
-            shape.m_vertices[4 * l + 3] = mVec3(x, y + 1, 1);
-            shape.m_triangles[2 * l] = eMeshShapeTriangle{{0, 1, 2}, {}, 0, 0};
-            shape.m_triangles[2 * l + 1] = eMeshShapeTriangle{{0, 2, 3}, {}, 0, 0};
-            eMeshShapeTriList& list = shape.m_triLists[l];
-            list = eMeshShapeTriList{};
-            list.firstTriangle = static_cast<uint32_t>(2 * l);
-            list.vertexBase = static_cast<uint32_t>(4 * l);
-            list.countFlags = 2;
-            list.surface = static_cast<uint16_t>(lists[static_cast<size_t>(l)].surface);
+            SetQuadList(shape, l, mVec3(x, y, 0), mVec3(x + 1, y, 0), mVec3(x + 1, y + 1, 1), mVec3(x, y + 1, 1), 2,
+                        static_cast<uint16_t>(lists[static_cast<size_t>(l)].surface));
         }
     };
     // Turned so that (a, b) lands at (0.8a - 0.6b + 5, 0.6a + 0.8b - 0.5):
