@@ -16,8 +16,10 @@
 #include "tests/support/TestDecalSystem.h"
 #include "tests/support/TestStored.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class DecalFixture : public EffectDrawFixture
@@ -56,6 +58,36 @@ protected:
     }
 
     eDecalSystem& Decals() { return m_decals->Decals(); }
+
+    // A render thread that draws frames 0 to frames - 1 as the main thread
+    // lets it (frameToDraw): each frame, four passes that cull the decals and
+    // draw every record (so the draws overlap the main thread's changes),
+    // counting the records drawn, then framesDrawn is the frame's number + 1.
+    std::thread DrawDecalsOnARenderThread(int frames, std::atomic<int>& frameToDraw, std::atomic<int>& framesDrawn,
+                                          std::atomic<int>& records)
+    {
+        eDecalSystem& decals = Decals();
+        return std::thread([this, frames, &frameToDraw, &framesDrawn, &records, &decals, camera = m_camera] {
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                while (frameToDraw.load(std::memory_order_acquire) < frame)
+                    std::this_thread::yield();
+                for (int pass = 0; pass < 4; ++pass)
+                {
+                    StartPass();
+                    decals.Cull(*m_cullContext, camera, static_cast<unsigned>(4 * frame + pass + 1), m_viewport,
+                                camera.GetFrustum(), 0, 0);
+                    for (const eDrawContext::eInfo* info : Records())
+                    {
+                        eDrawContext::eState state(m_dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+                        info->m_pGeom->Draw(m_dc, camera, *info, state);
+                        records.fetch_add(1, std::memory_order_relaxed);
+                    }
+                }
+                framesDrawn.store(frame + 1, std::memory_order_release);
+            }
+        });
+    }
 
     // A mesh read through the mesh reader from the layout's stored block.
     const eMeshShape* Mesh(const MeshFile::Layout& layout)

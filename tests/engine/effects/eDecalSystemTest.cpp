@@ -777,31 +777,8 @@ TEST_F(DecalSystem, TheRenderThreadDrawsWhileTheMainThreadChangesTheDecals)
     std::atomic<int> frameToDraw{-1};
     std::atomic<int> framesDrawn{0};
     std::atomic<int> records{0};
-    const eCamera camera = m_camera;
-    eDrawContext& dc = m_dc;
-    eDrawContext& cull = *m_cullContext;
     eDecalSystem& decals = Decals();
-    std::thread render([&] {
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            while (frameToDraw.load(std::memory_order_acquire) < frame)
-                std::this_thread::yield();
-            // Several passes a frame, so the draws overlap the changes.
-            for (int pass = 0; pass < 4; ++pass)
-            {
-                StartPass();
-                decals.Cull(cull, camera, static_cast<unsigned>(4 * frame + pass + 1), m_viewport,
-                            camera.GetFrustum(), 0, 0);
-                for (const eDrawContext::eInfo* info : Records())
-                {
-                    eDrawContext::eState state(dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
-                    info->m_pGeom->Draw(dc, camera, *info, state);
-                    records.fetch_add(1, std::memory_order_relaxed);
-                }
-            }
-            framesDrawn.store(frame + 1, std::memory_order_release);
-        }
-    });
+    std::thread render = DrawDecalsOnARenderThread(kFrames, frameToDraw, framesDrawn, records);
 
     for (int frame = 0; frame < kFrames; ++frame)
     {
@@ -857,30 +834,8 @@ TEST_F(DecalSystem, TheRenderThreadDrawsDecalsOnAModelTheMainThreadMoves)
     std::atomic<int> frameToDraw{-1};
     std::atomic<int> framesDrawn{0};
     std::atomic<int> records{0};
-    const eCamera camera = m_camera;
-    eDrawContext& dc = m_dc;
-    eDrawContext& cull = *m_cullContext;
     eDecalSystem& decals = Decals();
-    std::thread render([&] {
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            while (frameToDraw.load(std::memory_order_acquire) < frame)
-                std::this_thread::yield();
-            for (int pass = 0; pass < 4; ++pass)
-            {
-                StartPass();
-                decals.Cull(cull, camera, static_cast<unsigned>(4 * frame + pass + 1), m_viewport,
-                            camera.GetFrustum(), 0, 0);
-                for (const eDrawContext::eInfo* info : Records())
-                {
-                    eDrawContext::eState state(dc, &camera, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
-                    info->m_pGeom->Draw(dc, camera, *info, state);
-                    records.fetch_add(1, std::memory_order_relaxed);
-                }
-            }
-            framesDrawn.store(frame + 1, std::memory_order_release);
-        }
-    });
+    std::thread render = DrawDecalsOnARenderThread(kFrames, frameToDraw, framesDrawn, records);
 
     for (int frame = 0; frame < kFrames; ++frame)
     {

@@ -37,6 +37,38 @@ CutCounts CutCountsOf(const eContainer& c)
     return {c.verts.GetCount(), c.edges.GetCount(), static_cast<int>(NavAllTriangles(c).size())};
 }
 
+// Takes every free byte of the allocator, largest pieces first (from
+// poolBytes down), then gives back the smallest pieces until room bytes are
+// free: what the next allocations find. Release gives the rest back.
+class PoolHeldBut
+{
+public:
+    PoolHeldBut(cMemAllocator* allocator, unsigned poolBytes, unsigned room) : m_allocator(allocator)
+    {
+        for (unsigned size = poolBytes; size >= 8; size /= 2)
+            while (void* p = allocator->Malloc(size, 8, nullptr, 0))
+                m_held.emplace_back(p, size);
+        unsigned given = 0;
+        while (given < room && !m_held.empty())
+        {
+            given += m_held.back().second;
+            allocator->Free(m_held.back().first);
+            m_held.pop_back();
+        }
+    }
+    ~PoolHeldBut() { Release(); }
+    void Release()
+    {
+        for (const auto& piece : m_held)
+            m_allocator->Free(piece.first);
+        m_held.clear();
+    }
+
+private:
+    cMemAllocator* m_allocator;
+    std::vector<std::pair<void*, unsigned>> m_held;
+};
+
 // Obstacles that are live objects, so that their handles resolve.
 struct LiveObstacles
 {
@@ -492,25 +524,12 @@ TEST(eNavMeshTessellateTest, RunningOutOfMemoryInASplitLeavesTheMeshWhole)
                 border->SetConstrained(true);
                 c.AddDynamicObject(border, obstacles.h[1]);
                 const CutCounts counts = CutCountsOf(c);
-                // Take every free byte, largest pieces first, then give
-                // back the smallest pieces until room bytes are free.
-                std::vector<std::pair<void*, unsigned>> held;
-                for (unsigned size = kPoolBytes; size >= 8; size /= 2)
-                    while (void* p = allocator->Malloc(size, 8, nullptr, 0))
-                        held.emplace_back(p, size);
-                unsigned given = 0;
-                while (given < room && !held.empty())
-                {
-                    given += held.back().second;
-                    allocator->Free(held.back().first);
-                    held.pop_back();
-                }
+                PoolHeldBut held(allocator, kPoolBytes, room);
                 mVec3 a, b;
                 const unsigned ca = eNavMesh::TessellateClassify(big.first, step.start, &a);
                 const unsigned cb = eNavMesh::TessellateClassify(big.first, step.end, &b);
                 const bool changed = eNavMesh::Tessellate(big.first, eRawEdge{a, b}, ca, cb, c, true, obstacles.h[0]);
-                for (const auto& piece : held)
-                    allocator->Free(piece.first);
+                held.Release();
                 ASSERT_TRUE(NavCheckContainer(c));
                 eEdge* cut = NavEdgeBetween(c, a, b);
                 complete = cut && cut->dynamicObjects.Contains(obstacles.h[0]);
@@ -564,17 +583,7 @@ TEST(eNavMeshTessellateTest, ASplitGivenUpLeavesAWalkAsItFoundIt)
             eTri* tri = TriAt(c, split.at);
             ASSERT_TRUE(split.onEdge ? edge != nullptr : tri != nullptr);
             const int treeCount = c.triTree.GetCount();
-            std::vector<std::pair<void*, unsigned>> held;
-            for (unsigned size = kPoolBytes; size >= 8; size /= 2)
-                while (void* p = allocator->Malloc(size, 8, nullptr, 0))
-                    held.emplace_back(p, size);
-            unsigned given = 0;
-            while (given < room && !held.empty())
-            {
-                given += held.back().second;
-                allocator->Free(held.back().first);
-                held.pop_back();
-            }
+            PoolHeldBut held(allocator, kPoolBytes, room);
             eVert* made = nullptr;
             int32_t state = 0;
             {
@@ -584,8 +593,7 @@ TEST(eNavMeshTessellateTest, ASplitGivenUpLeavesAWalkAsItFoundIt)
                                     : eNavMesh::TessellateOnTri(tri, split.at, c, &queue, nullptr, nullptr);
                 state = c.triTree.GetTraversalState();
             }
-            for (const auto& piece : held)
-                allocator->Free(piece.first);
+            held.Release();
             if (made)
             {
                 EXPECT_EQ(state, tTriTree::kModifiedWhileTraversing);
