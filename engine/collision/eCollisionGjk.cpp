@@ -289,6 +289,21 @@ bool eCollision::UpdateSimplexTetra(mVec3* s, int* count, mVec3* dir)
     const mVec3 a = s[3], b = s[2], c = s[1], d = s[0];
     mVec3 ao;
     ao.Negate(a);
+    mVec3 ab, ac, ad;
+    ab.Sub(b, a);
+    ac.Sub(c, a);
+    ad.Sub(d, a);
+    {
+        // The origin behind all three faces that meet at the newest point
+        // lies inside: nothing below would change the simplex then, so the
+        // closest feature is not looked for.
+        mVec3 n1, n2, n3;
+        n1.Cross(ac, ad);
+        n2.Cross(ad, ab);
+        n3.Cross(ab, ac);
+        if (n1.Dot(ao) <= 0.0f && n2.Dot(ao) <= 0.0f && n3.Dot(ao) <= 0.0f)
+            return true;
+    }
     mVec3 best[3] = {a, a, a};
     int bestCount = 1;
     float bestSq = a.LengthSquared();
@@ -312,10 +327,6 @@ bool eCollision::UpdateSimplexTetra(mVec3* s, int* count, mVec3* dir)
         }
     }
 
-    mVec3 ab, ac, ad;
-    ab.Sub(b, a);
-    ac.Sub(c, a);
-    ad.Sub(d, a);
     bool outside = false;
     outside |= UpdateClosestTri(ad, ac, a, d, c, ao, &bestSq, best, &bestCount, &bestDir);
     outside |= UpdateClosestTri(ab, ad, a, b, d, ao, &bestSq, best, &bestCount, &bestDir);
