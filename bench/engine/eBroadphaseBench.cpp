@@ -264,11 +264,14 @@ void BM_UpdatePairsRatio(benchmark::State& state)
 {
     PhysicsScope physics;
     DriftScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    BenchInstant ours; // our side alone, for the growth with the count
     TimeBesidePeer(
-        state, [&] { scene.Move(); }, [&] { scene.Ours(); }, [&] { scene.Peer(); });
+        state, [&] { scene.Move(); }, [&] { ours += BenchTime([&] { scene.Ours(); }); }, [&] { scene.Peer(); });
     state.counters["pairs"] = static_cast<double>(ePhysics::Get()->GetBroadphase()->GetPairs().GetCount());
     state.counters["peer pairs"] = scene.peer.getOverlappingPairCache()->getNumOverlappingPairs();
     state.counters["tight pairs"] = scene.TightPairs();
+    if (state.iterations() > 0)
+        state.counters["ours us cpu"] = ours.cpu * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UpdatePairsRatio)
     ->ArgsProduct({{100, 1000, 10000, 30000}, {0, 1}})
