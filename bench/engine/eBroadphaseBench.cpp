@@ -236,8 +236,8 @@ struct DriftScene
     std::vector<btBroadphaseProxy*> proxies;
 };
 
-// One refresh of every box per iteration: ours (argument 0) or the peer's
-// (1), for 1,000 boxes.
+// One step of every box per iteration, handed over as the physics does:
+// ours (argument 0) or the peer's (1), for 1,000 boxes.
 void BM_UpdatePairs(benchmark::State& state)
 {
     PhysicsScope physics;
