@@ -40,8 +40,6 @@ constexpr int kCaptureEvery = 50;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-using DemoWav::Amplitude;
-
 // One run of the demo on a disc: the summary and, when asked, the captures.
 struct DemoRun
 {
@@ -95,7 +93,7 @@ protected:
         out.run = RunProgram("game", args);
         if (captures && out.run.exitCode == 0)
         {
-            out.sound = DemoWav::ReadStereo(disc + ".wav");
+            out.sound = ReadStereoWave(disc + ".wav");
             out.last = LastCapturedFrame(disc + "-frames", uint32_t{kWidth}, uint32_t{kHeight});
         }
         return out;

@@ -1,6 +1,6 @@
 #pragma once
-// What the demo's audio capture holds: a 16-bit stereo WAV at 32 kHz, read
-// back, and the level of one frequency over a stretch of it.
+// The demo's audio capture read back: a 16-bit stereo WAV at 32 kHz, and the
+// amplitude of one frequency in one side of it.
 #include "tests/support/TempDisc.h"
 
 #include <algorithm>
@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace DemoWav
-{
-constexpr double kRate = 32000.0;
+constexpr double kDemoWavRate = 32000.0;
 
-// The samples, left and right interleaved. Empty when the file is not such
-// a WAV (the header's sizes are checked against the file before anything
-// is read).
-inline std::vector<int16_t> ReadStereo(const std::string& path)
+// The samples of a 16-bit stereo WAV as the audio capture writes it, left and
+// right interleaved. Empty when the file is not such a WAV (the header's
+// sizes are checked against the file before anything is read).
+inline std::vector<int16_t> ReadStereoWave(const std::string& path)
 {
     const std::vector<uint8_t> file = ReadHostFile(path);
     const auto u16 = [&file](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
@@ -34,29 +32,24 @@ inline std::vector<int16_t> ReadStereo(const std::string& path)
     return samples;
 }
 
-// Which channels a level listens to.
-enum Side
+// The amplitude of frequency hz in one side (0 left, 1 right) of the stereo
+// samples from frame `from` for `count` frames (Goertzel). With `hann` the
+// frames are weighted by a Hann window first (and the amplitude scaled back),
+// so that strong tones far from hz leak next to nothing into it.
+inline double Amplitude(const std::vector<int16_t>& stereo, int side, size_t from, size_t count, double hz,
+                        bool hann = false)
 {
-    kLeft = 0,
-    kRight = 1,
-    kBoth = 2, // left plus right
-};
-
-// The amplitude of frequency hz on a side of the stereo samples, over
-// `count` stereo frames from frame `from` (Goertzel).
-inline double Amplitude(const std::vector<int16_t>& stereo, int side, size_t from, size_t count, double hz)
-{
-    const double w = 2.0 * M_PI * hz / kRate;
+    const double w = 2.0 * M_PI * hz / kDemoWavRate;
     const double c = 2.0 * std::cos(w);
     double s1 = 0.0, s2 = 0.0;
     for (size_t i = from; i < from + count; ++i)
     {
-        const double x = side == kBoth ? double(stereo[2 * i]) + stereo[2 * i + 1] : stereo[2 * i + size_t(side)];
-        const double s0 = x + c * s1 - s2;
+        const double weight =
+            hann ? 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / static_cast<double>(count)) : 1.0;
+        const double s0 = weight * stereo[2 * i + static_cast<size_t>(side)] + c * s1 - s2;
         s2 = s1;
         s1 = s0;
     }
     const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
     return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
 }
-} // namespace DemoWav

@@ -28,12 +28,18 @@
 #include <string>
 #include <vector>
 
-namespace DemoSoundTestNs
+namespace DemoSoundTimingTestNs
 {
 namespace
 {
-using DemoWav::Amplitude;
-using DemoWav::kRate;
+constexpr double kRate = kDemoWavRate;
+
+// The amplitude of frequency hz in both sides together (the sounds measured
+// here are in phase on the two sides: panned or 2-D).
+double BothSides(const std::vector<int16_t>& sound, size_t from, size_t count, double hz)
+{
+    return Amplitude(sound, 0, from, count, hz) + Amplitude(sound, 1, from, count, hz);
+}
 
 constexpr int kMapFrames = 450;
 constexpr double kFramesPerSecond = 30.0;
@@ -64,10 +70,10 @@ std::vector<double> Onsets(const std::vector<int16_t>& sound, size_t from, doubl
     std::vector<bool> masked;
     for (size_t at = from; at + kWindow <= frames; at += kHop)
     {
-        const double here = Amplitude(sound, DemoWav::kBoth, at, kWindow, hz);
+        const double here = BothSides(sound, at, kWindow, hz);
         double other = 0.0;
         for (double o : others)
-            other = std::max(other, Amplitude(sound, DemoWav::kBoth, at, kWindow, o));
+            other = std::max(other, BothSides(sound, at, kWindow, o));
         level.push_back(here);
         masked.push_back(other >= threshold / 2.0 && 2.0 * other > here);
     }
@@ -98,7 +104,7 @@ std::vector<double> Onsets(const std::vector<int16_t>& sound, size_t from, doubl
     return out;
 }
 
-class DemoSound : public testing::Test
+class DemoSoundTiming : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -136,7 +142,7 @@ protected:
                                       "--audio-capture", wave});
         if (out.run.exitCode != 0)
             return out;
-        out.sound = DemoWav::ReadStereo(wave);
+        out.sound = ReadStereoWave(wave);
         out.from = size_t(std::max(0LL, SummaryField(out.run.output, "audio from")));
         return out;
     }
@@ -145,16 +151,16 @@ protected:
     static SoundRun s_first;
     static SoundRun s_restored;
 };
-std::string DemoSound::s_folder;
-SoundRun DemoSound::s_first;
-SoundRun DemoSound::s_restored;
+std::string DemoSoundTiming::s_folder;
+SoundRun DemoSoundTiming::s_first;
+SoundRun DemoSoundTiming::s_restored;
 
 // The music's level: on each side the amplitudes of that side's notes of
 // both chords, the louder side, over 20 ms windows every 5 ms from the map's
 // first frame. It enters where it first reaches half its median level;
 // from there, no stretch lies below a tenth of the median for more than
 // 50 ms.
-TEST_F(DemoSound, TheMusicPlaysThroughOnceItEnters)
+TEST_F(DemoSoundTiming, TheMusicPlaysThroughOnceItEnters)
 {
     ASSERT_EQ(s_first.run.exitCode, 0) << s_first.run.output;
     const std::vector<int16_t>& sound = s_first.sound;
@@ -205,7 +211,7 @@ TEST_F(DemoSound, TheMusicPlaysThroughOnceItEnters)
 // quarter second (within 4 ms). While the opening's camera flies, the
 // emitter's doppler moves the bursts in time, so the grid is not held
 // across it.
-TEST_F(DemoSound, TheTuneAndTheCrackleKeepTheirTimes)
+TEST_F(DemoSoundTiming, TheTuneAndTheCrackleKeepTheirTimes)
 {
     ASSERT_EQ(s_first.run.exitCode, 0) << s_first.run.output;
     const std::vector<int16_t>& sound = s_first.sound;
@@ -247,7 +253,7 @@ TEST_F(DemoSound, TheTuneAndTheCrackleKeepTheirTimes)
 
 // The peak the summary gives and every sample of both captures stay within
 // +-32,767; the second run restored the first run's save (it counted to 2).
-TEST_F(DemoSound, NothingGoesBeyondFullScaleEvenAfterARestore)
+TEST_F(DemoSoundTiming, NothingGoesBeyondFullScaleEvenAfterARestore)
 {
     struct Case
     {
@@ -270,4 +276,4 @@ TEST_F(DemoSound, NothingGoesBeyondFullScaleEvenAfterARestore)
     }
 }
 } // namespace
-} // namespace DemoSoundTestNs
+} // namespace DemoSoundTimingTestNs
