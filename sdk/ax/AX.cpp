@@ -48,9 +48,12 @@ State& S()
     return *s_state;
 }
 
+// The mixes saturate symmetrically, at full scale either way: a sum past the
+// range plays as +-32767, so that no sample lies beyond what its opposite
+// can reach (-32768 would be a magnitude of 32768).
 int16_t Clamp16(int32_t v)
 {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    return static_cast<int16_t>(std::clamp(v, -32767, 32767));
 }
 
 void ClearVoice(AXVPB& v)

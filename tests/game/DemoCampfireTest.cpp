@@ -185,8 +185,8 @@ std::vector<bool> Differing(const CapturedFrame& a, const CapturedFrame& b)
 // frame, it holds the smoke: the frames with and without smoke differ
 // clearly there (100 pixels or more) and hardly anywhere else (at most a
 // tenth as many). The disc without the campfire (neither placed nor
-// activated by the map's start) holds one entity less and starts at least
-// two sounds fewer.
+// activated by the map's start) holds one entity less and starts one sound
+// fewer (the crackle's one voice: its sample loops in it).
 TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
@@ -242,7 +242,7 @@ TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
     ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
     ASSERT_EQ(without.last.name, s_demo.last.name) << "the same frame";
     EXPECT_EQ(SummaryField(without.run.output, "entities"), SummaryField(s_demo.run.output, "entities") - 1);
-    EXPECT_GE(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 2)
+    EXPECT_EQ(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 1)
         << s_demo.run.output << "\n" << without.run.output;
 
     // Where the campfire shows.
