@@ -5,6 +5,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/ui/gcUITemplate.h"
+#include "sdk/os/OSArena.h"
 #include "tests/game/DemoDiscRun.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
@@ -120,17 +121,33 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
 #endif
 #endif
 
+// The host gives too little memory: the console's main region (512 MB) is
+// refused, or (without the sanitizers) the whole address space is capped
+// below the console's memory. The game says so and ends badly.
 TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 {
-#ifdef GMAIN_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#else
     // A readable disc folder, so that start-up gets as far as the memory.
-    const ProgramRun run =
-        RunProgram("game", {"--disc", std::filesystem::temp_directory_path().string()}, size_t(256) << 20);
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    const std::vector<std::string> args = {"--disc", std::filesystem::temp_directory_path().string()};
+    struct Case
+    {
+        const char* name;
+        size_t addressLimit;
+        size_t refusedMapping;
+    };
+    const Case cases[] = {
+        {"the main region refused", 0, OS_MEM2_ARENA_SIZE},
+#ifndef GMAIN_TEST_SANITIZED
+        {"256 MB of address space", size_t(256) << 20, 0},
 #endif
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = RunProgram("game", args, c.addressLimit, 0, c.refusedMapping);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.exitCode, 126) << "the host could not be made to refuse the memory";
+        EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    }
 }
 
 // The summary line a run ends with; each field is found by its name.
