@@ -634,8 +634,10 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
                                 "10", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The list dialog the map's start opens on viewport 0, then the pause
-    // dialog; only the pause dialog closes.
-    EXPECT_NE(run.output.find(", dialogs opened 2, dialogs closed 1, focus changes "), std::string::npos)
+    // dialog; only the pause dialog closes. The focus moves six times: the
+    // list box and its first row, then Resume on opening, Options, Resume,
+    // and no widget as the pause dialog closes.
+    EXPECT_NE(run.output.find(", dialogs opened 2, dialogs closed 1, focus changes 6, "), std::string::npos)
         << run.output;
 
     std::vector<std::string> names;
