@@ -615,6 +615,104 @@ TEST_F(DemoDiscRun, TheScriptPlaysTheTuneThatTheAudioCaptureHolds)
             << "tone " << i << " plays the " << (i % kDemoNumTones) << "th of the figure";
 }
 
+// The amplitude of the sinusoid of f hertz in n samples of x at 32 kHz
+// (Hann-windowed, so the neighbouring sounds leak little into it).
+float ToneAmplitude(const float* x, size_t n, float f)
+{
+    const double w = 2.0 * M_PI * double(f) / 32000.0;
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        re += hann * x[i] * std::cos(w * double(i));
+        im -= hann * x[i] * std::sin(w * double(i));
+        weights += hann;
+    }
+    return static_cast<float>(2.0 * std::sqrt(re * re + im * im) / weights);
+}
+
+// The tune on the disc as a person runs it: the first room's music and the
+// campfire's crackle play all along, and the captured sound still holds
+// the rising figure. In each 50 ms slice of the mix the tone that sounds
+// stands out of the other two pitches of the figure and of the sound 60 Hz
+// either side of it; the slices of one tone make one note, whose pitch is
+// the strongest within a tenth of the tone around it. The notes come in
+// the figure's order, twelve or more of them in 200 frames.
+TEST_F(DemoDiscRun, TheTunePlaysOverTheAmbienceOnTheRealDisc)
+{
+    const std::string wave = m_folder + "/tune.wav";
+    const ProgramRun run = Run({"--frames", "200", "--audio-capture", wave});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The capture: 16-bit stereo at 32 kHz after a 44-byte header; both
+    // channels summed.
+    std::ifstream in(wave, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 4u * 32000u);
+    std::vector<float> mix;
+    const auto sample = [&](size_t i) {
+        return static_cast<float>(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    };
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4)
+        mix.push_back(sample(i) + sample(i + 2));
+    const auto amplitude = [&](size_t at, size_t n, float f) { return ToneAmplitude(mix.data() + at, n, f); };
+    const float kSide = 60.0f;
+    // Besides the tones, something sounds: the ambience plays.
+    float loudest = 0.0f;
+    for (float v : mix)
+        loudest = std::max(loudest, std::fabs(v));
+    ASSERT_GT(loudest, 0.0f);
+
+    struct Note
+    {
+        int tone;
+        size_t first, last; // samples
+    };
+    std::vector<Note> notes;
+    constexpr size_t kSlice = 1600, kHop = 800;
+    int ambienceOnly = 0;
+    for (size_t at = 0; at + kSlice <= mix.size(); at += kHop)
+    {
+        float a[kDemoNumTones];
+        for (int k = 0; k < kDemoNumTones; ++k)
+            a[k] = amplitude(at, kSlice, kDemoToneHz[k]);
+        const int k = static_cast<int>(std::max_element(a, a + kDemoNumTones) - a);
+        bool clear = a[k] > 0.0f;
+        for (int j = 0; j < kDemoNumTones; ++j)
+            clear = clear && (j == k || a[k] > 5.0f * a[j]);
+        clear = clear && a[k] > 5.0f * amplitude(at, kSlice, kDemoToneHz[k] - kSide) &&
+                a[k] > 5.0f * amplitude(at, kSlice, kDemoToneHz[k] + kSide);
+        if (!clear)
+        {
+            bool heard = false;
+            for (size_t i = at; i < at + kSlice && !heard; ++i)
+                heard = mix[i] != 0.0f;
+            ambienceOnly += heard ? 1 : 0;
+            continue;
+        }
+        if (!notes.empty() && notes.back().tone == k && at <= notes.back().last + kHop)
+            notes.back().last = at + kSlice;
+        else
+            notes.push_back({k, at, at + kSlice});
+    }
+    EXPECT_GT(ambienceOnly, 0) << "between the tones the ambience sounds";
+    ASSERT_GE(notes.size(), 12u);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const Note& note = notes[i];
+        const float hz = kDemoToneHz[i % kDemoNumTones];
+        EXPECT_EQ(note.tone, static_cast<int>(i % kDemoNumTones)) << "note " << i << " at sample " << note.first;
+        float pitch = 0.0f, strongest = 0.0f;
+        for (float f = 0.9f * hz; f <= 1.1f * hz; f += 1.0f)
+            if (const float a = amplitude(note.first, note.last - note.first, f); a > strongest)
+            {
+                strongest = a;
+                pitch = f;
+            }
+        EXPECT_NEAR(pitch, kDemoToneHz[note.tone], kDemoToneHz[note.tone] * 0.03f) << "note " << i;
+    }
+}
+
 // The pause script on the whole demo disc (its health-and-safety pages
 // back, so that the map starts when the script expects), every tenth frame
 // captured. Black letterbox bars come with the dialog: about 48 pixels deep
