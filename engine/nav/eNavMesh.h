@@ -134,7 +134,8 @@ public:
     // passages narrower than 2 x (radius + padding) and stores the corridor,
     // smoothed around its corners, as the path object of out; once it has
     // reached the goal's triangle it goes on while a corridor could still
-    // be shorter and stores the shortest it measured. False, with out
+    // be notably (4 %) shorter and stores the shortest corridor it measured
+    // (corner to corner). False, with out
     // untouched, when a point has no triangle under it, the goal cannot be
     // reached or the path object cannot be made. A search that runs out of
     // nodes stores the corridor toward the node it expanded nearest the
