@@ -2,8 +2,10 @@
 // node, the end-state bytes on re-targeting, the cast settings and ignored
 // geometry handed to the beam, "OnCollide" on every update with a hit, and
 // the target group.
+#include "core/cManager.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/effects/eGeomCurve.h"
+#include "engine/effects/eGeomCurveTemplate.h"
 #include "engine/world/ePoint.h"
 #include "engine/world/eSurfacePropertyPair.h"
 #include "engine/world/eSurfacePropertyTable.h"
@@ -12,7 +14,9 @@
 #include "game/entity/gcGeomCurveController.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
+#include "tests/engine/physics/CollisionQueryWorld.h"
 #include "tests/game/entity/SubGeomKindFixture.h"
+#include "tests/support/TestStored.h"
 #include "tests/support/TestScript.h"
 
 #include <gtest/gtest.h>
@@ -199,59 +203,117 @@ TEST_F(GeomCurveControllerTest, AtMostTenIgnoredGeometriesTheTopmostOfEachEntity
     entities[0]->GetModel()->Detach();
 }
 
-TEST_F(GeomCurveControllerTest, AKeptHitRunsOnCollideOnEveryUpdate)
+// The beam in a collision world: a straight beam template, and the struck
+// entity's model filed as a box collider across the beam's way.
+class GeomCurveControllerHitTest : public GeomCurveControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        GeomCurveControllerTest::SetUp();
+        ASSERT_TRUE(m_world.StartWorld(m_game.factory, &m_game.pool));
+        m_curveTemplate.m_settings.m_nShape = eGeomCurveTemplate::kShapeStraight;
+    }
+    void TearDown() override
+    {
+        // The trees let go of the models before the entities go.
+        m_world.StopWorld();
+        EXPECT_EQ(m_world.worldFailures, 0);
+        GeomCurveControllerTest::TearDown();
+    }
+    // The entity's model as a box of the half extents about centre.
+    void Solid(gcEntity* entity, const mVec3& centre, const mVec3& half)
+    {
+        eDynamicModel& model = *entity->GetModel();
+        m_world.worldFailures += cManager::Add(&m_mesh) ? 0 : 1;
+        m_modelTemplate.SetMesh(cHandleT<eMesh>(&m_mesh));
+        model.SetTemplatePointer(&m_modelTemplate);
+        model.m_currentCollisionMaskSet = cHandleT<eCollisionMaskSet>(m_world.masks);
+        model.m_currentSurfaceSet = cHandleT<eSurfacePropertySet>(m_world.surfaces);
+        m_world.FileModel(model, m_bodies, {{&m_world.Box(half), mOCS(centre, mBasis::Identity())}});
+    }
+    // The beam at the origin, with its template, for the owner.
+    gcGeomCurveController* Beam(gcEntity* owner, eGeomCurve& curve)
+    {
+        curve.SetTemplatePointer(&m_curveTemplate);
+        curve.Reset(nullptr, true);
+        curve.SetLocalToParent(mOCS::Identity());
+        return For(owner, &curve);
+    }
+
+    PooledFactory<cTestGame> m_game{"GeomCurveHits"};
+    CollisionQueryWorld m_world;
+    eGeomCurveTemplate m_curveTemplate;
+    eDynamicMesh m_mesh;
+    eDynamicModelTemplate m_modelTemplate;
+    std::vector<eRigidBodyState> m_bodies;
+};
+
+TEST_F(GeomCurveControllerHitTest, AKeptHitRunsOnCollideOnEveryUpdate)
 {
     ScriptBuild::Append(m_config->GetHitEvent().GetActions(), {new (Pool()) CollideRecordAction()});
     m_config->SetCollides(true);
+    m_config->SetCollisionSegments(1);
+    m_config->SetCollisionMask(0xFFFFFFFFu);
     gcEntity* owner = ModelEntity("Owner");
     gcEntity* struck = ModelEntity("Struck");
-    // The program's pair table gives the beam's surface and the one it hits
-    // (neither named here) its default pair's two values.
+    // A wall one unit thick across the beam's way, its near face at x 4.5.
+    Solid(struck, mVec3(5.0f, 0.0f, 0.0f), mVec3(0.5f, 10.0f, 10.0f));
+    // The pair table gives the beam's surface and the one it hits (neither
+    // named here) its default pair's two values.
     cEnumeration* kinds = MakeEnumeration("Kinds", 3);
-    auto* surfaces = Make<eSurfacePropertyTable>("Surfaces");
-    ASSERT_EQ(eSurfacePropertyTable::s_pInstance, surfaces);
-    auto* pair = static_cast<eSurfacePropertyPair*>(eSurfacePropertyPair::New(Pool(), surfaces));
-    pair->m_firstIndex = 0;
-    pair->m_secondIndex = 0;
-    pair->m_firstValue = kinds->Get(1);
-    pair->m_secondValue = kinds->Get(2);
-    surfaces->m_defaultPair.Set(pair);
+    ASSERT_EQ(eSurfacePropertyTable::s_pInstance, m_world.table);
+    m_world.pairProperties->m_firstIndex = 0;
+    m_world.pairProperties->m_secondIndex = 0;
+    m_world.pairProperties->m_firstValue = kinds->Get(1);
+    m_world.pairProperties->m_secondValue = kinds->Get(2);
+
     eGeomCurve curve;
-    gcGeomCurveController* controller = For(owner, &curve);
-    // The beam's own update casts again each frame (and, with no template,
-    // finds nothing): the hit is laid down before each of the controller's.
-    auto hit = [&](const eGeom* geom) {
-        curve.m_bHit = true;
-        curve.m_pHitGeom = geom;
-        curve.m_hitFrame.position = mVec3(7.0f, 8.0f, 9.0f);
-    };
+    gcGeomCurveController* controller = Beam(owner, curve);
+    controller->SetTarget(cHandleT<ePoint>(PointAt(mVec3(10.0f, 0.0f, 0.0f))));
+    // The beam casts in its own update, after the controller has looked for
+    // a hit: the first update finds the wall, and every later one that
+    // still meets it runs the event.
+    controller->Update(20);
+    ASSERT_TRUE(curve.m_bHit) << "the beam's cast meets the wall";
+    EXPECT_TRUE(CollideRecordAction::s_runs.empty());
     for (int i = 0; i < 3; ++i)
     {
-        hit(struck->GetModel());
         controller->Update(20);
+        EXPECT_TRUE(curve.m_bHit) << i;
     }
     ASSERT_EQ(CollideRecordAction::s_runs.size(), 3u);
     for (const Collision& run : CollideRecordAction::s_runs)
     {
         EXPECT_EQ(run.self, owner);
         EXPECT_EQ(run.hit, struck);
-        EXPECT_EQ(run.position, mVec3(7.0f, 8.0f, 9.0f));
+        EXPECT_TRUE(run.position.ApproxEqual(mVec3(4.5f, 0.0f, 0.0f), 1e-4f));
         EXPECT_EQ(run.pair[0], kinds->Get(1));
         EXPECT_EQ(run.pair[1], kinds->Get(2));
     }
-    // A hit geometry that no entity owns gives no hit entity.
-    eGeomCurve other;
-    hit(&other);
-    controller->Update(20);
-    ASSERT_EQ(CollideRecordAction::s_runs.size(), 4u);
-    EXPECT_EQ(CollideRecordAction::s_runs.back().hit, nullptr);
-    // Events switched off run nothing.
+
+    // Events switched off run nothing, though the beam still hits.
     const int32_t enabled = gcEvent::s_nEnableEvents;
     gcEvent::s_nEnableEvents = 0;
-    hit(struck->GetModel());
     controller->Update(20);
     gcEvent::s_nEnableEvents = enabled;
-    EXPECT_EQ(CollideRecordAction::s_runs.size(), 4u);
+    EXPECT_EQ(CollideRecordAction::s_runs.size(), 3u);
+
+    // A nearer wall that no entity owns: the event runs with no hit entity.
+    m_world.AddDynamic({{&m_world.Box(mVec3(0.5f, 10.0f, 10.0f)), mOCS(mVec3(3.0f, 0.0f, 0.0f), mBasis::Identity())}});
+    controller->Update(20);
+    controller->Update(20);
+    ASSERT_EQ(CollideRecordAction::s_runs.size(), 5u);
+    EXPECT_EQ(CollideRecordAction::s_runs[3].hit, struck) << "the hit the last update kept";
+    EXPECT_EQ(CollideRecordAction::s_runs[4].hit, nullptr);
+    EXPECT_TRUE(CollideRecordAction::s_runs[4].position.ApproxEqual(mVec3(2.5f, 0.0f, 0.0f), 1e-4f));
+
+    // Nothing in the way: no hit, no event.
+    controller->SetTarget(cHandleT<ePoint>(PointAt(mVec3(-10.0f, 0.0f, 0.0f))));
+    controller->Update(20);
+    controller->Update(20);
+    EXPECT_FALSE(curve.m_bHit);
+    EXPECT_EQ(CollideRecordAction::s_runs.size(), 6u) << "only the update that still held the nearer wall's hit";
 }
 
 // An "OnCollide" script that resets its owner onto a template without the
