@@ -125,6 +125,7 @@ TEST(DrawContextSort, FiveThousandMixedKeysComeOutInTheComparisonsOrder)
     }
     EXPECT_EQ(n, expected.size());
 }
+
 // The records linked in vector order: the head.
 Info* LinkAll(std::vector<Info>& records)
 {
