@@ -10,9 +10,9 @@
 #include "engine/material/eMaterialTemplate.h"
 #include "engine/material/eMaterialType.h"
 #include "engine/platform/wii/eShaderProgram.h"
-#include "core/cSinglyLinkListSort.h"
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eDrawContextInfoSort.h"
 #include "bench/engine/GXBenchRecording.h"
 #include "bench/PeerRatio.h"
 #include "tests/engine/material/MaterialFiles.h"
@@ -140,7 +140,7 @@ void StableSortRecords(const std::vector<eDrawContext::eInfo*>& input, std::vect
 eDrawContext::eInfo* SortRecordList(std::vector<eDrawContext::eInfo*>& order)
 {
     eDrawContext::eInfo* head = Relink(order);
-    cSinglyLinkListSort<eDrawContext::eInfo, eDrawContextInfoCompare>::Sort(head);
+    eDrawContextInfoSort::Sort(head);
     benchmark::DoNotOptimize(head);
     return head;
 }

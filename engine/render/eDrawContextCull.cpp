@@ -1,9 +1,9 @@
 // The draw context's views, info groups, sub-culls and culling, and the
 // order and drawing of one record list.
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eDrawContextInfoSort.h"
 
 #include "core/cLock.h"
-#include "core/cSinglyLinkListSort.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/geom/eGeom.h"
 #include "engine/material/eMaterialLayer.h"
@@ -14,8 +14,6 @@
 #include "engine/render/eRenderTargetMgr.h"
 #include "engine/render/eRenderer.h"
 #include "engine/world/eWorld.h"
-
-#include <functional>
 
 namespace
 {
@@ -36,16 +34,6 @@ void ForEachGroupBin(eRenderer& renderer, Fn fn)
                 fn(bin);
         }
     }
-}
-
-bool AddressBefore(const void* a, const void* b)
-{
-    return std::less<const void*>()(a, b);
-}
-
-const void* GeomTemplate(const eGeom* geom)
-{
-    return geom ? geom->GetTemplate() : nullptr;
 }
 } // namespace
 
@@ -245,29 +233,6 @@ int eDrawContext::IsOccluded(const eCamera& camera, const mOCS& frame, const mSp
 
 // --- Sorting and drawing one list -----------------------------------------------
 
-bool eDrawContextInfoCompare::operator()(const eDrawContext::eInfo& x, const eDrawContext::eInfo& y) const
-{
-    const uint32_t xKey = x.m_nSortKey & ~3u;
-    const uint32_t yKey = y.m_nSortKey & ~3u;
-    if (xKey != yKey)
-        return xKey < yKey;
-    if ((x.m_nSortKey & eDrawContext::kSortByDepth) && x.m_fDepth != y.m_fDepth)
-        return x.m_fDepth > y.m_fDepth;
-    if ((x.m_nSortKey & 3u) != (y.m_nSortKey & 3u))
-        return (x.m_nSortKey & 3u) < (y.m_nSortKey & 3u);
-    if (x.m_nVertexFormat != y.m_nVertexFormat)
-        return x.m_nVertexFormat < y.m_nVertexFormat;
-    if (x.m_pTemplate != y.m_pTemplate)
-        return AddressBefore(x.m_pTemplate, y.m_pTemplate);
-    if (x.m_pMaterial != y.m_pMaterial)
-        return AddressBefore(x.m_pMaterial, y.m_pMaterial);
-    if (GeomTemplate(x.m_pGeom) != GeomTemplate(y.m_pGeom))
-        return AddressBefore(GeomTemplate(x.m_pGeom), GeomTemplate(y.m_pGeom));
-    if (x.m_pGeom != y.m_pGeom)
-        return AddressBefore(x.m_pGeom, y.m_pGeom);
-    return x.m_nTieBreak < y.m_nTieBreak;
-}
-
 void eDrawContext::DrawInfoGroup(eInfoGroup* group, const eCamera& fallback)
 {
     eRenderBin* const savedBin = m_pCurBin;
@@ -299,7 +264,7 @@ eDrawContext::eInfo* eDrawContext::DrawInfoList(eInfo* list, const eCamera& came
     if (!list)
         return nullptr;
     if (sort)
-        cSinglyLinkListSort<eInfo, eDrawContextInfoCompare>::Sort(list);
+        eDrawContextInfoSort::Sort(list);
     ApplyCamera(camera);
     SetViewport(&camera.GetViewport(), false);
 

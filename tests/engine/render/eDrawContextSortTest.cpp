@@ -1,21 +1,26 @@
 // The order in which one bin's records are drawn: each criterion of the
-// comparison in turn, and a long list of mixed keys sorted in place as a
-// stable sort with the same comparison orders it.
+// comparison in turn, a long list of mixed keys sorted in place as a stable
+// sort with the same comparison orders it, and lists full of ties ordered
+// as the list merge orders them.
 #include "core/cSinglyLinkListSort.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eDrawContextInfoSort.h"
 #include "tests/engine/world/TestGeoms.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace eDrawContextSortTestNs
 {
 using Info = eDrawContext::eInfo;
-using Sort = cSinglyLinkListSort<Info, eDrawContextInfoCompare>;
+using Sort = eDrawContextInfoSort;
+using ListSort = cSinglyLinkListSort<Info, eDrawContextInfoCompare>;
 
 Info Record(uint32_t key)
 {
@@ -119,5 +124,109 @@ TEST(DrawContextSort, FiveThousandMixedKeysComeOutInTheComparisonsOrder)
         ASSERT_EQ(r->m_nSortKey, expected[n].m_nSortKey) << n;
     }
     EXPECT_EQ(n, expected.size());
+}
+
+// The records linked in vector order: the head.
+Info* LinkAll(std::vector<Info>& records)
+{
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].m_pNext = i + 1 < records.size() ? &records[i + 1] : nullptr;
+    return records.empty() ? nullptr : &records[0];
+}
+
+std::vector<const Info*> Walk(const Info* head, size_t most)
+{
+    std::vector<const Info*> order;
+    for (const Info* r = head; r && order.size() <= most; r = r->m_pNext)
+        order.push_back(r);
+    return order;
+}
+
+// Records that tie on every criterion but one, and records that tie on all
+// of them, over every key class. With distinct tie-breaks the comparison is
+// an order and the records come out as std::stable_sort puts them; with
+// repeated ones (whole ties), NaN depths or keys wider than AddInfo makes
+// them, they come out as the list merge leaves them.
+TEST(DrawContextSort, ListsFullOfTiesComeOutAsTheListMergeOrdersThem)
+{
+    alignas(8) static char objects[2][2][8];
+    TestGeom geoms[4];
+    eGeomTemplate* geomTemplates[2] = {reinterpret_cast<eGeomTemplate*>(objects[0][0]),
+                                       reinterpret_cast<eGeomTemplate*>(objects[0][1])};
+    for (int i = 0; i < 4; ++i)
+        geoms[i].SetTemplatePointer(geomTemplates[i / 2]);
+    const float depths[] = {1.0f, 0.0f, -0.0f, 2.5f, -3.0f, std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e-40f};
+    const uint32_t classes[] = {0, eDrawContext::kSortTranslucent, eDrawContext::kSortBlended,
+                                eDrawContext::kSortByDepth, eDrawContext::kSortByDepth | eDrawContext::kSortBlended};
+    struct Kind
+    {
+        const char* what;
+        bool distinctTieBreaks;
+        bool nanDepths;
+        bool wideKeys;
+    };
+    const Kind kinds[] = {{"ties up to the tie-break", true, false, false},
+                          {"whole ties", false, false, false},
+                          {"NaN depths", false, true, false},
+                          {"keys of more than 16 bits", false, false, true}};
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (size_t n : {63u, 64u, 65u, 1000u, 4999u, 5000u})
+        lengths.push_back(n);
+    std::mt19937 rng(227);
+    for (const Kind& kind : kinds)
+        for (size_t length : lengths)
+        {
+            SCOPED_TRACE(testing::Message() << kind.what << ", " << length << " records");
+            std::vector<Info> records;
+            for (size_t i = 0; i < length; ++i)
+            {
+                if (!kind.distinctTieBreaks && !records.empty() && rng() % 2)
+                {
+                    records.push_back(records[rng() % records.size()]); // a whole tie with an earlier record
+                    continue;
+                }
+                Info info = Record(classes[rng() % 5] | ((rng() % 3) << eDrawContext::kSortLayerShift) | (rng() % 2));
+                if (kind.wideKeys && rng() % 8 == 0)
+                    info.m_nSortKey |= 0x10000u << (rng() % 16);
+                info.m_fDepth = depths[rng() % 8];
+                if (kind.nanDepths && rng() % 8 == 0)
+                    info.m_fDepth = std::nanf("");
+                info.m_nVertexFormat = static_cast<uint8_t>(rng() % 2);
+                info.m_pTemplate = rng() % 4 ? nullptr : reinterpret_cast<const eMaterialTemplate*>(objects[1][rng() % 2]);
+                info.m_pMaterial = rng() % 4 ? nullptr : reinterpret_cast<const eMaterial*>(objects[1][rng() % 2]);
+                info.m_pGeom = rng() % 3 ? nullptr : &geoms[rng() % 4];
+                info.m_nTieBreak = kind.distinctTieBreaks ? static_cast<uint32_t>(i) * 2654435761u : rng() % 2;
+                records.push_back(info);
+            }
+
+            std::vector<const Info*> want;
+            if (kind.distinctTieBreaks)
+            {
+                std::vector<const Info*> byStableSort;
+                for (const Info& r : records)
+                    byStableSort.push_back(&r);
+                std::stable_sort(byStableSort.begin(), byStableSort.end(),
+                                 [](const Info* a, const Info* b) { return eDrawContextInfoCompare()(*a, *b); });
+                want = byStableSort;
+                Info* head = LinkAll(records);
+                ListSort::Sort(head);
+                ASSERT_EQ(Walk(head, length), want) << "the list merge itself";
+            }
+            else
+            {
+                Info* head = LinkAll(records);
+                ListSort::Sort(head);
+                want = Walk(head, length);
+            }
+
+            Info* head = LinkAll(records);
+            Sort::Sort(head);
+            const std::vector<const Info*> got = Walk(head, length);
+            ASSERT_EQ(got.size(), length) << "every record once, and the list ends";
+            EXPECT_TRUE(got == want);
+        }
 }
 } // namespace eDrawContextSortTestNs
