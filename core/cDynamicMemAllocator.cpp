@@ -524,7 +524,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     if (word & kBelowFree)
         __builtin_prefetch(reinterpret_cast<char*>(tag) - tag[0] - W);
     const Word nextWord = next[1];
-    if (nextWord & kFree)
+    if (nextWord & kFree) [[unlikely]]
     {
         const uintptr_t nextSize = (nextWord & ~kFlagMask) >> 1;
         Unlink(next, nextSize, PieceBinOfWords(nextSize));
@@ -532,7 +532,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
         Word* const after = TAG_NEXT(next);
         newlyFreeEnd = next + 4 < after ? next + 4 : after;
     }
-    if (word & kBelowFree)
+    if (word & kBelowFree) [[unlikely]]
     {
         // The size-below word is the free piece's own size.
         const uintptr_t belowSize = tag[0];
@@ -565,6 +565,11 @@ void cDynamicMemAllocator::Free(void* p)
     cScopedLock lock(*this);
     if (!Contains(p))
         return;
+    if ((m_threadBlockCount | m_reserveCount) == 0) [[likely]]
+    {
+        FreeData(p);
+        return;
+    }
     if (m_threadBlockCount != 0)
     {
         const cMemBlockAllocation* block = CallerBlock();
