@@ -134,8 +134,9 @@ constexpr auto kBinOfEighth = [] {
     return kBinOfEighth.bin[i < kEighthsTop ? i : kEighthsTop];
 }
 // The starting bin of a request of a bytes, a a multiple of 8 from 16 up:
-// one above the bin of a piece a byte shorter (the piece bins of the sizes
-// just below a request's range), at most 95.
+// one above the bin of a piece 8 bytes shorter (which, bins being constant
+// between multiples of 8, is the bin of the sizes just below the request's
+// range), at most 95.
 [[gnu::always_inline]] inline int RequestBinOfWords(uintptr_t a)
 {
     const int bin = PieceBinOfWords(a - 8) + 1;
@@ -339,7 +340,6 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
     return above ? 64 + __builtin_ctzll(above) : -1;
 }
 
-
 namespace
 {
 // Marks a piece taken out of its bin as in use (size bytes, the flag of the
@@ -371,9 +371,8 @@ namespace
     if (bin < 31 && m_bins[bin])
     {
         // Every piece of an exact bin (bin 31 also holds larger ones) is a
-        // bytes long, too short to split:
-        // the next tag is known before the piece's own tag is read, so the
-        // two reads overlap.
+        // bytes long, too short to split: the next tag is known before the
+        // piece's own tag is read, so the two reads overlap.
         piece = m_bins[bin];
         char* const data = TAG_DATA(piece);
         Word* const next = reinterpret_cast<Word*>(data + a - W);
