@@ -108,6 +108,41 @@ constexpr cBinRange kRequestRanges[5] = {{0, 3, -1}, {257, 7, 32}, {4353, 9, 64}
     return static_cast<int>((s - r.base) >> r.shift) + r.first;
 }
 
+// Bins change only at sizes that are multiples of 8, so the heap's own
+// sizes (multiples of a word) find their bin in one table read by eighths;
+// the table's last entry stands for every larger size (bin 95).
+constexpr uintptr_t kEighthsTop = 45312 / 8;
+constexpr auto kBinOfEighth = [] {
+    struct Table
+    {
+        uint8_t bin[kEighthsTop + 1];
+    } t{};
+    for (uintptr_t i = 0; i <= kEighthsTop; ++i)
+    {
+        const uintptr_t s = i * 8;
+        t.bin[i] = static_cast<uint8_t>(s <= 256     ? (s < 8 ? 0 : s / 8 - 1)
+                                        : s <= 4352  ? (s - 256) / 128 + 31
+                                        : s <= 12544 ? (s - 4352) / 512 + 63
+                                                     : (s - 12544) / 2048 + 79);
+    }
+    return t;
+}();
+// The bin of a free piece of s bytes, s a multiple of 8.
+[[gnu::always_inline]] inline int PieceBinOfWords(uintptr_t s)
+{
+    const uintptr_t i = s / 8;
+    return kBinOfEighth.bin[i < kEighthsTop ? i : kEighthsTop];
+}
+// The starting bin of a request of a bytes, a a multiple of 8 from 16 up:
+// one above the bin of a piece 8 bytes shorter (which, bins being constant
+// between multiples of 8, is the bin of the sizes just below the request's
+// range), at most 95.
+[[gnu::always_inline]] inline int RequestBinOfWords(uintptr_t a)
+{
+    const int bin = PieceBinOfWords(a - 8) + 1;
+    return bin < 95 ? bin : 95;
+}
+
 // Sets or clears the mask bit of a bin (0-95).
 [[gnu::always_inline]] inline void MarkBin(uint32_t* mask, int bin, bool nonEmpty)
 {
@@ -196,7 +231,7 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
 [[gnu::always_inline]] inline void cDynamicMemAllocator::AddToBin(Word* tag, uintptr_t size)
 {
     tag[1] = (size << 1) | kFree;
-    const int bin = BinOf(size, kPieceRanges);
+    const int bin = PieceBinOfWords(size);
     MarkBin(m_binMask, bin, true);
     // Exact bins are stacks; the others are sorted by size, and a piece goes
     // before the first one of equal or larger size.
@@ -228,16 +263,16 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
             after = TAG_NEXTFREE(after);
         }
     }
+    // The links are chosen, not branched on: which neighbours a piece has
+    // follows the data, and a store with no piece to go to lands in spare.
+    Word spare;
     tag[2] = reinterpret_cast<Word>(after);
-    if (prev)
-        prev[2] = reinterpret_cast<Word>(tag);
-    else
-        m_bins[bin] = tag;
+    *(prev ? &prev[2] : &spare) = reinterpret_cast<Word>(tag);
+    m_bins[bin] = prev ? m_bins[bin] : tag;
     if (bin >= kFirstLinkedBin) [[likely]]
     {
         tag[3] = reinterpret_cast<Word>(prev);
-        if (after)
-            after[3] = reinterpret_cast<Word>(tag);
+        *(after ? &after[3] : &spare) = reinterpret_cast<Word>(tag);
     }
     Word* next = reinterpret_cast<Word*>(TAG_DATA(tag) + size - W);
     next[0] = size;
@@ -250,12 +285,10 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
     if (bin >= kFirstLinkedBin) [[likely]]
     {
         Word* prev = TAG_PREVFREE(tag);
-        if (prev)
-            prev[2] = reinterpret_cast<Word>(after);
-        else
-            m_bins[bin] = after;
-        if (after)
-            after[3] = reinterpret_cast<Word>(prev);
+        Word spare; // as in AddToBin
+        *(prev ? &prev[2] : &spare) = reinterpret_cast<Word>(after);
+        m_bins[bin] = prev ? m_bins[bin] : after;
+        *(after ? &after[3] : &spare) = reinterpret_cast<Word>(prev);
         const int k = bin - kFirstSlottedBin;
         if (static_cast<unsigned>(k) < unsigned(kSlottedBins))
         {
@@ -287,7 +320,7 @@ unsigned cDynamicMemAllocator::GetUsedSize() const
 void cDynamicMemAllocator::Unlink(Word* tag)
 {
     const uintptr_t size = TAG_SIZE(tag);
-    Unlink(tag, size, BinOf(size, kPieceRanges));
+    Unlink(tag, size, PieceBinOfWords(size));
 }
 
 int cDynamicMemAllocator::LowestBinAbove(int bin) const
@@ -307,15 +340,57 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
     return above ? 64 + __builtin_ctzll(above) : -1;
 }
 
+namespace
+{
+// Marks a piece taken out of its bin as in use (size bytes, the flag of the
+// piece below kept from its old tag word) and answers the user pointer. An
+// aligned pointer has its distance from the data start in the first data
+// word and in the word below it. The two marks are written either way (at
+// the data start they land in the tag word, written last, and in the data
+// handed out), so the step costs no branch on where the data lies.
+[[gnu::always_inline]] inline uintptr_t HandOut(uintptr_t* piece, uintptr_t size, uintptr_t word, uintptr_t alignment)
+{
+    const uintptr_t data = reinterpret_cast<uintptr_t>(piece + 2);
+    const uintptr_t user = AlignUp(data, alignment);
+    const uintptr_t mark = ((user - data) << 1) | 1;
+    reinterpret_cast<uintptr_t*>(data)[0] = mark;
+    reinterpret_cast<uintptr_t*>(user)[-1] = mark;
+    piece[1] = (size << 1) | (word & kBelowFree) | (user != data ? kAligned : 0);
+    return user;
+}
+} // namespace
+
 [[gnu::always_inline]] inline void* cDynamicMemAllocator::MallocData(uintptr_t r, uintptr_t alignment)
 {
     if (!m_start)
         return nullptr;
     const uintptr_t a = AlignUp(r, 2 * W);
-    const int bin = BinOf(a, kRequestRanges);
+    const int bin = RequestBinOfWords(a);
     Word* piece;
     int pieceBin = bin;
-    if (bin < 32 && m_bins[bin])
+    if (bin < 31 && m_bins[bin])
+    {
+        // Every piece of an exact bin (bin 31 also holds larger ones) is a
+        // bytes long, too short to split: the next tag is known before the
+        // piece's own tag is read, so the two reads overlap.
+        piece = m_bins[bin];
+        char* const data = TAG_DATA(piece);
+        Word* const next = reinterpret_cast<Word*>(data + a - W);
+        Word* const after = TAG_NEXTFREE(piece);
+        const Word word = piece[1];
+        next[1] &= ~kBelowFree;
+        m_bins[bin] = after;
+        if (!after)
+            MarkBin(m_binMask, bin, false);
+        else if (bin >= kFirstLinkedBin)
+            after[3] = 0;
+        m_unchecked = true;
+        UnpoisonInterior(piece + 4, next);
+        m_lastAlloc = piece;
+        m_usedBytes += static_cast<unsigned>(a + W);
+        return reinterpret_cast<void*>(HandOut(piece, a, word, alignment));
+    }
+    if (bin == 31 && m_bins[bin])
     {
         piece = m_bins[bin];
     }
@@ -329,7 +404,7 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
             if ((next[1] & kFree) && TAG_SIZE(next) >= a)
             {
                 piece = next;
-                pieceBin = BinOf(TAG_SIZE(next), kPieceRanges);
+                pieceBin = PieceBinOfWords(TAG_SIZE(next));
             }
         }
         if (!piece)
@@ -375,19 +450,9 @@ int cDynamicMemAllocator::LowestBinAbove(int bin) const
         UnpoisonInterior(piece + 4, next);
         next[1] &= ~kBelowFree;
     }
-    Word tagWord = (size << 1) | (word & kBelowFree);
-    const uintptr_t user = AlignUp(reinterpret_cast<uintptr_t>(data), alignment);
-    if (user != reinterpret_cast<uintptr_t>(data))
-    {
-        const Word mark = ((user - reinterpret_cast<uintptr_t>(data)) << 1) | 1;
-        tagWord |= kAligned;
-        reinterpret_cast<Word*>(data)[0] = mark;
-        reinterpret_cast<Word*>(user)[-1] = mark;
-    }
-    piece[1] = tagWord;
     m_lastAlloc = piece;
     m_usedBytes += static_cast<unsigned>(size + W);
-    return reinterpret_cast<void*>(user);
+    return reinterpret_cast<void*>(HandOut(piece, size, word, alignment));
 }
 
 void* cDynamicMemAllocator::Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment)
@@ -436,9 +501,8 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     if (cIsPoisoned(user - 1))
         return;
     const Word below = user[-1];
-    char* data = static_cast<char*>(p);
-    if (below & 1)
-        data -= below >> 1;
+    // Aligned (bit 0 set): the word holds the distance from the data start.
+    char* data = static_cast<char*>(p) - ((below >> 1) & (0 - (below & 1)));
     Word* tag = reinterpret_cast<Word*>(data) - 2;
     if (cIsPoisoned(tag + 1))
         return;
@@ -454,21 +518,25 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     // tag words when that piece joins (its interior is poisoned already).
     Word* next = TAG_NEXT(tag);
     Word* newlyFreeEnd = next;
+    // The tag of a free piece below is read after the next tag's; ask for it
+    // now, so that the two misses overlap.
+    if (word & kBelowFree)
+        __builtin_prefetch(reinterpret_cast<char*>(tag) - tag[0] - W);
     const Word nextWord = next[1];
-    if (nextWord & kFree)
+    if (nextWord & kFree) [[unlikely]]
     {
         const uintptr_t nextSize = (nextWord & ~kFlagMask) >> 1;
-        Unlink(next, nextSize, BinOf(nextSize, kPieceRanges));
+        Unlink(next, nextSize, PieceBinOfWords(nextSize));
         size += nextSize + W;
         Word* const after = TAG_NEXT(next);
         newlyFreeEnd = next + 4 < after ? next + 4 : after;
     }
-    if (word & kBelowFree)
+    if (word & kBelowFree) [[unlikely]]
     {
         // The size-below word is the free piece's own size.
         const uintptr_t belowSize = tag[0];
         Word* low = reinterpret_cast<Word*>(reinterpret_cast<char*>(tag) - belowSize - W);
-        Unlink(low, belowSize, BinOf(belowSize, kPieceRanges));
+        Unlink(low, belowSize, PieceBinOfWords(belowSize));
         size += belowSize + W;
         // The tag stays behind inside the merged piece, marked free, so that
         // a second free of this piece is still seen as one.
@@ -496,6 +564,11 @@ void cDynamicMemAllocator::Free(void* p)
     cScopedLock lock(*this);
     if (!Contains(p))
         return;
+    if ((m_threadBlockCount | m_reserveCount) == 0) [[likely]]
+    {
+        FreeData(p);
+        return;
+    }
     if (m_threadBlockCount != 0)
     {
         const cMemBlockAllocation* block = CallerBlock();
