@@ -199,12 +199,19 @@ public:
         int32_t value = static_cast<int32_t>((m_address & 1) ? (byte & 15) : (byte >> 4));
         if (value >= 8)
             value -= 16;
-        const int64_t predicted = (1024 + int64_t(m_c1) * m_h1 + int64_t(m_c2) * m_h2) >> 11;
-        const auto sample = static_cast<int16_t>(std::clamp<int64_t>(value * (1 << m_scale) + predicted, -32768, 32767));
+        // (1024 + c1 h1 + c2 h2) >> 11, plus the scaled nibble, with every
+        // term but c1 h1 summed before the previous sample is known: a whole
+        // multiple of 2048 added before the shift comes out of it unchanged.
+        // The sum stays below 2^32 in magnitude, so the shifted value fits
+        // 32 bits; it rarely needs clamping.
+        const int64_t rest = 1024 + int64_t(m_c2) * m_h2 + int64_t(value * (1 << m_scale)) * 2048;
+        int32_t sample = static_cast<int32_t>((int64_t(m_c1) * m_h1 + rest) >> 11);
+        if (static_cast<uint32_t>(sample + 32768) > 0xFFFFu)
+            sample = sample < 0 ? -32768 : 32767;
         m_h2 = m_h1;
         m_h1 = sample;
         ++m_address;
-        return sample;
+        return static_cast<int16_t>(sample);
     }
 
     // Whether the voice ran, not ended, when the locals were last read: while
@@ -244,9 +251,42 @@ private:
     int32_t m_scale, m_c1, m_c2, m_h1, m_h2;
 };
 
+// A decoder that first hands back samples already decoded, in order, then
+// decodes on. It reports the voice running while such samples are left: the
+// decoder stopped running only with the last of them.
+class ReplayDecoder
+{
+public:
+    ReplayDecoder(InFrameDecoder& decoder, const int16_t* samples, uint32_t count)
+        : m_decoder(decoder), m_samples(samples), m_left(count)
+    {
+    }
+
+    int16_t Next()
+    {
+        if (m_left == 0)
+            return m_decoder.Next();
+        --m_left;
+        return *m_samples++;
+    }
+    bool Running() const { return m_left != 0 || m_decoder.Running(); }
+
+private:
+    InFrameDecoder& m_decoder;
+    const int16_t* m_samples;
+    uint32_t m_left;
+};
+
+// The most samples a frame steps over: the frame's samples at the largest
+// ratio, one more for a position that starts just short of a sample.
+constexpr uint32_t kMaxFrameSteps = AX_FRAME_SAMPLES * (kMaxRatio >> 16) + 1;
+
 // Renders one frame of the voice at the output rate into out. The two
 // samples, the position and the decoder's state are kept in locals and
-// stored back at the end.
+// stored back at the end. While the voice runs, the samples the frame steps
+// over are decoded first and then interpolated; a voice that ends or stops
+// on the way is rendered sample by sample, with what was decoded handed
+// back in order (the same decoding, in the same order, either way).
 void Render(AXVPB& v, int16_t* out)
 {
     VoiceState& x = S().extra[v.index];
@@ -261,9 +301,38 @@ void Render(AXVPB& v, int16_t* out)
     uint32_t fraction = v.fraction;
     const uint32_t ratio = v.ratio;
     InFrameDecoder decoder(v, x);
+    // samples[0] and [1] are the two around the position, then those decoded.
+    int16_t samples[2 + kMaxFrameSteps];
+    uint32_t decoded = 0;
+    if (decoder.Running() && fraction < 0x10000 && ratio <= kMaxRatio)
+    {
+        const uint32_t end = fraction + ratio * AX_FRAME_SAMPLES;
+        const uint32_t steps = end >> 16;
+        samples[0] = previous;
+        samples[1] = current;
+        while (decoded < steps && decoder.Running())
+            samples[2 + decoded++] = decoder.Next();
+        if (decoder.Running())
+        {
+            uint32_t position = fraction;
+            for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
+            {
+                const int16_t* around = samples + (position >> 16);
+                const int32_t p = around[0];
+                out[i] = static_cast<int16_t>(p + static_cast<int32_t>((int64_t(around[1] - p) * (position & 0xFFFF)) >> 16));
+                position += ratio;
+            }
+            decoder.Store();
+            v.previous = samples[steps];
+            v.current = samples[steps + 1];
+            v.fraction = end & 0xFFFF;
+            return;
+        }
+    }
+    ReplayDecoder replay(decoder, samples + 2, decoded);
     for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
     {
-        if (!decoder.Running() && v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
+        if (!replay.Running() && v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
         {
             std::fill(out + i, out + AX_FRAME_SAMPLES, int16_t(0));
             break;
@@ -275,11 +344,11 @@ void Render(AXVPB& v, int16_t* out)
         {
             fraction -= 0x10000;
             previous = current;
-            current = decoder.Next();
+            current = replay.Next();
         }
         // The last sample has been played once the one before the position
         // lies past the end.
-        if (!decoder.Running() && x.ended && x.pastEnd >= 2)
+        if (!replay.Running() && x.ended && x.pastEnd >= 2)
             Stop(v);
     }
     decoder.Store();
