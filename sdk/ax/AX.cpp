@@ -176,11 +176,11 @@ int16_t DecodeNext(AXVPB& v)
 }
 
 // A voice's decoder with its running state in locals, for the resampling
-// loop: while the voice runs inside a frame already located, nibbles that
-// are neither a header nor the end decode here, exactly as DecodeNext and
-// AXDecodeAdpcmSample would; everything else goes through DecodeNext with
-// the state stored first and read back after. The locals mirror the voice
-// whenever no DecodeNext runs.
+// loop: while the voice runs, frame headers in the arenas that are not the
+// end are entered and nibbles that are not the end decode here, exactly as
+// DecodeNext and AXDecodeAdpcmSample would; everything else goes through
+// DecodeNext with the state stored first and read back after. The locals
+// mirror the voice whenever no DecodeNext runs.
 class InFrameDecoder
 {
 public:
@@ -188,6 +188,8 @@ public:
 
     int16_t Next()
     {
+        if (m_running && (m_address & 15) < 2)
+            EnterFrame();
         if (!m_running || (m_address & 15) < 2 || m_address == m_end || (m_address & ~15u) != m_frameNibble)
         {
             Store();
@@ -195,6 +197,45 @@ public:
             Load();
             return sample;
         }
+        return Decode();
+    }
+
+    // Up to count samples of the frame the voice is in (entering it at its
+    // header), decoded here into out, stopping short of the end nibble and
+    // of the next header; how many (0 when the next one is DecodeNext's).
+    uint32_t NextRun(int16_t* out, uint32_t count)
+    {
+        if (!m_running)
+            return 0;
+        if ((m_address & 15) < 2)
+            EnterFrame();
+        if ((m_address & 15) < 2 || (m_address & ~15u) != m_frameNibble)
+            return 0;
+        uint32_t n = std::min(count, 16 - (m_address & 15));
+        if (m_end - m_address < n)
+            n = m_end - m_address;
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = Decode();
+        return n;
+    }
+
+    // Whether the voice ran, not ended, when the locals were last read: while
+    // it does, nothing but DecodeNext can stop it or end it.
+    bool Running() const { return m_running; }
+
+    // The voice's address and history as the locals hold them.
+    void Store()
+    {
+        m_v.currentAddress.store(m_address, std::memory_order_release);
+        m_v.adpcm.yn1 = static_cast<uint16_t>(m_h1);
+        m_v.adpcm.yn2 = static_cast<uint16_t>(m_h2);
+    }
+
+private:
+    // The sample at the address, inside the located frame, as
+    // AXDecodeAdpcmSample gives it; the address moves on.
+    int16_t Decode()
+    {
         const uint8_t byte = m_frame[(m_address & 15) >> 1];
         int32_t value = static_cast<int32_t>((m_address & 1) ? (byte & 15) : (byte >> 4));
         if (value >= 8)
@@ -214,29 +255,45 @@ public:
         return static_cast<int16_t>(sample);
     }
 
-    // Whether the voice ran, not ended, when the locals were last read: while
-    // it does, nothing but DecodeNext can stop it or end it.
-    bool Running() const { return m_running; }
-
-    // The voice's address and history as the locals hold them.
-    void Store()
+    // At a frame's header, as DecodeNext enters it: its predictor and scale
+    // taken and the address moved to its first sample, when the header is
+    // not the end and the frame lies in the arenas (anything else is left to
+    // DecodeNext).
+    void EnterFrame()
     {
-        m_v.currentAddress.store(m_address, std::memory_order_release);
-        m_v.adpcm.yn1 = static_cast<uint16_t>(m_h1);
-        m_v.adpcm.yn2 = static_cast<uint16_t>(m_h2);
+        const uint32_t base = m_address & ~15u;
+        if (m_end == base || m_end == base + 1)
+            return;
+        if (m_v.frameNibble != base)
+        {
+            const uint32_t physical = base >> 1;
+            if (!OSHostIsPhysicalRange(physical, 8))
+                return;
+            m_v.frameNibble = base;
+            m_v.frame = static_cast<const uint8_t*>(OSPhysicalToCached(physical));
+        }
+        m_frameNibble = base;
+        m_frame = m_v.frame;
+        m_v.adpcm.pred_scale = m_frame[0];
+        m_address = base + 2;
+        TakePredictor();
     }
 
-private:
+    void TakePredictor()
+    {
+        const uint32_t predictor = (m_v.adpcm.pred_scale >> 4) & 7;
+        m_scale = m_v.adpcm.pred_scale & 15;
+        m_c1 = static_cast<int16_t>(m_v.adpcm.a[predictor][0]);
+        m_c2 = static_cast<int16_t>(m_v.adpcm.a[predictor][1]);
+    }
+
     void Load()
     {
         m_running = !m_x.ended && m_v.state.load(std::memory_order_relaxed) == AX_PB_STATE_RUN;
         m_address = m_v.currentAddress.load(std::memory_order_relaxed);
         m_frameNibble = m_v.frameNibble;
         m_frame = m_v.frame;
-        const uint32_t predictor = (m_v.adpcm.pred_scale >> 4) & 7;
-        m_scale = m_v.adpcm.pred_scale & 15;
-        m_c1 = static_cast<int16_t>(m_v.adpcm.a[predictor][0]);
-        m_c2 = static_cast<int16_t>(m_v.adpcm.a[predictor][1]);
+        TakePredictor();
         m_h1 = static_cast<int16_t>(m_v.adpcm.yn1);
         m_h2 = static_cast<int16_t>(m_v.adpcm.yn2);
     }
@@ -311,7 +368,12 @@ void Render(AXVPB& v, int16_t* out)
         samples[0] = previous;
         samples[1] = current;
         while (decoded < steps && decoder.Running())
-            samples[2 + decoded++] = decoder.Next();
+        {
+            const uint32_t run = decoder.NextRun(samples + 2 + decoded, steps - decoded);
+            decoded += run;
+            if (run == 0)
+                samples[2 + decoded++] = decoder.Next();
+        }
         if (decoder.Running())
         {
             uint32_t position = fraction;
