@@ -537,7 +537,6 @@ void ClipDecalPolygonOneByOne(const mPlane* planes, mVec3* positions, mVec3* nor
 }
 
 typedef float DecalLanes __attribute__((vector_size(16)));
-typedef int32_t DecalLaneMasks __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline DecalLanes DecalLanesOf(const mVec3& v) { return DecalLanes{v.x, v.y, v.z, 0.0f}; }
 
