@@ -175,10 +175,11 @@ void BM_DecalClip(benchmark::State& state)
         p.XformInv(w, geomFrame);
         corners.push_back(p);
     }
-    // The faces are carried into the model's space once, as a spawn does
-    // for each tri-list.
+    // The faces are carried into the model's space and laid out for the
+    // clipper once, as a spawn does for each tri-list.
     mPlane planes[mFrustum::kPlaneCount];
     eDecalSystem::LocalPlanes(world, geomFrame, planes);
+    const eDecalSystem::ClipPlanes clipPlanes(planes);
     int64_t kept = 0;
     for (auto _ : state)
     {
@@ -192,7 +193,7 @@ void BM_DecalClip(benchmark::State& state)
                 normals[k] = mVec3(0, 0, 1);
             }
             int count = 3;
-            eDecalSystem::ClipPolygon(planes, positions, normals, count);
+            eDecalSystem::ClipPolygon(clipPlanes, positions, normals, count);
             kept += count >= 3 ? 1 : 0;
             benchmark::DoNotOptimize(positions[0]);
         }

@@ -22,7 +22,12 @@
 #include "math/mMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 C_REFLECTED_TYPE(eDecalSystem, "Decal System", 0x199, &eDecalSystem::New, nullptr, nullptr, 2)
 
@@ -368,8 +373,9 @@ void eDecalSystem::GenerateDecal(int listIndex, eDecalList* list, const eGeom* g
     decal->m_nNumTris = 0;
     decal->m_pFirstTri = nullptr;
 
-    mPlane planes[mFrustum::kPlaneCount];
-    LocalPlanes(worldBox, geomFrame, planes);
+    mPlane local[mFrustum::kPlaneCount];
+    LocalPlanes(worldBox, geomFrame, local);
+    const ClipPlanes planes(local);
     mVec3 positions[kMaxClipVertices];
     mVec3 normals[kMaxClipVertices];
     const eMeshShapeTriangle* triangles = mesh->m_triangles.GetData() + tl.firstTriangle;
@@ -444,7 +450,11 @@ void eDecalSystem::ClipTriangle(const mFrustum& worldBox, const mOCS& geomFrame,
     ClipPolygon(planes, positions, normals, count);
 }
 
-void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* normals, int& count)
+namespace
+{
+// The clipper one plane and one edge at a time, on the callers' arrays; the
+// fast path below falls back to it for polygons past its limits.
+void ClipDecalPolygonOneByOne(const mPlane* planes, mVec3* positions, mVec3* normals, int& count)
 {
     // The planes the polygon crosses; one that has it wholly outside leaves
     // nothing, and one that has it wholly inside cannot cut what the others
@@ -471,13 +481,13 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
     if (!crossed)
         return;
 
-    mVec3 spareP[kMaxClipVertices];
-    mVec3 spareN[kMaxClipVertices];
+    mVec3 spareP[eDecalSystem::kMaxClipVertices];
+    mVec3 spareN[eDecalSystem::kMaxClipVertices];
     mVec3* inP = positions;
     mVec3* inN = normals;
     mVec3* outP = spareP;
     mVec3* outN = spareN;
-    float side[kMaxClipVertices];
+    float side[eDecalSystem::kMaxClipVertices];
     for (int i = 0; i < mFrustum::kPlaneCount && count >= 3; ++i)
     {
         if (!(crossed & (1u << i)))
@@ -491,7 +501,7 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
             const int next = k + 1 == count ? 0 : k + 1;
             const float s0 = side[k];
             const float s1 = side[next];
-            if (s0 >= 0.0f && out < kMaxClipVertices)
+            if (s0 >= 0.0f && out < eDecalSystem::kMaxClipVertices)
             {
                 outP[out] = inP[k];
                 outN[out] = inN[k];
@@ -499,7 +509,7 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
             }
             // Only strictly opposite signs cross: a corner on the plane adds
             // no vertex.
-            if (((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f)) && out < kMaxClipVertices)
+            if (((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f)) && out < eDecalSystem::kMaxClipVertices)
             {
                 mVec3 edge;
                 edge.Sub(inP[next], inP[k]);
@@ -524,6 +534,213 @@ void eDecalSystem::ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* no
             positions[k] = inP[k];
             normals[k] = inN[k];
         }
+}
+
+typedef float DecalLanes __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline DecalLanes DecalLanesOf(const mVec3& v) { return DecalLanes{v.x, v.y, v.z, 0.0f}; }
+
+[[gnu::always_inline]] inline DecalLanes DecalLoadLanes(const float* p)
+{
+    DecalLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sides of eight distances as bits: bit p for distance p >= 0, bit 8 + p
+// for > 0 and bit 16 + p for < 0.
+[[gnu::always_inline]] inline uint32_t DecalSideBits(DecalLanes low, DecalLanes high)
+{
+    const DecalLanes zero{};
+#if defined(__SSE2__)
+    const __m128i inside = _mm_packs_epi32((__m128i)(low >= zero), (__m128i)(high >= zero));
+    const __m128i ahead = _mm_packs_epi32((__m128i)(low > zero), (__m128i)(high > zero));
+    const __m128i behind = _mm_packs_epi32((__m128i)(low < zero), (__m128i)(high < zero));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(inside, ahead))) |
+           static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(behind, behind)) & 0xff) << 16;
+#else
+    uint32_t bits = 0;
+    for (int l = 0; l < 8; ++l)
+    {
+        const float d = l < 4 ? low[l] : high[l - 4];
+        bits |= (d >= 0.0f ? 1u : 0u) << l | (d > 0.0f ? 1u : 0u) << (8 + l) | (d < 0.0f ? 1u : 0u) << (16 + l);
+    }
+    return bits;
+#endif
+}
+
+// A vertex of the clipping: its position, its distances to the six planes
+// (lanes 0-5) and their sides as bits, and for a vertex made on an edge the
+// edge's ends and where on it it lies.
+struct DecalClipVertex
+{
+    static constexpr uint32_t kInside = 1, kAhead = 1u << 8, kBehind = 1u << 16;
+    static constexpr uint32_t kPlanes = (1u << mFrustum::kPlaneCount) - 1;
+
+    DecalLanes position;
+    DecalLanes side[2];
+    uint32_t sides;
+    uint8_t from, to;
+    float t;
+};
+
+// Each lane works out exactly what the plane's scalar distance does.
+[[gnu::always_inline]] inline void DecalClassify(const eDecalSystem::ClipPlanes& planes, DecalClipVertex& v)
+{
+    const DecalLanes x = __builtin_shufflevector(v.position, v.position, 0, 0, 0, 0);
+    const DecalLanes y = __builtin_shufflevector(v.position, v.position, 1, 1, 1, 1);
+    const DecalLanes z = __builtin_shufflevector(v.position, v.position, 2, 2, 2, 2);
+    for (int h = 0; h < 2; ++h)
+        v.side[h] = DecalLoadLanes(planes.nx + 4 * h) * x + DecalLoadLanes(planes.ny + 4 * h) * y +
+                    DecalLoadLanes(planes.nz + 4 * h) * z - DecalLoadLanes(planes.offset + 4 * h);
+    v.sides = DecalSideBits(v.side[0], v.side[1]) &
+              DecalClipVertex::kPlanes * (DecalClipVertex::kInside | DecalClipVertex::kAhead | DecalClipVertex::kBehind);
+}
+} // namespace
+
+eDecalSystem::ClipPlanes::ClipPlanes(const mPlane* localPlanes)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const bool real = i < mFrustum::kPlaneCount;
+        nx[i] = real ? localPlanes[i].nx : 0.0f;
+        ny[i] = real ? localPlanes[i].ny : 0.0f;
+        nz[i] = real ? localPlanes[i].nz : 0.0f;
+        offset[i] = real ? localPlanes[i].offset : 0.0f;
+        if (real)
+            planes[i] = localPlanes[i];
+    }
+}
+
+void eDecalSystem::ClipPolygon(const ClipPlanes& planes, mVec3* positions, mVec3* normals, int& count)
+{
+    // Every vertex is measured against all six planes once, when it is
+    // made: the corners up front, each crossing as it is added (unless no
+    // plane is left to cut it). Polygons are lists of vertex numbers, so a
+    // kept vertex costs a byte a plane, and the made vertices' normals are
+    // worked out after the last plane from the two each lies between (a
+    // normal never steers the clipping).
+    constexpr int kMaxCorners = 8;
+    constexpr int kMaxMade = 64;
+    if (count > kMaxCorners)
+    {
+        ClipDecalPolygonOneByOne(planes.planes, positions, normals, count);
+        return;
+    }
+    DecalClipVertex made[kMaxMade];
+    uint32_t anySide = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        made[k].position = DecalLanesOf(positions[k]);
+        DecalClassify(planes, made[k]);
+        anySide |= made[k].sides;
+    }
+    // A plane with no corner inside leaves nothing; one with every corner
+    // inside cannot cut what the others leave (their points lie between
+    // its corners).
+    if ((anySide & DecalClipVertex::kPlanes) != DecalClipVertex::kPlanes)
+    {
+        count = 0;
+        return;
+    }
+    unsigned crossed = anySide >> 16;
+    if (!crossed)
+        return;
+
+    uint8_t polygons[2][eDecalSystem::kMaxClipVertices];
+    uint8_t* in = polygons[0];
+    uint8_t* out = polygons[1];
+    for (int k = 0; k < count; ++k)
+        in[k] = static_cast<uint8_t>(k);
+    int numMade = count;
+    const int corners = count;
+    for (; crossed && count >= 3; crossed &= crossed - 1)
+    {
+        // Past these limits (a triangle never has more than eight corners
+        // before the last plane) the general clipper starts again from the
+        // untouched input.
+        if (count > kMaxCorners || numMade + count > kMaxMade)
+        {
+            count = corners;
+            ClipDecalPolygonOneByOne(planes.planes, positions, normals, count);
+            return;
+        }
+        const int i = __builtin_ctz(crossed);
+        const mPlane& p = planes.planes[i];
+        uint32_t gathered = 0;
+        for (int k = 0; k < count; ++k)
+            gathered |= ((made[in[k]].sides >> i) &
+                         (DecalClipVertex::kInside | DecalClipVertex::kAhead | DecalClipVertex::kBehind))
+                        << k;
+        const unsigned inside = gathered & 0xff;
+        const unsigned ahead = (gathered >> 8) & 0xff;
+        const unsigned behind = gathered >> 16;
+        // Only strictly opposite signs cross: a corner on the plane adds no
+        // vertex. Edge k runs from vertex k to the next (the last to the
+        // first).
+        const unsigned last = static_cast<unsigned>(count - 1);
+        const unsigned aheadNext = (ahead >> 1) | ((ahead & 1u) << last);
+        const unsigned behindNext = (behind >> 1) | ((behind & 1u) << last);
+        const unsigned crossing = (ahead & behindNext) | (behind & aheadNext);
+        // The kept vertices in order, a place left after each crossing edge.
+        uint8_t place[kMaxCorners];
+        int n = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            out[n] = in[k];
+            n += static_cast<int>((inside >> k) & 1u);
+            place[k] = static_cast<uint8_t>(n);
+            n += static_cast<int>((crossing >> k) & 1u);
+        }
+        const bool cutAgain = (crossed & (crossed - 1)) != 0;
+        const int lane = i % 4;
+        const int half = i / 4;
+        for (unsigned c = crossing; c; c &= c - 1)
+        {
+            const int k = __builtin_ctz(c);
+            const int next = k == static_cast<int>(last) ? 0 : k + 1;
+            const DecalClipVertex& a = made[in[k]];
+            const DecalClipVertex& b = made[in[next]];
+            const DecalLanes edge = b.position - a.position;
+            // offset - n.a is the distance negated: the same bits, as the
+            // distance is not 0 at a crossing.
+            const float t = -a.side[half][lane] / (p.nx * edge[0] + p.ny * edge[1] + p.nz * edge[2]);
+            DecalClipVertex& v = made[numMade];
+            v.position = a.position + t * edge;
+            if (cutAgain)
+                DecalClassify(planes, v);
+            v.from = in[k];
+            v.to = in[next];
+            v.t = t;
+            out[place[k]] = static_cast<uint8_t>(numMade);
+            ++numMade;
+        }
+        count = n;
+        std::swap(in, out);
+    }
+
+    // The normals: the corners' as given, each made vertex's interpolated
+    // between its edge's ends and renormalised (left as it is when of
+    // length 0).
+    DecalLanes normal[kMaxMade];
+    for (int k = 0; k < corners; ++k)
+        normal[k] = DecalLanesOf(normals[k]);
+    for (int j = corners; j < numMade; ++j)
+    {
+        const DecalClipVertex& v = made[j];
+        DecalLanes n = normal[v.from] + v.t * (normal[v.to] - normal[v.from]);
+        const float length = mSqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length != 0.0f)
+            n *= 1.0f / length;
+        normal[j] = n;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        const DecalLanes& pos = made[in[k]].position;
+        const DecalLanes& nrm = normal[in[k]];
+        positions[k].Set(pos[0], pos[1], pos[2]);
+        normals[k].Set(nrm[0], nrm[1], nrm[2]);
+    }
 }
 
 void eDecalSystem::GenerateDecalTris(eDecal* decal, mVec3* positions, mVec3* normals, int count, bool angleFade,

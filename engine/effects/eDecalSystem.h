@@ -147,8 +147,22 @@ public:
 
     // The six planes of the world box in the geom's local space.
     static void LocalPlanes(const mFrustum& worldBox, const mOCS& geomFrame, mPlane planes[mFrustum::kPlaneCount]);
+    // The six local planes as the clipper reads them (made once for all the
+    // triangles of a tri-list): each component of the six in a row of eight
+    // (the last two empty planes), and the planes themselves.
+    struct alignas(16) ClipPlanes
+    {
+        float nx[8], ny[8], nz[8], offset[8];
+        mPlane planes[mFrustum::kPlaneCount];
+
+        explicit ClipPlanes(const mPlane* localPlanes);
+    };
     // The clipping itself, against planes already in local space.
-    static void ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* normals, int& count);
+    static void ClipPolygon(const ClipPlanes& planes, mVec3* positions, mVec3* normals, int& count);
+    static void ClipPolygon(const mPlane* planes, mVec3* positions, mVec3* normals, int& count)
+    {
+        ClipPolygon(ClipPlanes(planes), positions, normals, count);
+    }
 
     const eDecalList& GetList(int i) const { return m_lists[i]; }
     int32_t GetDecalCount() const { return m_nDecalCount; }

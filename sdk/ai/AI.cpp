@@ -130,12 +130,17 @@ void Frame(OSAlarm*, OSContext*)
         return;
     ++s.stats.playedFrames;
     s.stats.playedSamples += s.length / 4;
+    // The largest magnitude is the larger of the largest sample and the
+    // smallest one negated (a pair of plain minimum and maximum loops).
     const int16_t* played = static_cast<const int16_t*>(s.buffer);
+    int16_t lowest = 0, highest = 0;
     for (uint32_t i = 0; i < s.length / 2; ++i)
     {
-        const uint32_t magnitude = static_cast<uint32_t>(std::abs(int32_t{played[i]}));
-        s.stats.peakSample = std::max(s.stats.peakSample, magnitude);
+        lowest = std::min(lowest, played[i]);
+        highest = std::max(highest, played[i]);
     }
+    s.stats.peakSample = std::max({s.stats.peakSample, static_cast<uint32_t>(highest),
+                                   static_cast<uint32_t>(-int32_t{lowest})});
     Capture(static_cast<const int16_t*>(s.buffer), s.length / 2);
 }
 } // namespace

@@ -176,11 +176,11 @@ int16_t DecodeNext(AXVPB& v)
 }
 
 // A voice's decoder with its running state in locals, for the resampling
-// loop: while the voice runs inside a frame already located, nibbles that
-// are neither a header nor the end decode here, exactly as DecodeNext and
-// AXDecodeAdpcmSample would; everything else goes through DecodeNext with
-// the state stored first and read back after. The locals mirror the voice
-// whenever no DecodeNext runs.
+// loop: while the voice runs, frame headers in the arenas that are not the
+// end are entered and nibbles that are not the end decode here, exactly as
+// DecodeNext and AXDecodeAdpcmSample would; everything else goes through
+// DecodeNext with the state stored first and read back after. The locals
+// mirror the voice whenever no DecodeNext runs.
 class InFrameDecoder
 {
 public:
@@ -188,6 +188,8 @@ public:
 
     int16_t Next()
     {
+        if (m_running && (m_address & 15) < 2)
+            EnterFrame();
         if (!m_running || (m_address & 15) < 2 || m_address == m_end || (m_address & ~15u) != m_frameNibble)
         {
             Store();
@@ -195,16 +197,26 @@ public:
             Load();
             return sample;
         }
-        const uint8_t byte = m_frame[(m_address & 15) >> 1];
-        int32_t value = static_cast<int32_t>((m_address & 1) ? (byte & 15) : (byte >> 4));
-        if (value >= 8)
-            value -= 16;
-        const int64_t predicted = (1024 + int64_t(m_c1) * m_h1 + int64_t(m_c2) * m_h2) >> 11;
-        const auto sample = static_cast<int16_t>(std::clamp<int64_t>(value * (1 << m_scale) + predicted, -32768, 32767));
-        m_h2 = m_h1;
-        m_h1 = sample;
-        ++m_address;
-        return sample;
+        return Decode();
+    }
+
+    // Up to count samples of the frame the voice is in (entering it at its
+    // header), decoded here into out, stopping short of the end nibble and
+    // of the next header; how many (0 when the next one is DecodeNext's).
+    uint32_t NextRun(int16_t* out, uint32_t count)
+    {
+        if (!m_running)
+            return 0;
+        if ((m_address & 15) < 2)
+            EnterFrame();
+        if ((m_address & 15) < 2 || (m_address & ~15u) != m_frameNibble)
+            return 0;
+        uint32_t n = std::min(count, 16 - (m_address & 15));
+        if (m_end - m_address < n)
+            n = m_end - m_address;
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = Decode();
+        return n;
     }
 
     // Whether the voice ran, not ended, when the locals were last read: while
@@ -220,16 +232,68 @@ public:
     }
 
 private:
+    // The sample at the address, inside the located frame, as
+    // AXDecodeAdpcmSample gives it; the address moves on.
+    int16_t Decode()
+    {
+        const uint8_t byte = m_frame[(m_address & 15) >> 1];
+        int32_t value = static_cast<int32_t>((m_address & 1) ? (byte & 15) : (byte >> 4));
+        if (value >= 8)
+            value -= 16;
+        // (1024 + c1 h1 + c2 h2) >> 11, plus the scaled nibble, with every
+        // term but c1 h1 summed before the previous sample is known: a whole
+        // multiple of 2048 added before the shift comes out of it unchanged.
+        // The sum stays below 2^32 in magnitude, so the shifted value fits
+        // 32 bits; it rarely needs clamping.
+        const int64_t rest = 1024 + int64_t(m_c2) * m_h2 + int64_t(value * (1 << m_scale)) * 2048;
+        int32_t sample = static_cast<int32_t>((int64_t(m_c1) * m_h1 + rest) >> 11);
+        if (static_cast<uint32_t>(sample + 32768) > 0xFFFFu)
+            sample = sample < 0 ? -32768 : 32767;
+        m_h2 = m_h1;
+        m_h1 = sample;
+        ++m_address;
+        return static_cast<int16_t>(sample);
+    }
+
+    // At a frame's header, as DecodeNext enters it: its predictor and scale
+    // taken and the address moved to its first sample, when the header is
+    // not the end and the frame lies in the arenas (anything else is left to
+    // DecodeNext).
+    void EnterFrame()
+    {
+        const uint32_t base = m_address & ~15u;
+        if (m_end == base || m_end == base + 1)
+            return;
+        if (m_v.frameNibble != base)
+        {
+            const uint32_t physical = base >> 1;
+            if (!OSHostIsPhysicalRange(physical, 8))
+                return;
+            m_v.frameNibble = base;
+            m_v.frame = static_cast<const uint8_t*>(OSPhysicalToCached(physical));
+        }
+        m_frameNibble = base;
+        m_frame = m_v.frame;
+        m_v.adpcm.pred_scale = m_frame[0];
+        m_address = base + 2;
+        TakePredictor();
+    }
+
+    void TakePredictor()
+    {
+        const uint32_t predictor = (m_v.adpcm.pred_scale >> 4) & 7;
+        m_scale = m_v.adpcm.pred_scale & 15;
+        m_c1 = static_cast<int16_t>(m_v.adpcm.a[predictor][0]);
+        m_c2 = static_cast<int16_t>(m_v.adpcm.a[predictor][1]);
+    }
+
     void Load()
     {
         m_running = !m_x.ended && m_v.state.load(std::memory_order_relaxed) == AX_PB_STATE_RUN;
         m_address = m_v.currentAddress.load(std::memory_order_relaxed);
         m_frameNibble = m_v.frameNibble;
         m_frame = m_v.frame;
-        const uint32_t predictor = (m_v.adpcm.pred_scale >> 4) & 7;
-        m_scale = m_v.adpcm.pred_scale & 15;
-        m_c1 = static_cast<int16_t>(m_v.adpcm.a[predictor][0]);
-        m_c2 = static_cast<int16_t>(m_v.adpcm.a[predictor][1]);
+        TakePredictor();
         m_h1 = static_cast<int16_t>(m_v.adpcm.yn1);
         m_h2 = static_cast<int16_t>(m_v.adpcm.yn2);
     }
@@ -244,9 +308,42 @@ private:
     int32_t m_scale, m_c1, m_c2, m_h1, m_h2;
 };
 
+// A decoder that first hands back samples already decoded, in order, then
+// decodes on. It reports the voice running while such samples are left: the
+// decoder stopped running only with the last of them.
+class ReplayDecoder
+{
+public:
+    ReplayDecoder(InFrameDecoder& decoder, const int16_t* samples, uint32_t count)
+        : m_decoder(decoder), m_samples(samples), m_left(count)
+    {
+    }
+
+    int16_t Next()
+    {
+        if (m_left == 0)
+            return m_decoder.Next();
+        --m_left;
+        return *m_samples++;
+    }
+    bool Running() const { return m_left != 0 || m_decoder.Running(); }
+
+private:
+    InFrameDecoder& m_decoder;
+    const int16_t* m_samples;
+    uint32_t m_left;
+};
+
+// The most samples a frame steps over: the frame's samples at the largest
+// ratio, one more for a position that starts just short of a sample.
+constexpr uint32_t kMaxFrameSteps = AX_FRAME_SAMPLES * (kMaxRatio >> 16) + 1;
+
 // Renders one frame of the voice at the output rate into out. The two
 // samples, the position and the decoder's state are kept in locals and
-// stored back at the end.
+// stored back at the end. While the voice runs, the samples the frame steps
+// over are decoded first and then interpolated; a voice that ends or stops
+// on the way is rendered sample by sample, with what was decoded handed
+// back in order (the same decoding, in the same order, either way).
 void Render(AXVPB& v, int16_t* out)
 {
     VoiceState& x = S().extra[v.index];
@@ -261,9 +358,43 @@ void Render(AXVPB& v, int16_t* out)
     uint32_t fraction = v.fraction;
     const uint32_t ratio = v.ratio;
     InFrameDecoder decoder(v, x);
+    // samples[0] and [1] are the two around the position, then those decoded.
+    int16_t samples[2 + kMaxFrameSteps];
+    uint32_t decoded = 0;
+    if (decoder.Running() && fraction < 0x10000 && ratio <= kMaxRatio)
+    {
+        const uint32_t end = fraction + ratio * AX_FRAME_SAMPLES;
+        const uint32_t steps = end >> 16;
+        samples[0] = previous;
+        samples[1] = current;
+        while (decoded < steps && decoder.Running())
+        {
+            const uint32_t run = decoder.NextRun(samples + 2 + decoded, steps - decoded);
+            decoded += run;
+            if (run == 0)
+                samples[2 + decoded++] = decoder.Next();
+        }
+        if (decoder.Running())
+        {
+            uint32_t position = fraction;
+            for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
+            {
+                const int16_t* around = samples + (position >> 16);
+                const int32_t p = around[0];
+                out[i] = static_cast<int16_t>(p + static_cast<int32_t>((int64_t(around[1] - p) * (position & 0xFFFF)) >> 16));
+                position += ratio;
+            }
+            decoder.Store();
+            v.previous = samples[steps];
+            v.current = samples[steps + 1];
+            v.fraction = end & 0xFFFF;
+            return;
+        }
+    }
+    ReplayDecoder replay(decoder, samples + 2, decoded);
     for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
     {
-        if (!decoder.Running() && v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
+        if (!replay.Running() && v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
         {
             std::fill(out + i, out + AX_FRAME_SAMPLES, int16_t(0));
             break;
@@ -275,11 +406,11 @@ void Render(AXVPB& v, int16_t* out)
         {
             fraction -= 0x10000;
             previous = current;
-            current = decoder.Next();
+            current = replay.Next();
         }
         // The last sample has been played once the one before the position
         // lies past the end.
-        if (!decoder.Running() && x.ended && x.pastEnd >= 2)
+        if (!replay.Running() && x.ended && x.pastEnd >= 2)
             Stop(v);
     }
     decoder.Store();

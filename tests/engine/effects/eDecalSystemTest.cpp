@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -293,6 +294,262 @@ TEST(DecalClip, RandomTrianglesMatchAReferenceClipper)
     // Both outcomes were met often.
     EXPECT_GT(clipped, 300);
     EXPECT_GT(empty, 10);
+}
+
+// The clipper as first written: one plane at a time, every edge tested in
+// turn and each crossing's normal renormalised as it is made, planes that
+// leave every corner inside skipped. The clipper must give its bits.
+void ClipOneEdgeAtATime(const mPlane* planes, mVec3* positions, mVec3* normals, int& count)
+{
+    unsigned crossed = 0;
+    for (int i = 0; i < mFrustum::kPlaneCount; ++i)
+    {
+        bool anyInside = false, anyOutside = false;
+        for (int k = 0; k < count; ++k)
+        {
+            const float d = planes[i].Distance(positions[k]);
+            anyInside = anyInside || d >= 0.0f;
+            anyOutside = anyOutside || d < 0.0f;
+        }
+        if (!anyInside)
+        {
+            count = 0;
+            return;
+        }
+        if (anyOutside)
+            crossed |= 1u << i;
+    }
+    if (!crossed)
+        return;
+    mVec3 spareP[eDecalSystem::kMaxClipVertices];
+    mVec3 spareN[eDecalSystem::kMaxClipVertices];
+    mVec3* inP = positions;
+    mVec3* inN = normals;
+    mVec3* outP = spareP;
+    mVec3* outN = spareN;
+    float side[eDecalSystem::kMaxClipVertices];
+    for (int i = 0; i < mFrustum::kPlaneCount && count >= 3; ++i)
+    {
+        if (!(crossed & (1u << i)))
+            continue;
+        const mPlane& p = planes[i];
+        for (int k = 0; k < count; ++k)
+            side[k] = p.Distance(inP[k]);
+        int out = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            const int next = k + 1 == count ? 0 : k + 1;
+            const float s0 = side[k];
+            const float s1 = side[next];
+            if (s0 >= 0.0f && out < eDecalSystem::kMaxClipVertices)
+            {
+                outP[out] = inP[k];
+                outN[out] = inN[k];
+                ++out;
+            }
+            if (((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f)) && out < eDecalSystem::kMaxClipVertices)
+            {
+                mVec3 edge;
+                edge.Sub(inP[next], inP[k]);
+                const float t = (p.offset - p.NormalDot(inP[k])) / p.NormalDot(edge);
+                outP[out].Lerp(inP[k], inP[next], t);
+                mVec3 n;
+                n.Lerp(inN[k], inN[next], t);
+                const float length = n.Length();
+                if (length != 0.0f)
+                    n.Scale(1.0f / length);
+                outN[out] = n;
+                ++out;
+            }
+        }
+        count = out;
+        std::swap(inP, outP);
+        std::swap(inN, outN);
+    }
+    if (inP != positions)
+        for (int k = 0; k < count; ++k)
+        {
+            positions[k] = inP[k];
+            normals[k] = inN[k];
+        }
+}
+
+bool SameBits(const mVec3& a, const mVec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Polygons of every kind against turned boxes in moved, turned models: the
+// clipper's count, positions and normals equal the first clipper's bit for
+// bit.
+TEST(DecalClip, ClippingKeepsTheBitsOfThePlaneByPlaneClipper)
+{
+    std::mt19937 random(227);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto vec = [&](float scale) { return mVec3(unit(random) * scale, unit(random) * scale, unit(random) * scale); };
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    eDecalSystem decals;
+    enum Shape { kSpread, kOnFaces, kQuad, kLine, kMany, kShapes };
+    int kinds[kShapes] = {};
+    int emptied = 0, kept = 0;
+    for (int trial = 0; trial < 60000; ++trial)
+    {
+        const Shape shape = static_cast<Shape>(pick(kShapes));
+        // Corners on the faces need the box unturned and unmoved.
+        const bool straight = shape == kOnFaces || pick(4) == 0;
+        mBasis decalBasis = mBasis::Identity(), geomBasis = mBasis::Identity();
+        mVec3 decalAt(0, 0, 0), geomAt(0, 0, 0);
+        const float h = straight ? 0.5f : 0.25f + 0.75f * std::fabs(unit(random));
+        if (!straight)
+        {
+            mVec3 axis = vec(1.0f);
+            if (axis.Normalize() == 0.0f)
+                axis = mVec3(0, 0, 1);
+            decalBasis.SetAxisAngle(axis, unit(random) * 180.0f);
+            axis = vec(1.0f);
+            if (axis.Normalize() == 0.0f)
+                axis = mVec3(1, 0, 0);
+            geomBasis.SetAxisAngle(axis, unit(random) * 180.0f);
+            decalAt = vec(2.0f);
+            geomAt = vec(2.0f);
+        }
+        const mOCS decalFrame(decalAt, decalBasis);
+        const mOCS geomFrame(geomAt, geomBasis);
+        mFrustum local, world;
+        local.SetOrtho(-h, h, -h, h, h, -h);
+        world.Xform(local, decalFrame);
+        mPlane planes[mFrustum::kPlaneCount];
+        eDecalSystem::LocalPlanes(world, geomFrame, planes);
+
+        // Corners in the decal's space, carried into the model's.
+        std::vector<mVec3> inDecal;
+        const float reach = h * (0.3f + 2.7f * std::fabs(unit(random)));
+        switch (shape)
+        {
+        case kSpread:
+            for (int k = 0; k < 3; ++k)
+                inDecal.push_back(vec(reach));
+            break;
+        case kOnFaces:
+        {
+            // Coordinates on the faces, on the middle planes, or anywhere.
+            const float grid[] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f};
+            for (int k = 0; k < 3; ++k)
+            {
+                mVec3 c = vec(reach);
+                float* parts[] = {&c.x, &c.y, &c.z};
+                for (float* part : parts)
+                    if (pick(3) != 0)
+                        *part = grid[pick(5)];
+                inDecal.push_back(c);
+            }
+            if (pick(8) == 0)
+                inDecal[2] = inDecal[pick(2)]; // two corners at one place
+            break;
+        }
+        case kQuad:
+        {
+            // A flat convex quad (a square turned in its plane).
+            const mVec3 centre = vec(reach);
+            mVec3 u = vec(1.0f), v = vec(1.0f);
+            if (u.Normalize() == 0.0f)
+                u = mVec3(1, 0, 0);
+            mVec3 w;
+            w.Cross(u, v);
+            if (w.Normalize() == 0.0f)
+                w = mVec3(0, 1, 0);
+            v.Cross(w, u);
+            const float size = reach * (0.2f + std::fabs(unit(random)));
+            for (int k = 0; k < 4; ++k)
+            {
+                mVec3 c = centre;
+                c.AddScaled(u, (k == 0 || k == 3) ? -size : size);
+                c.AddScaled(v, k < 2 ? -size : size);
+                inDecal.push_back(c);
+            }
+            break;
+        }
+        case kLine:
+        {
+            // Three corners on one line.
+            const mVec3 a = vec(reach), b = vec(reach);
+            for (float f : {0.0f, std::fabs(unit(random)), 1.0f})
+            {
+                mVec3 c;
+                c.Lerp(a, b, f);
+                inDecal.push_back(c);
+            }
+            break;
+        }
+        case kMany:
+        {
+            // A regular polygon of 5 to 20 corners, more than the fast path
+            // takes at the top of the range.
+            const int n = 5 + pick(16);
+            const mVec3 centre = vec(reach * 0.5f);
+            const float radius = reach * (0.5f + std::fabs(unit(random)));
+            for (int k = 0; k < n; ++k)
+            {
+                const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+                inDecal.push_back(mVec3(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a),
+                                        centre.z + 0.3f * radius * std::cos(2.0f * a)));
+            }
+            break;
+        }
+        case kShapes:
+            break;
+        }
+        ++kinds[shape];
+        const int corners = static_cast<int>(inDecal.size());
+        mVec3 positions[eDecalSystem::kMaxClipVertices], normals[eDecalSystem::kMaxClipVertices];
+        for (int k = 0; k < corners; ++k)
+        {
+            mVec3 w;
+            w.Xform(inDecal[static_cast<size_t>(k)], decalFrame);
+            positions[k].XformInv(w, geomFrame);
+            // Unpacked normals are not of unit length; some are zero, some
+            // the same at every corner, some opposite at two corners.
+            switch (pick(5))
+            {
+            case 0: normals[k] = mVec3(0, 0, 0); break;
+            case 1: normals[k] = mVec3(0.25f, -0.5f, 0.75f); break;
+            case 2: normals[k] = k % 2 ? mVec3(0.5f, 0.25f, -1.0f) : mVec3(-0.5f, -0.25f, 1.0f); break;
+            default: normals[k] = vec(1.2f); break;
+            }
+        }
+        mVec3 wantP[eDecalSystem::kMaxClipVertices], wantN[eDecalSystem::kMaxClipVertices];
+        std::copy(positions, positions + eDecalSystem::kMaxClipVertices, wantP);
+        std::copy(normals, normals + eDecalSystem::kMaxClipVertices, wantN);
+        int want = corners, got = corners;
+        ClipOneEdgeAtATime(planes, wantP, wantN, want);
+        eDecalSystem::ClipPolygon(planes, positions, normals, got);
+        ASSERT_EQ(got, want) << "trial " << trial;
+        for (int k = 0; k < want; ++k)
+        {
+            ASSERT_TRUE(SameBits(positions[k], wantP[k])) << "trial " << trial << " vertex " << k;
+            ASSERT_TRUE(SameBits(normals[k], wantN[k])) << "trial " << trial << " vertex " << k;
+        }
+        (want >= 3 ? kept : emptied) += 1;
+    }
+    for (int kind : kinds)
+        EXPECT_GT(kind, 5000);
+    EXPECT_GT(kept, 20000);
+    EXPECT_GT(emptied, 5000);
+}
+
+// A crossing halfway between opposite normals interpolates to a zero
+// normal, which stays zero.
+TEST(DecalClip, AZeroInterpolatedNormalStaysZero)
+{
+    const mFrustum box = UnitBox();
+    mVec3 positions[eDecalSystem::kMaxClipVertices] = {mVec3(0, 0, 0), mVec3(1, 0, 0), mVec3(0, 0.25f, 0)};
+    mVec3 normals[eDecalSystem::kMaxClipVertices] = {mVec3(0, 1, 0), mVec3(0, -1, 0), mVec3(0, 1, 0)};
+    int count = 3;
+    eDecalSystem decals;
+    decals.ClipTriangle(box, mOCS::Identity(), positions, normals, count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(positions[1].x, 0.5f);
+    EXPECT_EQ(positions[1].y, 0.0f);
+    EXPECT_EQ(normals[1].x, 0.0f);
+    EXPECT_EQ(normals[1].y, 0.0f);
+    EXPECT_EQ(normals[1].z, 0.0f);
 }
 
 TEST_F(DecalSystem, DecalsOverTheTriangleLimitAndSeventeenthSpritesAreNotMade)

@@ -101,6 +101,45 @@ TEST(AI, FramesRunEvery5msAndTheSpeakersPlayTheBufferLastHandedOver)
     OSSetManualTime(false);
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
+// The peak is the largest magnitude played on either side since it was
+// cleared: -32768 counts as 32768, and a quieter frame leaves it as it was.
+TEST(AI, ThePeakIsTheLargestMagnitudePlayedSinceItWasCleared)
+{
+    OSSetManualTime(true);
+    OSSetTime(0);
+    AIHostReset();
+    AXInit();
+    g_behind = AIRegisterDMACallback(InFront);
+    const struct
+    {
+        const char* name;
+        int at;          // the one loud sample's place in the frame
+        int16_t loud;    // its value; every other sample is 0x0123 or -0x0123
+        bool clearFirst; // clear the peak before the frame
+        uint32_t peak;
+    } cases[] = {
+        {"quiet frame", -1, 0, true, 0x0123},
+        {"positive, right side, last", AX_FRAME_SAMPLES * 2 - 1, 20000, true, 20000},
+        {"most negative, left side, first", 0, -32768, true, 32768},
+        {"a quieter frame keeps the peak", 5, -1000, false, 32768},
+        {"cleared, then negative in the middle", 161, -32767, true, 32767},
+    };
+    for (const auto& c : cases)
+    {
+        for (uint32_t i = 0; i < AX_FRAME_SAMPLES * 2; ++i)
+            g_movie[i] = static_cast<int16_t>(i % 3 ? 0x0123 : -0x0123);
+        if (c.at >= 0)
+            g_movie[c.at] = c.loud;
+        if (c.clearFirst)
+            AIHostClearPeak();
+        OSAdvanceTime(kAIFrameTicks);
+        EXPECT_EQ(AIHostGetStats().peakSample, c.peak) << c.name;
+    }
+    AXQuit();
+    AIHostReset();
+    OSSetManualTime(false);
+}
+
 // A write that fails stops the capture and says why; the file keeps a
 // header that counts what it holds.
 TEST(AI, ACaptureWhoseWriteFailsStopsAndKeepsTheReason)

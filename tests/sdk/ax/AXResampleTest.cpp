@@ -12,6 +12,7 @@
 #include <samplerate.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -118,4 +119,75 @@ TEST_F(AXResample, AVoiceConvertsAToneAsCleanlyAsALinearConverter)
         EXPECT_NEAR(ours, theirs, 1.0) << "voice " << ours << " dB, SRC_LINEAR " << theirs << " dB";
     }
 }
+// The voice's output is the linear interpolation, at the 16.16 position, of
+// the decoded samples (the loop repeated; zeros after the end of a voice
+// that does not loop), from the first frame on and across frame headers,
+// loop ends and the voice's own end, at every ratio up to the largest and
+// from a position between two samples.
+TEST_F(AXResample, AVoiceInterpolatesItsDecodedSamplesAtEveryRatio)
+{
+    const struct
+    {
+        const char* name;
+        float ratio;
+        uint16_t startFraction;
+    } cases[] = {
+        {"doppler 343/377.3", 343.0f / 377.3f, 0},
+        {"+7 semitones", std::pow(2.0f, 7.0f / 12.0f), 0},
+        {"+7 semitones, between samples", std::pow(2.0f, 7.0f / 12.0f), 0xC000},
+        {"an octave down", 0.5f, 0x1234},
+        {"unity", 1.0f, 0},
+        {"an octave up", 2.0f, 0x8000},
+        {"3.3", 3.3f, 0xFFFF},
+        {"just below the largest", 15.99f, 0x0001},
+        {"the largest", 16.0f, 0x7FFF},
+        {"nearly still", 0.01f, 0xFFF0},
+    };
+    constexpr int kFrames = 24;
+    for (const auto& c : cases)
+        for (const bool looping : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (looping ? ", looping" : ", ending"));
+            // 112 periods of 1 kHz, 256 whole frames.
+            AdpcmToneVoice tone(1000.0, 3584);
+            AXVPB* v = tone.Start(c.ratio);
+            ASSERT_NE(v, nullptr);
+            const uint32_t ratio = v->ratio; // 16.16
+            ASSERT_NEAR(double(ratio) / 65536.0, c.ratio, 1e-4);
+            AXPBSRC src{};
+            src.ratioHi = static_cast<uint16_t>(ratio >> 16);
+            src.ratioLo = static_cast<uint16_t>(ratio & 0xFFFF);
+            src.currentAddressFrac = c.startFraction;
+            AXSetVoiceSrc(v, &src);
+            if (!looping)
+                AXSetVoiceLoop(v, 0);
+            const std::vector<int16_t>& loop = tone.Decoded();
+            auto decoded = [&](uint64_t k) -> int32_t {
+                if (looping)
+                    return loop[k % loop.size()];
+                return k < loop.size() ? loop[k] : 0;
+            };
+            const std::vector<int16_t> heard = AdpcmToneVoice::NextLeft(kFrames);
+            for (size_t i = 0; i < heard.size(); ++i)
+            {
+                const uint64_t position = c.startFraction + uint64_t(i) * ratio;
+                const uint64_t k = position >> 16;
+                const int64_t a = decoded(k), b = decoded(k + 1);
+                const int64_t expected = a + (((b - a) * int64_t(position & 0xFFFF)) >> 16);
+                ASSERT_EQ(heard[i], expected) << "sample " << i;
+            }
+            // A voice that does not loop has stopped once it played past its
+            // end.
+            const uint64_t played = (c.startFraction + uint64_t(heard.size()) * ratio) >> 16;
+            if (looping)
+            {
+                EXPECT_EQ(AXGetVoiceState(v), AX_PB_STATE_RUN);
+            }
+            else if (played > loop.size() + 2)
+            {
+                EXPECT_EQ(AXGetVoiceState(v), AX_PB_STATE_STOP);
+            }
+        }
+}
+
 } // namespace
