@@ -281,7 +281,8 @@ void eAudioPlatformStreamer::LeadIn()
     {
         const uint32_t want = std::min(kRingSize, m_nDataPosition - at);
         const uint32_t got = m_file.Read(m_staging, want);
-        const uint32_t whole = got - got % (16 * m_nChannels);
+        // Whole frames (mono) or whole pairs of 16-byte blocks (stereo).
+        const uint32_t whole = got - got % (m_nChannels == 1 ? 8 : 32);
         if (m_nChannels == 1)
             eAudioPlatform::AdvanceADPCM(&m_headers[0], m_staging, 2 * whole);
         else
