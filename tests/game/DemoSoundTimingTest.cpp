@@ -11,7 +11,9 @@
 //   a second after the map's start lights the fire (a frame before the map's
 //   first frame);
 // - nothing played goes beyond 32,767 either way, on the first run and on
-//   the run that restores a save.
+//   the run that restores a save;
+// - the run that restores a save plays the music no louder than a first
+//   run does.
 #include "tests/game/DemoWav.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
@@ -249,6 +251,48 @@ TEST_F(DemoSoundTiming, TheTuneAndTheCrackleKeepTheirTimes)
                           << *resting << " s";
     }
     EXPECT_EQ(off, 0) << "bursts off the grid";
+}
+
+// The loudest component of the music's band (from a little below its lowest
+// note to a little above its highest) in a 50 ms slice, on one side, over
+// the map's frames of a run: a Hann-windowed amplitude every 10 Hz.
+double LoudestInTheMusicsBand(const SoundRun& r, int side)
+{
+    constexpr size_t kSlice = size_t(kRate / 20.0);
+    float low = kDemoChordHz[0][0][0], high = low;
+    for (const auto& chord : kDemoChordHz)
+        for (const auto& sideHz : chord)
+            for (float hz : sideHz)
+            {
+                low = std::min(low, hz);
+                high = std::max(high, hz);
+            }
+    const size_t end = std::min(r.sound.size() / 2, r.from + size_t((kMapFrames - 1) * kRate / kFramesPerSecond));
+    double loudest = 0.0;
+    for (size_t at = r.from; at + kSlice <= end; at += kSlice)
+        for (double hz = std::floor(low / 10.0) * 10.0 - 20.0; hz <= high + 30.0; hz += 10.0)
+            loudest = std::max(loudest, Amplitude(r.sound, side, at, kSlice, hz, true));
+    return loudest;
+}
+
+// A run that restores a save plays the music as a first run does: on either
+// side no component of the music's band comes out louder (in any 50 ms
+// slice) than twice the loudest the first run plays there, and no sample
+// reaches full scale.
+TEST_F(DemoSoundTiming, AfterARestoreTheMusicIsAsLoudAsInAFirstRun)
+{
+    ASSERT_EQ(s_first.run.exitCode, 0) << s_first.run.output;
+    ASSERT_EQ(s_restored.run.exitCode, 0) << s_restored.run.output;
+    ASSERT_EQ(SummaryField(s_restored.run.output, "save value"), 2) << "the second run restored the first's save";
+    for (int side = 0; side < 2; ++side)
+    {
+        const double first = LoudestInTheMusicsBand(s_first, side);
+        ASSERT_GT(first, 500.0) << "side " << side << ": the music sounds";
+        EXPECT_LE(LoudestInTheMusicsBand(s_restored, side), 2.0 * first) << "side " << side;
+    }
+    const long long atFullScale = std::count_if(s_restored.sound.begin(), s_restored.sound.end(),
+                                                [](int16_t s) { return std::abs(int{s}) >= 32767; });
+    EXPECT_EQ(atFullScale, 0);
 }
 
 // The peak the summary gives and every sample of both captures stay within

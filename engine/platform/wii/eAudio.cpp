@@ -75,8 +75,13 @@ eAudioPlatformChannel* eAudio::PlayChannel(const eAudioChannel* channel, cTimeVa
     {
         const uint32_t start = sample->m_startAddr[k];
         const uint32_t skip = StartNibble(offset, data->m_length, ratio, sample->m_endAddr[k] - start);
-        eAudioPlatform::InitializeVoice(pc->m_voices[k], sample->m_headers[k], start + skip, sample->m_endAddr[k],
-                                        start, data->m_bLoop, false, ratio, remote, controls.m_fVolume);
+        // A start past the first frame decodes from the state that the data
+        // before it leaves (within the sample's bytes).
+        AXPBADPCM header = sample->m_headers[k];
+        eAudioPlatform::AdvanceADPCM(&header, static_cast<const uint8_t*>(sample->m_pSamples[k]),
+                                     std::min(skip, 2 * sample->m_nDataSize));
+        eAudioPlatform::InitializeVoice(pc->m_voices[k], header, start + skip, sample->m_endAddr[k], start,
+                                        data->m_bLoop, false, ratio, remote, controls.m_fVolume);
     }
     eAudioPlatform::UpdateVoice(pc, controls);
     for (int k = 0; k < voices; ++k)

@@ -126,6 +126,18 @@ void eAudioPlatform::ReadADPCMHeader(const uint8_t* bytes, AXPBADPCM* header)
     header->yn2 = cLoadBE16(bytes + 38);
 }
 
+void eAudioPlatform::AdvanceADPCM(AXPBADPCM* header, const uint8_t* data, uint32_t nibbles)
+{
+    for (uint32_t n = 0; n < nibbles; ++n)
+    {
+        const uint8_t byte = data[n / 2];
+        if ((n & 15) == 0)
+            header->pred_scale = byte; // a frame's header byte: its predictor and scale
+        else if ((n & 15) >= 2)
+            AXDecodeAdpcmSample((n & 1) ? (byte & 15) : (byte >> 4), *header);
+    }
+}
+
 eAudioPlatformStreamer* eAudioPlatform::GetStreamer(int index)
 {
     return index >= 0 && index < s_nStreamers ? &s_streamers[index] : nullptr;

@@ -61,6 +61,11 @@ public:
     static bool IsInZeroBuffer(uint32_t nibble);
     // A big-endian 40-byte decoder record.
     static void ReadADPCMHeader(const uint8_t* bytes, AXPBADPCM* header);
+    // Decodes the first `nibbles` nibbles of one channel's DSP-ADPCM data
+    // (frame headers included) into the decoder record, so that it holds the
+    // predictor, scale and history the data has at that nibble: a voice
+    // started there with it plays what playing from the start would.
+    static void AdvanceADPCM(AXPBADPCM* header, const uint8_t* data, uint32_t nibbles);
     static eAudioPlatformStreamer* GetStreamer(int index);
 
     static eAudioPlatformChannel s_platformChannel[kNumPlatformChannels];

@@ -263,8 +263,38 @@ bool eAudioPlatformStreamer::Open()
     // onto the start of a pair, so left stays left.
     if (m_nChannels > 1)
         m_nDataPosition -= m_nDataPosition % (16 * m_nChannels);
+    m_file.SetCurrentPos(m_nHeaderSize);
+    LeadIn();
     m_file.SetCurrentPos(m_nHeaderSize + m_nDataPosition);
     return true;
+}
+
+void eAudioPlatformStreamer::LeadIn()
+{
+    // The file's decoder records hold the state before the data's first
+    // frame. Each frame predicts its samples from the two decoded before it,
+    // so a start further in takes the state that decoding everything before
+    // it leaves; with the first record's history the difference can ring on
+    // (at full scale, where the data's predictors do not damp it) until the
+    // data falls silent.
+    for (uint32_t at = 0; at < m_nDataPosition;)
+    {
+        const uint32_t want = std::min(kRingSize, m_nDataPosition - at);
+        const uint32_t got = m_file.Read(m_staging, want);
+        // Whole frames (mono) or whole pairs of 16-byte blocks (stereo).
+        const uint32_t whole = got - got % (m_nChannels == 1 ? 8 : 32);
+        if (m_nChannels == 1)
+            eAudioPlatform::AdvanceADPCM(&m_headers[0], m_staging, 2 * whole);
+        else
+            for (uint32_t o = 0; o < whole; o += 32)
+            {
+                eAudioPlatform::AdvanceADPCM(&m_headers[0], m_staging + o, 32);
+                eAudioPlatform::AdvanceADPCM(&m_headers[1], m_staging + o + 16, 32);
+            }
+        if (got < want)
+            return; // the disc gave no more: the voices start from what was read
+        at += got;
+    }
 }
 
 void eAudioPlatformStreamer::Split(uint32_t n, uint32_t (&written)[2])

@@ -63,6 +63,9 @@ public:
 
 private:
     bool Open();
+    // Reads the data before the start position and decodes it into the
+    // channels' decoder records.
+    void LeadIn();
     void Fill();
     // Splits n staged bytes of 16-byte blocks into the current halves;
     // answers the bytes each ring received.

@@ -169,6 +169,66 @@ TEST_P(eAudioPlatformStreamerStereoOffset, StartsBothChannelsThere)
 INSTANTIATE_TEST_SUITE_P(Offsets, eAudioPlatformStreamerStereoOffset,
                          ::testing::Values(StereoOffset{600, 18272}, StereoOffset{3000, 25888}));
 
+// A stream of sound started part way decodes there as it would had it
+// played from the start: each voice starts at its frame with the history
+// that decoding the channel's data before it leaves (two notes a channel, so
+// the frames use predictors that carry any other history on for seconds).
+TEST_F(eAudioPlatformStreamerTest, AStreamStartedPartWayDecodesAsFromItsStart)
+{
+    const auto notes = [](double a, double b) {
+        std::vector<int16_t> pcm(3 * 32000);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(std::lround(3000.0 * (std::sin(2 * M_PI * a * double(i) / 32000.0) +
+                                                                 std::sin(2 * M_PI * b * double(i) / 32000.0))));
+        return pcm;
+    };
+    const std::vector<int16_t> pcm[2] = {notes(196, 247), notes(294, 370)};
+    std::vector<AdpcmChannel> encoded;
+    for (const std::vector<int16_t>& side : pcm)
+        encoded.push_back(AdpcmEncode(side.data(), side.size()));
+    struct Case
+    {
+        int channels;
+        int ticks;
+        uint32_t byte; // where each channel starts
+    };
+    // 1 s: byte 18272 of a channel (see the offsets above); 2.5 s: sample
+    // 80000, nibble 16 * 5714 + 4 + 2, byte 45715 rounded down to 45696.
+    const Case cases[] = {{1, 0, 0}, {1, 1500, 45696}, {2, 600, 18272}, {2, 1500, 45696}};
+    uint32_t guid = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels from tick " << c.ticks);
+        const std::vector<AdpcmChannel> channels(encoded.begin(), encoded.begin() + c.channels);
+        const std::vector<uint8_t> file = BuildStream(channels);
+        eAudioChannel& channel = Play(Streamed(guid++, c.channels, true, &file), c.ticks, Centre());
+        ASSERT_EQ(channel.m_pVoice, &eAudioPlatform::s_platformChannel[0]);
+        Service();
+        Service(); // the voices start
+        ASSERT_TRUE(eAudio::HasChannelStarted(&channel));
+        for (int k = 0; k < c.channels; ++k)
+        {
+            const AdpcmChannel& mine = channels[size_t(k)];
+            EXPECT_EQ(Ring(k, 0, 64), Slice(mine.data, c.byte, 64)) << "side " << k;
+            const size_t before = c.byte / AdpcmChannel::kFrameBytes * AdpcmChannel::kSamplesPerFrame;
+            int16_t h1 = mine.yn1, h2 = mine.yn2;
+            if (before > 0)
+            {
+                const std::vector<int16_t> decoded = AdpcmDecode(mine, mine.data.data(), c.byte, before);
+                ASSERT_EQ(decoded.size(), before);
+                h1 = decoded[before - 1];
+                h2 = decoded[before - 2];
+            }
+            const AXPBADPCM& record = Voice(channel, k)->adpcm;
+            EXPECT_EQ(static_cast<int16_t>(record.yn1), h1) << "side " << k;
+            EXPECT_EQ(static_cast<int16_t>(record.yn2), h2) << "side " << k;
+            EXPECT_EQ(record.a[2][0], static_cast<uint16_t>(mine.coefs[4])) << "the channel's own predictors";
+        }
+        Stop(channel);
+        Service(); // the thread closes its file
+    }
+}
+
 TEST_F(eAudioPlatformStreamerTest, StreamsTakeTheStreamChannelsInOrderAndAFifthIsRefused)
 {
     for (uint32_t i = 0; i < 4; ++i)

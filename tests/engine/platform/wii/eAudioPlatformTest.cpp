@@ -97,6 +97,41 @@ TEST_F(eAudioPlatformTest, ControlsBecomeRatioLevelPanAndStartPosition)
     EXPECT_EQ(MIXGetInput(Voice(channel, 0)), -100);
 }
 
+// A sample held in memory started part way, inside a frame, decodes there
+// as it would had it played from the start: the voice has that frame's
+// predictor and scale and the two samples decoded before the start as its
+// history.
+TEST_F(eAudioPlatformTest, ASampleStartedPartWayDecodesAsFromItsStart)
+{
+    std::vector<int16_t> pcm = Tone(294, 16000, 3000);
+    const std::vector<int16_t> other = Tone(370, 16000, 3000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(pcm[i] + other[i]);
+    const AdpcmChannel encoded = AdpcmEncode(pcm.data(), pcm.size());
+    eSoundData* data = Sample({pcm}, true);
+    // 0.25 s: sample 8000 = frame 571, sample 6 of it; 0.1 s: sample 3200 =
+    // frame 228, sample 8 of it.
+    struct Case
+    {
+        int ticks;
+        size_t frame, inFrame;
+    };
+    for (const Case c : {Case{150, 571, 6}, Case{60, 228, 8}})
+    {
+        SCOPED_TRACE(c.ticks);
+        eAudioChannel& channel = Play(data, c.ticks, Centre());
+        ASSERT_NE(channel.m_pVoice, nullptr);
+        const AXPBADPCM& record = Voice(channel)->adpcm;
+        const size_t before = c.frame * AdpcmChannel::kSamplesPerFrame + c.inFrame;
+        const std::vector<int16_t> decoded =
+            AdpcmDecode(encoded, encoded.data.data(), (c.frame + 1) * AdpcmChannel::kFrameBytes, before + 1);
+        EXPECT_EQ(record.pred_scale, encoded.data[c.frame * AdpcmChannel::kFrameBytes]);
+        EXPECT_EQ(static_cast<int16_t>(record.yn1), decoded[before - 1]);
+        EXPECT_EQ(static_cast<int16_t>(record.yn2), decoded[before - 2]);
+        Stop(channel);
+    }
+}
+
 TEST_F(eAudioPlatformTest, SamplesEndThroughTheZeroBufferOrLoop)
 {
     struct Case
