@@ -1,6 +1,7 @@
 #pragma once
 // The lobby of the internet game mode. No online lobby service exists: its
 // steps do nothing.
+#include "core/cTimeValue.h"
 #include "network/nwLobby.h"
 
 class nwLobbyInternet : public nwLobby

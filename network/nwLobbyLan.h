@@ -1,6 +1,7 @@
 #pragma once
 // The lobby of the LAN and ad hoc game modes. No LAN lobby service exists:
 // its steps do nothing.
+#include "core/cTimeValue.h"
 #include "network/nwLobby.h"
 
 class nwLobbyLan : public nwLobby

@@ -84,10 +84,11 @@ inline void WriteBlockSection(nwOutPacket& packet, int method, unsigned sequence
 inline std::vector<uint8_t> Frame(unsigned id, const std::vector<uint8_t>& payload, int statedLength = -1)
 {
     const unsigned length = statedLength >= 0 ? static_cast<unsigned>(statedLength) : static_cast<unsigned>(payload.size());
-    std::vector<uint8_t> frame(2 + payload.size());
-    frame[0] = static_cast<uint8_t>((id & 0x3Fu) | (length & 3u) << 6);
-    frame[1] = static_cast<uint8_t>(length >> 2);
-    std::copy(payload.begin(), payload.end(), frame.begin() + 2);
+    std::vector<uint8_t> frame;
+    frame.reserve(2 + payload.size());
+    frame.push_back(static_cast<uint8_t>((id & 0x3Fu) | (length & 3u) << 6));
+    frame.push_back(static_cast<uint8_t>(length >> 2));
+    frame.insert(frame.end(), payload.begin(), payload.end());
     return frame;
 }
 
