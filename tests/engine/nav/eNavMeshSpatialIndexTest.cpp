@@ -311,3 +311,45 @@ TEST(eNavMeshSpatialIndexTest, ChildrenThatDoNotFitTheStackAreWalkedAtOnce)
     EXPECT_EQ(finder.order.size(), 100u);
     EXPECT_TRUE(NavCheckContainer(s.c));
 }
+
+// A floor filled triangle by triangle, each added after the merging searches
+// of the ones before, as a region's mesh is loaded: the tree stays shallow
+// (nodes split when they held their first few triangles are split anew as
+// their subtrees grow), and the searches still find what brute force finds.
+TEST(eNavMeshSpatialIndexTest, AFloorFilledTriangleByTriangleKeepsAShallowTree)
+{
+    NavFloorScene s(120, 50);
+    const size_t total = s.tris.size();
+    ASSERT_EQ(total, 12000u);
+    ASSERT_EQ(std::set<eTri*>(s.tris.begin(), s.tris.end()).size(), total);
+    EXPECT_EQ(NavAllTriangles(s.c).size(), total);
+
+    // Adding a triangle that is there finds it: nothing new is made.
+    NavGridFloor floor;
+    floor.n = 120;
+    floor.m = 50;
+    for (size_t k = 0; k < total; k += 37)
+    {
+        mVec3 corners[3];
+        floor.Corners(static_cast<int>(k), corners);
+        ASSERT_EQ(s.c.AddTri(corners[0], corners[1], corners[2], 1, 0.0f, false), s.tris[k]) << k;
+    }
+    EXPECT_EQ(NavAllTriangles(s.c).size(), total);
+
+    std::mt19937 rng(2271);
+    std::uniform_real_distribution<float> x(-2.0f, 120.0f), y(-2.0f, 50.0f), size(0.0f, 6.0f);
+    for (int i = 0; i < 60; ++i)
+    {
+        mBox box;
+        box.min = mVec3(x(rng), y(rng), -0.5f);
+        box.max = mVec3(box.min.x + size(rng), box.min.y + size(rng), 0.5f);
+        ASSERT_EQ(Walk(s.c, eNavMesh::eAABBBoxCuller(box)), NavBruteForceBoxQuery(s.c, box)) << i;
+    }
+    // A walk over everything splits every node that holds too many; the tree
+    // is then about as deep as one built from all the triangles at once
+    // (12,000 triangles in nodes of 8: about eleven halvings), within twice
+    // that.
+    FixedCuller all{1};
+    EXPECT_EQ(Walk(s.c, all).size(), total);
+    EXPECT_LE(Depth(s.c.triTree.GetRoot()), 22);
+}
