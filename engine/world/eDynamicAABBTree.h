@@ -31,6 +31,7 @@
 #include "math/mBox.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 template <class Object, int Capacity>
@@ -341,8 +342,11 @@ public:
 
     // Splits at the mean of the objects' box centres on the axis of the
     // largest extent and hands the objects to the children by WhichChild.
+    // Each object's box is read once (for some objects a pointer walk): the
+    // children's boxes are made from the boxes read.
     void SplitNode()
     {
+        mBox* const boxes = SplitBoxes(m_nObjects);
         mVec3 sum = mVec3::Zero();
         int n = 0;
         Record* r = m_pObjects;
@@ -350,6 +354,8 @@ public:
         {
             mBox b;
             r->GetAABB(&b);
+            if (boxes)
+                boxes[i] = b;
             sum.Add(b.GetCenter());
             ++n;
         }
@@ -362,16 +368,24 @@ public:
         m_nSplitAxis = (ex > ey && ex > ez) ? 0 : ((ey > ex && ey > ez) ? 1 : 2);
 
         // Sort the records into a kept list and one list per child, each
-        // keeping the ring order (linked through the records' own links).
+        // keeping the ring order (linked through the records' own links),
+        // and the union of each list's boxes in that order.
         Record* heads[4] = {};
         Record* tails[4] = {};
-        while (m_pObjects)
+        mBox unions[4];
+        for (mBox& u : unions)
+            u.SetEmpty();
+        for (int i = 0; m_pObjects; ++i)
         {
             Record* rec = m_pObjects;
             UnlinkRecord(rec);
             mBox b;
-            rec->GetAABB(&b);
+            if (boxes)
+                b = boxes[i];
+            else
+                rec->GetAABB(&b);
             const int list = WhichChild(b) + 1; // 0 kept, 1-3 child 0-2
+            unions[list].Extend(b);
             rec->m_pNext = nullptr;
             if (tails[list])
                 tails[list]->m_pNext = rec;
@@ -398,23 +412,43 @@ public:
         }
         else
         {
+            // The node had no children: each child made here holds exactly
+            // its list, so its box is the list's union.
             for (int slot = 0; slot < kNumChildren; ++slot)
             {
                 if (!heads[slot + 1])
                     continue;
                 Node* child = GetOrAllocChild(slot);
-                pour(heads[slot + 1], child ? child : this);
-            }
-        }
-        for (Node* child : m_pChildren)
-            if (child)
-            {
+                if (!child)
+                {
+                    pour(heads[slot + 1], this);
+                    continue;
+                }
+                pour(heads[slot + 1], child);
+                child->m_box = unions[slot + 1];
+                child->m_bExtentsValid = true;
                 if constexpr (kResplit)
                     child->m_nSubtree = child->m_nObjects;
-                child->UpdateExtents();
             }
+        }
         if constexpr (kResplit)
             m_nSplitSubtree = m_nSubtree;
+    }
+
+    // Room for the boxes of a node's records while it is split, kept by the
+    // calling thread for its later splits (it grows to the largest node
+    // split); null when it cannot grow, and the boxes are read twice.
+    static mBox* SplitBoxes(int count)
+    {
+        thread_local std::unique_ptr<mBox[]> boxes;
+        thread_local int capacity = 0;
+        if (count > capacity)
+        {
+            const int want = count > 2 * capacity ? (count > 64 ? count : 64) : 2 * capacity;
+            boxes.reset(new (std::nothrow) mBox[static_cast<size_t>(want)]);
+            capacity = boxes ? want : 0;
+        }
+        return boxes.get();
     }
 
     // Gathers every record below this split node into its own ring (after
