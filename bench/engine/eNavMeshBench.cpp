@@ -99,6 +99,11 @@ void BM_NavMeshAddTriangles(benchmark::State& state)
     NavBenchPoolScope pool;
     const NavBenchFloor floor(static_cast<int>(state.range(0)));
     eNavMesh::eContainer c;
+    // One load before the timed ones, so that every row loads into pool
+    // memory the process has touched before (as a region loaded after the
+    // first does), whatever its count of timed loads.
+    floor.AddTo(c);
+    c.RemoveAll();
     for (auto _ : state)
     {
         floor.AddTo(c);

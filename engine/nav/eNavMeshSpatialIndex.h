@@ -1,7 +1,7 @@
 #pragma once
 // The spatial index of a navigation container: the engine's dynamic AABB
-// tree over the container's triangles, nodes of capacity 8, memory from the
-// navigation pool. A triangle's box is its vertices grown by 0.05.
+// tree over the container's triangles, nodes of capacity 8 split anew as the
+// mesh grows (eNavTriTreeNode), memory from the navigation pool. A triangle's box is its vertices grown by 0.05.
 //
 // Queries walk it with a culler (a box, a frustum or a ray: each answers 0
 // outside, 1 partly inside, 2 wholly inside for a box) and hand every
@@ -94,8 +94,18 @@ public:
     mRay ray;
 };
 
-using eNavTriTree =
-    eDynamicAABBTree<eNavMesh::eAABBObject, eDynamicAABBTreeDefaultNode<eNavMesh::eAABBObject, 8>, eNavMesh::eAllocator>;
+// Nodes of capacity 8. A mesh is filled triangle by triangle with a search
+// before each (the merging searches of AddTri), so every node would be split
+// for good when it held its first nine triangles: a node whose subtree has
+// since doubled, from 32 triangles on, is split anew. The searches then walk
+// a tree of logarithmic depth, and meshes of fewer triangles keep the tree of
+// nodes split once.
+struct eNavTriTreeNode : eDynamicAABBTreeDefaultNode<eNavMesh::eAABBObject, 8>
+{
+    static constexpr unsigned kResplitMin = 32;
+};
+
+using eNavTriTree = eDynamicAABBTree<eNavMesh::eAABBObject, eNavTriTreeNode, eNavMesh::eAllocator>;
 
 // A node waiting in a walk and the containment its parent had (2: the
 // node's box needs no test).

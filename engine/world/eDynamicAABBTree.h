@@ -31,12 +31,20 @@
 #include "math/mBox.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 template <class Object, int Capacity>
 struct eDynamicAABBTreeDefaultNode
 {
     static constexpr int N = Capacity;
+    // 0: a node splits once. Otherwise a split node is split anew (its whole
+    // subtree gathered into it and split at the mean of all its objects)
+    // when a balancing traversal reaches it holding at least this many
+    // objects below it and twice as many as when it was last split: an index
+    // filled a little at a time between queries then stays as shallow as one
+    // split after the fill, and trees of fewer objects never change shape.
+    static constexpr unsigned kResplitMin = 0;
 };
 
 template <class Object, class NodePolicy, class Allocator>
@@ -65,6 +73,7 @@ public:
     using Record = eDynamicAABBTreeNodeObject<Object, Node>;
     static constexpr int N = NodePolicy::N;
     static constexpr int kNumChildren = 3;
+    static constexpr bool kResplit = NodePolicy::kResplitMin > 0;
 
     explicit eDynamicAABBTreeNode(Node* parent) : m_pParent(parent)
     {
@@ -138,6 +147,24 @@ public:
     // owner. No box changes.
     void InsertObject(Record* r)
     {
+        LinkRecord(r);
+        if constexpr (kResplit)
+            for (Node* n = this; n; n = n->m_pParent)
+                ++n->m_nSubtree;
+    }
+
+    // Unlinks the record from the ring and clears its links and owner.
+    void DeleteObject(Record* r)
+    {
+        UnlinkRecord(r);
+        if constexpr (kResplit)
+            for (Node* n = this; n; n = n->m_pParent)
+                --n->m_nSubtree;
+    }
+
+    // InsertObject without the counts of the nodes above.
+    void LinkRecord(Record* r)
+    {
         if (!m_pObjects)
         {
             m_pObjects = r;
@@ -155,8 +182,8 @@ public:
         ++m_nObjects;
     }
 
-    // Unlinks the record from the ring and clears its links and owner.
-    void DeleteObject(Record* r)
+    // DeleteObject without the counts of the nodes above.
+    void UnlinkRecord(Record* r)
     {
         if (r->m_pNext == r)
         {
@@ -315,8 +342,11 @@ public:
 
     // Splits at the mean of the objects' box centres on the axis of the
     // largest extent and hands the objects to the children by WhichChild.
+    // Each object's box is read once (for some objects a pointer walk): the
+    // children's boxes are made from the boxes read.
     void SplitNode()
     {
+        mBox* const boxes = SplitBoxes(m_nObjects);
         mVec3 sum = mVec3::Zero();
         int n = 0;
         Record* r = m_pObjects;
@@ -324,6 +354,8 @@ public:
         {
             mBox b;
             r->GetAABB(&b);
+            if (boxes)
+                boxes[i] = b;
             sum.Add(b.GetCenter());
             ++n;
         }
@@ -336,16 +368,24 @@ public:
         m_nSplitAxis = (ex > ey && ex > ez) ? 0 : ((ey > ex && ey > ez) ? 1 : 2);
 
         // Sort the records into a kept list and one list per child, each
-        // keeping the ring order (linked through the records' own links).
+        // keeping the ring order (linked through the records' own links),
+        // and the union of each list's boxes in that order.
         Record* heads[4] = {};
         Record* tails[4] = {};
-        while (m_pObjects)
+        mBox unions[4];
+        for (mBox& u : unions)
+            u.SetEmpty();
+        for (int i = 0; m_pObjects; ++i)
         {
             Record* rec = m_pObjects;
-            DeleteObject(rec);
+            UnlinkRecord(rec);
             mBox b;
-            rec->GetAABB(&b);
+            if (boxes)
+                b = boxes[i];
+            else
+                rec->GetAABB(&b);
             const int list = WhichChild(b) + 1; // 0 kept, 1-3 child 0-2
+            unions[list].Extend(b);
             rec->m_pNext = nullptr;
             if (tails[list])
                 tails[list]->m_pNext = rec;
@@ -353,11 +393,13 @@ public:
                 heads[list] = rec;
             tails[list] = rec;
         }
+        // Records only move from this node to its children here: the counts
+        // of this node's subtree and of the nodes above stay.
         auto pour = [](Record* head, Node* into) {
             while (head)
             {
                 Record* next = head->m_pNext;
-                into->InsertObject(head);
+                into->LinkRecord(head);
                 head = next;
             }
         };
@@ -370,17 +412,100 @@ public:
         }
         else
         {
+            // The node had no children: each child made here holds exactly
+            // its list, so its box is the list's union.
             for (int slot = 0; slot < kNumChildren; ++slot)
             {
                 if (!heads[slot + 1])
                     continue;
                 Node* child = GetOrAllocChild(slot);
-                pour(heads[slot + 1], child ? child : this);
+                if (!child)
+                {
+                    pour(heads[slot + 1], this);
+                    continue;
+                }
+                pour(heads[slot + 1], child);
+                child->m_box = unions[slot + 1];
+                child->m_bExtentsValid = true;
+                if constexpr (kResplit)
+                    child->m_nSubtree = child->m_nObjects;
             }
         }
-        for (Node* child : m_pChildren)
-            if (child)
-                child->UpdateExtents();
+        if constexpr (kResplit)
+            m_nSplitSubtree = m_nSubtree;
+    }
+
+    // Room for the boxes of a node's records while it is split, kept by the
+    // calling thread for its later splits (it grows to the largest node
+    // split); null when it cannot grow, and the boxes are read twice.
+    static mBox* SplitBoxes(int count)
+    {
+        thread_local std::unique_ptr<mBox[]> boxes;
+        thread_local int capacity = 0;
+        if (count > capacity)
+        {
+            const int want = count > 2 * capacity ? (count > 64 ? count : 64) : 2 * capacity;
+            boxes.reset(new (std::nothrow) mBox[static_cast<size_t>(want)]);
+            capacity = boxes ? want : 0;
+        }
+        return boxes.get();
+    }
+
+    // Gathers every record below this split node into its own ring (after
+    // its own, node by node in depth-first order, children in slot order),
+    // frees the nodes below and splits it again.
+    void Resplit()
+    {
+        // The child in a slot after the given one (from the first for null).
+        auto childAfter = [](const Node* parent, const Node* after) -> Node* {
+            int slot = 0;
+            if (after)
+            {
+                while (parent->m_pChildren[slot] != after)
+                    ++slot;
+                ++slot;
+            }
+            for (; slot < kNumChildren; ++slot)
+                if (parent->m_pChildren[slot])
+                    return parent->m_pChildren[slot];
+            return nullptr;
+        };
+        for (Node* n = childAfter(this, nullptr); n;)
+        {
+            while (Record* r = n->m_pObjects)
+            {
+                n->UnlinkRecord(r);
+                LinkRecord(r);
+            }
+            if (Node* first = childAfter(n, nullptr))
+            {
+                n = first;
+                continue;
+            }
+            // Up to the nearest node with a later sibling.
+            for (;;)
+            {
+                Node* parent = n->m_pParent;
+                if (Node* next = childAfter(parent, n))
+                {
+                    n = next;
+                    break;
+                }
+                if (parent == this)
+                {
+                    n = nullptr;
+                    break;
+                }
+                n = parent;
+            }
+        }
+        for (Node*& child : m_pChildren)
+        {
+            DeleteNode(child);
+            child = nullptr;
+        }
+        m_bSplit = false;
+        SplitNode();
     }
 
     // Recomputes the box from the records and the children (refreshing
@@ -432,11 +557,19 @@ public:
         }
     }
 
-    // Splits the node when it is unsplit and holds more than N objects.
+    // Splits the node when it is unsplit and holds more than N objects (and,
+    // in a tree that splits anew, splits it again when its subtree has grown
+    // enough since its last split).
     void Balance()
     {
         if (NeedsSplit())
             SplitNode();
+        else if constexpr (kResplit)
+        {
+            if (m_bSplit && m_nSubtree >= NodePolicy::kResplitMin && m_nSubtree >= 2 * m_nSplitSubtree &&
+                m_nSubtree <= 0xFFFFu)
+                Resplit();
+        }
     }
 
     void Refresh()
@@ -503,6 +636,10 @@ private:
     uint16_t m_nObjects = 0;
     bool m_bSplit = false;
     bool m_bExtentsValid = false;
+    // Trees that split anew: the objects in this node and below it, and that
+    // count when the node was last split.
+    uint32_t m_nSubtree = 0;
+    uint32_t m_nSplitSubtree = 0;
 };
 
 template <class Object, class NodePolicy, class Allocator>

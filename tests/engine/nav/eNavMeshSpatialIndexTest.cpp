@@ -7,6 +7,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -98,7 +101,8 @@ struct NavFloorScene
     NavPoolScope pool;
     eContainer c;
     std::vector<eTri*> tris;
-    explicit NavFloorScene(int n, int m, const mVec3& origin = mVec3(0.0f, 0.0f, 0.0f))
+    explicit NavFloorScene(int n, int m, const mVec3& origin = mVec3(0.0f, 0.0f, 0.0f), unsigned poolBytes = 4u << 20)
+        : pool(poolBytes)
     {
         NavGridFloor floor;
         floor.n = n;
@@ -310,4 +314,190 @@ TEST(eNavMeshSpatialIndexTest, ChildrenThatDoNotFitTheStackAreWalkedAtOnce)
     s.c.Iterate<FixedCuller, RecordingFinder, 1>(all, finder);
     EXPECT_EQ(finder.order.size(), 100u);
     EXPECT_TRUE(NavCheckContainer(s.c));
+}
+
+// A floor filled triangle by triangle, each added after the merging searches
+// of the ones before, as a region's mesh is loaded: the tree stays shallow
+// (nodes split when they held their first few triangles are split anew as
+// their subtrees grow), and the searches still find what brute force finds.
+TEST(eNavMeshSpatialIndexTest, AFloorFilledTriangleByTriangleKeepsAShallowTree)
+{
+    NavFloorScene s(120, 50, mVec3(0.0f, 0.0f, 0.0f), 16u << 20);
+    const size_t total = s.tris.size();
+    ASSERT_EQ(total, 12000u);
+    ASSERT_EQ(std::count(s.tris.begin(), s.tris.end(), nullptr), 0) << "the pool holds the floor";
+    ASSERT_EQ(std::set<eTri*>(s.tris.begin(), s.tris.end()).size(), total);
+    EXPECT_EQ(NavAllTriangles(s.c).size(), total);
+
+    // Adding a triangle that is there finds it: nothing new is made.
+    NavGridFloor floor;
+    floor.n = 120;
+    floor.m = 50;
+    for (size_t k = 0; k < total; k += 37)
+    {
+        mVec3 corners[3];
+        floor.Corners(static_cast<int>(k), corners);
+        ASSERT_EQ(s.c.AddTri(corners[0], corners[1], corners[2], 1, 0.0f, false), s.tris[k]) << k;
+    }
+    EXPECT_EQ(NavAllTriangles(s.c).size(), total);
+
+    std::mt19937 rng(2271);
+    std::uniform_real_distribution<float> x(-2.0f, 120.0f), y(-2.0f, 50.0f), size(0.0f, 6.0f);
+    for (int i = 0; i < 60; ++i)
+    {
+        mBox box;
+        box.min = mVec3(x(rng), y(rng), -0.5f);
+        box.max = mVec3(box.min.x + size(rng), box.min.y + size(rng), 0.5f);
+        ASSERT_EQ(Walk(s.c, eNavMesh::eAABBBoxCuller(box)), NavBruteForceBoxQuery(s.c, box)) << i;
+    }
+    // A walk over everything splits every node that holds too many; the tree
+    // is then about as deep as one built from all the triangles at once
+    // (12,000 triangles in nodes of 8: about eleven halvings), within twice
+    // that.
+    FixedCuller all{1};
+    EXPECT_EQ(Walk(s.c, all).size(), total);
+    EXPECT_LE(Depth(s.c.triTree.GetRoot()), 22);
+}
+
+// AddTri merges a corner with the vertex at exactly its position, a side with
+// the edge on the same two vertices and a triangle with the one on the same
+// three edges, however the tree is shaped when the searches run: the
+// container built triangle by triangle holds exactly the vertices, edges and
+// triangles of a model of the mesh kept beside it, linked as the model links
+// them. The meshes are large enough for nodes to be split anew several
+// times at every level while they load, in row order and shuffled, with
+// repeats and with a second floor whose triangle boxes overlap the first's.
+namespace
+{
+using NavPoint = std::array<float, 3>;
+
+NavPoint NavPointOf(const mVec3& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+struct NavMeshModel
+{
+    std::set<NavPoint> verts;
+    std::set<std::array<NavPoint, 2>> edges;
+    std::map<std::array<NavPoint, 3>, eTri*> tris;
+
+    static std::array<NavPoint, 3> Key(const mVec3 corners[3])
+    {
+        std::array<NavPoint, 3> key = {NavPointOf(corners[0]), NavPointOf(corners[1]), NavPointOf(corners[2])};
+        std::sort(key.begin(), key.end());
+        return key;
+    }
+    // Files the triangle's corners and sides; the triangle AddTri answered
+    // is the one the model already has for the corners, or a new one.
+    testing::AssertionResult Add(const mVec3 corners[3], eTri* answer)
+    {
+        if (!answer)
+            return testing::AssertionFailure() << "AddTri refused a triangle";
+        const auto key = Key(corners);
+        verts.insert(key.begin(), key.end());
+        edges.insert({key[0], key[1]});
+        edges.insert({key[1], key[2]});
+        edges.insert({key[0], key[2]});
+        const auto [at, made] = tris.emplace(key, answer);
+        if (!made && at->second != answer)
+            return testing::AssertionFailure() << "a triangle on the same corners was not merged";
+        return testing::AssertionSuccess();
+    }
+};
+
+struct NavMergeCase
+{
+    const char* name;
+    int n, m;        // squares of each floor
+    bool shuffled;   // triangles in random order instead of row by row
+    bool twoFloors;  // a second floor 0.02 above, its triangles between the first's
+    int repeatEvery; // every so many triangles, one added before is added again (0: none)
+};
+} // namespace
+
+TEST(eNavMeshSpatialIndexTest, AddTriMergesExactlyAsAModelOfTheMesh)
+{
+    const NavMergeCase cases[] = {
+        {"rows", 120, 50, false, false, 37},
+        {"shuffled", 90, 60, true, false, 11},
+        {"two floors, rows", 70, 40, false, true, 0},
+        {"two floors, shuffled, repeats", 60, 40, true, true, 5},
+    };
+    for (const NavMergeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::array<mVec3, 3>> order;
+        for (int floorIndex = 0; floorIndex < (c.twoFloors ? 2 : 1); ++floorIndex)
+        {
+            NavGridFloor floor;
+            floor.n = c.n;
+            floor.m = c.m;
+            floor.origin = mVec3(0.0f, 0.0f, 0.02f * static_cast<float>(floorIndex));
+            for (int k = 0; k < floor.GetTriangleCount(); ++k)
+            {
+                std::array<mVec3, 3> corners;
+                floor.Corners(k, corners.data());
+                order.push_back(corners);
+            }
+        }
+        if (c.twoFloors && !c.shuffled) // the floors' rows interleaved
+        {
+            const size_t half = order.size() / 2;
+            std::vector<std::array<mVec3, 3>> mixed;
+            for (size_t k = 0; k < half; ++k)
+            {
+                mixed.push_back(order[k]);
+                mixed.push_back(order[half + k]);
+            }
+            order = mixed;
+        }
+        std::mt19937 rng(227);
+        if (c.shuffled)
+            std::shuffle(order.begin(), order.end(), rng);
+
+        NavPoolScope pool(32u << 20);
+        eContainer container;
+        NavMeshModel model;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            const mVec3* corners = order[k].data();
+            ASSERT_TRUE(model.Add(corners, container.AddTri(corners[0], corners[1], corners[2], 1, 0.0f, false)))
+                << k;
+            if (c.repeatEvery && k % c.repeatEvery == 0)
+            {
+                // An earlier triangle again, its corners turned round.
+                const std::array<mVec3, 3>& again = order[std::uniform_int_distribution<size_t>(0, k)(rng)];
+                const mVec3 turned[3] = {again[2], again[0], again[1]};
+                ASSERT_TRUE(model.Add(turned, container.AddTri(turned[0], turned[1], turned[2], 1, 0.0f, false)))
+                    << k;
+            }
+        }
+
+        EXPECT_EQ(container.verts.GetCount(), static_cast<int>(model.verts.size()));
+        EXPECT_EQ(container.edges.GetCount(), static_cast<int>(model.edges.size()));
+        const std::vector<eTri*> all = NavAllTriangles(container);
+        EXPECT_EQ(all.size(), model.tris.size());
+        std::set<NavPoint> positions;
+        for (eNavMesh::eVert* v : container.verts)
+            positions.insert(NavPointOf(v->pos));
+        EXPECT_EQ(positions, model.verts) << "one vertex at each corner position";
+        for (eTri* t : all)
+        {
+            eNavMesh::eVert* v[3];
+            t->GetVerts(v);
+            const mVec3 corners[3] = {v[0]->pos, v[1]->pos, v[2]->pos};
+            const auto it = model.tris.find(NavMeshModel::Key(corners));
+            ASSERT_NE(it, model.tris.end());
+            EXPECT_EQ(it->second, t);
+            for (eNavMesh::eEdge* e : t->pEdges)
+            {
+                std::array<NavPoint, 2> ends = {NavPointOf(e->pVerts[0]->pos), NavPointOf(e->pVerts[1]->pos)};
+                std::sort(ends.begin(), ends.end());
+                EXPECT_TRUE(model.edges.count(ends));
+            }
+        }
+        EXPECT_TRUE(NavCheckContainer(container));
+        container.RemoveAll();
+    }
 }
