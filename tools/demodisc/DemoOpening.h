@@ -27,6 +27,8 @@
 //   region 0's static instances       the walls: beside the walker's path
 //                                     where it turns, off it, where the eye
 //                                     trailing it meets them
+//   Meshes/, GeomTemplates/, regions 0 and 1's static instances
+//                                     the rooms' walls (DemoRoomWalls)
 //   region 0's points                 the cinematic's two points, one in
 //                                     each of the region's rooms
 // Also the length of the run that watches it (kDemoOpeningFrames).
@@ -89,6 +91,23 @@ constexpr DemoWall kDemoWalls[kDemoNumWalls] = {
     {cGUID(74, 2), {-4.8f, 4.2f, -2.0f}, {-4.4f, 5.8f, 1.0f}},
 };
 
+// The rooms' walls, slabs as high as the rooms (4 m) standing on the
+// floors of regions 0 and 1: one along each long side of every room (their inner
+// faces 0.2 m inside the room's sides, so the opening's walls stand against
+// the first room's left one), and one across each end of the row of rooms
+// between them. They carry the walls' mask: the walker's body and the
+// camera's sweeps meet them. One mesh for the sides, one for the ends.
+constexpr cGUID kDemoSideWallMesh(72, 2);
+constexpr cGUID kDemoSideWallTemplate(73, 2);
+constexpr uint32_t kDemoSideWallMeshId = 0x3A12;
+constexpr cGUID kDemoEndWallMesh(72, 3);
+constexpr cGUID kDemoEndWallTemplate(73, 3);
+constexpr uint32_t kDemoEndWallMeshId = 0x3A13;
+constexpr float kDemoRoomWallThickness = 0.2f;
+// Region 0's or 1's room walls (none for other regions): per room its left
+// and right side, then the end of the row the region holds, if any.
+std::vector<DemoWall> DemoRoomWalls(int region);
+
 // Map frames of the run that watches the opening with the walker's input:
 // the walker's walk, then the following camera settled on it.
 unsigned DemoOpeningFrames();
@@ -114,6 +133,8 @@ void DemoOpeningPointBlock(ObjectFileWriter& w, int point);
 std::vector<RegionFiles::StoredObject> DemoWallInstances(int region);
 SceneFiles::StaticMesh DemoWallMesh();
 SceneFiles::StaticModelTemplate DemoWallTemplate();
-// The opening's files (the cinematic, the wall's mesh, template, collision
-// mask and mask set).
+SceneFiles::StaticMesh DemoSideWallMesh();
+SceneFiles::StaticMesh DemoEndWallMesh();
+// The opening's files (the cinematic, the walls' meshes and templates, their
+// collision mask and mask set).
 std::vector<DemoFile> DemoOpeningFiles();
