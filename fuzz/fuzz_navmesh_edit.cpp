@@ -2,8 +2,10 @@
 // sequence of steps, each of which must leave the mesh whole (the tests'
 // container check) with every triangle still facing up (simplification
 // repairs only around what it changed, so the mesh need not be Delaunay);
-// at the end every obstacle is released and the emptied container must
-// give the pool back every byte.
+// after the steps, path queries cross the floor corner to corner (no mark
+// may stay, a path found runs between the points asked for); at the end
+// every obstacle is released and the emptied container must give the pool
+// back every byte.
 // Byte 0: the floor: bits 0-1 and 2-3 its squares along x and y (1 to 4,
 // of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
 // along x. Then steps of 9 bytes (a shorter tail is ignored):
@@ -34,6 +36,8 @@
 #include "engine/collision/eCompoundShape.h"
 #include "engine/config/eConfigBase.h"
 #include "engine/nav/eNavMeshContainer.h"
+#include "engine/nav/eNavMeshPath.h"
+#include "engine/world/ePath.h"
 #include "math/mOCS.h"
 
 #include <cmath>
@@ -305,6 +309,48 @@ void EditSimplifyNear(eNavContainer& c, float x, float y)
     eNavMesh::tEdgeQueue queue;
     eNavMesh::Simplify(c, edges, 0.0f, &queue);
 }
+// Path queries across the edited floor, corner to corner both ways round,
+// for a point agent and a wide one: whatever they answer, no triangle may
+// keep the search's mark, and a path found starts and ends over the points
+// asked for.
+void EditFindPaths(eNavContainer& c, float extentX, float extentY, bool tilted)
+{
+    const float m = 0.05f;
+    const float xs[2] = {m, extentX - m};
+    const float ys[2] = {m, extentY - m};
+    eNavContainer* walkable = eNavMesh::s_dataWalkable;
+    eNavMesh::s_dataWalkable = &c;
+    eNavMeshPath path;
+    for (int k = 0; k < 2; ++k)
+        for (float radius : {0.0f, 0.3f})
+        {
+            const mVec3 start(xs[k], ys[0], EditHeight(tilted, xs[k]) + 1.0f);
+            const mVec3 goal(xs[1 - k], ys[1], EditHeight(tilted, xs[1 - k]) + 1.0f);
+            const bool found = eNavMesh::FindPath(start, goal, 4.0f, radius, &path);
+            for (const auto& entry : c.trisById)
+                for (const eNavMesh::eTri* t : entry.value)
+                    if (t->flags & eNavMesh::eTri::kClosedMark)
+                    {
+                        std::fprintf(stderr, "a path query left its mark on a triangle\n");
+                        std::abort();
+                    }
+            const ePath* p = path.Get();
+            if (found && p)
+            {
+                const int n = p->m_points[0].GetSize();
+                const mVec3& first = p->m_points[0][0].frame.position;
+                const mVec3& last = p->m_points[0][n - 1].frame.position;
+                if (n < 2 || std::fabs(first.x - start.x) > 1e-3f || std::fabs(first.y - start.y) > 1e-3f ||
+                    std::fabs(last.x - goal.x) > 1e-3f || std::fabs(last.y - goal.y) > 1e-3f)
+                {
+                    std::fprintf(stderr, "a path found does not run between the points asked for\n");
+                    std::abort();
+                }
+            }
+        }
+    path.Clear();
+    eNavMesh::s_dataWalkable = walkable;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -348,6 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             CheckEdit(c, "after a step", step);
         }
+        EditFindPaths(c, extentX, extentY, (data[0] & 0x20) != 0);
         for (const cHandle& h : s_obstacles.handles)
             EditRelease(c, h);
         CheckEdit(c, "after releasing every obstacle", -1);

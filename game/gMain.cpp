@@ -615,10 +615,12 @@ void PrintCamera(char* out, size_t size)
 }
 
 // Where the map's sound starts: the stereo samples the speakers had played
-// at the first counted map frame (the peak starts again from there), and the
-// particles drawn in the last counted frame.
+// at the first counted map frame (the peak starts again from there), the
+// particles drawn in the last counted frame, and viewport 0's listener (the
+// frame its camera gives the mixer) at that frame.
 uint64_t g_audioFrom = 0;
 uint32_t g_particlesDrawn = 0;
+mOCS g_listener = mOCS::Identity();
 
 void RecordSoundAndParticles()
 {
@@ -628,13 +630,28 @@ void RecordSoundAndParticles()
         AIHostClearPeak();
     }
     g_particlesDrawn = eParticleSystem::s_nParticlesDrawn;
+    if (const gcViewport* viewport = gcViewport::Get(0))
+        g_listener = viewport->GetCamera().GetOCS();
+}
+
+// Three decimals, with no sign on what rounds to zero.
+double Thousandths(float value)
+{
+    return std::fabs(value) < 0.0005f ? 0.0 : static_cast<double>(value);
 }
 
 // The summary's fields of the map's sound and particles.
 void PrintSoundAndParticles(char* out, size_t size)
 {
-    std::snprintf(out, size, ", audio from %llu, peak %u, particles %u", static_cast<unsigned long long>(g_audioFrom),
-                  AIHostGetStats().peakSample, g_particlesDrawn);
+    const mVec3& at = g_listener.position;
+    const mVec3& right = g_listener.basis.right;
+    const mVec3& forward = g_listener.basis.forward;
+    std::snprintf(out, size,
+                  ", audio from %llu, peak %u, particles %u, listener at %.3f %.3f %.3f right %.3f %.3f %.3f forward "
+                  "%.3f %.3f %.3f",
+                  static_cast<unsigned long long>(g_audioFrom), AIHostGetStats().peakSample, g_particlesDrawn,
+                  Thousandths(at.x), Thousandths(at.y), Thousandths(at.z), Thousandths(right.x), Thousandths(right.y),
+                  Thousandths(right.z), Thousandths(forward.x), Thousandths(forward.y), Thousandths(forward.z));
 }
 
 // The dialogs open on the viewports' interfaces at the last counted frame
@@ -1092,7 +1109,7 @@ int main(int argc, char** argv)
     PrintDialogs(dialogs, sizeof dialogs);
     char camera[128];
     PrintCamera(camera, sizeof camera);
-    char soundAndParticles[96];
+    char soundAndParticles[256];
     PrintSoundAndParticles(soundAndParticles, sizeof soundAndParticles);
     char viewportDialogs[96];
     PrintViewportDialogs(viewportDialogs, sizeof viewportDialogs);

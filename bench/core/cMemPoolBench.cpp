@@ -1,109 +1,79 @@
-#include "bench/PeerRatio.h"
+// Our pool heap beside glibc's malloc on the same script. This executable
+// must not link mimalloc (its pair runs in core_mimalloc_bench): mimalloc
+// takes over malloc and free for every caller in the process, and the glibc
+// row would measure mimalloc. BM_PeerMallocIsGlibc fails when it does.
+#include "bench/HeapScript.h"
 #include "core/cMemBlockAllocation.h"
 #include "core/cMemPool.h"
 
 #include <benchmark/benchmark.h>
-#include <mimalloc.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kOps = 1000000;
-
-// One million mixed operations: allocations of mixed sizes and alignments and
-// frees of random live blocks, from the same seeded script for both heaps.
-struct Script
-{
-    struct Op
-    {
-        unsigned size; // 0: free slot
-        unsigned slot;
-    };
-    std::vector<Op> ops;
-    unsigned slots = 4096;
-
-    Script()
-    {
-        std::mt19937 rng(7);
-        std::vector<bool> live(slots, false);
-        ops.reserve(kOps);
-        const unsigned sizes[] = {8, 16, 24, 40, 64, 100, 180, 256, 400, 1000, 3000};
-        for (int i = 0; i < kOps; ++i)
-        {
-            const unsigned slot = rng() % slots;
-            if (live[slot])
-            {
-                ops.push_back({0, slot});
-                live[slot] = false;
-            }
-            else
-            {
-                ops.push_back({static_cast<unsigned>(sizes[rng() % 11] + rng() % 8), slot});
-                live[slot] = true;
-            }
-        }
-    }
-};
-
-const Script& TheScript()
-{
-    static const Script s_script;
-    return s_script;
-}
-
-// One pass of the script, ending with everything freed: alloc(size,
-// alignment) takes a piece (alignment 16 for odd sizes, else 0), free(p)
-// gives one back.
-template <class Alloc, class Free>
-void PlayScript(std::vector<void*>& live, Alloc alloc, Free free)
-{
-    const Script& script = TheScript();
-    for (const Script::Op& op : script.ops)
-    {
-        if (op.size)
-            live[op.slot] = alloc(op.size, (op.size & 1) ? 16u : 0u);
-        else
-        {
-            free(live[op.slot]);
-            live[op.slot] = nullptr;
-        }
-    }
-    for (void*& p : live)
-    {
-        free(p);
-        p = nullptr;
-    }
-    benchmark::ClobberMemory();
-}
+using heapscript::RunPeerScript;
 
 const auto kGlibcAlloc = [](unsigned size, unsigned alignment) {
     return alignment ? std::aligned_alloc(alignment, (size + alignment - 1) & ~(alignment - 1)) : std::malloc(size);
 };
 const auto kGlibcFree = [](void* p) { std::free(p); };
-const auto kMimallocAlloc = [](unsigned size, unsigned alignment) {
-    return alignment ? mi_malloc_aligned(size, alignment) : mi_malloc(size);
-};
-const auto kMimallocFree = [](void* p) { mi_free(p); };
 
-// Runs the script on heap, each iteration ending with everything freed;
-// free(p) gives a piece back. The counters are the ratios to glibc and to
-// mimalloc on the same script.
-template <class Free>
-void RunScript(benchmark::State& state, cMemAllocator* heap, Free free)
+// The file of the shared object that defines the code at address, or "".
+std::string DefiningObject(void* address)
 {
-    std::vector<void*> live(TheScript().slots, nullptr);
-    const auto alloc = [heap](unsigned size, unsigned alignment) { return heap->Malloc(size, alignment, nullptr, 0); };
-    for (auto _ : state)
-        PlayScript(live, alloc, free);
-    state.SetItemsProcessed(state.iterations() * kOps);
-    SetPeerRatio(state, "vs_glibc", [&] { PlayScript(live, alloc, free); },
-                 [&] { PlayScript(live, kGlibcAlloc, kGlibcFree); }, 5);
-    SetPeerRatio(state, "vs_mimalloc", [&] { PlayScript(live, alloc, free); },
-                 [&] { PlayScript(live, kMimallocAlloc, kMimallocFree); }, 5);
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname)
+        return "";
+    return info.dli_fname;
 }
+
+// Where the malloc the glibc row calls comes from: the address this file
+// calls and the process's first definition of the name must both lie in
+// glibc's libc. Empty when they do, else what defines them.
+std::string MallocNotGlibc()
+{
+    void* (*called)(size_t) = &std::malloc;
+    const std::string objects[2] = {DefiningObject(reinterpret_cast<void*>(called)),
+                                    DefiningObject(dlsym(RTLD_DEFAULT, "malloc"))};
+    for (const std::string& object : objects)
+    {
+        const size_t slash = object.rfind('/');
+        const std::string base = slash == std::string::npos ? object : object.substr(slash + 1);
+        if (base.rfind("libc.so", 0) != 0)
+            return "malloc comes from " + (object.empty() ? std::string("an unknown object") : object);
+    }
+    return "";
+}
+
+void RunVsGlibc(benchmark::State& state, cMemAllocator* heap, auto free)
+{
+    const std::string fault = MallocNotGlibc();
+    if (!fault.empty())
+    {
+        state.SkipWithError(fault.c_str());
+        return;
+    }
+    heapscript::RunScript(state, heap, free, "vs_glibc", kGlibcAlloc, kGlibcFree);
+}
+
+// The check alone (ctest runs it as core_bench.peer-malloc-is-glibc).
+void BM_PeerMallocIsGlibc(benchmark::State& state)
+{
+    const std::string fault = MallocNotGlibc();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fault.data());
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
+    else
+        state.counters["malloc_is_glibc"] = 1;
+}
+BENCHMARK(BM_PeerMallocIsGlibc)->Iterations(1);
 
 // The argument is the pool's flags: 0, or locking (what taking the lock on
 // every call costs when no other thread contends).
@@ -111,7 +81,7 @@ void BM_PoolMallocFree(benchmark::State& state)
 {
     cDynamicMemPool pool("bench", 16 << 20, static_cast<unsigned>(state.range(0)));
     cMemAllocator* heap = pool.GetAllocator();
-    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
+    RunVsGlibc(state, heap, [heap](void* p) { heap->Free(p); });
 }
 BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +97,7 @@ void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
         cMemBlockAllocation block(&pool, 512 + 64 * (i % 16), false);
         heap->Malloc(100, 0, nullptr, 0);
     }
-    RunScript(state, heap, [heap](void* p) { heap->Free(p); });
+    RunVsGlibc(state, heap, [heap](void* p) { heap->Free(p); });
 }
 BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +106,7 @@ BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
 void BM_LockingPoolNewDelete(benchmark::State& state)
 {
     cDynamicMemPool pool("bench", 16 << 20, cMemAllocator::kLocking);
-    RunScript(state, pool.GetAllocator(), [](void* p) { cMemPool::FreePtr(p); });
+    RunVsGlibc(state, pool.GetAllocator(), [](void* p) { cMemPool::FreePtr(p); });
 }
 BENCHMARK(BM_LockingPoolNewDelete)->Unit(benchmark::kMillisecond);
 
@@ -179,19 +149,13 @@ BENCHMARK(BM_BlockMadeObjects)->Unit(benchmark::kMillisecond);
 
 void BM_GlibcMallocFree(benchmark::State& state)
 {
-    std::vector<void*> live(TheScript().slots, nullptr);
-    for (auto _ : state)
-        PlayScript(live, kGlibcAlloc, kGlibcFree);
-    state.SetItemsProcessed(state.iterations() * kOps);
+    const std::string fault = MallocNotGlibc();
+    if (!fault.empty())
+    {
+        state.SkipWithError(fault.c_str());
+        return;
+    }
+    RunPeerScript(state, kGlibcAlloc, kGlibcFree);
 }
 BENCHMARK(BM_GlibcMallocFree)->Unit(benchmark::kMillisecond);
-
-void BM_MimallocMallocFree(benchmark::State& state)
-{
-    std::vector<void*> live(TheScript().slots, nullptr);
-    for (auto _ : state)
-        PlayScript(live, kMimallocAlloc, kMimallocFree);
-    state.SetItemsProcessed(state.iterations() * kOps);
-}
-BENCHMARK(BM_MimallocMallocFree)->Unit(benchmark::kMillisecond);
 } // namespace

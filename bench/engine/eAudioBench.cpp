@@ -302,8 +302,8 @@ void MixLoopFrames(std::vector<MixLoopVoice>& voices, int frames, int16_t* out)
             }
         for (uint32_t i = 0; i < kSamples; ++i)
         {
-            *out++ = static_cast<int16_t>(std::clamp(left[i], -32768, 32767));
-            *out++ = static_cast<int16_t>(std::clamp(right[i], -32768, 32767));
+            *out++ = static_cast<int16_t>(std::clamp(left[i], -32767, 32767));
+            *out++ = static_cast<int16_t>(std::clamp(right[i], -32767, 32767));
         }
     }
 }

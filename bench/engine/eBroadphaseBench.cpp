@@ -1,13 +1,21 @@
 // The broadphase and the pairs' narrow phase.
 //
-// UpdatePairs: 100, 1,000 or 10,000 unit boxes (one model each) drifting
-// through a room 10 high whose floor grows with their number, so every count
-// is as crowded as 1,000 boxes in 30 x 30 x 10; every iteration moves each
-// box one step along its own velocity and refreshes it (tree placement, then
-// its pairs). The peer is Bullet's
-// btDbvtBroadphase with the same boxes: setAabb for each, then its
-// overlapping-pair pass. The ratio benchmark times both in each iteration
-// and reports ours/peer.
+// UpdatePairs: 100 to 30,000 unit boxes (one model each) drifting through a
+// room 10 high whose floor grows with their number, so every count is as
+// crowded as 1,000 boxes in 30 x 30 x 10. Every iteration moves each box one
+// step along its own velocity and hands it to the broadphase as the physics
+// does: the rigid-body state re-files a body and refreshes its pairs only
+// when its tight box has left the grown box it was filed with (0.1 on every
+// side for a simulated body). The peer is Bullet's btDbvtBroadphase with the
+// same boxes: setAabb with each tight box (it re-fits a leaf only when the
+// box leaves the leaf's volume, grown by its own margin), then its
+// overlapping-pair pass. The pair sets differ by those margins: ours holds
+// the pairs whose grown boxes overlap, the peer the pairs whose leaf volumes
+// overlap plus those its cleanup has not yet looked at; both hold every pair
+// whose tight boxes overlap (the counters "pairs", "peer pairs" and "tight
+// pairs"; a test checks the sets). The second argument 1 refreshes every
+// box every iteration with its tight box instead, a refresh the physics never
+// asks for (the worst case of the per-body walk).
 //
 // Collide: 1,000 pairs of unit boxes resting one on the other (1 cm deep),
 // each collided once per iteration with a new step stamp.
@@ -29,6 +37,7 @@
 #include <btBulletCollisionCommon.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -90,6 +99,9 @@ struct Boxes
             b.m_flags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagHardSurface;
             b.m_collisionMask = 1;
             b.CacheCollisionMask();
+            // The rigid-body state refreshes only bodies of models in a
+            // world; the world itself is never read on that path.
+            m.SetWorld(reinterpret_cast<eWorld*>(&m));
         }
     }
     ~Boxes()
@@ -97,6 +109,8 @@ struct Boxes
         eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
         for (eRigidBodyState& b : bodies)
             broadphase->RemoveRigidBody(&b);
+        for (eDynamicModel& m : models)
+            m.SetWorld(nullptr);
         cManager::Remove(&masks);
         cManager::Remove(&mask);
     }
@@ -110,9 +124,10 @@ struct Boxes
 
 struct DriftScene
 {
-    explicit DriftScene(int count)
-        : count(count), side(30.0f * std::sqrt(static_cast<float>(count) / 1000.0f)), boxes(count),
-          dispatcher(&configuration)
+    // everyFrame: every box refreshed every iteration with its tight box.
+    explicit DriftScene(int count, bool everyFrame = false)
+        : count(count), everyFrame(everyFrame), side(30.0f * std::sqrt(static_cast<float>(count) / 1000.0f)),
+          boxes(count), tight(static_cast<size_t>(count)), dispatcher(&configuration)
     {
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> x(0.0f, side), z(0.0f, 10.0f), v(-0.05f, 0.05f);
@@ -127,9 +142,12 @@ struct DriftScene
             b.m_frame.position = p;
             velocities[static_cast<size_t>(i)] = mVec3(v(rng), v(rng), v(rng));
             broadphase->CheckRigidBody(&b);
-            b.m_pShape->GetAABB(&b.m_box, b.m_frame);
-            const btVector3 lo(b.m_box.min.x, b.m_box.min.y, b.m_box.min.z);
-            const btVector3 hi(b.m_box.max.x, b.m_box.max.y, b.m_box.max.z);
+            mBox& t = tight[static_cast<size_t>(i)];
+            b.m_pShape->GetAABB(&t, b.m_frame);
+            if (everyFrame)
+                b.m_box = t;
+            const btVector3 lo(t.min.x, t.min.y, t.min.z);
+            const btVector3 hi(t.max.x, t.max.y, t.max.z);
             proxies[static_cast<size_t>(i)] =
                 peer.createProxy(lo, hi, 0, &boxes.bodies[static_cast<size_t>(i)], 1, 1, &dispatcher);
         }
@@ -157,29 +175,60 @@ struct DriftScene
                 if (*pc[k] < lo[k] || *pc[k] > hi[k])
                     *vc[k] = -*vc[k];
             b.m_frame.position = p;
-            b.m_pShape->GetAABB(&b.m_box, b.m_frame);
+            b.m_pShape->GetAABB(&tight[static_cast<size_t>(i)], b.m_frame);
         }
     }
     void Ours()
     {
+        if (!everyFrame)
+        {
+            for (eRigidBodyState& b : boxes.bodies)
+                b.Update(false);
+            return;
+        }
         eBroadphase* broadphase = ePhysics::Get()->GetBroadphase();
-        for (eRigidBodyState& b : boxes.bodies)
+        for (int i = 0; i < count; ++i)
+        {
+            eRigidBodyState& b = boxes.bodies[static_cast<size_t>(i)];
+            b.m_box = tight[static_cast<size_t>(i)];
             broadphase->UpdateRigidBody(&b);
+        }
     }
     void Peer()
     {
         for (int i = 0; i < count; ++i)
         {
-            const mBox& box = boxes.bodies[static_cast<size_t>(i)].m_box;
+            const mBox& box = tight[static_cast<size_t>(i)];
             peer.setAabb(proxies[static_cast<size_t>(i)], btVector3(box.min.x, box.min.y, box.min.z),
                          btVector3(box.max.x, box.max.y, box.max.z), &dispatcher);
         }
         peer.calculateOverlappingPairs(&dispatcher);
     }
 
+    // The pairs whose tight boxes overlap (touching counts), by a sweep
+    // along x.
+    int TightPairs() const
+    {
+        std::vector<int> order(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            order[static_cast<size_t>(i)] = i;
+        auto box = [&](int i) -> const mBox& { return tight[static_cast<size_t>(i)]; };
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return box(a).min.x < box(b).min.x; });
+        int pairs = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            const mBox& a = box(order[k]);
+            for (size_t l = k + 1; l < order.size() && box(order[l]).min.x <= a.max.x; ++l)
+                pairs += a.Contains(box(order[l])) != 0 ? 1 : 0;
+        }
+        return pairs;
+    }
+
     const int count;
+    const bool everyFrame;
     const float side; // of the room's floor
     Boxes boxes;
+    std::vector<mBox> tight; // each box's tight box at its current place
     std::vector<mVec3> velocities;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
@@ -187,8 +236,8 @@ struct DriftScene
     std::vector<btBroadphaseProxy*> proxies;
 };
 
-// One refresh of every box per iteration: ours (argument 0) or the peer's
-// (1), for 1,000 boxes.
+// One step of every box per iteration, handed over as the physics does:
+// ours (argument 0) or the peer's (1), for 1,000 boxes.
 void BM_UpdatePairs(benchmark::State& state)
 {
     PhysicsScope physics;
@@ -209,17 +258,25 @@ void BM_UpdatePairs(benchmark::State& state)
 BENCHMARK(BM_UpdatePairs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Both in every iteration; "ours/peer" is the ratio of their times. The
-// argument is the number of boxes.
+// first argument is the number of boxes, the second 1 for a refresh of
+// every box every iteration.
 void BM_UpdatePairsRatio(benchmark::State& state)
 {
     PhysicsScope physics;
-    DriftScene scene(static_cast<int>(state.range(0)));
+    DriftScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    BenchInstant ours; // our side alone, for the growth with the count
     TimeBesidePeer(
-        state, [&] { scene.Move(); }, [&] { scene.Ours(); }, [&] { scene.Peer(); });
+        state, [&] { scene.Move(); }, [&] { ours += BenchTime([&] { scene.Ours(); }); }, [&] { scene.Peer(); });
     state.counters["pairs"] = static_cast<double>(ePhysics::Get()->GetBroadphase()->GetPairs().GetCount());
     state.counters["peer pairs"] = scene.peer.getOverlappingPairCache()->getNumOverlappingPairs();
+    state.counters["tight pairs"] = scene.TightPairs();
+    if (state.iterations() > 0)
+        state.counters["ours us cpu"] = ours.cpu * 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_UpdatePairsRatio)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePairsRatio)
+    ->ArgsProduct({{100, 1000, 10000, 30000}, {0, 1}})
+    ->ArgNames({"boxes", "every"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CollideRestingBoxPairs(benchmark::State& state)
 {

@@ -13,7 +13,8 @@
 // boundary may fall either way: at most 0.5% of the poses may differ), and
 // where the ratio is printed, MPR's depths must match ours (counter
 // max_depth_difference). Ratios by wall clock and, with " cpu", by this
-// thread's CPU time. Reported per call (wall): ours_ns, gjk_ns,
+// thread's CPU time, ours and the peer's run in turns (ours first in even
+// iterations). Reported per call (wall): ours_ns, gjk_ns,
 // ccd_intersect_ns, ccd_penetration_ns, mpr_intersect_ns, mpr_penetration_ns.
 #include "bench/BenchClock.h"
 #include "engine/collision/eCollision.h"
@@ -104,51 +105,69 @@ void RunBesidePeer(benchmark::State& state, const eShape& a, const eShape& b, co
             return;
         }
     }
-    // Each stretch is timed by wall clock and by this thread's CPU time.
+    // Each stretch is timed by wall clock and by this thread's CPU time, in
+    // turns: in even iterations ours run first, in odd ones the peer's, so
+    // that neither side always finds the caches the other left.
     BenchInstant gjk, oursPair, intersect, penetration, mprIntersect, mprPenetration;
     int hits = 0;
+    bool oursFirst = true;
     for (auto _ : state)
     {
-        const BenchInstant tg = BenchInstant::Now();
-        for (const PosePair& p : poses)
-            hits += OursOverlap(a, b, p);
-        const BenchInstant t0 = BenchInstant::Now();
-        for (const PosePair& p : poses)
+        auto runOurs = [&] {
+            gjk += BenchTime([&] {
+                for (const PosePair& p : poses)
+                    hits += OursOverlap(a, b, p);
+            });
+            const BenchInstant pair = BenchTime([&] {
+                for (const PosePair& p : poses)
+                {
+                    eCollisionContactInfo info;
+                    hits += ours(p.fa, p.fb, &info);
+                    benchmark::DoNotOptimize(info);
+                }
+            });
+            oursPair += pair;
+            state.SetIterationTime(pair.wall);
+        };
+        auto runPeer = [&] {
+            intersect += BenchTime([&] {
+                for (const PosePair& p : poses)
+                    hits += ccdGJKIntersect(&p.pa, &p.pb, &ccd);
+            });
+            penetration += BenchTime([&] {
+                for (const PosePair& p : poses)
+                {
+                    ccd_real_t depth;
+                    ccd_vec3_t dir, pos;
+                    hits += ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
+                    benchmark::DoNotOptimize(depth);
+                }
+            });
+            mprIntersect += BenchTime([&] {
+                for (const PosePair& p : poses)
+                    hits += ccdMPRIntersect(&p.pa, &p.pb, &ccd);
+            });
+            mprPenetration += BenchTime([&] {
+                for (const PosePair& p : poses)
+                {
+                    ccd_real_t depth;
+                    ccd_vec3_t dir, pos;
+                    hits += ccdMPRPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
+                    benchmark::DoNotOptimize(depth);
+                }
+            });
+        };
+        if (oursFirst)
         {
-            eCollisionContactInfo info;
-            hits += ours(p.fa, p.fb, &info);
-            benchmark::DoNotOptimize(info);
+            runOurs();
+            runPeer();
         }
-        const BenchInstant t1 = BenchInstant::Now();
-        for (const PosePair& p : poses)
-            hits += ccdGJKIntersect(&p.pa, &p.pb, &ccd);
-        const BenchInstant t2 = BenchInstant::Now();
-        for (const PosePair& p : poses)
+        else
         {
-            ccd_real_t depth;
-            ccd_vec3_t dir, pos;
-            hits += ccdGJKPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
-            benchmark::DoNotOptimize(depth);
+            runPeer();
+            runOurs();
         }
-        const BenchInstant t3 = BenchInstant::Now();
-        for (const PosePair& p : poses)
-            hits += ccdMPRIntersect(&p.pa, &p.pb, &ccd);
-        const BenchInstant t4 = BenchInstant::Now();
-        for (const PosePair& p : poses)
-        {
-            ccd_real_t depth;
-            ccd_vec3_t dir, pos;
-            hits += ccdMPRPenetration(&p.pa, &p.pb, &ccd, &depth, &dir, &pos) == 0;
-            benchmark::DoNotOptimize(depth);
-        }
-        const BenchInstant t5 = BenchInstant::Now();
-        gjk += t0 - tg;
-        oursPair += t1 - t0;
-        intersect += t2 - t1;
-        penetration += t3 - t2;
-        mprIntersect += t4 - t3;
-        mprPenetration += t5 - t4;
-        state.SetIterationTime((t1 - t0).wall);
+        oursFirst = !oursFirst;
     }
     benchmark::DoNotOptimize(hits);
     const double ns = 1e9 / (double(state.iterations()) * kPoses);

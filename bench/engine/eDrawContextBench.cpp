@@ -2,7 +2,7 @@
 // cull groups (one sequence of a frame, Reset included), the sort keys of
 // records over layers, opacities and blend modes, and 5,000 mixed-key
 // records sorted in place (beside std::stable_sort with the same
-// comparison) and sorted and drawn.
+// comparison, which must give the same order) and sorted and drawn.
 #include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "engine/material/eMaterial.h"
@@ -14,6 +14,7 @@
 #include "engine/render/eCamera.h"
 #include "engine/render/eDrawContext.h"
 #include "bench/engine/GXBenchRecording.h"
+#include "bench/PeerRatio.h"
 #include "tests/engine/material/MaterialFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -125,23 +126,61 @@ eDrawContext::eInfo* Relink(std::vector<eDrawContext::eInfo*>& order)
     return order.front();
 }
 
+// The peer's order: the same records by pointer through std::stable_sort
+// with the same comparison.
+void StableSortRecords(const std::vector<eDrawContext::eInfo*>& input, std::vector<eDrawContext::eInfo*>& sorted)
+{
+    const eDrawContextInfoCompare before;
+    std::copy(input.begin(), input.end(), sorted.begin());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const eDrawContext::eInfo* a, const eDrawContext::eInfo* b) { return before(*a, *b); });
+    benchmark::DoNotOptimize(sorted.data());
+}
+
+eDrawContext::eInfo* SortRecordList(std::vector<eDrawContext::eInfo*>& order)
+{
+    eDrawContext::eInfo* head = Relink(order);
+    cSinglyLinkListSort<eDrawContext::eInfo, eDrawContextInfoCompare>::Sort(head);
+    benchmark::DoNotOptimize(head);
+    return head;
+}
+
+// Our list sort beside std::stable_sort (counter vs_stable_sort): both must
+// give the same order first.
 void BM_DrawContextSortRecords(benchmark::State& state)
 {
     std::vector<eDrawContext::eInfo> records = MixedRecords();
     std::vector<eDrawContext::eInfo*> order;
     for (eDrawContext::eInfo& r : records)
         order.push_back(&r);
-    for (auto _ : state)
+    std::vector<eDrawContext::eInfo*> sorted(order.size());
+    StableSortRecords(order, sorted);
+    size_t at = 0;
+    for (const eDrawContext::eInfo* r = SortRecordList(order); r; r = r->m_pNext, ++at)
+        if (at >= sorted.size() || sorted[at] != r)
+        {
+            state.SkipWithError("the list sort's order differs from std::stable_sort's");
+            return;
+        }
+    if (at != sorted.size())
     {
-        eDrawContext::eInfo* head = Relink(order);
-        cSinglyLinkListSort<eDrawContext::eInfo, eDrawContextInfoCompare>::Sort(head);
-        benchmark::DoNotOptimize(head);
+        state.SkipWithError("the list sort lost records");
+        return;
     }
+    for (auto _ : state)
+        SortRecordList(order);
     state.SetItemsProcessed(state.iterations() * kRecords);
+    SetPeerRatio(state, "vs_stable_sort", [&] {
+        for (int i = 0; i < 20; ++i)
+            SortRecordList(order);
+    }, [&] {
+        for (int i = 0; i < 20; ++i)
+            StableSortRecords(order, sorted);
+    }, 15);
 }
 BENCHMARK(BM_DrawContextSortRecords);
 
-// The peer: the same records by pointer through std::stable_sort.
+// The peer alone.
 void BM_DrawContextSortRecordsStableSortPeer(benchmark::State& state)
 {
     std::vector<eDrawContext::eInfo> records = MixedRecords();
@@ -149,14 +188,8 @@ void BM_DrawContextSortRecordsStableSortPeer(benchmark::State& state)
     for (eDrawContext::eInfo& r : records)
         input.push_back(&r);
     std::vector<eDrawContext::eInfo*> sorted(input.size());
-    const eDrawContextInfoCompare before;
     for (auto _ : state)
-    {
-        std::copy(input.begin(), input.end(), sorted.begin());
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](const eDrawContext::eInfo* a, const eDrawContext::eInfo* b) { return before(*a, *b); });
-        benchmark::DoNotOptimize(sorted.data());
-    }
+        StableSortRecords(input, sorted);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_DrawContextSortRecordsStableSortPeer);

@@ -92,10 +92,12 @@ int WalkBox(eNavMesh::eContainer& c, const mBox& box)
     return finder.count;
 }
 
+// The argument is the floor's triangle count: the rows show how the load
+// grows with the mesh.
 void BM_NavMeshAddTriangles(benchmark::State& state)
 {
     NavBenchPoolScope pool;
-    const NavBenchFloor floor(20000);
+    const NavBenchFloor floor(static_cast<int>(state.range(0)));
     eNavMesh::eContainer c;
     for (auto _ : state)
     {
@@ -106,7 +108,7 @@ void BM_NavMeshAddTriangles(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * floor.GetTriangleCount());
 }
-BENCHMARK(BM_NavMeshAddTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshAddTriangles)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The first walk after loading, splits included: one box per container.
 void BM_NavMeshBoxWalkFirst(benchmark::State& state)

@@ -64,7 +64,7 @@ bool SameBits(const mVec3& a, const mVec3& b)
 // point that repeats a simplex point, or lies (within the tolerance) in the
 // simplex's own extent along v, cannot grow it: the Minkowski difference
 // then ends where the simplex does along v.
-bool MakesProgress(const mVec3* simplex, int n, const mVec3& w, const mVec3& v, float scale)
+bool MakesProgress(const mVec3* simplex, int n, const mVec3& w, const mVec3& v, float vLength, float scale)
 {
     float reach = simplex[0].Dot(v);
     for (int i = 0; i < n; ++i)
@@ -73,7 +73,29 @@ bool MakesProgress(const mVec3* simplex, int n, const mVec3& w, const mVec3& v, 
             return false;
         reach = mMax(reach, simplex[i].Dot(v));
     }
-    return w.Dot(v) - reach > kProgressTolerance * scale * v.Length();
+    return w.Dot(v) - reach > kProgressTolerance * scale * vLength;
+}
+
+// GJKGetSupport along v, answering v's length (mVec3::Length) as the
+// normalisation found it on the way.
+float SupportAlong(const mVec3& v, const eShape& a, const eShape& b, const mOCS& fa, const mOCS& fb, mVec3* out)
+{
+    const float lengthSquared = v.LengthSquared();
+    mVec3 d = v;
+    float length = 0.0f;
+    if (lengthSquared != 0.0f)
+    {
+        length = mSqrt(lengthSquared);
+        d.x /= length;
+        d.y /= length;
+        d.z /= length;
+    }
+    mVec3 pa, pb, back;
+    back.Negate(d);
+    a.GetSupport(d, fa, &pa);
+    b.GetSupport(back, fb, &pb);
+    out->Sub(pa, pb);
+    return length;
 }
 
 // The point of segment a-b nearest the origin.
@@ -138,7 +160,7 @@ bool eCollision::GJK(const eShape& a, const eShape& b, const mOCS& fa, const mOC
             }
         }
         mVec3& w = simplex[n];
-        GJKGetSupport(v, a, b, fa, fb, &w);
+        const float vLength = SupportAlong(v, a, b, fa, fb, &w);
         last = v;
         // A NaN support (a shape of NaN extents) also ends the walk, apart.
         if (!(w.Dot(v) >= 0.0f))
@@ -149,7 +171,7 @@ bool eCollision::GJK(const eShape& a, const eShape& b, const mOCS& fa, const mOC
             return false;
         }
         scale = mMax(scale, MaxAbs(w));
-        if (!MakesProgress(simplex, n, w, v, scale))
+        if (!MakesProgress(simplex, n, w, v, vLength, scale))
         {
             // The difference reaches the origin along v but no further than
             // the simplex does: the shapes touch, with v from A toward B.
@@ -289,6 +311,21 @@ bool eCollision::UpdateSimplexTetra(mVec3* s, int* count, mVec3* dir)
     const mVec3 a = s[3], b = s[2], c = s[1], d = s[0];
     mVec3 ao;
     ao.Negate(a);
+    mVec3 ab, ac, ad;
+    ab.Sub(b, a);
+    ac.Sub(c, a);
+    ad.Sub(d, a);
+    {
+        // The origin behind all three faces that meet at the newest point
+        // lies inside: nothing below would change the simplex then, so the
+        // closest feature is not looked for.
+        mVec3 n1, n2, n3;
+        n1.Cross(ac, ad);
+        n2.Cross(ad, ab);
+        n3.Cross(ab, ac);
+        if (n1.Dot(ao) <= 0.0f && n2.Dot(ao) <= 0.0f && n3.Dot(ao) <= 0.0f)
+            return true;
+    }
     mVec3 best[3] = {a, a, a};
     int bestCount = 1;
     float bestSq = a.LengthSquared();
@@ -312,10 +349,6 @@ bool eCollision::UpdateSimplexTetra(mVec3* s, int* count, mVec3* dir)
         }
     }
 
-    mVec3 ab, ac, ad;
-    ab.Sub(b, a);
-    ac.Sub(c, a);
-    ad.Sub(d, a);
     bool outside = false;
     outside |= UpdateClosestTri(ad, ac, a, d, c, ao, &bestSq, best, &bestCount, &bestDir);
     outside |= UpdateClosestTri(ab, ad, a, b, d, ao, &bestSq, best, &bestCount, &bestDir);

@@ -86,7 +86,9 @@ void eGroundVehicleController::GetName(char* out) const
     char name[cHandle::kNameCapacity] = {};
     owner->GetName(name);
     name[cHandle::kNameCapacity - 1] = 0;
-    std::snprintf(out, cHandle::kNameCapacity, "VC %s", name);
+    // A long name is cut to the capacity.
+    if (std::snprintf(out, cHandle::kNameCapacity, "VC %s", name) < 0)
+        out[0] = 0;
 }
 
 void eGroundVehicleController::ReplaceSupportsArray()

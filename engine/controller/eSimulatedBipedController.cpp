@@ -76,7 +76,9 @@ void eSimulatedBipedController::GetName(char* out) const
     const char* shown = name;
     if (!name[0])
         shown = owner->GetType() && owner->GetType()->GetDisplayName() ? owner->GetType()->GetDisplayName() : "";
-    std::snprintf(out, cHandle::kNameCapacity, "SBC %s", shown);
+    // A long name is cut to the capacity.
+    if (std::snprintf(out, cHandle::kNameCapacity, "SBC %s", shown) < 0)
+        out[0] = 0;
 }
 
 void eSimulatedBipedController::Reset(cMemPool* pool, bool full)

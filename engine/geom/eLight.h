@@ -214,9 +214,9 @@ public:
     // The first quad of the pass, which the stencil test cuts to the
     // volumes, drawn with its state applied (console half). This console
     // has neither a stencil buffer nor pixels that read depth: it adds the
-    // quad's colour, times the light's, through the volumes themselves,
-    // falling off towards their edge when `bounded` (the volumes are the
-    // light's reach) and evenly otherwise.
+    // quad's colour, times each volume's light (GetVolumeLight), through the
+    // volumes themselves, falling off towards their edge when `bounded` (the
+    // volumes are the light's reach) and evenly otherwise.
     void DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bounded, int count,
                            const eLightStencilVolume* volumes) const;
 
@@ -241,6 +241,12 @@ public:
     virtual void SetProperties(const eLightProperties& properties);
     virtual bool ClipFrustum(const mFrustum&, unsigned) const { return true; }
     virtual int GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const = 0;
+    // The light one of the volumes handed to Draw carries: its colour and
+    // the share of the volume it stays full out to before it falls off.
+    // The light's own for each; a kind whose volumes are parts with light
+    // values of their own gives those (this console's first quad is drawn
+    // through the volumes, each adding its part's light once).
+    virtual void GetVolumeLight(int volume, mVec4* colour, float* falloff) const;
 
     // Properties.
     float GetRadius() const { return m_fRadius; }

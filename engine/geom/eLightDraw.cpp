@@ -396,6 +396,12 @@ mVec4 eLight::GetDrawColorValue() const
                  static_cast<float>(argb & 0xFFu) * scale, static_cast<float>(argb >> 24) * scale);
 }
 
+void eLight::GetVolumeLight(int, mVec4* colour, float* falloff) const
+{
+    *colour = GetDrawColorValue();
+    *falloff = GetFalloff();
+}
+
 void eLight::SetDrawFrameValues(eDrawContext& dc) const
 {
     dc.SetLocalToWorld(GetGeomDrawState().m_localToWorld, mVec3(1.0f, 1.0f, 1.0f));

@@ -15,6 +15,8 @@ C_REFLECTED_TYPE(eSpotOmniLight, "Spot Light", 0x60D6C773, &eSpotOmniLight::New,
 namespace
 {
 constexpr float kSphereScale = 1.05f;
+// Draw hands the light pass the omni sphere first, then the spot frustum.
+constexpr int kOmniVolume = 0;
 } // namespace
 
 void eSpotOmniLight::AssignCopy(const cBase* source)
@@ -41,6 +43,15 @@ void eSpotOmniLight::Draw(eDrawContext& dc, const eCamera& camera, const eDrawCo
          kSphereScale * m_fSecondRadius},
         {8, corners, kFrustumIndices, s_frustumStencilIndices, frame, 1.0f}};
     eLight::Draw(dc, camera, info, state, frame, true, true, 2, volumes);
+}
+
+void eSpotOmniLight::GetVolumeLight(int volume, mVec4* colour, float* falloff) const
+{
+    eLight::GetVolumeLight(volume, colour, falloff);
+    if (volume != kOmniVolume)
+        return;
+    colour->Scale(m_fSecondColorScale);
+    *falloff = m_fSecondFalloff;
 }
 
 bool eSpotOmniLight::ClipPortal(const ePortal* portal) const

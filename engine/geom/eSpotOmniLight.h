@@ -66,6 +66,10 @@ public:
     // radius, both from the drawn position.
     int GetShadowBufferSize(eDrawContext& dc, int buffer, const eCamera& camera) const override;
     using eLight::GetShadowBufferSize;
+    // The omni sphere's light is the omni part's: the colour times the
+    // second colour scale, with the second falloff; the spot frustum's the
+    // light's own.
+    void GetVolumeLight(int volume, mVec4* colour, float* falloff) const override;
 
     // The console's hooks: around a hard shadow pass of the spot part, and
     // the shadow map's scale and offset (which may leave the matrix as

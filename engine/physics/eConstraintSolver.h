@@ -52,6 +52,9 @@ public:
     // Loads the records through the velocity rows in order of addition and
     // warm-starts the rows of types 0, 1, 7 and 8.
     void PreSolve();
+    // Fills a record from its body, once per step (PreSolve does it for the
+    // rows' records): until then a record holds what the memory held.
+    static void LoadRecord(eRigidBodySolverData* record);
     // Gives the row the records of A and B, taking a fresh record for a body
     // that has none in this step; false when none is free.
     bool AssignRBData(eSolverRow* row, eRigidBodyState* a, eRigidBodyState* b);
@@ -140,7 +143,6 @@ private:
     static void GetArms(const eRigidBodyState* a, const eRigidBodyState* b, const mVec3& pointA,
                         const mVec3& pointB, mVec3* armA, mVec3* armB);
     eRigidBodySolverData* TakeRecord(eRigidBodyState* body);
-    static void LoadRecord(eRigidBodySolverData* record);
 
     int m_nVelocityRows = 0;
     int m_nCorrectionRows = 0;

@@ -48,9 +48,12 @@ State& S()
     return *s_state;
 }
 
+// The mixes saturate symmetrically, at full scale either way: a sum past the
+// range plays as +-32767, so that no sample lies beyond what its opposite
+// can reach (-32768 would be a magnitude of 32768).
 int16_t Clamp16(int32_t v)
 {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    return static_cast<int16_t>(std::clamp(v, -32767, 32767));
 }
 
 void ClearVoice(AXVPB& v)
@@ -172,7 +175,78 @@ int16_t DecodeNext(AXVPB& v)
     return sample;
 }
 
-// Renders one frame of the voice at the output rate into out.
+// A voice's decoder with its running state in locals, for the resampling
+// loop: while the voice runs inside a frame already located, nibbles that
+// are neither a header nor the end decode here, exactly as DecodeNext and
+// AXDecodeAdpcmSample would; everything else goes through DecodeNext with
+// the state stored first and read back after. The locals mirror the voice
+// whenever no DecodeNext runs.
+class InFrameDecoder
+{
+public:
+    InFrameDecoder(AXVPB& v, const VoiceState& x) : m_v(v), m_x(x), m_end(v.endAddress) { Load(); }
+
+    int16_t Next()
+    {
+        if (!m_running || (m_address & 15) < 2 || m_address == m_end || (m_address & ~15u) != m_frameNibble)
+        {
+            Store();
+            const int16_t sample = DecodeNext(m_v);
+            Load();
+            return sample;
+        }
+        const uint8_t byte = m_frame[(m_address & 15) >> 1];
+        int32_t value = static_cast<int32_t>((m_address & 1) ? (byte & 15) : (byte >> 4));
+        if (value >= 8)
+            value -= 16;
+        const int64_t predicted = (1024 + int64_t(m_c1) * m_h1 + int64_t(m_c2) * m_h2) >> 11;
+        const auto sample = static_cast<int16_t>(std::clamp<int64_t>(value * (1 << m_scale) + predicted, -32768, 32767));
+        m_h2 = m_h1;
+        m_h1 = sample;
+        ++m_address;
+        return sample;
+    }
+
+    // Whether the voice ran, not ended, when the locals were last read: while
+    // it does, nothing but DecodeNext can stop it or end it.
+    bool Running() const { return m_running; }
+
+    // The voice's address and history as the locals hold them.
+    void Store()
+    {
+        m_v.currentAddress.store(m_address, std::memory_order_release);
+        m_v.adpcm.yn1 = static_cast<uint16_t>(m_h1);
+        m_v.adpcm.yn2 = static_cast<uint16_t>(m_h2);
+    }
+
+private:
+    void Load()
+    {
+        m_running = !m_x.ended && m_v.state.load(std::memory_order_relaxed) == AX_PB_STATE_RUN;
+        m_address = m_v.currentAddress.load(std::memory_order_relaxed);
+        m_frameNibble = m_v.frameNibble;
+        m_frame = m_v.frame;
+        const uint32_t predictor = (m_v.adpcm.pred_scale >> 4) & 7;
+        m_scale = m_v.adpcm.pred_scale & 15;
+        m_c1 = static_cast<int16_t>(m_v.adpcm.a[predictor][0]);
+        m_c2 = static_cast<int16_t>(m_v.adpcm.a[predictor][1]);
+        m_h1 = static_cast<int16_t>(m_v.adpcm.yn1);
+        m_h2 = static_cast<int16_t>(m_v.adpcm.yn2);
+    }
+
+    AXVPB& m_v;
+    const VoiceState& m_x;
+    const uint32_t m_end;
+    bool m_running;
+    uint32_t m_address;
+    uint32_t m_frameNibble;
+    const uint8_t* m_frame;
+    int32_t m_scale, m_c1, m_c2, m_h1, m_h2;
+};
+
+// Renders one frame of the voice at the output rate into out. The two
+// samples, the position and the decoder's state are kept in locals and
+// stored back at the end.
 void Render(AXVPB& v, int16_t* out)
 {
     VoiceState& x = S().extra[v.index];
@@ -182,27 +256,36 @@ void Render(AXVPB& v, int16_t* out)
         v.current = DecodeNext(v);
         x.primed = true;
     }
+    int16_t previous = v.previous;
+    int16_t current = v.current;
+    uint32_t fraction = v.fraction;
+    const uint32_t ratio = v.ratio;
+    InFrameDecoder decoder(v, x);
     for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
     {
-        if (v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
+        if (!decoder.Running() && v.state.load(std::memory_order_relaxed) != AX_PB_STATE_RUN)
         {
             std::fill(out + i, out + AX_FRAME_SAMPLES, int16_t(0));
-            return;
+            break;
         }
-        const int32_t p = v.previous;
-        out[i] = static_cast<int16_t>(p + static_cast<int32_t>((int64_t(v.current - p) * v.fraction) >> 16));
-        v.fraction += v.ratio;
-        while (v.fraction >= 0x10000)
+        const int32_t p = previous;
+        out[i] = static_cast<int16_t>(p + static_cast<int32_t>((int64_t(current - p) * fraction) >> 16));
+        fraction += ratio;
+        while (fraction >= 0x10000)
         {
-            v.fraction -= 0x10000;
-            v.previous = v.current;
-            v.current = DecodeNext(v);
+            fraction -= 0x10000;
+            previous = current;
+            current = decoder.Next();
         }
         // The last sample has been played once the one before the position
         // lies past the end.
-        if (x.ended && x.pastEnd >= 2)
+        if (!decoder.Running() && x.ended && x.pastEnd >= 2)
             Stop(v);
     }
+    decoder.Store();
+    v.previous = previous;
+    v.current = current;
+    v.fraction = fraction;
 }
 
 void PushRemoteFrame()

@@ -527,10 +527,18 @@ TEST_F(StoredHandleTest, ReadingOverAHandleNeverKeepsItsOldObject)
         EXPECT_TRUE(ReadOne(stored, false, held));
         EXPECT_EQ(held.GetValue(), 0u);
     }
-    // A handle typed for another class reads the stored thing as empty.
+    // A stored thing of a class derived from the handle's is taken: the
+    // handle holds the new object, not the old.
     Stored other = inlineThing;
     other.typeId = kTestOtherThingId;
     other.guid = cGUID(0xAB, 0xCE);
+    held = object;
+    ASSERT_TRUE(ReadOne(other, false, held));
+    ASSERT_NE(held.Get(), nullptr);
+    EXPECT_NE(held, object);
+    EXPECT_TRUE(held.Get()->IsA(cTestOtherThing::Type()));
+    // A handle typed for the derived class reads the base class's stored
+    // thing as empty.
     cHandleT<cTestOtherThing> typed;
     ASSERT_TRUE(ReadOne(other, false, typed));
     ASSERT_NE(typed.Get(), nullptr);

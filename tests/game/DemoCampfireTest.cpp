@@ -12,6 +12,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
+#include "tests/game/DemoWav.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
@@ -38,44 +39,6 @@ constexpr int kMapFrames = 300;
 constexpr int kCaptureEvery = 50;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr double kRate = 32000.0;
-
-// A 16-bit stereo WAV as the audio capture writes it: its samples, left and
-// right interleaved. Empty when the file is not such a WAV (the header's
-// sizes are checked against the file before anything is read).
-std::vector<int16_t> ReadStereoWave(const std::string& path)
-{
-    const std::vector<uint8_t> file = ReadHostFile(path);
-    const auto u16 = [&file](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
-    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (file.size() < 44 || std::string(file.begin(), file.begin() + 4) != "RIFF" ||
-        std::string(file.begin() + 8, file.begin() + 12) != "WAVE" || u16(22) != 2 || u16(34) != 16)
-        return {};
-    const uint32_t bytes = u32(40);
-    if (bytes > file.size() - 44 || bytes % 4 != 0)
-        return {};
-    std::vector<int16_t> samples(bytes / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(u16(44 + 2 * i));
-    return samples;
-}
-
-// The amplitude of frequency hz in one side (0 left, 1 right) of the stereo
-// samples from frame `from` for `count` frames (Goertzel).
-double Amplitude(const std::vector<int16_t>& stereo, int side, size_t from, size_t count, double hz)
-{
-    const double w = 2.0 * M_PI * hz / kRate;
-    const double c = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < from + count; ++i)
-    {
-        const double s0 = stereo[2 * i + static_cast<size_t>(side)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
-}
 
 // One run of the demo on a disc: the summary and, when asked, the captures.
 struct DemoRun
@@ -222,8 +185,8 @@ std::vector<bool> Differing(const CapturedFrame& a, const CapturedFrame& b)
 // frame, it holds the smoke: the frames with and without smoke differ
 // clearly there (100 pixels or more) and hardly anywhere else (at most a
 // tenth as many). The disc without the campfire (neither placed nor
-// activated by the map's start) holds one entity less and starts at least
-// two sounds fewer.
+// activated by the map's start) holds one entity less and starts one sound
+// fewer (the crackle's one voice: its sample loops in it).
 TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
 {
     ASSERT_EQ(s_demo.run.exitCode, 0) << s_demo.run.output;
@@ -279,7 +242,7 @@ TEST_F(DemoCampfire, TheSmokeRisesFromTheCampfireAndTheCampfireStartsItsSounds)
     ASSERT_EQ(without.run.exitCode, 0) << without.run.output;
     ASSERT_EQ(without.last.name, s_demo.last.name) << "the same frame";
     EXPECT_EQ(SummaryField(without.run.output, "entities"), SummaryField(s_demo.run.output, "entities") - 1);
-    EXPECT_GE(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 2)
+    EXPECT_EQ(SummaryField(s_demo.run.output, "sounds started"), SummaryField(without.run.output, "sounds started") + 1)
         << s_demo.run.output << "\n" << without.run.output;
 
     // Where the campfire shows.

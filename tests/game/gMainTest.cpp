@@ -5,6 +5,7 @@
 #include "game/runtime/gcMap.h"
 #include "game/runtime/gcRegion.h"
 #include "game/ui/gcUITemplate.h"
+#include "sdk/os/OSArena.h"
 #include "tests/game/DemoDiscRun.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
@@ -120,17 +121,33 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
 #endif
 #endif
 
+// The host gives too little memory: the console's main region (512 MB) is
+// refused, or (without the sanitizers) the whole address space is capped
+// below the console's memory. The game says so and ends badly.
 TEST(gMain, SaysSoWhenTheHostGivesTooLittleMemory)
 {
-#ifdef GMAIN_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#else
     // A readable disc folder, so that start-up gets as far as the memory.
-    const ProgramRun run =
-        RunProgram("game", {"--disc", std::filesystem::temp_directory_path().string()}, size_t(256) << 20);
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    const std::vector<std::string> args = {"--disc", std::filesystem::temp_directory_path().string()};
+    struct Case
+    {
+        const char* name;
+        size_t addressLimit;
+        size_t refusedMapping;
+    };
+    const Case cases[] = {
+        {"the main region refused", 0, OS_MEM2_ARENA_SIZE},
+#ifndef GMAIN_TEST_SANITIZED
+        {"256 MB of address space", size_t(256) << 20, 0},
 #endif
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = RunProgram("game", args, c.addressLimit, 0, c.refusedMapping);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.exitCode, 126) << "the host could not be made to refuse the memory";
+        EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    }
 }
 
 // The summary line a run ends with; each field is found by its name.
@@ -598,6 +615,104 @@ TEST_F(DemoDiscRun, TheScriptPlaysTheTuneThatTheAudioCaptureHolds)
             << "tone " << i << " plays the " << (i % kDemoNumTones) << "th of the figure";
 }
 
+// The amplitude of the sinusoid of f hertz in n samples of x at 32 kHz
+// (Hann-windowed, so the neighbouring sounds leak little into it).
+float ToneAmplitude(const float* x, size_t n, float f)
+{
+    const double w = 2.0 * M_PI * double(f) / 32000.0;
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        re += hann * x[i] * std::cos(w * double(i));
+        im -= hann * x[i] * std::sin(w * double(i));
+        weights += hann;
+    }
+    return static_cast<float>(2.0 * std::sqrt(re * re + im * im) / weights);
+}
+
+// The tune on the disc as a person runs it: the first room's music and the
+// campfire's crackle play all along, and the captured sound still holds
+// the rising figure. In each 50 ms slice of the mix the tone that sounds
+// stands out of the other two pitches of the figure and of the sound 60 Hz
+// either side of it; the slices of one tone make one note, whose pitch is
+// the strongest within a tenth of the tone around it. The notes come in
+// the figure's order, twelve or more of them in 200 frames.
+TEST_F(DemoDiscRun, TheTunePlaysOverTheAmbienceOnTheRealDisc)
+{
+    const std::string wave = m_folder + "/tune.wav";
+    const ProgramRun run = Run({"--frames", "200", "--audio-capture", wave});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The capture: 16-bit stereo at 32 kHz after a 44-byte header; both
+    // channels summed.
+    std::ifstream in(wave, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 4u * 32000u);
+    std::vector<float> mix;
+    const auto sample = [&](size_t i) {
+        return static_cast<float>(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    };
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4)
+        mix.push_back(sample(i) + sample(i + 2));
+    const auto amplitude = [&](size_t at, size_t n, float f) { return ToneAmplitude(mix.data() + at, n, f); };
+    const float kSide = 60.0f;
+    // Besides the tones, something sounds: the ambience plays.
+    float loudest = 0.0f;
+    for (float v : mix)
+        loudest = std::max(loudest, std::fabs(v));
+    ASSERT_GT(loudest, 0.0f);
+
+    struct Note
+    {
+        int tone;
+        size_t first, last; // samples
+    };
+    std::vector<Note> notes;
+    constexpr size_t kSlice = 1600, kHop = 800;
+    int ambienceOnly = 0;
+    for (size_t at = 0; at + kSlice <= mix.size(); at += kHop)
+    {
+        float a[kDemoNumTones];
+        for (int k = 0; k < kDemoNumTones; ++k)
+            a[k] = amplitude(at, kSlice, kDemoToneHz[k]);
+        const int k = static_cast<int>(std::max_element(a, a + kDemoNumTones) - a);
+        bool clear = a[k] > 0.0f;
+        for (int j = 0; j < kDemoNumTones; ++j)
+            clear = clear && (j == k || a[k] > 5.0f * a[j]);
+        clear = clear && a[k] > 5.0f * amplitude(at, kSlice, kDemoToneHz[k] - kSide) &&
+                a[k] > 5.0f * amplitude(at, kSlice, kDemoToneHz[k] + kSide);
+        if (!clear)
+        {
+            bool heard = false;
+            for (size_t i = at; i < at + kSlice && !heard; ++i)
+                heard = mix[i] != 0.0f;
+            ambienceOnly += heard ? 1 : 0;
+            continue;
+        }
+        if (!notes.empty() && notes.back().tone == k && at <= notes.back().last + kHop)
+            notes.back().last = at + kSlice;
+        else
+            notes.push_back({k, at, at + kSlice});
+    }
+    EXPECT_GT(ambienceOnly, 0) << "between the tones the ambience sounds";
+    ASSERT_GE(notes.size(), 12u);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const Note& note = notes[i];
+        const float hz = kDemoToneHz[i % kDemoNumTones];
+        EXPECT_EQ(note.tone, static_cast<int>(i % kDemoNumTones)) << "note " << i << " at sample " << note.first;
+        float pitch = 0.0f, strongest = 0.0f;
+        for (float f = 0.9f * hz; f <= 1.1f * hz; f += 1.0f)
+            if (const float a = amplitude(note.first, note.last - note.first, f); a > strongest)
+            {
+                strongest = a;
+                pitch = f;
+            }
+        EXPECT_NEAR(pitch, kDemoToneHz[note.tone], kDemoToneHz[note.tone] * 0.03f) << "note " << i;
+    }
+}
+
 // The pause script on the whole demo disc (its health-and-safety pages
 // back, so that the map starts when the script expects), every tenth frame
 // captured. Black letterbox bars come with the dialog: about 48 pixels deep
@@ -617,8 +732,10 @@ TEST_F(DemoDiscRun, ThePauseDialogsBarsFollowItsFocusAndGoWhenItCloses)
                                 "10", "--capture", frames});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The list dialog the map's start opens on viewport 0, then the pause
-    // dialog; only the pause dialog closes.
-    EXPECT_NE(run.output.find(", dialogs opened 2, dialogs closed 1, focus changes "), std::string::npos)
+    // dialog; only the pause dialog closes. The focus moves six times: the
+    // list box and its first row, then Resume on opening, Options, Resume,
+    // and no widget as the pause dialog closes.
+    EXPECT_NE(run.output.find(", dialogs opened 2, dialogs closed 1, focus changes 6, "), std::string::npos)
         << run.output;
 
     std::vector<std::string> names;

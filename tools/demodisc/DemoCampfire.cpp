@@ -171,6 +171,10 @@ AudioFiles::SoundData DemoCrackleSampleData()
     d.name = "Crackle";
     d.length = Ticks(kDemoCrackleSeconds);
     d.channels = 1;
+    // The sample loops in its voice, so that the bursts keep their spacing
+    // across the loop's join (an effect that plays its track again starts it
+    // on the frame after it ended).
+    d.loop = 1;
     d.samples = {AdpcmEncode(pcm.data(), pcm.size())};
     return d;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The demo disc's sound and smoke: the first room's ambience and a campfire.
-//   Room 1's audio data names a room reverb (its one DSP) and its ambience,
+// The demo disc's sound and smoke: the rooms' ambience and a campfire.
+//   Every room's audio data names the same room reverb (its one DSP) and the
+//   same ambience (so that a listener crossing from one room into another
+//   keeps its room instance, and the music plays on where a camera goes),
 //   a looping 2-D effect over a streamed stereo sample (the music): two
 //   chords of kDemoChordSeconds each, the left channel's notes apart from the
 //   right's, played from a stream file ("Sounds/<GUID>.str") beside the
@@ -10,8 +12,9 @@
 //   its model a box sunk halfway into the floor (sub-geometries hang from
 //   an entity's model).
 //   Its template plays the crackle on its sound channel 0 from its start
-//   (a looping positional effect over a mono sample of short 1 kHz bursts,
-//   kDemoCrackleBurstsPerSecond a second) and hangs the smoke at its origin
+//   (a looping positional effect over a looping mono sample of short 1 kHz
+//   bursts, kDemoCrackleBurstsPerSecond a second, evenly across the
+//   sample's join) and hangs the smoke at its origin
 //   from its start: a particle system rising from the fire, its particles
 //   growing and fading over their lives. The map's started event activates
 //   the campfire.
@@ -35,8 +38,6 @@ struct DemoFile;
 constexpr cGUID kDemoMusicSample(80, 1);
 constexpr cGUID kDemoMusicEffect(81, 1);
 constexpr cGUID kDemoRoomReverb(82, 1);
-// The room whose audio data names them (room 1, the first).
-constexpr int kDemoAmbientRoom = 0;
 // The crackle's sample and effect.
 constexpr cGUID kDemoCrackleSample(80, 2);
 constexpr cGUID kDemoCrackleEffect(81, 2);
@@ -112,8 +113,8 @@ void DemoSmokeMaterialBlock(ObjectFileWriter& w);
 ModelFiles::DynamicModelTemplate DemoCampfireModelTemplate();
 EntityFiles::Template DemoCampfireTemplate();
 EntityFiles::Entity DemoCampfireEntity();
-// The first room's audio data: the reverb and the ambience, which load
-// from their own files.
+// A room's audio data (every room's): the reverb and the ambience, which
+// load from their own files.
 LevelFiles::RoomData DemoAmbientRoomData();
 // The action of the map's started event that activates the campfire.
 void DemoCampfireActivate(ObjectFileWriter& w);

@@ -713,9 +713,8 @@ LevelFiles::Room DemoRoom(int room)
     // Every portal of a room sees every other.
     r.visibility.assign(r.portals.size(), std::vector<uint8_t>(r.portals.size(), 1));
     r.loads = true;
-    // The first room's reverb and ambience (DemoCampfire.h).
-    if (room == kDemoAmbientRoom)
-        r.data = DemoAmbientRoomData();
+    // The rooms' one reverb and ambience (DemoCampfire.h).
+    r.data = DemoAmbientRoomData();
     return r;
 }
 

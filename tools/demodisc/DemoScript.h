@@ -1,7 +1,9 @@
 #pragma once
 // The demo disc's script: a timer that beats every half second plays a
 // rising three-note figure and, every sixth beat, swaps the map's region
-// sets.
+// sets. A repeating timer starts again from zero at the update in which its
+// time passes its duration, so at 30 frames a second Beat completes every
+// 16th frame (0.533 s) and the sets swap every 96 frames (3.2 s).
 //   the map's started event switches the timer "Beat" on (from zero);
 //   Beat (0.5 s, repeating, stopped until then) on completing a pass:
 //     Pass += 1; local 0 = Pass - 1;

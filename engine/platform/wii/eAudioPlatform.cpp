@@ -67,12 +67,20 @@ float FoldRight(const float (&row)[eSoundControls::kNumOutputs])
     return row[eSoundControls::kFrontRight] + row[eSoundControls::kSurroundRight] +
            0.5f * row[eSoundControls::kCenter];
 }
-// The mixer's pan (0 left, 64 the middle, 127 right) of a balance from -0.5
-// (all left) to 0.5 (all right): an even balance is the middle exactly, and
-// a hard pan lies beyond the range and is held at its ends.
-int PanOf(float balance)
+// The mixer's pan (0 left, 64 the middle, 127 right) that divides a mono
+// voice between the sides as the folded levels left : right. The mixer turns
+// its pan into an angle (0 to 64 the first eighth of a turn, 64 to 127 the
+// second) and gives the left side its cosine and the right its sine, so the
+// angle whose tangent is right / left keeps the fold's level difference at
+// any placement; only a side at exactly 0 is a hard pan. A voice with no
+// level on either side stays in the middle.
+int PanOf(float left, float right)
 {
-    const float pan = balance < 0.0f ? 64.0f + 128.0f * balance : 64.0f + 126.0f * balance;
+    if (!(left > 0.0f) && !(right > 0.0f))
+        return 64;
+    constexpr float kEighth = 0.78539816f;
+    const float angle = std::atan2(std::max(right, 0.0f), std::max(left, 0.0f));
+    const float pan = angle <= kEighth ? 64.0f * angle / kEighth : 64.0f + 63.0f * (angle - kEighth) / kEighth;
     return std::clamp(cFloatToInt(pan + 0.5f), 0, 127);
 }
 } // namespace
@@ -309,7 +317,7 @@ void eAudioPlatform::UpdateVoice(eAudioPlatformChannel* channel, const eSoundCon
     const float left = FoldLeft(controls.m_matrix[0]);
     const float right = FoldRight(controls.m_matrix[0]);
     MIXSetInput(channel->m_voices[0], GetMixLevel(v * (left + right)));
-    MIXSetPan(channel->m_voices[0], PanOf(right - left));
+    MIXSetPan(channel->m_voices[0], PanOf(left, right));
 }
 
 void eAudioPlatform::UpdateRemoteSpeaker(OSAlarm*, OSContext*)

@@ -50,21 +50,33 @@ void eLight::DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bou
     if (count <= 0 || !volumes)
         return;
 
-    // The colour the quad would add: its material colour as applied (alpha
-    // included, the blend being additive), times the light's colour and
-    // intensity; in whole colour steps of the frame buffer.
+    // The colour a volume adds: the quad's material colour as applied
+    // (alpha included, the blend being additive), times the volume's light;
+    // in whole colour steps of the frame buffer. Each volume adds its own
+    // part of the light, so where two overlap each part is added once.
     const eColor quad = eVP::s_rstate.m_materialColor;
-    const mVec4 light = GetDrawColorValue();
     const float alpha = static_cast<float>(quad.A()) / 255.0f;
-    const float peak[3] = {static_cast<float>(quad.R()) * light.x * alpha,
-                           static_cast<float>(quad.G()) * light.y * alpha,
-                           static_cast<float>(quad.B()) * light.z * alpha};
     int step[3];
     eVP::GetColorStep(step);
-    int steps[3];
-    for (int ch = 0; ch < 3; ++ch)
-        steps[ch] = std::clamp(cFloatToInt(std::round(peak[ch] / static_cast<float>(step[ch]))), 0, 255 / step[ch]);
-    if (steps[0] == 0 && steps[1] == 0 && steps[2] == 0)
+    const auto volumeSteps = [&](int v, int steps[3], float* falloff) {
+        mVec4 light;
+        GetVolumeLight(v, &light, falloff);
+        const float peak[3] = {static_cast<float>(quad.R()) * light.x * alpha,
+                               static_cast<float>(quad.G()) * light.y * alpha,
+                               static_cast<float>(quad.B()) * light.z * alpha};
+        for (int ch = 0; ch < 3; ++ch)
+            steps[ch] = std::clamp(cFloatToInt(std::round(peak[ch] / static_cast<float>(step[ch]))), 0,
+                                   255 / step[ch]);
+        return steps[0] != 0 || steps[1] != 0 || steps[2] != 0;
+    };
+    bool any = false;
+    for (int v = 0; v < count && !any; ++v)
+    {
+        int steps[3];
+        float falloff;
+        any = volumeSteps(v, steps, &falloff);
+    }
+    if (!any)
         return;
 
     const eVP::eRenderState saved = eVP::s_rstate;
@@ -90,13 +102,15 @@ void eLight::DrawQuadInVolumes(eDrawContext& dc, const eCamera& camera, bool bou
     // that falloff passes k - 1/2 of the shells, and adds the steps the
     // shells inside it have not.
     const int shells = bounded ? kShells : 1;
-    const float full = bounded ? std::clamp(GetFalloff(), 0.0f, 1.0f) : 1.0f;
     for (int v = 0; v < count; ++v)
     {
         const eLightStencilVolume& volume = volumes[v];
         const int triangles = volume.m_nIndexCount / 3;
-        if (!volume.m_pVertices || !volume.m_pIndices || triangles <= 0)
+        int steps[3];
+        float falloff;
+        if (!volume.m_pVertices || !volume.m_pIndices || triangles <= 0 || !volumeSteps(v, steps, &falloff))
             continue;
+        const float full = bounded ? std::clamp(falloff, 0.0f, 1.0f) : 1.0f;
         eVertChunk chunk;
         if (!chunk.Begin(eVertChunk::kTriangles, triangles, 3 * triangles, eVertChunk::kPosition, 0))
             break;

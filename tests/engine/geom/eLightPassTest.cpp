@@ -3,6 +3,8 @@
 // cached targets, and the light pass (scissor rectangle, quads, volumes).
 #include "engine/geom/eLight.h"
 
+#include "engine/geom/eSpotOmniLight.h"
+#include "engine/geom/eSpotOmniLightTemplate.h"
 #include "engine/material/eInstanceTexture.h"
 #include "engine/platform/wii/eVertChunk.h"
 #include "tests/engine/geom/LightPassFixture.h"
@@ -521,14 +523,16 @@ protected:
         LightPassTest::TearDown();
     }
 
-    // A black wall across the view at this y, written with its depth.
-    void DrawWall(float y)
+    // A wall across the view at this y, black or in this colour, written
+    // with its depth.
+    void DrawWall(float y, eColor colour = eColor(0xFF000000u))
     {
         Dc().ApplyCamera(m_view.m_camera);
         eVideoPlatform::SetLocalToWorld(mOCS::Identity(), mVec3(1.0f, 1.0f, 1.0f));
         eVideoPlatform::ForgetAppliedTextures();
         eVideoPlatform::SetTextures(Dc(), nullptr, nullptr);
-        eVideoPlatform::SetMaterialColor(eColor(0xFF000000u));
+        eVideoPlatform::EnableLighting(false);
+        eVideoPlatform::SetMaterialColor(colour);
         eVideoPlatform::SetAmbientColorVC(eColor(0u));
         eVideoPlatform::SetZMode(true, true, GX_ALWAYS);
         eVideoPlatform::SetAlphaBlendEnable(false);
@@ -656,6 +660,98 @@ TEST_F(LightQuadRasterTest, TheQuadAddsToWhatLiesInTheLightsReachFallingOff)
         EXPECT_EQ(red(320 - reach - reach / 4, 240), 0) << "the other way";
         EXPECT_NE(red(320 + reach / 2, 240 + reach / 2), 0) << "inside the reach off the row";
         EXPECT_EQ(GXHostGetStats().unsupported, 0u);
+    }
+}
+
+// A spot-omni light is one light of two parts, drawn once over both its
+// volumes: the spot part lights the frustum with the light's colour and
+// falloff, the omni part the sphere with the colour times the second
+// colour scale and the second falloff. Where the volumes overlap a surface
+// gets each part once. The light stands at the origin facing +X, its
+// parts' reaches 4 and 1.5, on a grey wall through its middle: left of it
+// only the sphere reaches, far right only the frustum, between them both.
+// The light set's material has no console record of its own: white. So the
+// spot part adds the light's colour (128, 64, 32) times its falloff and the
+// omni part half of it times its own; each is full out to its falloff's
+// share of its reach and falls evenly to nothing there, the surface within
+// a shell's share of that where the light falls off (eight shells).
+TEST_F(LightQuadRasterTest, WhereASpotOmniLightsVolumesOverlapEachPartAddsItsLightOnce)
+{
+    constexpr int kGrey = 40;
+    constexpr float kSpot[3] = {128.0f, 64.0f, 32.0f};
+    constexpr float kSecondRadius = 1.5f;
+    struct Point
+    {
+        const char* what;
+        float x, z; // on the wall
+        bool inSpot;
+    };
+    const Point points[] = {
+        {"both parts", 0.5f, 0.0f, true},        {"the omni part only", -0.75f, 0.0f, false},
+        {"the spot part only", 3.0f, 0.0f, true}, {"behind the light", -3.0f, 0.0f, false},
+        {"beside the spot", 3.0f, 4.6f, false},   {"beyond the spot", 5.0f, 0.0f, false},
+    };
+    struct Case
+    {
+        const char* what;
+        float secondFalloff;
+    };
+    const Case cases[] = {{"full to the edge", 1.0f}, {"falling off from the middle", 0.0f}};
+    auto* kind = m_lights->New<eSpotOmniLightTemplate>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        eSpotOmniLight light;
+        light.SetTemplatePointer(kind);
+        eLightProperties p;
+        p.m_color = eColor(0xFF804020u);
+        p.m_fSpotWidth = 2.0f;
+        p.m_fSpotHeight = 2.0f;
+        p.m_fSpotAngle = 90.0f;
+        p.m_fRadius = 4.0f;
+        p.m_fFalloff = 1.0f;
+        p.m_fSecondRadius = kSecondRadius;
+        p.m_fSecondFalloff = c.secondFalloff;
+        p.m_fSecondColorScale = 0.5f;
+        light.SetProperties(p);
+        light.ApplyLocalToWorld(mOCS(mVec3(0.0f, 0.0f, 0.0f),
+                                     mBasis(mVec3(0.0f, -1.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f), mVec3(0.0f, 0.0f, 1.0f))));
+        light.UpdateLocalToWorld();
+        light.CopyUpdateToDrawState();
+
+        PlaceCamera(10.0f);
+        const eViewport full(0, 0, 640, 480);
+        BeginFrame();
+        Dc().SetScissor(&full, true);
+        DrawWall(0.0f, eColor(0xFF000000u | kGrey << 16 | kGrey << 8 | kGrey));
+        Cull(light, ++m_cullId);
+        DrawView();
+        Execute();
+        EXPECT_EQ(GXHostGetStats().unsupported, 0u);
+
+        // The omni part's share of its light at a distance d: full out to
+        // the falloff's share of the radius r, nothing at r.
+        const float m = std::min(kSecondRadius * c.secondFalloff - kSecondRadius, -1e-5f);
+        for (const Point& at : points)
+        {
+            SCOPED_TRACE(at.what);
+            const float d = std::hypot(at.x, at.z);
+            const float omni = std::clamp((d - kSecondRadius) / m, 0.0f, 1.0f);
+            mVec3 screen;
+            ASSERT_TRUE(m_view.m_camera.XformWorldToScreen(mVec3(at.x, 0.0f, at.z), &screen, 640, 480));
+            const int px = static_cast<int>(screen.x + 320.0f);
+            const int py = static_cast<int>(480.0f - (screen.y + 240.0f));
+            ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << ", " << py;
+            GXColor got{};
+            GXHostPeekEfb(uint32_t(px), uint32_t(py), &got, nullptr);
+            const int channels[3] = {got.r, got.g, got.b};
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                const float want = kGrey + (at.inSpot ? kSpot[ch] : 0.0f) + 0.5f * kSpot[ch] * omni;
+                const float slack = c.secondFalloff < 1.0f ? 0.5f * kSpot[ch] / 8.0f + 2.0f : 0.5f;
+                EXPECT_NEAR(channels[ch], want, slack) << "channel " << ch << " at pixel " << px << ", " << py;
+            }
+        }
     }
 }
 } // namespace light_pass

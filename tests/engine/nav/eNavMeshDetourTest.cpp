@@ -126,7 +126,7 @@ TEST_P(NavDetourCompareTest, ReachabilityAndLengthsAgreeWithDetour)
         SCOPED_TRACE(testing::Message() << "pair " << i << ": (" << start.x << ", " << start.y << ") to (" << goal.x
                                         << ", " << goal.y << ")");
         const bool ours = eNavMesh::FindPath(start, goal, 1.0f, 0.0f, &m_path);
-        const bool ranOut = eNavMesh::GetLastPathQueryStats().nodes == eNavMesh::kMaxFindNodes - 1;
+        const bool ranOut = eNavMesh::GetLastPathQueryStats().outOfNodes;
         const bool theirs = m_detour->FindPath(start, goal);
         if (ranOut)
         {
@@ -194,20 +194,14 @@ std::string DetourFloorName(const testing::TestParamInfo<DetourFloor>& info)
     return "Grid" + std::to_string(info.param.n);
 }
 
-// From a few thousand triangles to the 20,000 of a large region; the
-// obstacles keep about one to every 200 squares.
+// From 512 triangles to the 20,000 of a large region; the obstacles keep
+// about one to every 200 squares. The small floors ask more pairs (a
+// search that first reaches the goal round the far end of an obstacle is
+// about one pair in 150).
 INSTANTIATE_TEST_SUITE_P(Sizes, NavDetourCompareTest,
-                         testing::Values(DetourFloor{"2048 triangles", 32, 5, 200},
+                         testing::Values(DetourFloor{"512 triangles", 16, 2, 1000},
+                                         DetourFloor{"2048 triangles", 32, 5, 1000},
                                          DetourFloor{"5000 triangles", 50, 12, 200},
                                          DetourFloor{"20000 triangles", 100, 50, 200}),
                          DetourFloorName);
-
-// Known to fail: on this floor pair 181 goes round the far end of an
-// obstacle, 7.8 % longer than Detour's way (97.92 against 90.83). The search
-// keeps the first way it finds into a triangle and stops once it reaches the
-// goal's, so a corridor begun toward the goal can lead round the wrong end;
-// more pairs show the same on every floor above. Run it with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LongerThanDetour, NavDetourCompareTest,
-                         testing::Values(DetourFloor{"512 triangles", 16, 2, 200}), DetourFloorName);
 } // namespace eNavMeshDetourTestNs

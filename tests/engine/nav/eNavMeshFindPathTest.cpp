@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -376,6 +377,71 @@ TEST(NavFunnel, APoolThatRunsDryIsReported)
     EXPECT_TRUE(funnel.IsSpent());
     EXPECT_FALSE(funnel.Add(mVec3(3.0f, 0.0f, 0.0f), eFunnelDeque::kPoint));
     EXPECT_EQ(funnel.GetPool().GetLiveCount(), 0);
+}
+
+// Past a wall the path takes the shorter way round, though the search,
+// heading straight at the goal, first reaches the goal's triangle round the
+// wall's far end, or by a corridor that winds out and back beside a
+// straighter one. The floor: 16 x 16 squares of 5 with the walls
+// [10, 50] x [20, 30] and [10, 25] x [40, 70]; a point agent without
+// padding. The shortest way runs straight between the wall corners it must
+// pass; the path passes them too and is no more than 5 % longer.
+TEST_F(NavFindPathTest, PastAWallThePathTakesTheShorterWayRound)
+{
+    NavObstacleGrid grid;
+    grid.n = 16;
+    grid.obstacles = 2;
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        grid.AddTo(*eNavMesh::s_dataWalkable);
+    }
+    ASSERT_EQ(grid.rects.size(), 2u);
+    const auto wall = [&grid](int k) {
+        const NavObstacleGrid::Rect& r = grid.rects[k];
+        return std::vector<int>{r.i0, r.j0, r.i1, r.j1};
+    };
+    ASSERT_EQ(wall(0), (std::vector<int>{2, 4, 10, 6}));
+    ASSERT_EQ(wall(1), (std::vector<int>{2, 8, 5, 14}));
+    m_config.m_fNavMeshPadding = 0.0f;
+    struct Way
+    {
+        const char* name;
+        mVec3 start, goal;
+        std::vector<mVec3> corners; // of the shortest way
+    };
+    const Way ways[] = {
+        // Round the far end, by (10, 30) and (10, 20), is 10 % longer.
+        {"round the wall's near end", mVec3(64.65f, 71.02f, 0.0f), mVec3(16.99f, 5.97f, 0.0f),
+         {mVec3(50.0f, 20.0f, 0.0f)}},
+        // Winding out to (15, 10) and (15, 15) first is 6.5 % longer.
+        {"straight along the wall's side", mVec3(11.28f, 2.15f, 0.0f), mVec3(25.96f, 32.89f, 0.0f),
+         {mVec3(10.0f, 20.0f, 0.0f), mVec3(10.0f, 30.0f, 0.0f)}},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(Find(way.start, way.goal, 0.0f));
+        float shortest = 0.0f;
+        mVec3 at = way.start;
+        for (const mVec3& corner : way.corners)
+        {
+            shortest += at.Distance(corner);
+            at = corner;
+        }
+        shortest += at.Distance(way.goal);
+        const std::vector<mVec3> points = Points();
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_TRUE(points.front().ApproxEqual(way.start, 1e-3f));
+        EXPECT_TRUE(points.back().ApproxEqual(way.goal, 1e-3f));
+        for (const mVec3& corner : way.corners)
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                    [&corner](const mVec3& p) { return p.ApproxEqual(corner, 1e-3f); }))
+                << "the path does not pass (" << corner.x << ", " << corner.y << ")";
+        const float length = m_path.Get()->GetLength(0);
+        EXPECT_GE(length, shortest * 0.9999f);
+        EXPECT_LE(length, shortest * 1.05f);
+        EXPECT_TRUE(NoMarks());
+    }
 }
 
 // Corners fed as a corridor feeds them: the path runs straight where it can

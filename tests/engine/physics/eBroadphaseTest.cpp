@@ -6,6 +6,11 @@
 #include "tests/engine/physics/CollisionQueryScene.h"
 
 #include <gtest/gtest.h>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <random>
@@ -434,6 +439,102 @@ TEST_F(BroadphaseTest, ARayOverOneBodysPairsMeetsItsStaticAndDynamicPartners)
             EXPECT_EQ(hit.m_pGeom, row.expected);
         }
     }
+}
+
+// Boxes drifting through a crowded room, handed over each step as the
+// physics does (the rigid-body state refreshes a body only when its tight
+// box leaves the grown box it was filed with) and, beside them, to Bullet's
+// dynamic-tree broadphase with their tight boxes. Our pairs are exactly the
+// pairs whose filed boxes overlap; Bullet's are those whose leaf volumes
+// (grown by its own margin) overlap, plus those its incremental cleanup has
+// not looked at yet. Both hold every pair whose tight boxes overlap.
+TEST_F(BroadphaseTest, DriftingPairsHoldBulletsTightPairsAndOnlyTheFiledOverlaps)
+{
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> place(0.0f, 12.0f), speed(-0.05f, 0.05f);
+    const eShape* unit = Compound(1);
+    std::vector<B*> bodies;
+    std::vector<mVec3> velocity;
+    for (int i = 0; i < 400; ++i)
+    {
+        B& b = Body(unit, mVec3(place(rng), place(rng), place(rng) / 3.0f));
+        Enter(b);
+        // The rigid-body state refreshes bodies of models in a world only;
+        // the world is never read here.
+        b.m_pModel->SetWorld(reinterpret_cast<eWorld*>(b.m_pModel));
+        bodies.push_back(&b);
+        velocity.emplace_back(speed(rng), speed(rng), speed(rng));
+    }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase peer;
+    std::vector<btBroadphaseProxy*> proxies;
+    auto tightBox = [](const B& b) {
+        mBox t;
+        b.m_pShape->GetAABB(&t, b.m_frame);
+        return t;
+    };
+    auto bt = [](const mVec3& v) { return btVector3(v.x, v.y, v.z); };
+    for (B* b : bodies)
+    {
+        const mBox t = tightBox(*b);
+        proxies.push_back(peer.createProxy(bt(t.min), bt(t.max), 0, b, 1, 1, &dispatcher));
+    }
+    auto ordered = [](const B* x, const B* y) {
+        return reinterpret_cast<uintptr_t>(x) < reinterpret_cast<uintptr_t>(y) ? std::make_pair(x, y)
+                                                                               : std::make_pair(y, x);
+    };
+    size_t tightSeen = 0, refreshed = 0;
+    for (int step = 0; step < 40; ++step)
+    {
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            B& b = *bodies[i];
+            mVec3 p = b.m_frame.position;
+            p.Add(velocity[i]);
+            if (p.x < 0 || p.x > 12 || p.y < 0 || p.y > 12 || p.z < 0 || p.z > 4)
+                velocity[i].Negate(velocity[i]);
+            const mBox filed = b.m_box;
+            b.SetPosition(p);
+            refreshed += b.m_box == filed ? 0 : 1;
+            const mBox t = tightBox(b);
+            peer.setAabb(proxies[i], bt(t.min), bt(t.max), &dispatcher);
+        }
+        peer.calculateOverlappingPairs(&dispatcher);
+
+        std::set<Key> filedOverlaps;
+        std::set<std::pair<const B*, const B*>> tight, ours, theirs;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            for (size_t j = i + 1; j < bodies.size(); ++j)
+            {
+                const auto key = ordered(bodies[i], bodies[j]);
+                if (bodies[i]->m_box.Contains(bodies[j]->m_box) != mVolume::kOutside)
+                    filedOverlaps.insert({key.first, key.second, nullptr, 0, 0});
+                if (tightBox(*bodies[i]).Contains(tightBox(*bodies[j])) != mVolume::kOutside)
+                    tight.insert(key);
+            }
+        const std::set<Key> pairs = Pairs(bodies);
+        ASSERT_EQ(pairs, filedOverlaps) << "step " << step;
+        for (const Key& k : pairs)
+            ours.insert({std::get<0>(k), std::get<1>(k)});
+        btBroadphasePairArray& found = peer.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int k = 0; k < found.size(); ++k)
+            theirs.insert(ordered(static_cast<const B*>(found[k].m_pProxy0->m_clientObject),
+                                  static_cast<const B*>(found[k].m_pProxy1->m_clientObject)));
+        for (const auto& t : tight)
+        {
+            EXPECT_TRUE(ours.count(t)) << "step " << step;
+            EXPECT_TRUE(theirs.count(t)) << "step " << step;
+        }
+        tightSeen += tight.size();
+    }
+    EXPECT_GT(tightSeen, 40u * 50u) << "a crowded room";
+    EXPECT_GT(refreshed, 400u * 40u / 8u) << "bodies leave their grown boxes";
+    EXPECT_LT(refreshed, 400u * 40u) << "and stay in them for a while";
+    for (btBroadphaseProxy* p : proxies)
+        peer.destroyProxy(p, &dispatcher);
+    for (B* b : bodies)
+        b->m_pModel->SetWorld(nullptr);
 }
 
 } // namespace eBroadphaseTestNs

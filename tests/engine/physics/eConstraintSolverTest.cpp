@@ -264,6 +264,10 @@ TEST_F(Solver, ZeroEffectiveMassRowsApplyNothingWhateverTheClamp)
         R* row = solver->AddConstraint(x, 1.0f, 0.0f, 0.5f, c.limit, &accumulator, c.ties, c.mode,
                                        R::kTypeVelocity, &a, &ground, mVec3(0.5f, 0, 0), zero, zero, zero, zero, zero);
         ASSERT_NE(row, nullptr);
+        // Solved alone, the row's records are loaded as the solver's pass
+        // loads them (what they held before is an earlier step's).
+        eConstraintSolver::LoadRecord(row->m_pDataA);
+        eConstraintSolver::LoadRecord(row->m_pDataB);
         const mVec3 before = row->m_pDataA->m_linearVelocity;
         EXPECT_FALSE(row->Solve());
         EXPECT_EQ(accumulator, 0.0f);

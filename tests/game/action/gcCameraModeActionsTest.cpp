@@ -490,19 +490,32 @@ TEST_F(CameraModeActionsTest, AlongAPathTheDistancesAreClampedAndOnlyTheNeededOp
     }
 
     // A NaN start or end distance names no place on the row: the camera is
-    // left alone.
-    for (bool startIsNaN : {true, false})
+    // left alone. From the closest point the start is not read, so a NaN
+    // there changes nothing.
+    const struct
     {
-        SCOPED_TRACE(startIsNaN ? "start NaN" : "end NaN");
+        const char* name;
+        bool startIsNaN;
+        bool closest;
+        float result;
+    } nanCases[] = {
+        {"start NaN", true, false, 0.0f},
+        {"end NaN", false, false, 0.0f},
+        {"end NaN, from the closest point", false, true, 0.0f},
+        {"start NaN, from the closest point", true, true, 1.0f},
+    };
+    for (const auto& c : nanCases)
+    {
+        SCOPED_TRACE(c.name);
         Camera() = gcCamera();
         auto action = Action<gcDoCameraLookFromPath>();
         action->m_path.GetHelper().m_explicit = cHandle(&path);
-        action->m_bStartAtClosestPoint = false;
-        action->m_start.SetValue(RefBuild::RecordLValue(Pool(), 's', startIsNaN ? kEmpty : 10.0f));
-        action->m_end.SetValue(RefBuild::RecordLValue(Pool(), 'e', startIsNaN ? 50.0f : kEmpty));
+        action->m_bStartAtClosestPoint = c.closest;
+        action->m_start.SetValue(RefBuild::RecordLValue(Pool(), 's', c.startIsNaN ? kEmpty : 10.0f));
+        action->m_end.SetValue(RefBuild::RecordLValue(Pool(), 'e', c.startIsNaN ? 50.0f : kEmpty));
         Operand(action->m_row, 'r', 0.0f);
-        EXPECT_EQ(Run(*action), 0.0f);
-        EXPECT_EQ(Top().m_eMode, gcCamera::kModeLookFromPoint);
+        EXPECT_EQ(Run(*action), c.result);
+        EXPECT_EQ(Top().m_eMode, c.result == 0.0f ? gcCamera::kModeLookFromPoint : gcCamera::kModeLookFromPath);
     }
 
     // Without a path nothing happens.

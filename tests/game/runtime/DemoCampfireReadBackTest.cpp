@@ -53,9 +53,11 @@ protected:
 
 // Room 1 names the reverb and the ambience, which load with it: a looping
 // 2-D effect over the streamed stereo music, its channels panned apart.
-TEST_F(DemoCampfireReadBack, TheFirstRoomsAmbienceIsTheLoopingStreamedMusicBesideOneReverb)
+// Every other room names the same two objects, so that a listener crossing
+// into it keeps its room instance and the music plays on.
+TEST_F(DemoCampfireReadBack, EveryRoomsAmbienceIsTheLoopingStreamedMusicBesideOneReverb)
 {
-    const eRoom* room = Load<eRoom>(kDemoRooms[kDemoAmbientRoom]);
+    const eRoom* room = Load<eRoom>(kDemoRooms[0]);
     ASSERT_NE(room, nullptr);
     const eRoomData* data = room->m_roomData.Get();
     ASSERT_NE(data, nullptr);
@@ -82,8 +84,11 @@ TEST_F(DemoCampfireReadBack, TheFirstRoomsAmbienceIsTheLoopingStreamedMusicBesid
     {
         const eRoom* other = Load<eRoom>(kDemoRooms[i]);
         ASSERT_NE(other, nullptr);
-        const eRoomData* none = other->m_roomData.Get();
-        EXPECT_TRUE(!none || (none->m_dsps.GetSize() == 0 && !none->m_ambient.Get())) << "room " << i + 1;
+        const eRoomData* same = other->m_roomData.Get();
+        ASSERT_NE(same, nullptr) << "room " << i + 1;
+        ASSERT_EQ(same->m_dsps.GetSize(), 1) << "room " << i + 1;
+        EXPECT_EQ(same->m_dsps[0].Get(), reverb) << "room " << i + 1;
+        EXPECT_EQ(same->m_ambient.Get(), music) << "room " << i + 1;
     }
 }
 
@@ -108,7 +113,8 @@ TEST_F(DemoCampfireReadBack, TheMusicsStreamHoldsBothChannelsOfBothChords)
     EXPECT_LT(worst, 1200) << "the coding keeps the waveform";
 }
 
-// The crackle is positioned, loops by playing its sample again, and is heard
+// The crackle is positioned, loops in its sample's voice (the sample loops,
+// so the bursts keep their spacing across its join), and is heard
 // from 2 to 20 units; the smoke emits 30 particles a second that live 2 s,
 // through its three curves, drawn as soft puffs: a textured material blended
 // over the scene without writing depth, its texture opaque in the middle
@@ -126,7 +132,7 @@ TEST_F(DemoCampfireReadBack, TheCrackleAndTheSmokeRead)
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->m_nChannels, 1);
     EXPECT_FALSE(sample->m_bStreamed);
-    EXPECT_FALSE(sample->m_bLoop);
+    EXPECT_TRUE(sample->m_bLoop);
 
     const eParticleSystemTemplate* smoke = Load<eParticleSystemTemplate>(kDemoSmokeTemplate);
     ASSERT_NE(smoke, nullptr);

@@ -116,8 +116,11 @@ TEST_F(AXTest, DecodesHandComputedFramesAndStopsAtTheEndWithoutLooping)
 
     std::vector<int16_t> expected = kSamplesA;
     expected.insert(expected.end(), kSamplesB.begin(), kSamplesB.end());
-    expected.insert(expected.end(), {32767, -32768}); // clamped to 16 bits
-    expected.insert(expected.end(), 12, -32768);       // then nibbles 0 hold the history
+    // Clamped to 16 bits by the decoder (32767, -32768), then nibbles 0 hold
+    // the history; the speakers' mix saturates at +-32767, so the decoded
+    // -32768 plays as -32767.
+    expected.insert(expected.end(), {32767, -32767});
+    expected.insert(expected.end(), 12, -32767);
     ASSERT_GE(out.size(), expected.size());
     EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 42), expected);
     for (size_t i = 42; i < out.size(); ++i)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -520,6 +521,102 @@ TEST_F(SoundMappingTest, AnEmitterMovingFromLeftToRightMovesBetweenTheSpeakers)
     const auto [lastLeft, lastRight] = SideEnergy(wav, samples * 3 / 4 / 2 * 2, samples);
     EXPECT_GT(firstLeft, 2.0 * firstRight) << "on the left first";
     EXPECT_GT(lastRight, 2.0 * lastLeft) << "on the right last";
+}
+
+// A looping 440 Hz tone (amplitude 16000) at the effect's minimum distance
+// (5: fully directional, not attenuated) from a listener, at headings around
+// it, heard in the capture. Each side's level, in dB against the tone, is
+// the 5.1 row of the sound's heading folded to stereo (L = FL + SL + C / 2,
+// R = FR + SR + C / 2), the voice at the level of L + R (at most unity) and
+// divided between the sides as L : R, so on each side
+// min(1, L + R) * L / sqrt(L^2 + R^2) and the same with R:
+//   0 deg: FL 0, C 1, FR 0: L = R = 0.5, each side -3.01 dB;
+//   37 deg left (3 left, 4 ahead): FL 0.8193, C 0.1807, normalised by
+//     1.1919: L 1.0842, R 0.1077: -0.04 dB and -20.10 dB;
+//   20 deg left: FL 0.4444, C 0.5556, by 1.4056: L 1.0151, R 0.3904:
+//     -0.60 dB and -8.90 dB;
+//   90 deg left: FL 0.5, SL 0.5, by 1.4142: L 1.4142, R 0: 0 dB and silent;
+//   160 deg (behind, to the left): SL 0.7222, SR 0.2778, by 1.2923:
+//     L 0.9333, R 0.3590: -0.60 dB and -8.90 dB;
+//   180 deg: SL = SR = 0.5, by 1.4142: -3.01 dB each.
+// Headings are the listener's own (its right and forward rows), and height
+// above or below it changes none of them. Within 1 dB.
+TEST_F(SoundMappingTest, APlacedSoundIsHeardOnEachSideAsItsHeadingAroundTheListenerGives)
+{
+    constexpr double kSilent = -200.0;
+    mOCS turned = mOCS::Identity(); // at (10, -4, 1), facing +x
+    turned.position = mVec3(10.0f, -4.0f, 1.0f);
+    turned.basis = mBasis(mVec3(0.0f, -1.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f), mVec3(0.0f, 0.0f, 1.0f));
+    // A point `right` to the listener's right, `ahead` in front and `up` above.
+    const auto around = [](const mOCS& listener, float right, float ahead, float up) {
+        mVec3 p = listener.position;
+        p.AddScaled(listener.basis.right, right);
+        p.AddScaled(listener.basis.forward, ahead);
+        p.AddScaled(listener.basis.up, up);
+        return p;
+    };
+    const float s20 = 5.0f * std::sin(20.0f * float(M_PI) / 180.0f);
+    const float c20 = 5.0f * std::cos(20.0f * float(M_PI) / 180.0f);
+    struct Case
+    {
+        const char* name;
+        const mOCS& listener;
+        float right, ahead, up;
+        double left, rightDb; // each side's level, dB
+    };
+    const Case cases[] = {
+        {"ahead", m_near, 0.0f, 5.0f, 0.0f, -3.01, -3.01},
+        {"37 deg left", m_near, -3.0f, 4.0f, 0.0f, -0.04, -20.10},
+        {"37 deg right", m_near, 3.0f, 4.0f, 0.0f, -20.10, -0.04},
+        {"20 deg left", m_near, -s20, c20, 0.0f, -0.60, -8.90},
+        {"20 deg right", m_near, s20, c20, 0.0f, -8.90, -0.60},
+        {"90 deg left", m_near, -5.0f, 0.0f, 0.0f, 0.0, kSilent},
+        {"90 deg right", m_near, 5.0f, 0.0f, 0.0f, kSilent, 0.0},
+        {"160 deg left", m_near, -s20, -c20, 0.0f, -0.60, -8.90},
+        {"behind", m_near, 0.0f, -5.0f, 0.0f, -3.01, -3.01},
+        {"turned listener, 37 deg left", turned, -3.0f, 4.0f, 0.0f, -0.04, -20.10},
+        {"turned listener, 37 deg right", turned, 3.0f, 4.0f, 0.0f, -20.10, -0.04},
+        {"37 deg left and above", turned, -2.4f, 3.2f, 3.0f, -0.04, -20.10},
+        {"37 deg right and below", m_near, 2.4f, 3.2f, -3.0f, -20.10, -0.04},
+    };
+    const std::string folder = MakeTempFolder("placed");
+    eSoundEffect* effect = Effect({DataTrack(Tone(600, true))});
+    ASSERT_EQ(effect->m_fMinDistance, 5.0f);
+    eSound* sound = Emitter();
+    const double tone = 16000.0 / std::sqrt(2.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sound->m_frame.position = around(c.listener, c.right, c.ahead, c.up);
+        sound->PlaySoundEffect(effect, 0, -1, -1);
+        for (int i = 0; i < 2; ++i)
+        {
+            eAudio::Update(10, 1, &c.listener, nullptr);
+            Advance(1.0 / 60);
+        }
+        const std::string path = folder + "/" + std::to_string(&c - cases) + ".wav";
+        ASSERT_TRUE(AIHostSetCaptureFile(path.c_str()));
+        for (int i = 0; i < 12; ++i)
+        {
+            eAudio::Update(10, 1, &c.listener, nullptr);
+            Advance(1.0 / 60);
+        }
+        AIHostSetCaptureFile(nullptr);
+        sound->Stop(true);
+        eAudio::Update(10, 1, &c.listener, nullptr);
+        Advance(1.0 / 60);
+        const std::vector<uint8_t> wav = ReadHostFile(path);
+        ASSERT_GT(wav.size(), 44u + 4 * 6000);
+        const size_t samples = (wav.size() - 44) / 2;
+        const auto [left, right] = SideEnergy(wav, 0, samples);
+        const auto level = [&](double energy) {
+            const double rms = std::sqrt(energy / double(samples / 2));
+            return rms <= tone * 1e-3 ? kSilent : 20.0 * std::log10(rms / tone);
+        };
+        EXPECT_NEAR(level(left), c.left, 1.0) << "left";
+        EXPECT_NEAR(level(right), c.rightDb, 1.0) << "right";
+    }
+    std::filesystem::remove_all(folder);
 }
 } // namespace
 
