@@ -47,6 +47,10 @@ constexpr uint8_t kFrameSelf = 1;
 constexpr uint8_t kFirstPlayer = 5;
 // Camera Follow Entity's kind that avoids obstacles.
 constexpr int32_t kFollowWithAvoidance = 1;
+// Camera Op's operation that sets the mask of follow with avoidance.
+constexpr int32_t kAvoidanceMaskOp = 10;
+// Set Value's operation that assigns.
+constexpr int32_t kAssign = 0;
 
 // The wall slab's colours: pale stone upright faces, a darker top.
 constexpr uint16_t kWallFace = 0xC618;
@@ -86,6 +90,22 @@ Body PointReference(int point)
         ReferenceFiles::Common c;
         c.object = {ePoint::Type()->GetTypeId(), kDemoOpeningPoints[point], false};
         ReferenceFiles::CommonBlock(w, c);
+    };
+}
+
+// Assigns a value to a camera variable of viewport 0's camera (on the state
+// the camera shows, its newest).
+Body SetFollowVariable(int32_t selector, float value)
+{
+    return [selector, value](W& w) {
+        ActionWriter::SetValue(
+            w, kAssign,
+            [selector](W& out) {
+                ValueWriter::CameraVariableNode(
+                    out, [](W& c) { ReferenceFiles::CameraBlock(c, kViewport0Camera, ReferenceFiles::Entity()); },
+                    0, selector);
+            },
+            Number(value));
     };
 }
 
@@ -294,13 +314,29 @@ CinematicWriter::Cinematic DemoOpeningCinematic()
         e.onEvent = actions[i];
         c.events.push_back(e);
     }
-    c.onEnded = Run({[](W& w) {
+    std::vector<Body> onEnded = {[](W& w) {
         ActionWriter::CameraFollowEntity a;
         a.mode = Viewport0(kDemoOpeningBlendSeconds);
         a.entity = EntityFrom(kFirstPlayer);
         a.kind = kFollowWithAvoidance;
         ActionWriter::CameraFollowEntityNode(w, a);
-    }});
+    }};
+    // The camera plans its distance around the walls alone. A box that
+    // stands where the eye would be meets the planning sweep and leaves the
+    // distance where it was: at the five metres the follow starts at, not
+    // at the distance set below.
+    onEnded.push_back([](W& w) {
+        ActionWriter::CameraOp op;
+        op.camera = [](W& c) { ReferenceFiles::CameraBlock(c, kViewport0Camera, ReferenceFiles::Entity()); };
+        op.op = kAvoidanceMaskOp;
+        op.mask = kDemoWallCollisionBits;
+        op.messageEntity = NoEntity();
+        op.rendererVariable = [](W& e) { ReferenceFiles::EntryBlock(e, ReferenceFiles::Entry()); };
+        ActionWriter::CameraOpNode(w, op);
+    });
+    for (const DemoFollowSetting& setting : kDemoFollowSettings)
+        onEnded.push_back(SetFollowVariable(setting.selector, setting.value));
+    c.onEnded = Run(onEnded);
     return c;
 }
 

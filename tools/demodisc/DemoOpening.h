@@ -16,7 +16,9 @@
 //                                     blend), then nothing; its "OnEnded"
 //                                     makes the camera follow the first
 //                                     player's entity with obstacle avoidance
-//                                     (a one-second blend)
+//                                     (a one-second blend), its avoidance
+//                                     mask the walls', and sets the follow's
+//                                     settings (kDemoFollowSettings)
 //   the map's started event           Play Cinematic in its queue mode, with
 //                                     the streamed cinematic's GUID
 //   Meshes/, GeomTemplates/           the wall slab, its own colours, with
@@ -66,6 +68,17 @@ constexpr int kDemoOpeningEvents = 3;
 constexpr int32_t kDemoOpeningEventTicks[kDemoOpeningEvents] = {0, 600, 1500};
 constexpr float kDemoOpeningBlendSeconds = 1.0f;
 
+// The follow camera's settings, camera variables of viewport 0's camera that
+// the cinematic's end assigns once the camera follows the walker: the
+// distance it keeps, the height above the walker's feet it looks at and the
+// pitch it looks down at.
+struct DemoFollowSetting
+{
+    int32_t selector;
+    float value;
+};
+constexpr DemoFollowSetting kDemoFollowSettings[] = {{12, 3.2f}, {11, 0.5f}, {10, -48.0f}};
+
 // Where the points stand (each looks along its forward row, up is +z).
 struct DemoOpeningPoint
 {
@@ -74,7 +87,7 @@ struct DemoOpeningPoint
 };
 constexpr DemoOpeningPoint kDemoOpeningPointFrames[kDemoNumOpeningPoints] = {
     {{-0.5f, 17.5f, 1.2f}, {0.0f, -1.0f, 0.0f}},
-    {{-4.0f, 4.3f, 0.5f}, {1.0f, 0.0f, 0.0f}},
+    {{-1.31f, 1.34f, 0.88f}, {0.894f, 0.447f, 0.0f}},
 };
 
 // The walls: each a slab standing on the first region's floor, from its
