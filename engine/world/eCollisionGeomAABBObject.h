@@ -3,8 +3,11 @@
 // geometry and static models; dynamic: models). A geom's box is its world
 // bounding sphere (as its draw state holds it) turned into a cube: centre
 // plus and minus the larger of the radius and 0.01 on every axis, so the box
-// holds the sphere that collision walks test. Nodes and map entries come
-// from the physics pool.
+// holds the sphere that collision walks test. A geom that entered the world
+// and was not yet handed to drawing (its draw state has no sphere) is filed
+// where its update state stands: bodies placed in the same frame, before the
+// first frame is drawn, meet it. Nodes and map entries come from the physics
+// pool.
 #include "engine/physics/ePhysics.h"
 #include "engine/world/eDynamicAABBTree.h"
 #include "math/mSphere.h"
@@ -24,7 +27,7 @@ public:
     void GetAABB(mBox* box) const;
     // The geom's world bounding sphere: the one its box is made from and
     // the one collision walks test.
-    static const mSphere& GetSphere(const eGeom& geom);
+    static mSphere GetSphere(const eGeom& geom);
     bool operator<(const eCollisionGeomAABBObject& o) const
     {
         return reinterpret_cast<uintptr_t>(m_pGeom) < reinterpret_cast<uintptr_t>(o.m_pGeom);

@@ -37,7 +37,7 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << "only below the folder";
-    EXPECT_EQ(expected.size(), 121u + 6u * cLanguage::kNumLanguages)
+    EXPECT_EQ(expected.size(), 125u + 6u * cLanguage::kNumLanguages)
         << "configuration, renderer configuration, 2 render passes, renderer, light set, 3 light-pass layers, game, 2 "
            "screens, map, 2 regions, 2 sets, 4 rooms, 3 portals, 4 meshes, 4 static-model templates, a plain and a "
            "tiled material, the tile texture, their template, type and set, the light quads' and mask materials with their template and type, 2 lighting "
@@ -47,7 +47,8 @@ TEST(DemoDisc, HoldsTheConfigurationTheRuntimeLoadsWithItsDefaults)
            "model template, clip, animation, entity template and state machine, the script's region 2, its 3 "
            "sound effects and their 3 samples, the pause dialog's template, its open, close and 2 bar animations, "
            "the bars' material, piece and grid, the "
-           "opening's streamed cinematic, the wall's mesh, model template, collision mask and its set, the music's sample, stream "
+           "opening's streamed cinematic, the wall's mesh, model template, collision mask and its set, the rooms' side "
+           "and end walls' meshes and model templates, the music's sample, stream "
            "and effect, the room reverb, the crackle's sample and effect, the smoke's 3 curves and template, the "
            "campfire's model template and template, the smoke's material and texture, the pathfinder's "
            "template and machine, the list dialog's font, style, font material and texture, frame and panel "

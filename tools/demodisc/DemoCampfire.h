@@ -61,10 +61,10 @@ constexpr cGUID kDemoCampfireModelTemplate(87, 1);
 constexpr cGUID kDemoCampfireTemplate = DemoKeyedGUID(85, 1);
 constexpr cGUID kDemoCampfire = DemoKeyedGUID(86, 1);
 constexpr int kDemoCampfireRegion = 0;
-// On the first room's floor, 4 units ahead of viewport 0's camera and 3 to
-// its left where the camera rests while it follows the walker (after the
-// opening, pulled in by the walls beside the walker's path: at
-// (-3.54, 4.10, 0.25), looking along (0.82, -0.36) over the floor).
+// On the first room's floor, about 4 units ahead of viewport 0's camera and
+// 2 to its left where the camera rests while it follows the walker after
+// the opening (at the opening's second point, (-1.31, 1.34, 0.97), looking
+// along (0.60, 0.30, -0.74), down at the walker).
 constexpr std::array<float, 3> kDemoCampfirePosition = {1.33f, 5.24f, -2.0f};
 
 // The samples' rate.

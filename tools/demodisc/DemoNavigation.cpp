@@ -192,6 +192,9 @@ EntityFiles::Template DemoPathfinderTemplate()
 {
     EntityFiles::Template t = DemoWalkerTemplate();
     t.name = "Pathfinder";
+    // It walks its path with the simple controller, which keeps it at the
+    // path's height: nothing stands in its way on the walkable floor.
+    DemoUseSimpleController(t);
     t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoPathfinderMachine, true};
     return t;
 }

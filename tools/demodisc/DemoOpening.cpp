@@ -47,6 +47,10 @@ constexpr uint8_t kFrameSelf = 1;
 constexpr uint8_t kFirstPlayer = 5;
 // Camera Follow Entity's kind that avoids obstacles.
 constexpr int32_t kFollowWithAvoidance = 1;
+// Camera Op's operation that sets the mask of follow with avoidance.
+constexpr int32_t kAvoidanceMaskOp = 10;
+// Set Value's operation that assigns.
+constexpr int32_t kAssign = 0;
 
 // The wall slab's colours: pale stone upright faces, a darker top.
 constexpr uint16_t kWallFace = 0xC618;
@@ -89,6 +93,22 @@ Body PointReference(int point)
     };
 }
 
+// Assigns a value to a camera variable of viewport 0's camera (on the state
+// the camera shows, its newest).
+Body SetFollowVariable(int32_t selector, float value)
+{
+    return [selector, value](W& w) {
+        ActionWriter::SetValue(
+            w, kAssign,
+            [selector](W& out) {
+                ValueWriter::CameraVariableNode(
+                    out, [](W& c) { ReferenceFiles::CameraBlock(c, kViewport0Camera, ReferenceFiles::Entity()); },
+                    0, selector);
+            },
+            Number(value));
+    };
+}
+
 ScriptWriter::Event Run(std::vector<Body> actions)
 {
     ScriptWriter::Event e;
@@ -124,12 +144,117 @@ std::array<float, 3> WallSize()
     return {wall.max[0] - wall.min[0], wall.max[1] - wall.min[1], wall.max[2] - wall.min[2]};
 }
 
+std::array<float, 3> SizeOf(const DemoWall& wall)
+{
+    return {wall.max[0] - wall.min[0], wall.max[1] - wall.min[1], wall.max[2] - wall.min[2]};
+}
+
 template <class Write>
 std::vector<uint8_t> FileOf(const cType* type, const cGUID& guid, Write write)
 {
     return ObjectFile(guid.m_high, guid.m_low, type->GetTypeId(), write);
 }
+
+// The rooms of regions 0 and 1; their walls stand from the floor to the
+// rooms' top.
+constexpr int kRoomsPerRegion = 2;
+constexpr int kWalledRegions = 2;
+constexpr float kWallFoot = kDemoRoomMin[2];
+constexpr float kWallTop = kDemoRoomMax[2];
+constexpr float kRoomLength = kDemoRoomMax[1] - kDemoRoomMin[1];
+
+DemoWall SideWall(int room, int side)
+{
+    const float y0 = kDemoRoomMin[1] + kRoomLength * static_cast<float>(room);
+    const float x0 = side == 0 ? kDemoRoomMin[0] : kDemoRoomMax[0] - kDemoRoomWallThickness;
+    return {cGUID(74, static_cast<uint32_t>(16 + 2 * room + side)), {x0, y0, kWallFoot},
+            {x0 + kDemoRoomWallThickness, y0 + kRoomLength, kWallTop}};
+}
+
+// The row's near end (0) or far end (1), between the side walls.
+DemoWall EndWall(int end)
+{
+    const float y0 = end == 0 ? kDemoRoomMin[1]
+                              : kDemoRoomMin[1] + kRoomLength * (kRoomsPerRegion * kWalledRegions) -
+                                    kDemoRoomWallThickness;
+    return {cGUID(74, static_cast<uint32_t>(32 + end)),
+            {kDemoRoomMin[0] + kDemoRoomWallThickness, y0, kWallFoot},
+            {kDemoRoomMax[0] - kDemoRoomWallThickness, y0 + kDemoRoomWallThickness, kWallTop}};
+}
+
+RegionFiles::StoredObject WallInstance(const DemoWall& wall, const cGUID& modelTemplate)
+{
+    RegionFiles::StaticInstance instance;
+    instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
+    instance.modelTemplate = modelTemplate;
+    instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
+    // The mesh's origin is the middle of the slab's foot.
+    const std::array<float, 3> at = {(wall.min[0] + wall.max[0]) / 2, (wall.min[1] + wall.max[1]) / 2, wall.min[2]};
+    instance.geometry = [at](W& w) {
+        SceneFiles::StaticModel model;
+        model.placement = {at[0], at[1], at[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        SceneFiles::StaticModelBlock(w, model);
+    };
+    return {gcStaticInstance::Type()->GetTypeId(), wall.guid,
+            [instance](W& w) { RegionFiles::StaticInstanceBlock(w, instance); }};
+}
+
+// A slab of the size, its foot's middle at the origin, drawn in the walls'
+// colours under the tiles and colliding as it is drawn.
+SceneFiles::StaticMesh SlabMesh(const std::array<float, 3>& size, uint32_t meshId, const char* name)
+{
+    const std::array<int, 3> lo = {-ToUnits(size[0] / 2), -ToUnits(size[1] / 2), 0};
+    const std::array<int, 3> hi = {ToUnits(size[0] / 2), ToUnits(size[1] / 2), ToUnits(size[2])};
+    const std::vector<SceneFiles::StaticTriangle> triangles = DemoBoxTriangles(lo, hi, kWallSide, kWallFace);
+    SceneFiles::StaticMesh m;
+    m.mesh.objectName = name;
+    m.mesh.name = name;
+    m.mesh.positionScale = kDemoPositionScale;
+    m.mesh.meshId = meshId;
+    m.mesh.bakeMode = 1; // its own colours
+    SceneFiles::StaticItem item;
+    item.triangles = triangles;
+    item.material = kDemoTexturedMaterialIndex; // the tiles over its colours
+    m.layout = SceneFiles::BuildStaticMesh({SceneFiles::StaticNode{0, 1, 0}}, {item}, kDemoPositionScale);
+    m.mesh.radius = m.layout.sphere[3];
+    std::vector<MeshFile::Triangle> soup;
+    for (const SceneFiles::StaticTriangle& t : triangles)
+    {
+        MeshFile::Triangle c;
+        for (int i = 0; i < 3; ++i)
+            c.corners[i] = {t[i].x * kDemoPositionScale, t[i].y * kDemoPositionScale, t[i].z * kDemoPositionScale};
+        soup.push_back(c);
+    }
+    m.platformObject = [shape = MeshFile::Build(soup)](W& w) {
+        w.TypeId(eMeshShape::Type()->GetTypeId());
+        MeshFile::Write(w, shape);
+    };
+    return m;
+}
+
+SceneFiles::StaticModelTemplate WallTemplate(const char* name, const cGUID& mesh)
+{
+    SceneFiles::StaticModelTemplate t;
+    t.name = name;
+    t.mesh = {eStaticMesh::Type()->GetTypeId(), mesh.m_high, mesh.m_low, true};
+    t.materialSet = {eMaterialSet::Type()->GetTypeId(), kDemoMaterialSet.m_high, kDemoMaterialSet.m_low, true};
+    t.maskSet = {eCollisionMaskSet::Type()->GetTypeId(), kDemoWallCollisionMaskSet.m_high,
+                 kDemoWallCollisionMaskSet.m_low, true};
+    return t;
+}
 } // namespace
+
+std::vector<DemoWall> DemoRoomWalls(int region)
+{
+    std::vector<DemoWall> walls;
+    if (region < 0 || region >= kWalledRegions)
+        return walls;
+    for (int i = 0; i < kRoomsPerRegion; ++i)
+        for (int side = 0; side < 2; ++side)
+            walls.push_back(SideWall(region * kRoomsPerRegion + i, side));
+    walls.push_back(EndWall(region));
+    return walls;
+}
 
 unsigned DemoOpeningFrames()
 {
@@ -189,13 +314,29 @@ CinematicWriter::Cinematic DemoOpeningCinematic()
         e.onEvent = actions[i];
         c.events.push_back(e);
     }
-    c.onEnded = Run({[](W& w) {
+    std::vector<Body> onEnded = {[](W& w) {
         ActionWriter::CameraFollowEntity a;
         a.mode = Viewport0(kDemoOpeningBlendSeconds);
         a.entity = EntityFrom(kFirstPlayer);
         a.kind = kFollowWithAvoidance;
         ActionWriter::CameraFollowEntityNode(w, a);
-    }});
+    }};
+    // The camera plans its distance around the walls alone. A box that
+    // stands where the eye would be meets the planning sweep and leaves the
+    // distance where it was: at the five metres the follow starts at, not
+    // at the distance set below.
+    onEnded.push_back([](W& w) {
+        ActionWriter::CameraOp op;
+        op.camera = [](W& c) { ReferenceFiles::CameraBlock(c, kViewport0Camera, ReferenceFiles::Entity()); };
+        op.op = kAvoidanceMaskOp;
+        op.mask = kDemoWallCollisionBits;
+        op.messageEntity = NoEntity();
+        op.rendererVariable = [](W& e) { ReferenceFiles::EntryBlock(e, ReferenceFiles::Entry()); };
+        ActionWriter::CameraOpNode(w, op);
+    });
+    for (const DemoFollowSetting& setting : kDemoFollowSettings)
+        onEnded.push_back(SetFollowVariable(setting.selector, setting.value));
+    c.onEnded = Run(onEnded);
     return c;
 }
 
@@ -237,70 +378,34 @@ RegionFiles::StoredGroup DemoOpeningPointGroup()
 std::vector<RegionFiles::StoredObject> DemoWallInstances(int region)
 {
     std::vector<RegionFiles::StoredObject> out;
-    if (region != kDemoOpeningRegion)
-        return out;
-    for (const DemoWall& wall : kDemoWalls)
-    {
-        RegionFiles::StaticInstance instance;
-        instance.templateTypeId = eStaticModelTemplate::Type()->GetTypeId();
-        instance.modelTemplate = kDemoWallTemplate;
-        instance.geometryTypeId = eStaticModel::Type()->GetTypeId();
-        // The mesh's origin is the middle of the slab's foot.
-        const std::array<float, 3> at = {(wall.min[0] + wall.max[0]) / 2, (wall.min[1] + wall.max[1]) / 2,
-                                         wall.min[2]};
-        instance.geometry = [at](W& w) {
-            SceneFiles::StaticModel model;
-            model.placement = {at[0], at[1], at[2], 1, 0, 0, 0, 1, 0, 0, 0, 1};
-            SceneFiles::StaticModelBlock(w, model);
-        };
-        out.push_back({gcStaticInstance::Type()->GetTypeId(), wall.guid,
-                       [instance](W& w) { RegionFiles::StaticInstanceBlock(w, instance); }});
-    }
+    if (region == kDemoOpeningRegion)
+        for (const DemoWall& wall : kDemoWalls)
+            out.push_back(WallInstance(wall, kDemoWallTemplate));
+    for (const DemoWall& wall : DemoRoomWalls(region))
+        out.push_back(WallInstance(wall, wall.max[1] - wall.min[1] > kDemoRoomWallThickness + 0.01f
+                                             ? kDemoSideWallTemplate
+                                             : kDemoEndWallTemplate));
     return out;
 }
 
 SceneFiles::StaticMesh DemoWallMesh()
 {
-    const std::array<float, 3> size = WallSize();
-    const std::array<int, 3> lo = {-ToUnits(size[0] / 2), -ToUnits(size[1] / 2), 0};
-    const std::array<int, 3> hi = {ToUnits(size[0] / 2), ToUnits(size[1] / 2), ToUnits(size[2])};
-    const std::vector<SceneFiles::StaticTriangle> triangles = DemoBoxTriangles(lo, hi, kWallSide, kWallFace);
-    SceneFiles::StaticMesh m;
-    m.mesh.objectName = "Wall";
-    m.mesh.name = "Wall";
-    m.mesh.positionScale = kDemoPositionScale;
-    m.mesh.meshId = kDemoWallMeshId;
-    m.mesh.bakeMode = 1; // its own colours
-    SceneFiles::StaticItem item;
-    item.triangles = triangles;
-    item.material = kDemoTexturedMaterialIndex; // the tiles over its colours
-    m.layout = SceneFiles::BuildStaticMesh({SceneFiles::StaticNode{0, 1, 0}}, {item}, kDemoPositionScale);
-    m.mesh.radius = m.layout.sphere[3];
-    // It collides as it is drawn.
-    std::vector<MeshFile::Triangle> soup;
-    for (const SceneFiles::StaticTriangle& t : triangles)
-    {
-        MeshFile::Triangle c;
-        for (int i = 0; i < 3; ++i)
-            c.corners[i] = {t[i].x * kDemoPositionScale, t[i].y * kDemoPositionScale, t[i].z * kDemoPositionScale};
-        soup.push_back(c);
-    }
-    m.platformObject = [shape = MeshFile::Build(soup)](W& w) {
-        w.TypeId(eMeshShape::Type()->GetTypeId());
-        MeshFile::Write(w, shape);
-    };
-    return m;
+    return SlabMesh(WallSize(), kDemoWallMeshId, "Wall");
+}
+
+SceneFiles::StaticMesh DemoSideWallMesh()
+{
+    return SlabMesh(SizeOf(SideWall(0, 0)), kDemoSideWallMeshId, "Side wall");
+}
+
+SceneFiles::StaticMesh DemoEndWallMesh()
+{
+    return SlabMesh(SizeOf(EndWall(0)), kDemoEndWallMeshId, "End wall");
 }
 
 SceneFiles::StaticModelTemplate DemoWallTemplate()
 {
-    SceneFiles::StaticModelTemplate t;
-    t.name = "Wall";
-    t.mesh = {eStaticMesh::Type()->GetTypeId(), kDemoWallMesh.m_high, kDemoWallMesh.m_low, true};
-    t.materialSet = {eMaterialSet::Type()->GetTypeId(), kDemoMaterialSet.m_high, kDemoMaterialSet.m_low, true};
-    t.maskSet = {eCollisionMaskSet::Type()->GetTypeId(), kDemoWallCollisionMaskSet.m_high,
-                 kDemoWallCollisionMaskSet.m_low, true};
-    return t;
+    return WallTemplate("Wall", kDemoWallMesh);
 }
 
 std::vector<DemoFile> DemoOpeningFiles()
@@ -316,6 +421,20 @@ std::vector<DemoFile> DemoOpeningFiles()
     files.push_back({DiscPath(eStaticModelTemplate::Type(), kDemoWallTemplate),
                      FileOf(eStaticModelTemplate::Type(), kDemoWallTemplate,
                             [](W& w) { SceneFiles::StaticModelTemplateBlock(w, DemoWallTemplate()); })});
+    files.push_back({DiscPath(eStaticMesh::Type(), kDemoSideWallMesh),
+                     FileOf(eStaticMesh::Type(), kDemoSideWallMesh,
+                            [](W& w) { SceneFiles::StaticMeshBlock(w, DemoSideWallMesh()); })});
+    files.push_back({DiscPath(eStaticModelTemplate::Type(), kDemoSideWallTemplate),
+                     FileOf(eStaticModelTemplate::Type(), kDemoSideWallTemplate, [](W& w) {
+                         SceneFiles::StaticModelTemplateBlock(w, WallTemplate("Side wall", kDemoSideWallMesh));
+                     })});
+    files.push_back({DiscPath(eStaticMesh::Type(), kDemoEndWallMesh),
+                     FileOf(eStaticMesh::Type(), kDemoEndWallMesh,
+                            [](W& w) { SceneFiles::StaticMeshBlock(w, DemoEndWallMesh()); })});
+    files.push_back({DiscPath(eStaticModelTemplate::Type(), kDemoEndWallTemplate),
+                     FileOf(eStaticModelTemplate::Type(), kDemoEndWallTemplate, [](W& w) {
+                         SceneFiles::StaticModelTemplateBlock(w, WallTemplate("End wall", kDemoEndWallMesh));
+                     })});
     files.push_back({DiscPath(eCollisionMask::Type(), kDemoWallCollisionMask),
                      FileOf(eCollisionMask::Type(), kDemoWallCollisionMask, [](W& w) {
                          ShapeFiles::Mask mask;

@@ -16,7 +16,9 @@
 //                                     blend), then nothing; its "OnEnded"
 //                                     makes the camera follow the first
 //                                     player's entity with obstacle avoidance
-//                                     (a one-second blend)
+//                                     (a one-second blend), its avoidance
+//                                     mask the walls', and sets the follow's
+//                                     settings (kDemoFollowSettings)
 //   the map's started event           Play Cinematic in its queue mode, with
 //                                     the streamed cinematic's GUID
 //   Meshes/, GeomTemplates/           the wall slab, its own colours, with
@@ -27,6 +29,8 @@
 //   region 0's static instances       the walls: beside the walker's path
 //                                     where it turns, off it, where the eye
 //                                     trailing it meets them
+//   Meshes/, GeomTemplates/, regions 0 and 1's static instances
+//                                     the rooms' walls (DemoRoomWalls)
 //   region 0's points                 the cinematic's two points, one in
 //                                     each of the region's rooms
 // Also the length of the run that watches it (kDemoOpeningFrames).
@@ -64,6 +68,17 @@ constexpr int kDemoOpeningEvents = 3;
 constexpr int32_t kDemoOpeningEventTicks[kDemoOpeningEvents] = {0, 600, 1500};
 constexpr float kDemoOpeningBlendSeconds = 1.0f;
 
+// The follow camera's settings, camera variables of viewport 0's camera that
+// the cinematic's end assigns once the camera follows the walker: the
+// distance it keeps, the height above the walker's feet it looks at and the
+// pitch it looks down at.
+struct DemoFollowSetting
+{
+    int32_t selector;
+    float value;
+};
+constexpr DemoFollowSetting kDemoFollowSettings[] = {{12, 3.2f}, {11, 0.5f}, {10, -48.0f}};
+
 // Where the points stand (each looks along its forward row, up is +z).
 struct DemoOpeningPoint
 {
@@ -72,7 +87,7 @@ struct DemoOpeningPoint
 };
 constexpr DemoOpeningPoint kDemoOpeningPointFrames[kDemoNumOpeningPoints] = {
     {{-0.5f, 17.5f, 1.2f}, {0.0f, -1.0f, 0.0f}},
-    {{-4.0f, 4.3f, 0.5f}, {1.0f, 0.0f, 0.0f}},
+    {{-1.31f, 1.34f, 0.88f}, {0.894f, 0.447f, 0.0f}},
 };
 
 // The walls: each a slab standing on the first region's floor, from its
@@ -88,6 +103,23 @@ constexpr DemoWall kDemoWalls[kDemoNumWalls] = {
     {cGUID(74, 1), {-4.8f, 2.6f, -2.0f}, {-4.4f, 4.2f, 1.0f}},
     {cGUID(74, 2), {-4.8f, 4.2f, -2.0f}, {-4.4f, 5.8f, 1.0f}},
 };
+
+// The rooms' walls, slabs as high as the rooms (4 m) standing on the
+// floors of regions 0 and 1: one along each long side of every room (their inner
+// faces 0.2 m inside the room's sides, so the opening's walls stand against
+// the first room's left one), and one across each end of the row of rooms
+// between them. They carry the walls' mask: the walker's body and the
+// camera's sweeps meet them. One mesh for the sides, one for the ends.
+constexpr cGUID kDemoSideWallMesh(72, 2);
+constexpr cGUID kDemoSideWallTemplate(73, 2);
+constexpr uint32_t kDemoSideWallMeshId = 0x3A12;
+constexpr cGUID kDemoEndWallMesh(72, 3);
+constexpr cGUID kDemoEndWallTemplate(73, 3);
+constexpr uint32_t kDemoEndWallMeshId = 0x3A13;
+constexpr float kDemoRoomWallThickness = 0.2f;
+// Region 0's or 1's room walls (none for other regions): per room its left
+// and right side, then the end of the row the region holds, if any.
+std::vector<DemoWall> DemoRoomWalls(int region);
 
 // Map frames of the run that watches the opening with the walker's input:
 // the walker's walk, then the following camera settled on it.
@@ -114,6 +146,8 @@ void DemoOpeningPointBlock(ObjectFileWriter& w, int point);
 std::vector<RegionFiles::StoredObject> DemoWallInstances(int region);
 SceneFiles::StaticMesh DemoWallMesh();
 SceneFiles::StaticModelTemplate DemoWallTemplate();
-// The opening's files (the cinematic, the wall's mesh, template, collision
-// mask and mask set).
+SceneFiles::StaticMesh DemoSideWallMesh();
+SceneFiles::StaticMesh DemoEndWallMesh();
+// The opening's files (the cinematic, the walls' meshes and templates, their
+// collision mask and mask set).
 std::vector<DemoFile> DemoOpeningFiles();

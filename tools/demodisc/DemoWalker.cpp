@@ -8,8 +8,11 @@
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/gcStateMachine.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/objectfile/ActionFiles.h"
+#include "tools/objectfile/ControllerFiles.h"
 #include "tools/objectfile/ReferenceFiles.h"
+#include "tools/objectfile/ShapeFiles.h"
 #include "tools/objectfile/ValueFiles.h"
 
 #include <cmath>
@@ -103,6 +106,15 @@ ModelFiles::DynamicMesh DemoWalkerMesh(uint16_t topAndBottom, uint16_t upright)
     // The root (node 0), which the walk moves, and the body on it.
     m.skeleton = ModelFiles::ChainSkeleton(2, 1);
     m.skeleton->sphere = {0, 0, 0.5f, 1.0f};
+    // The collider stands on the root: its foot is the root's origin.
+    m.skeleton->colliders = {{ShapeFiles::kBoxShapeTypeId, [](W& w) {
+                                  const ShapeFiles::Vec half = {kDemoWalkerColliderHalf[0], kDemoWalkerColliderHalf[1],
+                                                                kDemoWalkerColliderHalf[2]};
+                                  ShapeFiles::ShapeBase box = ShapeFiles::SolidBox(kDemoWalkerCollider, kDemoWalkerMass,
+                                                                                   half);
+                                  box.position = {0.0f, 0.0f, half[2]};
+                                  ShapeFiles::BoxBlock(w, box, half);
+                              }}};
     ModelFiles::RigidList body;
     body.node = 1;
     std::vector<SceneFiles::StaticTriangle> triangles =
@@ -125,7 +137,37 @@ ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate()
     t.mesh = {eDynamicMesh::Type()->GetTypeId(), kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, true};
     // The demo's one skin: its material set and collision masks.
     t.skins = {{eSkin::Type()->GetTypeId(), kDemoSkin.m_high, kDemoSkin.m_low, true}};
+    // The keyframed controller follows the animated pose; the character
+    // one walks the body: a swept sphere finds the ground below its feet,
+    // which it keeps to over small drops, and it collides with everything
+    // solid and with the walls.
+    ControllerFiles::TemplateBase keyframed;
+    keyframed.configs = {ControllerFiles::KeyframedConfigElement(kDemoWalkerCollider)};
+    ControllerFiles::TemplateBase character;
+    character.collisionMask = DemoWalkerCollisionBits();
+    ControllerFiles::BipedConfig config;
+    config.simulated.collider = kDemoWalkerCollider;
+    config.simulated.collisionMask = DemoWalkerCollisionBits();
+    config.bipedFlags = 0x04 | 0x08; // sphere cast, clamped to the ground
+    // The probe's volume reaches below the feet by the probe and clamp
+    // depths; its middle stays above the floor (inside the room), where
+    // the walker's room finds the floor for it.
+    config.castRadius = 0.24f;
+    config.probeDepth = 0.1f;
+    config.clampDepth = 0.05f;
+    character.configs = {ControllerFiles::BipedConfigElement(config)};
+    t.physicsControllerTemplates = {
+        {ControllerFiles::kKeyframedTemplateTypeId,
+         [keyframed](W& w) { ControllerFiles::KeyframedTemplateBlock(w, keyframed); }},
+        {ControllerFiles::kBipedTemplateTypeId,
+         [character](W& w) { ControllerFiles::BipedTemplateBlock(w, character, 1.0f, 0); }},
+    };
     return t;
+}
+
+uint32_t DemoWalkerCollisionBits()
+{
+    return kDemoCollisionBits | kDemoWallCollisionBits;
 }
 
 AnimationFiles::Clip DemoWalkClip()
@@ -152,13 +194,21 @@ EntityFiles::Template DemoWalkerTemplate()
     EntityFiles::Template t;
     t.name = "Walker";
     t.geomTemplate = {eDynamicModelTemplate::Type()->GetTypeId(), kDemoWalkerModelTemplate, true};
+    EntityFiles::BipedControllerTemplate character;
+    character.base.controllerId.subHandle = kDemoWalkerControllerId;
+    t.controllerTemplates.written = 1;
+    t.controllerTemplates.elements = [character](W& w) { EntityFiles::BipedControllerTemplateObject(w, character); };
+    t.defaultPrimaryController.subHandle = kDemoWalkerControllerId;
+    t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoWalkerMachine, true};
+    return t;
+}
+
+void DemoUseSimpleController(EntityFiles::Template& t)
+{
     EntityFiles::SimpleControllerTemplate simple;
     simple.base.controllerId.subHandle = kDemoWalkerControllerId;
     t.controllerTemplates.written = 1;
     t.controllerTemplates.elements = [simple](W& w) { EntityFiles::SimpleControllerTemplateObject(w, simple); };
-    t.defaultPrimaryController.subHandle = kDemoWalkerControllerId;
-    t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoWalkerMachine, true};
-    return t;
 }
 
 namespace

@@ -1,9 +1,11 @@
 #pragma once
 // The demo disc's walker: an entity standing in the first room of region 0
 // whose template has a small skeletal model with a looping walk (its root
-// moves forward at kDemoWalkSpeed), a simple controller selected from the
-// start and a state machine that gives player 0 the walker and turns the
-// player's stick into its movement:
+// moves forward at kDemoWalkSpeed), the character controller selected from
+// the start (its model's character physics controller walks the body, a
+// box collider, over the floors and stops it at the walls) and a state
+// machine that gives player 0 the walker and turns the player's stick into
+// its movement:
 //   on entering its one state (which it does when it is created): controller
 //   0 goes to player slot 0, the slot gets the walker, the walk plays
 //   (looping) and the root-motion scale target is 0, so nothing moves
@@ -52,9 +54,16 @@ constexpr int kDemoMoveHeading = 3;
 constexpr int kDemoScaleTarget = 10;
 constexpr int kDemoStickMagnitude = 26;
 constexpr int kDemoStickAngle = 28;
-// The simple controller's id (a sub-handle of no enumeration) that the
+// The character controller's id (a sub-handle of no enumeration) that the
 // template selects from the start.
 constexpr uint32_t kDemoWalkerControllerId = 1;
+// The body's collider: a box standing on the root node, as wide and deep as
+// the drawn body and as tall, with its mass (kg).
+constexpr const char* kDemoWalkerCollider = "body";
+constexpr std::array<float, 3> kDemoWalkerColliderHalf = {0.25f, 0.25f, 0.5f};
+constexpr float kDemoWalkerMass = 60.0f;
+// What the body collides with: everything solid and the walls.
+uint32_t DemoWalkerCollisionBits();
 
 // The body's colours (RGB565): its top and bottom, and its upright faces.
 constexpr uint16_t kDemoWalkerColors[2] = {0xFD20, 0xB3E0};
@@ -64,6 +73,10 @@ ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate();
 AnimationFiles::Clip DemoWalkClip();
 AnimationFiles::Animation DemoWalkAnimation();
 EntityFiles::Template DemoWalkerTemplate();
+// The walker's template with the simple controller in place of the
+// character controller: the entity moves by root motion alone, colliding
+// with nothing (the figures that walk paths or are driven from a peer).
+void DemoUseSimpleController(EntityFiles::Template& t);
 StateMachineFiles::Machine DemoWalkerMachine();
 // The walker's machine without its taking player slot 0: the entity walks by
 // the stick of whichever player it is bound to.

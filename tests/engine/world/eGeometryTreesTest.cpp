@@ -51,6 +51,44 @@ TEST_F(GeometryTrees, TheBoxesOfEachKindOfObject)
     }
 }
 
+// A geom that entered the world in this frame: its update state is placed
+// and active, nothing has been handed to drawing yet.
+class EnteringGeom : public TestGeom
+{
+public:
+    void Enter(const mVec3& centre, float radius)
+    {
+        SetVisVolume(mVec3::Zero(), radius);
+        mOCS frame = mOCS::Identity();
+        frame.position = centre;
+        SetLocalToWorld(frame);
+        SetGeomFlagsOnOff(kFlagActive, 0);
+    }
+};
+
+TEST_F(GeometryTrees, ACollisionGeomNotYetDrawnIsFiledWhereItStands)
+{
+    // A floor that comes in with its region is met by the bodies placed in
+    // the same frame, before the first frame is drawn: its box and the
+    // static tree's root stand where it is, not at the origin.
+    EnteringGeom geom;
+    geom.Enter(mVec3(4, -6, 2), 3.0f);
+    mBox box;
+    eCollisionGeomAABBObject(&geom).GetAABB(&box);
+    ExpectBox(box, mVec3(1, -9, -1), mVec3(7, -3, 5));
+    ePhysics physics;
+    eCollisionGeomAABBTree& tree = physics.GetBroadphase()->GetStaticCollisionGeomTree();
+    ASSERT_TRUE(tree.AddObject(eCollisionGeomAABBObject(&geom), true));
+    tree.BalancedRoot().GetAABB(&box);
+    ExpectBox(box, mVec3(1, -9, -1), mVec3(7, -3, 5));
+    tree.RemoveAll();
+
+    // Once drawn, the drawn sphere is the geom's, as collision walks test it.
+    geom.GetGeomDrawState().m_worldVisVolume = mSphere(mVec3(10, 0, 0), 1.0f);
+    eCollisionGeomAABBObject(&geom).GetAABB(&box);
+    ExpectBox(box, mVec3(9, -1, -1), mVec3(11, 1, 1));
+}
+
 TEST_F(GeometryTrees, TwoOccludersOfOneGeomAreTwoEntriesOrderedByIndex)
 {
     TestGeom geom;

@@ -15,8 +15,10 @@
 #include "engine/world/ePoint.h"
 #include "game/action/gcDoCameraFollowEntity.h"
 #include "game/action/gcDoCameraLookFromPoint.h"
+#include "game/action/gcDoCameraOp.h"
 #include "game/action/gcDoEntityActivate.h"
 #include "game/action/gcDoPlayCinematic.h"
+#include "game/action/gcDoSetValue.h"
 #include "game/action/gcDoTimerActivate.h"
 #include "game/action/gcDoUIShowDialog.h"
 #include "game/camera/gcCamera.h"
@@ -33,6 +35,7 @@
 #include "game/runtime/gcStaticInstance.h"
 #include "game/runtime/gcTimer.h"
 #include "game/script/gcEvent.h"
+#include "game/value/gcValCameraVariable.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/DemoScene.h"
 #include "tests/support/TestScript.h"
@@ -43,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,11 +174,29 @@ TEST_F(DemoOpeningReadBack, TheGameHoldsTheOpeningsConfigurationAndItsCinematicR
     }
     // At 2.5 s: nothing but the cinematic's last moment.
     EXPECT_TRUE(cinematic.GetEvents()[2]->GetOnEvent().GetActions().GetSize() == 0);
-    // Its end: the following camera with obstacle avoidance, over a second.
-    ASSERT_EQ(ActionTypes(cinematic.GetOnEnded()), std::vector<const cType*>{gcDoCameraFollowEntity::Type()});
+    // Its end: the following camera with obstacle avoidance, over a second;
+    // its avoidance planned against the walls alone; then its settings
+    // assigned to the camera's variables, each once.
+    std::vector<const cType*> ended = {gcDoCameraFollowEntity::Type(), gcDoCameraOp::Type()};
+    ended.insert(ended.end(), std::size(kDemoFollowSettings), gcDoSetValue::Type());
+    ASSERT_EQ(ActionTypes(cinematic.GetOnEnded()), ended);
     const auto* follow = Action<gcDoCameraFollowEntity>(cinematic.GetOnEnded(), 0);
     EXPECT_EQ(follow->m_nKind, 1);
     EXPECT_EQ(static_cast<int>(follow->GetTransitionTime()), static_cast<int>(kDemoOpeningBlendSeconds * 600));
+    const auto* avoidance = Action<gcDoCameraOp>(cinematic.GetOnEnded(), 1);
+    EXPECT_EQ(avoidance->GetOp(), gcDoCameraOp::kAvoidanceMask);
+    EXPECT_EQ(avoidance->GetMask(), kDemoWallCollisionBits);
+    for (size_t i = 0; i < std::size(kDemoFollowSettings); ++i)
+    {
+        const auto* set = Action<gcDoSetValue>(cinematic.GetOnEnded(), 2 + static_cast<int>(i));
+        const auto* variable = dynamic_cast<const gcValCameraVariable*>(set->GetTarget());
+        ASSERT_NE(variable, nullptr) << i;
+        EXPECT_EQ(set->GetOperation(), gcDoSetValue::kAssign) << i;
+        EXPECT_EQ(variable->GetSelector(), kDemoFollowSettings[i].selector) << i;
+        EXPECT_FALSE(variable->GetOverrideMatch()) << i;
+        ASSERT_NE(set->GetSource(), nullptr) << i;
+        EXPECT_EQ(set->GetSource()->Evaluate(), kDemoFollowSettings[i].value) << i;
+    }
     delete map;
 }
 
