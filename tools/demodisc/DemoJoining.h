@@ -11,7 +11,8 @@
 //                                       the joining slot (the event's first
 //                                       argument)
 //   EntityTemplates/                    the guest: the walker's model and
-//                                       simple controller, replicated
+//                                       character controller (the walls and
+//                                       boxes stop it), replicated
 //                                       reliably by the peer that controls
 //                                       it (network mode 0, as the walker):
 //                                       the joining peer, to which the host
@@ -45,7 +46,9 @@ constexpr cGUID kDemoGuestTemplate = DemoKeyedGUID(81, 1);
 constexpr cGUID kDemoJoinPoint(81, 2);
 constexpr cGUID kDemoGuestMachine(124, 1);
 constexpr int kDemoJoinPointRegion = 0;
-constexpr std::array<float, 3> kDemoJoinPosition = {3.5f, 1.0f, -2.0f};
+// Its walk straight ahead passes the first room's right-hand box on the
+// wall's side.
+constexpr std::array<float, 3> kDemoJoinPosition = {4.0f, 1.0f, -2.0f};
 // The object slot of the event's frame that holds the spawned guest.
 constexpr int32_t kDemoGuestSlot = 0;
 

@@ -75,7 +75,7 @@ AnimationFiles::Animation DemoWalkAnimation();
 EntityFiles::Template DemoWalkerTemplate();
 // The walker's template with the simple controller in place of the
 // character controller: the entity moves by root motion alone, colliding
-// with nothing (the figures that walk paths or are driven from a peer).
+// with nothing (the figure that walks paths).
 void DemoUseSimpleController(EntityFiles::Template& t);
 StateMachineFiles::Machine DemoWalkerMachine();
 // The walker's machine without its taking player slot 0: the entity walks by
