@@ -22,8 +22,8 @@
 //                                       walk by the stick of the player it
 //                                       is bound to (the joining one), not
 //                                       taking player slot 0
-//   region 0's points                   the join point, on the floor of the
-//                                       first room near its right-hand
+//   region 0's points                   the join point, over the floor of
+//                                       the first room near its right-hand
 //                                       wall, clear of the boxes, the ramp
 //                                       and the walker's path
 // The game file, read before any map, names region 0's point: a stand-in
@@ -32,6 +32,7 @@
 // (DemoWalker.h), so nothing is spawned there.
 #include "core/cGUID.h"
 #include "tools/demodisc/DemoGUID.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/GameFiles.h"
@@ -47,8 +48,9 @@ constexpr cGUID kDemoJoinPoint(81, 2);
 constexpr cGUID kDemoGuestMachine(124, 1);
 constexpr int kDemoJoinPointRegion = 0;
 // Its walk straight ahead passes the first room's right-hand box on the
-// wall's side.
-constexpr std::array<float, 3> kDemoJoinPosition = {4.0f, 1.0f, -2.0f};
+// wall's side; it stands as high over the floor as the guest's body rests,
+// so that the guest spawns at rest.
+constexpr std::array<float, 3> kDemoJoinPosition = {4.0f, 1.0f, -2.0f + kDemoWalkerProbeDepth};
 // The object slot of the event's frame that holds the spawned guest.
 constexpr int32_t kDemoGuestSlot = 0;
 
