@@ -319,7 +319,14 @@ void gcBipedController::Move(cTimeValue step)
             --state->m_correctionSteps;
             if (biped && biped->GetMovementCollider())
             {
-                biped->GetMovementCollider()->m_errcLinearVelocity.AddScaled(part, 1.0f / seconds);
+                // The physics step takes the frame in sub-steps and moves the
+                // body by its extra velocity in the first of them only (then
+                // clears it): the velocity that carries the whole part is the
+                // part over one sub-step's time.
+                const ePhysics* world = ePhysics::Get();
+                const int subSteps = world && world->GetTicksPerFrame() > 0 ? world->GetTicksPerFrame() : 1;
+                biped->GetMovementCollider()->m_errcLinearVelocity.AddScaled(
+                    part, static_cast<float>(subSteps) / seconds);
                 biped->ForceSleepState(false, true);
             }
         }

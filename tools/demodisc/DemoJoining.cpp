@@ -120,8 +120,6 @@ EntityFiles::Template DemoGuestTemplate()
     // replicated reliably from the peer that controls it.
     EntityFiles::Template t = DemoWalkerTemplate();
     t.name = "Guest";
-    // It moves by root motion alone, as its peer's stick drives it.
-    DemoUseSimpleController(t);
     t.stateMachine = {gcStateMachine::Type()->GetTypeId(), kDemoGuestMachine, true};
     return t;
 }

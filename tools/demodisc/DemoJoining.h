@@ -11,7 +11,8 @@
 //                                       the joining slot (the event's first
 //                                       argument)
 //   EntityTemplates/                    the guest: the walker's model and
-//                                       simple controller, replicated
+//                                       character controller (the walls and
+//                                       boxes stop it), replicated
 //                                       reliably by the peer that controls
 //                                       it (network mode 0, as the walker):
 //                                       the joining peer, to which the host
@@ -21,8 +22,8 @@
 //                                       walk by the stick of the player it
 //                                       is bound to (the joining one), not
 //                                       taking player slot 0
-//   region 0's points                   the join point, on the floor of the
-//                                       first room near its right-hand
+//   region 0's points                   the join point, over the floor of
+//                                       the first room near its right-hand
 //                                       wall, clear of the boxes, the ramp
 //                                       and the walker's path
 // The game file, read before any map, names region 0's point: a stand-in
@@ -31,6 +32,7 @@
 // (DemoWalker.h), so nothing is spawned there.
 #include "core/cGUID.h"
 #include "tools/demodisc/DemoGUID.h"
+#include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/EntityFiles.h"
 #include "tools/objectfile/EventFiles.h"
 #include "tools/objectfile/GameFiles.h"
@@ -45,7 +47,10 @@ constexpr cGUID kDemoGuestTemplate = DemoKeyedGUID(81, 1);
 constexpr cGUID kDemoJoinPoint(81, 2);
 constexpr cGUID kDemoGuestMachine(124, 1);
 constexpr int kDemoJoinPointRegion = 0;
-constexpr std::array<float, 3> kDemoJoinPosition = {3.5f, 1.0f, -2.0f};
+// Its walk straight ahead passes the first room's right-hand box on the
+// wall's side; it stands as high over the floor as the guest's body rests,
+// so that the guest spawns at rest.
+constexpr std::array<float, 3> kDemoJoinPosition = {4.0f, 1.0f, -2.0f + kDemoWalkerProbeDepth};
 // The object slot of the event's frame that holds the spawned guest.
 constexpr int32_t kDemoGuestSlot = 0;
 

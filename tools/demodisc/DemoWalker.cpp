@@ -153,7 +153,7 @@ ModelFiles::DynamicModelTemplate DemoWalkerModelTemplate()
     // depths; its middle stays above the floor (inside the room), where
     // the walker's room finds the floor for it.
     config.castRadius = 0.24f;
-    config.probeDepth = 0.1f;
+    config.probeDepth = kDemoWalkerProbeDepth;
     config.clampDepth = 0.05f;
     character.configs = {ControllerFiles::BipedConfigElement(config)};
     t.physicsControllerTemplates = {

@@ -64,6 +64,9 @@ constexpr std::array<float, 3> kDemoWalkerColliderHalf = {0.25f, 0.25f, 0.5f};
 constexpr float kDemoWalkerMass = 60.0f;
 // What the body collides with: everything solid and the walls.
 uint32_t DemoWalkerCollisionBits();
+// How far its ground probe reaches below the body: the character stands on
+// it, so the body rests about this far above the floor.
+constexpr float kDemoWalkerProbeDepth = 0.1f;
 
 // The body's colours (RGB565): its top and bottom, and its upright faces.
 constexpr uint16_t kDemoWalkerColors[2] = {0xFD20, 0xB3E0};
@@ -75,7 +78,7 @@ AnimationFiles::Animation DemoWalkAnimation();
 EntityFiles::Template DemoWalkerTemplate();
 // The walker's template with the simple controller in place of the
 // character controller: the entity moves by root motion alone, colliding
-// with nothing (the figures that walk paths or are driven from a peer).
+// with nothing (the figure that walks paths).
 void DemoUseSimpleController(EntityFiles::Template& t);
 StateMachineFiles::Machine DemoWalkerMachine();
 // The walker's machine without its taking player slot 0: the entity walks by

@@ -553,16 +553,16 @@ TEST_F(BipedControllerTest, WakeRules)
 
 // A remote character works its position error off over three moves (a
 // third, a half, then all that is left, through the movement body's extra
-// velocity); an error above 3 units snaps on the next move, facing the
-// desired heading only. A locally controlled one ignores the error.
+// velocity), so that three whole frames bring it where its owner has it,
+// each a third of the way; an error above 3 units snaps on the next move,
+// facing the desired heading only. A locally controlled one ignores the
+// error.
 TEST_F(BipedControllerTest, RemoteCharactersCorrectTowardTheOwner)
 {
     Config();
     gcEntity* entity = Stand();
     ASSERT_NE(entity, nullptr);
-    const float dt = cTimeValue(kFrameTicks).GetSeconds();
-    eRigidBodyState* body = physics->GetMovementCollider();
-    ASSERT_NE(body, nullptr);
+    ASSERT_NE(physics->GetMovementCollider(), nullptr);
 
     // Local: untouched.
     state->m_positionCorrection = mVec3(2.5f, 0.0f, 0.0f);
@@ -579,21 +579,17 @@ TEST_F(BipedControllerTest, RemoteCharactersCorrectTowardTheOwner)
     const float left[] = {2.5f * 2.0f / 3.0f, 2.5f / 3.0f, 0.0f};
     for (int move = 0; move < 3; ++move)
     {
+        SCOPED_TRACE(move);
         physics->ForceSleepState(true, false);
-        body->m_errcLinearVelocity = mVec3(0.0f, 0.0f, 0.0f);
         biped->Move(kFrameTicks);
         EXPECT_EQ(state->m_correctionSteps, 2 - move);
         EXPECT_NEAR(state->m_positionCorrection.x, left[move], 1e-5f);
-        EXPECT_NEAR(body->m_errcLinearVelocity.x, (2.5f / 3.0f) / dt, 1e-2f) << "each step is a third here";
         EXPECT_FALSE(physics->IsSleeping());
+        ePhysics::Get()->Update(cTimeValue(kFrameTicks));
+        biped->PostPhysicsMove(kFrameTicks);
+        EXPECT_NEAR(entity->GetPosition().x - start.x, 2.5f - left[move], 0.01f);
+        EXPECT_NEAR(entity->GetPosition().y, start.y, 0.01f);
     }
-    // Whole frames: the character moves toward the owner's position.
-    state->m_positionCorrection = mVec3(2.5f, 0.0f, 0.0f);
-    state->m_correctionSteps = 3;
-    for (int i = 0; i < 3; ++i)
-        Frame(biped);
-    EXPECT_EQ(state->m_correctionSteps, 0);
-    EXPECT_GT(entity->GetPosition().x - start.x, 1.0f);
 
     struct Snap
     {

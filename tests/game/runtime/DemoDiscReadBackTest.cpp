@@ -417,6 +417,15 @@ TEST_F(DemoDiscView, ACameraAtTheResetPoseFilesOneRecordForEveryItemInViewOfEver
                 check(static_cast<const eStaticModel*>(instance->GetGeom()), "wall");
                 ++models;
             }
+        // So do the rooms' walls of the region.
+        for (const DemoWall& wall : DemoRoomWalls(slot))
+        {
+            const auto* instance = static_cast<const gcStaticInstance*>(
+                region->FindObject(gcStaticInstance::Type(), wall.guid, false));
+            ASSERT_NE(instance, nullptr);
+            check(static_cast<const eStaticModel*>(instance->GetGeom()), "room wall");
+            ++models;
+        }
         // Each room's floor slab is its geometry, coloured by its record in
         // the region's lighting object (found by the room's GUID and the
         // floor mesh's id), which the region's clean-up kept.

@@ -9,6 +9,7 @@
 #include "game/action/gcDoEvaluation.h"
 #include "game/action/gcDoPlayerSetEntity.h"
 #include "game/action/gcDoSetValue.h"
+#include "game/entity/gcBipedController.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
@@ -153,6 +154,13 @@ TEST_F(DemoJoiningReadBack, TheGuestIsTheWalkersModelDrivenByItsOwnPlayersStickF
     EXPECT_EQ(guest->GetNetworkMode(), walker->GetNetworkMode());
     ASSERT_NE(guest->GetGeomTemplate().Get(), nullptr);
     EXPECT_EQ(guest->GetGeomTemplate().Get(), walker->GetGeomTemplate().Get());
+    // It walks with the walker's character controller, so the walls stop it
+    // on every peer.
+    ASSERT_EQ(guest->GetControllerTemplates().GetSize(), 1);
+    const gcEntityControllerTemplate* character = guest->GetControllerTemplates()[0];
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->IsA(gcBipedControllerTemplate::Type()));
+    EXPECT_EQ(character->GetControllerId(), guest->GetDefaultPrimaryController());
 
     // Its machine walks by the stick as the walker's does, but never takes
     // player slot 0 or its controller: the joining event binds it.

@@ -13,7 +13,7 @@
 #include "game/action/gcDoPlayerSetEntity.h"
 #include "game/action/gcDoSetValue.h"
 #include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcSimpleController.h"
+#include "game/entity/gcBipedController.h"
 #include "game/script/gcEvent.h"
 #include "game/script/gcState.h"
 #include "game/script/gcStateHandler.h"
@@ -106,13 +106,13 @@ TEST_F(DemoWalkerReadBack, TheTemplateBringsInTheModelTheWalkAndTheMachine)
     ASSERT_EQ(skin->m_materialSets.GetSize(), 1);
     ASSERT_NE(skin->m_materialSets[0].Get(), nullptr);
     EXPECT_EQ(skin->m_materialSets[0].Get()->GetGUID(), kDemoMaterialSet);
-    // One simple controller, the one selected from the start.
+    // One character controller, the one selected from the start.
     ASSERT_EQ(walker->GetControllerTemplates().GetSize(), 1);
-    const gcEntityControllerTemplate* simple = walker->GetControllerTemplates()[0];
-    ASSERT_NE(simple, nullptr);
-    EXPECT_TRUE(simple->IsA(gcSimpleControllerTemplate::Type()));
-    EXPECT_EQ(simple->GetControllerId(), walker->GetDefaultPrimaryController());
-    EXPECT_EQ(static_cast<uint32_t>(simple->GetControllerId().GetSubHandle()), kDemoWalkerControllerId);
+    const gcEntityControllerTemplate* character = walker->GetControllerTemplates()[0];
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->IsA(gcBipedControllerTemplate::Type()));
+    EXPECT_EQ(character->GetControllerId(), walker->GetDefaultPrimaryController());
+    EXPECT_EQ(static_cast<uint32_t>(character->GetControllerId().GetSubHandle()), kDemoWalkerControllerId);
     ASSERT_NE(walker->GetStateMachine().Get(), nullptr);
     EXPECT_EQ(walker->GetStateMachine().Get()->GetGUID(), kDemoWalkerMachine);
 
