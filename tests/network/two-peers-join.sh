@@ -138,7 +138,10 @@ client_code=$code
 client_pid=
 
 # The client's end closes its connection: the host says so before its last
-# frame.
+# frame. Its summary counts the peers of the last frame it counts, and it
+# counts none once its power button is pressed: it is given two seconds after
+# saying so, so that a slow build (a frame longer than this loop's poll)
+# counts a frame without its guest before the press.
 ticks=0
 until grep -q '^network: guest 1 left' "$host_out"; do
     kill -0 "$host_pid" 2> /dev/null || fail "the host ended before it said its guest left"
@@ -146,6 +149,7 @@ until grep -q '^network: guest 1 left' "$host_out"; do
     sleep 0.1
     ticks=$((ticks + 1))
 done
+sleep 2
 kill -INT "$host_pid" 2> /dev/null
 wait_for_exit "$host_pid" host
 host_code=$code
