@@ -22,6 +22,9 @@ float Truth(bool b)
 
 float gcValBinaryOp::Evaluate() const
 {
+    // One dispatch on the operator, after A: each case reads B itself, so
+    // And and Or read it only when A does not decide and an operator outside
+    // the table never reads it.
     const float a = gcEvaluateOperand(m_a);
     switch (m_nOp)
     {
@@ -29,45 +32,50 @@ float gcValBinaryOp::Evaluate() const
         return Truth(a != 0.0f && gcEvaluateOperand(m_b) != 0.0f);
     case kOr:
         return Truth(a != 0.0f || gcEvaluateOperand(m_b) != 0.0f);
-    default:
-        break;
-    }
-    if (m_nOp >= kOpCount)
-        return 0.0f;
-    const float b = gcEvaluateOperand(m_b);
-    switch (m_nOp)
-    {
     case kLess:
-        return Truth(a < b);
+        return Truth(a < gcEvaluateOperand(m_b));
     case kLessOrEqual:
-        return Truth(a <= b);
+        return Truth(a <= gcEvaluateOperand(m_b));
     case kEqual:
-        return Truth(a == b);
+        return Truth(a == gcEvaluateOperand(m_b));
     case kGreaterOrEqual:
-        return Truth(a >= b);
+        return Truth(a >= gcEvaluateOperand(m_b));
     case kGreater:
-        return Truth(a > b);
+        return Truth(a > gcEvaluateOperand(m_b));
     case kNotEqual:
-        return Truth(a != b);
+        return Truth(a != gcEvaluateOperand(m_b));
     case kAdd:
-        return a + b;
+        return a + gcEvaluateOperand(m_b);
     case kSubtract:
-        return a - b;
+        return a - gcEvaluateOperand(m_b);
     case kMultiply:
-        return a * b;
+        return a * gcEvaluateOperand(m_b);
     case kDivide:
+    {
+        const float b = gcEvaluateOperand(m_b);
         return b == 0.0f ? 0.0f : a / b;
+    }
     case kMinimum:
+    {
+        const float b = gcEvaluateOperand(m_b);
         return a < b ? a : b;
+    }
     case kMaximum:
+    {
+        const float b = gcEvaluateOperand(m_b);
         return a > b ? a : b;
+    }
     case kPower:
-        return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+        return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(gcEvaluateOperand(m_b))));
     case kModulo:
+    {
+        const float b = gcEvaluateOperand(m_b);
         return b == 0.0f ? 0.0f : static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
+    }
     case kAngleDifference:
-    default:
         // Exactly +-180 stays; anything further is wrapped once.
-        return gcWrapAngleOnce(b - a);
+        return gcWrapAngleOnce(gcEvaluateOperand(m_b) - a);
+    default:
+        return 0.0f;
     }
 }

@@ -5,6 +5,8 @@
 // passed, so the rest of the event and the starter see them. Outside an
 // event, for another kind or for an index outside the slots of the kind it
 // reads 0.0 and writes nothing.
+#include "game/script/gcEvent.h"
+#include "game/script/gcEventStackData.h"
 #include "game/script/gcLValue.h"
 #include "game/script/gcNodeFrame.h"
 
@@ -23,7 +25,14 @@ public:
 
     explicit gcValEventVar(cBase* owner = nullptr) : gcLValue(owner) {}
 
-    float Evaluate() const override;
+    float Evaluate() const override { return Read(); }
+    // What Evaluate answers, without the virtual call (operators read their
+    // slot operands with it).
+    float Read() const
+    {
+        const float* slot = Slot();
+        return slot ? *slot : 0.0f;
+    }
     void Set(float value) override;
 
     int32_t GetKind() const { return m_nKind; }
@@ -31,7 +40,22 @@ public:
 
 private:
     // The addressed slot of the running frame, or null.
-    float* Slot() const;
+    float* Slot() const
+    {
+        // The innermost frame read in place (no call per slot); a frame always
+        // has its stack data.
+        const gcEvent::gcStack* frame = gcEvent::gcStack::s_pCurStackItem;
+        if (!frame)
+            return nullptr;
+        gcEventStackData& data = *frame->GetStackData();
+        // A negative index is past either bound as unsigned.
+        const uint32_t index = static_cast<uint32_t>(m_nIndex);
+        if (m_nKind == kReturn)
+            return index < gcEventStackData::kNumLocals ? &data.m_fLocals[index] : nullptr;
+        if (m_nKind == kArgument)
+            return index < gcEventStackData::kNumArguments ? &data.m_fArguments[index] : nullptr;
+        return nullptr;
+    }
 
     int32_t m_nKind = kReturn;
     int32_t m_nIndex = 0;

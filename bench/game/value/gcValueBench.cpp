@@ -17,8 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -108,7 +110,11 @@ gcValNumberArray* ReadTrees(cMemPool& pool, const char* name)
 }
 
 // Times the single tree of the file beside muParser on the same expression
-// and leaf values; the answers must agree first.
+// and leaf values; the answers must agree first. The pair does the same
+// work: muParser's variables are bound to doubles holding the numbers the
+// tree's leaves hold (stored in its nodes, or in the event's slots), and
+// each iteration evaluates the whole expression on both sides (muParser
+// runs the bytecode of its one compile, ours walks the tree).
 void TreeBesideMuParser(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
     BenchDisc disc("value-tree", "tree.bin", bytes);
@@ -167,6 +173,105 @@ void BM_ValueTree20Frame(benchmark::State& state)
     TreeBesideMuParser(state, Trees(1, &FrameLeaf));
 }
 BENCHMARK(BM_ValueTree20Frame);
+
+// Leaf i of entity e: the shared leaves moved by a small whole number per
+// entity, the divisor kept at 2, so every result stays exact in floats and
+// doubles and both sides must give the same answer.
+double EntityLeaf(int e, int i)
+{
+    return kLeaves[i] + (i == 5 ? 0 : e % 16);
+}
+
+// N entities, each with its own tree over its own event's slots, evaluated
+// once a frame in that event's frame (pushed for the entity, then popped).
+// The peer: one muParser expression per entity, compiled once, its
+// variables bound to the entity's numbers, evaluated once a frame.
+void BM_ValueTreeEntities(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BenchDisc disc("value-entities", "trees.bin", Trees(static_cast<uint32_t>(count), &FrameLeaf));
+    cDynamicMemPool pool("value entities", 64u << 20, 0);
+    gcValNumberArray* array = ReadTrees(pool, "trees.bin");
+    if (!array || array->GetElements().GetSize() != count)
+    {
+        state.SkipWithError("the trees did not read");
+        delete array;
+        return;
+    }
+    const cBaseArrayT<gcValue>& trees = array->GetElements();
+
+    static const char* const kNames[10] = {"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
+    std::vector<gcEventStackData> slots(static_cast<size_t>(count));
+    std::vector<double> numbers(static_cast<size_t>(count) * 10);
+    std::vector<std::unique_ptr<mu::Parser>> parsers;
+    parsers.reserve(static_cast<size_t>(count));
+    gcEvent event;
+    gcEventParams params;
+    for (int e = 0; e < count; ++e)
+    {
+        gcEventStackData& data = slots[static_cast<size_t>(e)];
+        auto parser = std::make_unique<mu::Parser>();
+        for (int i = 0; i < 10; ++i)
+        {
+            double& number = numbers[static_cast<size_t>(e) * 10 + static_cast<size_t>(i)];
+            number = EntityLeaf(e, i);
+            float& slot = i < gcEventStackData::kNumArguments ? data.m_fArguments[i]
+                                                              : data.m_fLocals[i - gcEventStackData::kNumArguments];
+            slot = static_cast<float>(number);
+            parser->DefineVar(kNames[i], &number);
+        }
+        parser->SetExpr(kExpression);
+        gcEvent::gcStack frame(&event, params, data);
+        if (static_cast<double>(trees[e]->Evaluate()) != parser->Eval())
+        {
+            state.SkipWithError("the tree and muParser disagree");
+            delete array;
+            return;
+        }
+        parsers.push_back(std::move(parser));
+    }
+
+    const auto oursFrame = [&] {
+        float sum = 0.0f;
+        for (int e = 0; e < count; ++e)
+        {
+            gcEvent::gcStack frame(&event, params, slots[static_cast<size_t>(e)]);
+            sum += trees[e]->Evaluate();
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto peerFrame = [&] {
+        double sum = 0.0;
+        for (const std::unique_ptr<mu::Parser>& parser : parsers)
+            sum += parser->Eval();
+        benchmark::DoNotOptimize(sum);
+    };
+    for (auto _ : state)
+        oursFrame();
+    state.counters["entity"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+    // The ratio and the peer's own figures from rounds of about 400,000
+    // entities each.
+    const int frames = std::max(1, 400000 / count);
+    const auto ours = [&] {
+        for (int f = 0; f < frames; ++f)
+            oursFrame();
+    };
+    const auto peer = [&] {
+        for (int f = 0; f < frames; ++f)
+            peerFrame();
+    };
+    std::vector<double> peerCpu;
+    for (int round = 0; round < 7; ++round)
+        peerCpu.push_back(BenchTime(peer).cpu / frames);
+    const double peerFrameSeconds = MedianOf(peerCpu);
+    state.counters["peer_frame_us"] = peerFrameSeconds * 1e6;
+    state.counters["peer_entity_ns"] = peerFrameSeconds * 1e9 / count;
+    SetPeerRatio(state, "vs_muparser", ours, peer);
+    delete array;
+}
+BENCHMARK(BM_ValueTreeEntities)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // 10,000 value nodes (500 trees under one array) read from their file.
 void BM_ValueRead(benchmark::State& state)

@@ -12,7 +12,9 @@
 #include "tests/support/FrameActionFileWriter.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -145,6 +147,85 @@ TEST_F(VariableValuesTest, EventSlotsInsideTheRunningFrameOnly)
         value->Set(9.0f);
         EXPECT_EQ(value->Evaluate(), 0.0f);
     }
+}
+
+// An operator reads its slot operands as the slots themselves read: the
+// addressed slot of the innermost running frame, 0.0 for another kind, an
+// index outside the kind's slots, or no frame; on either side of the
+// operator.
+TEST_F(VariableValuesTest, OperatorsReadSlotOperandsAsTheSlotsDo)
+{
+    struct Case
+    {
+        int32_t kind, index;
+        float inFrame; // the slot's value in the frame below
+    };
+    const Case cases[] = {
+        {0, 0, 5.0f},  {0, 3, 8.0f},  {0, 5, 10.0f}, {1, 0, 100.0f}, {1, 8, 108.0f}, {0, 6, 0.0f},
+        {0, -1, 0.0f}, {1, 9, 0.0f},  {1, -2, 0.0f}, {2, 0, 0.0f},   {-1, 1, 0.0f},
+    };
+    gcEventStackData data(5.0f, 6.0f, 7.0f, 8.0f);
+    data.m_fArguments[4] = 9.0f;
+    data.m_fArguments[5] = 10.0f;
+    for (int i = 0; i < gcEventStackData::kNumLocals; ++i)
+        data.m_fLocals[i] = 100.0f + static_cast<float>(i);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " index " << c.index);
+        // A - 0.5 and 0.5 - B, with the slot as A and as B.
+        gcValue* asA = Read([&](W& w) { ValueWriter::BinaryOpNode(w, 9, EventVar(c.kind, c.index), Num(0.5f)); });
+        gcValue* asB = Read([&](W& w) { ValueWriter::BinaryOpNode(w, 9, Num(0.5f), EventVar(c.kind, c.index)); });
+        InFrame(gcEventParams(), data, [&] {
+            EXPECT_EQ(asA->Evaluate(), c.inFrame - 0.5f);
+            EXPECT_EQ(asB->Evaluate(), 0.5f - c.inFrame);
+        });
+        EXPECT_EQ(asA->Evaluate(), -0.5f);
+        EXPECT_EQ(asB->Evaluate(), 0.5f);
+    }
+}
+
+// Frames nest: an operator reads the innermost frame's slots, the outer
+// frame's again once the inner one is gone, and a frame refused at the
+// depth limit leaves the innermost pushed one current.
+TEST_F(VariableValuesTest, OperatorsFollowTheInnermostFrame)
+{
+    // Argument 1 + return slot 2.
+    gcValue* sum = Read([](W& w) { ValueWriter::BinaryOpNode(w, 8, EventVar(0, 1), EventVar(1, 2)); });
+    gcEvent event;
+    const gcEventParams params;
+    gcEventStackData outer(0.0f, 1.0f, 0.0f, 0.0f);
+    outer.m_fLocals[2] = 20.0f;
+    gcEventStackData inner(0.0f, 3.0f, 0.0f, 0.0f);
+    inner.m_fLocals[2] = 40.0f;
+    {
+        gcEvent::gcStack outerFrame(&event, params, outer);
+        EXPECT_EQ(sum->Evaluate(), 21.0f);
+        {
+            gcEvent::gcStack innerFrame(&event, params, inner);
+            EXPECT_EQ(sum->Evaluate(), 43.0f);
+        }
+        EXPECT_EQ(sum->Evaluate(), 21.0f);
+    }
+    EXPECT_EQ(sum->Evaluate(), 0.0f);
+
+    // Fill the stack: the last frame pushed holds `inner`, the refused one
+    // `outer`.
+    std::vector<gcEventStackData> filler(gcEvent::gcStack::kMaxDepth - 1);
+    const std::function<void(int)> push = [&](int depth) {
+        if (depth == gcEvent::gcStack::kMaxDepth - 1)
+        {
+            gcEvent::gcStack last(&event, params, inner);
+            ASSERT_TRUE(last.IsPushed());
+            gcEvent::gcStack refused(&event, params, outer);
+            ASSERT_FALSE(refused.IsPushed());
+            EXPECT_EQ(sum->Evaluate(), 43.0f);
+            return;
+        }
+        gcEvent::gcStack frame(&event, params, filler[static_cast<size_t>(depth)]);
+        push(depth + 1);
+    };
+    push(0);
+    EXPECT_EQ(sum->Evaluate(), 0.0f);
 }
 
 // A write lands in the data the starter passed: later actions of the event,
