@@ -2,6 +2,7 @@
 
 #include "core/cEndian.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,43 @@ namespace
 int ClampBits(int n)
 {
     return n < 0 ? 0 : (n > 32 ? 32 : n);
+}
+
+static_assert(std::endian::native == std::endian::little, "the word loads below take bit k from bit k % 8 of byte k / 8");
+
+// 2^e, exactly as std::ldexp(1.0f, e) gives it, without the library call
+// for the exponents of normal floats.
+float PowerOfTwo(int e)
+{
+    return e >= -126 && e <= 127 ? std::bit_cast<float>(static_cast<uint32_t>(e + 127) << 23) : std::ldexp(1.0f, e);
+}
+
+// fixed / 2^fracBits. Where both 2^fracBits and its inverse are normal
+// floats the division is the same as multiplying by the inverse (both round
+// the same exact value), which is the cheaper.
+float FromFixed(int fixed, int fracBits)
+{
+    const float x = static_cast<float>(fixed);
+    return fracBits >= -126 && fracBits <= 126 ? x * PowerOfTwo(-fracBits) : x / PowerOfTwo(fracBits);
+}
+
+// The common case of a read: the stream has not run out and the eight bytes
+// from the read position's byte lie in the buffer. Then the next 57 bits
+// (from the lowest) come as one word, and the caller advances bitPos by
+// what it used; otherwise the caller takes the general path.
+bool PeekWord(const cInStream& in, uint64_t& word)
+{
+    const int start = in.bitPos;
+    if (in.overrun || start < 0 || start > INT_MAX - 64 || start / 8 + 8 > in.size)
+        return false;
+    std::memcpy(&word, in.data + start / 8, 8);
+    word >>= start % 8;
+    return true;
+}
+
+uint64_t LowBits(uint64_t word, int n)
+{
+    return word & ((uint64_t(1) << n) - 1u);
 }
 }  // namespace
 
@@ -35,6 +73,14 @@ void cInStream::ReadBits(void* dst, int n)
         return;
     uint8_t* out = static_cast<uint8_t*>(dst);
     const int bytes = (n + 7) / 8;
+    uint64_t word;
+    if (n <= 56 && PeekWord(*this, word))
+    {
+        word = LowBits(word, n);
+        std::memcpy(out, &word, static_cast<size_t>(bytes));
+        bitPos += n;
+        return;
+    }
     int start;
     if (!Take(n, start))
     {
@@ -66,6 +112,12 @@ void cInStream::ReadBits(void* dst, int n)
 
 bool cInStream::ReadBit()
 {
+    uint64_t word;
+    if (PeekWord(*this, word))
+    {
+        ++bitPos;
+        return word & 1u;
+    }
     int start;
     if (!Take(1, start))
         return false;
@@ -85,6 +137,23 @@ uint32_t cInStream::ReadValue(int n, bool compact, bool& isShort)
 {
     n = ClampBits(n);
     isShort = false;
+    uint64_t word;
+    if (!checkBytes && PeekWord(*this, word))
+    {
+        if (!(compact && n > 2))
+        {
+            bitPos += n;
+            return static_cast<uint32_t>(LowBits(word, n));
+        }
+        isShort = word & 1u;
+        if (isShort)
+        {
+            bitPos += 2;
+            return (word & 2u) ? 0x01000000u : 0u;
+        }
+        bitPos += n + 1;
+        return static_cast<uint32_t>(LowBits(word >> 1, n));
+    }
     if (compact && n > 2)
     {
         isShort = ReadBit();
@@ -165,6 +234,29 @@ void cInStream::Read(float& value, bool compact)
 
 void cInStream::Read(float& value, int intBits, int fracBits, bool compact)
 {
+    uint64_t word;
+    if (!checkBytes && !fullFloats && PeekWord(*this, word))
+    {
+        int used = 0;
+        if (compact)
+        {
+            if (word & 1u)
+            {
+                value = (word & 2u) ? 0.0f : 1.0f;
+                bitPos += 2;
+                return;
+            }
+            word >>= 1;
+            used = 1;
+        }
+        const int n = ClampBits(intBits + fracBits);
+        uint32_t fixed = static_cast<uint32_t>(LowBits(word, n));
+        if (n > 0 && n < 32 && ((fixed >> (n - 1)) & 1u))
+            fixed |= ~0u << n;
+        bitPos += used + n;
+        value = FromFixed(static_cast<int>(fixed), fracBits);
+        return;
+    }
     if (compact)
     {
         const bool isShort = ReadBit();
@@ -183,7 +275,7 @@ void cInStream::Read(float& value, int intBits, int fracBits, bool compact)
     }
     int fixed;
     Read(fixed, intBits + fracBits, false);
-    value = static_cast<float>(fixed) / std::ldexp(1.0f, fracBits);
+    value = FromFixed(fixed, fracBits);
 }
 
 void cInStream::Read(int count, float* values, int intBits, int fracBits, bool compact)

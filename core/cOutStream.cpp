@@ -5,6 +5,7 @@
 #include "core/cSaturate.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,36 @@ constexpr int64_t kMaxBitPos = INT_MAX - 7;
 int ClampBits(int n)
 {
     return n < 0 ? 0 : (n > 32 ? 32 : n);
+}
+
+static_assert(std::endian::native == std::endian::little, "the word stores below put bit k at bit k % 8 of byte k / 8");
+
+// 2^e, exactly as std::ldexp(1.0f, e) gives it, without the library call
+// for the exponents of normal floats.
+float PowerOfTwo(int e)
+{
+    return e >= -126 && e <= 127 ? std::bit_cast<float>(static_cast<uint32_t>(e + 127) << 23) : std::ldexp(1.0f, e);
+}
+
+// Stores the low n (at most 57) bits of value at the write position and
+// advances it, in the common case: the stream has not overflowed and the
+// eight bytes from the position's byte lie in the buffer, so the bits are
+// merged into one word. Otherwise it does nothing and answers false, and
+// the caller takes the general path.
+bool PutBits(cOutStream& out, uint64_t value, int n)
+{
+    const int start = out.bitPos;
+    if (out.overflowed || start < 0 || start > kMaxBitPos - 64 || start / 8 + 8 > out.capacity)
+        return false;
+    uint8_t* p = out.data + start / 8;
+    const int shift = start % 8;
+    const uint64_t mask = ((uint64_t(1) << n) - 1u) << shift;
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    word = (word & ~mask) | ((value << shift) & mask);
+    std::memcpy(p, &word, 8);
+    out.bitPos = start + n;
+    return true;
 }
 }  // namespace
 
@@ -67,6 +98,13 @@ void cOutStream::WriteBits(const void* src, int n)
 {
     if (n <= 0)
         return;
+    if (n <= 56)
+    {
+        uint64_t value = 0;
+        std::memcpy(&value, src, static_cast<size_t>((n + 7) / 8));
+        if (PutBits(*this, value, n))
+            return;
+    }
     int start;
     if (Claim(n, start))
         StoreBits(start, static_cast<const uint8_t*>(src), n);
@@ -74,6 +112,8 @@ void cOutStream::WriteBits(const void* src, int n)
 
 void cOutStream::WriteBit(bool bit)
 {
+    if (PutBits(*this, bit ? 1u : 0u, 1))
+        return;
     int start;
     if (!Claim(1, start))
         return;
@@ -104,6 +144,25 @@ void cOutStream::Write(bool value)
 void cOutStream::Write(unsigned int value, int n, bool compact)
 {
     n = ClampBits(n);
+    if (!checkBytes)
+    {
+        // Flag and value as one field: the flag is the lowest bit.
+        const uint64_t field = n < 32 ? value & ((1u << n) - 1u) : value;
+        if (!(compact && n > 2))
+        {
+            if (PutBits(*this, field, n))
+                return;
+        }
+        else if (value == 0u || value == 0x01000000u)
+        {
+            if (PutBits(*this, value != 0u ? 3u : 1u, 2))
+                return;
+        }
+        else if (PutBits(*this, uint64_t(field) << 1, n + 1))
+        {
+            return;
+        }
+    }
     if (compact && n > 2)
     {
         // The short form covers the values whose byte-reversed image is 0 or 1.
@@ -148,25 +207,29 @@ void cOutStream::Write(float value, bool compact)
 
 void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
 {
-    if (compact)
+    const bool isShort = compact && (value == 0.0f || value == 1.0f);
+    if (isShort)
     {
-        const bool isShort = value == 0.0f || value == 1.0f;
-        WriteBit(isShort);
-        WriteCheck();
-        if (isShort)
-        {
-            // Note: the opposite of the plain float's short form.
-            WriteBit(value == 0.0f);
-            WriteCheck();
+        // Note: the opposite of the plain float's short form.
+        if (!checkBytes && PutBits(*this, value == 0.0f ? 3u : 1u, 2))
             return;
-        }
+        WriteBit(true);
+        WriteCheck();
+        WriteBit(value == 0.0f);
+        WriteCheck();
+        return;
     }
     if (fullFloats)
     {
+        if (compact)
+        {
+            WriteBit(false);
+            WriteCheck();
+        }
         WriteBigEndianFloat(value);
         return;
     }
-    const float scaled = value * std::ldexp(1.0f, fracBits);
+    const float scaled = value * PowerOfTwo(fracBits);
     int fixed = scaled >= 0.0f ? cFloatToInt(scaled + 0.5f) : cFloatToInt(scaled - 0.5f);
     // A value beyond the field keeps the field's largest value of its sign;
     // packing the low bits of a larger number would flip or wrap it.
@@ -175,6 +238,18 @@ void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
     {
         const int64_t top = (int64_t(1) << (bits - 1)) - 1;
         fixed = static_cast<int>(std::clamp<int64_t>(fixed, -top - 1, top));
+    }
+    if (!checkBytes)
+    {
+        // Flag and value as one field: the flag is the lowest bit.
+        const uint64_t field = bits < 32 ? static_cast<uint32_t>(fixed) & ((1u << bits) - 1u) : static_cast<uint32_t>(fixed);
+        if (compact ? PutBits(*this, field << 1, bits + 1) : PutBits(*this, field, bits))
+            return;
+    }
+    if (compact)
+    {
+        WriteBit(false);
+        WriteCheck();
     }
     Write(fixed, intBits + fracBits, false);
 }

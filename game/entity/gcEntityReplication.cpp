@@ -32,6 +32,8 @@
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
 
+#include <type_traits>
+
 namespace
 {
 // A stream that can no longer be trusted: every later read gives nothing.
@@ -55,7 +57,9 @@ void WriteFrame(cOutStream& out, const mOCS& frame)
     out.Write(hpr.z, 9, 2, true);
 }
 
-mOCS ReadFrame(cInStream& in)
+// A frame; without apply (a group's first parse, which only checks that it
+// holds together) the basis is not built.
+mOCS ReadFrame(cInStream& in, bool apply = true)
 {
     mOCS frame = mOCS::Identity();
     mVec3 hpr(0.0f, 0.0f, 0.0f);
@@ -65,8 +69,52 @@ mOCS ReadFrame(cInStream& in)
     in.Read(hpr.x, 9, 2, true);
     in.Read(hpr.y, 9, 2, true);
     in.Read(hpr.z, 9, 2, true);
-    frame.basis.SetHPR(hpr);
+    if (apply)
+        frame.basis.SetHPR(hpr);
     return frame;
+}
+
+// The most bits one field of the variables, relationships and clocks groups
+// takes, check bytes included (a compact 32-bit value: 49).
+constexpr int64_t kMostFieldBits = 64;
+
+// Entries of a table of rows.
+template <class Rows>
+int64_t EntriesOf(const Rows& rows)
+{
+    int64_t entries = 0;
+    for (int i = 0; i < rows.GetSize(); ++i)
+        entries += rows[i].GetSize();
+    return entries;
+}
+
+// A group whose reader applies its fields as it reads them: read once when
+// the stream still holds the most bits the group can take (it cannot run
+// out), else parsed on a copy first and applied only when it holds
+// together.
+template <class Body>
+bool ReadOnce(cInStream& in, int64_t mostBits, Body body)
+{
+    if (!in.HasOverrun() && in.bitPos >= 0 && mostBits <= int64_t(in.size) * 8 - in.bitPos)
+        return body(in, true);
+    cInStream probe = in;
+    if (!body(probe, false) || probe.HasOverrun())
+        return false;
+    return body(in, true);
+}
+
+// An object reference, read as a handle when the group is applied; a
+// group's first parse passes over its key without looking it up.
+template <class T>
+void ReadReference(cInStream& in, cHandleT<T>& handle, bool apply)
+{
+    if (apply)
+    {
+        handle.Read(in);
+        return;
+    }
+    unsigned key = 0;
+    in.Read(key, 32, true);
 }
 
 // a - b in ticks, wrapping as the 32-bit clock does.
@@ -358,18 +406,29 @@ void gcEntity::ReadGroup(gcReplicationVisitor& visitor, int group, Body body)
     cInStream* in = visitor.BeginRead(&m_replicationGroups[group]);
     if (!in)
         return;
-    // The group is parsed whole on a copy first; only a group that holds
-    // together is read again and applied.
-    cInStream probe = *in;
-    const bool whole = body(probe, false) && !probe.HasOverrun();
-    if (whole)
+    if constexpr (std::is_invocable_r_v<bool, Body, cInStream&>)
     {
-        body(*in, true);
+        // A reader that decodes the whole group before it applies any of
+        // it, and applies nothing when it does not hold together, reads it
+        // once.
+        if (!body(*in))
+            FailStream(*in);
     }
     else
     {
-        *in = probe;
-        FailStream(*in);
+        // The group is parsed whole on a copy first; only a group that
+        // holds together is read again and applied.
+        cInStream probe = *in;
+        const bool whole = body(probe, false) && !probe.HasOverrun();
+        if (whole)
+        {
+            body(*in, true);
+        }
+        else
+        {
+            *in = probe;
+            FailStream(*in);
+        }
     }
     visitor.EndRead();
 }
@@ -434,14 +493,23 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
             FailStream(*in);
         return;
     }
-    ReadGroup(v, kGroupVariables, [&](cInStream& in, bool apply) { return ReadVariables(in, full, apply); });
-    ReadGroup(v, kGroupRelationships, [&](cInStream& in, bool apply) { return ReadRelationships(in, full, apply); });
+    ReadGroup(v, kGroupVariables, [&](cInStream& in) {
+        return ReadOnce(in, EntriesOf(m_variables) * kMostFieldBits,
+                        [&](cInStream& s, bool apply) { return ReadVariables(s, full, apply); });
+    });
+    ReadGroup(v, kGroupRelationships, [&](cInStream& in) {
+        return ReadOnce(in, EntriesOf(m_relationships) * kMostFieldBits,
+                        [&](cInStream& s, bool apply) { return ReadRelationships(s, full, apply); });
+    });
     if (full && hasClocks)
-        ReadGroup(v, kGroupClocks, [&](cInStream& in, bool apply) { return ReadClocks(in, apply); });
-    ReadGroup(v, kGroupState, [&](cInStream& in, bool apply) { return ReadState(in, network, full, apply); });
+        ReadGroup(v, kGroupClocks, [&](cInStream& in) {
+            return ReadOnce(in, (EntriesOf(m_timeSince) + EntriesOf(m_timers)) * kMostFieldBits,
+                            [&](cInStream& s, bool apply) { return ReadClocks(s, apply); });
+        });
+    ReadGroup(v, kGroupState, [&](cInStream& in) { return ReadState(in, network, full, true); });
     if (full)
         ReadGroup(v, kGroupBehaviour, [&](cInStream& in, bool apply) { return ReadBehaviour(in, apply); });
-    ReadGroup(v, kGroupModel, [&](cInStream& in, bool apply) { return ReadModel(in, apply); });
+    ReadGroup(v, kGroupModel, [&](cInStream& in) { return ReadModel(in, true); });
     ReplicateControllers(v);
     ReadGroup(v, kGroupSubGeoms, [&](cInStream& in, bool apply) { return ReadSubGeoms(in, apply); });
     ReadGroup(v, kGroupSounds, [&](cInStream& in, bool apply) { return ReadSounds(in, memoryCard, full, apply); });
@@ -454,8 +522,7 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     if (blended)
         ReadGroup(v, kGroupBlendNodes,
                   [&](cInStream& in, bool apply) { return m_pModel->ReadAnimationBlendNodeState(in, full, apply); });
-    ReadGroup(v, kGroupPlacement,
-              [&](cInStream& in, bool apply) { return ReadPlacement(in, memoryCard, network, full, apply); });
+    ReadGroup(v, kGroupPlacement, [&](cInStream& in) { return ReadPlacement(in, memoryCard, network, full, true); });
 }
 
 void gcEntity::ReplicateControllers(gcReplicationVisitor& visitor)
@@ -557,7 +624,7 @@ bool gcEntity::ReadRelationships(cInStream& in, bool full, bool apply)
             if (!full && !enumeration->IsEntryReplicated(k))
                 continue;
             cHandleT<cObject> related;
-            related.Read(in);
+            ReadReference(in, related, apply);
             if (apply)
                 slots[k] = related;
         }
@@ -654,19 +721,21 @@ bool gcEntity::ReadState(cInStream& in, bool network, bool full, bool apply)
     in.Read(wantsActivation);
     in.Read(firstUpdate);
     in.Read(destroyed);
-    creator.Read(in);
+    ReadReference(in, creator, apply);
     if (network && IsNetReplicated())
         in.Read(clientId, 4, true);
     in.Read(hasParent);
     if (hasParent)
     {
-        parent.Read(in);
+        ReadReference(in, parent, apply);
         in.Read(node, 8, true);
     }
     if (full)
         age.Read(in);
     if (destroyed)
         in.Read(fade, 16, true);
+    if (in.HasOverrun())
+        return false;
     if (!apply)
         return true;
 
@@ -852,7 +921,7 @@ bool gcEntity::ReadModel(cInStream& in, bool apply)
     {
         in.Read(first);
         if (!first)
-            skin.Read(in);
+            ReadReference(in, skin, apply);
         for (int& set : sets)
             in.Read(set, 4, true);
     }
@@ -871,6 +940,8 @@ bool gcEntity::ReadModel(cInStream& in, bool apply)
         in.Read(variables.z, false);
         in.Read(variables.w, false);
     }
+    if (in.HasOverrun())
+        return false;
     if (!apply)
         return true;
     m_fTimeScale = timeScale;
@@ -1157,23 +1228,29 @@ bool gcEntity::ReadPlacement(cInStream& in, bool memoryCard, bool network, bool 
     {
         if (controller)
         {
-            if (!apply)
+            // The controller's record is passed over on a copy first: it
+            // is read (and applied) only when it holds together.
+            cInStream probe = in;
+            controller->SkipMovement(probe, memoryCard, network, full);
+            if (!apply || probe.HasOverrun())
             {
-                controller->SkipMovement(in, memoryCard, network, full);
-                return true;
+                in = probe;
+                return !probe.HasOverrun();
             }
         }
         else
         {
-            frame = ReadFrame(in);
+            frame = ReadFrame(in, apply);
         }
     }
     else
     {
         in.Read(identity);
         if (!identity)
-            frame = ReadFrame(in);
+            frame = ReadFrame(in, apply);
     }
+    if (in.HasOverrun())
+        return false;
     if (!apply)
         return true;
     if (m_pModel)

@@ -238,6 +238,110 @@ TEST(cOutStream, FixedPointFloats)
     EXPECT_EQ(back, 0.1f);
 }
 
+// Every field kind written at each bit position and with the buffer ending
+// right after the field or further on: the field's bits are the format's
+// (least significant first, the compact flag first), every other bit of the
+// buffer keeps its value, and a reader, whether its data ends at the
+// field's last byte or goes on, takes the same value back and stops where
+// the field ends.
+TEST(cOutStream, FieldsKeepTheFormatAndTheirNeighboursAtEveryPositionAndBufferEnd)
+{
+    enum Kind { kBool, kInt, kFixed };
+    struct Case
+    {
+        Kind kind;
+        uint32_t value;   // the bool or integer; for kFixed, unused
+        float real;       // kFixed: the value written, exact in the field
+        int n;            // kInt: width; kFixed: integer bits
+        int fracBits;
+        bool compact;
+        std::vector<int> bits;  // the field as the format lays it out
+    };
+    // The low n bits of v, least significant first, after the given flags.
+    const auto field = [](std::vector<int> flags, uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            flags.push_back(static_cast<int>((v >> k) & 1u));
+        return flags;
+    };
+    const Case cases[] = {
+        {kBool, 1, 0, 0, 0, false, {1}},
+        {kBool, 0, 0, 0, 0, false, {0}},
+        {kInt, 0, 0, 32, 0, true, {1, 0}},
+        {kInt, 0x01000000u, 0, 32, 0, true, {1, 1}},
+        {kInt, 0xDEADBEEFu, 0, 32, 0, true, field({0}, 0xDEADBEEFu, 32)},
+        {kInt, 0xFFFFFFFFu, 0, 32, 0, false, field({}, 0xFFFFFFFFu, 32)},
+        {kInt, 0x2Du, 0, 6, 0, false, field({}, 0x2Du, 6)},
+        {kInt, 0x1FFu, 0, 9, 0, true, field({0}, 0x1FFu, 9)},
+        {kInt, 0x80000001u, 0, 31, 0, true, field({0}, 0x80000001u, 31)},
+        {kFixed, 0, 1.0f, 17, 11, true, {1, 0}},
+        {kFixed, 0, 0.0f, 17, 11, true, {1, 1}},
+        {kFixed, 0, 3.0f, 17, 11, true, field({0}, 3u << 11, 28)},
+        {kFixed, 0, -2.5f, 9, 2, true, field({0}, static_cast<uint32_t>(-10), 11)},
+        {kFixed, 0, -4095.5f, 14, 11, false, field({}, static_cast<uint32_t>(-4095 * 2048 - 1024), 25)},
+        {kFixed, 0, 100.75f, 4, 28, false, field({}, 0x7FFFFFFFu, 32)},  // saturates to the field
+    };
+    constexpr uint8_t kFill = 0xA5;
+    for (const Case& c : cases)
+    {
+        const int length = static_cast<int>(c.bits.size());
+        for (int start = 0; start < 24; ++start)
+        {
+            for (int tail : {0, 1, 9})
+            {
+                SCOPED_TRACE(testing::Message() << "kind " << c.kind << " value " << std::hex << c.value << std::dec
+                                                << " real " << c.real << " start " << start << " tail " << tail);
+                const int bytes = (start + length + 7) / 8 + tail;
+                Streams s(bytes, kFill);
+                s.out.bitPos = start;
+                if (c.kind == kBool)
+                    s.out.Write(c.value != 0);
+                else if (c.kind == kInt)
+                    s.out.Write(c.value, c.n, c.compact);
+                else
+                    s.out.Write(c.real, c.n, c.fracBits, c.compact);
+                ASSERT_EQ(s.out.GetCurrentOffset(), start + length);
+                ASSERT_FALSE(s.out.HasBufferOverflowed());
+                for (int k = 0; k < bytes * 8; ++k)
+                {
+                    const int expected = k >= start && k < start + length ? c.bits[static_cast<size_t>(k - start)]
+                                                                          : BitAt(&kFill, k % 8);
+                    ASSERT_EQ(BitAt(s.buffer.data(), k), expected) << "bit " << k;
+                }
+
+                for (int readBytes : {(start + length + 7) / 8, bytes})
+                {
+                    cInStream in(s.buffer.data(), readBytes);
+                    in.bitPos = start;
+                    if (c.kind == kBool)
+                    {
+                        bool back = c.value == 0;
+                        in.Read(back);
+                        EXPECT_EQ(back, c.value != 0);
+                    }
+                    else if (c.kind == kInt)
+                    {
+                        unsigned back = 0;
+                        in.Read(back, c.n, c.compact);
+                        const bool isShort = c.compact && (c.value == 0u || c.value == 0x01000000u);
+                        EXPECT_EQ(back, isShort || c.n == 32 ? c.value : c.value & ((1u << c.n) - 1u));
+                    }
+                    else
+                    {
+                        float back = -99.0f;
+                        in.Read(back, c.n, c.fracBits, c.compact);
+                        // The saturated 32-bit field reads as (2^31 - 1) / 2^28,
+                        // which is 8 in a float.
+                        const float held = c.n + c.fracBits >= 32 ? 8.0f : c.real;
+                        EXPECT_EQ(back, held);
+                    }
+                    EXPECT_EQ(in.GetCurrentOffset(), start + length);
+                    EXPECT_FALSE(in.HasOverrun());
+                }
+            }
+        }
+    }
+}
+
 TEST(cOutStream, OverflowStoresNothingAndKeepsCounting)
 {
     Streams s(1, 0x00);
