@@ -20,10 +20,7 @@ mSphere UpdateStateSphere(const eGeom& geom)
     mVec3 rows[3] = {frame.basis.right, frame.basis.forward, frame.basis.up};
     float largest = 0.0f;
     for (mVec3& row : rows)
-    {
-        largest = std::max(largest, row.Length());
-        row.Normalize();
-    }
+        largest = std::max(largest, row.Normalize()); // the length it had
     const mSphere& local = geom.GetLocalVisVolume();
     mVec3 centre;
     centre.AddScaled(rows[0], sx * local.x, rows[1], sy * local.y, rows[2], sz * local.z);

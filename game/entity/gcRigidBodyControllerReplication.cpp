@@ -45,11 +45,11 @@ void WriteBodyRawVector(cOutStream& out, const mVec3& v)
     out.WriteRaw(12, bytes);
 }
 
-mVec3 ReadBodyRawVector(cInStream& in)
+// The i-th vector of a block of raw vectors read at once.
+mVec3 RawVectorAt(const uint8_t* block, int i)
 {
-    uint8_t bytes[12] = {};
-    in.ReadRaw(12, bytes);
-    return mVec3(cLoadBEFloat(bytes), cLoadBEFloat(bytes + 4), cLoadBEFloat(bytes + 8));
+    const uint8_t* at = block + 12 * i;
+    return mVec3(cLoadBEFloat(at), cLoadBEFloat(at + 4), cLoadBEFloat(at + 8));
 }
 
 void WriteFixed(cOutStream& out, const mVec3& v, int intBits, int fracBits)
@@ -162,12 +162,17 @@ struct MemCardRecord
     bool asleep = false;
     Body bodies[kMaxSavedBodies];
 
+    // Raw vectors follow one another byte-aligned, so each run of them is
+    // taken in one read (a stream cut short inside a run reads as cut short
+    // either way: nothing of the record is applied).
     void Read(cInStream& in)
     {
-        pose.position = ReadBodyRawVector(in);
-        pose.basis.right = ReadBodyRawVector(in);
-        pose.basis.forward = ReadBodyRawVector(in);
-        pose.basis.up = ReadBodyRawVector(in);
+        uint8_t raw[6 * 12];
+        in.ReadRaw(4 * 12, raw);
+        pose.position = RawVectorAt(raw, 0);
+        pose.basis.right = RawVectorAt(raw, 1);
+        pose.basis.forward = RawVectorAt(raw, 2);
+        pose.basis.up = RawVectorAt(raw, 3);
         in.Read(shape, kShapeBits, true);
         in.Read(count, gcRigidBodyController::kBodyCountBits, true);
         // The short form of a compact count stands for 0x01000000, which no
@@ -189,12 +194,13 @@ struct MemCardRecord
             in.Read(body.present);
             if (!body.present)
                 continue;
-            body.position = ReadBodyRawVector(in);
-            body.right = ReadBodyRawVector(in);
-            body.forward = ReadBodyRawVector(in);
-            body.up = ReadBodyRawVector(in);
-            body.linear = ReadBodyRawVector(in);
-            body.angular = ReadBodyRawVector(in);
+            in.ReadRaw(6 * 12, raw);
+            body.position = RawVectorAt(raw, 0);
+            body.right = RawVectorAt(raw, 1);
+            body.forward = RawVectorAt(raw, 2);
+            body.up = RawVectorAt(raw, 3);
+            body.linear = RawVectorAt(raw, 4);
+            body.angular = RawVectorAt(raw, 5);
         }
     }
     bool IsFinite() const

@@ -829,6 +829,7 @@ TEST_F(RigidBodyControllerTest, CorruptRecordsChangeNothing)
         cases.push_back({"net cut", net.bytes.data(), net.out.NumBytesWritten() - cut, false});
     for (int cut : {1, 70, 100})
         cases.push_back({"save cut", save.bytes.data(), save.out.NumBytesWritten() - cut, true});
+    cases.push_back({"save cut in the entity frame", save.bytes.data(), 20, true});
     cases.push_back({"short-form count", shortCount.bytes.data(), shortCount.out.NumBytesWritten(), true});
     cases.push_back({"not a number", nanBytes.data(), static_cast<int>(nanBytes.size()), true});
 
