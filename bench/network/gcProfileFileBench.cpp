@@ -6,7 +6,10 @@
 // the flash stand-in and the background save thread, with the OS time
 // moved by the benchmark so that the minimum durations pass at once
 // (BM_ProfileSaveLoad), runs beside a plain host write, rename and read of
-// the same bytes (BM_HostFileSaveLoad). The profile part fills most of the
+// the same bytes (BM_HostFileSaveLoad). Each pair's counter "vs_host_file"
+// is ours over the peer by wall time, the two timed in turns; its " cpu"
+// counter counts both threads of ours (the file work runs on the save
+// thread) against the peer's one. The profile part fills most of the
 // profile data: 800 float values, the scene's strings and tables. Save
 // games of the same profile: a checkpoint saved and loaded back
 // (BM_SaveGameSaveLoad, beside BM_HostFileSaveLoadCheckpoint on the same
@@ -212,7 +215,7 @@ void BM_ProfileSaveLoad(benchmark::State& state)
     }
     HostFileRoundTrip host = ProfileHostFile();
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+        SetSavePeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 101);
     OSSetManualTime(false);
     NANDHostSetRoot(previousRoot.c_str());
     if (failed)
@@ -331,7 +334,7 @@ void BM_SaveGameSaveLoad(benchmark::State& state)
                 std::min<size_t>(bytes, static_cast<size_t>(settings->GetCaptureBuffer(0)->GetSize())));
     HostFileRoundTrip host(Bench().Folder(), std::move(file));
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+        SetSavePeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 101);
     if (failed)
         state.SkipWithError(failed);
 }
