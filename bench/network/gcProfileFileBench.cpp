@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,18 +75,18 @@ public:
         scene.Restore();
         scene.profile->SetString(scene.names->Get(0), u"A player's name");
 
-        char folder[] = "/tmp/profile-bench-XXXXXX";
-        if (mkdtemp(folder))
+        // In the host's temporary folder (TMPDIR, /tmp when unset), so that
+        // the files can be measured on another file system.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-bench-XXXXXX";
+        if (mkdtemp(folder.data()))
             m_folder = folder;
     }
     ~ProfileFileBench()
     {
-        if (!m_folder.empty())
-        {
-            const std::string command = "rm -rf '" + m_folder + "'";
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "could not remove %s\n", m_folder.c_str());
-        }
+        std::error_code error;
+        if (!m_folder.empty() && std::filesystem::remove_all(m_folder, error) == static_cast<std::uintmax_t>(-1))
+            std::fprintf(stderr, "could not remove %s\n", m_folder.c_str());
     }
     const std::string& Folder() const { return m_folder; }
 
