@@ -2,15 +2,18 @@
 // What the benchmarks of the flash files share: driving the background save
 // thread with the OS time, and the host peer of a flash file, the same bytes
 // written to a new host file, moved over the old one and read back.
+#include "bench/PeerRatio.h"
 #include "game/save/gcBackgroundSave.h"
 #include "sdk/os/OSTime.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +30,11 @@ inline void DriveSaveThread(gcBackgroundSave* save)
 }
 
 // Writes bytes to "<folder>/host.tmp", renames it to "<folder>/host.SAV"
-// and reads it back; ok stays true while every call succeeds.
+// and reads it back; ok stays true while every call succeeds. This is what a
+// careful host save does and what the flash stand-in does for a save and a
+// load: a new file written whole, moved over the old one in one step, read
+// back. Neither side syncs the file to the disk (the flash stand-in does
+// not), so the peer does not either.
 struct HostFileRoundTrip
 {
     HostFileRoundTrip(const std::string& folder, std::vector<uint8_t> data)
@@ -52,3 +59,54 @@ struct HostFileRoundTrip
     std::string path;
     bool ok = false;
 };
+
+// Ours and the host peer timed in turns as SetPeerRatio times them (the
+// counter: median wall time of ours over the peer's), but the " cpu" counter
+// counts the CPU time of the whole process: ours does its file work on the
+// background save thread, which the calling thread's CPU time leaves out.
+template <class Ours, class Peer>
+void SetSavePeerRatio(benchmark::State& state, const std::string& counter, Ours&& ours, Peer&& peer, int rounds)
+{
+    struct Sample
+    {
+        double wall;
+        double cpu;
+    };
+    auto time = [](auto&& f) {
+        auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+        };
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpu();
+        f();
+        return Sample{std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), cpu() - cpu0};
+    };
+    std::vector<double> oursWall, peerWall, oursCpu, peerCpu;
+    for (int i = 0; i < rounds; ++i)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            // Ours first in even rounds, the peer first in odd ones.
+            if ((turn == 0) == (i % 2 == 0))
+            {
+                const Sample s = time(ours);
+                oursWall.push_back(s.wall);
+                oursCpu.push_back(s.cpu);
+            }
+            else
+            {
+                const Sample s = time(peer);
+                peerWall.push_back(s.wall);
+                peerCpu.push_back(s.cpu);
+            }
+        }
+    }
+    if (rounds <= 0)
+        return;
+    const double peerWallMedian = MedianOf(peerWall);
+    const double peerCpuMedian = MedianOf(peerCpu);
+    state.counters[counter] = peerWallMedian > 0 ? MedianOf(oursWall) / peerWallMedian : 0.0;
+    state.counters[counter + " cpu"] = peerCpuMedian > 0 ? MedianOf(oursCpu) / peerCpuMedian : 0.0;
+}

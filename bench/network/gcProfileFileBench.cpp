@@ -6,7 +6,10 @@
 // the flash stand-in and the background save thread, with the OS time
 // moved by the benchmark so that the minimum durations pass at once
 // (BM_ProfileSaveLoad), runs beside a plain host write, rename and read of
-// the same bytes (BM_HostFileSaveLoad). The profile part fills most of the
+// the same bytes (BM_HostFileSaveLoad). Each pair's counter "vs_host_file"
+// is ours over the peer by wall time, the two timed in turns; its " cpu"
+// counter counts both threads of ours (the file work runs on the save
+// thread) against the peer's one. The profile part fills most of the
 // profile data: 800 float values, the scene's strings and tables. Save
 // games of the same profile: a checkpoint saved and loaded back
 // (BM_SaveGameSaveLoad, beside BM_HostFileSaveLoadCheckpoint on the same
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,18 +75,18 @@ public:
         scene.Restore();
         scene.profile->SetString(scene.names->Get(0), u"A player's name");
 
-        char folder[] = "/tmp/profile-bench-XXXXXX";
-        if (mkdtemp(folder))
+        // In the host's temporary folder (TMPDIR, /tmp when unset), so that
+        // the files can be measured on another file system.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-bench-XXXXXX";
+        if (mkdtemp(folder.data()))
             m_folder = folder;
     }
     ~ProfileFileBench()
     {
-        if (!m_folder.empty())
-        {
-            const std::string command = "rm -rf '" + m_folder + "'";
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "could not remove %s\n", m_folder.c_str());
-        }
+        std::error_code error;
+        if (!m_folder.empty() && std::filesystem::remove_all(m_folder, error) == static_cast<std::uintmax_t>(-1))
+            std::fprintf(stderr, "could not remove %s\n", m_folder.c_str());
     }
     const std::string& Folder() const { return m_folder; }
 
@@ -212,7 +216,7 @@ void BM_ProfileSaveLoad(benchmark::State& state)
     }
     HostFileRoundTrip host = ProfileHostFile();
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+        SetSavePeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 101);
     OSSetManualTime(false);
     NANDHostSetRoot(previousRoot.c_str());
     if (failed)
@@ -331,7 +335,7 @@ void BM_SaveGameSaveLoad(benchmark::State& state)
                 std::min<size_t>(bytes, static_cast<size_t>(settings->GetCaptureBuffer(0)->GetSize())));
     HostFileRoundTrip host(Bench().Folder(), std::move(file));
     if (!failed && host.ok)
-        SetPeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 21);
+        SetSavePeerRatio(state, "vs_host_file", roundTrip, [&] { host.Run(); }, 101);
     if (failed)
         state.SkipWithError(failed);
 }

@@ -14,6 +14,7 @@
 #include "sdk/os/OSTime.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -21,7 +22,8 @@
 namespace
 {
 // How long one waiting turn sleeps when what it waits for has not come.
-constexpr auto kSaveWaitSleep = std::chrono::microseconds(500);
+constexpr uint32_t kSaveWaitSleepMicroseconds = 500;
+constexpr auto kSaveWaitSleep = std::chrono::microseconds(kSaveWaitSleepMicroseconds);
 } // namespace
 
 gcBackgroundSave::tCompletionHook gcBackgroundSave::s_completionHook = nullptr;
@@ -44,9 +46,10 @@ void gcBackgroundSave::WaitTurn()
 
 void gcBackgroundSave::WaitAtLeast(OSTime start, float seconds)
 {
+    // The first tick at which the seconds have passed.
     const double ticksPerSecond = static_cast<double>(OSGetBusClock() / 4);
-    auto passed = [&] { return static_cast<double>(OSGetTime() - start) / ticksPerSecond >= seconds; };
-    while (!passed())
+    const OSTime until = start + static_cast<OSTime>(std::ceil(static_cast<double>(seconds) * ticksPerSecond));
+    while (OSGetTime() < until)
     {
         if (OSIsManualTime() && OSHostIsLockstep())
         {
@@ -61,8 +64,9 @@ void gcBackgroundSave::WaitAtLeast(OSTime start, float seconds)
             continue;
         }
         gcBackgroundLoader::YieldAtLowPriority();
-        if (!passed())
-            std::this_thread::sleep_for(kSaveWaitSleep);
+        // A manual time base moved by another thread wakes the sleep at once.
+        if (OSGetTime() < until)
+            OSHostSleepUntil(until, kSaveWaitSleepMicroseconds);
     }
 }
 

@@ -145,11 +145,12 @@ public:
 
     // Waits, polling, until seconds have passed on the OS time base since
     // start: each turn yields at the lowest priority and, when the time has
-    // not come, sleeps briefly. When the time base moves only with the main
-    // thread's frames and that thread waits for each piece of a worker's
-    // work (a manual time base in lockstep), the calling thread instead
-    // suspends itself between looks, and Update resumes it for one look a
-    // frame: the wait then lasts the same frames every run.
+    // not come, sleeps briefly (a manual time base that another thread moves
+    // to the time ends the sleep at once). When the time base moves only
+    // with the main thread's frames and that thread waits for each piece of
+    // a worker's work (a manual time base in lockstep), the calling thread
+    // instead suspends itself between looks, and Update resumes it for one
+    // look a frame: the wait then lasts the same frames every run.
     static void WaitAtLeast(OSTime start, float seconds);
     // One turn of a polling wait: the calling thread yields at the lowest
     // priority, then sleeps briefly.

@@ -29,6 +29,12 @@ struct Fault
     int32_t result;
 };
 
+struct Space
+{
+    uint64_t blocks = 0;
+    uint64_t files = 0;
+};
+
 struct Flash
 {
     std::mutex mutex;
@@ -41,6 +47,10 @@ struct Flash
     bool listingSet = false;
     std::vector<char> listing;
     uint32_t listingCount = 0;
+    // What the folder holds, as the last walk found it and this library's
+    // own changes moved it since; walked again when unknown.
+    Space used;
+    bool usedKnown = false;
 };
 
 Flash& GetFlash()
@@ -85,7 +95,12 @@ Begun Begin(NANDHostCall call)
         }
     }
     if (hook)
+    {
+        // A hook may change the folder behind the library's back.
         hook(call, nth);
+        std::lock_guard<std::mutex> lock(flash.mutex);
+        flash.usedKnown = false;
+    }
     return begun;
 }
 
@@ -168,12 +183,6 @@ uint64_t BlocksOf(uint64_t bytes)
     return (bytes + NAND_BLOCK_SIZE - 1) / NAND_BLOCK_SIZE;
 }
 
-struct Space
-{
-    uint64_t blocks = 0;
-    uint64_t files = 0;
-};
-
 // Every file and folder below the root is one file; a file takes its size
 // in blocks, rounded up.
 Space Used(const std::string& root)
@@ -195,19 +204,45 @@ Space Used(const std::string& root)
     return used;
 }
 
-Space FreeSpace()
+// The space used, walking the folder when it is not known: once after the
+// root, the free space or a hook changed, and at each question about space
+// (NANDCheck, NANDFreeBlocks). Between walks the calls that make, grow,
+// remove or replace entries keep it up to date, so that a save walks the
+// folder at most once, not once a write. Changes made to the folder by
+// anything else are seen at the next walk. Call with the flash's lock held.
+Space& UsedLocked(Flash& flash)
+{
+    if (!flash.usedKnown)
+    {
+        flash.used = Used(flash.root);
+        flash.usedKnown = true;
+    }
+    return flash.used;
+}
+
+Space FreeSpace(bool walk = false)
 {
     Flash& flash = GetFlash();
-    std::string root;
-    Space capacity;
-    {
-        std::lock_guard<std::mutex> lock(flash.mutex);
-        root = flash.root;
-        capacity = {flash.capacityBlocks, flash.capacityFiles};
-    }
-    const Space used = Used(root);
-    return {capacity.blocks > used.blocks ? capacity.blocks - used.blocks : 0,
-            capacity.files > used.files ? capacity.files - used.files : 0};
+    std::lock_guard<std::mutex> lock(flash.mutex);
+    if (walk)
+        flash.usedKnown = false;
+    const Space used = UsedLocked(flash);
+    return {flash.capacityBlocks > used.blocks ? flash.capacityBlocks - used.blocks : 0,
+            flash.capacityFiles > used.files ? flash.capacityFiles - used.files : 0};
+}
+
+// This library added (or with negative counts removed) blocks and files.
+void NoteUsed(int64_t blocks, int64_t files)
+{
+    Flash& flash = GetFlash();
+    std::lock_guard<std::mutex> lock(flash.mutex);
+    if (!flash.usedKnown)
+        return;
+    const auto move = [](uint64_t& n, int64_t by) {
+        n = by < 0 && static_cast<uint64_t>(-by) > n ? 0 : n + static_cast<uint64_t>(by);
+    };
+    move(flash.used.blocks, blocks);
+    move(flash.used.files, files);
 }
 
 bool StatPath(const std::string& hostPath, struct stat* st)
@@ -254,6 +289,9 @@ int32_t NANDInit()
         if (error || !std::filesystem::is_directory(folder, error))
             return NAND_RESULT_ACCESS;
     }
+    Flash& flash = GetFlash();
+    std::lock_guard<std::mutex> lock(flash.mutex);
+    flash.usedKnown = false;
     return NAND_RESULT_OK;
 }
 
@@ -287,6 +325,7 @@ int32_t NANDCreate(const char* path, uint8_t, uint8_t)
     if (fd < 0)
         return FromErrno(errno);
     ::close(fd);
+    NoteUsed(0, 1);
     return NAND_RESULT_OK;
 }
 
@@ -368,7 +407,8 @@ int32_t NANDWrite(NANDFileInfo* info, const void* buffer, uint32_t length)
         return NAND_RESULT_ACCESS;
     const uint64_t oldSize = static_cast<uint64_t>(st.st_size);
     const uint64_t newSize = std::max<uint64_t>(oldSize, static_cast<uint64_t>(pos) + want);
-    if (BlocksOf(newSize) - BlocksOf(oldSize) > FreeSpace().blocks)
+    const uint64_t growth = BlocksOf(newSize) - BlocksOf(oldSize);
+    if (growth > 0 && growth > FreeSpace().blocks)
         return NAND_RESULT_MAXBLOCKS;
     const uint8_t* src = static_cast<const uint8_t*>(buffer);
     size_t put = 0;
@@ -378,9 +418,14 @@ int32_t NANDWrite(NANDFileInfo* info, const void* buffer, uint32_t length)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return put ? static_cast<int32_t>(put) : FromErrno(errno);
+            break;
         put += static_cast<size_t>(n);
     }
+    const int error = errno;
+    const uint64_t grown = std::max<uint64_t>(oldSize, static_cast<uint64_t>(pos) + put);
+    NoteUsed(static_cast<int64_t>(BlocksOf(grown) - BlocksOf(oldSize)), 0);
+    if (put < want)
+        return put ? static_cast<int32_t>(put) : FromErrno(error);
     return static_cast<int32_t>(put);
 }
 
@@ -396,7 +441,10 @@ int32_t NANDDelete(const char* path)
     if (!FolderWritable(hostPath))
         return NAND_RESULT_ACCESS;
     const int done = S_ISDIR(st.st_mode) ? ::rmdir(hostPath.c_str()) : ::unlink(hostPath.c_str());
-    return done == 0 ? NAND_RESULT_OK : FromErrno(errno);
+    if (done != 0)
+        return FromErrno(errno);
+    NoteUsed(-static_cast<int64_t>(S_ISREG(st.st_mode) ? BlocksOf(static_cast<uint64_t>(st.st_size)) : 0), -1);
+    return NAND_RESULT_OK;
 }
 
 int32_t NANDMove(const char* path, const char* destDir)
@@ -416,11 +464,17 @@ int32_t NANDMove(const char* path, const char* destDir)
     const std::string target = folder + source.substr(source.rfind('/'));
     if (target == source)
         return NAND_RESULT_OK;
-    if (StatPath(target, &st) && S_ISDIR(st.st_mode))
+    const bool replaces = StatPath(target, &st);
+    if (replaces && S_ISDIR(st.st_mode))
         return NAND_RESULT_EXISTS;
     if (!FolderWritable(source) || !FolderWritable(target))
         return NAND_RESULT_ACCESS;
-    return ::rename(source.c_str(), target.c_str()) == 0 ? NAND_RESULT_OK : FromErrno(errno);
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        return FromErrno(errno);
+    // The entry it replaced is gone.
+    if (replaces)
+        NoteUsed(-static_cast<int64_t>(S_ISREG(st.st_mode) ? BlocksOf(static_cast<uint64_t>(st.st_size)) : 0), -1);
+    return NAND_RESULT_OK;
 }
 
 int32_t NANDGetStatus(const char* path, NANDStatus* status)
@@ -519,7 +573,7 @@ int32_t NANDCheck(uint32_t fsBlocks, uint32_t inodes, uint32_t* answer)
         return begun.result;
     if (!answer)
         return NAND_RESULT_INVALID;
-    const Space free = FreeSpace();
+    const Space free = FreeSpace(true);
     *answer = 0;
     if (fsBlocks > free.blocks)
         *answer |= NAND_CHECK_HOME_NO_SPACE;
@@ -535,7 +589,7 @@ int32_t NANDFreeBlocks(uint32_t* bytes, uint32_t* inodes)
         return begun.result;
     if (!bytes || !inodes)
         return NAND_RESULT_INVALID;
-    const Space free = FreeSpace();
+    const Space free = FreeSpace(true);
     *bytes = static_cast<uint32_t>(std::min<uint64_t>(free.blocks * NAND_BLOCK_SIZE, 0xFFFFFFFFu));
     *inodes = static_cast<uint32_t>(std::min<uint64_t>(free.files, 0xFFFFFFFFu));
     return NAND_RESULT_OK;
@@ -569,6 +623,7 @@ void NANDHostSetRoot(const char* folder)
     Flash& flash = GetFlash();
     std::lock_guard<std::mutex> lock(flash.mutex);
     flash.root = (folder && *folder) ? folder : ".";
+    flash.usedKnown = false;
 }
 
 const char* NANDHostGetRoot()
@@ -580,9 +635,10 @@ const char* NANDHostGetRoot()
 
 void NANDHostSetFreeSpace(uint32_t blocks, uint32_t files)
 {
-    const Space used = Used(Root());
     Flash& flash = GetFlash();
     std::lock_guard<std::mutex> lock(flash.mutex);
+    flash.usedKnown = false;
+    const Space used = UsedLocked(flash);
     flash.capacityBlocks = used.blocks + blocks;
     flash.capacityFiles = used.files + files;
 }
@@ -634,4 +690,5 @@ void NANDHostReset()
     flash.listingSet = false;
     flash.listing.clear();
     flash.listingCount = 0;
+    flash.usedKnown = false;
 }

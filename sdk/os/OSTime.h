@@ -28,3 +28,8 @@ void OSSetManualTime(bool manual);
 bool OSIsManualTime();
 void OSSetTime(OSTime time);
 void OSAdvanceTime(OSTime ticks);
+
+// Host: sleeps the calling thread for at most the given microseconds; with a
+// manual time base it wakes as soon as the time base reaches until (another
+// thread set or advanced it), or leaves manual mode.
+void OSHostSleepUntil(OSTime until, uint32_t microseconds);

@@ -220,6 +220,61 @@ TEST_F(NANDTest, SpaceRunsOutInBlocksAndFiles)
     EXPECT_EQ(files, 0u);
 }
 
+// The space the library keeps count of between its looks at the folder
+// follows every file it makes, grows, moves over another and deletes: each
+// refusal below comes exactly when the folder would exceed its capacity.
+TEST_F(NANDTest, SpaceFollowsWhatTheLibraryMakesGrowsMovesAndDeletes)
+{
+    char home[NAND_MAX_PATH];
+    ASSERT_EQ(NANDGetHomeDir(home), NAND_RESULT_OK);
+    flash.Write(std::string(home) + "/old", std::vector<uint8_t>(2 * NAND_BLOCK_SIZE, 1));
+    NANDHostSetFreeSpace(2, 1);
+    const std::vector<uint8_t> bytes(3 * NAND_BLOCK_SIZE, 7);
+    const auto write = [&](NANDFileInfo& file, uint32_t length) { return NANDWrite(&file, bytes.data(), length); };
+    const int32_t block = static_cast<int32_t>(NAND_BLOCK_SIZE);
+
+    // Made, the file takes the free file; a block of data, one of the two
+    // free blocks.
+    ASSERT_EQ(NANDCreate("/tmp/old", 0x34, 0), NAND_RESULT_OK);
+    EXPECT_EQ(NANDCreate("/tmp/other", 0x34, 0), NAND_RESULT_MAXFILES);
+    NANDFileInfo file;
+    ASSERT_EQ(NANDOpen("/tmp/old", &file, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+    EXPECT_EQ(write(file, NAND_BLOCK_SIZE), block);
+    NANDClose(&file);
+
+    // Moved over the two-block file of the same name, it frees that file and
+    // its blocks: three blocks and one file are free.
+    ASSERT_EQ(NANDMove("/tmp/old", home), NAND_RESULT_OK);
+    ASSERT_EQ(NANDCreate("/tmp/a", 0x34, 0), NAND_RESULT_OK);
+    ASSERT_EQ(NANDOpen("/tmp/a", &file, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+    EXPECT_EQ(write(file, 2 * NAND_BLOCK_SIZE), 2 * block);
+    EXPECT_EQ(write(file, NAND_BLOCK_SIZE), block);
+    EXPECT_EQ(write(file, 1), NAND_RESULT_MAXBLOCKS) << "a fourth block";
+    NANDClose(&file);
+
+    // Deleted, the file gives its blocks and its file back.
+    ASSERT_EQ(NANDDelete("/tmp/a"), NAND_RESULT_OK);
+    ASSERT_EQ(NANDCreate("/tmp/b", 0x34, 0), NAND_RESULT_OK);
+    ASSERT_EQ(NANDOpen("/tmp/b", &file, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+    EXPECT_EQ(write(file, 3 * NAND_BLOCK_SIZE), 3 * block);
+    EXPECT_EQ(write(file, 1), NAND_RESULT_MAXBLOCKS);
+    NANDClose(&file);
+    uint32_t freeBytes = 1;
+    uint32_t freeFiles = 1;
+    ASSERT_EQ(NANDFreeBlocks(&freeBytes, &freeFiles), NAND_RESULT_OK);
+    EXPECT_EQ(freeBytes, 0u);
+    EXPECT_EQ(freeFiles, 0u);
+
+    // A file put into the folder from outside counts from the next question
+    // about space on.
+    ASSERT_EQ(NANDDelete("/tmp/b"), NAND_RESULT_OK);
+    flash.Write("/tmp/outside", std::vector<uint8_t>(NAND_BLOCK_SIZE, 2));
+    ASSERT_EQ(NANDFreeBlocks(&freeBytes, &freeFiles), NAND_RESULT_OK);
+    EXPECT_EQ(freeBytes, 2 * NAND_BLOCK_SIZE);
+    EXPECT_EQ(freeFiles, 0u);
+    EXPECT_EQ(NANDCreate("/tmp/c", 0x34, 0), NAND_RESULT_MAXFILES);
+}
+
 std::vector<std::pair<NANDHostCall, uint32_t>> g_seen;
 void Record(NANDHostCall call, uint32_t nth)
 {
