@@ -42,16 +42,6 @@ constexpr unsigned kClipVisible = 0x40;
 constexpr unsigned kFullyVisible = 2;
 constexpr unsigned kPartlyVisible = 1;
 
-// Asks for an array's cache lines ahead of a walk that reads it out of order.
-template <class T>
-void PrefetchArray(const cArray<T>& array)
-{
-    const char* at = reinterpret_cast<const char*>(array.GetData());
-    const char* end = at + sizeof(T) * static_cast<size_t>(array.GetSize());
-    for (; at < end; at += 64)
-        __builtin_prefetch(at);
-}
-
 void ScaleBox(mBox& box, const mVec3& s)
 {
     box.min.x *= s.x;
@@ -428,16 +418,6 @@ bool eStaticModel::StampsFit(const eStaticMeshVisTree& tree) const
            m_itemStamps.GetSize() == tree.m_items.GetSize() && BoxesFit(tree);
 }
 
-bool eStaticModel::StampsFitAhead(const eStaticMeshVisTree& tree) const
-{
-    if (!StampsFit(tree))
-        return false;
-    // A model in view reads most of its stamps, in the walk's order.
-    PrefetchArray(m_nodeStamps[0]);
-    PrefetchArray(m_itemStamps);
-    return true;
-}
-
 void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
                             unsigned clipFlags, unsigned occlusion, float distance) const
 {
@@ -460,7 +440,7 @@ void eStaticModel::WalkTree(eDrawContext& dc, const eCamera& camera, unsigned cu
     bool stampsChecked = false;
     uint32_t* nodeStamps = nullptr;
     const auto checkStamps = [&] {
-        if (!StampsFitAhead(tree))
+        if (!StampsFit(tree))
             return false;
         nodeStamps = m_nodeStamps[0].GetData();
         return stampsChecked = true;
@@ -569,7 +549,7 @@ void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigne
 }
 
 template <bool kTestBoxes>
-void eStaticModel::AddItems(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+[[gnu::always_inline]] inline void eStaticModel::AddItems(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
                             unsigned clipFlags, unsigned occlusion, int node, const eStaticMeshVisTree& tree,
                             const mVec3& scale, bool admitAll, eItemRun& run) const
 {

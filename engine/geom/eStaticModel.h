@@ -154,8 +154,6 @@ private:
     const eStaticModelTemplate* GetModelTemplate() const;
     // Whether the stamps were sized for this tree.
     bool StampsFit(const eStaticMeshVisTree& tree) const;
-    // StampsFit, and when they fit the stamps are fetched ahead of the walk.
-    bool StampsFitAhead(const eStaticMeshVisTree& tree) const;
     struct eItemRun;
     // CullTree's walk of a resolved tree; the run carries the distance, the
     // material set and the last material resolved from node to node.
