@@ -5,6 +5,12 @@
 // outside, every item box against the frustum carried into the model's
 // space, filing the same records; the ratio is ours over the peer's time in
 // the same run.
+//
+// Both sides read the same data per record: the item's entry (its drawn bit
+// and material index), the material it names, resolved from the model's
+// material set once per run of items sharing an index, with its cull flags,
+// and the material's further layers. Ours walks the model's visibility tree
+// and keeps its node and item stamps; the peer tests every item box.
 #include "bench/PeerRatio.h"
 #include "bench/ThreadCpuTime.h"
 #include "tests/engine/geom/GlmLocalFrustum.h"
@@ -13,6 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -83,15 +91,16 @@ struct CullBench
             model->Cull(scene.Context(), camera, cullId, viewport, frustum, 0x40, 2);
     }
 
-    // The model's world sphere against the world frustum, then every item
-    // box of a model not wholly outside against the frustum carried into the
-    // model's space, and the same record for each one inside.
+    // The model's world sphere against the world frustum, then every drawn
+    // item box of a model not wholly outside against the frustum carried
+    // into the model's space, and the same records for each one inside: its
+    // material's, then those of the material's further layers.
     void Peer()
     {
         scene.StartPass();
         eDrawContext& dc = scene.Context();
-        const eMaterial* material = scene.Materials().m_materials[0].Get();
-        const uint32_t cullFlags = material->GetCullFlags();
+        const eMaterialSet& materials = scene.Materials();
+        const int numMaterials = materials.m_materials.GetSize();
         const eStaticMeshVisTree& vis = scene.Mesh().GetVisTree();
         glm::vec4 worldPlanes[6];
         for (int i = 0; i < 6; ++i)
@@ -111,17 +120,37 @@ struct CullBench
                 continue;
             const StaticCullTest::GlmLocalFrustum local(frustum, ds.m_localToWorld);
             const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
+            int materialIndex = -1;
+            const eMaterial* material = nullptr;
+            uint32_t cullFlags = 0;
             for (int node = 0; node < vis.m_nodes.GetSize(); ++node)
             {
                 const eStaticMeshVisNode& nd = vis.m_nodes[node];
                 for (int k = 0; k < nd.m_nNumItems; ++k)
                 {
+                    const uint16_t entry = vis.m_items[nd.m_nFirstItem + k];
+                    if (!(entry & eStaticMeshVisTree::kItemDrawn))
+                        continue;
                     const mBox& b = vis.m_itemBoxes[nd.m_nFirstItem + k];
                     const glm::vec3 lo(b.min.x, b.min.y, b.min.z), hi(b.max.x, b.max.y, b.max.z);
-                    const bool outside = local.Outside(lo, hi);
-                    if (!outside)
-                        dc.AddInfo(material, 0, 1, cullFlags, 0, model, static_cast<uint32_t>(node) << 16 | k,
-                                   nullptr, distance, 1.0f);
+                    if (local.Outside(lo, hi))
+                        continue;
+                    const int index = entry & eStaticMeshVisTree::kItemMaterialMask;
+                    if (index != materialIndex)
+                    {
+                        materialIndex = index;
+                        material = index < numMaterials ? materials.m_materials[index].Get() : nullptr;
+                        cullFlags = material ? material->GetCullFlags() : 0;
+                    }
+                    if (!material)
+                        continue;
+                    const uint32_t key = static_cast<uint32_t>(node) << 16 | static_cast<uint32_t>(k);
+                    dc.AddInfo(material, 0, 1, cullFlags, 0, model, key, nullptr, distance, 1.0f);
+                    const cArray<cHandleT<eMaterial>>& layers = material->m_layerMaterials;
+                    for (int layer = 0; layer < layers.GetSize(); ++layer)
+                        if (const eMaterial* further = layers[layer].Get())
+                            dc.AddInfo(further, 0, 1, further->GetCullFlags(), static_cast<uint16_t>(layer + 1),
+                                       model, key, nullptr, distance, 1.0f);
                 }
             }
         }
@@ -136,6 +165,20 @@ struct CullBench
     unsigned cullId = 0;
 };
 
+// What tells one record from another, in an order of its own (the walk files
+// a model's nodes in another order than the peer's loop).
+using RecordKey = std::tuple<const eGeom*, uint32_t, const eMaterial*, uint32_t, float, float>;
+
+std::vector<RecordKey> SortedRecords(const StaticCullTest::Scene& scene)
+{
+    std::vector<RecordKey> out;
+    for (const eDrawContext::eInfo* info : scene.Records())
+        out.emplace_back(info->m_pGeom, info->m_nTieBreak, info->m_pMaterial, info->m_nSortKey, info->m_fDepth,
+                         info->m_fOpacity);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void BM_StaticModelCull(benchmark::State& state)
 {
     CullBench bench;
@@ -145,9 +188,10 @@ void BM_StaticModelCull(benchmark::State& state)
         return;
     }
     bench.Ours();
-    const int records = bench.scene.CountRecords();
+    const std::vector<RecordKey> ours = SortedRecords(bench.scene);
+    const int records = static_cast<int>(ours.size());
     bench.Peer();
-    if (bench.scene.CountRecords() != records || records != kSide * kSide / 4 * 64)
+    if (SortedRecords(bench.scene) != ours || records != kSide * kSide / 4 * 64)
     {
         state.SkipWithError("the walk and the peer file different records");
         return;

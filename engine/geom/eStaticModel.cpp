@@ -22,6 +22,7 @@
 #include "math/mFrustum.h"
 #include "math/mRay.h"
 
+#include <algorithm>
 #include <cmath>
 
 C_REFLECTED_TYPE(eStaticModel, "Static Model", 0x1D, &eStaticModel::New, nullptr, nullptr, 0)
@@ -324,15 +325,66 @@ uint32_t eStaticModel::CacheNodeMasks(const eMeshShape& shape, int node, int dep
 
 // --- Culling -------------------------------------------------------------------
 
+// What one model's walk keeps between the nodes it adds. Most models a view
+// tests add nothing, so the distance of the records and the material set
+// wait for the first visible item. The material of the last item resolved,
+// with its cull flags, serves the next item of the same index (the items of
+// a mesh mostly share one material, and nothing in the walk changes a
+// material or its handle).
+struct eStaticModel::eItemRun
+{
+    const eCamera& camera;
+    const mSphere& volume; // the world visibility sphere of the draw state
+    const eStaticModelTemplate* modelTemplate = nullptr;
+    const eMaterialSet* materials = nullptr;
+    float distance = 0.0f;
+    bool hasDistance = false;
+    bool hasMaterials = false;
+    int materialIndex = -1;
+    const eMaterial* material = nullptr;
+    uint32_t cullFlags = 0;
+
+    eItemRun(const eCamera& c, const mSphere& v, const eStaticModelTemplate* t)
+        : camera(c), volume(v), modelTemplate(t)
+    {
+    }
+    eItemRun(const eCamera& c, const mSphere& v, const eMaterialSet* set, float d)
+        : camera(c), volume(v), materials(set), distance(d), hasDistance(true), hasMaterials(true)
+    {
+    }
+
+    float Distance()
+    {
+        if (!hasDistance)
+        {
+            distance = camera.GetFOVDistanceTo(volume.GetCenter());
+            hasDistance = true;
+        }
+        return distance;
+    }
+    const eMaterialSet* Materials()
+    {
+        if (!hasMaterials)
+        {
+            materials = modelTemplate->ResolveMaterialSet();
+            hasMaterials = true;
+        }
+        return materials;
+    }
+};
+
 void eStaticModel::Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId, const eViewport&,
                         const mFrustum& frustum, unsigned clipFlags, unsigned occlusion) const
 {
-    const eStaticMesh* mesh = GetStaticMesh();
-    if (!mesh || mesh->GetNumMaterialGroups() == 0)
+    const eStaticModelTemplate* t = GetModelTemplate();
+    const eMesh* resolved = t ? t->ResolveMesh() : nullptr;
+    if (!resolved || !resolved->IsA(eStaticMesh::Type()))
+        return;
+    const auto* mesh = static_cast<const eStaticMesh*>(resolved);
+    if (mesh->GetNumMaterialGroups() == 0)
         return;
     ++eVideo::s_nStaticModels;
     const eGeomDrawState& ds = m_drawState;
-    const float distance = camera.GetFOVDistanceTo(ds.GetWorldVisVolume().GetCenter());
     const bool centred = (ds.m_nGeomFlags & kFlagViewerCentred) != 0;
     const mBasis& rows = ds.m_localToWorld.basis;
     const mVec3& origin = centred ? camera.GetCameraToWorld().position : ds.m_localToWorld.position;
@@ -344,17 +396,26 @@ void eStaticModel::Cull(eDrawContext& dc, const eCamera& camera, unsigned cullId
         local.planes[i].Set(mVec3(p.NormalDot(rows.right), p.NormalDot(rows.forward), p.NormalDot(rows.up)),
                             p.offset - p.NormalDot(origin));
     }
+    eItemRun run(camera, ds.GetWorldVisVolume(), t);
     if (centred)
-        CullTree(dc, camera, cullId, local, kClipVisible, kFullyVisible, distance);
+        WalkTree(dc, camera, cullId, local, kClipVisible, kFullyVisible, mesh->GetVisTree(), run);
     else
-        CullTree(dc, camera, cullId, local, clipFlags, occlusion, distance);
+        WalkTree(dc, camera, cullId, local, clipFlags, occlusion, mesh->GetVisTree(), run);
 }
+
+namespace
+{
+// Whether the tree's boxes match its nodes and items.
+bool BoxesFit(const eStaticMeshVisTree& tree)
+{
+    return tree.m_nodeBoxes.GetSize() == tree.m_nodes.GetSize() && tree.m_itemBoxes.GetSize() == tree.m_items.GetSize();
+}
+} // namespace
 
 bool eStaticModel::StampsFit(const eStaticMeshVisTree& tree) const
 {
     return m_nodeStamps.GetSize() == 1 && m_nodeStamps[0].GetSize() == tree.m_nodes.GetSize() &&
-           tree.m_nodeBoxes.GetSize() == tree.m_nodes.GetSize() && m_itemStamps.GetSize() == tree.m_items.GetSize() &&
-           tree.m_itemBoxes.GetSize() == tree.m_items.GetSize();
+           m_itemStamps.GetSize() == tree.m_items.GetSize() && BoxesFit(tree);
 }
 
 void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
@@ -364,16 +425,33 @@ void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cu
     const eStaticMesh* mesh = GetStaticMesh();
     if (!mesh)
         return;
-    const eMaterialSet* materials = t->ResolveMaterialSet();
-    const eStaticMeshVisTree& tree = mesh->GetVisTree();
-    if (tree.m_nodes.GetSize() == 0 || !StampsFit(tree))
+    eItemRun run(camera, m_drawState.GetWorldVisVolume(), t->ResolveMaterialSet(), distance);
+    WalkTree(dc, camera, cullId, frustum, clipFlags, occlusion, mesh->GetVisTree(), run);
+}
+
+void eStaticModel::WalkTree(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                            unsigned clipFlags, unsigned occlusion, const eStaticMeshVisTree& tree,
+                            eItemRun& run) const
+{
+    // The model's stamps are checked once a node is seen: a model out of
+    // view is left at its first box.
+    if (tree.m_nodes.GetSize() == 0 || !BoxesFit(tree))
         return;
+    bool stampsChecked = false;
+    uint32_t* nodeStamps = nullptr;
+    const auto checkStamps = [&] {
+        if (!StampsFit(tree))
+            return false;
+        nodeStamps = m_nodeStamps[0].GetData();
+        return stampsChecked = true;
+    };
     const eGeomDrawState& ds = m_drawState;
     const mVec3 s((ds.m_nGeomFlags & kFlagScaleX) ? ds.m_fScale : 1.0f,
                   (ds.m_nGeomFlags & kFlagScaleY) ? ds.m_fScale : 1.0f,
                   (ds.m_nGeomFlags & kFlagScaleZ) ? ds.m_fScale : 1.0f);
     const bool scaleNodes = ds.m_fScale != 1.0f;
-    cArray<uint32_t>& nodeStamps = m_nodeStamps[0];
+    const eStaticMeshVisNode* nodes = tree.m_nodes.GetData();
+    const mBox* nodeBoxes = tree.m_nodeBoxes.GetData();
     const int numNodes = tree.m_nodes.GetSize();
 
     // The pending nodes with the clip planes and occlusion state they
@@ -394,25 +472,57 @@ void eStaticModel::CullTree(eDrawContext& dc, const eCamera& camera, unsigned cu
     {
         --top;
         const int32_t at = stackNodes[top];
-        mBox box = tree.m_nodeBoxes[at];
-        if (scaleNodes)
-            ScaleBox(box, s);
         unsigned clip = stackClips[top];
-        if (clip != kClipAllInside)
-            clip = frustum.Clip(box, clip);
         unsigned occ = stackOcclusions[top];
-        if (clip && occ == kPartlyVisible)
+        // The box is needed only while planes or occlusion are still tested.
+        if (clip != kClipAllInside || occ == kPartlyVisible)
         {
-            occ = static_cast<unsigned>(dc.IsOccluded(camera, ds.m_localToWorld, box));
-            if (occ == 0)
-                clip = 0;
+            mBox box = nodeBoxes[at];
+            if (scaleNodes)
+                ScaleBox(box, s);
+            if (clip != kClipAllInside)
+                clip = frustum.Clip(box, clip);
+            if (!clip)
+                continue;
+            if (!stampsChecked && !checkStamps())
+                return;
+            if (occ == kPartlyVisible)
+            {
+                occ = static_cast<unsigned>(dc.IsOccluded(camera, ds.m_localToWorld, box));
+                if (occ == 0)
+                    continue;
+            }
         }
-        if (!clip)
-            continue;
-        const eStaticMeshVisNode& node = tree.m_nodes[at];
-        if (nodeStamps[at] != cullId && node.m_nNumItems != 0)
+        if (!stampsChecked && !checkStamps())
+            return;
+        if (clip == kClipAllInside && occ != kPartlyVisible)
         {
-            AddDrawInfos(dc, camera, cullId, frustum, clip, occ, at, &tree, materials, distance, s, false);
+            // Nothing below is tested and every node inherits this clip mask
+            // and state: the subtree is walked here, in the same order and on
+            // the same stack, by node index alone.
+            const int base = top;
+            stackNodes[top++] = at;
+            while (top > base)
+            {
+                const int32_t inside = stackNodes[--top];
+                const eStaticMeshVisNode& node = nodes[inside];
+                if (node.m_nNumItems != 0 && nodeStamps[inside] != cullId)
+                {
+                    AddItems<false>(dc, camera, cullId, frustum, clip, occ, inside, tree, s, false, run);
+                    nodeStamps[inside] = cullId;
+                }
+                if (node.HasFirstChild() && node.GetFirstChild() < numNodes && top < kWalkStack)
+                    stackNodes[top++] = node.GetFirstChild();
+                if (node.HasSecondChild() && node.GetSecondChild() < numNodes && top < kWalkStack)
+                    stackNodes[top++] = node.GetSecondChild();
+            }
+            continue;
+        }
+        // The item count first: it is at hand, the stamps are the model's.
+        const eStaticMeshVisNode& node = nodes[at];
+        if (node.m_nNumItems != 0 && nodeStamps[at] != cullId)
+        {
+            AddItems<true>(dc, camera, cullId, frustum, clip, occ, at, tree, s, false, run);
             nodeStamps[at] = cullId;
         }
         // The second child goes on last, so it is walked first. A checked
@@ -431,47 +541,59 @@ void eStaticModel::AddDrawInfos(eDrawContext& dc, const eCamera& camera, unsigne
 {
     if (!tree || node < 0 || node >= tree->m_nodes.GetSize() || !StampsFit(*tree))
         return;
-    const eStaticMeshVisNode& n = tree->m_nodes[node];
-    const int numItems = tree->m_items.GetSize();
-    const int numMaterials = materials ? materials->m_materials.GetSize() : 0;
+    eItemRun run(camera, m_drawState.GetWorldVisVolume(), materials, distance);
+    if (clipFlags != kClipAllInside || occlusion == kPartlyVisible)
+        AddItems<true>(dc, camera, cullId, frustum, clipFlags, occlusion, node, *tree, scale, admitAll, run);
+    else
+        AddItems<false>(dc, camera, cullId, frustum, clipFlags, occlusion, node, *tree, scale, admitAll, run);
+}
+
+template <bool kTestBoxes>
+[[gnu::always_inline]] inline void eStaticModel::AddItems(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                            unsigned clipFlags, unsigned occlusion, int node, const eStaticMeshVisTree& tree,
+                            const mVec3& scale, bool admitAll, eItemRun& run) const
+{
+    const eStaticMeshVisNode& n = tree.m_nodes[node];
+    const int numItems = tree.m_items.GetSize();
+    const uint16_t* entries = tree.m_items.GetData();
+    const mBox* itemBoxes = tree.m_itemBoxes.GetData();
+    uint32_t* itemStamps = m_itemStamps.GetData();
     // A checked tree has at most eStaticMeshVisTree::kMaxNodes nodes: the
     // index fits its 15 bits.
     const uint32_t nodeKey = (static_cast<uint32_t>(node) & 0x7FFFu) << 16;
-    // The items of a node mostly share a material: the last one resolved,
-    // with its cull flags, serves the next item of the same index (nothing
-    // below changes a material or its handle).
-    int resolvedIndex = -1;
-    const eMaterial* resolved = nullptr;
-    uint32_t resolvedFlags = 0;
-    for (int k = 0; k < n.m_nNumItems; ++k)
+    const int end = std::min(n.m_nFirstItem + n.m_nNumItems, numItems);
+    for (int i = n.m_nFirstItem; i < end; ++i)
     {
-        const int i = n.m_nFirstItem + k;
-        if (i >= numItems)
-            break;
-        if (m_itemStamps[i] == cullId)
+        if (itemStamps[i] == cullId)
             continue;
-        mBox box = tree->m_itemBoxes[i];
-        ScaleBox(box, scale);
-        const uint16_t entry = tree->m_items[i];
+        const uint16_t entry = entries[i];
         if (!admitAll && !(entry & eStaticMeshVisTree::kItemDrawn))
             continue;
-        if (clipFlags != kClipAllInside && !frustum.Clip(box, clipFlags))
-            continue;
-        if (occlusion == kPartlyVisible && dc.IsOccluded(camera, m_drawState.m_localToWorld, box) == 0)
-            continue;
-        m_itemStamps[i] = cullId;
-        const int index = entry & eStaticMeshVisTree::kItemMaterialMask;
-        if (index != resolvedIndex)
+        if constexpr (kTestBoxes)
         {
-            resolvedIndex = index;
-            resolved = index < numMaterials ? materials->m_materials[index].Get() : nullptr;
-            resolvedFlags = resolved ? resolved->GetCullFlags() : 0;
+            mBox box = itemBoxes[i];
+            ScaleBox(box, scale);
+            if (clipFlags != kClipAllInside && !frustum.Clip(box, clipFlags))
+                continue;
+            if (occlusion == kPartlyVisible && dc.IsOccluded(camera, m_drawState.m_localToWorld, box) == 0)
+                continue;
         }
-        const eMaterial* material = resolved;
+        itemStamps[i] = cullId;
+        const int index = entry & eStaticMeshVisTree::kItemMaterialMask;
+        if (index != run.materialIndex)
+        {
+            const eMaterialSet* materials = run.Materials();
+            run.materialIndex = index;
+            run.material = materials && index < materials->m_materials.GetSize() ? materials->m_materials[index].Get()
+                                                                                  : nullptr;
+            run.cullFlags = run.material ? run.material->GetCullFlags() : 0;
+        }
+        const eMaterial* material = run.material;
         if (!material)
             continue;
-        const uint32_t key = nodeKey | static_cast<uint32_t>(k);
-        dc.AddInfo(material, 0, 1, resolvedFlags, 0, this, key, nullptr, distance, 1.0f);
+        const uint32_t key = nodeKey | static_cast<uint32_t>(i - n.m_nFirstItem);
+        const float distance = run.Distance();
+        dc.AddInfo(material, 0, 1, run.cullFlags, 0, this, key, nullptr, distance, 1.0f);
         const cArray<cHandleT<eMaterial>>& layers = material->m_layerMaterials;
         for (int layer = 0; layer < layers.GetSize(); ++layer)
             if (const eMaterial* further = layers[layer].Get())

@@ -154,6 +154,18 @@ private:
     const eStaticModelTemplate* GetModelTemplate() const;
     // Whether the stamps were sized for this tree.
     bool StampsFit(const eStaticMeshVisTree& tree) const;
+    struct eItemRun;
+    // CullTree's walk of a resolved tree; the run carries the distance, the
+    // material set and the last material resolved from node to node.
+    void WalkTree(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                  unsigned clipFlags, unsigned occlusion, const eStaticMeshVisTree& tree, eItemRun& run) const;
+    // AddDrawInfos for a node and tree that the caller has checked; item
+    // boxes are tested only when planes or occlusion are still tested, as
+    // the caller tells.
+    template <bool kTestBoxes>
+    void AddItems(eDrawContext& dc, const eCamera& camera, unsigned cullId, const mFrustum& frustum,
+                  unsigned clipFlags, unsigned occlusion, int node, const eStaticMeshVisTree& tree,
+                  const mVec3& scale, bool admitAll, eItemRun& run) const;
 
     eMeshInstanceDataManager::tRef m_instanceLighting;
     cArray<uint32_t> m_meshShapeMasks;

@@ -148,6 +148,55 @@ TEST_F(StaticModelCull, AFrustumSeeingOneSubtreeAddsItsDrawnItemsOncePerPass)
     EXPECT_EQ(Collect(m_scene), expected);
 }
 
+// The records are filed in the walk's order: depth first, a node's second
+// child before its first, a node's items in order and each item's layers in
+// order. The group lists the last filed first.
+TEST_F(StaticModelCull, RecordsAreFiledInTheWalksOrder)
+{
+    eMaterial* material = m_scene.AddMaterial(2);
+    m_scene.AddEmptyMaterial();
+    m_scene.SetTree(SubtreeTree());
+    eStaticModel* model = m_scene.AddModel(mOCS::Identity());
+    ASSERT_NE(model, nullptr);
+    const eMaterial* layers[3] = {material, material->m_layerMaterials[0].Get(),
+                                  material->m_layerMaterials[1].Get()};
+    // Node 2's item, node 6's drawn one of the set's material, node 5's two,
+    // node 4's, node 3's (node 1 and the root have none).
+    const std::vector<uint32_t> all = {2u << 16, 6u << 16, 5u << 16, 5u << 16 | 1u, 4u << 16, 3u << 16};
+    const std::vector<uint32_t> noNode3(all.begin(), all.end() - 1);
+    const mFrustum wide = BoxFrustum(mVec3(-100, -100, -100), mVec3(100, 100, 100));
+    const mFrustum none = BoxFrustum(mVec3(200, 200, 200), mVec3(300, 300, 300));
+    struct Case
+    {
+        const char* what;
+        mFrustum frustum;
+        unsigned clip, occlusion;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {"every box inside from the root on", wide, 0x40, 2, all},
+        {"the caller's mask already inside every plane: nothing is clipped", none, 0x7F, 2, all},
+        {"partly visible without an occlusion buffer: every box visible", wide, 0x40, 1, all},
+        {"node 3's item across the left plane", BoxFrustum(mVec3(-8.5f, -100, -100), mVec3(100, 100, 100)), 0x40,
+         2, all},
+        {"node 3's item left of the left plane, node 4's across it",
+         BoxFrustum(mVec3(-4.5f, -100, -100), mVec3(100, 100, 100)), 0x40, 2, noNode3},
+    };
+    unsigned id = 1;
+    for (const Case& c : cases)
+    {
+        m_scene.StartPass();
+        model->Cull(m_scene.Context(), m_camera, id++, m_viewport, c.frustum, c.clip, c.occlusion);
+        std::vector<std::pair<uint32_t, const eMaterial*>> expected, filed;
+        for (uint32_t key : c.keys)
+            for (int layer = 0; layer < 3; ++layer)
+                expected.emplace_back(key, layers[layer]);
+        for (const eDrawContext::eInfo* info : m_scene.Records())
+            filed.emplace_back(info->m_nTieBreak, info->m_pMaterial);
+        std::reverse(filed.begin(), filed.end());
+        EXPECT_EQ(filed, expected) << c.what;
+    }
+}
+
 TEST_F(StaticModelCull, NothingIsAddedWithoutGroupsTemplateOrFittingStamps)
 {
     m_scene.AddMaterial(0);
