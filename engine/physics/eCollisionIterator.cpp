@@ -16,6 +16,8 @@
 #include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eWorld.h"
 
+#include <new>
+
 namespace
 {
 bool IsSoftSurface(const eGeom* geom, int surface)
@@ -132,11 +134,16 @@ void eCollisionIterator<T, N>::WalkTree(eCollisionGeomAABBTree& tree, const mVec
 template <class T, int N>
 bool eCollisionIterator<T, N>::WalkTreeFrom(const eCollisionGeomCullStackElem& start, const mVec3& reference)
 {
-    cStack<eCollisionGeomCullStackElem, kStackSize> stack;
-    stack.Push(start);
-    eCollisionGeomCullStackElem e;
-    while (stack.Pop(&e))
+    // Pending nodes are built in their slots: an element assembled in a
+    // temporary from the child's parts and then copied in whole would be
+    // read back while those parts are still being stored.
+    alignas(eCollisionGeomCullStackElem) unsigned char storage[sizeof(eCollisionGeomCullStackElem) * kStackSize];
+    auto* const pending = reinterpret_cast<eCollisionGeomCullStackElem*>(storage);
+    int count = 0;
+    new (pending + count++) eCollisionGeomCullStackElem(start);
+    while (count > 0)
     {
+        eCollisionGeomCullStackElem e = pending[--count];
         if (e.containment != mVolume::kInside)
         {
             mBox box;
@@ -177,11 +184,14 @@ bool eCollisionIterator<T, N>::WalkTreeFrom(const eCollisionGeomCullStackElem& s
         int n = 0;
         for (int slot = 0; slot < 3; ++slot)
             n += node->GetChild(slot) != nullptr;
-        if (stack.GetCount() + n <= kStackSize)
+        if (count + n <= kStackSize)
         {
             for (int i = 0; i < 3; ++i)
-                if (const auto child = e.iterator.GetChild(above ? 2 - i : i))
-                    stack.Push({child, e.containment});
+            {
+                const int slot = above ? 2 - i : i;
+                if (node->GetChild(slot))
+                    new (pending + count++) eCollisionGeomCullStackElem{e.iterator.GetChild(slot), e.containment};
+            }
         }
         else
         {

@@ -488,6 +488,12 @@ bool gcDoEntityCastRay::ApplyRayCast(const mVec3& start, const mVec3& direction,
         d.Sub(point, start);
         distance = d.Length();
     }
+    // Without a collide function the distance is the whole answer.
+    if (m_onCollide.IsEmpty())
+    {
+        *result = distance;
+        return true;
+    }
     const float facing = direction.Dot(normal);
 
     mOCS hitFrame;
@@ -497,11 +503,6 @@ bool gcDoEntityCastRay::ApplyRayCast(const mVec3& start, const mVec3& direction,
     cBase* hitObject = hit.m_pGeom ? hit.m_pGeom->GetOwner() : nullptr;
     const gcEntityHitIndices indices = gcGetEntityHitIndices(hit);
 
-    if (m_onCollide.IsEmpty())
-    {
-        *result = distance;
-        return true;
-    }
     gcEventStackData data(distance, facing, static_cast<float>(indices.collider), static_cast<float>(indices.node));
     gcEventParams params(sourceEntity, hitObject, &hitFrame);
     eSurfacePropertyRef own;
