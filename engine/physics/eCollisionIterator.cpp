@@ -1,6 +1,5 @@
 #include "engine/physics/eCollisionIterator.h"
 
-#include "core/cStack.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eCollisionMask.h"
 #include "engine/collision/eMeshShape.h"
@@ -255,11 +254,14 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
     const eStaticModel* masked = isStatic ? MaskedModel(geom) : nullptr;
     const eMeshShapeNode* nodes = mesh->m_nodes.GetData();
     const mBox* boxes = mesh->m_boxes.GetData();
-    cStack<eMeshShapeCullStackElem, kStackSize> stack;
-    stack.Push(start);
-    eMeshShapeCullStackElem e;
-    while (stack.Pop(&e))
+    // A plain array and count: the count stays in a register, where writes
+    // to a byte store would make it be read back after every push.
+    eMeshShapeCullStackElem pending[kStackSize];
+    int count = 0;
+    pending[count++] = start;
+    while (count > 0)
     {
+        eMeshShapeCullStackElem e = pending[--count];
         if (isStatic && !(NodeMask(masked, e.node) & m_collisionMask))
             continue;
         const eMeshShapeNode& node = nodes[e.node];
@@ -275,10 +277,10 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
             // pushed is visited first.
             const int first = static_cast<int>(node.GetIndex());
             const int n = node.GetChildCount();
-            if (stack.GetCount() + n <= kStackSize)
+            if (count + n <= kStackSize)
             {
                 for (int i = 0; i < n; ++i)
-                    stack.Push({first + i, e.containment});
+                    pending[count++] = {first + i, e.containment};
             }
             else
             {
