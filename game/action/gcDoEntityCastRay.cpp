@@ -237,12 +237,13 @@ void gcDoEntityCastRay::Convert(cBase& node, uint32_t version)
 
 float gcDoEntityCastRay::Evaluate() const
 {
-    mOCS source = mOCS::Identity();
+    // Both frames are set in full by their Get functions.
+    mOCS source;
     bool hasStartOffset = true;
     gcEntity* sourceEntity = nullptr;
     if (!GetSourceOCS(&source, &hasStartOffset, &sourceEntity))
         return 0.0f;
-    mOCS target = mOCS::Identity();
+    mOCS target;
     bool hasTarget = false;
     if (!GetTargetOCS(&target, &hasTarget))
         return 0.0f;
