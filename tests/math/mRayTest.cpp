@@ -141,12 +141,15 @@ TEST(mRay, NearestOfManyTrianglesAndIndexedForm)
     EXPECT_FALSE(ray.Intersect(&flat, 1, true, &hit));
 }
 
+namespace
+{
 // A mesh's triangle records: three vertex indices first, other words after.
-struct TriangleRecord
+struct StridedTriangle
 {
     uint16_t vertex[3];
     uint16_t other[5];
 };
+} // namespace
 
 TEST(mRay, RecordTrianglesAnswerAsSingleTestsKeepingTheNearestFiniteHit)
 {
@@ -161,8 +164,8 @@ TEST(mRay, RecordTrianglesAnswerAsSingleTestsKeepingTheNearestFiniteHit)
         // Some meshes hold coordinates whose products overflow.
         if (i % 7 == 0)
             verts[rnd.gen() % verts.size()] = mVec3(3e30f, -3e30f, 3e30f);
-        std::vector<TriangleRecord> records(1 + rnd.gen() % 9);
-        for (TriangleRecord& r : records)
+        std::vector<StridedTriangle> records(1 + rnd.gen() % 9);
+        for (StridedTriangle& r : records)
         {
             for (uint16_t& v : r.vertex)
                 v = static_cast<uint16_t>(rnd.gen() % verts.size());
@@ -190,7 +193,7 @@ TEST(mRay, RecordTrianglesAnswerAsSingleTestsKeepingTheNearestFiniteHit)
         float distance = FLT_MAX;
         bool found = false;
         mVec3 point(0, 0, 0), normal(0, 0, 0);
-        for (const TriangleRecord& r : records)
+        for (const StridedTriangle& r : records)
         {
             mRayTriHit one;
             if (!shortened.Intersect(verts[r.vertex[0]], verts[r.vertex[1]], verts[r.vertex[2]], twoSided, &one))
@@ -207,7 +210,7 @@ TEST(mRay, RecordTrianglesAnswerAsSingleTestsKeepingTheNearestFiniteHit)
         }
 
         mRayTriHit hit;
-        const bool got = ray.Intersect(verts.data(), records.data(), sizeof(TriangleRecord),
+        const bool got = ray.Intersect(verts.data(), records.data(), sizeof(StridedTriangle),
                                        static_cast<int>(records.size()), twoSided, &hit);
         ASSERT_EQ(got, found) << "case " << i;
         if (!found)
