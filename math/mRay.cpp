@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-template <class Fetch>
+template <bool kFiniteOnly, class Fetch>
 bool mRay::IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch fetch) const
 {
     hit->t = Limit();
@@ -43,6 +43,9 @@ bool mRay::IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch f
         float t = (e2x * qx + e2y * qy + e2z * qz) / det;
         if (t < 0.0f || t > hit->t)
             continue;
+        // A NaN or infinite distance (from non-finite input) is no hit here.
+        if (kFiniteOnly && !(t <= 3.4028235e38f))
+            continue;
         hit->t = t;
         hit->point.AddScaled(origin, dir, t);
         hit->normal.Set(e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x);
@@ -59,7 +62,7 @@ bool mRay::IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch f
 
 bool mRay::Intersect(const mTriangle* triangles, int count, bool twoSided, mRayTriHit* hit) const
 {
-    return IntersectTriangles(count, twoSided, hit,
+    return IntersectTriangles<false>(count, twoSided, hit,
                               [triangles](int i, const mVec3** a, const mVec3** b, const mVec3** c) {
                                   *a = &triangles[i].P0;
                                   *b = &triangles[i].P1;
@@ -71,7 +74,7 @@ bool mRay::Intersect(const mTriangle* triangles, int count, bool twoSided, mRayT
 bool mRay::Intersect(const mVec3* vertices, const uint16_t* indices, int count, bool twoSided,
                      mRayTriHit* hit) const
 {
-    return IntersectTriangles(count, twoSided, hit,
+    return IntersectTriangles<false>(count, twoSided, hit,
                               [vertices, indices](int i, const mVec3** a, const mVec3** b, const mVec3** c) {
                                   const uint16_t* tri = indices + 3 * i;
                                   *a = &vertices[tri[0]];
@@ -81,9 +84,24 @@ bool mRay::Intersect(const mVec3* vertices, const uint16_t* indices, int count, 
                               });
 }
 
+bool mRay::Intersect(const mVec3* vertices, const void* triples, size_t stride, int count, bool twoSided,
+                     mRayTriHit* hit) const
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(triples);
+    return IntersectTriangles<true>(count, twoSided, hit,
+                              [vertices, bytes, stride](int i, const mVec3** a, const mVec3** b, const mVec3** c) {
+                                  uint16_t tri[3];
+                                  std::memcpy(tri, bytes + stride * static_cast<size_t>(i), sizeof(tri));
+                                  *a = &vertices[tri[0]];
+                                  *b = &vertices[tri[1]];
+                                  *c = &vertices[tri[2]];
+                                  return static_cast<const uint16_t*>(nullptr);
+                              });
+}
+
 bool mRay::Intersect(const mVec3& p0, const mVec3& p1, const mVec3& p2, bool twoSided, mRayTriHit* hit) const
 {
-    return IntersectTriangles(1, twoSided, hit, [&](int, const mVec3** a, const mVec3** b, const mVec3** c) {
+    return IntersectTriangles<false>(1, twoSided, hit, [&](int, const mVec3** a, const mVec3** b, const mVec3** c) {
         *a = &p0;
         *b = &p1;
         *c = &p2;

@@ -8,6 +8,7 @@
 #include "math/mSphere.h"
 #include "math/mTriangle.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct mRayVolHit
@@ -51,6 +52,12 @@ struct mRay
     bool Intersect(const mTriangle* triangles, int count, bool twoSided, mRayTriHit* hit) const;
     bool Intersect(const mVec3* vertices, const uint16_t* indices, int count, bool twoSided,
                    mRayTriHit* hit) const;
+    // The indexed form over index triples stride bytes apart (each the first
+    // three uint16_t of a larger record); hit.indices is left alone. A NaN or
+    // infinite distance counts as no hit, as for a run of single-triangle
+    // tests that keeps the nearest finite hit.
+    bool Intersect(const mVec3* vertices, const void* triples, size_t stride, int count, bool twoSided,
+                   mRayTriHit* hit) const;
     // The one triangle of corners p0, p1, p2, as the forms above test it.
     bool Intersect(const mVec3& p0, const mVec3& p1, const mVec3& p2, bool twoSided, mRayTriHit* hit) const;
 
@@ -77,7 +84,7 @@ private:
     friend class mRayBoxTest;
     // The box test written axis by axis, as Intersect(box) defines it.
     bool IntersectBySlabs(const mBox& b) const;
-    template <class Fetch>
+    template <bool kFiniteOnly, class Fetch>
     bool IntersectTriangles(int count, bool twoSided, mRayTriHit* hit, Fetch fetch) const;
     bool Slab(const mBox& b, bool inside, const mVec3& dir, float* tmin, int* axis) const;
     bool CastDirection(bool inside, bool exitAhead, bool insideAllowed, mVec3* dir) const;
@@ -104,6 +111,7 @@ public:
         m_parallel = (magnitude <= 0.00001f) | fourth;
         m_divisor = mSimdSelect(m_parallel, mSimd4{1.0f, 1.0f, 1.0f, 1.0f}, m_direction);
         m_bMoves = mSimdMask(m_parallel) != 0xF;
+        m_bOblique = mSimdMask(m_parallel) == 0x8;
     }
 
     bool Intersect(const mBox& box, float length) const
@@ -112,6 +120,8 @@ public:
         const mSimd4i within = (m_origin >= lo) & (m_origin <= hi);
         if (mSimdMask(within) == 0xF)
             return true;
+        if (m_bOblique)
+            return Oblique(box, lo, hi, length);
         // Along an axis the ray does not move, the origin must lie in the
         // slab; a ray that moves along no axis meets no box it starts outside.
         if (!m_bMoves || mSimdMask(m_parallel & ((m_origin < lo) | (m_origin > hi))) != 0)
@@ -146,9 +156,48 @@ private:
     static constexpr float kInfinity = __builtin_inff();
     bool Fallback(const mBox& box, float length) const;
 
+    // The test above for a ray that moves along every axis (the usual
+    // case), its origin outside the box: no slab to check the origin
+    // against, and only the fourth lane to neutralise, so each step is the
+    // one above with less to do and the same answer.
+    bool Oblique(const mBox& box, mSimd4 lo, mSimd4 hi, float length) const
+    {
+        const mSimd4 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f, e = centre - m_origin;
+        const mSimd4 t1 = (e + half) / m_divisor, t2 = (e - half) / m_divisor;
+        // The fourth lane divides 0 by 1: a NaN is in an axis's lane.
+#if defined(__SSE__)
+        const mSimd4i nan = reinterpret_cast<mSimd4i>(__builtin_ia32_cmpunordps(t1, t2));
+#else
+        const mSimd4i nan = (t1 != t1) | (t2 != t2);
+#endif
+        if (mSimdMask(nan) != 0)
+            return Fallback(box, length);
+        // The fourth lane's entry becomes -infinity and its exit the largest
+        // float, as for an axis the ray does not move along.
+        const mSimd4i axes = {-1, -1, -1, 0};
+        const mSimd4i entryPad = {0, 0, 0, static_cast<int>(0xFF800000u)};
+        const mSimd4i exitPad = {0, 0, 0, 0x7F7FFFFF};
+        const mSimd4 largest = {kLargest, kLargest, kLargest, kLargest};
+        const mSimd4 nearT = t1 < t2 ? t1 : t2, farT = t1 > t2 ? t1 : t2;
+        const mSimd4 entries = reinterpret_cast<mSimd4>((reinterpret_cast<mSimd4i>(nearT) & axes) | entryPad);
+        const mSimd4 capped = farT < largest ? farT : largest;
+        const mSimd4 exits = reinterpret_cast<mSimd4>((reinterpret_cast<mSimd4i>(capped) & axes) | exitPad);
+        const mSimd4 exits1 = __builtin_shufflevector(exits, exits, 1, 2, 0, 3);
+        const mSimd4 exits2 = __builtin_shufflevector(exits, exits, 2, 0, 1, 3);
+        const bool open =
+            mSimdMask((exits <= 0.0f) | (exits < entries) | (exits1 < entries) | (exits2 < entries)) == 0;
+        if (length < 0.0f)
+            return open;
+        // One answer from all the comparisons, without a branch between
+        // them: which way it goes is hard to foretell.
+        const mSimd4 limit = {length, length, length, length};
+        return open & (mSimdMask(entries >= 0.0f) != 0) & (mSimdMask(entries <= limit) == 0xF);
+    }
+
     mSimd4 m_origin = {};
     mSimd4 m_direction = {};
     mSimd4 m_divisor = {1.0f, 1.0f, 1.0f, 1.0f};
     mSimd4i m_parallel = {-1, -1, -1, -1};
     bool m_bMoves = false;
+    bool m_bOblique = false; // moves along every axis
 };

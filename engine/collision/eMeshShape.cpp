@@ -329,26 +329,20 @@ bool eMeshShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* poi
     const eMeshShapeTriList* list = GetTriList(info);
     if (!list)
         return false;
-    mRay shortened = ray;
-    bool any = false;
+    // One pass over the run: each hit at or before the nearest so far
+    // becomes the nearest (a later triangle wins a tie).
+    const int count = list->GetCount();
+    if (count == 0)
+        return false;
     const eMeshShapeTriangle* triangles = m_triangles.GetData() + list->firstTriangle;
     const mVec3* vertices = m_vertices.GetData() + list->vertexBase;
-    for (int i = 0; i < list->GetCount(); ++i)
-    {
-        const eMeshShapeTriangle& t = triangles[i];
-        mRayTriHit hit;
-        if (shortened.Intersect(vertices[t.vertex[0]], vertices[t.vertex[1]], vertices[t.vertex[2]],
-                                info.checkBackfaces, &hit) &&
-            hit.t <= *distance)
-        {
-            *point = hit.point;
-            *normal = hit.normal;
-            *distance = hit.t;
-            shortened.length = hit.t;
-            any = true;
-        }
-    }
-    return any;
+    mRayTriHit hit;
+    if (!ray.Intersect(vertices, triangles, sizeof(eMeshShapeTriangle), count, info.checkBackfaces, &hit))
+        return false;
+    *point = hit.point;
+    *normal = hit.normal;
+    *distance = hit.t;
+    return true;
 }
 
 bool eMeshShape::CastSphere(const mSphere& sphere, const mCollideInfo& sweep, const eCollisionInfo& info,

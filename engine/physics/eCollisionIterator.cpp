@@ -1,6 +1,5 @@
 #include "engine/physics/eCollisionIterator.h"
 
-#include "core/cStack.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/collision/eCollisionMask.h"
 #include "engine/collision/eMeshShape.h"
@@ -15,6 +14,8 @@
 #include "engine/physics/eSphereCullCollisionIterator.h"
 #include "engine/world/eSurfaceProperty.h"
 #include "engine/world/eWorld.h"
+
+#include <new>
 
 namespace
 {
@@ -132,11 +133,16 @@ void eCollisionIterator<T, N>::WalkTree(eCollisionGeomAABBTree& tree, const mVec
 template <class T, int N>
 bool eCollisionIterator<T, N>::WalkTreeFrom(const eCollisionGeomCullStackElem& start, const mVec3& reference)
 {
-    cStack<eCollisionGeomCullStackElem, kStackSize> stack;
-    stack.Push(start);
-    eCollisionGeomCullStackElem e;
-    while (stack.Pop(&e))
+    // Pending nodes are built in their slots: an element assembled in a
+    // temporary from the child's parts and then copied in whole would be
+    // read back while those parts are still being stored.
+    alignas(eCollisionGeomCullStackElem) unsigned char storage[sizeof(eCollisionGeomCullStackElem) * kStackSize];
+    auto* const pending = reinterpret_cast<eCollisionGeomCullStackElem*>(storage);
+    int count = 0;
+    new (pending + count++) eCollisionGeomCullStackElem(start);
+    while (count > 0)
     {
+        eCollisionGeomCullStackElem e = pending[--count];
         if (e.containment != mVolume::kInside)
         {
             mBox box;
@@ -177,11 +183,14 @@ bool eCollisionIterator<T, N>::WalkTreeFrom(const eCollisionGeomCullStackElem& s
         int n = 0;
         for (int slot = 0; slot < 3; ++slot)
             n += node->GetChild(slot) != nullptr;
-        if (stack.GetCount() + n <= kStackSize)
+        if (count + n <= kStackSize)
         {
             for (int i = 0; i < 3; ++i)
-                if (const auto child = e.iterator.GetChild(above ? 2 - i : i))
-                    stack.Push({child, e.containment});
+            {
+                const int slot = above ? 2 - i : i;
+                if (node->GetChild(slot))
+                    new (pending + count++) eCollisionGeomCullStackElem{e.iterator.GetChild(slot), e.containment};
+            }
         }
         else
         {
@@ -245,11 +254,14 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
     const eStaticModel* masked = isStatic ? MaskedModel(geom) : nullptr;
     const eMeshShapeNode* nodes = mesh->m_nodes.GetData();
     const mBox* boxes = mesh->m_boxes.GetData();
-    cStack<eMeshShapeCullStackElem, kStackSize> stack;
-    stack.Push(start);
-    eMeshShapeCullStackElem e;
-    while (stack.Pop(&e))
+    // A plain array and count: the count stays in a register, where writes
+    // to a byte store would make it be read back after every push.
+    eMeshShapeCullStackElem pending[kStackSize];
+    int count = 0;
+    pending[count++] = start;
+    while (count > 0)
     {
+        eMeshShapeCullStackElem e = pending[--count];
         if (isStatic && !(NodeMask(masked, e.node) & m_collisionMask))
             continue;
         const eMeshShapeNode& node = nodes[e.node];
@@ -265,10 +277,10 @@ bool eCollisionIterator<T, N>::WalkMeshFrom(const eGeom* geom, const eMeshShape*
             // pushed is visited first.
             const int first = static_cast<int>(node.GetIndex());
             const int n = node.GetChildCount();
-            if (stack.GetCount() + n <= kStackSize)
+            if (count + n <= kStackSize)
             {
                 for (int i = 0; i < n; ++i)
-                    stack.Push({first + i, e.containment});
+                    pending[count++] = {first + i, e.containment};
             }
             else
             {

@@ -237,12 +237,13 @@ void gcDoEntityCastRay::Convert(cBase& node, uint32_t version)
 
 float gcDoEntityCastRay::Evaluate() const
 {
-    mOCS source = mOCS::Identity();
+    // Both frames are set in full by their Get functions.
+    mOCS source;
     bool hasStartOffset = true;
     gcEntity* sourceEntity = nullptr;
     if (!GetSourceOCS(&source, &hasStartOffset, &sourceEntity))
         return 0.0f;
-    mOCS target = mOCS::Identity();
+    mOCS target;
     bool hasTarget = false;
     if (!GetTargetOCS(&target, &hasTarget))
         return 0.0f;
@@ -488,6 +489,12 @@ bool gcDoEntityCastRay::ApplyRayCast(const mVec3& start, const mVec3& direction,
         d.Sub(point, start);
         distance = d.Length();
     }
+    // Without a collide function the distance is the whole answer.
+    if (m_onCollide.IsEmpty())
+    {
+        *result = distance;
+        return true;
+    }
     const float facing = direction.Dot(normal);
 
     mOCS hitFrame;
@@ -497,11 +504,6 @@ bool gcDoEntityCastRay::ApplyRayCast(const mVec3& start, const mVec3& direction,
     cBase* hitObject = hit.m_pGeom ? hit.m_pGeom->GetOwner() : nullptr;
     const gcEntityHitIndices indices = gcGetEntityHitIndices(hit);
 
-    if (m_onCollide.IsEmpty())
-    {
-        *result = distance;
-        return true;
-    }
     gcEventStackData data(distance, facing, static_cast<float>(indices.collider), static_cast<float>(indices.node));
     gcEventParams params(sourceEntity, hitObject, &hitFrame);
     eSurfacePropertyRef own;

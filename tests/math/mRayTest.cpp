@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -138,6 +139,94 @@ TEST(mRay, NearestOfManyTrianglesAndIndexedForm)
     mTriangle flat;
     flat.Set(mVec3(0, 1, 0), mVec3(1, 1, 0), mVec3(2, 1, 0), 0);
     EXPECT_FALSE(ray.Intersect(&flat, 1, true, &hit));
+}
+
+namespace
+{
+// A mesh's triangle records: three vertex indices first, other words after.
+struct StridedTriangle
+{
+    uint16_t vertex[3];
+    uint16_t other[5];
+};
+} // namespace
+
+TEST(mRay, RecordTrianglesAnswerAsSingleTestsKeepingTheNearestFiniteHit)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    TestRandom rnd(5151);
+    int hits = 0, misses = 0, nonFinite = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::vector<mVec3> verts;
+        for (int v = 0; v < 12; ++v)
+            verts.push_back(rnd.Vec(-3.0f, 3.0f));
+        // Some meshes hold coordinates whose products overflow.
+        if (i % 7 == 0)
+            verts[rnd.gen() % verts.size()] = mVec3(3e30f, -3e30f, 3e30f);
+        std::vector<StridedTriangle> records(1 + rnd.gen() % 9);
+        for (StridedTriangle& r : records)
+        {
+            for (uint16_t& v : r.vertex)
+                v = static_cast<uint16_t>(rnd.gen() % verts.size());
+            for (uint16_t& w : r.other)
+                w = static_cast<uint16_t>(rnd.gen());
+        }
+        // Now and then the same triangle twice (the later one wins a tie).
+        if (records.size() > 1 && i % 5 == 0)
+            records.back() = records.front();
+        mVec3 target = verts[records[0].vertex[0]];
+        target.Scale(0.8f);
+        mVec3 origin = rnd.Vec(-6.0f, 6.0f), dir;
+        dir.Sub(target, origin);
+        dir.Normalize();
+        const float lengths[] = {-1.0f, 2.0f, 20.0f, inf};
+        mRay ray(origin, dir, lengths[rnd.gen() % 4]);
+        if (i % 11 == 0)
+            ray.origin[static_cast<int>(rnd.gen() % 3)] = nan;
+        const bool twoSided = (i & 1) != 0;
+
+        // The reference: one test per triangle along a ray shortened to each
+        // hit kept; a hit is kept when its distance is at most the nearest
+        // so far, which a NaN or infinite one never is.
+        mRay shortened = ray;
+        float distance = FLT_MAX;
+        bool found = false;
+        mVec3 point(0, 0, 0), normal(0, 0, 0);
+        for (const StridedTriangle& r : records)
+        {
+            mRayTriHit one;
+            if (!shortened.Intersect(verts[r.vertex[0]], verts[r.vertex[1]], verts[r.vertex[2]], twoSided, &one))
+                continue;
+            if (!(one.t <= distance))
+            {
+                ++nonFinite;
+                continue;
+            }
+            distance = shortened.length = one.t;
+            point = one.point;
+            normal = one.normal;
+            found = true;
+        }
+
+        mRayTriHit hit;
+        const bool got = ray.Intersect(verts.data(), records.data(), sizeof(StridedTriangle),
+                                       static_cast<int>(records.size()), twoSided, &hit);
+        ASSERT_EQ(got, found) << "case " << i;
+        if (!found)
+        {
+            ++misses;
+            continue;
+        }
+        ++hits;
+        ASSERT_EQ(std::memcmp(&hit.t, &distance, sizeof(float)), 0) << "case " << i;
+        ASSERT_EQ(std::memcmp(&hit.point, &point, 3 * sizeof(float)), 0) << "case " << i;
+        ASSERT_EQ(std::memcmp(&hit.normal, &normal, 3 * sizeof(float)), 0) << "case " << i;
+    }
+    // Hits, misses and single tests with a non-finite distance were all met.
+    EXPECT_GT(hits, 2000);
+    EXPECT_GT(misses, 2000);
+    EXPECT_GT(nonFinite, 20);
 }
 
 TEST(mRay, SpheresInsideAndOutside)

@@ -7,7 +7,11 @@
 // A frame of 1,000 cast-ray actions over a static mesh of about 10,000
 // triangles, each from the running event's transform, beside Bullet's
 // rayTest of the same rays on the same triangles (back faces skipped by
-// both); the counter "ours/peer" is the ratio of the two frames.
+// both); the counter "ours/peer" is the ratio of the two frames. Both sides
+// keep the nearest hit of each ray (ours: the action resolves its source
+// frame and length and casts through the collision world, the answer the hit
+// distance; Bullet: a closest-hit callback on a triangle-mesh shape), and
+// their frames' sums of hit distances must agree before anything is timed.
 #include "bench/BenchRatio.h"
 #include "bench/ThreadCpuTime.h"
 #include "game/action/gcDoEntityCastRay.h"

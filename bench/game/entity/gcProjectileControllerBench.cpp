@@ -10,6 +10,11 @@
 //     same segments against the same boxes (box objects in a
 //     btDbvtBroadphase world), timed in alternation in the same run.
 //   - BM_ProjectileMove100Bullet: Bullet's 100 ray tests.
+// The pair does the same queries: each side casts the same 100 segments
+// against the same 1,000 boxes and keeps the nearest hit with its point and
+// normal (ours: eRayCast through the static and dynamic collision trees,
+// ignoring the shot's own model; Bullet: a closest-hit callback through the
+// broadphase), and both must count the same hits before anything is timed.
 #include "bench/PeerRatio.h"
 #include "bench/ThreadCpuTime.h"
 #include "engine/physics/eRayCast.h"
