@@ -1,7 +1,8 @@
 // Entity actions: spawning with a full launch (aim, lob, spread) in a running
 // game, reading stored entity actions (one record of every class in turn), a
 // group activation over a map and two regions, and a typical list of entity
-// actions beside the same calls made directly.
+// actions beside the same calls made directly, on one entity and over frames
+// of 100, 1,000 and 4,000 entities.
 #include "bench/BenchDisc.h"
 #include "bench/ThreadCpuTime.h"
 #include "core/cFile.h"
