@@ -72,8 +72,8 @@ void gcDoEntityMoveToPoint::ConvertOldRecord(cBase& node, uint32_t version)
 
 namespace
 {
-// The same three angles to the bit (signed zeros told apart).
-bool SameAngleBits(const mVec3& a, const mVec3& b)
+// The same three components to the bit (signed zeros told apart).
+bool SameVectorBits(const mVec3& a, const mVec3& b)
 {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
@@ -91,6 +91,30 @@ void Override(mVec3* hpr, const gcDesiredValue& heading, const gcDesiredValue& p
         hpr->z = roll.Evaluate();
 }
 } // namespace
+
+namespace
+{
+bool SameBasisBits(const mBasis& a, const mBasis& b)
+{
+    const mVec3* rowsA[3] = {&a.right, &a.forward, &a.up};
+    const mVec3* rowsB[3] = {&b.right, &b.forward, &b.up};
+    for (int i = 0; i < 3; ++i)
+        if (!SameVectorBits(*rowsA[i], *rowsB[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+void gcDoEntityMoveToPoint::DestinationAngles(const mBasis& basis, mVec3* hpr) const
+{
+    if (!m_bAnglesKept || !SameBasisBits(basis, m_anglesOf))
+    {
+        basis.GetHPR(&m_angles);
+        m_anglesOf = basis;
+        m_bAnglesKept = true;
+    }
+    *hpr = m_angles;
+}
 
 bool gcDoEntityMoveToPoint::GetDestination(mOCS* pose, gcEntity** target, int* node) const
 {
@@ -222,7 +246,7 @@ float gcDoEntityMoveToPoint::Evaluate() const
     // The offset frame.
     mVec3 destination(0.0f, 0.0f, 0.0f);
     if (m_nOffsetFrameMode != kFromEntity || (!positionOnly && m_nOrientationMode == kFromDestination))
-        pose.basis.GetHPR(&destination);
+        DestinationAngles(pose.basis, &destination);
     mVec3 frame = m_nOffsetFrameMode == kFromEntity ? own : destination;
     Override(&frame, m_offsetHeading, m_offsetPitch, m_offsetRoll);
     pose.basis.SetHPR(frame);
@@ -252,7 +276,7 @@ float gcDoEntityMoveToPoint::Evaluate() const
     }
     // The basis already holds the offset frame's angles: set again only
     // when the final angles differ from them in any bit.
-    if (!SameAngleBits(turned, frame))
+    if (!SameVectorBits(turned, frame))
         pose.basis.SetHPR(turned);
 
     if (!lerp)

@@ -14,6 +14,8 @@
 #include "game/ref/gcDesiredValue.h"
 #include "game/script/gcAction.h"
 #include "game/script/gcNodeFrame.h"
+#include "math/mBasis.h"
+#include "math/mVec3.h"
 
 #include <cstdint>
 
@@ -101,4 +103,14 @@ private:
     // Version 5 records hold no orientation modes: position-only records
     // build the offset frame from the entity.
     static void ConvertOldRecord(cBase& node, uint32_t version);
+
+    // The destination's angles (GetHPR), kept with the basis they were
+    // taken from: a destination seldom turns between two moves, and the
+    // angles take three inverse trigonometric functions. A basis that
+    // differs in any bit takes them afresh, so the answer is always
+    // GetHPR's. Events run on one thread, so the copy needs no lock.
+    void DestinationAngles(const mBasis& basis, mVec3* hpr) const;
+    mutable mBasis m_anglesOf{};
+    mutable mVec3 m_angles{};
+    mutable bool m_bAnglesKept = false;
 };

@@ -10,11 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-gcEntity* gcEntityAction::GetLocalTarget(const gcDesiredEntity& target)
-{
-    return target.GetLocalOnly(true);
-}
-
 int32_t gcEntityAction::ToInt(float value)
 {
     return value != value ? 0 : cFloatToInt(value);

@@ -5,14 +5,13 @@
 // stack data, and name members that are lower-cased as they are read.
 #include "core/cName.h"
 #include "core/cTimeValue.h"
+#include "game/ref/gcDesiredEntity.h"
 #include "game/ref/gcDesiredValue.h"
 #include "game/script/gcNodeFrame.h"
 
 #include <cstdint>
 
 class cBase;
-class gcDesiredEntity;
-class gcEntity;
 class gcEventStackData;
 
 class gcEntityAction
@@ -22,7 +21,7 @@ public:
 
     // The entity the reference finds when this machine controls it; null
     // when it finds none or another machine drives it.
-    static gcEntity* GetLocalTarget(const gcDesiredEntity& target);
+    static gcEntity* GetLocalTarget(const gcDesiredEntity& target) { return target.GetLocalOnly(true); }
 
     // Whether an operand holds an expression (an empty one reads 0).
     static bool IsSet(const gcDesiredValue& operand) { return operand.GetValue() != nullptr; }

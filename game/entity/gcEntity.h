@@ -25,6 +25,7 @@
 #include "core/cOutStream.h"
 #include "engine/audio/eSound.h"
 #include "core/cRing.h"
+#include "game/net/gcNetGame.h"
 #include "game/script/gcMessageHandler.h"
 #include "game/script/gcStateInfo.h"
 #include "game/script/gcStateMessages.h"
@@ -354,7 +355,14 @@ public:
     // for an entity controlled on every peer or not replicated, for the
     // host's entities while a full-screen cinematic plays, else when its
     // owner client is this peer.
-    bool IsLocallyControlled() const;
+    bool IsLocallyControlled() const
+    {
+        // Every action asks this of its entity: the common answers inline.
+        if (!gcNetGame::IsNetworkGame() || (m_nEntityFlags & kFlagControlledOnEveryPeer) ||
+            !(m_nEntityFlags & kFlagNetReplicated))
+            return true;
+        return IsDrivenByThisPeer();
+    }
     uint32_t GetEntityFlags() const { return m_nEntityFlags; }
     void SetEntityFlags(uint32_t flags) { m_nEntityFlags = flags; }
     int GetNetClientId() const { return m_nNetClientId; }
@@ -782,6 +790,8 @@ public:
     const mOCS& GetLocalToWorld() const;
 
 private:
+    // IsLocallyControlled for a replicated entity of a network game.
+    bool IsDrivenByThisPeer() const;
     gcEntityTemplate* ResolveTemplate() const;
     // The slot of an enumeration-keyed value in one of the entity's value
     // arrays; null when it is not found.

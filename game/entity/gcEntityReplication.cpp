@@ -189,11 +189,8 @@ void WalkFromCursor(gcEntity*& cursor, Visit visit, Lap lap)
 // ---------------------------------------------------------------------------
 // Who controls an entity
 
-bool gcEntity::IsLocallyControlled() const
+bool gcEntity::IsDrivenByThisPeer() const
 {
-    if (!gcNetGame::IsNetworkGame() || (m_nEntityFlags & kFlagControlledOnEveryPeer) ||
-        !(m_nEntityFlags & kFlagNetReplicated))
-        return true;
     // The host's entities are driven here while a full-screen cinematic
     // plays.
     if (m_nNetClientId == 0 && gcStreamedCinematic::IsFullscreenPlaying())

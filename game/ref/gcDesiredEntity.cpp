@@ -40,7 +40,7 @@ void gcDesiredEntity::VisitReferences(unsigned mark, cBase* from, cVisitCallback
     cObject::VisitReference(&m_entry, mark, this, callback, user, pass);
 }
 
-gcEntity* gcDesiredEntity::Get(bool flag) const
+gcEntity* gcDesiredEntity::GetRelated(bool flag) const
 {
     if (GetRelationship())
         return static_cast<gcEntity*>(GetFromRelationship(flag, gcEntity::Type()));
@@ -61,12 +61,6 @@ gcEntity* gcDesiredEntity::Get(bool flag) const
     entity->FindRelationshipSet(name, true, &set, &slot);
     cObject* related = entity->GetRelationship(set, slot);
     return related && related->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(related) : nullptr;
-}
-
-gcEntity* gcDesiredEntity::GetLocalOnly(bool flag) const
-{
-    gcEntity* entity = Get(flag);
-    return entity && entity->IsLocallyControlled() ? entity : nullptr;
 }
 
 bool gcDesiredEntity::HasRelationship(const cEnumerationValue& value, bool flag) const

@@ -42,9 +42,20 @@ public:
     // entity, and with a relationship entry the entity related to it under
     // that entry (null when the entity has no such relationship; the entity
     // itself when the entry names no enumeration). The flag changes nothing.
-    gcEntity* Get(bool flag) const;
+    gcEntity* Get(bool flag) const
+    {
+        // Most references name their entity by the selection alone: that
+        // path is inline, the rest out of line.
+        if (!OwnsRelationship() && m_entry.GetSelector().m_source == gcDesiredEnumerationEntryHelper::kNone)
+            return m_helper.Get(flag);
+        return GetRelated(flag);
+    }
     // Get's entity when this machine controls it; else null.
-    gcEntity* GetLocalOnly(bool flag) const;
+    gcEntity* GetLocalOnly(bool flag) const
+    {
+        gcEntity* entity = Get(flag);
+        return entity && entity->IsLocallyControlled() ? entity : nullptr;
+    }
 
     bool HasRelationship(const cEnumerationValue& value, bool flag) const override;
     bool HasCategory(const cEnumerationValue& value) const override;
@@ -54,5 +65,8 @@ public:
     const gcDesiredEnumerationEntry& GetRelationshipEntry() const { return m_entry; }
 
 private:
+    // Get through the owned relationship or the relationship entry.
+    gcEntity* GetRelated(bool flag) const;
+
     gcDesiredEnumerationEntry m_entry;
 };

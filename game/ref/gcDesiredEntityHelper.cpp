@@ -11,7 +11,17 @@ namespace
 {
 gcEntity* AsEntity(cBase* object)
 {
-    return object && object->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(object) : nullptr;
+    // gcEntity's type is made before any object of it or of a class derived
+    // from it, so its registered pointer serves as the type asked for (null
+    // only while no entity can exist, and then no type derives from it).
+    return object && object->IsA(gcEntity::s_pType) ? static_cast<gcEntity*>(object) : nullptr;
+}
+
+// Parameter object i (0-3) of the running event.
+inline gcEntity* ParamEntity(int i)
+{
+    const gcEventParams* params = gcEvent::GetCurParams();
+    return params ? AsEntity(params->m_pObjects[i]) : nullptr;
 }
 
 gcEntity* PlayerEntity(int player)
@@ -57,7 +67,9 @@ bool gcDesiredEntityHelper::Read(cReadBlock& block)
 
 gcEntity* gcDesiredEntityHelper::Get(bool flag) const
 {
-    gcEntity* entity = GetPrimary(flag);
+    // A parameter object, the most common source, without the full switch.
+    const int param = m_primary - kParam0;
+    gcEntity* entity = param >= 0 && param <= kParam3 - kParam0 ? ParamEntity(param) : GetPrimary(flag);
     if (!entity || m_hop1 == kNoHop)
         return entity;
     entity = GetRelative(static_cast<gcRelationship>(m_hop1), entity, flag);
@@ -75,10 +87,7 @@ gcEntity* gcDesiredEntityHelper::GetPrimary(bool) const
     case 2:
     case 3:
     case 4:
-    {
-        const gcEventParams* params = gcEvent::GetCurParams();
-        return params ? AsEntity(params->m_pObjects[primary - kParam0]) : nullptr;
-    }
+        return ParamEntity(primary - kParam0);
     case 5:
     case 6:
     case 7:

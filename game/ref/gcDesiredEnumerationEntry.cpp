@@ -133,7 +133,7 @@ void gcDesiredEnumerationEntry::VisitReferences(unsigned mark, cBase* from, cVis
     cObject::VisitReference(m_offset.GetValue(), mark, this, callback, user, pass);
 }
 
-void gcDesiredEnumerationEntry::Get(cEnumerationValue* out) const
+void gcDesiredEnumerationEntry::GetSelected(cEnumerationValue* out) const
 {
     out->Empty();
     if (m_selector.m_source == gcDesiredEnumerationEntryHelper::kNone)

@@ -39,7 +39,17 @@ public:
     // toward zero when there is one (the empty value when the enumeration
     // does not resolve or no entry is selected; no entry when the move
     // leaves the enumeration).
-    void Get(cEnumerationValue* out) const;
+    void Get(cEnumerationValue* out) const
+    {
+        // An explicit value taken as it is, the common entry, inline.
+        if (m_selector.m_source == gcDesiredEnumerationEntryHelper::kExplicit &&
+            m_selector.m_position == gcDesiredEnumerationEntryHelper::kSelected && !m_offset.GetValue())
+        {
+            *out = m_selector.m_value;
+            return;
+        }
+        GetSelected(out);
+    }
 
     // Appends the entry's script text to out, which holds capacity
     // characters; longer text is cut. any chooses "<any>" over "<none>" for
@@ -55,6 +65,9 @@ public:
     const gcDesiredValue& GetOffset() const { return m_offset; }
 
 private:
+    // Get for every other entry.
+    void GetSelected(cEnumerationValue* out) const;
+
     gcDesiredEnumerationEntryHelper m_selector;
     gcDesiredValue m_offset;
 };

@@ -59,6 +59,8 @@ public:
     virtual int GetRelationships(cHandleT<cEnumeration> enumeration, int max, cObject** out) const;
 
     gcObjectRelationship* GetRelationship() const;
+    // Whether the reference resolves through an owned relationship.
+    bool OwnsRelationship() const { return m_relationship.cBasePtr::Get() != nullptr; }
     // Takes relationship (deleting the one held before) and gives it the
     // slot's owner; null empties the slot.
     void SetRelationship(gcObjectRelationship* relationship);

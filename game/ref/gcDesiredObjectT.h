@@ -42,7 +42,7 @@ protected:
     // The relationship's object, else the selection's, derived from type.
     cObject* Resolve(const cType* type, bool flag) const
     {
-        if (GetRelationship())
+        if (OwnsRelationship())
             return GetFromRelationship(flag, type);
         return m_helper.Get(type, flag);
     }

@@ -98,16 +98,6 @@ float gcEvent::Apply(const gcEventParams& params, const gcEventStackData& stackD
     return data.m_fResult;
 }
 
-const gcEventParams* gcEvent::GetCurParams()
-{
-    return gcStack::s_pCurStackItem ? gcStack::s_pCurStackItem->GetParams() : nullptr;
-}
-
-gcEventStackData* gcEvent::GetCurStackData()
-{
-    return gcStack::s_pCurStackItem ? gcStack::s_pCurStackItem->GetStackData() : nullptr;
-}
-
 const char* gcEvent::GetSlotLabel(int slot) const
 {
     if (!m_pSlotLabels || slot < 0 || slot >= kNumSlotLabels)

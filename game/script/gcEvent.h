@@ -70,8 +70,8 @@ public:
     float Apply(const gcEventParams& params, const gcEventStackData& stackData) const;
 
     // The current frame's parameters and stack data; null outside any event.
-    static const gcEventParams* GetCurParams();
-    static gcEventStackData* GetCurStackData();
+    static inline const gcEventParams* GetCurParams();
+    static inline gcEventStackData* GetCurStackData();
 
     const char* GetEventName() const { return m_pName; }
     const gcExpressionList& GetActions() const { return m_actions; }
@@ -152,6 +152,17 @@ private:
 
     static int s_nDepth;
 };
+
+// Every reference an action resolves asks for these: inline.
+inline const gcEventParams* gcEvent::GetCurParams()
+{
+    return gcStack::s_pCurStackItem ? gcStack::s_pCurStackItem->GetParams() : nullptr;
+}
+
+inline gcEventStackData* gcEvent::GetCurStackData()
+{
+    return gcStack::s_pCurStackItem ? gcStack::s_pCurStackItem->GetStackData() : nullptr;
+}
 
 // The state of one running loop (while, for-each and find actions), in the
 // frame that is current when it is made: it saves the iterator object and

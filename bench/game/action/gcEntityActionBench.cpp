@@ -1,7 +1,8 @@
 // Entity actions: spawning with a full launch (aim, lob, spread) in a running
 // game, reading stored entity actions (one record of every class in turn), a
 // group activation over a map and two regions, and a typical list of entity
-// actions beside the same calls made directly.
+// actions beside the same calls made directly, on one entity and over frames
+// of 100, 1,000 and 4,000 entities.
 #include "bench/BenchDisc.h"
 #include "bench/ThreadCpuTime.h"
 #include "core/cFile.h"
@@ -32,11 +33,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -456,190 +459,307 @@ void BM_EntityActionsRead(benchmark::State& state)
 }
 BENCHMARK(BM_EntityActionsRead)->Unit(benchmark::kMillisecond);
 
-constexpr int kListRuns = 500;
 // Runs between two deliveries of the posted messages: each run posts one,
 // and the message queue holds about 480 of them, so both sides post into a
 // queue with room.
 constexpr int kRunsPerDelivery = 100;
 
-// A typical frame's list of entity actions on one entity (the frame's self
-// object): send a message at once with two arguments, post one, activate,
-// set the primary controller, activate a partial controller, play an
-// animation with a start phase, snap the entity to a point with an offset,
-// hang a second entity from it, set its scale and a material variable, and
-// ask whether its first sound channel plays. Each timed pass runs the list 500 times and
-// makes the same calls directly on the entity 500 times, in turns of 100 runs
-// each; the counters give actions per second both ways and the list's cost
-// over the direct calls (the price of references and operands), by the wall
-// clock and by the thread's CPU time. Posted messages are delivered outside
-// the timing after each turn.
-void BM_EntityActionList(benchmark::State& state)
+// A typical frame's list of entity actions on the frame's self object: send
+// a message at once with two arguments, post one, activate, set the primary
+// controller, activate a partial controller, play an animation with a start
+// phase, snap the entity to a point with an offset, hang a second entity from
+// it, set its scale and a material variable, and ask whether its first sound
+// channel plays. Beside it the same work by direct calls on the entity, as
+// game code would write it: the same entity (no reference to resolve), the
+// same messages and effects, the same checks the actions make (whether this
+// machine drives the entity and the child, whether the entity hangs from
+// another before it is moved) and the same look-ups on the entity each run
+// (its model, its sound channel). The list builds the pose through its
+// angles (heading, pitch, roll), as the move action does; the direct side
+// offsets the point's frame.
+struct ActionListScene
 {
-    EntityActionScene scene;
-    gcEntity* entity = &scene.PlacedOf(scene.AppearanceTemplate(), mVec3::Zero());
-    gcEntity* child = &scene.Placed(mVec3(1, 0, 0));
-    // The first channel plays an effect that goes on until it is stopped.
-    eSoundEffect* effect = scene.SoundEffect();
-    entity->PlaySound(0, cHandleT<eSoundEffect>(effect), 0, false, nullptr, nullptr, 0, -1);
-    const eSound* channel = entity->GetSoundChannel(0);
-    eDynamicModel* model = entity->GetModel();
-    mOCS pointFrame = mOCS::Identity();
-    pointFrame.position = mVec3(5, 6, 0);
-    ePoint* point = scene.Point(pointFrame);
-    const std::vector<cEnumerationValue> names = scene.Enumeration(2);
-    const cEnumerationValue message = names.size() == 2 ? names[0] : cEnumerationValue();
-    const cEnumerationValue controller = names.size() == 2 ? names[1] : cEnumerationValue();
-    const cEnumerationValue primary = entity->GetTemplate().Get()
-                                          ? entity->GetTemplate().Get()->GetDefaultPrimaryController()
-                                          : cEnumerationValue();
-    auto* animation = new eAnimation();
-    animation->SetGUID(cGUID(0xBE5C, 1));
-    cManager::Add(animation);
-    cMemPool* pool = scene.Pool();
-    auto name = [](gcDesiredEnumerationEntry& entry, const cEnumerationValue& value) {
-        entry.GetSelector().m_source = gcDesiredEnumerationEntryHelper::kExplicit;
-        entry.GetSelector().m_value = value;
-    };
-
-    auto* send = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
-    name(send->m_message, message);
-    send->m_arguments.InsertAt(0, RefBuild::Constant(pool, 3.0f));
-    send->m_arguments.InsertAt(1, RefBuild::Constant(pool, 7.0f));
-    auto* post = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
-    name(post->m_message, message);
-    post->m_nDeliveryMode = gcDoEntitySendMessage::kPost;
-    auto* activate = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(pool, nullptr));
-    activate->m_entity.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
-    activate->m_nScope = gcDoEntityActivate::kScopeEntity;
-    activate->m_fadeTime.SetValue(RefBuild::Constant(pool, 0.0f));
-    auto* select = static_cast<gcDoEntitySetPrimaryController*>(gcDoEntitySetPrimaryController::New(pool, nullptr));
-    name(select->m_controller, primary);
-    auto* partial =
-        static_cast<gcDoEntityActivatePartialController*>(gcDoEntityActivatePartialController::New(pool, nullptr));
-    name(partial->m_controller, controller);
-    auto* play = static_cast<gcDoEntityPlayAnimation*>(gcDoEntityPlayAnimation::New(pool, nullptr));
-    play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
-    play->m_animation.GetHelper().m_explicit = cHandle(animation);
-    play->m_startPhase.SetValue(RefBuild::Constant(pool, 0.5f));
-    auto* move = static_cast<gcDoEntityMoveToPoint*>(gcDoEntityMoveToPoint::New(pool, nullptr));
-    move->m_point.GetHelper().m_explicit = cHandle(point);
-    move->m_offset[1].SetValue(RefBuild::Constant(pool, 2.0f));
-    auto* attach = static_cast<gcDoEntityAttach*>(gcDoEntityAttach::New(pool, nullptr));
-    attach->m_child.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
-    attach->m_child.GetHelper().m_explicit = cHandle(child);
-    attach->m_parent.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
-    auto* scale = static_cast<gcDoEntitySetScale*>(gcDoEntitySetScale::New(pool, nullptr));
-    scale->m_scale.SetValue(RefBuild::Constant(pool, 1.5f));
-    auto* variable = static_cast<gcDoEntitySetMaterialVariable*>(gcDoEntitySetMaterialVariable::New(pool, nullptr));
-    variable->m_value.SetValue(RefBuild::Constant(pool, 0.5f));
-    variable->m_nIndex = 2;
-    auto* playing = static_cast<gcDoEntityPlaySound*>(gcDoEntityPlaySound::New(pool, nullptr));
-    playing->m_nMode = gcDoEntityPlaySound::kModeIsPlaying;
-    playing->m_channel.SetValue(RefBuild::Constant(pool, 0.0f));
-    // The list of an owner, as an event's body.
-    auto* holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(pool, nullptr));
-    int at = 0;
-    bool built = scene.Ok();
-    for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play, move, attach,
-                                                             scale, variable, playing})
+    explicit ActionListScene(int count) : scene(0x100000, count > 1 ? 256u << 20 : 1u << 20)
     {
-        built = holder->list.Insert(at, action) == at && built;
-        ++at;
+        eSoundEffect* effect = scene.SoundEffect();
+        mOCS pointFrame = mOCS::Identity();
+        pointFrame.position = mVec3(5, 6, 0);
+        point = scene.Point(pointFrame);
+        const std::vector<cEnumerationValue> names = scene.Enumeration(2);
+        message = names.size() == 2 ? names[0] : cEnumerationValue();
+        controller = names.size() == 2 ? names[1] : cEnumerationValue();
+        animation = new eAnimation();
+        animation->SetGUID(cGUID(0xBE5C, 1));
+        cManager::Add(animation);
+        child = &scene.Placed(mVec3(1, 0, 0));
+        for (int i = 0; i < count; ++i)
+        {
+            gcEntity* entity = &scene.PlacedOf(scene.AppearanceTemplate(), mVec3(static_cast<float>(i % 64), 0, 0));
+            // The first channel plays an effect that goes on until it is stopped.
+            entity->PlaySound(0, cHandleT<eSoundEffect>(effect), 0, false, nullptr, nullptr, 0, -1);
+            entities.push_back(entity);
+        }
+        const gcEntityTemplate* entityTemplate = entities[0]->GetTemplate().Get();
+        primary = entityTemplate ? entityTemplate->GetDefaultPrimaryController() : cEnumerationValue();
+        BuildList();
     }
-    const int actions = at;
-    if (!built)
-        state.SkipWithError("the scene was not built");
-    scene.params = gcEventParams(entity);
+    ~ActionListScene()
+    {
+        delete holder;
+        cManager::Remove(animation);
+        delete animation;
+    }
 
+    void BuildList()
+    {
+        cMemPool* pool = scene.Pool();
+        auto name = [](gcDesiredEnumerationEntry& entry, const cEnumerationValue& value) {
+            entry.GetSelector().m_source = gcDesiredEnumerationEntryHelper::kExplicit;
+            entry.GetSelector().m_value = value;
+        };
+        auto* send = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
+        name(send->m_message, message);
+        send->m_arguments.InsertAt(0, RefBuild::Constant(pool, 3.0f));
+        send->m_arguments.InsertAt(1, RefBuild::Constant(pool, 7.0f));
+        auto* post = static_cast<gcDoEntitySendMessage*>(gcDoEntitySendMessage::New(pool, nullptr));
+        name(post->m_message, message);
+        post->m_nDeliveryMode = gcDoEntitySendMessage::kPost;
+        auto* activate = static_cast<gcDoEntityActivate*>(gcDoEntityActivate::New(pool, nullptr));
+        activate->m_entity.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
+        activate->m_nScope = gcDoEntityActivate::kScopeEntity;
+        activate->m_fadeTime.SetValue(RefBuild::Constant(pool, 0.0f));
+        auto* select = static_cast<gcDoEntitySetPrimaryController*>(gcDoEntitySetPrimaryController::New(pool, nullptr));
+        name(select->m_controller, primary);
+        auto* partial =
+            static_cast<gcDoEntityActivatePartialController*>(gcDoEntityActivatePartialController::New(pool, nullptr));
+        name(partial->m_controller, controller);
+        auto* play = static_cast<gcDoEntityPlayAnimation*>(gcDoEntityPlayAnimation::New(pool, nullptr));
+        play->m_animation.GetHelper().m_primary = gcDesiredObjectHelper::kExplicit;
+        play->m_animation.GetHelper().m_explicit = cHandle(animation);
+        play->m_startPhase.SetValue(RefBuild::Constant(pool, 0.5f));
+        auto* move = static_cast<gcDoEntityMoveToPoint*>(gcDoEntityMoveToPoint::New(pool, nullptr));
+        move->m_point.GetHelper().m_explicit = cHandle(point);
+        move->m_offset[1].SetValue(RefBuild::Constant(pool, 2.0f));
+        auto* attach = static_cast<gcDoEntityAttach*>(gcDoEntityAttach::New(pool, nullptr));
+        attach->m_child.GetHelper().m_primary = gcDesiredEntityHelper::kExplicit;
+        attach->m_child.GetHelper().m_explicit = cHandle(child);
+        attach->m_parent.GetHelper().m_primary = gcDesiredEntityHelper::kParam0;
+        auto* scale = static_cast<gcDoEntitySetScale*>(gcDoEntitySetScale::New(pool, nullptr));
+        scale->m_scale.SetValue(RefBuild::Constant(pool, 1.5f));
+        auto* variable = static_cast<gcDoEntitySetMaterialVariable*>(gcDoEntitySetMaterialVariable::New(pool, nullptr));
+        variable->m_value.SetValue(RefBuild::Constant(pool, 0.5f));
+        variable->m_nIndex = 2;
+        auto* playing = static_cast<gcDoEntityPlaySound*>(gcDoEntityPlaySound::New(pool, nullptr));
+        playing->m_nMode = gcDoEntityPlaySound::kModeIsPlaying;
+        playing->m_channel.SetValue(RefBuild::Constant(pool, 0.0f));
+        // The list of an owner, as an event's body.
+        holder = static_cast<cTestFrameAction*>(cTestFrameAction::New(pool, nullptr));
+        bool built = scene.Ok() && point && cHandle(animation).Get() == animation;
+        for (gcAction* action : std::initializer_list<gcAction*>{send, post, activate, select, partial, play, move,
+                                                                 attach, scale, variable, playing})
+        {
+            built = holder->list.Insert(actions, action) == actions && built;
+            ++actions;
+        }
+        ok = built;
+    }
+
+    // The list with entity as the frame's self object.
+    void RunList(gcEntity* entity)
+    {
+        scene.params = gcEventParams(entity);
+        scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
+    }
+    // The same work by direct calls, in the same kind of frame.
+    void RunDirect(gcEntity* entity)
+    {
+        scene.params = gcEventParams(entity);
+        scene.Run([&] {
+            gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
+            benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
+            entity->Post(message, params, gcEventStackData());
+            const bool local = entity->IsLocallyControlled();
+            if (local)
+            {
+                entity->Activate(true);
+                entity->FadeIn(0, true);
+                entity->SetPrimaryController(primary);
+                entity->ActivatePartialController(controller, true, -1);
+                entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
+                if (!entity->IsAttached())
+                {
+                    mOCS pose = point->m_frame;
+                    pose.position.AddScaled(pose.basis.forward, 2.0f);
+                    entity->SnapTo(pose, true, true);
+                }
+            }
+            if (child->IsLocallyControlled())
+                child->AttachToParent(entity, -1, mOCS::Identity(), false);
+            if (eDynamicModel* model = local ? entity->GetModel() : nullptr)
+            {
+                model->SetScale(1.5f, gcDoEntitySetScale::kAxesAll);
+                if (model->GetMaterialVariables().z != 0.5f)
+                {
+                    mVec4 variables = model->GetMaterialVariables();
+                    variables.z = 0.5f;
+                    model->SetMaterialVariables(variables);
+                }
+            }
+            const eSound* channel = entity->GetSoundChannel(0);
+            benchmark::DoNotOptimize(channel && channel->IsPlaying());
+        });
+    }
+
+    // What a frame over every entity leaves: the messages posted, each
+    // entity's place, scale, material variable and playing channel, and the
+    // child hanging from the last one.
+    using Outcome = std::vector<std::tuple<float, float, float, float, float, bool>>;
+    Outcome State() const
+    {
+        Outcome out;
+        for (const gcEntity* entity : entities)
+        {
+            const mVec3& at = entity->GetLocalToWorld().position;
+            const eDynamicModel* model = entity->GetModel();
+            const eSound* channel = entity->GetSoundChannel(0);
+            out.emplace_back(at.x, at.y, at.z, model ? model->GetScale() : 0.0f,
+                             model ? model->GetMaterialVariables().z : 0.0f, channel && channel->IsPlaying());
+        }
+        out.emplace_back(static_cast<float>(gcEntity::s_nMsgQueue), 0.0f, 0.0f, 0.0f, 0.0f,
+                         child->GetParent() == entities.back());
+        return out;
+    }
+    // Puts every entity back where it stood, unscaled, the child free.
+    void Reset()
+    {
+        gcEntity::ProcessQueuedMessages();
+        child->Detach(false);
+        for (size_t i = 0; i < entities.size(); ++i)
+        {
+            mOCS frame = mOCS::Identity();
+            frame.position = mVec3(static_cast<float>(i % 64), 0, 0);
+            entities[i]->SnapTo(frame, true, true);
+            entities[i]->GetModel()->SetScale(1.0f, gcDoEntitySetScale::kAxesAll);
+            entities[i]->GetModel()->SetMaterialVariables(mVec4(0, 0, 0, 0));
+        }
+    }
+    // One frame each way from the same start leaves the same state, and the
+    // list did what it says (the child hangs, the scale is 1.5, the channel
+    // plays).
+    bool SameOutcome()
+    {
+        const auto frame = [&](bool byList) {
+            Reset();
+            for (size_t i = 0; i < entities.size(); ++i)
+            {
+                if (i > 0 && i % kRunsPerDelivery == 0)
+                    gcEntity::ProcessQueuedMessages();
+                if (byList)
+                    RunList(entities[i]);
+                else
+                    RunDirect(entities[i]);
+            }
+            return State();
+        };
+        const Outcome byList = frame(true);
+        const Outcome byCalls = frame(false);
+        gcEntity::ProcessQueuedMessages();
+        return ok && byList == byCalls && std::get<5>(byList.back()) && std::get<3>(byList[0]) == 1.5f &&
+               std::get<5>(byList[0]);
+    }
+
+    EntityActionScene scene;
+    std::vector<gcEntity*> entities;
+    gcEntity* child = nullptr;
+    ePoint* point = nullptr;
+    cEnumerationValue message;
+    cEnumerationValue controller;
+    cEnumerationValue primary;
+    eAnimation* animation = nullptr;
+    cTestFrameAction* holder = nullptr;
+    int actions = 0;
+    bool ok = false;
+};
+
+// runs runs a timed pass, over the entities in turn, each way, in turns of
+// kRunsPerDelivery runs (the list first in even turns, the direct calls
+// first in odd ones); the posted messages are delivered outside the timing
+// after each turn. Sets the counters of actions per second both ways and the
+// list's cost over the direct calls by the wall clock and by the thread's
+// CPU time; answers the CPU seconds of each way.
+std::pair<double, double> RunListPair(benchmark::State& state, ActionListScene& list, int runs)
+{
+    if (!list.SameOutcome())
+        state.SkipWithError("the list and the direct calls leave different states");
+    using Clock = std::chrono::steady_clock;
+    const int count = static_cast<int>(list.entities.size());
     double listSeconds = 0.0;
     double directSeconds = 0.0;
     double listCpu = 0.0;
     double directCpu = 0.0;
-    const auto direct = [&] {
-        gcEventParams params(nullptr, nullptr, scene.params.m_pTransform);
-        benchmark::DoNotOptimize(entity->Send(message, params, gcEventStackData(3.0f, 7.0f, 0.0f, 0.0f)));
-        entity->Post(message, params, gcEventStackData());
-        entity->Activate(true);
-        entity->FadeIn(0, true);
-        entity->SetPrimaryController(primary);
-        entity->ActivatePartialController(controller, true, -1);
-        entity->PlayAnimation(cHandleT<eAnimation>(animation), 0.5f);
-        mOCS pose = point->m_frame;
-        pose.position.AddScaled(pose.basis.forward, 2.0f);
-        entity->SnapTo(pose, true, true);
-        child->AttachToParent(entity, -1, mOCS::Identity(), false);
-        if (entity->IsLocallyControlled())
+    int turn = 0;
+    const auto timeTurn = [&](int from, int to, bool byList) {
+        const double c0 = ThreadCpuSeconds();
+        const auto t0 = Clock::now();
+        for (int i = from; i < to; ++i)
         {
-            model->SetScale(1.5f, gcDoEntitySetScale::kAxesAll);
-            if (model->GetMaterialVariables().z != 0.5f)
-            {
-                mVec4 variables = model->GetMaterialVariables();
-                variables.z = 0.5f;
-                model->SetMaterialVariables(variables);
-            }
+            gcEntity* entity = list.entities[static_cast<size_t>(i % count)];
+            if (byList)
+                list.RunList(entity);
+            else
+                list.RunDirect(entity);
         }
-        benchmark::DoNotOptimize(channel && channel->IsPlaying());
-    };
-    // Both ways leave the same state: one message posted, the entity at the
-    // same place, the child hanging from it.
-    const auto outcome = [&] {
-        return std::make_tuple(gcEntity::s_nMsgQueue, entity->GetLocalToWorld().position.x,
-                               entity->GetLocalToWorld().position.y, entity->GetLocalToWorld().position.z,
-                               child->GetParent() == entity, model->GetScale(), model->GetMaterialVariables().z,
-                               channel && channel->IsPlaying());
-    };
-    gcEntity::ProcessQueuedMessages();
-    scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
-    const auto byList = outcome();
-    gcEntity::ProcessQueuedMessages();
-    child->Detach(false);
-    entity->SnapTo(mOCS::Identity(), true, true);
-    model->SetScale(1.0f, gcDoEntitySetScale::kAxesAll);
-    model->SetMaterialVariables(mVec4(0, 0, 0, 0));
-    scene.Run(direct);
-    if (outcome() != byList || !std::get<4>(byList) || std::get<5>(byList) != 1.5f || !std::get<7>(byList))
-        state.SkipWithError("the list and the direct calls leave different states");
-    using Clock = std::chrono::steady_clock;
-    const auto deliver = [&] {
+        const auto t1 = Clock::now();
+        const double c1 = ThreadCpuSeconds();
         state.PauseTiming();
         gcEntity::ProcessQueuedMessages();
         state.ResumeTiming();
+        (byList ? listSeconds : directSeconds) += std::chrono::duration<double>(t1 - t0).count();
+        (byList ? listCpu : directCpu) += c1 - c0;
     };
-    gcEntity::ProcessQueuedMessages();
     for (auto _ : state)
     {
-        for (int turn = 0; turn < kListRuns / kRunsPerDelivery; ++turn)
+        for (int from = 0; from < runs; from += kRunsPerDelivery, ++turn)
         {
-            const double c0 = ThreadCpuSeconds();
-            const auto t0 = Clock::now();
-            for (int i = 0; i < kRunsPerDelivery; ++i)
-                scene.Run([&] { benchmark::DoNotOptimize(holder->list.Evaluate()); });
-            const auto t1 = Clock::now();
-            const double c1 = ThreadCpuSeconds();
-            deliver();
-            const double c2 = ThreadCpuSeconds();
-            const auto t2 = Clock::now();
-            for (int i = 0; i < kRunsPerDelivery; ++i)
-                scene.Run(direct);
-            const auto t3 = Clock::now();
-            const double c3 = ThreadCpuSeconds();
-            deliver();
-            listSeconds += std::chrono::duration<double>(t1 - t0).count();
-            directSeconds += std::chrono::duration<double>(t3 - t2).count();
-            listCpu += c1 - c0;
-            directCpu += c3 - c2;
+            const int to = std::min(runs, from + kRunsPerDelivery);
+            timeTurn(from, to, turn % 2 == 0);
+            timeTurn(from, to, turn % 2 != 0);
         }
     }
-    const double count = static_cast<double>(state.iterations()) * kListRuns * actions;
-    state.counters["list_actions_per_s"] = listSeconds > 0.0 ? count / listSeconds : 0.0;
-    state.counters["direct_calls_per_s"] = directSeconds > 0.0 ? count / directSeconds : 0.0;
+    const double total = static_cast<double>(state.iterations()) * runs * list.actions;
+    state.counters["list_actions_per_s"] = listSeconds > 0.0 ? total / listSeconds : 0.0;
+    state.counters["direct_calls_per_s"] = directSeconds > 0.0 ? total / directSeconds : 0.0;
     state.counters["list_over_direct"] = directSeconds > 0.0 ? listSeconds / directSeconds : 0.0;
     state.counters["list_over_direct_cpu"] = directCpu > 0.0 ? listCpu / directCpu : 0.0;
-    delete holder;
-    cManager::Remove(animation);
-    delete animation;
+    return {listCpu, directCpu};
+}
+
+// The list on one entity, 500 runs a timed pass each way.
+void BM_EntityActionList(benchmark::State& state)
+{
+    ActionListScene list(1);
+    RunListPair(state, list, 500);
 }
 BENCHMARK(BM_EntityActionList)->Unit(benchmark::kMicrosecond);
+
+// A frame that runs the list once on each of 100, 1,000 or 4,000 entities,
+// and the direct calls on each of them; also the CPU time per frame and per
+// entity each way.
+void BM_EntityActionListEntities(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ActionListScene list(count);
+    const auto [listCpu, directCpu] = RunListPair(state, list, count);
+    const double frames = static_cast<double>(state.iterations());
+    if (frames > 0)
+    {
+        state.counters["list_us_per_frame"] = listCpu / frames * 1e6;
+        state.counters["direct_us_per_frame"] = directCpu / frames * 1e6;
+        state.counters["list_ns_per_entity"] = listCpu / (frames * count) * 1e9;
+        state.counters["direct_ns_per_entity"] = directCpu / (frames * count) * 1e9;
+    }
+}
+BENCHMARK(BM_EntityActionListEntities)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace

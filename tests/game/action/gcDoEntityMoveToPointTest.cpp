@@ -466,6 +466,31 @@ TEST_F(EntityMoveToTest, ARigidBodySnaps)
     EXPECT_EQ(Run(a), 1.0f);
     ExpectPose(rigid.GetLocalToWorld(), mVec3(10, 0, 0), mVec3(90, 0, 0));
 }
+
+// One action moving to a point that turns between moves: each snap takes the
+// point's orientation of that moment (offset 2 along its forward row), also
+// when the point turns back to an orientation it had before.
+TEST_F(EntityMoveToTest, APointThatTurnsBetweenMovesIsFollowed)
+{
+    ePoint* point = scene.Point(Frame(mVec3(10, 0, 0), 90));
+    EntityActionScene::Entity& entity = scene.Placed(mVec3::Zero());
+    ASSERT_TRUE(scene.Ok());
+    gcDoEntityMoveToPoint* a = Action(entity);
+    a->m_point.GetHelper().m_explicit = cHandle(point);
+    Set(a->m_offset[1], 2.0f);
+    const mVec3 turns[] = {
+        {90, 0, 0}, {90, 0, 0}, {91, 0, 0}, {-45, 20, 0}, {-45, 20, 10}, {90, 0, 0}, {0, 0, 0}, {0, -30, 0},
+    };
+    for (const mVec3& hpr : turns)
+    {
+        SCOPED_TRACE(testing::Message() << "heading " << hpr.x << ", pitch " << hpr.y << ", roll " << hpr.z);
+        point->m_frame = Frame(mVec3(10, 0, 0), hpr.x, hpr.y, hpr.z);
+        const mVec3 forward = point->m_frame.basis.forward;
+        EXPECT_EQ(Run(a), 1.0f);
+        ExpectPose(entity.GetLocalToWorld(),
+                   mVec3(10 + 2 * forward.x, 2 * forward.y, 2 * forward.z), hpr);
+    }
+}
 } // namespace
 
 } // namespace gcDoEntityMoveToPointTestNs
