@@ -1,7 +1,8 @@
 #pragma once
-// The two clocks a side-by-side benchmark reads: wall time, and the CPU time
-// of the calling thread, which on a loaded machine leaves out the time the
-// thread waited for a core.
+// The two clocks a side-by-side benchmark reads: wall time, and CPU time,
+// by default the calling thread's, which on a loaded machine leaves out the
+// time the thread waited for a core (CLOCK_PROCESS_CPUTIME_ID counts every
+// thread of the process, for work handed to another thread).
 #include <time.h>
 
 #include <chrono>
@@ -9,12 +10,12 @@
 struct BenchInstant
 {
     double wall = 0.0; // seconds
-    double cpu = 0.0;  // seconds of this thread's CPU time
+    double cpu = 0.0;  // seconds of CPU time
 
-    static BenchInstant Now()
+    static BenchInstant Now(clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID)
     {
         timespec cpu{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        clock_gettime(cpuClock, &cpu);
         const auto wall = std::chrono::steady_clock::now().time_since_epoch();
         return {std::chrono::duration<double>(wall).count(), double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
     }
@@ -29,9 +30,9 @@ struct BenchInstant
 
 // Times one call of f.
 template <class F>
-BenchInstant BenchTime(F&& f)
+BenchInstant BenchTime(F&& f, clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID)
 {
-    const BenchInstant t0 = BenchInstant::Now();
+    const BenchInstant t0 = BenchInstant::Now(cpuClock);
     f();
-    return BenchInstant::Now() - t0;
+    return BenchInstant::Now(cpuClock) - t0;
 }

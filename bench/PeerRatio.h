@@ -6,7 +6,8 @@
 // ours is faster), by wall time; the counter with " cpu" appended holds the
 // same ratio of this thread's CPU time, which a loaded machine disturbs less.
 // The form with a prepare step runs it, untimed, just before each timing of
-// ours (for work that consumes its input, such as pending updates).
+// ours (for work that consumes its input, such as pending updates), and can
+// read another CPU clock (see BenchClock.h).
 #include "bench/BenchClock.h"
 
 #include <benchmark/benchmark.h>
@@ -23,17 +24,17 @@ inline double MedianOf(std::vector<double>& v)
 
 template <class Prepare, class Ours, class Peer>
 void SetPeerRatio(benchmark::State& state, const std::string& counter, Prepare&& prepare, Ours&& ours, Peer&& peer,
-                  int rounds)
+                  int rounds, clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID)
 {
     std::vector<double> oursWall, peerWall, oursCpu, peerCpu;
     auto timeOurs = [&] {
         prepare();
-        const BenchInstant t = BenchTime(ours);
+        const BenchInstant t = BenchTime(ours, cpuClock);
         oursWall.push_back(t.wall);
         oursCpu.push_back(t.cpu);
     };
     auto timePeer = [&] {
-        const BenchInstant t = BenchTime(peer);
+        const BenchInstant t = BenchTime(peer, cpuClock);
         peerWall.push_back(t.wall);
         peerCpu.push_back(t.cpu);
     };

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -67,46 +66,5 @@ struct HostFileRoundTrip
 template <class Ours, class Peer>
 void SetSavePeerRatio(benchmark::State& state, const std::string& counter, Ours&& ours, Peer&& peer, int rounds)
 {
-    struct Sample
-    {
-        double wall;
-        double cpu;
-    };
-    auto time = [](auto&& f) {
-        auto cpu = [] {
-            timespec t{};
-            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-            return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-        };
-        const auto wall0 = std::chrono::steady_clock::now();
-        const double cpu0 = cpu();
-        f();
-        return Sample{std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), cpu() - cpu0};
-    };
-    std::vector<double> oursWall, peerWall, oursCpu, peerCpu;
-    for (int i = 0; i < rounds; ++i)
-    {
-        for (int turn = 0; turn < 2; ++turn)
-        {
-            // Ours first in even rounds, the peer first in odd ones.
-            if ((turn == 0) == (i % 2 == 0))
-            {
-                const Sample s = time(ours);
-                oursWall.push_back(s.wall);
-                oursCpu.push_back(s.cpu);
-            }
-            else
-            {
-                const Sample s = time(peer);
-                peerWall.push_back(s.wall);
-                peerCpu.push_back(s.cpu);
-            }
-        }
-    }
-    if (rounds <= 0)
-        return;
-    const double peerWallMedian = MedianOf(peerWall);
-    const double peerCpuMedian = MedianOf(peerCpu);
-    state.counters[counter] = peerWallMedian > 0 ? MedianOf(oursWall) / peerWallMedian : 0.0;
-    state.counters[counter + " cpu"] = peerCpuMedian > 0 ? MedianOf(oursCpu) / peerCpuMedian : 0.0;
+    SetPeerRatio(state, counter, [] {}, ours, peer, rounds, CLOCK_PROCESS_CPUTIME_ID);
 }
