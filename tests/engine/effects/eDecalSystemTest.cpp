@@ -242,25 +242,32 @@ double ReferenceClippedArea(const std::array<DVec, 3>& tri, double h)
 }
 
 
+// A basis turned by a random angle (-180..180 degrees) about a random axis,
+// or about the fallback axis when the one drawn has no length.
+template <class Vec, class Unit>
+mBasis RandomTurn(Vec& vec, Unit& unit, const mVec3& fallback)
+{
+    mVec3 axis = vec(1.0f);
+    if (axis.Normalize() == 0.0f)
+        axis = fallback;
+    mBasis basis;
+    basis.SetAxisAngle(axis, unit() * 180.0f);
+    return basis;
+}
+
 TEST(DecalClip, RandomTrianglesMatchAReferenceClipper)
 {
     std::mt19937 random(188);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     auto vec = [&](float scale) { return mVec3(unit(random) * scale, unit(random) * scale, unit(random) * scale); };
+    auto draw = [&] { return unit(random); };
     eDecalSystem decals;
     int clipped = 0, empty = 0;
     for (int trial = 0; trial < 1000; ++trial)
     {
         // A turned decal frame and a turned, moved model.
-        mBasis decalBasis, geomBasis;
-        mVec3 axis = vec(1.0f);
-        if (axis.Normalize() == 0.0f)
-            axis = mVec3(0, 0, 1);
-        decalBasis.SetAxisAngle(axis, unit(random) * 180.0f);
-        axis = vec(1.0f);
-        if (axis.Normalize() == 0.0f)
-            axis = mVec3(1, 0, 0);
-        geomBasis.SetAxisAngle(axis, unit(random) * 180.0f);
+        const mBasis decalBasis = RandomTurn(vec, draw, mVec3(0, 0, 1));
+        const mBasis geomBasis = RandomTurn(vec, draw, mVec3(1, 0, 0));
         const mOCS decalFrame(vec(2.0f), decalBasis);
         const mOCS geomFrame(vec(2.0f), geomBasis);
         const float h = 0.25f + 0.75f * std::fabs(unit(random));
@@ -384,6 +391,7 @@ TEST(DecalClip, ClippingKeepsTheBitsOfThePlaneByPlaneClipper)
     std::mt19937 random(227);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     auto vec = [&](float scale) { return mVec3(unit(random) * scale, unit(random) * scale, unit(random) * scale); };
+    auto draw = [&] { return unit(random); };
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     eDecalSystem decals;
     enum Shape { kSpread, kOnFaces, kQuad, kLine, kMany, kShapes };
@@ -399,14 +407,8 @@ TEST(DecalClip, ClippingKeepsTheBitsOfThePlaneByPlaneClipper)
         const float h = straight ? 0.5f : 0.25f + 0.75f * std::fabs(unit(random));
         if (!straight)
         {
-            mVec3 axis = vec(1.0f);
-            if (axis.Normalize() == 0.0f)
-                axis = mVec3(0, 0, 1);
-            decalBasis.SetAxisAngle(axis, unit(random) * 180.0f);
-            axis = vec(1.0f);
-            if (axis.Normalize() == 0.0f)
-                axis = mVec3(1, 0, 0);
-            geomBasis.SetAxisAngle(axis, unit(random) * 180.0f);
+            decalBasis = RandomTurn(vec, draw, mVec3(0, 0, 1));
+            geomBasis = RandomTurn(vec, draw, mVec3(1, 0, 0));
             decalAt = vec(2.0f);
             geomAt = vec(2.0f);
         }
