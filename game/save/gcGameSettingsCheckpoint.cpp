@@ -297,14 +297,13 @@ void gcGameSettings::Restore()
 void gcGameSettings::RestoreOnRunningMap(gcGame& game, gcMap& map, cInStream& in, const gcSaveGameHeader& header)
 {
     {
-        // The restore dialog is drawn now and stays on screen while the game
-        // is rebuilt. It is closed here: the rebuild closes every dialog.
+        // The full-screen interface is drawn twice with the restore dialog,
+        // which stays on screen while the game is rebuilt; a game without
+        // one shows two cleared (black) pictures. The dialog is closed here:
+        // the rebuild closes every dialog.
         gcUIStackDialog dialog(game.GetRestoreDialog().Get(), false);
-        if (dialog.GetDialog())
-        {
-            dialog.Draw();
-            dialog.Draw();
-        }
+        dialog.Draw();
+        dialog.Draw();
     }
     SendLoadRegions(header.m_regions, true);
 

@@ -9,6 +9,8 @@
 #include "engine/config/eConfigBase.h"
 #include "engine/effects/eDecalSystem.h"
 #include "engine/effects/eParticleBin.h"
+#include "engine/platform/wii/eVideo.h"
+#include "engine/render/eDrawContext.h"
 #include "engine/sprite/eSpriteSimple.h"
 #include "game/net/gcNetGame.h"
 #include "game/ref/gcTableColumn.h"
@@ -17,13 +19,17 @@
 #include "game/save/gcProfile.h"
 #include "game/save/gcSaveGameHeader.h"
 #include "game/script/gcExternalVariable.h"
+#include "sdk/gx/GXHost.h"
 #include "sdk/os/OSReport.h"
+#include "sdk/vi/VIHost.h"
 #include "tests/engine/effects/EffectsPoolFixture.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
 #include "tests/support/CameraScene.h"
 #include "tests/support/DecalMeshFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProfileFileScene.h"
+#include "tests/support/TempDisc.h"
 #include "tests/support/TestDecalSystem.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestScript.h"
@@ -316,6 +322,77 @@ TEST_F(CheckpointDecalTest, ARestoreOnTheSameMapDestroysEveryDecal)
     // The world takes decals again after the restore.
     SpawnOnTheFloor();
     EXPECT_EQ(Decals().GetDecalCount(), made);
+}
+
+// What the screen shows while a checkpoint is restored, when the game has no
+// restore dialog: a restore on the running map draws the full-screen
+// interface twice (with no dialog, two cleared pictures) before it rebuilds
+// the game and flushes the video output after (two empty pictures). A
+// picture is shown at the flip after the one that drew it, so between the
+// picture on screen when the restore begins and the one the next frame
+// shows, four black pictures come; a restore that crosses to another map, or
+// one that is refused, shows none.
+TEST_F(CheckpointTest, ARestoreOnTheRunningMapShowsFourBlackPictures)
+{
+    struct Case
+    {
+        const char* what;
+        cGUID running;
+        bool valid;
+        size_t black;
+    };
+    const Case cases[] = {
+        {"the same map", kMapA, true, 4},
+        {"another map", kMapB, true, 0},
+        {"a checkpoint cut below its header", kMapA, false, 0},
+    };
+    // A frame of the game loop (it draws nothing here).
+    const auto frame = [] {
+        eDrawContext dc;
+        ASSERT_TRUE(dc.BeginFrame());
+        dc.EndFrame();
+        eVideo::Flip();
+    };
+    SetState(3.0f);
+    CaptureNow(1);
+    ASSERT_TRUE(Settings().HasCapture(1));
+    const std::vector<uint8_t> good = Buffer(1);
+    ASSERT_FALSE(m_game->GetRestoreDialog().Get()) << "the game has no restore dialog";
+    GXHostSetRasterize(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewMap(c.running);
+        cArray<uint8_t>& buffer = *Settings().GetCaptureBuffer(1);
+        buffer.SetSize(c.valid ? static_cast<int>(good.size()) : static_cast<int>(gcSaveGameHeader::kStoredSize) - 1);
+        if (c.valid)
+            std::memcpy(buffer.GetData(), good.data(), good.size());
+
+        const std::string folder = MakeTempFolder("restore");
+        ASSERT_FALSE(folder.empty());
+        frame();
+        ASSERT_TRUE(VIHostSetCapture(folder.c_str(), 1));
+        RestoreNow(1);
+        frame();
+        VIHostSetCapture(nullptr, 1);
+
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names.size(), 1 + c.black) << "the picture before the restore and the black ones";
+        for (size_t i = 1; i < names.size(); ++i)
+        {
+            uint32_t width = 0, height = 0;
+            const std::vector<uint8_t> rgb = ReadPngRgb(names[i], &width, &height);
+            ASSERT_EQ(width, 640u) << names[i];
+            ASSERT_EQ(height, 480u) << names[i];
+            EXPECT_TRUE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; }))
+                << "picture " << i << " is not entirely black";
+        }
+        std::filesystem::remove_all(folder);
+    }
+    GXHostSetRasterize(false);
 }
 
 TEST_F(CheckpointTest, CapturesAreRefusedOrKeepTheOldCheckpoint)
