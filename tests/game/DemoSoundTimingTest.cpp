@@ -13,7 +13,9 @@
 // - nothing played goes beyond 32,767 either way, on the first run and on
 //   the run that restores a save;
 // - the run that restores a save plays the music no louder than a first
-//   run does.
+//   run does;
+// - a restore silences the speakers for a tenth of a second, once; a first
+//   run has no silence once its sounds have entered.
 #include "tests/game/DemoWav.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
@@ -293,6 +295,46 @@ TEST_F(DemoSoundTiming, AfterARestoreTheMusicIsAsLoudAsInAFirstRun)
     const long long atFullScale = std::count_if(s_restored.sound.begin(), s_restored.sound.end(),
                                                 [](int16_t s) { return std::abs(int{s}) >= 32767; });
     EXPECT_EQ(atFullScale, 0);
+}
+
+// A restore stops every sound when it reads the mixer's state back (after
+// the two pictures of the full-screen interface it draws first); what it
+// puts back sounds again from the map updates after it. Before the next
+// update the restore flushes the video output (two pictures of two retraces
+// each) and the frame flips its own picture (two retraces); in that update
+// the music's stream, asked for in the restore frame's update, starts its
+// voices. So the speakers play nothing for six retraces (within one 5 ms
+// frame of the mixer), beginning two pictures (four retraces) after the
+// restore's frame, about frame 123 (DemoSave.h). A first run, which
+// restores nothing, has no silence once its sounds have entered.
+TEST_F(DemoSoundTiming, ARestoreSilencesTheSpeakersForATenthOfASecond)
+{
+    constexpr double kRetrace = 1001.0 / 60000.0;
+    constexpr double kMixerFrame = 0.005;
+    struct Case
+    {
+        const char* name;
+        const SoundRun* run;
+        double seconds;
+    };
+    for (const Case& c : {Case{"first run", &s_first, 0.0}, Case{"restored run", &s_restored, 6 * kRetrace}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.run->run.exitCode, 0) << c.run->run.output;
+        const size_t from = c.run->from;
+        ASSERT_GT(from, 0u);
+        // Up to the map's last frame (the program's shut-down follows it).
+        const size_t to = from + size_t((kMapFrames - 1) * kRate / kFramesPerSecond);
+        ASSERT_GT(c.run->sound.size() / 2, to);
+        const DigitalSilence longest = LongestSilenceOnceSounding(c.run->sound, from, to);
+        const double seconds = double(longest.frames) / kRate;
+        const double at = double(longest.first - from) / kRate;
+        EXPECT_NEAR(seconds, c.seconds, kMixerFrame) << "silent from " << at << " s after the map's first frame";
+        if (c.seconds > 0.0)
+        {
+            EXPECT_NEAR(at, 123.0 / kFramesPerSecond + 4 * kRetrace, 0.1) << "at the restore";
+        }
+    }
 }
 
 // The peak the summary gives and every sample of both captures stay within

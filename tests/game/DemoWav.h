@@ -1,6 +1,6 @@
 #pragma once
-// The demo's audio capture read back: a 16-bit stereo WAV at 32 kHz, and the
-// amplitude of one frequency in one side of it.
+// The demo's audio capture read back: a 16-bit stereo WAV at 32 kHz, the
+// amplitude of one frequency in one side of it, and its digital silences.
 #include "tests/support/TempDisc.h"
 
 #include <algorithm>
@@ -52,4 +52,31 @@ inline double Amplitude(const std::vector<int16_t>& stereo, int side, size_t fro
     }
     const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
     return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
+}
+
+// A stretch of stereo frames in which both sides are exactly 0.
+struct DigitalSilence
+{
+    size_t first = 0;  // its first frame
+    size_t frames = 0; // its length (0: there is none)
+};
+
+// The longest digital silence among the stereo frames [from, to) once
+// something sounds: the silence before the first frame that is not 0 is
+// left out (the speakers play nothing until the map's sounds enter).
+inline DigitalSilence LongestSilenceOnceSounding(const std::vector<int16_t>& stereo, size_t from, size_t to)
+{
+    to = std::min(to, stereo.size() / 2);
+    const auto silent = [&stereo](size_t i) { return stereo[2 * i] == 0 && stereo[2 * i + 1] == 0; };
+    size_t i = from;
+    while (i < to && silent(i))
+        ++i;
+    DigitalSilence longest;
+    for (size_t run = 0; i < to; ++i)
+    {
+        run = silent(i) ? run + 1 : 0;
+        if (run > longest.frames)
+            longest = {i + 1 - run, run};
+    }
+    return longest;
 }

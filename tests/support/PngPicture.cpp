@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 std::vector<uint8_t> ReadPngRgb(const std::string& path, uint32_t* width, uint32_t* height)
@@ -35,4 +36,39 @@ CapturedFrame LastCapturedFrame(const std::string& folder, uint32_t width, uint3
     if (w != width || h != height)
         return {};
     return frame;
+}
+
+bool BlackPicturesWhileShowing(const std::string& folder, std::vector<uint32_t>* black)
+{
+    black->clear();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".png" && entry.path().filename().string().rfind("frame-", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    if (ec)
+        return false;
+    std::sort(names.begin(), names.end());
+    // The frames that are black, and the black ones that came after the
+    // first picture that shows something and before the last one.
+    bool showing = false;
+    std::vector<uint32_t> since;
+    for (const std::string& name : names)
+    {
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = ReadPngRgb(folder + "/" + name, &w, &h);
+        if (rgb.empty())
+            return false;
+        const bool dark = std::all_of(rgb.begin(), rgb.end(), [](uint8_t c) { return c <= 16; });
+        if (!dark)
+        {
+            if (showing)
+                black->insert(black->end(), since.begin(), since.end());
+            since.clear();
+            showing = true;
+        }
+        else if (showing)
+            since.push_back(static_cast<uint32_t>(std::strtoul(name.c_str() + 6, nullptr, 10)));
+    }
+    return showing;
 }

@@ -17,3 +17,11 @@ CapturedFrame LastCapturedFrame(const std::string& folder, uint32_t width, uint3
 // The RGB pixels of a PNG file, row by row, with its size; empty (and the
 // size untouched) when it cannot be read.
 std::vector<uint8_t> ReadPngRgb(const std::string& path, uint32_t* width, uint32_t* height);
+
+// The frame numbers (frame-NNNNNN.png) of a capture folder's entirely black
+// pictures (no channel above 16, the video's black) shown between its first
+// picture that is not black and its last one, in the order they were shown:
+// the black pictures of start-up, loading and shut-down are left out. False
+// when a picture cannot be read or the folder holds no picture that shows
+// something.
+bool BlackPicturesWhileShowing(const std::string& folder, std::vector<uint32_t>* black);
