@@ -15,12 +15,14 @@
 // - the run that restores a save plays the music no louder than a first
 //   run does;
 // - a restore silences the speakers for a tenth of a second, once; a first
-//   run has no silence once its sounds have entered.
+//   run has no silence once its sounds have entered;
+// - after a restore the tune goes on from its timer as it was captured.
 #include "tests/game/DemoWav.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCampfire.h"
 #include "tools/demodisc/DemoDisc.h"
+#include "tools/demodisc/DemoSave.h"
 #include "tools/demodisc/DemoScript.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +337,55 @@ TEST_F(DemoSoundTiming, ARestoreSilencesTheSpeakersForATenthOfASecond)
             EXPECT_NEAR(at, 123.0 / kFramesPerSecond + 4 * kRetrace, 0.1) << "at the restore";
         }
     }
+}
+
+// A restore puts back the script's timer Beat as the checkpoint holds it.
+// The checkpoint was captured six passes of the 31-frame checkpoint timer
+// (186 frames) after the frame at which it is restored (DemoSave.h), so the
+// restored Beat passes 186 mod 16 = 10 frames earlier in each round of 16
+// than the Beat it replaces, which is 6 frames later: around the restore
+// (about frame 123) the tones came at about frames 109 and 125, the restored
+// Beat's come at 115 and 131, so the tone due after the restore comes 6
+// frames late. The restore's four black pictures take eight retraces, four
+// frames' time in which the game does not move. So of the restored run's
+// tones one gap, at the restore, is 16 + 6 + 4 = 26 frames; every other one
+// is 16 frames (within a third of a frame).
+TEST_F(DemoSoundTiming, AfterARestoreTheTuneGoesOnFromItsTimerAsCaptured)
+{
+    ASSERT_EQ(s_restored.run.exitCode, 0) << s_restored.run.output;
+    int restoredAt = 0, capturedAt = 0;
+    for (const DemoSaveStepAt& at : kDemoSaveSteps)
+    {
+        if (at.step == DemoSaveStep::kRestore)
+            restoredAt = at.pass;
+        if (at.step == DemoSaveStep::kCapture)
+            capturedAt = at.pass;
+    }
+    ASSERT_EQ(capturedAt - restoredAt, 6);
+    const double beat = 16.0 / kFramesPerSecond;
+    const double atRestore = (16.0 + 6.0 + 4.0) / kFramesPerSecond;
+    const double tolerance = 1.0 / (3.0 * kFramesPerSecond);
+
+    std::vector<double> tones;
+    for (int tone = 0; tone < kDemoNumTones; ++tone)
+    {
+        const std::vector<double> at = Onsets(s_restored.sound, s_restored.from, kDemoToneHz[tone], {}, 3000.0);
+        tones.insert(tones.end(), at.begin(), at.end());
+    }
+    std::sort(tones.begin(), tones.end());
+    const double seconds = double(s_restored.sound.size() / 2 - s_restored.from) / kRate;
+    ASSERT_GE(tones.size(), size_t(seconds / beat) - 3) << "a tone every beat";
+    int restoreGaps = 0;
+    for (size_t i = 1; i < tones.size(); ++i)
+    {
+        const double gap = tones[i] - tones[i - 1];
+        if (std::abs(gap - beat) <= tolerance)
+            continue;
+        ++restoreGaps;
+        EXPECT_NEAR(gap, atRestore, tolerance) << "tones at " << tones[i - 1] << " and " << tones[i] << " s";
+        EXPECT_NEAR(tones[i - 1], 4.1, 0.6) << "the gap is the restore's";
+    }
+    EXPECT_EQ(restoreGaps, 1);
 }
 
 // The peak the summary gives and every sample of both captures stay within
