@@ -49,8 +49,8 @@ bool BlackPicturesWhileShowing(const std::string& folder, std::vector<uint32_t>*
     if (ec)
         return false;
     std::sort(names.begin(), names.end());
-    // The frames that are black, and the black ones that came after the
-    // first picture that shows something and before the last one.
+    // Black pictures wait in `since` until a picture that shows something
+    // follows them; those before the first such picture are dropped.
     bool showing = false;
     std::vector<uint32_t> since;
     for (const std::string& name : names)
