@@ -5,6 +5,7 @@
 #include "engine/input/eInputMouse.h"
 #include "game/entity/gcPlayer.h"
 #include "game/runtime/gcGameGlobals.h"
+#include "game/script/gcEventDisable.h"
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "game/ui/gcListItem.h"
@@ -58,6 +59,7 @@ void gcUIListBoxInstance::Reset(cMemPool* pool, bool resetBase)
     m_lastItem = nullptr;
     m_bHasLastItem = false;
     m_focusedRow = nullptr;
+    m_bShowPending = false;
 }
 
 void gcUIListBoxInstance::AssignCopy(const cBase* source)
@@ -252,6 +254,7 @@ void gcUIListBoxInstance::HandleMouse(int pointer)
 
 void gcUIListBoxInstance::OnUpdateFocused(cTimeValue step, const gcEventStackData&)
 {
+    ShowRestored();
     if (cListSubscriber* source = m_source.Get())
         SelectItem(source->GetSelected());
     if (m_focusedRow && (m_focusedRow->GetFlags() & kFlagFocused))
@@ -281,6 +284,7 @@ void gcUIListBoxInstance::OnUpdateFocused(cTimeValue step, const gcEventStackDat
 
 void gcUIListBoxInstance::OnUpdateAppearance(cTimeValue, const gcEventStackData&)
 {
+    ShowRestored();
     const cListSubscriber* source = m_source.Get();
     if (!source)
         return;
@@ -325,6 +329,22 @@ bool gcUIListBoxInstance::OnBack(const gcEventStackData& stackData)
 
 void gcUIListBoxInstance::OnShow(bool force)
 {
+    if (m_bShowPending)
+    {
+        m_bShowPending = false;
+        // The restore gave the rows their saved flags, but which row holds
+        // the focus is this list box's own record, which starts empty: a
+        // row the flags left focused loses it as quietly as the restore
+        // gave it, and the selection focuses its row again.
+        gcEventDisable quiet;
+        for (gcUIWidgetInstance* row = m_firstChild; row;)
+        {
+            gcUIWidgetInstance* next = row->GetNextSibling() != m_firstChild ? row->GetNextSibling() : nullptr;
+            if (row != m_focusedRow && (row->GetFlags() & kFlagFocused))
+                row->Focus(false);
+            row = next;
+        }
+    }
     gcUIGroupInstance::OnShow(force);
     if (cListSubscriber* source = m_source.Get())
     {
@@ -341,6 +361,21 @@ void gcUIListBoxInstance::OnShow(bool force)
         if (index >= 0)
             SelectItem(index);
     }
+}
+
+bool gcUIListBoxInstance::OnRead(cInStream& stream)
+{
+    if (!gcUIGroupInstance::OnRead(stream))
+        return false;
+    m_bShowPending = true;
+    return true;
+}
+
+void gcUIListBoxInstance::ShowRestored()
+{
+    if (!m_bShowPending || gcEvent::s_nEnableEvents != 1 || !(GetFlags() & kFlagVisible))
+        return;
+    Show((GetFlags() & kFlagShown) != 0, true);
 }
 
 void gcUIListBoxInstance::OnFocus(bool focus)

@@ -57,7 +57,14 @@ public:
     // The children follow their show requests; the source is attached when
     // the list box becomes visible and detached when it is hidden; the
     // remembered item is selected again when the source still lists it.
+    // The first show after a restore also takes the focus from any row the
+    // restored flags left focused: only the row the selection gives keeps it.
     void OnShow(bool force) override;
+    // The group's saved state. A restored list box holds a new source that
+    // no show has attached and that remembers nothing (none of it is
+    // saved), while its flags say it is on screen: it is shown again, as
+    // a show gives it, at its first update with script events running.
+    bool OnRead(cInStream& stream) override;
     // The remembered row gets the focus back (or loses it); the list box
     // captures the focus while it holds it.
     void OnFocus(bool focus) override;
@@ -97,6 +104,12 @@ private:
     // The row that is or contains widget; -1 when none does.
     int FindRow(const gcUIWidgetInstance* widget) const;
     float SendMessage(gcUIWidgetInstance* to, int message, const gcEventStackData& stackData);
+    // The show a restored list box waits for: forced, with its own show
+    // request, so that the source attaches and the shown messages to the
+    // list box and its rows let their scripts fill it. Only while it is
+    // visible and script events run; otherwise it keeps waiting (a show of
+    // any kind ends the wait).
+    void ShowRestored();
 
     uint32_t m_listState = 0;
     cBasePtrT<cListSubscriber> m_source;
@@ -105,4 +118,6 @@ private:
     void* m_lastItem = nullptr;
     bool m_bHasLastItem = false;
     gcUIWidgetInstance* m_focusedRow = nullptr;
+    // Restored from a save and not shown since.
+    bool m_bShowPending = false;
 };

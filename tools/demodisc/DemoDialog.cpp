@@ -342,6 +342,8 @@ UIFiles::Dialog DemoListDialog()
     box.source.typeId = UIFiles::kGenericSubscriberTypeId;
     box.source.slots = 0;
     list.listBox = box;
+    list.handlers.written = 1;
+    list.handlers.elements = ListCountHandler;
     static constexpr const char* kRowNames[kDemoListItems] = {"Row0", "Row1", "Row2", "Row3"};
     for (int i = 0; i < kDemoListItems; ++i)
         list.children.push_back(
@@ -363,8 +365,6 @@ UIFiles::Dialog DemoListDialog()
     UIFiles::Dialog d;
     d.body.name = "List";
     d.body.widgetCount = kDemoListDialogWidgets;
-    d.body.handlers.written = 1;
-    d.body.handlers.elements = ListCountHandler;
     d.body.root.name = "Main";
     d.body.root.size[0] = 640.0f;
     d.body.root.size[1] = 480.0f;

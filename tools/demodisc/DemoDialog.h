@@ -6,9 +6,10 @@
 // list box shows a generic list source without slots, holds the dialog's
 // focus when it opens and moves its selection with up and down; its
 // selected row is drawn in the style's focused colour (yellow), the other
-// rows and the title in its normal colour (white). When the dialog is
-// shown it sets the source's count to four. Also the controller script of a
-// run that presses down once on the map (DialogInputScript).
+// rows and the title in its normal colour (white). When the list box is
+// shown it sets its source's count to four, so that a list box shown again
+// (after a checkpoint restore, say) fills itself again. Also the controller
+// script of a run that presses down once on the map (DialogInputScript).
 #include "core/cGUID.h"
 #include "tools/objectfile/FontFiles.h"
 #include "tools/objectfile/StringFiles.h"
@@ -93,7 +94,7 @@ FontFiles::SpriteGrid DemoFrameGrid();
 UIFiles::TextBox DemoText(int entry);
 UIFiles::Dialog DemoListDialog();
 // The map-started event's action that opens the dialog on viewport 0's
-// interface, and the shown handler's action that sets the list's count.
+// interface, and the list box's shown handler's action that sets its count.
 void DemoOpenListDialogAction(ObjectFileWriter& w);
 void DemoListCountAction(ObjectFileWriter& w);
 // Appends the dialog's opening to the map's started actions.

@@ -1,8 +1,8 @@
 // The demo disc's list dialog read back through the runtime's own readers:
 // the map's started event opens it on viewport 0's interface; its template
 // holds a bordered panel around a title and a list box of four rows over a
-// generic source without slots, the list box its initial focus, and sets the
-// list's count when shown; the rows' texts, the style's colours, the font's
+// generic source without slots, the list box its initial focus, which sets
+// its own count when shown; the rows' texts, the style's colours, the font's
 // page and the frame's grid resolve.
 #include "engine/font/eFont.h"
 #include "engine/font/eFontStyle.h"
@@ -124,9 +124,11 @@ TEST_F(DemoDialogReadBack, TheTemplateHoldsAFramedTitleOverAListOfFourRows)
         EXPECT_EQ(TextOf(rows[i]), kDemoStrings[1 + i]) << "row " << i;
     }
 
-    // Shown, the dialog sets the list's count to four.
-    ASSERT_EQ(dialog->GetHandlers().GetSize(), 1);
-    const gcMessageHandler* shown = dialog->GetHandlers()[0];
+    // Shown, the list box sets its own count to four (so a list shown again
+    // after a restore fills itself again); the dialog has no handler.
+    EXPECT_EQ(dialog->GetHandlers().GetSize(), 0);
+    ASSERT_EQ(list->GetHandlers().GetSize(), 1);
+    const gcMessageHandler* shown = list->GetHandlers()[0];
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(static_cast<uint32_t>(shown->GetMessage().GetSubHandle()) & 0xFFFFu, 22u);
     const gcEvent* event = shown->GetEvent();

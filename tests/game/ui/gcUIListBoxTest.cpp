@@ -1,11 +1,17 @@
 // List boxes: the window of a data source's items that the fixed rows show,
 // the selection moved by navigation, keys, pointers and the wheel with
 // message 29 for each changed item, confirm and back through the focused
-// row, the item kept across hiding, and the list box's stored block.
+// row, the item kept across hiding, a list restored on screen that answers
+// again, and the list box's stored block.
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/input/eInputKeyboard.h"
 #include "engine/input/eInputMouse.h"
+#include "game/action/gcDoUIListBoxOp.h"
 #include "game/entity/gcPlayer.h"
+#include "game/save/gcReplicationVisitor.h"
+#include "game/script/gcMessageHandler.h"
 #include "game/ui/gcGenericSubscriber.h"
 #include "game/ui/gcListItem.h"
 #include "game/ui/gcProfileSubscriber.h"
@@ -17,6 +23,8 @@
 #include "game/ui/gcUIListBoxInstance.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TestReferences.h"
+#include "tests/support/TestScript.h"
 #include "tools/objectfile/UIFiles.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +46,7 @@ constexpr int kAbove = 30;
 constexpr int kRows = 4;
 constexpr int kSelectionChanged = 29;
 constexpr int kAppearance = 26;
+constexpr int kShown = 22;
 
 class UIListBoxTest : public UIInstanceFixture
 {
@@ -148,6 +157,59 @@ protected:
     {
         for (eInput::eButtonState& k : eInputKeyboard::s_state.keys)
             k = eInput::eButtonState();
+    }
+    // The list box's own shown handler sets its source's count, as a
+    // script that fills its list when it is shown does.
+    void FillWhenShown(gcUIDialog* t, int count)
+    {
+        gcUIWidget* list = t->FindWidget(Sub(kList));
+        auto* fill = static_cast<gcDoUIListBoxOp*>(gcDoUIListBoxOp::New(Pool(), nullptr));
+        fill->SetOp(gcDoUIListBoxOp::kSetCount);
+        fill->GetOperandA().SetValue(RefBuild::Constant(Pool(), static_cast<float>(count)));
+        auto* handler = static_cast<gcMessageHandler*>(gcMessageHandler::New(Pool(), list));
+        handler->SetMessage(Message(kShown));
+        handler->SetKind(gcMessageHandler::kRunEvent);
+        handler->SetEvent(ScriptBuild::Event(Pool(), {fill}));
+        list->GetHandlers().InsertAt(list->GetHandlers().GetSize(), handler);
+        t->Reset(Pool(), true);
+    }
+    // One frame of the layer: its update, then the hand-over to drawing.
+    void Frame()
+    {
+        ui.Update(20, mOCS::Identity(), false);
+        gcUI::FreeAllDestroyed();
+        ui.CopyUpdateToDrawState();
+    }
+    // The layer's dialogs and focus ring in a save's form, and back.
+    std::vector<uint8_t> SaveLayer()
+    {
+        std::vector<uint8_t> bytes(1 << 16);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardWrite, &out);
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_TRUE(ui.MemoryCardReplicateDynamic(visitor, pass));
+        ui.Write(out);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        return bytes;
+    }
+    bool RestoreLayer(const std::vector<uint8_t>& bytes)
+    {
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(gcReplicationVisitor::kMemCardRead, &in);
+        for (int pass = 0; pass < 2; ++pass)
+            if (!ui.MemoryCardReplicateDynamic(visitor, pass))
+                return false;
+        return ui.Read(in);
+    }
+    // The rows the drawing side shows focused (in the focused colour).
+    static std::vector<int> DrawnFocused(gcUIListBoxInstance* list)
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < kRows; ++r)
+            if (Row(list, r)->GetStateFlags() & WI::kFlagFocused)
+                rows.push_back(r);
+        return rows;
     }
     void Focused(gcUIListBoxInstance* list)
     {
@@ -405,6 +467,76 @@ TEST_F(UIListBoxTest, ShowingAgainKeepsTheItem)
     EXPECT_EQ(source->GetSelected(), 0) << "13 now stands first";
     EXPECT_EQ(FocusedRow(list), 0);
     EXPECT_TRUE(Arguments(kSelectionChanged).empty());
+}
+
+// A dialog captured with its list focused on screen and restored: the list
+// box's source is a new copy that no show has attached and that remembers
+// no item, yet the list is on screen. Its first update shows it as a show
+// gives it, so its shown script fills it again and the selection starts
+// where it starts when the dialog opens (the first item); the row the saved
+// flags left focused gives up the focus, so the row drawn focused is the
+// selected one; and down moves the selection and that row by one. Nothing
+// runs while the restore itself reads the records.
+TEST_F(UIListBoxTest, ARestoredListAnswersItsNavigationFromAFreshSelection)
+{
+    for (int captured : {0, 2})
+    {
+        SCOPED_TRACE(captured);
+        gcUIDialog* t = ListDialog(L::kFlagNavigable);
+        FillWhenShown(t, 10);
+        t->AddFlags(cObject::kFlagLoaded); // a save names it by its key
+        dialog = ui.OpenDialog(t);
+        ASSERT_NE(dialog, nullptr);
+        auto* list = static_cast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
+        ASSERT_EQ(list->GetSource()->GetCount(), 10) << "filled when shown";
+        dialog->FocusWidget(list);
+        Frame();
+        Frame();
+        list->SelectItem(captured);
+        Frame();
+        ASSERT_EQ(DrawnFocused(list), (std::vector<int>{captured}));
+        const std::vector<uint8_t> saved = SaveLayer();
+
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+        gcUI::FreeAllDestroyed();
+        cTestUIRecordAction::ClearLog();
+        ASSERT_TRUE(RestoreLayer(saved));
+        dialog = ui.GetFirstDialog();
+        ASSERT_NE(dialog, nullptr);
+        list = static_cast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
+        ASSERT_TRUE(list && list->IsA(gcUIListBoxInstance::Type()));
+        EXPECT_EQ(dialog->GetFocusedWidget(), list);
+        EXPECT_TRUE(list->CapturesFocus());
+        EXPECT_FALSE(list->GetSource()->IsAttached()) << "the restore runs nothing";
+        EXPECT_EQ(Logged(), "");
+
+        const uint32_t focusChanges = gcUI::s_nFocusChanges;
+        Frame();
+        cListSubscriber* source = list->GetSource();
+        EXPECT_TRUE(source->IsAttached());
+        EXPECT_EQ(source->GetCount(), 10) << "the shown script filled it again";
+        EXPECT_EQ(source->GetSelected(), 0);
+        EXPECT_EQ(FocusedRow(list), 0);
+        EXPECT_EQ(DrawnFocused(list), (std::vector<int>{0})) << "only the selected row is drawn focused";
+        EXPECT_EQ(Arguments(kSelectionChanged), (std::vector<float>{0.0f}));
+        EXPECT_EQ(gcUI::s_nFocusChanges - focusChanges, 1u) << "the first row takes the focus";
+
+        Press(eInputKeyboard::kDown);
+        Frame();
+        Release();
+        eInputKeyboard::s_state.present = false;
+        EXPECT_EQ(source->GetSelected(), 1);
+        EXPECT_EQ(FocusedRow(list), 1);
+        EXPECT_EQ(DrawnFocused(list), (std::vector<int>{1}));
+        EXPECT_EQ(Arguments(kSelectionChanged), (std::vector<float>{0.0f, 1.0f}));
+        EXPECT_EQ(gcUI::s_nFocusChanges - focusChanges, 2u);
+        EXPECT_EQ(dialog->GetFocusedWidget(), list) << "down moved the selection, not the dialog's focus";
+
+        ui.CloseAllDialogs(true);
+        ui.HandleDrawListCmds();
+        gcUI::FreeAllDestroyed();
+    }
 }
 
 // A slot holding 0.0 gives the token 0 (the float's bits), yet its row is an
