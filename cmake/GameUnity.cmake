@@ -23,10 +23,11 @@ set(GAME_UNITY_BATCH 8 CACHE STRING "Files of one folder compiled as one unit wh
 # game_unity(TARGET [BATCH N]): replaces the target's .cpp files by batch units
 # of at most N files of one folder each, at the end of the current folder's
 # CMakeLists.txt (so that sources added after the target was made are
-# batched too). Files with compile definitions or options of their own stay
-# on their own. Static libraries are not batched: a program links only the
-# members it uses, and a batch would bring in its neighbours and what they
-# need (the test support and the tools stay file by file).
+# batched too). Files with compile definitions, options or dependencies
+# (OBJECT_DEPENDS) of their own stay on their own. Static libraries are not
+# batched: a program links only the members it uses, and a batch would bring
+# in its neighbours and what they need (the test support and the tools stay
+# file by file).
 function(game_unity target)
   get_target_property(type ${target} TYPE)
   if(NOT GAME_UNITY OR type STREQUAL "STATIC_LIBRARY")
@@ -50,7 +51,8 @@ function(_game_unity_now target batch)
     endif()
     get_source_file_property(defs "${source}" COMPILE_DEFINITIONS)
     get_source_file_property(opts "${source}" COMPILE_OPTIONS)
-    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$" OR defs OR opts
+    get_source_file_property(deps "${source}" OBJECT_DEPENDS)
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$" OR defs OR opts OR deps
        OR NOT source MATCHES "^${CMAKE_SOURCE_DIR}/")
       list(APPEND kept "${source}")
       continue()

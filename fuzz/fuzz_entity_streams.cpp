@@ -16,6 +16,8 @@
 // (variables, relationships, clocks, attack and planning state, a
 // controller, a partial controller, a sub-geometry, a sound channel), with
 // a parent entity its stream may name; after the read it is written back.
+// A navigation path that its movement record holds is made in the
+// navigation pool and freed with the entity.
 // For the queue, the second byte is the number of records
 // the pass expects and the rest fills the stream being processed; the pass
 // must end cleanly whatever the bytes hold.
@@ -30,6 +32,7 @@
 #include "engine/effects/eGeomCurve.h"
 #include "engine/effects/eParticleSystem.h"
 #include "engine/geom/eOmniLight.h"
+#include "engine/nav/eNavMesh.h"
 #include "engine/world/ePoint.h"
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
@@ -209,7 +212,8 @@ void ReadPartialGroup(const uint8_t* data, size_t size)
 #pragma GCC diagnostic pop
 
 // The template of the replicated entities, built on first use and kept,
-// with a parent entity in the world.
+// with a parent entity in the world, and the navigation pool in which a
+// record's followed path is made (and freed with its entity).
 struct ReplicationFixture
 {
     cDynamicMemPool pool{"fuzz entity replication", 2u << 20, 0};
@@ -219,6 +223,7 @@ struct ReplicationFixture
 
     ReplicationFixture()
     {
+        eNavMesh::s_pool.GetAllocator()->AllocPoolMemory(1u << 20, nullptr);
         auto* values = static_cast<cEnumeration*>(cEnumeration::New(&pool, nullptr));
         values->SetGUID(cGUID(0xF0, 1));
         values->SetEnumerationFlags(cEnumeration::kFlagSequentialIds);

@@ -30,34 +30,6 @@ bool NavPathReadCount(cInStream& stream, int64_t bits, int& count)
     return !stream.HasOverrun();
 }
 
-// Goes through one record as Read does, changing nothing; false when its
-// counts do not fit or the stream ends inside it.
-bool NavPathRecordFits(cInStream& stream)
-{
-    bool present = false;
-    stream.Read(present);
-    if (!present)
-        return !stream.HasOverrun();
-    unsigned key = 0;
-    stream.Read(key, 32, true);
-    stream.Read(key, 32, true);
-    int rows = 0;
-    if (!NavPathReadCount(stream, kNavPathRowBits, rows))
-        return false;
-    for (int r = 0; r < rows; ++r)
-    {
-        int points = 0;
-        if (!NavPathReadCount(stream, kNavPathPointBits, points))
-            return false;
-        for (int i = 0; i < 6 * points && !stream.HasOverrun(); ++i)
-        {
-            float value = 0.0f;
-            stream.Read(value, true);
-        }
-    }
-    return !stream.HasOverrun();
-}
-
 // The arrays of a new path object: one row of points default points, one
 // empty row of spline segments, one length of 0 and one straight row type.
 bool SizeNavPath(ePath& path, int points)
@@ -158,10 +130,58 @@ void eNavMeshPath::Write(cOutStream& stream) const
     }
 }
 
+bool eNavMeshPath::Skip(cInStream& stream, RecordSummary& summary)
+{
+    summary = RecordSummary();
+    cInStream in = stream;
+    bool present = false;
+    in.Read(present);
+    bool whole = !in.HasOverrun();
+    if (whole && present)
+    {
+        unsigned key = 0;
+        in.Read(key, 32, true);
+        summary.key = key;
+        in.Read(key, 32, true);
+        int rows = 0;
+        whole = NavPathReadCount(in, kNavPathRowBits, rows);
+        for (int r = 0; r < rows && whole; ++r)
+        {
+            int points = 0;
+            whole = NavPathReadCount(in, kNavPathPointBits, points);
+            // Row 0's length as the distances are computed: the sum of the
+            // steps between its points, in order.
+            mVec3 last(0.0f, 0.0f, 0.0f);
+            for (int i = 0; i < points && whole; ++i)
+            {
+                float values[6];
+                for (float& value : values)
+                    in.Read(value, true);
+                whole = !in.HasOverrun();
+                const mVec3 position(values[0], values[1], values[2]);
+                if (r == 0 && i > 0)
+                    summary.length += last.Distance(position);
+                last = position;
+            }
+        }
+        summary.present = true;
+    }
+    if (!whole)
+    {
+        summary = RecordSummary();
+        stream.bitPos = stream.size * 8;
+        stream.overrun = true;
+        return false;
+    }
+    stream = in;
+    return true;
+}
+
 void eNavMeshPath::Read(cInStream& stream)
 {
     cInStream probe = stream;
-    if (!NavPathRecordFits(probe))
+    RecordSummary summary;
+    if (!Skip(probe, summary))
     {
         stream.bitPos = stream.size * 8;
         stream.overrun = true;

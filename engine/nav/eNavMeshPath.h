@@ -42,6 +42,20 @@ public:
     // is freed when the record names another one (or none).
     void Read(cInStream& stream);
 
+    // What a record holds, found without applying it: whether it names a
+    // path, the key it names, and the length of row 0 that reading it gives
+    // (the straight row through its points).
+    struct RecordSummary
+    {
+        bool present = false;
+        uint32_t key = 0;
+        float length = 0.0f;
+    };
+    // Goes through one record as Read does, changing nothing. False, with
+    // the stream left at its end and marked overrun (as Read leaves it),
+    // when its counts do not fit the bits left or the stream ends inside it.
+    static bool Skip(cInStream& stream, RecordSummary& summary);
+
     ePath* Get() const;
     const cHandleT<ePath>& GetHandle() const { return m_hPath; }
 

@@ -115,18 +115,26 @@ void ePathController::Write(cOutStream& stream) const
 
 void ePathController::Read(cInStream& stream)
 {
+    // The fractions follow when the path the key names has a length here.
+    cInStream peek = stream;
+    cHandleT<ePath> named;
+    named.Read(peek);
+    const ePath* path = named.Get();
+    Read(stream, path && path->GetLength(0) > 0.0f);
+}
+
+void ePathController::Read(cInStream& stream, bool fractionsFollow)
+{
     m_path.Read(stream);
+    float fractions[3] = {m_steerDistance, m_endDistance, m_currentDistance};
+    if (fractionsFollow)
+        for (float& fraction : fractions)
+            stream.Read(fraction, kIntBits, kFracBits, true);
     const ePath* path = m_path.Get();
     if (!path)
         return;
     const float length = path->GetLength(0);
-    if (length > 0.0f)
-    {
-        stream.Read(m_steerDistance, kIntBits, kFracBits, true);
-        stream.Read(m_endDistance, kIntBits, kFracBits, true);
-        stream.Read(m_currentDistance, kIntBits, kFracBits, true);
-    }
-    m_steerDistance = ClampDistance(m_steerDistance * length, length);
-    m_endDistance = ClampDistance(m_endDistance * length, length);
-    m_currentDistance = ClampDistance(m_currentDistance * length, length);
+    m_steerDistance = ClampDistance(fractions[0] * length, length);
+    m_endDistance = ClampDistance(fractions[1] * length, length);
+    m_currentDistance = ClampDistance(fractions[2] * length, length);
 }

@@ -45,6 +45,11 @@ public:
     // A path that does not resolve leaves the distances; the distances read
     // are clamped to [0, L].
     void Read(cInStream& stream);
+    // The same record for a reader that knows, from what came before it in
+    // the stream, whether the writer's path had a length, and so whether the
+    // fractions follow the key: they are read when they do, and dropped
+    // when the path does not resolve here.
+    void Read(cInStream& stream, bool fractionsFollow);
 
     cHandleT<ePath> m_path;
     float m_steerDistance = 0.0f;

@@ -43,6 +43,30 @@ void FailStream(cInStream& in)
     in.overrun = true;
 }
 
+// Whether the path follower's record at in (after the navigation path's
+// record, summed up in navPath) carries its three fractions: the writer
+// wrote them when its followed path had a length. When the follower names
+// the navigation path just recorded, that path is the record's, whose
+// length the record gives, whether or not this side has (or can make) the
+// object. Otherwise it names a path of this side's own, except the
+// navigation path held now, which the record's reading frees.
+bool FollowerFractionsFollow(const cInStream& in, const eNavMeshPath::RecordSummary& navPath,
+                             const eNavMeshPath& held)
+{
+    cInStream peek = in;
+    unsigned key = 0;
+    peek.Read(key, 32, true);
+    if (key == 0)
+        return false;
+    if (navPath.present && key == navPath.key)
+        return navPath.length > 0.0f;
+    peek = in;
+    cHandleT<ePath> named;
+    named.Read(peek);
+    const ePath* path = named.Get();
+    return path && path != held.Get() && path->GetLength(0) > 0.0f;
+}
+
 // Frames as 14.11 positions (not compact) and 9.2 compact heading, pitch
 // and roll.
 void WriteFrame(cOutStream& out, const mOCS& frame)
@@ -1068,15 +1092,11 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
         return;
     const uint32_t flags = state.m_flags;
     out.Write(flags & 0x3FFu, 10, true);
-    // The navigation-mesh path has no stream form: it is not carried. Its
-    // path object is this peer's own, so its key names nothing (or another
-    // object) on the reader, which would then read the path's distances
-    // differently from how they were written: it goes as no path.
-    if (state.m_navPath.GetHandle().GetValue() != 0 &&
-        state.m_pathController.m_path.GetValue() == state.m_navPath.GetHandle().GetValue())
-        cHandleT<ePath>().Write(out);
-    else
-        state.m_pathController.Write(out);
+    // The navigation path goes whole, points and all, before the follower
+    // that names it: a reader that lacks its path object (a later run, a
+    // peer) makes it again under the same key before it reads the follower.
+    state.m_navPath.Write(out);
+    state.m_pathController.Write(out);
     out.Write(state.m_pathLookAheadTime, 3, 10, true);
     if (!(flags & gcEntityControllerCommonState::kLerpMask))
         return;
@@ -1123,7 +1143,19 @@ bool gcEntity::ReadMovementState(cInStream& in, bool full, bool apply)
     if (full)
     {
         in.Read(flags, 10, true);
-        path.Read(in);
+        // Whether the follower's fractions follow its key is decided before
+        // the navigation path is read, so that the pass that only checks the
+        // record and the one that applies it read the same bits.
+        cInStream follower = in;
+        eNavMeshPath::RecordSummary navPath;
+        if (!eNavMeshPath::Skip(follower, navPath))
+            return false;
+        const bool fractions = FollowerFractionsFollow(follower, navPath, state.m_navPath);
+        if (apply)
+            state.m_navPath.Read(in);
+        else
+            in = follower;
+        path.Read(in, fractions);
         in.Read(lookAhead, 3, 10, true);
         if (flags & gcEntityControllerCommonState::kLerpMask)
         {

@@ -208,6 +208,58 @@ TEST_F(NavMeshPathTest, ReadingAGonePathMakesItAgain)
     }
 }
 
+// Going through a record without reading it: the bits Read takes, the key
+// it names and the row length reading gives, and no object made. A record
+// cut short answers false and leaves the stream at its end, marked.
+TEST_F(NavMeshPathTest, SkippingARecordTellsItsKeyAndLengthAndMakesNothing)
+{
+    const cGUID guid(0x5150, 0x0A0B);
+    eNavMeshPath writer;
+    ASSERT_TRUE(writer.Create(guid, 3));
+    Fill(*writer.Get(), kThree);
+    const Record present = WriteRecord(writer);
+    writer.Clear();
+    const Record absent = WriteRecord(eNavMeshPath());
+    // The length of row 0 through kThree's points.
+    const float length = kThree[0].position.Distance(kThree[1].position) +
+                         kThree[1].position.Distance(kThree[2].position);
+    struct Case
+    {
+        const char* what;
+        const Record* record;
+        bool present;
+        float length;
+    };
+    const Case cases[] = {
+        {"a path", &present, true, length},
+        {"no path", &absent, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cInStream in(c.record->bytes.data(), static_cast<int>(c.record->bytes.size()));
+        eNavMeshPath::RecordSummary summary;
+        ASSERT_TRUE(eNavMeshPath::Skip(in, summary));
+        EXPECT_EQ(in.GetCurrentOffset(), c.record->bits);
+        EXPECT_EQ(summary.present, c.present);
+        EXPECT_EQ(summary.key, c.present ? guid.m_high ^ guid.m_low : 0u);
+        EXPECT_EQ(summary.length, c.length);
+        EXPECT_EQ(cManager::Find(ePath::Type(), cGUID(guid.m_high ^ guid.m_low, 0)), nullptr);
+
+        // Reading the record gives the length the summary told.
+        eNavMeshPath reader;
+        ASSERT_TRUE(ReadRecord(reader, *c.record));
+        EXPECT_EQ(reader.Get() ? reader.Get()->GetLength(0) : 0.0f, c.length);
+        reader.Clear();
+    }
+    cInStream cut(present.bytes.data(), present.bits / 16);
+    eNavMeshPath::RecordSummary summary;
+    EXPECT_FALSE(eNavMeshPath::Skip(cut, summary));
+    EXPECT_TRUE(cut.HasOverrun());
+    EXPECT_EQ(cut.GetCurrentOffset(), cut.size * 8);
+    EXPECT_FALSE(summary.present);
+}
+
 TEST_F(NavMeshPathTest, ReadingOverALivePathRewritesItInPlace)
 {
     eNavMeshPath writer;

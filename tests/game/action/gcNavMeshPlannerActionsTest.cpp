@@ -15,6 +15,7 @@
 #include "engine/nav/eNavMeshContainer.h"
 #include "engine/nav/eNavMeshPath.h"
 #include "engine/world/ePath.h"
+#include "engine/world/eWorld.h"
 #include "game/action/gcDoNavMeshOp.h"
 #include "game/action/gcDoPlannerOp.h"
 #include "game/action/gcEntityAction.h"
@@ -41,6 +42,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -370,38 +372,259 @@ TEST_F(NavMeshActionTest, OnlyAFoundPathIsHandedToTheEntity)
     EXPECT_EQ(world.scene.data.m_fLocals[0], -7.0f);
 }
 
-// A followed navigation path is this run's own object: its key names
-// nothing in a later run (or on another peer), or names another path there.
-// The entity's movement record, which a save and a network update share,
-// carries it as no path, so that a reader without it reads the whole record
-// as it was written.
-TEST_F(NavMeshActionTest, AFollowedNavigationPathIsRecordedAsNoPath)
+// What the record of an entity following a navigation path must give back:
+// the path's key, its points and where along it the follower was.
+struct FollowedPath
+{
+    uint32_t key = 0;
+    std::vector<mVec3> positions;
+    std::vector<mVec3> hpr;
+    float length = 0.0f;
+    float current = 0.0f, end = 0.0f, steer = 0.0f;
+
+    static FollowedPath Of(const gcEntityControllerCommonState& state)
+    {
+        FollowedPath followed;
+        const ePath* path = state.m_navPath.Get();
+        if (!path)
+            return followed;
+        followed.key = path->GetKey().GetKey();
+        for (int i = 0; i < path->GetNumPoints(); ++i)
+        {
+            const mOCS& frame = path->m_points[0][i].frame;
+            followed.positions.push_back(frame.position);
+            mVec3 angles;
+            frame.basis.GetHPR(&angles);
+            followed.hpr.push_back(angles);
+        }
+        followed.length = path->GetLength(0);
+        followed.current = state.m_pathController.m_currentDistance;
+        followed.end = state.m_pathController.m_endDistance;
+        followed.steer = state.m_pathController.m_steerDistance;
+        return followed;
+    }
+};
+
+// Takes all the room left in the navigation pool while it lives.
+class NavPoolFull
+{
+public:
+    NavPoolFull()
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        for (unsigned size = 1u << 20; size >= 8;)
+        {
+            if (void* block = eNavMesh::s_pool.GetAllocator()->Malloc(size, 8, nullptr, 0))
+                m_blocks.push_back(block);
+            else
+                size /= 2;
+        }
+    }
+    ~NavPoolFull()
+    {
+        cLockRef hold(eNavMesh::s_lock, true);
+        for (void* block : m_blocks)
+            eNavMesh::s_pool.GetAllocator()->Free(block);
+    }
+    NavPoolFull(const NavPoolFull&) = delete;
+    NavPoolFull& operator=(const NavPoolFull&) = delete;
+
+private:
+    std::vector<void*> m_blocks;
+};
+
+// An entity that follows a navigation path is saved in a checkpoint and sent
+// to a guest whole: the path's points go with it, so the reader follows the
+// same path from the same place whether it still holds the path object (a
+// restore in the same run), lacks it (a later run, a guest) or holds a path
+// of its own (a later run that found one before the restore). The record
+// reads back to the bit it was written to, also on a guest that has no room
+// to make the path: it then follows nothing.
+TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
+{
+    enum class Reader
+    {
+        kSameRun,
+        kLaterRun,
+        kLaterRunWithItsOwnPath,
+        kGuest,
+        kGuestWithoutRoom,
+    };
+    struct Case
+    {
+        const char* what;
+        Reader reader;
+    };
+    const Case cases[] = {
+        {"a restore while the path object lives", Reader::kSameRun},
+        {"a restore in a run without the path object", Reader::kLaterRun},
+        {"a restore in a run that follows a path of its own", Reader::kLaterRunWithItsOwnPath},
+        {"a guest's copy, sent the host's full update", Reader::kGuest},
+        {"a guest's copy without room for the path", Reader::kGuestWithoutRoom},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gcEntity& entity = Mover(Unit());
+        gcEntityControllerCommonState& state = *entity.GetCommonControllerState();
+        ASSERT_EQ(Run(*Search(entity, kFrom, kTo, Nav::kFlagFollow)), 1.0f);
+        ePath* found = state.m_navPath.Get();
+        ASSERT_NE(found, nullptr);
+        ASSERT_GT(found->GetNumPoints(), 2);
+        const cHandle foundHandle(found);
+        // Part way along, as a walk would leave it.
+        mVec3 along;
+        found->GetPosAtT(found->GetPathT(0.4f * found->GetLength(0), 0), 0, &along);
+        entity.SetPosition(along);
+        state.m_pathController.Reset(cHandleT<ePath>(found), along, 0.4f, 1.0f, false, false);
+        const FollowedPath saved = FollowedPath::Of(state);
+        ASSERT_GT(saved.current, 0.0f);
+
+        const bool network = c.reader == Reader::kGuest || c.reader == Reader::kGuestWithoutRoom;
+        // Peers replicate only what stands in a world (one that outlives
+        // the scene's entities).
+        static eWorld s_peersWorld;
+        if (network)
+            entity.AddToWorld(&s_peersWorld);
+        std::vector<uint8_t> buffer(16384);
+        cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
+        // A checkpoint stores its fixed-point floats whole.
+        out.fullFloats = !network;
+        gcReplicationVisitor writer(network ? gcReplicationVisitor::kUpdateWrite : gcReplicationVisitor::kMemCardWrite,
+                                    &out);
+        writer.SetNetConnection(0);
+        entity.Replicate(&writer);
+        ASSERT_FALSE(out.HasBufferOverflowed());
+        const int written = out.bitPos;
+
+        gcEntity* reader = &entity;
+        const ePath* kept = nullptr;
+        cHandle gone;
+        switch (c.reader)
+        {
+        case Reader::kSameRun:
+            kept = found;
+            state.m_pathController.Reset(cHandleT<ePath>(found), kFrom, 0.9f, 1.0f, false, false);
+            state.m_flags &= ~gcEntityControllerCommonState::kFollowingPath;
+            break;
+        case Reader::kLaterRun:
+            entity.GetPrimaryController()->CancelFollowPath();
+            break;
+        case Reader::kLaterRunWithItsOwnPath:
+            ASSERT_EQ(Run(*Search(entity, kTo, kFrom, Nav::kFlagFollow)), 1.0f);
+            ASSERT_EQ(foundHandle.Get(), nullptr) << "the search freed the path it replaced";
+            gone = state.m_navPath.GetHandle();
+            ASSERT_NE(gone.Get(), nullptr);
+            break;
+        case Reader::kGuest:
+        case Reader::kGuestWithoutRoom:
+            // The guest has never had the host's path object.
+            entity.GetPrimaryController()->CancelFollowPath();
+            reader = &Mover(Unit());
+            reader->AddToWorld(&s_peersWorld);
+            break;
+        }
+        ASSERT_EQ(cManager::Find(cObjectKey(saved.key)), kept);
+        std::optional<NavPoolFull> full;
+        if (c.reader == Reader::kGuestWithoutRoom)
+            full.emplace();
+        const unsigned before = NavBytes();
+
+        cInStream in(buffer.data(), out.NumBytesWritten());
+        in.fullFloats = !network;
+        gcReplicationVisitor visitor(network ? gcReplicationVisitor::kUpdateRead : gcReplicationVisitor::kMemCardRead,
+                                     &in);
+        visitor.SetNetConnection(0);
+        reader->Replicate(&visitor);
+        EXPECT_FALSE(in.HasOverrun());
+        EXPECT_EQ(in.bitPos, written) << "the record read as it was written";
+
+        const gcEntityControllerCommonState& read = *reader->GetCommonControllerState();
+        const ePath* path = read.m_navPath.Get();
+        if (full)
+        {
+            EXPECT_EQ(path, nullptr);
+            EXPECT_EQ(read.m_pathController.m_path.Get(), nullptr);
+            EXPECT_EQ(NavBytes(), before);
+            continue;
+        }
+        ASSERT_NE(path, nullptr);
+        if (kept)
+        {
+            EXPECT_EQ(path, kept) << "the living object rewritten in place";
+        }
+        EXPECT_EQ(gone.Get(), nullptr) << "the reader's own path is freed";
+        EXPECT_EQ(read.m_pathController.m_path.Get(), path) << "the follower follows the path read";
+        EXPECT_TRUE(read.m_flags & gcEntityControllerCommonState::kFollowingPath);
+        EXPECT_TRUE(reader->GetFinalUpdateFlags() & gcEntity::kFinalPath);
+
+        const FollowedPath back = FollowedPath::Of(read);
+        EXPECT_EQ(back.key, saved.key);
+        EXPECT_EQ(back.positions, saved.positions);
+        ASSERT_EQ(back.hpr.size(), saved.hpr.size());
+        for (size_t i = 0; i < saved.hpr.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(back.hpr[i][k], saved.hpr[i][k], 0.01f) << "point " << i;
+        EXPECT_EQ(back.length, saved.length);
+        // The placement, read after the movement, snaps the follower to the
+        // entity's position, which a network update carries in steps of
+        // 1/2048 (a checkpoint whole).
+        const float step = network ? 1.0f / 2048.0f : 1e-5f * saved.length;
+        EXPECT_NEAR(back.current, saved.current, step);
+        EXPECT_NEAR(back.end, saved.end, step);
+        EXPECT_NEAR(back.steer, saved.steer, step);
+        char name[eNavMeshPath::kNameCapacity];
+        eNavMeshPath::FormatName(saved.key, name);
+        EXPECT_STREQ(path->GetName(), name);
+    }
+}
+
+// The movement group is checked whole before any of it is applied: a stream
+// that ends inside it makes no path object, and the reader keeps what it
+// had. Cut anywhere, the reader either follows the whole saved path or has
+// none, and the navigation pool holds nothing else.
+TEST_F(NavMeshActionTest, ACutRecordMakesNoPathObject)
 {
     gcEntity& entity = Mover(Unit());
     gcEntityControllerCommonState& state = *entity.GetCommonControllerState();
-    float length = 0.0f;
-    ASSERT_EQ(Run(*Search(entity, kFrom, kTo, Nav::kFlagFollow | Nav::kFlagReportLength), &length), 1.0f);
-    ASSERT_GT(length, 8.0f);
-    ASSERT_NE(state.m_pathController.m_path.Get(), nullptr);
-
+    const unsigned empty = NavBytes();
+    ASSERT_EQ(Run(*Search(entity, kFrom, kTo, Nav::kFlagFollow)), 1.0f);
+    const unsigned holding = NavBytes();
+    const FollowedPath saved = FollowedPath::Of(state);
+    ASSERT_FALSE(saved.positions.empty());
     std::vector<uint8_t> buffer(16384);
     cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
     gcReplicationVisitor writer(gcReplicationVisitor::kMemCardWrite, &out);
     entity.Replicate(&writer);
     ASSERT_FALSE(out.HasBufferOverflowed());
-    const int written = out.bitPos;
-    ASSERT_GT(written, 0);
+    entity.GetPrimaryController()->CancelFollowPath();
+    ASSERT_EQ(NavBytes(), empty);
 
-    // The reader: the same entity without the path object.
-    state.m_navPath.Clear();
-    cInStream in(buffer.data(), out.NumBytesWritten());
-    gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
-    entity.Replicate(&reader);
-    EXPECT_FALSE(in.HasOverrun());
-    EXPECT_EQ(in.bitPos, written) << "the record read as it was written";
-    EXPECT_EQ(state.m_pathController.m_path.Get(), nullptr);
+    bool sawNone = false;
+    bool sawWhole = false;
+    for (int bytes = 0; bytes <= out.NumBytesWritten(); ++bytes)
+    {
+        SCOPED_TRACE(bytes);
+        cInStream in(buffer.data(), bytes);
+        gcReplicationVisitor reader(gcReplicationVisitor::kMemCardRead, &in);
+        entity.Replicate(&reader);
+        if (state.m_navPath.Get())
+        {
+            sawWhole = true;
+            EXPECT_EQ(FollowedPath::Of(state).positions, saved.positions);
+            EXPECT_EQ(NavBytes(), holding);
+            entity.GetPrimaryController()->CancelFollowPath();
+        }
+        else
+        {
+            sawNone = true;
+            EXPECT_EQ(cManager::Find(cObjectKey(saved.key)), nullptr);
+        }
+        ASSERT_EQ(NavBytes(), empty);
+    }
+    EXPECT_TRUE(sawNone);
+    EXPECT_TRUE(sawWhole);
 }
-
 
 // The follow operands and flags reach the following: the start fraction
 // and the end (1.0 when empty), the start-closest and snap flags, the loop

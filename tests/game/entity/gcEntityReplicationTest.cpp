@@ -12,6 +12,7 @@
 #include "engine/anim/eDynamicMesh.h"
 #include "engine/anim/eModelAnimationState.h"
 #include "engine/material/eSkin.h"
+#include "engine/world/ePath.h"
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityAttackState.h"
 #include "game/entity/gcEntityControllerCommonState.h"
@@ -26,6 +27,7 @@
 #include "game/net/gcMsgEntityDestroy.h"
 #include "game/net/gcMsgUpdateEntityState.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/NavMeshFixture.h"
 #include "tests/support/RecordingSocket.h"
 
 #include <set>
@@ -836,8 +838,9 @@ TEST_F(EntityReplicationTest, MessagesGoToTheControllingClientsConnection)
 }
 
 // The seeds of fuzz_entity_streams' replication readers: an entity's save
-// (selector 5), its network update (6) and the two passes of the spawned
-// entities' save data (7).
+// (selector 5), its network update (6), both again for an entity following
+// a navigation path, and the two passes of the spawned entities' save data
+// (7).
 TEST_F(EntityReplicationTest, TheStreamSeedsMatchTheFormats)
 {
     const std::filesystem::path corpus = FuzzCorpusRoot();
@@ -850,6 +853,24 @@ TEST_F(EntityReplicationTest, TheStreamSeedsMatchTheFormats)
     Fill(source, parent);
     CheckOrWriteSeed(dir / "entity_save", SelectorSeed(5, Write(source)));
     CheckOrWriteSeed(dir / "entity_update", SelectorSeed(6, Write(source, gcReplicationVisitor::kUpdateWrite)));
+    {
+        // An entity a quarter of the way along a navigation path: its
+        // movement record holds the path's points.
+        NavPoolScope navigation;
+        gcEntity* follower = Placed(t);
+        gcEntityControllerCommonState* state = follower->GetCommonControllerState();
+        ASSERT_TRUE(state->m_navPath.Create(cGUID(0x5EED, 2), 3));
+        ePath* path = state->m_navPath.Get();
+        for (int i = 0; i < 3; ++i)
+            path->m_points[0][i].frame.position = mVec3(2.0f * static_cast<float>(i), 1.0f, 0.5f);
+        path->CalculateDistances(-1);
+        state->m_pathController.Reset(cHandleT<ePath>(path), mVec3(0.0f, 1.0f, 0.5f), 0.25f, 1.0f, false, false);
+        state->m_flags |= gcEntityControllerCommonState::kFollowingPath;
+        CheckOrWriteSeed(dir / "entity_save_nav_path", SelectorSeed(5, Write(follower)));
+        CheckOrWriteSeed(dir / "entity_update_nav_path",
+                         SelectorSeed(6, Write(follower, gcReplicationVisitor::kUpdateWrite)));
+        state->m_navPath.Clear();
+    }
     gcEntity* spawned = Spawn(t, cGUID(0x5EED, 1));
     ASSERT_NE(spawned, nullptr);
     spawned->GetVariables()[0][0] = 1.5f;
