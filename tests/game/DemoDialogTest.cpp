@@ -2,18 +2,14 @@
 // input shows the title in the text colour and the first row in the focused
 // colour, the second in the text colour; a run whose controller presses
 // down once shows the two rows' colours swapped. The summary reports the
-// open dialog, its five text boxes drawn and the list's selection. A run
-// that restores the checkpoint of the run before brings the dialog back on
-// screen answering its remote: the first row yellow, then down moves the
-// selection and the yellow row to the second.
+// open dialog, its five text boxes drawn and the list's selection (the
+// restored dialog is DemoRestoreTest's).
 #include "tests/game/DemoDialogPictures.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDialog.h"
 #include "tools/demodisc/DemoDisc.h"
-#include "tools/demodisc/DemoPause.h"
-#include "tools/demodisc/DemoSave.h"
 
 #include <gtest/gtest.h>
 
@@ -135,68 +131,5 @@ TEST_F(DemoDialogRun, TheDialogOpensWithItsFirstRowFocusedAndDownMovesTheFocusTo
         }
     }
 }
-// The restore of a checkpoint with the dialog on screen. Two runs of one
-// script on one flash folder: a remote, A past the health-and-safety
-// screen, down pressed 9 s in. The first run (450 map frames) presses down
-// before its capture, so its checkpoint holds "Beta" selected, and saves it;
-// the second (200 map frames) loads and restores it (the map's 124th frame
-// or so), and presses down after the restore. The restored list starts
-// where an opening dialog's list starts, on "Alpha", whatever the
-// checkpoint held: "Alpha" is yellow until the press and "Beta" after it,
-// and the summary names "Beta".
-TEST(DemoDialogRestore, ARestoredListAnswersTheRemote)
-{
-    constexpr unsigned kPressMs = 9000;
-    constexpr int kShownPerSecond = 30;
-    constexpr int kEvery = 10;
-    // Shown frames: the map's first comes at kDemoPauseMapStartMs, the
-    // restore on the pass of the checkpoint timer that restores (a pass
-    // every 31 map frames, DemoSave.h), with a few black pictures about it.
-    int restorePass = 0;
-    for (const DemoSaveStepAt& step : kDemoSaveSteps)
-        if (step.step == DemoSaveStep::kRestore)
-            restorePass = step.pass;
-    ASSERT_GT(restorePass, 0);
-    constexpr int kMapStart = static_cast<int>(kDemoPauseMapStartMs) * kShownPerSecond / 1000;
-    const int afterRestore = kMapStart + restorePass * 31 + kEvery;
-    constexpr int kPress = static_cast<int>(kPressMs) * kShownPerSecond / 1000;
-
-    const std::string folder = MakeTempFolder("dialog-restore");
-    ASSERT_FALSE(folder.empty());
-    struct Cleanup
-    {
-        std::string folder;
-        ~Cleanup() { std::filesystem::remove_all(folder); }
-    } cleanup{folder};
-    const std::string disc = folder + "/disc";
-    std::string error;
-    ASSERT_TRUE(WriteDemoDisc(disc, &error)) << error;
-    const std::string script = folder + "/input.txt";
-    std::ofstream(script, std::ios::binary) << "0 0 connect remote\n2500 0 press a\n2600 0 release a\n" << kPressMs
-                                            << " 0 press down\n" << kPressMs + 100 << " 0 release down\n";
-    const auto run = [&](int frames, const std::vector<std::string>& more) {
-        std::vector<std::string> args = {"--retrace", "manual", "--disc", disc, "--flash", folder + "/flash",
-                                         "--input", script, "--frames", std::to_string(frames)};
-        args.insert(args.end(), more.begin(), more.end());
-        return RunProgram("game", args);
-    };
-
-    const ProgramRun first = run(450, {});
-    ASSERT_EQ(first.exitCode, 0) << first.output;
-    ASSERT_EQ(SummaryField(first.output, "save value"), 1) << "the first run saved its checkpoint: " << first.output;
-    ASSERT_EQ(SummaryField(first.output, "list selection"), 1) << "it captured Beta selected: " << first.output;
-
-    const std::string frames = folder + "/frames";
-    const ProgramRun restored = run(200, {"--capture", frames, "--capture-every", std::to_string(kEvery)});
-    ASSERT_EQ(restored.exitCode, 0) << restored.output;
-    ASSERT_EQ(SummaryField(restored.output, "save value"), 1) << "it loaded the checkpoint: " << restored.output;
-    EXPECT_EQ(SummaryField(restored.output, "list selection"), 1) << restored.output;
-    // The focus moved to the list box and its first row as the dialog
-    // opened, to the first row again when the restored list was shown, and
-    // to the second on the press.
-    EXPECT_EQ(SummaryField(restored.output, "focus changes"), 4) << restored.output;
-    EXPECT_TRUE(RestoredListFollowsThePress(frames, restored.output, afterRestore, kPress, kEvery));
-}
-
 } // namespace
 } // namespace DemoDialogTestNs

@@ -1,7 +1,6 @@
 // The demo's pictures as a player looks at them: the list dialog's text in
-// the font's own white, no band along the picture's top or bottom edge, the
-// same pictures and sound from two identical runs with manual retraces, and
-// the black pictures a restore shows.
+// the font's own white, no band along the picture's top or bottom edge, and
+// the same pictures and sound from two identical runs with manual retraces.
 #include "tests/game/DemoDiscRun.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
@@ -221,29 +220,6 @@ TEST_F(DemoDiscRun, TwoIdenticalManualRunsGiveTheSamePicturesAndSound)
     }
     EXPECT_GT(sound[0].size(), 44u);
     EXPECT_TRUE(sound[0] == sound[1]) << "the captured sound";
-}
-
-// A run after the first restores the first run's checkpoint on the running
-// map (DemoSave.h, about frame 123): the screen shows four black pictures in
-// a row (the full-screen interface drawn twice with no restore dialog, then
-// the video output flushed with two empty pictures), and no other black
-// picture while the map is shown. Every picture is captured up to a few
-// frames past the restore.
-TEST_F(DemoDiscRun, ARestoreShowsFourBlackPicturesInARow)
-{
-    const ProgramRun first = Run({"--frames", "450"});
-    ASSERT_EQ(first.exitCode, 0) << first.output;
-    ASSERT_EQ(SummaryField(first.output, "save value"), 1) << first.output;
-    const std::string frames = m_folder + "/frames";
-    const ProgramRun restored = Run({"--frames", "132", "--capture", frames, "--capture-every", "1"});
-    ASSERT_EQ(restored.exitCode, 0) << restored.output;
-    ASSERT_NE(restored.output.find("checkpoint: restored buffer 0"), std::string::npos) << restored.output;
-
-    std::vector<uint32_t> black;
-    ASSERT_TRUE(BlackPicturesWhileShowing(frames, &black)) << "the capture in " << frames;
-    ASSERT_EQ(black.size(), 4u) << "black pictures from frame " << (black.empty() ? 0 : black.front());
-    for (size_t i = 1; i < black.size(); ++i)
-        EXPECT_EQ(black[i], black[0] + i) << "in a row";
 }
 } // namespace
 } // namespace DemoFramesTestNs
