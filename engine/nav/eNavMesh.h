@@ -135,12 +135,13 @@ public:
     // smoothed around its corners, as the path object of out. The search
     // stops at the first corridor that reaches the goal's triangle; a
     // triangle is entered once, by the first way that reaches it. False,
-    // with out untouched, when a point has no triangle under it, the goal
-    // cannot be reached or the path object cannot be made. A search that
-    // runs out of nodes stores the corridor toward the node it expanded
-    // nearest the goal, ending with a straight leg to the goal, and answers
-    // what storing it answered. The whole query holds s_lock and leaves no
-    // mark on the mesh.
+    // with out untouched, when a point has no triangle under it or the path
+    // object cannot be made. When the goal cannot be reached, out gets the
+    // corridor toward the node it expanded nearest the goal, ending with a
+    // straight leg to the goal, and the answer is false (the caller
+    // discards that path); a search that runs out of nodes stores the same
+    // and answers what storing it answered. The whole query holds s_lock
+    // and leaves no mark on the mesh.
     struct eFindNode;
     class ePathTriFinder;
     struct ePathQueryStats;

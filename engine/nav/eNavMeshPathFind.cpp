@@ -139,12 +139,6 @@ float GetPathPadding()
     return defaultPadding;
 }
 
-void ClearPathMarks(eNavMesh::eFindNode* nodes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        nodes[i].pTri->flags = static_cast<uint8_t>(nodes[i].pTri->flags & ~eNavMesh::eTri::kClosedMark);
-}
-
 } // namespace
 
 bool eNavMesh::ePathTriFinder::OnFound(eTri* tri)
@@ -252,12 +246,10 @@ bool eNavMesh::FindPath(const mVec3& start, const mVec3& goal, float height, flo
     stats.nodes = count;
     stats.nearestNode = static_cast<int>(best - nodes);
     stats.nearestPoint = best->point;
-    // Out of nodes: walk as far as the search knows the way, toward the node
-    // that came nearest the goal, and head on from there.
-    if (full)
-        return BuildPath(from, to, clearance, nodes, count, best, out);
-    // Nothing more to reach: no path, and the navigation path keeps what it
-    // held.
-    ClearPathMarks(nodes, count);
-    return false;
+    // Out of nodes, or nothing more to reach: walk as far as the search
+    // knows the way, toward the node that came nearest the goal, and head on
+    // from there. Only a search that ran out of nodes answers with it; an
+    // unreachable goal answers false, and the caller discards the path.
+    const bool stored = BuildPath(from, to, clearance, nodes, count, best, out);
+    return full && stored;
 }

@@ -1,7 +1,8 @@
 // Path queries on the shared walkable mesh: points dropped onto it, the
-// width test for the agent, the funnel around the corridor's corners, and
-// every failure leaving the caller's navigation path as it was and no mark
-// on the mesh.
+// width test for the agent, the first corridor into the goal's triangle,
+// the funnel around the corridor's corners, an unreachable goal's path
+// toward the node nearest it, a point off the mesh leaving the caller's
+// navigation path as it was, and no mark left on the mesh.
 #include "core/cObject.h"
 #include "core/cRandom.h"
 #include "engine/config/eConfigBase.h"
@@ -130,8 +131,9 @@ TEST_F(NavFindPathTest, TheCorridorTurnsAroundTheSpurTipAtTheClearance)
 }
 
 // The gap over the spur is 1.5: 2 x (radius + padding) equal to it passes,
-// anything wider does not, and a refused query leaves the held path and no
-// mark. The padding is the configuration's.
+// anything wider does not, and a refused query answers false with the path
+// toward the node nearest the goal in place of the held one (from the
+// start to the goal) and no mark. The padding is the configuration's.
 TEST_F(NavFindPathTest, TheGapPassesAgentsUpToItsWidth)
 {
     Add(NavSpurCorridor::Floor());
@@ -149,10 +151,10 @@ TEST_F(NavFindPathTest, TheGapPassesAgentsUpToItsWidth)
         m_config.m_fNavMeshPadding = c.padding;
         HoldAPath();
         EXPECT_EQ(Find(mVec3(2.0f, 1.0f, 0.0f), mVec3(8.0f, 1.0f, 0.0f), c.radius), c.found);
-        if (!c.found)
-        {
-            EXPECT_TRUE(StillHeld());
-        }
+        const std::vector<mVec3> points = Points();
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_EQ(points.front(), mVec3(2.0f, 1.0f, 0.0f));
+        EXPECT_EQ(points.back(), mVec3(8.0f, 1.0f, 0.0f));
         EXPECT_TRUE(NoMarks());
     }
 }
@@ -258,19 +260,79 @@ TEST_F(NavFindPathTest, APointStandsOnTheNearestFloorUnderIt)
     }
 }
 
-// Walls are never crossed: a goal behind a walled side is unreachable
-// however wide the triangle beyond is.
-TEST_F(NavFindPathTest, AGoalBehindWallsIsUnreachable)
+// Walls are never crossed: a goal behind a wall is unreachable however wide
+// the triangle beyond is. The query answers false and leaves in the
+// navigation path (for the caller to discard) the corridor toward the
+// expanded node whose point came nearest the goal, then straight on to the
+// goal; no mark stays.
+//
+// Behind the walled square no node but the start's makes another, so the
+// nearest is the start's and the path is the straight line to the goal.
+//
+// The strip: squares of 2 along x from the origin, a0 a1, b0 b1, c0 c1,
+// each square's first triangle (x0, y0) (x1, y0) (x1, y1), its second
+// (x0, y0) (x1, y1) (x0, y1); a room [4, 6] x [2, 4] over the last square,
+// walled off along y = 2. Start s (1.5, 0.5) in a0, goal g (4.5, 3.5) in
+// the room. A node's cost is the length of the legs through the node
+// points from s, its estimate that plus the straight distance on to g.
+// After each node made, the node taken becomes the nearest when its point
+// is strictly nearer g than the nearest's.
+//   node 0: a0, s, cost 0, estimate |s g| = 4.2426. Open: 0.
+//   Take 0. To b1 across x = 2 at (2, 1): node 1, cost 0.7071, estimate
+//     0.7071 + 3.5355 = 4.2426. To a1: the leg runs along the diagonal
+//     (parallel lines), so the diagonal's end nearer g, (2, 2): node 2,
+//     cost 1.5811, estimate 1.5811 + 2.9155 = 4.4966. Open: 1, 2.
+//   Take 1. To b0: parallel to b's diagonal again, so (4, 2): node 3,
+//     cost 0.7071 + 2.2361 = 2.9432, estimate 2.9432 + 1.5811 = 4.5243;
+//     node 1 is now the nearest (squared distances 12.5 against 18).
+//     Open: 2, 3.
+//   Take 2: its neighbours are closed or walls.
+//   Take 3. To c1 across x = 4 at (4, 2): node 4, cost 2.9432, estimate
+//     4.5243; node 3 is the nearest (2.5 against 12.5).
+//   Take 4. To c0: the lines meet behind (4, 2), so the diagonal's end
+//     nearer g, (6, 2): node 5, cost 4.9432, estimate 7.0645; node 4 is no
+//     nearer than node 3 (2.5 against 2.5). The room's edge is the wall.
+//   Take 5: nothing new. Open: empty.
+// The nearest is node 3: the corridor a0, b1, b0 enters b1 by x = 2 and b0
+// by (2, 0) (4, 2), with (4, 2) on its left; seen from s the goal lies left
+// of (4, 2), so the path is s, (4, 2), g.
+TEST_F(NavFindPathTest, AnUnreachableGoalLeavesThePathTowardTheNearestNode)
 {
-    NavHandFloor floor = NavWalledSquare();
-    floor.AddSquare(2.0f, 0.0f, 6.0f, 2.0f);
-    Add(floor);
-    HoldAPath();
-    EXPECT_FALSE(Find(mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f), 0.0f));
-    EXPECT_TRUE(StillHeld());
-    EXPECT_TRUE(NoMarks());
-    // The search came no nearer than the start triangle.
-    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, 0);
+    struct Floor
+    {
+        const char* name;
+        NavHandFloor floor;
+        mVec3 start, goal;
+        std::vector<mVec3> points;
+        int nearest;
+    };
+    NavHandFloor square = NavWalledSquare();
+    square.AddSquare(2.0f, 0.0f, 6.0f, 2.0f);
+    NavHandFloor strip = NavStrip(3, 2.0f);
+    strip.AddSquare(4.0f, 2.0f, 6.0f, 4.0f);
+    strip.walls.push_back({mVec3(4.0f, 2.0f, 0.0f), mVec3(6.0f, 2.0f, 0.0f)});
+    const Floor floors[] = {
+        {"behind the walled square", square, mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f),
+         {mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f)}, 0},
+        {"a room walled off the strip", strip, mVec3(1.5f, 0.5f, 0.0f), mVec3(4.5f, 3.5f, 0.0f),
+         {mVec3(1.5f, 0.5f, 0.0f), mVec3(4.0f, 2.0f, 0.0f), mVec3(4.5f, 3.5f, 0.0f)}, 3},
+    };
+    m_config.m_fNavMeshPadding = 0.0f;
+    for (const Floor& f : floors)
+    {
+        SCOPED_TRACE(f.name);
+        Add(f.floor);
+        HoldAPath();
+        EXPECT_FALSE(Find(f.start, f.goal, 0.0f));
+        const std::vector<mVec3> points = Points();
+        ASSERT_EQ(points.size(), f.points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(points[i].ApproxEqual(f.points[i], 1e-5f)) << "point " << i;
+        EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, f.nearest);
+        EXPECT_TRUE(NoMarks());
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
+    }
 }
 
 // A strip longer than the node table: the search runs out of nodes, walks
