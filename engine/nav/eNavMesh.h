@@ -132,16 +132,16 @@ public:
     // start and goal onto the walkable mesh (from 0.1 above each down to
     // height below it), searches the triangles with A* while refusing
     // passages narrower than 2 x (radius + padding) and stores the corridor,
-    // smoothed around its corners, as the path object of out; once it has
-    // reached the goal's triangle it goes on while a corridor could still
-    // be notably (4 %) shorter and stores the shortest corridor it measured
-    // (corner to corner). False, with out
-    // untouched, when a point has no triangle under it, the goal cannot be
-    // reached or the path object cannot be made. A search that runs out of
-    // nodes stores the corridor toward the node it expanded nearest the
-    // goal, ending with a straight leg to the goal, and answers what
-    // storing it answered. The whole query holds s_lock and leaves no mark
-    // on the mesh.
+    // smoothed around its corners, as the path object of out. The search
+    // stops at the first corridor that reaches the goal's triangle; a
+    // triangle is entered once, by the first way that reaches it. False,
+    // with out untouched, when a point has no triangle under it or the path
+    // object cannot be made. When the goal cannot be reached, out gets the
+    // corridor toward the node it expanded nearest the goal, ending with a
+    // straight leg to the goal, and the answer is false (the caller
+    // discards that path); a search that runs out of nodes stores the same
+    // and answers what storing it answered. The whole query holds s_lock
+    // and leaves no mark on the mesh.
     struct eFindNode;
     class ePathTriFinder;
     struct ePathQueryStats;
@@ -155,9 +155,6 @@ public:
     // marks of the count nodes first.
     static bool BuildPath(const mVec3& start, const mVec3& goal, float radius, eFindNode* nodes, int count,
                           eFindNode* end, class eNavMeshPath* out);
-    // The length of the path BuildPath would store for the corridor ending
-    // at end; infinity for a corridor it would not store.
-    static float MeasureCorridor(const mVec3& start, const mVec3& goal, float radius, const eFindNode* end);
     // What the calling thread's last FindPath did.
     static const ePathQueryStats& GetLastPathQueryStats();
     // The width of the passage through tri between its edge slots k and

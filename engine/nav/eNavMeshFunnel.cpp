@@ -9,7 +9,6 @@
 #include "math/mMath.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -32,7 +31,7 @@ struct FunnelScratch
 {
     eNavMesh::eFunnelDeque::tPool::cSlot nodes[kFunnelNodes];
     mVec3 points[kFunnelPoints];
-    const eNavMesh::eFindNode* chain[eNavMesh::kMaxFindNodes];
+    eNavMesh::eFindNode* chain[eNavMesh::kMaxFindNodes];
 };
 
 FunnelScratch* GetFunnelScratch()
@@ -252,58 +251,6 @@ bool eNavMesh::eFunnelDeque::Add(const mVec3& p, int type)
     return true;
 }
 
-namespace
-{
-// The corridor ending at end, from the start node on, into chain; its
-// length in nodes, or -1 when it is longer than one search makes.
-int FunnelChain(const eNavMesh::eFindNode* end, const eNavMesh::eFindNode** chain)
-{
-    int length = 0;
-    for (const eNavMesh::eFindNode* n = end; n; n = n->pParent)
-        if (++length > eNavMesh::kMaxFindNodes)
-            return -1; // not a chain of one search
-    int at = length;
-    for (const eNavMesh::eFindNode* n = end; n; n = n->pParent)
-        chain[--at] = n;
-    return length;
-}
-
-// Feeds the portals of a chain of two or more nodes and then the goal; false
-// when the chain is no corridor of linked triangles or the funnel is spent.
-bool FunnelFeedCorridor(eNavMesh::eFunnelDeque& funnel, const eNavMesh::eFindNode* const* chain, int length,
-                        const mVec3& goal)
-{
-    using eFunnelDeque = eNavMesh::eFunnelDeque;
-    // The first portal seen from the start triangle: the start of its slot
-    // is on the right. Every later one seen from the triangle it leads into:
-    // the end of its slot is on the right. Consecutive portals share a corner,
-    // so each adds the one it does not share.
-    const eNavMesh::eTri* first = chain[0]->pTri;
-    const int firstSlot = first->GetEdgeIndex(chain[1]->pEdge);
-    if (firstSlot < 0)
-        return false;
-    const eNavMesh::eVert* lastRight = first->GetStartVert(firstSlot);
-    bool fed = funnel.Add(lastRight->pos, eFunnelDeque::kRight) &&
-               funnel.Add(first->GetEndVert(firstSlot)->pos, eFunnelDeque::kLeft);
-    for (int i = 2; fed && i < length; ++i)
-    {
-        const eNavMesh::eTri* tri = chain[i]->pTri;
-        const int slot = tri->GetEdgeIndex(chain[i]->pEdge);
-        if (slot < 0)
-            return false;
-        const eNavMesh::eVert* right = tri->GetEndVert(slot);
-        if (right != lastRight)
-        {
-            fed = funnel.Add(right->pos, eFunnelDeque::kRight);
-            lastRight = right;
-        }
-        else
-            fed = funnel.Add(tri->GetStartVert(slot)->pos, eFunnelDeque::kLeft);
-    }
-    return fed && funnel.Add(goal, eFunnelDeque::kPoint) && funnel.GetDroppedCount() == 0;
-}
-} // namespace
-
 bool eNavMesh::BuildPath(const mVec3& start, const mVec3& goal, float radius, eFindNode* nodes, int count,
                          eFindNode* end, eNavMeshPath* out)
 {
@@ -314,42 +261,50 @@ bool eNavMesh::BuildPath(const mVec3& start, const mVec3& goal, float radius, eF
     FunnelScratch* scratch = GetFunnelScratch();
     if (!scratch)
         return false;
-    const int length = FunnelChain(end, scratch->chain);
-    if (length < 0)
-        return false;
+    int length = 0;
+    for (eFindNode* n = end; n; n = n->pParent)
+        if (++length > kMaxFindNodes)
+            return false; // not a chain of one search
     if (length < 2)
     {
         const mVec3 ends[2] = {start, goal};
         return FunnelStorePath(out, ends, 2);
     }
+    eFindNode** chain = scratch->chain;
+    int at = length;
+    for (eFindNode* n = end; n; n = n->pParent)
+        chain[--at] = n;
+
     eFunnelDeque funnel(start, radius, scratch->nodes, kFunnelNodes, scratch->points, kFunnelPoints);
-    const bool stored = FunnelFeedCorridor(funnel, scratch->chain, length, goal) &&
+    // The first portal seen from the start triangle: the start of its slot
+    // is on the right. Every later one seen from the triangle it leads into:
+    // the end of its slot is on the right. Consecutive portals share a corner,
+    // so each adds the one it does not share.
+    const eTri* first = chain[0]->pTri;
+    const int firstSlot = first->GetEdgeIndex(chain[1]->pEdge);
+    if (firstSlot < 0)
+        return false; // not a corridor of linked triangles
+    const eVert* lastRight = first->GetStartVert(firstSlot);
+    bool fed = funnel.Add(lastRight->pos, eFunnelDeque::kRight) &&
+               funnel.Add(first->GetEndVert(firstSlot)->pos, eFunnelDeque::kLeft);
+    for (int i = 2; fed && i < length; ++i)
+    {
+        const eTri* tri = chain[i]->pTri;
+        const int slot = tri->GetEdgeIndex(chain[i]->pEdge);
+        if (slot < 0)
+            return false;
+        const eVert* right = tri->GetEndVert(slot);
+        if (right != lastRight)
+        {
+            fed = funnel.Add(right->pos, eFunnelDeque::kRight);
+            lastRight = right;
+        }
+        else
+            fed = funnel.Add(tri->GetStartVert(slot)->pos, eFunnelDeque::kLeft);
+    }
+    fed = fed && funnel.Add(goal, eFunnelDeque::kPoint);
+    const bool stored = fed && funnel.GetDroppedCount() == 0 &&
                         FunnelStorePath(out, funnel.GetPoints(), funnel.GetPointCount());
     funnel.Release();
     return stored;
-}
-
-float eNavMesh::MeasureCorridor(const mVec3& start, const mVec3& goal, float radius, const eFindNode* end)
-{
-    constexpr float kNoCorridor = std::numeric_limits<float>::infinity();
-    FunnelScratch* scratch = GetFunnelScratch();
-    if (!scratch)
-        return kNoCorridor;
-    const int length = FunnelChain(end, scratch->chain);
-    if (length < 0)
-        return kNoCorridor;
-    if (length < 2)
-        return start.Distance(goal);
-    eFunnelDeque funnel(start, radius, scratch->nodes, kFunnelNodes, scratch->points, kFunnelPoints);
-    float total = kNoCorridor;
-    if (FunnelFeedCorridor(funnel, scratch->chain, length, goal))
-    {
-        // Summed leg by leg as the path object sums its distances.
-        const mVec3* points = funnel.GetPoints();
-        total = 0.0f;
-        for (int i = 0; i + 1 < funnel.GetPointCount(); ++i)
-            total += points[i].Distance(points[i + 1]);
-    }
-    funnel.Release();
-    return total;
 }

@@ -13,18 +13,6 @@ struct eNavMesh::eFindNode
     float cost = 0.0f;        // length of the legs from the start point to point
     float estimate = 0.0f;    // cost plus the straight distance from point to the goal
     eFindNode* pParent = nullptr;
-    // Once the goal's triangle has been reached: the corridor pulled taut
-    // as far as a few points tell. The last corner the way turns at (the
-    // start point at first) and the length of the way to it, the funnel's
-    // sides seen from there (null for node 0), the length of the way on to
-    // the nearest point of the entry edge, and of the whole way on past the
-    // funnel's sides to the goal.
-    const mVec3* apex = nullptr;
-    const mVec3* left = nullptr;
-    const mVec3* right = nullptr;
-    float apexCost = 0.0f;
-    float reach = 0.0f;
-    float taut = 0.0f;
 };
 
 // The finder of a probe walk: of the triangles handed to it whose front
@@ -51,10 +39,4 @@ struct eNavMesh::ePathQueryStats
     // start when none came nearer), and that point.
     int nearestNode = 0;
     mVec3 nearestPoint = mVec3::Zero();
-    // The search ran out of nodes before it reached the goal's triangle.
-    bool outOfNodes = false;
-    // Nodes made before the goal's triangle was first reached, and the
-    // corridors into it measured since (the first one included).
-    int firstNodes = 0;
-    int corridors = 0;
 };

@@ -17,7 +17,6 @@
 #include "math/mOCS.h"
 
 #include <cmath>
-#include <utility>
 
 C_REFLECTED_TYPE(gcDoNavMeshOp, "NavMesh Op", 0x19D, &gcDoNavMeshOp::New, nullptr, nullptr, 0x80)
 
@@ -187,31 +186,31 @@ float gcDoNavMeshOp::FindPath() const
     if (!GetAgentSize(*entity, &radius, &height))
         return 0.0f;
 
-    // The search fills a path of its own: the entity's path changes only
-    // when a path was found.
-    eNavMeshPath found;
+    // With flag 0x8 the search fills the entity's own navigation path, whose
+    // new path object frees the one it held (the one the entity follows),
+    // also when the goal cannot be reached and the search leaves its path
+    // toward the nearest point there; without it, a path of this run.
+    const uint32_t f = m_nPathFlags;
+    eNavMeshPath temporary;
+    eNavMeshPath& found = (f & kFlagFollow) ? state->m_navPath : temporary;
     if (!eNavMesh::FindPath(start, goal, height, radius, &found))
     {
-        found.Clear();
+        temporary.Clear();
         return 0.0f;
     }
     const ePath* path = found.Get();
-    const uint32_t f = m_nPathFlags;
     if (f & kFlagReportLength)
         if (gcEventStackData* data = gcEvent::GetCurStackData())
             data->m_fLocals[0] = path ? path->GetLength(0) : 0.0f;
     if (f & kFlagFollow)
     {
-        // The entity takes the path; the one it held goes with the
-        // temporary below.
-        std::swap(state->m_navPath, found);
         const float speed = gcEntityAction::IsSet(m_followSpeed) ? m_followSpeed.Evaluate() : 1.0f;
         const float begin = m_followStart.Evaluate();
         controller->FollowPath(path, begin, speed, (f & kFlagStartClosest) != 0, (f & kFlagSnapEntity) != 0,
                                (f & kFlagSnapHeight) != 0, (f & kFlagSpare) != 0, (f & kFlagNeverEnds) != 0, false,
                                &m_onCompleted);
     }
-    found.Clear();
+    temporary.Clear();
     return 1.0f;
 }
 

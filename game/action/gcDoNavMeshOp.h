@@ -15,9 +15,14 @@
 // horizontal diagonal, height its vertical extent), and a box that is empty
 // on any axis finds no path.
 //
-// The search always fills a path of its own. Only a search that succeeded
-// hands its path to the entity (with flag 0x8); a failed search leaves the
-// entity following what it followed.
+// With flag 0x8 the search fills the navigation path of the entity's
+// controller state, and a found path is followed. A search that fails there
+// after its points were found on the mesh (the goal cannot be reached)
+// still leaves its path toward the nearest point in the entity's navigation
+// path, freeing the path object the entity followed: the follower then
+// takes its path as ended on its next update. Without flag 0x8 the search
+// fills a path of this run, freed before the action returns, and the
+// entity's following is never touched.
 //
 // Stored form: class-block versions 1 and 2; the radius and height operands
 // from version 2. Node names are kept in lower case.

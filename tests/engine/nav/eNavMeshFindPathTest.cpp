@@ -1,7 +1,8 @@
 // Path queries on the shared walkable mesh: points dropped onto it, the
-// width test for the agent, the funnel around the corridor's corners, and
-// every failure leaving the caller's navigation path as it was and no mark
-// on the mesh.
+// width test for the agent, the first corridor into the goal's triangle,
+// the funnel around the corridor's corners, an unreachable goal's path
+// toward the node nearest it, a point off the mesh leaving the caller's
+// navigation path as it was, and no mark left on the mesh.
 #include "core/cObject.h"
 #include "core/cRandom.h"
 #include "engine/config/eConfigBase.h"
@@ -130,8 +131,9 @@ TEST_F(NavFindPathTest, TheCorridorTurnsAroundTheSpurTipAtTheClearance)
 }
 
 // The gap over the spur is 1.5: 2 x (radius + padding) equal to it passes,
-// anything wider does not, and a refused query leaves the held path and no
-// mark. The padding is the configuration's.
+// anything wider does not, and a refused query answers false with the path
+// toward the node nearest the goal in place of the held one (from the
+// start to the goal) and no mark. The padding is the configuration's.
 TEST_F(NavFindPathTest, TheGapPassesAgentsUpToItsWidth)
 {
     Add(NavSpurCorridor::Floor());
@@ -149,10 +151,10 @@ TEST_F(NavFindPathTest, TheGapPassesAgentsUpToItsWidth)
         m_config.m_fNavMeshPadding = c.padding;
         HoldAPath();
         EXPECT_EQ(Find(mVec3(2.0f, 1.0f, 0.0f), mVec3(8.0f, 1.0f, 0.0f), c.radius), c.found);
-        if (!c.found)
-        {
-            EXPECT_TRUE(StillHeld());
-        }
+        const std::vector<mVec3> points = Points();
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_EQ(points.front(), mVec3(2.0f, 1.0f, 0.0f));
+        EXPECT_EQ(points.back(), mVec3(8.0f, 1.0f, 0.0f));
         EXPECT_TRUE(NoMarks());
     }
 }
@@ -258,19 +260,79 @@ TEST_F(NavFindPathTest, APointStandsOnTheNearestFloorUnderIt)
     }
 }
 
-// Walls are never crossed: a goal behind a walled side is unreachable
-// however wide the triangle beyond is.
-TEST_F(NavFindPathTest, AGoalBehindWallsIsUnreachable)
+// Walls are never crossed: a goal behind a wall is unreachable however wide
+// the triangle beyond is. The query answers false and leaves in the
+// navigation path (for the caller to discard) the corridor toward the
+// expanded node whose point came nearest the goal, then straight on to the
+// goal; no mark stays.
+//
+// Behind the walled square no node but the start's makes another, so the
+// nearest is the start's and the path is the straight line to the goal.
+//
+// The strip: squares of 2 along x from the origin, a0 a1, b0 b1, c0 c1,
+// each square's first triangle (x0, y0) (x1, y0) (x1, y1), its second
+// (x0, y0) (x1, y1) (x0, y1); a room [4, 6] x [2, 4] over the last square,
+// walled off along y = 2. Start s (1.5, 0.5) in a0, goal g (4.5, 3.5) in
+// the room. A node's cost is the length of the legs through the node
+// points from s, its estimate that plus the straight distance on to g.
+// After each node made, the node taken becomes the nearest when its point
+// is strictly nearer g than the nearest's.
+//   node 0: a0, s, cost 0, estimate |s g| = 4.2426. Open: 0.
+//   Take 0. To b1 across x = 2 at (2, 1): node 1, cost 0.7071, estimate
+//     0.7071 + 3.5355 = 4.2426. To a1: the leg runs along the diagonal
+//     (parallel lines), so the diagonal's end nearer g, (2, 2): node 2,
+//     cost 1.5811, estimate 1.5811 + 2.9155 = 4.4966. Open: 1, 2.
+//   Take 1. To b0: parallel to b's diagonal again, so (4, 2): node 3,
+//     cost 0.7071 + 2.2361 = 2.9432, estimate 2.9432 + 1.5811 = 4.5243;
+//     node 1 is now the nearest (squared distances 12.5 against 18).
+//     Open: 2, 3.
+//   Take 2: its neighbours are closed or walls.
+//   Take 3. To c1 across x = 4 at (4, 2): node 4, cost 2.9432, estimate
+//     4.5243; node 3 is the nearest (2.5 against 12.5).
+//   Take 4. To c0: the lines meet behind (4, 2), so the diagonal's end
+//     nearer g, (6, 2): node 5, cost 4.9432, estimate 7.0645; node 4 is no
+//     nearer than node 3 (2.5 against 2.5). The room's edge is the wall.
+//   Take 5: nothing new. Open: empty.
+// The nearest is node 3: the corridor a0, b1, b0 enters b1 by x = 2 and b0
+// by (2, 0) (4, 2), with (4, 2) on its left; seen from s the goal lies left
+// of (4, 2), so the path is s, (4, 2), g.
+TEST_F(NavFindPathTest, AnUnreachableGoalLeavesThePathTowardTheNearestNode)
 {
-    NavHandFloor floor = NavWalledSquare();
-    floor.AddSquare(2.0f, 0.0f, 6.0f, 2.0f);
-    Add(floor);
-    HoldAPath();
-    EXPECT_FALSE(Find(mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f), 0.0f));
-    EXPECT_TRUE(StillHeld());
-    EXPECT_TRUE(NoMarks());
-    // The search came no nearer than the start triangle.
-    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, 0);
+    struct Floor
+    {
+        const char* name;
+        NavHandFloor floor;
+        mVec3 start, goal;
+        std::vector<mVec3> points;
+        int nearest;
+    };
+    NavHandFloor square = NavWalledSquare();
+    square.AddSquare(2.0f, 0.0f, 6.0f, 2.0f);
+    NavHandFloor strip = NavStrip(3, 2.0f);
+    strip.AddSquare(4.0f, 2.0f, 6.0f, 4.0f);
+    strip.walls.push_back({mVec3(4.0f, 2.0f, 0.0f), mVec3(6.0f, 2.0f, 0.0f)});
+    const Floor floors[] = {
+        {"behind the walled square", square, mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f),
+         {mVec3(1.5f, 0.2f, 0.0f), mVec3(5.0f, 1.0f, 0.0f)}, 0},
+        {"a room walled off the strip", strip, mVec3(1.5f, 0.5f, 0.0f), mVec3(4.5f, 3.5f, 0.0f),
+         {mVec3(1.5f, 0.5f, 0.0f), mVec3(4.0f, 2.0f, 0.0f), mVec3(4.5f, 3.5f, 0.0f)}, 3},
+    };
+    m_config.m_fNavMeshPadding = 0.0f;
+    for (const Floor& f : floors)
+    {
+        SCOPED_TRACE(f.name);
+        Add(f.floor);
+        HoldAPath();
+        EXPECT_FALSE(Find(f.start, f.goal, 0.0f));
+        const std::vector<mVec3> points = Points();
+        ASSERT_EQ(points.size(), f.points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(points[i].ApproxEqual(f.points[i], 1e-5f)) << "point " << i;
+        EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nearestNode, f.nearest);
+        EXPECT_TRUE(NoMarks());
+        cLockRef hold(eNavMesh::s_lock, true);
+        eNavMesh::s_dataWalkable->RemoveAll();
+    }
 }
 
 // A strip longer than the node table: the search runs out of nodes, walks
@@ -379,69 +441,58 @@ TEST(NavFunnel, APoolThatRunsDryIsReported)
     EXPECT_EQ(funnel.GetPool().GetLiveCount(), 0);
 }
 
-// Past a wall the path takes the shorter way round, though the search,
-// heading straight at the goal, first reaches the goal's triangle round the
-// wall's far end, or by a corridor that winds out and back beside a
-// straighter one. The floor: 16 x 16 squares of 5 with the walls
-// [10, 50] x [20, 30] and [10, 25] x [40, 70]; a point agent without
-// padding. The shortest way runs straight between the wall corners it must
-// pass; the path passes them too and is no more than 5 % longer.
-TEST_F(NavFindPathTest, PastAWallThePathTakesTheShorterWayRound)
+// The search ends when the goal's triangle gets its node, so the path is the
+// first corridor that reaches it, though a shorter one was still open.
+//
+// The floor (z = 0), with P (-3, 0), Q (5, -5), R (8, 8), v (0, 0),
+// S0 (3, -9), B0 (-3, -9); edge slot i of a triangle runs from its corner i
+// to corner i + 1:
+//   S = P S0 Q, B = P B0 S0, A = Q v P, X = v Q R, G = v R P.
+// v is a corner of A, X and G only, so A borders both X and G. Start
+// s (3, -4) in S, goal g (3, 4) in G, 8 apart; the straight line between
+// them runs S, A, X, G (it crosses QP at (3, -3.75), vQ at (3, -3) and vR at
+// (3, 3)). A node's cost is the length of the legs through the node points
+// from s, its estimate that plus the straight distance on to g.
+//   node 0: S, point s, cost 0, estimate 8. Open: 0.
+//   Take 0 (S). Slot 0 leads to B: the line s g meets the line P S0 at
+//     (3, -9), beyond the leg, so the point is the end nearer g, P (squared
+//     distances 52 and 169): node 1, B, cost |s P| = 7.2111, estimate
+//     7.2111 + 7.2111 = 14.4222. Slot 1 is a border. Slot 2 leads to A at
+//     (3, -3.75): node 2, A, cost 0.25, estimate 0.25 + 7.75 = 8.
+//     Open: 2 (8), 1 (14.4222).
+//   Take 2 (A). Slot 0 leads to X at (3, -3): node 3, X, cost 1, estimate
+//     1 + 7 = 8; X is closed. Slot 1 leads to G: the line meets the line
+//     v P at (3, 0), beyond the edge, so the point is v (25 against 52):
+//     node 4, G, cost 0.25 + |(3, -3.75)| = 5.0523, estimate 10.0523. G is
+//     the goal's triangle: the search ends, node 3 still open.
+// The corridor S, A, G enters A by QP (Q on the right) and G by vP (v on
+// the right). Seen from s the goal lies right of v, so the path turns at
+// v: s, v, g, 5 + 5 = 10 long. The corridor S, A, X, G would have given
+// the straight line, 8.
+TEST_F(NavFindPathTest, TheFirstCorridorIntoTheGoalsTriangleIsThePath)
 {
-    NavObstacleGrid grid;
-    grid.n = 16;
-    grid.obstacles = 2;
-    {
-        cLockRef hold(eNavMesh::s_lock, true);
-        grid.AddTo(*eNavMesh::s_dataWalkable);
-    }
-    ASSERT_EQ(grid.rects.size(), 2u);
-    const auto wall = [&grid](int k) {
-        const NavObstacleGrid::Rect& r = grid.rects[k];
-        return std::vector<int>{r.i0, r.j0, r.i1, r.j1};
-    };
-    ASSERT_EQ(wall(0), (std::vector<int>{2, 4, 10, 6}));
-    ASSERT_EQ(wall(1), (std::vector<int>{2, 8, 5, 14}));
+    const mVec3 p(-3.0f, 0.0f, 0.0f), q(5.0f, -5.0f, 0.0f), r(8.0f, 8.0f, 0.0f), v(0.0f, 0.0f, 0.0f);
+    const mVec3 s0(3.0f, -9.0f, 0.0f), b0(-3.0f, -9.0f, 0.0f);
+    NavHandFloor floor;
+    floor.Add(p, s0, q); // S
+    floor.Add(p, b0, s0); // B
+    floor.Add(q, v, p); // A
+    floor.Add(v, q, r); // X
+    floor.Add(v, r, p); // G
+    const std::vector<eTri*> tris = Add(floor);
+    ASSERT_EQ(std::count(tris.begin(), tris.end(), nullptr), 0);
     m_config.m_fNavMeshPadding = 0.0f;
-    struct Way
-    {
-        const char* name;
-        mVec3 start, goal;
-        std::vector<mVec3> corners; // of the shortest way
-    };
-    const Way ways[] = {
-        // Round the far end, by (10, 30) and (10, 20), is 10 % longer.
-        {"round the wall's near end", mVec3(64.65f, 71.02f, 0.0f), mVec3(16.99f, 5.97f, 0.0f),
-         {mVec3(50.0f, 20.0f, 0.0f)}},
-        // Winding out to (15, 10) and (15, 15) first is 6.5 % longer.
-        {"straight along the wall's side", mVec3(11.28f, 2.15f, 0.0f), mVec3(25.96f, 32.89f, 0.0f),
-         {mVec3(10.0f, 20.0f, 0.0f), mVec3(10.0f, 30.0f, 0.0f)}},
-    };
-    for (const Way& way : ways)
-    {
-        SCOPED_TRACE(way.name);
-        ASSERT_TRUE(Find(way.start, way.goal, 0.0f));
-        float shortest = 0.0f;
-        mVec3 at = way.start;
-        for (const mVec3& corner : way.corners)
-        {
-            shortest += at.Distance(corner);
-            at = corner;
-        }
-        shortest += at.Distance(way.goal);
-        const std::vector<mVec3> points = Points();
-        ASSERT_GE(points.size(), 2u);
-        EXPECT_TRUE(points.front().ApproxEqual(way.start, 1e-3f));
-        EXPECT_TRUE(points.back().ApproxEqual(way.goal, 1e-3f));
-        for (const mVec3& corner : way.corners)
-            EXPECT_TRUE(std::any_of(points.begin(), points.end(),
-                                    [&corner](const mVec3& p) { return p.ApproxEqual(corner, 1e-3f); }))
-                << "the path does not pass (" << corner.x << ", " << corner.y << ")";
-        const float length = m_path.Get()->GetLength(0);
-        EXPECT_GE(length, shortest * 0.9999f);
-        EXPECT_LE(length, shortest * 1.05f);
-        EXPECT_TRUE(NoMarks());
-    }
+
+    const mVec3 start(3.0f, -4.0f, 0.0f), goal(3.0f, 4.0f, 0.0f);
+    ASSERT_TRUE(Find(start, goal, 0.0f));
+    const std::vector<mVec3> points = Points();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_TRUE(points[0].ApproxEqual(start, 1e-5f));
+    EXPECT_TRUE(points[1].ApproxEqual(v, 1e-5f));
+    EXPECT_TRUE(points[2].ApproxEqual(goal, 1e-5f));
+    EXPECT_NEAR(m_path.Get()->GetLength(0), 10.0f, 1e-4f);
+    EXPECT_EQ(eNavMesh::GetLastPathQueryStats().nodes, 5);
+    EXPECT_TRUE(NoMarks());
 }
 
 // Corners fed as a corridor feeds them: the path runs straight where it can

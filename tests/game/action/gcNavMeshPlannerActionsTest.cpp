@@ -34,6 +34,7 @@
 #include "tests/support/NavMeshFixture.h"
 #include "tests/support/NavPathFloors.h"
 #include "tests/support/PlannerFileWriter.h"
+#include "tests/support/TestScript.h"
 #include "tests/support/TestSimulatedController.h"
 #include "tools/objectfile/ActionFiles.h"
 
@@ -321,9 +322,9 @@ TEST_F(NavMeshActionTest, PointsComeFromTheirSources)
 // Without flag 0x8 the path lives only during the run: its length is
 // reported, the entity keeps what it followed and every byte of the
 // navigation pool comes back. With 0x8 the entity takes the path and
-// follows it; a search that fails afterwards leaves that path and its
+// follows it; a search whose goal is off the mesh leaves that path and its
 // following as they were; a later success frees the path it replaces.
-TEST_F(NavMeshActionTest, OnlyAFoundPathIsHandedToTheEntity)
+TEST_F(NavMeshActionTest, WithFlag8TheEntityTakesTheFoundPath)
 {
     gcEntity& entity = Mover(Unit());
     gcEntityControllerCommonState& state = *entity.GetCommonControllerState();
@@ -370,6 +371,74 @@ TEST_F(NavMeshActionTest, OnlyAFoundPathIsHandedToTheEntity)
     world.scene.data.m_fLocals[0] = -7.0f;
     EXPECT_EQ(alone->Evaluate(), 1.0f);
     EXPECT_EQ(world.scene.data.m_fLocals[0], -7.0f);
+}
+
+// A goal on the mesh that the agent cannot reach (the gap over the spur,
+// 1.5, is too narrow for radius 1): the search answers false and leaves its
+// path toward the point nearest the goal, from the start to the goal. The
+// action answers 0.0 and reports no length either way.
+// Without flag 0x8 that path was this run's and is freed: the entity
+// follows its path on. With 0x8 it went into the entity's navigation path,
+// whose new object freed the one the entity followed; the entity is not
+// sent along the new path, but on its next update its follower, whose path
+// is gone, takes the path as ended: following stops, the navigation path
+// is cleared and the end event of the path it followed runs.
+TEST_F(NavMeshActionTest, AnUnreachableGoalEndsTheFollowingOnlyWithFlag8)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        bool following;
+        int endEvents;
+    };
+    const Case cases[] = {
+        {"without flag 0x8", Nav::kFlagReportLength, true, 0},
+        {"with flag 0x8", Nav::kFlagFollow | Nav::kFlagReportLength, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gcEntity& entity = Mover(Unit());
+        gcEntityControllerCommonState& state = *entity.GetCommonControllerState();
+        Nav* follow = Search(entity, kFrom, kTo, Nav::kFlagFollow);
+        follow->m_onCompleted.GetActions().Insert(0, ScriptBuild::Record(world.scene.Pool(), 7));
+        ASSERT_EQ(Run(*follow), 1.0f);
+        const cHandleT<ePath> followed(state.m_navPath.GetHandle());
+        ASSERT_NE(followed.Get(), nullptr);
+        ASSERT_EQ(state.m_pathController.m_path.Get(), followed.Get());
+        const unsigned following = NavBytes();
+
+        float length = 0.0f;
+        EXPECT_EQ(Run(*Search(entity, kFrom, kTo, c.flags, 1.0f, 1.0f), &length), 0.0f);
+        EXPECT_EQ(length, -7.0f);
+        if (c.following)
+        {
+            EXPECT_EQ(state.m_navPath.GetHandle(), followed);
+            EXPECT_EQ(state.m_pathController.m_path.Get(), followed.Get());
+            EXPECT_EQ(NavBytes(), following);
+        }
+        else
+        {
+            EXPECT_EQ(followed.Get(), nullptr) << "the path object followed is freed";
+            const ePath* left = state.m_navPath.Get();
+            ASSERT_NE(left, nullptr);
+            const int n = left->m_points[0].GetSize();
+            ASSERT_GE(n, 2);
+            EXPECT_EQ(left->m_points[0][0].frame.position, mVec3(1.0f, 1.0f, 0.0f));
+            EXPECT_EQ(left->m_points[0][n - 1].frame.position, mVec3(9.0f, 1.0f, 0.0f));
+            EXPECT_EQ(state.m_pathController.m_path.Get(), nullptr);
+        }
+        EXPECT_TRUE(state.m_flags & gcEntityControllerCommonState::kFollowingPath);
+
+        // The entity's next update.
+        cTestRecordAction::ClearLog();
+        state.m_velocity = mVec3(1.0f, 0.0f, 0.0f);
+        entity.GetPrimaryController()->HandleFollowPath(10);
+        EXPECT_EQ((state.m_flags & gcEntityControllerCommonState::kFollowingPath) != 0, c.following);
+        EXPECT_EQ(cTestRecordAction::GetLogCount(), c.endEvents);
+        EXPECT_EQ(state.m_navPath.GetHandle().IsEmpty(), !c.following);
+    }
 }
 
 // What the record of an entity following a navigation path must give back:
