@@ -9,7 +9,9 @@
 unsigned cRandomNumber(unsigned& counter, unsigned seed);
 unsigned cRand();
 // Seeded at start-up from the clock and the host's random source, so that
-// two programs started together draw different numbers.
+// two programs started together draw different numbers. Any thread may draw:
+// each draw takes a counter value of its own, and one thread's draws follow
+// one another as if it drew alone.
 unsigned cIRand();
 // Puts cIRand at a known point: tests, and a host whose clock starts at the
 // same point every run (manual retraces), so that a run repeats exactly.
