@@ -291,11 +291,9 @@ void gcEntity::QueryTriggers_(const mVec3& start, const mVec3& end, uint32_t que
 {
     if (!(m_nEntityFlags & kFlagQueriesTriggers) || !m_pWorld)
         return;
-    // Another peer's entity queries there; here only while a full-screen
-    // cinematic plays and the server owns it.
-    if (gcNetGame::IsNetworkGame() && (m_nEntityFlags & kFlagNetReplicated) &&
-        !(m_nEntityFlags & kFlagControlledOnEveryPeer) && m_nNetClientId != gcNetGame::s_nClientId &&
-        !(m_nNetClientId == 0 && gcStreamedCinematic::IsFullscreenPlaying()))
+    // Another peer's entity queries there; here only once a full-screen
+    // cinematic has started and the server owns it.
+    if (!IsLocallyControlled())
         return;
     eVolumeQuery query(start, end, queryFlags, m_nPlayerIndex >= 0 ? 6u : 2u);
     query.m_pOnlyVolume = only ? &only->GetVolume() : nullptr;

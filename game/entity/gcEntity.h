@@ -353,8 +353,8 @@ public:
 
     // True when this machine controls the entity: outside a network game,
     // for an entity controlled on every peer or not replicated, for the
-    // host's entities while a full-screen cinematic plays, else when its
-    // owner client is this peer.
+    // host's entities once a full-screen cinematic has started, else when
+    // its owner client is this peer.
     bool IsLocallyControlled() const
     {
         // Every action asks this of its entity: the common answers inline.

@@ -215,9 +215,9 @@ void WalkFromCursor(gcEntity*& cursor, Visit visit, Lap lap)
 
 bool gcEntity::IsDrivenByThisPeer() const
 {
-    // The host's entities are driven here while a full-screen cinematic
-    // plays.
-    if (m_nNetClientId == 0 && gcStreamedCinematic::IsFullscreenPlaying())
+    // The host's entities are driven here once a full-screen cinematic has
+    // started (not while it is queued, loading or waiting for its start).
+    if (m_nNetClientId == 0 && gcStreamedCinematic::HasFullscreenStarted())
         return true;
     return m_nNetClientId == gcNetGame::s_nClientId;
 }

@@ -8,6 +8,7 @@
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/controller/eVehicleController.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "game/entity/gcControllerAngles.h"
 #include "game/entity/gcEntity.h"
@@ -212,9 +213,15 @@ void gcVehicleController::ApplyNetCorrection(cTimeValue step, ePhysicsController
     state->m_positionCorrection.Sub(p);
     state->m_rotationCorrection.Sub(r);
     --state->m_correctionSteps;
-    const float seconds = step.GetSeconds();
-    body->m_errcLinearVelocity.AddScaled(p, 1.0f / seconds);
-    body->m_errcAngularVelocity.AddScaled(r, 1.0f / seconds);
+    // The physics step takes the frame in sub-steps and moves and turns the
+    // body by its correction velocities in the first of them only (then
+    // clears them): the velocities that carry the whole parts are the parts
+    // over one sub-step's time.
+    const ePhysics* world = ePhysics::Get();
+    const int subSteps = world && world->GetTicksPerFrame() > 0 ? world->GetTicksPerFrame() : 1;
+    const float perSecond = static_cast<float>(subSteps) / step.GetSeconds();
+    body->m_errcLinearVelocity.AddScaled(p, perSecond);
+    body->m_errcAngularVelocity.AddScaled(r, perSecond);
     physics->ForceSleepState(false, true);
 }
 

@@ -2,10 +2,13 @@
 // Entities whose primary controller is a ground or an air vehicle
 // controller, each with a model whose vehicle controller is a recording
 // one (tests/support/RecordingVehicleControllers.h): the game side is real,
-// the engine side logs what it is fed. A scene is of one kind; its configs
-// (one per shape) are added before the first entity is made. No test
-// framework here: the tests' fixture and the benchmarks share it. The
-// entities' models are FakeMotionModels, whose root motion a test scripts.
+// the engine side logs what it is fed. A scene asked for the engine's own
+// controller instead flies or drives the model's bodies in the physics
+// world (its configs then name their collider). A scene is of one kind;
+// its configs (one per shape) are added before the first entity is made.
+// No test framework here: the tests' fixture and the benchmarks share it.
+// The entities' models are FakeMotionModels, whose root motion a test
+// scripts.
 #include "core/cMemPool.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eModelAnimationState.h"
@@ -75,13 +78,30 @@ public:
         kAir
     };
 
-    explicit VehicleEntityScene(Kind kind) : kind(kind)
+    enum Engine
+    {
+        kRecordingEngine,
+        kPhysicsEngine
+    };
+
+    explicit VehicleEntityScene(Kind kind, Engine engine = kRecordingEngine) : kind(kind)
     {
         delete simulated;
-        if (kind == kGround)
+        if (engine == kPhysicsEngine)
+        {
+            if (kind == kGround)
+                simulated = new eGroundVehicleControllerTemplate(&modelTemplate);
+            else
+                simulated = new eAirVehicleControllerTemplate(&modelTemplate);
+        }
+        else if (kind == kGround)
+        {
             simulated = new RecordingGroundVehicleTemplate(&modelTemplate);
+        }
         else
+        {
             simulated = new RecordingAirVehicleTemplate(&modelTemplate);
+        }
         globals = new (&entityPool) gcGameGlobals();
         entityTemplate = static_cast<gcEntityTemplate*>(gcEntityTemplate::New(&entityPool, nullptr));
         if (!entityTemplate)

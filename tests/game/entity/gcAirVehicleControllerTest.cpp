@@ -4,6 +4,8 @@
 #include "core/cEndian.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "engine/controller/eSimulatedControllerConfig.h"
+#include "engine/physics/ePhysics.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/entity/VehicleEntityScene.h"
 
@@ -376,5 +378,95 @@ TEST_F(AirVehicleTest, ForeignShapesMissingEnginesAndDamagedRecords)
         EXPECT_EQ(state->m_correctionSteps, 0);
         EXPECT_TRUE(engine->m_calls.empty());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Corrections of a remote copy, flown in the physics world
+
+class FlownAirVehicleTest : public VehicleEntityScene, public ::testing::Test
+{
+protected:
+    FlownAirVehicleTest() : VehicleEntityScene(kAir, kPhysicsEngine) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        // One unit box on the root node, flown as the vehicle body, never
+        // sleeping, with no gravity: only the correction moves it.
+        AddBox("hull", 0);
+        eAirVehicleControllerConfig& config = AddAirConfig(20.0f);
+        config.m_name.SetText("hull");
+        config.m_bodyName.SetText("hull");
+        config.m_flags = eSimulatedControllerConfig::kFlagNeverSleeps;
+        simulated->m_gravityScale = 0.0f;
+    }
+    void TearDown() override
+    {
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_nClientId = 0;
+    }
+};
+
+// A remote vehicle works the position and the turn it is off by off over
+// the next three moves, a third, a half and then all of what is left, so
+// that each whole frame in the physics world (two sub-steps) carries it a
+// third of the way and the third leaves it at its owner's pose.
+TEST_F(FlownAirVehicleTest, ARemoteVehicleReachesItsOwnersPoseInThreeWholeSteps)
+{
+    // The owner's pose: representable in the record (positions in 1/2048,
+    // angles in quarter degrees), a turn about the up axis only.
+    const mVec3 from(1.0f, 2.0f, 3.0f), to(3.5f, 0.75f, 3.75f);
+    const float fromHeading = 20.0f, toHeading = 50.0f;
+    gcEntity* owner = NewEntity(to, mVec3(toHeading, 0.0f, 0.0f));
+    ASSERT_NE(owner, nullptr);
+    Buffer record;
+    AirOf(owner)->WriteNetMovement(record.out, false);
+    // The owner's copy leaves the world so that it does not meet this one.
+    owner->SetPrimaryController(-1);
+
+    gcEntity* entity = NewEntity(from, mVec3(fromHeading, 0.0f, 0.0f));
+    ASSERT_NE(entity, nullptr);
+    gcAirVehicleController* air = AirOf(entity);
+    ASSERT_NE(air, nullptr);
+    ASSERT_NE(air->GetAirVehicle(), nullptr);
+    ASSERT_NE(air->GetAirVehicle()->GetVehicleBody(), nullptr);
+    gcEntityControllerCommonState* state = entity->GetCommonControllerState();
+    gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame;
+    gcNetGame::s_nClientId = 5;
+    entity->SetEntityFlags(entity->GetEntityFlags() | gcEntity::kFlagNetReplicated);
+    ASSERT_FALSE(entity->IsLocallyControlled());
+    // Its own drive stays out of it.
+    air->m_powerEnabled = false;
+    cInStream in = record.In();
+    air->ReadNetMovement(in, false);
+    ASSERT_EQ(state->m_correctionSteps, 3);
+
+    // Tolerances: the move is the correction velocity times the sub-step,
+    // exact but for rounding; the turn is integrated to first order, which
+    // turns a step of a radians by 2 atan(a / 2), about a^3 / 12 short:
+    // 0.025 degrees for each 10 degree step, under 0.1 over all three.
+    const float kPositionTolerance = 1e-3f;
+    const float kHeadingTolerance = 0.1f;
+    for (int move = 1; move <= 3; ++move)
+    {
+        SCOPED_TRACE(move);
+        air->Move(cTimeValue(kTicks));
+        EXPECT_EQ(state->m_correctionSteps, 3 - move);
+        ePhysics::Get()->Update(cTimeValue(kTicks));
+        air->PostPhysicsMove(cTimeValue(kTicks));
+        const float share = static_cast<float>(move) / 3.0f;
+        mVec3 expected;
+        expected.Lerp(from, to, share);
+        ExpectNear(entity->GetLocalToWorld().position, expected, kPositionTolerance);
+        mVec3 hpr;
+        entity->GetLocalToWorld().basis.GetHPR(&hpr);
+        EXPECT_NEAR(hpr.x, fromHeading + share * (toHeading - fromHeading), kHeadingTolerance);
+        EXPECT_NEAR(hpr.y, 0.0f, kHeadingTolerance);
+        EXPECT_NEAR(hpr.z, 0.0f, kHeadingTolerance);
+    }
+    // Nothing is left to work off, and the body does not drift on.
+    ePhysics::Get()->Update(cTimeValue(kTicks));
+    air->PostPhysicsMove(cTimeValue(kTicks));
+    ExpectNear(entity->GetLocalToWorld().position, to, kPositionTolerance);
 }
 } // namespace

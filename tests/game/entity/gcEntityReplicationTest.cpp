@@ -677,8 +677,8 @@ TEST_F(EntityReplicationTest, OwnershipFollowsTheNetworkGame)
         EXPECT_FALSE(entity->IsLocallyControlled());
         entity->SetNetClientId(1, 0);
         EXPECT_TRUE(entity->IsLocallyControlled());
-        // The host's entity is driven here only while a full-screen
-        // cinematic plays.
+        // The host's entity is driven here only once a full-screen
+        // cinematic has started.
         entity->SetNetClientId(0, 0);
         EXPECT_FALSE(entity->IsLocallyControlled());
         cDynamicMemPool mapPool("replication map", 1u << 20, 0);
@@ -686,7 +686,7 @@ TEST_F(EntityReplicationTest, OwnershipFollowsTheNetworkGame)
         gcMap* map = cPoolNew<gcMap>(&mapPool);
         ASSERT_NE(map, nullptr);
         gcMap::s_pMap = map;
-        map->SetMapFlags(gcMap::kFlagFullscreenCinematic | gcMap::kFlagCinematicPlaying);
+        map->SetMapFlags(gcMap::kFlagFullscreenCinematic | gcMap::kFlagFullscreenStarted);
         EXPECT_TRUE(entity->IsLocallyControlled());
         entity->SetNetClientId(2, 0);
         EXPECT_FALSE(entity->IsLocallyControlled());

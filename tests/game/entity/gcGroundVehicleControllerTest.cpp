@@ -379,9 +379,14 @@ TEST_F(GroundVehicleTest, UnheldAxesFollowTheBodyAndEverySupportReports)
 // ---------------------------------------------------------------------------
 // Corrections of a remote copy
 
+// Each step adds its third as a correction velocity over one sub-step's
+// time (the physics world moves the body by it in the first of a frame's
+// two sub-steps only), so that the whole third is carried; the recording
+// body keeps what it is given, so the velocities add up.
 TEST_F(GroundVehicleTest, CorrectionsSpreadOverThreeStepsUpToTenUnitsAndSnapBeyond)
 {
     const float seconds = kTicks / 600.0f;
+    constexpr float kSubSteps = 2.0f;
     for (float distance : {10.0f, 10.01f})
     {
         SCOPED_TRACE(distance);
@@ -409,7 +414,7 @@ TEST_F(GroundVehicleTest, CorrectionsSpreadOverThreeStepsUpToTenUnitsAndSnapBeyo
         {
             SCOPED_TRACE(step);
             EXPECT_EQ(state->m_correctionSteps, 3 - step);
-            EXPECT_NEAR(engine->m_body.m_errcLinearVelocity.x, step * (sent / 3.0f) / seconds, 1e-2f);
+            EXPECT_NEAR(engine->m_body.m_errcLinearVelocity.x, step * (sent / 3.0f) * kSubSteps / seconds, 1e-2f);
             EXPECT_NEAR(state->m_positionCorrection.x, sent - step * sent / 3.0f, 1e-4f);
             ground->Move(cTimeValue(kTicks));
         }

@@ -1,11 +1,15 @@
 // The loaded-state exchange between a host and a client in this process,
 // over the loopback: the start-up handshake, the send masks it leaves on
-// both sides, a region leaving, and the end of the host's map.
+// both sides, a region leaving, the end of the host's map, and the lobby
+// event of a map start.
 #include "game/net/gcMsgLoadedState.h"
 #include "game/net/gcMsgRequestLoadedState.h"
 #include "tests/game/net/NetGameFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace NetGameFixtureNs;
 
@@ -104,4 +108,52 @@ TEST_F(MapHandshakeTest, TheEndOfTheHostsMapSendsTheClientToTheNextInstance)
     ASSERT_TRUE(StepUntil(client, host, [&] { return m_map->IsExiting(); }));
     EXPECT_EQ(ClientMask() & 0xFFFFu, 0u);
     EXPECT_EQ(m_game->GetNextMapInstanceId(), kInstance + 2);
+}
+
+// A map start on either peer of a network game runs the game's
+// "OnInGameLobbyStarted" in its network start-up, before the full-screen
+// wait for the host: on the guest the host is not ready yet when it runs,
+// and the wait lasts until the host's loaded state has come.
+TEST_F(MapHandshakeTest, BothPeersRunTheLobbyEventAtTheMapStartBeforeTheWaitForTheHost)
+{
+    struct Seen
+    {
+        std::string peer;
+        bool startingUp;
+        bool hostReady;
+    };
+    std::vector<Seen> seen;
+    EventProbe::Attach(m_game->GetEvent(gcGame::kOnInGameLobbyStarted), "lobby", [&] {
+        seen.push_back({gcNetGame::IsClient() ? "guest" : "host", m_map->GetFlag(gcMap::kFlagWaitingForNetwork),
+                        gcNetGame::IsServerReady()});
+    });
+    // The peers know each other's content from an earlier start; the
+    // guest's record of the host goes as a map's end takes it.
+    StartUp();
+    ASSERT_TRUE(StepUntil(client, host, [&] { return ClientMask() == 0xBu && HostMask() == 0xBu; }));
+    client.As([] { gcNetGame::SetAllSendMaskOnOff(0, gcMsgLoadedState::kLoadedContentBits); });
+    ASSERT_EQ(ClientMask() & 1u, 0u);
+    m_map->SetMapFlags(gcMap::kFlagStarted);
+    // The waits keep the network running, as a LAN game's frames do.
+    nwNetworkManager::s_gameMode = nwNetworkManager::kGameModeLan;
+
+    host.As([&] { m_map->OnMapStarted(); });
+    host.Step();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].peer, "host");
+    EXPECT_TRUE(seen[0].startingUp);
+    EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagWaitingForNetwork)) << "the host does not wait";
+
+    bool ready = false;
+    client.As([&] {
+        m_map->OnMapStarted();
+        ready = gcNetGame::IsServerReady();
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].peer, "guest");
+    EXPECT_TRUE(seen[1].startingUp);
+    EXPECT_FALSE(seen[1].hostReady) << "the event runs before the wait";
+    EXPECT_TRUE(ready) << "the wait ended once the host's state came";
+    EXPECT_FALSE(m_map->GetFlag(gcMap::kFlagWaitingForNetwork));
+    EXPECT_EQ(EventProbe::Take(), "lobby - - 0.00 0.00 | lobby - - 0.00 0.00");
 }

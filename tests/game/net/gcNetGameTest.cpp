@@ -1,6 +1,8 @@
 // The network game's control: the command line's options, hosting and
 // joining with and without a transport, sends, send masks and what the
-// host tracks of its client, and connection errors.
+// host tracks of its client, connection errors, and the guest told that
+// its initial update is complete.
+#include "game/net/gcMsgInitialEntityReplicationComplete.h"
 #include "tests/game/net/NetGameFixture.h"
 
 #include <climits>
@@ -404,6 +406,34 @@ TEST_F(NetGameTest, ErrorsOnOtherConnectionsEndNothing)
     gcNetGame::OnConnectionError(0x30000, nwConnection::kErrorTimedOut);
     EXPECT_EQ(gcNetGame::s_nFlags, 0u);
     EXPECT_EQ(EventProbe::Take(), "error - - -1.00 0.00");
+}
+
+// The host tells its guest, over the guest's connection to it, that the
+// guest has had every entity's state: the game's "OnInitialNetUpdateComplete"
+// runs on the guest, once, with empty parameters and cleared stack data.
+TEST_F(NetGameTest, TheHostsInitialUpdateCompleteRunsTheGuestsEvent)
+{
+    gcGame* game = MakeGame();
+    std::vector<std::string> ranOn;
+    EventProbe::Attach(game->GetEvent(gcGame::kOnInitialNetUpdateComplete), "complete",
+                       [&ranOn] { ranOn.push_back(gcNetGame::IsClient() ? "guest" : "host"); });
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EventProbe::Take();
+    ASSERT_TRUE(ranOn.empty());
+    unsigned taken = 0;
+    host.As([&taken] {
+        taken = gcNetGame::SendToAll(nwConnection::kSendReliable, gcMsgInitialEntityReplicationComplete(), 0, 0, ~0u);
+    });
+    ASSERT_NE(taken, 0u) << "the guest's connection took it";
+    ASSERT_TRUE(StepUntil(client, host, [&ranOn] { return !ranOn.empty(); }));
+    for (int i = 0; i < 10; ++i)
+    {
+        client.Step();
+        host.Step();
+    }
+    EXPECT_EQ(ranOn, std::vector<std::string>{"guest"});
+    EXPECT_EQ(EventProbe::Take(), "complete - - 0.00 0.00");
+    EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), 0u);
 }
 
 TEST_F(NetGameTest, ResettingTheConnectionsResetsTheHostsClientSlotToo)

@@ -7,6 +7,8 @@
 #include "engine/world/eWorld.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/net/gcNetGame.h"
+#include "game/runtime/gcMap.h"
 #include "game/runtime/gcTrigger.h"
 #include "tests/engine/ObjectFileFixture.h"
 #include "tests/game/runtime/ContentFiles.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gcTriggerTestNs
@@ -325,6 +328,85 @@ TEST_F(TriggerTest, NestedSwitchesOverAFullTableTellEveryone)
     }
     for (gcTrigger* trigger : levels)
         EXPECT_TRUE(trigger->IsActive());
+}
+
+// On a guest, the host's entities (owner 0) count as driven here, and so
+// query triggers here, only once a full-screen streamed cinematic has
+// started (full-screen and started flags both set), not while one is
+// queued, pending, loading or loaded and waiting for its start. Another
+// guest's entity is never driven here; this guest's own always is.
+TEST_F(TriggerTest, OnAGuestTheHostsEntitiesAreDrivenHereOnlyOnceAFullscreenCinematicHasStarted)
+{
+    // This peer is guest 1 of a network game, with a running map.
+    struct GuestWithMap
+    {
+        explicit GuestWithMap(cMemPool* pool) : map(cPoolNew<gcMap>(pool))
+        {
+            gcNetGame::s_nFlags = gcNetGame::kFlagNetworkGame | gcNetGame::kFlagClient;
+            gcNetGame::s_nClientId = 1;
+            gcMap::s_pMap = map;
+        }
+        ~GuestWithMap()
+        {
+            gcMap::s_pMap = savedMap;
+            delete map;
+            gcNetGame::s_nFlags = savedFlags;
+            gcNetGame::s_nClientId = savedClientId;
+        }
+        uint32_t savedFlags = gcNetGame::s_nFlags;
+        int32_t savedClientId = gcNetGame::s_nClientId;
+        gcMap* savedMap = gcMap::s_pMap;
+        gcMap* map;
+    } guest(&m_pool);
+    gcMap* map = guest.map;
+    ASSERT_NE(map, nullptr);
+
+    struct Case
+    {
+        const char* state;
+        uint32_t mapFlags;
+        bool hostsDrivenHere;
+    };
+    const Case cases[] = {
+        {"no cinematic", 0, false},
+        {"full-screen queued behind another", 0x200000, false},
+        {"full-screen pending", 0x1000 | 0x200 | 0x400 | 0x4000, false},
+        {"full-screen loading", 0x1000 | 0x400 | 0x4000 | 0x8 | 0x2000, false},
+        {"full-screen loaded, waiting for its start", 0x1000 | 0x400 | 0x4000 | 0x2000, false},
+        {"full-screen started", 0x1000 | 0x2000 | 0x4000 | 0x8000, true},
+        {"full-screen and started flags alone", 0x4000 | 0x8000, true},
+        {"started with another full-screen one queued", 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x200000, true},
+        {"started flag without the full-screen flag", 0x1000 | 0x2000 | 0x8000, false},
+        {"a cinematic that is not full-screen plays", 0x1000 | 0x2000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        map->SetMapFlags(c.mapFlags);
+        gcEntity::s_nActiveEntities = 0;
+        gcEntity* hosts = Entity("host's", kFarLeft);
+        gcEntity* mine = Entity("mine", kFarLeft);
+        gcEntity* theirs = Entity("theirs", kFarLeft);
+        const std::pair<gcEntity*, int> owners[] = {{hosts, 0}, {mine, 1}, {theirs, 2}};
+        for (const auto& [entity, owner] : owners)
+        {
+            entity->SetEntityFlags(entity->GetEntityFlags() | gcEntity::kFlagNetReplicated);
+            entity->SetNetClientId(owner, 0);
+        }
+        EXPECT_EQ(hosts->IsLocallyControlled(), c.hostsDrivenHere);
+        EXPECT_TRUE(mine->IsLocallyControlled());
+        EXPECT_FALSE(theirs->IsLocallyControlled());
+
+        gcTrigger* trigger = Trigger(eVolume::kSphere);
+        trigger->Activate(true);
+        EventProbe::Take();
+        for (gcEntity* entity : {hosts, mine, theirs})
+            entity->QueryTriggers_(kFarLeft, kInside, 0, nullptr);
+        EXPECT_EQ(EventProbe::Take(), c.hostsDrivenHere ? "E host's trig 0.00 0.00 | E mine trig 0.00 0.00"
+                                                        : "E mine trig 0.00 0.00");
+        trigger->Activate(false);
+        EventProbe::Take();
+    }
 }
 
 using TriggerStoredForm = ObjectFileFixture;

@@ -6,14 +6,18 @@
 #include "engine/input/eInputJoystick.h"
 #include "engine/input/eInputKeyboard.h"
 #include "game/entity/gcPlayer.h"
+#include "game/runtime/gcGame.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUIWidget.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gcUIDialogFocusTestNs
 {
@@ -262,10 +266,18 @@ TEST_F(UIDialogFocusTest, TheFocusFollowsWidgetsThatLoseOrGainTheRightToIt)
 
 // Confirm and back from the focused widget C under parent P: C answers 0,
 // P takes it only with its node flag; then message
-// 20 (21) to the dialog; then the game's default unless the template
+// 20 (21) to the dialog; then the game's default ("OnUIConfirm" or
+// "OnUIBack", its actions run with the dialog as self) unless the template
 // turns it off. The result is true after the default, actions or not.
 TEST_F(UIDialogFocusTest, ConfirmAndBackBubbleToTheParentTheDialogAndTheDefault)
 {
+    std::vector<std::pair<std::string, const cBase*>> ran;
+    const std::pair<gcGame::gcGameEvent, std::string> events[] = {{gcGame::kOnUIConfirm, "confirm"},
+                                                                  {gcGame::kOnUIBack, "back"}};
+    for (const auto& [event, label] : events)
+        EventProbe::Attach(game->GetGame()->GetEvent(event), label, [&ran, name = label] {
+            ran.emplace_back(name, gcEvent::GetCurParams()->m_pObjects[0]);
+        });
     struct Case
     {
         const char* name;
@@ -276,18 +288,22 @@ TEST_F(UIDialogFocusTest, ConfirmAndBackBubbleToTheParentTheDialogAndTheDefault)
         uint32_t dialogFlags;
         const char* log;
         bool handled;
+        const char* defaultRun;
     };
     constexpr uint32_t kP = N::kFlagEnabled | N::kFlagVisible;
     const Case cases[] = {
-        {"parent takes", false, kP | N::kFlagTakesChildConfirm, 1.0f, 0.0f, 0, "1 2", true},
-        {"parent lacks the flag", false, kP, 1.0f, 1.0f, 0, "1 3", true},
-        {"parent declines", false, kP | N::kFlagTakesChildConfirm, 0.0f, 0.0f, 0, "1 2 3", true},
+        {"parent takes", false, kP | N::kFlagTakesChildConfirm, 1.0f, 0.0f, 0, "1 2", true, ""},
+        {"parent lacks the flag", false, kP, 1.0f, 1.0f, 0, "1 3", true, ""},
+        {"parent declines", false, kP | N::kFlagTakesChildConfirm, 0.0f, 0.0f, 0, "1 2 3", true, "confirm"},
         {"no default", false, kP | N::kFlagTakesChildConfirm, 0.0f, 0.0f, gcUIDialog::kFlagNoDefaultConfirm,
-         "1 2 3", false},
-        {"back flag is not confirm's", false, kP | N::kFlagTakesChildBack, 1.0f, 0.0f, 0, "1 3", true},
-        {"back to the parent", true, kP | N::kFlagTakesChildBack, 1.0f, 0.0f, 0, "1 2", true},
-        {"back with no default", true, kP, 1.0f, 0.0f, gcUIDialog::kFlagNoDefaultBack, "1 3", false},
-        {"confirm's no-default leaves back", true, kP, 1.0f, 0.0f, gcUIDialog::kFlagNoDefaultConfirm, "1 3", true},
+         "1 2 3", false, ""},
+        {"back flag is not confirm's", false, kP | N::kFlagTakesChildBack, 1.0f, 0.0f, 0, "1 3", true, "confirm"},
+        {"back to the parent", true, kP | N::kFlagTakesChildBack, 1.0f, 0.0f, 0, "1 2", true, ""},
+        {"back with no default", true, kP, 1.0f, 0.0f, gcUIDialog::kFlagNoDefaultBack, "1 3", false, ""},
+        {"confirm's no-default leaves back", true, kP, 1.0f, 0.0f, gcUIDialog::kFlagNoDefaultConfirm, "1 3", true,
+         "back"},
+        {"back's no-default leaves confirm", false, kP, 1.0f, 0.0f, gcUIDialog::kFlagNoDefaultBack, "1 3", true,
+         "confirm"},
     };
     for (const Case& c : cases)
     {
@@ -308,11 +324,82 @@ TEST_F(UIDialogFocusTest, ConfirmAndBackBubbleToTheParentTheDialogAndTheDefault)
         ASSERT_NE(d, nullptr) << c.name;
         ASSERT_EQ(d->GetFocusedWidget(), d->GetWidget(Sub(2))) << c.name;
         cTestUIRecordAction::ClearLog();
+        ran.clear();
         EXPECT_EQ(c.back ? d->HandleBack() : d->HandleConfirm(), c.handled) << c.name;
         EXPECT_EQ(Logged(), c.log) << c.name;
+        std::string labels;
+        for (const auto& [label, self] : ran)
+        {
+            labels += labels.empty() ? label : " " + label;
+            EXPECT_EQ(self, d) << c.name;
+        }
+        EXPECT_EQ(labels, c.defaultRun) << c.name;
 
         Close(d);
     }
+    EventProbe::Take();
+}
+
+// A focus change that the dialog leaves unhandled (message 28 answers 0)
+// runs the game's "OnUIFocusedChanged" with the dialog, the widget that
+// took the focus and the one that had it, unless the template's flag 0x80
+// turns that off; the focus a dialog takes while it opens and the one it
+// drops when it closes never run it.
+TEST_F(UIDialogFocusTest, UnhandledFocusChangesRunTheGamesEventUnlessTheTemplateTurnsItOff)
+{
+    struct Ran
+    {
+        const cBase* self;
+        const cBase* now;
+        const cBase* previous;
+    };
+    std::vector<Ran> ran;
+    EventProbe::Attach(game->GetGame()->GetEvent(gcGame::kOnUIFocusedChanged), "focus", [&ran] {
+        const gcEventParams* p = gcEvent::GetCurParams();
+        ran.push_back({p->m_pObjects[0], p->m_pObjects[1], p->m_pObjects[2]});
+    });
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float answer;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"unhandled", 0, 0.0f, true},
+        {"no default focus change", gcUIDialog::kFlagNoDefaultFocusChange, 0.0f, false},
+        {"handled", 0, 1.0f, false},
+        {"the other defaults' flags leave it", 0x8 | 0x10 | 0x20 | 0x40, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gcUIDialog* t = Grid(c.name);
+        t->SetDialogFlags(c.flags);
+        t->SetInitialFocus(Sub(1));
+        Handle(t, Message(28), 28, c.answer);
+        ran.clear();
+        D* d = Open(t);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(Focused(d), 1);
+        EXPECT_TRUE(ran.empty()) << "the focus taken while it opens";
+        ASSERT_TRUE(d->FocusWidget(d->GetWidget(Sub(5))));
+        if (c.runs)
+        {
+            ASSERT_EQ(ran.size(), 1u);
+            EXPECT_EQ(ran[0].self, d);
+            EXPECT_EQ(ran[0].now, d->GetWidget(Sub(5)));
+            EXPECT_EQ(ran[0].previous, d->GetWidget(Sub(1)));
+        }
+        else
+        {
+            EXPECT_TRUE(ran.empty());
+        }
+        ran.clear();
+        Close(d);
+        EXPECT_TRUE(ran.empty()) << "the focus dropped when it closes";
+    }
+    EventProbe::Take();
 }
 
 // Which controllers a dialog listens to: -1 follows the default controller

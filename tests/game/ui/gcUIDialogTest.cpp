@@ -12,6 +12,8 @@
 #include "game/ui/gcUIDialogInstance.h"
 #include "game/ui/gcUITemplateWidgetInstance.h"
 #include "game/net/gcNetGame.h"
+#include "game/runtime/gcGame.h"
+#include "tests/game/runtime/EventProbe.h"
 #include "tests/game/ui/UIInstanceFixture.h"
 #include "tests/support/TestScript.h"
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gcUIDialogTestNs
@@ -563,6 +566,62 @@ TEST_F(UIDialogTest, OpeningRefusesWhatTheLayerCannotHoldAndChangesNothing)
     EXPECT_TRUE(Top().empty());
     EXPECT_TRUE(Focus().empty());
     EXPECT_EQ(ui.GetFirstDestroyed(), nullptr);
+}
+
+// A shown (22) or hidden (23) message that the dialog leaves unhandled runs
+// the game's "OnUIShown" or "OnUIHidden" with the dialog as self, unless
+// the template's flag 0x8 or 0x10 turns that default off; a message the
+// dialog handles runs neither.
+TEST_F(UIDialogTest, UnhandledShownAndHiddenRunTheGamesEventsUnlessTheTemplateTurnsThemOff)
+{
+    std::vector<std::pair<std::string, const cBase*>> ran;
+    const std::pair<gcGame::gcGameEvent, std::string> events[] = {{gcGame::kOnUIShown, "shown"},
+                                                                  {gcGame::kOnUIHidden, "hidden"}};
+    for (const auto& [event, label] : events)
+        EventProbe::Attach(game->GetGame()->GetEvent(event), label, [&ran, name = label] {
+            ran.emplace_back(name, gcEvent::GetCurParams()->m_pObjects[0]);
+        });
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        bool shownHandled;
+        bool hiddenHandled;
+        const char* defaults;
+    };
+    const uint32_t kNoShown = gcUIDialog::kFlagNoDefaultShown;
+    const uint32_t kNoHidden = gcUIDialog::kFlagNoDefaultHidden;
+    const Case cases[] = {
+        {"both unhandled", 0, false, false, "shown hidden"},
+        {"no default shown", kNoShown, false, false, "hidden"},
+        {"no default hidden", kNoHidden, false, false, "shown"},
+        {"neither default", kNoShown | kNoHidden, false, false, ""},
+        {"the other defaults' flags leave them", 0x20 | 0x40 | 0x80, false, false, "shown hidden"},
+        {"shown handled", 0, true, false, "hidden"},
+        {"both handled", 0, true, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gcUIDialog* t = Template(c.name, c.flags);
+        if (c.shownHandled)
+            Handle(t, Message(22), 22, 1.0f);
+        if (c.hiddenHandled)
+            Handle(t, Message(23), 23, 1.0f);
+        ran.clear();
+        D* d = Open(t);
+        ASSERT_NE(d, nullptr);
+        Close(d);
+        std::string labels;
+        for (const auto& [label, self] : ran)
+        {
+            labels += labels.empty() ? label : " " + label;
+            EXPECT_EQ(self, d) << label;
+        }
+        EXPECT_EQ(labels, c.defaults);
+        Frame();
+    }
+    EventProbe::Take();
 }
 
 // A dialog closed from its own handler while the message runs is only
