@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DemoFollowCameraTestNs
@@ -195,16 +196,20 @@ protected:
         bool healthAndSafety = false;
     };
 
-    // The disc of the kind in the folder name, run with the script for the
-    // map frames, every captureEvery'th shown frame captured into
-    // name-frames.
-    ProgramRun Run(const std::string& name, const DiscKind& kind, const std::string& script, unsigned frames,
-                   int captureEvery)
+    // The disc of the kind in the folder name and the script beside it; the
+    // game's arguments that run them for the map frames, every
+    // captureEvery'th shown frame captured into name-frames. Empty, with a
+    // failure, when the disc cannot be written.
+    std::vector<std::string> Prepare(const std::string& name, const DiscKind& kind, const std::string& script,
+                                     unsigned frames, int captureEvery)
     {
         const std::string disc = m_folder + "/" + name;
         std::string error;
         if (!WriteDemoDisc(disc, &error))
-            return {1, error};
+        {
+            ADD_FAILURE() << error;
+            return {};
+        }
         if (!kind.healthAndSafety)
             std::filesystem::remove_all(disc + "/Warning");
         if (kind.recoloured)
@@ -232,22 +237,41 @@ protected:
             }
         const std::string input = m_folder + "/" + name + "-input.txt";
         WriteHostFile(input, std::vector<uint8_t>(script.begin(), script.end()));
-        return RunProgram("game", {"--retrace", "manual", "--disc", disc, "--flash", disc + "-flash", "--input",
-                                   input, "--frames", std::to_string(frames), "--capture", disc + "-frames",
-                                   "--capture-every", std::to_string(captureEvery)});
+        return {"--retrace", "manual", "--disc", disc, "--flash", disc + "-flash", "--input", input,
+                "--frames", std::to_string(frames), "--capture", disc + "-frames", "--capture-every",
+                std::to_string(captureEvery)};
+    }
+
+    ProgramRun Run(const std::string& name, const DiscKind& kind, const std::string& script, unsigned frames,
+                   int captureEvery)
+    {
+        const std::vector<std::string> args = Prepare(name, kind, script, frames, captureEvery);
+        return args.empty() ? ProgramRun{} : RunProgram("game", args);
     }
 
     // The same run on the four discs, each with the health-and-safety pages:
     // as written, its walker recoloured, bare, and bare with its walker
     // recoloured (folders name, name-walker, name-bare and
-    // name-bare-walker). Each must end well and leave its eye inside the
-    // first room, clear of its side walls and below the lowest wall's top.
+    // name-bare-walker), the four programs side by side. Each must end well
+    // and leave its eye inside the first room, clear of its side walls and
+    // below the lowest wall's top.
     void RunFour(const std::string& name, const std::string& script, unsigned frames, int captureEvery)
     {
+        std::vector<std::string> args[4];
         for (int i = 0; i < 4; ++i)
         {
-            const ProgramRun run =
-                Run(name + kDiscSuffix[i], {i % 2 == 1, i >= 2, true}, script, frames, captureEvery);
+            args[i] = Prepare(name + kDiscSuffix[i], {i % 2 == 1, i >= 2, true}, script, frames, captureEvery);
+            ASSERT_FALSE(args[i].empty());
+        }
+        ProgramRun runs[4];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&, i] { runs[i] = RunProgram("game", args[i]); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < 4; ++i)
+        {
+            const ProgramRun& run = runs[i];
             ASSERT_EQ(run.exitCode, 0) << run.output;
             float at[3] = {};
             ASSERT_TRUE(ListenerAt(run.output, at)) << run.output;

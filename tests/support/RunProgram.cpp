@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -77,8 +78,11 @@ ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& a
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // Closed on exec: a program another thread starts meanwhile does not
+    // hold this run's pipe open (dup2 gives the child's own copies the flag
+    // clear).
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return run;
     const pid_t child = ::fork();
     if (child == 0)

@@ -18,6 +18,8 @@ struct ProgramRun
 // exactly that many bytes at an address of its choosing (mmap fails with
 // ENOMEM), as a host short of memory does, while the rest of the address
 // space stays free for whatever else reserves it (the sanitizers' shadow).
+// Threads may run programs side by side: each run waits for its own program
+// only.
 ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& args, size_t addressLimit = 0,
                       size_t fileSizeLimit = 0, size_t refusedMapping = 0);
 
