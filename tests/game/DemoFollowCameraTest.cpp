@@ -392,7 +392,8 @@ TEST_F(DemoFollowCamera, AllAlongTheWalkToTheWallTheWalkerIsInSight)
     RunFour("long", HoldLeftScript(), kFrames, 3);
     ASSERT_FALSE(HasFatalFailure());
     // The last picture that shows the map is within a capture step of the
-    // last map frame.
+    // last map frame, so the follow's pictures below start at most two
+    // frames early.
     const std::vector<std::string> pictures = Pictures(m_folder + "/long-frames");
     const int lastMap = ShownFrame(LastMapPicture(m_folder + "/long-frames"));
     ASSERT_GT(lastMap, static_cast<int>(kFrames));
