@@ -5,8 +5,13 @@
 // walk's script run on until the camera has followed it for a while) no
 // picture of the follow looks over the walls at the sky: the top tenth of
 // every such picture holds next to none of the sky's colours, and the eye
-// ends inside the room, below the tops of its walls.
+// ends inside the room, below the tops of its walls. Nothing that stands in
+// the room comes between the eye and the walker: at the opening's end, at
+// rest and all along a walk to the room's left-hand wall, a picture shows
+// at least three quarters of the walker's pixels that the same frame shows
+// on a disc without the boxes and ramps.
 #include "engine/anim/eDynamicMesh.h"
+#include "game/runtime/gcRegion.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDisc.h"
@@ -16,6 +21,7 @@
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ModelFiles.h"
 #include "tools/objectfile/ObjectFileWriter.h"
+#include "tools/objectfile/RegionFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DemoFollowCameraTestNs
@@ -97,6 +104,75 @@ int ShownFrame(const std::string& path)
     return n;
 }
 
+// The last picture of a capture folder that shows the map: the shut-down
+// blacks out the run's last shown frames (every pixel 0). Empty when there
+// is none.
+std::string LastMapPicture(const std::string& folder)
+{
+    const std::vector<std::string> pictures = Pictures(folder);
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it)
+    {
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = ReadPngRgb(*it, &w, &h);
+        if (std::any_of(rgb.begin(), rgb.end(), [](uint8_t c) { return c != 0; }))
+            return *it;
+    }
+    return {};
+}
+
+// The walker's pixels in a picture: where it differs, by more than 120 over
+// the three channels, from the same frame of a run whose walker is drawn in
+// other colours; their count and their middle.
+struct WalkerPixels
+{
+    long long count = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+WalkerPixels FindWalker(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& recoloured)
+{
+    WalkerPixels found;
+    long long sumX = 0, sumY = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t* a = PixelAt(shown, x, y);
+            const uint8_t* b = PixelAt(recoloured, x, y);
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(a[c] - b[c]);
+            if (d > 120)
+            {
+                ++found.count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    if (found.count)
+    {
+        found.x = static_cast<double>(sumX) / static_cast<double>(found.count);
+        found.y = static_cast<double>(sumY) / static_cast<double>(found.count);
+    }
+    return found;
+}
+
+// The walker's body, 0.5 m across and 1 m high, seen from a few metres:
+// thousands of pixels; a walker hidden but for an edge shows a few.
+constexpr long long kWalkerInView = 2000;
+
+// The eye (where the listener sits: at the eye, as the follow places it)
+// at a run's last map frame, from its summary.
+bool ListenerAt(const std::string& output, float (&at)[3])
+{
+    const size_t field = output.find(", listener at ");
+    return field != std::string::npos &&
+           std::sscanf(output.c_str() + field, ", listener at %f %f %f", &at[0], &at[1], &at[2]) == 3;
+}
+
+// The four discs of a run's comparison, as RunFour names their folders.
+constexpr const char* kDiscSuffix[4] = {"", "-walker", "-bare", "-bare-walker"};
+
 class DemoFollowCamera : public testing::Test
 {
 protected:
@@ -107,28 +183,137 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-    // The demo disc (without the health-and-safety pages) in the folder
-    // name, its walker recoloured when asked; run with the script for the
-    // map frames, every captureEvery'th shown frame captured.
-    ProgramRun Run(const std::string& name, bool recoloured, const std::string& script, unsigned frames,
-                   int captureEvery)
+    // What a run's disc holds beside the demo disc as written: its walker
+    // drawn in other colours; without the boxes and ramps that stand in the
+    // rooms (the walls, the floors and everything else stay); with the
+    // health-and-safety pages, so that a script's times fall in the map's
+    // frames where they fall on the README's runs (without them the map
+    // starts two and a half seconds sooner).
+    struct DiscKind
+    {
+        bool recoloured = false;
+        bool bare = false;
+        bool healthAndSafety = false;
+    };
+
+    // The disc of the kind in the folder name and the script beside it; the
+    // game's arguments that run them for the map frames, every
+    // captureEvery'th shown frame captured into name-frames. Empty, with a
+    // failure, when the disc cannot be written.
+    std::vector<std::string> Prepare(const std::string& name, const DiscKind& kind, const std::string& script,
+                                     unsigned frames, int captureEvery)
     {
         const std::string disc = m_folder + "/" + name;
         std::string error;
         if (!WriteDemoDisc(disc, &error))
-            return {1, error};
-        std::filesystem::remove_all(disc + "/Warning");
-        if (recoloured)
+        {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        if (!kind.healthAndSafety)
+            std::filesystem::remove_all(disc + "/Warning");
+        if (kind.recoloured)
             WriteHostFile(disc + "/" + DiscPath(eDynamicMesh::Type(), kDemoWalkerMesh),
                           ObjectFile(kDemoWalkerMesh.m_high, kDemoWalkerMesh.m_low, eDynamicMesh::Type()->GetTypeId(),
                                      [](ObjectFileWriter& w) {
                                          ModelFiles::DynamicMeshBlock(w, DemoWalkerMesh(0xF81F, 0x8010));
                                      }));
+        if (kind.bare)
+            for (int region = 0; region < 2; ++region)
+            {
+                const std::vector<DemoPlacement> placed = DemoPlacements(region);
+                RegionFiles::Region r = DemoRegion(region);
+                for (RegionFiles::StoredGroup& group : r.base.groups)
+                    group.objects.erase(std::remove_if(group.objects.begin(), group.objects.end(),
+                                                       [&](const RegionFiles::StoredObject& o) {
+                                                           return std::any_of(placed.begin(), placed.end(),
+                                                                              [&](const DemoPlacement& p) {
+                                                                                  return p.guid == o.guid;
+                                                                              });
+                                                       }),
+                                        group.objects.end());
+                WriteHostFile(disc + "/" + DiscPath(gcRegion::Type(), kDemoRegions[region]),
+                              RegionFiles::RegionFile(kDemoRegions[region], r));
+            }
         const std::string input = m_folder + "/" + name + "-input.txt";
         WriteHostFile(input, std::vector<uint8_t>(script.begin(), script.end()));
-        return RunProgram("game", {"--retrace", "manual", "--disc", disc, "--flash", disc + "-flash", "--input",
-                                   input, "--frames", std::to_string(frames), "--capture", disc + "-frames",
-                                   "--capture-every", std::to_string(captureEvery)});
+        return {"--retrace", "manual", "--disc", disc, "--flash", disc + "-flash", "--input", input,
+                "--frames", std::to_string(frames), "--capture", disc + "-frames", "--capture-every",
+                std::to_string(captureEvery)};
+    }
+
+    ProgramRun Run(const std::string& name, const DiscKind& kind, const std::string& script, unsigned frames,
+                   int captureEvery)
+    {
+        const std::vector<std::string> args = Prepare(name, kind, script, frames, captureEvery);
+        return args.empty() ? ProgramRun{} : RunProgram("game", args);
+    }
+
+    // The same run on the four discs, each with the health-and-safety pages:
+    // as written, its walker recoloured, bare, and bare with its walker
+    // recoloured (folders name, name-walker, name-bare and
+    // name-bare-walker), the four programs side by side. Each must end well
+    // and leave its eye inside the first room, clear of its side walls and
+    // below the lowest wall's top.
+    void RunFour(const std::string& name, const std::string& script, unsigned frames, int captureEvery)
+    {
+        std::vector<std::string> args[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            args[i] = Prepare(name + kDiscSuffix[i], {i % 2 == 1, i >= 2, true}, script, frames, captureEvery);
+            ASSERT_FALSE(args[i].empty());
+        }
+        ProgramRun runs[4];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&, i] { runs[i] = RunProgram("game", args[i]); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < 4; ++i)
+        {
+            const ProgramRun& run = runs[i];
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            float at[3] = {};
+            ASSERT_TRUE(ListenerAt(run.output, at)) << run.output;
+            const float inner = kDemoRoomMax[0] - kDemoRoomWallThickness;
+            EXPECT_GT(at[0], -inner) << name << kDiscSuffix[i] << ": " << run.output;
+            EXPECT_LT(at[0], inner) << name << kDiscSuffix[i] << ": " << run.output;
+            EXPECT_GT(at[1], kDemoRoomMin[1] + kDemoRoomWallThickness) << name << kDiscSuffix[i] << ": " << run.output;
+            EXPECT_LT(at[2], kDemoWalls[0].max[2]) << name << kDiscSuffix[i] << ": " << run.output;
+        }
+    }
+
+    // The picture of the four runs of name for a capture's file name, in
+    // the order of RunFour.
+    void ReadFour(const std::string& name, const std::string& picture, std::vector<uint8_t> (&rgb)[4])
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            uint32_t w = 0, h = 0;
+            rgb[i] = ReadPngRgb(m_folder + "/" + name + kDiscSuffix[i] + "-frames/" + picture, &w, &h);
+            ASSERT_EQ(w, uint32_t{kWidth}) << name << kDiscSuffix[i] << " " << picture;
+            ASSERT_EQ(h, uint32_t{kHeight}) << name << kDiscSuffix[i] << " " << picture;
+        }
+    }
+
+    // One picture of the four runs: the walker stands in view on the bare
+    // disc, the picture as written shows at least three quarters of its
+    // pixels there, and its top tenth at most 2% sky. The walker's pixels as
+    // written are given back.
+    WalkerPixels ExpectWalkerInSight(const std::string& name, const std::string& picture)
+    {
+        std::vector<uint8_t> rgb[4];
+        ReadFour(name, picture, rgb);
+        if (HasFatalFailure())
+            return {};
+        const WalkerPixels seen = FindWalker(rgb[0], rgb[1]);
+        const WalkerPixels bare = FindWalker(rgb[2], rgb[3]);
+        EXPECT_GE(bare.count, kWalkerInView) << "the walker on the bare disc in " << name << " " << picture;
+        EXPECT_GE(4 * seen.count, 3 * bare.count)
+            << "the walker in " << name << " " << picture << ": " << seen.count << " pixels, " << bare.count
+            << " without the boxes and ramps";
+        EXPECT_LE(SkyInTopBand(rgb[0]), 0.02) << name << " " << picture;
+        return seen;
     }
 
     std::string m_folder;
@@ -152,48 +337,81 @@ std::string StillScript()
     return out;
 }
 
-// At rest, long after the opening: the walker's own pixels (where the
-// picture differs from the recoloured walker's) are many, and their middle
-// lies in the middle third of the picture across and down; the top tenth
-// shows no sky.
+// The walk's script without its last line: the stick is held left to the
+// end of the run.
+std::string HoldLeftScript()
+{
+    std::string walk = WalkInputScript();
+    const size_t last = walk.rfind("stick left 0 0");
+    EXPECT_NE(last, std::string::npos) << walk;
+    if (last != std::string::npos)
+        walk.erase(walk.rfind('\n', last) + 1);
+    return walk;
+}
+
+// At rest, long after the opening (300 map frames): the walker's own
+// pixels are many, at least three quarters of those the bare disc shows,
+// and their middle lies in the middle third of the picture across and
+// down; the top tenth shows no sky.
 TEST_F(DemoFollowCamera, AtRestTheWalkerStandsUncoveredInTheMiddleThird)
 {
-    constexpr unsigned kFrames = 200;
-    const ProgramRun runs[2] = {Run("rest", false, StillScript(), kFrames, 50),
-                                Run("rest-recoloured", true, StillScript(), kFrames, 50)};
-    CapturedFrame last[2];
-    for (int i = 0; i < 2; ++i)
+    constexpr unsigned kFrames = 300;
+    RunFour("rest", StillScript(), kFrames, 50);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string last = std::filesystem::path(LastMapPicture(m_folder + "/rest-frames")).filename().string();
+    ASSERT_FALSE(last.empty());
+    const WalkerPixels seen = ExpectWalkerInSight("rest", last);
+    ASSERT_GE(seen.count, kWalkerInView) << "the walker's pixels in " << last;
+    EXPECT_GE(seen.x, kWidth / 3.0) << seen.x;
+    EXPECT_LE(seen.x, 2.0 * kWidth / 3.0) << seen.x;
+    EXPECT_GE(seen.y, kHeight / 3.0) << seen.y;
+    EXPECT_LE(seen.y, 2.0 * kHeight / 3.0) << seen.y;
+}
+
+// The opening's run (its script as demodisc writes it, every fifteenth
+// shown frame captured): its last picture that shows the map, the walker
+// walking to the left behind the cinematic's end, shows the walker.
+TEST_F(DemoFollowCamera, TheOpeningEndsWithTheWalkerInSight)
+{
+    RunFour("opening", OpeningInputScript(), DemoOpeningFrames(), 15);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string last =
+        std::filesystem::path(LastMapPicture(m_folder + "/opening-frames")).filename().string();
+    ASSERT_FALSE(last.empty());
+    ExpectWalkerInSight("opening", last);
+}
+
+// The walk with the stick held left to the end of 600 map frames: the
+// walker walks forward, then left along the room into its left-hand wall,
+// and stands there. Every third shown frame is captured; on every picture
+// from a second and a half after the cinematic's last event (the following
+// camera's one-second blend done) to the end the walker is in sight.
+TEST_F(DemoFollowCamera, AllAlongTheWalkToTheWallTheWalkerIsInSight)
+{
+    constexpr unsigned kFrames = 600;
+    RunFour("long", HoldLeftScript(), kFrames, 3);
+    ASSERT_FALSE(HasFatalFailure());
+    // The last picture that shows the map is within a capture step of the
+    // last map frame, so the follow's pictures below start at most two
+    // frames early.
+    const std::vector<std::string> pictures = Pictures(m_folder + "/long-frames");
+    const int lastMap = ShownFrame(LastMapPicture(m_folder + "/long-frames"));
+    ASSERT_GT(lastMap, static_cast<int>(kFrames));
+    const int mapStart = lastMap - static_cast<int>(kFrames);
+    const int followFrom = mapStart + 30 + kDemoOpeningEventTicks[kDemoOpeningEvents - 1] / 20 +
+                           static_cast<int>(kDemoOpeningBlendSeconds * 30.0f) + 15;
+    int looked = 0;
+    for (const std::string& path : pictures)
     {
-        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
-        last[i] = LastCapturedFrame(m_folder + (i ? "/rest-recoloured-frames" : "/rest-frames"), kWidth, kHeight);
-        ASSERT_FALSE(last[i].rgb.empty());
+        const int shown = ShownFrame(path);
+        if (shown < followFrom || shown > lastMap)
+            continue;
+        ++looked;
+        ExpectWalkerInSight("long", std::filesystem::path(path).filename().string());
     }
-    ASSERT_EQ(last[0].name, last[1].name);
-    long long count = 0, sumX = 0, sumY = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d += std::abs(last[0].rgb[i + c] - last[1].rgb[i + c]);
-            if (d > 120)
-            {
-                ++count;
-                sumX += x;
-                sumY += y;
-            }
-        }
-    // The walker's body, 0.5 m across and 1 m high, seen from a few metres:
-    // thousands of pixels; a walker hidden but for an edge shows a few.
-    ASSERT_GE(count, 2000) << "the walker's pixels in " << last[0].name;
-    const double cx = static_cast<double>(sumX) / static_cast<double>(count);
-    const double cy = static_cast<double>(sumY) / static_cast<double>(count);
-    EXPECT_GE(cx, kWidth / 3.0) << cx;
-    EXPECT_LE(cx, 2.0 * kWidth / 3.0) << cx;
-    EXPECT_GE(cy, kHeight / 3.0) << cy;
-    EXPECT_LE(cy, 2.0 * kHeight / 3.0) << cy;
-    EXPECT_LE(SkyInTopBand(last[0].rgb), 0.02) << last[0].name;
+    // The follow's pictures: from followFrom to the last map frame, one in
+    // three.
+    EXPECT_GE(looked, (lastMap - followFrom) / 3) << "pictures of the follow from shown frame " << followFrom;
 }
 
 // The walk's script run on until the camera has followed the walker for
@@ -205,7 +423,7 @@ TEST_F(DemoFollowCamera, WhileTheWalkerWalksThePictureNeverLooksAtTheSky)
     const unsigned frames = DemoOpeningFrames();
     std::string script = WalkInputScript();
     script = "# frames " + std::to_string(frames) + script.substr(script.find('\n'));
-    const ProgramRun run = Run("walk", false, script, frames, 5);
+    const ProgramRun run = Run("walk", {}, script, frames, 5);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> pictures = Pictures(m_folder + "/walk-frames");
     ASSERT_FALSE(pictures.empty());
@@ -235,9 +453,7 @@ TEST_F(DemoFollowCamera, WhileTheWalkerWalksThePictureNeverLooksAtTheSky)
     // At the last frame the eye (where the listener sits) is inside the
     // first room, clear of its side walls, and below the lowest wall's top.
     float at[3] = {};
-    const size_t field = run.output.find(", listener at ");
-    ASSERT_NE(field, std::string::npos) << run.output;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + field, ", listener at %f %f %f", &at[0], &at[1], &at[2]), 3);
+    ASSERT_TRUE(ListenerAt(run.output, at)) << run.output;
     const float inner = kDemoRoomMax[0] - kDemoRoomWallThickness;
     EXPECT_GT(at[0], -inner) << run.output;
     EXPECT_LT(at[0], inner) << run.output;

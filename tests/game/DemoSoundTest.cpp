@@ -92,8 +92,8 @@ constexpr int kMapFrames = 300;
 // run itself: the listener's position and right and forward rows from the
 // summary, the fire where the content stands it (its sound is at the
 // campfire's origin). For the demo as written (the listener at the camera,
-// 4 m behind the fire and 3 m to its right, looking down at the floor) that
-// is a heading of about 33 deg to the left and about 16.5 dB.
+// about 3 m behind the fire and 2 m to its right, looking steeply down at
+// the floor) that is a heading of about 26 deg to the left and about 11 dB.
 TEST(DemoSoundPlacement, TheCrackleAtRestIsLouderOnTheLeftByWhatItsPlaceAroundTheListenerGives)
 {
     const std::string folder = MakeTempFolder("placement");

@@ -61,10 +61,10 @@ constexpr cGUID kDemoCampfireModelTemplate(87, 1);
 constexpr cGUID kDemoCampfireTemplate = DemoKeyedGUID(85, 1);
 constexpr cGUID kDemoCampfire = DemoKeyedGUID(86, 1);
 constexpr int kDemoCampfireRegion = 0;
-// On the first room's floor, about 4 units ahead of viewport 0's camera and
+// On the first room's floor, about 3 units ahead of viewport 0's camera and
 // 2 to its left where the camera rests while it follows the walker after
-// the opening (at the opening's second point, (-1.31, 1.34, 0.97), looking
-// along (0.60, 0.30, -0.74), down at the walker).
+// the opening (at the opening's second point, (-0.38, 2.31, 0.95), looking
+// along (0.38, 0.19, -0.91), down at the walker).
 constexpr std::array<float, 3> kDemoCampfirePosition = {1.33f, 5.24f, -2.0f};
 
 // The samples' rate.

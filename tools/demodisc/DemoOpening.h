@@ -71,15 +71,21 @@ constexpr float kDemoOpeningBlendSeconds = 1.0f;
 // The follow camera's settings, camera variables of viewport 0's camera that
 // the cinematic's end assigns once the camera follows the walker: the
 // distance it keeps, the height above the walker's feet it looks at and the
-// pitch it looks down at.
+// pitch it looks down at. Close and steep: the eye stays below the walls'
+// tops, and trailing the walker about a metre behind it (across the floor)
+// it looks down past the boxes and ramps at the walker, where from further
+// back a box between them would hide it (nothing but the walls holds the
+// eye back).
 struct DemoFollowSetting
 {
     int32_t selector;
     float value;
 };
-constexpr DemoFollowSetting kDemoFollowSettings[] = {{12, 3.2f}, {11, 0.5f}, {10, -48.0f}};
+constexpr DemoFollowSetting kDemoFollowSettings[] = {{12, 2.6f}, {11, 0.5f}, {10, -65.0f}};
 
-// Where the points stand (each looks along its forward row, up is +z).
+// Where the points stand (each looks along its forward row, up is +z). The
+// second is where the following camera rests behind the walker standing
+// still, so that the follow blends in without moving the eye.
 struct DemoOpeningPoint
 {
     std::array<float, 3> position;
@@ -87,7 +93,7 @@ struct DemoOpeningPoint
 };
 constexpr DemoOpeningPoint kDemoOpeningPointFrames[kDemoNumOpeningPoints] = {
     {{-0.5f, 17.5f, 1.2f}, {0.0f, -1.0f, 0.0f}},
-    {{-1.31f, 1.34f, 0.88f}, {0.894f, 0.447f, 0.0f}},
+    {{-0.38f, 2.31f, 0.95f}, {0.894f, 0.447f, 0.0f}},
 };
 
 // The walls: each a slab standing on the first region's floor, from its

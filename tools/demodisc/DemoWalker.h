@@ -38,9 +38,12 @@ constexpr cGUID kDemoWalker = DemoKeyedGUID(46, 1);
 // The region it stands in, and where: on the first room's floor, facing +y,
 // past the ramp and between the room's two boxes, so that its path (about
 // two units forward, then one and a half to the left) passes neither them
-// nor the ramp, in the view of a camera at its reset pose.
+// nor the ramp, in the view of a camera at its reset pose. Its walk to the
+// left runs half a metre beyond the far side of the room's first box, not
+// along it: the camera that trails it (DemoOpening.h) then looks past the
+// box at it, where along the box's side the box's top would hide it.
 constexpr int kDemoWalkerRegion = 0;
-constexpr std::array<float, 3> kDemoWalkerPosition = {0.6f, 2.3f, -2.0f};
+constexpr std::array<float, 3> kDemoWalkerPosition = {0.6f, 2.8f, -2.0f};
 // Units a second its root moves forward, and the clip's length in seconds.
 constexpr float kDemoWalkSpeed = 1.0f;
 constexpr float kDemoWalkSeconds = 1.0f;
