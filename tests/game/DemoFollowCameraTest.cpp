@@ -383,17 +383,23 @@ TEST_F(DemoFollowCamera, TheOpeningEndsWithTheWalkerInSight)
 
 // The walk with the stick held left to the end of 600 map frames: the
 // walker walks forward, then left along the room into its left-hand wall,
-// and stands there. Every third shown frame is captured; on every picture
-// from a second and a half after the cinematic's last event (the following
+// and stands there. Every third shown frame is captured (every twelfth in the
+// sanitizer build, where drawing a picture is slow); on every picture from
+// a second and a half after the cinematic's last event (the following
 // camera's one-second blend done) to the end the walker is in sight.
 TEST_F(DemoFollowCamera, AllAlongTheWalkToTheWallTheWalkerIsInSight)
 {
     constexpr unsigned kFrames = 600;
-    RunFour("long", HoldLeftScript(), kFrames, 3);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kEvery = 12;
+#else
+    constexpr int kEvery = 3;
+#endif
+    RunFour("long", HoldLeftScript(), kFrames, kEvery);
     ASSERT_FALSE(HasFatalFailure());
     // The last picture that shows the map is within a capture step of the
-    // last map frame, so the follow's pictures below start at most two
-    // frames early.
+    // last map frame, so the follow's pictures below start at most a step
+    // early.
     const std::vector<std::string> pictures = Pictures(m_folder + "/long-frames");
     const int lastMap = ShownFrame(LastMapPicture(m_folder + "/long-frames"));
     ASSERT_GT(lastMap, static_cast<int>(kFrames));
@@ -410,8 +416,8 @@ TEST_F(DemoFollowCamera, AllAlongTheWalkToTheWallTheWalkerIsInSight)
         ExpectWalkerInSight("long", std::filesystem::path(path).filename().string());
     }
     // The follow's pictures: from followFrom to the last map frame, one in
-    // three.
-    EXPECT_GE(looked, (lastMap - followFrom) / 3) << "pictures of the follow from shown frame " << followFrom;
+    // kEvery.
+    EXPECT_GE(looked, (lastMap - followFrom) / kEvery) << "pictures of the follow from shown frame " << followFrom;
 }
 
 // The walk's script run on until the camera has followed the walker for
