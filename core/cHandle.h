@@ -98,6 +98,10 @@ public:
     bool operator!=(T* object) const { return Get() != object; }
     bool operator==(const cHandleT& other) const { return m_value == other.m_value; }
     bool operator!=(const cHandleT& other) const { return m_value != other.m_value; }
+    // With an untyped handle, either way round: without these the base's
+    // comparison (reversed) and the typed one above would fit equally well.
+    bool operator==(const cHandle& other) const { return m_value == other.GetValue(); }
+    bool operator!=(const cHandle& other) const { return m_value != other.GetValue(); }
 
     bool Read(cReadBlock& block, cMemPool* pool) { return ReadStored(block, pool, T::Type()); }
     void Read(cInStream& stream) { ReadStream(stream, T::Type()); }

@@ -1,6 +1,7 @@
 #include "engine/effects/eDecalSystem.h"
 
 #include "core/cReadBlock.h"
+#include "core/cSaturate.h"
 #include "core/dcast.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eDynamicModelTemplate.h"
@@ -760,8 +761,10 @@ void eDecalSystem::GenerateDecalTris(eDecal* decal, mVec3* positions, mVec3* nor
             const float length = n.Length();
             if (length != 0.0f)
                 n.Scale(1.0f / length);
+            // A normal made of data that is not finite gives a fade that is
+            // not a number, which the clamp passes on: it saturates to 0.
             const float a = mClamp(255.0f * n.Dot(away), 0.0f, 255.0f);
-            alpha[k] = static_cast<uint32_t>(a);
+            alpha[k] = cSaturate<uint32_t>(a);
         }
         const mVec3& p = positions[k];
         uv[k].Set(p.x * texture[0].x + p.y * texture[1].x + p.z * texture[2].x + texture[3].x,

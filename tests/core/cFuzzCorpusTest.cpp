@@ -1,13 +1,17 @@
 // Builds the seed inputs of the stream and command-line fuzz targets and
 // checks that the committed corpus matches them, so that the seeds follow the
-// format. Run with GAME_UPDATE_CORPUS=1 to (re)write them.
+// format. Run with GAME_UPDATE_CORPUS=1 to (re)write them. Also the seed
+// check itself, with and without the source folder.
 #include "core/cOutStream.h"
 #include "core/cTimeValue.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/TempDisc.h"
 #include "tools/objectfile/ObjectFileWriter.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -76,4 +80,83 @@ TEST(cFuzzCorpus, SeedsMatchTheFormat)
         CheckOrWriteSeed(corpus / "fuzz_commandline" / ("line" + std::to_string(i)),
                          std::vector<uint8_t>(text.begin(), text.end()));
     }
+}
+
+// The seed check where ctest runs it (GAME_SOURCE_DIR names the source
+// folder) and outside ctest (unset), over a corpus in a temporary folder:
+// outside, a seed is neither checked nor written, and the test that asked is
+// marked skipped rather than failed.
+TEST(cFuzzCorpus, ASeedCheckSkipsWhereTheSourceFolderIsNotKnown)
+{
+    const std::string folder = MakeTempFolder("seed-check");
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path dir = std::filesystem::path(folder) / "fuzz" / "corpus" / "fuzz_x";
+    const std::vector<uint8_t> committed = {1, 2, 3};
+    WriteHostFile((dir / "seed").string(), committed);
+    struct Variable
+    {
+        const char* name;
+        bool set = false;
+        std::string value;
+    };
+    Variable saved[] = {{"GAME_SOURCE_DIR", false, {}}, {"GAME_UPDATE_CORPUS", false, {}}};
+    for (Variable& v : saved)
+        if (const char* value = std::getenv(v.name))
+        {
+            v.set = true;
+            v.value = value;
+        }
+
+    struct Case
+    {
+        const char* name;
+        bool source;
+        bool update;
+        const char* seed;
+        std::vector<uint8_t> bytes;
+        int failures;
+        int skips;
+    };
+    const Case cases[] = {
+        {"the committed bytes", true, false, "seed", committed, 0, 0},
+        {"other bytes", true, false, "seed", {1, 2}, 1, 0},
+        {"no seed file", true, false, "missing", {1}, 1, 0},
+        {"outside ctest, other bytes", false, false, "seed", {1, 2}, 0, 1},
+        {"outside ctest, no seed file", false, false, "missing", {1}, 0, 1},
+        {"outside ctest, writing", false, true, "missing", {1}, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.source)
+            setenv("GAME_SOURCE_DIR", folder.c_str(), 1);
+        else
+            unsetenv("GAME_SOURCE_DIR");
+        if (c.update)
+            setenv("GAME_UPDATE_CORPUS", "1", 1);
+        else
+            unsetenv("GAME_UPDATE_CORPUS");
+        testing::TestPartResultArray results;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            CheckOrWriteSeed(dir / c.seed, c.bytes);
+        }
+        int failures = 0, skips = 0;
+        for (int i = 0; i < results.size(); ++i)
+        {
+            failures += results.GetTestPartResult(i).failed() ? 1 : 0;
+            skips += results.GetTestPartResult(i).skipped() ? 1 : 0;
+        }
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(skips, c.skips);
+    }
+    for (const Variable& v : saved)
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    EXPECT_EQ(ReadHostFile((dir / "seed").string()), committed);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing")) << "nothing is written outside ctest";
+    std::filesystem::remove_all(folder);
 }

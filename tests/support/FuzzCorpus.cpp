@@ -18,6 +18,10 @@ std::filesystem::path FuzzCorpusRoot()
 
 void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
+    // Outside ctest the corpus is not known: the seed is neither checked nor
+    // written, and the test says so by skipping (its other checks still run).
+    if (FuzzCorpusRoot().empty())
+        GTEST_SKIP() << "GAME_SOURCE_DIR is not set: seed " << path << " not checked";
     if (std::getenv("GAME_UPDATE_CORPUS") != nullptr)
     {
         std::filesystem::create_directories(path.parent_path());

@@ -11,7 +11,8 @@ class ObjectFileWriter;
 // fuzz/corpus of the source tree; empty when GAME_SOURCE_DIR is not set.
 std::filesystem::path FuzzCorpusRoot();
 // Expects the committed seed file at path to hold exactly bytes; with
-// GAME_UPDATE_CORPUS set it (re)writes the file instead.
+// GAME_UPDATE_CORPUS set it (re)writes the file instead. Without
+// GAME_SOURCE_DIR it does neither and marks the running test skipped.
 void CheckOrWriteSeed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // The object file that body writes.

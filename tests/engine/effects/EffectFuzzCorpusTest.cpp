@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace
@@ -192,5 +193,11 @@ TEST(EffectFuzzCorpus, DecalSeedsMatchTheFormat)
     CheckOrWriteSeed(dir / "unit_quad", DecalSeed(centred, DecalMesh::UnitQuad()));
     CheckOrWriteSeed(dir / "dense", DecalSeed(spread, DecalMesh::Dense(8, 0.25f, 16)));
     CheckOrWriteSeed(dir / "strip_101", DecalSeed(centred, DecalMesh::Strip(101, 0.4f)));
+    // The dense grid with one corner at x = +infinity, which the mesh reader
+    // takes: the cubes' clipping makes normals that are not numbers, faded
+    // with the angle fade.
+    MeshFile::Layout infinite = DecalMesh::Dense(8, 0.25f, 16);
+    infinite.vertices.at(46)[0] = std::numeric_limits<float>::infinity();
+    CheckOrWriteSeed(dir / "dense_infinite_x", DecalSeed(spread, infinite));
 }
 } // namespace

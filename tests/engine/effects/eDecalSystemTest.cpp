@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -647,6 +648,57 @@ TEST_F(DecalSystem, AngleFadeGivesTheCosineOfTheSlopeAsAlpha)
             EXPECT_EQ(color & 0xFFFFFFu, 0xFFFFFFu);
             EXPECT_NEAR(double(color >> 24), 127.0, 1.0);
         }
+}
+
+// With the angle fade, a corner whose normal is not a number (clipping
+// mesh data that is not finite makes such normals) has alpha 0, and a fan
+// triangle of three such corners is not made; without the fade every corner
+// is opaque. The decal looks down onto normals facing up: alpha 255.
+TEST_F(DecalSystem, ACornerWhoseFadeIsNotANumberHasAlphaZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const mVec3 up(0, 0, 1);
+    const mVec3 notANumber(nan, nan, nan);
+    struct Case
+    {
+        const char* name;
+        mVec3 normals[4];
+        bool angleFade;
+        // The alphas of the fan's triangles (0, 1, 2) and (0, 2, 3) that
+        // are made, in order.
+        std::vector<std::array<uint32_t, 3>> alphas;
+    };
+    const Case cases[] = {
+        {"one corner", {notANumber, up, up, up}, true, {{0, 255, 255}, {0, 255, 255}}},
+        {"one component", {up, mVec3(0, nan, 1), up, up}, true, {{255, 0, 255}, {255, 255, 255}}},
+        {"an infinite normal", {up, up, mVec3(inf, 0, 0), up}, true, {{255, 255, 0}, {255, 0, 255}}},
+        {"a whole triangle", {notANumber, notANumber, notANumber, up}, true, {{0, 0, 255}}},
+        {"every corner", {notANumber, notANumber, notANumber, notANumber}, true, {}},
+        {"every corner, no fade", {notANumber, notANumber, notANumber, notANumber}, false,
+         {{255, 255, 255}, {255, 255, 255}}},
+    };
+    const int before = FreeTris();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mVec3 positions[eDecalSystem::kMaxClipVertices] = {mVec3(-0.5f, -0.5f, 0), mVec3(0.5f, -0.5f, 0),
+                                                           mVec3(0.5f, 0.5f, 0), mVec3(-0.5f, 0.5f, 0)};
+        mVec3 normals[eDecalSystem::kMaxClipVertices];
+        std::copy(c.normals, c.normals + 4, normals);
+        eDecal decal;
+        Decals().GenerateDecalTris(&decal, positions, normals, 4, c.angleFade, mOCS::Identity(),
+                                   Down(mVec3(0, 0, 0)), mMatrix4::Identity());
+        const std::vector<eDecalTri*> tris = TrisOf(decal);
+        ASSERT_EQ(tris.size(), c.alphas.size());
+        EXPECT_EQ(decal.m_nNumTris, static_cast<int32_t>(c.alphas.size()));
+        for (size_t t = 0; t < tris.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(tris[t]->m_colors[k], c.alphas[t][static_cast<size_t>(k)] << 24 | 0xFFFFFFu)
+                    << "triangle " << t << " corner " << k;
+        decal.Reset();
+        EXPECT_EQ(FreeTris(), before);
+    }
 }
 
 TEST_F(DecalSystem, LivesAreCappedByTheConfiguredLife)
