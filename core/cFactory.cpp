@@ -7,6 +7,7 @@
 #include "core/cMemPool.h"
 #include "core/cPassedOver.h"
 #include "core/cReadBlock.h"
+#include "core/cStandIn.h"
 #include "core/cStr.h"
 #include "core/cType.h"
 
@@ -235,7 +236,10 @@ cObject* cFactory::LoadOver(cObject* standIn, const cType* type, const cGUID& gu
         if (made && standIn)
             TakeThePlaceOf(standIn, made);
         if (made)
+        {
+            const cStandIn::cLoadUnderWay underWay(made, standIn);
             ok = inPlace ? made->Read(*file, pool) : made->Load();
+        }
         return made;
     });
     if (!object)

@@ -82,10 +82,12 @@ bool ReadStoredRecord(cReadBlock& block, cMemPool* pool, const cType* required, 
     // map naming an object of one of its regions, or a region naming one
     // of the other region) gives way to the object this record holds: the
     // record is read, and the references to the stand-in name what it read.
+    // One whose load is under way on this thread (the file being read names
+    // its own object) is used as it is, like any object that exists.
     cObject* standIn = nullptr;
     if (isInline && !(packed && size == 0))
     {
-        if (cStandIn::Is(object))
+        if (cStandIn::Is(object) && !cStandIn::IsLoadUnderWay(object))
         {
             standIn = object;
             object = nullptr;

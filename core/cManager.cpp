@@ -45,6 +45,8 @@ struct HandOverRecord
 HandOverRecord s_handOvers[cStandIn::kMaxHandOvers];
 int s_nHandOvers = 0;
 thread_local bool t_handOversWait = false;
+// The innermost load under way on this thread (each holds the one outside it).
+thread_local cStandIn::cLoadUnderWay* t_innermostLoad = nullptr;
 
 HandOverRecord* FindRecord(const cObject* object, cObject* HandOverRecord::*member)
 {
@@ -300,4 +302,25 @@ void cStandIn::CompleteHandOvers()
         if (cGroup* group = GroupOf(refile))
             group->Retire(refile);
     }
+}
+
+cStandIn::cLoadUnderWay::cLoadUnderWay(const cObject* object, const cObject* standIn)
+    : m_object(object), m_standIn(standIn), m_outer(t_innermostLoad)
+{
+    t_innermostLoad = this;
+}
+
+cStandIn::cLoadUnderWay::~cLoadUnderWay()
+{
+    t_innermostLoad = m_outer;
+}
+
+bool cStandIn::IsLoadUnderWay(const cObject* object)
+{
+    if (!object)
+        return false;
+    for (const cLoadUnderWay* load = t_innermostLoad; load; load = load->m_outer)
+        if (load->m_object == object || load->m_standIn == object)
+            return true;
+    return false;
 }

@@ -12,6 +12,7 @@
 #include "core/cPassedOver.h"
 #include "core/cRandom.h"
 #include "core/cReadBlock.h"
+#include "core/cStandIn.h"
 #include "core/cWriteBlock.h"
 
 #include <cstdio>
@@ -228,7 +229,11 @@ bool cObject::Load()
     }
     m_flags &= ~kFlagDirty;
     const int putAside = cPassedOver::Start();
-    const bool ok = Read(file, cMemPool::GetPoolFromPtr(this));
+    bool ok;
+    {
+        const cStandIn::cLoadUnderWay underWay(this);
+        ok = Read(file, cMemPool::GetPoolFromPtr(this));
+    }
     const int passedOver = cPassedOver::Finish(putAside);
     outer.Skip();
     m_fileStamp = info.fileStamp;

@@ -13,6 +13,11 @@
 // only takes the stand-in's handle value: the slot keeps naming the stand-in,
 // and the group keeps it, until the main thread completes the hand-over
 // (likewise a stand-in given back there returns to its group then).
+//
+// A stand-in whose load is under way on this thread (cLoadUnderWay) does not
+// give way again: a file that names itself, read in the place of a stand-in
+// (or with stored flags that make the object look like one), names the
+// object being loaded.
 class cGUID;
 class cObject;
 class cType;
@@ -36,4 +41,24 @@ public:
     // leaves its group), and the stand-ins given back on another thread
     // return to their groups.
     static void CompleteHandOvers();
+
+    // While it lives, this thread loads object, in the place of standIn when
+    // one is given: a stored reference read meanwhile that finds either uses
+    // it as it is and never loads its file again.
+    class cLoadUnderWay
+    {
+    public:
+        explicit cLoadUnderWay(const cObject* object, const cObject* standIn = nullptr);
+        ~cLoadUnderWay();
+        cLoadUnderWay(const cLoadUnderWay&) = delete;
+        cLoadUnderWay& operator=(const cLoadUnderWay&) = delete;
+
+    private:
+        friend class cStandIn;
+        const cObject* m_object;
+        const cObject* m_standIn;
+        cLoadUnderWay* m_outer;
+    };
+    // Whether this thread is loading the object, or an object in its place.
+    static bool IsLoadUnderWay(const cObject* object);
 };

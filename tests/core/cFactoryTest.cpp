@@ -515,6 +515,132 @@ TEST_F(GameTree, AReferenceReadBeforeItsRegionFollowsTheRegionsItemsOnEitherThre
     }
 }
 
+// An enumeration whose own file names it as its base, loaded from that
+// file: the reference names the enumeration being loaded, which is loaded
+// once. So it is whatever flags the file stores (the load-failed flag
+// without the loaded one makes the enumeration look like a stand-in while
+// it loads), whether the factory loads it or it loads itself, and when it
+// takes the place of a stand-in, on either thread. Each case loads into a
+// game of its own, with room for many copies.
+TEST_F(GameTree, AnObjectWhoseFileNamesItselfIsLoadedOnce)
+{
+    const cGUID self(0xE7, 0x7);
+    Enumeration stored = TwoEntries("Up", "Down");
+    stored.base = self;
+    enum Via
+    {
+        kFactory,        // the factory loads it
+        kOwnLoad,        // made in its group, then its own Load
+        kStandIn,        // a reference with its data, in the place of a stand-in
+        kStandInOnLoader // the same on the loader's thread
+    };
+    struct Case
+    {
+        const char* what;
+        uint16_t flags; // the flags word its file stores
+        Via via;
+    };
+    const Case cases[] = {
+        {"no flags", 0x0000, kFactory},
+        {"load-failed", 0x0008, kFactory},
+        {"load-failed, listed", 0x000C, kFactory},
+        {"load-failed, made at run time", 0x0028, kFactory},
+        {"load-failed, made at run time, listed, platform", 0x002E, kFactory},
+        {"load-failed, its own load", 0x0008, kOwnLoad},
+        {"over a stand-in", 0x0000, kStandIn},
+        {"over a stand-in, on the loader's thread", 0x0000, kStandInOnLoader},
+        {"load-failed, over a stand-in, on the loader's thread", 0x0008, kStandInOnLoader},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PooledFactory<cTestGame> own{"self", nullptr, 32 * 1024 * 1024};
+        cGroup* group = own->FindGroup(cEnumeration::Type());
+        ASSERT_NE(group, nullptr);
+        stored.objectFlags = c.flags;
+        disc.Write(PathOf(cEnumeration::Type(), self), EnumerationFile(self, stored));
+        // A reference to it read with the game's pool: with its data, or
+        // only naming it in a packed file with a recorded size.
+        const auto readReference = [&](bool withData) {
+            ObjectFileWriter w(!withData);
+            w.BeginBlock(1);
+            Reference(w, 0xAB, self, withData, withData ? 0 : 64, "Self");
+            w.EndBlock();
+            disc.Write("self.bin", w.Finish());
+            cFile file;
+            cHandle handle;
+            if (!file.Open("self.bin"))
+                return handle;
+            cReadBlock block(file, 1, false);
+            EXPECT_TRUE(handle.Read(block, &own.pool));
+            return handle;
+        };
+        const bool overStandIn = c.via == kStandIn || c.via == kStandInOnLoader;
+        cHandle named;
+        cObject* standIn = nullptr;
+        if (overStandIn)
+        {
+            named = readReference(false);
+            standIn = named.Get();
+            ASSERT_NE(standIn, nullptr);
+            ASSERT_TRUE(cStandIn::Is(standIn));
+        }
+        cHandle loaded;
+        cObject* made = nullptr; // what the factory or the caller made
+        const auto load = [&] {
+            if (overStandIn)
+            {
+                loaded = readReference(true);
+            }
+            else if (c.via == kFactory)
+            {
+                made = own->LoadObject(cEnumeration::Type(), self, 0, nullptr, false);
+                loaded = cHandle(made);
+            }
+            else
+            {
+                made = own->CreateObject(cEnumeration::Type(), self, false, 0, false);
+                ASSERT_NE(made, nullptr);
+                loaded = cHandle(made);
+                EXPECT_TRUE(made->Load());
+            }
+        };
+        if (c.via == kStandInOnLoader)
+        {
+            std::thread loader([&] {
+                cStandIn::SetHandOversWait(true);
+                load();
+            });
+            loader.join();
+            cStandIn::CompleteHandOvers();
+        }
+        else
+        {
+            load();
+        }
+
+        auto* e = static_cast<cEnumeration*>(own->FindObject(cEnumeration::Type(), self, false));
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(e, standIn);
+        EXPECT_EQ(CountWithGuid(group, self), 1) << "loaded once";
+        EXPECT_EQ(loaded.Get(), e);
+        if (!overStandIn)
+        {
+            EXPECT_EQ(made, e) << "the enumeration loaded is the one its group holds";
+        }
+        EXPECT_TRUE(e->IsLoaded());
+        // The factory's load clears the load-failed flag once the read
+        // succeeds; an object's own load keeps the flags its file stores.
+        EXPECT_EQ(e->DidLoadFail(), c.via == kOwnLoad && (c.flags & cObject::kFlagLoadFailed) != 0);
+        EXPECT_EQ(e->GetSize(), 2);
+        EXPECT_EQ(e->GetBaseEnumeration().Get(), e) << "its base is itself";
+        if (overStandIn)
+        {
+            EXPECT_EQ(named.Get(), e) << "the stand-in's reference names it";
+        }
+    }
+}
+
 // Objects loaded from their own files whose data breaks part-way.
 TEST_F(GameTree, ObjectsWhoseOwnFilesBreakPartWayLeaveEmptyPlaceholders)
 {

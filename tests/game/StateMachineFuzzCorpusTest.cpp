@@ -16,7 +16,7 @@ using namespace StateMachineTesting;
 namespace
 {
 
-const cGUID kBase(0xB0, 1), kDerived(0xB0, 2);
+const cGUID kBase = kSeedBase, kDerived = kSeedDerived;
 
 std::vector<uint8_t> TwoFiles(const std::vector<uint8_t>& base, const std::vector<uint8_t>& derived)
 {
@@ -40,21 +40,14 @@ TEST_F(StateMachineFuzzCorpus, SeedsMatchTheFormat)
     if (corpus.empty())
         GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
 
-    StoredHandler change;
-    change.kind = 2;
-    change.target = {kDerived, 0x30001};
+    StoredMachine base, derived;
+    SeedMachines(base, derived);
     StoredHandler actions;
     actions.kind = 1;
     actions.withActions = true;
-    StoredMachine base;
-    base.name = "Base";
-    base.states = {{"P", 0x10000, {}, false, {actions}}, {"b", 0x30001, {kBase, 0x10000}, false, {change}}};
-    base.defaultState = {kBase, 0x30001};
-    StoredMachine derived;
-    derived.name = "Derived";
-    derived.base = kBase;
-    derived.defaultState = {kBase, 0x30001};
-    derived.states = {{"s", 0x50000, {kBase, 0x30001}, true, {actions}}, {"c", 0x30001, {kDerived, 0x50000}, false, {}}};
+    StoredHandler change;
+    change.kind = 2;
+    change.target = {kDerived, 0x30001};
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "current",
                      TwoFiles(MachineFile(kBase, base), MachineFile(kDerived, derived)));
 
@@ -68,6 +61,13 @@ TEST_F(StateMachineFuzzCorpus, SeedsMatchTheFormat)
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "old",
                      TwoFiles(MachineFile(kBase, oldBase), MachineFile(kDerived, oldDerived)));
     CheckOrWriteSeed(corpus / "fuzz_state_machines" / "alone", TwoFiles({}, MachineFile(kDerived, base)));
+    // The derived machine's file stores the load-failed flag without the
+    // loaded one (and the listed, platform and run-time flags): it names its
+    // own states while it looks like a stand-in.
+    StoredMachine failedFlags = derived;
+    failedFlags.objectFlags = 0x2E;
+    CheckOrWriteSeed(corpus / "fuzz_state_machines" / "stored_load_failed",
+                     TwoFiles(MachineFile(kBase, base), MachineFile(kDerived, failedFlags)));
 
     // Streams: a record in its default state, and one with states and
     // timers, of a machine with the key and sub-handles the target makes.

@@ -139,7 +139,7 @@ void Header(ObjectFileWriter& w, const cGUID& guid, unsigned typeId, const std::
 void EnumerationBlock(ObjectFileWriter& w, const Enumeration& e, const std::string& name)
 {
     w.BeginBlock(e.version);
-    ObjectPart(w, name);
+    ObjectPart(w, name, e.objectFlags);
     w.U32(static_cast<uint32_t>(e.entries.size()));
     for (const Entry& entry : e.entries)
     {

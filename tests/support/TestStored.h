@@ -157,6 +157,7 @@ struct Enumeration
     int32_t indexedCount = 0;
     cGUID base;          // none when not valid
     bool baseInline = true;
+    uint16_t objectFlags = 0; // the flags word of its cObject part
 };
 // An enumeration's block (inside whatever holds it).
 void EnumerationBlock(ObjectFileWriter& w, const Enumeration& e, const std::string& name = "");

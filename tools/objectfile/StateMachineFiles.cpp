@@ -89,7 +89,7 @@ void DefaultHandlerBlock(ObjectFileWriter& w, const Handler& h, const std::vecto
 void MachineBlock(ObjectFileWriter& w, const cGUID& guid, const Machine& m)
 {
     w.BeginBlock(m.version);
-    w.ObjectPart(m.name);
+    w.ObjectPart(m.name, m.objectFlags);
     // The slot table: version 5 every state in its slot, version 4 the old
     // table; none before.
     if (m.version == 5)

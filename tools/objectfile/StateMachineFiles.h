@@ -77,6 +77,7 @@ struct Machine
 {
     uint32_t version = 5;
     std::string name;
+    uint16_t objectFlags = 0; // the flags word of its cObject part
     // The state entered first: states[defaultState] (none when negative),
     // unless defaultPair names it outright (another machine's state, say).
     int defaultState = 0;

@@ -50,6 +50,7 @@ StateMachineFiles::Machine ToMachine(const StoredMachine& m)
     StateMachineFiles::Machine out;
     out.version = m.version;
     out.name = m.name;
+    out.objectFlags = m.objectFlags;
     out.base = m.base;
     out.defaultPair = ToPair(m.defaultState);
     for (const StoredState& s : m.states)
@@ -87,6 +88,26 @@ void WriteMachineBlock(ObjectFileWriter& w, const StoredMachine& m)
 std::vector<uint8_t> MachineFile(const cGUID& guid, const StoredMachine& m)
 {
     return StateMachineFiles::MachineFile(guid, ToMachine(m));
+}
+
+void SeedMachines(StoredMachine& base, StoredMachine& derived)
+{
+    StoredHandler change;
+    change.kind = 2;
+    change.target = {kSeedDerived, 0x30001};
+    StoredHandler actions;
+    actions.kind = 1;
+    actions.withActions = true;
+    base = StoredMachine();
+    base.name = "Base";
+    base.states = {{"P", 0x10000, {}, false, {actions}}, {"b", 0x30001, {kSeedBase, 0x10000}, false, {change}}};
+    base.defaultState = {kSeedBase, 0x30001};
+    derived = StoredMachine();
+    derived.name = "Derived";
+    derived.base = kSeedBase;
+    derived.defaultState = {kSeedBase, 0x30001};
+    derived.states = {{"s", 0x50000, {kSeedBase, 0x30001}, true, {actions}},
+                      {"c", 0x30001, {kSeedDerived, 0x50000}, false, {}}};
 }
 
 } // namespace StateMachineTesting

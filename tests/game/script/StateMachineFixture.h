@@ -76,6 +76,7 @@ struct StoredMachine
 {
     uint32_t version = 5;
     std::string name;
+    uint16_t objectFlags = 0; // the flags word of its cObject part
     cGUID base;
     StoredPair defaultState;
     std::vector<StoredState> states;
@@ -86,6 +87,12 @@ struct StoredMachine
 };
 void WriteMachineBlock(ObjectFileWriter& w, const StoredMachine& m);
 std::vector<uint8_t> MachineFile(const cGUID& guid, const StoredMachine& m);
+// The two machines of the machine fuzz target's "current" seed, at B0:1 and
+// B0:2: the base holds P and its child b (whose handler changes to the
+// derived machine's s); the derived one overrides b with s, puts c under s
+// and names b as its default state.
+const cGUID kSeedBase(0xB0, 1), kSeedDerived(0xB0, 2);
+void SeedMachines(StoredMachine& base, StoredMachine& derived);
 
 class StateMachineFixture : public ScriptFixture
 {

@@ -164,6 +164,41 @@ TEST_F(StateMachineTest, ReadsTheCurrentLayoutWithABase)
     delete copy;
 }
 
+// A machine's file names the machine itself (its states' links, its default
+// state). A file whose stored flags hold the load-failed flag without the
+// loaded one makes the machine look like a stand-in while it loads; it is
+// still loaded once, and what it names is itself. The files are those of the
+// machine fuzz target's seed.
+TEST_F(StateMachineTest, AMachineWhoseFileNamesItselfIsLoadedOnce)
+{
+    StoredMachine base, derived;
+    SeedMachines(base, derived);
+    m_disc.Write(StoredWriter::PathOf(gcStateMachine::Type(), kSeedBase), MachineFile(kSeedBase, base));
+    cGroup* machines = game->FindGroup(gcStateMachine::Type());
+    ASSERT_NE(machines, nullptr);
+    for (const uint16_t flags : {0x00, 0x08, 0x0C, 0x28, 0x2E})
+    {
+        SCOPED_TRACE(testing::Message() << "stored flags 0x" << std::hex << flags);
+        derived.objectFlags = flags;
+        gcStateMachine* machine = Load(kSeedDerived, derived);
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(game->FindObject(gcStateMachine::Type(), kSeedDerived, false), machine)
+            << "the machine loaded is the one its group holds";
+        EXPECT_EQ(machines->GetCount(), 2) << "the machine and its base, once each";
+        EXPECT_TRUE(machine->IsLoaded());
+        EXPECT_FALSE(machine->DidLoadFail()) << "its load succeeded";
+        ASSERT_EQ(machine->GetStates().GetSize(), 2);
+        const gcStatePair s = machine->GetState(0), c = machine->GetState(1);
+        EXPECT_EQ(StateOf(c)->GetLink(), s);
+        EXPECT_EQ(StateOf(c)->GetLink().Get(), machine) << "c's link names this machine";
+        EXPECT_EQ(machine->GetParentState(c), s);
+        EXPECT_EQ(machine->GetDefaultState(), s) << "the base's b, overridden by s";
+        ASSERT_NE(machine->GetBase(), nullptr);
+        EXPECT_STREQ(machine->GetBase()->GetName(), "Base");
+        machines->RemoveAll();
+    }
+}
+
 // Copies of a machine point their references into the machine itself at
 // the copy; references to other machines stay.
 TEST_F(StateMachineTest, CopiesPointIntoTheirOwnMachine)
