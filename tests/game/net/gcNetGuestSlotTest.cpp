@@ -26,9 +26,13 @@ protected:
         NETHostSetAbsent(false);
         NETHostSetPortMap(0);
         OSHostClearReports();
+        EventProbe::Take();
     }
     void TearDown() override
     {
+        // The probes' log is the process's: what this test's probe wrote
+        // goes with it.
+        EventProbe::Take();
         for (GamePeer* peer : {&host, &first, &second})
             peer->Destroy();
         nwSocket::s_pSockets[0] = nullptr;
