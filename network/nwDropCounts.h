@@ -33,6 +33,7 @@ public:
         kRejectUnknownSender,     // a reject from a sender without a connection (ignored)
         kConnectionlessUnknownSender,  // a connectionless message from a sender without a connection
         kConnectionlessBadCheck,  // a connectionless message whose check word does not match
+        kDatagramTooLong,         // a datagram longer than a packet (1,200 bytes), dropped whole by the transport
         // Normal protocol drops.
         kStaleUnreliable,    // an unreliable block not newer than the last one taken
         kDuplicateReliable,  // a reliable block already delivered or already held

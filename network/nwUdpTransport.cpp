@@ -91,7 +91,12 @@ bool nwUdpTransport::Send(const nwAddress& address, nwOutPacket& packet)
 bool nwUdpTransport::Receive(nwInPacket& packet, nwAddress* sender, int* length)
 {
     NETAddress from;
+    // A datagram longer than a packet is dropped by the host socket, which
+    // only counts it: it is refused input all the same.
+    const uint64_t tooLong = NETHostGetCounters().tooLong;
     const int n = NETRecvFrom(m_nSocket, packet.GetBuffer(), nwInPacket::kSize, &from);
+    for (uint64_t dropped = NETHostGetCounters().tooLong - tooLong; dropped > 0; --dropped)
+        nwDropCounts::Count(nwDropCounts::kDatagramTooLong);
     if (n < 0)
         return false;
     *sender = ToAddress(from);

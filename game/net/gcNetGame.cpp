@@ -27,6 +27,7 @@
 #include "network/nwUdpTransport.h"
 #include "network/nwUser.h"
 #include "sdk/os/OSReport.h"
+#include "sdk/os/OSTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +43,51 @@ namespace
 {
 // CreateGameSocket's "the configuration's port".
 constexpr unsigned short kConfiguredPort = 0xFFFF;
+
+// The host names at most kRefusalLinesPerWindow refused peers in each
+// kRefusalWindowSeconds (a window starts with the first line said after the
+// last one ended); the refusals past that are counted, and their number is
+// said before the next named refusal or when the network game ends.
+constexpr int kRefusalLinesPerWindow = 5;
+constexpr int64_t kRefusalWindowSeconds = 10;
+
+struct RefusalLineBudget
+{
+    bool started = false;
+    OSTime windowStart = 0;
+    int lines = 0;
+    unsigned long long unnamed = 0;
+};
+RefusalLineBudget g_refusalLines;
+
+void SayUnnamedRefusals()
+{
+    if (g_refusalLines.unnamed == 0)
+        return;
+    OSReportError("network: %llu more refused peers were not named", g_refusalLines.unnamed);
+    g_refusalLines.unnamed = 0;
+}
+
+// Whether one more refused peer may be named now; counts it when not.
+bool TakeRefusalLine()
+{
+    const OSTime now = OSGetTime();
+    const OSTime since = now - g_refusalLines.windowStart;
+    if (!g_refusalLines.started || since < 0 || since >= OSSecondsToTicks(kRefusalWindowSeconds))
+    {
+        g_refusalLines.started = true;
+        g_refusalLines.windowStart = now;
+        g_refusalLines.lines = 0;
+    }
+    if (g_refusalLines.lines >= kRefusalLinesPerWindow)
+    {
+        ++g_refusalLines.unnamed;
+        return false;
+    }
+    ++g_refusalLines.lines;
+    SayUnnamedRefusals();
+    return true;
+}
 
 int BoundedConnectionCount(int count)
 {
@@ -264,6 +310,8 @@ void gcNetGame::EndNetworkGame()
 {
     if (!IsNetworkGame())
         return;
+    SayUnnamedRefusals();
+    g_refusalLines = RefusalLineBudget();
     if (nwNetworkManager::s_session.m_nFlags & nwSession::kFlagCreatedHere)
         nwSession::Delete();
     else
@@ -342,6 +390,9 @@ void gcNetGame::OnPeerRejected(const nwAddress& address, nwConnection::nwConnect
         return;
     s_last = address;
     s_lastError = error;
+    // A flood of refused requests is named only so far.
+    if (!TakeRefusalLine())
+        return;
     char at[32];
     AddressText(address, at, sizeof at);
     if (error == nwConnection::kErrorNoFreeSlot)

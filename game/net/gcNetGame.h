@@ -162,6 +162,9 @@ private:
     // records start afresh (the slot may have held a guest that left), then
     // its client id and the map.
     static void OnClientConnected(nwConnectionHandle connection);
-    // Names a peer the host's socket refused, on standard error.
+    // Names a peer the host's socket refused, on standard error: a peer
+    // refused again for the same reason right after is not named again, and at most 5
+    // peers are named in 10 seconds (the others are counted and their
+    // number said with the next name or when the network game ends).
     static void OnPeerRejected(const nwAddress& address, nwConnection::nwConnectionError error);
 };

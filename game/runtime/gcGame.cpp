@@ -628,7 +628,10 @@ void gcGame::Loop()
     {
         if (!m_nextMap.IsValid())
         {
-            gcNetGame::Update(eConfigBase::GetUpdateTime());
+            // The pass presents two empty frames (eVideo::Flush), so it
+            // lasts two frame steps: the network's clocks, a guest's connect
+            // time-out among them, follow the time that passes.
+            gcNetGame::Update(cTimeValue(2 * static_cast<int>(eConfigBase::GetUpdateTime())));
             gcNetGame::SendAllBufferedMessages();
             eVideo::Flush();
             continue;

@@ -7,7 +7,8 @@
 #
 # CASE is one of:
 #   no-host           a guest with no host at its port ends with exit 1 and
-#                     "network: cannot reach the host at 127.0.0.1:P"
+#                     "network: cannot reach the host at 127.0.0.1:P", said
+#                     within its time-out (and 2 s) of starting to ask
 #   not-an-address    a guest whose host is not an address ends with exit 1
 #                     and says so
 #   late-host         a guest started before its host joins it once the host
@@ -125,14 +126,24 @@ expect_no_peer() {
 case $case_name in
 no-host)
     free_port
-    start guest --net-port "$port" /connect=127.0.0.1 /connection_timeout_delay=$timeout
+    # The guest gives up the time-out after it starts asking, not later: a
+    # longer time-out here, so that the bound below tells a doubled one
+    # apart on a loaded machine.
+    no_host_timeout=4
+    start guest --net-port "$port" /connect=127.0.0.1 /connection_timeout_delay=$no_host_timeout
+    wait_for_line "$work/guest.out" "^network: joining the host at 127\.0\.0\.1:$port$" "$pid"
+    asked=$(date +%s%N)
+    wait_for_line "$work/guest.err" '^network: cannot reach the host' "$pid"
+    waited_ms=$((($(date +%s%N) - asked) / 1000000))
+    [ "$waited_ms" -le $(((no_host_timeout + 2) * 1000)) ] ||
+        fail "the guest gave up $waited_ms ms after it started asking, not within the ${no_host_timeout} s time-out"
     wait_for_exit "$pid" guest
     [ "$code" -eq 1 ] || fail "the guest ended with $code, not 1"
     [ "$(count_lines "$work/guest.err" '^network: ')" -eq 1 ] || fail "the guest said not one network line"
     grep -Eq "^network: cannot reach the host at 127\.0\.0\.1:$port( |$)" "$work/guest.err" ||
         fail "the guest did not say it cannot reach 127.0.0.1:$port"
     expect_no_peer guest
-    echo "a guest with no host: exit 1, $(grep '^network: ' "$work/guest.err")"
+    echo "a guest with no host: exit 1 after $waited_ms ms, $(grep '^network: ' "$work/guest.err")"
     ;;
 not-an-address)
     # An empty name: no address, and nothing to look up.

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -513,4 +518,181 @@ TEST(nwSocketTest, AddressesAreIpv4HostAndPortOnly)
             EXPECT_EQ(address.port, c.port) << c.text;
         }
     }
+}
+
+TEST(nwSocketTest, DatagramsLongerThanAPacketAreCountedAsRefusedInputAndTheNextIsTaken)
+{
+    ScopedNetworkPool pool;
+    nwDropCounts::Reset();
+    auto* transport = new nwUdpTransport(0);
+    ASSERT_TRUE(transport->IsOpen());
+    nwAddress address;
+    ASSERT_TRUE(transport->GetLocalAddress(&address));
+    nwSocket host(transport, RigSocketHandle(1), kSession, 4, 32768);
+    host.Listen(true, nullptr, nullptr, nullptr);
+
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0);
+    const NETAddress to = nwUdpTransport::FromAddress(address);
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(to.ip);
+    target.sin_port = htons(to.port);
+    const auto send = [&](const std::vector<uint8_t>& bytes)
+    {
+        return sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                      sizeof target) == static_cast<ssize_t>(bytes.size());
+    };
+    // One byte past a packet, the largest datagram, then a peer's request.
+    ASSERT_TRUE(send(std::vector<uint8_t>(nwInPacket::kSize + 1, 0x35)));
+    ASSERT_TRUE(send(std::vector<uint8_t>(65507, 0x35)));
+    ASSERT_TRUE(send(ConnectRequest(7, RightWord(7))));
+    for (int i = 0; i < 200 && host.GetNumConnections() == 0; ++i)
+    {
+        WithSocketEntered(host, [&] { host.ReceivePackets(); });
+        usleep(1000);
+    }
+    close(sender);
+    EXPECT_EQ(nwDropCounts::Get(nwDropCounts::kDatagramTooLong), 2u);
+    EXPECT_EQ(nwDropCounts::GetRefusedInput(), 2u) << "counted in what the summary's net dropped adds up";
+    EXPECT_STREQ(nwDropCounts::GetName(nwDropCounts::kDatagramTooLong), "datagram too long");
+    EXPECT_EQ(host.GetNumConnections(), 1) << "the request after them was taken";
+}
+
+namespace
+{
+std::vector<nwConnection::nwConnectionError> g_hostErrors;
+void RecordHostError(nwConnectionHandle, nwConnection::nwConnectionError error)
+{
+    g_hostErrors.push_back(error);
+}
+
+// A host that accepted peer 1 as its guest in slot 1.
+struct AcceptedGuest : ScriptedSocket
+{
+    AcceptedGuest() : ScriptedSocket(4)
+    {
+        g_hostErrors.clear();
+        socket->Listen(true, nullptr, nullptr, &RecordHostError);
+        From(1, ConnectRequest(1, RightWord(1)));
+        guest = socket->GetConnection(1);
+        nwDropCounts::Reset();
+    }
+    nwConnection* Guest() const { return nwSocket::GetConnection(guest); }
+
+    nwConnectionHandle guest = 0;
+};
+
+// What a guest's connection sends its host: reliable blocks, unreliable
+// ones inside the sealed region (compressible and not) and after it,
+// acknowledgements, pings and pongs.
+std::vector<std::vector<uint8_t>> GuestPackets()
+{
+    ScopedNetworkPool pool;
+    NumberedTestMsg::Register();
+    auto* transport = new ScriptedTransport;
+    nwSocket guest(transport, RigSocketHandle(2), kSession, 1, 32768);
+    const nwConnectionHandle handle = guest.CreateConnection(ScriptedTransport::Peer(50), 0);
+    nwConnection* toHost = guest.FindConnection(handle);
+    if (!toHost || !toHost->AllocateBuffers())
+        return {};
+    toHost->SetStatus(nwConnection::kStatusConnected);
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        toHost->Send(nwConnection::kSendReliable, NumberedTestMsg(i, 6), 0);
+        toHost->Send(nwConnection::kSendUnreliable, NumberedTestMsg(100 + i, 40, (i & 1) != 0), 0);
+        if (i % 3 == 0)
+            toHost->Send(nwConnection::kSendUnreliableUnsealed, NumberedTestMsg(200 + i, 3), 0);
+        toHost->Update(130);
+        toHost->FlushAll();
+    }
+    std::vector<std::vector<uint8_t>> packets;
+    for (const ScriptedTransport::Datagram& d : transport->sent)
+        packets.push_back(d.bytes);
+    return packets;
+}
+}  // namespace
+
+TEST(nwSocketTest, ADamagedDatagramFromTheGuestEndsItsConnectionOnlyWhenItReadsAsADisconnectOrAReject)
+{
+    // The protocol's own endings, from the guest's address: a disconnect
+    // section loses the connection with error 6; a reject runs the failure
+    // steps with the error it carries. Damage that reads as one of them ends
+    // the connection as they do.
+    {
+        AcceptedGuest s;
+        ASSERT_NE(s.Guest(), nullptr);
+        s.From(1, ScriptedTransport::Bytes([](nwOutPacket& p) { p.Write(5u, 4, false); }));
+        ASSERT_NE(s.Guest(), nullptr);
+        EXPECT_EQ(s.Guest()->GetLoss(), nwConnection::kErrorLost);
+        EXPECT_EQ(s.Guest()->GetStatus(), nwConnection::kStatusNone);
+        s.socket->UpdateConnections(1);
+        EXPECT_EQ(g_hostErrors, std::vector<nwConnection::nwConnectionError>{nwConnection::kErrorLost});
+        EXPECT_EQ(s.socket->GetNumConnections(), 0);
+        // The guest's next packets find no connection and get no answer:
+        // it learns of the end by its own time-out.
+        s.transport->sent.clear();
+        s.From(1, ScriptedTransport::Bytes([](nwOutPacket& p) { p.Write(3u, 4, false), p.Write(7u, 12, false); }));
+        EXPECT_EQ(nwDropCounts::Get(nwDropCounts::kSectionNotTaken), 1u);
+        EXPECT_TRUE(s.transport->sent.empty());
+    }
+    {
+        AcceptedGuest s;
+        s.From(1, ScriptedTransport::Bytes(
+                      [](nwOutPacket& p)
+                      {
+                          p.Write(1u, 4, false);
+                          p.Write(nwConnection::kErrorLost, 32, true);
+                      }));
+        ASSERT_NE(s.Guest(), nullptr);
+        EXPECT_EQ(s.Guest()->GetFailure(), nwConnection::kErrorLost);
+        EXPECT_EQ(s.Guest()->GetStatus(), nwConnection::kStatusNone);
+        EXPECT_EQ(g_hostErrors, std::vector<nwConnection::nwConnectionError>{nwConnection::kErrorLost});
+        s.socket->UpdateConnections(1);
+        EXPECT_EQ(s.socket->GetNumConnections(), 0);
+    }
+
+    // Every other damage leaves the connection as it was: each single bit
+    // flipped and each cut of each packet the guest sends, and connect
+    // requests from the guest's address that name another slot or carry a
+    // wrong word (the wrong word is answered with a reject, the link stays).
+    const std::vector<std::vector<uint8_t>> genuine = GuestPackets();
+    ASSERT_GE(genuine.size(), 8u);
+    std::vector<std::vector<uint8_t>> damaged;
+    for (const std::vector<uint8_t>& g : genuine)
+    {
+        for (size_t bit = 0; bit < g.size() * 8; ++bit)
+        {
+            std::vector<uint8_t> d = g;
+            d[bit / 8] = static_cast<uint8_t>(d[bit / 8] ^ (1u << (bit % 8)));
+            damaged.push_back(d);
+        }
+        for (size_t n = 0; n < g.size(); ++n)
+            damaged.emplace_back(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    damaged.push_back(ConnectRequest(9, RightWord(9), 3));
+    damaged.push_back(ConnectRequest(9, RightWord(9) ^ 0x100u, 1));
+    int endedAsADisconnect = 0;
+    for (size_t i = 0; i < damaged.size(); ++i)
+    {
+        AcceptedGuest s;
+        s.From(1, damaged[i]);
+        s.socket->UpdateConnections(1);
+        nwConnection* guest = s.Guest();
+        if (guest && guest->GetStatus() == nwConnection::kStatusConnected)
+        {
+            ASSERT_TRUE(g_hostErrors.empty()) << "datagram " << i;
+            continue;
+        }
+        // A damaged section that reads as a disconnect: the protocol's
+        // ending, error 6, and nothing else.
+        ASSERT_EQ(g_hostErrors, std::vector<nwConnection::nwConnectionError>{nwConnection::kErrorLost})
+            << "datagram " << i;
+        ++endedAsADisconnect;
+    }
+    EXPECT_LT(endedAsADisconnect, static_cast<int>(damaged.size()) / 20) << "few damages read as a disconnect";
+    AcceptedGuest s;
+    s.From(1, damaged[damaged.size() - 1]);
+    EXPECT_EQ(s.RejectsTo(1), std::vector<int>{nwConnection::kErrorCheckFailed});
+    EXPECT_NE(s.Guest(), nullptr);
 }

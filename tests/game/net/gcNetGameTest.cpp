@@ -470,4 +470,48 @@ TEST_F(NetGameTest, ResettingTheConnectionsResetsTheHostsClientSlotToo)
     EXPECT_EQ(group.m_nChecksum[1], 0) << "a host's client sits in slot 1";
     EXPECT_EQ(group.m_nUpdateNumber[1], 0);
 }
+TEST_F(NetGameTest, AFloodOfRefusedPeersIsNamedAtMostFiveTimesInTenSecondsAndTheRestIsCounted)
+{
+    NETHostSetAbsent(false);
+    NETHostSetPortMap(0);
+    host.As([] { ASSERT_TRUE(gcNetGame::StartServer(1)); });
+    const auto refuse = [&](int first, int count)
+    {
+        host.As([&] {
+            nwSocket* socket = nwNetworkManager::GetGameSocket();
+            ASSERT_NE(socket, nullptr);
+            for (int i = first; i < first + count; ++i)
+            {
+                NETAddress at;
+                at.ip = 0x7F000001u;
+                at.port = static_cast<uint16_t>(40000 + i);
+                socket->SendReject(nwUdpTransport::ToAddress(at), nwConnection::kErrorCheckFailed);
+            }
+        });
+    };
+    const auto count = [](const std::string& text)
+    {
+        int n = 0;
+        const std::string reports = Reports();
+        for (size_t at = reports.find(text); at != std::string::npos; at = reports.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string named = " was refused (error 1: ";
+    refuse(0, 40);
+    EXPECT_EQ(count(named), 5) << Reports();
+    EXPECT_EQ(count("not named"), 0) << Reports();
+    refuse(39, 1);  // the last peer asks again: the same refusal, not counted again
+    OSAdvanceTime(OSSecondsToTicks(9));
+    refuse(40, 1);
+    EXPECT_EQ(count(named), 5) << "still within the ten seconds";
+    OSAdvanceTime(OSSecondsToTicks(1));
+    refuse(41, 1);
+    EXPECT_EQ(count(named), 6) << Reports();
+    EXPECT_EQ(count("network: 36 more refused peers were not named"), 1) << Reports();
+    refuse(42, 14);
+    EXPECT_EQ(count(named), 10);
+    host.As([] { gcNetGame::Stop(); });
+    EXPECT_EQ(count("network: 10 more refused peers were not named"), 1) << "said when the game ends: " << Reports();
+}
 }  // namespace gcNetGameTestNs
