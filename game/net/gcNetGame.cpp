@@ -316,6 +316,11 @@ void gcNetGame::OnClientConnected(nwConnectionHandle handle)
         return;
     const int clientId = nwConnectionSlot(handle);
     OSReportError("network: guest %i joined", clientId);
+    // The slot may have held a guest that left: what that guest was sent
+    // and acknowledged says nothing of what this one holds. The new guest
+    // is owed everything in full, as at a map's start, and is told again
+    // when its initial update is complete.
+    ResetNetworkConnection(clientId);
     connection->Send(nwConnection::kSendReliable, gcMsgConnected(clientId), 0);
     // A refused send may have failed the connection.
     if (socket->FindConnection(handle) != connection)

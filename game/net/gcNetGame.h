@@ -158,7 +158,9 @@ public:
 private:
     // Ends a running network game (see Stop).
     static void EndNetworkGame();
-    // A listening game socket's new connection: its client id and the map.
+    // A listening game socket's new connection: its slot's replication
+    // records start afresh (the slot may have held a guest that left), then
+    // its client id and the map.
     static void OnClientConnected(nwConnectionHandle connection);
     // Names a peer the host's socket refused, on standard error.
     static void OnPeerRejected(const nwAddress& address, nwConnection::nwConnectionError error);

@@ -42,8 +42,10 @@ constexpr gcNetMessageTable::gcSender kHost = gcNetMessageTable::kFromHost;
 constexpr gcNetMessageTable::gcSender kClient = gcNetMessageTable::kFromClient;
 
 // In id order. Kinds that only the host sends to its clients are taken on
-// a client from its server connection alone; the join request only on a
-// host. Kinds that nothing sends keep the direction of their purpose.
+// a client from its server connection alone (the end of the initial update
+// among them: a host tells its guests, and is told by no one); the join
+// request only on a host. Kinds that nothing sends keep the direction of
+// their purpose.
 constexpr gcRow kNetMessageRows[gcNetMessageTable::kNumKinds] = {
     {5, 0, "gcMsgPlayMovie", kHost},
     {6, 0, "gcMsgEntitySpawn", kAny},
@@ -69,7 +71,7 @@ constexpr gcRow kNetMessageRows[gcNetMessageTable::kNumKinds] = {
     {31, 0, "gcMsgRequestLoadedState", kHost},
     {34, 0, "gcMsgSynchronize", kHost},
     {35, 0, "gcMsgCheckSynchronization", kAny},
-    {46, 0, "gcMsgInitialEntityReplicationComplete", kAny},
+    {46, 0, "gcMsgInitialEntityReplicationComplete", kHost},
 };
 
 // Registers kind T; true when its record matches its row.

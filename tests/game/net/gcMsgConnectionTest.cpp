@@ -76,7 +76,7 @@ TEST(MsgConnectionTest, TheTableHoldsEachGameKindOnceWithItsFlagsAndSender)
             EXPECT_EQ(row.id, 10);
         }
     }
-    EXPECT_EQ(fromHost, (std::set<unsigned>{5, 9, 11, 12, 14, 15, 16, 19, 27, 29, 31, 34}));
+    EXPECT_EQ(fromHost, (std::set<unsigned>{5, 9, 11, 12, 14, 15, 16, 19, 27, 29, 31, 34, 46}));
     for (unsigned id : {0u, 1u, 4u, 18u, 20u, 47u, 63u, 64u, 1000u})
         EXPECT_EQ(gcNetMessageTable::Find(id), nullptr) << id;
 }
@@ -138,6 +138,8 @@ TEST(MsgConnectionTest, OnlyTheEntitledPeerPassesTheSenderCheck)
         {"loaded state either way", kClient, 13, kOther, true},
         {"loaded state on the host", kHost, 13, kOther, true},
         {"entity state from a peer", kClient, 17, kOther, true},
+        {"initial update complete from the server", kClient, 46, kServer, true},
+        {"initial update complete on the host", kHost, 46, kOther, false},
         {"a layer kind", kClient, 1, kOther, true},
     };
     for (const auto& c : cases)

@@ -410,8 +410,10 @@ TEST_F(NetGameTest, ErrorsOnOtherConnectionsEndNothing)
 
 // The host tells its guest, over the guest's connection to it, that the
 // guest has had every entity's state: the game's "OnInitialNetUpdateComplete"
-// runs on the guest, once, with empty parameters and cleared stack data.
-TEST_F(NetGameTest, TheHostsInitialUpdateCompleteRunsTheGuestsEvent)
+// runs on the guest, once, with empty parameters and cleared stack data. A
+// guest that says the same to its host is refused, as any kind only a host
+// sends: counted, and nothing runs.
+TEST_F(NetGameTest, TheHostsInitialUpdateCompleteRunsTheGuestsEventAndAGuestsIsRefused)
 {
     gcGame* game = MakeGame();
     std::vector<std::string> ranOn;
@@ -434,6 +436,25 @@ TEST_F(NetGameTest, TheHostsInitialUpdateCompleteRunsTheGuestsEvent)
     EXPECT_EQ(ranOn, std::vector<std::string>{"guest"});
     EXPECT_EQ(EventProbe::Take(), "complete - - 0.00 0.00");
     EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), 0u);
+
+    bool sent = false;
+    client.As([&sent] {
+        sent = gcNetGame::SendToServer(nwConnection::kSendReliable, gcMsgInitialEntityReplicationComplete(), 0);
+    });
+    ASSERT_TRUE(sent) << "the host's connection took it";
+    ASSERT_TRUE(StepUntil(client, host, [] { return gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender) != 0; }))
+        << "the host never refused it";
+    for (int i = 0; i < 10; ++i)
+    {
+        client.Step();
+        host.Step();
+    }
+    EXPECT_EQ(gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender), 1u);
+    EXPECT_EQ(ranOn, std::vector<std::string>{"guest"}) << "nothing ran on the host";
+    EXPECT_EQ(EventProbe::Take(), "");
+    const std::string said = Reports();
+    const std::string line = "network: initial entity update complete";
+    EXPECT_EQ(said.find(line), said.rfind(line)) << "said once, by the guest:\n" << said;
 }
 
 TEST_F(NetGameTest, ResettingTheConnectionsResetsTheHostsClientSlotToo)
