@@ -93,16 +93,17 @@ capture_every=${CAPTURE_EVERY:-3}
 # host: it has sent its guest every entity; the client: it has had them
 # all), then moves a frame's time (1/30 s) with each map frame, so that a
 # slow peer plays it over as many map frames as a quick one. The host's
-# stick walks the walker at once, for 180 frames (about 6 m). The client's
-# stick walks its guest from its 69th frame, once the walker has stopped on
-# the wall clock unless the client makes more than 11 frames a second (a
-# capturing client makes fewer), for 45 frames (about 1.5 m), and the
-# client runs on 15 frames more, so that its guest stops and the host hears
-# it.
+# stick walks the walker from its 45th frame (a slow client has the walker
+# standing in its first frames of the play), for 180 frames (about 6 m).
+# The client's stick walks its guest from its 105th frame, after the
+# walker's walk on the wall clock unless the client makes more than 13
+# frames a second (a capturing client makes fewer), for 45 frames (about
+# 1.5 m), and the client runs on 15 frames more, so that its guest stops
+# and the host hears it.
 frame_ms=33.3667
-walk_from=300
+walk_from=1500
 walk_ms=6000
-guest_from=2300
+guest_from=3500
 guest_walk=1500
 guest_settle=500
 host_ready='network: guest 1 has been sent every entity'
