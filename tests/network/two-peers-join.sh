@@ -15,7 +15,7 @@
 # run on a copy of DISC without its health-and-safety pages.
 # Each peer has its own flash folder under WORK, where their outputs and the
 # client's pictures are kept too. Every wait is bounded (a minute, the
-# client's play three), and both processes are always ended.
+# client's play seven), and both processes are always ended.
 #
 # The play, by the controller scripts written here, begins once the host has
 # sent its guest every entity and the client has had them all, and is timed
@@ -171,24 +171,25 @@ until [ -n "$ready" ] && [ -n "$client_from" ]; do
 done
 echo "both peers ready $((ready - start)) ms after the host started, the client at its shown frame $client_from"
 # The client runs until it has shown the frames of its play (and a picture
-# a capture step later), bounded by three times the limit: a sanitizer
-# build on a loaded machine makes one or two frames a second.
+# a capture step later), bounded on the wall clock by seven times the limit:
+# a capturing sanitizer build on a loaded machine makes one frame a second
+# or fewer.
+play_limit=$((limit * 7))
 frame_of() {
     awk -v f="$client_from" -v ms="$1" -v t="$frame_ms" 'BEGIN { printf "%d", f + ms / t }'
 }
 client_end=$(($(frame_of $((guest_from + guest_walk + guest_settle))) + capture_every + 1))
 guest_starts=$(frame_of "$guest_from")
 guest_started=
-ticks=0
+deadline=$(($(now_ms) + play_limit * 1000))
 while [ "$(newest_picture)" -lt "$client_end" ]; do
     if [ -z "$guest_started" ] && [ "$(newest_picture)" -ge "$guest_starts" ]; then
         guest_started=$(now_ms)
     fi
     kill -0 "$client_pid" 2> /dev/null || fail "the client ended before its play"
-    [ $ticks -ge $((limit * 30)) ] &&
-        fail "the client did not show frame $client_end within $((limit * 3)) seconds (it showed $(newest_picture))"
+    [ "$(now_ms)" -ge "$deadline" ] &&
+        fail "the client did not show frame $client_end within $play_limit seconds (it showed $(newest_picture))"
     sleep 0.1
-    ticks=$((ticks + 1))
 done
 kill -INT "$client_pid" 2> /dev/null
 wait_for_exit "$client_pid" client
