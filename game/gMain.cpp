@@ -15,6 +15,7 @@
 #include "engine/anim/eDynamicModel.h"
 #include "engine/anim/eModelAnimationController.h"
 #include "engine/anim/eModelAnimationState.h"
+#include "engine/config/eConfigBase.h"
 #include "engine/controller/eSimulatedController.h"
 #include "engine/controller/eSimulatedState.h"
 #include "engine/effects/eParticleSystem.h"
@@ -56,6 +57,7 @@
 #include "math/mSphere.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -165,16 +167,56 @@ const char* ApplyConsoleSetting(const char* name, const char* value)
 // A bad script names its line; the reason is kept here for the refusal.
 char g_inputError[320];
 
+bool g_inputGiven = false;
+
 const char* ApplyInput(const char*, const char* file)
 {
     WPADScriptError error;
     if (WPADHostLoadScriptFile(file, &error))
+    {
+        g_inputGiven = true;
         return nullptr;
+    }
     if (error.line)
         std::snprintf(g_inputError, sizeof g_inputError, "is a bad input script: line %u: %s", error.line, error.message);
     else
         std::snprintf(g_inputError, sizeof g_inputError, "is a bad input script: %s", error.message);
     return g_inputError;
+}
+
+// A test's tool: the controller script's clock stands at 0 until the
+// program has printed lines containing these texts, in this order (a line
+// counts for one text at most); from then on each map frame moves it on by
+// a frame's time, so that a slow build plays the script over as many map
+// frames as a quick one.
+constexpr int kMaxInputAfter = 4;
+const char* g_inputAfter[kMaxInputAfter] = {};
+int g_inputAfterCount = 0;
+std::atomic<int> g_inputAfterSeen{0};
+
+const char* ApplyInputAfter(const char*, const char* text)
+{
+    if (!*text)
+        return "is empty";
+    if (g_inputAfterCount == kMaxInputAfter)
+        return "is one text too many (at most 4)";
+    g_inputAfter[g_inputAfterCount++] = text;
+    return nullptr;
+}
+
+// Hears every reported line, from whichever thread reports it.
+void CountInputAfterLine(const char* line)
+{
+    int seen = g_inputAfterSeen.load();
+    if (seen < g_inputAfterCount && std::strstr(line, g_inputAfter[seen]))
+        g_inputAfterSeen.compare_exchange_strong(seen, seen + 1);
+}
+
+// At each map frame counted.
+void AdvanceInputAfter()
+{
+    if (g_inputAfterCount > 0 && g_inputAfterSeen.load() == g_inputAfterCount)
+        WPADHostAdvanceScript(std::llround(eConfigBase::s_fMaxFrameTime * OS_TIMER_CLOCK));
 }
 
 // Captured frames: the folder (empty: no capture) and every how many shown frames.
@@ -985,6 +1027,7 @@ void CountMapFrame()
     RecordNavigation(*map);
     RecordNetwork();
     RecordPlayers();
+    AdvanceInputAfter();
     if (g_mapFrames == g_frameLimit)
         OSHostPressPower();
 }
@@ -997,6 +1040,10 @@ const HostOption kHostOptions[] = {
      "moves at most that many bytes",
      ApplyFlashFault},
     {"--input", "FILE", "a controller script plays the remotes (see the README)", ApplyInput},
+    {"--input-after", "TEXT",
+     "for tests: the --input script's clock stands at 0 until a printed line contains TEXT (given again: such "
+     "lines in that order), then moves a frame's time with each map frame",
+     ApplyInputAfter},
     {"--audio-capture", "FILE", "what the speakers play goes to a 32 kHz stereo WAV file", ApplyAudioCapture},
     {"--retrace", "real|manual",
      "retraces follow the wall clock (default), or come as fast as frames are made and a run repeats exactly",
@@ -1077,6 +1124,16 @@ int main(int argc, char** argv)
             return 2;
         }
         ++i;
+    }
+    if (g_inputAfterCount > 0)
+    {
+        if (!g_inputGiven)
+        {
+            std::fprintf(stderr, "game: host option --input-after needs --input\n");
+            return 2;
+        }
+        WPADHostHoldScript();
+        OSHostSetReportHook(&CountInputAfterLine);
     }
     if (!g_discGiven)
     {

@@ -31,6 +31,7 @@
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
+#include "sdk/os/OSReport.h"
 
 #include <type_traits>
 
@@ -299,7 +300,10 @@ void gcEntity::NetReplicateAll()
                 s_nInitialReplicationLap[slot] = 1;
             else if (socket->Send(ready.handle[i], nwConnection::kSendReliable,
                                   gcMsgInitialEntityReplicationComplete(), 1))
+            {
                 s_bInitialReplicationCompleted[slot] = true;
+                OSReport("network: guest %d has been sent every entity", slot);
+            }
         }
     };
     WalkFromCursor(s_pNextNetReplicate, [socket, &ready](gcEntity* entity) {

@@ -1,7 +1,9 @@
 #include "sdk/os/OSReport.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -17,6 +19,8 @@ struct Reports
     std::deque<std::string> lines;
 };
 
+std::atomic<OSHostReportHook> g_reportHook{nullptr};
+
 Reports& Kept()
 {
     static Reports reports;
@@ -28,17 +32,21 @@ void Report(FILE* stream, const char* format, va_list args)
     char line[kLineCapacity] = {};
     if (format)
         std::vsnprintf(line, sizeof line, format, args);
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
+    const size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n')
+        line[length - 1] = '\0';
 
-    Reports& reports = Kept();
-    std::lock_guard<std::mutex> lock(reports.mutex);
-    std::fprintf(stream, "%s\n", text.c_str());
-    std::fflush(stream);
-    if (reports.lines.size() == kMaxLines)
-        reports.lines.pop_front();
-    reports.lines.push_back(std::move(text));
+    {
+        Reports& reports = Kept();
+        std::lock_guard<std::mutex> lock(reports.mutex);
+        std::fprintf(stream, "%s\n", line);
+        std::fflush(stream);
+        if (reports.lines.size() == kMaxLines)
+            reports.lines.pop_front();
+        reports.lines.emplace_back(line);
+    }
+    if (const OSHostReportHook hook = g_reportHook.load())
+        hook(line);
 }
 } // namespace
 
@@ -56,6 +64,11 @@ void OSReportError(const char* format, ...)
     va_start(args, format);
     Report(stderr, format, args);
     va_end(args);
+}
+
+void OSHostSetReportHook(OSHostReportHook hook)
+{
+    g_reportHook.store(hook);
 }
 
 std::vector<std::string> OSHostGetReports()

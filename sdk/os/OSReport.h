@@ -17,3 +17,8 @@ void OSReportError(const char* format, ...) __attribute__((format(printf, 1, 2))
 // without their line feeds.
 std::vector<std::string> OSHostGetReports();
 void OSHostClearReports();
+
+// Hears every line once it is out, without its line feed, on the thread
+// that reported it; null removes it. The hook must not report lines itself.
+using OSHostReportHook = void (*)(const char* line);
+void OSHostSetReportHook(OSHostReportHook hook);

@@ -50,6 +50,10 @@ struct Library
     std::vector<WPADScriptEvent> script;
     bool scripted = false;
     bool started = false;
+    // The host moves the script's clock (WPADHostHoldScript): `held` is
+    // where it stands.
+    bool hostClock = false;
+    int64_t held = 0;
     OSTime origin = 0;
     Channel channels[WPAD_MAX_CHANNELS];
     std::vector<Report> pending;
@@ -105,6 +109,7 @@ void Rewind()
         lib.channels[0].events.push_back(connect);
     }
     lib.origin = OSGetTime();
+    lib.held = 0;
 }
 
 void Queue(ReportKind kind, int32_t channel, int32_t result, WPADCallback callback = nullptr)
@@ -145,7 +150,7 @@ int64_t CatchUp()
     Library& lib = Lib();
     if (!lib.started)
         return 0;
-    const int64_t now = OSGetTime() - lib.origin;
+    const int64_t now = lib.hostClock ? lib.held : OSGetTime() - lib.origin;
     if (now < 0)
         return 0;
     for (int32_t i = 0; i < WPAD_MAX_CHANNELS; ++i)
@@ -399,6 +404,22 @@ bool WPADHostLoadScript(const char* text, size_t size, WPADScriptError* error)
     return true;
 }
 
+void WPADHostHoldScript()
+{
+    std::lock_guard lock(Mutex());
+    Library& lib = Lib();
+    lib.hostClock = true;
+    lib.held = 0;
+}
+
+void WPADHostAdvanceScript(int64_t ticks)
+{
+    std::lock_guard lock(Mutex());
+    Library& lib = Lib();
+    if (lib.hostClock && ticks > 0)
+        lib.held += ticks;
+}
+
 bool WPADHostLoadScriptFile(const char* path, WPADScriptError* error)
 {
     WPADScriptError ignored;
@@ -477,6 +498,7 @@ void WPADHostReset()
     lib.script.clear();
     lib.scripted = false;
     lib.started = false;
+    lib.hostClock = false;
     lib.pending.clear();
     lib.calls.clear();
     lib.alloc = nullptr;

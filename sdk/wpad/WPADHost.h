@@ -37,6 +37,14 @@ bool WPADHostLoadScript(const char* text, size_t size, WPADScriptError* error);
 // The same from a file; a file that cannot be read is refused with line 0.
 bool WPADHostLoadScriptFile(const char* path, WPADScriptError* error);
 
+// Puts the script's clock in the host's hands: from the library's start it
+// stands at 0 (the events at time 0 happen then) and moves only as far as
+// WPADHostAdvanceScript moves it, whatever the time base does. Either may
+// be called from any thread; advancing a clock that is not held does
+// nothing.
+void WPADHostHoldScript();
+void WPADHostAdvanceScript(int64_t ticks);
+
 // The calls recorded since the last clear, oldest first (the newest 4096).
 std::vector<WPADHostCall> WPADHostGetCalls();
 void WPADHostClearCalls();
@@ -57,6 +65,6 @@ struct WPADHostSpeakerPacket
 std::vector<WPADHostSpeakerPacket> WPADHostGetSpeakerPackets();
 void WPADHostClearSpeakerPackets();
 
-// Back to the state before the library started, with no script, no
-// callbacks and an empty record. KPADHostReset resets both libraries.
+// Back to the state before the library started, with no script (nor a held
+// clock), no callbacks and an empty record. KPADHostReset resets both libraries.
 void WPADHostReset();

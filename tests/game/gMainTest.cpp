@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,10 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--flash-fault", "write:3:64x"}, 2, "is not CALL:N:RESULT"},
         {{"--flash-fault", "write:3:64:1"}, 2, "is not CALL:N:RESULT"},
         {{"--flash-fault", "write:3:2147483648"}, 2, "is not CALL:N:RESULT"},
+        {{"--input-after", "loaded map"}, 2, "--input-after needs --input"},
+        {{"--input-after", ""}, 2, "--input-after: '' is empty"},
+        {{"--input-after", "a", "--input-after", "b", "--input-after", "c", "--input-after", "d", "--input-after", "e"},
+         2, "--input-after: 'e' is one text too many"},
     };
     for (const Case& c : cases)
     {
@@ -106,7 +111,7 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     const ProgramRun help = RunProgram("game", {"--help"});
     for (const char* option :
          {"--disc DIR ", "--retrace", "--sc-language", "--sc-aspect", "--sc-progressive", "--sc-sound", "--frames N",
-          "--flash-fault CALL:N:RESULT", "--help"})
+          "--flash-fault CALL:N:RESULT", "--input-after TEXT", "--help"})
         EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
@@ -914,6 +919,49 @@ TEST_F(DemoDiscRun, ThePauseDialogShowsItsWordsAndItsBarsSlide)
 // walker's box (as the summary gives it) wherever the walker shows: in most
 // of the box's middle, where the walker stands (its body a quarter of the
 // box's width and over a third of its height), not only at its top.
+// A script held by --input-after plays its lines at time 0 at once and the
+// rest only once the lines named have been printed, in their order; then
+// its clock moves with the map frames. The stick pushed 100 ms after the
+// clock starts walks the walker over the run's last map frames.
+TEST_F(DemoDiscRun, AHeldScriptWaitsForItsLinesInOrder)
+{
+    const std::string script = m_folder + "/held-input.txt";
+    const std::string text = "0 0 connect nunchuk\n100 0 stick left 0 1\n";
+    WriteHostFile(script, std::vector<uint8_t>(text.begin(), text.end()));
+    struct Case
+    {
+        std::vector<std::string> after;
+        bool walks;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"loaded map 0000000200000001"}, true},
+        {{"no such line is printed"}, false},
+        {{"start-up 2: command line", "loaded map"}, true},
+        // The second line came before the first.
+        {{"loaded map", "start-up 2: command line"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.after));
+        std::vector<std::string> args = {"--input", script, "--frames", "90"};
+        for (const std::string& after : c.after)
+        {
+            args.push_back("--input-after");
+            args.push_back(after);
+        }
+        const ProgramRun run = Run(args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const size_t at = run.output.find(", player walked ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const double walked = std::atof(run.output.c_str() + at + std::strlen(", player walked "));
+        if (c.walks)
+            EXPECT_GE(walked, 1.0);
+        else
+            EXPECT_LT(walked, 0.05) << "the stick waits for the lines";
+    }
+}
+
 TEST_F(DemoDiscRun, TheWalkerShowsUncoveredAfterTheOpening)
 {
     const std::string script = m_folder + "/" + kDemoWalkInputName;

@@ -14,35 +14,35 @@
 # (SIGINT), and once the host has said that its guest left, the host's. Both
 # run on a copy of DISC without its health-and-safety pages.
 # Each peer has its own flash folder under WORK, where their outputs and the
-# client's pictures are kept too. Every wait is bounded, so a peer that hangs
-# fails the run within a minute, and both processes are always ended.
+# client's pictures are kept too. Every wait is bounded (a minute, the
+# client's play seven), and both processes are always ended.
 #
-# The play, by the controller scripts written here (times are each
-# process's own, from its start; the client starts a moment after the host):
-# the client's stick walks its guest (the player entity the host's joining
-# script gives it) straight ahead for six seconds, and some seconds later the
-# host's stick walks the walker (the host's player 0) straight ahead for
-# seven, while the client runs on. A straight walk sums to the same length
-# however often a peer samples it. Then:
+# The play, by the controller scripts written here, begins once the host has
+# sent its guest every entity and the client has had them all, and is timed
+# in map frames (below): the host's stick walks the walker (the host's
+# player 0) straight ahead, then the client's stick walks its guest (the
+# player entity the host's joining script gives it) straight ahead. A
+# straight walk sums to the same length however often a peer samples it.
+# Then:
 # - the client reports the end of its initial entity update (its
 #   "OnInitialNetUpdateComplete" ran);
 # - the client's summary reports the walker's walk within 5 % of the host's
-#   (`player walked D`), and the walk is a real one;
-# - the client's guest walked by its stick (`guest walked D`, D at least
-#   0.01: a sanitizer build on a loaded machine may run few map frames in the
-#   stick's seconds, while it loads a region),
-#   and the host saw it walk as far (at least 95 % of D; the host carries a
-#   walk on between a slow sender's updates) and stop where the client has
-#   it (`by X Y Z` within 5 % of D, or 5 cm, of the client's own);
+#   (`player walked D`), and the walk is a real one (4 m or more);
+# - the client's guest walked at least a metre by its stick (`guest walked
+#   D by X Y Z`: D and the distance of X Y Z), and the host saw it walk as
+#   far (at least 95 % of D; the host carries a walk on between a slow
+#   sender's updates) and stop where the client has it (`by X Y Z` within
+#   5 % of D, or 5 cm, of the client's own);
 # - the bodies the host simulates (the falling boxes) stand on the client
 #   where the host has them: both summaries count the same entities moved
 #   by bodies (`body entities N at X Y Z`, their mean position), at least
 #   one, within 5 cm;
-# - in every whole second of the walker's walk (on the wall clock) in which
-#   the client captured pictures (at least one), some picture differs from
-#   the one before it: a still picture, or one that changes only with a
-#   region swap, does not. (A sanitizer build on a loaded machine may capture
-#   nothing in some seconds, while it loads a region: those are passed over.)
+# - in every whole second of the walker's walk (on the wall clock, before
+#   the guest's walk) in which the client captured pictures (at least one),
+#   some picture differs from the one before it: a still picture, or one that
+#   changes only with a region swap, does not. (A sanitizer build on a loaded
+#   machine may capture nothing in some seconds, while it loads a region:
+#   those are passed over.)
 set -u
 game=$1
 disc=$2
@@ -88,14 +88,26 @@ fail() {
 . "$(dirname "$0")/wait-for-exit.sh"
 
 capture_every=${CAPTURE_EVERY:-3}
-guest_from=10000
-guest_walk=6000
-walk_from=20000
-walk_ms=7000
-# The client ends this long after the host started: the host's remotes start
-# some seconds after the process, and a sanitizer build on a loaded machine
-# may spend seconds loading a region before it takes the last updates.
-client_end_ms=$((walk_from + walk_ms + 15000))
+# The play, by the controller scripts written here. Each peer's script clock
+# stands still until the guest's initial entity update is complete (the
+# host: it has sent its guest every entity; the client: it has had them
+# all), then moves a frame's time (1/30 s) with each map frame, so that a
+# slow peer plays it over as many map frames as a quick one. The host's
+# stick walks the walker from its 45th frame (a slow client has the walker
+# standing in its first frames of the play), for 180 frames (about 6 m).
+# The client's stick walks its guest from its 105th frame, after the
+# walker's walk on the wall clock unless the client makes more than 13
+# frames a second (a capturing client makes fewer), for 45 frames (about
+# 1.5 m), and the client runs on 15 frames more, so that its guest stops
+# and the host hears it.
+frame_ms=33.3667
+walk_from=1500
+walk_ms=6000
+guest_from=3500
+guest_walk=1500
+guest_settle=500
+host_ready='network: guest 1 has been sent every entity'
+client_ready='network: initial entity update complete'
 cat > "$work/host-input.txt" << EOF
 0 0 connect nunchuk
 $walk_from 0 stick left 0 1
@@ -108,9 +120,16 @@ $((guest_from + guest_walk)) 0 stick left 0 0
 EOF
 pictures=$work/client-frames
 
-start=$(date +%s%N)
-"$game" --disc "$disc" --flash "$work/flash-a" --retrace real --input "$work/host-input.txt" --net-port 0 /server \
-    > "$host_out" 2>&1 &
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The client's newest picture's shown-frame number (0 before its first).
+newest_picture() {
+    local newest
+    newest=$(ls "$pictures" 2> /dev/null | sort | tail -1 | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p')
+    echo "${newest:-0}"
+}
+start=$(now_ms)
+"$game" --disc "$disc" --flash "$work/flash-a" --retrace real --input "$work/host-input.txt" \
+    --input-after "$host_ready" --net-port 0 /server > "$host_out" 2>&1 &
 host_pid=$!
 
 port=
@@ -125,12 +144,52 @@ while [ -z "$port" ]; do
 done
 
 "$game" --disc "$disc" --flash "$work/flash-b" --retrace real --input "$work/client-input.txt" \
-    --capture "$pictures" --capture-every "$capture_every" --net-port "$port" /connect=127.0.0.1 \
-    > "$client_out" 2>&1 &
+    --input-after "$client_ready" --capture "$pictures" --capture-every "$capture_every" \
+    --net-port "$port" /connect=127.0.0.1 > "$client_out" 2>&1 &
 client_pid=$!
-while [ $((($(date +%s%N) - start) / 1000000)) -lt "$client_end_ms" ]; do
-    kill -0 "$client_pid" 2> /dev/null || break
-    sleep 0.2
+
+# The play starts once both have said so; the moment the host's line is
+# seen stands for its clock's start, and the client's newest picture when
+# its line is seen for its clock's (each within a poll of it).
+ready=
+client_from=
+ticks=0
+until [ -n "$ready" ] && [ -n "$client_from" ]; do
+    if [ -z "$ready" ] && grep -q "^$host_ready\$" "$host_out"; then
+        ready=$(now_ms)
+    fi
+    if [ -z "$client_from" ] && grep -q "^$client_ready\$" "$client_out"; then
+        client_from=$(newest_picture)
+    fi
+    [ -n "$ready" ] && [ -n "$client_from" ] && break
+    kill -0 "$host_pid" 2> /dev/null || fail "the host ended before the play"
+    kill -0 "$client_pid" 2> /dev/null || fail "the client ended before the play"
+    [ $ticks -ge $((limit * 10)) ] &&
+        fail "the host and client did not both complete the guest's initial entity update within $limit seconds"
+    sleep 0.1
+    ticks=$((ticks + 1))
+done
+echo "both peers ready $((ready - start)) ms after the host started, the client at its shown frame $client_from"
+# The client runs until it has shown the frames of its play (and a picture
+# a capture step later), bounded on the wall clock by seven times the limit:
+# a capturing sanitizer build on a loaded machine makes one frame a second
+# or fewer.
+play_limit=$((limit * 7))
+frame_of() {
+    awk -v f="$client_from" -v ms="$1" -v t="$frame_ms" 'BEGIN { printf "%d", f + ms / t }'
+}
+client_end=$(($(frame_of $((guest_from + guest_walk + guest_settle))) + capture_every + 1))
+guest_starts=$(frame_of "$guest_from")
+guest_started=
+deadline=$(($(now_ms) + play_limit * 1000))
+while [ "$(newest_picture)" -lt "$client_end" ]; do
+    if [ -z "$guest_started" ] && [ "$(newest_picture)" -ge "$guest_starts" ]; then
+        guest_started=$(now_ms)
+    fi
+    kill -0 "$client_pid" 2> /dev/null || fail "the client ended before its play"
+    [ "$(now_ms)" -ge "$deadline" ] &&
+        fail "the client did not show frame $client_end within $play_limit seconds (it showed $(newest_picture))"
+    sleep 0.1
 done
 kill -INT "$client_pid" 2> /dev/null
 wait_for_exit "$client_pid" client
@@ -154,9 +213,9 @@ kill -INT "$host_pid" 2> /dev/null
 wait_for_exit "$host_pid" host
 host_code=$code
 host_pid=
-end=$(date +%s%N)
+end=$(now_ms)
 
-echo "host exit $host_code, client exit $client_code after $(( (end - start) / 1000000 )) ms"
+echo "host exit $host_code, client exit $client_code after $((end - start)) ms"
 for who in host client; do
     out=$work/$who.txt
     echo "$who: $(grep -E '^(network: |loaded map )' "$out" | tr '\n' ';')"
@@ -203,12 +262,16 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_least "$host_walked" 4 || fail "the host's walker walked only $host_walked"
 within "$client_walked" "$host_walked" ||
     fail "the client saw the walker walk $client_walked, the host $host_walked"
-at_least "$client_guest" 0.01 || fail "the client's guest walked only $client_guest"
-at_least "$host_guest" "$(awk -v c="$client_guest" 'BEGIN { print 0.95 * c }')" ||
-    fail "the host saw the guest walk only $host_guest, the client $client_guest"
 by() { echo "$1" | sed -n "s/.*, $2 [0-9.]* by \([-0-9.]* [-0-9.]* [-0-9.]*\).*/\1/p"; }
 host_guest_by=$(by "$host_summary" 'guest walked')
 client_guest_by=$(by "$client_summary" 'guest walked')
+# The guest walked at least a metre by its stick: as far along its path,
+# and it stopped a metre or more from where it stood.
+at_least "$client_guest" 1 || fail "the client's guest walked only $client_guest"
+awk -v c="$client_guest_by" 'BEGIN { split(c, b, " "); exit !(b[1] * b[1] + b[2] * b[2] + b[3] * b[3] >= 1) }' ||
+    fail "the client's guest stopped at $client_guest_by from its start, less than a metre"
+at_least "$host_guest" "$(awk -v c="$client_guest" 'BEGIN { print 0.95 * c }')" ||
+    fail "the host saw the guest walk only $host_guest, the client $client_guest"
 awk -v h="$host_guest_by" -v c="$client_guest_by" -v l="$client_guest" 'BEGIN {
     split(h, a, " "); split(c, b, " ")
     t = 0.05 * l; if (t < 0.05) t = 0.05
@@ -223,12 +286,14 @@ awk -v h="$host_bodies" -v c="$client_bodies" 'BEGIN {
     if (a[1] < 1 || a[1] != b[1]) exit 1
     for (i = 2; i <= 4; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > 0.05) exit 1 }
 }' || fail "the client's body entities ($client_bodies) do not stand where the host's do ($host_bodies)"
-# Every whole second of the walk on the wall clock (its remotes start up to
-# a second and a half after the host process), from the host's start, in
-# which the client wrote pictures: some picture written in it differs from
-# the one written before it.
-first=$(((start / 1000000 + walk_from + 1500 + 999) / 1000))
-last=$(((start / 1000000 + walk_from + walk_ms) / 1000))
+# Every whole second of the walker's walk on the wall clock, from half a
+# second after it began (the client shows it a frame or two late) to its
+# end, in which the client wrote pictures: some picture written in it
+# differs from the one written before it.
+first=$(((ready + walk_from + 1500 + 999) / 1000))
+last=$(((ready - 200 + walk_from + walk_ms) / 1000))
+# Not past the client's frame where its guest starts walking.
+[ -n "$guest_started" ] && [ $(((guest_started - 1000) / 1000)) -lt "$last" ] && last=$(((guest_started - 1000) / 1000))
 count=0
 previous=
 declare -A captured changed
@@ -247,7 +312,7 @@ seen=0
 for ((second = first; second < last; second++)); do
     [ -n "${captured[$second]:-}" ] || continue
     seen=$((seen + 1))
-    [ -n "${changed[$second]:-}" ] || still="$still $((second * 1000 - start / 1000000))"
+    [ -n "${changed[$second]:-}" ] || still="$still $((second * 1000 - start))"
 done
 [ -z "$still" ] || fail "the client's pictures stood still in the seconds of the walk from (ms after the start):$still"
 [ "$seen" -ge 1 ] || fail "the client captured no picture in the seconds of the walk"

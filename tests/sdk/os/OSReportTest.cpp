@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 TEST(OSReport, EachCallIsOneLineKeptForTheHost)
 {
@@ -48,5 +50,41 @@ TEST(OSReport, FailuresGoToTheErrorOutputAndAreKeptWithTheOthers)
     const std::vector<std::string> lines = OSHostGetReports();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "region 0000000300000002 failed to load");
+    OSHostClearReports();
+}
+
+namespace
+{
+struct HeardReport
+{
+    std::string line;
+    std::thread::id thread;
+};
+std::vector<HeardReport> g_heardReports;
+void HearReport(const char* line)
+{
+    g_heardReports.push_back({line, std::this_thread::get_id()});
+}
+} // namespace
+
+// The host's hook hears each line as printed, without its line feed, on the
+// thread that reported it, errors too; once removed it hears nothing.
+TEST(OSReport, TheHostsHookHearsEveryLineOnItsThread)
+{
+    g_heardReports.clear();
+    OSHostSetReportHook(&HearReport);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    OSReport("network: %s\n", "initial entity update complete");
+    std::thread([] { OSReportError("guest %d left", 1); }).join();
+    OSHostSetReportHook(nullptr);
+    OSReport("not heard");
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(g_heardReports.size(), 2u);
+    EXPECT_EQ(g_heardReports[0].line, "network: initial entity update complete");
+    EXPECT_EQ(g_heardReports[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(g_heardReports[1].line, "guest 1 left");
+    EXPECT_NE(g_heardReports[1].thread, std::this_thread::get_id());
     OSHostClearReports();
 }

@@ -100,6 +100,37 @@ TEST_F(WPADTest, TheScriptConnectsInTimeBaseMilliseconds)
     EXPECT_EQ(Probe(2), WPAD_ERR_NO_DEVICE);
 }
 
+// A held clock: the lines at time 0 play when the library starts, the rest
+// as the host moves the clock, whatever the time base does.
+TEST_F(WPADTest, AHeldScriptMovesOnlyAsTheHostMovesItsClock)
+{
+    WPADHostHoldScript();
+    WPADHostAdvanceScript(OSMillisecondsToTicks(500)); // before the start: not counted
+    Start("0 0 connect remote\n100 1 connect nunchuk\n200 1 disconnect\n");
+    EXPECT_EQ(Probe(0), WPAD_ERR_OK);
+    AdvanceMs(5000);
+    EXPECT_EQ(Probe(1), WPAD_ERR_NO_DEVICE) << "the time base does not move a held clock";
+    WPADHostAdvanceScript(OSMillisecondsToTicks(99));
+    EXPECT_EQ(Probe(1), WPAD_ERR_NO_DEVICE);
+    WPADHostAdvanceScript(OSMillisecondsToTicks(1));
+    EXPECT_EQ(Probe(1), WPAD_ERR_OK);
+    KPADStatus samples[16];
+    const int32_t n = KPADRead(1, samples, 16);
+    EXPECT_GT(n, 0) << "the samples follow the held clock";
+    AdvanceMs(5000);
+    EXPECT_EQ(Probe(1), WPAD_ERR_OK);
+    WPADHostAdvanceScript(OSMillisecondsToTicks(100));
+    EXPECT_EQ(Probe(1), WPAD_ERR_NO_DEVICE);
+
+    // Reset lets the clock go with the time base again.
+    KPADHostReset();
+    Start("0 0 connect remote\n100 1 connect nunchuk\n");
+    WPADHostAdvanceScript(OSMillisecondsToTicks(100));
+    EXPECT_EQ(Probe(1), WPAD_ERR_NO_DEVICE);
+    AdvanceMs(100);
+    EXPECT_EQ(Probe(1), WPAD_ERR_OK);
+}
+
 TEST_F(WPADTest, ReportsComeFromInsideTheNextCallOnTheCallingThread)
 {
     Start("0 0 connect remote\n50 1 connect remote\n60 1 extension nunchuk\n70 1 disconnect\n");
