@@ -58,7 +58,7 @@ void DrawView(eDrawContext& dc, eWorld* world, gcViewport& viewport, int index)
         dc.SetOcclusionBuffer(occlusion);
     }
     const int views = dc.GetNumPrimaryCulls();
-    dc.AddPrimaryCull(eDrawContext::s_hCurrentRenderer, camera, camera.GetViewport(), camera.GetFrustum(),
+    dc.AddPrimaryCull(eDrawContext::s_hCurrentRenderer, camera, camera.GetViewport(), camera.GetWorldFrustum(),
                       camera.GetCameraToWorld().position, false, 1, 1, nullptr, 0, &gcMap::DrawUI, nullptr,
                       static_cast<unsigned>(index), 0);
     // The overlay releases what is referenced here: a view the context

@@ -6,9 +6,11 @@
 #include "game/runtime/gcGame.h"
 #include "game/script/gcStateMachine.h"
 #include "game/value/gcValEventVar.h"
+#include "game/value/gcValNetworkState.h"
 #include "game/value/gcValUnaryOp.h"
 #include "tools/demodisc/DemoDisc.h"
 #include "tools/demodisc/DemoNavigation.h"
+#include "tools/demodisc/DemoOpening.h"
 #include "tools/demodisc/DemoWalker.h"
 #include "tools/objectfile/ActionFiles.h"
 #include "tools/objectfile/ReferenceFiles.h"
@@ -86,6 +88,12 @@ void BindGuest(W& w)
     static_assert(kDemoGuestSlot == 0, "object slot 0 is the reference's primary source 11");
     ActionWriter::PlayerSetEntity(w, JoiningSlot, EntityFrom(gcDesiredEntityHelper::kObject0));
 }
+
+// True on a network game's client.
+void OnAGuest(W& w)
+{
+    ValueWriter::NetworkStateNode(w, gcValNetworkState::kClient, nullptr);
+}
 } // namespace
 
 ScriptWriter::Event DemoPlayerJoiningEvent()
@@ -104,11 +112,32 @@ ScriptWriter::Event DemoPlayerJoiningEvent()
     return e;
 }
 
+ScriptWriter::Event DemoPlayerAssignedEvent()
+{
+    // The entity assigned is the event's first object.
+    std::vector<Body> follow;
+    AddDemoFollowActions(follow, EntityFrom(gcDesiredEntityHelper::kParam0), kDemoOpeningBlendSeconds);
+    ScriptWriter::Event e;
+    e.count = 1;
+    e.actions = [follow](W& w) {
+        ActionWriter::Evaluation(w, OnAGuest,
+                                 {static_cast<uint32_t>(follow.size()),
+                                  [follow](W& o) {
+                                      for (const Body& action : follow)
+                                          action(o);
+                                  }},
+                                 {});
+    };
+    return e;
+}
+
 void AddDemoJoining(GameFiles::Game& game)
 {
     game.event = [others = game.event](int event) {
         if (event == gcGame::kOnPlayerJoining)
             return DemoPlayerJoiningEvent();
+        if (event == gcGame::kOnPlayerAssigned)
+            return DemoPlayerAssignedEvent();
         return others ? others(event) : ScriptWriter::Event();
     };
 }

@@ -9,7 +9,16 @@
 //                                       guest is spawned at the join point,
 //                                       kept in object slot 0 and bound to
 //                                       the joining slot (the event's first
-//                                       argument)
+//                                       argument); and its
+//                                       "OnPlayerAssigned", which a
+//                                       console runs when one of its own
+//                                       players is given an entity: on a
+//                                       network client (a guest's console,
+//                                       given its guest by the host) viewport
+//                                       0's camera follows that entity as
+//                                       the host's follows the walker after
+//                                       the opening (DemoOpening.h), on a
+//                                       host or a single console nothing
 //   EntityTemplates/                    the guest: the walker's model and
 //                                       character controller (the walls and
 //                                       boxes stop it), replicated
@@ -56,7 +65,10 @@ constexpr int32_t kDemoGuestSlot = 0;
 
 // The game's player-joining event.
 ScriptWriter::Event DemoPlayerJoiningEvent();
-// Gives the game its player-joining event; its other events stay as they are.
+// The game's player-assigned event.
+ScriptWriter::Event DemoPlayerAssignedEvent();
+// Gives the game its player-joining and player-assigned events; its other
+// events stay as they are.
 void AddDemoJoining(GameFiles::Game& game);
 EntityFiles::Template DemoGuestTemplate();
 // The region's group of the join point.

@@ -314,18 +314,27 @@ CinematicWriter::Cinematic DemoOpeningCinematic()
         e.onEvent = actions[i];
         c.events.push_back(e);
     }
-    std::vector<Body> onEnded = {[](W& w) {
+    std::vector<Body> onEnded;
+    AddDemoFollowActions(onEnded, EntityFrom(kFirstPlayer), kDemoOpeningBlendSeconds);
+    c.onEnded = Run(onEnded);
+    return c;
+}
+
+void AddDemoFollowActions(std::vector<ScriptWriter::Body>& actions, const ScriptWriter::Body& entity,
+                          float blendSeconds)
+{
+    actions.push_back([entity, blendSeconds](W& w) {
         ActionWriter::CameraFollowEntity a;
-        a.mode = Viewport0(kDemoOpeningBlendSeconds);
-        a.entity = EntityFrom(kFirstPlayer);
+        a.mode = Viewport0(blendSeconds);
+        a.entity = entity;
         a.kind = kFollowWithAvoidance;
         ActionWriter::CameraFollowEntityNode(w, a);
-    }};
+    });
     // The camera plans its distance around the walls alone. A box that
     // stands where the eye would be meets the planning sweep and leaves the
     // distance where it was: at the five metres the follow starts at, not
     // at the distance set below.
-    onEnded.push_back([](W& w) {
+    actions.push_back([](W& w) {
         ActionWriter::CameraOp op;
         op.camera = [](W& c) { ReferenceFiles::CameraBlock(c, kViewport0Camera, ReferenceFiles::Entity()); };
         op.op = kAvoidanceMaskOp;
@@ -335,9 +344,7 @@ CinematicWriter::Cinematic DemoOpeningCinematic()
         ActionWriter::CameraOpNode(w, op);
     });
     for (const DemoFollowSetting& setting : kDemoFollowSettings)
-        onEnded.push_back(SetFollowVariable(setting.selector, setting.value));
-    c.onEnded = Run(onEnded);
-    return c;
+        actions.push_back(SetFollowVariable(setting.selector, setting.value));
 }
 
 void AddDemoOpeningStartedActions(std::vector<ScriptWriter::Body>& actions)

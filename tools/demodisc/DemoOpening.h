@@ -142,6 +142,13 @@ constexpr const char* kDemoOpeningInputName = "opening-input.txt";
 void DemoOpeningConfigGroups(ObjectFileWriter& w);
 CinematicWriter::Config DemoOpeningConfig();
 CinematicWriter::Cinematic DemoOpeningCinematic();
+// Appends the actions that make viewport 0's camera follow the entity with
+// obstacle avoidance (over a blend of the seconds given; 0 cuts), its
+// avoidance mask the walls', and set the follow's settings
+// (kDemoFollowSettings): the opening's end for the walker, a guest's
+// assignment for its own figure.
+void AddDemoFollowActions(std::vector<ScriptWriter::Body>& actions, const ScriptWriter::Body& entity,
+                          float blendSeconds);
 // Appends the opening's action to the actions of the map's started event.
 void AddDemoOpeningStartedActions(std::vector<ScriptWriter::Body>& actions);
 // The cinematic's two points, as the region holding them stores them.

@@ -107,11 +107,13 @@ TEST_F(DemoDiscReadBack, TheGameAndItsLoadingScreensRead)
     EXPECT_EQ(game->GetDefaultLoadingScreen(), kDemoGameScreen);
     ASSERT_EQ(game->GetMapLoadingScreens().GetSize(), 1);
     EXPECT_EQ(game->GetMapLoadingScreens()[0], kDemoMapScreen);
-    // Of its events the game fills two: the players' joining one (a joining
-    // player's guest, DemoJoining.h) and the failed network game's
-    // (DemoConnection.h).
+    // Of its events the game fills three: the players' joining one (a
+    // joining player's guest, DemoJoining.h), the player-assigned one (a
+    // guest's camera follows its figure, DemoJoining.h) and the failed
+    // network game's (DemoConnection.h).
     for (int e = 0; e < gcGame::kNumEvents; ++e)
-        EXPECT_EQ(game->GetEvent(e).IsEmpty(), e != gcGame::kOnPlayerJoining && e != gcGame::kOnConnectionError)
+        EXPECT_EQ(game->GetEvent(e).IsEmpty(), e != gcGame::kOnPlayerJoining && e != gcGame::kOnPlayerAssigned &&
+                                                   e != gcGame::kOnConnectionError)
             << gcGame::GetEventName(e);
 
     for (const cGUID& guid : {kDemoGameScreen, kDemoMapScreen})

@@ -1,7 +1,8 @@
 // Drawing a map frame: the overlay of a viewport's view (when it clears and
 // draws, and that it always releases the textures its dialogs referenced),
-// a frame whose views the context refuses, the split-screen border and the
-// views' occlusion buffers.
+// a frame whose views the context refuses, the split-screen border, the
+// views' occlusion buffers and what a view culls: what lies before its
+// camera wherever the camera stands and looks.
 #include "engine/geom/eGeom.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -9,9 +10,11 @@
 #include "engine/platform/wii/eDisplayList.h"
 #include "engine/platform/wii/eVideo.h"
 #include "engine/render/eDrawContext.h"
+#include "engine/render/eRenderer.h"
 #include "engine/render/eOcclusionBuffer.h"
 #include "engine/render/eOcclusionBufferMgr.h"
 #include "engine/render/eRendererConfig.h"
+#include "engine/world/eWorld.h"
 #include "game/ui/gcUIWidgetInstance.h"
 #include "tests/support/TestUI.h"
 #include "sdk/gx/GXCommand.h"
@@ -244,6 +247,89 @@ TEST_F(MapDrawFrameTest, AViewTakesAnOcclusionBufferOnlyWhenOcclusionIsOn)
         EXPECT_FALSE(buffer.IsInUse()) << "given back";
         eOcclusionBufferMgr::s_pBuffers[0] = saved;
     }
+    eGeom::Uninitialize();
+}
+
+// A drawable sphere that only notes that a cull took it.
+class CulledSphere : public eGeom
+{
+public:
+    void Cull(eDrawContext&, const eCamera&, unsigned cullId, const eViewport&, const mFrustum&, unsigned,
+              unsigned) const override
+    {
+        m_drawState.m_nLastCullId = cullId;
+        ++culls;
+    }
+    void PlaceAt(const mVec3& centre)
+    {
+        m_drawState.m_localToWorld = mOCS(centre, mBasis::Identity());
+        m_drawState.m_worldVisVolume = mSphere(centre, 0.5f);
+        m_drawState.m_nGeomFlags = kFlagActive | kFlagDynamic;
+        m_drawState.m_nCullFlags = 1;
+    }
+    mutable int culls = 0;
+};
+
+// The view of viewport 0 culls what lies in front of its camera, wherever
+// the camera stands and whichever way it looks, and nothing outside that
+// view: not what a camera at the origin looking along +y would see.
+TEST_F(MapDrawFrameTest, AViewCullsWhatLiesBeforeItsCameraWhereverItStands)
+{
+    ASSERT_TRUE(eGeom::Initialize());        // the world's tree memory
+    ASSERT_TRUE(eDrawContext::Initialize()); // the views' memory
+    eDrawContext::s_hCurrentRenderer = cHandleT<eRenderer>(m_objects.New<eRenderer>());
+    gcViewport* viewport = gcViewport::Get(0);
+    viewport->SetEnabled(true);
+    viewport->SetEnabled3D(true);
+    eCamera& camera = viewport->GetCamera().GetDrawCamera();
+    const eViewport area(0, 0, 640, 480);
+    camera.SetViewport(&area, false);
+    camera.SetFOV(60.0f, 0.1f, 100.0f);
+
+    const mVec3 east(1.0f, 0.0f, 0.0f);
+    const mVec3 north(0.0f, 1.0f, 0.0f);
+    const mVec3 west(-1.0f, 0.0f, 0.0f);
+    const mVec3 south(0.0f, -1.0f, 0.0f);
+    const mVec3 up(0.0f, 0.0f, 1.0f);
+    const struct
+    {
+        const char* what;
+        mVec3 eye;
+        mBasis basis; // right, forward, up
+        bool seesNorthOfOrigin;
+    } cases[] = {
+        {"at the origin looking north", mVec3(0.0f, 0.0f, 0.0f), mBasis(east, north, up), true},
+        {"40 m east looking north", mVec3(40.0f, 0.0f, 0.0f), mBasis(east, north, up), false},
+        {"at the origin looking east", mVec3(0.0f, 0.0f, 0.0f), mBasis(south, east, up), false},
+        {"30 m north looking south", mVec3(0.0f, 30.0f, 0.0f), mBasis(west, south, up), true},
+        {"5 m east and 3 m up looking west", mVec3(5.0f, 0.0f, 3.0f), mBasis(north, west, up), false},
+    };
+    eWorld* world = m_map->GetWorld();
+    ASSERT_NE(world, nullptr);
+    for (const auto& c : cases)
+    {
+        CulledSphere ahead;
+        CulledSphere behind;
+        CulledSphere northOfOrigin; // before a camera at the origin looking north
+        ahead.PlaceAt(mVec3(c.eye.x + 10.0f * c.basis.forward.x, c.eye.y + 10.0f * c.basis.forward.y,
+                            c.eye.z + 10.0f * c.basis.forward.z));
+        behind.PlaceAt(mVec3(c.eye.x - 10.0f * c.basis.forward.x, c.eye.y - 10.0f * c.basis.forward.y,
+                             c.eye.z - 10.0f * c.basis.forward.z));
+        northOfOrigin.PlaceAt(mVec3(0.0f, 10.0f, 0.0f));
+        for (CulledSphere* geom : {&ahead, &behind, &northOfOrigin})
+            world->AddGeom(geom, geom->GetGeomDrawState().GetWorldVisVolume());
+        camera.SetCameraToWorld(mOCS(c.eye, c.basis), true, false);
+
+        DrawsOfAFrame();
+        EXPECT_EQ(ahead.culls, 1) << c.what;
+        EXPECT_EQ(behind.culls, 0) << c.what;
+        EXPECT_EQ(northOfOrigin.culls, c.seesNorthOfOrigin ? 1 : 0) << c.what;
+
+        for (CulledSphere* geom : {&ahead, &behind, &northOfOrigin})
+            world->RemoveGeom(geom);
+    }
+    eDrawContext::s_hCurrentRenderer = cHandleT<eRenderer>();
+    eDrawContext::Uninitialize();
     eGeom::Uninitialize();
 }
 } // namespace gcMapDrawTestNs
