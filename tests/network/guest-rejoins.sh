@@ -91,16 +91,7 @@ EOF
     --input-after 'network: guest 1 left' --input-after 'network: guest 1 has been sent every entity' \
     --net-port 0 /server > "$host_out" 2>&1 &
 host_pid=$!
-port=
-ticks=0
-while [ -z "$port" ]; do
-    port=$(sed -n 's/^network: game port \([0-9][0-9]*\)$/\1/p' "$host_out" | head -1)
-    [ -n "$port" ] && break
-    kill -0 "$host_pid" 2> /dev/null || fail "the host ended before it reported its port"
-    [ $ticks -ge $((limit * 10)) ] && fail "the host reported no port within $limit seconds"
-    sleep 0.1
-    ticks=$((ticks + 1))
-done
+wait_for_port "$host_pid" "$host_out"
 
 "$game" --disc "$disc" --flash "$work/flash-a" --retrace real --frames 150 --net-port "$port" \
     /connect=127.0.0.1 > "$a_out" 2>&1 &
