@@ -564,8 +564,16 @@ struct PlayerWalk
     mVec3 first{0.0f, 0.0f, 0.0f};
     mVec3 last{0.0f, 0.0f, 0.0f};
     double walked = 0.0;
+    // The first and last shown frames that show a step of the player's
+    // (0: none yet): a move across the floor, so that the centimetre it
+    // settles onto its feet at its start is none.
+    uint32_t firstStepShown = 0;
+    uint32_t lastStepShown = 0;
 };
 PlayerWalk g_playerWalk;
+// The least a frame's move across the floor (x, y) that counts as a step
+// (a walk makes 3 cm a frame at 30 frames a second).
+constexpr float kPlayerStep = 0.005f;
 
 void RecordPlayerWalk()
 {
@@ -582,10 +590,22 @@ void RecordPlayerWalk()
         g_playerWalk.first = position;
         g_playerWalk.last = position;
         g_playerWalk.walked = 0.0;
+        g_playerWalk.firstStepShown = 0;
+        g_playerWalk.lastStepShown = 0;
         return;
     }
+    const float acrossX = position.x - g_playerWalk.last.x;
+    const float acrossY = position.y - g_playerWalk.last.y;
     g_playerWalk.walked += position.Distance(g_playerWalk.last);
     g_playerWalk.last = position;
+    if (acrossX * acrossX + acrossY * acrossY >= kPlayerStep * kPlayerStep)
+    {
+        // This frame is shown at the next flip.
+        const uint32_t shown = VIHostGetDisplay().framesShown + 1;
+        if (!g_playerWalk.firstStepShown)
+            g_playerWalk.firstStepShown = shown;
+        g_playerWalk.lastStepShown = shown;
+    }
 }
 
 // Two decimals, with no sign on what rounds to zero.
@@ -594,7 +614,8 @@ double Hundredths(float value)
     return std::fabs(value) < 0.005f ? 0.0 : static_cast<double>(value);
 }
 
-// The summary's field of player 0's walk.
+// The summary's fields of player 0's walk: its path, its picture at the last
+// counted frame, and the shown frames of its first and last steps.
 void PrintPlayerWalk(char* out, size_t size)
 {
     if (!g_playerWalk.present)
@@ -606,9 +627,18 @@ void PrintPlayerWalk(char* out, size_t size)
     by.Sub(g_playerWalk.last, g_playerWalk.first);
     const int n = std::snprintf(out, size, ", player walked %.2f by %.2f %.2f %.2f", g_playerWalk.walked,
                                 Hundredths(by.x), Hundredths(by.y), Hundredths(by.z));
+    int m = 0;
     if (g_playerView.onScreen && n > 0 && static_cast<size_t>(n) < size)
-        std::snprintf(out + n, size - static_cast<size_t>(n), " shown at %d %d to %d %d as %08X", g_playerView.x0,
-                      g_playerView.y0, g_playerView.x1, g_playerView.y1, g_playerView.digest);
+        m = std::snprintf(out + n, size - static_cast<size_t>(n), " shown at %d %d to %d %d as %08X",
+                          g_playerView.x0, g_playerView.y0, g_playerView.x1, g_playerView.y1, g_playerView.digest);
+    const size_t used = static_cast<size_t>(n) + static_cast<size_t>(m);
+    if (n < 0 || m < 0 || used >= size)
+        return;
+    if (g_playerWalk.firstStepShown)
+        std::snprintf(out + used, size - used, ", player stepped in shown frames %u to %u",
+                      g_playerWalk.firstStepShown, g_playerWalk.lastStepShown);
+    else
+        std::snprintf(out + used, size - used, ", player stepped in no shown frame");
 }
 
 // The summary's fields of script and sound: the actions that action lists
@@ -1158,7 +1188,7 @@ int main(int argc, char** argv)
     if (*loadFailure)
         OSReportError("%s; the game could not run", loadFailure);
     ReportCaptureFailures();
-    char playerWalk[192];
+    char playerWalk[256];
     PrintPlayerWalk(playerWalk, sizeof playerWalk);
     char scriptAndSound[96];
     PrintScriptAndSound(scriptAndSound, sizeof scriptAndSound);

@@ -37,12 +37,11 @@
 #   where the host has them: both summaries count the same entities moved
 #   by bodies (`body entities N at X Y Z`, their mean position), at least
 #   one, within 5 cm;
-# - in every whole second of the walker's walk (on the wall clock, before
-#   the guest's walk) in which the client captured pictures (at least one),
-#   some picture differs from the one before it: a still picture, or one that
-#   changes only with a region swap, does not. (A sanitizer build on a loaded
-#   machine may capture nothing in some seconds, while it loads a region:
-#   those are passed over.)
+# - the client's pictures show the walker's walk: it captured at least two
+#   in the shown frames from the walker's first step to its last on the
+#   client (`player stepped in shown frames A to B` in its summary), and
+#   each differs from the picture before it. Counted in the client's own
+#   frames, this holds however slowly a loaded client makes them.
 set -u
 game=$1
 disc=$2
@@ -170,13 +169,8 @@ frame_of() {
     awk -v f="$client_from" -v ms="$1" -v t="$frame_ms" 'BEGIN { printf "%d", f + ms / t }'
 }
 client_end=$(($(frame_of $((guest_from + guest_walk + guest_settle))) + capture_every + 1))
-guest_starts=$(frame_of "$guest_from")
-guest_started=
 deadline=$(($(now_ms) + play_limit * 1000))
 while [ "$(newest_picture)" -lt "$client_end" ]; do
-    if [ -z "$guest_started" ] && [ "$(newest_picture)" -ge "$guest_starts" ]; then
-        guest_started=$(now_ms)
-    fi
     kill -0 "$client_pid" 2> /dev/null || fail "the client ended before its play"
     [ "$(now_ms)" -ge "$deadline" ] &&
         fail "the client did not show frame $client_end within $play_limit seconds (it showed $(newest_picture))"
@@ -277,39 +271,34 @@ awk -v h="$host_bodies" -v c="$client_bodies" 'BEGIN {
     if (a[1] < 1 || a[1] != b[1]) exit 1
     for (i = 2; i <= 4; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > 0.05) exit 1 }
 }' || fail "the client's body entities ($client_bodies) do not stand where the host's do ($host_bodies)"
-# Every whole second of the walker's walk on the wall clock, from half a
-# second after it began (the client shows it a frame or two late) to its
-# end, in which the client wrote pictures: some picture written in it
-# differs from the one written before it.
-first=$(((ready + walk_from + 1500 + 999) / 1000))
-last=$(((ready - 200 + walk_from + walk_ms) / 1000))
-# Not past the client's frame where its guest starts walking.
-[ -n "$guest_started" ] && [ $(((guest_started - 1000) / 1000)) -lt "$last" ] && last=$(((guest_started - 1000) / 1000))
+# The client's pictures of the walker's walk: those of the shown frames from
+# its first step to its last on the client (the client's summary says them).
+# There are at least two, and each differs from the picture before it.
+steps=$(echo "$client_summary" | sed -n 's/.*, player stepped in shown frames \([0-9]*\) to \([0-9]*\).*/\1 \2/p')
+[ -n "$steps" ] || fail "the client's summary shows no step of the walker"
+read -r step_first step_last <<< "$steps"
 count=0
+seen=0
+still=
 previous=
-declare -A captured changed
 for picture in $(ls "$pictures" | sort); do
     count=$((count + 1))
-    second=$(stat -c %Y "$pictures/$picture")
-    captured[$second]=1
-    if [ -n "$previous" ] && ! cmp -s "$pictures/$previous" "$pictures/$picture"; then
-        changed[$second]=1
+    number=$(echo "$picture" | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p')
+    if [ -n "$number" ] && [ "$number" -ge "$step_first" ] && [ "$number" -le "$step_last" ]; then
+        seen=$((seen + 1))
+        if [ -z "$previous" ] || cmp -s "$pictures/$previous" "$pictures/$picture"; then
+            still="$still $number"
+        fi
     fi
     previous=$picture
 done
 [ "$count" -gt 0 ] || fail "the client captured no picture"
-still=
-seen=0
-for ((second = first; second < last; second++)); do
-    [ -n "${captured[$second]:-}" ] || continue
-    seen=$((seen + 1))
-    [ -n "${changed[$second]:-}" ] || still="$still $((second * 1000 - start))"
-done
-[ -z "$still" ] || fail "the client's pictures stood still in the seconds of the walk from (ms after the start):$still"
-[ "$seen" -ge 1 ] || fail "the client captured no picture in the seconds of the walk"
+[ "$seen" -ge 2 ] ||
+    fail "the client captured $seen pictures in the walker's walk (its shown frames $step_first to $step_last), not two"
+[ -z "$still" ] || fail "the client's pictures of the walker's walk stood still at its shown frames:$still"
 echo "two peers played: the client saw the walker walk $client_walked (host $host_walked), the host saw the guest" \
-    "walk $host_guest (client $client_guest), the bodies stand alike ($host_bodies), the client's pictures changed" \
-    "in each of $seen seconds"
+    "walk $host_guest (client $client_guest), the bodies stand alike ($host_bodies), the client's $seen pictures" \
+    "of the walker's walk (its shown frames $step_first to $step_last) each changed"
 [ -z "$min_players" ] && exit 0
 host_players=$(echo "$host_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
 client_players=$(echo "$client_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
