@@ -421,14 +421,29 @@ constexpr int kMaxTrackedModels = 256;
 ModelPose g_poses[kMaxTrackedModels];
 int g_numPoses = 0;
 
+// A digest of the model's node frames: their axes' and positions' x, y and
+// z (each vector's fourth lane is padding nothing writes).
 uint32_t PoseDigest(const eDynamicModel& model)
 {
     const cArray<mOCS>& frames = model.GetDynamicModelUpdateState().m_nodeFrames;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(frames.GetData());
-    const size_t size = static_cast<size_t>(frames.GetSize()) * sizeof(mOCS);
     uint32_t digest = 2166136261u;
-    for (size_t i = 0; i < size; ++i)
-        digest = (digest ^ bytes[i]) * 16777619u;
+    const auto add = [&digest](const mVec3& v) {
+        for (const float f : {v.x, v.y, v.z})
+        {
+            uint8_t bytes[sizeof f];
+            std::memcpy(bytes, &f, sizeof f);
+            for (const uint8_t b : bytes)
+                digest = (digest ^ b) * 16777619u;
+        }
+    };
+    for (int i = 0; i < frames.GetSize(); ++i)
+    {
+        const mOCS& frame = frames[i];
+        add(frame.basis.right);
+        add(frame.basis.forward);
+        add(frame.basis.up);
+        add(frame.position);
+    }
     return digest;
 }
 
