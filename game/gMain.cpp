@@ -590,25 +590,47 @@ PlayerWalk g_playerWalk;
 // (a walk makes 3 cm a frame at 30 frames a second).
 constexpr float kPlayerStep = 0.005f;
 
-void RecordPlayerWalk()
+gcEntity* PlayerZeroEntity()
 {
     const gcPlayer* player = gcPlayer::Get(0);
-    gcEntity* entity = player ? player->GetEntityObject() : nullptr;
+    return player ? player->GetEntityObject() : nullptr;
+}
+
+// Starts the record over when player 0 has another entity than the one
+// recorded (none at first); answers whether it did.
+bool StartPlayerWalk(gcEntity& entity)
+{
+    if (g_playerWalk.entity == cHandleT<gcEntity>(&entity))
+        return false;
+    g_playerWalk.entity = cHandleT<gcEntity>(&entity);
+    g_playerWalk.first = entity.GetPosition();
+    g_playerWalk.last = g_playerWalk.first;
+    g_playerWalk.walked = 0.0;
+    g_playerWalk.firstStepShown = 0;
+    g_playerWalk.lastStepShown = 0;
+    return true;
+}
+
+// At the flips before a guest's map runs: the map holds the host's
+// entities, and hears their moves, before its first frame runs them, so
+// player 0's walk starts where the map first holds its entity. (Elsewhere
+// it starts at the first frame that runs, once the entity stands.)
+void NoticePlayerWalk()
+{
+    if (!gcNetGame::IsClient())
+        return;
+    if (gcEntity* entity = PlayerZeroEntity())
+        StartPlayerWalk(*entity);
+}
+
+void RecordPlayerWalk()
+{
+    gcEntity* entity = PlayerZeroEntity();
     g_playerView = ViewOf(entity);
     g_playerWalk.present = entity != nullptr;
-    if (!entity)
+    if (!entity || StartPlayerWalk(*entity))
         return;
     const mVec3 position = entity->GetPosition();
-    if (g_playerWalk.entity != cHandleT<gcEntity>(entity))
-    {
-        g_playerWalk.entity = cHandleT<gcEntity>(entity);
-        g_playerWalk.first = position;
-        g_playerWalk.last = position;
-        g_playerWalk.walked = 0.0;
-        g_playerWalk.firstStepShown = 0;
-        g_playerWalk.lastStepShown = 0;
-        return;
-    }
     const float acrossX = position.x - g_playerWalk.last.x;
     const float acrossY = position.y - g_playerWalk.last.y;
     g_playerWalk.walked += position.Distance(g_playerWalk.last);
@@ -1046,6 +1068,8 @@ void CountMapFrame()
     const uint32_t textBoxesDrawn = gcUITextBoxInstance::s_nDrawn;
     gcUITextBoxInstance::s_nDrawn = 0;
     const gcMap* map = gcMap::s_pMap;
+    if (map && !map->GetFlag(gcMap::kFlagRunning) && !LeavingRequested())
+        NoticePlayerWalk();
     if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit) ||
         LeavingRequested())
         return;
