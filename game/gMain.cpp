@@ -596,31 +596,38 @@ gcEntity* PlayerZeroEntity()
     return player ? player->GetEntityObject() : nullptr;
 }
 
-// Starts the record over when player 0 has another entity than the one
-// recorded (none at first); answers whether it did.
-bool StartPlayerWalk(gcEntity& entity)
+// A guest's map holds the host's entities, and hears their moves, before its
+// player 0 is bound to one of them: the host's word of it may come in the
+// frame that first moves the entity. So on a guest the entities' positions
+// at each flip are kept, and player 0's walk starts where its entity stood
+// at the flip before it became player 0. (On a host or a single console it
+// starts at the first frame that runs, once the entity stands.)
+struct HeldEntity
 {
-    if (g_playerWalk.entity == cHandleT<gcEntity>(&entity))
-        return false;
-    g_playerWalk.entity = cHandleT<gcEntity>(&entity);
-    g_playerWalk.first = entity.GetPosition();
-    g_playerWalk.last = g_playerWalk.first;
-    g_playerWalk.walked = 0.0;
-    g_playerWalk.firstStepShown = 0;
-    g_playerWalk.lastStepShown = 0;
-    return true;
-}
+    cHandleT<gcEntity> entity;
+    mVec3 position;
+};
+HeldEntity g_heldEntities[kMaxTrackedModels];
+int g_numHeldEntities = 0;
 
-// At the flips before a guest's map runs: the map holds the host's
-// entities, and hears their moves, before its first frame runs them, so
-// player 0's walk starts where the map first holds its entity. (Elsewhere
-// it starts at the first frame that runs, once the entity stands.)
-void NoticePlayerWalk()
+void HoldEntityPositions()
 {
+    g_numHeldEntities = 0;
     if (!gcNetGame::IsClient())
         return;
-    if (gcEntity* entity = PlayerZeroEntity())
-        StartPlayerWalk(*entity);
+    for (const gcEntity* entity = gcEntity::s_pFirstEntity; entity && g_numHeldEntities < kMaxTrackedModels;)
+    {
+        g_heldEntities[g_numHeldEntities++] = {cHandleT<gcEntity>(entity), entity->GetPosition()};
+        entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr;
+    }
+}
+
+const mVec3* HeldPosition(const gcEntity& entity)
+{
+    for (int i = 0; i < g_numHeldEntities; ++i)
+        if (g_heldEntities[i].entity == cHandleT<gcEntity>(&entity))
+            return &g_heldEntities[i].position;
+    return nullptr;
 }
 
 void RecordPlayerWalk()
@@ -628,9 +635,19 @@ void RecordPlayerWalk()
     gcEntity* entity = PlayerZeroEntity();
     g_playerView = ViewOf(entity);
     g_playerWalk.present = entity != nullptr;
-    if (!entity || StartPlayerWalk(*entity))
+    if (!entity)
         return;
     const mVec3 position = entity->GetPosition();
+    if (g_playerWalk.entity != cHandleT<gcEntity>(entity))
+    {
+        const mVec3* held = HeldPosition(*entity);
+        g_playerWalk.entity = cHandleT<gcEntity>(entity);
+        g_playerWalk.first = held ? *held : position;
+        g_playerWalk.last = g_playerWalk.first;
+        g_playerWalk.walked = 0.0;
+        g_playerWalk.firstStepShown = 0;
+        g_playerWalk.lastStepShown = 0;
+    }
     const float acrossX = position.x - g_playerWalk.last.x;
     const float acrossY = position.y - g_playerWalk.last.y;
     g_playerWalk.walked += position.Distance(g_playerWalk.last);
@@ -1068,11 +1085,13 @@ void CountMapFrame()
     const uint32_t textBoxesDrawn = gcUITextBoxInstance::s_nDrawn;
     gcUITextBoxInstance::s_nDrawn = 0;
     const gcMap* map = gcMap::s_pMap;
-    if (map && !map->GetFlag(gcMap::kFlagRunning) && !LeavingRequested())
-        NoticePlayerWalk();
     if (!map || !map->GetFlag(gcMap::kFlagRunning) || (g_frameLimit && g_mapFrames >= g_frameLimit) ||
         LeavingRequested())
+    {
+        if (map && !LeavingRequested())
+            HoldEntityPositions();
         return;
+    }
     ++g_mapFrames;
     g_regionsLoaded = 0;
     for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot)
@@ -1090,6 +1109,7 @@ void CountMapFrame()
     }
     CountMovingThings(*map);
     RecordPlayerWalk();
+    HoldEntityPositions();
     RecordCamera();
     RecordSoundAndParticles();
     RecordDialogs(textBoxesDrawn);
