@@ -219,9 +219,11 @@ void AdvanceInputAfter()
         WPADHostAdvanceScript(std::llround(eConfigBase::s_fMaxFrameTime * OS_TIMER_CLOCK));
 }
 
-// Captured frames: the folder (empty: no capture) and every how many shown frames.
+// Captured frames: the folder (empty: no capture) and every how many shown
+// frames, and whether --capture-every was given.
 const char* g_captureDir = "";
 uint32_t g_captureEvery = 1;
+bool g_captureEveryGiven = false;
 
 bool FrameMayBeSeen(void*);
 
@@ -254,6 +256,7 @@ const char* ApplyCaptureEvery(const char*, const char* count)
 {
     if (!ParseCount(count, 1000000, &g_captureEvery))
         return "is not a number from 1 to 1000000";
+    g_captureEveryGiven = true;
     if (*g_captureDir)
         VIHostSetCapture(g_captureDir, g_captureEvery);
     return nullptr;
@@ -1177,6 +1180,16 @@ bool IsHostOption(const char* arg)
 {
     return std::strncmp(arg, "--", 2) == 0;
 }
+
+// A host option that works only beside another is refused, with one line,
+// when it was given without it; true when the two may go on.
+bool GivenWithWhatItNeeds(bool given, const char* option, bool neededGiven, const char* needed)
+{
+    if (!given || neededGiven)
+        return true;
+    std::fprintf(stderr, "game: host option %s needs %s\n", option, needed);
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1214,13 +1227,11 @@ int main(int argc, char** argv)
         }
         ++i;
     }
+    if (!GivenWithWhatItNeeds(g_inputAfterCount > 0, "--input-after", g_inputGiven, "--input") ||
+        !GivenWithWhatItNeeds(g_captureEveryGiven, "--capture-every", *g_captureDir != '\0', "--capture"))
+        return 2;
     if (g_inputAfterCount > 0)
     {
-        if (!g_inputGiven)
-        {
-            std::fprintf(stderr, "game: host option --input-after needs --input\n");
-            return 2;
-        }
         WPADHostHoldScript();
         OSHostSetReportHook(&CountInputAfterLine);
     }

@@ -84,6 +84,7 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--flash-fault", "write:3:64:1"}, 2, "is not CALL:N:RESULT"},
         {{"--flash-fault", "write:3:2147483648"}, 2, "is not CALL:N:RESULT"},
         {{"--input-after", "loaded map"}, 2, "--input-after needs --input"},
+        {{"--capture-every", "30", "--disc", folder}, 2, "--capture-every needs --capture"},
         {{"--input-after", ""}, 2, "--input-after: '' is empty"},
         {{"--input-after", "a", "--input-after", "b", "--input-after", "c", "--input-after", "d", "--input-after", "e"},
          2, "--input-after: 'e' is one text too many"},
