@@ -21,11 +21,15 @@
 // A checkpoint holds the map's timers and variables and the save-game
 // variables, not the profile's own: the count lives in the profile so that
 // the restore, which puts back the state of the capture, does not move it.
-// A pass of the timer takes 31 frames at 30 a second (it completes on the
-// frame its time goes past a second): the restore comes at about frame 123
-// and the capture at about frame 309, both while the second region set is
-// loaded and clear of the script's swaps (every 96 frames), so a restore
-// loads no other regions; the save completes at about frame 370.
+// A pass of the timer takes about 31 frames at 30 a second (it completes on
+// the frame its time goes past a second): in a first run the restore would
+// come in the map's 124th frame, the capture in its 310th and the save in
+// its 340th, which completes a second later, near frame 370. The restore and
+// the capture of the first runs fall while the second region set is loaded,
+// clear of the script's swaps (every 96 frames), so their restores load no
+// other regions; but a restore puts back the script's passes as captured, so
+// the swaps move from run to run, and a later run can capture with the first
+// set loaded: the restore of the run after it loads that set first.
 #include "core/cGUID.h"
 #include "tools/objectfile/GameFiles.h"
 #include "tools/objectfile/MapFiles.h"
