@@ -20,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         payload = 1021;
     std::vector<uint8_t> block = Frame(id, std::vector<uint8_t>(data + 1, data + 1 + payload));
     LoopbackPair pair(LoopbackLink::Faults(), 0);
+    // A guest joining its host over connection cb: the one receiver that
+    // takes a greeting's slot and list.
+    pair.b.SetStatus(nwSocket::kStatusConnecting);
+    pair.cb->SetStatus(nwConnection::kStatusConnecting);
+    pair.b.SetHostConnection(pair.cb->GetHandle());
     pair.b.Install();
     cInStream in(block.data(), static_cast<int>(block.size()));
     while (pair.b.Slot(1) && in.GetCurrentOffset() < static_cast<int>(block.size()) * 8)

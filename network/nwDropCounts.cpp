@@ -26,7 +26,7 @@ const char* nwDropCounts::GetName(nwDropReason reason)
         "frame past block",      "unregistered frame",    "no room for message",    "message payload short",
         "voice too long",        "peer list too long",    "message too large",      "connect check word",
         "reject from unknown sender", "connectionless from unknown sender", "connectionless check word",
-        "datagram too long",
+        "datagram too long",     "connection accepted not asked for",
         "stale unreliable block", "duplicate reliable block", "out-of-order buffer full", "closed connection",
         "receive limit",
     };

@@ -34,6 +34,8 @@ public:
         kConnectionlessUnknownSender,  // a connectionless message from a sender without a connection
         kConnectionlessBadCheck,  // a connectionless message whose check word does not match
         kDatagramTooLong,         // a datagram longer than a packet (1,200 bytes), dropped whole by the transport
+        kAcceptedNotAsked,        // a connection-accepted message this peer did not ask for: on a connection that
+                                  // was not connecting, or a peer list from any peer but the host it is joining
         // Normal protocol drops.
         kStaleUnreliable,    // an unreliable block not newer than the last one taken
         kDuplicateReliable,  // a reliable block already delivered or already held

@@ -74,14 +74,32 @@ void nwMsgConnectionAccepted::Read(cInStream& in, nwSocketHandle socketHandle, c
     }
     if (in.HasOverrun())
         return;
+    if (!IsAskedFor(*socket, socket->FindConnection(connection), listening))
+    {
+        nwDropCounts::Count(nwDropCounts::kAcceptedNotAsked);
+        return;
+    }
     if (listening)
     {
         socket->SetOwnSlot(ownSlot);
         socket->OnClientListReceived(count + 1, addresses, slots);
     }
-    if (nwConnection* arrivedOn = socket->FindConnection(connection))
+    // Connecting to the listed peers leaves this connection where it was,
+    // but it is looked up again rather than trusted.
+    if (nwConnection* still = socket->FindConnection(connection))
     {
-        arrivedOn->SetStatus(nwConnection::kStatusConnected);
-        arrivedOn->MarkPongReceived();
+        still->SetStatus(nwConnection::kStatusConnected);
+        still->MarkPongReceived();
     }
+}
+
+bool nwMsgConnectionAccepted::IsAskedFor(const nwSocket& socket, const nwConnection* arrivedOn, bool listed)
+{
+    // A listening socket accepts its peers itself and asks none.
+    if (socket.IsListening() || !arrivedOn || arrivedOn->GetStatus() != nwConnection::kStatusConnecting)
+        return false;
+    // A slot and a list come from the host this socket is joining alone.
+    return !listed
+           || (socket.GetStatus() == nwSocket::kStatusConnecting
+               && arrivedOn->GetHandle() == socket.GetHostConnection());
 }

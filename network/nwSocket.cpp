@@ -210,6 +210,7 @@ nwConnectionHandle nwSocket::CreateConnection(const nwAddress& address, int slot
 nwConnectionHandle nwSocket::Connect(const nwAddress& address, bool wait, int slot)
 {
     nwNetworkManager::SetLastError(0);
+    m_hostConnection = 0;
     const nwConnectionHandle handle = CreateConnection(address, slot);
     nwConnection* connection = FindConnection(handle);
     if (!connection)
@@ -226,6 +227,7 @@ nwConnectionHandle nwSocket::Connect(const nwAddress& address, bool wait, int sl
         return 0;
     }
     connection->SetStatus(nwConnection::kStatusConnecting);
+    m_hostConnection = handle;
     return handle;
 }
 

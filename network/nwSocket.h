@@ -121,7 +121,13 @@ public:
     // makes it connecting; it sends connect requests from its Update. With
     // wait set the connection is destroyed again and the null handle
     // answered. The null handle when no slot or no buffers were had.
+    // The handle answered is the host connection from then on.
     nwConnectionHandle Connect(const nwAddress& address, bool wait, int slot);
+    // The connection the last Connect opened: the host this socket joins.
+    // Only the host gives a joining socket its slot and its peers; the
+    // peers it lists connect through connections of their own. 0 when
+    // Connect opened none; a stale handle once that connection is gone.
+    nwConnectionHandle GetHostConnection() const { return m_hostConnection; }
     // A closed connection without buffers to the peer at address: a
     // listening socket takes the lowest free slot from 1, any other the
     // given slot when it is free. Its handle has a fresh random part; the
@@ -217,6 +223,7 @@ protected:
     int m_nConnectionCount = 0;
     int m_nExpectedCount = 0;
     int m_nOwnSlot = 0;
+    nwConnectionHandle m_hostConnection = 0;
     int32_t m_nHeadsetUser = 0;
     tAcceptCallback m_acceptCallback = nullptr;
     tConnectedCallback m_connectedCallback = nullptr;

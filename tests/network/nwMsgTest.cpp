@@ -117,7 +117,10 @@ TEST(nwMsgConnectionAcceptedTest, AListeningHostListsItsOtherPeersAndTheReceiver
     nwConnection* toClient = host.Open(1, nwConnection::kStatusConnected, 4096);
     nwConnection* other = host.Open(3, nwConnection::kStatusConnected, 4096, nullptr, 0x777);
     ASSERT_TRUE(toClient && other);
+    // The receiver is joining the host through the connection it opened.
     pair.cb->SetStatus(nwConnection::kStatusConnecting);
+    pair.b.SetStatus(nwSocket::kStatusConnecting);
+    pair.b.SetHostConnection(pair.cb->GetHandle());
 
     host.Install();
     const std::vector<uint8_t> payload = Payload(nwMsgConnectionAccepted(), host.GetHandle(), toClient->GetHandle());
@@ -153,6 +156,82 @@ TEST(nwMsgConnectionAcceptedTest, AHostThatDoesNotListenSendsOneBitAndTheReceive
     EXPECT_EQ(pair.cb->GetStatus(), nwConnection::kStatusConnected);
     // The socket that expected one connection is connected with it.
     EXPECT_EQ(pair.b.GetStatus(), nwSocket::kStatusConnected);
+}
+
+TEST(nwMsgConnectionAcceptedTest, OnlyTheSideThatAskedTakesItAndOnlyItsHostGivesASlotAndAList)
+{
+    // Receiver b (two slots), its connection cb in slot 1 to the sender;
+    // the listing copy gives the receiver slot 77 and names a peer no one
+    // knows in the free slot 0.
+    nwAddress stranger;
+    stranger.Bytes()[0] = 0x51;
+    const std::vector<uint8_t> listing = ListingAcceptedPayload(77, {stranger}, {0});
+    const std::vector<uint8_t> bare{0};
+    struct Case
+    {
+        const char* name;
+        bool listening;        // the receiving socket listens
+        int socketStatus;      // the receiving socket's status
+        int connectionStatus;  // cb's status
+        bool cbIsHost;         // cb is the connection Connect opened
+        bool listingCopy;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the host's list to a joining guest", false, nwSocket::kStatusConnecting, nwConnection::kStatusConnecting,
+         true, true, true},
+        {"a listed peer's bare greeting to a joining guest", false, nwSocket::kStatusConnecting,
+         nwConnection::kStatusConnecting, false, false, true},
+        {"a guest's list to its listening host", true, nwSocket::kStatusNone, nwConnection::kStatusConnected, false,
+         true, false},
+        {"a guest's bare greeting to its listening host", true, nwSocket::kStatusNone, nwConnection::kStatusConnected,
+         false, false, false},
+        {"a listed peer's list to a joining guest", false, nwSocket::kStatusConnecting,
+         nwConnection::kStatusConnecting, false, true, false},
+        {"a listed peer's list to a connected guest", false, nwSocket::kStatusConnected,
+         nwConnection::kStatusConnected, false, true, false},
+        {"a second list from the host once connected", false, nwSocket::kStatusConnected,
+         nwConnection::kStatusConnected, true, true, false},
+        {"a list from the host to a socket already connected", false, nwSocket::kStatusConnected,
+         nwConnection::kStatusConnecting, true, true, false},
+        {"a bare greeting on a connection that did not ask", false, nwSocket::kStatusConnected,
+         nwConnection::kStatusConnected, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackPair pair;
+        pair.b.SetListening(c.listening);
+        // Going idle destroys cb: it is opened again, as the case has it.
+        pair.b.SetStatus(c.socketStatus);
+        pair.cb = pair.b.Open(1, c.connectionStatus, 32768, nullptr, 0x4321);
+        ASSERT_NE(pair.cb, nullptr);
+        ASSERT_EQ(pair.b.GetStatus(), c.socketStatus);
+        pair.b.SetOwnSlot(1);
+        pair.b.SetHostConnection(c.cbIsHost ? pair.cb->GetHandle() : 0);
+        pair.b.Install();
+        pair.b.Deliver(LoopbackPacketBytes(
+            [&](nwOutPacket& p) { WriteBlockSection(p, 2, 1, Frame(1, c.listingCopy ? listing : bare)); }));
+
+        EXPECT_EQ(nwDropCounts::Get(nwDropCounts::kAcceptedNotAsked), c.taken ? 0u : 1u);
+        EXPECT_EQ(nwDropCounts::GetRefusedInput(), c.taken ? 0u : 1u);
+        ASSERT_EQ(pair.b.Slot(1), pair.cb) << "the connection stays";
+        if (c.taken)
+        {
+            EXPECT_EQ(pair.cb->GetStatus(), nwConnection::kStatusConnected);
+            EXPECT_EQ(pair.b.GetOwnSlot(), c.listingCopy ? 77 : 1);
+            EXPECT_EQ(pair.b.listCalls, c.listingCopy ? 1 : 0);
+            EXPECT_EQ(pair.b.GetNumConnections(), c.listingCopy ? 2 : 1) << "the listed peer is connected to";
+            continue;
+        }
+        EXPECT_EQ(pair.cb->GetStatus(), c.connectionStatus);
+        EXPECT_EQ(pair.b.GetStatus(), c.socketStatus);
+        EXPECT_EQ(pair.b.GetOwnSlot(), 1);
+        EXPECT_EQ(pair.b.listCalls, 0);
+        EXPECT_EQ(pair.b.GetExpectedCount(), 1);
+        EXPECT_EQ(pair.b.GetNumConnections(), 1) << "nothing opened to the listed peers";
+    }
+    EXPECT_STREQ(nwDropCounts::GetName(nwDropCounts::kAcceptedNotAsked), "connection accepted not asked for");
 }
 
 TEST(nwMsgVoiceTest, VoiceMessagesDecodeWhatTheyWrote)

@@ -696,3 +696,191 @@ TEST(nwSocketTest, ADamagedDatagramFromTheGuestEndsItsConnectionOnlyWhenItReadsA
     EXPECT_EQ(s.RejectsTo(1), std::vector<int>{nwConnection::kErrorCheckFailed});
     EXPECT_NE(s.Guest(), nullptr);
 }
+
+namespace
+{
+// A message of a registered type id written from raw payload bytes: what a
+// peer that does not keep to the protocol can send.
+class RawLayerMsg : public nwMsg
+{
+public:
+    RawLayerMsg(unsigned char id, std::vector<uint8_t> payload) : m_id(id), m_payload(std::move(payload)) {}
+    const nwMsgType* GetType() const override { return nwMsgType::Find(m_id); }
+    void Write(cOutStream& out, nwSocketHandle, const nwAddress&, nwConnectionHandle) const override
+    {
+        out.WriteRaw(static_cast<int>(m_payload.size()), m_payload.data());
+    }
+
+private:
+    unsigned char m_id;
+    std::vector<uint8_t> m_payload;
+};
+
+// A datagram socket on 127.0.0.1 that only listens: a third party whose
+// address a forged peer list names.
+struct Bystander
+{
+    Bystander()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+            return;
+        NETAddress named;
+        named.ip = ntohl(at.sin_addr.s_addr);
+        named.port = ntohs(at.sin_port);
+        address = nwUdpTransport::ToAddress(named);
+        bound = true;
+    }
+    ~Bystander()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    // The datagrams that reached it so far.
+    int Received()
+    {
+        uint8_t bytes[2048];
+        while (recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) >= 0)
+            ++received;
+        return received;
+    }
+
+    int fd = -1;
+    bool bound = false;
+    nwAddress address;
+    int received = 0;
+};
+
+std::vector<std::pair<nwConnectionHandle, nwConnection::nwConnectionError>> g_udpHostErrors;
+void RecordUdpHostError(nwConnectionHandle handle, nwConnection::nwConnectionError error)
+{
+    g_udpHostErrors.emplace_back(handle, error);
+}
+}  // namespace
+
+// A guest sends its listening host, and the other guest, the greeting only
+// a host gives a joining peer: slot 77 for the receiver and two peers it
+// does not know. Neither takes the slot or the list, neither asks the two
+// addresses for anything, and each refusal is counted. The host stays idle,
+// so that when the other guest vanishes and its link fails (its reliable
+// history fills) the first guest's link lives on.
+TEST(nwSocketTest, AGuestsGreetingLeavesItsHostAsItWasAndOneGuestsFailureLeavesTheOther)
+{
+    ScopedNetworkPool pool;
+    nwDropCounts::Reset();
+    NumberedTestMsg::Register();
+    NumberedTestMsg::s_received.clear();
+    g_udpHostErrors.clear();
+    auto* hostTransport = new nwUdpTransport(0);
+    ASSERT_TRUE(hostTransport->IsOpen());
+    nwAddress hostAddress;
+    ASSERT_TRUE(hostTransport->GetLocalAddress(&hostAddress));
+    // Slots to spare, so that a list the host took could open connections;
+    // a small history, so that a silent guest fills it soon.
+    nwSocket host(hostTransport, RigSocketHandle(1), kSession, 6, 4096);
+    host.Listen(true, nullptr, nullptr, &RecordUdpHostError);
+    nwSocket a(new nwUdpTransport(0), RigSocketHandle(2), kSession, 6, 32768);
+    nwSocket b(new nwUdpTransport(0), RigSocketHandle(3), kSession, 6, 32768);
+
+    // The genuine handshakes: A joins, then B, which the host tells of A
+    // and which connects to A as well.
+    const auto connected = [](const nwSocket& socket, int slot)
+    {
+        const nwConnection* connection = socket.FindConnection(socket.GetConnection(slot));
+        return connection && connection->GetStatus() == nwConnection::kStatusConnected;
+    };
+    for (nwSocket* guest : {&a, &b})
+    {
+        guest->SetStatus(nwSocket::kStatusConnecting);
+        WithSocketEntered(*guest, [&] { ASSERT_NE(guest->Connect(hostAddress, false, 0), 0u); });
+        ASSERT_TRUE(StepSocketsUntil({&host, &a, &b}, [&] { return connected(*guest, 0); }));
+    }
+    ASSERT_TRUE(StepSocketsUntil({&host, &a, &b},
+                                 [&]
+                                 {
+                                     return connected(host, 1) && connected(host, 2) && connected(a, 0)
+                                            && connected(a, 2) && connected(b, 0) && connected(b, 1);
+                                 }));
+    EXPECT_EQ(a.GetOwnSlot(), 1);
+    EXPECT_EQ(b.GetOwnSlot(), 2);
+    EXPECT_EQ(b.GetNumConnections(), 2) << "B is connected to the host and to A";
+    ASSERT_EQ(host.GetNumConnections(), 2);
+    ASSERT_EQ(nwDropCounts::GetRefusedInput(), 0u);
+    const nwConnectionHandle toA = host.GetConnection(1);
+    const nwConnectionHandle toB = host.GetConnection(2);
+    std::vector<nwConnectionHandle> hostSlots, bSlots;
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        hostSlots.push_back(host.GetConnection(slot));
+        bSlots.push_back(b.GetConnection(slot));
+    }
+    const int hostOwnSlot = host.GetOwnSlot();
+
+    Bystander x, y;
+    ASSERT_TRUE(x.bound && y.bound);
+    const RawLayerMsg forged(nwMsgConnectionAccepted::kTypeId,
+                             ListingAcceptedPayload(77, {x.address, y.address}, {3, 4}));
+    ASSERT_TRUE(a.Send(a.GetHostConnection(), nwConnection::kSendReliable, forged));
+    const int aToB = a.FindConnection(a.GetConnection(2)) ? 2 : -1;
+    ASSERT_EQ(aToB, 2) << "A holds B in B's slot";
+    ASSERT_TRUE(a.Send(a.GetConnection(aToB), nwConnection::kSendReliable, forged));
+    // Two seconds: a list taken would have had five rounds of connect
+    // requests sent to the two addresses by now.
+    StepSocketsUntil({&a, &host, &b}, [] { return false; }, 120);
+
+    EXPECT_EQ(nwDropCounts::Get(nwDropCounts::kAcceptedNotAsked), 2u) << "one refusal at the host, one at B";
+    EXPECT_EQ(nwDropCounts::GetRefusedInput(), 2u) << "counted in what the summary's net dropped adds up";
+    EXPECT_EQ(host.GetOwnSlot(), hostOwnSlot);
+    EXPECT_EQ(host.GetStatus(), nwSocket::kStatusNone);
+    EXPECT_EQ(host.GetExpectedCount(), 0);
+    EXPECT_EQ(b.GetOwnSlot(), 2);
+    EXPECT_EQ(b.GetStatus(), nwSocket::kStatusConnected);
+    EXPECT_EQ(b.GetExpectedCount(), 2);
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        EXPECT_EQ(host.GetConnection(slot), hostSlots[slot]) << "host slot " << slot;
+        EXPECT_EQ(b.GetConnection(slot), bSlots[slot]) << "B's slot " << slot;
+    }
+    EXPECT_EQ(x.Received(), 0) << "no connect request went to a listed stranger";
+    EXPECT_EQ(y.Received(), 0) << "no connect request went to a listed stranger";
+    EXPECT_TRUE(g_udpHostErrors.empty());
+
+    // B vanishes while the host keeps sending to both guests: the host's
+    // history for B fills and B's link fails; A's stays.
+    uint32_t sent = 0;
+    const auto sendToGuests = [&]
+    {
+        for (int slot = 1; slot <= 2; ++slot)
+            host.Send(host.GetConnection(slot), nwConnection::kSendReliable, NumberedTestMsg(sent++, 100));
+    };
+    ASSERT_TRUE(StepSocketsUntil({&host, &a},
+                                 [&]
+                                 {
+                                     sendToGuests();
+                                     return !g_udpHostErrors.empty();
+                                 },
+                                 600));
+    using Error = std::pair<nwConnectionHandle, nwConnection::nwConnectionError>;
+    EXPECT_EQ(g_udpHostErrors, (std::vector<Error>{{toB, nwConnection::kErrorHistoryFull}}));
+    const size_t receivedAtFailure = NumberedTestMsg::s_received.size();
+    StepSocketsUntil({&host, &a},
+                     [&]
+                     {
+                         sendToGuests();
+                         return false;
+                     },
+                     60);
+    EXPECT_EQ(g_udpHostErrors.size(), 1u) << "one failure, B's";
+    EXPECT_EQ(host.GetStatus(), nwSocket::kStatusNone);
+    EXPECT_EQ(host.GetNumConnections(), 1);
+    ASSERT_NE(host.FindConnection(toA), nullptr) << "A's link outlived B's failure";
+    EXPECT_EQ(host.FindConnection(toA)->GetStatus(), nwConnection::kStatusConnected);
+    ASSERT_NE(a.FindConnection(a.GetHostConnection()), nullptr);
+    EXPECT_EQ(a.FindConnection(a.GetHostConnection())->GetStatus(), nwConnection::kStatusConnected);
+    EXPECT_GT(NumberedTestMsg::s_received.size(), receivedAtFailure) << "A still hears the host";
+}

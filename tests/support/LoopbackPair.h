@@ -92,6 +92,24 @@ inline std::vector<uint8_t> Frame(unsigned id, const std::vector<uint8_t>& paylo
     return frame;
 }
 
+// The payload of a connection-accepted message as a listening host writes
+// it: the receiver's slot, then each listed peer's address and slot.
+inline std::vector<uint8_t> ListingAcceptedPayload(int slot, const std::vector<nwAddress>& peers,
+                                                   const std::vector<int>& peerSlots)
+{
+    uint8_t bytes[1200] = {};
+    cOutStream out(bytes, sizeof bytes);
+    out.Write(true);
+    out.Write(slot, 32, true);
+    out.Write(static_cast<int>(peers.size()), 32, true);
+    for (size_t i = 0; i < peers.size(); ++i)
+    {
+        out.WriteRaw(nwAddress::kSize, peers[i].Bytes());
+        out.Write(i < peerSlots.size() ? peerSlots[i] : 0, 32, true);
+    }
+    return std::vector<uint8_t>(bytes, bytes + out.NumBytesWritten());
+}
+
 // The payload a message writes (no check bytes, full floats off).
 inline std::vector<uint8_t> Payload(const nwMsg& message, nwSocketHandle socket = 0,
                                     nwConnectionHandle connection = 0)

@@ -47,6 +47,8 @@ public:
 
     void SetListening(bool listening) { m_bListening = listening; }
     void SetExpectedCount(int count) { m_nExpectedCount = count; }
+    // Makes the connection the one Connect opened to the host.
+    void SetHostConnection(nwConnectionHandle handle) { m_hostConnection = handle; }
 
     // Delivers at most max waiting packets; answers how many.
     int Pump(int max = 1 << 20);
