@@ -10,6 +10,7 @@
 // streamed cinematic leaves no slot or pool pointing at it.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "core/dcast.h"
 #include "engine/audio/eAudio.h"
 #include "engine/platform/wii/eVideo.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -35,7 +36,7 @@ void CheckCinematic(const gcCinematic& cinematic, const gcCinematic& copy)
     const cBaseArrayT<gcCinematicEvent>& events = cinematic.GetEvents();
     for (int i = 0; i < events.GetSize(); ++i)
     {
-        const gcCinematicEvent* event = events[i];
+        const cBase* event = events.GetData()[i];
         if (event && (!event->IsA(gcCinematicEvent::Type()) || event->GetOwner() != &cinematic))
             std::abort();
     }
@@ -82,8 +83,9 @@ void ReadConfigs(uint8_t selector, cFile& file)
             const auto& configs = static_cast<gcStreamedCinematicConfigGroup*>(object)->GetConfigs();
             for (int i = 0; i < configs.GetSize(); ++i)
             {
-                const gcStreamedCinematicConfig* config = configs[i];
-                if (config && !config->IsA(gcStreamedCinematicConfig::Type()))
+                const cBase* element = configs.GetData()[i];
+                const auto* config = dcast<const gcStreamedCinematicConfig*>(element);
+                if (element && !config)
                     std::abort();
                 if (config)
                     (void)config->GetInitiator().Get();

@@ -7,6 +7,7 @@
 // and a deleted cinematic leaves no slot or factory pointing at it.
 #include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "core/dcast.h"
 #include "engine/audio/eAudio.h"
 #include "engine/platform/wii/eVideo.h"
 #include "fuzz/support/FuzzDisc.h"
@@ -58,8 +59,9 @@ void ReadConfigGroup(cFile& file)
         const cBaseArrayT<gcStreamedCinematicConfig>& configs = group->GetConfigs();
         for (int i = 0; i < configs.GetSize(); ++i)
         {
-            const gcStreamedCinematicConfig* config = configs[i];
-            if (config && !config->IsA(gcStreamedCinematicConfig::Type()))
+            const cBase* element = configs.GetData()[i];
+            const auto* config = dcast<const gcStreamedCinematicConfig*>(element);
+            if (element && !config)
                 std::abort();
             if (config)
                 (void)config->GetInitiator().Get();

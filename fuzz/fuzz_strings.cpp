@@ -208,7 +208,8 @@ void Exercise(cBase* read, const World& world)
     {
         eSurfacePropertyRef pair;
         static_cast<const gcDesiredSurfaceProperty*>(read)->GetSubObject(&pair);
-        if (pair.Get() && !pair.Get()->IsA(eSurfacePropertyTable::Type()))
+        const cObject* owner = pair.GetOwnerHandle().cHandle::Get();
+        if (owner && !owner->IsA(eSurfacePropertyTable::Type()))
             std::abort();
     }
 }

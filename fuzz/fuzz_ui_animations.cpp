@@ -1,13 +1,16 @@
 // Any bytes after a selector byte as the object file of a UI animation.
 // Whatever the bytes, the reader stays inside the file; the animation it
-// leaves takes a reset, after which no node is empty and every handle or
-// string track has one value per key time, in ascending order. Then a copy
-// and a visit; then keys found, made and removed at times taken from the
+// leaves takes a reset, after which no node is empty, every handle or
+// string track has one value per key time and every track's key times
+// ascend. Then a copy and a visit; then keys found, made (each found again
+// at the time it holds: a float key made inside a loop region's repeats
+// lies in the region's first pass) and removed at times taken from the
 // selector; then the animation played on an instance's root for a few
 // updates, looping (selector bit 0) or not, with a blend from bits 1-3, in
 // a running game whose dynamic pool holds the states; every attribute it
 // writes stays finite.
 #include "core/cManager.h"
+#include "core/cSaturate.h"
 #include "fuzz/support/FuzzScriptFile.h"
 #include "game/ui/gcUIAnimation.h"
 #include "game/ui/gcUIAnimationHandler.h"
@@ -36,15 +39,28 @@ public:
     int events = 0;
 };
 
+template <class Time>
+void CheckAscending(const cArray<Time>& times)
+{
+    for (int i = 1; i < times.GetSize(); ++i)
+        if (!(times[i - 1] <= times[i]))
+            std::abort();
+}
+
 template <class Value>
 void CheckKeys(const gcUIAnimationTrackKeysT<Value>& track)
 {
-    const cArray<cTimeValue>& times = track.GetTimes();
-    if (times.GetSize() != track.GetValues().GetSize())
+    if (track.GetTimes().GetSize() != track.GetValues().GetSize())
         std::abort();
-    for (int i = 1; i < times.GetSize(); ++i)
-        if (times[i] < times[i - 1])
-            std::abort();
+    CheckAscending(track.GetTimes());
+}
+
+// The tick of key i: a float key's time in whole ticks; asked, the time it
+// was made at, on the other tracks.
+int KeyTicks(gcUIAnimationTrack& track, int key, int asked)
+{
+    const eDataGraph* graph = track.GetGraph();
+    return graph ? cFloatToInt(graph->m_xValues[key]) : asked;
 }
 
 void Check(const gcUIAnimation& animation)
@@ -59,7 +75,7 @@ void Check(const gcUIAnimation& animation)
             std::abort();
         for (int t = 0; t < node->GetTracks().GetSize(); ++t)
         {
-            const gcUIAnimationTrack* track = node->GetTracks()[t];
+            gcUIAnimationTrack* track = node->GetTracks()[t];
             if (!track)
                 continue;
             if (track->GetLength() > node->GetLength())
@@ -68,6 +84,8 @@ void Check(const gcUIAnimation& animation)
                 CheckKeys(*static_cast<const gcUIAnimationTrackHandle*>(track));
             else if (track->IsA(gcUIAnimationTrackStringHandle::Type()))
                 CheckKeys(*static_cast<const gcUIAnimationTrackStringHandle*>(track));
+            else if (const eDataGraph* graph = track->GetGraph())
+                CheckAscending(graph->m_xValues);
         }
     }
 }
@@ -85,11 +103,11 @@ void EditKeys(gcUIAnimation& animation, const int times[2])
                 continue;
             bool created = false;
             const int made = track->FindOrCreateKey(times[0], &created);
-            if (made >= track->GetNumKeys() || (created && track->FindKey(times[0]) < 0))
+            if (made >= track->GetNumKeys() || (created && track->FindKey(KeyTicks(*track, made, times[0])) < 0))
                 std::abort();
-            track->FindOrCreateKey(times[1], &created);
+            const int second = track->FindOrCreateKey(times[1], &created);
             if (created)
-                track->RemoveKey(track->FindKey(times[1]));
+                track->RemoveKey(track->FindKey(KeyTicks(*track, second, times[1])));
             track->RemoveKey(-1);
             track->RemoveKey(track->GetNumKeys());
         }

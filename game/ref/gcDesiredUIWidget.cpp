@@ -2,6 +2,7 @@
 
 #include "core/cReadBlock.h"
 #include "core/cStr.h"
+#include "core/dcast.h"
 #include "game/ref/gcDesiredObjectHelper.h"
 #include "game/ui/gcUITemplate.h"
 #include "game/ui/gcUITemplateInstance.h"
@@ -92,8 +93,8 @@ void gcDesiredUIWidget::GetText(char* out, int capacity) const
         cStrCat(out, ".", capacity);
         m_widget.m_template.GetName(name);
         cStrCat(out, name, capacity);
-        const gcUITemplate* named = static_cast<const gcUITemplate*>(m_widget.m_template.Get());
-        if (m_widget.m_relation == 0 && named && named->IsA(gcUITemplate::Type()))
+        const gcUITemplate* named = dcast<const gcUITemplate*>(m_widget.m_template.Get());
+        if (m_widget.m_relation == 0 && named)
         {
             const gcUIWidget* widget = named->FindWidget(m_widget.m_widget);
             if (m_widget.m_widget == 0)

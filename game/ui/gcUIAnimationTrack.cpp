@@ -390,9 +390,8 @@ bool gcUIAnimationTrackKeysT<Value>::ReadKeys(cReadBlock& block, unsigned valueS
         int ticks = 0;
         ok = block.Read(ticks);
         m_times[static_cast<int>(i)] = ticks;
-        // Playback searches the times: they may not go back.
-        ok = ok && (i == 0 || m_times[static_cast<int>(i) - 1] <= ticks);
     }
+    ok = ok && KeyTimesAscend(m_times);
     uint32_t entries = 0;
     ok = ok && block.Read(entries) && entries == keys && block.CanHold(entries, valueSize);
     if (ok)
@@ -425,10 +424,18 @@ template class gcUIAnimationTrackKeysT<gcStringTableEntry>;
 
 bool gcUIAnimationTrackFloat::Read(cFile& file, cMemPool* pool)
 {
-    // The track stands whatever its graph's block holds.
+    // The track stands whatever else its graph's block holds, but not with
+    // key times that go back or are no number: it is then refused and keeps
+    // no keys.
     return ReadTrack(file, [&](cReadBlock&) {
         m_graph.Read(file, pool);
-        return true;
+        if (KeyTimesAscend(m_graph.m_xValues))
+            return true;
+        m_graph.m_xValues.RemoveAll();
+        m_graph.m_curveTypes.RemoveAll();
+        m_graph.m_loopRegions.RemoveAll();
+        m_graph.m_values.RemoveAll();
+        return false;
     });
 }
 

@@ -15,7 +15,9 @@
 #include "engine/graph/eDataGraph.h"
 #include "game/ref/gcString.h"
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 class gcUIWidgetInstance;
 class cType;
@@ -109,6 +111,23 @@ protected:
     cTimeValue LocalTime(cTimeValue time, bool loop) const;
     // The length of a track whose last key is at lastKey (0 without keys).
     static cTimeValue KeyedLength(const cArray<cTimeValue>& times);
+    // Playback and the key searches expect ascending key times: true when
+    // each time is at or after the one before it. A stored track whose
+    // times go back is refused, as is a float track with a time that is no
+    // number (it has no place on the time line).
+    template <class Time>
+    static bool KeyTimesAscend(const cArray<Time>& times)
+    {
+        for (int i = 0; i < times.GetSize(); ++i)
+        {
+            if constexpr (std::is_floating_point_v<Time>)
+                if (std::isnan(times[i]))
+                    return false;
+            if (i > 0 && times[i] < times[i - 1])
+                return false;
+        }
+        return true;
+    }
 
     gcKeyType m_keyType = kPositionX;
     cTimeValue m_length = 0;

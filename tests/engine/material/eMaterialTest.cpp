@@ -100,16 +100,16 @@ TEST_F(MaterialTest, PropertiesFollowTheTemplateWhenItsStampChanges)
     m->Reset(&m_pool, false);
     EXPECT_EQ(m->m_nRevisionStamp, 5u);
     ASSERT_EQ(m->m_properties.GetSize(), 3);
-    auto* p0 = static_cast<eMaterialPropertyVec1*>(m->m_properties[0]);
+    auto* p0 = m->m_properties[0];
     auto* p1 = m->m_properties[1];
-    auto* p2 = static_cast<eMaterialPropertyVec3*>(m->m_properties[2]);
+    auto* p2 = m->m_properties[2];
     ASSERT_EQ(p0->GetType(), eMaterialPropertyVec1::Type());
-    EXPECT_EQ(p0->m_value[0], 11.0f) << "its own value";
+    EXPECT_EQ(static_cast<eMaterialPropertyVec1*>(p0)->m_value[0], 11.0f) << "its own value";
     ASSERT_EQ(p1->GetType(), eMaterialPropertyColor::Type());
     EXPECT_EQ(static_cast<eMaterialPropertyColor*>(p1)->m_color.GetARGB(), 0xFFFFFFFFu) << "the default";
     EXPECT_NE(p1, t->m_properties[1]) << "a copy";
     ASSERT_EQ(p2->GetType(), eMaterialPropertyVec3::Type());
-    EXPECT_EQ(p2->m_value[0], 33.0f);
+    EXPECT_EQ(static_cast<eMaterialPropertyVec3*>(p2)->m_value[0], 33.0f);
     EXPECT_NE(p2, old0) << "copies replace the old list";
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(m->m_properties[i]->GetOwner(), m);

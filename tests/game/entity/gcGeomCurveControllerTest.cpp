@@ -3,6 +3,7 @@
 // geometry handed to the beam, "OnCollide" on every update with a hit, and
 // the target group.
 #include "core/cManager.h"
+#include "core/dcast.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/effects/eGeomCurve.h"
 #include "engine/effects/eGeomCurveTemplate.h"
@@ -339,8 +340,8 @@ TEST_F(GeomCurveControllerTest, AnOnCollideScriptMayResetOrDeleteItsOwner)
         gcEntity* owner = EntityOf(t);
         owner->SetEntityFlags(owner->GetEntityFlags() | gcEntity::kFlagMovable);
         ASSERT_NE(owner->GetSubGeomController(0), nullptr);
-        auto* curve = static_cast<eGeomCurve*>(owner->GetSubGeom(0));
-        ASSERT_TRUE(curve && curve->IsA(eGeomCurve::Type()));
+        auto* curve = dcast<eGeomCurve*>(owner->GetSubGeom(0));
+        ASSERT_NE(curve, nullptr);
         curve->SetGeomFlagsOnOff(eGeom::kFlagActive, 0);
         curve->m_bHit = true;
         const cHandle handle(owner);

@@ -1,6 +1,7 @@
 // The particle-system controller: its attractor target, birth-rate changes
 // and spawn requests handed over once, the velocity source chosen when the
 // system is hung and fed every update, and the target group.
+#include "core/dcast.h"
 #include "engine/anim/eDynamicModel.h"
 #include "engine/effects/eParticleBin.h"
 #include "engine/effects/eGeomTrail.h"
@@ -157,7 +158,7 @@ TEST_F(ParticleSystemControllerTest, TheVelocitySourceIsTheNearestMovedAncestor)
     child->AttachToParent(parent, -1, mOCS::Identity(), false);
 
     child->AttachSubGeom(0);
-    auto* system = static_cast<eParticleSystem*>(child->GetSubGeom(0));
+    auto* system = dcast<eParticleSystem*>(child->GetSubGeom(0));
     auto* controller = static_cast<gcParticleSystemController*>(child->GetSubGeomController(0));
     ASSERT_NE(system, nullptr);
     ASSERT_NE(controller, nullptr);
@@ -190,7 +191,7 @@ TEST_F(ParticleSystemControllerTest, AHungTrailIsSeededOnce)
     config->SetGeomTemplate(cHandleT<eGeomTemplate>(Make<TestTrailTemplate>("Trail")));
     t->GetSubGeomConfigs().InsertAt(0, config);
     gcEntity* entity = EntityOf(t);
-    auto* trail = static_cast<eGeomTrail*>(entity->GetSubGeom(0));
+    auto* trail = dcast<eGeomTrail*>(entity->GetSubGeom(0));
     ASSERT_NE(trail, nullptr);
     ASSERT_TRUE(trail->IsExactlyA(eGeomTrail::Type()));
     EXPECT_EQ(trail->GetAddCount(), 0);

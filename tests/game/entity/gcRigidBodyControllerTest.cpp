@@ -5,6 +5,7 @@
 #include "core/cEndian.h"
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "core/dcast.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "game/save/gcReplicationVisitor.h"
@@ -203,8 +204,8 @@ TEST_F(RigidBodyControllerTest, AnimationDrivesBodyZeroTowardThePose)
     gcEntity* entity = NewEntity(mVec3(0.0f, 0.0f, 3.0f));
     ASSERT_NE(Recording(entity), nullptr);
     GiveBodies(entity, 2);
-    auto* rigid = static_cast<ScriptedRigidBodyController*>(RigidOf(entity));
-    ASSERT_TRUE(rigid->IsA(ScriptedRigidBodyController::Type()));
+    auto* rigid = dcast<ScriptedRigidBodyController*>(RigidOf(entity));
+    ASSERT_NE(rigid, nullptr);
     rigid->animatedPose = entity->GetLocalToWorld();
     rigid->animatedPose.position.Add(mVec3(1.0f, 2.0f, 0.0f));
     rigid->animatedPose.basis.SetHPR(90.0f, 0.0f, 0.0f);

@@ -342,6 +342,9 @@ TEST_F(DesiredUIReferenceTest, Text)
         {7, 0, menu, 0, 7, 0, "Inner.Menu.<none>"},
         {7, 0, menu, 0x30001, 7, 0, "Inner.Menu.???"},
         {7, 0, nullptr, 0x20001, 7, 0, "Inner.<none>"},
+        // A template handle naming an object of another kind: its name, no
+        // widget part.
+        {7, 0, plain, 0x20001, 7, 0, "Inner.Plain"},
         {7, 0, menu, 0x20001, 7, 6, "Inner.Menu.<NextSibling>"},
         {0, 0, menu, 0x20001, 7, 0, "<none>.Menu.Button"},
         {1, 0, menu, 0x20001, 7, 0, "???.Menu.Button"},

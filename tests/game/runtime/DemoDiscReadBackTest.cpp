@@ -2,6 +2,7 @@
 // its loading screens, the renderer configuration, then the map through the loader, which brings in the
 // initial regions with their room sets, rooms, portals and hulls.
 #include "core/cManager.h"
+#include "core/dcast.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eAnimationClip.h"
 #include "engine/anim/eDynamicMesh.h"
@@ -574,14 +575,14 @@ TEST_F(DemoDiscView, ThePlacedEntitiesEnterTheWorldInactive)
         for (int i = 0; i < kDemoNumEntities; ++i)
         {
             SCOPED_TRACE(i);
-            const auto* entity = static_cast<const gcEntity*>(group->FindObject(kDemoEntities[i]));
+            const cObject* found = group->FindObject(kDemoEntities[i]);
             if (slot != kDemoEntityRegion)
             {
-                EXPECT_EQ(entity, nullptr);
+                EXPECT_EQ(found, nullptr);
                 continue;
             }
+            const auto* entity = dcast<const gcEntity*>(found);
             ASSERT_NE(entity, nullptr);
-            ASSERT_TRUE(entity->IsA(gcEntity::Type()));
             EXPECT_STREQ(entity->GetName(), DemoEntity(i).name.c_str());
             const gcEntityTemplate* entityTemplate = entity->GetTemplate().Get();
             ASSERT_NE(entityTemplate, nullptr);
@@ -709,20 +710,18 @@ TEST_F(DemoDiscReadBack, TheLightTemplatesNameTheOmniKindWithoutShadows)
 {
     gcGame* game = MakeGame();
     ASSERT_TRUE(game->Load());
-    const auto* kind = static_cast<const eOmniLightTemplate*>(
+    const auto* kind = dcast<const eOmniLightTemplate*>(
         game->LoadObject(eOmniLightTemplate::Type(), kDemoLightKind, 0, nullptr, false));
     ASSERT_NE(kind, nullptr);
     ASSERT_FALSE(kind->DidLoadFail());
-    ASSERT_TRUE(kind->IsA(eOmniLightTemplate::Type()));
     EXPECT_EQ(kind->GetShadowBufferType(0), 0);
     for (int i = 0; i < kDemoNumLightTemplates; ++i)
     {
         SCOPED_TRACE(i);
-        const auto* lamp = static_cast<const eLightTemplate*>(
+        const auto* lamp = dcast<const eLightTemplate*>(
             game->LoadObject(eLightTemplate::Type(), kDemoLightTemplates[i], 0, nullptr, false));
         ASSERT_NE(lamp, nullptr);
         ASSERT_FALSE(lamp->DidLoadFail());
-        ASSERT_TRUE(lamp->IsA(eLightTemplate::Type()));
         EXPECT_EQ(lamp->m_kindTemplate.Get(), kind);
         EXPECT_EQ(lamp->m_nLightMode, 1);
         EXPECT_EQ(lamp->m_color, eColor(DemoLightTemplate(i).settings.color));

@@ -2,6 +2,7 @@
 // and material read back through the runtime's own readers, and the map
 // running with them: plus opens the dialog, which pauses the map, the D-pad
 // moves its focus and A closes it through its close animation.
+#include "core/dcast.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/material/eMaterial.h"
 #include "engine/material/eMaterialTemplate.h"
@@ -94,9 +95,8 @@ std::vector<const gcUIWidget*> Children(const gcUIWidget* node)
 // The animation a handler plays on its widget's own dialog, at once.
 void ExpectPlays(const gcMessageHandler* handler, const cGUID& animation)
 {
-    const auto* action = static_cast<const gcDoUIPlayAnimation*>(OnlyAction(handler));
+    const auto* action = dcast<const gcDoUIPlayAnimation*>(OnlyAction(handler));
     ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(action->IsA(gcDoUIPlayAnimation::Type()));
     auto* play = const_cast<gcDoUIPlayAnimation*>(action);
     const gcUIAnimation* played = play->GetAnimation().Get();
     ASSERT_NE(played, nullptr);
@@ -214,9 +214,8 @@ TEST_F(DemoPauseReadBack, TheDialogTemplateHoldsItsWordsBarsHandlersAndAnimation
     }
     // Confirming Resume hides the dialog; Options gaining the focus slides
     // the bars on to its rows, losing it slides them back.
-    const auto* hide = static_cast<const gcDoUIHideDialog*>(OnlyAction(HandlerOf(texts[1]->GetHandlers(), kConfirm)));
+    const auto* hide = dcast<const gcDoUIHideDialog*>(OnlyAction(HandlerOf(texts[1]->GetHandlers(), kConfirm)));
     ASSERT_NE(hide, nullptr);
-    ASSERT_TRUE(hide->IsA(gcDoUIHideDialog::Type()));
     EXPECT_EQ(hide->GetMode(), 0) << "its own dialog";
     EXPECT_EQ(HandlerOf(texts[1]->GetHandlers(), kFocusGained), nullptr);
     ExpectPlays(HandlerOf(texts[2]->GetHandlers(), kFocusGained), kDemoPauseGrowAnimation);
@@ -327,16 +326,16 @@ TEST_F(DemoPauseRun, PlusOpensTheDialogThatPausesTheMapAndTheScriptNavigatesAndC
     // the full-screen interface.
     const gcEvent& updated = watch->GetEvent(gcTimer::kUpdated);
     ASSERT_EQ(updated.GetActions().GetSize(), 1);
-    auto* check = static_cast<gcDoEvaluation*>(updated.GetActions()[0]);
-    ASSERT_TRUE(check && check->IsA(gcDoEvaluation::Type()));
+    auto* check = dcast<gcDoEvaluation*>(updated.GetActions()[0]);
+    ASSERT_NE(check, nullptr);
     const gcEvent& completed = watch->GetEvent(gcTimer::kCompleted);
     ASSERT_EQ(completed.GetActions().GetSize(), 1);
     EXPECT_TRUE(completed.GetActions()[0]->IsA(gcDoEvaluation::Type()));
     ASSERT_NE(check->GetCondition(), nullptr);
     EXPECT_TRUE(check->GetCondition()->IsA(gcValControllerState::Type()));
     ASSERT_EQ(check->GetThen().GetSize(), 1);
-    auto* show = static_cast<gcDoUIShowDialog*>(check->GetThen()[0]);
-    ASSERT_TRUE(show && show->IsA(gcDoUIShowDialog::Type()));
+    auto* show = dcast<gcDoUIShowDialog*>(check->GetThen()[0]);
+    ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->GetSelector(), 2) << "the full-screen interface";
     gcUITemplate* pause = show->GetTemplate().Get(true);
     ASSERT_NE(pause, nullptr);

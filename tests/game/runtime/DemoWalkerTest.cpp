@@ -1,5 +1,6 @@
 // The demo disc's walker: its files read back through the runtime's own
 // readers.
+#include "core/dcast.h"
 #include "engine/anim/eAnimation.h"
 #include "engine/anim/eAnimationClip.h"
 #include "engine/anim/eAnimationClipConfig.h"
@@ -91,9 +92,8 @@ TEST_F(DemoWalkerReadBack, TheTemplateBringsInTheModelTheWalkAndTheMachine)
     const auto* walker = Load<gcEntityTemplate>(kDemoWalkerTemplate);
     ASSERT_NE(walker, nullptr);
     // A skeletal model: the root the walk moves and the body on it.
-    const auto* model = static_cast<const eDynamicModelTemplate*>(walker->GetGeomTemplate().Get());
+    const auto* model = dcast<const eDynamicModelTemplate*>(walker->GetGeomTemplate().Get());
     ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(model->IsA(eDynamicModelTemplate::Type()));
     const eDynamicMesh* mesh = model->GetDynamicMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->m_nodes.GetSize(), 2);
@@ -164,9 +164,8 @@ TEST_F(DemoWalkerReadBack, TheMachineStartsTheWalkAndSteersItFromTheStick)
         SCOPED_TRACE(i);
         const auto* set = static_cast<const gcDoSetValue*>(update->GetActions()->GetActions()[i]);
         EXPECT_EQ(set->GetOperation(), gcDoSetValue::kAssign);
-        const auto* target = static_cast<const gcValEntityControllerVariable*>(set->GetTarget());
+        const auto* target = dcast<const gcValEntityControllerVariable*>(set->GetTarget());
         ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(target->IsA(gcValEntityControllerVariable::Type()));
         EXPECT_EQ(target->GetVariable(), expected[i].variable);
         ASSERT_NE(set->GetSource(), nullptr);
         EXPECT_EQ(set->GetSource()->GetType(), expected[i].source);

@@ -3,6 +3,7 @@
 // the stored region states it takes from saves and peers.
 #include "engine/audio/eAudio.h"
 #include "core/cEnumeration.h"
+#include "core/dcast.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/world/ePoint.h"
 #include "engine/world/ePointGroup.h"
@@ -513,7 +514,7 @@ TEST_F(MapTest, ReferencesTheMapReadBeforeARegionFollowItAsItStreamsOutAndBackIn
         EXPECT_EQ(map->FindObject(ePoint::Type(), point, false), pointStandIn);
     };
     const auto regionB = [&] {
-        const auto* p = static_cast<const ePoint*>(pointNamed.Get());
+        const auto* p = dcast<const ePoint*>(pointNamed.Get());
         ASSERT_NE(p, nullptr);
         EXPECT_NE(p, pointStandIn);
         EXPECT_EQ(p->GetType(), ePoint::Type());
@@ -523,7 +524,7 @@ TEST_F(MapTest, ReferencesTheMapReadBeforeARegionFollowItAsItStreamsOutAndBackIn
         EXPECT_FLOAT_EQ(p->m_frame.position.x, at[0]);
         EXPECT_FLOAT_EQ(p->m_frame.position.y, at[1]);
         EXPECT_FLOAT_EQ(p->m_frame.position.z, at[2]);
-        const auto* entity = static_cast<const gcEntity*>(entityNamed.Get());
+        const auto* entity = dcast<const gcEntity*>(entityNamed.Get());
         ASSERT_NE(entity, nullptr);
         EXPECT_NE(entity, entityStandIn);
         EXPECT_EQ(entity->GetType(), gcEntity::Type());

@@ -2,6 +2,7 @@
 // without tracks gone, lengths one update step past the last key), making,
 // finding and removing keys, the key-type table, and damaged files (refused
 // cleanly, keeping no keys).
+#include "core/cSaturate.h"
 #include "engine/config/eConfigBase.h"
 #include "game/ui/gcUIAnimation.h"
 #include "game/ui/gcUIAnimationTrack.h"
@@ -9,6 +10,7 @@
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TestUI.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -188,40 +190,45 @@ TEST_F(UIAnimationTest, KeysAreMadeInOrderAndTakeTheirNeighboursValues)
 }
 
 // A float track's keys are whole ticks: a last key beyond the tick range or
-// infinite saturates (the longest track, or the shortest); one that is not a
-// number gives a track of no length (0); the track still finds, makes and
-// plays its keys.
+// infinite saturates (the longest track, or the shortest: the keys before a
+// last key that far down lie as far down, as times may not go back); a
+// length that is not a number (an infinite span played once more no times)
+// gives a track of no length (0); the track still finds, makes and plays
+// its keys.
 TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
 {
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kNone = std::numeric_limits<int>::min() + 20; // the smallest tick plus a step
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case
     {
         const char* name;
-        float last;
+        std::vector<float> xs;
         int length;
+        std::vector<std::array<int32_t, 3>> loopRegions;
     };
     const Case cases[] = {
-        {"2^31", 2147483648.0f, kMax},
-        {"3e9", 3.0e9f, kMax},
-        {"+inf", std::numeric_limits<float>::infinity(), kMax},
-        {"-3e9", -3.0e9f, kNone},
-        {"-inf", -std::numeric_limits<float>::infinity(), kNone},
-        {"NaN: no length, never a negative one", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"2^31", {0, 100, 2147483648.0f}, kMax, {}},
+        {"3e9", {0, 100, 3.0e9f}, kMax, {}},
+        {"+inf", {0, 100, kInf}, kMax, {}},
+        {"-3e9", {-kInf, -3.0e9f}, kNone, {}},
+        {"-inf", {-kInf}, kNone, {}},
+        {"NaN: no length, never a negative one", {-kInf, kInf}, 0, {{0, 1, 1}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         bool ok = false;
         uint32_t marker = 0;
-        gcUIAnimationTrackFloat* track =
-            ReadTrack<gcUIAnimationTrackFloat>(FloatTrack(Track::kOpacity, {0, 100, c.last}, {1, 0.5f, 0}), &ok, &marker);
+        UIFiles::Track stored = FloatTrack(Track::kOpacity, c.xs, std::vector<float>(c.xs.size(), 0.5f));
+        stored.loopRegions = c.loopRegions;
+        gcUIAnimationTrackFloat* track = ReadTrack<gcUIAnimationTrackFloat>(stored, &ok, &marker);
         ASSERT_TRUE(ok);
         EXPECT_EQ(marker, kMarker);
         track->Reset(Pool(), true);
         EXPECT_EQ(int{track->GetLength()}, c.length);
-        EXPECT_EQ(track->FindKey(100), 1);
-        EXPECT_EQ(track->FindKey(kMax), c.length == kMax ? 2 : -1);
+        for (float x : c.xs)
+            EXPECT_GE(track->FindKey(cFloatToInt(x)), 0) << x;
         cTestUIWidgetInstance widget;
         for (int time : {0, 50, 100, kMax})
             track->Apply(time, 0, true, 1.0f, &widget);
@@ -230,6 +237,7 @@ TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
         EXPECT_TRUE(created);
         EXPECT_GE(made, 0);
         EXPECT_LT(made, track->GetNumKeys());
+        EXPECT_EQ(track->FindKey(200), made);
         delete track;
     }
 
@@ -240,6 +248,43 @@ TEST_F(UIAnimationTest, FloatKeysBeyondTheTickRangeSaturate)
     a.nodes = {node};
     CheckOrWriteSeed(FuzzCorpusRoot() / "fuzz_ui_animations" / "infinite_last_key",
                      SelectorSeed(1, [&](ObjectFileWriter& w) { UIFiles::AnimationBlock(w, a); }));
+}
+
+// Float tracks read key times that never go back, equal ones included, as
+// handle and string tracks do (times going back are refused with the
+// damaged tracks below); every stored key is found, and so is a key made
+// among them.
+TEST_F(UIAnimationTest, FloatTracksReadOrderedTimesAndFindTheKeysMadeOnThem)
+{
+    struct Case
+    {
+        const char* name;
+        Track::gcKeyType keyType;
+        std::vector<float> xs;
+    };
+    const Case cases[] = {
+        {"offset z, two keys on one tick", Track::kOffsetZ, {0, 100, 100, 200}},
+        {"height, tiny and huge times", Track::kHeight, {3.4e-43f, 3.9e-34f, 1.6e29f}},
+        {"height, below zero and within ticks", Track::kHeight, {-50, 0.25f, 0.75f, 603.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        uint32_t marker = 0;
+        gcUIAnimationTrackFloat* track = ReadTrack<gcUIAnimationTrackFloat>(
+            FloatTrack(c.keyType, c.xs, std::vector<float>(c.xs.size(), 1.0f)), &ok, &marker);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(marker, kMarker);
+        ASSERT_EQ(track->GetNumKeys(), static_cast<int>(c.xs.size()));
+        for (float x : c.xs)
+            EXPECT_GE(track->FindKey(cFloatToInt(x)), 0) << x;
+        bool created = false;
+        EXPECT_GE(track->FindOrCreateKey(603, &created), 0);
+        EXPECT_TRUE(created);
+        EXPECT_GE(track->FindKey(603), 0);
+        delete track;
+    }
 }
 
 TEST_F(UIAnimationTest, KeyTypesReadAndWriteTheirAttributes)
@@ -317,6 +362,13 @@ TEST_F(UIAnimationTest, DamagedTracksAreRefusedWithNoKeys)
     }
     cases.push_back({"handle times going back", handle({0, 200, 100})});
     cases.push_back({"string times going back", strings({300, 100})});
+    // Float tracks keep their times in their graph; the same rule holds.
+    cases.push_back({"offset z times going back", FloatTrack(Track::kOffsetZ, {0, 200, 100}, {0, 1, 2})});
+    cases.push_back({"height times going back", FloatTrack(Track::kHeight, {3.4e-43f, 1.6e29f, 3.9e-34f}, {5, 6, 7})});
+    cases.push_back({"a time that is no number after a key",
+                     FloatTrack(Track::kOpacity, {0, 100, std::numeric_limits<float>::quiet_NaN()}, {1, 0.5f, 0})});
+    cases.push_back({"a lone time that is no number",
+                     FloatTrack(Track::kOpacity, {std::numeric_limits<float>::quiet_NaN()}, {1})});
     {
         UIFiles::Track t = handle({0});
         t.timeCount = 0x40000000;
@@ -341,10 +393,13 @@ TEST_F(UIAnimationTest, DamagedTracksAreRefusedWithNoKeys)
     {
         bool ok = true;
         uint32_t marker = 0;
-        gcUIAnimationTrack* track =
-            c.track.typeId == UIFiles::kTrackHandleTypeId
-                ? static_cast<gcUIAnimationTrack*>(ReadTrack<gcUIAnimationTrackHandle>(c.track, &ok, &marker))
-                : ReadTrack<gcUIAnimationTrackStringHandle>(c.track, &ok, &marker);
+        gcUIAnimationTrack* track = nullptr;
+        if (c.track.typeId == UIFiles::kTrackHandleTypeId)
+            track = ReadTrack<gcUIAnimationTrackHandle>(c.track, &ok, &marker);
+        else if (c.track.typeId == UIFiles::kTrackStringTypeId)
+            track = ReadTrack<gcUIAnimationTrackStringHandle>(c.track, &ok, &marker);
+        else
+            track = ReadTrack<gcUIAnimationTrackFloat>(c.track, &ok, &marker);
         EXPECT_FALSE(ok) << c.name;
         EXPECT_EQ(marker, kMarker) << c.name << ": the block is passed over whole";
         EXPECT_EQ(track->GetNumKeys(), 0) << c.name;

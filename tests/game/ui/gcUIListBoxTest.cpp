@@ -5,6 +5,7 @@
 // again, and the list box's stored block.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "core/dcast.h"
 #include "engine/input/eInputJoystick.h"
 #include "engine/input/eInputKeyboard.h"
 #include "engine/input/eInputMouse.h"
@@ -121,8 +122,8 @@ protected:
     {
         dialog = ui.OpenDialog(t);
         EXPECT_NE(dialog, nullptr);
-        auto* list = static_cast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
-        EXPECT_TRUE(list && list->IsA(gcUIListBoxInstance::Type()));
+        auto* list = dcast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
+        EXPECT_NE(list, nullptr);
         cListSubscriber* source = list->GetSource();
         EXPECT_TRUE(source && source->IsAttached()) << "shown: attached";
         for (int i = 0; i < count; ++i)
@@ -504,8 +505,8 @@ TEST_F(UIListBoxTest, ARestoredListAnswersItsNavigationFromAFreshSelection)
         ASSERT_TRUE(RestoreLayer(saved));
         dialog = ui.GetFirstDialog();
         ASSERT_NE(dialog, nullptr);
-        list = static_cast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
-        ASSERT_TRUE(list && list->IsA(gcUIListBoxInstance::Type()));
+        list = dcast<gcUIListBoxInstance*>(dialog->GetWidget(Sub(kList)));
+        ASSERT_NE(list, nullptr);
         EXPECT_EQ(dialog->GetFocusedWidget(), list);
         EXPECT_TRUE(list->CapturesFocus());
         EXPECT_FALSE(list->GetSource()->IsAttached()) << "the restore runs nothing";

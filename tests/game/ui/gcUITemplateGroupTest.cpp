@@ -1,5 +1,6 @@
 // UI templates stored in files of their own, listed by the game's group of
 // UI templates: loading the game loads them, and they are found by GUID.
+#include "core/dcast.h"
 #include "game/script/gcGroups.h"
 #include "game/ui/gcUIDialog.h"
 #include "tests/game/runtime/GamePhaseFixture.h"
@@ -32,7 +33,7 @@ TEST_F(UITemplateGroupTest, AGameLoadsTheTemplatesItsGroupLists)
 
     gcGame* game = MakeGame();
     ASSERT_TRUE(game->Load());
-    const auto* menu = static_cast<const gcUITemplate*>(game->FindObject(gcUITemplate::Type(), kMenu, false));
+    const auto* menu = dcast<const gcUITemplate*>(game->FindObject(gcUITemplate::Type(), kMenu, false));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsExactlyA(gcUITemplate::Type()));
     EXPECT_TRUE(menu->IsLoaded());
@@ -41,7 +42,7 @@ TEST_F(UITemplateGroupTest, AGameLoadsTheTemplatesItsGroupLists)
     EXPECT_EQ(menu->GetWidgets().GetSize(), 4);
     EXPECT_NE(menu->FindWidget(UITemplateBuilder::Sub(3)), nullptr);
 
-    const auto* dialog = static_cast<const gcUIDialog*>(game->FindObject(gcUITemplate::Type(), kPopup, false));
+    const auto* dialog = dcast<const gcUIDialog*>(game->FindObject(gcUITemplate::Type(), kPopup, false));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->IsExactlyA(gcUIDialog::Type()));
     EXPECT_FALSE(dialog->DidLoadFail());
