@@ -1,7 +1,9 @@
 // Editing a walkable floor: the bytes choose a small floor and then a
 // sequence of steps, each of which must leave the mesh whole (the tests'
 // container check) with every triangle still facing up (simplification
-// repairs only around what it changed, so the mesh need not be Delaunay);
+// repairs only around what it changed, so the mesh need not be Delaunay; a
+// sliver whose corner lies within the coincidence distance of the line
+// through its other two is a segment to the mesh and has no facing);
 // after the steps, path queries cross the floor corner to corner (no mark
 // may stay, a path found runs between the points asked for); at the end
 // every obstacle is released and the emptied container must give the pool
@@ -43,6 +45,7 @@
 #include <cmath>
 #include "tests/support/NavMeshCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,19 +77,37 @@ struct EditObstacles
     }
 };
 
+// Positions closer than this on every axis are one point to the mesh.
+constexpr double kEditCoincidence = 0.00001;
+
+// The triangle, seen from above, runs clockwise: its corner off its longest
+// side lies across that side's line by more than the coincidence distance.
+// A corner nearer the line than that lies on it as far as the mesh can
+// tell, so the sliver's facing is the rounding of its corners, not a turn.
+bool EditTurnedOver(const eNavTri* t)
+{
+    eNavVert* v[3];
+    t->GetVerts(v);
+    double x[3], y[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        x[k] = v[k]->pos.x;
+        y[k] = v[k]->pos.y;
+    }
+    const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k)
+        longest = std::max(longest, std::hypot(x[(k + 1) % 3] - x[k], y[(k + 1) % 3] - y[k]));
+    return -cross > kEditCoincidence * longest;
+}
+
 void CheckEdit(const eNavContainer& c, const char* when, int step)
 {
     std::string faults = NavContainerFaults(c);
     for (const auto& entry : c.trisById)
         for (const eNavTri* t : entry.value)
-        {
-            eNavVert* v[3];
-            t->GetVerts(v);
-            mVec3 n;
-            n.MakeNormal(v[0]->pos, v[1]->pos, v[2]->pos);
-            if (faults.empty() && n.z < 0.0f)
+            if (faults.empty() && EditTurnedOver(t))
                 faults = "a triangle turned over";
-        }
     if (!faults.empty())
     {
         std::fprintf(stderr, "mesh broken %s (step %d): %s\n", when, step, faults.c_str());

@@ -459,20 +459,29 @@ bool eNavMesh::TessellateTriTri(eTri* tri, const eRawEdge& segment, unsigned, un
             end = c;
     if (!end)
     {
+        // An end within reach of a side or spoke is split into it at the
+        // point on it nearest the end. The end itself may lie off the edge's
+        // line on the side of one of its triangles: split there, the other
+        // triangle's piece between the start and the end would come out
+        // turned over whenever the cut is shorter than its distance from
+        // the line allows.
         eEdge* nearest = nullptr;
         float nearestD2 = kFarDistanceSquared;
+        mVec3 onNearest = segment.end;
         for (eEdge* e : {sides[0], sides[1], sides[2], spokes[0], spokes[1], spokes[2]})
         {
             float d2 = -1.0f;
-            IsPointOnEdge(segment.end, e->pVerts[0]->pos, e->pVerts[1]->pos, nullptr, &d2, 0.0f);
+            mVec3 closest;
+            IsPointOnEdge(segment.end, e->pVerts[0]->pos, e->pVerts[1]->pos, &closest, &d2, 0.0f);
             if (d2 >= 0.0f && d2 <= kInteriorEdgeDistanceSquared && d2 < nearestD2)
             {
                 nearest = e;
                 nearestD2 = d2;
+                onNearest = closest;
             }
         }
         if (nearest)
-            end = TessellateOnEdge(nearest, segment.end, container, &queue, nullptr);
+            end = TessellateOnEdge(nearest, onNearest, container, &queue, nullptr);
         else
         {
             for (eTri* part : parts)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -119,6 +120,25 @@ bool RecordsEdge(const eContainer& c, cHandle h, eEdge* e)
 {
     auto entry = c.edgesByObject.Find(h);
     return entry.IsValid() && entry->value.Contains(e);
+}
+
+// The corners of every triangle whose normal points down, or "".
+std::string TurnedOver(const eContainer& c)
+{
+    std::string found;
+    for (eTri* t : NavAllTriangles(c))
+    {
+        eVert* v[3];
+        t->GetVerts(v);
+        mVec3 n;
+        n.MakeNormal(v[0]->pos, v[1]->pos, v[2]->pos);
+        if (n.z > 0.0f)
+            continue;
+        for (const eVert* x : v)
+            found += "(" + std::to_string(x->pos.x) + ", " + std::to_string(x->pos.y) + ") ";
+        found += "\n";
+    }
+    return found;
 }
 
 int TestPointsOfColour(uint32_t colour, int from)
@@ -410,6 +430,112 @@ TEST(eNavMeshTessellateTest, BothEndsOnOneEdgeLandOnTheRightHalves)
         EXPECT_TRUE(NavCheckDelaunay(c));
         c.RemoveAll();
     }
+}
+
+// A short cut inside one triangle whose end lies within 0.001 of a spoke
+// of the first split, just across its line: the end is split into the
+// spoke on its line, so the piece of the triangle beyond the spoke between
+// the two ends keeps facing up. The first case is the triangle and cut an
+// edited tilted floor came to (the region's own constraint); the second a
+// flat floor with the start 0.06 from its side and the end 0.003 along the
+// spoke to corner 0 and 0.0008 across it.
+TEST(eNavMeshTessellateTest, ACutEndingBesideASpokeLeavesEveryTriangleFacingUp)
+{
+    struct Case
+    {
+        const char* name;
+        mVec3 corners[3];
+        mVec3 start, end;
+    };
+    const Case cases[] = {
+        {"tilted floor",
+         {mVec3(6, 4, 1.5f), mVec3(4, 4, 1), mVec3(4.83529377f, 3.83529425f, 1.20882344f)},
+         mVec3(4.94509792f, 3.94509816f, 1.23627448f),
+         mVec3(4.94209194f, 3.94445038f, 1.23552299f)},
+        {"flat floor",
+         {mVec3(0, 0, 0), mVec3(4, 0, 0), mVec3(4, 4, 0)},
+         mVec3(2, 0.06f, 0),
+         mVec3(1.99698f, 0.06071f, 0)},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        NavPoolScope pool;
+        eContainer c;
+        eTri* t = c.AddTri(k.corners[0], k.corners[1], k.corners[2], 2, 0.0f, false);
+        ASSERT_NE(t, nullptr);
+        mVec3 a, b;
+        const unsigned ca = eNavMesh::TessellateClassify(t, k.start, &a);
+        const unsigned cb = eNavMesh::TessellateClassify(t, k.end, &b);
+        ASSERT_EQ(ca, eNavMesh::kClassInside);
+        ASSERT_EQ(cb, eNavMesh::kClassInside);
+        const int testPoints = eNavMesh::s_nTestPoints;
+        EXPECT_TRUE(eNavMesh::Tessellate(t, eRawEdge{a, b}, ca, cb, c, false, cHandle()));
+        EXPECT_EQ(eNavMesh::s_nTestPoints, testPoints);
+        EXPECT_TRUE(NavCheckContainer(c));
+        int cuts = 0;
+        for (eEdge* e : c.edges)
+        {
+            if (!e->IsConstrained())
+                continue;
+            ++cuts;
+            const bool fromStart = e->pVerts[0]->pos.ApproxEqual(a, 1e-6f) || e->pVerts[1]->pos.ApproxEqual(a, 1e-6f);
+            const bool toEnd = e->pVerts[0]->pos.ApproxEqual(b, 0.001f) || e->pVerts[1]->pos.ApproxEqual(b, 0.001f);
+            EXPECT_TRUE(fromStart && toEnd);
+            EXPECT_TRUE(e->IsConstrainedStatic());
+        }
+        EXPECT_EQ(cuts, 1);
+        EXPECT_EQ(TurnedOver(c), "");
+        for (eTri* x : NavAllTriangles(c))
+            EXPECT_FALSE(x->flags & eTri::kTestMark);
+        c.RemoveAll();
+    }
+}
+
+// The edits that came to the first case above: a floor of 4 x 4 squares of
+// 2, tilted along x (z = x / 4), with alternating owners; an obstacle's
+// cut, then two of the region's own, each inside the triangle under its
+// start. Every step leaves the mesh whole and facing up.
+TEST(eNavMeshTessellateTest, EditsOfATiltedFloorLeaveEveryTriangleFacingUp)
+{
+    LiveObstacles obstacles;
+    NavPoolScope pool;
+    eContainer c;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+        {
+            const float x0 = 2.0f * static_cast<float>(i), x1 = x0 + 2.0f;
+            const float y0 = 2.0f * static_cast<float>(j), y1 = y0 + 2.0f;
+            const uint8_t id = static_cast<uint8_t>(1 + ((i + j) & 1));
+            const mVec3 a(x0, y0, x0 / 4), b(x1, y0, x1 / 4), d(x1, y1, x1 / 4), e(x0, y1, x0 / 4);
+            ASSERT_NE(c.AddTri(a, b, d, id, 0.0f, false), nullptr);
+            ASSERT_NE(c.AddTri(a, d, e, id, 0.0f, false), nullptr);
+        }
+    struct Cut
+    {
+        mVec3 start, end;
+        bool dynamic;
+    };
+    const Cut cuts[] = {
+        {mVec3(6.90090084f, 1.09909916f, 1.72522521f), mVec3(6.55932188f, 1.1242938f, 1.63983047f), true},
+        {mVec3(4.94444466f, 3.05555558f, 1.23611116f), mVec3(4.83529377f, 3.83529425f, 1.20882344f), false},
+        {mVec3(4.94509792f, 3.94509816f, 1.23627448f), mVec3(4.94209194f, 3.94445038f, 1.23552299f), false},
+    };
+    int step = 0;
+    for (const Cut& k : cuts)
+    {
+        SCOPED_TRACE(++step);
+        eTri* t = TriAt(c, k.start);
+        ASSERT_NE(t, nullptr);
+        mVec3 a, b;
+        const unsigned ca = eNavMesh::TessellateClassify(t, k.start, &a);
+        const unsigned cb = eNavMesh::TessellateClassify(t, k.end, &b);
+        EXPECT_TRUE(eNavMesh::Tessellate(t, eRawEdge{a, b}, ca, cb, c, k.dynamic,
+                                         k.dynamic ? obstacles.h[0] : cHandle()));
+        ASSERT_TRUE(NavCheckContainer(c));
+        EXPECT_EQ(TurnedOver(c), "");
+    }
+    c.RemoveAll();
 }
 
 // An obstacle outline of several segments in one square, released again:
