@@ -886,7 +886,7 @@ private:
     void WriteSounds(cOutStream& out, bool memoryCard, bool full) const;
     bool ReadSounds(cInStream& in, bool memoryCard, bool full, bool apply);
     void WriteMovementState(cOutStream& out, bool full) const;
-    bool ReadMovementState(cInStream& in, bool full, bool apply);
+    bool ReadMovementState(cInStream& in, bool network, bool full, bool apply);
     void WritePlacement(cOutStream& out, bool memoryCard, bool network, bool full) const;
     bool ReadPlacement(cInStream& in, bool memoryCard, bool network, bool full, bool apply);
     void ReplicateControllers(gcReplicationVisitor& visitor);

@@ -28,6 +28,7 @@
 #include "game/net/gcMsgAckEntityState.h"
 #include "game/net/gcMsgInitialEntityReplicationComplete.h"
 #include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetEntityReceive.h"
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
@@ -539,7 +540,8 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     ReadGroup(v, kGroupSubGeoms, [&](cInStream& in, bool apply) { return ReadSubGeoms(in, apply); });
     ReadGroup(v, kGroupSounds, [&](cInStream& in, bool apply) { return ReadSounds(in, memoryCard, full, apply); });
     if (m_pCommonState)
-        ReadGroup(v, kGroupMovement, [&](cInStream& in, bool apply) { return ReadMovementState(in, full, apply); });
+        ReadGroup(v, kGroupMovement,
+                  [&](cInStream& in, bool apply) { return ReadMovementState(in, network, full, apply); });
     // The model's own records, checked on the copy by the model's readers.
     if (animated)
         ReadGroup(v, kGroupAnimation,
@@ -1125,7 +1127,7 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
     }
 }
 
-bool gcEntity::ReadMovementState(cInStream& in, bool full, bool apply)
+bool gcEntity::ReadMovementState(cInStream& in, bool network, bool full, bool apply)
 {
     gcEntityControllerCommonState& state = *m_pCommonState;
     float damping = 0.0f;
@@ -1155,10 +1157,15 @@ bool gcEntity::ReadMovementState(cInStream& in, bool full, bool apply)
         if (!eNavMeshPath::Skip(follower, navPath))
             return false;
         const bool fractions = FollowerFractionsFollow(follower, navPath, state.m_navPath);
-        if (apply)
-            state.m_navPath.Read(in);
-        else
+        if (!apply)
             in = follower;
+        else if (!state.m_navPath.Read(in) && network)
+        {
+            // A record naming a path object this entity does not hold (a
+            // peer naming another entity's path) was passed over; the rest
+            // of the group is still read.
+            gcNetEntityReceive::Count(gcNetEntityReceive::kDropForeignPath);
+        }
         path.Read(in, fractions);
         in.Read(lookAhead, 3, 10, true);
         if (flags & gcEntityControllerCommonState::kLerpMask)
