@@ -500,7 +500,8 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
         WriteGroup(v, kGroupSubGeoms, 1, [&](cOutStream& out) { WriteSubGeoms(out); });
         WriteGroup(v, kGroupSounds, 1, [&](cOutStream& out) { WriteSounds(out, memoryCard, full); });
         if (m_pCommonState)
-            WriteGroup(v, kGroupMovement, 1, [&](cOutStream& out) { WriteMovementState(out, full); });
+            WriteGroup(v, kGroupMovement, 1,
+                       [&](cOutStream& out) { WriteMovementState(out, full, !v.AreNavPathsOmitted()); });
         if (animated)
             WriteGroup(v, kGroupAnimation, 1, [&](cOutStream& out) { m_pModel->WriteAnimationState(0, out, full); });
         if (blended)
@@ -1088,7 +1089,7 @@ bool gcEntity::ReadSounds(cInStream& in, bool memoryCard, bool full, bool apply)
 // ---------------------------------------------------------------------------
 // Movement state
 
-void gcEntity::WriteMovementState(cOutStream& out, bool full) const
+void gcEntity::WriteMovementState(cOutStream& out, bool full, bool navPath) const
 {
     const gcEntityControllerCommonState& state = *m_pCommonState;
     out.Write(state.m_turnDamping.x, 2, 8, true);
@@ -1101,8 +1102,24 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
     // The navigation path goes whole, points and all, before the follower
     // that names it: a reader that lacks its path object (a later run, a
     // peer) makes it again under the same key before it reads the follower.
-    state.m_navPath.Write(out);
-    state.m_pathController.Write(out);
+    // Without it the record says no path, and a follower on that path
+    // follows none: its key would name nothing on the reader, which would
+    // then read the follower's distances differently from how they were
+    // written.
+    const ePath* followed = state.m_navPath.Get();
+    if (navPath || !followed)
+    {
+        state.m_navPath.Write(out);
+        state.m_pathController.Write(out);
+    }
+    else
+    {
+        eNavMeshPath().Write(out);
+        if (state.m_pathController.m_path.Get() == followed)
+            cHandleT<ePath>().Write(out);
+        else
+            state.m_pathController.Write(out);
+    }
     out.Write(state.m_pathLookAheadTime, 3, 10, true);
     if (!(flags & gcEntityControllerCommonState::kLerpMask))
         return;
