@@ -15,6 +15,7 @@
 #include "game/net/gcNetEntityReceive.h"
 #include "network/nwMsgCounts.h"
 #include "tests/game/net/NetGameFixture.h"
+#include "tests/game/net/NetMessageFixture.h"
 #include "tests/game/value/EntityValueFixture.h"
 #include "tests/support/NavMeshFixture.h"
 
@@ -40,14 +41,9 @@ protected:
     void SetUp() override
     {
         EntityValueFixture::SetUp();
-        m_savedMaxConnections = gcNetGame::s_nMaxConnections;
-        m_savedFlags = gcNetGame::s_nFlags;
-        m_savedClientId = gcNetGame::s_nClientId;
-        m_savedServer = gcNetGame::s_hServerConnection;
-        map = cPoolNew<gcMap>(&m_mapPool);
-        ASSERT_EQ(gcMap::s_pMap, map);
-        map->AddFlags(cObject::kFlagLoaded);
-        map->SetFlag(gcMap::kFlagRunning, true);
+        m_saved = NetGameStatics();
+        map = NewRunningMap(m_mapPool);
+        ASSERT_NE(map, nullptr);
         ForgetReplicationPasses();
         nwDropCounts::Reset();
         gcNetReceive::ResetDropCounts();
@@ -66,23 +62,12 @@ protected:
         nwSocket::s_pSockets[0] = nullptr;
         nwNetworkManager::s_hGameSocket = 0;
         ForgetReplicationPasses();
-        gcNetGame::s_nMaxConnections = m_savedMaxConnections;
-        gcNetGame::s_nFlags = m_savedFlags;
-        gcNetGame::s_nClientId = m_savedClientId;
-        gcNetGame::s_hServerConnection = m_savedServer;
+        m_saved.Restore();
         gcNetGame::s_endError = nwConnection::kErrorNone;
         NETHostSetPortMap(-1);
         delete map;
         EntityValueFixture::TearDown();
     }
-    static void ForgetReplicationPasses()
-    {
-        gcEntity::s_pNextNetReplicate = nullptr;
-        gcEntity::s_pNextNetAck = nullptr;
-        for (int slot = 0; slot < gcReplicationGroup::kNumConnections; ++slot)
-            gcEntity::ResetNetConnection(slot);
-    }
-
     // A walker in the world that the peer of the client id drives.
     gcEntity& Walker(int owner, const mVec3& at)
     {
@@ -164,10 +149,7 @@ private:
     NavPoolScope m_navPool;
     std::vector<gcEntity*> m_walkers;
     cDynamicMemPool m_mapPool{"FollowedPathMap", 1024 * 1024, 0};
-    int32_t m_savedMaxConnections = 1;
-    uint32_t m_savedFlags = 0;
-    int32_t m_savedClientId = 0;
-    nwConnectionHandle m_savedServer = 0;
+    NetGameStatics m_saved;
 };
 
 // The host's pathfinder follows its route. A guest that learnt the route's
