@@ -78,6 +78,9 @@ public:
     // A send queue's capacity, and the largest frame (header included) it
     // takes: a frame of kQueueSize bytes or more is refused.
     static constexpr int kQueueSize = 1024;
+    // The largest payload a message may have: with its two bytes of type
+    // and length its frame stays below kQueueSize.
+    static constexpr int kMostPayloadBytes = kQueueSize - 3;
     // The stream a message is written into before it is framed.
     static constexpr int kMessageStreamSize = 1200;
     // Sequence numbers of blocks count modulo 1024 (10 bits).

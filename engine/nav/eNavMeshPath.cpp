@@ -2,6 +2,7 @@
 
 #include "core/cGUID.h"
 #include "core/cInStream.h"
+#include "core/cManager.h"
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
 #include "core/cStr.h"
@@ -177,7 +178,7 @@ bool eNavMeshPath::Skip(cInStream& stream, RecordSummary& summary)
     return true;
 }
 
-void eNavMeshPath::Read(cInStream& stream)
+bool eNavMeshPath::Read(cInStream& stream)
 {
     cInStream probe = stream;
     RecordSummary summary;
@@ -185,35 +186,44 @@ void eNavMeshPath::Read(cInStream& stream)
     {
         stream.bitPos = stream.size * 8;
         stream.overrun = true;
-        return;
+        return false;
     }
     bool present = false;
     stream.Read(present);
     if (!present)
     {
         Clear();
-        return;
+        return true;
     }
     unsigned key = 0;
+    unsigned reference = 0;
     stream.Read(key, 32, true);
-    // The reference that follows names the key again: when it would not
-    // resolve to a path object, one is made for it. Only a path object
-    // counts, so an object of another type with the key is left alone and a
-    // path object made beside it. Key 0 names nothing.
-    cInStream peek = stream;
-    cHandleT<ePath> existing;
-    existing.Read(peek);
-    if (key != 0 && !existing.Get())
-        Create(cGUID(key, 0), 0);
+    stream.Read(reference, 32, true);
+    // Only this navigation path's own object is rewritten: the one it holds,
+    // or one made for a key no live object has. A record naming an object
+    // that is not this path's (another follower's path, a level's) is passed
+    // over whole, so what follows stays in step.
     ePath* const held = m_hPath.Get();
-    m_hPath.Read(stream);
+    const bool own = key != 0 && held && held->GetKey().GetKey() == key;
+    if (reference != key || (key != 0 && !own && cManager::Find(cObjectKey(key))))
+    {
+        stream = probe;
+        return false;
+    }
+    ePath* path = own ? held : nullptr;
+    if (key != 0 && !own)
+    {
+        if (Create(cGUID(key, 0), 0))
+            path = m_hPath.Get();
+        else
+            stream.missingObject = true;
+    }
+    // No path for the record (key 0, or none could be made): the one held
+    // goes, as it does when a path is made in its place.
+    if (!path)
+        Clear();
 
     cLockRef hold(eNavMesh::s_lock, true);
-    ePath* path = m_hPath.Get();
-    // A navigation path holds one object: the one held before the record
-    // named another (or none) is freed rather than left behind.
-    if (held && held != path)
-        delete held;
     int rows = 0;
     stream.Read(rows, 32, true);
     if (path)
@@ -243,4 +253,5 @@ void eNavMeshPath::Read(cInStream& stream)
     }
     if (path)
         path->CalculateDistances(-1);
+    return true;
 }

@@ -33,14 +33,21 @@ public:
     // reference, the row count and per row the point count and each point's
     // position and heading, pitch and roll (compact integers and floats).
     void Write(cOutStream& stream) const;
-    // Reads a record written by Write. Absent frees the object held. A key
-    // that no path object has makes one with the GUID (key, 0), whose
-    // points the record then fills; distances are recomputed. A record
-    // whose counts do not fit the bits left is not applied: the stream is
-    // left at its end, marked overrun. A record whose path can be neither
-    // found nor made is read to its end and dropped. The object held before
-    // is freed when the record names another one (or none).
-    void Read(cInStream& stream);
+    // Reads a record written by Write. Absent frees the object held. The
+    // record's key is taken only when no live object has it (a path object
+    // is made for it with the GUID (key, 0), whose points the record then
+    // fills) or when it is the key of the object held (rewritten in place);
+    // distances are recomputed. A key naming any other object (a path that
+    // another follower holds, a level's path, an object of another kind),
+    // or a reference that is not the key again, is refused: the record is
+    // read to its end and dropped, that object is left as it was and this
+    // navigation path keeps what it held. A record whose counts do not fit
+    // the bits left is not applied: the stream is left at its end, marked
+    // overrun. A record whose path can be neither found nor made is read to
+    // its end and dropped, and the object held before is freed (as it is
+    // when the record names key 0). False when the record was refused or
+    // did not hold together.
+    bool Read(cInStream& stream);
 
     // What a record holds, found without applying it: whether it names a
     // path, the key it names, and the length of row 0 that reading it gives

@@ -885,8 +885,10 @@ private:
     bool ReadSubGeoms(cInStream& in, bool apply);
     void WriteSounds(cOutStream& out, bool memoryCard, bool full) const;
     bool ReadSounds(cInStream& in, bool memoryCard, bool full, bool apply);
-    void WriteMovementState(cOutStream& out, bool full) const;
-    bool ReadMovementState(cInStream& in, bool full, bool apply);
+    // navPath: the followed navigation path goes whole (else as no path,
+    // with a follower on it as following none).
+    void WriteMovementState(cOutStream& out, bool full, bool navPath) const;
+    bool ReadMovementState(cInStream& in, bool network, bool full, bool apply);
     void WritePlacement(cOutStream& out, bool memoryCard, bool network, bool full) const;
     bool ReadPlacement(cInStream& in, bool memoryCard, bool network, bool full, bool apply);
     void ReplicateControllers(gcReplicationVisitor& visitor);

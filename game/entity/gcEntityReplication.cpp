@@ -28,6 +28,7 @@
 #include "game/net/gcMsgAckEntityState.h"
 #include "game/net/gcMsgInitialEntityReplicationComplete.h"
 #include "game/net/gcMsgUpdateEntityState.h"
+#include "game/net/gcNetEntityReceive.h"
 #include "game/net/gcNetGame.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
@@ -499,7 +500,8 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
         WriteGroup(v, kGroupSubGeoms, 1, [&](cOutStream& out) { WriteSubGeoms(out); });
         WriteGroup(v, kGroupSounds, 1, [&](cOutStream& out) { WriteSounds(out, memoryCard, full); });
         if (m_pCommonState)
-            WriteGroup(v, kGroupMovement, 1, [&](cOutStream& out) { WriteMovementState(out, full); });
+            WriteGroup(v, kGroupMovement, 1,
+                       [&](cOutStream& out) { WriteMovementState(out, full, !v.AreNavPathsOmitted()); });
         if (animated)
             WriteGroup(v, kGroupAnimation, 1, [&](cOutStream& out) { m_pModel->WriteAnimationState(0, out, full); });
         if (blended)
@@ -539,7 +541,8 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     ReadGroup(v, kGroupSubGeoms, [&](cInStream& in, bool apply) { return ReadSubGeoms(in, apply); });
     ReadGroup(v, kGroupSounds, [&](cInStream& in, bool apply) { return ReadSounds(in, memoryCard, full, apply); });
     if (m_pCommonState)
-        ReadGroup(v, kGroupMovement, [&](cInStream& in, bool apply) { return ReadMovementState(in, full, apply); });
+        ReadGroup(v, kGroupMovement,
+                  [&](cInStream& in, bool apply) { return ReadMovementState(in, network, full, apply); });
     // The model's own records, checked on the copy by the model's readers.
     if (animated)
         ReadGroup(v, kGroupAnimation,
@@ -1086,7 +1089,7 @@ bool gcEntity::ReadSounds(cInStream& in, bool memoryCard, bool full, bool apply)
 // ---------------------------------------------------------------------------
 // Movement state
 
-void gcEntity::WriteMovementState(cOutStream& out, bool full) const
+void gcEntity::WriteMovementState(cOutStream& out, bool full, bool navPath) const
 {
     const gcEntityControllerCommonState& state = *m_pCommonState;
     out.Write(state.m_turnDamping.x, 2, 8, true);
@@ -1099,8 +1102,24 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
     // The navigation path goes whole, points and all, before the follower
     // that names it: a reader that lacks its path object (a later run, a
     // peer) makes it again under the same key before it reads the follower.
-    state.m_navPath.Write(out);
-    state.m_pathController.Write(out);
+    // Without it the record says no path, and a follower on that path
+    // follows none: its key would name nothing on the reader, which would
+    // then read the follower's distances differently from how they were
+    // written.
+    const ePath* followed = state.m_navPath.Get();
+    if (navPath || !followed)
+    {
+        state.m_navPath.Write(out);
+        state.m_pathController.Write(out);
+    }
+    else
+    {
+        eNavMeshPath().Write(out);
+        if (state.m_pathController.m_path.Get() == followed)
+            cHandleT<ePath>().Write(out);
+        else
+            state.m_pathController.Write(out);
+    }
     out.Write(state.m_pathLookAheadTime, 3, 10, true);
     if (!(flags & gcEntityControllerCommonState::kLerpMask))
         return;
@@ -1125,7 +1144,7 @@ void gcEntity::WriteMovementState(cOutStream& out, bool full) const
     }
 }
 
-bool gcEntity::ReadMovementState(cInStream& in, bool full, bool apply)
+bool gcEntity::ReadMovementState(cInStream& in, bool network, bool full, bool apply)
 {
     gcEntityControllerCommonState& state = *m_pCommonState;
     float damping = 0.0f;
@@ -1155,10 +1174,15 @@ bool gcEntity::ReadMovementState(cInStream& in, bool full, bool apply)
         if (!eNavMeshPath::Skip(follower, navPath))
             return false;
         const bool fractions = FollowerFractionsFollow(follower, navPath, state.m_navPath);
-        if (apply)
-            state.m_navPath.Read(in);
-        else
+        if (!apply)
             in = follower;
+        else if (!state.m_navPath.Read(in) && network)
+        {
+            // A record naming a path object this entity does not hold (a
+            // peer naming another entity's path) was passed over; the rest
+            // of the group is still read.
+            gcNetEntityReceive::Count(gcNetEntityReceive::kDropForeignPath);
+        }
         path.Read(in, fractions);
         in.Read(lookAhead, 3, 10, true);
         if (flags & gcEntityControllerCommonState::kLerpMask)

@@ -11,6 +11,7 @@
 #include "game/script/gcEventParams.h"
 #include "game/script/gcEventStackData.h"
 #include "game/script/gcStateMessages.h"
+#include "network/nwConnection.h"
 
 void gcMsgUpdateEntityState::Write(cOutStream& out, nwSocketHandle, const nwAddress&,
                                    nwConnectionHandle connection) const
@@ -29,10 +30,28 @@ void gcMsgUpdateEntityState::Write(cOutStream& out, nwSocketHandle, const nwAddr
         cHandle(entity->GetTemplate().Get()).Write(out);
     // Sent only when the pass appends a group.
     out.written = false;
+    const cOutStream groups = out;
+    WriteGroups(*entity, out, connection, false);
+    // A full update carries a followed navigation path whole only while the
+    // message still fits a frame with it; past that it is written again with
+    // the path as no path, so the peer still gets the entity's state (its
+    // movement goes on through the placement) and the link is kept.
+    if (m_bFullReplication &&
+        (out.HasBufferOverflowed() || out.NumBytesWritten() > nwConnection::kMostPayloadBytes))
+    {
+        out = groups;
+        WriteGroups(*entity, out, connection, true);
+    }
+}
+
+void gcMsgUpdateEntityState::WriteGroups(gcEntity& entity, cOutStream& out, nwConnectionHandle connection,
+                                         bool withoutNavPaths) const
+{
     gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateWrite, &out);
     visitor.SetFullReplication(m_bFullReplication);
     visitor.SetNetConnection(gcNetReceive::GetConnectionIndex(connection));
-    entity->Replicate(&visitor);
+    visitor.SetNavPathsOmitted(withoutNavPaths);
+    entity.Replicate(&visitor);
 }
 
 void gcMsgUpdateEntityState::Read(cInStream& in, nwSocketHandle, const nwAddress&, nwConnectionHandle from)

@@ -22,7 +22,9 @@ public:
     gcMsgUpdateEntityState(cHandleT<gcEntity> entity, bool full) : m_entity(entity), m_bFullReplication(full) {}
 
     // Nothing is sent for an entity that is gone or has no owner, nor when
-    // the pass wrote no group.
+    // the pass wrote no group. A full update that would pass a message's
+    // payload with the entity's followed navigation path in it records the
+    // path as no path.
     void Write(cOutStream& out, nwSocketHandle socket, const nwAddress& to, nwConnectionHandle connection) const override;
     // Follows the owner: the entity (spawned with the GUID (key, 0) when it
     // is unknown here, dynamic and of a template that resolves) reads the
@@ -34,4 +36,8 @@ public:
 
     cHandleT<gcEntity> m_entity;
     bool m_bFullReplication = false;
+
+private:
+    // The update pass of the entity for the connection.
+    void WriteGroups(gcEntity& entity, cOutStream& out, nwConnectionHandle connection, bool withoutNavPaths) const;
 };

@@ -73,6 +73,11 @@ bool gcNetEntityReceive::IsFinite(const mOCS& pose)
 void gcNetEntityReceive::Drop(cInStream& in, gcDropReason reason)
 {
     gcNetReceive::Skip(in);
+    Count(reason);
+}
+
+void gcNetEntityReceive::Count(gcDropReason reason)
+{
     if (reason >= 0 && reason < kNumDropReasons)
         ++s_drops[reason];
 }

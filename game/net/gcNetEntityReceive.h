@@ -62,10 +62,13 @@ public:
         kDropNotOwner,       // an entity's state or destroy from neither its owner nor the host
         kDropWrongClass,     // a key or reference that names an object of another class
         kDropRefusedValue,   // a pose or value that is not finite, a mode out of range, a name that is not plain
+        kDropForeignPath,    // an entity's path record naming a path object that entity does not hold
         kNumDropReasons
     };
     // Skips the rest of the message and counts it.
     static void Drop(cInStream& in, gcDropReason reason);
+    // Counts a record refused inside a message whose rest is still read.
+    static void Count(gcDropReason reason);
     static uint64_t GetDropCount(gcDropReason reason);
     static void ResetDropCounts();
 

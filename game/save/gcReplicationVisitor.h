@@ -95,6 +95,10 @@ public:
     // Acknowledgements exchange the low byte of a checksum instead of the
     // high one.
     void SetAcknowledgeLowByte(bool low) { m_bAcknowledgeLowByte = low; }
+    // A write that records followed navigation paths as no path (an update
+    // that would not fit one message with them).
+    void SetNavPathsOmitted(bool omitted) { m_bNavPathsOmitted = omitted; }
+    bool AreNavPathsOmitted() const { return m_bNavPathsOmitted; }
 
     uint32_t GetMode() const { return m_nMode; }
     bool IsWriteOp() const { return (m_nMode & kWrite) != 0; }
@@ -160,4 +164,5 @@ private:
     gcReplicationGroup* m_pGroup = nullptr;
     bool m_bFullReplication = true;
     bool m_bAcknowledgeLowByte = false;
+    bool m_bNavPathsOmitted = false;
 };

@@ -260,26 +260,143 @@ TEST_F(NavMeshPathTest, SkippingARecordTellsItsKeyAndLengthAndMakesNothing)
     EXPECT_FALSE(summary.present);
 }
 
-TEST_F(NavMeshPathTest, ReadingOverALivePathRewritesItInPlace)
+// The record of the path a navigation path holds, read back into it.
+TEST_F(NavMeshPathTest, ReadingOverTheHeldPathRewritesItInPlace)
 {
-    eNavMeshPath writer;
-    ASSERT_TRUE(writer.Create(cGUID(0x100, 0x23), 3));
-    Fill(*writer.Get(), kThree);
-    const Record rec = WriteRecord(writer);
+    eNavMeshPath nav;
+    ASSERT_TRUE(nav.Create(cGUID(0x100, 0x23), 3));
+    Fill(*nav.Get(), kThree);
+    const Record rec = WriteRecord(nav);
     // The same object gets other points; reading puts the saved ones back.
-    ePath* path = writer.Get();
+    ePath* path = nav.Get();
     path->m_points[0].SetSize(5);
     path->m_points[0][0].frame.position = mVec3(100, 100, 100);
     path->CalculateDistances(-1);
 
-    eNavMeshPath reader;
-    ASSERT_TRUE(ReadRecord(reader, rec));
-    EXPECT_EQ(reader.Get(), path);
+    ASSERT_TRUE(ReadRecord(nav, rec));
+    EXPECT_EQ(nav.Get(), path);
     ASSERT_EQ(path->GetNumPoints(), 3);
     EXPECT_TRUE(path->m_points[0][0].frame.position.ApproxEqual(kThree[0].position, 1e-5f));
     EXPECT_TRUE(path->m_points[0][2].frame.position.ApproxEqual(kThree[2].position, 1e-5f));
-    writer.Clear();
-    EXPECT_EQ(reader.Get(), nullptr);
+    nav.Clear();
+}
+
+// A record names only what its reader holds or what nobody has: one whose
+// key names any other live object (the path another navigation path holds,
+// an object of another kind), or whose reference is not its key again, is
+// read to its end and dropped. The object named is left as it was, and the
+// reader keeps what it held (its own path or none), also once it is
+// cleared.
+TEST_F(NavMeshPathTest, ARecordNamingAnObjectTheReaderDoesNotHoldIsDropped)
+{
+    // The record's two points, far from the other path's.
+    const std::vector<PathPoint> far = {
+        {mVec3(-500.0f, 7.0f, 3.0f), 0.0f, 0.0f, 0.0f},
+        {mVec3(-500.0f, 7.0f, 3.0f), 0.0f, 0.0f, 0.0f},
+    };
+    constexpr uint32_t kKey = 0x0BAD0A77;
+    constexpr uint32_t kUnused = 0x0BAD0A78;
+    enum class Named
+    {
+        kAnotherNavigationPath,
+        kAnotherKindOfObject,
+        kReferenceToAnotherPath,
+    };
+    struct Case
+    {
+        const char* what;
+        Named named;
+        bool readerHoldsOne;
+    };
+    const Case cases[] = {
+        {"the path another navigation path holds", Named::kAnotherNavigationPath, false},
+        {"the same, over the reader's own path", Named::kAnotherNavigationPath, true},
+        {"an object of another kind", Named::kAnotherKindOfObject, true},
+        {"a reference to another path after an unused key", Named::kReferenceToAnotherPath, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The record, written while no other object has its key.
+        Record rec;
+        if (c.named == Named::kReferenceToAnotherPath)
+        {
+            rec.bytes.assign(256, 0);
+            cOutStream out(rec.bytes.data(), static_cast<int>(rec.bytes.size()));
+            out.Write(true);
+            out.Write(kUnused, 32, true);
+            out.Write(kKey, 32, true);
+            out.Write(1, 32, true);
+            out.Write(2, 32, true);
+            for (const PathPoint& point : far)
+                for (float value : {point.position.x, point.position.y, point.position.z, point.h, point.p, point.r})
+                    out.Write(value, true);
+            rec.bits = out.GetCurrentOffset();
+            out.Write(kMarker, 32, false);
+            rec.bytes.resize(static_cast<size_t>(out.NumBytesWritten()));
+        }
+        else
+        {
+            eNavMeshPath writer;
+            ASSERT_TRUE(writer.Create(cGUID(kKey, 0), 2));
+            Fill(*writer.Get(), far);
+            rec = WriteRecord(writer);
+            writer.Clear();
+        }
+
+        // What the key names now: another navigation path's object (of
+        // another GUID with the same key) or an object of another kind.
+        eNavMeshPath other;
+        cTestFactory things;
+        cTestThing* thing = nullptr;
+        if (c.named == Named::kAnotherKindOfObject)
+        {
+            thing = things.Make<cTestThing>(cGUID(kKey, 0));
+            ASSERT_NE(thing, nullptr);
+            thing->value = 31;
+        }
+        else
+        {
+            ASSERT_TRUE(other.Create(cGUID(kKey ^ 0x5A5A, 0x5A5A), 3));
+            Fill(*other.Get(), kThree);
+        }
+        const cHandle named = other.GetHandle();
+        eNavMeshPath reader;
+        if (c.readerHoldsOne)
+        {
+            ASSERT_TRUE(reader.Create(cGUID(0x44, 0x55), 2));
+        }
+        const cHandle held = reader.GetHandle();
+
+        cInStream in(rec.bytes.data(), static_cast<int>(rec.bytes.size()));
+        EXPECT_FALSE(reader.Read(in)) << "refused";
+        EXPECT_EQ(in.GetCurrentOffset(), rec.bits) << "read to its end";
+        unsigned marker = 0;
+        in.Read(marker, 32, false);
+        EXPECT_FALSE(in.HasOverrun());
+        EXPECT_EQ(marker, kMarker);
+        EXPECT_EQ(reader.GetHandle(), held) << "the reader keeps what it held";
+        EXPECT_EQ(cManager::Find(cObjectKey(kUnused)), nullptr) << "no path made";
+        if (thing)
+        {
+            EXPECT_EQ(thing->value, 31);
+            EXPECT_EQ(cManager::Find(cTestThing::Type(), cGUID(kKey, 0)), thing);
+        }
+
+        reader.Clear();
+        if (!thing)
+        {
+            ASSERT_EQ(other.GetHandle(), named);
+            ASSERT_NE(other.Get(), nullptr) << "the other path lives on";
+            ASSERT_EQ(other.Get()->GetNumPoints(), 3);
+            for (int i = 0; i < 3; ++i)
+            {
+                const mVec3& at = other.Get()->m_points[0][i].frame.position;
+                EXPECT_TRUE(at.ApproxEqual(kThree[static_cast<size_t>(i)].position, 0.0f)) << i;
+            }
+        }
+        other.Clear();
+    }
 }
 
 TEST_F(NavMeshPathTest, AnAbsentRecordIsOneBitAndFreesTheReadersPath)
@@ -303,31 +420,6 @@ TEST_F(NavMeshPathTest, AnAbsentRecordIsOneBitAndFreesTheReadersPath)
     EXPECT_EQ(cManager::Find(ePath::Type(), cGUID(0x44, 0x55)), nullptr) << "the owned object is freed";
     (void)owned;
     writer.Clear();
-}
-
-// A key that names a live object of another type: that object is left
-// alone and a path object made beside it.
-TEST_F(NavMeshPathTest, AKeyOfAnotherTypesObjectCountsAsAbsent)
-{
-    const cGUID guid(0x2468, 0x1357);
-    eNavMeshPath writer;
-    ASSERT_TRUE(writer.Create(guid, 3));
-    Fill(*writer.Get(), kThree);
-    const Record rec = WriteRecord(writer);
-    writer.Clear();
-
-    cTestFactory things;
-    cTestThing* other = things.Make<cTestThing>(cGUID(guid.m_high ^ guid.m_low, 0));
-    ASSERT_NE(other, nullptr);
-    other->value = 31;
-    eNavMeshPath reader;
-    ASSERT_TRUE(ReadRecord(reader, rec));
-    ASSERT_NE(reader.Get(), nullptr);
-    EXPECT_NE(static_cast<cObject*>(reader.Get()), static_cast<cObject*>(other));
-    EXPECT_EQ(reader.Get()->GetNumPoints(), 3);
-    EXPECT_EQ(other->value, 31);
-    EXPECT_EQ(cManager::Find(cTestThing::Type(), cGUID(guid.m_high ^ guid.m_low, 0)), other);
-    reader.Clear();
 }
 
 // Counts that the bits left cannot hold: the record is not applied, the

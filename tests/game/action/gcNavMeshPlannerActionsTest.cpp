@@ -22,6 +22,7 @@
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcEntityPlanningState.h"
+#include "game/net/gcNetEntityReceive.h"
 #include "game/ref/gcDesiredEntityHelper.h"
 #include "game/ref/gcDesiredPoint.h"
 #include "game/save/gcReplicationVisitor.h"
@@ -508,7 +509,11 @@ private:
 // restore in the same run), lacks it (a later run, a guest) or holds a path
 // of its own (a later run that found one before the restore). The record
 // reads back to the bit it was written to, also on a guest that has no room
-// to make the path: it then follows nothing.
+// to make the path: it then follows nothing. Another entity's record that
+// names the path's key (two points far away, in a checkpoint or in a
+// guest's update of its own entity) is read to its end and dropped: that
+// entity keeps the path it held, and the path followed here keeps its
+// points and its follower, also once the other entity's path is cleared.
 TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
 {
     enum class Reader
@@ -518,6 +523,8 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
         kLaterRunWithItsOwnPath,
         kGuest,
         kGuestWithoutRoom,
+        kAnotherEntitysRestore,
+        kAnotherEntitysUpdate,
     };
     struct Case
     {
@@ -530,6 +537,8 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
         {"a restore in a run that follows a path of its own", Reader::kLaterRunWithItsOwnPath},
         {"a guest's copy, sent the host's full update", Reader::kGuest},
         {"a guest's copy without room for the path", Reader::kGuestWithoutRoom},
+        {"another entity's restore naming the path", Reader::kAnotherEntitysRestore},
+        {"a guest's update of its own entity naming the host's path", Reader::kAnotherEntitysUpdate},
     };
     for (const Case& c : cases)
     {
@@ -549,12 +558,32 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
         const FollowedPath saved = FollowedPath::Of(state);
         ASSERT_GT(saved.current, 0.0f);
 
-        const bool network = c.reader == Reader::kGuest || c.reader == Reader::kGuestWithoutRoom;
+        const bool foreign = c.reader == Reader::kAnotherEntitysRestore || c.reader == Reader::kAnotherEntitysUpdate;
+        const bool network = c.reader == Reader::kGuest || c.reader == Reader::kGuestWithoutRoom ||
+                             c.reader == Reader::kAnotherEntitysUpdate;
         // Peers replicate only what stands in a world (one that outlives
         // the scene's entities).
         static eWorld s_peersWorld;
         if (network)
             entity.AddToWorld(&s_peersWorld);
+        // Another entity follows a path of its own under the same key (an
+        // object of another GUID): two points far from this one's.
+        gcEntity* other = nullptr;
+        if (foreign)
+        {
+            other = &Mover(Unit());
+            if (network)
+                other->AddToWorld(&s_peersWorld);
+            gcEntityControllerCommonState& theirs = *other->GetCommonControllerState();
+            ASSERT_TRUE(theirs.m_navPath.Create(cGUID(saved.key, 0), 2));
+            ePath* far = theirs.m_navPath.Get();
+            for (int i = 0; i < 2; ++i)
+                far->m_points[0][i].frame.position = mVec3(-500.0f, 7.0f, 3.0f);
+            far->CalculateDistances(-1);
+            theirs.m_pathController.Reset(cHandleT<ePath>(far), mVec3(-500.0f, 7.0f, 3.0f), 0.0f, 1.0f, false, false);
+            theirs.m_flags |= gcEntityControllerCommonState::kFollowingPath;
+        }
+        gcEntity& source = other ? *other : entity;
         std::vector<uint8_t> buffer(16384);
         cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
         // A checkpoint stores its fixed-point floats whole.
@@ -562,13 +591,14 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
         gcReplicationVisitor writer(network ? gcReplicationVisitor::kUpdateWrite : gcReplicationVisitor::kMemCardWrite,
                                     &out);
         writer.SetNetConnection(0);
-        entity.Replicate(&writer);
+        source.Replicate(&writer);
         ASSERT_FALSE(out.HasBufferOverflowed());
         const int written = out.bitPos;
 
         gcEntity* reader = &entity;
         const ePath* kept = nullptr;
         cHandle gone;
+        cHandle theirsHeld;
         switch (c.reader)
         {
         case Reader::kSameRun:
@@ -592,12 +622,22 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
             reader = &Mover(Unit());
             reader->AddToWorld(&s_peersWorld);
             break;
+        case Reader::kAnotherEntitysRestore:
+        case Reader::kAnotherEntitysUpdate:
+            // Its path of that key is gone again; it holds another.
+            other->GetPrimaryController()->CancelFollowPath();
+            ASSERT_TRUE(other->GetCommonControllerState()->m_navPath.Create(cGUID(0x51, 0x52), 2));
+            theirsHeld = other->GetCommonControllerState()->m_navPath.GetHandle();
+            reader = other;
+            kept = found;
+            break;
         }
         ASSERT_EQ(cManager::Find(cObjectKey(saved.key)), kept);
         std::optional<NavPoolFull> full;
         if (c.reader == Reader::kGuestWithoutRoom)
             full.emplace();
         const unsigned before = NavBytes();
+        const uint64_t refused = gcNetEntityReceive::GetDropCount(gcNetEntityReceive::kDropForeignPath);
 
         cInStream in(buffer.data(), out.NumBytesWritten());
         in.fullFloats = !network;
@@ -607,6 +647,27 @@ TEST_F(NavMeshActionTest, AFollowedNavigationPathIsCarriedWhole)
         reader->Replicate(&visitor);
         EXPECT_FALSE(in.HasOverrun());
         EXPECT_EQ(in.bitPos, written) << "the record read as it was written";
+        EXPECT_EQ(gcNetEntityReceive::GetDropCount(gcNetEntityReceive::kDropForeignPath) - refused,
+                  c.reader == Reader::kAnotherEntitysUpdate ? 1u : 0u)
+            << "a peer's refused record is counted";
+        if (foreign)
+        {
+            EXPECT_EQ(other->GetCommonControllerState()->m_navPath.GetHandle(), theirsHeld)
+                << "the other entity keeps the path it held";
+            EXPECT_EQ(NavBytes(), before);
+            for (const char* when : {"after its record", "after its path is cleared"})
+            {
+                SCOPED_TRACE(when);
+                ASSERT_EQ(state.m_navPath.Get(), found);
+                EXPECT_EQ(state.m_pathController.m_path.Get(), found);
+                const FollowedPath now = FollowedPath::Of(state);
+                EXPECT_EQ(now.positions, saved.positions);
+                EXPECT_EQ(now.length, saved.length);
+                EXPECT_EQ(now.current, saved.current);
+                other->GetPrimaryController()->CancelFollowPath();
+            }
+            continue;
+        }
 
         const gcEntityControllerCommonState& read = *reader->GetCommonControllerState();
         const ePath* path = read.m_navPath.Get();

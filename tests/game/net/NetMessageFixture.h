@@ -9,11 +9,52 @@
 #include "game/net/gcNetGame.h"
 #include "game/net/gcNetReceive.h"
 #include "game/runtime/gcMap.h"
+#include "game/save/gcReplicationVisitor.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/RecordingSocket.h"
 
 #include <cstdint>
 #include <vector>
+
+// The network game's statics a test changes, kept when made and put back
+// by Restore.
+struct NetGameStatics
+{
+    uint32_t flags = gcNetGame::s_nFlags;
+    int32_t clientId = gcNetGame::s_nClientId;
+    nwConnectionHandle server = gcNetGame::s_hServerConnection;
+    int32_t maxConnections = gcNetGame::s_nMaxConnections;
+
+    void Restore() const
+    {
+        gcNetGame::s_nFlags = flags;
+        gcNetGame::s_nClientId = clientId;
+        gcNetGame::s_hServerConnection = server;
+        gcNetGame::s_nMaxConnections = maxConnections;
+    }
+};
+
+// A map made in the pool, loaded and running: the running map from then on.
+inline gcMap* NewRunningMap(cMemPool& pool)
+{
+    gcMap* map = cPoolNew<gcMap>(&pool);
+    if (map)
+    {
+        map->AddFlags(cObject::kFlagLoaded);
+        map->SetFlag(gcMap::kFlagRunning, true);
+    }
+    return map;
+}
+
+// The replication walk's cursors, which name a test's entities, and every
+// slot's record of what its peer was sent start afresh.
+inline void ForgetReplicationPasses()
+{
+    gcEntity::s_pNextNetReplicate = nullptr;
+    gcEntity::s_pNextNetAck = nullptr;
+    for (int slot = 0; slot < gcReplicationGroup::kNumConnections; ++slot)
+        gcEntity::ResetNetConnection(slot);
+}
 
 class NetMessageFixture : public EntityLifeFixture
 {
@@ -32,13 +73,10 @@ protected:
     void SetUp() override
     {
         EntityLifeFixture::SetUp();
-        m_savedFlags = gcNetGame::s_nFlags;
-        m_savedClientId = gcNetGame::s_nClientId;
-        m_savedServer = gcNetGame::s_hServerConnection;
-        map = cPoolNew<gcMap>(&m_mapPool);
+        m_saved = NetGameStatics();
+        map = NewRunningMap(m_mapPool);
+        ASSERT_NE(map, nullptr);
         ASSERT_EQ(gcMap::s_pMap, map);
-        map->AddFlags(cObject::kFlagLoaded);
-        map->SetFlag(gcMap::kFlagRunning, true);
         if (installRecording)
             socket.Install();
         gcNetReceive::ResetDropCounts();
@@ -48,9 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        gcNetGame::s_nFlags = m_savedFlags;
-        gcNetGame::s_nClientId = m_savedClientId;
-        gcNetGame::s_hServerConnection = m_savedServer;
+        m_saved.Restore();
         EntityLifeFixture::TearDown();
     }
 
@@ -133,7 +169,5 @@ protected:
 
 private:
     cDynamicMemPool m_mapPool{"NetMessageMap", 1024 * 1024, 0};
-    uint32_t m_savedFlags = 0;
-    int32_t m_savedClientId = 0;
-    nwConnectionHandle m_savedServer = 0;
+    NetGameStatics m_saved;
 };

@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         NetMessageFixture::SetUp();
-        m_savedMaxConnections = gcNetGame::s_nMaxConnections;
         ForgetReplicationPasses();
         NETHostSetAbsent(false);
         NETHostSetPortMap(0);
@@ -38,19 +37,9 @@ protected:
         nwSocket::s_pSockets[0] = nullptr;
         nwNetworkManager::s_hGameSocket = 0;
         ForgetReplicationPasses();
-        gcNetGame::s_nMaxConnections = m_savedMaxConnections;
         gcNetGame::s_endError = nwConnection::kErrorNone;
         NETHostSetPortMap(-1);
         NetMessageFixture::TearDown();
-    }
-    // The walk's cursors name the fixture's entities: they start and end
-    // afresh, as does every slot's record of its initial update.
-    static void ForgetReplicationPasses()
-    {
-        gcEntity::s_pNextNetReplicate = nullptr;
-        gcEntity::s_pNextNetAck = nullptr;
-        for (int slot = 0; slot < gcReplicationGroup::kNumConnections; ++slot)
-            gcEntity::ResetNetConnection(slot);
     }
 
     // A guest joins the host at its port and holds the id the host gave.
@@ -87,9 +76,6 @@ protected:
     // The client id of each peer that ran "OnInitialNetUpdateComplete".
     std::vector<int> completedOn;
     uint16_t m_hostPort = 0;
-
-private:
-    int32_t m_savedMaxConnections = 1;
 };
 
 // A slot the first guest left is the second guest's: the host owes it
