@@ -559,11 +559,11 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
 {
     if (m_outsideOwners != 0) [[unlikely]]
     {
-        const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+        const uint32_t owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
         for (int i = 0; i < m_reserveCount; ++i)
         {
             cReserve& reserve = m_reserves[i];
-            if (reserve.owner != v)
+            if (reserve.owner != owner)
                 continue;
             if (callerBlock && reinterpret_cast<uintptr_t>(callerBlock->m_memory) == reserve.lo)
             {
@@ -571,7 +571,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
                 // (its own making failed, or it is deleted inside a block
                 // over the reserve): the reserve is that block's, or its
                 // maker's, to give back through its start.
-                reserve.owner = reserve.lo;
+                reserve.owner = OffsetOf(reserve.lo);
                 --m_outsideOwners;
             }
             else
@@ -624,7 +624,7 @@ void cDynamicMemAllocator::Free(void* p)
         {
             // Inside a live reserved piece: ignored, unless it is the
             // piece's owner, with which the whole piece goes.
-            if (reinterpret_cast<uintptr_t>(p) == m_reserves[i].owner)
+            if (OffsetOf(reinterpret_cast<uintptr_t>(p)) == m_reserves[i].owner)
                 ReleaseReserve(i);
             return;
         }
@@ -635,9 +635,9 @@ void cDynamicMemAllocator::Free(void* p)
 void cDynamicMemAllocator::ClaimReserve(const cMemBlockAllocation* block, void* p)
 {
     const int i = FindReserve(block->m_memory);
-    if (i < 0 || m_reserves[i].owner != m_reserves[i].lo)
+    if (i < 0 || m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
         return;
-    m_reserves[i].owner = reinterpret_cast<uintptr_t>(p);
+    m_reserves[i].owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
     ++m_outsideOwners;
 }
 
@@ -676,7 +676,7 @@ int cDynamicMemAllocator::FindReserve(const void* p) const
 {
     const uintptr_t v = reinterpret_cast<uintptr_t>(p);
     const int n = ReservesUpTo(v);
-    return n > 0 && v < m_reserves[n - 1].hi ? n - 1 : -1;
+    return n > 0 && v - m_reserves[n - 1].lo < m_reserves[n - 1].size ? n - 1 : -1;
 }
 
 void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
@@ -710,7 +710,7 @@ void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
     const uintptr_t lo = reinterpret_cast<uintptr_t>(memory);
     const int i = ReservesUpTo(lo);
     std::memmove(&m_reserves[i + 1], &m_reserves[i], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i));
-    m_reserves[i] = {lo, lo + size, lo};
+    m_reserves[i] = {lo, size, OffsetOf(lo)};
     ++m_reserveCount;
     cPoison(memory, size);
 }
@@ -718,11 +718,11 @@ void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
 void cDynamicMemAllocator::ReleaseReserve(int i)
 {
     const cReserve reserve = m_reserves[i];
-    if (reserve.owner != reserve.lo)
+    if (reserve.owner != OffsetOf(reserve.lo))
         --m_outsideOwners;
     std::memmove(&m_reserves[i], &m_reserves[i + 1], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i - 1));
     --m_reserveCount;
-    cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.hi - reserve.lo);
+    cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.size);
     FreeData(reinterpret_cast<void*>(reserve.lo));
 }
 
@@ -903,13 +903,16 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
     for (int i = 0; i < m_reserveCount; ++i)
     {
         const cReserve& r = m_reserves[i];
-        if (r.lo >= r.hi || r.lo < begin || r.hi > end || (i > 0 && m_reserves[i - 1].hi > r.lo))
-            return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.hi - r.lo);
-        if (r.owner != r.lo)
+        const uintptr_t hi = r.lo + r.size;
+        if (r.size == 0 || r.lo < begin || hi > end || (i > 0 && m_reserves[i - 1].lo + m_reserves[i - 1].size > r.lo))
+            return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.size);
+        const uintptr_t owner = base + r.owner;
+        if (owner != r.lo)
         {
             ++outsideOwners;
-            if (r.owner >= r.lo && r.owner < r.hi)
-                return fail("a reserve's owner from outside lies inside it", reinterpret_cast<const void*>(r.lo), r.owner - r.lo);
+            if (owner >= r.lo && owner < hi)
+                return fail("a reserve's owner from outside lies inside it", reinterpret_cast<const void*>(r.lo),
+                            owner - r.lo);
         }
     }
     if (outsideOwners != m_outsideOwners)

@@ -77,15 +77,17 @@ private:
         const void* thread; // the thread's key (see the source)
         cMemBlockAllocation* block; // the thread's innermost active block
     };
-    // A live reserved piece: the carving range [lo, hi) of its block, and
-    // its owner (the user pointer of the first allocation made in the
-    // block; lo while nothing was made yet).
+    // A live reserved piece: the carving range [lo, lo + size) of its block,
+    // and its owner (the user pointer of the first allocation made in the
+    // block, lo while nothing was made yet) as an offset from the start of
+    // the memory; two words, so that the sorted table stays dense.
     struct cReserve
     {
         uintptr_t lo;
-        uintptr_t hi;
-        uintptr_t owner;
+        uint32_t size;
+        uint32_t owner;
     };
+    uint32_t OffsetOf(uintptr_t v) const { return static_cast<uint32_t>(v - reinterpret_cast<uintptr_t>(m_start)); }
 
     void* MallocData(uintptr_t r, uintptr_t alignment);
     void* Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment);
