@@ -770,6 +770,18 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
         else if (m_reserves[i].lo == reinterpret_cast<uintptr_t>(memory))
             ReleaseReserve(i);
     }
+    else if (block->m_offset == 0 && block->m_capacity != 0 && m_outsideOwners != 0) [[unlikely]]
+    {
+        // Nothing was carved from the block's reserve: an object made first
+        // outside it holds nothing there, and the empty reserve is its
+        // maker's to give back through its start.
+        const int i = FindReserve(memory);
+        if (i >= 0 && m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
+        {
+            m_reserves[i].owner = OffsetOf(m_reserves[i].lo);
+            --m_outsideOwners;
+        }
+    }
     entry->block = previous;
     if (!previous)
         *entry = m_threadBlocks[--m_threadBlockCount];

@@ -17,7 +17,8 @@
 // made in the block: carved at the piece's start, or an ordinary piece
 // outside it when the object outgrew what was reserved (then whatever is
 // carved at the start is one of its parts, whose free is ignored like any
-// other part's).
+// other part's). A reserve that nothing was carved from when its block ends
+// is owned by its start, so its maker gives it back by freeing that.
 //
 // Free memory (outside the tag words) is poisoned for the sanitizer, as is
 // the part of a reserve that nothing was carved from yet.

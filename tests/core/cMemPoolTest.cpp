@@ -486,7 +486,8 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 // life ends: deleted the way block-made objects are (a block over the
 // reserve, its parts freed, then itself), freed plainly, under a block over
 // the object itself, freed again while it is made, or made with nothing
-// carved (the maker then frees the reserve's start).
+// carved (the maker then frees the reserve's start, which gives the empty
+// reserve back at once).
 TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
 {
     enum End
@@ -547,7 +548,10 @@ TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
             }
         }
         if (c.parts == 0)
+        {
             heap.Free(reserve); // the maker gives back a reserve it did not carve from
+            EXPECT_EQ(heap.GetReserveCount(), 0) << "an empty reserve goes back at once";
+        }
         if (c.partRemade)
         {
             const unsigned used = heap.GetUsedSize();
