@@ -916,7 +916,8 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
     {
         const cReserve& r = m_reserves[i];
         const uintptr_t hi = r.lo + r.size;
-        if (r.size == 0 || r.lo < begin || hi > end || (i > 0 && m_reserves[i - 1].lo + m_reserves[i - 1].size > r.lo))
+        const bool overlaps = i > 0 && m_reserves[i - 1].lo + m_reserves[i - 1].size > r.lo;
+        if (r.size == 0 || r.lo < begin || hi > end || overlaps)
             return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.size);
         const uintptr_t owner = base + r.owner;
         if (owner != r.lo)
@@ -928,6 +929,7 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
         }
     }
     if (outsideOwners != m_outsideOwners)
-        return fail("the count of reserves owned from outside is wrong", first, static_cast<uintptr_t>(m_outsideOwners));
+        return fail("the count of reserves owned from outside is wrong", first,
+                    static_cast<uintptr_t>(m_outsideOwners));
     return true;
 }

@@ -2,6 +2,7 @@
 // world, activate with their parents, are destroyed with an optional fade,
 // swept from the active table and freed; pools going away destroy what
 // lives in them.
+#include "core/cHostMargin.h"
 #include "core/cRandom.h"
 #include "engine/anim/eDynamicModel.h"
 #include "game/entity/gcEntityControllerCommonState.h"
@@ -170,7 +171,8 @@ TEST_F(EntityLifecycleTest, AnEntityThatOutgrewItsBlockKeepsItWhileAPartIsRemade
 {
     EntityFiles::GeomConfig config;
     config.geomTemplate = RefTo(Make<TestEntityModelTemplate>());
-    gcEntityTemplate* t = SizedTemplate(0x100, "", ElementsOf<EntityFiles::GeomConfig>({config}, EntityFiles::GeomConfigObject),
+    gcEntityTemplate* t = SizedTemplate(0x100, "",
+                                        ElementsOf<EntityFiles::GeomConfig>({config}, EntityFiles::GeomConfigObject),
                                         gcEntityTemplate::kFlagPlanning);
     const unsigned before = DynamicUse();
     for (int round = 0; round < 3; ++round)
@@ -181,7 +183,8 @@ TEST_F(EntityLifecycleTest, AnEntityThatOutgrewItsBlockKeepsItWhileAPartIsRemade
         const char* piece = static_cast<const char*>(entity->GetBlockMemory());
         ASSERT_NE(piece, nullptr);
         const char* self = reinterpret_cast<const char*>(entity);
-        ASSERT_TRUE(self + sizeof(gcEntity) <= piece || self >= piece + 0x200) << "the entity outgrew its piece";
+        ASSERT_TRUE(self + sizeof(gcEntity) <= piece || self >= piece + cHostPoolSize(0x100))
+            << "the entity outgrew its piece";
         ASSERT_EQ(static_cast<const void*>(entity->GetPlanningState()), piece) << "its first part sits at the start";
         ASSERT_EQ(entity->GetNumSubGeoms(), 1);
         const eDynamicGeom* geom = entity->GetSubGeom(0);
@@ -192,11 +195,11 @@ TEST_F(EntityLifecycleTest, AnEntityThatOutgrewItsBlockKeepsItWhileAPartIsRemade
         EXPECT_NE(static_cast<const void*>(entity->GetPlanningState()), piece) << "made again outside the piece";
         // Pool use after the part was made again: more parts of the same
         // size, none of which may land on the piece's other parts.
-        void* more[8];
-        for (void*& p : more)
+        gcEntityPlanningState* more[8];
+        for (gcEntityPlanningState*& p : more)
             p = cPoolNew<gcEntityPlanningState>(DynamicPool());
-        for (void* p : more)
-            delete static_cast<gcEntityPlanningState*>(p);
+        for (gcEntityPlanningState* p : more)
+            delete p;
         EXPECT_EQ(entity->GetSubGeom(0), geom);
         EXPECT_EQ(geom->GetType(), geomType) << "the sub-geometry in the piece is intact";
         char fault[256] = "";
