@@ -196,6 +196,7 @@ void cDynamicMemAllocator::Reset()
     m_lastAlloc = nullptr;
     m_threadBlockCount = 0;
     m_reserveCount = 0;
+    m_outsideOwners = 0;
     m_flags = m_flags & ~kInactive;
     m_unchecked = true;
     if (!m_start)
@@ -470,7 +471,14 @@ void* cDynamicMemAllocator::Carve(cMemBlockAllocation* block, uintptr_t size, ui
     // outgrow its reserve here: what does not fit gets an ordinary piece,
     // which its owner frees as usual.
     if (!block->m_memory || uint64_t(block->m_offset) + r > block->m_capacity)
-        return MallocData(r, alignment);
+    {
+        void* p = MallocData(r, alignment);
+        // Nothing carved yet from a reserve (blocks over given memory have
+        // none): this is the object made first, which owns the reserve.
+        if (block->m_offset == 0 && block->m_capacity != 0 && p) [[unlikely]]
+            ClaimReserve(block, p);
+        return p;
+    }
     const uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(block->m_memory) + block->m_offset, alignment);
     block->m_offset += static_cast<unsigned>(r);
     cUnpoison(reinterpret_cast<void*>(at), size);
@@ -547,6 +555,33 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     PoisonInterior(freed > tag + 4 ? freed : tag + 4, newlyFreeEnd);
 }
 
+[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeOutside(void* p, const cMemBlockAllocation* callerBlock)
+{
+    if (m_outsideOwners != 0) [[unlikely]]
+    {
+        const uint32_t owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
+        for (int i = 0; i < m_reserveCount; ++i)
+        {
+            cReserve& reserve = m_reserves[i];
+            if (reserve.owner != owner)
+                continue;
+            if (callerBlock && reinterpret_cast<uintptr_t>(callerBlock->m_memory) == reserve.lo)
+            {
+                // The owner goes while a block over its reserve is active
+                // (its own making failed, or it is deleted inside a block
+                // over the reserve): the reserve is that block's, or its
+                // maker's, to give back through its start.
+                reserve.owner = OffsetOf(reserve.lo);
+                --m_outsideOwners;
+            }
+            else
+                ReleaseReserve(i);
+            break;
+        }
+    }
+    FreeData(p);
+}
+
 uintptr_t cDynamicMemAllocator::GetPieceSize(const void* p)
 {
     const Word below = reinterpret_cast<const Word*>(p)[-1];
@@ -569,21 +604,18 @@ void cDynamicMemAllocator::Free(void* p)
         FreeData(p);
         return;
     }
-    if (m_threadBlockCount != 0)
+    const cMemBlockAllocation* block = m_threadBlockCount != 0 ? CallerBlock() : nullptr;
+    if (block && block->m_carve && block->m_memory)
     {
-        const cMemBlockAllocation* block = CallerBlock();
-        if (block && block->m_carve && block->m_memory)
-        {
-            // Frees inside the piece of the caller's block (from its tag to
-            // the next tag) are ignored.
-            const char* mem = block->m_memory;
-            const Word below = reinterpret_cast<const Word*>(mem)[-1];
-            const char* data = (below & 1) ? mem - (below >> 1) : mem;
-            const char* lo = data - 2 * W;
-            const char* hi = data + GetPieceSize(mem) - W;
-            if (static_cast<char*>(p) >= lo && static_cast<char*>(p) < hi)
-                return;
-        }
+        // Frees inside the piece of the caller's block (from its tag to the
+        // next tag) are ignored.
+        const char* mem = block->m_memory;
+        const Word below = reinterpret_cast<const Word*>(mem)[-1];
+        const char* data = (below & 1) ? mem - (below >> 1) : mem;
+        const char* lo = data - 2 * W;
+        const char* hi = data + GetPieceSize(mem) - W;
+        if (static_cast<char*>(p) >= lo && static_cast<char*>(p) < hi)
+            return;
     }
     if (m_reserveCount != 0)
     {
@@ -592,12 +624,21 @@ void cDynamicMemAllocator::Free(void* p)
         {
             // Inside a live reserved piece: ignored, unless it is the
             // piece's owner, with which the whole piece goes.
-            if (reinterpret_cast<uintptr_t>(p) == m_reserves[i].lo)
+            if (OffsetOf(reinterpret_cast<uintptr_t>(p)) == m_reserves[i].owner)
                 ReleaseReserve(i);
             return;
         }
     }
-    FreeData(p);
+    FreeOutside(p, block);
+}
+
+void cDynamicMemAllocator::ClaimReserve(const cMemBlockAllocation* block, void* p)
+{
+    const int i = FindReserve(block->m_memory);
+    if (i < 0 || m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
+        return;
+    m_reserves[i].owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
+    ++m_outsideOwners;
 }
 
 cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const void* thread)
@@ -635,7 +676,7 @@ int cDynamicMemAllocator::FindReserve(const void* p) const
 {
     const uintptr_t v = reinterpret_cast<uintptr_t>(p);
     const int n = ReservesUpTo(v);
-    return n > 0 && v < m_reserves[n - 1].hi ? n - 1 : -1;
+    return n > 0 && v - m_reserves[n - 1].lo < m_reserves[n - 1].size ? n - 1 : -1;
 }
 
 void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
@@ -669,7 +710,7 @@ void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
     const uintptr_t lo = reinterpret_cast<uintptr_t>(memory);
     const int i = ReservesUpTo(lo);
     std::memmove(&m_reserves[i + 1], &m_reserves[i], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i));
-    m_reserves[i] = {lo, lo + size};
+    m_reserves[i] = {lo, size, OffsetOf(lo)};
     ++m_reserveCount;
     cPoison(memory, size);
 }
@@ -677,9 +718,11 @@ void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
 void cDynamicMemAllocator::ReleaseReserve(int i)
 {
     const cReserve reserve = m_reserves[i];
+    if (reserve.owner != OffsetOf(reserve.lo))
+        --m_outsideOwners;
     std::memmove(&m_reserves[i], &m_reserves[i + 1], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i - 1));
     --m_reserveCount;
-    cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.hi - reserve.lo);
+    cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.size);
     FreeData(reinterpret_cast<void*>(reserve.lo));
 }
 
@@ -723,9 +766,21 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
         // other free there.
         const int i = m_reserveCount ? FindReserve(memory) : -1;
         if (i < 0)
-            FreeData(memory);
+            FreeOutside(memory, block);
         else if (m_reserves[i].lo == reinterpret_cast<uintptr_t>(memory))
             ReleaseReserve(i);
+    }
+    else if (block->m_offset == 0 && block->m_capacity != 0 && m_outsideOwners != 0) [[unlikely]]
+    {
+        // Nothing was carved from the block's reserve: an object made first
+        // outside it holds nothing there, and the empty reserve is its
+        // maker's to give back through its start.
+        const int i = FindReserve(memory);
+        if (i >= 0 && m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
+        {
+            m_reserves[i].owner = OffsetOf(m_reserves[i].lo);
+            --m_outsideOwners;
+        }
     }
     entry->block = previous;
     if (!previous)
@@ -854,12 +909,27 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
     if (binned != freePieces)
         return fail("free pieces are missing from the bins", first, freePieces - binned);
 
-    // Reserved pieces: in order, apart, inside the memory.
+    // Reserved pieces: in order, apart, inside the memory; owners from
+    // outside counted, and lying outside.
+    int outsideOwners = 0;
     for (int i = 0; i < m_reserveCount; ++i)
     {
         const cReserve& r = m_reserves[i];
-        if (r.lo >= r.hi || r.lo < begin || r.hi > end || (i > 0 && m_reserves[i - 1].hi > r.lo))
-            return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.hi - r.lo);
+        const uintptr_t hi = r.lo + r.size;
+        const bool overlaps = i > 0 && m_reserves[i - 1].lo + m_reserves[i - 1].size > r.lo;
+        if (r.size == 0 || r.lo < begin || hi > end || overlaps)
+            return fail("the reserved pieces are out of order", reinterpret_cast<const void*>(r.lo), r.size);
+        const uintptr_t owner = base + r.owner;
+        if (owner != r.lo)
+        {
+            ++outsideOwners;
+            if (owner >= r.lo && owner < hi)
+                return fail("a reserve's owner from outside lies inside it", reinterpret_cast<const void*>(r.lo),
+                            owner - r.lo);
+        }
     }
+    if (outsideOwners != m_outsideOwners)
+        return fail("the count of reserves owned from outside is wrong", first,
+                    static_cast<uintptr_t>(m_outsideOwners));
     return true;
 }

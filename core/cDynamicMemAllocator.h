@@ -12,8 +12,13 @@
 // other from carving. A reserved piece (the memory a block reserved for an
 // object and everything it allocates while it is made) lives on after its
 // block; every free of a pointer inside a live reserved piece is ignored,
-// whichever thread makes it, and the piece goes back whole when the pointer
-// at its start (its owner) is freed, or when a block over it ends.
+// whichever thread makes it, and the piece goes back whole when its owner is
+// freed, or when a block over it ends. The owner is the first allocation
+// made in the block: carved at the piece's start, or an ordinary piece
+// outside it when the object outgrew what was reserved (then whatever is
+// carved at the start is one of its parts, whose free is ignored like any
+// other part's). A reserve that nothing was carved from when its block ends
+// is owned by its start, so its maker gives it back by freeing that.
 //
 // Free memory (outside the tag words) is poisoned for the sanitizer, as is
 // the part of a reserve that nothing was carved from yet.
@@ -73,12 +78,17 @@ private:
         const void* thread; // the thread's key (see the source)
         cMemBlockAllocation* block; // the thread's innermost active block
     };
-    // A live reserved piece: the carving range [lo, hi) of its block.
+    // A live reserved piece: the carving range [lo, lo + size) of its block,
+    // and its owner (the user pointer of the first allocation made in the
+    // block, lo while nothing was made yet) as an offset from the start of
+    // the memory; two words, so that the sorted table stays dense.
     struct cReserve
     {
         uintptr_t lo;
-        uintptr_t hi;
+        uint32_t size;
+        uint32_t owner;
     };
+    uint32_t OffsetOf(uintptr_t v) const { return static_cast<uint32_t>(v - reinterpret_cast<uintptr_t>(m_start)); }
 
     void* MallocData(uintptr_t r, uintptr_t alignment);
     void* Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment);
@@ -100,6 +110,12 @@ private:
     int FindReserve(const void* p) const;
     // Forgets reserve i and frees its piece.
     void ReleaseReserve(int i);
+    // The block's first allocation p lies outside its reserve: p owns it.
+    void ClaimReserve(const cMemBlockAllocation* block, void* p);
+    // Frees a piece that lies in no live reserve; when it owns a reserve
+    // from outside, that reserve goes too, unless the caller's block is
+    // over the reserve (that block, or the maker, gives it back).
+    void FreeOutside(void* p, const cMemBlockAllocation* callerBlock);
 
     Word* m_bins[kBinCount] = {};
     uint32_t m_binMask[3] = {};
@@ -113,6 +129,9 @@ private:
     cReserve* m_reserves = nullptr;
     int m_reserveCount = 0;
     int m_reserveCapacity = 0;
+    // Reserves whose owner lies outside them (found by a walk: only objects
+    // larger than their recorded size make these).
+    int m_outsideOwners = 0;
 
     // Sorted bins 32-62 each span 128 bytes of sizes, one word apart. For
     // these the heap also keeps the first piece of each size, a mask of the

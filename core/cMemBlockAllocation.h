@@ -7,8 +7,9 @@
 // (blocks nest per thread, innermost first); other threads' allocations are
 // not affected. The reserved piece stays known to the heap after its block
 // ends: frees inside it are ignored from any thread, and it goes back whole
-// when the pointer at its start (the object made first) is freed or a block
-// over it ends.
+// when the object made first in it (its owner) is freed or a block over it
+// ends. The owner usually lies at the piece's start; one that outgrew the
+// reserve lies outside it and owns it all the same.
 //
 //   {
 //       cMemBlockAllocation block(pool, recordedSize, false);

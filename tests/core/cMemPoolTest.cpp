@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -476,6 +477,129 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
     // The reserves of the two 64-byte blocks remain (a block keeps the memory
     // it reserved); the object went with the scope over it.
     EXPECT_EQ(h.heap().GetUsedSize(), 2 * unsigned(Round(64 + 8, 16) + W));
+}
+
+// An object larger than its reserve gets an ordinary piece and still owns
+// the reserve, whose start then holds its first part. A part freed and made
+// again outside any block (as a list box replaces its subscriber) leaves the
+// reserve and the other parts alone, and the object goes cleanly however its
+// life ends: deleted the way block-made objects are (a block over the
+// reserve, its parts freed, then itself), freed plainly, under a block over
+// the object itself, freed again while it is made, or made with nothing
+// carved (the maker then frees the reserve's start, which gives the empty
+// reserve back at once).
+TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
+{
+    enum End
+    {
+        kOverReserve,
+        kPlain,
+        kOverObject,
+    };
+    struct Case
+    {
+        const char* what;
+        int parts; // 0 to 2, carved after the object
+        bool freedWhileMade;
+        bool partRemade;
+        End end;
+    };
+    const Case cases[] = {
+        {"part remade, deleted over the reserve", 2, false, true, kOverReserve},
+        {"part remade, freed plainly", 2, false, true, kPlain},
+        {"deleted over the object", 2, false, false, kOverObject},
+        {"freed while made", 0, true, false, kPlain},
+        {"nothing carved", 0, false, false, kPlain},
+    };
+    TestHeap h(16384);
+    cDynamicMemAllocator& heap = h.heap();
+    char fault[256] = "";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        char* object = nullptr;
+        char* part = nullptr;
+        char* rest = nullptr;
+        char* reserve = nullptr;
+        {
+            cMemBlockAllocation block(&h.pool, 256, false);
+            reserve = static_cast<char*>(block.GetMemory());
+            ASSERT_NE(reserve, nullptr);
+            object = static_cast<char*>(heap.Malloc(400, 0, nullptr, 0));
+            ASSERT_NE(object, nullptr);
+            EXPECT_TRUE(object + 400 <= reserve || object >= reserve + 256) << "the object lies outside";
+            std::memset(object, 0x5A, 400);
+            if (c.parts > 0)
+            {
+                part = static_cast<char*>(heap.Malloc(64, 0, nullptr, 0));
+                EXPECT_EQ(part, reserve) << "the first part is carved at the reserve's start";
+                std::memset(part, 0x5A, 64);
+            }
+            if (c.parts > 1)
+            {
+                rest = static_cast<char*>(heap.Malloc(100, 0, nullptr, 0));
+                EXPECT_EQ(rest, reserve + 64);
+                std::memset(rest, 0x5A, 100);
+            }
+            if (c.freedWhileMade)
+            {
+                heap.Free(object);
+                object = nullptr;
+            }
+        }
+        if (c.parts == 0)
+        {
+            heap.Free(reserve); // the maker gives back a reserve it did not carve from
+            EXPECT_EQ(heap.GetReserveCount(), 0) << "an empty reserve goes back at once";
+        }
+        if (c.partRemade)
+        {
+            const unsigned used = heap.GetUsedSize();
+            heap.Free(part);
+            EXPECT_EQ(heap.GetReserveCount(), 1) << "a part's free leaves the reserve to its owner";
+            EXPECT_EQ(heap.GetUsedSize(), used);
+            // Made again outside any block: ordinary pieces, none inside the reserve.
+            char* again[8];
+            for (char*& p : again)
+            {
+                p = static_cast<char*>(heap.Malloc(64, 0, nullptr, 0));
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(p + 64 <= reserve || p >= reserve + 256);
+                std::memset(p, 0xA5, 64);
+            }
+            for (size_t i = 1; i < std::size(again); ++i)
+                heap.Free(again[i]);
+            part = again[0];
+            EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+        }
+        if (rest)
+        {
+            EXPECT_EQ(std::count(rest, rest + 100, char(0x5A)), 100) << "the other part is intact";
+        }
+        if (c.end == kOverReserve)
+        {
+            cMemBlockAllocation scope(reserve, false);
+            heap.Free(rest);
+            heap.Free(part);
+            heap.Free(object);
+        }
+        else if (c.end == kOverObject)
+        {
+            cMemBlockAllocation scope(object, false);
+            heap.Free(rest);
+            heap.Free(part);
+            heap.Free(object);
+        }
+        else
+        {
+            heap.Free(rest);
+            heap.Free(part);
+            heap.Free(object);
+        }
+        EXPECT_EQ(heap.GetReserveCount(), 0);
+        EXPECT_EQ(heap.GetUsedSize(), 0u);
+        EXPECT_TRUE(heap.CheckHeap(fault, sizeof fault)) << fault;
+    }
 }
 
 TEST(cMemBlockAllocation, SuspendedAllocationsAreOrdinaryAndOtherThreadsBypassTheBlock)

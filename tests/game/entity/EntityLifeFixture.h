@@ -74,12 +74,13 @@ protected:
     }
 
     // A template of the recorded instance size (and node name), read from
-    // its block, with sub-geometry configs when given.
+    // its block, with sub-geometry configs and flags when given.
     gcEntityTemplate* SizedTemplate(uint32_t memorySize, const std::string& nodeName = "",
-                                    EntityFiles::Elements subGeoms = {})
+                                    EntityFiles::Elements subGeoms = {}, uint8_t flags = 0)
     {
         gcEntityTemplate* t = Make<gcEntityTemplate>("Spawned");
         EntityFiles::Template block;
+        block.flags = flags;
         block.memorySize = memorySize;
         block.nodeName = nodeName;
         block.subGeomConfigs = std::move(subGeoms);

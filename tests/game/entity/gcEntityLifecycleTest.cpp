@@ -2,9 +2,11 @@
 // world, activate with their parents, are destroyed with an optional fade,
 // swept from the active table and freed; pools going away destroy what
 // lives in them.
+#include "core/cHostMargin.h"
 #include "core/cRandom.h"
 #include "engine/anim/eDynamicModel.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityPlanningState.h"
 #include "game/script/gcEvent.h"
 #include "game/net/gcNetGame.h"
 #include "tests/game/entity/EntityLifeFixture.h"
@@ -158,6 +160,57 @@ TEST_F(EntityLifecycleTest, AFreedEntityGivesItsWholeBlockBack)
         EXPECT_EQ(DynamicUse(), before) << "round " << round;
     }
     EXPECT_EQ(RingCount(), 0);
+}
+
+// An entity larger than its recorded size gets an ordinary piece and still
+// owns its reserved piece, whose start then holds its first part (the
+// planning state). That part deleted and made again while the entity lives
+// leaves the piece and the entity's other parts alone; destroyed and freed,
+// the entity gives everything back.
+TEST_F(EntityLifecycleTest, AnEntityThatOutgrewItsBlockKeepsItWhileAPartIsRemade)
+{
+    EntityFiles::GeomConfig config;
+    config.geomTemplate = RefTo(Make<TestEntityModelTemplate>());
+    gcEntityTemplate* t = SizedTemplate(0x100, "",
+                                        ElementsOf<EntityFiles::GeomConfig>({config}, EntityFiles::GeomConfigObject),
+                                        gcEntityTemplate::kFlagPlanning);
+    const unsigned before = DynamicUse();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        gcEntity* entity = Spawn(t);
+        ASSERT_NE(entity, nullptr);
+        const char* piece = static_cast<const char*>(entity->GetBlockMemory());
+        ASSERT_NE(piece, nullptr);
+        const char* self = reinterpret_cast<const char*>(entity);
+        ASSERT_TRUE(self + sizeof(gcEntity) <= piece || self >= piece + cHostPoolSize(0x100))
+            << "the entity outgrew its piece";
+        ASSERT_EQ(static_cast<const void*>(entity->GetPlanningState()), piece) << "its first part sits at the start";
+        ASSERT_EQ(entity->GetNumSubGeoms(), 1);
+        const eDynamicGeom* geom = entity->GetSubGeom(0);
+        const cType* geomType = geom->GetType();
+
+        entity->EnablePlanning(false);
+        ASSERT_TRUE(entity->EnablePlanning(true));
+        EXPECT_NE(static_cast<const void*>(entity->GetPlanningState()), piece) << "made again outside the piece";
+        // Pool use after the part was made again: more parts of the same
+        // size, none of which may land on the piece's other parts.
+        gcEntityPlanningState* more[8];
+        for (gcEntityPlanningState*& p : more)
+            p = cPoolNew<gcEntityPlanningState>(DynamicPool());
+        for (gcEntityPlanningState* p : more)
+            delete p;
+        EXPECT_EQ(entity->GetSubGeom(0), geom);
+        EXPECT_EQ(geom->GetType(), geomType) << "the sub-geometry in the piece is intact";
+        char fault[256] = "";
+        EXPECT_TRUE(DynamicPool()->GetAllocator()->CheckHeap(fault, sizeof fault)) << fault;
+
+        entity->Destroy(0);
+        gcEntity::RemoveAllInactive();
+        gcEntity::FreeAllDestroyed();
+        EXPECT_EQ(DynamicUse(), before);
+        EXPECT_TRUE(DynamicPool()->GetAllocator()->CheckHeap(fault, sizeof fault)) << fault;
+    }
 }
 
 // Activation runs once per change; a child that wants activation waits for
