@@ -264,12 +264,15 @@ int eGraph::AddPoint(float x)
     else
         cArrayInsertAt(m_curveTypes, j, static_cast<unsigned char>(j == 0 ? int{kCurveLinear} : int{m_curveTypes[j - 1]}));
 
+    // Region indices at or after the new key move up with their keys. An
+    // index read as the largest value names no key before or after, and
+    // stays where it is.
     for (int i = 0; i < m_loopRegions.GetSize(); ++i)
     {
         eLoopRegion& r = m_loopRegions[i];
-        if (r.m_nFirstKey >= j)
+        if (r.m_nFirstKey >= j && r.m_nFirstKey != INT32_MAX)
             ++r.m_nFirstKey;
-        if (r.m_nLastKey >= j)
+        if (r.m_nLastKey >= j && r.m_nLastKey != INT32_MAX)
             ++r.m_nLastKey;
     }
     return j;

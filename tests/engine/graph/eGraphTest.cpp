@@ -237,6 +237,22 @@ TEST(GraphTest, AddPointKeepsTypesAndRegionsInStep)
     EXPECT_EQ(g.m_curveTypes.GetSize(), 5);
 }
 
+// A file's region may name keys past the largest index: it names no key
+// before a key is made nor after, and making one never overflows it.
+TEST(GraphTest, AddPointLeavesARegionPastEveryIndexPastThem)
+{
+    eDataGraph g;
+    MakeGraph(g, {0, 1, 2}, {0, 1, 2}, {{1, INT32_MAX, 2}, {INT32_MAX, INT32_MAX, 1}}, false);
+    EXPECT_EQ(g.AddPoint(0.5f), 1);
+    EXPECT_EQ(Get(g.m_xValues), (std::vector<float>{0, 0.5f, 1, 2}));
+    ASSERT_EQ(g.m_loopRegions.GetSize(), 2);
+    EXPECT_EQ(g.m_loopRegions[0].m_nFirstKey, 2);
+    EXPECT_EQ(g.m_loopRegions[0].m_nLastKey, INT32_MAX);
+    EXPECT_EQ(g.m_loopRegions[1].m_nFirstKey, INT32_MAX);
+    EXPECT_EQ(g.m_loopRegions[1].m_nLastKey, INT32_MAX);
+    EXPECT_EQ(g.FindLoopRegion(1.5f), -1);
+}
+
 TEST(GraphTest, RemovePointDropsItsTypeAndRegions)
 {
     eDataGraph g;
