@@ -552,8 +552,10 @@ void gcUIAnimationTrackFloat::Apply(cTimeValue time, cTimeValue, bool loop, floa
         const float f = eGraph::Evaluate(x, x0, x1, m_graph.GetCurveType(i0));
         target = values[i0] + f * (values[i1] - values[i0]);
     }
+    // A damaged key (an infinite value) or keys so far apart that the blend
+    // overflows give no number to write: the attribute keeps what it holds.
     const float value = current + weight * (target - current);
-    if (value != current)
+    if (value != current && std::isfinite(value))
         SetFloat(m_keyType, widget, value);
 }
 

@@ -287,6 +287,50 @@ TEST_F(UIAnimationTest, FloatTracksReadOrderedTimesAndFindTheKeysMadeOnThem)
     }
 }
 
+// A key value that is no finite number, or two keys so far apart that the
+// way between them overflows, never moves a widget to infinity: the
+// attribute keeps the last value the track could give it, and the keys
+// before the damaged one still play.
+TEST_F(UIAnimationTest, FloatTracksNeverWriteAnInfiniteValue)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Track::gcKeyType keyType;
+        std::vector<float> values;
+        float (*read)(const gcUIWidgetInstance&);
+        float halfwayToSecondKey;
+    };
+    const Case cases[] = {
+        {"position x, an infinite key", Track::kPositionX, {1.0f, 2.0f, -kInf},
+         [](const gcUIWidgetInstance& w) { return w.GetPosition().x; }, 1.5f},
+        {"scale y, keys whose difference overflows", Track::kScaleY, {1.0f, -3.0e38f, 3.0e38f},
+         [](const gcUIWidgetInstance& w) { return w.GetScale().y; }, -1.5e38f},
+        {"width, an infinite last key", Track::kWidth, {4.0f, 2.0f, kInf},
+         [](const gcUIWidgetInstance& w) { return w.GetLocalSize().x; }, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        uint32_t marker = 0;
+        gcUIAnimationTrackFloat* track =
+            ReadTrack<gcUIAnimationTrackFloat>(FloatTrack(c.keyType, {0, 100, 200}, c.values), &ok, &marker);
+        ASSERT_TRUE(ok);
+        track->Reset(Pool(), true);
+        cTestUIWidgetInstance widget;
+        track->Apply(50, 0, false, 1.0f, &widget);
+        EXPECT_FLOAT_EQ(c.read(widget), c.halfwayToSecondKey);
+        for (int time : {100, 150, 200, 300})
+        {
+            track->Apply(time, 0, false, 1.0f, &widget);
+            EXPECT_TRUE(std::isfinite(c.read(widget))) << time;
+        }
+        delete track;
+    }
+}
+
 TEST_F(UIAnimationTest, KeyTypesReadAndWriteTheirAttributes)
 {
     EXPECT_EQ(Track::GetTrackType(Track::kOpacity), gcUIAnimationTrackFloat::Type());
