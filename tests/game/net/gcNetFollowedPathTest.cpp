@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,14 +231,63 @@ struct GuestView
     float position[3] = {};
 };
 
-// A pathfinder follows a route of 200 points, whose full update with the
-// route would not fit one message. A guest in a process of its own joins:
+// A route zigzagging along x, and the bytes its pathfinder's full update
+// takes with the route in it.
+struct LongRoute
+{
+    const char* name;
+    int points;
+    int leastBytes;
+    int mostBytes;
+};
+
+const LongRoute kLongRoutes[] = {
+    // Past the stream a message is written into.
+    {"PastTheMessageStream", 200, nwConnection::kMessageStreamSize + 1, 64 * 1024},
+    // Within that stream, but past the payload one message may carry.
+    {"PastAPayloadWithinTheStream", 144, nwConnection::kMostPayloadBytes + 1, nwConnection::kMessageStreamSize},
+};
+
+void PrintTo(const LongRoute& row, std::ostream* os)
+{
+    *os << row.points << " points, " << row.leastBytes << " to " << row.mostBytes << " bytes";
+}
+
+class NetLongFollowedPathTest : public NetFollowedPathTest, public ::testing::WithParamInterface<LongRoute>
+{
+protected:
+    // The bytes of the entity's full update with its followed path in it,
+    // as the message's write measures them before it would leave the path
+    // out: its fields, then a full update pass (for no connection, so no
+    // connection's record changes).
+    static int FullUpdateBytesWithPath(gcEntity& entity)
+    {
+        std::vector<uint8_t> buffer(64 * 1024);
+        cOutStream out(buffer.data(), static_cast<int>(buffer.size()));
+        out.Write(true);
+        out.Write(entity.GetKey().GetKey(), 32, true);
+        out.Write(entity.IsDynamic());
+        if (entity.IsDynamic())
+            cHandle(entity.GetTemplate().Get()).Write(out);
+        gcReplicationVisitor visitor(gcReplicationVisitor::kUpdateWrite, &out);
+        visitor.SetFullReplication(true);
+        visitor.SetNetConnection(-1);
+        entity.Replicate(&visitor);
+        EXPECT_FALSE(out.HasBufferOverflowed());
+        return out.NumBytesWritten();
+    }
+};
+
+// A pathfinder follows a long route, whose full update with the route would
+// not fit one message: past the stream a message is written into, or within
+// it but past a message's payload. A guest in a process of its own joins:
 // the host keeps it and walks the pathfinder along the route, and the
 // guest's copy comes to stand where the host's does. A checkpoint of the
 // pathfinder carries the whole route: restored on a side that lacks it, it
-// follows the same 200 points.
-TEST_F(NetFollowedPathTest, APathTooLongForOneMessageKeepsTheGuestAndItsCopyWalksWithTheHosts)
+// follows the same points.
+TEST_P(NetLongFollowedPathTest, APathTooLongForOneMessageKeepsTheGuestAndItsCopyWalksWithTheHosts)
 {
+    const LongRoute& row = GetParam();
     gcEntity& pathfinder = Walker(0, mVec3(0.0f, 0.0f, 0.0f));
     Host();
     ASSERT_NE(m_hostPort, 0);
@@ -301,13 +351,16 @@ TEST_F(NetFollowedPathTest, APathTooLongForOneMessageKeepsTheGuestAndItsCopyWalk
         }
     } reap{child, toGuest[1], fromGuest[0]};
 
-    // The route: 200 points zigzagging along x.
+    // The route: the row's points zigzagging along x.
     std::vector<mVec3> route;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < row.points; ++i)
         route.push_back(mVec3(0.4f * static_cast<float>(i), (i % 2) ? 0.3f : 0.0f, 0.0f));
     ASSERT_NO_FATAL_FAILURE(Follow(pathfinder, cGUID(0x7E570200, 0x1), route));
     const gcEntityControllerCommonState& state = *pathfinder.GetCommonControllerState();
     const float length = state.m_navPath.Get()->GetLength(0);
+    const int bytes = FullUpdateBytesWithPath(pathfinder);
+    EXPECT_GE(bytes, row.leastBytes) << "the full update with the route";
+    EXPECT_LE(bytes, row.mostBytes) << "the full update with the route";
 
     // The host plays until the guest has joined, then walks the pathfinder
     // a frame at a time, sending what changed each frame.
@@ -382,9 +435,12 @@ TEST_F(NetFollowedPathTest, APathTooLongForOneMessageKeepsTheGuestAndItsCopyWalk
     EXPECT_FALSE(in.HasOverrun());
     ASSERT_NE(state.m_navPath.Get(), nullptr);
     EXPECT_EQ(state.m_navPath.Get()->GetKey().GetKey(), key);
-    ASSERT_EQ(Positions(state.m_navPath).size(), 200u);
+    ASSERT_EQ(Positions(state.m_navPath).size(), static_cast<size_t>(row.points));
     EXPECT_EQ(Positions(state.m_navPath), followed);
     EXPECT_EQ(state.m_pathController.m_path.Get(), state.m_navPath.Get());
     EXPECT_TRUE(state.m_flags & gcEntityControllerCommonState::kFollowingPath);
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, NetLongFollowedPathTest, ::testing::ValuesIn(kLongRoutes),
+                         [](const ::testing::TestParamInfo<LongRoute>& info) { return std::string(info.param.name); });
 } // namespace gcNetFollowedPathTestNs
