@@ -47,10 +47,9 @@
 #include "game/ui/gcUIListBoxInstance.h"
 #include "game/ui/gcUITextBoxInstance.h"
 #include "game/ui/gcViewport.h"
+#include "game/net/gcNetDropReport.h"
 #include "game/net/gcNetGame.h"
 #include "game/net/gcNetMessageTable.h"
-#include "game/net/gcNetReceive.h"
-#include "network/nwDropCounts.h"
 #include "network/nwMsgCounts.h"
 #include "network/nwNetworkManager.h"
 #include "network/nwSocket.h"
@@ -888,10 +887,10 @@ void PrintNavigation(char* out, size_t size)
 // connected at the last counted frame (a guest that left no longer counts,
 // nor does the socket of a network game that ended, and a guest whose link
 // to its host failed ends with none), the game's messages received and
-// sent, and the input refused by the
-// network layer's and the receivers' checks (duplicates and stale blocks
-// are the protocol's normal traffic, and a message that waits for a map is
-// not refused input).
+// sent, the input refused by the network layer's and the receivers' checks
+// and the messages skipped because the map could not take them
+// (gcNetDropReport; duplicates and stale blocks are the protocol's normal
+// traffic and count in neither).
 int g_netPeers = 0;
 
 void RecordNetwork()
@@ -918,26 +917,16 @@ void PrintNetwork(char* out, size_t size)
         in += nwMsgCounts::GetReceived(rows[i].id);
         sent += nwMsgCounts::GetSent(rows[i].id);
     }
-    const unsigned long long dropped =
-        nwDropCounts::GetRefusedInput() + gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender);
-    std::snprintf(out, size, ", net peers %d, net in %llu, net out %llu, net dropped %llu", g_netPeers, in, sent,
-                  dropped);
+    std::snprintf(out, size, ", net peers %d, net in %llu, net out %llu, net dropped %llu, net skipped %llu",
+                  g_netPeers, in, sent, static_cast<unsigned long long>(gcNetDropReport::GetDropped()),
+                  static_cast<unsigned long long>(gcNetDropReport::GetSkipped()));
 }
 
-// What the summary's `net dropped` counts, by reason, on standard error:
-// one line a reason that dropped something.
+// What the summary's `net dropped` and `net skipped` count, by reason, on
+// standard error: one line a reason that counted something.
 void ReportNetworkDrops()
 {
-    for (int i = 0; i < nwDropCounts::kStaleUnreliable; ++i)
-    {
-        const auto reason = static_cast<nwDropCounts::nwDropReason>(i);
-        if (const uint64_t count = nwDropCounts::Get(reason))
-            std::fprintf(stderr, "network: dropped %llu: %s\n", static_cast<unsigned long long>(count),
-                         nwDropCounts::GetName(reason));
-    }
-    if (const uint64_t count = gcNetReceive::GetDropCount(gcNetReceive::kDropWrongSender))
-        std::fprintf(stderr, "network: dropped %llu: from a sender that may not send it\n",
-                     static_cast<unsigned long long>(count));
+    gcNetDropReport::WriteLines(stderr);
 }
 
 // The summary's field of the saves: the first save-game float variable (of

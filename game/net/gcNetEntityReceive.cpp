@@ -87,6 +87,18 @@ uint64_t gcNetEntityReceive::GetDropCount(gcDropReason reason)
     return reason >= 0 && reason < kNumDropReasons ? s_drops[reason] : 0;
 }
 
+const char* gcNetEntityReceive::GetDropName(gcDropReason reason)
+{
+    static const char* const kNames[kNumDropReasons] = {
+        "entity message while the map was loading or not running, or a full-screen cinematic played",
+        "entity state or destroy from a peer that does not own the entity",
+        "key naming an object of another class",
+        "value not finite, out of range or not plain",
+        "path record naming a path its entity does not hold",
+    };
+    return reason >= 0 && reason < kNumDropReasons ? kNames[reason] : "";
+}
+
 void gcNetEntityReceive::ResetDropCounts()
 {
     for (uint64_t& count : s_drops)

@@ -71,6 +71,9 @@ public:
     static void Count(gcDropReason reason);
     static uint64_t GetDropCount(gcDropReason reason);
     static void ResetDropCounts();
+    // The reason in words, for reports ("path record naming a path its
+    // entity does not hold").
+    static const char* GetDropName(gcDropReason reason);
 
 private:
     static uint64_t s_drops[kNumDropReasons];

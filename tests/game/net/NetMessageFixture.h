@@ -5,15 +5,20 @@
 // would and read a payload on this peer.
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "game/net/gcNetDropReport.h"
 #include "game/net/gcNetEntityReceive.h"
 #include "game/net/gcNetGame.h"
 #include "game/net/gcNetReceive.h"
 #include "game/runtime/gcMap.h"
 #include "game/save/gcReplicationVisitor.h"
+#include "network/nwDropCounts.h"
 #include "tests/game/entity/EntityLifeFixture.h"
 #include "tests/support/RecordingSocket.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 // The network game's statics a test changes, kept when made and put back
@@ -56,6 +61,22 @@ inline void ForgetReplicationPasses()
         gcEntity::ResetNetConnection(slot);
 }
 
+// The lines the end-of-run summary's report of dropped and skipped network
+// input writes.
+inline std::string NetDropReportLines()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    if (!out)
+        return "(no memory stream)";
+    gcNetDropReport::WriteLines(out);
+    std::fclose(out);
+    std::string lines(text, size);
+    std::free(text);
+    return lines;
+}
+
 class NetMessageFixture : public EntityLifeFixture
 {
 protected:
@@ -79,6 +100,7 @@ protected:
         ASSERT_EQ(gcMap::s_pMap, map);
         if (installRecording)
             socket.Install();
+        nwDropCounts::Reset();
         gcNetReceive::ResetDropCounts();
         gcNetEntityReceive::ResetDropCounts();
         entityTemplate = SizedTemplate(0x400);

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -444,6 +445,13 @@ TEST_F(EntityMessagesTest, WhileAFullscreenCinematicPlaysOnlyTheInitialReplicati
     EXPECT_FALSE(entity->GetEntityFlags() & gcEntity::kFlagHostConfirmed);
     Receive<gcMsgInitialEntityReplicationComplete>(Wire(), host);
     EXPECT_EQ(Dropped(gcNetEntityReceive::kDropGateClosed), 7u);
+    // Skipped, not refused: an honest host's messages in flight meet a
+    // closed gate when a full-screen cinematic starts. The summary counts
+    // them apart and says why.
+    EXPECT_EQ(gcNetDropReport::GetSkipped(), 7u);
+    EXPECT_EQ(gcNetDropReport::GetDropped(), 0u);
+    EXPECT_EQ(NetDropReportLines(), "network: skipped 7: entity message while the map was loading or not running, "
+                                    "or a full-screen cinematic played\n");
 
     // The entity gate also waits for the map's loop; move-to and
     // send-message do not.
@@ -561,6 +569,14 @@ TEST_F(EntityMessagesTest, HostilePayloadsAreDroppedCountedAndApplyNothing)
         EXPECT_FALSE(another->GetEntityFlags() & gcEntity::kFlagHostConfirmed) << row.what;
         EXPECT_EQ(RingCount(), ring) << row.what;
     }
+    // The summary counts each refused payload in its `net dropped`, and
+    // says why in one line a reason.
+    EXPECT_EQ(gcNetDropReport::GetDropped(), std::size(rows));
+    EXPECT_EQ(gcNetDropReport::GetSkipped(), 0u);
+    EXPECT_EQ(NetDropReportLines(),
+              "network: dropped 1: entity state or destroy from a peer that does not own the entity\n"
+              "network: dropped 2: key naming an object of another class\n"
+              "network: dropped 5: value not finite, out of range or not plain\n");
 
     // The 65,535-character text runs out: nothing is delivered (the
     // stream ends long before), and a sender cuts such a text to what a

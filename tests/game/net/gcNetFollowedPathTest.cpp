@@ -192,6 +192,9 @@ TEST_F(NetFollowedPathTest, AGuestsRecordNamingThePathfindersRouteLeavesItWalkin
                           [&] { return nwMsgCounts::GetReceived(gcMsgUpdateEntityState::kTypeId) > received; }))
         << "the host never read the guest's update";
     EXPECT_EQ(gcNetEntityReceive::GetDropCount(gcNetEntityReceive::kDropForeignPath), 1u);
+    // The summary counts it in its `net dropped` and says why.
+    EXPECT_EQ(gcNetDropReport::GetDropped(), 1u);
+    EXPECT_EQ(NetDropReportLines(), "network: dropped 1: path record naming a path its entity does not hold\n");
     EXPECT_NE(host.Connection(1), nullptr) << "the guest stays";
 
     for (const char* when : {"after the guest's update", "after the guest's entity cleared its path"})
