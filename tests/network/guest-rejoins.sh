@@ -15,8 +15,9 @@
 # B left. All run on a copy of DISC without its health-and-safety pages, each
 # with its own flash folder under WORK, where their outputs are kept. Every
 # wait is bounded by a minute, and every process is always ended. Then:
-# - all three end with exit 0; A and B were connected as client 1 and the
-#   host said twice that guest 1 joined and twice that it left;
+# - all three end with exit 0 and `net dropped 0` (an honest game refuses no
+#   input); A and B were connected as client 1 and the host said twice that
+#   guest 1 joined and twice that it left;
 # - B reports the end of its initial entity update;
 # - B's summary has the walker's walk within 5 % of the host's (`player
 #   walked D`, D 4 m or more) and ending where the host has it (`by X Y Z`
@@ -132,6 +133,10 @@ done
 [ "$host_code" -eq 0 ] || fail "the host ended with $host_code"
 [ "$a_code" -eq 0 ] || fail "guest A ended with $a_code"
 [ "$b_code" -eq 0 ] || fail "guest B ended with $b_code"
+for out in "$host_out" "$a_out" "$b_out"; do
+    grep 'summary:' "$out" | grep -Eq ', net dropped 0($|[^0-9])' ||
+        fail "$(basename "$out" .txt) dropped input (or printed no summary)"
+done
 for out in "$a_out" "$b_out"; do
     grep -q '^network: connected as client 1$' "$out" || fail "$(basename "$out" .txt) was not connected as client 1"
 done
