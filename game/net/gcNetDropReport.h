@@ -6,8 +6,8 @@
 //   messages too large to send), messages of a kind the sender may not
 //   send, and entity records the receivers refused (a state or destroy from
 //   a peer that does not own the entity, a key naming an object of another
-//   class, a value that is not finite or out of range, a path record naming
-//   a path its entity does not hold);
+//   class, a value that is not finite, out of range or not plain, a path
+//   record naming a path its entity does not hold);
 // - skipped: well-formed messages that came while the map could not take
 //   them (loading or not running, or a full-screen cinematic playing), as an
 //   honest peer's messages in flight do when a map ends or such a cinematic
