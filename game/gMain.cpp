@@ -36,6 +36,7 @@
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcPlayer.h"
 #include "game/entity/gcRigidBodyController.h"
+#include "game/runtime/gcConfig.h"
 #include "game/runtime/gcGame.h"
 #include "game/runtime/gcGameCore.h"
 #include "game/runtime/gcMap.h"
@@ -586,6 +587,12 @@ struct PlayerWalk
     // settles onto its feet at its start is none.
     uint32_t firstStepShown = 0;
     uint32_t lastStepShown = 0;
+    // The shown frames that are to show the steps of the last counted
+    // frames, until they are shown (a step whose frame the shut-down's black
+    // screen replaces is shown in none).
+    static constexpr int kMaxComing = 4;
+    uint32_t comingSteps[kMaxComing] = {};
+    int numComing = 0;
 };
 PlayerWalk g_playerWalk;
 // The least a frame's move across the floor (x, y) that counts as a step
@@ -649,19 +656,42 @@ void RecordPlayerWalk()
         g_playerWalk.walked = 0.0;
         g_playerWalk.firstStepShown = 0;
         g_playerWalk.lastStepShown = 0;
+        g_playerWalk.numComing = 0;
     }
     const float acrossX = position.x - g_playerWalk.last.x;
     const float acrossY = position.y - g_playerWalk.last.y;
     g_playerWalk.walked += position.Distance(g_playerWalk.last);
     g_playerWalk.last = position;
-    if (acrossX * acrossX + acrossY * acrossY >= kPlayerStep * kPlayerStep)
+    if (acrossX * acrossX + acrossY * acrossY >= kPlayerStep * kPlayerStep &&
+        g_playerWalk.numComing < PlayerWalk::kMaxComing)
     {
-        // This frame is shown at the next flip.
-        const uint32_t shown = VIHostGetDisplay().framesShown + 1;
-        if (!g_playerWalk.firstStepShown)
-            g_playerWalk.firstStepShown = shown;
-        g_playerWalk.lastStepShown = shown;
+        // The frame just counted is shown at the next flip; with the render
+        // thread, which draws a frame while the next one is updated, at the
+        // flip after it.
+        const uint32_t later = gcConfig::IsMultithreaded() ? 2 : 1;
+        g_playerWalk.comingSteps[g_playerWalk.numComing++] = VIHostGetDisplay().framesShown + later;
     }
+}
+
+// At every flip: the steps whose shown frame has come. One that shows the
+// map (not the black screen) counts; one whose frame passed unseen does not.
+void SettleComingSteps()
+{
+    const VIHostDisplay display = VIHostGetDisplay();
+    int kept = 0;
+    for (int i = 0; i < g_playerWalk.numComing; ++i)
+    {
+        const uint32_t shown = g_playerWalk.comingSteps[i];
+        if (shown > display.framesShown)
+            g_playerWalk.comingSteps[kept++] = shown;
+        else if (shown == display.framesShown && !display.black)
+        {
+            if (!g_playerWalk.firstStepShown)
+                g_playerWalk.firstStepShown = shown;
+            g_playerWalk.lastStepShown = shown;
+        }
+    }
+    g_playerWalk.numComing = kept;
 }
 
 // Two decimals, with no sign on what rounds to zero.
@@ -1072,6 +1102,7 @@ bool FrameMayBeSeen(void*)
 void CountMapFrame()
 {
     ReportCaptureFailures();
+    SettleComingSteps();
     // The text boxes the frame just shown drew; the count starts again for
     // the next.
     const uint32_t textBoxesDrawn = gcUITextBoxInstance::s_nDrawn;

@@ -11,6 +11,7 @@
 // at least three quarters of the walker's pixels that the same frame shows
 // on a disc without the boxes and ramps.
 #include "engine/anim/eDynamicMesh.h"
+#include "game/runtime/gcConfig.h"
 #include "game/runtime/gcRegion.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/RunProgram.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -465,6 +467,134 @@ TEST_F(DemoFollowCamera, WhileTheWalkerWalksThePictureNeverLooksAtTheSky)
     EXPECT_LT(at[0], inner) << run.output;
     EXPECT_GT(at[1], kDemoRoomMin[1] + kDemoRoomWallThickness) << run.output;
     EXPECT_LT(at[2], kDemoWalls[0].max[2]) << run.output;
+}
+// Where a picture shows the walker: the pixels where it differs, by more
+// than 120 over the three channels, from the same frame of a run whose
+// walker is drawn in other colours.
+std::vector<bool> WalkerMask(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& recoloured)
+{
+    std::vector<bool> mask(static_cast<size_t>(kWidth) * kHeight, false);
+    for (size_t i = 0; i < mask.size() && 3 * i + 2 < shown.size() && 3 * i + 2 < recoloured.size(); ++i)
+    {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c)
+            d += std::abs(shown[3 * i + c] - recoloured[3 * i + c]);
+        mask[i] = d > 120;
+    }
+    return mask;
+}
+
+// The configuration file of the demo disc with its game-core record's
+// multithreaded flag as given (the runtime's defaults otherwise).
+std::vector<uint8_t> DemoConfigurationFile(bool multithreaded)
+{
+    DemoRecord records[4];
+    DefaultConfigurationRecords(records);
+    records[3].write = [multithreaded](ObjectFileWriter& w) {
+        gcConfig* const inUse = gcConfig::s_pInstance;
+        {
+            gcConfig config;
+            config.m_bMultithreaded = multithreaded;
+            WriteGameCoreConfigBlock(w, config);
+        }
+        gcConfig::s_pInstance = inUse;
+    };
+    return ConfigurationFile(records);
+}
+
+// The summary's `player stepped in shown frames A to B` names the pictures
+// of --capture that show the walker's first and last steps, whether the
+// configuration draws the map on a render thread (the demo's, where a
+// frame is drawn while the next one is updated) or not. The walker starts
+// to walk half a second into the map (its script held until the map has
+// loaded), while the camera still rests where the map starts it, and walks
+// on to the run's end; every shown frame is captured, on the disc and on one
+// whose walker is drawn in other colours. Picture A shows the walker
+// elsewhere than picture A - 1, and A - 1 shows it where A - 2 does; B is
+// the run's last picture that shows the map (those after it are the
+// shut-down's black screen, which shows no step).
+TEST_F(DemoFollowCamera, TheStepsShownFramesAreThePicturesOfTheFirstAndLastSteps)
+{
+    constexpr unsigned kFrames = 45;
+    const std::string script = "0 0 connect nunchuk\n500 0 stick left 0 1\n";
+    {
+        DemoRecord defaults[4];
+        DefaultConfigurationRecords(defaults);
+        ASSERT_EQ(DemoConfigurationFile(true), ConfigurationFile(defaults)) << "the demo's configuration";
+    }
+    struct Row
+    {
+        const char* name;
+        bool multithreaded;
+    };
+    const Row rows[] = {{"threaded", true}, {"unthreaded", false}};
+    constexpr int kRows = static_cast<int>(std::size(rows));
+    // Each row's run as written and with its walker recoloured, side by side.
+    std::vector<std::string> args[kRows][2];
+    for (int r = 0; r < kRows; ++r)
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string name = std::string(rows[r].name) + (i == 1 ? "-walker" : "");
+            args[r][i] = Prepare(name, {i == 1, false, false}, script, kFrames, 1);
+            ASSERT_FALSE(args[r][i].empty());
+            args[r][i].insert(args[r][i].end(), {"--input-after", "loaded map"});
+            WriteHostFile(m_folder + "/" + name + "/" + ConfigurationPath(),
+                          DemoConfigurationFile(rows[r].multithreaded));
+        }
+    ProgramRun runs[kRows][2];
+    std::vector<std::thread> threads;
+    for (int r = 0; r < kRows; ++r)
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, r, i] { runs[r][i] = RunProgram("game", args[r][i]); });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int r = 0; r < kRows; ++r)
+    {
+        const std::string name = rows[r].name;
+        SCOPED_TRACE(name);
+        const ProgramRun& run = runs[r][0];
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_EQ(runs[r][1].exitCode, 0) << runs[r][1].output;
+        int first = 0, last = 0;
+        const size_t field = run.output.find(", player stepped in shown frames ");
+        ASSERT_NE(field, std::string::npos) << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + field, ", player stepped in shown frames %d to %d", &first, &last),
+                  2)
+            << run.output;
+        EXPECT_NE(runs[r][1].output.find(", player stepped in shown frames " + std::to_string(first) + " to " +
+                                         std::to_string(last)),
+                  std::string::npos)
+            << "the recoloured walker's run: " << runs[r][1].output;
+
+        const std::string lastMap = LastMapPicture(m_folder + "/" + name + "-frames");
+        ASSERT_FALSE(lastMap.empty());
+        EXPECT_EQ(last, ShownFrame(lastMap)) << "the walker walks to the run's end: " << run.output;
+
+        ASSERT_GE(first, 3);
+        std::vector<bool> masks[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            char picture[32];
+            std::snprintf(picture, sizeof picture, "frame-%06d.png", first - 2 + k);
+            std::vector<uint8_t> rgb[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                const std::string path = m_folder + "/" + name + (i == 1 ? "-walker" : "") + "-frames/" + picture;
+                uint32_t w = 0, h = 0;
+                rgb[i] = ReadPngRgb(path, &w, &h);
+                ASSERT_EQ(w, uint32_t{kWidth}) << path;
+                ASSERT_EQ(h, uint32_t{kHeight}) << path;
+            }
+            masks[k] = WalkerMask(rgb[0], rgb[1]);
+            EXPECT_GE(std::count(masks[k].begin(), masks[k].end(), true), kWalkerInView)
+                << "the walker in " << picture;
+        }
+        EXPECT_TRUE(masks[0] == masks[1]) << "the walker moved in shown frame " << first - 1
+                                          << ", before the first step the summary names, " << first;
+        EXPECT_FALSE(masks[1] == masks[2]) << "the walker stands in shown frame " << first
+                                           << ", the first step the summary names";
+    }
 }
 } // namespace
 } // namespace DemoFollowCameraTestNs
