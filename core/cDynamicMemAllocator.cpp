@@ -9,7 +9,8 @@
 
 // A tag is addressed by its first word; the piece's data starts two words in.
 //   tag[0]  size of the piece below (meaningful while that piece is free)
-//   tag[1]  (size << 1) | flags
+//   tag[1]  (size << 1) | flags (piece sizes are multiples of 8, so four
+//           bits are free for flags)
 //   tag[2]  next free piece in the bin (the first data word while in use)
 //   tag[3]  previous free piece in the bin, null for the first one (only in
 //           bins from kFirstLinkedBin up, see below)
@@ -28,7 +29,12 @@ namespace
 constexpr uintptr_t kAligned = 1;
 constexpr uintptr_t kBelowFree = 2;
 constexpr uintptr_t kFree = 4;
-constexpr uintptr_t kFlagMask = 7;
+// A piece in use that owns a reserve from outside it (an object that outgrew
+// the piece reserved for it): only frees of pieces with this flag look for a
+// reserve to give back.
+constexpr uintptr_t kOwnsReserve = 8;
+constexpr uintptr_t kFlagMask = 15;
+static_assert(sizeof(uintptr_t) % 8 == 0, "piece sizes must be multiples of 8 to leave room for four flags");
 
 uintptr_t AlignUp(uintptr_t v, uintptr_t a)
 {
@@ -501,7 +507,7 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     return MallocData(r, align);
 }
 
-[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeData(void* p)
+[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeData(void* p, const cMemBlockAllocation* callerBlock)
 {
     Word* const user = static_cast<Word*>(p);
     // A pointer into free memory was freed before (it may since have merged
@@ -514,9 +520,16 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     Word* tag = reinterpret_cast<Word*>(data) - 2;
     if (cIsPoisoned(tag + 1))
         return;
-    const Word word = tag[1];
-    if (word & kFree)
-        return; // already free: a second free would corrupt the bins
+    Word word = tag[1];
+    if (word & (kFree | kOwnsReserve)) [[unlikely]]
+    {
+        if (word & kFree)
+            return; // already free: a second free would corrupt the bins
+        // The piece owns a reserve from outside. Letting the reserve go may
+        // free a neighbour, which changes this piece's tag: read it again.
+        LetReserveGo(p, callerBlock);
+        word = tag[1];
+    }
     Word* const freed = tag;
     uintptr_t size = (word & ~kFlagMask) >> 1;
     m_lastAlloc = nullptr;
@@ -555,40 +568,50 @@ void* cDynamicMemAllocator::Malloc(unsigned size, int alignment, const char*, in
     PoisonInterior(freed > tag + 4 ? freed : tag + 4, newlyFreeEnd);
 }
 
-[[gnu::always_inline]] inline void cDynamicMemAllocator::FreeOutside(void* p, const cMemBlockAllocation* callerBlock)
+void cDynamicMemAllocator::LetReserveGo(const void* p, const cMemBlockAllocation* callerBlock)
 {
-    if (m_outsideOwners != 0) [[unlikely]]
+    const uint32_t owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
+    for (int i = 0; i < m_reserveCount; ++i)
     {
-        const uint32_t owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
-        for (int i = 0; i < m_reserveCount; ++i)
+        const cReserve& reserve = m_reserves[i];
+        if (reserve.owner != owner)
+            continue;
+        if (callerBlock && reinterpret_cast<uintptr_t>(callerBlock->m_memory) == reserve.lo)
         {
-            cReserve& reserve = m_reserves[i];
-            if (reserve.owner != owner)
-                continue;
-            if (callerBlock && reinterpret_cast<uintptr_t>(callerBlock->m_memory) == reserve.lo)
-            {
-                // The owner goes while a block over its reserve is active
-                // (its own making failed, or it is deleted inside a block
-                // over the reserve): the reserve is that block's, or its
-                // maker's, to give back through its start.
-                reserve.owner = OffsetOf(reserve.lo);
-                --m_outsideOwners;
-            }
-            else
-                ReleaseReserve(i);
-            break;
+            // The owner goes while a block over its reserve is active (its
+            // own making failed, or it is deleted inside a block over the
+            // reserve): the reserve is that block's, or its maker's, to give
+            // back through its start.
+            Disown(i);
         }
+        else
+            ReleaseReserve(i);
+        return;
     }
-    FreeData(p);
+    TagOf(p)[1] &= ~kOwnsReserve; // no reserve names it (not reached)
 }
 
-uintptr_t cDynamicMemAllocator::GetPieceSize(const void* p)
+void cDynamicMemAllocator::Disown(int i)
+{
+    cReserve& reserve = m_reserves[i];
+    TagOf(reinterpret_cast<char*>(m_start) + reserve.owner)[1] &= ~kOwnsReserve;
+    reserve.owner = OffsetOf(reserve.lo);
+    --m_outsideOwners;
+    m_unchecked = true;
+}
+
+cDynamicMemAllocator::Word* cDynamicMemAllocator::TagOf(const void* p)
 {
     const Word below = reinterpret_cast<const Word*>(p)[-1];
     const char* data = static_cast<const char*>(p);
     if (below & 1)
         data -= below >> 1;
-    const Word* tag = reinterpret_cast<const Word*>(data) - 2;
+    return reinterpret_cast<Word*>(const_cast<char*>(data)) - 2;
+}
+
+uintptr_t cDynamicMemAllocator::GetPieceSize(const void* p)
+{
+    const Word* tag = TagOf(p);
     return TAG_SIZE(tag);
 }
 
@@ -629,7 +652,7 @@ void cDynamicMemAllocator::Free(void* p)
             return;
         }
     }
-    FreeOutside(p, block);
+    FreeData(p, block);
 }
 
 void cDynamicMemAllocator::ClaimReserve(const cMemBlockAllocation* block, void* p)
@@ -639,6 +662,8 @@ void cDynamicMemAllocator::ClaimReserve(const cMemBlockAllocation* block, void* 
         return;
     m_reserves[i].owner = OffsetOf(reinterpret_cast<uintptr_t>(p));
     ++m_outsideOwners;
+    TagOf(p)[1] |= kOwnsReserve;
+    m_unchecked = true;
 }
 
 cDynamicMemAllocator::cThreadBlock* cDynamicMemAllocator::FindThreadBlock(const void* thread)
@@ -717,9 +742,9 @@ void cDynamicMemAllocator::Reserve(cMemBlockAllocation* block)
 
 void cDynamicMemAllocator::ReleaseReserve(int i)
 {
+    if (m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
+        Disown(i);
     const cReserve reserve = m_reserves[i];
-    if (reserve.owner != OffsetOf(reserve.lo))
-        --m_outsideOwners;
     std::memmove(&m_reserves[i], &m_reserves[i + 1], sizeof(cReserve) * static_cast<size_t>(m_reserveCount - i - 1));
     --m_reserveCount;
     cUnpoison(reinterpret_cast<void*>(reserve.lo), reserve.size);
@@ -766,7 +791,7 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
         // other free there.
         const int i = m_reserveCount ? FindReserve(memory) : -1;
         if (i < 0)
-            FreeOutside(memory, block);
+            FreeData(memory, block);
         else if (m_reserves[i].lo == reinterpret_cast<uintptr_t>(memory))
             ReleaseReserve(i);
     }
@@ -777,10 +802,7 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
         // maker's to give back through its start.
         const int i = FindReserve(memory);
         if (i >= 0 && m_reserves[i].owner != OffsetOf(m_reserves[i].lo))
-        {
-            m_reserves[i].owner = OffsetOf(m_reserves[i].lo);
-            --m_outsideOwners;
-        }
+            Disown(i);
     }
     entry->block = previous;
     if (!previous)
@@ -836,6 +858,7 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
     // Every piece, in address order.
     unsigned used = 0;
     unsigned freePieces = 0;
+    int marked = 0; // pieces flagged as owners of a reserve from outside
     bool belowFree = false;
     uintptr_t belowSize = 0;
     for (Word* tag = first;; tag = TAG_NEXT(tag))
@@ -858,6 +881,9 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
             return fail("two free pieces lie side by side", tag, size);
         if (isFree && (tag[1] & kAligned))
             return fail("a free piece is marked aligned", tag, tag[1]);
+        if (isFree && (tag[1] & kOwnsReserve))
+            return fail("a free piece is marked as a reserve's owner", tag, tag[1]);
+        marked += (tag[1] & kOwnsReserve) ? 1 : 0;
         if (isFree)
             ++freePieces;
         else
@@ -910,7 +936,8 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
         return fail("free pieces are missing from the bins", first, freePieces - binned);
 
     // Reserved pieces: in order, apart, inside the memory; owners from
-    // outside counted, and lying outside.
+    // outside counted, lying outside, and marked as owners in their tags
+    // (and no other piece marked).
     int outsideOwners = 0;
     for (int i = 0; i < m_reserveCount; ++i)
     {
@@ -926,8 +953,18 @@ bool cDynamicMemAllocator::CheckHeap(char* fault, size_t capacity) const
             if (owner >= r.lo && owner < hi)
                 return fail("a reserve's owner from outside lies inside it", reinterpret_cast<const void*>(r.lo),
                             owner - r.lo);
+            const bool readable = owner >= begin + W && owner < end && owner % W == 0 &&
+                                  !cIsPoisoned(reinterpret_cast<const Word*>(owner) - 1);
+            const Word* tag = readable ? TagOf(reinterpret_cast<const void*>(owner)) : nullptr;
+            if (!tag || tag < first || tag >= closing || reinterpret_cast<uintptr_t>(tag) % W != 0 ||
+                cIsPoisoned(tag + 1) || (tag[1] & (kFree | kOwnsReserve)) != kOwnsReserve)
+                return fail("a reserve's owner from outside is not a piece marked as its owner",
+                            reinterpret_cast<const void*>(r.lo), owner - base);
         }
     }
+    if (marked != outsideOwners)
+        return fail("pieces are marked as owners of reserves that no reserve names", first,
+                    static_cast<uintptr_t>(marked));
     if (outsideOwners != m_outsideOwners)
         return fail("the count of reserves owned from outside is wrong", first,
                     static_cast<uintptr_t>(m_outsideOwners));

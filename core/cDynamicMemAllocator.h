@@ -92,7 +92,10 @@ private:
 
     void* MallocData(uintptr_t r, uintptr_t alignment);
     void* Carve(cMemBlockAllocation* block, uintptr_t size, uintptr_t r, uintptr_t alignment);
-    void FreeData(void* p);
+    // Frees the piece of p (a second free is ignored). When the piece owns a
+    // reserve from outside, that reserve goes too, unless the caller's block
+    // is over the reserve (that block, or the maker, gives it back).
+    void FreeData(void* p, const cMemBlockAllocation* callerBlock = nullptr);
     void AddToBin(Word* tag, uintptr_t size);
     // Takes a free piece out of its bin (of the given size and bin).
     void Unlink(Word* tag);
@@ -110,12 +113,17 @@ private:
     int FindReserve(const void* p) const;
     // Forgets reserve i and frees its piece.
     void ReleaseReserve(int i);
-    // The block's first allocation p lies outside its reserve: p owns it.
+    // The block's first allocation p lies outside its reserve: p owns it,
+    // and its tag says so.
     void ClaimReserve(const cMemBlockAllocation* block, void* p);
-    // Frees a piece that lies in no live reserve; when it owns a reserve
-    // from outside, that reserve goes too, unless the caller's block is
-    // over the reserve (that block, or the maker, gives it back).
-    void FreeOutside(void* p, const cMemBlockAllocation* callerBlock);
+    // The piece of p, which owns a reserve from outside, is about to be
+    // freed: the reserve goes, or returns to its start (see FreeData).
+    [[gnu::cold, gnu::noinline]] void LetReserveGo(const void* p, const cMemBlockAllocation* callerBlock);
+    // Reserve i's owner from outside gives it up: the reserve is owned by
+    // its start again.
+    void Disown(int i);
+    // The tag of the piece handed out at p.
+    static Word* TagOf(const void* p);
 
     Word* m_bins[kBinCount] = {};
     uint32_t m_binMask[3] = {};
@@ -129,8 +137,9 @@ private:
     cReserve* m_reserves = nullptr;
     int m_reserveCount = 0;
     int m_reserveCapacity = 0;
-    // Reserves whose owner lies outside them (found by a walk: only objects
-    // larger than their recorded size make these).
+    // Reserves whose owner lies outside them (only objects larger than their
+    // recorded size make these). Each such owner's tag carries a flag, so a
+    // free looks for a reserve only when it frees one of them.
     int m_outsideOwners = 0;
 
     // Sorted bins 32-62 each span 128 bytes of sizes, one word apart. For

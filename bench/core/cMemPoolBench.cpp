@@ -85,21 +85,48 @@ void BM_PoolMallocFree(benchmark::State& state)
 }
 BENCHMARK(BM_PoolMallocFree)->Arg(0)->Arg(cMemAllocator::kLocking)->Unit(benchmark::kMillisecond);
 
-// The same script on a pool that also holds a thousand pieces reserved by
-// blocks (objects loaded with recorded sizes), which every free must not
-// land in.
-void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
+// A thousand pieces reserved by blocks (objects loaded with recorded sizes),
+// each holding its object at its start. When outgrown is set, the object of
+// the middle one is larger than its reserve: it lies outside and owns the
+// reserve, whose start holds a part carved after it (so the reserve stays
+// the object's when its block ends).
+void MakeReserves(cMemPool& pool, bool outgrown)
 {
-    cDynamicMemPool pool("bench", 24 << 20, 0);
     cMemAllocator* heap = pool.GetAllocator();
     for (int i = 0; i < 1000; ++i)
     {
         cMemBlockAllocation block(&pool, 512 + 64 * (i % 16), false);
-        heap->Malloc(100, 0, nullptr, 0);
+        if (outgrown && i == 500)
+        {
+            heap->Malloc(4000, 0, nullptr, 0);
+            heap->Malloc(64, 0, nullptr, 0);
+        }
+        else
+            heap->Malloc(100, 0, nullptr, 0);
     }
+}
+
+// The same script on a pool that also holds the reserves, which every free
+// must not land in.
+void BM_PoolMallocFreeBesideReserves(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 24 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    MakeReserves(pool, false);
     RunVsGlibc(state, heap, [heap](void* p) { heap->Free(p); });
 }
 BENCHMARK(BM_PoolMallocFreeBesideReserves)->Unit(benchmark::kMillisecond);
+
+// The same beside reserves one of which an object outgrew: a free outside
+// every reserve costs what it costs in the row above.
+void BM_PoolMallocFreeBesideAnOutgrownReserve(benchmark::State& state)
+{
+    cDynamicMemPool pool("bench", 24 << 20, 0);
+    cMemAllocator* heap = pool.GetAllocator();
+    MakeReserves(pool, true);
+    RunVsGlibc(state, heap, [heap](void* p) { heap->Free(p); });
+}
+BENCHMARK(BM_PoolMallocFreeBesideAnOutgrownReserve)->Unit(benchmark::kMillisecond);
 
 // The same script on a locking pool (one that the loader and the main thread
 // share), freeing through the pool look-up as delete does.

@@ -487,7 +487,8 @@ TEST(cMemBlockAllocation, CarvingNeverLeavesItsReserve)
 // reserve, its parts freed, then itself), freed plainly, under a block over
 // the object itself, freed again while it is made, or made with nothing
 // carved (the maker then frees the reserve's start, which gives the empty
-// reserve back at once).
+// reserve back at once). An object with an alignment of its own owns its
+// reserve the same way while the pieces made around it come and go.
 TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
 {
     enum End
@@ -503,6 +504,7 @@ TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
         bool freedWhileMade;
         bool partRemade;
         End end;
+        int alignment = 0;
     };
     const Case cases[] = {
         {"part remade, deleted over the reserve", 2, false, true, kOverReserve},
@@ -510,6 +512,7 @@ TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
         {"deleted over the object", 2, false, false, kOverObject},
         {"freed while made", 0, true, false, kPlain},
         {"nothing carved", 0, false, false, kPlain},
+        {"aligned, part remade, freed plainly", 2, false, true, kPlain, 64},
     };
     TestHeap h(16384);
     cDynamicMemAllocator& heap = h.heap();
@@ -525,8 +528,9 @@ TEST(cMemBlockAllocation, AnObjectThatOutgrewItsReserveOwnsItWhateverItsPartsDo)
             cMemBlockAllocation block(&h.pool, 256, false);
             reserve = static_cast<char*>(block.GetMemory());
             ASSERT_NE(reserve, nullptr);
-            object = static_cast<char*>(heap.Malloc(400, 0, nullptr, 0));
+            object = static_cast<char*>(heap.Malloc(400, c.alignment, nullptr, 0));
             ASSERT_NE(object, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % std::max(c.alignment, 1), 0u);
             EXPECT_TRUE(object + 400 <= reserve || object >= reserve + 256) << "the object lies outside";
             std::memset(object, 0x5A, 400);
             if (c.parts > 0)
