@@ -105,6 +105,24 @@ void ForEachTriAroundVert(eVert* v, Fn&& fn)
     }
 }
 
+// The side the ground around v faces: the sum of the cross products of its
+// triangles (twice their vector area), to which a sliver adds next to
+// nothing whichever way it faces.
+mVec3 GroundSideAroundVert(eVert* v)
+{
+    mVec3 side(0.0f);
+    ForEachTriAroundVert(v, [&](eTri* t) {
+        eVert* c[3];
+        t->GetVerts(c);
+        mVec3 ab, bc, n;
+        ab.Sub(c[1]->pos, c[0]->pos);
+        bc.Sub(c[2]->pos, c[1]->pos);
+        n.Cross(ab, bc);
+        side.Add(n);
+    });
+    return side;
+}
+
 // The triangle's corners with v replaced by w.
 void CornersWithVertReplaced(const eTri* t, const eVert* v, const eVert* w, mVec3 out[3])
 {
@@ -361,7 +379,11 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         }
     }
 
-    // Every triangle that stays must keep its facing.
+    // Every triangle that stays must keep its facing, and must face the side
+    // the ground around v faces. A sliver can face the wrong way by the
+    // rounding of its corners alone; moved, it keeps that facing and opens
+    // into a fold, which the first test cannot see.
+    const mVec3 up = GroundSideAroundVert(v);
     int tested = 0;
     bool turned = false;
     ForEachTriAroundVert(v, [&](eTri* t) {
@@ -375,7 +397,7 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         n.MakeNormal(c[0]->pos, c[1]->pos, c[2]->pos);
         n2.MakeNormal(moved[0], moved[1], moved[2]);
         ++tested;
-        turned = n.Dot(n2) < cosLimit - kSimplifySlack;
+        turned = n.Dot(n2) < cosLimit - kSimplifySlack || n2.Dot(up) <= 0.0f;
     });
     if (turned)
     {
