@@ -105,22 +105,16 @@ void ForEachTriAroundVert(eVert* v, Fn&& fn)
     }
 }
 
-// The side the ground around v faces: the sum of the cross products of its
-// triangles (twice their vector area), to which a sliver adds next to
-// nothing whichever way it faces.
-mVec3 GroundSideAroundVert(eVert* v)
+// Twice the triangle's vector area: its cross product (B - A) x (C - B).
+mVec3 TriCross(const eTri* t)
 {
-    mVec3 side(0.0f);
-    ForEachTriAroundVert(v, [&](eTri* t) {
-        eVert* c[3];
-        t->GetVerts(c);
-        mVec3 ab, bc, n;
-        ab.Sub(c[1]->pos, c[0]->pos);
-        bc.Sub(c[2]->pos, c[1]->pos);
-        n.Cross(ab, bc);
-        side.Add(n);
-    });
-    return side;
+    eVert* c[3];
+    t->GetVerts(c);
+    mVec3 ab, bc, n;
+    ab.Sub(c[1]->pos, c[0]->pos);
+    bc.Sub(c[2]->pos, c[1]->pos);
+    n.Cross(ab, bc);
+    return n;
 }
 
 // The triangle's corners with v replaced by w.
@@ -362,9 +356,16 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
     // where two owners' floors join, which this edge continues, may go. It
     // slides along that line as a vertex on a straight border does, and
     // each owner keeps the ground it had. (Flips never touch such a line.)
+    // The same walk sums the triangles' cross products: the side the ground
+    // around v faces, wanted below, to which a sliver adds next to nothing
+    // whichever way it faces.
     const uint8_t owner = edge->pFirstTri->id;
     bool mixed = false;
-    ForEachTriAroundVert(v, [&](eTri* t) { mixed = mixed || t->id != owner; });
+    mVec3 up(0.0f);
+    ForEachTriAroundVert(v, [&](eTri* t) {
+        mixed = mixed || t->id != owner;
+        up.Add(TriCross(t));
+    });
     if (mixed)
     {
         bool alongOwnerLine = SeparatesOwners(edge);
@@ -383,7 +384,6 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
     // the ground around v faces. A sliver can face the wrong way by the
     // rounding of its corners alone; moved, it keeps that facing and opens
     // into a fold, which the first test cannot see.
-    const mVec3 up = GroundSideAroundVert(v);
     int tested = 0;
     bool turned = false;
     ForEachTriAroundVert(v, [&](eTri* t) {
