@@ -12,8 +12,8 @@
 // of 2 units), bit 4 squares of alternating owners, bit 5 a floor tilted
 // along x. Then steps of 9 bytes (a shorter tail is ignored):
 //   0: op: bits 0-1 the step, bits 2-3 the obstacle (3: the region's own);
-//   1, 2: a point on the floor (x, y in 1/64 of the floor), which picks a
-//         triangle or a vertex;
+//   1, 2: a point on the floor (x, y as n / 256 of the floor's extent
+//         along that axis), which picks a triangle or a vertex;
 //   3-5, 6-8: the segment's ends as weights of the triangle's corners.
 // Steps: 0 and 1 cut a segment, 2 releases the obstacle and simplifies
 // what it freed, 3 simplifies around the vertex nearest the point. With

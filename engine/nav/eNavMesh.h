@@ -213,9 +213,12 @@ public:
     static int64_t GetSimplifyRetryCount();
     // Whether the edge's vertex pVerts[end] may be merged into the other
     // end. Edges flipped away from it stay flipped unless a normal turned
-    // too far; then they are flipped back, latest first, which gives the
-    // triangles back as they were. Flips that stay are pushed onto the
-    // queue when one is given, for the repair.
+    // too far, or a triangle would face against the ground around the
+    // vertex (the sum of its triangles' cross products: a sliver facing
+    // the wrong way by rounding alone would otherwise open into a fold);
+    // then they are flipped back, latest first, which gives the triangles
+    // back as they were. Flips that stay are pushed onto the queue when one
+    // is given, for the repair.
     static bool CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer& container,
                                 tEdgeQueue* flippedQueue = nullptr);
     // Flips the flippable edges at vert (other than edge) away from it,

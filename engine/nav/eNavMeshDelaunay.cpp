@@ -105,6 +105,18 @@ void ForEachTriAroundVert(eVert* v, Fn&& fn)
     }
 }
 
+// Twice the triangle's vector area: its cross product (B - A) x (C - B).
+mVec3 TriCross(const eTri* t)
+{
+    eVert* c[3];
+    t->GetVerts(c);
+    mVec3 ab, bc, n;
+    ab.Sub(c[1]->pos, c[0]->pos);
+    bc.Sub(c[2]->pos, c[1]->pos);
+    n.Cross(ab, bc);
+    return n;
+}
+
 // The triangle's corners with v replaced by w.
 void CornersWithVertReplaced(const eTri* t, const eVert* v, const eVert* w, mVec3 out[3])
 {
@@ -344,9 +356,16 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
     // where two owners' floors join, which this edge continues, may go. It
     // slides along that line as a vertex on a straight border does, and
     // each owner keeps the ground it had. (Flips never touch such a line.)
+    // The same walk sums the triangles' cross products: the side the ground
+    // around v faces, wanted below, to which a sliver adds next to nothing
+    // whichever way it faces.
     const uint8_t owner = edge->pFirstTri->id;
     bool mixed = false;
-    ForEachTriAroundVert(v, [&](eTri* t) { mixed = mixed || t->id != owner; });
+    mVec3 up(0.0f);
+    ForEachTriAroundVert(v, [&](eTri* t) {
+        mixed = mixed || t->id != owner;
+        up.Add(TriCross(t));
+    });
     if (mixed)
     {
         bool alongOwnerLine = SeparatesOwners(edge);
@@ -361,7 +380,10 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         }
     }
 
-    // Every triangle that stays must keep its facing.
+    // Every triangle that stays must keep its facing, and must face the side
+    // the ground around v faces. A sliver can face the wrong way by the
+    // rounding of its corners alone; moved, it keeps that facing and opens
+    // into a fold, which the first test cannot see.
     int tested = 0;
     bool turned = false;
     ForEachTriAroundVert(v, [&](eTri* t) {
@@ -375,7 +397,7 @@ bool eNavMesh::CanCollapseEdge(eEdge* edge, int end, float cosLimit, eContainer&
         n.MakeNormal(c[0]->pos, c[1]->pos, c[2]->pos);
         n2.MakeNormal(moved[0], moved[1], moved[2]);
         ++tested;
-        turned = n.Dot(n2) < cosLimit - kSimplifySlack;
+        turned = n.Dot(n2) < cosLimit - kSimplifySlack || n2.Dot(up) <= 0.0f;
     });
     if (turned)
     {

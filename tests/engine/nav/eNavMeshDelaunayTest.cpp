@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -84,6 +87,58 @@ void AddFanSquare(eContainer& c, const mVec3& centre)
     const mVec3 k[4] = {mVec3(0, 0, 0), mVec3(1, 0, 0), mVec3(1, 1, 0), mVec3(0, 1, 0)};
     for (int i = 0; i < 4; ++i)
         ASSERT_NE(c.AddTri(k[i], k[(i + 1) % 4], centre, 1, 0.0f, false), nullptr);
+}
+// Adds the triangle with corners k, in that order, as the container's
+// insertion by corners merges and links it, but also where the corners lie
+// on one line (a sliver that splits and rounding leave, which that
+// insertion refuses to make).
+eTri* AddTriAsIs(eContainer& c, const mVec3 (&k)[3], uint8_t id)
+{
+    eVert* v[3];
+    eEdge* e[3];
+    for (int i = 0; i < 3; ++i)
+        v[i] = c.AddVert(k[i], true);
+    for (int i = 0; i < 3; ++i)
+        e[i] = c.AddEdge(v[i], v[(i + 1) % 3], true);
+    eTri* t = c.AddTri(e[0], e[1], e[2], id, true);
+    for (eEdge* x : e)
+    {
+        x->pVerts[0]->AddEdge(x);
+        x->pVerts[1]->AddEdge(x);
+    }
+    for (int i = 0; i < 3; ++i)
+        e[i]->AddTri(t, e[i]->pVerts[0] == v[i] ? 0 : 1);
+    return t;
+}
+
+// The corners of every triangle turned over seen from above: its corner off
+// its longest side lies on the clockwise side of that side's line by more
+// than the coincidence distance (0.00001; nearer, the sliver has no facing
+// the mesh can tell), or "".
+std::string FoldedOver(const eContainer& c)
+{
+    std::string found;
+    for (eTri* t : NavAllTriangles(c))
+    {
+        eVert* v[3];
+        t->GetVerts(v);
+        double x[3], y[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            x[k] = v[k]->pos.x;
+            y[k] = v[k]->pos.y;
+        }
+        const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        double longest = 0.0;
+        for (int k = 0; k < 3; ++k)
+            longest = std::max(longest, std::hypot(x[(k + 1) % 3] - x[k], y[(k + 1) % 3] - y[k]));
+        if (-cross <= 0.00001 * longest)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            found += "(" + std::to_string(x[k]) + ", " + std::to_string(y[k]) + ") ";
+        found += "\n";
+    }
+    return found;
 }
 } // namespace
 
@@ -420,5 +475,65 @@ TEST(eNavMeshDelaunayTest, SimplifyFlipsOnlyWhatItsCollapsesTouched)
         EXPECT_TRUE(NavCheckContainer(m));
         EXPECT_TRUE(AllFaceUp(m));
         m.RemoveAll();
+    }
+}
+
+// The ground around a vertex V just before simplification merged V into W
+// and turned a triangle over: slivers whose corners lie on one line as near
+// as single precision holds them, one of them facing down by that rounding
+// alone. Merged, V would open that sliver into a fold (it keeps the facing
+// it had). The collapse is refused and leaves the triangles as they were;
+// simplifying around V then leaves no triangle turned over.
+TEST(eNavMeshDelaunayTest, ACollapseThatWouldFoldASliverOverIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        mVec3 v, w;
+        std::vector<std::array<mVec3, 3>> triangles;
+    };
+    // A flat floor: V lies on the line from the corner (0, 0) through P to
+    // A, and the slivers O V A and O P V lie along it.
+    const mVec3 o(0, 0, 0), p(0.0482625328f, 1.3513515f, 0), a(0.0714285374f, 2, 0);
+    const mVec3 v1(0.0527272522f, 1.47636366f, 0), w1(0.473954201f, 0.895027637f, 0);
+    // A floor tilted along x (z = x / 4): V on its border y = 0 slides
+    // along it to W; the sliver Q R V lies along that border.
+    const mVec3 v2(0.828571558f, 0, 0.207142889f), w2(2.19999981f, 0, 0.549999952f);
+    const mVec3 q(0.749583006f, 0.000166770697f, 0.187395751f), r(0.325994402f, 0.00106110482f, 0.0814986005f);
+    const mVec3 s(1.70951045f, 0.00927970652f, 0.427377611f), t(1.32389712f, 0.400763422f, 0.330974281f);
+    const Case cases[] = {
+        {"flat floor, a sliver inside it", v1, w1, {{a, v1, w1}, {p, w1, v1}, {a, o, v1}, {v1, o, p}}},
+        {"tilted floor, a sliver along its border",
+         v2,
+         w2,
+         {{v2, w2, s}, {t, v2, s}, {q, v2, t}, {v2, r, o}, {q, r, v2}}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        NavPoolScope pool;
+        eContainer c;
+        for (const auto& corners : k.triangles)
+            ASSERT_NE(AddTriAsIs(c, {corners[0], corners[1], corners[2]}, 1), nullptr);
+        ASSERT_TRUE(NavCheckContainer(c));
+        ASSERT_EQ(FoldedOver(c), "");
+        eVert* v = VertAt(c, k.v);
+        eEdge* e = NavEdgeBetween(c, k.v, k.w);
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(e, nullptr);
+        const auto ends = EdgeEnds(c);
+        eNavMesh::tEdgeQueue queue;
+        EXPECT_FALSE(eNavMesh::CanCollapseEdge(e, e->GetVertIndex(v), 1.0f, c, &queue));
+        EXPECT_EQ(EdgeEnds(c), ends);
+        EXPECT_EQ(TriangleCount(c), static_cast<int>(k.triangles.size()));
+        EXPECT_TRUE(NavCheckContainer(c));
+
+        eContainer::tEdgeSet edges;
+        EdgesAt(v, edges);
+        queue.RemoveAll();
+        eNavMesh::Simplify(c, edges, 0.0f, &queue);
+        EXPECT_TRUE(NavCheckContainer(c));
+        EXPECT_EQ(FoldedOver(c), "");
+        c.RemoveAll();
     }
 }
