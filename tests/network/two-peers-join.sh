@@ -37,13 +37,20 @@
 #   where the host has them: both summaries count the same entities moved
 #   by bodies (`body entities N at X Y Z`, their mean position), at least
 #   one, within 5 cm;
-# - the client's pictures show the walker's walk: it captured at least one
-#   in the shown frames from the walker's first step to its last on the
-#   client (`player stepped in shown frames A to B` in its summary), and
-#   each differs from the picture before it. Counted in the client's own
-#   frames, this holds however slowly a loaded client makes them (one that
-#   makes a frame while the host makes thirty sees the walk in a few frames,
-#   but in three at least: a correction is worked off over three).
+# - the client draws on through the walker's walk: it captured at least one
+#   picture in the shown frames from the walker's first step to its last on
+#   the client (`player stepped in shown frames A to B` in its summary), and
+#   the last of them differs from the picture before the first step. Its
+#   camera follows its own guest, which stands apart from the walker's path:
+#   the walker shows in its pictures only until that camera has turned to
+#   the guest (about thirty of the client's frames into its map), and once
+#   the camera rests behind the guest its pictures stand still while the
+#   walker walks on out of sight. How many of the walk's frames come before
+#   that rest depends on how fast the client makes them, so the pictures are
+#   compared across the walk, not frame by frame. Counted in the client's
+#   own frames, this holds however slowly a loaded client makes them (one
+#   that makes a frame while the host makes thirty sees the walk in a few
+#   frames, but in three at least: a correction is worked off over three).
 set -u
 game=$1
 disc=$2
@@ -275,32 +282,35 @@ awk -v h="$host_bodies" -v c="$client_bodies" 'BEGIN {
 }' || fail "the client's body entities ($client_bodies) do not stand where the host's do ($host_bodies)"
 # The client's pictures of the walker's walk: those of the shown frames from
 # its first step to its last on the client (the client's summary says them).
-# There is one at least, and each differs from the picture before it.
+# There is one at least, and the last of them differs from the last picture
+# before the first step.
 steps=$(echo "$client_summary" | sed -n 's/.*, player stepped in shown frames \([0-9]*\) to \([0-9]*\).*/\1 \2/p')
 [ -n "$steps" ] || fail "the client's summary shows no step of the walker"
 read -r step_first step_last <<< "$steps"
 count=0
 seen=0
-still=
-previous=
+before=
+last=
 for picture in $(ls "$pictures" | sort); do
     count=$((count + 1))
     number=$(echo "$picture" | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p')
-    if [ -n "$number" ] && [ "$number" -ge "$step_first" ] && [ "$number" -le "$step_last" ]; then
+    [ -n "$number" ] || continue
+    if [ "$number" -lt "$step_first" ]; then
+        before=$picture
+    elif [ "$number" -le "$step_last" ]; then
         seen=$((seen + 1))
-        if [ -z "$previous" ] || cmp -s "$pictures/$previous" "$pictures/$picture"; then
-            still="$still $number"
-        fi
+        last=$picture
     fi
-    previous=$picture
 done
 [ "$count" -gt 0 ] || fail "the client captured no picture"
 [ "$seen" -ge 1 ] ||
     fail "the client captured no picture in the walker's walk (its shown frames $step_first to $step_last)"
-[ -z "$still" ] || fail "the client's pictures of the walker's walk stood still at its shown frames:$still"
+[ -n "$before" ] || fail "the client captured no picture before the walker's first step (its shown frame $step_first)"
+cmp -s "$pictures/$before" "$pictures/$last" &&
+    fail "the client's pictures stood still across the walker's walk: $last is $before"
 echo "two peers played: the client saw the walker walk $client_walked (host $host_walked), the host saw the guest" \
     "walk $host_guest (client $client_guest), the bodies stand alike ($host_bodies), the client's $seen pictures" \
-    "of the walker's walk (its shown frames $step_first to $step_last) each changed"
+    "of the walker's walk (its shown frames $step_first to $step_last) changed across it"
 [ -z "$min_players" ] && exit 0
 host_players=$(echo "$host_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
 client_players=$(echo "$client_summary" | sed -n 's/.*, players \([0-9][0-9]*\).*/\1/p')
